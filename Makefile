@@ -1,0 +1,34 @@
+# Vorquell: `make run` installs what is missing, builds and starts the program;
+# `make test` installs what is missing, builds and runs every test (end-to-end ones included).
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup configure build test bench run clean
+
+all: build
+
+setup:
+	@bash scripts/setup.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@bash scripts/bench.sh $(BUILD_DIR)
+
+run: build
+	@if [ -x $(BUILD_DIR)/src/app/vorquell ]; then \
+		exec $(BUILD_DIR)/src/app/vorquell; \
+	else \
+		echo "make run: the program entry is not built yet; only the libraries and tests exist."; \
+		exit 1; \
+	fi
+
+clean:
+	@rm -rf $(BUILD_DIR)

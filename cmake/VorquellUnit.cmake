@@ -1,0 +1,31 @@
+# One library per unit folder: every .cpp of the folder (and its subfolders) is in it,
+# and the folder's parent (src/) is the include root, so headers read "unit/Header.h".
+function(vorquell_unit name)
+  cmake_parse_arguments(U "" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(vq_${name} STATIC ${sources})
+  target_include_directories(vq_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(vq_${name} PUBLIC ${U_PUBLIC_LIBS} PRIVATE ${U_PRIVATE_LIBS})
+  target_compile_options(vq_${name} PRIVATE -Wall -Wextra)
+  target_compile_definitions(vq_${name} PUBLIC QT_NO_KEYWORDS)
+endfunction()
+
+# A GoogleTest binary registered as one ctest test. Tests that draw run on the offscreen platform.
+function(vorquell_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock vq_testsupport)
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "QT_QPA_PLATFORM=offscreen;LANGUAGE=en;LANG=C.UTF-8;VORQUELL_TEST_FONT_DIR=${PROJECT_SOURCE_DIR}/tests/fonts")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "unit;${T_LABELS}" TIMEOUT 300)
+endfunction()
+
+# An end-to-end test: a command run under a private X server started by tests/e2e/x-session.
+# OPTIONS are passed to the harness (--wm, --clipboard, --pulse, --monitors N).
+function(vorquell_e2e_test name)
+  cmake_parse_arguments(E "" "" "OPTIONS;COMMAND" ${ARGN})
+  add_test(NAME ${name}
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/x-session ${E_OPTIONS} -- ${E_COMMAND})
+  set_tests_properties(${name} PROPERTIES LABELS "e2e" TIMEOUT 300
+                       ENVIRONMENT "LANGUAGE=en;LANG=C.UTF-8;VORQUELL_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,28 @@
+#include "foundation/RGBABitmap.h"
+
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+
+namespace vq {
+
+bool isBitmapSizeAllowed(qint64 width, qint64 height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxBitmapSide && height <= kMaxBitmapSide
+        && width * height <= kMaxBitmapPixels;
+}
+
+QImage makeRGBABitmapContext(int width, int height)
+{
+    if (!isBitmapSizeAllowed(width, height)) {
+        throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
+    }
+    // QImage's own row alignment is 4 bytes, which 4 x width always meets: rows are packed.
+    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    if (image.isNull()) {
+        throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
+    }
+    image.fill(Qt::transparent);
+    return image;
+}
+
+} // namespace vq

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <memory>
+#include <mutex>
+
+namespace vq::platform {
+
+// True when VORQUELL_PLATFORM=fake: every service then starts on its in-memory fake, so the
+// whole program can run headless.
+inline bool useFakes()
+{
+    return qgetenv("VORQUELL_PLATFORM") == "fake";
+}
+
+// Each service interface specialises this in its own .cpp: the Linux implementation, or the
+// fake when useFakes() says so.
+template <class Interface>
+std::shared_ptr<Interface> makeDefaultService();
+
+template <class Interface>
+struct ServiceSlot {
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::shared_ptr<Interface>& slot()
+    {
+        static std::shared_ptr<Interface> s;
+        return s;
+    }
+};
+
+// The installed implementation of a service, made on first use.
+template <class Interface>
+Interface& service()
+{
+    std::lock_guard lock(ServiceSlot<Interface>::mutex());
+    auto& slot = ServiceSlot<Interface>::slot();
+    if (!slot) {
+        slot = makeDefaultService<Interface>();
+    }
+    return *slot;
+}
+
+// Replaces a service (tests install fakes; the program installs nothing and gets the defaults).
+// Passing nullptr makes the next service() call build the default again.
+template <class Interface>
+void installService(std::shared_ptr<Interface> implementation)
+{
+    std::lock_guard lock(ServiceSlot<Interface>::mutex());
+    ServiceSlot<Interface>::slot() = std::move(implementation);
+}
+
+} // namespace vq::platform

@@ -1,0 +1,31 @@
+#include "foundation/PirkError.h"
+#include "foundation/RGBABitmap.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RGBABitmap, AcceptsSizesUpToTheBounds)
+{
+    EXPECT_TRUE(vq::isBitmapSizeAllowed(40'000, 2'500));  // exactly 100,000,000 pixels
+    EXPECT_TRUE(vq::isBitmapSizeAllowed(1, 40'000));
+    const QImage small = vq::makeRGBABitmapContext(3, 2);
+    EXPECT_EQ(small.bytesPerLine(), 12);
+    EXPECT_EQ(small.format(), QImage::Format_RGBA8888_Premultiplied);
+    EXPECT_EQ(small.pixel(2, 1), 0u);  // cleared
+}
+
+TEST(RGBABitmap, RefusesSizesOutsideTheBounds)
+{
+    const std::pair<int, int> refused[] = {{40'001, 1}, {0, 10}, {10, 0}, {-5, 3}, {10'001, 10'000}, {1, 40'001}};
+    for (const auto& [w, h] : refused) {
+        try {
+            vq::makeRGBABitmapContext(w, h);
+            ADD_FAILURE() << w << "x" << h << " was accepted";
+        } catch (const vq::PirkError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("图片过大或无法分配内存")) << w << "x" << h;
+        }
+    }
+}
+
+} // namespace
