@@ -7,7 +7,43 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <xcb/xcb.h>
+
 namespace vq::platform {
+
+namespace {
+
+// Whether a window of this process owns the X11 CLIPBOARD selection, asked of the X server.
+// QClipboard::ownsClipboard() cannot tell: it still answers true after the server ignored the
+// ownership change (a request stamped earlier than another program's, for example).
+std::optional<bool> ownsX11Clipboard()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) {
+        return std::nullopt;
+    }
+    const QByteArray name("CLIPBOARD");
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
+    if (!atom) {
+        return std::nullopt;
+    }
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    free(atom);
+    if (!owner) {
+        return std::nullopt;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    // Every window this connection creates has an id in its resource range.
+    const bool ours = owner->owner != XCB_NONE
+        && (owner->owner & ~setup->resource_id_mask) == setup->resource_id_base;
+    free(owner);
+    return ours;
+}
+
+} // namespace
 
 SystemClipboard::SystemClipboard()
 {
@@ -30,8 +66,8 @@ bool SystemClipboard::write(const QString& mimeType, const QByteArray& data)
     if (m_changeCount == before) {
         ++m_changeCount;
     }
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        return clipboard->ownsClipboard();
+    if (const auto owned = ownsX11Clipboard()) {
+        return *owned;
     }
     // Platforms without selection ownership (offscreen) keep the data in the process.
     const QMimeData* now = clipboard->mimeData(QClipboard::Clipboard);
