@@ -26,6 +26,8 @@ struct Tables {
     bool loaded = false;
     QHash<QString, QHash<QString, QString>> byLanguage;
     std::optional<QStringList> uiLanguagesOverride;
+    std::optional<QStringList> lastWanted;  // the user languages preferredLocalization() last saw
+    QString lastPreferred;
 };
 
 Tables& tables()
@@ -227,20 +229,24 @@ QString describeArgument(const QVariant& value)
 QString preferredLocalization()
 {
     Tables& t = tables();
-    QStringList wanted;
-    QList<QString> available;
-    {
-        QMutexLocker lock(&t.mutex);
-        loadTablesLocked(t);
-        wanted = t.uiLanguagesOverride ? *t.uiLanguagesOverride : QLocale::system().uiLanguages();
-        available = t.byLanguage.keys();
+    QMutexLocker lock(&t.mutex);
+    loadTablesLocked(t);
+    const QStringList wanted = t.uiLanguagesOverride ? *t.uiLanguagesOverride : QLocale::system().uiLanguages();
+    // Asked on every lookup: remember the answer for the last list of user languages.
+    if (t.lastWanted && *t.lastWanted == wanted) {
+        return t.lastPreferred;
     }
+    const QList<QString> available = t.byLanguage.keys();
+    QString preferred = kFallbackLanguage;
     for (const QString& language : wanted) {
         if (const auto match = matchLanguage(language, available)) {
-            return *match;
+            preferred = *match;
+            break;
         }
     }
-    return kFallbackLanguage;
+    t.lastWanted = wanted;
+    t.lastPreferred = preferred;
+    return preferred;
 }
 
 QString localized(const QString& key, const QVariantList& args)
@@ -285,6 +291,7 @@ void installLocalizationTableForTesting(const QString& language, const QHash<QSt
     QMutexLocker lock(&t.mutex);
     loadTablesLocked(t);
     t.byLanguage.insert(language, table);
+    t.lastWanted.reset();
     // Texts of that language looked up before must not outlive the new table.
     QMutexLocker cacheLock(&cache().mutex);
     cache().templates.clear();

@@ -9,6 +9,8 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+
 namespace vq::platform {
 
 namespace {
@@ -63,15 +65,17 @@ bool SystemClipboard::write(const QString& mimeType, const QByteArray& data)
     // Replaces the contents in one step: the X server refuses the ownership change (for example
     // when another program took the selection later) or grants it; it is never cleared first.
     clipboard->setMimeData(mime, QClipboard::Clipboard);
-    if (m_changeCount == before) {
-        ++m_changeCount;
-    }
+    bool written = false;
     if (const auto owned = ownsX11Clipboard()) {
-        return *owned;
+        written = *owned;
+    } else {
+        // Platforms without selection ownership (offscreen) keep the data in the process.
+        const QMimeData* now = clipboard->mimeData(QClipboard::Clipboard);
+        written = now && now->data(mimeType) == data;
     }
-    // Platforms without selection ownership (offscreen) keep the data in the process.
-    const QMimeData* now = clipboard->mimeData(QClipboard::Clipboard);
-    return now && now->data(mimeType) == data;
+    // Qt reports a change even when the server ignored it; the contents did not change then.
+    m_changeCount = written ? std::max(m_changeCount, before + 1) : before;
+    return written;
 }
 
 std::optional<QByteArray> SystemClipboard::read(const QString& mimeType) const
