@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
+#include <vector>
 
 using vq::localized;
 
@@ -116,4 +119,35 @@ TEST_F(LocalizedTest, ATranslationMayReorderPlaceholdersAndALanguageChangeIsSeen
     EXPECT_EQ(localized(key, {"a", "b"}), "a -> b");
     vq::overrideUILanguagesForTesting(QStringList{QStringLiteral("xa")});
     EXPECT_EQ(localized(key, {"a", "b"}), "b <- a");
+}
+
+TEST_F(LocalizedTest, ThreadsLookingUpWhileTheLanguageChangesGetOneLanguagesTextOrTheOther)
+{
+    const QString key = QStringLiteral("并发 {0}");
+    vq::installLocalizationTableForTesting(QStringLiteral("xc"), {{key, QStringLiteral("C {0}")}});
+    vq::installLocalizationTableForTesting(QStringLiteral("xd"), {{key, QStringLiteral("D {0}")}});
+    vq::overrideUILanguagesForTesting(QStringList{QStringLiteral("xc")});
+    std::atomic<bool> stop = false;
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([&] {
+            while (!stop) {
+                const QString text = localized(key, {7});
+                if (text != "C 7" && text != "D 7") {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (int i = 0; i < 2000; ++i) {
+        vq::overrideUILanguagesForTesting(QStringList{i % 2 ? QStringLiteral("xc") : QStringLiteral("xd")});
+    }
+    stop = true;
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(wrong, 0);
+    vq::overrideUILanguagesForTesting(QStringList{QStringLiteral("xd")});
+    EXPECT_EQ(localized(key, {7}), "D 7");  // no template of the other language was left behind
 }
