@@ -61,7 +61,7 @@ protected:
     std::vector<PermissionAlertContent> shown;
 };
 
-const QString kLink = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture");
+const QString kLink = QStringLiteral("settings:privacy?pane=screen-capture");
 
 } // namespace
 
