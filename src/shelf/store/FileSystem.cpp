@@ -1,0 +1,234 @@
+#include "shelf/store/FileSystem.h"
+
+#include "foundation/PirkError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vq {
+
+namespace {
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Closes a descriptor on every way out.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+void writeAll(int fd, const QByteArray& data, const QString& path)
+{
+    const char* at = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwFileError(path, errno);
+        }
+        at += written;
+        left -= written;
+    }
+}
+
+// rename that never replaces: renameat2 where the file system has it, else link and unlink,
+// which refuse an existing name just the same.
+int renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+    if (::link(from.constData(), to.constData()) != 0) {
+        return -1;
+    }
+    ::unlink(from.constData());
+    return 0;
+}
+
+int removeEntry(const char* path, const struct stat*, int type, struct FTW*)
+{
+    const int result = type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+    // Keep going: remove as much as possible and report at the end.
+    if (result != 0) {
+        errno = 0;
+        return 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+void throwFileError(const QString& path, int error)
+{
+    throw PirkError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(error)), path));
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& data, int mode, ExistingFile existing)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString temporary = folder + u'/' + QLatin1String(kPartialFilePrefix)
+        + QUuid::createUuid().toString(QUuid::Id128) + u'-' + info.fileName();
+    const QByteArray temporaryName = native(temporary);
+    {
+        Descriptor file;
+        file.fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (file.fd < 0) {
+            throwFileError(path, errno);
+        }
+        try {
+            writeAll(file.fd, data, path);
+            // The creation mode passed the umask; set it exactly.
+            if (::fchmod(file.fd, static_cast<mode_t>(mode)) != 0 || ::fsync(file.fd) != 0) {
+                throwFileError(path, errno);
+            }
+        } catch (...) {
+            ::unlink(temporaryName.constData());
+            throw;
+        }
+    }
+    const QByteArray target = native(path);
+    const int renamed = existing == ExistingFile::Keep ? renameNoReplace(temporaryName, target)
+                                                       : ::rename(temporaryName.constData(), target.constData());
+    if (renamed != 0) {
+        const int error = errno;
+        ::unlink(temporaryName.constData());
+        throwFileError(path, error);
+    }
+    // The new content is in place: a failed flush of the folder must not report the write as failed.
+    syncFolder(folder);
+}
+
+void renameWithoutReplacing(const QString& from, const QString& to)
+{
+    if (renameNoReplace(native(from), native(to)) != 0) {
+        throwFileError(to, errno);
+    }
+}
+
+void makeFolderPath(const QString& path, int mode)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QString built;
+    for (const QString& part : absolute.split(u'/', Qt::SkipEmptyParts)) {
+        built += u'/' + part;
+        if (::mkdir(native(built).constData(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+            throwFileError(built, errno);
+        }
+    }
+    struct stat status {};
+    if (::stat(native(absolute).constData(), &status) != 0) {
+        throwFileError(absolute, errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        throwFileError(absolute, ENOTDIR);
+    }
+    setMode(absolute, mode);
+}
+
+void makeFolder(const QString& path, int mode)
+{
+    if (::mkdir(native(path).constData(), static_cast<mode_t>(mode)) != 0) {
+        throwFileError(path, errno);
+    }
+    setMode(path, mode);
+}
+
+void setMode(const QString& path, int mode)
+{
+    if (::chmod(native(path).constData(), static_cast<mode_t>(mode)) != 0) {
+        throwFileError(path, errno);
+    }
+}
+
+QStringList listFolder(const QString& folder)
+{
+    DIR* dir = ::opendir(native(folder).constData());
+    if (!dir) {
+        throwFileError(folder, errno);
+    }
+    QStringList names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
+            names.append(QFile::decodeName(name));
+        }
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) {
+        throwFileError(folder, error);
+    }
+    return names;
+}
+
+void hardLink(const QString& from, const QString& to)
+{
+    if (::link(native(from).constData(), native(to).constData()) != 0) {
+        throwFileError(to, errno);
+    }
+}
+
+bool isSameFile(const QString& a, const QString& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::lstat(native(a).constData(), &first) == 0 && ::lstat(native(b).constData(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool removeItem(const QString& path)
+{
+    const QByteArray name = native(path);
+    struct stat status {};
+    if (::lstat(name.constData(), &status) != 0) {
+        return errno == ENOENT;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        // FTW_PHYS: symbolic links inside are removed as links, never followed.
+        ::nftw(name.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    } else {
+        ::unlink(name.constData());
+    }
+    return ::lstat(name.constData(), &status) != 0 && errno == ENOENT;
+}
+
+bool itemExists(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(native(path).constData(), &status) == 0;
+}
+
+bool syncFolder(const QString& folder)
+{
+    Descriptor dir;
+    dir.fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return dir.fd >= 0 && ::fsync(dir.fd) == 0;
+}
+
+} // namespace vq
