@@ -80,7 +80,27 @@ int removeEntry(const char* path, const struct stat*, int type, struct FTW*)
     return 0;
 }
 
+FileFaultHook& faultHook()
+{
+    static FileFaultHook hook;
+    return hook;
+}
+
+void checkFault(const char* operation, const QString& path)
+{
+    if (const FileFaultHook& hook = faultHook()) {
+        if (const int error = hook(operation, path)) {
+            throwFileError(path, error);
+        }
+    }
+}
+
 } // namespace
+
+void setFileFaultHook(FileFaultHook hook)
+{
+    faultHook() = std::move(hook);
+}
 
 void throwFileError(const QString& path, int error)
 {
@@ -89,6 +109,7 @@ void throwFileError(const QString& path, int error)
 
 void writeFileAtomically(const QString& path, const QByteArray& data, int mode, ExistingFile existing)
 {
+    checkFault("write", path);
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     const QString temporary = folder + u'/' + QLatin1String(kPartialFilePrefix)
@@ -152,6 +173,7 @@ void makeFolderPath(const QString& path, int mode)
 
 void makeFolder(const QString& path, int mode)
 {
+    checkFault("mkdir", path);
     if (::mkdir(native(path).constData(), static_cast<mode_t>(mode)) != 0) {
         throwFileError(path, errno);
     }
@@ -167,6 +189,7 @@ void setMode(const QString& path, int mode)
 
 QStringList listFolder(const QString& folder)
 {
+    checkFault("list", folder);
     DIR* dir = ::opendir(native(folder).constData());
     if (!dir) {
         throwFileError(folder, errno);
@@ -189,6 +212,7 @@ QStringList listFolder(const QString& folder)
 
 void hardLink(const QString& from, const QString& to)
 {
+    checkFault("link", to);
     if (::link(native(from).constData(), native(to).constData()) != 0) {
         throwFileError(to, errno);
     }

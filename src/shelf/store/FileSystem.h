@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vq {
 
 // The store's file-system primitives on POSIX calls. Failures throw PirkError carrying the
@@ -50,5 +52,11 @@ bool itemExists(const QString& path);
 bool syncFolder(const QString& folder);
 
 [[noreturn]] void throwFileError(const QString& path, int error);
+
+// Lets tests fail chosen primitives the way a full disk or a lost folder would: the hook is
+// called with the operation ("write", "list", "link", "mkdir") and its path before the
+// operation runs, and returns an errno value to fail it with, or 0 to let it run.
+using FileFaultHook = std::function<int(const char* operation, const QString& path)>;
+void setFileFaultHook(FileFaultHook hook);
 
 } // namespace vq
