@@ -2,6 +2,7 @@
 
 #include "foundation/PirkError.h"
 #include "shelf/store/FileNames.h"
+#include "shelf/store/FileDescriptor.h"
 #include "shelf/store/FileSystem.h"
 
 #include <QFile>
@@ -20,34 +21,19 @@ namespace vq {
 
 namespace {
 
-QByteArray native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor()
-    {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-};
-
 struct CopyEnds {
-    Descriptor in;
-    Descriptor out;
+    FileDescriptor in;
+    FileDescriptor out;
 };
 
 // Opens source for reading and creates destination, which must not exist yet (O_EXCL).
 void openForCopy(CopyEnds& ends, const QString& source, const QString& destination, mode_t mode)
 {
-    ends.in.fd = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+    ends.in.fd = ::open(nativePath(source).constData(), O_RDONLY | O_CLOEXEC);
     if (ends.in.fd < 0) {
         throwFileError(source, errno);
     }
-    ends.out.fd = ::open(native(destination).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
+    ends.out.fd = ::open(nativePath(destination).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
     if (ends.out.fd < 0) {
         throwFileError(destination, errno);
     }
@@ -82,23 +68,23 @@ void copyFile(const QString& source, const QString& destination, mode_t mode)
 void copyTree(const QString& source, const QString& destination)
 {
     struct stat status {};
-    if (::lstat(native(source).constData(), &status) != 0) {
+    if (::lstat(nativePath(source).constData(), &status) != 0) {
         throwFileError(source, errno);
     }
     if (S_ISLNK(status.st_mode)) {
         QByteArray buffer(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(native(source).constData(), buffer.data(), buffer.size());
+        const ssize_t length = ::readlink(nativePath(source).constData(), buffer.data(), buffer.size());
         if (length < 0) {
             throwFileError(source, errno);
         }
         buffer.truncate(length);
-        if (::symlink(buffer.constData(), native(destination).constData()) != 0) {
+        if (::symlink(buffer.constData(), nativePath(destination).constData()) != 0) {
             throwFileError(destination, errno);
         }
         return;
     }
     if (S_ISDIR(status.st_mode)) {
-        if (::mkdir(native(destination).constData(), 0700) != 0) {
+        if (::mkdir(nativePath(destination).constData(), 0700) != 0) {
             throwFileError(destination, errno);
         }
         for (const QString& name : listFolder(source)) {
@@ -118,7 +104,7 @@ void copyTree(const QString& source, const QString& destination)
 bool tryCloneFile(const QString& source, const QString& destination)
 {
     struct stat status {};
-    if (::stat(native(source).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::stat(nativePath(source).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return false;
     }
     try {
@@ -130,7 +116,7 @@ bool tryCloneFile(const QString& source, const QString& destination)
     } catch (const PirkError&) {
         return false;  // nothing was created
     }
-    ::unlink(native(destination).constData());
+    ::unlink(nativePath(destination).constData());
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "shelf/store/FileSystem.h"
 
 #include "foundation/PirkError.h"
+#include "shelf/store/FileDescriptor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,22 +19,6 @@
 namespace vq {
 
 namespace {
-
-QByteArray native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-// Closes a descriptor on every way out.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor()
-    {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-};
 
 void writeAll(int fd, const QByteArray& data, const QString& path)
 {
@@ -114,9 +99,9 @@ void writeFileAtomically(const QString& path, const QByteArray& data, int mode, 
     const QString folder = info.absolutePath();
     const QString temporary = folder + u'/' + QLatin1String(kPartialFilePrefix)
         + QUuid::createUuid().toString(QUuid::Id128) + u'-' + info.fileName();
-    const QByteArray temporaryName = native(temporary);
+    const QByteArray temporaryName = nativePath(temporary);
     {
-        Descriptor file;
+        FileDescriptor file;
         file.fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (file.fd < 0) {
             throwFileError(path, errno);
@@ -132,7 +117,7 @@ void writeFileAtomically(const QString& path, const QByteArray& data, int mode, 
             throw;
         }
     }
-    const QByteArray target = native(path);
+    const QByteArray target = nativePath(path);
     const int renamed = existing == ExistingFile::Keep ? renameNoReplace(temporaryName, target)
                                                        : ::rename(temporaryName.constData(), target.constData());
     if (renamed != 0) {
@@ -146,7 +131,7 @@ void writeFileAtomically(const QString& path, const QByteArray& data, int mode, 
 
 void renameWithoutReplacing(const QString& from, const QString& to)
 {
-    if (renameNoReplace(native(from), native(to)) != 0) {
+    if (renameNoReplace(nativePath(from), nativePath(to)) != 0) {
         throwFileError(to, errno);
     }
 }
@@ -157,12 +142,12 @@ void makeFolderPath(const QString& path, int mode)
     QString built;
     for (const QString& part : absolute.split(u'/', Qt::SkipEmptyParts)) {
         built += u'/' + part;
-        if (::mkdir(native(built).constData(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+        if (::mkdir(nativePath(built).constData(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
             throwFileError(built, errno);
         }
     }
     struct stat status {};
-    if (::stat(native(absolute).constData(), &status) != 0) {
+    if (::stat(nativePath(absolute).constData(), &status) != 0) {
         throwFileError(absolute, errno);
     }
     if (!S_ISDIR(status.st_mode)) {
@@ -174,7 +159,7 @@ void makeFolderPath(const QString& path, int mode)
 void makeFolder(const QString& path, int mode)
 {
     checkFault("mkdir", path);
-    if (::mkdir(native(path).constData(), static_cast<mode_t>(mode)) != 0) {
+    if (::mkdir(nativePath(path).constData(), static_cast<mode_t>(mode)) != 0) {
         throwFileError(path, errno);
     }
     setMode(path, mode);
@@ -182,7 +167,7 @@ void makeFolder(const QString& path, int mode)
 
 void setMode(const QString& path, int mode)
 {
-    if (::chmod(native(path).constData(), static_cast<mode_t>(mode)) != 0) {
+    if (::chmod(nativePath(path).constData(), static_cast<mode_t>(mode)) != 0) {
         throwFileError(path, errno);
     }
 }
@@ -190,7 +175,7 @@ void setMode(const QString& path, int mode)
 QStringList listFolder(const QString& folder)
 {
     checkFault("list", folder);
-    DIR* dir = ::opendir(native(folder).constData());
+    DIR* dir = ::opendir(nativePath(folder).constData());
     if (!dir) {
         throwFileError(folder, errno);
     }
@@ -213,7 +198,7 @@ QStringList listFolder(const QString& folder)
 void hardLink(const QString& from, const QString& to)
 {
     checkFault("link", to);
-    if (::link(native(from).constData(), native(to).constData()) != 0) {
+    if (::link(nativePath(from).constData(), nativePath(to).constData()) != 0) {
         throwFileError(to, errno);
     }
 }
@@ -222,13 +207,13 @@ bool isSameFile(const QString& a, const QString& b)
 {
     struct stat first {};
     struct stat second {};
-    return ::lstat(native(a).constData(), &first) == 0 && ::lstat(native(b).constData(), &second) == 0
+    return ::lstat(nativePath(a).constData(), &first) == 0 && ::lstat(nativePath(b).constData(), &second) == 0
         && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 bool removeItem(const QString& path)
 {
-    const QByteArray name = native(path);
+    const QByteArray name = nativePath(path);
     struct stat status {};
     if (::lstat(name.constData(), &status) != 0) {
         return errno == ENOENT;
@@ -245,13 +230,13 @@ bool removeItem(const QString& path)
 bool itemExists(const QString& path)
 {
     struct stat status {};
-    return ::lstat(native(path).constData(), &status) == 0;
+    return ::lstat(nativePath(path).constData(), &status) == 0;
 }
 
 bool syncFolder(const QString& folder)
 {
-    Descriptor dir;
-    dir.fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    FileDescriptor dir;
+    dir.fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return dir.fd >= 0 && ::fsync(dir.fd) == 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/PirkError.h"
 #include "foundation/RGBABitmap.h"
+#include "shelf/store/ThumbnailSizes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -15,11 +16,7 @@ namespace vq {
 
 namespace {
 
-constexpr double kTallRatio = 1.9;
-constexpr int kTallWidth = 320;
-constexpr int kTallSideLimit = 8192;
-constexpr int kPosterSide = 512;
-constexpr double kStripHeightFactor = 0.8;
+using namespace thumbnail;
 
 // The size the reader will deliver (orientation applied), or an empty size when the image is
 // unreadable or beyond the bitmap bounds.
@@ -38,13 +35,13 @@ QSize checkedSize(QImageReader& reader)
 PosterThumbnailPlan posterThumbnailPlan(const FilmRecord& record)
 {
     if (!record.isImage()) {
-        return {kPosterSide, false};
+        return {kSizeLimit, false};
     }
     if (double(record.height) > kTallRatio * double(record.width)) {
         const double side = std::ceil(double(record.height) * kTallWidth / double(std::max<qint64>(record.width, 1)));
         return {static_cast<int>(std::clamp(side, double(kTallWidth), double(kTallSideLimit))), true};
     }
-    return {kPosterSide, false};
+    return {kSizeLimit, false};
 }
 
 QImage readPosterImage(const QString& path)

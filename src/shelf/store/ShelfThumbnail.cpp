@@ -2,6 +2,7 @@
 
 #include "foundation/PirkError.h"
 #include "foundation/RGBABitmap.h"
+#include "shelf/store/ThumbnailSizes.h"
 
 #include <QPainter>
 
@@ -12,10 +13,7 @@ namespace vq {
 
 namespace {
 
-constexpr double kTallRatio = 1.9;
-constexpr double kStripHeightFactor = 0.8;
-constexpr int kTallWidthLimit = 320;
-constexpr int kSizeLimit = 512;
+using namespace thumbnail;
 
 int roundedSide(double value)
 {
@@ -65,7 +63,7 @@ QImage makeShelfThumbnail(const QImage& image)
             const int keep = static_cast<int>(kStripHeightFactor * w);
             const int strip = keep >= 1 ? std::min(h, keep) : (h < 2 ? h : 1);
             const int sourceWidth = std::max(w, 1);
-            const int targetWidth = std::min(sourceWidth, kTallWidthLimit);
+            const int targetWidth = std::min(sourceWidth, kTallWidth);
             const int targetHeight = roundedSide(double(strip) * targetWidth / sourceWidth);
             return scaledIntoBitmap(topRows(image, strip), targetWidth, targetHeight);
         }
