@@ -54,13 +54,13 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to)
     return 0;
 }
 
+// Removes what it can and keeps going; removeItem checks the outcome at the end.
 int removeEntry(const char* path, const struct stat*, int type, struct FTW*)
 {
-    const int result = type == FTW_DP ? ::rmdir(path) : ::unlink(path);
-    // Keep going: remove as much as possible and report at the end.
-    if (result != 0) {
-        errno = 0;
-        return 0;
+    if (type == FTW_DP) {
+        ::rmdir(path);
+    } else {
+        ::unlink(path);
     }
     return 0;
 }
@@ -180,14 +180,19 @@ QStringList listFolder(const QString& folder)
         throwFileError(folder, errno);
     }
     QStringList names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
+    int error = 0;
+    for (;;) {
+        errno = 0;  // readdir reports an error only through errno
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            error = errno;
+            break;
+        }
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
             names.append(QFile::decodeName(name));
         }
     }
-    const int error = errno;
     ::closedir(dir);
     if (error != 0) {
         throwFileError(folder, error);

@@ -8,6 +8,7 @@
 #include "shelf/store/FilmIndex.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -79,7 +80,7 @@ void FilmStore::open()
             if (repeated || !ownsAllFiles(record)) {
                 continue;
             }
-            if (record.externalSourcePath && !itemExists(*record.externalSourcePath)) {
+            if (record.externalSourcePath && !QFileInfo::exists(*record.externalSourcePath)) {
                 continue;
             }
             if (kept.size() < kCapacity) {
