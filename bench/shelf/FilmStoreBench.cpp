@@ -4,12 +4,15 @@
 #include "platform/FakeClock.h"
 #include "platform/Services.h"
 #include "shelf/store/FilmStore.h"
+#include "shelf/store/PosterFile.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include <benchmark/benchmark.h>
 
@@ -133,6 +136,30 @@ void BM_ReopenStore(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReopenStore)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// As a shelf would load its cards: the store opened on the main thread, the ten thumbnails
+// decoded on the thread pool (at most four threads, as the build machine is shared).
+void BM_ReopenWithThumbnailsOnThePool(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("FilmShelf");
+    {
+        FilmStore store(folder);
+        appendAll(store, true);
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(4);
+    for (auto _ : state) {
+        FilmStore store(folder);
+        QList<std::pair<QString, PosterThumbnailPlan>> jobs;
+        for (const FilmRecord& record : store.records()) {
+            jobs.append({store.filePath(record.posterFileName()), posterThumbnailPlan(record)});
+        }
+        const QList<QImage> thumbnails = QtConcurrent::blockingMapped(
+            jobs, [](const std::pair<QString, PosterThumbnailPlan>& job) { return readPosterThumbnail(job.first, job.second); });
+        benchmark::DoNotOptimize(thumbnails.size());
+    }
+}
+BENCHMARK(BM_ReopenWithThumbnailsOnThePool)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
