@@ -47,6 +47,8 @@ public:
     // PirkError when the index is unreadable, or missing while the folder holds item files:
     // it never starts empty over existing captures.
     explicit FilmStore(QString folder);
+    FilmStore(const FilmStore&) = delete;
+    FilmStore& operator=(const FilmStore&) = delete;
 
     const QString& folder() const { return m_folder; }
     QString filePath(const QString& name) const { return m_folder + u'/' + name; }
