@@ -15,28 +15,27 @@ double meanPerByte(std::int64_t total, int rows, const SampledFrame& frame)
 }
 
 // The offset within 4 rows of offset whose aligned rows in the middle of the frame differ least.
+// Every m is measured on every row of one window that stays clear of the bottom margin in both
+// frames: rows sampled at a fixed step can all fall on blank lines of a regular layout, and a
+// fixed footer of the previous frame can outvote the rows that line up.
 int refineOffset(int offset, int h, const SampledFrame& a, const SampledFrame& b)
 {
     const int lo = std::max(offset - 4, 4);
     const int hi = std::min(offset + 4, h - 24);
+    const int start = h / 8;
+    const int end = h - h / 10 - hi;
+    if (hi < lo || end - start < 24) {
+        return offset;
+    }
     int refined = offset;
-    double bestMean = std::numeric_limits<double>::infinity();
+    std::int64_t bestTotal = std::numeric_limits<std::int64_t>::max();
     for (int m = lo; m <= hi; ++m) {
-        const int start = h / 8;
-        const int end = std::min(h - m, h - h / 10);
-        if (end - start < 24) {
-            continue;
-        }
-        const int step = end - start >= 48 ? (end - start) / 48 : 1;
         std::int64_t total = 0;
-        int rows = 0;
-        for (int r = start; r < end; r += step) {
+        for (int r = start; r < end; ++r) {
             total += rowDifferenceSum(a, r + m, b, r);
-            ++rows;
         }
-        const double mean = meanPerByte(total, rows, a);
-        if (mean < bestMean) {
-            bestMean = mean;
+        if (total < bestTotal) {
+            bestTotal = total;
             refined = m;
         }
     }
