@@ -27,6 +27,38 @@ QImage cropRows(const QImage& image, int top, int count)
     return image.copy(0, top, image.width(), count);
 }
 
+// Copies every row of part into canvas (premultiplied RGBA) from row top down. Frames of the
+// usual grab formats are converted row by row, without a temporary copy of the whole strip.
+void copyRowsAsRGBA(const QImage& part, QImage& canvas, int top)
+{
+    const int rows = std::min(part.height(), canvas.height() - top);
+    const int width = std::min(part.width(), canvas.width());
+    const QImage::Format format = part.format();
+    const bool packed = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+    if (format == QImage::Format_RGBA8888_Premultiplied || format == QImage::Format_RGBX8888) {
+        for (int row = 0; row < rows; ++row) {
+            std::memcpy(canvas.scanLine(top + row), part.constScanLine(row), size_t(width) * 4);
+        }
+    } else if (packed && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        // 0xAARRGGBB words become the bytes R, G, B, A: swap red and blue.
+        const quint32 opaque = format == QImage::Format_RGB32 ? 0xff000000u : 0u;
+        for (int row = 0; row < rows; ++row) {
+            const auto* from = reinterpret_cast<const quint32*>(part.constScanLine(row));
+            auto* to = reinterpret_cast<quint32*>(canvas.scanLine(top + row));
+            for (int x = 0; x < width; ++x) {
+                const quint32 p = from[x];
+                to[x] = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16) | opaque;
+            }
+        }
+    } else {
+        const QImage rgba = part.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        if (rgba.isNull()) {
+            throw PirkError(localized(QStringLiteral("图像处理失败")));
+        }
+        copyRowsAsRGBA(rgba, canvas, top);
+    }
+}
+
 } // namespace
 
 Session::Session(const QImage& firstFrame, int limit)
@@ -137,22 +169,12 @@ QImage Session::compose() const
     // Rows are copied, not painted: the result is exact and the raster engine's coordinate
     // range (32,767) does not limit the height.
     int y = 0;
-    const auto place = [&](const QImage& part) {
-        const QImage rgba = part.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-        if (rgba.isNull() && !part.isNull()) {
-            throw PirkError(localized(QStringLiteral("图像处理失败")));
-        }
-        const qsizetype rowBytes = qsizetype(m_width) * 4;
-        for (int row = 0; row < rgba.height() && y < canvas.height(); ++row, ++y) {
-            std::memcpy(canvas.scanLine(y), rgba.constScanLine(row), size_t(rowBytes));
-        }
-    };
     for (const QImage& strip : m_strips) {
-        place(strip);
+        copyRowsAsRGBA(strip, canvas, y);
+        y += strip.height();
     }
     if (m_currentFooter) {
-        y = canvas.height() - m_currentFooterHeight;
-        place(*m_currentFooter);
+        copyRowsAsRGBA(*m_currentFooter, canvas, canvas.height() - m_currentFooterHeight);
     }
     return canvas;
 }
