@@ -130,6 +130,32 @@ TEST(ScrollingSession, SteadyScrollingGrowsByTheOffsetWithTheJoinInAQuietRow)
     expectRows(image, 1620, 30, 6, 870);
 }
 
+// Frames arrive in whatever format the grab gives; the long image holds the same pixels as
+// premultiplied RGBA, translucent ones included.
+TEST(ScrollingSession, ComposeKeepsThePixelsOfEveryFrameFormat)
+{
+    QImage translucent(64, 120, QImage::Format_ARGB32);
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            translucent.setPixel(x, y, qRgba(x * 4, y * 2, (x + y) % 256, 255 - y));
+        }
+    }
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888,
+          QImage::Format_RGBA8888_Premultiplied, QImage::Format_RGBX8888, QImage::Format_RGB888}) {
+        const QImage frame = translucent.convertToFormat(format);
+        Session store(frame, 32'000);
+        store.append(frame, shift(30, 0, 10));
+        const QImage expected = frame.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+
+        const QImage image = store.compose();
+        ASSERT_EQ(image.height(), 150) << format;
+        EXPECT_EQ(image.copy(0, 0, 64, 110), expected.copy(0, 0, 64, 110)) << format;
+        EXPECT_EQ(image.copy(0, 110, 64, 30), expected.copy(0, 80, 64, 30)) << format;
+        EXPECT_EQ(image.copy(0, 140, 64, 10), expected.copy(0, 110, 64, 10)) << format;
+    }
+}
+
 TEST(ScrollingSession, JoinTrimStopsAtEightRowsAndAtTheHeader)
 {
     Session store(codedFrame(1), 32'000);
