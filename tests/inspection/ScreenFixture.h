@@ -7,6 +7,14 @@
 #include <QRect>
 
 #include <cstdint>
+#include <optional>
+#include <ostream>
+
+// Readable failure messages for the geometry the detector answers.
+inline void PrintTo(const QRectF& r, std::ostream* out)
+{
+    *out << "QRectF(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
+}
 
 namespace vq::test {
 
