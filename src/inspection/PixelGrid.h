@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace vq {
 
@@ -26,6 +27,18 @@ struct PixelGrid {
     static constexpr int kScoreSamples = 24;
     static constexpr int kTraceStep = 2;
     static constexpr int kTraceMisses = 9;
+    // The R, G and B bytes of a pixel read as one word; alpha is ignored.
+    static constexpr std::uint32_t kColourMask = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 0x00FFFFFFu : 0xFFFFFF00u;
+
+    // Plain interface areas are mostly runs of one colour: a cheap test before the distance.
+    static bool sameColour(const std::uint8_t* a, const std::uint8_t* b)
+    {
+        std::uint32_t wa;
+        std::uint32_t wb;
+        std::memcpy(&wa, a, 4);
+        std::memcpy(&wb, b, 4);
+        return ((wa ^ wb) & kColourMask) == 0;
+    }
 
     const std::uint8_t* at(int x, int y) const { return bytes + 4 * (static_cast<qsizetype>(y) * width + x); }
 
@@ -55,13 +68,17 @@ struct PixelGrid {
         if (bytes == nullptr || !(0 < across && across < acrossEnd && 0 <= along && along < alongEnd)) {
             return false;
         }
-        if (channelDistance(at<Vertical>(along, across - 1), at<Vertical>(along, across)) > kSharpStep) {
+        const std::uint8_t* before = at<Vertical>(along, across - 1);
+        const std::uint8_t* here = at<Vertical>(along, across);
+        if (!sameColour(before, here) && channelDistance(before, here) > kSharpStep) {
             return true;
         }
         if (across == 1 || across + 1 >= acrossEnd) {
             return false;
         }
-        if (channelDistance(at<Vertical>(along, across - 2), at<Vertical>(along, across + 1)) < kSoftStep) {
+        const std::uint8_t* twoBefore = at<Vertical>(along, across - 2);
+        const std::uint8_t* after = at<Vertical>(along, across + 1);
+        if (sameColour(twoBefore, after) || channelDistance(twoBefore, after) < kSoftStep) {
             return false;
         }
         const int outer = outsideBefore ? across - 2 : across + 1;
