@@ -224,6 +224,118 @@ private:
     std::vector<double> m_values;
 };
 
+// Where the strongest vertical lines end, a top or bottom side probably runs; where the
+// strongest horizontal lines end, a left or right side.
+void suggestExtras(SideScan& top, SideScan& bottom, SideScan& left, SideScan& right, int seedY)
+{
+    for (const std::vector<TracedEdge>* side : {&left.traced, &right.traced}) {
+        for (const TracedEdge& line : strongestTwo(*side)) {
+            if (std::optional<int> near = nearbyCandidate(top.candidates, line.start)) {
+                top.extras.push_back(*near);
+            } else if (line.start < seedY - kSeedClearance) {
+                top.extras.push_back(line.start);
+            }
+            if (std::optional<int> near = nearbyCandidate(bottom.candidates, line.end)) {
+                bottom.extras.push_back(*near);
+            } else if (line.end > seedY + kSeedClearance) {
+                bottom.extras.push_back(line.end);
+            }
+        }
+    }
+    for (const std::vector<TracedEdge>* side : {&top.traced, &bottom.traced}) {
+        for (const TracedEdge& line : strongestTwo(*side)) {
+            if (std::optional<int> near = nearbyCandidate(left.candidates, line.start)) {
+                left.extras.push_back(*near);
+            }
+            if (std::optional<int> near = nearbyCandidate(right.candidates, line.end)) {
+                right.extras.push_back(*near);
+            }
+        }
+    }
+}
+
+// The candidate positions of the four sides, each in ascending order.
+struct Sides {
+    const std::vector<int>& tops;
+    const std::vector<int>& bottoms;
+    const std::vector<int>& lefts;
+    const std::vector<int>& rights;
+};
+
+struct BoxRegion {
+    int seedX = 0;
+    int seedY = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Scores every combination of one position per side that can be a box around the seed, the
+// cheap size and shape tests first; the first of equally scored boxes is kept.
+std::optional<PixelBox> bestBox(const PixelGrid& grid, const Sides& sides, const BoxRegion& region)
+{
+    const std::size_t nL = sides.lefts.size(), nR = sides.rights.size(), nT = sides.tops.size(), nB = sides.bottoms.size();
+    ScoreCache topScores(nL * nR * nT), bottomScores(nL * nR * nB), leftScores(nL * nT * nB), rightScores(nR * nT * nB);
+    const double regionArea = std::max(static_cast<double>(region.width) * region.height, 1.0);
+    std::optional<PixelBox> best;
+    double bestScore = 0;
+    for (std::size_t li = 0; li < nL; ++li) {
+        const int L = sides.lefts[li];
+        if (L >= region.seedX - kSeedMargin) {
+            continue;
+        }
+        for (std::size_t ri = 0; ri < nR; ++ri) {
+            const int R = sides.rights[ri];
+            const int w = R - L + 1;
+            if (R <= region.seedX + kSeedMargin || w < kMinBoxWidth) {
+                continue;
+            }
+            const int insetX = edgeScoreInset(R - L);
+            for (std::size_t ti = 0; ti < nT; ++ti) {
+                const int T = sides.tops[ti];
+                if (T >= region.seedY - kSeedMargin) {
+                    continue;
+                }
+                for (std::size_t bi = 0; bi < nB; ++bi) {
+                    const int B = sides.bottoms[bi];
+                    const int h = B - T + 1;
+                    if (B <= region.seedY + kSeedMargin || h < kMinBoxHeight) {
+                        continue;
+                    }
+                    if (region.width - w < kRegionMargin && region.height - h < kRegionMargin) {
+                        continue;  // as large as the region: not a box inside it
+                    }
+                    const double aspect = static_cast<double>(w) / h;
+                    if (aspect < 0.25 || aspect > 5.0) {
+                        continue;
+                    }
+                    const int insetY = edgeScoreInset(B - T);
+                    const std::array<double, 4> scores = {
+                        topScores.get((li * nR + ri) * nT + ti, [&] { return grid.edgeScore<false>(T, true, L, insetX, R); }),
+                        bottomScores.get((li * nR + ri) * nB + bi,
+                                         [&] { return grid.edgeScore<false>(std::min(B + 1, grid.height - 1), false, L, insetX, R); }),
+                        leftScores.get((li * nT + ti) * nB + bi, [&] { return grid.edgeScore<true>(L, true, T, insetY, B); }),
+                        rightScores.get((ri * nT + ti) * nB + bi,
+                                        [&] { return grid.edgeScore<true>(std::min(R + 1, grid.width - 1), false, T, insetY, B); }),
+                    };
+                    const ScoreSummary summary = summarise(scores);
+                    if (!formsBox(summary)) {
+                        continue;
+                    }
+                    const PixelBox box{L, T, R, B};
+                    const Surroundings around = surroundingsOf(grid, box);
+                    const double score = 0.95 * summary.mean + 0.4 * summary.smallest + around.fill + around.consistency
+                        + cornerTermination(grid, box) - 0.14 * (static_cast<double>(w) * h) / regionArea;
+                    if (!best || score > bestScore) {
+                        best = box;
+                        bestScore = score;
+                    }
+                }
+            }
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 bool edgeScoresFormBox(const std::array<double, 4>& scores)
@@ -250,99 +362,15 @@ std::optional<PixelBox> RulerBoxDetector::searchBoxCandidates(int seedX, int see
     scanSide<true>(g, left, minX + 1, seedX - kSeedClearance, true, seedY, seedX, minY, maxY, kMinColumnLength, minX);
     scanSide<true>(g, right, seedX + kSeedClearance, maxX - 1, false, seedY, seedX, minY, maxY, kMinColumnLength, minX);
 
-    // Where the strongest vertical lines end, a top or bottom side probably runs.
-    for (const std::vector<TracedEdge>* side : {&left.traced, &right.traced}) {
-        for (const TracedEdge& line : strongestTwo(*side)) {
-            if (std::optional<int> near = nearbyCandidate(top.candidates, line.start)) {
-                top.extras.push_back(*near);
-            } else if (line.start < seedY - kSeedClearance) {
-                top.extras.push_back(line.start);
-            }
-            if (std::optional<int> near = nearbyCandidate(bottom.candidates, line.end)) {
-                bottom.extras.push_back(*near);
-            } else if (line.end > seedY + kSeedClearance) {
-                bottom.extras.push_back(line.end);
-            }
-        }
-    }
-    // And where the strongest horizontal lines end, a left or right side.
-    for (const std::vector<TracedEdge>* side : {&top.traced, &bottom.traced}) {
-        for (const TracedEdge& line : strongestTwo(*side)) {
-            if (std::optional<int> near = nearbyCandidate(left.candidates, line.start)) {
-                left.extras.push_back(*near);
-            }
-            if (std::optional<int> near = nearbyCandidate(right.candidates, line.end)) {
-                right.extras.push_back(*near);
-            }
-        }
-    }
+    suggestExtras(top, bottom, left, right, seedY);
 
     const std::vector<int> tops = pickEdgeCandidates(std::move(top.candidates), top.extras, minY);
     const std::vector<int> bottoms = pickEdgeCandidates(std::move(bottom.candidates), bottom.extras, maxY);
     const std::vector<int> lefts = pickEdgeCandidates(std::move(left.candidates), left.extras, minX);
     const std::vector<int> rights = pickEdgeCandidates(std::move(right.candidates), right.extras, maxX);
 
-    const std::size_t nL = lefts.size(), nR = rights.size(), nT = tops.size(), nB = bottoms.size();
-    ScoreCache topScores(nL * nR * nT), bottomScores(nL * nR * nB), leftScores(nL * nT * nB), rightScores(nR * nT * nB);
-    const double regionArea = std::max(static_cast<double>(regionW) * regionH, 1.0);
-    std::optional<PixelBox> best;
-    double bestScore = 0;
-    for (std::size_t li = 0; li < nL; ++li) {
-        const int L = lefts[li];
-        if (L >= seedX - kSeedMargin) {
-            continue;
-        }
-        for (std::size_t ri = 0; ri < nR; ++ri) {
-            const int R = rights[ri];
-            const int w = R - L + 1;
-            if (R <= seedX + kSeedMargin || w < kMinBoxWidth) {
-                continue;
-            }
-            const int insetX = edgeScoreInset(R - L);
-            for (std::size_t ti = 0; ti < nT; ++ti) {
-                const int T = tops[ti];
-                if (T >= seedY - kSeedMargin) {
-                    continue;
-                }
-                for (std::size_t bi = 0; bi < nB; ++bi) {
-                    const int B = bottoms[bi];
-                    const int h = B - T + 1;
-                    if (B <= seedY + kSeedMargin || h < kMinBoxHeight) {
-                        continue;
-                    }
-                    if (regionW - w < kRegionMargin && regionH - h < kRegionMargin) {
-                        continue;  // as large as the region: not a box inside it
-                    }
-                    const double aspect = static_cast<double>(w) / h;
-                    if (aspect < 0.25 || aspect > 5.0) {
-                        continue;
-                    }
-                    const int insetY = edgeScoreInset(B - T);
-                    const std::array<double, 4> scores = {
-                        topScores.get((li * nR + ri) * nT + ti, [&] { return g.edgeScore<false>(T, true, L, insetX, R); }),
-                        bottomScores.get((li * nR + ri) * nB + bi,
-                                         [&] { return g.edgeScore<false>(std::min(B + 1, m_height - 1), false, L, insetX, R); }),
-                        leftScores.get((li * nT + ti) * nB + bi, [&] { return g.edgeScore<true>(L, true, T, insetY, B); }),
-                        rightScores.get((ri * nT + ti) * nB + bi,
-                                        [&] { return g.edgeScore<true>(std::min(R + 1, m_width - 1), false, T, insetY, B); }),
-                    };
-                    const ScoreSummary summary = summarise(scores);
-                    if (!formsBox(summary)) {
-                        continue;
-                    }
-                    const PixelBox box{L, T, R, B};
-                    const Surroundings around = surroundingsOf(g, box);
-                    const double score = 0.95 * summary.mean + 0.4 * summary.smallest + around.fill + around.consistency
-                        + cornerTermination(g, box) - 0.14 * (static_cast<double>(w) * h) / regionArea;
-                    if (!best || score > bestScore) {
-                        best = box;
-                        bestScore = score;
-                    }
-                }
-            }
-        }
-    }
-    return best;
+    const BoxRegion region{seedX, seedY, regionW, regionH};
+    return bestBox(g, Sides{tops, bottoms, lefts, rights}, region);
 }
 
 } // namespace vq
