@@ -78,7 +78,7 @@ std::optional<int> nearestStrongLine(const PixelGrid& grid, int base, int r, int
 
 std::optional<double> RulerBoxDetector::findContentEdge(bool vertical, int radius, double x, double y) const
 {
-    if (m_bytes == nullptr || m_logicalSize.width() <= 0 || m_logicalSize.height() <= 0) {
+    if (m_pixels.isNull() || m_logicalSize.width() <= 0 || m_logicalSize.height() <= 0) {
         return std::nullopt;
     }
     const double sx = scaleX();

@@ -29,8 +29,7 @@ QRectF integral(const QRectF& rect)
 } // namespace
 
 RulerBoxDetector::RulerBoxDetector(QImage pixels, QSizeF logicalSize)
-    : m_width(pixels.width()), m_height(pixels.height()), m_logicalSize(logicalSize), m_pixels(std::move(pixels)),
-      m_bytes(m_pixels.constBits())
+    : m_width(pixels.width()), m_height(pixels.height()), m_logicalSize(logicalSize), m_pixels(std::move(pixels))
 {
 }
 
@@ -74,12 +73,11 @@ std::optional<RulerBoxDetector> RulerBoxDetector::create(const QImage& image, QS
 void RulerBoxDetector::releasePixels()
 {
     m_pixels = QImage();
-    m_bytes = nullptr;
 }
 
 bool RulerBoxDetector::holdsSeed(int seedX, int seedY, int minX, int maxX, int minY, int maxY) const
 {
-    return m_bytes != nullptr && 0 <= minX && minX <= seedX && seedX <= maxX && maxX < m_width && 0 <= minY
+    return !m_pixels.isNull() && 0 <= minX && minX <= seedX && seedX <= maxX && maxX < m_width && 0 <= minY
         && minY <= seedY && seedY <= maxY && maxY < m_height;
 }
 
@@ -105,7 +103,7 @@ bool RulerBoxDetector::acceptsQuickBox(const PixelBox& box, int minX, int maxX, 
 
 std::optional<QRectF> RulerBoxDetector::detect(QPointF point, std::optional<QRectF> searchRect) const
 {
-    if (m_bytes == nullptr || m_logicalSize.width() <= 0 || m_logicalSize.height() <= 0) {
+    if (m_pixels.isNull() || m_logicalSize.width() <= 0 || m_logicalSize.height() <= 0) {
         return std::nullopt;
     }
     const double sx = scaleX();

@@ -82,7 +82,9 @@ private:
 
     double scaleX() const { return m_width / m_logicalSize.width(); }
     double scaleY() const { return m_height / m_logicalSize.height(); }
-    PixelGrid grid() const { return {m_bytes, m_width, m_height}; }
+    // Taken afresh by every operation, so a released, copied or moved detector never reads
+    // bytes it does not hold.
+    PixelGrid grid() const { return {m_pixels.constBits(), m_width, m_height}; }
     bool holdsSeed(int seedX, int seedY, int minX, int maxX, int minY, int maxY) const;
     bool acceptsQuickBox(const PixelBox& box, int minX, int maxX, int minY, int maxY) const;
     std::optional<double> nearestLine(bool vertical, const QList<QRectF>& candidateRects,
@@ -93,7 +95,6 @@ private:
     int m_height = 0;
     QSizeF m_logicalSize;
     QImage m_pixels;
-    const std::uint8_t* m_bytes = nullptr;  // m_pixels' bytes, read on every pointer move
 };
 
 } // namespace vq
