@@ -129,7 +129,7 @@ void BM_CreateDetector(benchmark::State& state)
 
 void screens(benchmark::internal::Benchmark* b)
 {
-    b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }
 
 BENCHMARK(BM_Detect)->Apply(screens);
