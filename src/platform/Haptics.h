@@ -1,0 +1,16 @@
+#pragma once
+
+namespace vq::platform {
+
+enum class HapticPattern { generic, alignment, levelChange };
+
+// Tactile feedback through a trackpad or similar device. Linux has no such device interface,
+// so the real backend does nothing; the callers' rate limits still apply and are tested on the fake.
+class Haptics {
+public:
+    virtual ~Haptics() = default;
+    // Performs the pattern at once.
+    virtual void perform(HapticPattern pattern) = 0;
+};
+
+} // namespace vq::platform
