@@ -175,6 +175,11 @@ void AppFeedback::stopAllSounds()
     m_activePlayers.clear();
 }
 
+bool AppFeedback::isSounding() const
+{
+    return std::any_of(m_activePlayers.begin(), m_activePlayers.end(), [](const auto& player) { return player->isPlaying(); });
+}
+
 void lightHapticTick()
 {
     AppFeedback::shared().lightHapticTick();

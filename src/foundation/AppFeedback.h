@@ -57,6 +57,8 @@ public:
     void stopAllSounds();
 
     qsizetype activePlayerCount() const { return static_cast<qsizetype>(m_activePlayers.size()); }
+    // True while a sound started here is still playing.
+    bool isSounding() const;
     const AcousticBank& acousticBank() const { return m_bank; }
 
 private:
