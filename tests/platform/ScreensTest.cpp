@@ -41,4 +41,18 @@ TEST(QtScreens, DisplayNumbersFollowTheRandRNameAndNeverRead0)
     EXPECT_EQ(QtScreens::displayNumberForName(""), std::nullopt);
 }
 
+TEST(QtScreens, AnUnchangedDisplayKeepsItsObjectAndReadsYUp)
+{
+    vq::platform::QtScreens screens;
+    const auto first = screens.screens();
+    ASSERT_FALSE(first.isEmpty());  // the offscreen platform has one screen
+    const auto again = screens.screens();
+    EXPECT_EQ(again.first(), first.first());
+    EXPECT_EQ(screens.mainScreen(), first.first());
+    const QScreen* qscreen = first.first()->qscreen;
+    ASSERT_NE(qscreen, nullptr);
+    EXPECT_EQ(first.first()->frame, QRectF(QPointF(0, 0), QSizeF(qscreen->geometry().size())));
+    EXPECT_EQ(first.first()->displayNumber, vq::platform::QtScreens::displayNumberForName(qscreen->name()));
+}
+
 } // namespace
