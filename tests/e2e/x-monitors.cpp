@@ -1,8 +1,9 @@
 // Splits the X screen into RandR 1.5 monitors and holds them: the server drops a client's
 // monitors when that client disconnects, so `xrandr --setmonitor` alone leaves nothing behind.
-//   x-monitors WxH+X+Y [WxH+X+Y ...]
-// The monitors are named VQ-0, VQ-1, ...; the first is primary and takes over the screen's
-// outputs (so the automatic monitor of those outputs disappears). Prints "ready" once they are
+//   x-monitors [--start N] WxH+X+Y [WxH+X+Y ...]
+// The monitors are named VQ-N, VQ-N+1, ... (N = 0 by default); VQ-0 is primary and takes over
+// the screen's outputs (so the automatic monitor of those outputs disappears). Setting a monitor
+// that exists under the same name replaces it, which is how a test moves or resizes one. Prints "ready" once they are
 // set, then stays connected until it is killed or the server goes away.
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
@@ -86,7 +87,12 @@ bool setMonitor(xcb_connection_t* c, xcb_window_t root, const std::string& name,
 int main(int argc, char** argv)
 {
     std::vector<Geometry> monitors;
+    int start = 0;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--start") == 0 && i + 1 < argc) {
+            start = std::atoi(argv[++i]);
+            continue;
+        }
         Geometry g{};
         if (std::sscanf(argv[i], "%dx%d+%d+%d", &g.width, &g.height, &g.x, &g.y) != 4 || g.width <= 0 || g.height <= 0) {
             std::fprintf(stderr, "x-monitors: bad geometry %s (want WxH+X+Y)\n", argv[i]);
@@ -95,7 +101,7 @@ int main(int argc, char** argv)
         monitors.push_back(g);
     }
     if (monitors.empty()) {
-        std::fprintf(stderr, "usage: x-monitors WxH+X+Y [WxH+X+Y ...]\n");
+        std::fprintf(stderr, "usage: x-monitors [--start N] WxH+X+Y [WxH+X+Y ...]\n");
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -117,8 +123,9 @@ int main(int argc, char** argv)
         outputs.assign(first, first + xcb_randr_get_screen_resources_current_outputs_length(resources.get()));
     }
     for (size_t i = 0; i < monitors.size(); ++i) {
-        if (!setMonitor(c, root, "VQ-" + std::to_string(i), monitors[i], i == 0,
-                        i == 0 ? outputs : std::vector<xcb_randr_output_t>{})) {
+        const int index = start + static_cast<int>(i);
+        if (!setMonitor(c, root, "VQ-" + std::to_string(index), monitors[i], index == 0,
+                        index == 0 ? outputs : std::vector<xcb_randr_output_t>{})) {
             return 1;
         }
     }
