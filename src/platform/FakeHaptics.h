@@ -9,6 +9,7 @@ namespace vq::platform {
 // Records every performed pattern, in order.
 class FakeHaptics final : public Haptics {
 public:
+    bool isAvailable() const override { return true; }
     void perform(HapticPattern pattern) override { m_performed.append(pattern); }
 
     const QList<HapticPattern>& performed() const { return m_performed; }

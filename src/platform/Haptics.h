@@ -9,6 +9,8 @@ enum class HapticPattern { generic, alignment, levelChange };
 class Haptics {
 public:
     virtual ~Haptics() = default;
+    // Whether patterns can be felt at all (false on Linux).
+    virtual bool isAvailable() const = 0;
     // Performs the pattern at once.
     virtual void perform(HapticPattern pattern) = 0;
 };
