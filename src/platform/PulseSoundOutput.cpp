@@ -26,6 +26,7 @@ struct Sound {
 
 // After a failed connection, wait this long before the next sound tries again.
 constexpr auto kReconnectPause = std::chrono::seconds(2);
+constexpr pa_usec_t kTargetLatency = 30'000;
 
 } // namespace
 
@@ -177,7 +178,15 @@ private:
         pa_stream_set_state_callback(stream, &PulseEngine::streamChanged, this);
         pa_cvolume volume;
         pa_cvolume_set(&volume, spec.channels, pa_sw_volume_from_linear(std::clamp(sound->volume, 0.0f, 1.0f)));
-        if (pa_stream_connect_playback(stream, nullptr, nullptr, static_cast<pa_stream_flags_t>(0), &volume, nullptr) < 0) {
+        // Feedback must be heard at once: with a short target latency (and so a short prebuffer)
+        // playback starts with the single write instead of waiting for a 2-s default buffer.
+        pa_buffer_attr buffer;
+        buffer.maxlength = static_cast<uint32_t>(-1);
+        buffer.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatency, &spec));
+        buffer.prebuf = static_cast<uint32_t>(-1);
+        buffer.minreq = static_cast<uint32_t>(-1);
+        buffer.fragsize = static_cast<uint32_t>(-1);
+        if (pa_stream_connect_playback(stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, &volume, nullptr) < 0) {
             finish(stream);
         }
     }
