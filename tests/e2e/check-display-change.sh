@@ -3,8 +3,7 @@
 # back as 1280x1024 lower down. A screen kept from before the change is found again by its
 # display identifier, as the new object with the new frame, and the snapshots tell the change.
 set -euo pipefail
-helper="${VORQUELL_BUILD_DIR}/tests/e2e/x-monitors"
-out=$("$1" --follow VQ-1 --change "xrandr --delmonitor VQ-1 && exec '$helper' --start 1 1280x1024+1920+56 >/dev/null")
+out=$("$1" --follow VQ-1 --change "xrandr --delmonitor VQ-1 && xrandr --setmonitor VQ-1 1280/338x1024/270+1920+56 none")
 echo "$out"
 grep -Eq "^screen 1 name=VQ-1 id=[0-9]+ frame=1920,360,1280x720 " <<<"$out" || { echo "check-display-change: wrong start" >&2; exit 1; }
 grep -qx "resolved name=VQ-1 frame=1920,0,1280x1024 sameObject=0 snapshotsChanged=1" <<<"$out" \
