@@ -2,8 +2,8 @@
 
 #include "foundation/FeedbackSettings.h"
 #include "foundation/MemoryRelief.h"
+#include "foundation/StandardDefaults.h"
 #include "platform/Clock.h"
-#include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "platform/SoundOutput.h"
 
@@ -79,12 +79,12 @@ AppFeedback& AppFeedback::shared()
 
 bool AppFeedback::soundEnabled() const
 {
-    return FeedbackSettings::soundEnabled.read(platform::service<platform::Preferences>());
+    return readStrictSwitch(standardDefaults(), FeedbackSettings::soundEnabled);
 }
 
 bool AppFeedback::hapticsEnabled() const
 {
-    return FeedbackSettings::hapticsEnabled.read(platform::service<platform::Preferences>());
+    return readStrictSwitch(standardDefaults(), FeedbackSettings::hapticsEnabled);
 }
 
 bool AppFeedback::isThrottled(Event event, double now) const

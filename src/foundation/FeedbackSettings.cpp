@@ -1,14 +1,12 @@
 #include "foundation/FeedbackSettings.h"
 
-#include "platform/Preferences.h"
-
 namespace vq {
 
-bool BoolSetting::read(const platform::Preferences& preferences) const
+bool readStrictSwitch(const platform::Preferences& preferences, const platform::Setting<bool>& setting)
 {
-    const auto value = preferences.value(QString::fromLatin1(key));
+    const auto value = preferences.value(setting.key);
     if (!value || value->metaType().id() != QMetaType::Bool) {
-        return defaultValue;
+        return setting.defaultValue;
     }
     return value->toBool();
 }

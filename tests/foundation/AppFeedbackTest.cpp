@@ -86,7 +86,7 @@ TEST_F(AppFeedback, RepeatsAreThrottledPerEventAndAFailureMutesTheRest)
         {"tap right after a light event", {{0, E::toggleOn}, {0, E::tap}}, {E::toggleOn, E::tap}},
     };
     for (const auto& c : cases) {
-        SetUp();  // fresh services and state per case
+        // A fresh sound device and feedback per case; the clock moves on.
         sound = std::make_shared<vq::platform::FakeSoundOutput>();
         vq::platform::installService<vq::platform::SoundOutput>(sound);
         vq::AppFeedback fresh;

@@ -1,4 +1,5 @@
 #include "foundation/InsetRect.h"
+#include "foundation/Localized.h"
 #include "foundation/MaskColor.h"
 #include "foundation/StrokePreset.h"
 
@@ -20,15 +21,17 @@ TEST(MaskColor, PresetsNameTheirColoursAndOtherColoursShowTheirHexadecimalForm)
         {{0xD6, 0xDA, 0xE3}, "#D6DAE3", "纯色"},
         {{0x0A, 0x00, 0x0F}, "#0A000F", "纯色"},
     };
+    // Titles and names are the localised texts; the hexadecimal form is not translated.
+    const auto text = [](const char* s) { return s[0] == '#' ? QString::fromUtf8(s) : vq::localized(QString::fromUtf8(s)); };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.color.menuTitle(), QString::fromUtf8(c.title));
-        EXPECT_EQ(c.color.colorName(), QString::fromUtf8(c.name));
+        EXPECT_EQ(c.color.menuTitle(), text(c.title));
+        EXPECT_EQ(c.color.colorName(), text(c.name));
     }
     ASSERT_EQ(vq::maskColorPresets().size(), 7);
     EXPECT_EQ(vq::maskColorPresets().at(5).color, (vq::MaskColor{0xE8, 0x36, 0x2C}));
     EXPECT_EQ(vq::MaskColor({0x3A, 0x3E, 0x46}).color(), QColor(0x3A, 0x3E, 0x46));
-    EXPECT_EQ(vq::maskStyleName(true), QStringLiteral("像素马赛克"));
-    EXPECT_EQ(vq::maskStyleName(false), QStringLiteral("黑色遮盖"));
+    EXPECT_EQ(vq::maskStyleName(true), vq::localized(QStringLiteral("像素马赛克")));
+    EXPECT_EQ(vq::maskStyleName(false), vq::localized(QStringLiteral("黑色遮盖")));
 }
 
 TEST(StrokePreset, AWidthMatchesTheFirstPresetWithinOneHundredth)
