@@ -1,5 +1,6 @@
 #include "foundation/MemoryRelief.h"
 
+#include "foundation/SkinImage.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 
@@ -29,6 +30,12 @@ MemoryRelief::~MemoryRelief()
 MemoryRelief& MemoryRelief::shared()
 {
     static MemoryRelief relief;
+    // The foundation's own caches; the other owners register theirs.
+    static const bool registered = [] {
+        relief.addHandler(MemoryReliefStage::skinImages, &trimSkinImageCache);
+        return true;
+    }();
+    Q_UNUSED(registered);
     return relief;
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/MemoryRelief.h"
+#include "foundation/SkinImage.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeHaptics.h"
 #include "platform/FakeSoundOutput.h"
@@ -70,6 +71,14 @@ TEST_F(MemoryRelief, HandlersRunByStageThenByRegistrationAndCanBeRemoved)
     relief.removeHandler(second);
     relief.relieve();
     EXPECT_EQ(order, (QStringList{"motion", "feedback"}));
+}
+
+TEST(SharedMemoryRelief, TrimsTheSkinImagesButKeepsTheStatusLogo)
+{
+    ASSERT_TRUE(vq::skinImage("status-logo"));
+    ASSERT_TRUE(vq::skinImage("logo"));
+    vq::relieveMemory();
+    EXPECT_EQ(vq::cachedSkinImageNames(), QStringList{"status-logo"});
 }
 
 TEST(SharedMemoryRelief, EmptiesTheSharedFeedbackOnTheClockService)
