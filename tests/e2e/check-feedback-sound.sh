@@ -14,7 +14,8 @@ for _ in $(seq 1 100); do
   [ "$(size)" -gt 0 ] && break
   sleep 0.05
 done
-"$1" 0 14   # capture, then failure; returns once both have been played out
+"$1" --burst  # five sounds at once: the oldest stream is stopped while it plays
+"$1" 0 14     # capture, then failure; returns once both have been played out
 # Let the monitor deliver what was played: half a second more of recording.
 start=$(size)
 for _ in $(seq 1 100); do
