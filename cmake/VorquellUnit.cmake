@@ -22,7 +22,8 @@ function(vorquell_test name)
 endfunction()
 
 # An end-to-end test: a command run under a private X server started by tests/e2e/x-session.
-# OPTIONS are passed to the harness (--wm, --clipboard, --pulse, --monitors N).
+# OPTIONS are passed to the harness (--wm, --clipboard, --pulse, --compositor, --monitors N,
+# --monitor-layout "WxH+X+Y ...").
 function(vorquell_e2e_test name)
   cmake_parse_arguments(E "" "" "OPTIONS;COMMAND" ${ARGN})
   add_test(NAME ${name}
