@@ -31,3 +31,13 @@ function(vorquell_e2e_test name)
   set_tests_properties(${name} PROPERTIES LABELS "e2e" TIMEOUT 300
                        ENVIRONMENT "LANGUAGE=en;LANG=C.UTF-8;VORQUELL_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
+
+# Adds every direct child folder of the current folder that has a CMakeLists.txt.
+function(vorquell_add_child_folders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
