@@ -89,13 +89,17 @@ void HUDLabel::setText(const QString& text, bool tip, bool failure, std::optiona
     const double lineWidth = text.isEmpty() ? 0 : std::ceil(typographicWidth(styled));
     const double needed = lineWidth + padding;
     const double width = std::max(std::min(std::ceil(needed), maximumWidth), kMinimumWidth);
-    const double wrapped = std::ceil(wrappedHeight(wrapText(styled, std::max(width - padding, 1.0))));
+    const QList<WrappedLine> lines = wrapText(styled, std::max(width - padding, 1.0));
+    const double wrapped = std::ceil(wrappedHeight(lines));
     const double lh = lineHeight();
     m_singleLine = needed <= maximumWidth + 0.5 && wrapped <= lh + 4;
     double height = tip ? 26 : 30;
     if (!m_singleLine) {
-        // At most three lines plus padding.
-        height = std::max(height, std::min(std::ceil(lh + kLineSpacing) * 3 + 12, wrapped + 12));
+        // At most three lines plus padding. Lines that fall back to a taller font (Chinese in a
+        // Latin interface font) still get their three lines.
+        const double threeLines = std::max(std::ceil(lh + kLineSpacing) * 3,
+                                           std::ceil(wrappedHeight(lines.mid(0, 3))) + kLineSpacing);
+        height = std::max(height, std::min(threeLines + 12, wrapped + 12));
     }
     setGeometry(QRect(pos(), QSize(int(width), int(height))));
     setAccessibleName(text);

@@ -56,11 +56,17 @@ StyledText StyledText::slice(qsizetype from, qsizetype to) const
 
 double typographicWidth(const StyledText& text)
 {
-    double width = 0;
-    for (const TextRun& run : text.runs()) {
-        width += QFontMetricsF(run.font).horizontalAdvance(run.text);
+    if (text.isEmpty()) {
+        return 0;
     }
-    return width;
+    // Measured the way wrapped layout measures, so a text as wide as its measure never wraps.
+    QTextLayout layout;
+    fillLayout(layout, text);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setNumColumns(int(text.plainText().size()));
+    layout.endLayout();
+    return std::max(line.horizontalAdvance(), line.naturalTextWidth());
 }
 
 QRectF glyphBounds(const StyledText& text)
