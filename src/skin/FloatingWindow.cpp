@@ -53,7 +53,19 @@ bool FloatingWindow::textInputHasFocus() const
 
 bool FloatingWindow::isKeyEquivalent(const QKeyEvent* event)
 {
-    return event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    switch (event->key()) {
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+        return false;  // a modifier going down on its own is no command yet
+    default:
+        return event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    }
 }
 
 bool FloatingWindow::eventFilter(QObject* watched, QEvent* event)

@@ -7,6 +7,8 @@
 #include "skin/TruncatedLine.h"
 #include "skin/WrappedText.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
@@ -32,10 +34,23 @@ double leftInset(bool tip)
     return tip ? 13 : 27;
 }
 
+// Screen readers read a label as static text with the label's text as its name.
+QAccessibleInterface* staticTextAccessible(const QString& key, QObject* object)
+{
+    if (key == QLatin1String(HUDLabel::staticMetaObject.className())) {
+        if (auto* widget = qobject_cast<QWidget*>(object)) {
+            return new QAccessibleWidget(widget, QAccessible::StaticText);
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 HUDLabel::HUDLabel(QWidget* parent) : FlippedView(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(staticTextAccessible), true);
+    Q_UNUSED(accessible);
     // Clicks reach whatever lies beneath the label.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -101,7 +116,7 @@ void HUDLabel::setText(const QString& text, bool tip, bool failure, std::optiona
                                            std::ceil(wrappedHeight(lines.mid(0, 3))) + kLineSpacing);
         height = std::max(height, std::min(threeLines + 12, wrapped + 12));
     }
-    setGeometry(QRect(pos(), QSize(int(width), int(height))));
+    resize(int(width), int(height));
     setAccessibleName(text);
     update();
     show();
