@@ -11,18 +11,6 @@ using namespace vq;
 
 namespace {
 
-QRect ink(const QImage& image)
-{
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) > 60) {
-                bounds |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return bounds;
-}
 
 class TextLayers : public ::testing::Test {
 protected:
@@ -46,7 +34,7 @@ TEST_F(TextLayers, CenteredTextLayerDrawsPlainTextWhiteInItsFontSizeBetweenInset
         QPainter painter(&image);
         layer.paint(painter, QRectF(0, 0, 160, 30));
     }
-    const QRect bounds = ink(image);
+    const QRect bounds = test::inkBounds(image);
     EXPECT_GE(bounds.left(), 8);
     EXPECT_LE(bounds.right(), 152);
     EXPECT_GT(bounds.width(), 120);  // truncated to fill the width, not dropped
@@ -64,7 +52,7 @@ TEST_F(TextLayers, CenteredTextLayerDrawsPlainTextWhiteInItsFontSizeBetweenInset
         QPainter painter(&small);
         layer.paint(painter, QRectF(0, 0, 160, 30));
     }
-    const QRect centred = ink(small);
+    const QRect centred = test::inkBounds(small);
     EXPECT_NEAR(centred.left() + centred.right() + 1, 160, 2);
     EXPECT_NEAR(centred.top() + centred.bottom() + 1, 30, 2);
 }
@@ -84,7 +72,7 @@ TEST_F(TextLayers, WrappedTextKeepsItsLinesInsideTheRect)
         QPainter painter(&image);
         drawWrappedText(painter, text, QRectF(10, 10, 150, twoLines));
     }
-    const QRect bounds = ink(image);
+    const QRect bounds = test::inkBounds(image);
     EXPECT_GE(bounds.top(), 10);
     EXPECT_LE(bounds.bottom(), 10 + twoLines);
     EXPECT_LE(bounds.right(), 160);

@@ -36,6 +36,17 @@ QImage paintLayer(OverlayPromptLayer& layer, const QRectF& bounds, QSize size, Q
 }
 
 // Columns of row y whose colour is near the given one, as [first, last].
+int inkLeft(const QImage& image)
+{
+    const QRect ink = test::inkBounds(image, 40);
+    return ink.isNull() ? -1 : ink.left();
+}
+
+int inkRight(const QImage& image)
+{
+    return test::inkBounds(image, 40).right();
+}
+
 std::pair<int, int> span(const QImage& image, int y, QColor colour, int tolerance = 12)
 {
     int first = -1, last = -1;
@@ -48,29 +59,7 @@ std::pair<int, int> span(const QImage& image, int y, QColor colour, int toleranc
     return {first, last};
 }
 
-int inkLeft(const QImage& image)
-{
-    for (int x = 0; x < image.width(); ++x) {
-        for (int y = 0; y < image.height(); ++y) {
-            if (qAlpha(image.pixel(x, y)) > 40) {
-                return x;
-            }
-        }
-    }
-    return -1;
-}
 
-int inkRight(const QImage& image)
-{
-    for (int x = image.width() - 1; x >= 0; --x) {
-        for (int y = 0; y < image.height(); ++y) {
-            if (qAlpha(image.pixel(x, y)) > 40) {
-                return x;
-            }
-        }
-    }
-    return -1;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -17,6 +18,9 @@ QImage blankImage(QSize size, QColor fill = Qt::transparent);
 
 // The widget drawn over a backdrop colour, the way it would show on a surface.
 QImage renderOver(QWidget& widget, QColor backdrop);
+
+// The bounds of the pixels whose alpha is above threshold (null when there are none).
+QRect inkBounds(const QImage& image, int threshold = 60);
 
 // True when two colours differ by at most tolerance in every channel.
 bool near(QColor a, QColor b, int tolerance = 6);

@@ -16,19 +16,6 @@ protected:
     void SetUp() override { test::pinInterfaceFont(); }
 };
 
-// The bounds of the pixels that carry ink.
-QRect inkBounds(const QImage& image)
-{
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) > 60) {
-                bounds |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return bounds;
-}
 
 QImage drawn(const StyledText& text, Qt::Alignment alignment, const QRectF& rect, QSize size = {200, 40})
 {
@@ -134,9 +121,9 @@ TEST_F(TextTest, DrawTruncatedLinePlacesTheInkByAlignmentAndCentresItVertically)
 {
     const StyledText text("Hxg", interfaceFont(16), Qt::black);
     const QRectF rect(20, 4, 160, 30);
-    const QRect left = inkBounds(drawn(text, Qt::AlignLeft, rect));
-    const QRect right = inkBounds(drawn(text, Qt::AlignRight, rect));
-    const QRect centre = inkBounds(drawn(text, Qt::AlignHCenter, rect));
+    const QRect left = test::inkBounds(drawn(text, Qt::AlignLeft, rect));
+    const QRect right = test::inkBounds(drawn(text, Qt::AlignRight, rect));
+    const QRect centre = test::inkBounds(drawn(text, Qt::AlignHCenter, rect));
     EXPECT_NEAR(left.left(), 20, 1);
     EXPECT_NEAR(right.right() + 1, 180, 1);
     EXPECT_NEAR((centre.left() + centre.right() + 1) / 2.0, 100, 1);
@@ -145,12 +132,12 @@ TEST_F(TextTest, DrawTruncatedLinePlacesTheInkByAlignmentAndCentresItVertically)
     // A long text stays inside its rect and ends in the ellipsis.
     StyledText longText("The quick brown fox jumps over the lazy dog", interfaceFont(16), Qt::black);
     const QRectF narrow(30, 4, 90, 30);
-    const QRect ink = inkBounds(drawn(longText, Qt::AlignLeft, narrow));
+    const QRect ink = test::inkBounds(drawn(longText, Qt::AlignLeft, narrow));
     EXPECT_GE(ink.left(), 30);
     EXPECT_LE(ink.right(), 120);
 
     // Nothing for empty rects, empty texts or only spaces.
-    EXPECT_TRUE(inkBounds(drawn(text, Qt::AlignLeft, QRectF(20, 4, 0, 30))).isNull());
-    EXPECT_TRUE(inkBounds(drawn(StyledText(), Qt::AlignLeft, rect)).isNull());
-    EXPECT_TRUE(inkBounds(drawn(StyledText("   ", interfaceFont(16), Qt::black), Qt::AlignLeft, rect)).isNull());
+    EXPECT_TRUE(test::inkBounds(drawn(text, Qt::AlignLeft, QRectF(20, 4, 0, 30))).isNull());
+    EXPECT_TRUE(test::inkBounds(drawn(StyledText(), Qt::AlignLeft, rect)).isNull());
+    EXPECT_TRUE(test::inkBounds(drawn(StyledText("   ", interfaceFont(16), Qt::black), Qt::AlignLeft, rect)).isNull());
 }
