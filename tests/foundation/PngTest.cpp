@@ -2,12 +2,15 @@
 #include "foundation/Png.h"
 #include "foundation/png/PngEncoder.h"
 
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 #include <spng.h>
 
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -110,6 +113,11 @@ struct FormatCase {
     bool alpha;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PngRoundTrip : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(PngRoundTrip, DecodesToTheSamePixelsAtEverySize)
@@ -190,6 +198,19 @@ TEST(Png, EncodesAVeryTallImage)
     const QByteArray png = vq::pngData(image);
     EXPECT_EQ(colourTypeOf(png), 6);
     expectSamePixels(decodeWithSpng(png), image, "1000x40000");
+}
+
+// Captures are encoded off the main thread: many encodings at once from the pool's own threads,
+// more than it has, must all finish (the callers work on their bands themselves) and all be right.
+TEST(Png, EncodesFromManyPoolThreadsAtOnce)
+{
+    const QImage image = pattern(300, 900, true);
+    QList<int> jobs(3 * QThreadPool::globalInstance()->maxThreadCount());
+    std::iota(jobs.begin(), jobs.end(), 0);
+    const QList<QByteArray> pngs = QtConcurrent::blockingMapped(jobs, [&](int) { return vq::pngData(image); });
+    for (const QByteArray& png : pngs) {
+        expectSamePixels(decodeWithQt(png), image, "concurrent");
+    }
 }
 
 TEST(Png, RefusesANullImage)
