@@ -54,7 +54,7 @@ QImage interfaceScreen(int width, int height)
     font.setPixelSize(int(14 * s));
     p.setFont(font);
     for (int i = 0; i < 12; ++i) {  // toolbar icons and labels
-        const QRectF icon(20 * s + i * 90 * s, 12 * s, 36 * s, 36 * s);
+        const QRectF icon(20 * s + i * 130 * s, 12 * s, 36 * s, 36 * s);
         p.setBrush(QColor::fromHsv(i * 30, 160, 220));
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(icon, 8 * s, 8 * s);
@@ -71,6 +71,7 @@ QImage interfaceScreen(int width, int height)
     // Two document panes with lines of text, a table with rules and a chart with gradients.
     const QRectF doc(330 * s, 90 * s, 900 * s, height - 120 * s);
     p.fillRect(doc, Qt::white);
+    p.setBrush(Qt::NoBrush);
     p.setPen(QColor(200, 200, 206));
     p.drawRect(doc);
     p.setPen(QColor(20, 20, 24));

@@ -30,23 +30,23 @@ grep -q shown "$out/show.log" || { echo "the picture was not shown" >&2; cat "$o
 
 scrot_file="$out/scrot-$kind-$size.png" vq_file="$out/vq-$kind-$size.png"
 if command -v hyperfine >/dev/null; then
-  hyperfine -N --style basic --warmup 2 --runs "$runs" --export-json "$out/$kind-$size.json" \
+  hyperfine -N --style basic --warmup 2 --runs "$runs" --export-csv "$out/$kind-$size.csv" \
     -n scrot "scrot -o $scrot_file" -n pngData "$grab $vq_file" >"$out/hyperfine-$kind-$size.log"
-  python3 - "$out/$kind-$size.json" >"$out/times-$kind-$size" <<'PY'
-import json, sys
-for r in json.load(open(sys.argv[1]))["results"]:
-    print(r["command"], f'{r["mean"] * 1000:.1f}', f'{r["stddev"] * 1000:.1f}')
-PY
+  # command,mean,stddev,... in seconds
+  awk -F, 'NR > 1 { printf "%s %.1f %.1f\n", $1, $2 * 1000, $3 * 1000 }' "$out/$kind-$size.csv" \
+    >"$out/times-$kind-$size"
 else
   for pair in "scrot:scrot -o $scrot_file" "pngData:$grab $vq_file"; do
     name=${pair%%:*} cmd=${pair#*:}
-    $cmd; $cmd
+    $cmd; $cmd  # warm-up
     start=$(date +%s%N)
     for _ in $(seq 1 "$runs"); do $cmd; done
     end=$(date +%s%N)
-    echo "$name $(( (end - start) / runs / 100000 ))e-1 -" | sed 's/\([0-9]\)e-1/.\1/' >>"$out/times-$kind-$size"
+    awk -v name="$name" -v ns=$((end - start)) -v n="$runs" 'BEGIN { printf "%s %.1f -\n", name, ns / n / 1e6 }' \
+      >>"$out/times-$kind-$size"
   done
 fi
+"$grab" "$vq_file" --timings 2>"$out/split-$kind-$size"
 INSIDE
 
 printf '%-22s %-8s %12s %10s %12s\n' picture command "mean ms" "± ms" "file bytes"
@@ -57,5 +57,6 @@ for size in 1920x1080 3840x2160; do
       file="$out/$([ "$name" = scrot ] && echo scrot || echo vq)-$kind-$size.png"
       printf '%-22s %-8s %12s %10s %12s\n' "${kind}_$size" "$name" "$mean" "$sd" "$(stat -c %s "$file")"
     done <"$out/times-$kind-$size"
+    echo "    (pngData side, one run: $(cat "$out/split-$kind-$size"))"
   done
 done
