@@ -4,6 +4,10 @@
 #include <cstring>
 #include <span>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vq::png {
 
 namespace {
@@ -11,17 +15,35 @@ namespace {
 // Each filter writes out[0, n) from the row and the row above; bpp is the distance to the pixel
 // on the left, which counts as zero before the row starts.
 
+// Sub and Up are the filters that run on every capture: sixteen bytes at a time where SSE2 is
+// there (always, on x86-64), since the compiler leaves these loops scalar at -O2.
 void filterSub(const uchar* __restrict row, qsizetype n, int bpp, uchar* __restrict out)
 {
     std::memcpy(out, row, bpp);
-    for (qsizetype i = bpp; i < n; ++i) {
+    qsizetype i = bpp;
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i - bpp));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sub_epi8(here, left));
+    }
+#endif
+    for (; i < n; ++i) {
         out[i] = uchar(row[i] - row[i - bpp]);
     }
 }
 
 void filterUp(const uchar* __restrict row, const uchar* __restrict up, qsizetype n, uchar* __restrict out)
 {
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sub_epi8(here, above));
+    }
+#endif
+    for (; i < n; ++i) {
         out[i] = uchar(row[i] - up[i]);
     }
 }
