@@ -57,37 +57,50 @@ private:
 
 } // namespace
 
-DeflatedBand deflateBand(const uchar* rows, qsizetype stride, int rowCount, qsizetype rowBytes,
-                         int bytesPerPixel, const uchar* previous, bool last, const EncodeSettings& settings)
+DeflatedBand deflateBand(const RowSource& rows, int first, int count, qsizetype rowBytes, int bytesPerPixel,
+                         bool last, const EncodeSettings& settings)
 {
     DeflatedBand band;
     RawDeflater deflater(settings.level, settings.strategy);
     if (!deflater.ok()) {
         return band;
     }
-    // Filtered rows are handed to zlib a few at a time, so they are still in cache when read.
+    // Rows are fetched, filtered and handed to zlib a few at a time: the small buffers stay in
+    // cache and are reused, where band-sized ones would be fresh memory for every band.
     const qsizetype filteredRow = rowBytes + 1;
-    const int rowsPerChunk = int(std::clamp<qsizetype>(32 * 1024 / filteredRow, 1, rowCount));
-    std::vector<uchar> chunk(rowsPerChunk * filteredRow);
+    const int rowsPerGroup = int(std::clamp<qsizetype>(32 * 1024 / filteredRow, 1, count));
+    std::vector<uchar> filtered(rowsPerGroup * filteredRow);
     RowFilter filter(settings.filter, rowBytes, bytesPerPixel);
-    band.data.resize(std::max<qsizetype>(4096, rowCount * rowBytes / 4));
+    band.data.resize(std::max<qsizetype>(4096, count * rowBytes / 4));
     qsizetype used = 0;
-    for (int y = 0; y < rowCount; y += rowsPerChunk) {
-        const int n = std::min(rowsPerChunk, rowCount - y);
-        for (int i = 0; i < n; ++i) {
-            const uchar* row = rows + (y + i) * stride;
-            filter.filter(row, y + i == 0 ? previous : row - stride, chunk.data() + i * filteredRow);
+    // Up, Average and Paeth read the row above, which for the band's first row lies in the band
+    // above; the group held here keeps that row alive.
+    QImage above = first > 0 ? rows(first - 1, 1) : QImage();
+    const uchar* previous = above.isNull() ? nullptr : above.constScanLine(0);
+    if (first > 0 && !previous) {
+        return band;
+    }
+    for (int y = 0; y < count; y += rowsPerGroup) {
+        const int n = std::min(rowsPerGroup, count - y);
+        const QImage group = rows(first + y, n);
+        if (group.isNull()) {
+            return band;
         }
+        for (int i = 0; i < n; ++i) {
+            filter.filter(group.constScanLine(i), i == 0 ? previous : group.constScanLine(i - 1),
+                          filtered.data() + i * filteredRow);
+        }
+        above = group;
+        previous = above.constScanLine(n - 1);
         const qsizetype length = n * filteredRow;
-        band.adler = adler32_z(band.adler, chunk.data(), length);
-        const bool end = y + n == rowCount;
-        const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-        if (!deflater.feed(chunk.data(), length, flush, band.data, used)) {
+        band.adler = adler32_z(band.adler, filtered.data(), length);
+        const int flush = y + n < count ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+        if (!deflater.feed(filtered.data(), length, flush, band.data, used)) {
             return band;
         }
     }
     band.data.truncate(used);
-    band.inputLength = rowCount * filteredRow;
+    band.inputLength = count * filteredRow;
     band.ok = true;
     return band;
 }

@@ -3,6 +3,9 @@
 #include "foundation/png/EncodeSettings.h"
 
 #include <QByteArray>
+#include <QImage>
+
+#include <functional>
 
 namespace vq::png {
 
@@ -16,9 +19,12 @@ struct DeflatedBand {
     bool ok = false;
 };
 
-// Filters rowCount rows of rowBytes bytes each (row i at rows + i * stride) and deflates them.
-// previous is the image row above the band, or nullptr for the top band.
-DeflatedBand deflateBand(const uchar* rows, qsizetype stride, int rowCount, qsizetype rowBytes,
-                         int bytesPerPixel, const uchar* previous, bool last, const EncodeSettings& settings);
+// Image rows [first, first + count) as PNG rows (rowBytes bytes each, from constScanLine), or a
+// null image when they cannot be had.
+using RowSource = std::function<QImage(int first, int count)>;
+
+// Filters the image rows [first, first + count) and deflates them. last marks the bottom band.
+DeflatedBand deflateBand(const RowSource& rows, int first, int count, qsizetype rowBytes, int bytesPerPixel,
+                         bool last, const EncodeSettings& settings);
 
 } // namespace vq::png

@@ -88,15 +88,9 @@ std::vector<Band> splitIntoBands(int height, qsizetype rowBytes, qsizetype bandB
 void encodeBand(const QImage& image, const PixelLayout& layout, Band& band, bool last,
                 const EncodeSettings& settings)
 {
-    // A band after the first converts the row above it as well: Up, Average and Paeth read it.
-    const int above = band.first > 0 ? 1 : 0;
-    const QImage rows = rowsInLayout(image, band.first - above, band.count + above, layout);
-    if (rows.isNull()) {
-        return;
-    }
     const qsizetype rowBytes = qsizetype(image.width()) * layout.bytesPerPixel;
-    band.deflated = deflateBand(rows.constScanLine(above), rows.bytesPerLine(), band.count, rowBytes,
-                                layout.bytesPerPixel, above ? rows.constScanLine(0) : nullptr, last, settings);
+    const RowSource rows = [&](int first, int count) { return rowsInLayout(image, first, count, layout); };
+    band.deflated = deflateBand(rows, band.first, band.count, rowBytes, layout.bytesPerPixel, last, settings);
     if (!band.deflated.ok) {
         return;
     }
