@@ -8,9 +8,9 @@ namespace vq::png {
 
 // The knobs of the encoder. The defaults are what the program uses (bench/foundation shows the
 // others): captures are encoded on every shot, so speed comes first. The Up filter at zlib level 1
-// was the fastest on interface and photo pictures alike; per-row adaptive filters saved only 1-3 %
-// for 1.5-2 times the time, level 3 saved 11 % on interfaces but doubled the time on photos, and
-// run-length matching alone made files a third larger. Bands of 256 KiB cost about 1.5 % in size
+// was the fastest on interface and photo pictures alike; per-row adaptive filters saved at most 4 %
+// for up to twice the time, level 3 saved 11 % on interfaces but doubled the time on photos, and
+// run-length matching alone made files a third larger. Bands of 256 KiB cost under 0.5 % in size
 // against one band and keep every core busy.
 struct EncodeSettings {
     FilterRule filter = FilterRule::Up;
