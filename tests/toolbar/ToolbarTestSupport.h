@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/FakeClock.h"
+#include "platform/Preferences.h"
+
+#include <QPointF>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class QWidget;
+
+namespace vq::test {
+
+// Fake time, in-memory preferences and a counter of adjust sounds for every toolbar test.
+class ToolbarTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
+    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
+    int adjustSounds = 0;
+};
+
+// Mouse events delivered straight to a widget, at points in its coordinates.
+void mousePress(QWidget& widget, QPointF point, Qt::MouseButton button = Qt::LeftButton);
+void mouseMove(QWidget& widget, QPointF point, Qt::MouseButtons buttons = Qt::LeftButton);
+void mouseRelease(QWidget& widget, QPointF point, Qt::MouseButton button = Qt::LeftButton);
+void mouseEnter(QWidget& widget, QPointF point);
+void mouseLeave(QWidget& widget);
+
+} // namespace vq::test
