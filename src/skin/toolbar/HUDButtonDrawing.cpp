@@ -41,6 +41,17 @@ void drawText(QPainter& painter, const QString& text, const QFont& font, const Q
     drawTruncatedLine(painter, StyledText(text, font, colour), alignment, rect);
 }
 
+// The font of the given size, made smaller (to 8 points at least) until the text fits: the
+// widest values ("1000%", "120px") should read whole in fonts with wider digits too.
+QFont fittingFont(const QString& text, double points, QFont::Weight weight, double width)
+{
+    QFont font = interfaceFont(points, weight);
+    for (double size = points - 1; size >= 8 && typographicWidth(StyledText(text, font, Qt::white)) > width; size -= 1) {
+        font = interfaceFont(size, weight);
+    }
+    return font;
+}
+
 void drawBackground(QPainter& painter, const HUDButton& button)
 {
     const HUDButtonAppearance look = button.appearance();
@@ -155,8 +166,10 @@ void drawSlider(QPainter& painter, const HUDButton& button, double a)
     const double left = track.right() + (margin ? 9 : 10);
     const bool stitch = id == QLatin1String("stitchGap") || id == QLatin1String("stitchBorder");
     const double right = w - (stitch ? 9 : (margin ? 10 : 11));
-    drawText(painter, sliderValueText(id, button.sliderValue()), interfaceFont(11, QFont::DemiBold), white(0.88 * a),
-             Qt::AlignRight, QRectF(left, 0, std::max(right - left, 1.0), h));
+    const QRectF textRect(left, 0, std::max(right - left, 1.0), h);
+    const QString text = sliderValueText(id, button.sliderValue());
+    drawText(painter, text, fittingFont(text, 11, QFont::DemiBold, textRect.width()), white(0.88 * a), Qt::AlignRight,
+             textRect);
 }
 
 void drawStepper(QPainter& painter, const HUDButton& button, double a)
@@ -237,10 +250,14 @@ void drawStepperGlyph(QPainter& painter, bool plus, bool usable, double leftX, d
     const QRectF part(leftX, 4, 26, height - 8);
     const QPointF c(std::round(part.center().x()), std::round(part.center().y()));
     const QColor colour = white((usable ? 0.92 : 0.32) * a);
-    strokePolyline(painter, {{c.x() - 4.4, c.y()}, {c.x() + 4.4, c.y()}}, colour, 1.55);
+    // One path, so the crossing of the plus is not painted twice (a brighter dot when dim).
+    QPainterPath sign(QPointF(c.x() - 4.4, c.y()));
+    sign.lineTo(c.x() + 4.4, c.y());
     if (plus) {
-        strokePolyline(painter, {{c.x(), c.y() - 4.4}, {c.x(), c.y() + 4.4}}, colour, 1.55);
+        sign.moveTo(c.x(), c.y() - 4.4);
+        sign.lineTo(c.x(), c.y() + 4.4);
     }
+    strokePath(painter, sign, colour, 1.55);
 }
 
 void drawHUDButton(QPainter& painter, const HUDButton& button)
