@@ -5,6 +5,7 @@
 
 #include "ToolbarTestSupport.h"
 
+#include <QAccessible>
 #include <QPointer>
 
 using namespace vq;
@@ -352,4 +353,30 @@ TEST_F(HUDButtonTest, ValuesThatCannotBeShownAreIgnored)
     EXPECT_EQ(margin.sliderValue(), 0.04);
     margin.setSliderValue(0.1);
     EXPECT_EQ(margin.sliderValue(), 0.1);
+}
+
+TEST_F(HUDButtonTest, ScreenReadersCanPressAndUndoEverything)
+{
+    HUDButton undo("undo");
+    Reports r;
+    r.attach(undo);
+    r.attachLongPress(undo);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&undo);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), localized("撤销一步"));
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    ASSERT_TRUE(actions);
+    const QString undoAll = localized("全部撤销（本次编辑）");
+    EXPECT_EQ(actions->actionNames(), QStringList({QAccessibleActionInterface::pressAction(), undoAll}));
+    actions->doAction(undoAll);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(r.events, QStringList({"long", "click"}));
+    undo.setEnabled(false);
+    actions->doAction(undoAll);
+    EXPECT_EQ(r.events.size(), 2);
+
+    HUDButton copy("copy");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&copy)->actionInterface()->actionNames(),
+              QStringList({QAccessibleActionInterface::pressAction()}));
 }

@@ -6,12 +6,14 @@
 #include "skin/Palette.h"
 #include "skin/ViewBehaviours.h"
 #include "skin/toolbar/AdjustFeedback.h"
+#include "skin/toolbar/HUDButtonAccessible.h"
 #include "skin/toolbar/HUDButtonDrawing.h"
 #include "skin/toolbar/KeyGlyphs.h"
 #include "skin/toolbar/SliderSettings.h"
 #include "skin/toolbar/SliderValueMap.h"
 #include "skin/toolbar/StitchBackgroundColor.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QLineF>
 #include <QMouseEvent>
@@ -35,6 +37,8 @@ platform::Clock& clock()
 HUDButton::HUDButton(const QString& identifier, QWidget* parent)
     : QAbstractButton(parent), m_identifier(identifier), m_kind(toolKind(identifier))
 {
+    static const bool accessible = (QAccessible::installFactory(hudButtonAccessible), true);
+    Q_UNUSED(accessible);
     m_ink = identifier == QLatin1String("stitchColor") ? storedStitchBackgroundColor().color() : paletteAlertRed();
     m_maskLabel = localized(QStringLiteral("黑色"));
     m_sliderValue = initialSliderValue(identifier);
