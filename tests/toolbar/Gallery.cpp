@@ -27,35 +27,16 @@ namespace {
 
 constexpr double kScale = 2.0;
 
-const QStringList kIdentifiers = {
-    "annot", "note", "noteSize", "noteColor", "redact", "manual", "undo", "wm", "wmLogo", "wmText",
-    "wmSize", "wmColor", "wmMargin", "wmClear", "wmCancel", "annotCancel", "stitchVertical",
-    "stitchHorizontal", "stitchGap", "stitchBorder", "stitchColor", "stitchCancel", "copy", "save",
-    "share", "options", "close", "arrow", "rect", "pen", "mosaic", "ink", "done", "style",
-    "maskBlack", "maskMosaic", "picker", "text", "ruler",
-};
+const QStringList kIdentifiers = knownToolIdentifiers();
 
 QImage canvas(QSizeF points, bool dark)
 {
-    QImage image((points * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kScale);
-    QPainter painter(&image);
-    QLinearGradient backdrop(0, 0, points.width(), points.height());
-    backdrop.setColorAt(0, dark ? QColor(0x2C, 0x33, 0x44) : QColor(0xE9, 0xEC, 0xF2));
-    backdrop.setColorAt(1, dark ? QColor(0x4A, 0x3A, 0x52) : QColor(0xC9, 0xD3, 0xE2));
-    painter.fillRect(QRectF(QPointF(), points), backdrop);
-    return image;
+    return test::galleryCanvas(points.toSize(), dark, kScale);
 }
 
 bool save(const QImage& image, const QString& folder, const QString& name)
 {
-    const QString path = QDir(folder).filePath(name);
-    if (!image.save(path)) {
-        std::fprintf(stderr, "toolbar_gallery: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
+    return test::saveGalleryImage(image, folder, name);
 }
 
 void enter(HUDButton& button)

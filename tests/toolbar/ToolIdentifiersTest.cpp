@@ -9,13 +9,7 @@ using namespace vq;
 namespace {
 
 // Every identifier the toolbars use.
-const QStringList kIdentifiers = {
-    "annot", "note", "noteSize", "noteColor", "redact", "manual", "undo", "wm", "wmLogo", "wmText",
-    "wmSize", "wmColor", "wmMargin", "wmClear", "wmCancel", "annotCancel", "stitchVertical",
-    "stitchHorizontal", "stitchGap", "stitchBorder", "stitchColor", "stitchCancel", "copy", "save",
-    "share", "options", "close", "arrow", "rect", "pen", "mosaic", "ink", "done", "style",
-    "maskBlack", "maskMosaic", "picker", "text", "ruler",
-};
+const QStringList kIdentifiers = knownToolIdentifiers();
 
 } // namespace
 
@@ -45,6 +39,8 @@ TEST(ToolIdentifiers, KindAndSizeFollowFromTheIdentifier)
 
 TEST(ToolIdentifiers, EveryToolHasALocalisedTooltipAndUnknownOnesShowThemselves)
 {
+    EXPECT_EQ(kIdentifiers.size(), 39);
+    EXPECT_EQ(kIdentifiers.first(), "annot");
     for (const QString& identifier : kIdentifiers) {
         SCOPED_TRACE(qPrintable(identifier));
         const auto key = toolTooltipKey(identifier);

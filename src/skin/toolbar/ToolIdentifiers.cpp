@@ -6,38 +6,22 @@
 
 namespace vq {
 
-ToolKind toolKind(const QString& identifier)
+namespace {
+
+std::optional<QString> lookup(const QHash<QString, QString>& table, const QString& key)
 {
-    static const QHash<QString, ToolKind> kinds = {
-        {"wmSize", ToolKind::slider},       {"wmMargin", ToolKind::slider},
-        {"stitchGap", ToolKind::slider},    {"stitchBorder", ToolKind::slider},
-        {"noteSize", ToolKind::stepper},    {"ink", ToolKind::swatch},
-        {"wmColor", ToolKind::swatch},      {"stitchColor", ToolKind::swatch},
-        {"noteColor", ToolKind::letterChip}, {"maskBlack", ToolKind::maskBlack},
-        {"maskMosaic", ToolKind::maskMosaic}, {"done", ToolKind::done},
-    };
-    return kinds.value(identifier, ToolKind::icon);
+    const auto it = table.constFind(key);
+    if (it == table.constEnd()) {
+        return std::nullopt;
+    }
+    return *it;
 }
 
-bool isSliderTool(const QString& identifier)
-{
-    return toolKind(identifier) == ToolKind::slider;
-}
-
-QSizeF toolButtonSize(const QString& identifier)
-{
-    static const QHash<QString, QSizeF> sizes = {
-        {"maskBlack", {65, 32}},    {"maskMosaic", {62, 32}},   {"wmSize", {168, 40}},
-        {"wmMargin", {160, 40}},    {"stitchGap", {164, 40}},   {"stitchBorder", {164, 40}},
-        {"noteSize", {104, 40}},
-    };
-    return sizes.value(identifier, QSizeF(40, 40));
-}
-
-std::optional<QString> toolTooltipKey(const QString& identifier)
+// The tooltip keys of every tool identifier, in the order the toolbars list them.
+const QList<std::pair<QString, QString>>& tooltipKeys()
 {
     // Keys only: the lookup happens at each call, so a change of language shows at once.
-    static const QHash<QString, QString> keys = {
+    static const QList<std::pair<QString, QString>> keys = {
         {"annot", "标注"},
         {"note", "注释 · 先写后放"},
         {"noteSize", "注释字号 · 点 − / + 直接调大小 · 点中间选档"},
@@ -78,11 +62,58 @@ std::optional<QString> toolTooltipKey(const QString& identifier)
         {"text", "选取文字 · T"},
         {"ruler", "像素标尺 · R"},
     };
-    const auto it = keys.constFind(identifier);
-    if (it == keys.constEnd()) {
-        return std::nullopt;
+    return keys;
+}
+
+} // namespace
+
+ToolKind toolKind(const QString& identifier)
+{
+    static const QHash<QString, ToolKind> kinds = {
+        {"wmSize", ToolKind::slider},       {"wmMargin", ToolKind::slider},
+        {"stitchGap", ToolKind::slider},    {"stitchBorder", ToolKind::slider},
+        {"noteSize", ToolKind::stepper},    {"ink", ToolKind::swatch},
+        {"wmColor", ToolKind::swatch},      {"stitchColor", ToolKind::swatch},
+        {"noteColor", ToolKind::letterChip}, {"maskBlack", ToolKind::maskBlack},
+        {"maskMosaic", ToolKind::maskMosaic}, {"done", ToolKind::done},
+    };
+    return kinds.value(identifier, ToolKind::icon);
+}
+
+bool isSliderTool(const QString& identifier)
+{
+    return toolKind(identifier) == ToolKind::slider;
+}
+
+QSizeF toolButtonSize(const QString& identifier)
+{
+    static const QHash<QString, QSizeF> sizes = {
+        {"maskBlack", {65, 32}},    {"maskMosaic", {62, 32}},   {"wmSize", {168, 40}},
+        {"wmMargin", {160, 40}},    {"stitchGap", {164, 40}},   {"stitchBorder", {164, 40}},
+        {"noteSize", {104, 40}},
+    };
+    return sizes.value(identifier, QSizeF(40, 40));
+}
+
+std::optional<QString> toolTooltipKey(const QString& identifier)
+{
+    static const QHash<QString, QString> byIdentifier = [] {
+        QHash<QString, QString> table;
+        for (const auto& [identifier, key] : tooltipKeys()) {
+            table.insert(identifier, key);
+        }
+        return table;
+    }();
+    return lookup(byIdentifier, identifier);
+}
+
+QStringList knownToolIdentifiers()
+{
+    QStringList identifiers;
+    for (const auto& entry : tooltipKeys()) {
+        identifiers.append(entry.first);
     }
-    return *it;
+    return identifiers;
 }
 
 QString toolTooltip(const QString& identifier)
@@ -122,11 +153,7 @@ std::optional<QString> secondaryMenuAction(const QString& identifier)
         {"arrow", "arrowStrokeMenu"},     {"rect", "rectStrokeMenu"},
         {"pen", "penStrokeMenu"},
     };
-    const auto it = menus.constFind(identifier);
-    if (it == menus.constEnd()) {
-        return std::nullopt;
-    }
-    return *it;
+    return lookup(menus, identifier);
 }
 
 } // namespace vq

@@ -2,6 +2,7 @@
 
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,6 +30,9 @@ QSizeF toolButtonSize(const QString& identifier);
 QString toolTooltip(const QString& identifier);
 // The untranslated tooltip key, or nullopt for an identifier without one.
 std::optional<QString> toolTooltipKey(const QString& identifier);
+
+// Every identifier the toolbars know (those with a tooltip), in the order the toolbars list them.
+QStringList knownToolIdentifiers();
 
 // The symbol drawn for an identifier that has no drawing of its own; empty when none.
 QString toolSymbol(const QString& identifier);
