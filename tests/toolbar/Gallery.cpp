@@ -3,6 +3,8 @@
 // special values of swatches, sliders and the stepper, and whole pills, wrapped and not.
 // Usage: toolbar_gallery <output folder>
 #include "platform/FakeClock.h"
+#include "platform/FakeHaptics.h"
+#include "platform/FakeSoundOutput.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "skin/Palette.h"
@@ -210,9 +212,11 @@ int main(int argc, char** argv)
         return 2;
     }
     vq::test::pinInterfaceFont();
-    // Defaults only, and time that stands still: the pictures never depend on the user's files.
+    // Defaults only, time that stands still and no sound: the pictures never depend on the user's files.
     platform::installService<platform::Preferences>(std::make_shared<platform::MemoryPreferences>());
     platform::installService<platform::Clock>(std::make_shared<platform::FakeClock>());
+    platform::installService<platform::SoundOutput>(std::make_shared<platform::FakeSoundOutput>());
+    platform::installService<platform::Haptics>(std::make_shared<platform::FakeHaptics>());
     const QString folder = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "toolbar_gallery: cannot make %s\n", qPrintable(folder));

@@ -1,3 +1,4 @@
+#include "foundation/MemoryRelief.h"
 #include "skin/HUDIconCache.h"
 #include "skin/Palette.h"
 #include "skin/toolbar/HUDButton.h"
@@ -207,7 +208,8 @@ TEST_F(HUDButtonDrawing, IconsAreCachedAndMadeAgainAfterRelief)
     ASSERT_TRUE(hudIcon("copy"));
     EXPECT_EQ(hudIconCache().size(), 2);
     const QImage first = *hudIcon("copy");
-    hudIconCache().clear();
+    relieveMemory();
+    EXPECT_TRUE(hudIconCache().isEmpty());
     const QImage again = *hudIcon("copy");
     EXPECT_EQ(first, again);
     EXPECT_EQ(again.deviceIndependentSize(), QSizeF(18, 18));

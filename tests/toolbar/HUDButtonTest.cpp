@@ -1,6 +1,8 @@
 #include "foundation/Localized.h"
+#include "foundation/MaskColor.h"
 #include "skin/Palette.h"
 #include "skin/toolbar/HUDButton.h"
+#include "skin/toolbar/KeyGlyphs.h"
 #include "skin/toolbar/SliderValueMap.h"
 
 #include "ToolbarTestSupport.h"
@@ -52,7 +54,7 @@ TEST_F(HUDButtonTest, CreationFollowsTheIdentifier)
     EXPECT_EQ(unknown.accessibleName(), "laser");
 
     HUDButton undo("undo");
-    EXPECT_EQ(undo.title(), localized("撤销 ⌘Z · 重做 ⌘⇧Z · 长按全部撤销"));
+    EXPECT_EQ(undo.title(), withLinuxKeyNames(localized("撤销 ⌘Z · 重做 ⌘⇧Z · 长按全部撤销")));
     EXPECT_TRUE(undo.title().contains("Ctrl+Shift+Z"));
     EXPECT_EQ(undo.accessibleName(), localized("撤销一步"));
     EXPECT_FALSE(undo.accessibleDescription().contains(QStringLiteral("⌘")));
@@ -62,7 +64,7 @@ TEST_F(HUDButtonTest, CreationFollowsTheIdentifier)
 
     HUDButton mask("maskBlack");
     EXPECT_EQ(mask.size(), QSize(65, 32));
-    EXPECT_EQ(mask.maskLabel(), localized("黑色"));
+    EXPECT_EQ(mask.maskLabel(), MaskColor({0, 0, 0}).colorName());
 
     preferences->setValue("wmMargin", 0.5);
     preferences->setValue("vorQuell.stitchBgColor", QString("transparent"));
@@ -70,6 +72,13 @@ TEST_F(HUDButtonTest, CreationFollowsTheIdentifier)
     EXPECT_EQ(HUDButton("stitchColor").ink().alpha(), 0);
     preferences->setValue("vorQuell.stitchBgColor", QString("bad"));
     EXPECT_EQ(HUDButton("stitchColor").ink(), QColor(Qt::white));
+}
+
+TEST(KeyGlyphs, CommandAndShiftReadAsLinuxKeys)
+{
+    EXPECT_EQ(withLinuxKeyNames("撤销 ⌘Z · 重做 ⌘⇧Z"), "撤销 Ctrl+Z · 重做 Ctrl+Shift+Z");
+    EXPECT_EQ(withLinuxKeyNames("⇧ click"), "Shift+ click");
+    EXPECT_EQ(withLinuxKeyNames("Undo"), "Undo");
 }
 
 TEST(HUDButtonAppearanceTable, BackgroundAndBorderByState)
@@ -283,17 +292,17 @@ TEST_F(HUDButtonTest, StitchGapDragReportsWholePixelsAndSnapsWithOneSoundPerDete
 
     mousePress(gap, {gapX(0.25), 20});  // on the 10 detent: snaps, value unchanged
     EXPECT_TRUE(gap.draggingSlider());
-    EXPECT_EQ(adjustSounds, 1);
+    EXPECT_EQ(adjustSounds(), 1);
     EXPECT_EQ(gap.lastSliderDetent(), 10);
     mouseMove(gap, {gapX(0.25) + 0.5, 20});  // still within the detent: no second sound
-    EXPECT_EQ(adjustSounds, 1);
+    EXPECT_EQ(adjustSounds(), 1);
     mouseMove(gap, {gapX(0.3), 20});  // 12
     mouseMove(gap, {gapX(0.3) + 0.2, 20});  // 12.1 rounds to 12: dropped
     mouseMove(gap, {gapX(0.5), 20});  // the 20 detent
-    EXPECT_EQ(adjustSounds, 2);
+    EXPECT_EQ(adjustSounds(), 2);
     mouseMove(gap, {gapX(0.3), 20});
     mouseMove(gap, {gapX(0.5), 20});  // back to 20: snaps and sounds again
-    EXPECT_EQ(adjustSounds, 3);
+    EXPECT_EQ(adjustSounds(), 3);
     mouseMove(gap, {200, 20});        // past the end
     mouseRelease(gap, {200, 20});
     EXPECT_FALSE(gap.draggingSlider());
@@ -308,12 +317,12 @@ TEST_F(HUDButtonTest, DoubleClickResetsASlider)
     mousePress(margin, {80, 20});
     mouseRelease(margin, {80, 20});
     ASSERT_NE(margin.sliderValue(), 0.04);
-    const int soundsBefore = adjustSounds;
+    const int soundsBefore = adjustSounds();
     r.attach(margin);
     clock->advance(0.1);
     mousePress(margin, {80, 20});
     EXPECT_EQ(margin.sliderValue(), 0.04);
-    EXPECT_EQ(adjustSounds, soundsBefore + 1);
+    EXPECT_EQ(adjustSounds(), soundsBefore + 1);
     EXPECT_FALSE(margin.draggingSlider());
     mouseRelease(margin, {80, 20});
     EXPECT_EQ(r.events, QStringList({"value 0.04", "end"}));

@@ -46,9 +46,13 @@ TEST(ToolIdentifiers, EveryToolHasALocalisedTooltipAndUnknownOnesShowThemselves)
         const auto key = toolTooltipKey(identifier);
         ASSERT_TRUE(key);
         EXPECT_EQ(toolTooltip(identifier), localized(*key));
-        // Tests run in English: a tooltip that still reads as its Chinese key lacks a translation.
-        EXPECT_NE(toolTooltip(identifier), *key);
     }
+    // In English every tooltip has its own text: one that still reads as its Chinese key lacks a translation.
+    overrideUILanguagesForTesting(QStringList{"en"});
+    for (const QString& identifier : kIdentifiers) {
+        EXPECT_NE(toolTooltip(identifier), *toolTooltipKey(identifier)) << qPrintable(identifier);
+    }
+    overrideUILanguagesForTesting(std::nullopt);
     EXPECT_EQ(toolTooltip("wmSize"), localized("水印大小 · 直接拖动无级缩放（双击回 100%）"));
     EXPECT_FALSE(toolTooltipKey("laser"));
     EXPECT_EQ(toolTooltip("laser"), "laser");

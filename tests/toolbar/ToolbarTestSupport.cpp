@@ -4,7 +4,9 @@
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "skin/HUDIconCache.h"
-#include "skin/toolbar/AdjustFeedback.h"
+#include "foundation/AppFeedback.h"
+#include "platform/FakeHaptics.h"
+#include "platform/FakeSoundOutput.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -18,15 +20,23 @@ void ToolbarTest::SetUp()
     pinInterfaceFont();
     platform::installService<platform::Clock>(clock);
     platform::installService<platform::Preferences>(preferences);
-    setAdjustFeedbackHandler([this] { ++adjustSounds; });
+    platform::installService<platform::SoundOutput>(std::make_shared<platform::FakeSoundOutput>());
+    platform::installService<platform::Haptics>(std::make_shared<platform::FakeHaptics>());
+    m_feedbackBase = AppFeedback::shared().playRequestCount();
 }
 
 void ToolbarTest::TearDown()
 {
-    setAdjustFeedbackHandler(nullptr);
+    platform::installService<platform::SoundOutput>(nullptr);
+    platform::installService<platform::Haptics>(nullptr);
     platform::installService<platform::Clock>(nullptr);
     platform::installService<platform::Preferences>(nullptr);
     hudIconCache().clear();
+}
+
+int ToolbarTest::adjustSounds() const
+{
+    return int(AppFeedback::shared().playRequestCount() - m_feedbackBase);
 }
 
 namespace {

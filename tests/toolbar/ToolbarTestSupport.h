@@ -12,7 +12,7 @@ class QWidget;
 
 namespace vq::test {
 
-// Fake time, in-memory preferences and a counter of adjust sounds for every toolbar test.
+// Fake time, in-memory preferences, silent sound and haptics, and a count of adjust sounds for every toolbar test.
 class ToolbarTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -20,7 +20,11 @@ protected:
 
     std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
     std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
-    int adjustSounds = 0;
+    // Feedback plays requested since the test began (the toolbar's only one is "adjust").
+    int adjustSounds() const;
+
+private:
+    quint64 m_feedbackBase = 0;
 };
 
 // Mouse events delivered straight to a widget, at points in its coordinates.

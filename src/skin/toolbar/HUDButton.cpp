@@ -1,11 +1,12 @@
 #include "skin/toolbar/HUDButton.h"
 
+#include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "foundation/MaskColor.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "skin/Palette.h"
 #include "skin/ViewBehaviours.h"
-#include "skin/toolbar/AdjustFeedback.h"
 #include "skin/toolbar/HUDButtonAccessible.h"
 #include "skin/toolbar/HUDButtonDrawing.h"
 #include "skin/toolbar/KeyGlyphs.h"
@@ -40,7 +41,7 @@ HUDButton::HUDButton(const QString& identifier, QWidget* parent)
     static const bool accessible = (QAccessible::installFactory(hudButtonAccessible), true);
     Q_UNUSED(accessible);
     m_ink = identifier == QLatin1String("stitchColor") ? storedStitchBackgroundColor().color() : paletteAlertRed();
-    m_maskLabel = localized(QStringLiteral("黑色"));
+    m_maskLabel = MaskColor{0, 0, 0}.colorName();
     m_sliderValue = initialSliderValue(identifier);
     resize(toolButtonSize(identifier).toSize());
     setFocusPolicy(Qt::NoFocus);
@@ -280,7 +281,7 @@ void HUDButton::press(QMouseEvent* event)
         if (clickCount == 2) {
             m_lastSliderDetent.reset();
             setSliderValue(sliderResetValue(m_identifier));
-            playAdjustFeedback();
+            AppFeedback::shared().play(FeedbackEvent::adjust);
             if (onSliderChange) {
                 onSliderChange(m_sliderValue);
             }
@@ -455,7 +456,7 @@ void HUDButton::dragSlider(QPointF point)
         value = normalizedSliderValue(m_identifier, *detent);
         if (m_lastSliderDetent != detent) {
             m_lastSliderDetent = detent;
-            playAdjustFeedback();
+            AppFeedback::shared().play(FeedbackEvent::adjust);
         }
     } else {
         m_lastSliderDetent.reset();

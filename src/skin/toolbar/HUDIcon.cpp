@@ -1,5 +1,6 @@
 #include "skin/toolbar/HUDIcon.h"
 
+#include "foundation/MemoryRelief.h"
 #include "skin/HUDIconCache.h"
 #include "skin/toolbar/CustomToolIcons.h"
 #include "skin/toolbar/SymbolRegistry.h"
@@ -46,6 +47,10 @@ std::optional<QImage> hudIcon(const QString& identifier)
     if (icon.isNull()) {
         return std::nullopt;
     }
+    // The icons are cheap to make again: memory relief may drop them all.
+    static const bool relievable =
+        (addMemoryReliefHandler(MemoryReliefStage::toolbarIcons, [] { hudIconCache().clear(); }), true);
+    Q_UNUSED(relievable);
     cache.insert(identifier, icon);
     return icon;
 }
