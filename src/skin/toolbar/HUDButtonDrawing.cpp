@@ -108,9 +108,7 @@ void drawSliderIcon(QPainter& painter, const HUDButton& button, double a)
         strokePath(painter, continuousRoundedRectPath({x0 + 0.9, y0 + 0.9, 11.2, 11.2}, 2.2), white(0.84 * a), 1.25);
         painter.fillPath(continuousRoundedRectPath({x0 + 3.7, y0 + 3.7, 5.6, 5.6}, 1.1), white(0.68 * a));
     } else if (id == QLatin1String("wmMargin")) {
-        if (const auto icon = hudIcon(id)) {
-            drawHUDIcon(painter, *icon, {x0, y0, 13, 13}, 0.82 * a);
-        }
+        drawHUDIcon(painter, id, {x0, y0, 13, 13}, 0.82 * a);
     } else if (id == QLatin1String("wmSize")) {
         const QColor c = white(0.78 * a);
         strokePolyline(painter, {{x0 + 2.4, y0 + 10.6}, {x0 + 10.6, y0 + 2.4}}, c, 1.35);
@@ -265,7 +263,7 @@ void drawHUDButton(QPainter& painter, const HUDButton& button)
     painter.setRenderHint(QPainter::Antialiasing);
     drawBackground(painter, button);
     painter.save();
-    painter.setClipPath(continuousRoundedRectPath(button.rect(), hudButtonCornerRadius(button.identifierName())));
+    painter.setClipRect(button.rect());
     const double a = button.isEnabled() ? 1.0 : 0.45;
     switch (button.kind()) {
     case ToolKind::stepper: drawStepper(painter, button, a); break;
@@ -275,12 +273,11 @@ void drawHUDButton(QPainter& painter, const HUDButton& button)
     case ToolKind::letterChip: drawLetterChip(painter, button, a); break;
     case ToolKind::swatch: drawColorSwatch(painter, button.ink(), QRectF(button.rect()).center(), a); break;
     case ToolKind::icon:
-    case ToolKind::done:
-        if (const auto icon = hudIcon(button.identifierName())) {
-            const QPointF centre = QRectF(button.rect()).center();
-            drawHUDIcon(painter, *icon, {centre.x() - 9, centre.y() - 9, 18, 18}, a);
-        }
+    case ToolKind::done: {
+        const QPointF centre = QRectF(button.rect()).center();
+        drawHUDIcon(painter, button.identifierName(), {centre.x() - 9, centre.y() - 9, 18, 18}, a);
         break;
+    }
     }
     painter.restore();
 }

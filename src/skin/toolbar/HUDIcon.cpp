@@ -55,19 +55,45 @@ std::optional<QImage> hudIcon(const QString& identifier)
     return icon;
 }
 
-void drawHUDIcon(QPainter& painter, const QImage& icon, const QRectF& box, double opacity)
+namespace {
+
+// The icon smoothly scaled to size points at the device scale, kept in the icon cache beside the
+// identifier's own image so memory relief drops both.
+QImage scaledIcon(const QString& identifier, const QImage& icon, QSizeF size, double scale)
 {
-    const QSizeF size = icon.deviceIndependentSize();
-    const double scale = size.height() < 1
+    const QString key = QStringLiteral("%1@%2x%3@%4").arg(identifier).arg(size.width()).arg(size.height()).arg(scale);
+    auto& cache = hudIconCache();
+    if (const auto it = cache.constFind(key); it != cache.constEnd()) {
+        return *it;
+    }
+    const QSize pixels = (size * scale).toSize().expandedTo(QSize(1, 1));
+    QImage scaled = icon.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(scale);
+    cache.insert(key, scaled);
+    return scaled;
+}
+
+} // namespace
+
+bool drawHUDIcon(QPainter& painter, const QString& identifier, const QRectF& box, double opacity)
+{
+    const auto icon = hudIcon(identifier);
+    if (!icon) {
+        return false;
+    }
+    const QSizeF size = icon->deviceIndependentSize();
+    const double fit = size.height() < 1
         ? kIconPoints
         : std::min(box.width() / std::max(size.width(), 1.0), box.height() / size.height());
-    const QSizeF drawn = size * scale;
+    const QSizeF drawn = size * fit;
     const QRectF target(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
+    const double scale = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, icon);
+    painter.drawImage(target, scaledIcon(identifier, *icon, drawn, scale));
     painter.restore();
+    return true;
 }
 
 } // namespace vq

@@ -15,7 +15,9 @@ namespace vq {
 // hudIconCache (emptied by memory relief, refilled on the next use). Main thread.
 std::optional<QImage> hudIcon(const QString& identifier);
 
-// Draws an icon fitted into box (aspect kept), centred, at the opacity, smoothly scaled.
-void drawHUDIcon(QPainter& painter, const QImage& icon, const QRectF& box, double opacity);
+// Draws the icon of an identifier fitted into box (aspect kept), centred, at the opacity. The
+// icon is scaled once for each size and device scale it is drawn at, and kept with the others,
+// so drawing again only composites it. False when the identifier has no icon.
+bool drawHUDIcon(QPainter& painter, const QString& identifier, const QRectF& box, double opacity);
 
 } // namespace vq
