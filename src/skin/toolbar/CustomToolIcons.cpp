@@ -27,11 +27,7 @@ void done(QPainter& p)
 
 void mosaic(QPainter& p)
 {
-    const double w = 1.55;
-    strokePolyline(p, {{2.2, 5.7}, {2.2, 2.2}, {5.7, 2.2}}, white(), w);
-    strokePolyline(p, {{12.3, 2.2}, {15.8, 2.2}, {15.8, 5.7}}, white(), w);
-    strokePolyline(p, {{2.2, 12.3}, {2.2, 15.8}, {5.7, 15.8}}, white(), w);
-    strokePolyline(p, {{12.3, 15.8}, {15.8, 15.8}, {15.8, 12.3}}, white(), w);
+    strokeCornerBrackets(p, white(), 1.55);
     fillSquare(p, {5.2, 5.2}, 3.5, 0.75, 0.96);
     fillSquare(p, {9.3, 5.2}, 3.5, 0.75, 0.32);
     fillSquare(p, {5.2, 9.3}, 3.5, 0.75, 0.32);

@@ -44,6 +44,14 @@ void fillEllipse(QPainter& painter, QPointF centre, double radius, const QColor&
     painter.fillPath(ellipseShape(centre, radius), colour);
 }
 
+void strokeCornerBrackets(QPainter& painter, const QColor& colour, double width)
+{
+    strokePolyline(painter, {{2.2, 5.7}, {2.2, 2.2}, {5.7, 2.2}}, colour, width);
+    strokePolyline(painter, {{12.3, 2.2}, {15.8, 2.2}, {15.8, 5.7}}, colour, width);
+    strokePolyline(painter, {{2.2, 12.3}, {2.2, 15.8}, {5.7, 15.8}}, colour, width);
+    strokePolyline(painter, {{12.3, 15.8}, {15.8, 15.8}, {15.8, 12.3}}, colour, width);
+}
+
 QPainterPath roundedRectShape(const QRectF& rect, double radius)
 {
     return continuousRoundedRectPath(rect, radius);

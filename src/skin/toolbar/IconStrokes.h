@@ -18,6 +18,9 @@ void strokeRoundedRect(QPainter& painter, const QRectF& rect, double radius, con
 void strokeEllipse(QPainter& painter, QPointF centre, double radius, const QColor& colour, double width);
 void fillEllipse(QPainter& painter, QPointF centre, double radius, const QColor& colour);
 
+// Four corner brackets framing the 18 x 18 box (the selection frame of several icons).
+void strokeCornerBrackets(QPainter& painter, const QColor& colour, double width);
+
 QPainterPath roundedRectShape(const QRectF& rect, double radius);
 QPainterPath rectShape(const QRectF& rect);
 QPainterPath ellipseShape(QPointF centre, double radius);

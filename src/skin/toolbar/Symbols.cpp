@@ -162,17 +162,9 @@ void eyedropperHalfFull(QPainter& p, const QColor& c)
     p.restore();
 }
 
-void cornerBrackets(QPainter& p, const QColor& c, double width)
-{
-    strokePolyline(p, {{2.2, 5.7}, {2.2, 2.2}, {5.7, 2.2}}, c, width);
-    strokePolyline(p, {{12.3, 2.2}, {15.8, 2.2}, {15.8, 5.7}}, c, width);
-    strokePolyline(p, {{2.2, 12.3}, {2.2, 15.8}, {5.7, 15.8}}, c, width);
-    strokePolyline(p, {{12.3, 15.8}, {15.8, 15.8}, {15.8, 12.3}}, c, width);
-}
-
 void textViewfinder(QPainter& p, const QColor& c)
 {
-    cornerBrackets(p, c, kLine);
+    strokeCornerBrackets(p, c, kLine);
     strokePolyline(p, {{5.6, 6.5}, {12.4, 6.5}}, c, kFine);
     strokePolyline(p, {{5.6, 9}, {12.4, 9}}, c, kFine);
     strokePolyline(p, {{5.6, 11.5}, {9.8, 11.5}}, c, kFine);
