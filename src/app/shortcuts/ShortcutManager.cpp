@@ -21,11 +21,6 @@ ShortcutManager::ShortcutManager(platform::Preferences& preferences, platform::H
 {
 }
 
-ShortcutManager::ShortcutManager(QObject* parent)
-    : ShortcutManager(platform::service<platform::Preferences>(), platform::service<platform::HotKeys>(), parent)
-{
-}
-
 ShortcutManager::~ShortcutManager()
 {
     stopGuardTimer();

@@ -22,10 +22,9 @@ class Preferences;
 class ShortcutManager : public QObject {
     Q_OBJECT
 public:
-    // Loads the bindings; registers nothing yet.
+    // Loads the bindings; registers nothing yet. The program passes the installed services:
+    // platform::service<Preferences>() and platform::service<HotKeys>().
     ShortcutManager(platform::Preferences& preferences, platform::HotKeys& backend, QObject* parent = nullptr);
-    // The same on the installed preferences and hot-key services.
-    explicit ShortcutManager(QObject* parent = nullptr);
     ~ShortcutManager() override;
 
     const ShortcutBindings& bindings() const { return m_bindings; }
