@@ -241,18 +241,34 @@ void X11HotKeys::readEvents()
             auto* notify = reinterpret_cast<xcb_mapping_notify_event_t*>(event.get());
             xcb_refresh_keyboard_mapping(m_symbols, notify);
             if (notify->request == XCB_MAPPING_KEYBOARD || notify->request == XCB_MAPPING_MODIFIER) {
-                // The keys moved: grab the same combinations at their new places.
-                readModifierMasks();
-                for (Grab& g : m_grabs) {
-                    ungrab(g);
-                    grab(g);
-                }
+                regrabMovedKeys();
             }
             break;
         }
         default:
             break;
         }
+    }
+}
+
+// Programs change the keyboard mapping often (xdotool does at start) without moving our keys.
+// Only a combination whose keys or modifier bits really moved is grabbed again, so the others
+// never have a moment without their grab.
+void X11HotKeys::regrabMovedKeys()
+{
+    const std::uint16_t oldNumLock = m_numLockMask;
+    const QList<std::uint16_t> oldVariants = lockVariants();
+    readModifierMasks();
+    for (Grab& g : m_grabs) {
+        if (m_numLockMask == oldNumLock && xKeyCodesFor(g.keyCode) == g.xKeyCodes && maskFor(g.modifiers) == g.mask) {
+            continue;
+        }
+        for (std::uint8_t code : std::as_const(g.xKeyCodes)) {
+            for (std::uint16_t lock : oldVariants) {
+                xcb_ungrab_key(m_connection, code, m_root, g.mask | lock);
+            }
+        }
+        grab(g);
     }
 }
 

@@ -44,6 +44,7 @@ private:
     void ungrab(const Grab& grab);
     void readModifierMasks();
     void readEvents();
+    void regrabMovedKeys();
     void handleKeyPress(std::uint8_t xKeyCode, std::uint16_t state, std::uint32_t time);
 
     xcb_connection_t* m_connection = nullptr;

@@ -2,6 +2,7 @@
 //   ready unavailable=<indices or ->     once the hot keys are registered
 //   action <id>                          a hot key reached its action (1 to 9)
 //   guard on | guard off                 the held-key guard started or ended
+//   window <id>                          (--editor) the X window of the fields
 //   field <index> <x> <y>                (--editor) centre of a field in its window
 //   status <text>                        (--editor) the editor's hint line
 // --stored <json> starts from that stored value instead of the defaults.
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
                          [](const QString& text, bool) { say("status " + text); });
         window.resize(200, 340);
         window.show();
+        say(QString("window %1").arg(window.winId()));
         for (int i = 0; i < fields.size(); ++i) {
             const QPoint centre = fields[i]->button()->mapTo(&window, fields[i]->button()->rect().center());
             say(QString("field %1 %2 %3").arg(i).arg(centre.x()).arg(centre.y()));

@@ -4,12 +4,15 @@ source "$(dirname "$0")/lib.sh"
 start_probe main --editor
 wait_for main "ready unavailable=-"
 wait_for main "field 0 "
-read -r _ _ x y < <(grep '^field 0 ' "$work/main")
-window=$(xdotool search --sync --name '^vq-shortcut-probe$' | head -n1)
-xdotool windowactivate --sync "$window"
-xdotool mousemove --window "$window" "$x" "$y" click 1
-wait_for main "status 按组合"
-
+window=$(grep '^window ' "$work/main" | cut -d' ' -f2)
+# Under load the window manager can miss the window's first map request: ask again until the
+# window is managed and active.
+for _ in $(seq 1 100); do
+  xdotool windowactivate --sync "$window" 2>/dev/null && break
+  xdotool windowmap "$window"
+  sleep 0.1
+done
+click_field main "$window" 0
 xdotool key ctrl+alt+k
 wait_for main "status 已保存：Ctrl+Alt+K"
 wait_for main "guard off"
@@ -26,9 +29,7 @@ start_probe other --stored '[{"keyCode":1,"modifiers":6144},null,null,null,null,
 wait_for other "ready unavailable=-"
 
 # The physical key counts, not the symbol Shift gives it: Ctrl+Shift+2 is saved as such.
-read -r _ _ x y < <(grep '^field 1 ' "$work/main")
-xdotool mousemove --window "$window" "$x" "$y" click 1
-wait_for main "status 按组合"
+click_field main "$window" 1
 xdotool key ctrl+shift+2
 wait_for main "status 已保存：Ctrl+Shift+2"
 wait_for main "guard off" 2

@@ -30,6 +30,25 @@ wait_for() {
   exit 1
 }
 
+
+# click_field NAME WINDOW INDEX: clicks a field until the editor reports that it records.
+# A click can come before the window manager has finished placing the window; it is repeated.
+click_field() {
+  local before x y
+  before=$(grep -cF "status 按组合" "$work/$1" || true)
+  read -r _ _ x y < <(grep "^field $3 " "$work/$1")
+  for _ in $(seq 1 10); do
+    xdotool mousemove --window "$2" "$x" "$y" click 1
+    for _ in $(seq 1 40); do
+      [ "$(grep -cF "status 按组合" "$work/$1" || true)" -gt "$before" ] && return 0
+      sleep 0.05
+    done
+  done
+  echo "field $3 never started recording" >&2
+  cat "$work/$1" >&2
+  exit 1
+}
+
 # actions NAME: the action lines of a probe, space-separated.
 actions() {
   grep '^action ' "$work/$1" | cut -d' ' -f2 | paste -sd' ' || true
