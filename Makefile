@@ -12,6 +12,8 @@ setup:
 
 configure: setup
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@# Globbed sources: make moc rescan, or a header added since the last build is missed.
+	@find $(BUILD_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -1,3 +1,4 @@
+#include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/RGBABitmap.h"
 
@@ -23,7 +24,7 @@ TEST(RGBABitmap, RefusesSizesOutsideTheBounds)
             vq::makeRGBABitmapContext(w, h);
             ADD_FAILURE() << w << "x" << h << " was accepted";
         } catch (const vq::PirkError& error) {
-            EXPECT_EQ(error.message(), QStringLiteral("图片过大或无法分配内存")) << w << "x" << h;
+            EXPECT_EQ(error.message(), vq::localized(QStringLiteral("图片过大或无法分配内存"))) << w << "x" << h;
         }
     }
 }

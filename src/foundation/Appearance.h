@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+namespace vq {
+
+// True when the widget (or, without one, the application) is drawn in a dark appearance:
+// its palette's window colour is dark.
+bool isDarkAppearance(const QWidget* widget);
+
+} // namespace vq

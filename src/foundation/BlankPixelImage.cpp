@@ -1,0 +1,25 @@
+#include "foundation/BlankPixelImage.h"
+
+#include "foundation/PirkError.h"
+#include "foundation/RGBABitmap.h"
+
+#include <QMutex>
+
+namespace vq {
+
+QImage blankPixelImage()
+{
+    static QMutex mutex;
+    static QImage image;
+    QMutexLocker lock(&mutex);
+    if (image.isNull()) {
+        try {
+            image = makeRGBABitmapContext(1, 1);
+        } catch (const PirkError&) {
+            // Out of memory: callers get a null image, which also releases what they held.
+        }
+    }
+    return image;
+}
+
+} // namespace vq

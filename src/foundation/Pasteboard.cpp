@@ -1,0 +1,35 @@
+#include "foundation/Pasteboard.h"
+
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+#include "foundation/Png.h"
+#include "platform/Clipboard.h"
+#include "platform/Services.h"
+
+namespace vq {
+
+namespace {
+std::function<void()>& retainedProviderReset()
+{
+    static std::function<void()> reset;
+    return reset;
+}
+}
+
+void setRetainedLazyPNGProviderReset(std::function<void()> reset)
+{
+    retainedProviderReset() = std::move(reset);
+}
+
+void copyPNGToPasteboard(const QImage& image, const std::optional<QByteArray>& png)
+{
+    if (const auto& reset = retainedProviderReset()) {
+        reset();
+    }
+    const QByteArray data = png ? *png : pngData(image);
+    if (!platform::service<platform::Clipboard>().write(kPNGMimeType, data)) {
+        throw PirkError(localized(QStringLiteral("剪贴板写入失败，请重试复制")));
+    }
+}
+
+} // namespace vq

@@ -1,0 +1,12 @@
+#include "foundation/StandardDefaults.h"
+
+#include "platform/Services.h"
+
+namespace vq {
+
+platform::Preferences& standardDefaults()
+{
+    return platform::service<platform::Preferences>();
+}
+
+} // namespace vq

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/Preferences.h"
+
+namespace vq {
+
+// The process-wide preferences: the installed Preferences service (the JSON file store, or the
+// in-memory fake under VORQUELL_PLATFORM=fake), made on first use.
+platform::Preferences& standardDefaults();
+
+} // namespace vq

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Clipboard.h"
+
+#include <QHash>
+
+namespace vq::platform {
+
+// A clipboard in memory. refuseWrites() makes every write fail the way a refused X11 ownership
+// change does: the contents stay as they were.
+class FakeClipboard final : public Clipboard {
+public:
+    bool write(const QString& mimeType, const QByteArray& data) override;
+    std::optional<QByteArray> read(const QString& mimeType) const override;
+    quint64 changeCount() const override { return m_changeCount; }
+
+    // Another program puts contents on the clipboard.
+    void setExternalContents(const QHash<QString, QByteArray>& contents);
+    void refuseWrites(bool refuse) { m_refuse = refuse; }
+    int writeAttempts() const { return m_writeAttempts; }
+
+private:
+    QHash<QString, QByteArray> m_contents;
+    quint64 m_changeCount = 0;
+    bool m_refuse = false;
+    int m_writeAttempts = 0;
+};
+
+} // namespace vq::platform

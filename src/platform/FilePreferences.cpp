@@ -1,0 +1,150 @@
+#include "platform/FilePreferences.h"
+
+#include "platform/PreferenceCodec.h"
+#include "platform/Services.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace vq::platform {
+
+namespace {
+const QLatin1String kFormatKey("format");
+const QLatin1String kFormatName("vorquell-preferences");
+const QLatin1String kVersionKey("version");
+const QLatin1String kValuesKey("values");
+constexpr int kVersion = 1;
+}
+
+FilePreferences::FilePreferences(QString path) : m_path(std::move(path))
+{
+    load();
+}
+
+QString FilePreferences::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/vorquell/preferences.json");
+}
+
+void FilePreferences::load()
+{
+    QFileInfo info(m_path);
+    if (!info.exists() && !info.isSymLink()) {
+        return;
+    }
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setAside(file.errorString());
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    const QJsonObject root = document.object();
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()
+        || root.value(kFormatKey).toString() != kFormatName || !root.value(kValuesKey).isObject()) {
+        setAside(QStringLiteral("not a preferences file"));
+        return;
+    }
+    if (root.value(kVersionKey).toInt() > kVersion) {
+        // Written by a newer build: read nothing and leave it for that build.
+        setAside(QStringLiteral("written by a newer version"));
+        return;
+    }
+    QVariantMap values;
+    const QJsonObject members = root.value(kValuesKey).toObject();
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        const auto value = decodePreferenceValue(it.value());
+        if (!value) {
+            setAside(QStringLiteral("unreadable value for %1").arg(it.key()));
+            return;
+        }
+        values.insert(it.key(), *value);
+    }
+    m_values = values;
+}
+
+void FilePreferences::setAside(const QString& reason)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString target = m_path + QStringLiteral(".unreadable-") + stamp;
+        if (attempt > 0) {
+            target += QLatin1Char('-') + QString::number(attempt);
+        }
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+            continue;
+        }
+        if (QDir().rename(m_path, target)) {
+            m_setAsidePath = target;
+            qWarning("preferences: %s (%s); moved to %s and started from defaults",
+                     qPrintable(m_path), qPrintable(reason), qPrintable(target));
+            return;
+        }
+        break;
+    }
+    m_writable = false;
+    qWarning("preferences: %s (%s) could not be moved aside; changes stay in memory",
+             qPrintable(m_path), qPrintable(reason));
+}
+
+bool FilePreferences::save()
+{
+    if (!m_writable) {
+        return false;
+    }
+    QJsonObject values;
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        if (const auto json = encodePreferenceValue(it.value())) {
+            values.insert(it.key(), *json);
+        }
+    }
+    const QJsonObject root{{kFormatKey, kFormatName}, {kVersionKey, kVersion}, {kValuesKey, values}};
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
+        qWarning("preferences: cannot write %s: %s", qPrintable(m_path), qPrintable(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void FilePreferences::setValue(const QString& key, const QVariant& value)
+{
+    const auto normalized = normalizedPreferenceValue(value);
+    if (!normalized) {
+        qWarning("preferences: %s: a value of type %s cannot be stored", qPrintable(key), value.typeName());
+        return;
+    }
+    m_values.insert(key, *normalized);
+    save();
+    Q_EMIT changed(key);
+}
+
+void FilePreferences::remove(const QString& key)
+{
+    if (m_values.remove(key) > 0) {
+        save();
+        Q_EMIT changed(key);
+    }
+}
+
+template <>
+std::shared_ptr<Preferences> makeDefaultService<Preferences>()
+{
+    if (useFakes()) {
+        return std::make_shared<MemoryPreferences>();
+    }
+    return std::make_shared<FilePreferences>(FilePreferences::defaultPath());
+}
+
+} // namespace vq::platform

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QUrl>
+
+namespace vq::platform {
+
+// The desktop's handling of links and files.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // Opens url with the desktop's handler for its scheme; false when nothing could open it.
+    virtual bool openUrl(const QUrl& url) = 0;
+};
+
+} // namespace vq::platform

@@ -1,0 +1,161 @@
+#include "shelf/store/CloneOrCopy.h"
+
+#include "foundation/PirkError.h"
+#include "shelf/store/FileNames.h"
+#include "shelf/store/FileDescriptor.h"
+#include "shelf/store/FileSystem.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vq {
+
+namespace {
+
+struct CopyEnds {
+    FileDescriptor in;
+    FileDescriptor out;
+};
+
+// Opens source for reading and creates destination, which must not exist yet (O_EXCL).
+void openForCopy(CopyEnds& ends, const QString& source, const QString& destination, mode_t mode)
+{
+    ends.in.fd = ::open(nativePath(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (ends.in.fd < 0) {
+        throwFileError(source, errno);
+    }
+    ends.out.fd = ::open(nativePath(destination).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
+    if (ends.out.fd < 0) {
+        throwFileError(destination, errno);
+    }
+}
+
+// Copies one regular file into a new file: a clone when possible, else the bytes.
+void copyFile(const QString& source, const QString& destination, mode_t mode)
+{
+    CopyEnds ends;
+    openForCopy(ends, source, destination, mode);
+    if (::ioctl(ends.out.fd, FICLONE, ends.in.fd) == 0) {
+        return;
+    }
+    // copy_file_range lets the kernel copy, sharing extents where the file system can.
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(ends.in.fd, nullptr, ends.out.fd, nullptr, 1 << 30, 0);
+        if (copied == 0) {
+            break;
+        }
+        if (copied < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwFileError(destination, errno);
+        }
+    }
+    if (::fsync(ends.out.fd) != 0) {
+        throwFileError(destination, errno);
+    }
+}
+
+void copyTree(const QString& source, const QString& destination)
+{
+    struct stat status {};
+    if (::lstat(nativePath(source).constData(), &status) != 0) {
+        throwFileError(source, errno);
+    }
+    if (S_ISLNK(status.st_mode)) {
+        QByteArray buffer(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(nativePath(source).constData(), buffer.data(), buffer.size());
+        if (length < 0) {
+            throwFileError(source, errno);
+        }
+        buffer.truncate(length);
+        if (::symlink(buffer.constData(), nativePath(destination).constData()) != 0) {
+            throwFileError(destination, errno);
+        }
+        return;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        if (::mkdir(nativePath(destination).constData(), 0700) != 0) {
+            throwFileError(destination, errno);
+        }
+        for (const QString& name : listFolder(source)) {
+            copyTree(source + u'/' + name, destination + u'/' + name);
+        }
+        setMode(destination, status.st_mode & 07777);
+        return;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throwFileError(source, ENOTSUP);  // devices, sockets and pipes are not copied
+    }
+    copyFile(source, destination, status.st_mode);
+}
+
+} // namespace
+
+bool tryCloneFile(const QString& source, const QString& destination)
+{
+    struct stat status {};
+    if (::stat(nativePath(source).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    try {
+        CopyEnds ends;
+        openForCopy(ends, source, destination, status.st_mode);
+        if (::ioctl(ends.out.fd, FICLONE, ends.in.fd) == 0) {
+            return true;
+        }
+    } catch (const PirkError&) {
+        return false;  // nothing was created
+    }
+    ::unlink(nativePath(destination).constData());
+    return false;
+}
+
+void cloneOrCopyItem(const QString& source, const QString& destination)
+{
+    const QFileInfo target(destination);
+    const QString temporary = target.absolutePath() + u'/' + QLatin1String(kPartialFilePrefix)
+        + QUuid::createUuid().toString(QUuid::Id128) + u'-' + target.fileName();
+    try {
+        copyTree(source, temporary);
+    } catch (...) {
+        removeItem(temporary);
+        throw;
+    }
+    try {
+        renameWithoutReplacing(temporary, destination);
+    } catch (...) {
+        removeItem(temporary);
+        throw;
+    }
+    syncFolder(target.absolutePath());
+}
+
+QString uniqueDestinationURL(const QString& folder, const QString& name)
+{
+    const QString first = folder + u'/' + name;
+    if (!itemExists(first)) {
+        return first;
+    }
+    const NameParts parts = splitFileName(name);
+    for (int n = 2;; ++n) {
+        QString candidate = folder + u'/' + parts.stem + u'-' + QString::number(n);
+        if (!parts.extension.isEmpty()) {
+            candidate += u'.' + parts.extension;
+        }
+        if (!itemExists(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+} // namespace vq

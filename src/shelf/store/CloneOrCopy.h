@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace vq {
+
+// Puts a copy of the file or folder at source under destination, whose name must be free:
+// a copy-on-write clone (FICLONE) where the file system offers one, else a plain copy. The copy
+// is built under a hidden temporary name beside the destination and renamed into place without
+// replacing anything, so the destination never holds a part. Symbolic links inside a folder are
+// copied as links. Throws PirkError and leaves nothing behind on failure.
+void cloneOrCopyItem(const QString& source, const QString& destination);
+
+// Tries to clone one regular file into a new file at destination; false (and nothing left at
+// destination) when the file system cannot clone. The adders use it to choose between copying
+// and keeping a file by reference.
+bool tryCloneFile(const QString& source, const QString& destination);
+
+// The first free path for name in folder: the name itself, else stem-2.ext, stem-3.ext, ...
+QString uniqueDestinationURL(const QString& folder, const QString& name);
+
+} // namespace vq

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "shelf/store/FilmRecord.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace vq {
+
+// The shelf's store: at most ten records, newest first, with their files in one folder and the
+// index "index.json" beside them. Every change writes the new index first (atomically) and only
+// then takes the new records, so a failed write changes nothing and a crash leaves the old or
+// the new index, never a record without its files. Main thread only; no locks.
+class FilmStore {
+public:
+    static constexpr int kCapacity = 10;
+    static constexpr double kUndoWindow = 30.0;  // seconds
+
+    // The result of an insert.
+    struct AppendOutcome {
+        QUuid id;
+        qint64 evictedCount = 0;
+        bool reachedCapacity = false;  // fewer than ten before, exactly ten after, none evicted
+        bool operator==(const AppendOutcome&) const = default;
+    };
+
+    // The last discarded batch: its records in store order, the ids of every record held just
+    // before the discard, and the staging folder with hard links of the records' files.
+    struct DiscardedBatch {
+        QList<FilmRecord> records;
+        QList<QUuid> order;
+        QString directory;
+    };
+
+    // "Vorquell/FilmShelf" in the user's data folder ($XDG_DATA_HOME).
+    static QString defaultFolder();
+
+    // Opens or creates the store: folder 0700, index read and its records checked against the
+    // files, the index rewritten, unowned files swept, stale discard folders removed. Throws
+    // PirkError when the index is unreadable, or missing while the folder holds item files:
+    // it never starts empty over existing captures.
+    explicit FilmStore(QString folder);
+    FilmStore(const FilmStore&) = delete;
+    FilmStore& operator=(const FilmStore&) = delete;
+
+    const QString& folder() const { return m_folder; }
+    QString filePath(const QString& name) const { return m_folder + u'/' + name; }
+    const QList<FilmRecord>& records() const { return m_records; }
+    const FilmRecord* record(const QUuid& id) const;
+    QList<QUuid> pendingImageIds() const { return m_pendingImages.keys(); }
+    bool hasPendingImage(const QUuid& id) const { return m_pendingImages.contains(id); }
+    const std::optional<AppendOutcome>& lastAppendOutcome() const { return m_lastAppendOutcome; }
+    const std::optional<DiscardedBatch>& discarded() const { return m_discarded; }
+    std::optional<double> discardUndoExpiresAt() const { return m_discardUndoExpiresAt; }
+
+    // Writes records (not yet the store's) to "index.json", mode 0600. Throws.
+    void saveIndex(const QList<FilmRecord>& records) const;
+    // Deletes the UUID-named entries no record owns. Throws only when the folder cannot be listed.
+    void pruneOrphans() const;
+    // Places a new record newest first, evicting the oldest beyond ten. Throws with nothing changed.
+    AppendOutcome insert(const FilmRecord& record);
+
+    // Adds an image item; png, when given, already holds the image's PNG encoding; created is in
+    // seconds since 2001 (ReferenceDate.h). Returns the new id. Throws with nothing changed.
+    QUuid appendImage(const QImage& image, bool imported, const std::optional<QByteArray>& png, double created);
+
+    // Edited images. updateImage keeps the image pending and returns the new revision (0 when
+    // stored as absent), or nullopt for a missing or non-image record; throws when the index
+    // cannot be written, leaving the record and the pending image as they were.
+    std::optional<qint64> updateImage(const QUuid& id, const QImage& image, std::optional<qint64> revision);
+    // Writes PNG data encoded elsewhere, unless a newer edit replaced image meanwhile. Throws.
+    void commitEncodedImage(const QUuid& id, const QImage& image, const QByteArray& png);
+    // Encodes and writes a pending image now. Throws; the image stays pending then.
+    void flushPendingImage(const QUuid& id);
+
+    // The full image of an image record (pending edit first); null when there is none.
+    QImage loadImage(const QUuid& id) const;
+    // The card thumbnail (pending edit first); null when the record or its poster is missing.
+    QImage thumbnail(const QUuid& id) const;
+
+    // Marks image records as opened in the comparison window. Throws when the index cannot be written.
+    void markCompared(const QList<QUuid>& ids);
+    // Removes one record for good (its pending image written first). Throws on an index failure.
+    void remove(const QUuid& id);
+
+    // Discard with undo: the records leave the store, their files wait as hard links in a
+    // staging folder until the batch is purged. Returns how many went. Throws with nothing changed.
+    int discard(const QSet<QUuid>& ids);
+    bool canUndoDiscard() const;
+    // Purges the batch when its deadline has passed at date (seconds since 2001).
+    bool finalizeExpiredDiscard(double date);
+    void purgeDiscarded();
+    // Brings the last batch back in its former order; returns how many came back. Throws with
+    // nothing changed, the batch kept for another try.
+    int undoDiscard();
+
+private:
+    void open();
+    void removeStaleLeftovers() const;
+    bool ownsAllFiles(const FilmRecord& record) const;
+    void writePoster(const FilmRecord& record, const QByteArray& png) const;
+    void keepPendingImagesOf(const QList<FilmRecord>& records);
+    int indexOf(const QUuid& id) const;
+
+    QString m_folder;
+    QList<FilmRecord> m_records;
+    QHash<QUuid, QImage> m_pendingImages;
+    std::optional<AppendOutcome> m_lastAppendOutcome;
+    std::optional<DiscardedBatch> m_discarded;
+    std::optional<double> m_discardUndoExpiresAt;
+};
+
+} // namespace vq

@@ -1,0 +1,98 @@
+#include "shelf/store/PosterFile.h"
+
+#include "foundation/PirkError.h"
+#include "foundation/RGBABitmap.h"
+#include "shelf/store/ThumbnailSizes.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vq {
+
+namespace {
+
+using namespace thumbnail;
+
+// The size the reader will deliver (orientation applied), or an empty size when the image is
+// unreadable or beyond the bitmap bounds.
+QSize checkedSize(QImageReader& reader)
+{
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (!size.isValid() || !isBitmapSizeAllowed(size.width(), size.height())) {
+        return {};
+    }
+    return size;
+}
+
+} // namespace
+
+PosterThumbnailPlan posterThumbnailPlan(const FilmRecord& record)
+{
+    if (!record.isImage()) {
+        return {kSizeLimit, false};
+    }
+    if (double(record.height) > kTallRatio * double(record.width)) {
+        const double side = std::ceil(double(record.height) * kTallWidth / double(std::max<qint64>(record.width, 1)));
+        return {static_cast<int>(std::clamp(side, double(kTallWidth), double(kTallSideLimit))), true};
+    }
+    return {kSizeLimit, false};
+}
+
+QImage readPosterImage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    // Read whole first: the decoder never sees a file that is replaced while it reads.
+    QByteArray bytes = file.readAll();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (checkedSize(reader).isEmpty()) {
+        return {};
+    }
+    return reader.read();
+}
+
+QImage readPosterThumbnail(const QString& path, PosterThumbnailPlan plan)
+{
+    QImageReader reader(path);
+    QSize size = checkedSize(reader);
+    if (size.isEmpty()) {
+        return {};
+    }
+    const int longer = std::max(size.width(), size.height());
+    if (longer > plan.largestSide) {
+        const double scale = double(plan.largestSide) / longer;
+        size = QSize(std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale))));
+        // The reader scales before it orients; give it the size of the stored pixels.
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        reader.setScaledSize(turned ? size.transposed() : size);
+    }
+    QImage decoded = reader.read();
+    if (decoded.isNull()) {
+        return {};
+    }
+    int rows = decoded.height();
+    if (plan.cropTop) {
+        rows = std::clamp(static_cast<int>(decoded.width() * kStripHeightFactor), 1, decoded.height());
+    }
+    try {
+        QImage bitmap = makeRGBABitmapContext(decoded.width(), rows);
+        QPainter painter(&bitmap);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), decoded, QRect(0, 0, decoded.width(), rows));
+        return bitmap;
+    } catch (const PirkError&) {
+        return {};
+    }
+}
+
+} // namespace vq

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "shelf/store/FilmRecord.h"
+
+#include <QImage>
+#include <QString>
+
+namespace vq {
+
+// How a card thumbnail is decoded from a record's poster file: the longest side to decode at
+// (never enlarging the source), and whether only the top strip stays (very tall images).
+struct PosterThumbnailPlan {
+    int largestSide = 512;
+    bool cropTop = false;
+    bool operator==(const PosterThumbnailPlan&) const = default;
+};
+
+// Chosen from the record's stored size and kind.
+PosterThumbnailPlan posterThumbnailPlan(const FilmRecord& record);
+
+// Decodes the whole poster file; null when it cannot be read, is no image, or is larger than
+// the bitmap bounds (checked before any pixel is allocated). Callable from any thread.
+QImage readPosterImage(const QString& path);
+
+// Decodes the poster file at the plan's size, cuts the top strip when asked, and returns an
+// RGBA bitmap; null on any failure. Callable from any thread, so callers may run it off the
+// main thread.
+QImage readPosterThumbnail(const QString& path, PosterThumbnailPlan plan);
+
+} // namespace vq

@@ -1,0 +1,84 @@
+#include "foundation/Localized.h"
+#include "foundation/Pasteboard.h"
+#include "foundation/PirkError.h"
+#include "foundation/Png.h"
+#include "platform/FakeClipboard.h"
+#include "platform/Services.h"
+
+#include <gtest/gtest.h>
+
+using namespace vq;
+
+namespace {
+
+class PasteboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::installService<platform::Clipboard>(clipboard);
+        clipboard->setExternalContents({{"text/plain", "the user's text"}});
+    }
+    void TearDown() override
+    {
+        platform::installService<platform::Clipboard>(nullptr);
+        setRetainedLazyPNGProviderReset({});
+    }
+
+    static QImage sample()
+    {
+        QImage image(4, 3, QImage::Format_ARGB32);
+        image.fill(qRgba(10, 120, 230, 200));
+        return image;
+    }
+
+    std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
+};
+
+} // namespace
+
+TEST_F(PasteboardTest, WritesGivenPngUnchangedAfterTheEditorForgetsItsRetainedImage)
+{
+    int attemptsWhenReset = -1;
+    setRetainedLazyPNGProviderReset([&] { attemptsWhenReset = clipboard->writeAttempts(); });
+    const QByteArray given = pngData(sample());
+    const quint64 before = clipboard->changeCount();
+
+    copyPNGToPasteboard(sample(), given);
+
+    EXPECT_EQ(attemptsWhenReset, 0);
+    EXPECT_EQ(clipboard->read(kPNGMimeType), given);
+    EXPECT_FALSE(clipboard->read("text/plain"));
+    EXPECT_GT(clipboard->changeCount(), before);
+}
+
+TEST_F(PasteboardTest, EncodesTheImageWhenNoPngIsGiven)
+{
+    copyPNGToPasteboard(sample());
+    const auto data = clipboard->read(kPNGMimeType);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(QImage::fromData(*data, "png").convertToFormat(QImage::Format_ARGB32), sample());
+}
+
+TEST_F(PasteboardTest, ARefusedWriteThrowsAndKeepsTheUsersPreviousContents)
+{
+    overrideUILanguagesForTesting(QStringList{});
+    clipboard->refuseWrites(true);
+    const quint64 before = clipboard->changeCount();
+    try {
+        copyPNGToPasteboard(sample());
+        FAIL() << "a refused write was reported as done";
+    } catch (const PirkError& error) {
+        EXPECT_EQ(error.message(), "剪贴板写入失败，请重试复制");
+    }
+    overrideUILanguagesForTesting(std::nullopt);
+    EXPECT_EQ(clipboard->read("text/plain"), QByteArray("the user's text"));
+    EXPECT_FALSE(clipboard->read(kPNGMimeType));
+    EXPECT_EQ(clipboard->changeCount(), before);
+}
+
+TEST_F(PasteboardTest, AnEncodingErrorLeavesTheClipboardAlone)
+{
+    EXPECT_THROW(copyPNGToPasteboard(QImage()), PirkError);
+    EXPECT_EQ(clipboard->writeAttempts(), 0);
+    EXPECT_EQ(clipboard->read("text/plain"), QByteArray("the user's text"));
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The PNG the program puts on the clipboard reaches another program byte for byte, as image/png.
+set -euo pipefail
+probe="$1"
+dir=$(mktemp -d)
+pid=""
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$dir"; }
+trap cleanup EXIT
+
+"$probe" serve "$dir" & pid=$!
+for _ in $(seq 1 200); do [ -e "$dir/ready" ] && break; sleep 0.05; done
+[ -e "$dir/ready" ] || { echo "probe did not copy"; exit 1; }
+
+targets=$(xclip -selection clipboard -t TARGETS -o)
+grep -qx 'image/png' <<<"$targets" || { echo "image/png not offered: $targets"; exit 1; }
+xclip -selection clipboard -t image/png -o > "$dir/read.png"
+cmp "$dir/offered.png" "$dir/read.png"
+[ "$(head -c 8 "$dir/read.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || { echo "not a PNG"; exit 1; }
+echo "clipboard PNG matches ($(stat -c %s "$dir/read.png") bytes)"

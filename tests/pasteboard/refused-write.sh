@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# When the X server refuses the program's clipboard write, the program says so and the user's
+# previous clipboard contents (here text held by xclip) are still there.
+set -euo pipefail
+probe="$1"
+dir=$(mktemp -d)
+probe_pid=""; holder_pid=""
+cleanup() {
+  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
+  [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null
+  wait 2>/dev/null; rm -rf "$dir"
+}
+trap cleanup EXIT
+
+"$probe" refused "$dir" & probe_pid=$!
+for _ in $(seq 1 200); do [ -e "$dir/waiting" ] && break; sleep 0.05; done
+[ -e "$dir/waiting" ] || { echo "probe did not start"; exit 1; }
+
+# The user copies some text in another program while the probe is busy.
+printf 'previous text' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 & holder_pid=$!
+for _ in $(seq 1 100); do
+  [ "$(xclip -selection clipboard -o 2>/dev/null || true)" = "previous text" ] && break; sleep 0.05
+done
+sleep 0.1
+touch "$dir/go"
+
+status=0; wait "$probe_pid" || status=$?; probe_pid=""
+[ "$status" -eq 0 ] || { echo "probe exit status $status (2: the refused write was reported as done)"; exit 1; }
+expected="Couldn't write to the clipboard. Please try copying again."
+[ "$(cat "$dir/error.txt")" = "$expected" ] || { echo "message: $(cat "$dir/error.txt")"; exit 1; }
+[ "$(xclip -selection clipboard -o)" = "previous text" ] || { echo "previous contents lost"; exit 1; }
+echo "refused write reported; previous clipboard kept"

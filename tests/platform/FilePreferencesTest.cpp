@@ -1,0 +1,123 @@
+#include "platform/FilePreferences.h"
+#include "platform/Services.h"
+
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPoint>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using vq::platform::FilePreferences;
+
+namespace {
+
+class FilePreferencesTest : public ::testing::Test {
+protected:
+    QString path() const { return home.file("config/vorquell/preferences.json"); }
+
+    void writeFile(const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path()).absolutePath());
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    vq::test::TempHome home;
+};
+
+} // namespace
+
+TEST_F(FilePreferencesTest, KeepsEveryTypeApartAcrossARestartAndWritesEachChangeAtOnce)
+{
+    EXPECT_EQ(FilePreferences::defaultPath(), path());
+    const QVariantMap nested{{"on", true}, {"list", QVariantList{qlonglong(1), 1.0, "1"}}};
+    const QList<QPair<QString, QVariant>> values = {
+        {"bool", true},
+        {"integer", qlonglong(4611686018427387905)},  // 2^62 + 1 survives exactly
+        {"wholeDouble", 1440.0},
+        {"double", -0.1},
+        {"nan", std::numeric_limits<double>::quiet_NaN()},
+        {"infinity", std::numeric_limits<double>::infinity()},
+        {"string", QStringLiteral("true")},
+        {"data", QByteArray("\0\x01\xff{\"", 5)},
+        {"emptyData", QByteArray("")},
+        {"array", QVariantList{false, qlonglong(2), QStringLiteral("x"), QByteArray("b")}},
+        {"dictionary", nested},
+    };
+    FilePreferences writer(path());
+    for (const auto& [key, value] : values) {
+        writer.setValue(key, value);
+    }
+    writer.setValue("int", 3);  // widened to a 64-bit integer
+    writer.setValue("gone", "soon");
+    writer.remove("gone");
+
+    // Read while the writer still lives: nothing waits for an exit to reach the disk.
+    FilePreferences reader(path());
+    EXPECT_TRUE(reader.setAsidePath().isEmpty());
+    for (const auto& [key, value] : values) {
+        const auto read = reader.value(key);
+        ASSERT_TRUE(read) << key.toStdString();
+        EXPECT_EQ(read->metaType(), value.metaType()) << key.toStdString();
+        if (key == "nan") {
+            EXPECT_TRUE(std::isnan(read->toDouble()));
+        } else {
+            EXPECT_EQ(*read, value) << key.toStdString();
+        }
+    }
+    EXPECT_EQ(reader.value("int")->metaType().id(), QMetaType::LongLong);
+    EXPECT_FALSE(reader.contains("gone"));
+    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"preferences.json"});
+}
+
+TEST_F(FilePreferencesTest, AnUnreadableFileIsMovedAsideAndDefaultsAreUsed)
+{
+    const QByteArray wrongValue = R"({"format":"vorquell-preferences","version":1,"values":{"a":{"integer":1.5}}})";
+    const QByteArray newer = R"({"format":"vorquell-preferences","version":9,"values":{}})";
+    for (const QByteArray& content : {QByteArray("{ not json"), QByteArray(""), QByteArray("{}"), wrongValue, newer}) {
+        writeFile(content);
+        {
+            FilePreferences preferences(path());
+            ASSERT_FALSE(preferences.setAsidePath().isEmpty()) << content.constData();
+            EXPECT_TRUE(preferences.all().isEmpty());
+            QFile aside(preferences.setAsidePath());
+            ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+            EXPECT_EQ(aside.readAll(), content);
+            preferences.setValue("fresh", true);
+        }
+        EXPECT_TRUE(FilePreferences(path()).boolValue("fresh")) << content.constData();
+        QFile::remove(path());
+    }
+}
+
+TEST_F(FilePreferencesTest, AFileThatCannotBeOpenedIsMovedAsideToo)
+{
+    QDir().mkpath(path());  // a folder where the file should be
+    QFile(path() + "/inside").open(QIODevice::WriteOnly);
+    FilePreferences preferences(path());
+    ASSERT_FALSE(preferences.setAsidePath().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(preferences.setAsidePath() + "/inside"));
+    preferences.setValue("k", qlonglong(1));
+    EXPECT_EQ(FilePreferences(path()).integerValue("k"), 1);
+}
+
+TEST_F(FilePreferencesTest, AValueOfAnUnsupportedTypeIsNotStored)
+{
+    FilePreferences preferences(path());
+    preferences.setValue("point", QPoint(1, 2));
+    EXPECT_FALSE(preferences.contains("point"));
+}
+
+TEST(PreferencesService, IsInMemoryUnderTheFakePlatform)
+{
+    qputenv("VORQUELL_PLATFORM", "fake");
+    const auto preferences = vq::platform::makeDefaultService<vq::platform::Preferences>();
+    qunsetenv("VORQUELL_PLATFORM");
+    EXPECT_NE(dynamic_cast<vq::platform::MemoryPreferences*>(preferences.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<FilePreferences*>(preferences.get()), nullptr);
+}

@@ -1,0 +1,105 @@
+#include "foundation/PirkError.h"
+#include "shelf/store/CloneOrCopy.h"
+#include "shelf/store/FileNames.h"
+#include "shelf/store/FileSystem.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace vq {
+namespace {
+
+void writeText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray readText(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+TEST(UniqueDestination, NumbersTakenNames)
+{
+    test::TempHome home;
+    const QString dir = home.path();
+    for (const char* taken : {"shot.png", "shot-2.png", "notes", "archive.tar.gz", ".profile"}) {
+        writeText(dir + "/" + taken, "x");
+    }
+    QDir(dir).mkdir("folder.app");
+    const std::pair<const char*, const char*> cases[] = {
+        {"fresh.png", "fresh.png"},         {"shot.png", "shot-3.png"},       {"notes", "notes-2"},
+        {"archive.tar.gz", "archive.tar-2.gz"}, {".profile", ".profile-2"}, {"folder.app", "folder-2.app"},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(uniqueDestinationURL(dir, name), dir + "/" + expected) << name;
+    }
+}
+
+TEST(CloneOrCopy, CopiesFilesAndFoldersWithoutReplacingAnything)
+{
+    test::TempHome home;
+    const QString source = home.file("source");
+    QDir().mkpath(source + "/inner");
+    writeText(source + "/inner/a.txt", "alpha");
+    ::chmod(QFile::encodeName(source + "/inner/a.txt").constData(), 0640);
+    QFile::link("inner/a.txt", source + "/link");
+
+    cloneOrCopyItem(source + "/inner/a.txt", home.file("copy.txt"));
+    EXPECT_EQ(readText(home.file("copy.txt")), "alpha");
+
+    cloneOrCopyItem(source, home.file("tree"));
+    EXPECT_EQ(readText(home.file("tree/inner/a.txt")), "alpha");
+    EXPECT_EQ(QFile::symLinkTarget(home.file("tree/link")), home.file("tree/inner/a.txt")) << "links stay links";
+    struct stat status {};
+    ::stat(QFile::encodeName(home.file("tree/inner/a.txt")).constData(), &status);
+    EXPECT_EQ(status.st_mode & 0777, 0640);
+
+    writeText(home.file("taken.txt"), "mine");
+    EXPECT_THROW(cloneOrCopyItem(source + "/inner/a.txt", home.file("taken.txt")), PirkError);
+    EXPECT_EQ(readText(home.file("taken.txt")), "mine");
+    EXPECT_THROW(cloneOrCopyItem(home.file("missing"), home.file("x")), PirkError);
+    EXPECT_FALSE(QFile::exists(home.file("x")));
+    const QStringList leftovers = QDir(home.path()).entryList({".partial-*"}, QDir::AllEntries | QDir::Hidden);
+    EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(", ").toStdString();
+}
+
+TEST(AtomicWrite, ReplacesOrKeepsAndLeavesNoTemporaryFile)
+{
+    test::TempHome home;
+    const QString target = home.file("data.json");
+    writeFileAtomically(target, "one");
+    writeFileAtomically(target, "two");
+    EXPECT_EQ(readText(target), "two");
+    EXPECT_THROW(writeFileAtomically(target, "three", 0600, ExistingFile::Keep), PirkError);
+    EXPECT_EQ(readText(target), "two");
+    struct stat status {};
+    ::stat(QFile::encodeName(target).constData(), &status);
+    EXPECT_EQ(status.st_mode & 0777, 0600);
+    EXPECT_THROW(writeFileAtomically(home.file("no/such/folder.json"), "x"), PirkError);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.json"});
+}
+
+TEST(FileNames, UuidTextIsStrict)
+{
+    EXPECT_TRUE(parseUuidText(u"0a1b2c3d-4e5f-4061-8273-9a8b7c6d5e4f"));
+    EXPECT_TRUE(parseUuidText(u"0A1B2C3D-4E5F-4061-8273-9A8B7C6D5E4F"));
+    EXPECT_FALSE(parseUuidText(u"{0A1B2C3D-4E5F-4061-8273-9A8B7C6D5E4F}"));
+    EXPECT_FALSE(parseUuidText(u"0A1B2C3D4E5F406182739A8B7C6D5E4F"));
+    EXPECT_FALSE(parseUuidText(u"0A1B2C3D-4E5F-4061-8273-9A8B7C6D5E4G"));
+    EXPECT_FALSE(parseUuidText(u"0A1B2C3D-4E5F-4061-8273-9A8B7C6D5E4F-poster"));
+    EXPECT_EQ(uuidText(*parseUuidText(u"0a1b2c3d-4e5f-4061-8273-9a8b7c6d5e4f")),
+              QStringLiteral("0A1B2C3D-4E5F-4061-8273-9A8B7C6D5E4F"));
+}
+
+} // namespace
+} // namespace vq
