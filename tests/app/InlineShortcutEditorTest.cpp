@@ -25,7 +25,7 @@ protected:
     {
         makeManager().start();
         editor = std::make_unique<InlineShortcutEditor>(*manager);
-        editor->setFeedbackPlayer([this](ShortcutFeedback f) { sounds.append(f); });
+        editor->setFeedbackPlayer([this](FeedbackEvent f) { sounds.append(f); });
         QObject::connect(editor.get(), &InlineShortcutEditor::statusChanged, [this](const QString& text, bool error) {
             status = text;
             statusIsError = error;
@@ -63,7 +63,7 @@ protected:
     QList<InlineShortcutField*> fields;
     QString status;
     bool statusIsError = false;
-    QList<ShortcutFeedback> sounds;
+    QList<FeedbackEvent> sounds;
 };
 
 TEST_F(InlineShortcutEditorTest, ClickingStartsRecordingAndClickingAgainCancels)
@@ -87,7 +87,7 @@ TEST_F(InlineShortcutEditorTest, ClickingStartsRecordingAndClickingAgainCancels)
     EXPECT_FALSE(manager->isPaused());
     EXPECT_EQ(hotKeys.registrations().size(), kShortcutActionCount);
     EXPECT_EQ(status, QString());
-    EXPECT_EQ(sounds, (QList<ShortcutFeedback>{ShortcutFeedback::tap, ShortcutFeedback::tap, ShortcutFeedback::toggleOff}));
+    EXPECT_EQ(sounds, (QList<FeedbackEvent>{FeedbackEvent::tap, FeedbackEvent::tap, FeedbackEvent::toggleOff}));
     EXPECT_EQ(button(4)->text(), "Ctrl+Alt+R");
 }
 
@@ -103,7 +103,7 @@ TEST_F(InlineShortcutEditorTest, ATypedCombinationIsSavedGrabbedAndGuarded)
     EXPECT_EQ(manager->bindings()[0], ShortcutBinding({40, kCtrlAlt}));
     EXPECT_EQ(button(0)->text(), "Ctrl+Alt+K");
     EXPECT_EQ(status, L("已保存：") + "Ctrl+Alt+K");
-    EXPECT_EQ(sounds.last(), ShortcutFeedback::toggleOn);
+    EXPECT_EQ(sounds.last(), FeedbackEvent::toggleOn);
     EXPECT_FALSE(manager->isPaused());
     EXPECT_TRUE(stored().has_value());
     EXPECT_TRUE(fields[0]->resetButton()->isVisibleTo(&menu));
@@ -120,7 +120,7 @@ TEST_F(InlineShortcutEditorTest, EscCancelsDeleteClearsAndModifiedOnesAreCombina
     button(1)->click();
     type(Qt::Key_Escape);
     EXPECT_FALSE(editor->isRecording());
-    EXPECT_EQ(sounds.last(), ShortcutFeedback::toggleOff);
+    EXPECT_EQ(sounds.last(), FeedbackEvent::toggleOff);
 
     for (int key : {Qt::Key_Backspace, Qt::Key_Delete}) {
         button(1)->click();
@@ -129,7 +129,7 @@ TEST_F(InlineShortcutEditorTest, EscCancelsDeleteClearsAndModifiedOnesAreCombina
         EXPECT_FALSE(manager->bindings()[1].has_value());
         EXPECT_EQ(button(1)->text(), L("设置"));
         EXPECT_EQ(status, L("快捷键已清除"));
-        EXPECT_EQ(sounds.last(), ShortcutFeedback::discard);
+        EXPECT_EQ(sounds.last(), FeedbackEvent::discard);
         EXPECT_FALSE(manager->capturedKey().has_value());
     }
 
@@ -145,7 +145,7 @@ TEST_F(InlineShortcutEditorTest, EscCancelsDeleteClearsAndModifiedOnesAreCombina
     EXPECT_TRUE(statusIsError);
     EXPECT_EQ(status, L("组合不可用，请换一个"));
     EXPECT_EQ(button(1)->toolTip(), L("请至少同时按住 Control、Option 或 Command；不能只用字母或 Shift。"));
-    EXPECT_EQ(sounds.last(), ShortcutFeedback::failure);
+    EXPECT_EQ(sounds.last(), FeedbackEvent::failure);
 }
 
 TEST_F(InlineShortcutEditorTest, CtrlQWhileRecordingReachesTheFieldNotTheProgram)
@@ -204,7 +204,7 @@ TEST_F(InlineShortcutEditorTest, ResetPutsTheDefaultBackOrKeepsTheSetWhenItCanno
     type(Qt::Key_K, kCtrlAltQt);
     fields[0]->resetButton()->click();
     EXPECT_EQ(manager->bindings(), defaultShortcutBindings());
-    EXPECT_EQ(sounds.last(), ShortcutFeedback::undo);
+    EXPECT_EQ(sounds.last(), FeedbackEvent::undo);
     EXPECT_EQ(status, L("已恢复：") + "Ctrl+Alt+S");
     EXPECT_FALSE(fields[0]->resetButton()->isVisibleTo(&menu));
 
@@ -221,7 +221,7 @@ TEST_F(InlineShortcutEditorTest, ResetPutsTheDefaultBackOrKeepsTheSetWhenItCanno
     EXPECT_EQ(hotKeys.registrations().size(), kShortcutActionCount);
     EXPECT_EQ(status, L("默认组合被占用，设置未变"));
     EXPECT_TRUE(statusIsError);
-    EXPECT_EQ(sounds.last(), ShortcutFeedback::failure);
+    EXPECT_EQ(sounds.last(), FeedbackEvent::failure);
 }
 
 TEST_F(InlineShortcutEditorTest, ButtonsShowConflictsAndTheirAccessibleTexts)

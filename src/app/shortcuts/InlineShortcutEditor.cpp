@@ -5,6 +5,7 @@
 #include "app/shortcuts/ShortcutActions.h"
 #include "app/shortcuts/ShortcutManager.h"
 #include "app/shortcuts/ShortcutResetButton.h"
+#include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "platform/KeyCodes.h"
 
@@ -76,10 +77,12 @@ bool InlineShortcutEditor::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void InlineShortcutEditor::play(ShortcutFeedback event)
+void InlineShortcutEditor::play(FeedbackEvent event)
 {
     if (m_play) {
         m_play(event);
+    } else {
+        AppFeedback::shared().play(event);
     }
 }
 
@@ -105,7 +108,7 @@ void InlineShortcutEditor::begin(InlineShortcutButton* button)
     m_manager.pause();
     button->setRecording(true);
     button->setFocus(Qt::OtherFocusReason);
-    play(ShortcutFeedback::tap);
+    play(FeedbackEvent::tap);
     Q_EMIT statusChanged(localized(QStringLiteral("按组合 · Esc取消 · Delete清除")), false);
 }
 
@@ -118,7 +121,7 @@ void InlineShortcutEditor::cancel(bool playSound)
     m_manager.resume();
     Q_EMIT statusChanged(QString(), false);
     if (playSound) {
-        play(ShortcutFeedback::toggleOff);
+        play(FeedbackEvent::toggleOff);
     }
 }
 
@@ -138,7 +141,7 @@ bool InlineShortcutEditor::handleKeyDown(const QKeyEvent& event)
         commit(std::nullopt, m_active->index());
     } else if (const QString refusal = binding.validationMessage(); !refusal.isEmpty()) {
         m_active->setToolTip(refusal);
-        play(ShortcutFeedback::failure);
+        play(FeedbackEvent::failure);
         Q_EMIT statusChanged(localized(QStringLiteral("组合不可用，请换一个")), true);
     } else {
         commit(binding, m_active->index());
@@ -164,7 +167,7 @@ void InlineShortcutEditor::commit(const std::optional<ShortcutBinding>& binding,
         if (m_active) {
             m_active->setToolTip(problem);
         }
-        play(ShortcutFeedback::failure);
+        play(FeedbackEvent::failure);
         Q_EMIT statusChanged(hasDuplicates(candidate) ? localized(QStringLiteral("组合重复，请换一个"))
                                                       : localized(QStringLiteral("组合被占用，请换一个")),
                              true);
@@ -176,7 +179,7 @@ void InlineShortcutEditor::commit(const std::optional<ShortcutBinding>& binding,
     stopActive();
     refreshFields();
     Q_EMIT bindingsChanged();
-    play(binding ? ShortcutFeedback::toggleOn : ShortcutFeedback::discard);
+    play(binding ? FeedbackEvent::toggleOn : FeedbackEvent::discard);
     Q_EMIT statusChanged(binding ? localized(QStringLiteral("已保存：")) + binding->displayText()
                                  : localized(QStringLiteral("快捷键已清除")),
                          false);
@@ -193,12 +196,12 @@ void InlineShortcutEditor::restoreDefault(int index)
     candidate[index] = defaultShortcutBindings()[index];
     if (!m_manager.apply(candidate).isEmpty()) {
         m_manager.resume();
-        play(ShortcutFeedback::failure);
+        play(FeedbackEvent::failure);
         Q_EMIT statusChanged(localized(QStringLiteral("默认组合被占用，设置未变")), true);
         return;
     }
     refreshFields();
-    play(ShortcutFeedback::undo);
+    play(FeedbackEvent::undo);
     Q_EMIT bindingsChanged();
     const auto& now = m_manager.bindings()[index];
     Q_EMIT statusChanged(localized(QStringLiteral("已恢复：")) + (now ? now->displayText() : localized(QStringLiteral("未设置"))),

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "app/shortcuts/ShortcutBinding.h"
-#include "app/shortcuts/ShortcutFeedback.h"
+#include "foundation/FeedbackEvent.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -50,8 +51,9 @@ public:
     // Brings every field in step with the manager: binding, conflict mark, reset button.
     void refreshFields();
 
-    // Where the editor's feedback sounds go (none until set).
-    void setFeedbackPlayer(ShortcutFeedbackPlayer player) { m_play = std::move(player); }
+    // Where the editor's feedback goes: the program's AppFeedback unless replaced (tests listen).
+    using FeedbackPlayer = std::function<void(FeedbackEvent)>;
+    void setFeedbackPlayer(FeedbackPlayer player) { m_play = std::move(player); }
 
 Q_SIGNALS:
     // The hint line: empty text clears it; isError shows it in the failure tone.
@@ -63,12 +65,12 @@ protected:
 
 private:
     void stopActive();
-    void play(ShortcutFeedback event);
+    void play(FeedbackEvent event);
 
     ShortcutManager& m_manager;
     QPointer<InlineShortcutButton> m_active;
     QList<QPointer<InlineShortcutField>> m_fields;
-    ShortcutFeedbackPlayer m_play;
+    FeedbackPlayer m_play;
 };
 
 } // namespace vq

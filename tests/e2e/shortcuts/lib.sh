@@ -1,5 +1,7 @@
 # Helpers of the shortcut scripts: start probes with their own output files, wait for lines.
 set -euo pipefail
+# The scripts read the program's texts in their source language.
+export LANGUAGE=zh_CN
 probe_bin=$1
 work=$(mktemp -d)
 probe_pids=()
