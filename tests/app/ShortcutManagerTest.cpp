@@ -34,9 +34,11 @@ TEST_F(ShortcutManagerTest, StartRegistersUnderIdsOneToNineAndRecordsRefusals)
     EXPECT_TRUE(hotKeys.registrations().isEmpty());  // loading registers nothing
     EXPECT_FALSE(m.isStarted());
 
+    EXPECT_EQ(m.unavailableNote(), QString());
     m.start();
     EXPECT_TRUE(m.isStarted());
     EXPECT_EQ(m.unavailable(), QList<int>{3});
+    EXPECT_EQ(m.unavailableNote(), L("部分快捷键被占用，点击菜单右侧快捷键调整"));
     ShortcutBindings expected = withBinding(defaultShortcutBindings(), 3, std::nullopt);
     EXPECT_EQ(hotKeys.registrations(), registrationsOf(expected));
 }

@@ -39,6 +39,11 @@ QList<int> ShortcutManager::registerAll(const ShortcutBindings& bindings)
     return failed;
 }
 
+QString ShortcutManager::unavailableNote() const
+{
+    return m_unavailable.isEmpty() ? QString() : localized(QStringLiteral("部分快捷键被占用，点击菜单右侧快捷键调整"));
+}
+
 void ShortcutManager::start()
 {
     m_paused = false;

@@ -30,6 +30,9 @@ public:
     const ShortcutBindings& bindings() const { return m_bindings; }
     // Indices whose registration failed at the last full registration, ascending.
     const QList<int>& unavailable() const { return m_unavailable; }
+    // The note for the status item's tooltip while some combination is held elsewhere; empty
+    // when every binding is registered.
+    QString unavailableNote() const;
     bool isPaused() const { return m_paused; }
     bool isStarted() const { return m_started; }
     std::optional<quint16> capturedKey() const { return m_capturedKey; }
