@@ -1,0 +1,132 @@
+#include "skin/FloatingWindow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWindow>
+
+namespace vq {
+
+FloatingWindow::FloatingWindow(QWidget* parent, Qt::WindowFlags extraFlags)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | extraFlags)
+{
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // Sees key events on their way into this window, before they reach the focused control.
+    qApp->installEventFilter(this);
+}
+
+void FloatingWindow::setNonActivating(bool nonActivating)
+{
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, nonActivating);
+    setAttribute(Qt::WA_ShowWithoutActivating, nonActivating);
+}
+
+void FloatingWindow::setClickThrough(bool clickThrough)
+{
+    setWindowFlag(Qt::WindowTransparentForInput, clickThrough);
+    setAttribute(Qt::WA_TransparentForMouseEvents, clickThrough);
+}
+
+bool FloatingWindow::isTextInput(const QWidget* widget)
+{
+    if (!widget) {
+        return false;
+    }
+    if (auto* line = qobject_cast<const QLineEdit*>(widget)) {
+        return !line->isReadOnly();
+    }
+    if (auto* edit = qobject_cast<const QTextEdit*>(widget)) {
+        return !edit->isReadOnly();
+    }
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) {
+        return !plain->isReadOnly();
+    }
+    return widget->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+bool FloatingWindow::textInputHasFocus() const
+{
+    return isTextInput(focusWidget());
+}
+
+bool FloatingWindow::isKeyEquivalent(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+        return false;  // a modifier going down on its own is no command yet
+    default:
+        return event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    }
+}
+
+bool FloatingWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+
+    if (type == QEvent::ShortcutOverride) {
+        // Sent to the focused object before shortcuts are tried; only the first delivery counts
+        // (Qt offers it to the parents too).
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const QWidget* target = focusWidget() ? focusWidget() : this;
+        if (widget != target || widget->window() != this || !onKeyEquivalent || !isKeyEquivalent(key)) {
+            return false;
+        }
+        const KeyHandler handler = onKeyEquivalent;
+        if (!handler(key)) {
+            return false;
+        }
+        // Accepting the override keeps shortcuts from running; the press that follows is dropped.
+        m_consumed = {key->key(), key->timestamp(), true};
+        key->accept();
+        return true;
+    }
+
+    // The window of this panel receives each key event once, before any widget inside it.
+    if (watched != windowHandle() || !windowHandle()) {
+        return false;
+    }
+    if (type == QEvent::KeyPress && m_consumed.pending) {
+        m_consumed.pending = false;
+        if (m_consumed.key == key->key() && m_consumed.timestamp == key->timestamp()) {
+            return true;
+        }
+    }
+    if (textInputHasFocus()) {
+        return false;
+    }
+    const KeyHandler handler = type == QEvent::KeyPress ? onKey : onKeyUp;
+    return handler && handler(key);
+}
+
+void FloatingWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (const KeyHandler handler = onKey; handler && handler(event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FloatingWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    if (const KeyHandler handler = onKeyUp; handler && handler(event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+} // namespace vq

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "skin/FlippedView.h"
+#include "skin/HUDLabelTone.h"
+#include "skin/StyledText.h"
+
+#include <optional>
+
+class QGraphicsDropShadowEffect;
+
+namespace vq {
+
+// A small capsule with a status or hint text: a badge (tone dot, left-aligned text) or a tip
+// (smaller, centred, no dot). It sizes itself to its text, one line or up to three wrapped
+// lines, and lets every click through to what lies beneath.
+class HUDLabel : public FlippedView {
+    Q_OBJECT
+public:
+    using Tone = HUDLabelTone;
+
+    explicit HUDLabel(QWidget* parent = nullptr);
+
+    // Shows text: stores it with the flags, decides the tone (failure wins, then the given
+    // tone, else a guess from the text), resizes the label keeping its origin, and shows it.
+    void setText(const QString& text, bool tip, bool failure, std::optional<Tone> tone, double maximumWidth);
+
+    const QString& text() const { return m_text; }
+    bool failure() const { return m_failure; }
+    bool tip() const { return m_tip; }
+    Tone tone() const { return m_tone; }
+    bool isSingleLine() const { return m_singleLine; }
+
+    bool dark() const { return m_dark; }
+    void setDark(bool dark);
+
+    // The shadow's opacity in the current look.
+    double shadowOpacity() const;
+
+    static Tone classifyTone(const QString& text, bool failure) { return classifyHUDLabelTone(text, failure); }
+    static QColor toneColor(bool dark, Tone tone) { return hudLabelToneColor(dark, tone); }
+
+    // The current text with its fonts and colours.
+    StyledText attributedText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double lineHeight() const;
+
+    QString m_text;
+    bool m_failure = false;
+    bool m_tip = false;
+    Tone m_tone = Tone::neutral;
+    bool m_dark = true;
+    bool m_singleLine = true;
+    QGraphicsDropShadowEffect* m_shadow = nullptr;
+};
+
+} // namespace vq

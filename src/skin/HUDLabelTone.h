@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <cstdint>
+
+namespace vq {
+
+// The meaning a status text is marked with; stored as one byte.
+enum class HUDLabelTone : std::uint8_t { neutral = 0, progress = 1, success = 2, undone = 3, failure = 4 };
+
+// Guesses the tone of a status text from keywords of every interface language. A set failure
+// flag decides alone; the keywords never give failure.
+HUDLabelTone classifyHUDLabelTone(const QString& text, bool failure);
+
+// The colour of a tone's dot in the dark or light look.
+QColor hudLabelToneColor(bool dark, HUDLabelTone tone);
+
+} // namespace vq

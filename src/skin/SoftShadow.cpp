@@ -1,0 +1,80 @@
+#include "skin/SoftShadow.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <vector>
+
+namespace vq {
+
+namespace {
+
+// One box blur pass over an alpha image, rows then columns.
+void boxBlur(QImage& image, int r)
+{
+    const int w = image.width(), h = image.height();
+    const qsizetype stride = image.bytesPerLine();
+    uchar* bits = image.bits();
+    std::vector<int> line(std::max(w, h));
+    auto pass = [&](int count, int length, qsizetype lineStep, qsizetype pixelStep) {
+        for (int i = 0; i < count; ++i) {
+            uchar* start = bits + i * lineStep;
+            for (int j = 0; j < length; ++j) {
+                line[j] = start[j * pixelStep];
+            }
+            int sum = 0;
+            for (int j = 0; j <= std::min(r, length - 1); ++j) {
+                sum += line[j];
+            }
+            for (int j = 0; j < length; ++j) {
+                start[j * pixelStep] = uchar(sum / (2 * r + 1));
+                const int in = j + r + 1, out = j - r;
+                sum += (in < length ? line[in] : 0) - (out >= 0 ? line[out] : 0);
+            }
+        }
+    };
+    pass(h, w, stride, 1);
+    pass(w, h, 1, stride);
+}
+
+} // namespace
+
+void drawSoftShadow(QPainter& painter, const QPainterPath& shape, double radius, QPointF offset, const QColor& colour)
+{
+    // A blur this soft loses nothing at a resolution of two points per pixel, and costs a
+    // sixteenth of the work at a backing scale of 2.
+    constexpr double kResolution = 0.5;
+    const QRectF area = shape.boundingRect().adjusted(-radius * 2, -radius * 2, radius * 2, radius * 2);
+    const QSize size(int(std::ceil(area.width() * kResolution)), int(std::ceil(area.height() * kResolution)));
+    if (size.isEmpty()) {
+        return;
+    }
+    QImage mask(size, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(kResolution, kResolution);
+        p.translate(-area.topLeft());
+        p.fillPath(shape, Qt::black);
+    }
+    // Three box passes approximate a gaussian whose extent is the radius.
+    const int r = std::max(1, int(std::lround(radius * kResolution / 3)));
+    for (int i = 0; i < 3; ++i) {
+        boxBlur(mask, r);
+    }
+    QImage tinted(size, QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(colour);
+    {
+        QPainter p(&tinted);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(0, 0, mask);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(area.topLeft() + offset, QSizeF(size) / kResolution), tinted);
+    painter.restore();
+}
+
+} // namespace vq
