@@ -239,3 +239,22 @@ TEST_F(InlineShortcutEditorTest, ButtonsShowConflictsAndTheirAccessibleTexts)
     button(2)->click();
     EXPECT_EQ(button(2)->accessibleDescription(), L("正在录入"));
 }
+
+TEST(InlineShortcutButtonLook, RecordingIsTintedBlueAndAConflictRed)
+{
+    auto tint = [](bool recording, bool conflicted) {
+        InlineShortcutButton button(0, ShortcutBinding{1, kCtrlAlt}, true);
+        button.resize(86, 24);
+        button.setRecording(recording);
+        button.setConflicted(conflicted);
+        QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        button.render(&image);
+        return image.pixelColor(4, 12);  // inside the shape, clear of the right-aligned title
+    };
+    const QColor normal = tint(false, false), recording = tint(true, false), conflicted = tint(false, true);
+    EXPECT_GT(recording.blue() - recording.red(), 20);
+    EXPECT_GT(conflicted.red() - conflicted.blue(), 20);
+    EXPECT_LT(std::abs(normal.red() - normal.blue()), 4);
+    EXPECT_LT(normal.value(), 255);  // the light fill still shows on white
+}

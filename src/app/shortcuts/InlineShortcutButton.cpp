@@ -1,8 +1,11 @@
 #include "app/shortcuts/InlineShortcutButton.h"
 
 #include "app/shortcuts/ShortcutActions.h"
-#include "app/shortcuts/ShortcutLook.h"
 #include "foundation/Localized.h"
+#include "skin/Fonts.h"
+#include "skin/Palette.h"
+#include "skin/RoundedRectPath.h"
+#include "skin/TruncatedLine.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -118,21 +121,22 @@ void InlineShortcutButton::leaveEvent(QEvent* event)
 
 void InlineShortcutButton::paintEvent(QPaintEvent*)
 {
-    using namespace shortcutlook;
+    const QColor accent = paletteAccentBlue();
+    const QColor alertRed = paletteAlertRed();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor ink = m_light ? QColor(Qt::black) : QColor(Qt::white);
     QColor fill, stroke;
     double lineWidth = 1.2;
     if (m_recording) {
-        fill = accent();
+        fill = accent;
         fill.setAlphaF(m_light ? 0.12 : 0.24);
-        stroke = accent();
+        stroke = accent;
         stroke.setAlphaF(0.85);
     } else if (m_conflicted) {
-        fill = alertRed();
+        fill = alertRed;
         fill.setAlphaF(m_hot ? 0.22 : 0.13);
-        stroke = alertRed();
+        stroke = alertRed;
         stroke.setAlphaF(0.75);
     } else {
         fill = ink;
@@ -141,25 +145,22 @@ void InlineShortcutButton::paintEvent(QPaintEvent*)
         stroke.setAlphaF(0.10);
         lineWidth = 0.7;
     }
-    const QPainterPath shape = roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6);
+    const QPainterPath shape = continuousRoundedRectPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6);
     painter.fillPath(shape, fill);
     painter.setPen(QPen(stroke, lineWidth));
     painter.drawPath(shape);
 
     QColor titleColor;
     if (m_conflicted && !m_recording) {
-        titleColor = alertRed();
+        titleColor = alertRed;
     } else if (m_light) {
         titleColor = QColor(57, 67, 82);
     } else {
         titleColor = m_recording ? QColor(Qt::white) : QColor(190, 195, 204);
     }
-    const QFont font = systemFont(11.5);
     const QRectF textRect = QRectF(rect()).adjusted(6, 0, -6, 0);
-    const QString line = QFontMetrics(font).elidedText(text(), Qt::ElideRight, static_cast<int>(textRect.width()));
-    painter.setFont(font);
-    painter.setPen(titleColor);
-    painter.drawText(textRect, Qt::AlignVCenter | (m_recording ? Qt::AlignHCenter : Qt::AlignRight), line);
+    drawTruncatedLine(painter, StyledText(text(), interfaceFont(11.5), titleColor),
+                      m_recording ? Qt::AlignHCenter : Qt::AlignRight, textRect);
 }
 
 } // namespace vq
