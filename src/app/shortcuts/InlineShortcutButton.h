@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/shortcuts/ShortcutBinding.h"
+
+#include <QAbstractButton>
+
+#include <functional>
+#include <optional>
+
+namespace vq {
+
+// The small field at the right of a menu row that shows one action's combination, and its
+// recording or conflict state. A click runs onBegin; keys go to keyHandler first.
+class InlineShortcutButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    InlineShortcutButton(int index, std::optional<ShortcutBinding> binding, bool light, QWidget* parent = nullptr);
+
+    int index() const { return m_index; }
+    const std::optional<ShortcutBinding>& binding() const { return m_binding; }
+    bool isRecording() const { return m_recording; }
+    bool isConflicted() const { return m_conflicted; }
+    bool isHot() const { return m_hot; }
+
+    // Each setter refreshes the button when the value changed.
+    void setBinding(const std::optional<ShortcutBinding>& binding);
+    void setRecording(bool recording);
+    void setConflicted(bool conflicted);
+    // Title, accessibility value and tooltip from the state (a refusal in the tooltip is replaced).
+    void refresh();
+
+    std::function<void()> onBegin;
+    std::function<void()> onHover;
+    // Offered every key press first; returns true when it consumed the press.
+    std::function<bool(const QKeyEvent&)> keyHandler;
+    std::function<void(const QKeyEvent&)> keyUpHandler;
+
+    QSize sizeHint() const override { return {86, 24}; }
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_index;
+    bool m_light;
+    std::optional<ShortcutBinding> m_binding;
+    bool m_recording = false;
+    bool m_conflicted = false;
+    bool m_hot = false;
+};
+
+} // namespace vq

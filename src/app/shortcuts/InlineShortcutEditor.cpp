@@ -1,0 +1,225 @@
+#include "app/shortcuts/InlineShortcutEditor.h"
+
+#include "app/shortcuts/InlineShortcutButton.h"
+#include "app/shortcuts/InlineShortcutField.h"
+#include "app/shortcuts/ShortcutActions.h"
+#include "app/shortcuts/ShortcutManager.h"
+#include "app/shortcuts/ShortcutResetButton.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "platform/KeyCodes.h"
+
+#include <QKeyEvent>
+#include <QSet>
+
+namespace vq {
+
+namespace {
+constexpr quint16 kEscape = 53;
+constexpr quint16 kBackspace = 51;
+constexpr quint16 kDelete = 117;
+
+bool hasDuplicates(const ShortcutBindings& bindings)
+{
+    QSet<ShortcutBinding> seen;
+    for (const auto& b : bindings) {
+        if (b) {
+            if (seen.contains(*b)) {
+                return true;
+            }
+            seen.insert(*b);
+        }
+    }
+    return false;
+}
+} // namespace
+
+InlineShortcutEditor::InlineShortcutEditor(ShortcutManager& manager, QObject* parent)
+    : QObject(parent), m_manager(manager)
+{
+    connect(&m_manager, &ShortcutManager::stateChanged, this, &InlineShortcutEditor::refreshFields);
+}
+
+InlineShortcutEditor::~InlineShortcutEditor()
+{
+    cancel(false);
+}
+
+InlineShortcutField* InlineShortcutEditor::createField(int index, bool light, bool besideSwitch, QWidget* parent)
+{
+    auto* button = new InlineShortcutButton(index, m_manager.bindings().value(index), light);
+    auto* reset = new ShortcutResetButton(index, light);
+    auto* field = new InlineShortcutField(button, reset, besideSwitch, parent);
+    QPointer<InlineShortcutButton> weakButton(button);
+    button->onBegin = [this, weakButton] {
+        if (weakButton) {
+            begin(weakButton);
+        }
+    };
+    button->keyHandler = [this](const QKeyEvent& e) { return handleKeyDown(e); };
+    button->keyUpHandler = [this](const QKeyEvent& e) { handleKeyUp(e); };
+    connect(reset, &QAbstractButton::clicked, this, [this, index] { restoreDefault(index); });
+    field->installEventFilter(this);
+    m_fields.append(field);
+    refreshFields();
+    return field;
+}
+
+bool InlineShortcutEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // A menu that closes while a field records stops the recording without a sound.
+    if (event->type() == QEvent::Hide && m_active) {
+        auto* field = qobject_cast<InlineShortcutField*>(watched);
+        if (field && field->button() == m_active) {
+            cancel(false);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void InlineShortcutEditor::play(FeedbackEvent event)
+{
+    if (m_play) {
+        m_play(event);
+    } else {
+        AppFeedback::shared().play(event);
+    }
+}
+
+void InlineShortcutEditor::stopActive()
+{
+    if (m_active) {
+        m_active->setRecording(false);
+    }
+    m_active.clear();
+}
+
+void InlineShortcutEditor::begin(InlineShortcutButton* button)
+{
+    if (!button) {
+        return;
+    }
+    if (button == m_active) {
+        cancel(true);
+        return;
+    }
+    stopActive();  // another field gives up; the hot keys stay paused
+    m_active = button;
+    m_manager.pause();
+    button->setRecording(true);
+    button->setFocus(Qt::OtherFocusReason);
+    play(FeedbackEvent::tap);
+    Q_EMIT statusChanged(localized(QStringLiteral("按组合 · Esc取消 · Delete清除")), false);
+}
+
+void InlineShortcutEditor::cancel(bool playSound)
+{
+    if (!m_active) {
+        return;
+    }
+    stopActive();
+    m_manager.resume();
+    Q_EMIT statusChanged(QString(), false);
+    if (playSound) {
+        play(FeedbackEvent::toggleOff);
+    }
+}
+
+bool InlineShortcutEditor::handleKeyDown(const QKeyEvent& event)
+{
+    if (!m_active) {
+        return false;
+    }
+    if (event.isAutoRepeat() || platform::isModifierOnlyKey(event.key())) {
+        return true;  // a modifier alone is the start of a combination, not one
+    }
+    const ShortcutBinding binding = ShortcutBinding::fromKeyEvent(event);
+    const bool plain = (binding.modifiers & platform::keymod::all) == 0;
+    if (binding.keyCode == kEscape && plain) {
+        cancel(true);
+    } else if ((binding.keyCode == kBackspace || binding.keyCode == kDelete) && plain) {
+        commit(std::nullopt, m_active->index());
+    } else if (const QString refusal = binding.validationMessage(); !refusal.isEmpty()) {
+        m_active->setToolTip(refusal);
+        play(FeedbackEvent::failure);
+        Q_EMIT statusChanged(localized(QStringLiteral("组合不可用，请换一个")), true);
+    } else {
+        commit(binding, m_active->index());
+    }
+    return true;
+}
+
+void InlineShortcutEditor::handleKeyUp(const QKeyEvent& event)
+{
+    if (!platform::isModifierOnlyKey(event.key())) {
+        m_manager.releaseCapturedKey(platform::keyCodeForKeyEvent(event));
+    }
+}
+
+void InlineShortcutEditor::commit(const std::optional<ShortcutBinding>& binding, int index)
+{
+    if (index < 0 || index >= kShortcutActionCount) {
+        return;
+    }
+    ShortcutBindings candidate = m_manager.bindings();
+    candidate[index] = binding;
+    if (const QString problem = m_manager.apply(candidate); !problem.isEmpty()) {
+        if (m_active) {
+            m_active->setToolTip(problem);
+        }
+        play(FeedbackEvent::failure);
+        Q_EMIT statusChanged(hasDuplicates(candidate) ? localized(QStringLiteral("组合重复，请换一个"))
+                                                      : localized(QStringLiteral("组合被占用，请换一个")),
+                             true);
+        return;
+    }
+    if (binding) {
+        m_manager.holdCapturedKey(binding->keyCode);
+    }
+    stopActive();
+    refreshFields();
+    Q_EMIT bindingsChanged();
+    play(binding ? FeedbackEvent::toggleOn : FeedbackEvent::discard);
+    Q_EMIT statusChanged(binding ? localized(QStringLiteral("已保存：")) + binding->displayText()
+                                 : localized(QStringLiteral("快捷键已清除")),
+                         false);
+}
+
+void InlineShortcutEditor::restoreDefault(int index)
+{
+    if (index < 0 || index >= kShortcutActionCount) {
+        return;
+    }
+    stopActive();
+    m_manager.pause();
+    ShortcutBindings candidate = m_manager.bindings();
+    candidate[index] = defaultShortcutBindings()[index];
+    if (!m_manager.apply(candidate).isEmpty()) {
+        m_manager.resume();
+        play(FeedbackEvent::failure);
+        Q_EMIT statusChanged(localized(QStringLiteral("默认组合被占用，设置未变")), true);
+        return;
+    }
+    refreshFields();
+    play(FeedbackEvent::undo);
+    Q_EMIT bindingsChanged();
+    const auto& now = m_manager.bindings()[index];
+    Q_EMIT statusChanged(localized(QStringLiteral("已恢复：")) + (now ? now->displayText() : localized(QStringLiteral("未设置"))),
+                         false);
+}
+
+void InlineShortcutEditor::refreshFields()
+{
+    const ShortcutBindings& bindings = m_manager.bindings();
+    for (const auto& field : std::as_const(m_fields)) {
+        if (!field) {
+            continue;
+        }
+        const int i = field->button()->index();
+        field->button()->setBinding(bindings.value(i));
+        field->button()->setConflicted(m_manager.unavailable().contains(i));
+        field->resetButton()->setVisible(bindings.value(i) != defaultShortcutBindings().value(i));
+    }
+}
+
+} // namespace vq

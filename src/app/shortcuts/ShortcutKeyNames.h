@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+namespace vq {
+
+// The keys that can be bound, by stored key code, with the label shown for each.
+const QHash<quint16, QString>& shortcutKeyNames();
+// F1 to F16: the only keys that may be bound without Ctrl, Alt or Super.
+const QSet<quint16>& modifierFreeShortcutKeys();
+
+} // namespace vq

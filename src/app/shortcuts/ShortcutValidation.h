@@ -1,0 +1,11 @@
+#pragma once
+
+#include "app/shortcuts/ShortcutBinding.h"
+
+namespace vq {
+
+// Empty when all nine entries may be used together, else one message naming the action.
+// Empty entries are never an error.
+QString shortcutSetValidationMessage(const ShortcutBindings& bindings);
+
+} // namespace vq

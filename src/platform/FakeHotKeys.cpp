@@ -1,0 +1,39 @@
+#include "platform/FakeHotKeys.h"
+
+namespace vq::platform {
+
+bool FakeHotKeys::registerHotKey(quint32 id, quint16 keyCode, quint32 modifiers)
+{
+    if (m_taken.contains({keyCode, modifiers})) {
+        return false;
+    }
+    m_registrations.append({id, keyCode, modifiers});
+    return true;
+}
+
+void FakeHotKeys::unregisterAll()
+{
+    m_registrations.clear();
+    ++m_unregisterCount;
+}
+
+void FakeHotKeys::press(quint16 keyCode, quint32 modifiers)
+{
+    for (const auto& r : std::as_const(m_registrations)) {
+        if (r.keyCode == keyCode && r.modifiers == modifiers) {
+            Q_EMIT pressed(r.id);
+            return;
+        }
+    }
+}
+
+void FakeHotKeys::setKeyDown(quint16 keyCode, bool down)
+{
+    if (down) {
+        m_down.insert(keyCode);
+    } else {
+        m_down.remove(keyCode);
+    }
+}
+
+} // namespace vq::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+namespace vq::platform {
+
+// System-wide hot keys. A combination is a stored key code with its modifier bits
+// (platform/KeyCodes.h); each is registered under an identifier chosen by the caller.
+// Presses are delivered on the main thread.
+class HotKeys : public QObject {
+    Q_OBJECT
+public:
+    ~HotKeys() override = default;
+
+    // Registers a combination; false when the system refuses it (another program holds it,
+    // or the key does not exist on this keyboard).
+    virtual bool registerHotKey(quint32 id, quint16 keyCode, quint32 modifiers) = 0;
+    // Releases every combination this object registered.
+    virtual void unregisterAll() = 0;
+    // Whether the physical key is down right now, whichever program has the focus.
+    virtual bool isKeyDown(quint16 keyCode) const = 0;
+
+Q_SIGNALS:
+    void pressed(quint32 id);
+};
+
+} // namespace vq::platform

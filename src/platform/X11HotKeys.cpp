@@ -1,0 +1,298 @@
+#include "platform/X11HotKeys.h"
+
+#include "platform/FakeHotKeys.h"
+#include "platform/KeyCodes.h"
+#include "platform/Services.h"
+
+#include <QMetaObject>
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#define XK_MISCELLANY
+#include <X11/keysymdef.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace vq::platform {
+
+namespace {
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using XcbReply = std::unique_ptr<T, FreeDeleter>;
+} // namespace
+
+X11HotKeys::X11HotKeys()
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;  // no X server: every registration is refused
+    }
+    m_connection = connection;
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && it.rem > 0; ++i) {
+        xcb_screen_next(&it);
+    }
+    m_root = it.data->root;
+    m_symbols = xcb_key_symbols_alloc(m_connection);
+    readModifierMasks();
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11HotKeys::readEvents);
+}
+
+X11HotKeys::~X11HotKeys()
+{
+    if (m_connection) {
+        unregisterAll();
+        xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_connection);
+    }
+}
+
+// Which of Mod1..Mod5 carry Num Lock, Alt and Super on this server.
+void X11HotKeys::readModifierMasks()
+{
+    m_numLockMask = XCB_MOD_MASK_2;
+    m_altMask = XCB_MOD_MASK_1;
+    m_superMask = XCB_MOD_MASK_4;
+    XcbReply<xcb_get_modifier_mapping_reply_t> reply(
+        xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
+    if (!reply) {
+        return;
+    }
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply.get());
+    const int perModifier = reply->keycodes_per_modifier;
+    bool numLock = false, alt = false, super = false;
+    for (int modifier = 3; modifier < 8; ++modifier) {  // Mod1 to Mod5
+        const auto mask = static_cast<std::uint16_t>(1u << modifier);
+        for (int k = 0; k < perModifier; ++k) {
+            const xcb_keycode_t code = codes[modifier * perModifier + k];
+            if (code == 0) {
+                continue;
+            }
+            for (int column = 0; column < 4; ++column) {
+                const xcb_keysym_t sym = xcb_key_symbols_get_keysym(m_symbols, code, column);
+                if (sym == XK_Num_Lock && !numLock) {
+                    m_numLockMask = mask;
+                    numLock = true;
+                } else if ((sym == XK_Alt_L || sym == XK_Alt_R) && !alt) {
+                    m_altMask = mask;
+                    alt = true;
+                } else if ((sym == XK_Super_L || sym == XK_Super_R) && !super) {
+                    m_superMask = mask;
+                    super = true;
+                }
+            }
+        }
+    }
+}
+
+QList<std::uint8_t> X11HotKeys::xKeyCodesFor(quint16 keyCode) const
+{
+    QList<std::uint8_t> result;
+    const auto keysym = keysymForKeyCode(keyCode);
+    if (!keysym || !m_symbols) {
+        return result;
+    }
+    std::unique_ptr<xcb_keycode_t, FreeDeleter> codes(xcb_key_symbols_get_keycode(m_symbols, *keysym));
+    for (const xcb_keycode_t* c = codes.get(); c && *c != XCB_NO_SYMBOL; ++c) {
+        if (!result.contains(*c)) {
+            result.append(*c);
+        }
+    }
+    return result;
+}
+
+std::uint16_t X11HotKeys::maskFor(quint32 modifiers) const
+{
+    std::uint16_t mask = 0;
+    if (modifiers & keymod::control) {
+        mask |= XCB_MOD_MASK_CONTROL;
+    }
+    if (modifiers & keymod::shift) {
+        mask |= XCB_MOD_MASK_SHIFT;
+    }
+    if (modifiers & keymod::option) {
+        mask |= m_altMask;
+    }
+    if (modifiers & keymod::command) {
+        mask |= m_superMask;
+    }
+    return mask;
+}
+
+QList<std::uint16_t> X11HotKeys::lockVariants() const
+{
+    QList<std::uint16_t> variants;
+    for (std::uint16_t v : {std::uint16_t(0), std::uint16_t(XCB_MOD_MASK_LOCK), m_numLockMask,
+                            std::uint16_t(XCB_MOD_MASK_LOCK | m_numLockMask)}) {
+        if (!variants.contains(v)) {
+            variants.append(v);
+        }
+    }
+    return variants;
+}
+
+bool X11HotKeys::grab(Grab& grab)
+{
+    grab.xKeyCodes = xKeyCodesFor(grab.keyCode);
+    grab.mask = maskFor(grab.modifiers);
+    if (grab.xKeyCodes.isEmpty()) {
+        return false;  // the key does not exist on this keyboard
+    }
+    QList<xcb_void_cookie_t> cookies;
+    for (std::uint8_t code : std::as_const(grab.xKeyCodes)) {
+        for (std::uint16_t lock : lockVariants()) {
+            cookies.append(xcb_grab_key_checked(m_connection, 1, m_root, grab.mask | lock, code,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        }
+    }
+    bool refused = false;
+    for (const auto& cookie : std::as_const(cookies)) {
+        if (XcbReply<xcb_generic_error_t> error{xcb_request_check(m_connection, cookie)}) {
+            refused = true;
+        }
+    }
+    if (refused) {
+        ungrab(grab);  // release the lock states that did succeed
+    }
+    // Checking waited for replies: events that came with them sit in the queue unnoticed.
+    QMetaObject::invokeMethod(this, &X11HotKeys::readEvents, Qt::QueuedConnection);
+    return !refused;
+}
+
+void X11HotKeys::ungrab(const Grab& grab)
+{
+    for (std::uint8_t code : grab.xKeyCodes) {
+        for (std::uint16_t lock : lockVariants()) {
+            xcb_ungrab_key(m_connection, code, m_root, grab.mask | lock);
+        }
+    }
+    xcb_flush(m_connection);
+}
+
+bool X11HotKeys::registerHotKey(quint32 id, quint16 keyCode, quint32 modifiers)
+{
+    if (!m_connection) {
+        return false;
+    }
+    Grab g{id, keyCode, modifiers, {}, 0};
+    if (!grab(g)) {
+        return false;
+    }
+    m_grabs.append(g);
+    return true;
+}
+
+void X11HotKeys::unregisterAll()
+{
+    if (!m_connection) {
+        return;
+    }
+    for (const Grab& g : std::as_const(m_grabs)) {
+        ungrab(g);
+    }
+    m_grabs.clear();
+}
+
+bool X11HotKeys::isKeyDown(quint16 keyCode) const
+{
+    if (!m_connection) {
+        return false;
+    }
+    XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr));
+    if (!keymap) {
+        return false;
+    }
+    for (std::uint8_t code : xKeyCodesFor(keyCode)) {
+        if (keymap->keys[code / 8] & (1u << (code % 8))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void X11HotKeys::readEvents()
+{
+    if (!m_connection) {
+        return;
+    }
+    while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
+        switch (event->response_type & 0x7f) {
+        case XCB_KEY_PRESS: {
+            const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event.get());
+            handleKeyPress(press->detail, press->state, press->time);
+            break;
+        }
+        case XCB_KEY_RELEASE: {
+            const auto* release = reinterpret_cast<const xcb_key_release_event_t*>(event.get());
+            m_lastReleasedKey = release->detail;
+            m_lastReleaseTime = release->time;
+            break;
+        }
+        case XCB_MAPPING_NOTIFY: {
+            auto* notify = reinterpret_cast<xcb_mapping_notify_event_t*>(event.get());
+            xcb_refresh_keyboard_mapping(m_symbols, notify);
+            if (notify->request == XCB_MAPPING_KEYBOARD || notify->request == XCB_MAPPING_MODIFIER) {
+                regrabMovedKeys();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+// Programs change the keyboard mapping often (xdotool does at start) without moving our keys.
+// Only a combination whose keys or modifier bits really moved is grabbed again, so the others
+// never have a moment without their grab.
+void X11HotKeys::regrabMovedKeys()
+{
+    const std::uint16_t oldNumLock = m_numLockMask;
+    const QList<std::uint16_t> oldVariants = lockVariants();
+    readModifierMasks();
+    for (Grab& g : m_grabs) {
+        if (m_numLockMask == oldNumLock && xKeyCodesFor(g.keyCode) == g.xKeyCodes && maskFor(g.modifiers) == g.mask) {
+            continue;
+        }
+        for (std::uint8_t code : std::as_const(g.xKeyCodes)) {
+            for (std::uint16_t lock : oldVariants) {
+                xcb_ungrab_key(m_connection, code, m_root, g.mask | lock);
+            }
+        }
+        grab(g);
+    }
+}
+
+void X11HotKeys::handleKeyPress(std::uint8_t xKeyCode, std::uint16_t state, std::uint32_t time)
+{
+    if (xKeyCode == m_lastReleasedKey && time == m_lastReleaseTime) {
+        return;
+    }
+    const std::uint16_t relevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_altMask | m_superMask;
+    for (const Grab& g : std::as_const(m_grabs)) {
+        if (g.xKeyCodes.contains(xKeyCode) && (state & relevant) == g.mask) {
+            Q_EMIT pressed(g.id);
+            return;
+        }
+    }
+}
+
+template <>
+std::shared_ptr<HotKeys> makeDefaultService<HotKeys>()
+{
+    if (useFakes()) {
+        return std::make_shared<FakeHotKeys>();
+    }
+    return std::make_shared<X11HotKeys>();
+}
+
+} // namespace vq::platform

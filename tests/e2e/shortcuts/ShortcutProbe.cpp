@@ -1,0 +1,105 @@
+// Runs the shortcut manager with the real hot-key backend and prints, one line each:
+//   ready unavailable=<indices or ->     once the hot keys are registered
+//   action <id>                          a hot key reached its action (1 to 9)
+//   guard on | guard off                 the held-key guard started or ended
+//   window <id>                          (--editor) the X window of the fields
+//   field <index> <x> <y>                (--editor) centre of a field in its window
+//   status <text>                        (--editor) the editor's hint line
+// --stored <json> starts from that stored value instead of the defaults.
+#include "app/shortcuts/HotKeyActions.h"
+#include "app/shortcuts/HotKeyDispatcher.h"
+#include "app/shortcuts/InlineShortcutButton.h"
+#include "app/shortcuts/InlineShortcutEditor.h"
+#include "app/shortcuts/InlineShortcutField.h"
+#include "app/shortcuts/ShortcutActions.h"
+#include "app/shortcuts/ShortcutManager.h"
+#include "app/shortcuts/ShortcutStorage.h"
+#include "platform/HotKeys.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QWidget>
+
+#include <iostream>
+
+using namespace vq;
+
+namespace {
+
+void say(const QString& line)
+{
+    std::cout << line.toStdString() << std::endl;
+}
+
+class PrintingActions : public HotKeyActions {
+public:
+    void startCapture(CaptureMode mode) override
+    {
+        switch (mode) {
+        case CaptureMode::area: say("action 1"); break;
+        case CaptureMode::scrolling: say("action 2"); break;
+        case CaptureMode::fullScreen: say("action 3"); break;
+        case CaptureMode::ruler: say("action 6"); break;
+        }
+    }
+    void beginColorPicking() override { say("action 4"); }
+    void toggleRegionRecording() override { say("action 5"); }
+    void toggleShelfPause(bool) override { say("action 7"); }
+    void beginTimedCapture() override { say("action 8"); }
+    void toggleFullScreenRecording() override { say("action 9"); }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+
+    platform::MemoryPreferences preferences;
+    if (const auto at = args.indexOf("--stored"); at > 0 && at + 1 < args.size()) {
+        preferences.setValue(kShortcutsPreferenceKey, args[at + 1].toUtf8());
+    }
+    ShortcutManager manager(preferences, platform::service<platform::HotKeys>());
+    PrintingActions actions;
+    HotKeyDispatcher dispatcher(manager, actions);
+
+    bool guarded = false;
+    QObject::connect(&manager, &ShortcutManager::stateChanged, [&] {
+        if (guarded != manager.capturedKey().has_value()) {
+            guarded = !guarded;
+            say(guarded ? "guard on" : "guard off");
+        }
+    });
+
+    QWidget window;
+    InlineShortcutEditor editor(manager);
+    if (args.contains("--editor")) {
+        window.setWindowTitle("vq-shortcut-probe");
+        QList<InlineShortcutField*> fields;
+        for (int i = 0; i < kShortcutActionCount; ++i) {
+            auto* field = editor.createField(i, true, false, &window);
+            field->move(20, 20 + 32 * i);
+            fields.append(field);
+        }
+        QObject::connect(&editor, &InlineShortcutEditor::statusChanged,
+                         [](const QString& text, bool) { say("status " + text); });
+        window.resize(200, 340);
+        window.show();
+        say(QString("window %1").arg(window.winId()));
+        for (int i = 0; i < fields.size(); ++i) {
+            const QPoint centre = fields[i]->button()->mapTo(&window, fields[i]->button()->rect().center());
+            say(QString("field %1 %2 %3").arg(i).arg(centre.x()).arg(centre.y()));
+        }
+    }
+
+    manager.start();
+    QStringList unavailable;
+    for (int i : manager.unavailable()) {
+        unavailable << QString::number(i);
+    }
+    say("ready unavailable=" + (unavailable.isEmpty() ? QString("-") : unavailable.join(',')));
+    return app.exec();
+}
