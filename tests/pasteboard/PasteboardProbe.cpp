@@ -75,7 +75,7 @@ int refused(const QDir& dir)
     QElapsedTimer waited;
     waited.start();
     while (!QFileInfo::exists(dir.filePath("go"))) {
-        if (waited.elapsed() > 20'000) {
+        if (waited.elapsed() > 120'000) {
             std::fprintf(stderr, "probe: no go\n");
             return 1;
         }

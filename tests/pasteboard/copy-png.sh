@@ -11,9 +11,9 @@ trap cleanup EXIT
 for _ in $(seq 1 200); do [ -e "$dir/ready" ] && break; sleep 0.05; done
 [ -e "$dir/ready" ] || { echo "probe did not copy"; exit 1; }
 
-targets=$(xclip -selection clipboard -t TARGETS -o)
+targets=$(timeout 10 xclip -selection clipboard -t TARGETS -o)
 grep -qx 'image/png' <<<"$targets" || { echo "image/png not offered: $targets"; exit 1; }
-xclip -selection clipboard -t image/png -o > "$dir/read.png"
+timeout 10 xclip -selection clipboard -t image/png -o > "$dir/read.png"
 cmp "$dir/offered.png" "$dir/read.png"
 [ "$(head -c 8 "$dir/read.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || { echo "not a PNG"; exit 1; }
 echo "clipboard PNG matches ($(stat -c %s "$dir/read.png") bytes)"

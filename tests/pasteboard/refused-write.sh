@@ -18,8 +18,9 @@ for _ in $(seq 1 200); do [ -e "$dir/waiting" ] && break; sleep 0.05; done
 
 # The user copies some text in another program while the probe is busy.
 printf 'previous text' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 & holder_pid=$!
+# Until xclip owns the selection, a read asks the probe, which is not answering: bound each read.
 for _ in $(seq 1 100); do
-  [ "$(xclip -selection clipboard -o 2>/dev/null || true)" = "previous text" ] && break; sleep 0.05
+  [ "$(timeout 1 xclip -selection clipboard -o 2>/dev/null || true)" = "previous text" ] && break; sleep 0.05
 done
 sleep 0.1
 touch "$dir/go"
@@ -28,5 +29,5 @@ status=0; wait "$probe_pid" || status=$?; probe_pid=""
 [ "$status" -eq 0 ] || { echo "probe exit status $status (2: the refused write was reported as done)"; exit 1; }
 expected="Couldn't write to the clipboard. Please try copying again."
 [ "$(cat "$dir/error.txt")" = "$expected" ] || { echo "message: $(cat "$dir/error.txt")"; exit 1; }
-[ "$(xclip -selection clipboard -o)" = "previous text" ] || { echo "previous contents lost"; exit 1; }
+[ "$(timeout 5 xclip -selection clipboard -o)" = "previous text" ] || { echo "previous contents lost"; exit 1; }
 echo "refused write reported; previous clipboard kept"
