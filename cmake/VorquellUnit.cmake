@@ -10,13 +10,14 @@ function(vorquell_unit name)
   target_compile_definitions(vq_${name} PUBLIC QT_NO_KEYWORDS)
 endfunction()
 
-# A GoogleTest binary registered as one ctest test. Tests that draw run on the offscreen platform.
+# A GoogleTest binary registered as one ctest test. Tests that draw run on the offscreen platform;
+# texts come out in the source language (the keys themselves), so tests compare against them.
 function(vorquell_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock vq_testsupport)
   add_test(NAME ${name} COMMAND ${name})
-  set(env "QT_QPA_PLATFORM=offscreen;LANGUAGE=en;LANG=C.UTF-8;VORQUELL_TEST_FONT_DIR=${PROJECT_SOURCE_DIR}/tests/fonts")
+  set(env "QT_QPA_PLATFORM=offscreen;LANGUAGE=zh_CN;LANG=C.UTF-8;VORQUELL_TEST_FONT_DIR=${PROJECT_SOURCE_DIR}/tests/fonts")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "unit;${T_LABELS}" TIMEOUT 300)
 endfunction()
 

@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include "foundation/Png.h"
+#include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "shelf/store/FileSystem.h"
 
@@ -145,7 +146,7 @@ TEST_F(FilmStoreInsert, EncodingFailureIsTheFoundationsError)
         store.appendImage(QImage(), false, std::nullopt, 1);
         FAIL() << "a null image was stored";
     } catch (const PirkError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("PNG 导出失败"));
+        EXPECT_EQ(error.message(), localized(QStringLiteral("PNG 导出失败")));
     }
     EXPECT_TRUE(store.records().isEmpty());
     EXPECT_EQ(entries(), QStringList{"index.json"});

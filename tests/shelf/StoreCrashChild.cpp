@@ -1,5 +1,6 @@
 // Helper of the crash test: opens the store in the folder given as its argument and changes it
-// without pause until it is killed. Prints "ready" once the store is open.
+// without pause until it is killed. Prints "ready" once the store is open and "done" after
+// every change.
 #include "platform/FakeClock.h"
 #include "platform/Services.h"
 #include "shelf/store/FilmStore.h"
@@ -78,5 +79,9 @@ int main(int argc, char** argv)
             store.remove(anyId(store, random));
             break;
         }
+        // One line per finished change, so the test can kill after a chosen amount of progress
+        // however slow the machine is.
+        std::puts("done");
+        std::fflush(stdout);
     }
 }

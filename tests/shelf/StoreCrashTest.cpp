@@ -26,8 +26,20 @@ TEST_F(FilmStoreCrash, SurvivesBeingKilledAtAnyMoment)
         QProcess child;
         child.start(QStringLiteral(VQ_CRASH_CHILD), {folder(), QString::number(round)});
         ASSERT_TRUE(child.waitForStarted()) << round;
-        ASSERT_TRUE(child.waitForReadyRead(10'000)) << "round " << round << ": " << child.readAllStandardError().toStdString();
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 60'000));
+        // Let the helper finish a few changes first (how long they take depends on the machine's
+        // load), then kill it at a random moment of the next ones.
+        const int changesBeforeKill = int(random() % 4);
+        int lines = 0;
+        while (lines < 1 + changesBeforeKill) {
+            if (!child.canReadLine()) {
+                ASSERT_TRUE(child.waitForReadyRead(30'000))
+                    << "round " << round << ": " << child.readAllStandardError().toStdString();
+                continue;
+            }
+            child.readLine();
+            ++lines;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20'000));
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         ASSERT_TRUE(child.waitForFinished());
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)

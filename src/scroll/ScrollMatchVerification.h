@@ -1,0 +1,17 @@
+#pragma once
+
+#include "scroll/SampledFrame.h"
+#include "scroll/ScrollMatch.h"
+
+#include <optional>
+
+namespace vq {
+
+// Checks a proposed offset between the sampled previous frame a and new frame b (both of the
+// given height) against their whole overlap: refines the offset by up to 4 rows, finds the
+// fixed bars at top and bottom, and places the join in a quiet, well-aligned row. Nothing when
+// the overlap is too small or the aligned rows differ by tolerance or more.
+std::optional<ScrollMatch> verifyScrollMatch(int offset, int height, const SampledFrame& a,
+                                             const SampledFrame& b, double tolerance);
+
+} // namespace vq
