@@ -425,7 +425,7 @@ void PirkMenuView::layoutShortcutFields()
         }
         // The field widget holds the reset button at its left; its right edge is the field's.
         const MenuShortcutFrames frames = menuShortcutFrames(QRectF(button->geometry()), button->row().isToggle());
-        const QSize size = field->sizeHint().isValid() ? field->sizeHint() : field->size();
+        const QSize size = field->sizeHint().expandedTo(field->minimumSize()).boundedTo(field->maximumSize());
         field->setGeometry(int(std::lround(frames.field.right())) - size.width(), int(std::lround(frames.field.top())),
                            size.width(), size.height());
     }
