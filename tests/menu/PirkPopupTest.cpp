@@ -10,7 +10,9 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -204,4 +206,28 @@ TEST_F(PirkPopupTest, OwnsItsPanelsAtAnyDepth)
     EXPECT_FALSE(popup->ownsWindow(nullptr));
     popup->dismiss();
     EXPECT_TRUE(grandchild->isDismissed() || popup->submenuPopup() == nullptr);
+}
+
+TEST_F(PirkPopupTest, APressInAnotherWindowOfTheProgramClosesTheMenuAndStillReachesIt)
+{
+    auto popup = present(rows());
+    popup->openSubmenu(row(*popup, 1), true);
+    auto press = [](QWindow* window) {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &event);
+        QCoreApplication::processEvents();
+    };
+    press(popup->submenuPopup()->panel()->windowHandle());  // the menu's own panels keep it open
+    EXPECT_FALSE(popup->isDismissed());
+
+    struct Other : QWidget {
+        int presses = 0;
+        void mousePressEvent(QMouseEvent*) override { ++presses; }
+    } other;
+    other.setGeometry(10, 10, 50, 50);
+    other.show();
+    press(other.windowHandle());
+    EXPECT_TRUE(popup->isDismissed());
+    EXPECT_EQ(other.presses, 1);
 }

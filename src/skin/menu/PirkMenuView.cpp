@@ -410,11 +410,6 @@ void PirkMenuView::showShortcutStatus(const QString& text, bool isError)
     update();
 }
 
-void PirkMenuView::restoreShortcut(int)
-{
-    // The reset buttons belong to the shortcut fields, which restore through their own editor.
-}
-
 void PirkMenuView::layoutShortcutFields()
 {
     for (MenuRowButton* button : std::as_const(m_buttons)) {

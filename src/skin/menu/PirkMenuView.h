@@ -61,7 +61,6 @@ public:
     void rebuildHeader();
     void refreshShortcutFields();
     void showShortcutStatus(const QString& text, bool isError);
-    void restoreShortcut(int index);
     // Places the inline shortcut fields in their rows.
     void layoutShortcutFields();
     // The second line of the header as drawn now.
