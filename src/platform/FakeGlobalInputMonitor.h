@@ -1,8 +1,7 @@
 #pragma once
 
+#include "platform/ButtonPressObservers.h"
 #include "platform/GlobalInputMonitor.h"
-
-#include <map>
 
 namespace vq::platform {
 
@@ -13,13 +12,11 @@ public:
     std::unique_ptr<Observation> observeButtonPresses(PressHandler handler) override;
 
     // Delivers a press to every observer, as the desktop would.
-    void press(Button button);
-    int observerCount() const { return int(m_handlers.size()); }
+    void press(Button button) { m_observers.deliver(button); }
+    int observerCount() const { return m_observers.size(); }
 
 private:
-    class FakeObservation;
-    int m_next = 1;
-    std::map<int, PressHandler> m_handlers;
+    ButtonPressObservers m_observers;
 };
 
 } // namespace vq::platform

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "platform/ButtonPressObservers.h"
 #include "platform/GlobalInputMonitor.h"
-
-#include <map>
 
 class QSocketNotifier;
 struct xcb_connection_t;
@@ -28,8 +27,7 @@ private:
     unsigned m_root = 0;
     int m_opcode = 0;
     QSocketNotifier* m_notifier = nullptr;
-    int m_next = 1;
-    std::map<int, PressHandler> m_handlers;
+    ButtonPressObservers m_observers;
 };
 
 } // namespace vq::platform

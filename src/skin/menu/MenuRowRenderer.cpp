@@ -5,6 +5,7 @@
 #include "skin/Fonts.h"
 #include "skin/RoundedRectPath.h"
 #include "skin/TruncatedLine.h"
+#include "skin/menu/MenuColor.h"
 #include "skin/menu/MenuLayout.h"
 #include "skin/menu/MenuSymbols.h"
 
@@ -16,16 +17,9 @@ namespace vq {
 
 namespace {
 
-QColor rgb(int r, int g, int b, double alpha = 1.0)
-{
-    QColor c(r, g, b);
-    c.setAlphaF(alpha);
-    return c;
-}
-
 QColor white(double alpha)
 {
-    return rgb(255, 255, 255, alpha);
+    return menuColor(255, 255, 255, alpha);
 }
 
 double pick(MenuStyle style, double compact, double modern, double classic)
@@ -40,11 +34,11 @@ void drawPill(QPainter& p, const MenuRowLook& look, QSizeF size, bool destructiv
     const QRectF pill = bounds.adjusted(pick(s, 5, 12, 6), pick(s, 1, 2, 1), -pick(s, 5, 12, 6), -pick(s, 1, 2, 1));
     QColor fill;
     if (destructive) {
-        fill = look.light ? rgb(220, 48, 46, 0.11) : rgb(255, 84, 76, 0.16);
+        fill = look.light ? menuColor(220, 48, 46, 0.11) : menuColor(255, 84, 76, 0.16);
     } else if (s == MenuStyle::modern) {
-        fill = look.light ? rgb(240, 242, 247) : white(0.08);
+        fill = look.light ? menuColor(240, 242, 247) : white(0.08);
     } else {
-        fill = look.light ? rgb(226, 232, 238) : white(0.1);
+        fill = look.light ? menuColor(226, 232, 238) : white(0.1);
     }
     p.fillPath(continuousRoundedRectPath(pill, s == MenuStyle::compact ? 7 : 8), fill);
 }
@@ -61,8 +55,8 @@ void drawSwatch(QPainter& p, const MenuRowLook& look, QSizeF size)
         const double alpha = look.enabled ? 0.94 : 0.4;
         p.save();
         p.setClipPath(shape);
-        const QColor lightSquare = rgb(236, 240, 246, alpha);
-        const QColor darkSquare = rgb(116, 124, 138, alpha);
+        const QColor lightSquare = menuColor(236, 240, 246, alpha);
+        const QColor darkSquare = menuColor(116, 124, 138, alpha);
         p.fillRect(QRectF(circle.left(), circle.top(), side, side), lightSquare);
         p.fillRect(QRectF(circle.right() - side, circle.bottom() - side, side, side), lightSquare);
         p.fillRect(QRectF(circle.right() - side, circle.top(), side, side), darkSquare);
@@ -73,7 +67,7 @@ void drawSwatch(QPainter& p, const MenuRowLook& look, QSizeF size)
         opaque.setAlphaF(look.enabled ? 1.0 : 0.4);
         p.fillPath(shape, opaque);
     }
-    p.setPen(QPen(look.light ? rgb(0, 0, 0, 0.18) : white(0.35), 0.9));
+    p.setPen(QPen(look.light ? menuColor(0, 0, 0, 0.18) : white(0.35), 0.9));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(circle);
 }
@@ -105,19 +99,19 @@ QImage renderMenuRowImage(const MenuRowLook& look, bool hot, QSizeF size, double
         drawPill(p, look, size, destructive);
     }
 
-    QColor base = look.light ? rgb(49, 68, 91) : rgb(238, 239, 242);
+    QColor base = look.light ? menuColor(49, 68, 91) : menuColor(238, 239, 242);
     if (destructive) {
-        base = look.light ? rgb(220, 48, 46) : rgb(255, 92, 84);
+        base = look.light ? menuColor(220, 48, 46) : menuColor(255, 92, 84);
     }
     QColor text = base;
     if (!look.enabled) {
-        text = look.light ? rgb(153, 163, 177) : rgb(96, 98, 106);
+        text = look.light ? menuColor(153, 163, 177) : menuColor(96, 98, 106);
     } else if (showHot && !look.light) {
-        text = destructive ? rgb(255, 114, 106) : white(1);
+        text = destructive ? menuColor(255, 114, 106) : white(1);
     }
-    QColor secondary = look.light ? rgb(103, 116, 132) : rgb(140, 143, 152);
+    QColor secondary = look.light ? menuColor(103, 116, 132) : menuColor(140, 143, 152);
     if (hot && !look.light) {
-        secondary = rgb(204, 209, 218);
+        secondary = menuColor(204, 209, 218);
     }
 
     const double H = size.height();
@@ -132,7 +126,7 @@ QImage renderMenuRowImage(const MenuRowLook& look, bool hot, QSizeF size, double
     if (look.row.checked) {
         const double box = s == MenuStyle::compact ? 11 : 13;
         const double inset = s == MenuStyle::compact ? 12 : 18;
-        const QColor tick = look.light ? rgb(49, 68, 91) : white(0.92);
+        const QColor tick = look.light ? menuColor(49, 68, 91) : white(0.92);
         drawMenuSymbol(p, QStringLiteral("checkmark"), QRectF(W - inset - box, (H - box) / 2, box, box), tick, true);
     }
 

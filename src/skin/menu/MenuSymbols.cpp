@@ -13,85 +13,64 @@ namespace {
 // Paths on a 16 x 16 grid, stroked.
 using PathMaker = std::function<QPainterPath()>;
 
-QPainterPath checkmark()
+// Open strokes, each through its points.
+QPainterPath strokes(std::initializer_list<std::initializer_list<QPointF>> lines)
 {
     QPainterPath p;
-    p.moveTo(2.5, 8.5);
-    p.lineTo(6.2, 12.5);
-    p.lineTo(13.5, 3.5);
+    for (const auto& line : lines) {
+        bool first = true;
+        for (const QPointF& point : line) {
+            first ? p.moveTo(point) : p.lineTo(point);
+            first = false;
+        }
+    }
     return p;
+}
+
+QPainterPath checkmark()
+{
+    return strokes({{{2.5, 8.5}, {6.2, 12.5}, {13.5, 3.5}}});
 }
 
 QPainterPath counterclockwiseArrow()
 {
+    const QRectF circle(2.5, 2.5, 11, 11);
     QPainterPath p;
-    p.arcMoveTo(QRectF(2.5, 2.5, 11, 11), 150);
-    p.arcTo(QRectF(2.5, 2.5, 11, 11), 150, -300);
+    p.arcMoveTo(circle, 150);
+    p.arcTo(circle, 150, -300);
     // The head at the start of the arc, pointing back along it.
-    const QPointF tip = QRectF(2.5, 2.5, 11, 11).center() + QPointF(-5.5 * 0.866, -5.5 * 0.5);
-    p.moveTo(tip + QPointF(-0.2, -3.6));
-    p.lineTo(tip);
-    p.lineTo(tip + QPointF(3.4, 0.6));
+    const QPointF tip = circle.center() + QPointF(-5.5 * 0.866, -5.5 * 0.5);
+    p.addPath(strokes({{tip + QPointF(-0.2, -3.6), tip, tip + QPointF(3.4, 0.6)}}));
     return p;
 }
 
 QPainterPath trash()
 {
-    QPainterPath p;
-    p.moveTo(2.5, 4);
-    p.lineTo(13.5, 4);
-    p.moveTo(6, 4);
-    p.lineTo(6.5, 2);
-    p.lineTo(9.5, 2);
-    p.lineTo(10, 4);
-    p.moveTo(3.8, 4);
-    p.lineTo(4.6, 14);
-    p.lineTo(11.4, 14);
-    p.lineTo(12.2, 4);
-    p.moveTo(6.8, 6.5);
-    p.lineTo(7, 11.5);
-    p.moveTo(9.2, 6.5);
-    p.lineTo(9, 11.5);
-    return p;
+    return strokes({{{2.5, 4}, {13.5, 4}},
+                    {{6, 4}, {6.5, 2}, {9.5, 2}, {10, 4}},
+                    {{3.8, 4}, {4.6, 14}, {11.4, 14}, {12.2, 4}},
+                    {{6.8, 6.5}, {7, 11.5}},
+                    {{9.2, 6.5}, {9, 11.5}}});
 }
 
 QPainterPath copy()
 {
-    QPainterPath p;
+    QPainterPath p = strokes({{{3.5, 11}, {2.5, 11}, {2.5, 1.5}, {10.5, 1.5}, {10.5, 3}}});
     p.addRoundedRect(QRectF(5.5, 5.5, 8, 9), 1.5, 1.5);
-    p.moveTo(3.5, 11);
-    p.lineTo(2.5, 11);
-    p.lineTo(2.5, 1.5);
-    p.lineTo(10.5, 1.5);
-    p.lineTo(10.5, 3);
     return p;
 }
 
 QPainterPath camera()
 {
-    QPainterPath p;
+    QPainterPath p = strokes({{{5.5, 4.5}, {6.5, 2.5}, {9.5, 2.5}, {10.5, 4.5}}});
     p.addRoundedRect(QRectF(1.5, 4.5, 13, 9), 2, 2);
     p.addEllipse(QPointF(8, 9), 2.6, 2.6);
-    p.moveTo(5.5, 4.5);
-    p.lineTo(6.5, 2.5);
-    p.lineTo(9.5, 2.5);
-    p.lineTo(10.5, 4.5);
     return p;
 }
 
 QPainterPath save()
 {
-    QPainterPath p;
-    p.moveTo(8, 1.5);
-    p.lineTo(8, 10);
-    p.moveTo(4.5, 6.8);
-    p.lineTo(8, 10.3);
-    p.lineTo(11.5, 6.8);
-    p.moveTo(2.5, 10);
-    p.lineTo(2.5, 14.5);
-    p.lineTo(13.5, 14.5);
-    p.lineTo(13.5, 10);
-    return p;
+    return strokes({{{8, 1.5}, {8, 10}}, {{4.5, 6.8}, {8, 10.3}, {11.5, 6.8}}, {{2.5, 10}, {2.5, 14.5}, {13.5, 14.5}, {13.5, 10}}});
 }
 
 QPainterPath gear()
@@ -103,22 +82,14 @@ QPainterPath gear()
         QTransform t;
         t.translate(8, 8);
         t.rotate(45 * i);
-        p.moveTo(t.map(QPointF(0, -5.3)));
-        p.lineTo(t.map(QPointF(0, -7.3)));
+        p.addPath(strokes({{t.map(QPointF(0, -5.3)), t.map(QPointF(0, -7.3))}}));
     }
     return p;
 }
 
 QPainterPath crop()
 {
-    QPainterPath p;
-    p.moveTo(4, 1.5);
-    p.lineTo(4, 12);
-    p.lineTo(14.5, 12);
-    p.moveTo(1.5, 4);
-    p.lineTo(12, 4);
-    p.lineTo(12, 14.5);
-    return p;
+    return strokes({{{4, 1.5}, {4, 12}, {14.5, 12}}, {{1.5, 4}, {12, 4}, {12, 14.5}}});
 }
 
 const QHash<QString, PathMaker>& symbols()

@@ -311,7 +311,7 @@ bool PirkMenuView::handleKeyDown(MenuKey key)
     }
 }
 
-void PirkMenuView::rebuildHeader()
+void PirkMenuView::removeHeaderControls()
 {
     if (m_headerRecentButton) {
         m_headerRecentButton->perform = nullptr;
@@ -325,6 +325,11 @@ void PirkMenuView::rebuildHeader()
         m_headerStatusView->deleteLater();
         m_headerStatusView = nullptr;
     }
+}
+
+void PirkMenuView::rebuildHeader()
+{
+    removeHeaderControls();
     qsizetype headerIndex = -1;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].kind == PirkMenuRow::Kind::header) {
@@ -449,17 +454,7 @@ void PirkMenuView::teardown()
     onHeaderHover = nullptr;
     m_currentHeader.reset();
     m_highlighted = nullptr;
-    if (m_headerRecentButton) {
-        m_headerRecentButton->perform = nullptr;
-        m_headerRecentButton->onHover = nullptr;
-        m_headerRecentButton->hide();
-        m_headerRecentButton->deleteLater();
-        m_headerRecentButton = nullptr;
-    }
-    if (m_headerStatusView) {
-        m_headerStatusView->deleteLater();
-        m_headerStatusView = nullptr;
-    }
+    removeHeaderControls();
     for (QWidget* field : std::as_const(m_shortcutFields)) {
         field->hide();  // a recording field stops when it hides
         field->deleteLater();

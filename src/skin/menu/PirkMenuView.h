@@ -77,6 +77,7 @@ protected:
 private:
     void addItemRow(const PirkMenuRow& row, double y, double rowHeight);
     void performPlain(MenuRowButton* button);
+    void removeHeaderControls();
     void runToggle(MenuRowButton* button, MenuToggleSwitch* toggle, std::shared_ptr<bool> lastState);
     void paintModern(class QPainter& painter);
     void paintClassic(class QPainter& painter);
