@@ -93,16 +93,16 @@ QList<QRectF> menuItemGroupRects(const PirkMenuRows& rows, double viewWidth)
 {
     QList<QRectF> cards;
     double y = menuMetrics(MenuStyle::modern).margin;
-    std::optional<double> runStart;
+    double runStart = -1;  // top of the current run of items; -1 outside a run
     auto close = [&] {
-        if (runStart) {
-            cards.append(QRectF(10, *runStart - 1, viewWidth - 20, y - *runStart + 2));
-            runStart.reset();
+        if (runStart >= 0) {
+            cards.append(QRectF(10, runStart - 1, viewWidth - 20, y - runStart + 2));
+            runStart = -1;
         }
     };
     for (const PirkMenuRow& row : rows) {
         if (row.kind == PirkMenuRow::Kind::item) {
-            if (!runStart) {
+            if (runStart < 0) {
                 runStart = y;
             }
         } else {
