@@ -22,11 +22,22 @@ function(vorquell_test name)
 endfunction()
 
 # An end-to-end test: a command run under a private X server started by tests/e2e/x-session.
-# OPTIONS are passed to the harness (--wm, --clipboard, --pulse, --monitors N).
+# OPTIONS are passed to the harness (--wm, --clipboard, --pulse, --compositor, --monitors N,
+# --monitor-layout "WxH+X+Y ...").
 function(vorquell_e2e_test name)
   cmake_parse_arguments(E "" "" "OPTIONS;COMMAND" ${ARGN})
   add_test(NAME ${name}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/x-session ${E_OPTIONS} -- ${E_COMMAND})
   set_tests_properties(${name} PROPERTIES LABELS "e2e" TIMEOUT 300
                        ENVIRONMENT "LANGUAGE=en;LANG=C.UTF-8;VORQUELL_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# Adds every direct child folder of the current folder that has a CMakeLists.txt.
+function(vorquell_add_child_folders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
 endfunction()

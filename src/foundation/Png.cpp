@@ -2,22 +2,17 @@
 
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
-
-#include <QBuffer>
-#include <QImageWriter>
+#include "foundation/png/PngEncoder.h"
 
 namespace vq {
 
 QByteArray pngData(const QImage& image)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (image.isNull() || !writer.write(image)) {
+    std::optional<QByteArray> png = png::encodePng(image);
+    if (!png) {
         throw PirkError(localized(QStringLiteral("PNG 导出失败")));
     }
-    return data;
+    return *std::move(png);
 }
 
 } // namespace vq

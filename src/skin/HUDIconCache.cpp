@@ -1,10 +1,16 @@
 #include "skin/HUDIconCache.h"
 
+#include "foundation/MemoryRelief.h"
+
 namespace vq {
 
 QHash<QString, QImage>& hudIconCache()
 {
     static QHash<QString, QImage> cache;
+    // Memory relief empties the cache; icons are rendered again on the next draw.
+    static const MemoryRelief::HandlerId relief =
+        addMemoryReliefHandler(MemoryReliefStage::toolbarIcons, [] { cache.clear(); });
+    Q_UNUSED(relief);
     return cache;
 }
 

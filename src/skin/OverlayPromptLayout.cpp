@@ -101,12 +101,13 @@ PromptRow layoutRow(const QList<Segment>& segments, const Metrics& m)
             switch (token.kind) {
             case Token::Kind::key: {
                 const QFont font = withKerning(primary ? m.primaryKeyFont : m.secondaryKeyFont, primary ? 0.12 : 0.08);
+                const QString label = shownKeyLabel(token.label);
                 const double width = primary
-                    ? std::max(m.primaryKeyMinWidth, 2 * m.primaryKeyPadding + runWidth(token.label, font))
-                    : std::max(m.secondaryKeyMinWidth, 2 * m.secondaryKeyPadding + runWidth(token.label, font));
+                    ? std::max(m.primaryKeyMinWidth, 2 * m.primaryKeyPadding + runWidth(label, font))
+                    : std::max(m.secondaryKeyMinWidth, 2 * m.secondaryKeyPadding + runWidth(label, font));
                 const Role role = primary ? Role::primaryKey
                                           : (style == SegmentStyle::escape ? Role::escapeKey : Role::secondaryKey);
-                row.items.append({role, x, width, token.label, font});
+                row.items.append({role, x, width, label, font});
                 x += width;
                 break;
             }

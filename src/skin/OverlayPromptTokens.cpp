@@ -141,6 +141,14 @@ bool containsWideScalar(const QString& text)
     return false;
 }
 
+QString shownKeyLabel(const QString& label)
+{
+    QString shown = label;
+    shown.replace(u'⌘', QStringLiteral("Ctrl"));
+    shown.replace(u'⌥', QStringLiteral("Alt"));
+    return shown;
+}
+
 void parseKeysAndText(const QString& text, Segment& tokens)
 {
     const QString comma = containsWideScalar(text) ? QStringLiteral("，") : QStringLiteral(", ");

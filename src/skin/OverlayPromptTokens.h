@@ -48,6 +48,10 @@ struct Parenthetical {
 };
 Parenthetical splitParenthetical(const QString& text);
 
+// The label a key cap shows: the command and option signs of the program's texts read as the
+// keys Linux users press (Ctrl, Alt).
+QString shownKeyLabel(const QString& label);
+
 // True when some character of the text is above U+2FFF (CJK and other wide scripts).
 bool containsWideScalar(const QString& text);
 

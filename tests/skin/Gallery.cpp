@@ -17,29 +17,14 @@ using namespace vq;
 
 namespace {
 
-constexpr double kScale = 2.0;
-
 QImage canvas(QSize points, bool dark)
 {
-    QImage image(points * kScale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kScale);
-    QPainter painter(&image);
-    QLinearGradient backdrop(0, 0, points.width(), points.height());
-    backdrop.setColorAt(0, dark ? QColor(0x2C, 0x33, 0x44) : QColor(0xE9, 0xEC, 0xF2));
-    backdrop.setColorAt(1, dark ? QColor(0x4A, 0x3A, 0x52) : QColor(0xC9, 0xD3, 0xE2));
-    painter.fillRect(QRectF(QPointF(), points), backdrop);
-    return image;
+    return test::galleryCanvas(points, dark);
 }
 
 bool save(const QImage& image, const QString& folder, const QString& name)
 {
-    const QString path = QDir(folder).filePath(name);
-    if (!image.save(path)) {
-        std::fprintf(stderr, "skin_gallery: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
+    return test::saveGalleryImage(image, folder, name);
 }
 
 struct LabelCase {

@@ -80,6 +80,9 @@ TEST_F(PromptLayout, RolesAndGapsOfTheWorkedExamples)
         EXPECT_EQ(r.items[0].text, "拖动测量");
         EXPECT_EQ(r.items[1].text, "（靠近边缘自动磁吸，");
         EXPECT_DOUBLE_EQ(r.items[2].x, r.items[1].x + r.items[1].width + 1);
+        // The command sign reads as the key Linux users press, and the cap is sized for it.
+        EXPECT_EQ(r.items[2].text, "Ctrl");
+        EXPECT_EQ(row("松开 ⌥ 回窗口锚定").items[0].text, "松开 Alt");
     }
     {
         // A key that opens the main instruction is a primary cap with its minimum width;

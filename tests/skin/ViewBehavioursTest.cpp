@@ -1,7 +1,9 @@
 #include "skin/AlphaFade.h"
+#include "skin/HUDIconCache.h"
 #include "skin/Motion.h"
 #include "skin/ViewBehaviours.h"
 
+#include "foundation/MemoryRelief.h"
 #include "platform/FakeClock.h"
 #include "platform/Services.h"
 
@@ -136,4 +138,11 @@ TEST_F(AlphaFadeTest, StillVariantAndVanishedTargets)
     doomed.reset();
     clock->advance(0.2);  // no crash; the fade stops by itself
     EXPECT_EQ(clock->pendingCount(), 0);
+}
+
+TEST(HUDIconCache, MemoryReliefEmptiesIt)
+{
+    hudIconCache().insert("arrow", QImage(4, 4, QImage::Format_ARGB32_Premultiplied));
+    relieveMemory();
+    EXPECT_TRUE(hudIconCache().isEmpty());
 }

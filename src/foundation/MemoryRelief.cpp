@@ -1,0 +1,117 @@
+#include "foundation/MemoryRelief.h"
+
+#include "foundation/SkinImage.h"
+#include "platform/Clock.h"
+#include "platform/Services.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <malloc.h>
+
+namespace vq {
+
+namespace {
+
+void returnFreeMemory()
+{
+    ::malloc_trim(0);
+}
+
+} // namespace
+
+MemoryRelief::~MemoryRelief()
+{
+    if (m_pendingTask != 0 && m_fixedClock) {
+        m_fixedClock->cancel(m_pendingTask);
+    }
+}
+
+MemoryRelief& MemoryRelief::shared()
+{
+    static MemoryRelief relief;
+    // The foundation's own caches; the other owners register theirs.
+    static const bool registered = [] {
+        relief.addHandler(MemoryReliefStage::skinImages, &trimSkinImageCache);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return relief;
+}
+
+platform::Clock& MemoryRelief::clock() const
+{
+    return m_fixedClock ? *m_fixedClock : platform::service<platform::Clock>();
+}
+
+MemoryRelief::HandlerId MemoryRelief::addHandler(MemoryReliefStage stage, std::function<void()> handler)
+{
+    const HandlerId id = m_nextHandler++;
+    m_handlers.emplace(std::pair{stage, id}, std::move(handler));
+    return id;
+}
+
+void MemoryRelief::removeHandler(HandlerId id)
+{
+    std::erase_if(m_handlers, [id](const auto& entry) { return entry.first.second == id; });
+}
+
+void MemoryRelief::schedule(double delay)
+{
+    platform::Clock& now = clock();
+    // Cancel only on the clock the task went to; a replaced clock service took its tasks with it.
+    if (m_pendingTask != 0 && m_pendingClock == &now) {
+        now.cancel(m_pendingTask);
+    }
+    const quint64 generation = ++m_generation;
+    m_pendingClock = &now;
+    m_pendingTask = now.after(delay, [this, generation] {
+        if (generation != m_generation) {
+            return;
+        }
+        m_pendingTask = 0;
+        m_pendingClock = nullptr;
+        relieve();
+        returnFreeMemory();
+    });
+}
+
+void MemoryRelief::relieve()
+{
+    // A handler may register or remove handlers; run a copy.
+    const auto handlers = m_handlers;
+    for (const auto& [key, handler] : handlers) {
+        handler();
+    }
+}
+
+void scheduleMemoryRelief(double delay)
+{
+    MemoryRelief::shared().schedule(delay);
+}
+
+void relieveMemory()
+{
+    MemoryRelief::shared().relieve();
+}
+
+void relieveMallocPressure()
+{
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, &returnFreeMemory, Qt::QueuedConnection);
+    } else {
+        returnFreeMemory();
+    }
+}
+
+MemoryRelief::HandlerId addMemoryReliefHandler(MemoryReliefStage stage, std::function<void()> handler)
+{
+    return MemoryRelief::shared().addHandler(stage, std::move(handler));
+}
+
+void removeMemoryReliefHandler(MemoryRelief::HandlerId id)
+{
+    MemoryRelief::shared().removeHandler(id);
+}
+
+} // namespace vq

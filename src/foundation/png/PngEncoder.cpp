@@ -1,0 +1,161 @@
+#include "foundation/png/PngEncoder.h"
+
+#include "foundation/png/BandDeflater.h"
+#include "foundation/png/ParallelFor.h"
+#include "foundation/png/PixelLayout.h"
+
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace vq::png {
+
+namespace {
+
+constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+// zlib header: deflate with a 32 KiB window, "fastest" level hint; 0x7801 is a multiple of 31.
+constexpr uchar kZlibHeader[] = {0x78, 0x01};
+
+// Appends PNG chunks to a buffer sized in advance.
+class ChunkWriter {
+public:
+    explicit ChunkWriter(QByteArray& out) : m_out(out) {}
+
+    void raw(const void* bytes, qsizetype n) { m_out.append(static_cast<const char*>(bytes), n); }
+
+    void u32(quint32 value)
+    {
+        uchar bytes[4];
+        qToBigEndian(value, bytes);
+        raw(bytes, 4);
+    }
+
+    // Length, type and data of one chunk, and the CRC over type and data (or the given CRC, when
+    // the caller computed it while the data was made).
+    void chunk(const char type[4], const QByteArray& data, std::optional<quint32> crc = std::nullopt)
+    {
+        u32(quint32(data.size()));
+        raw(type, 4);
+        raw(data.constData(), data.size());
+        u32(crc ? *crc : chunkCrc(type, data));
+    }
+
+    static quint32 chunkCrc(const char type[4], const QByteArray& data)
+    {
+        uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>(type), 4);
+        return quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(data.constData()), size_t(data.size())));
+    }
+
+private:
+    QByteArray& m_out;
+};
+
+QByteArray headerData(const QImage& image, const PixelLayout& layout)
+{
+    QByteArray ihdr(13, '\0');
+    auto* p = reinterpret_cast<uchar*>(ihdr.data());
+    qToBigEndian(quint32(image.width()), p);
+    qToBigEndian(quint32(image.height()), p + 4);
+    p[8] = 8;  // bits per channel
+    p[9] = uchar(layout.colourType);
+    // compression 0 (deflate), filter method 0, no interlace: already zero
+    return ihdr;
+}
+
+struct Band {
+    int first = 0;
+    int count = 0;
+    DeflatedBand deflated;
+    quint32 crc = 0;  // of "IDAT" and the chunk data
+};
+
+std::vector<Band> splitIntoBands(int height, qsizetype rowBytes, qsizetype bandBytes)
+{
+    const int rowsPerBand = int(std::clamp<qsizetype>(bandBytes / std::max<qsizetype>(rowBytes, 1), 1, height));
+    std::vector<Band> bands;
+    for (int y = 0; y < height; y += rowsPerBand) {
+        bands.push_back({y, std::min(rowsPerBand, height - y), {}, 0});
+    }
+    return bands;
+}
+
+void encodeBand(const QImage& image, const PixelLayout& layout, Band& band, bool last,
+                const EncodeSettings& settings)
+{
+    const qsizetype rowBytes = qsizetype(image.width()) * layout.bytesPerPixel;
+    const RowSource rows = [&](int first, int count) { return rowsInLayout(image, first, count, layout); };
+    band.deflated = deflateBand(rows, band.first, band.count, rowBytes, layout.bytesPerPixel, last, settings);
+    if (!band.deflated.ok) {
+        return;
+    }
+    // The first band carries the zlib header; the last one gets the Adler-32 appended later.
+    if (band.first == 0) {
+        band.deflated.data.prepend(reinterpret_cast<const char*>(kZlibHeader), 2);
+    }
+    band.crc = ChunkWriter::chunkCrc("IDAT", band.deflated.data);
+}
+
+} // namespace
+
+std::optional<QByteArray> encodePng(const QImage& source, const EncodeSettings& settings)
+{
+    if (source.isNull()) {
+        return std::nullopt;
+    }
+    try {
+        const QImage image = withoutColourTable(source);
+        if (image.isNull()) {
+            return std::nullopt;
+        }
+        const PixelLayout layout = choosePixelLayout(image);
+        const qsizetype rowBytes = qsizetype(image.width()) * layout.bytesPerPixel;
+        std::vector<Band> bands = splitIntoBands(image.height(), rowBytes, settings.bandBytes);
+        const int bandCount = int(bands.size());
+        std::atomic<bool> failed{false};
+        parallelFor(bandCount, [&](int i) {
+            try {
+                encodeBand(image, layout, bands[i], i + 1 == bandCount, settings);
+            } catch (const std::bad_alloc&) {
+            }
+            if (!bands[i].deflated.ok) {
+                failed = true;
+            }
+        });
+        if (failed) {
+            return std::nullopt;
+        }
+
+        uLong adler = 1;
+        qsizetype total = 8 + 25 + 12;
+        for (const Band& band : bands) {
+            adler = adler32_combine64(adler, band.deflated.adler, band.deflated.inputLength);
+            total += 12 + band.deflated.data.size();
+        }
+        uchar trailer[4];
+        qToBigEndian(quint32(adler), trailer);
+        Band& lastBand = bands.back();
+        lastBand.deflated.data.append(reinterpret_cast<const char*>(trailer), 4);
+        lastBand.crc = quint32(crc32_z(lastBand.crc, trailer, 4));
+
+        QByteArray png;
+        png.reserve(total + 4);
+        ChunkWriter writer(png);
+        writer.raw(kSignature, 8);
+        writer.chunk("IHDR", headerData(image, layout));
+        for (const Band& band : bands) {
+            writer.chunk("IDAT", band.deflated.data, band.crc);
+        }
+        writer.chunk("IEND", QByteArray());
+        return png;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace vq::png

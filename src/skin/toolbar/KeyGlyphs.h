@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace vq {
+
+// A text that names keys with the Command and Shift glyphs, as Linux users read them:
+// "⌘⇧Z" becomes "Ctrl+Shift+Z", "⌘Z" becomes "Ctrl+Z".
+QString withLinuxKeyNames(QString text);
+
+} // namespace vq

@@ -1,0 +1,44 @@
+#include "skin/toolbar/SliderSettings.h"
+
+#include "foundation/StandardDefaults.h"
+
+namespace vq {
+
+double watermarkMarginSetting()
+{
+    return platform::readSetting(standardDefaults(), kWatermarkMarginSetting);
+}
+
+double watermarkTextScaleSetting()
+{
+    return platform::readSetting(standardDefaults(), kWatermarkTextScaleSetting);
+}
+
+int stitchGapSetting()
+{
+    return platform::readSetting(standardDefaults(), kStitchGapSetting);
+}
+
+int stitchBorderSetting()
+{
+    return platform::readSetting(standardDefaults(), kStitchBorderSetting);
+}
+
+double initialSliderValue(const QString& identifier)
+{
+    if (identifier == QLatin1String("wmMargin")) {
+        return watermarkMarginSetting();
+    }
+    if (identifier == QLatin1String("wmSize")) {
+        return watermarkTextScaleSetting();
+    }
+    if (identifier == QLatin1String("stitchGap")) {
+        return stitchGapSetting();
+    }
+    if (identifier == QLatin1String("stitchBorder")) {
+        return stitchBorderSetting();
+    }
+    return 1.0;
+}
+
+} // namespace vq

@@ -1,0 +1,159 @@
+#include "skin/toolbar/ToolIdentifiers.h"
+
+#include "foundation/Localized.h"
+
+#include <QHash>
+
+namespace vq {
+
+namespace {
+
+std::optional<QString> lookup(const QHash<QString, QString>& table, const QString& key)
+{
+    const auto it = table.constFind(key);
+    if (it == table.constEnd()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+// The tooltip keys of every tool identifier, in the order the toolbars list them.
+const QList<std::pair<QString, QString>>& tooltipKeys()
+{
+    // Keys only: the lookup happens at each call, so a change of language shows at once.
+    static const QList<std::pair<QString, QString>> keys = {
+        {"annot", "标注"},
+        {"note", "注释 · 先写后放"},
+        {"noteSize", "注释字号 · 点 − / + 直接调大小 · 点中间选档"},
+        {"noteColor", "字体颜色 · 点按切换 / 长按或右键选更多颜色"},
+        {"redact", "智能打码"},
+        {"manual", "手动打码"},
+        {"undo", "撤销"},
+        {"wm", "水印 · 选择位置或涂抹铺满"},
+        {"wmLogo", "水印 Logo · 点按选图 / 长按或右键调大小"},
+        {"wmText", "水印文字 · 点按改字 / 长按或右键调大小"},
+        {"wmSize", "水印大小 · 直接拖动无级缩放（双击回 100%）"},
+        {"wmColor", "水印颜色 · 点按切换 / 长按或右键选更多颜色"},
+        {"wmMargin", "四角边距 · 直接拖动调节等比边距（双击回 4.0%）"},
+        {"wmClear", "移除当前水印"},
+        {"wmCancel", "取消水印修改"},
+        {"annotCancel", "取消标注修改"},
+        {"stitchVertical", "竖向拼图"},
+        {"stitchHorizontal", "横向拼图"},
+        {"stitchGap", "拼图间距 · 拖动调节间距（双击回 10px）"},
+        {"stitchBorder", "边框边距 · 拖动调节外框边距（双击回 0px）"},
+        {"stitchColor", "边框与背景颜色 · 点按切换 / 长按或右键选更多颜色"},
+        {"stitchCancel", "取消拼图"},
+        {"copy", "复制"},
+        {"save", "保存"},
+        {"share", "系统分享（隔空投送 / 信息 / 备忘录）"},
+        {"options", "更多 · 卡片 / 恢复原图 / 另存为"},
+        {"close", "关闭"},
+        {"arrow", "箭头"},
+        {"rect", "方框"},
+        {"pen", "画笔 · 拖动绘制 / 停顿长按规整图形"},
+        {"mosaic", "框选遮挡"},
+        {"ink", "标注颜色 · 点按切换 / 长按或右键选更多颜色"},
+        {"done", "完成"},
+        {"style", "打码样式"},
+        {"maskBlack", "黑色遮盖"},
+        {"maskMosaic", "像素马赛克"},
+        {"picker", "吸色器 · I"},
+        {"text", "选取文字 · T"},
+        {"ruler", "像素标尺 · R"},
+    };
+    return keys;
+}
+
+} // namespace
+
+ToolKind toolKind(const QString& identifier)
+{
+    static const QHash<QString, ToolKind> kinds = {
+        {"wmSize", ToolKind::slider},       {"wmMargin", ToolKind::slider},
+        {"stitchGap", ToolKind::slider},    {"stitchBorder", ToolKind::slider},
+        {"noteSize", ToolKind::stepper},    {"ink", ToolKind::swatch},
+        {"wmColor", ToolKind::swatch},      {"stitchColor", ToolKind::swatch},
+        {"noteColor", ToolKind::letterChip}, {"maskBlack", ToolKind::maskBlack},
+        {"maskMosaic", ToolKind::maskMosaic}, {"done", ToolKind::done},
+    };
+    return kinds.value(identifier, ToolKind::icon);
+}
+
+bool isSliderTool(const QString& identifier)
+{
+    return toolKind(identifier) == ToolKind::slider;
+}
+
+QSizeF toolButtonSize(const QString& identifier)
+{
+    static const QHash<QString, QSizeF> sizes = {
+        {"maskBlack", {65, 32}},    {"maskMosaic", {62, 32}},   {"wmSize", {168, 40}},
+        {"wmMargin", {160, 40}},    {"stitchGap", {164, 40}},   {"stitchBorder", {164, 40}},
+        {"noteSize", {104, 40}},
+    };
+    return sizes.value(identifier, QSizeF(40, 40));
+}
+
+std::optional<QString> toolTooltipKey(const QString& identifier)
+{
+    static const QHash<QString, QString> byIdentifier = [] {
+        QHash<QString, QString> table;
+        for (const auto& [identifier, key] : tooltipKeys()) {
+            table.insert(identifier, key);
+        }
+        return table;
+    }();
+    return lookup(byIdentifier, identifier);
+}
+
+QStringList knownToolIdentifiers()
+{
+    QStringList identifiers;
+    for (const auto& entry : tooltipKeys()) {
+        identifiers.append(entry.first);
+    }
+    return identifiers;
+}
+
+QString toolTooltip(const QString& identifier)
+{
+    const auto key = toolTooltipKey(identifier);
+    return key ? localized(*key) : identifier;
+}
+
+QString toolSymbol(const QString& identifier)
+{
+    static const QHash<QString, QString> symbols = {
+        {"annot", "pencil.tip.crop.circle"},  {"note", "text.bubble"},
+        {"picker", "eyedropper.halffull"},    {"text", "text.viewfinder"},
+        {"undo", "arrow.uturn.backward"},     {"wm", "signature"},
+        {"wmLogo", "photo.badge.plus"},       {"wmClear", "eraser"},
+        {"wmCancel", "xmark"},                {"annotCancel", "xmark"},
+        {"stitchVertical", "rectangle.split.1x2"}, {"stitchHorizontal", "rectangle.split.2x1"},
+        {"stitchCancel", "xmark"},            {"copy", "doc.on.doc"},
+        {"save", "square.and.arrow.down"},    {"share", "square.and.arrow.up"},
+        {"options", "ellipsis.circle"},       {"close", "xmark"},
+        {"rect", "rectangle"},                {"pen", "pencil.and.scribble"},
+        {"ruler", "ruler"},
+    };
+    return symbols.value(identifier);
+}
+
+std::optional<QString> secondaryMenuAction(const QString& identifier)
+{
+    static const QHash<QString, QString> menus = {
+        {"wmLogo", "wmLogoMenu"},         {"wmText", "wmTextMenu"},
+        {"wmColor", "wmColorMenu"},       {"wmMargin", "wmMarginMenu"},
+        {"stitchGap", "stitchGapMenu"},   {"stitchBorder", "stitchBorderMenu"},
+        {"stitchColor", "stitchColorMenu"}, {"redact", "maskStyleMenu"},
+        {"manual", "maskStyleMenu"},      {"mosaic", "maskStyleMenu"},
+        {"maskBlack", "maskColorMenu"},   {"ink", "inkColorMenu"},
+        {"noteColor", "noteColorMenu"},   {"noteSize", "noteSizeMenu"},
+        {"arrow", "arrowStrokeMenu"},     {"rect", "rectStrokeMenu"},
+        {"pen", "penStrokeMenu"},
+    };
+    return lookup(menus, identifier);
+}
+
+} // namespace vq

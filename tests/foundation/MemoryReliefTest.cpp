@@ -1,0 +1,109 @@
+#include "foundation/AppFeedback.h"
+#include "foundation/MemoryRelief.h"
+#include "foundation/SkinImage.h"
+#include "platform/FakeClock.h"
+#include "platform/FakeHaptics.h"
+#include "platform/FakeSoundOutput.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vq::MemoryReliefStage;
+
+class MemoryRelief : public ::testing::Test {
+protected:
+    vq::platform::FakeClock clock;
+    vq::MemoryRelief relief{clock};
+    QList<double> runs;  // uptimes of reliefs
+
+    void SetUp() override
+    {
+        relief.addHandler(MemoryReliefStage::skinImages, [this] { runs.append(clock.uptime()); });
+    }
+};
+
+TEST_F(MemoryRelief, ABurstOfClosingsLeadsToOneReliefAfterTheLast)
+{
+    const double start = clock.uptime();
+    relief.schedule(1.5);  // the editor closes
+    clock.advance(0.8);
+    relief.schedule(1.5);  // the comparison window closes
+    clock.advance(1.49);
+    EXPECT_TRUE(runs.isEmpty());
+    clock.advance(0.02);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_NEAR(runs[0], start + 2.3, 1e-9);
+    EXPECT_FALSE(relief.isPending());
+    clock.advance(10);
+    EXPECT_EQ(runs.size(), 1);
+}
+
+TEST_F(MemoryRelief, ALaterShorterScheduleSupersedesTheLaunchRelief)
+{
+    const double start = clock.uptime();
+    relief.schedule(8);
+    clock.advance(3);
+    relief.schedule(2);  // a popup menu closes
+    clock.advance(20);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_NEAR(runs[0], start + 5, 1e-9);
+}
+
+TEST_F(MemoryRelief, HandlersRunByStageThenByRegistrationAndCanBeRemoved)
+{
+    QStringList order;
+    relief.addHandler(MemoryReliefStage::feedback, [&] { order << "feedback"; });
+    relief.addHandler(MemoryReliefStage::motionImages, [&] { order << "motion"; });
+    const auto second = relief.addHandler(MemoryReliefStage::motionImages, [&] { order << "motion-2"; });
+    vq::MemoryRelief::HandlerId selfRemoving = 0;
+    selfRemoving = relief.addHandler(MemoryReliefStage::urlCache, [&] {
+        order << "url";
+        relief.removeHandler(selfRemoving);
+    });
+    relief.relieve();
+    EXPECT_EQ(order, (QStringList{"motion", "motion-2", "feedback", "url"}));
+    EXPECT_EQ(runs.size(), 1);  // the skin images, between motion and feedback
+
+    order.clear();
+    relief.removeHandler(second);
+    relief.relieve();
+    EXPECT_EQ(order, (QStringList{"motion", "feedback"}));
+}
+
+TEST(SharedMemoryRelief, TrimsTheSkinImagesButKeepsTheStatusLogo)
+{
+    ASSERT_TRUE(vq::skinImage("status-logo"));
+    ASSERT_TRUE(vq::skinImage("logo"));
+    vq::relieveMemory();
+    EXPECT_EQ(vq::cachedSkinImageNames(), QStringList{"status-logo"});
+}
+
+TEST(SharedMemoryRelief, EmptiesTheSharedFeedbackOnTheClockService)
+{
+    auto clock = std::make_shared<vq::platform::FakeClock>();
+    auto sound = std::make_shared<vq::platform::FakeSoundOutput>();
+    vq::platform::installService<vq::platform::Clock>(clock);
+    vq::platform::installService<vq::platform::SoundOutput>(sound);
+    vq::platform::installService<vq::platform::Preferences>(std::make_shared<vq::platform::MemoryPreferences>());
+    vq::platform::installService<vq::platform::Haptics>(std::make_shared<vq::platform::FakeHaptics>());
+
+    vq::AppFeedback& feedback = vq::AppFeedback::shared();
+    feedback.play(vq::FeedbackEvent::save);
+    EXPECT_EQ(feedback.acousticBank().cachedCount(), 1);
+    vq::scheduleMemoryRelief(1.5);
+    clock->advance(1.6);
+    EXPECT_EQ(feedback.acousticBank().cachedCount(), 0);
+    // Nothing from before the relief throttles the next save.
+    feedback.play(vq::FeedbackEvent::save);
+    EXPECT_EQ(sound->players().size(), 2);
+
+    vq::platform::installService<vq::platform::Clock>(nullptr);
+    vq::platform::installService<vq::platform::SoundOutput>(nullptr);
+    vq::platform::installService<vq::platform::Preferences>(nullptr);
+    vq::platform::installService<vq::platform::Haptics>(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "foundation/Localized.h"
+#include "skin/toolbar/SymbolRegistry.h"
+#include "skin/toolbar/ToolIdentifiers.h"
+
+#include <gtest/gtest.h>
+
+using namespace vq;
+
+namespace {
+
+// Every identifier the toolbars use.
+const QStringList kIdentifiers = knownToolIdentifiers();
+
+} // namespace
+
+TEST(ToolIdentifiers, KindAndSizeFollowFromTheIdentifier)
+{
+    struct Case {
+        const char* identifier;
+        ToolKind kind;
+        QSizeF size;
+    };
+    const Case cases[] = {
+        {"maskBlack", ToolKind::maskBlack, {65, 32}},   {"maskMosaic", ToolKind::maskMosaic, {62, 32}},
+        {"wmSize", ToolKind::slider, {168, 40}},        {"wmMargin", ToolKind::slider, {160, 40}},
+        {"stitchGap", ToolKind::slider, {164, 40}},     {"stitchBorder", ToolKind::slider, {164, 40}},
+        {"noteSize", ToolKind::stepper, {104, 40}},     {"ink", ToolKind::swatch, {40, 40}},
+        {"wmColor", ToolKind::swatch, {40, 40}},        {"stitchColor", ToolKind::swatch, {40, 40}},
+        {"noteColor", ToolKind::letterChip, {40, 40}},  {"done", ToolKind::done, {40, 40}},
+        {"arrow", ToolKind::icon, {40, 40}},            {"nonsense", ToolKind::icon, {40, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        EXPECT_EQ(toolKind(c.identifier), c.kind);
+        EXPECT_EQ(toolButtonSize(c.identifier), c.size);
+        EXPECT_EQ(isSliderTool(c.identifier), c.kind == ToolKind::slider);
+    }
+}
+
+TEST(ToolIdentifiers, EveryToolHasALocalisedTooltipAndUnknownOnesShowThemselves)
+{
+    EXPECT_EQ(kIdentifiers.size(), 39);
+    EXPECT_EQ(kIdentifiers.first(), "annot");
+    for (const QString& identifier : kIdentifiers) {
+        SCOPED_TRACE(qPrintable(identifier));
+        const auto key = toolTooltipKey(identifier);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(toolTooltip(identifier), localized(*key));
+    }
+    // In English every tooltip has its own text: one that still reads as its Chinese key lacks a translation.
+    overrideUILanguagesForTesting(QStringList{"en"});
+    for (const QString& identifier : kIdentifiers) {
+        EXPECT_NE(toolTooltip(identifier), *toolTooltipKey(identifier)) << qPrintable(identifier);
+    }
+    overrideUILanguagesForTesting(std::nullopt);
+    EXPECT_EQ(toolTooltip("wmSize"), localized("水印大小 · 直接拖动无级缩放（双击回 100%）"));
+    EXPECT_FALSE(toolTooltipKey("laser"));
+    EXPECT_EQ(toolTooltip("laser"), "laser");
+}
+
+TEST(ToolIdentifiers, EverySymbolNamedByAToolIsRegistered)
+{
+    int withSymbol = 0;
+    for (const QString& identifier : kIdentifiers) {
+        const QString symbol = toolSymbol(identifier);
+        if (!symbol.isEmpty()) {
+            ++withSymbol;
+            EXPECT_TRUE(hasSymbol(symbol)) << qPrintable(symbol);
+        }
+    }
+    EXPECT_EQ(withSymbol, 21);
+    EXPECT_EQ(toolSymbol("pen"), "pencil.and.scribble");
+    EXPECT_EQ(toolSymbol("style"), "");
+    EXPECT_EQ(toolSymbol("arrow"), "");  // drawn by the toolbar itself
+}
+
+TEST(ToolIdentifiers, RightClicksTapDerivedMenuIdentifiers)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"wmLogo", "wmLogoMenu"},       {"wmText", "wmTextMenu"},       {"wmColor", "wmColorMenu"},
+        {"wmMargin", "wmMarginMenu"},   {"stitchGap", "stitchGapMenu"}, {"stitchBorder", "stitchBorderMenu"},
+        {"stitchColor", "stitchColorMenu"}, {"redact", "maskStyleMenu"}, {"manual", "maskStyleMenu"},
+        {"mosaic", "maskStyleMenu"},    {"maskBlack", "maskColorMenu"}, {"ink", "inkColorMenu"},
+        {"noteColor", "noteColorMenu"}, {"noteSize", "noteSizeMenu"},   {"arrow", "arrowStrokeMenu"},
+        {"rect", "rectStrokeMenu"},     {"pen", "penStrokeMenu"},
+    };
+    for (const auto& [identifier, menu] : cases) {
+        EXPECT_EQ(secondaryMenuAction(identifier), QString(menu)) << identifier;
+    }
+    for (const char* none : {"maskMosaic", "copy", "wmSize", "done", ""}) {
+        EXPECT_FALSE(secondaryMenuAction(none)) << none;
+    }
+}

@@ -1,0 +1,79 @@
+#include "ToolbarTestSupport.h"
+
+#include "SkinTestSupport.h"
+#include "platform/Clock.h"
+#include "platform/Services.h"
+#include "skin/HUDIconCache.h"
+#include "foundation/AppFeedback.h"
+#include "platform/FakeHaptics.h"
+#include "platform/FakeSoundOutput.h"
+
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace vq::test {
+
+void ToolbarTest::SetUp()
+{
+    pinInterfaceFont();
+    platform::installService<platform::Clock>(clock);
+    platform::installService<platform::Preferences>(preferences);
+    platform::installService<platform::SoundOutput>(std::make_shared<platform::FakeSoundOutput>());
+    platform::installService<platform::Haptics>(std::make_shared<platform::FakeHaptics>());
+    m_feedbackBase = AppFeedback::shared().playRequestCount();
+}
+
+void ToolbarTest::TearDown()
+{
+    platform::installService<platform::SoundOutput>(nullptr);
+    platform::installService<platform::Haptics>(nullptr);
+    platform::installService<platform::Clock>(nullptr);
+    platform::installService<platform::Preferences>(nullptr);
+    hudIconCache().clear();
+}
+
+int ToolbarTest::adjustSounds() const
+{
+    return int(AppFeedback::shared().playRequestCount() - m_feedbackBase);
+}
+
+namespace {
+
+void send(QWidget& widget, QEvent::Type type, QPointF point, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, point, widget.mapToGlobal(point), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+} // namespace
+
+void mousePress(QWidget& widget, QPointF point, Qt::MouseButton button)
+{
+    send(widget, QEvent::MouseButtonPress, point, button, button);
+}
+
+void mouseMove(QWidget& widget, QPointF point, Qt::MouseButtons buttons)
+{
+    send(widget, QEvent::MouseMove, point, Qt::NoButton, buttons);
+}
+
+void mouseRelease(QWidget& widget, QPointF point, Qt::MouseButton button)
+{
+    send(widget, QEvent::MouseButtonRelease, point, button, Qt::NoButton);
+}
+
+void mouseEnter(QWidget& widget, QPointF point)
+{
+    QEnterEvent event(point, point, widget.mapToGlobal(point));
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+void mouseLeave(QWidget& widget)
+{
+    QEvent event(QEvent::Leave);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+} // namespace vq::test
