@@ -127,7 +127,7 @@ QImage renderMenuRowImage(const MenuRowLook& look, bool hot, QSizeF size, double
         const double box = s == MenuStyle::compact ? 11 : 13;
         const double inset = s == MenuStyle::compact ? 12 : 18;
         const QColor tick = look.light ? menuColor(49, 68, 91) : white(0.92);
-        drawMenuSymbol(p, QStringLiteral("checkmark"), QRectF(W - inset - box, (H - box) / 2, box, box), tick, true);
+        drawMenuSymbol(p, QStringLiteral("checkmark"), QRectF(W - inset - box, (H - box) / 2, box, box), tick);
     }
 
     const MenuRowLayout layout = menuRowLayout(look.row, s, look.hasEditableShortcut, size);

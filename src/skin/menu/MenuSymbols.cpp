@@ -1,6 +1,7 @@
 #include "skin/menu/MenuSymbols.h"
 
-#include <QHash>
+#include "skin/toolbar/SymbolRegistry.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -53,24 +54,12 @@ QPainterPath trash()
                     {{9.2, 6.5}, {9, 11.5}}});
 }
 
-QPainterPath copy()
-{
-    QPainterPath p = strokes({{{3.5, 11}, {2.5, 11}, {2.5, 1.5}, {10.5, 1.5}, {10.5, 3}}});
-    p.addRoundedRect(QRectF(5.5, 5.5, 8, 9), 1.5, 1.5);
-    return p;
-}
-
 QPainterPath camera()
 {
     QPainterPath p = strokes({{{5.5, 4.5}, {6.5, 2.5}, {9.5, 2.5}, {10.5, 4.5}}});
     p.addRoundedRect(QRectF(1.5, 4.5, 13, 9), 2, 2);
     p.addEllipse(QPointF(8, 9), 2.6, 2.6);
     return p;
-}
-
-QPainterPath save()
-{
-    return strokes({{{8, 1.5}, {8, 10}}, {{4.5, 6.8}, {8, 10.3}, {11.5, 6.8}}, {{2.5, 10}, {2.5, 14.5}, {13.5, 14.5}, {13.5, 10}}});
 }
 
 QPainterPath gear()
@@ -92,46 +81,44 @@ QPainterPath crop()
     return strokes({{{4, 1.5}, {4, 12}, {14.5, 12}}, {{1.5, 4}, {12, 4}, {12, 14.5}}});
 }
 
-const QHash<QString, PathMaker>& symbols()
+// The menu's symbols go into the program's registry, unless it draws that name already.
+void registerMenuSymbols()
 {
-    static const QHash<QString, PathMaker> table{
-        {QStringLiteral("checkmark"), checkmark},
-        {QStringLiteral("arrow.counterclockwise"), counterclockwiseArrow},
-        {QStringLiteral("trash"), trash},
-        {QStringLiteral("doc.on.doc"), copy},
-        {QStringLiteral("camera"), camera},
-        {QStringLiteral("square.and.arrow.down"), save},
-        {QStringLiteral("gearshape"), gear},
-        {QStringLiteral("crop"), crop},
-    };
-    return table;
+    static const bool registered = [] {
+        const std::pair<const char*, PathMaker> table[] = {
+            {"checkmark", checkmark},   {"arrow.counterclockwise", counterclockwiseArrow},
+            {"trash", trash},           {"camera", camera},
+            {"gearshape", gear},        {"crop", crop},
+        };
+        for (const auto& [name, maker] : table) {
+            if (hasSymbol(QString::fromLatin1(name))) {
+                continue;
+            }
+            // A checkmark stands alone at the row's edge and reads better a little heavier.
+            const double width = QByteArray(name) == "checkmark" ? 1.9 : 1.35;
+            registerSymbol(QString::fromLatin1(name), [maker, width](QPainter& painter, const QColor& colour) {
+                painter.scale(kSymbolBox / 16, kSymbolBox / 16);
+                painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawPath(maker());
+            });
+        }
+        return true;
+    }();
+    Q_UNUSED(registered);
 }
 
 } // namespace
 
-bool hasMenuSymbol(const QString& name)
+bool drawMenuSymbol(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour)
 {
-    return symbols().contains(name);
-}
-
-bool drawMenuSymbol(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour, bool semibold)
-{
-    const auto found = symbols().constFind(name);
-    if (found == symbols().constEnd() || box.isEmpty()) {
+    registerMenuSymbols();
+    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QImage image = symbolImage(name, std::min(box.width(), box.height()), colour, scale);
+    if (image.isNull()) {
         return false;
     }
-    const double scale = std::min(box.width(), box.height()) / 16.0;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.center());
-    painter.scale(scale, scale);
-    painter.translate(-8, -8);
-    QPen pen(colour, (semibold ? 1.9 : 1.35), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    pen.setCosmetic(false);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath((*found)());
-    painter.restore();
+    painter.drawImage(box.topLeft(), image);
     return true;
 }
 

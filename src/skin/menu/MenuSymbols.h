@@ -8,11 +8,10 @@ class QPainter;
 
 namespace vq {
 
-// The few system symbols the menu draws, by their symbol names, until the program's symbol
-// registry serves them. Each is drawn to fill a square box in one colour.
-bool hasMenuSymbol(const QString& name);
-// Draws the symbol into box; false (and nothing drawn) for an unknown name. semibold thickens it.
-bool drawMenuSymbol(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour,
-                    bool semibold = false);
+// The symbols of menu rows, by their symbol names, from the program's symbol registry; the few
+// the menu needs that the registry lacks are added to it here. Each fills a square box in one
+// colour.
+// Draws the symbol into box; false (and nothing drawn) for an unknown name.
+bool drawMenuSymbol(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour);
 
 } // namespace vq
