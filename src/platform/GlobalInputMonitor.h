@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace vq::platform {
+
+// Observes pointer buttons pressed anywhere on the desktop, in every application, without taking
+// them: the press still reaches what was clicked. Main thread.
+class GlobalInputMonitor {
+public:
+    enum class Button { left, middle, right, other };
+    using PressHandler = std::function<void(Button)>;
+
+    // Stops observing when destroyed.
+    class Observation {
+    public:
+        virtual ~Observation() = default;
+    };
+
+    virtual ~GlobalInputMonitor() = default;
+
+    // False when the desktop offers no way to observe (no X server, no XInput 2.2).
+    virtual bool canObserve() const = 0;
+    // Calls handler for every button press until the observation is destroyed; nullptr when
+    // observing is not possible. Wheel steps are not presses.
+    virtual std::unique_ptr<Observation> observeButtonPresses(PressHandler handler) = 0;
+};
+
+} // namespace vq::platform

@@ -1,0 +1,194 @@
+#include "skin/menu/MenuLayout.h"
+
+#include "foundation/Localized.h"
+#include "skin/Fonts.h"
+#include "skin/StyledText.h"
+
+#include <cmath>
+
+namespace vq {
+
+namespace {
+
+const QString kSubmenuMark = QStringLiteral("›");
+
+bool hasLeftDecoration(const PirkMenuRow& row)
+{
+    return !row.symbol.isEmpty() || row.swatch.has_value();
+}
+
+double accessoryWidth(const PirkMenuRow& row, const MenuTextMeasure& measure)
+{
+    if (row.shortcutAction) {
+        return row.isToggle() ? 168 : 122;
+    }
+    if (row.isToggle()) {
+        return 60;
+    }
+    if (row.detail.isEmpty()) {
+        return row.checked ? 24 : 0;
+    }
+    if (row.detail == kSubmenuMark) {
+        return 28;
+    }
+    const double width = std::ceil(measure(row.detail, kMenuDetailPoints));
+    return (width < 36 ? 36 : std::min(width, 168.0)) + 22;
+}
+
+} // namespace
+
+double menuTextWidth(const QString& text, double points)
+{
+    return typographicWidth(StyledText(text, interfaceFont(points), Qt::black));
+}
+
+double menuRowWidthNeed(const PirkMenuRow& row, MenuStyle style, const MenuTextMeasure& measure)
+{
+    double insets = 70;
+    if (style == MenuStyle::compact) {
+        insets = hasLeftDecoration(row) ? 48 : 28;
+    }
+    const double title = row.title.isEmpty() ? 0 : measure(row.title, menuMetrics(style).titlePoints);
+    return std::ceil(title + accessoryWidth(row, measure) + insets);
+}
+
+bool menuMeasuresRows(MenuStyle style)
+{
+    return style == MenuStyle::compact || preferredLocalization() != QStringLiteral("zh-Hans");
+}
+
+double menuWidth(const PirkMenuRows& rows, MenuStyle style, bool measureRows, const MenuTextMeasure& measure)
+{
+    double width = menuMetrics(style).baseWidth;
+    if (!measureRows) {
+        return width;
+    }
+    for (const PirkMenuRow& row : rows) {
+        width = std::max(width, menuRowWidthNeed(row, style, measure));
+    }
+    return std::min(width, kMenuMaxWidth);
+}
+
+double menuHeight(const PirkMenuRows& rows, MenuStyle style)
+{
+    double height = 2 * menuMetrics(style).margin;
+    for (const PirkMenuRow& row : rows) {
+        height += menuRowHeight(row.kind, style);
+    }
+    return height;
+}
+
+QList<double> menuRowTops(const PirkMenuRows& rows, MenuStyle style)
+{
+    QList<double> tops;
+    double y = menuMetrics(style).margin;
+    for (const PirkMenuRow& row : rows) {
+        tops.append(y);
+        y += menuRowHeight(row.kind, style);
+    }
+    return tops;
+}
+
+QList<QRectF> menuItemGroupRects(const PirkMenuRows& rows, double viewWidth)
+{
+    QList<QRectF> cards;
+    double y = menuMetrics(MenuStyle::modern).margin;
+    double runStart = -1;  // top of the current run of items; -1 outside a run
+    auto close = [&] {
+        if (runStart >= 0) {
+            cards.append(QRectF(10, runStart - 1, viewWidth - 20, y - runStart + 2));
+            runStart = -1;
+        }
+    };
+    for (const PirkMenuRow& row : rows) {
+        if (row.kind == PirkMenuRow::Kind::item) {
+            if (runStart < 0) {
+                runStart = y;
+            }
+        } else {
+            close();
+        }
+        y += menuRowHeight(row.kind, MenuStyle::modern);
+    }
+    close();
+    return cards;
+}
+
+MenuRowLayout menuRowLayout(const PirkMenuRow& row, MenuStyle style, bool hasEditableShortcut, QSizeF size,
+                            const MenuTextMeasure& measure)
+{
+    const double W = size.width();
+    const double H = size.height();
+    double left = 42;
+    if (style == MenuStyle::compact) {
+        left = hasLeftDecoration(row) ? 32 : 12;
+    } else if (style == MenuStyle::modern) {
+        left = 48;
+    }
+    double detail = 0;
+    if (!row.detail.isEmpty()) {
+        detail = std::clamp(std::ceil(measure(row.detail, kMenuDetailPoints)), 36.0, 168.0);
+    }
+    if (hasEditableShortcut) {
+        detail = row.isToggle() ? 148 : 110;
+    } else if (row.isToggle()) {
+        detail = detail > 0 ? detail + 46 : 48;
+    }
+    double right = row.checked ? 36 : 18;
+    if (style == MenuStyle::compact) {
+        right = row.checked ? 28 : 12;
+    }
+    const double y = (H - 18) / 2;
+    MenuRowLayout layout;
+    layout.title = QRectF(left, y, std::max(1.0, W - right - left - detail - (detail > 0 ? 12 : 0)), 18);
+    layout.detail = QRectF(W - right - detail, y, std::max(0.0, detail - (row.isToggle() ? 46 : 0)), 18);
+    return layout;
+}
+
+QRectF menuSwitchFrame(double viewWidth, double rowTop, MenuStyle style)
+{
+    const double rowHeight = menuRowHeight(PirkMenuRow::Kind::item, style);
+    return QRectF(viewWidth - 56, rowTop + (rowHeight - 22) / 2, 38, 22);
+}
+
+MenuShortcutFrames menuShortcutFrames(const QRectF& rowFrame, bool withSwitch)
+{
+    const double y = rowFrame.top() + (rowFrame.height() - 24) / 2;
+    MenuShortcutFrames frames;
+    if (withSwitch) {
+        frames.field = QRectF(rowFrame.right() - 138, y, 74, 24);
+        frames.reset = QRectF(frames.field.left() - 22, y, 20, 24);
+    } else {
+        frames.field = QRectF(rowFrame.right() - 104, y, 86, 24);
+        frames.reset = QRectF(frames.field.left() - 24, y, 20, 24);
+    }
+    return frames;
+}
+
+double menuRecentButtonWidth(const MenuTextMeasure& measure)
+{
+    return std::max(72.0, std::ceil(measure(localized(QStringLiteral("继续编辑")), 9.5) + 12));
+}
+
+QRectF menuRecentButtonFrame(double viewWidth, double headerTop, double buttonWidth)
+{
+    return QRectF(viewWidth - buttonWidth - 16, headerTop, buttonWidth, 48);
+}
+
+QRectF menuHeaderStatusFrame(double headerTop, double rightLimit)
+{
+    return QRectF(72, headerTop + 29, std::max(136.0, rightLimit - 80), 16);
+}
+
+double menuHeaderLineWidth(double viewWidth, bool hintShown, std::optional<double> recentButtonMinX)
+{
+    if (hintShown) {
+        return viewWidth - 90;
+    }
+    if (recentButtonMinX) {
+        return std::max(1.0, *recentButtonMinX - 80);
+    }
+    return std::max(1.0, viewWidth - 96);
+}
+
+} // namespace vq

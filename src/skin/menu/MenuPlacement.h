@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <optional>
+
+namespace vq {
+
+// Where popup panels go, in the global y-up space (a rect's y is its bottom edge).
+
+// The area a menu may use: the screen's visible frame, or 0, 0, 1280, 800 without a screen,
+// inset by 6 points.
+QRectF menuUsableArea(const std::optional<QRectF>& visibleFrame);
+
+struct MenuPanelPlacement {
+    QRectF frame;
+    bool scrolls = false;  // the menu is taller than the area and scrolls inside the panel
+};
+
+// A root menu hangs 6 points below the anchor, centred on it, inside the area; when it cannot
+// fit, the left and bottom edges win. A menu taller than the area scrolls in a panel as high as
+// the area.
+MenuPanelPlacement placeMenuPanel(QPointF anchor, QSizeF menuSize, const QRectF& area);
+
+// A submenu opens 3 points right of its parent when it fits there, else left of it, with its
+// top 8 points above the top of the row that opened it; always inside the area.
+QRectF placeSubmenuPanel(const QRectF& parentFrame, const QRectF& rowRect, QSizeF childSize, const QRectF& area);
+
+} // namespace vq

@@ -1,0 +1,482 @@
+#include "skin/menu/PirkMenuView.h"
+
+#include "foundation/Localized.h"
+#include "skin/menu/MenuLayout.h"
+#include "skin/menu/MenuRecentButton.h"
+#include "skin/menu/MenuRowButton.h"
+#include "skin/menu/MenuServices.h"
+#include "skin/menu/MenuToggleSwitch.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QScrollArea>
+
+#include <cmath>
+
+namespace vq {
+
+PirkMenuView::PirkMenuView(PirkMenuRows rows, bool light, bool compact, std::unique_ptr<MenuShortcutHost> shortcuts,
+                           std::optional<bool> modern, QWidget* parent)
+    : FlippedView(parent), m_rows(std::move(rows)), m_light(light), m_style(menuStyleFor(compact, modern))
+{
+    const double width = menuWidth(m_rows, m_style, menuMeasuresRows(m_style));
+    const double height = menuHeight(m_rows, m_style);
+    resize(int(std::ceil(width)), int(std::ceil(height)));
+    setAttribute(Qt::WA_Hover);
+
+    if (shortcuts && !compact) {
+        m_shortcuts = std::move(shortcuts);
+        QPointer<PirkMenuView> self(this);
+        m_shortcuts->onStatus = [self](const QString& text, bool isError) {
+            if (self) {
+                self->showShortcutStatus(text, isError);
+            }
+        };
+        m_shortcuts->onBindingsChanged = [self] {
+            if (self) {
+                self->refreshShortcutFields();
+            }
+        };
+    }
+
+    const QList<double> tops = menuRowTops(m_rows, m_style);
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].kind == PirkMenuRow::Kind::item) {
+            addItemRow(m_rows[i], tops[i], menuRowHeight(PirkMenuRow::Kind::item, m_style));
+        }
+    }
+    refreshShortcutFields();
+    rebuildHeader();
+    layoutShortcutFields();
+}
+
+PirkMenuView::~PirkMenuView()
+{
+    teardown();
+}
+
+void PirkMenuView::addItemRow(const PirkMenuRow& row, double y, double rowHeight)
+{
+    auto* button = new MenuRowButton(row, m_style, m_light, this);
+    button->setGeometry(0, int(y), width(), int(rowHeight));
+    QPointer<PirkMenuView> self(this);
+    QPointer<MenuRowButton> weakButton(button);
+    button->perform = [self, weakButton] {
+        if (self && weakButton) {
+            self->performPlain(weakButton);
+        }
+    };
+    button->select = [self](MenuRowButton* b) {
+        if (self) {
+            self->highlight(b);
+            if (self->onRowHover) {
+                auto keep = self->onRowHover;
+                keep(b);
+            }
+        }
+    };
+    m_buttons.append(button);
+
+    if (row.hasSubmenu()) {
+        button->perform = [self, weakButton] {
+            if (!self || !weakButton) {
+                return;
+            }
+            menuServices().play(MenuSound::tap);
+            if (self->onSubmenuRequest) {
+                auto keep = self->onSubmenuRequest;
+                keep(weakButton);
+            }
+        };
+    }
+
+    if (row.isToggle()) {
+        auto* toggle = new MenuToggleSwitch(*row.toggle, row.help, m_light, this);
+        toggle->setAccessibleName(row.title);
+        toggle->setGeometry(menuSwitchFrame(width(), y, m_style).toRect());
+        // A disabled row's switch is disabled too: a row that cannot be chosen must not act.
+        toggle->setEnabled(!row.disabled);
+        auto lastState = std::make_shared<bool>(*row.toggle);
+        QPointer<MenuToggleSwitch> weakToggle(toggle);
+        toggle->invoke = [self, weakButton, weakToggle, lastState] {
+            if (self && weakButton && weakToggle) {
+                self->runToggle(weakButton, weakToggle, lastState);
+            }
+        };
+        button->perform = [weakToggle] {
+            if (weakToggle && weakToggle->isEnabled()) {
+                weakToggle->click();  // flips it and runs the toggle sequence
+            }
+        };
+        toggle->raise();
+        m_switches.insert(button, toggle);
+    }
+
+    if (m_style == MenuStyle::compact || !m_shortcuts || !row.shortcutAction) {
+        return;
+    }
+    const int index = *row.shortcutAction;
+    if (index < 0 || index >= m_shortcuts->bindingCount()) {
+        return;
+    }
+    button->setHasEditableShortcut(true);
+    QWidget* field = m_shortcuts->createField(index, m_light, row.isToggle(), this);
+    if (!field) {
+        return;
+    }
+    field->setEnabled(button->isEnabled());
+    field->installEventFilter(this);
+    for (QWidget* child : field->findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
+    field->setProperty("vq.menuRow", QVariant::fromValue<QObject*>(button));
+    field->show();
+    field->raise();
+    m_shortcutFields.insert(index, field);
+}
+
+bool PirkMenuView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The pointer over a shortcut field is over its row.
+    if (event->type() == QEvent::Enter) {
+        for (QWidget* field : std::as_const(m_shortcutFields)) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (field && widget && (widget == field || field->isAncestorOf(widget))) {
+                auto* row = qobject_cast<MenuRowButton*>(field->property("vq.menuRow").value<QObject*>());
+                if (row && row->isEnabled()) {
+                    highlight(row);
+                    if (onRowHover) {
+                        auto keep = onRowHover;
+                        keep(row);
+                    }
+                }
+                break;
+            }
+        }
+    }
+    return FlippedView::eventFilter(watched, event);
+}
+
+void PirkMenuView::performPlain(MenuRowButton* button)
+{
+    // The row's action is copied first: closing the menu drops every closure of the view.
+    const std::function<void()> action = button->row().action;
+    MenuServices& services = menuServices();
+    const quint64 before = services.playRequestCount();
+    if (closeMenu) {
+        auto keep = closeMenu;
+        keep();
+    }
+    if (action) {
+        action();
+    }
+    if (services.playRequestCount() == before) {
+        services.play(MenuSound::tap);
+    }
+}
+
+void PirkMenuView::runToggle(MenuRowButton* button, MenuToggleSwitch* toggle, std::shared_ptr<bool> lastState)
+{
+    QPointer<PirkMenuView> self(this);
+    QPointer<MenuRowButton> weakButton(button);
+    QPointer<MenuToggleSwitch> weakToggle(toggle);
+    const PirkMenuRow row = button->row();
+    if (row.action) {
+        row.action();
+    }
+    if (!self || !weakButton || !weakToggle || m_tornDown) {
+        return;  // the action closed the menu
+    }
+    rebuildHeader();
+    if (row.toggleRefresh) {
+        const PirkMenuRow::ToggleState state = row.toggleRefresh();
+        if (!weakButton || !weakToggle) {
+            return;
+        }
+        weakToggle->setOn(state.isOn);
+        weakToggle->setToolTip(state.help);
+        weakToggle->setAccessibleDescription(state.help);
+        weakToggle->setAccessibleName(state.title);
+        weakButton->update(state.title, state.help);
+    }
+    if (row.symbolForState) {
+        weakButton->setSymbol(row.symbolForState(weakToggle->isOn()));
+    }
+    const bool on = weakToggle->isOn();
+    if (on != *lastState) {
+        menuServices().play(on ? MenuSound::toggleOn : MenuSound::toggleOff);
+        *lastState = on;
+    }
+}
+
+void PirkMenuView::highlight(MenuRowButton* button)
+{
+    if (!button) {
+        return;
+    }
+    if (button == m_highlighted) {
+        button->setHot(true);
+        return;
+    }
+    if (m_highlighted) {
+        m_highlighted->setHot(false);
+    }
+    m_highlighted = button;
+    button->setHot(true);
+    // A menu taller than the screen scrolls so the row shows, with 3 points around it.
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+            const QRect frame = button->geometry();
+            scroll->ensureVisible(frame.center().x(), frame.center().y(), 0, frame.height() / 2 + 3);
+            break;
+        }
+    }
+}
+
+void PirkMenuView::focusFirstRow()
+{
+    for (MenuRowButton* button : std::as_const(m_buttons)) {
+        if (button->isEnabled()) {
+            highlight(button);
+            button->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+bool PirkMenuView::handleKeyDown(MenuKey key)
+{
+    if (m_shortcuts && m_shortcuts->isRecording()) {
+        return true;
+    }
+    QList<MenuRowButton*> enabled;
+    for (MenuRowButton* button : std::as_const(m_buttons)) {
+        if (button->isEnabled()) {
+            enabled.append(button);
+        }
+    }
+    if (enabled.isEmpty()) {
+        return false;
+    }
+    int hot = -1;
+    for (int i = 0; i < enabled.size(); ++i) {
+        if (enabled[i]->isHot()) {
+            hot = i;
+            break;
+        }
+    }
+    switch (key) {
+    case MenuKey::right:
+        if (hot >= 0 && enabled[hot]->row().hasSubmenu() && onSubmenuRequest) {
+            auto keep = onSubmenuRequest;
+            keep(enabled[hot]);
+        }
+        return true;
+    case MenuKey::down:
+    case MenuKey::up: {
+        MenuRowButton* next = enabled[menuStep(int(enabled.size()), hot, key == MenuKey::down)];
+        highlight(next);
+        if (window()) {
+            next->setFocus(Qt::OtherFocusReason);
+        }
+        return true;
+    }
+    case MenuKey::choose: {
+        QWidget* focus = window() ? window()->focusWidget() : nullptr;
+        if (focus && focus == m_headerRecentButton) {
+            m_headerRecentButton->click();
+            return true;
+        }
+        for (QWidget* field : std::as_const(m_shortcutFields)) {
+            if (focus && field && field->isAncestorOf(focus)) {
+                if (auto* control = qobject_cast<QAbstractButton*>(focus)) {
+                    control->click();  // starts recording
+                }
+                return true;
+            }
+        }
+        if (hot < 0) {
+            return false;
+        }
+        QPointer<MenuRowButton> chosen(enabled[hot]);
+        if (chosen->perform) {
+            auto keep = chosen->perform;
+            keep();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void PirkMenuView::removeHeaderControls()
+{
+    if (m_headerRecentButton) {
+        m_headerRecentButton->perform = nullptr;
+        m_headerRecentButton->onHover = nullptr;
+        m_headerRecentButton->hide();
+        m_headerRecentButton->deleteLater();
+        m_headerRecentButton = nullptr;
+    }
+    if (m_headerStatusView) {
+        m_headerStatusView->hide();
+        m_headerStatusView->deleteLater();
+        m_headerStatusView = nullptr;
+    }
+}
+
+void PirkMenuView::rebuildHeader()
+{
+    removeHeaderControls();
+    qsizetype headerIndex = -1;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].kind == PirkMenuRow::Kind::header) {
+            headerIndex = i;
+            break;
+        }
+    }
+    if (m_style != MenuStyle::modern || headerIndex < 0 || !m_rows[headerIndex].headerContent) {
+        m_currentHeader.reset();
+        update();
+        return;
+    }
+    m_currentHeader = m_rows[headerIndex].headerContent();
+    const double headerTop = menuRowTops(m_rows, m_style)[headerIndex];
+    double rightLimit = width() - 16;
+    if (m_currentHeader->showsRecentButton()) {
+        const double buttonWidth = menuRecentButtonWidth();
+        auto* recent = new MenuRecentButton(*m_currentHeader->recentThumbnail, m_light, this);
+        recent->setGeometry(menuRecentButtonFrame(width(), headerTop, buttonWidth).toRect());
+        recent->setAccessibleDescription(m_currentHeader->statusText
+                                         + localized(QStringLiteral("。打开最近暂存截图继续标注。")));
+        QPointer<PirkMenuView> self(this);
+        const auto open = m_currentHeader->openRecent;
+        recent->perform = [self, open](QRectF frame) {
+            menuServices().play(MenuSound::toolSelect);
+            if (self && self->closeMenu) {
+                auto keep = self->closeMenu;
+                keep();
+            }
+            open(frame);
+        };
+        recent->onHover = [self] {
+            if (self && self->onHeaderHover) {
+                auto keep = self->onHeaderHover;
+                keep();
+            }
+        };
+        recent->setVisible(m_shortcutHint.isEmpty());
+        m_headerRecentButton = recent;
+        rightLimit = recent->geometry().left();
+    }
+    auto* status = new FlippedView(this);
+    status->setAttribute(Qt::WA_TransparentForMouseEvents);
+    status->setGeometry(menuHeaderStatusFrame(headerTop, rightLimit).toRect());
+    status->setAccessibleName(m_shortcutHint.isEmpty() ? m_currentHeader->statusText : m_shortcutHint);
+    status->setObjectName(QStringLiteral("vorquell-header-status"));
+    status->show();
+    m_headerStatusView = status;
+    update();
+}
+
+void PirkMenuView::refreshShortcutFields()
+{
+    if (!m_shortcuts) {
+        return;
+    }
+    m_shortcuts->refreshFields();
+    for (MenuRowButton* button : std::as_const(m_buttons)) {
+        const auto& index = button->row().shortcutAction;
+        if (!index || !m_shortcutFields.contains(*index)) {
+            continue;
+        }
+        const std::optional<QString> text = m_shortcuts->bindingText(*index);
+        button->setAccessibleName(button->row().title + QStringLiteral("， ")
+                                  + text.value_or(localized(QStringLiteral("未设置"))));
+    }
+}
+
+void PirkMenuView::showShortcutStatus(const QString& text, bool isError)
+{
+    if (text == m_shortcutHint && isError == m_shortcutHintError) {
+        return;
+    }
+    m_shortcutHint = text;
+    m_shortcutHintError = isError;
+    if (m_headerRecentButton) {
+        m_headerRecentButton->setVisible(text.isEmpty());
+    }
+    if (m_headerStatusView) {
+        m_headerStatusView->setAccessibleName(
+            !text.isEmpty() ? text : (m_currentHeader ? m_currentHeader->statusText : QString()));
+    }
+    update();
+}
+
+void PirkMenuView::layoutShortcutFields()
+{
+    for (MenuRowButton* button : std::as_const(m_buttons)) {
+        const auto& index = button->row().shortcutAction;
+        QWidget* field = index ? m_shortcutFields.value(*index) : nullptr;
+        if (!field) {
+            continue;
+        }
+        // The field widget holds the reset button at its left; its right edge is the field's.
+        const MenuShortcutFrames frames = menuShortcutFrames(QRectF(button->geometry()), button->row().isToggle());
+        const QSize size = field->sizeHint().expandedTo(field->minimumSize()).boundedTo(field->maximumSize());
+        field->setGeometry(int(std::lround(frames.field.right())) - size.width(), int(std::lround(frames.field.top())),
+                           size.width(), size.height());
+    }
+}
+
+void PirkMenuView::resizeEvent(QResizeEvent* event)
+{
+    FlippedView::resizeEvent(event);
+    layoutShortcutFields();
+}
+
+void PirkMenuView::teardown()
+{
+    if (m_tornDown) {
+        return;
+    }
+    m_tornDown = true;
+    if (m_shortcuts) {
+        m_shortcuts->cancel(false);
+        m_shortcuts->onStatus = nullptr;
+        m_shortcuts->onBindingsChanged = nullptr;
+    }
+    closeMenu = nullptr;
+    onSubmenuRequest = nullptr;
+    onRowHover = nullptr;
+    onHeaderHover = nullptr;
+    m_currentHeader.reset();
+    m_highlighted = nullptr;
+    removeHeaderControls();
+    for (QWidget* field : std::as_const(m_shortcutFields)) {
+        field->hide();  // a recording field stops when it hides
+        field->deleteLater();
+    }
+    m_shortcutFields.clear();
+    for (MenuRowButton* button : std::as_const(m_buttons)) {
+        button->dropImages();
+        button->perform = nullptr;
+        button->select = nullptr;
+        button->hide();
+        button->deleteLater();
+    }
+    m_buttons.clear();
+    for (MenuToggleSwitch* toggle : std::as_const(m_switches)) {
+        toggle->invoke = nullptr;
+        toggle->hide();
+        toggle->deleteLater();
+    }
+    m_switches.clear();
+    m_rows.clear();
+    // The shortcut side goes last: its fields are gone from the menu by now.
+    m_shortcuts.reset();
+}
+
+} // namespace vq

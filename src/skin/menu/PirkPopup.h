@@ -1,0 +1,87 @@
+#pragma once
+
+#include "skin/menu/MenuShortcutHost.h"
+#include "skin/menu/PirkMenuRow.h"
+
+#include "platform/Clock.h"
+#include "platform/GlobalInputMonitor.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWindow;
+
+namespace vq {
+
+class FloatingWindow;
+class LocalEventMonitor;
+class MenuRowButton;
+class PirkMenuView;
+
+// A popup menu: a floating panel that stays on top and shows a PirkMenuView below an anchor,
+// inside the screen's visible frame (scrolling when taller). It opens submenus beside itself on
+// hover or on request, routes the keyboard, and closes on an outside click (which still reaches
+// what was clicked), on Esc, when a command is chosen, or when the application is left while
+// the menu edits shortcuts. A root popup owns its chain of open submenus.
+class PirkPopup : public QObject {
+    Q_OBJECT
+public:
+    // anchor is a global point (y up). Builds and places the panel; shows nothing.
+    PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_ptr<MenuShortcutHost> shortcuts = {},
+              std::optional<bool> modern = std::nullopt, QPointF anchor = {}, QObject* parent = nullptr);
+    ~PirkPopup() override;
+
+    // Shows a root popup, takes the keyboard and starts watching for outside clicks.
+    void present();
+    // Closes the popup, its submenus and its monitors, then runs onDismiss once.
+    void dismiss();
+    void openSubmenu(MenuRowButton* button, bool focus);
+    void scheduleSubmenu(MenuRowButton* button);
+    void closeSubmenu();
+    void returnToParent();
+
+    PirkPopup* root();
+    PirkPopup* parentPopup() const { return m_parent; }
+    PirkPopup* submenuPopup() const { return m_submenu.get(); }
+    MenuRowButton* submenuSource() const { return m_submenuSource; }
+    // True for this popup's panel and those of its open submenus, at any depth.
+    bool ownsWindow(const QWindow* window) const;
+
+    FloatingWindow* panel() const { return m_panel; }
+    PirkMenuView* menuView() const { return m_view; }
+    bool isDismissed() const { return m_dismissed; }
+    bool scrolls() const { return m_scrolls; }
+    // The panel's frame in the global y-up space.
+    QRectF frame() const;
+
+    std::function<void()> onDismiss;
+
+private:
+    void placePanel(const QRectF& frame);
+    bool handleKey(class QKeyEvent* event);
+    bool pointerInsideChain() const;
+    void dismissLater();
+    void takeKeyboard();
+    void cancelSubmenuWork();
+
+    FloatingWindow* m_panel = nullptr;
+    PirkMenuView* m_view = nullptr;
+    bool m_light;
+    bool m_scrolls = false;
+    QPointer<PirkPopup> m_parent;
+    std::unique_ptr<PirkPopup, void (*)(PirkPopup*)> m_submenu{nullptr, nullptr};
+    QPointer<MenuRowButton> m_submenuSource;
+    platform::Clock::TaskId m_submenuWork = 0;
+    platform::Clock::TaskId m_resignCheck = 0;
+    std::unique_ptr<platform::GlobalInputMonitor::Observation> m_outsideMonitor;
+    std::unique_ptr<LocalEventMonitor> m_localMonitor;
+    QMetaObject::Connection m_resignObserver;
+    bool m_dismissed = false;
+};
+
+} // namespace vq

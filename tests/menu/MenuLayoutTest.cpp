@@ -1,0 +1,202 @@
+#include "skin/menu/MenuKeyboard.h"
+#include "skin/menu/MenuLayout.h"
+#include "skin/menu/MenuPlacement.h"
+
+#include <gtest/gtest.h>
+
+using namespace vq;
+
+namespace {
+
+// Half a point per character per point of font size: "abcd" at 12 points is 24 wide.
+double fakeMeasure(const QString& text, double points)
+{
+    return text.size() * points / 2;
+}
+
+PirkMenuRow item(QString title)
+{
+    return PirkMenuRow::command(std::move(title), {});
+}
+
+} // namespace
+
+TEST(MenuLayout, HeightIsMarginsPlusRowHeightsByStyle)
+{
+    const PirkMenuRows rows{PirkMenuRow::header(), item("a"), item("b"), item("c"), PirkMenuRow::separator()};
+    EXPECT_EQ(menuHeight(rows, MenuStyle::modern), 2 * 12 + 50 + 3 * 32 + 12);
+    EXPECT_EQ(menuHeight(rows, MenuStyle::classic), 2 * 8 + 54 + 3 * 30 + 11);
+    EXPECT_EQ(menuHeight(rows, MenuStyle::compact), 2 * 6 + 54 + 3 * 27 + 7);
+    const PirkMenuRows captioned{PirkMenuRow::caption("c"), item("a")};
+    EXPECT_EQ(menuHeight(captioned, MenuStyle::modern), 24 + 26 + 32);
+    EXPECT_EQ(menuRowTops(captioned, MenuStyle::classic), (QList<double>{8, 32}));
+}
+
+TEST(MenuLayout, StyleFollowsCompactAndModernFlags)
+{
+    EXPECT_EQ(menuStyleFor(true, true), MenuStyle::compact);
+    EXPECT_EQ(menuStyleFor(false, std::nullopt), MenuStyle::modern);
+    EXPECT_EQ(menuStyleFor(false, false), MenuStyle::classic);
+}
+
+TEST(MenuLayout, RowNeedCountsTitleAccessoryAndInsets)
+{
+    struct Case {
+        const char* name;
+        PirkMenuRow row;
+        MenuStyle style;
+        double need;
+    };
+    PirkMenuRow checked = item("abcd");
+    checked.checked = true;
+    PirkMenuRow shortDetail = item("abcd");
+    shortDetail.detail = "ab";  // 12 wide: counts as 36
+    PirkMenuRow longDetail = item("abcd");
+    longDetail.detail = QString(40, 'x');  // 240 wide: capped at 168
+    PirkMenuRow midDetail = item("abcd");
+    midDetail.detail = QString(10, 'x');  // 60 wide
+    PirkMenuRow shortcut = PirkMenuRow::shortcutRow("abcd", 0, "Ctrl+Alt+S", {});
+    PirkMenuRow shortcutSwitch = shortcut;
+    shortcutSwitch.toggle = true;
+    PirkMenuRow symbol = item("abcd");
+    symbol.symbol = "trash";
+    const Case cases[] = {
+        // modern title 13 pt: "abcd" = 26
+        {"plain", item("abcd"), MenuStyle::modern, 26 + 70},
+        {"checked", checked, MenuStyle::modern, 26 + 24 + 70},
+        {"submenu", PirkMenuRow::submenuRow("abcd", {}), MenuStyle::modern, 26 + 28 + 70},
+        {"short detail", shortDetail, MenuStyle::modern, 26 + 58 + 70},
+        {"mid detail", midDetail, MenuStyle::modern, 26 + 60 + 22 + 70},
+        {"long detail", longDetail, MenuStyle::modern, 26 + 168 + 22 + 70},
+        {"switch", PirkMenuRow::switchRow("abcd", "", true, {}), MenuStyle::modern, 26 + 60 + 70},
+        {"shortcut", shortcut, MenuStyle::modern, 26 + 122 + 70},
+        {"shortcut with switch", shortcutSwitch, MenuStyle::modern, 26 + 168 + 70},
+        // compact title 12 pt: "abcd" = 24
+        {"compact plain", item("abcd"), MenuStyle::compact, 24 + 28},
+        {"compact symbol", symbol, MenuStyle::compact, 24 + 48},
+        // classic 13.5 pt: 27
+        {"classic plain", item("abcd"), MenuStyle::classic, 27 + 70},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(menuRowWidthNeed(c.row, c.style, fakeMeasure), c.need) << c.name;
+    }
+}
+
+TEST(MenuLayout, WidthKeepsBaseInChineseAndGrowsToTheCapElsewhere)
+{
+    const PirkMenuRows shortRows{item("ab")};
+    const PirkMenuRows longRows{item(QString(30, 'x'))};     // modern: 195 + 70 = 265 < 304
+    const PirkMenuRows longerRows{item(QString(60, 'x'))};   // 390 + 70 = 460 > 440
+    EXPECT_EQ(menuWidth(longerRows, MenuStyle::modern, false, fakeMeasure), 304);
+    EXPECT_EQ(menuWidth(longerRows, MenuStyle::classic, false, fakeMeasure), 288);
+    EXPECT_EQ(menuWidth(longRows, MenuStyle::modern, true, fakeMeasure), 304);
+    EXPECT_EQ(menuWidth(longerRows, MenuStyle::modern, true, fakeMeasure), 440);
+    EXPECT_EQ(menuWidth(shortRows, MenuStyle::compact, true, fakeMeasure), 164);
+    EXPECT_EQ(menuWidth({item(QString(20, 'x'))}, MenuStyle::compact, true, fakeMeasure), 164);  // 120 + 28 is under the base
+    EXPECT_EQ(menuWidth({item(QString(30, 'x'))}, MenuStyle::compact, true, fakeMeasure), 180 + 28);
+    // In the source language only compact menus measure.
+    EXPECT_TRUE(menuMeasuresRows(MenuStyle::compact));
+    EXPECT_FALSE(menuMeasuresRows(MenuStyle::modern));
+}
+
+TEST(MenuLayout, RowLayoutReservesRoomForCheckmarkDetailSwitchAndField)
+{
+    const QSizeF size(304, 32);
+    PirkMenuRow detail = item("t");
+    detail.detail = "ab";  // 12 wide: at least 36
+    MenuRowLayout plain = menuRowLayout(detail, MenuStyle::modern, false, size, fakeMeasure);
+    EXPECT_EQ(plain.title, QRectF(48, 7, 304 - 18 - 48 - 36 - 12, 18));
+    EXPECT_EQ(plain.detail, QRectF(304 - 18 - 36, 7, 36, 18));
+
+    detail.checked = true;  // the checkmark takes 36 at the right edge
+    EXPECT_EQ(menuRowLayout(detail, MenuStyle::modern, false, size, fakeMeasure).detail.right(), 304 - 36);
+    EXPECT_EQ(menuRowLayout(detail, MenuStyle::compact, false, QSizeF(164, 27), fakeMeasure).detail.right(), 164 - 28);
+
+    PirkMenuRow toggle = PirkMenuRow::switchRow("t", "", true, {});
+    const MenuRowLayout withSwitch = menuRowLayout(toggle, MenuStyle::modern, false, size, fakeMeasure);
+    EXPECT_EQ(withSwitch.title.width(), 304 - 18 - 48 - 48 - 12);
+    EXPECT_EQ(withSwitch.detail.width(), 2);
+
+    PirkMenuRow shortcut = PirkMenuRow::shortcutRow("t", 0, "Ctrl+Alt+S", {});
+    EXPECT_EQ(menuRowLayout(shortcut, MenuStyle::modern, true, size, fakeMeasure).title.width(), 304 - 18 - 48 - 110 - 12);
+    PirkMenuRow symbol = item("t");
+    symbol.symbol = "camera";
+    EXPECT_EQ(menuRowLayout(symbol, MenuStyle::compact, false, QSizeF(164, 27), fakeMeasure).title.left(), 32);
+    EXPECT_EQ(menuRowLayout(item("t"), MenuStyle::compact, false, QSizeF(164, 27), fakeMeasure).title.left(), 12);
+    // A title never collapses below one point.
+    EXPECT_EQ(menuRowLayout(detail, MenuStyle::modern, false, QSizeF(40, 32), fakeMeasure).title.width(), 1);
+}
+
+TEST(MenuLayout, ModernCardsCoverEachRunOfItems)
+{
+    const PirkMenuRows rows{PirkMenuRow::header(), item("a"), item("b"), PirkMenuRow::separator(), item("c")};
+    EXPECT_EQ(menuItemGroupRects(rows, 304),
+              (QList<QRectF>{QRectF(10, 62 - 1, 284, 64 + 2), QRectF(10, 138 - 1, 284, 32 + 2)}));
+    EXPECT_TRUE(menuItemGroupRects({PirkMenuRow::caption("x")}, 304).isEmpty());
+}
+
+TEST(MenuLayout, ControlFramesInARow)
+{
+    EXPECT_EQ(menuSwitchFrame(304, 100, MenuStyle::modern), QRectF(248, 105, 38, 22));
+    EXPECT_EQ(menuSwitchFrame(288, 100, MenuStyle::classic).top(), 104);
+    EXPECT_EQ(menuSwitchFrame(164, 100, MenuStyle::compact).top(), 102.5);
+    const MenuShortcutFrames plain = menuShortcutFrames(QRectF(0, 40, 304, 32), false);
+    EXPECT_EQ(plain.field, QRectF(200, 44, 86, 24));
+    EXPECT_EQ(plain.reset, QRectF(176, 44, 20, 24));
+    const MenuShortcutFrames beside = menuShortcutFrames(QRectF(0, 40, 304, 32), true);
+    EXPECT_EQ(beside.field, QRectF(166, 44, 74, 24));
+    EXPECT_EQ(beside.reset, QRectF(144, 44, 20, 24));
+}
+
+TEST(MenuLayout, HeaderLineWidths)
+{
+    EXPECT_EQ(menuHeaderLineWidth(304, false, std::nullopt), 304 - 96);  // ends 24 before the edge
+    EXPECT_EQ(menuHeaderLineWidth(304, false, 216.0), 136);               // ends 8 before the button
+    EXPECT_EQ(menuHeaderLineWidth(304, true, 216.0), 304 - 90);
+    EXPECT_EQ(menuRecentButtonFrame(304, 12, 72), QRectF(216, 12, 72, 48));
+    EXPECT_EQ(menuHeaderStatusFrame(12, 216), QRectF(72, 41, 136, 16));
+    EXPECT_EQ(menuHeaderStatusFrame(12, 400).width(), 320);
+}
+
+TEST(MenuPlacement, RootHangsBelowTheAnchorInsideTheArea)
+{
+    const QRectF screen(0, 0, 1920, 1080);
+    const QRectF area = menuUsableArea(screen);
+    EXPECT_EQ(area, QRectF(6, 6, 1908, 1068));
+    EXPECT_EQ(menuUsableArea(std::nullopt), QRectF(6, 6, 1268, 788));
+
+    // Centred under the anchor, 6 points below it (y up: the frame's y is its bottom).
+    EXPECT_EQ(placeMenuPanel({500, 1000}, {304, 200}, area).frame, QRectF(348, 794, 304, 200));
+    // 10 points from the right edge: the right edge stands 6 inside the screen.
+    EXPECT_EQ(placeMenuPanel({1910, 1000}, {304, 200}, area).frame.right(), 1914);
+    // Near the left edge and near the bottom.
+    EXPECT_EQ(placeMenuPanel({20, 100}, {304, 200}, area).frame.topLeft(), QPointF(6, 6));
+    // Taller than the screen: scrolls inside a panel as high as the area.
+    const MenuPanelPlacement tall = placeMenuPanel({500, 1000}, {304, 3000}, area);
+    EXPECT_TRUE(tall.scrolls);
+    EXPECT_EQ(tall.frame, QRectF(348, 6, 304, 1068));
+    EXPECT_FALSE(placeMenuPanel({500, 1000}, {304, 200}, area).scrolls);
+}
+
+TEST(MenuPlacement, SubmenuBesideItsParent)
+{
+    const QRectF area(6, 6, 1908, 1068);
+    const QRectF parent(100, 500, 304, 400);
+    const QRectF row(100, 700, 304, 32);  // top at 732
+    EXPECT_EQ(placeSubmenuPanel(parent, row, {288, 200}, area), QRectF(407, 540, 288, 200));
+    // No room on the right: 3 points left of the parent.
+    const QRectF rightParent(1600, 500, 304, 400);
+    EXPECT_EQ(placeSubmenuPanel(rightParent, QRectF(1600, 700, 304, 32), {288, 200}, area).right(), 1597);
+    // Near the bottom the submenu is pushed up into the area.
+    EXPECT_EQ(placeSubmenuPanel(parent, QRectF(100, 10, 304, 32), {288, 200}, area).y(), 6);
+}
+
+TEST(MenuKeyboard, StepsWrapAndStartAtTheEnds)
+{
+    EXPECT_EQ(menuStep(3, -1, true), 0);
+    EXPECT_EQ(menuStep(3, -1, false), 2);
+    EXPECT_EQ(menuStep(3, 2, true), 0);
+    EXPECT_EQ(menuStep(3, 0, false), 2);
+    EXPECT_EQ(menuStep(3, 1, true), 2);
+    EXPECT_EQ(menuStep(0, -1, true), -1);
+}

@@ -1,0 +1,27 @@
+#include "menu/MenuTestSupport.h"
+
+#include "platform/Services.h"
+#include "skin/SkinTestSupport.h"
+
+namespace vq::test {
+
+MenuFixture::MenuFixture() : m_clock(std::make_shared<platform::FakeClock>())
+{
+    pinInterfaceFont();
+    platform::installService<platform::Clock>(m_clock);
+    MenuServices& services = menuServices();
+    services.playRequestCount = [this] { return m_requests; };
+    services.play = [this](MenuSound sound) {
+        ++m_requests;
+        m_sounds.append(sound);
+    };
+    services.scheduleMemoryRelief = [this](double delay) { m_reliefs.append(delay); };
+}
+
+MenuFixture::~MenuFixture()
+{
+    resetMenuServices();
+    platform::installService<platform::Clock>(nullptr);
+}
+
+} // namespace vq::test

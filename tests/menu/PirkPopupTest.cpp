@@ -1,0 +1,233 @@
+#include "menu/MenuTestSupport.h"
+#include "platform/FakeGlobalInputMonitor.h"
+#include "platform/Services.h"
+#include "skin/FloatingWindow.h"
+#include "skin/menu/MenuRowButton.h"
+#include "skin/menu/PirkMenuView.h"
+#include "skin/menu/PirkPopup.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace vq;
+
+namespace {
+
+class PirkPopupTest : public ::testing::Test {
+protected:
+    PirkPopupTest()
+    {
+        platform::installService<platform::GlobalInputMonitor>(input);
+        const QRectF screen(QGuiApplication::primaryScreen()->geometry());
+        menuServices().visibleFrameAt = [screen](QPointF) { return std::optional<QRectF>(screen); };
+    }
+    ~PirkPopupTest() override { platform::installService<platform::GlobalInputMonitor>(nullptr); }
+
+    std::unique_ptr<PirkPopup> present(PirkMenuRows rows, QPointF anchor = {300, 500})
+    {
+        auto popup = std::make_unique<PirkPopup>(std::move(rows), true, false, nullptr, std::nullopt, anchor);
+        popup->onDismiss = [this] { ++dismissals; };
+        popup->present();
+        return popup;
+    }
+    static bool key(PirkPopup& popup, int qtKey)
+    {
+        QKeyEvent event(QEvent::KeyPress, qtKey, Qt::NoModifier);
+        return popup.panel()->onKey && popup.panel()->onKey(&event);
+    }
+    static MenuRowButton* row(PirkPopup& popup, int i) { return popup.menuView()->buttons()[i]; }
+    void hover(PirkPopup& popup, int i)
+    {
+        MenuRowButton* button = row(popup, i);
+        button->select(button);  // what the pointer entering the row does
+    }
+
+    test::MenuFixture fixture;
+    std::shared_ptr<platform::FakeGlobalInputMonitor> input = std::make_shared<platform::FakeGlobalInputMonitor>();
+    QStringList log;
+    int dismissals = 0;
+
+    PirkMenuRows subRows()
+    {
+        return {PirkMenuRow::command("x", [this] { log.append("x"); }), PirkMenuRow::command("y", {})};
+    }
+    PirkMenuRows rows()
+    {
+        return {PirkMenuRow::command("a", [this] { log.append("a"); }),
+                PirkMenuRow::submenuRow("more", [this] { return subRows(); }),
+                PirkMenuRow::submenuRow("empty", [] { return PirkMenuRows{}; })};
+    }
+};
+
+} // namespace
+
+TEST_F(PirkPopupTest, HoverOpensASubmenuAfterTheDelayAndOtherRowsCloseIt)
+{
+    auto popup = present(rows());
+    hover(*popup, 1);
+    fixture.clock().advance(0.15);
+    EXPECT_EQ(popup->submenuPopup(), nullptr);
+    fixture.clock().advance(0.02);
+    ASSERT_NE(popup->submenuPopup(), nullptr);
+    EXPECT_EQ(popup->submenuSource(), row(*popup, 1));
+    EXPECT_TRUE(row(*popup, 1)->holdsHighlight());
+    EXPECT_TRUE(popup->submenuPopup()->panel()->isVisible());
+
+    // Right of the parent, 3 points away, its top 8 points above the row's top.
+    const QRect parent = popup->panel()->geometry();
+    const QRect child = popup->submenuPopup()->panel()->geometry();
+    EXPECT_EQ(child.left(), parent.right() + 1 + 3);
+    EXPECT_EQ(child.top(), row(*popup, 1)->mapToGlobal(QPoint(0, 0)).y() - 8);
+    EXPECT_EQ(popup->submenuPopup()->menuView()->style(), MenuStyle::modern);
+
+    hover(*popup, 0);
+    EXPECT_EQ(popup->submenuPopup(), nullptr);
+    EXPECT_FALSE(row(*popup, 1)->isHot());
+
+    // Leaving the row before the delay opens nothing.
+    hover(*popup, 1);
+    row(*popup, 1)->setHot(false);
+    fixture.clock().advance(0.5);
+    EXPECT_EQ(popup->submenuPopup(), nullptr);
+}
+
+TEST_F(PirkPopupTest, AnEmptySubmenuOpensNothingButStillTaps)
+{
+    auto popup = present(rows());
+    row(*popup, 2)->click();
+    EXPECT_EQ(popup->submenuPopup(), nullptr);
+    EXPECT_FALSE(popup->isDismissed());
+    EXPECT_EQ(fixture.sounds(), QList<MenuSound>{MenuSound::tap});
+}
+
+TEST_F(PirkPopupTest, EscInASubmenuGoesBackAndEscInTheRootCloses)
+{
+    auto popup = present(rows());
+    popup->menuView()->highlight(row(*popup, 1));
+    EXPECT_TRUE(key(*popup, Qt::Key_Right));
+    PirkPopup* child = popup->submenuPopup();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->menuView()->highlighted(), child->menuView()->buttons().first());  // keyboard moved in
+
+    EXPECT_TRUE(key(*child, Qt::Key_Escape));
+    EXPECT_EQ(popup->submenuPopup(), nullptr);
+    EXPECT_TRUE(child->isDismissed());
+    EXPECT_FALSE(popup->isDismissed());
+    EXPECT_EQ(popup->menuView()->highlighted(), row(*popup, 1));
+    EXPECT_TRUE(row(*popup, 1)->isHot());
+
+    EXPECT_TRUE(key(*popup, Qt::Key_Left));  // Left in the root: consumed, nothing happens
+    EXPECT_FALSE(popup->isDismissed());
+    EXPECT_TRUE(key(*popup, Qt::Key_Escape));
+    EXPECT_TRUE(popup->isDismissed());
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(fixture.reliefs(), QList<double>{2.0});  // only the root schedules relief
+    popup->dismiss();
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(PirkPopupTest, ChoosingInASubmenuClosesTheWholeChainBeforeTheActionRuns)
+{
+    std::unique_ptr<PirkPopup> popup;
+    bool chainClosedFirst = false;
+    PirkMenuRows checking{PirkMenuRow::command("check", [&] {
+        chainClosedFirst = popup->isDismissed() && popup->submenuPopup() == nullptr;
+    })};
+    popup = present({PirkMenuRow::submenuRow("more", [checking] { return checking; })});
+    popup->openSubmenu(row(*popup, 0), true);
+    ASSERT_NE(popup->submenuPopup(), nullptr);
+    fixture.clearSounds();
+    popup->submenuPopup()->menuView()->buttons().first()->click();
+    EXPECT_TRUE(chainClosedFirst);
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(fixture.sounds(), QList<MenuSound>{MenuSound::tap});
+}
+
+TEST_F(PirkPopupTest, ClicksOutsideTheMenuCloseItAndClicksInsideDoNot)
+{
+    auto popup = present(rows());
+    EXPECT_EQ(input->observerCount(), 1);
+    QCursor::setPos(popup->panel()->geometry().center());
+    if (QCursor::pos() == popup->panel()->geometry().center()) {
+        input->press(platform::GlobalInputMonitor::Button::left);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(popup->isDismissed());
+    }
+    QCursor::setPos(popup->panel()->geometry().bottomRight() + QPoint(40, 40));
+    input->press(platform::GlobalInputMonitor::Button::middle);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(popup->isDismissed());
+    input->press(platform::GlobalInputMonitor::Button::right);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(popup->isDismissed());
+    EXPECT_EQ(input->observerCount(), 0);  // the observation ends with the menu
+}
+
+TEST_F(PirkPopupTest, AMenuTallerThanTheScreenScrollsInsideIt)
+{
+    PirkMenuRows many;
+    for (int i = 0; i < 40; ++i) {
+        many.append(PirkMenuRow::command(QString::number(i), {}));
+    }
+    auto popup = present(many);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(popup->scrolls());
+    EXPECT_EQ(popup->panel()->height(), screen.height() - 12);
+    EXPECT_EQ(popup->panel()->geometry().top(), screen.top() + 6);
+    EXPECT_EQ(popup->menuView()->height(), 2 * 12 + 40 * 32);
+
+    // Moving the highlight to the last row scrolls it into view.
+    key(*popup, Qt::Key_Up);
+    const QPoint lastRow = row(*popup, 39)->mapTo(popup->panel(), QPoint(0, 0));
+    EXPECT_LT(lastRow.y() + 32, popup->panel()->height() + 1);
+}
+
+TEST_F(PirkPopupTest, OwnsItsPanelsAtAnyDepth)
+{
+    PirkMenuRows deep{PirkMenuRow::submenuRow("one", [] {
+        return PirkMenuRows{PirkMenuRow::submenuRow("two", [] { return PirkMenuRows{PirkMenuRow::command("z", {})}; })};
+    })};
+    auto popup = present(deep);
+    popup->openSubmenu(row(*popup, 0), true);
+    PirkPopup* child = popup->submenuPopup();
+    child->openSubmenu(child->menuView()->buttons().first(), true);
+    PirkPopup* grandchild = child->submenuPopup();
+    ASSERT_NE(grandchild, nullptr);
+    EXPECT_EQ(grandchild->root(), popup.get());
+    EXPECT_TRUE(popup->ownsWindow(grandchild->panel()->windowHandle()));
+    EXPECT_FALSE(child->ownsWindow(popup->panel()->windowHandle()));
+    EXPECT_FALSE(popup->ownsWindow(nullptr));
+    popup->dismiss();
+    EXPECT_TRUE(grandchild->isDismissed() || popup->submenuPopup() == nullptr);
+}
+
+TEST_F(PirkPopupTest, APressInAnotherWindowOfTheProgramClosesTheMenuAndStillReachesIt)
+{
+    auto popup = present(rows());
+    popup->openSubmenu(row(*popup, 1), true);
+    auto press = [](QWindow* window) {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &event);
+        QCoreApplication::processEvents();
+    };
+    press(popup->submenuPopup()->panel()->windowHandle());  // the menu's own panels keep it open
+    EXPECT_FALSE(popup->isDismissed());
+
+    struct Other : QWidget {
+        int presses = 0;
+        void mousePressEvent(QMouseEvent*) override { ++presses; }
+    } other;
+    other.setGeometry(10, 10, 50, 50);
+    other.show();
+    press(other.windowHandle());
+    EXPECT_TRUE(popup->isDismissed());
+    EXPECT_EQ(other.presses, 1);
+}

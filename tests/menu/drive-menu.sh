@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Drives the demo menu with real X events: keyboard navigation with wrapping and a skipped
+# disabled row, a submenu by keyboard and by hovering, Esc, a switch that keeps the menu open,
+# and an outside click that closes the menu and still reaches the window under it.
+set -uo pipefail
+demo="$1"
+work=$(mktemp -d)
+trap 'kill ${menu_pid:-} ${target_pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+log="$work/menu.log"; tlog="$work/target.log"
+
+fail() { echo "FAIL: $*" >&2; echo "--- menu log" >&2; cat "$log" >&2; echo "--- target log" >&2; cat "$tlog" >&2; exit 1; }
+count() { grep -c -x -- "$1" "$2" 2>/dev/null || true; }
+# Waits until the line has been printed n times in total.
+wait_for() {
+  local line="$1" n="${2:-1}" file="${3:-$log}"
+  for _ in $(seq 1 100); do
+    [ "$(count "$line" "$file")" -ge "$n" ] && return 0
+    sleep 0.05
+  done
+  fail "waited for '$line' (x$n)"
+}
+keys() { for k in "$@"; do xdotool key "$k"; sleep 0.08; done; }
+
+"$demo" --target 60,600 >"$tlog" 2>&1 & target_pid=$!
+wait_for "READY target" 1 "$tlog"
+"$demo" --look modern --anchor 500,80 --reopen >"$log" 2>&1 & menu_pid=$!
+wait_for "READY menu" 1
+sleep 0.3
+
+# Down from nothing takes the first row, the second Down the next; Return runs it and closes.
+keys Down Down Return
+wait_for "ACTION fullscreen"; wait_for "DISMISSED" 1; wait_for "READY menu" 2; sleep 0.3
+
+# Up from nothing takes the last row; Down wraps to the first.
+keys Up Down Return
+wait_for "ACTION area"; wait_for "DISMISSED" 2; wait_for "READY menu" 3; sleep 0.3
+
+# The disabled row is skipped: the third Down lands on the submenu row; Right opens it with the
+# keyboard in it; Down and Return choose its second row.
+keys Down Down Down Right
+wait_for "SUBMENU open" 1
+keys Down Return
+wait_for "ACTION jpeg"; wait_for "DISMISSED" 3; wait_for "READY menu" 4; sleep 0.3
+
+# Esc in the submenu closes only the submenu; Left goes back too; Esc in the root closes the menu.
+keys Down Down Down Right
+wait_for "SUBMENU open" 2
+keys Escape
+wait_for "SUBMENU closed" 2
+[ "$(count DISMISSED "$log")" -eq 3 ] || fail "Esc in the submenu closed the whole menu"
+keys Right
+wait_for "SUBMENU open" 3
+keys Left
+wait_for "SUBMENU closed" 3
+# The switch row keeps the menu open.
+keys Down Return
+wait_for "ACTION sound-off"
+sleep 0.3
+[ "$(count DISMISSED "$log")" -eq 3 ] || fail "a switch closed the menu"
+keys Escape
+wait_for "DISMISSED" 4; wait_for "READY menu" 5; sleep 0.3
+
+# Resting the pointer on the submenu row opens the submenu after the hover delay.
+geometry=$(xdotool search --sync --onlyvisible --name "Vorquell" getwindowgeometry --shell | head -5)
+eval "$geometry"
+xdotool mousemove $((X + 100)) $((Y + 200))
+wait_for "SUBMENU open" 4
+
+# A click on another program's window closes the menu, and the window still gets the click.
+xdotool mousemove 150 650 click 1
+wait_for "DISMISSED" 5
+wait_for "TARGET-CLICK" 1 "$tlog"
+n=$(grep -c '^ACTION' "$log")
+[ "$n" -eq 4 ] || fail "expected 4 actions, saw $n"
+echo "menu driven: $(grep '^ACTION' "$log" | tr '\n' ' ')"
