@@ -1,45 +1,43 @@
 #include "skin/menu/MenuServices.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "foundation/AppFeedback.h"
+#include "foundation/MemoryRelief.h"
+#include "foundation/ScreenLookup.h"
+#include "platform/GlobalCoordinates.h"
 
 namespace vq {
 
 namespace {
 
-// The height that turns y down into y up: the primary screen's bottom edge.
-double primaryBottom()
+FeedbackEvent feedbackEvent(MenuSound sound)
 {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? primary->geometry().bottom() + 1 : 0;
+    switch (sound) {
+    case MenuSound::toggleOn:
+        return FeedbackEvent::toggleOn;
+    case MenuSound::toggleOff:
+        return FeedbackEvent::toggleOff;
+    case MenuSound::toolSelect:
+        return FeedbackEvent::toolSelect;
+    case MenuSound::tap:
+        break;
+    }
+    return FeedbackEvent::tap;
 }
-
-QRectF flip(const QRectF& rect)
-{
-    return QRectF(rect.x(), primaryBottom() - rect.y() - rect.height(), rect.width(), rect.height());
-}
-
-quint64 g_defaultRequests = 0;
 
 MenuServices defaults()
 {
     MenuServices services;
-    // Until the program's feedback service is wired in, the menu counts its own requests.
-    services.playRequestCount = [] { return g_defaultRequests; };
-    services.play = [](MenuSound) { ++g_defaultRequests; };
-    services.scheduleMemoryRelief = [](double) {};
-    services.pointFromQt = [](QPointF p) { return QPointF(p.x(), primaryBottom() - p.y()); };
-    services.rectToQt = [](QRectF r) { return flip(r); };
+    services.playRequestCount = [] { return AppFeedback::shared().playRequestCount(); };
+    services.play = [](MenuSound sound) { AppFeedback::shared().play(feedbackEvent(sound)); };
+    services.scheduleMemoryRelief = [](double delay) { vq::scheduleMemoryRelief(delay); };
+    services.pointFromQt = [](QPointF p) { return platform::GlobalCoordinates::current().pointFromQt(p); };
+    services.rectToQt = [](QRectF r) { return platform::GlobalCoordinates::current().rectToQt(r); };
     services.visibleFrameAt = [](QPointF p) -> std::optional<QRectF> {
-        const QPointF qt(p.x(), primaryBottom() - p.y());
-        QScreen* screen = QGuiApplication::screenAt(qt.toPoint());
-        if (!screen) {
-            screen = QGuiApplication::primaryScreen();
-        }
+        const ScreenRef screen = screenContaining(p);
         if (!screen) {
             return std::nullopt;
         }
-        return flip(screen->availableGeometry());
+        return screen->visibleFrame;
     };
     return services;
 }

@@ -15,8 +15,8 @@ namespace vq {
 enum class MenuSound { tap, toggleOn, toggleOff, toolSelect };
 
 // What the menu takes from the services below the skin: feedback sounds with their request
-// count, memory relief, and the screens with the global y-up space. Kept in this one place so
-// they can be pointed at the shared services; tests replace them.
+// count, memory relief, and the screens with the global y-up space. The defaults are the shared
+// services; tests replace them.
 struct MenuServices {
     // Every feedback request so far; an action that requested one suppresses the generic tap.
     std::function<quint64()> playRequestCount;
