@@ -1,0 +1,41 @@
+#include "app/shortcuts/MenuShortcutEditing.h"
+
+#include "app/shortcuts/ShortcutManager.h"
+
+namespace vq {
+
+MenuShortcutEditing::MenuShortcutEditing(ShortcutManager& manager) : m_manager(manager), m_editor(manager)
+{
+    QObject::connect(&m_editor, &InlineShortcutEditor::statusChanged, &m_editor,
+                     [this](const QString& text, bool isError) {
+                         if (onStatus) {
+                             onStatus(text, isError);
+                         }
+                     });
+    QObject::connect(&m_editor, &InlineShortcutEditor::bindingsChanged, &m_editor, [this] {
+        if (onBindingsChanged) {
+            onBindingsChanged();
+        }
+    });
+}
+
+int MenuShortcutEditing::bindingCount() const
+{
+    return static_cast<int>(m_manager.bindings().size());
+}
+
+QWidget* MenuShortcutEditing::createField(int index, bool light, bool besideSwitch, QWidget* parent)
+{
+    return m_editor.createField(index, light, besideSwitch, parent);
+}
+
+std::optional<QString> MenuShortcutEditing::bindingText(int index) const
+{
+    const ShortcutBindings& bindings = m_manager.bindings();
+    if (index < 0 || index >= bindings.size() || !bindings[index]) {
+        return std::nullopt;
+    }
+    return bindings[index]->displayText();
+}
+
+} // namespace vq
