@@ -164,11 +164,11 @@ private:
     // Under the lock, with a ready context.
     void openStream(const std::shared_ptr<Sound>& sound)
     {
-        pa_sample_spec spec{};
-        spec.format = PA_SAMPLE_S16LE;
-        spec.rate = static_cast<uint32_t>(sound->data.sampleRate);
-        spec.channels = static_cast<uint8_t>(sound->data.channels);
-        pa_stream* stream = pa_stream_new(m_context, "feedback", &spec, nullptr);
+        pa_sample_spec sampleSpec{};
+        sampleSpec.format = PA_SAMPLE_S16LE;
+        sampleSpec.rate = static_cast<uint32_t>(sound->data.sampleRate);
+        sampleSpec.channels = static_cast<uint8_t>(sound->data.channels);
+        pa_stream* stream = pa_stream_new(m_context, "feedback", &sampleSpec, nullptr);
         if (!stream) {
             sound->playing = false;
             return;
@@ -177,12 +177,12 @@ private:
         m_active.push_back(sound);
         pa_stream_set_state_callback(stream, &PulseEngine::streamChanged, this);
         pa_cvolume volume;
-        pa_cvolume_set(&volume, spec.channels, pa_sw_volume_from_linear(std::clamp(sound->volume, 0.0f, 1.0f)));
+        pa_cvolume_set(&volume, sampleSpec.channels, pa_sw_volume_from_linear(std::clamp(sound->volume, 0.0f, 1.0f)));
         // Feedback must be heard at once: with a short target latency (and so a short prebuffer)
         // playback starts with the single write instead of waiting for a 2-s default buffer.
         pa_buffer_attr buffer;
         buffer.maxlength = static_cast<uint32_t>(-1);
-        buffer.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatency, &spec));
+        buffer.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatency, &sampleSpec));
         buffer.prebuf = static_cast<uint32_t>(-1);
         buffer.minreq = static_cast<uint32_t>(-1);
         buffer.fragsize = static_cast<uint32_t>(-1);
