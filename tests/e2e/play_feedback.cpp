@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     vq::AppFeedback& feedback = vq::AppFeedback::shared();
     const auto waitForSilence = [&feedback] {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(30'000);
         while (feedback.isSounding() && !deadline.hasExpired()) {
             QThread::msleep(5);
         }

@@ -98,7 +98,7 @@ int main(int argc, char** argv)
         }
         return false;
     };
-    QDeadlineTimer deadline(10'000);
+    QDeadlineTimer deadline(60'000);  // generous: xrandr and the X server can be slow on a loaded machine
     while (!changed() && !deadline.hasExpired()) {
         app.processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);

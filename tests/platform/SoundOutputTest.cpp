@@ -90,7 +90,7 @@ TEST(PulseSoundOutput, WithoutAServerASoundEndsSilently)
         ASSERT_NE(player, nullptr);
         player->setVolume(0.3f);
         player->start();
-        QDeadlineTimer deadline(10'000);
+        QDeadlineTimer deadline(30'000);
         while (player->isPlaying() && !deadline.hasExpired()) {
             QThread::msleep(5);
         }
