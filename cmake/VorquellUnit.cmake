@@ -8,6 +8,11 @@ function(vorquell_unit name)
   target_link_libraries(vq_${name} PUBLIC ${U_PUBLIC_LIBS} PRIVATE ${U_PRIVATE_LIBS})
   target_compile_options(vq_${name} PRIVATE -Wall -Wextra)
   target_compile_definitions(vq_${name} PUBLIC QT_NO_KEYWORDS)
+  # The unit's part of the translation tables: i18n/<language>.json becomes ":/i18n/<unit>/<language>.json".
+  file(GLOB tables CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/i18n/*.json)
+  if(tables)
+    qt_add_resources(vq_${name} ${name}_i18n PREFIX /i18n/${name} BASE i18n FILES ${tables})
+  endif()
 endfunction()
 
 # A GoogleTest binary registered as one ctest test. Tests that draw run on the offscreen platform;

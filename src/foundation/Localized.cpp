@@ -19,7 +19,7 @@ namespace {
 const QString kFallbackLanguage = QStringLiteral("zh-Hans");
 const QString kTableFolder = QStringLiteral(":/i18n");
 
-// The shipped tables, read once from the resources (":/i18n/<language>.json", a JSON object
+// The shipped tables, read once from the resources (":/i18n/<unit>/<language>.json", JSON objects
 // from key to translation), plus tables tests install.
 struct Tables {
     QMutex mutex;
@@ -59,12 +59,18 @@ void loadTablesLocked(Tables& t)
         return;
     }
     t.loaded = true;
-    QDirIterator it(kTableFolder, {QStringLiteral("*.json")}, QDir::Files);
+    // Each unit ships its own part of a language's table (":/i18n/<unit>/<language>.json");
+    // the parts of one language are merged.
+    QHash<QString, QHash<QString, QString>> shipped;
+    QDirIterator it(kTableFolder, {QStringLiteral("*.json")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QString language = QFileInfo(path).completeBaseName();
-        if (!t.byLanguage.contains(language)) {
-            t.byLanguage.insert(language, readTable(path));
+        QHash<QString, QString>& table = shipped[QFileInfo(path).completeBaseName()];
+        table.insert(readTable(path));
+    }
+    for (auto shippedTable = shipped.begin(); shippedTable != shipped.end(); ++shippedTable) {
+        if (!t.byLanguage.contains(shippedTable.key())) {
+            t.byLanguage.insert(shippedTable.key(), shippedTable.value());
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace vq::platform {
 
@@ -53,5 +54,27 @@ void installService(std::shared_ptr<Interface> implementation)
     std::lock_guard lock(ServiceSlot<Interface>::mutex());
     ServiceSlot<Interface>::slot() = std::move(implementation);
 }
+
+// Installs an implementation for the lifetime of the guard and puts back whatever was installed
+// before (tests replace services this way, so one test cannot leak its fake into the next).
+template <class Interface>
+class ScopedService {
+public:
+    explicit ScopedService(std::shared_ptr<Interface> implementation)
+    {
+        std::lock_guard lock(ServiceSlot<Interface>::mutex());
+        m_previous = std::exchange(ServiceSlot<Interface>::slot(), std::move(implementation));
+    }
+    ~ScopedService()
+    {
+        std::lock_guard lock(ServiceSlot<Interface>::mutex());
+        ServiceSlot<Interface>::slot() = std::move(m_previous);
+    }
+    ScopedService(const ScopedService&) = delete;
+    ScopedService& operator=(const ScopedService&) = delete;
+
+private:
+    std::shared_ptr<Interface> m_previous;
+};
 
 } // namespace vq::platform

@@ -1,0 +1,3 @@
+#include "inspection/InspectionLog.h"
+
+Q_LOGGING_CATEGORY(lcInspection, "vorquell.inspection")

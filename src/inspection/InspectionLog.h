@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Everything the inspection unit logs goes to "vorquell.inspection".
+Q_DECLARE_LOGGING_CATEGORY(lcInspection)

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Everything the platform unit logs goes to "vorquell.platform".
+Q_DECLARE_LOGGING_CATEGORY(lcPlatform)

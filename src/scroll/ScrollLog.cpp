@@ -1,0 +1,3 @@
+#include "scroll/ScrollLog.h"
+
+Q_LOGGING_CATEGORY(lcScroll, "vorquell.scroll")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Everything the shelf unit logs goes to "vorquell.shelf".
+Q_DECLARE_LOGGING_CATEGORY(lcShelf)
