@@ -45,6 +45,35 @@ std::optional<bool> ownsX11Clipboard()
     return ours;
 }
 
+// An offer whose data is asked of a provider only when a reader wants it. Qt's X11 clipboard
+// asks formats() for TARGETS and retrieveData() for a paste, and keeps this object (and so the
+// provider) while the program owns the selection; at exit it hands the contents to a running
+// clipboard manager the same way.
+class LazyMimeData final : public QMimeData {
+public:
+    LazyMimeData(QString type, std::shared_ptr<ClipboardDataProvider> provider)
+        : m_type(std::move(type)), m_provider(std::move(provider))
+    {
+    }
+
+    QStringList formats() const override { return {m_type}; }
+    bool hasFormat(const QString& mimeType) const override { return mimeType == m_type; }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override
+    {
+        if (mimeType != m_type) {
+            return {};
+        }
+        const auto data = m_provider->provideData(mimeType);
+        return data ? QVariant(*data) : QVariant();
+    }
+
+private:
+    QString m_type;
+    std::shared_ptr<ClipboardDataProvider> m_provider;
+};
+
 } // namespace
 
 SystemClipboard::SystemClipboard()
@@ -56,12 +85,10 @@ SystemClipboard::SystemClipboard()
     });
 }
 
-bool SystemClipboard::write(const QString& mimeType, const QByteArray& data)
+bool SystemClipboard::offer(QMimeData* mime, const QString& probeType, const std::optional<QByteArray>& probeData)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     const quint64 before = m_changeCount;
-    auto* mime = new QMimeData;
-    mime->setData(mimeType, data);
     // Replaces the contents in one step: the X server refuses the ownership change (for example
     // when another program took the selection later) or grants it; it is never cleared first.
     clipboard->setMimeData(mime, QClipboard::Clipboard);
@@ -71,11 +98,53 @@ bool SystemClipboard::write(const QString& mimeType, const QByteArray& data)
     } else {
         // Platforms without selection ownership (offscreen) keep the data in the process.
         const QMimeData* now = clipboard->mimeData(QClipboard::Clipboard);
-        written = now && now->data(mimeType) == data;
+        written = now == mime || (now && probeData && now->data(probeType) == *probeData);
     }
     // Qt reports a change even when the server ignored it; the contents did not change then.
     m_changeCount = written ? std::max(m_changeCount, before + 1) : before;
     return written;
+}
+
+bool SystemClipboard::write(const QString& mimeType, const QByteArray& data)
+{
+    auto* mime = new QMimeData;
+    mime->setData(mimeType, data);
+    return offer(mime, mimeType, data);
+}
+
+bool SystemClipboard::writeAll(const ClipboardItem& contents)
+{
+    if (contents.isEmpty()) {
+        return false;
+    }
+    auto* mime = new QMimeData;
+    for (const auto& [type, data] : contents) {
+        if (!mime->hasFormat(type)) {
+            mime->setData(type, data);
+        }
+    }
+    return offer(mime, contents.first().first, contents.first().second);
+}
+
+bool SystemClipboard::writeLazy(const QString& mimeType, std::shared_ptr<ClipboardDataProvider> provider)
+{
+    return offer(new LazyMimeData(mimeType, std::move(provider)), mimeType, std::nullopt);
+}
+
+void SystemClipboard::clear()
+{
+    // Clearing sets the selection's owner to none whoever holds it: only our own contents go.
+    if (ownsContents()) {
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    }
+}
+
+bool SystemClipboard::ownsContents() const
+{
+    if (const auto owned = ownsX11Clipboard()) {
+        return *owned;
+    }
+    return QGuiApplication::clipboard()->ownsClipboard();
 }
 
 std::optional<QByteArray> SystemClipboard::read(const QString& mimeType) const
