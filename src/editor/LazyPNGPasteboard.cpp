@@ -153,6 +153,17 @@ void prepareLazyPNGInBackground()
     }
 }
 
+bool handLazyPNGToClipboardManager(int timeoutMs)
+{
+    dropStaleLazyPNGProvider();
+    if (auto provider = currentSlot()) {
+        provider->prepare();
+    }
+    const bool handed = clipboard().handOverToManager(timeoutMs);
+    qCInfo(lcEditor) << (handed ? "clipboard handed to the clipboard manager" : "no clipboard manager took the clipboard");
+    return handed;
+}
+
 bool restorePasteboardItems(const QList<platform::ClipboardItem>& items)
 {
     currentSlot().reset();

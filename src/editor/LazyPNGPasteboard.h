@@ -56,6 +56,11 @@ void dropStaleLazyPNGProvider();
 // thread pool at low priority, so the clipboard keeps small PNG data instead of the image.
 void prepareLazyPNGInBackground();
 
+// When the program quits: encodes the current lazy copy if that has not happened, and hands the
+// clipboard to a running clipboard manager, so a paste still works after the program ends.
+// Waits at most timeoutMs for the manager. Main thread.
+bool handLazyPNGToClipboardManager(int timeoutMs = 5000);
+
 // Puts saved clipboard items back (annotate mode or a stitch abandoned) and forgets the current
 // provider. Only while the clipboard still holds the program's own contents: when another
 // program copied since, its newer contents stay. An empty list leaves the clipboard empty.

@@ -60,6 +60,15 @@ public:
 
     // Whether the clipboard holds the program's own last write (no other program wrote since).
     virtual bool ownsContents() const { return false; }
+
+    // Before the program quits: asks a running clipboard manager to take over the program's
+    // contents (it reads them like a paste) and waits until it has, at most timeoutMs. True when
+    // the manager took them; false without a manager, or when the program owns nothing.
+    virtual bool handOverToManager(int timeoutMs)
+    {
+        Q_UNUSED(timeoutMs);
+        return false;
+    }
 };
 
 } // namespace vq::platform

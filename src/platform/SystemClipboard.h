@@ -20,6 +20,7 @@ public:
     bool writeAll(const ClipboardItem& contents) override;
     void clear() override;
     bool ownsContents() const override;
+    bool handOverToManager(int timeoutMs) override;
 
 private:
     // Hands mime to the clipboard and tells whether the program now holds it.

@@ -1,8 +1,8 @@
 // Test program for the lazy clipboard end-to-end test (not part of the product).
-//   vq_lazy_copy_probe <dir>   copies a generated 2880x1800 image lazily, writes the PNG the
+//   vq_lazy_copy_probe <dir> [WxH]   copies a generated image (2880x1800 by default) lazily, writes the PNG the
 //                              clipboard should serve to <dir>/expected.png, touches <dir>/ready,
 //                              serves the clipboard until <dir>/quit exists (at most 120 s), then
-//                              exits normally, so a clipboard manager can take the contents over.
+//                              hands it to the clipboard manager as the program does at quit.
 #include "editor/LazyPNGPasteboard.h"
 #include "foundation/Png.h"
 
@@ -17,9 +17,9 @@
 
 namespace {
 
-QImage interfaceLikeImage()
+QImage interfaceLikeImage(QSize size)
 {
-    QImage image(2880, 1800, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -42,12 +42,17 @@ bool writeFile(const QString& path, const QByteArray& data)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vq_lazy_copy_probe <dir>\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: vq_lazy_copy_probe <dir> [WxH]\n");
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    const QImage image = interfaceLikeImage();
+    QSize size(2880, 1800);
+    if (argc > 2) {
+        const QStringList parts = QString::fromLatin1(argv[2]).split(QLatin1Char('x'));
+        size = QSize(parts.value(0).toInt(), parts.value(1).toInt());
+    }
+    const QImage image = interfaceLikeImage(size);
     QElapsedTimer timer;
     timer.start();
     vq::copyImageToPasteboard(image);
@@ -59,6 +64,8 @@ int main(int argc, char** argv)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         if (QFileInfo::exists(dir.filePath("quit"))) {
+            poll.stop();
+            vq::handLazyPNGToClipboardManager();
             QApplication::quit();
         }
     });
