@@ -1,6 +1,7 @@
 // Re-rendering an edited 2880x1800 screenshot after one change: 30 smart masks and notes
 // (the notes drawn as filled callouts, standing in for the notes unit's drawing).
 #include "editor/EditorState.h"
+#include "editor/ImageMemory.h"
 #include "editor/RenderPasses.h"
 
 #include <benchmark/benchmark.h>
@@ -91,6 +92,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program does at start-up.
+    vq::keepImageMemoryForReuse();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

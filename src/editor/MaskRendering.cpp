@@ -31,13 +31,7 @@ QImage inBitmapFormat(const QImage& image)
 
 QImage bitmapHolding(const QImage& image)
 {
-    QImage bitmap = makeRGBABitmapContext(image.width(), image.height());
-    const QImage pixels = inBitmapFormat(image);
-    const qsizetype rowBytes = qsizetype(image.width()) * 4;
-    for (int y = 0; y < image.height(); ++y) {
-        std::memcpy(bitmap.scanLine(y), pixels.constScanLine(y), size_t(rowBytes));
-    }
-    return bitmap;
+    return makeRGBABitmapContext(image);
 }
 
 QRect maskFillRect(const QRectF& rect, const QSize& imageSize)

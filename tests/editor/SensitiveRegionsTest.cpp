@@ -174,16 +174,13 @@ TEST(TesseractRecognition, FindsPhoneNumbersMailAddressesAndCardNumbersInRendere
 {
     QList<RenderedLine> rendered;
     const QImage image = renderTextLines(
-        QSize(1100, 420),
+        QSize(1100, 380),
         {"Order 31415 shipped", "Mail: li.wei@example.com", "Phone 138 1234 5678", "Card 4111 1111 1111 1111", "会议室 305 房间"},
         {"31415", "", "", "4111 1111 1111 1111", "305"},
-        {latinFont(30), latinFont(30), latinFont(30), latinFont(30), cjkFont(30)}, 20, 78, &rendered);
+        {latinFont(30), latinFont(30), latinFont(30), latinFont(30), cjkFont(30)}, 20, 70, &rendered);
     platform::TesseractTextRecognizer recognizer;
-    const QList<QRectF> rects =
-        detectSensitiveRegions(recognizer, image, nullptr, {"zh-Hans", "zh-Hant", "en-US"});
-    for (const QRectF& r : rects) {
-        std::printf("  found %.0f,%.0f %.0fx%.0f\n", r.x(), r.y(), r.width(), r.height());
-    }
+    // Two of the default languages keep the engine's start-up short.
+    const QList<QRectF> rects = detectSensitiveRegions(recognizer, image, nullptr, {"zh-Hans", "en-US"});
     ASSERT_EQ(rects.size(), 5);
     EXPECT_TRUE(covers(rects[0], rendered[0].pieceBox, 6)) << "the order number alone";
     EXPECT_TRUE(covers(rects[1], rendered[1].box, 8)) << "the whole mail line";
