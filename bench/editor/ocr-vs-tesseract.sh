@@ -3,7 +3,11 @@
 # command line tool on the same image, languages and settings (LSTM engine, automatic page
 # segmentation, dictionaries off, 70 dpi). Prints both times and compares the line boxes.
 #   bash bench/editor/ocr-vs-tesseract.sh [build-dir]   (RUNS=5 by default)
+# Both sides run with OMP_THREAD_LIMIT=1 unless it is set: libtesseract's OpenMP threads spin
+# while they wait, which on a machine loaded by other work costs minutes; the program's own
+# parallelism is its slices and bands.
 set -euo pipefail
+export OMP_THREAD_LIMIT=${OMP_THREAD_LIMIT:-1}
 build=${1:-build}
 runs=${RUNS:-5}
 helper="$build/bench/editor/editor_ocr_screenshot"
@@ -33,6 +37,8 @@ echo "tesseract command line: median of $runs runs ${median} ms (whole process: 
 # Line boxes of the command line tool: TSV level 4.
 awk -F'\t' 'NR > 1 && $1 == 4 {print $7, $8, $9, $10}' "$work/cli.tsv" | sort -n -k2 -k1 > "$work/cli-boxes.txt"
 awk '{print $1, $2, $3, $4}' "$work/ours.txt" | sort -n -k2 -k1 > "$work/our-boxes.txt"
+echo "their lines:"; awk -F'\t' 'NR > 1 && $1 == 4 {print "  " $7, $8, $9, $10}' "$work/cli.tsv"
+echo "our lines:"; sed 's/^/  /' "$work/ours.txt"
 ours=$(wc -l < "$work/our-boxes.txt"); theirs=$(wc -l < "$work/cli-boxes.txt")
 same=$(paste -d' ' "$work/our-boxes.txt" "$work/cli-boxes.txt" | awk 'NF == 8 {
   d = 0; for (i = 1; i <= 4; i++) { x = $i - $(i + 4); if (x < 0) x = -x; if (x > d) d = x }

@@ -143,17 +143,6 @@ QList<QRectF> recognizeBandRectangles(platform::TextRecognizer& recognizer, cons
     return rects;
 }
 
-QThreadPool& recognitionPool()
-{
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        created->setExpiryTimeout(30'000);
-        return created;
-    }();
-    return *pool;
-}
-
 } // namespace
 
 void recognizeSensitiveBand(platform::TextRecognizer& recognizer, const QImage& image, int bandTop, int bandHeight,
@@ -172,7 +161,7 @@ QList<QRectF> detectSensitiveRegions(platform::TextRecognizer& recognizer, const
     using Outcome = std::variant<QList<QRectF>, std::exception_ptr>;
     QList<QFuture<Outcome>> running;
     for (const auto& [top, height] : bands) {
-        running.append(QtConcurrent::run(&recognitionPool(), [&recognizer, image, top, height, cancellation, languages]() -> Outcome {
+        running.append(QtConcurrent::run(&platform::recognitionBandPool(), [&recognizer, image, top, height, cancellation, languages]() -> Outcome {
             try {
                 if (cancellation && cancellation->isCancelled()) {
                     throw RecognitionCancelled();

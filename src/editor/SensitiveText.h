@@ -7,7 +7,7 @@
 
 namespace vq {
 
-// The eleven sensitive-text rules in their order (e-mail, mainland mobile numbers in one piece
+// The eleven sensitive-text rules in their order (e-mail, mainland mobile numbers in one run
 // and in groups, international numbers, five token formats by their issuers' prefixes, and
 // labelled secrets), case-insensitive, compiled once. Any thread.
 const QList<QRegularExpression>& sensitivePatterns();

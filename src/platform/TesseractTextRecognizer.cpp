@@ -62,12 +62,12 @@ QList<bool> blankRows(const QImage& rgb)
     return blank;
 }
 
-// Where to cut an image into pieces that can be recognised at once on several cores: only in
+// Where to cut an image into slices that can be recognised at once on several cores: only in
 // the middle of runs of at least 6 blank rows, so no line of text is ever cut, near equal parts.
-QList<int> pieceCuts(const QImage& rgb, int pieces)
+QList<int> sliceCuts(const QImage& rgb, int slices)
 {
     QList<int> cuts{0};
-    if (pieces < 2) {
+    if (slices < 2) {
         cuts.append(rgb.height());
         return cuts;
     }
@@ -87,31 +87,20 @@ QList<int> pieceCuts(const QImage& rgb, int pieces)
         }
         y = end;
     }
-    for (int k = 1; k < pieces; ++k) {
-        const int wanted = rgb.height() * k / pieces;
+    for (int k = 1; k < slices; ++k) {
+        const int wanted = rgb.height() * k / slices;
         int best = -1;
         for (int middle : middles) {
             if (middle > cuts.last() + 40 && (best < 0 || std::abs(middle - wanted) < std::abs(best - wanted))) {
                 best = middle;
             }
         }
-        if (best > 0 && std::abs(best - wanted) <= rgb.height() / (2 * pieces)) {
+        if (best > 0 && std::abs(best - wanted) <= rgb.height() / (2 * slices)) {
             cuts.append(best);
         }
     }
     cuts.append(rgb.height());
     return cuts;
-}
-
-QThreadPool& piecePool()
-{
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        created->setExpiryTimeout(30'000);
-        return created;
-    }();
-    return *pool;
 }
 
 } // namespace
@@ -163,7 +152,7 @@ QString TesseractTextRecognizer::tesseractLanguages(const QStringList& languages
     return codes.isEmpty() ? QStringLiteral("eng") : codes.join(QLatin1Char('+'));
 }
 
-QList<RecognizedTextLine> TesseractTextRecognizer::recognizePiece(const QImage& rgb, int top, const QString& codes,
+QList<RecognizedTextLine> TesseractTextRecognizer::recognizeSlice(const QImage& rgb, int top, const QString& codes,
                                                                  const std::function<bool()>& shouldCancel)
 {
     auto engine = m_pool->take(codes);
@@ -246,20 +235,20 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     const QString codes = tesseractLanguages(languages);
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     const int wanted = std::clamp(rgb.height() / 200, 1, std::max(1, QThread::idealThreadCount()));
-    const QList<int> cuts = pieceCuts(rgb, wanted);
+    const QList<int> cuts = sliceCuts(rgb, wanted);
     if (cuts.size() == 2) {
-        return recognizePiece(rgb, 0, codes, shouldCancel);
+        return recognizeSlice(rgb, 0, codes, shouldCancel);
     }
-    // Pieces run at once, each on its own engine; their lines join in piece order.
+    // Slices run at once, each on its own engine; their lines join in slice order.
     using Outcome = std::pair<QList<RecognizedTextLine>, std::exception_ptr>;
-    QList<QFuture<Outcome>> pieces;
+    QList<QFuture<Outcome>> slices;
     for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
-        const QImage piece = rgb.copy(0, cuts[i], rgb.width(), cuts[i + 1] - cuts[i]);
+        const QImage slice = rgb.copy(0, cuts[i], rgb.width(), cuts[i + 1] - cuts[i]);
         const int offset = cuts[i];
-        pieces.append(QtConcurrent::run(&piecePool(), [this, piece, offset, codes, &shouldCancel]() -> Outcome {
+        slices.append(QtConcurrent::run(&recognitionSlicePool(), [this, slice, offset, codes, &shouldCancel]() -> Outcome {
             QList<RecognizedTextLine> lines;
             try {
-                lines = recognizePiece(piece, 0, codes, shouldCancel);
+                lines = recognizeSlice(slice, 0, codes, shouldCancel);
             } catch (...) {
                 return {{}, std::current_exception()};
             }
@@ -276,8 +265,8 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     }
     QList<RecognizedTextLine> lines;
     std::exception_ptr failure;
-    for (auto& piece : pieces) {
-        const Outcome outcome = piece.result();
+    for (auto& slice : slices) {
+        const Outcome outcome = slice.result();
         if (outcome.second && !failure) {
             failure = outcome.second;
         }

@@ -6,7 +6,7 @@ namespace vq::platform {
 
 // Text recognition with Tesseract 5 (LSTM engine, dictionaries off) and Debian's language data.
 // Initialised engines are kept per language set and reused, one per concurrent call. A tall image
-// is cut at blank rows into pieces that are recognised at once on several cores.
+// is cut at blank rows into slices that are recognised at once on several cores.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     TesseractTextRecognizer();
@@ -21,7 +21,7 @@ public:
 
 private:
     // Recognises rgb (RGB888) from row top down; boxes in rgb's pixels.
-    QList<RecognizedTextLine> recognizePiece(const QImage& rgb, int top, const QString& codes,
+    QList<RecognizedTextLine> recognizeSlice(const QImage& rgb, int top, const QString& codes,
                                              const std::function<bool()>& shouldCancel);
 
     struct Pool;

@@ -1,5 +1,7 @@
 #include "platform/TextRecognizer.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace vq::platform {
@@ -13,6 +15,28 @@ std::optional<QRectF> RecognizedTextLine::boxForRange(qsizetype start, qsizetype
         }
     }
     return united;
+}
+
+namespace {
+QThreadPool* machineSizedPool()
+{
+    auto* pool = new QThreadPool;
+    pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    pool->setExpiryTimeout(30'000);
+    return pool;
+}
+} // namespace
+
+QThreadPool& recognitionBandPool()
+{
+    static QThreadPool* pool = machineSizedPool();
+    return *pool;
+}
+
+QThreadPool& recognitionSlicePool()
+{
+    static QThreadPool* pool = machineSizedPool();
+    return *pool;
 }
 
 } // namespace vq::platform

@@ -3,6 +3,7 @@
 #include "platform/Services.h"
 
 #include <QImage>
+#include <QThreadPool>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -45,5 +46,11 @@ public:
 
 template <>
 std::shared_ptr<TextRecognizer> makeDefaultService<TextRecognizer>();
+
+// Thread pools of the size of the machine for recognition work: one for the bands of an image,
+// one for the slices a band is cut into (apart, so a band waiting for its slices never holds the
+// threads they need).
+QThreadPool& recognitionBandPool();
+QThreadPool& recognitionSlicePool();
 
 } // namespace vq::platform

@@ -182,11 +182,11 @@ TEST(TesseractRecognition, FindsPhoneNumbersMailAddressesAndCardNumbersInRendere
     // Two of the default languages keep the engine's start-up short.
     const QList<QRectF> rects = detectSensitiveRegions(recognizer, image, nullptr, {"zh-Hans", "en-US"});
     ASSERT_EQ(rects.size(), 5);
-    EXPECT_TRUE(covers(rects[0], rendered[0].pieceBox, 6)) << "the order number alone";
+    EXPECT_TRUE(covers(rects[0], rendered[0].partBox, 6)) << "the order number alone";
     EXPECT_TRUE(covers(rects[1], rendered[1].box, 8)) << "the whole mail line";
     EXPECT_TRUE(covers(rects[2], rendered[2].box, 8)) << "the whole phone line";
-    EXPECT_TRUE(covers(rects[3], rendered[3].pieceBox, 6)) << "the card number without its label";
-    EXPECT_TRUE(covers(rects[4], rendered[4].pieceBox, 6)) << "the room number in Chinese text";
+    EXPECT_TRUE(covers(rects[3], rendered[3].partBox, 6)) << "the card number without its label";
+    EXPECT_TRUE(covers(rects[4], rendered[4].partBox, 6)) << "the room number in Chinese text";
 }
 
 TEST(TesseractRecognition, LanguageIdentifiersMapToTheInstalledData)

@@ -31,7 +31,7 @@ QFont cjkFont(int pixelSize)
     return font;
 }
 
-QImage renderTextLines(QSize size, const QList<QString>& lines, const QList<QString>& pieces,
+QImage renderTextLines(QSize size, const QList<QString>& lines, const QList<QString>& parts,
                        const QList<QFont>& fonts, int top, int spacing, QList<RenderedLine>* rendered)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -48,11 +48,11 @@ QImage renderTextLines(QSize size, const QList<QString>& lines, const QList<QStr
             RenderedLine line;
             line.text = lines[i];
             line.box = metrics.boundingRect(lines[i]).translated(40, baseline);
-            const QString piece = i < pieces.size() ? pieces[i] : QString();
-            if (!piece.isEmpty()) {
-                const int start = int(lines[i].indexOf(piece));
+            const QString part = i < parts.size() ? parts[i] : QString();
+            if (!part.isEmpty()) {
+                const int start = int(lines[i].indexOf(part));
                 const int x = 40 + metrics.horizontalAdvance(lines[i].left(start));
-                line.pieceBox = metrics.boundingRect(piece).translated(x, baseline);
+                line.partBox = metrics.boundingRect(part).translated(x, baseline);
             }
             rendered->append(line);
         }

@@ -6,11 +6,11 @@
 #include <QRect>
 #include <QString>
 
-// Images of text rendered by the tests, with where each line and chosen piece of it landed.
+// Images of text rendered by the tests, with where each line and chosen part of it landed.
 struct RenderedLine {
     QString text;
     QRect box;       // the line's ink box
-    QRect pieceBox;  // the box of `piece` within it, when one was asked for
+    QRect partBox;  // the box of `part` within it, when one was asked for
 };
 
 // Fonts from the system packages, loaded once: DejaVu Sans for Latin, Noto Sans CJK for CJK.
@@ -18,6 +18,6 @@ QFont latinFont(int pixelSize);
 QFont cjkFont(int pixelSize);
 
 // Draws lines top to bottom on white at x = 40, one every `spacing` pixels from `top`.
-// pieces[i], when not empty, is a substring of lines[i] whose box is reported.
-QImage renderTextLines(QSize size, const QList<QString>& lines, const QList<QString>& pieces,
+// parts[i], when not empty, is a substring of lines[i] whose box is reported.
+QImage renderTextLines(QSize size, const QList<QString>& lines, const QList<QString>& parts,
                        const QList<QFont>& fonts, int top, int spacing, QList<RenderedLine>* rendered);
