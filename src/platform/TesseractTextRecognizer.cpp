@@ -46,61 +46,9 @@ std::unique_ptr<tesseract::TessBaseAPI> makeEngine(const QString& languages)
     return engine;
 }
 
-// Rows without ink: every pixel within a small distance of the row's first pixel.
-QList<bool> blankRows(const QImage& rgb)
+bool isTextBlock(tesseract::PolyBlockType type)
 {
-    QList<bool> blank(rgb.height());
-    for (int y = 0; y < rgb.height(); ++y) {
-        const uchar* row = rgb.constScanLine(y);
-        bool plain = true;
-        for (int x = 1; x < rgb.width() && plain; ++x) {
-            const uchar* p = row + x * 3;
-            plain = std::abs(p[0] - row[0]) <= 12 && std::abs(p[1] - row[1]) <= 12 && std::abs(p[2] - row[2]) <= 12;
-        }
-        blank[y] = plain;
-    }
-    return blank;
-}
-
-// Where to cut an image into slices that can be recognised at once on several cores: only in
-// the middle of runs of at least 6 blank rows, so no line of text is ever cut, near equal parts.
-QList<int> sliceCuts(const QImage& rgb, int slices)
-{
-    QList<int> cuts{0};
-    if (slices < 2) {
-        cuts.append(rgb.height());
-        return cuts;
-    }
-    const QList<bool> blank = blankRows(rgb);
-    QList<int> middles;
-    for (int y = 0; y < rgb.height();) {
-        if (!blank[y]) {
-            ++y;
-            continue;
-        }
-        int end = y;
-        while (end < rgb.height() && blank[end]) {
-            ++end;
-        }
-        if (end - y >= 6 && y > 0 && end < rgb.height()) {
-            middles.append((y + end) / 2);
-        }
-        y = end;
-    }
-    for (int k = 1; k < slices; ++k) {
-        const int wanted = rgb.height() * k / slices;
-        int best = -1;
-        for (int middle : middles) {
-            if (middle > cuts.last() + 40 && (best < 0 || std::abs(middle - wanted) < std::abs(best - wanted))) {
-                best = middle;
-            }
-        }
-        if (best > 0 && std::abs(best - wanted) <= rgb.height() / (2 * slices)) {
-            cuts.append(best);
-        }
-    }
-    cuts.append(rgb.height());
-    return cuts;
+    return tesseract::PTIsTextType(type) || type == tesseract::PT_TABLE;
 }
 
 } // namespace
@@ -152,8 +100,9 @@ QString TesseractTextRecognizer::tesseractLanguages(const QStringList& languages
     return codes.isEmpty() ? QStringLiteral("eng") : codes.join(QLatin1Char('+'));
 }
 
-QList<RecognizedTextLine> TesseractTextRecognizer::recognizeSlice(const QImage& rgb, int top, const QString& codes,
-                                                                 const std::function<bool()>& shouldCancel)
+QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& rgb, const std::optional<QRect>& block,
+                                                                const QString& codes,
+                                                                const std::function<bool()>& shouldCancel)
 {
     auto engine = m_pool->take(codes);
     struct Return {
@@ -163,8 +112,13 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeSlice(const QImage& 
         ~Return() { pool.give(codes, std::move(engine)); }
     } giveBack{*m_pool, codes, engine};
 
-    engine->SetImage(rgb.constScanLine(top), rgb.width(), rgb.height() - top, 3, int(rgb.bytesPerLine()));
+    engine->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
     engine->SetSourceResolution(kSourceResolution);
+    // One block of the page's layout is recognised as the block it was found to be.
+    engine->SetPageSegMode(block ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
+    if (block) {
+        engine->SetRectangle(block->x(), block->y(), block->width(), block->height());
+    }
 
     tesseract::ETEXT_DESC monitor;
     monitor.cancel_this = const_cast<std::function<bool()>*>(&shouldCancel);
@@ -197,7 +151,7 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeSlice(const QImage& 
         if (!it->BoundingBox(level, &left, &upper, &right, &bottom)) {
             return std::nullopt;
         }
-        return QRectF(left, upper + top, right - left, bottom - upper);
+        return QRectF(left, upper, right - left, bottom - upper);
     };
     it->Begin();
     do {
@@ -226,6 +180,33 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeSlice(const QImage& 
     return lines;
 }
 
+QList<QRect> TesseractTextRecognizer::layoutBlocks(const QImage& rgb, const QString& codes)
+{
+    auto engine = m_pool->take(codes);
+    struct Return {
+        Pool& pool;
+        const QString& codes;
+        std::unique_ptr<tesseract::TessBaseAPI>& engine;
+        ~Return() { pool.give(codes, std::move(engine)); }
+    } giveBack{*m_pool, codes, engine};
+    engine->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+    engine->SetSourceResolution(kSourceResolution);
+    engine->SetPageSegMode(tesseract::PSM_AUTO);
+    QList<QRect> blocks;
+    std::unique_ptr<tesseract::PageIterator> it(engine->AnalyseLayout());
+    if (!it) {
+        return blocks;
+    }
+    it->Begin();
+    do {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (isTextBlock(it->BlockType()) && it->BoundingBox(tesseract::RIL_BLOCK, &left, &top, &right, &bottom)) {
+            blocks.append(QRect(left, top, right - left, bottom - top));
+        }
+    } while (it->Next(tesseract::RIL_BLOCK));
+    return blocks;
+}
+
 QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image, const QStringList& languages,
                                                             const std::function<bool()>& shouldCancel)
 {
@@ -234,39 +215,28 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     }
     const QString codes = tesseractLanguages(languages);
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const int wanted = std::clamp(rgb.height() / 200, 1, std::max(1, QThread::idealThreadCount()));
-    const QList<int> cuts = sliceCuts(rgb, wanted);
-    if (cuts.size() == 2) {
-        return recognizeSlice(rgb, 0, codes, shouldCancel);
+    // The page's layout is found once, as the whole-page recognition would; its text blocks are
+    // then recognised at once on several cores, each on its own engine, and their lines joined
+    // in the layout's reading order.
+    const QList<QRect> blocks = layoutBlocks(rgb, codes);
+    if (blocks.size() < 2) {
+        return recognizeArea(rgb, std::nullopt, codes, shouldCancel);
     }
-    // Slices run at once, each on its own engine; their lines join in slice order.
     using Outcome = std::pair<QList<RecognizedTextLine>, std::exception_ptr>;
-    QList<QFuture<Outcome>> slices;
-    for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
-        const QImage slice = rgb.copy(0, cuts[i], rgb.width(), cuts[i + 1] - cuts[i]);
-        const int offset = cuts[i];
-        slices.append(QtConcurrent::run(&recognitionSlicePool(), [this, slice, offset, codes, &shouldCancel]() -> Outcome {
-            QList<RecognizedTextLine> lines;
+    QList<QFuture<Outcome>> running;
+    for (const QRect& block : blocks) {
+        running.append(QtConcurrent::run(&recognitionBlockPool(), [this, &rgb, block, &codes, &shouldCancel]() -> Outcome {
             try {
-                lines = recognizeSlice(slice, 0, codes, shouldCancel);
+                return {recognizeArea(rgb, block, codes, shouldCancel), nullptr};
             } catch (...) {
                 return {{}, std::current_exception()};
             }
-            for (RecognizedTextLine& line : lines) {
-                line.box.translate(0, offset);
-                for (auto& box : line.characterBoxes) {
-                    if (box) {
-                        box->translate(0, offset);
-                    }
-                }
-            }
-            return {lines, nullptr};
         }));
     }
     QList<RecognizedTextLine> lines;
     std::exception_ptr failure;
-    for (auto& slice : slices) {
-        const Outcome outcome = slice.result();
+    for (auto& block : running) {
+        const Outcome outcome = block.result();
         if (outcome.second && !failure) {
             failure = outcome.second;
         }

@@ -2,11 +2,15 @@
 
 #include "platform/TextRecognizer.h"
 
+#include <QRect>
+
+#include <optional>
+
 namespace vq::platform {
 
 // Text recognition with Tesseract 5 (LSTM engine, dictionaries off) and Debian's language data.
-// Initialised engines are kept per language set and reused, one per concurrent call. A tall image
-// is cut at blank rows into slices that are recognised at once on several cores.
+// Initialised engines are kept per language set and reused, one per concurrent call. The text
+// blocks of a page are recognised at once on several cores.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     TesseractTextRecognizer();
@@ -20,9 +24,11 @@ public:
     static QString tesseractLanguages(const QStringList& languages);
 
 private:
-    // Recognises rgb (RGB888) from row top down; boxes in rgb's pixels.
-    QList<RecognizedTextLine> recognizeSlice(const QImage& rgb, int top, const QString& codes,
-                                             const std::function<bool()>& shouldCancel);
+    // The text blocks of rgb's page layout (RGB888).
+    QList<QRect> layoutBlocks(const QImage& rgb, const QString& codes);
+    // Recognises one block of rgb, or the whole page without one; boxes in rgb's pixels.
+    QList<RecognizedTextLine> recognizeArea(const QImage& rgb, const std::optional<QRect>& block, const QString& codes,
+                                            const std::function<bool()>& shouldCancel);
 
     struct Pool;
     std::unique_ptr<Pool> m_pool;

@@ -33,7 +33,7 @@ QThreadPool& recognitionBandPool()
     return *pool;
 }
 
-QThreadPool& recognitionSlicePool()
+QThreadPool& recognitionBlockPool()
 {
     static QThreadPool* pool = machineSizedPool();
     return *pool;

@@ -48,9 +48,9 @@ template <>
 std::shared_ptr<TextRecognizer> makeDefaultService<TextRecognizer>();
 
 // Thread pools of the size of the machine for recognition work: one for the bands of an image,
-// one for the slices a band is cut into (apart, so a band waiting for its slices never holds the
+// one for the text blocks of a band (apart, so a band waiting for its blocks never holds the
 // threads they need).
 QThreadPool& recognitionBandPool();
-QThreadPool& recognitionSlicePool();
+QThreadPool& recognitionBlockPool();
 
 } // namespace vq::platform
