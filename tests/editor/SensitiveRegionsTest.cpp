@@ -181,12 +181,23 @@ TEST(TesseractRecognition, FindsPhoneNumbersMailAddressesAndCardNumbersInRendere
     platform::TesseractTextRecognizer recognizer;
     // Two of the default languages keep the engine's start-up short.
     const QList<QRectF> rects = detectSensitiveRegions(recognizer, image, nullptr, {"zh-Hans", "en-US"});
-    ASSERT_EQ(rects.size(), 5);
-    EXPECT_TRUE(covers(rects[0], rendered[0].partBox, 6)) << "the order number alone";
-    EXPECT_TRUE(covers(rects[1], rendered[1].box, 8)) << "the whole mail line";
-    EXPECT_TRUE(covers(rects[2], rendered[2].box, 8)) << "the whole phone line";
-    EXPECT_TRUE(covers(rects[3], rendered[3].partBox, 6)) << "the card number without its label";
-    EXPECT_TRUE(covers(rects[4], rendered[4].partBox, 6)) << "the room number in Chinese text";
+    // What was masked on each rendered line (a number the recogniser reads in two runs gives two
+    // rectangles side by side).
+    auto maskedOn = [&](const RenderedLine& line) {
+        QRectF united;
+        for (const QRectF& r : rects) {
+            if (std::abs(r.center().y() - line.box.center().y()) < line.box.height() / 2.0) {
+                united = united.isNull() ? r : united.united(r);
+            }
+        }
+        return united;
+    };
+    EXPECT_GE(rects.size(), 5);
+    EXPECT_TRUE(covers(maskedOn(rendered[0]), rendered[0].partBox, 6)) << "the order number alone";
+    EXPECT_TRUE(covers(maskedOn(rendered[1]), rendered[1].box, 8)) << "the whole mail line";
+    EXPECT_TRUE(covers(maskedOn(rendered[2]), rendered[2].box, 8)) << "the whole phone line";
+    EXPECT_TRUE(covers(maskedOn(rendered[3]), rendered[3].partBox, 6)) << "the card number without its label";
+    EXPECT_TRUE(covers(maskedOn(rendered[4]), rendered[4].partBox, 6)) << "the room number in Chinese text";
 }
 
 TEST(TesseractRecognition, LanguageIdentifiersMapToTheInstalledData)

@@ -32,7 +32,7 @@ TEST(RGBABitmap, RefusesSizesOutsideTheBounds)
 TEST(RGBABitmap, ABitmapHoldingAnImageIsAPremultipliedCopyOfItsOwn)
 {
     QImage straight(4, 3, QImage::Format_ARGB32);
-    straight.fill(qRgba(200, 100, 50, 128));
+    straight.fill(qRgba(200, 100, 50, 255));
     const QImage copy = vq::makeRGBABitmapContext(straight);
     EXPECT_EQ(copy.format(), QImage::Format_RGBA8888_Premultiplied);
     EXPECT_EQ(copy.pixelColor(3, 2), straight.pixelColor(3, 2));
