@@ -4,7 +4,9 @@
 #include "foundation/MemoryRelief.h"
 #include "skin/Fonts.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QThread>
 #include <QTextOption>
 
 #include <cmath>
@@ -77,12 +79,16 @@ void NoteTextLayout::draw(QPainter& painter, QPointF topLeft) const
 std::shared_ptr<const NoteTextLayout> NoteTextLayout::layout(const QString& text, const QFont& font,
                                                              const QColor& colour, double width)
 {
+    const double laidWidth = std::isnan(width) ? 1.0 : std::clamp(width, 1.0, 1e6);
+    // The cache belongs to the main thread; a render on another thread lays its texts out anew.
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        return std::make_shared<const NoteTextLayout>(text, font, colour, laidWidth);
+    }
     LayoutCache& c = cache();
     if (!c.reliefRegistered) {
         c.reliefRegistered = true;
         addMemoryReliefHandler(MemoryReliefStage::noteLayouts, [] { clearCache(); });
     }
-    const double laidWidth = std::isnan(width) ? 1.0 : std::clamp(width, 1.0, 1e6);
     Key key{text, fontPoints(font), laidWidth, hexRGBString(colour)};
     if (const auto hit = c.layouts.find(key); hit != c.layouts.end()) {
         return hit->second;

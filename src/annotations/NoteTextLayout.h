@@ -22,7 +22,8 @@ class NoteTextLayout {
 public:
     // The cached layout for these inputs, made and cached when missing. The process-wide cache
     // keeps the 64 most recently made layouts, first in first out (a hit does not refresh an
-    // entry), keyed by text, font size, width (at least 1) and colour. Main thread only.
+    // entry), keyed by text, font size, width (at least 1) and colour. The cache is the main
+    // thread's: called on another thread (an off-main render), it makes a layout without caching.
     static std::shared_ptr<const NoteTextLayout> layout(const QString& text, const QFont& font, const QColor& colour,
                                                         double width);
 

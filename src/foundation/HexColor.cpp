@@ -14,6 +14,13 @@ int hexByte(double component)
     return int(std::lround(std::max(component, 0.0) * 255.0));
 }
 
+// sRGB components; extended colours keep their values beyond 0...1 (for the clamping rules),
+// others use the 16-bit components (the extended form holds only half floats).
+QColor srgb(const QColor& colour)
+{
+    return colour.spec() == QColor::ExtendedRgb ? colour : colour.toRgb();
+}
+
 bool isHexDigit(QChar c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -26,7 +33,7 @@ QString hexRGBString(const QColor& colour)
     if (!colour.isValid()) {
         return QStringLiteral("#FFFFFF");
     }
-    const QColor rgb = colour.toExtendedRgb();
+    const QColor rgb = srgb(colour);
     return QStringLiteral("#%1%2%3")
         .arg(hexByte(rgb.redF()), 2, 16, QLatin1Char('0'))
         .arg(hexByte(rgb.greenF()), 2, 16, QLatin1Char('0'))
@@ -51,7 +58,7 @@ bool isDarkColor(const QColor& colour)
     if (!colour.isValid()) {
         return false;
     }
-    const QColor rgb = colour.toExtendedRgb();
+    const QColor rgb = srgb(colour);
     return 0.2126 * rgb.redF() + 0.7152 * rgb.greenF() + 0.0722 * rgb.blueF() < 0.34;
 }
 

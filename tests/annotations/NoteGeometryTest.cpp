@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace vq;
 using vq::test::makeNote;
@@ -184,4 +185,15 @@ TEST_F(NoteGeometry, EqualityComparesEveryField)
     NoteAnnotation nan = note;
     nan.fontSize = std::numeric_limits<double>::quiet_NaN();
     EXPECT_NE(nan, nan);
+}
+
+TEST_F(NoteGeometry, OtherThreadsMeasureWithoutTheMainThreadsCache)
+{
+    const NoteAnnotation note = makeNote("Measured twice\n两次测量", {}, 24);
+    const QSizeF onMain = note.bubbleSize(1000);
+    const int cached = NoteTextLayout::cacheCount();
+    QSizeF elsewhere;
+    std::thread([&] { elsewhere = note.bubbleSize(1000); }).join();
+    EXPECT_EQ(elsewhere, onMain);
+    EXPECT_EQ(NoteTextLayout::cacheCount(), cached);
 }

@@ -390,3 +390,132 @@ TEST_F(Watermark, LogoFilesAreMeasuredBeforeTheyAreRead)
     }
     EXPECT_THROW(readWatermarkLogoFile(folder.filePath("missing.png")), PirkError);
 }
+
+namespace {
+
+QImage whiteImage(int width, int height)
+{
+    return filled(width, height, Qt::white);
+}
+
+// The bounds of the pixels that differ from white by more than the threshold.
+QRect inkOnWhite(const QImage& image, int threshold = 24)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (255 - std::min({c.red(), c.green(), c.blue()}) > threshold) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
+int darkestRed(const QImage& image)
+{
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            darkest = std::min(darkest, image.pixelColor(x, y).red());
+        }
+    }
+    return darkest;
+}
+
+QImage drawn(const WatermarkMark& mark, int width, int height, QSize area = {})
+{
+    QImage image = whiteImage(width, height);
+    QPainter painter(&image);
+    const QSize size = area.isValid() ? area : image.size();
+    drawWatermark(painter, mark, size.width(), size.height());
+    return image;
+}
+
+} // namespace
+
+TEST_F(Watermark, DrawsOneMarkInItsPlace)
+{
+    const WatermarkMark mark = textMark("Vorquell", WatermarkPosition::bottomRight);
+    const QImage image = drawn(mark, 1000, 600);
+    const QRectF rect = watermarkMarkRect(mark, 1000, 600);
+    const QRect ink = inkOnWhite(image);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_TRUE(rect.adjusted(-1, -1, 1, 1).contains(QRectF(ink))) << "ink outside the mark's rect";
+    EXPECT_GT(ink.width(), rect.width() * 0.6);  // the text fills most of its rect
+    // Text at opacity 0.88 over white: 0.88 x 76 + 0.12 x 255 = 97 at the darkest.
+    EXPECT_NEAR(darkestRed(image), 97, 6);
+
+    // A logo: the whole rect at 0.88.
+    WatermarkMark logo;
+    logo.content.logo = filled(100, 100, Qt::red);
+    logo.position = WatermarkPosition::center;
+    const QImage stamped = drawn(logo, 1000, 600);
+    EXPECT_TRUE(vq::test::near(stamped.pixelColor(500, 300), QColor(255, 31, 31), 2));
+    EXPECT_EQ(inkOnWhite(stamped), QRect(476, 276, 48, 48));
+}
+
+TEST_F(Watermark, LongTextShrinksAndIsCutAtEightyCharacters)
+{
+    // Drawn into a small rect: shrunk (not below 7) and truncated, never past the rect.
+    const WatermarkMark mark = textMark(QString("Confidential ").repeated(10), WatermarkPosition::center);
+    QImage image = whiteImage(300, 100);
+    QPainter painter(&image);
+    const QRectF rect(20, 40, 120, 24);
+    drawWatermarkMark(painter, mark, rect, 1.0);
+    painter.end();
+    const QRect ink = inkOnWhite(image);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_TRUE(rect.adjusted(-1, -1, 1, 1).contains(QRectF(ink)));
+    EXPECT_GE(ink.height(), 5);  // 7 pixels at the least: capitals about 5 high, not a hairline
+}
+
+TEST_F(Watermark, TiledMarksCoverTheImageFaintlyAndStayInside)
+{
+    const WatermarkMark mark = textMark("Vorquell 内部", WatermarkPosition::tiled);
+    const QImage image = drawn(mark, 1000, 600);
+    // Ink in every quadrant, and faint: 0.8 x 255 + 0.2 x 76 = 219 at the darkest.
+    for (const QRect quadrant : {QRect(0, 0, 500, 300), QRect(500, 0, 500, 300), QRect(0, 300, 500, 300), QRect(500, 300, 500, 300)}) {
+        EXPECT_FALSE(inkOnWhite(image.copy(quadrant), 10).isNull());
+    }
+    EXPECT_NEAR(darkestRed(image), 219, 6);
+    // Only the image's own area is drawn on.
+    const QImage clipped = drawn(mark, 1000, 600, QSize(500, 300));
+    EXPECT_TRUE(QRect(0, 0, 500, 300).contains(inkOnWhite(clipped, 4)));
+}
+
+TEST_F(Watermark, RenderedExamples)
+{
+    QImage page = whiteImage(1200, 800);
+    QPainter painter(&page);
+    const auto panel = [&](int x, int y, const WatermarkMark& mark) {
+        QImage shot(600, 400, QImage::Format_ARGB32_Premultiplied);
+        QLinearGradient gradient(0, 0, 600, 400);
+        gradient.setColorAt(0, QColor(240, 243, 248));
+        gradient.setColorAt(1, QColor(190, 200, 215));
+        QPainter p(&shot);
+        p.fillRect(shot.rect(), gradient);
+        drawWatermark(p, mark, 600, 400);
+        p.end();
+        painter.drawImage(x, y, shot);
+    };
+    panel(0, 0, textMark("Vorquell", WatermarkPosition::bottomRight));
+    panel(600, 0, textMark("内部资料 · 请勿外传", WatermarkPosition::tiled, 0.75));
+    WatermarkMark logo;
+    QImage art = filled(300, 120, Qt::transparent);
+    QPainter artPainter(&art);
+    artPainter.setRenderHint(QPainter::Antialiasing);
+    artPainter.setBrush(QColor(232, 54, 44));
+    artPainter.setPen(Qt::NoPen);
+    artPainter.drawRoundedRect(QRectF(0, 0, 300, 120), 30, 30);
+    artPainter.end();
+    logo.content.logo = art;
+    logo.position = WatermarkPosition::topLeft;
+    panel(0, 400, logo);
+    WatermarkMark big = textMark("Release candidate", WatermarkPosition::center, 4);
+    big.content.color = {0x2C, 0x6C, 0xF2};
+    panel(600, 400, big);
+    painter.end();
+    vq::test::keepRendered(page, "watermarks.png");
+}
