@@ -51,13 +51,10 @@ void BM_DrawTwentyNotesWarm(benchmark::State& state)
 {
     const QImage source = screenshot();
     const QList<NoteAnnotation> notes = twentyNotes();
+    // Drawn over the same image each time: the cost is the same, without a 20 MB copy per run.
     QImage target = source;
     drawNotes(target, notes);  // warms the cache
     for (auto _ : state) {
-        state.PauseTiming();
-        target = source;
-        target.detach();
-        state.ResumeTiming();
         drawNotes(target, notes);
         benchmark::DoNotOptimize(target.constBits());
     }
@@ -72,8 +69,6 @@ void BM_DrawTwentyNotesCold(benchmark::State& state)
     QImage target = source;
     for (auto _ : state) {
         state.PauseTiming();
-        target = source;
-        target.detach();
         NoteTextLayout::clearCache();
         state.ResumeTiming();
         drawNotes(target, notes);
@@ -91,10 +86,6 @@ void BM_TiledTextWatermark(benchmark::State& state)
     mark.position = WatermarkPosition::tiled;
     QImage target = source;
     for (auto _ : state) {
-        state.PauseTiming();
-        target = source;
-        target.detach();
-        state.ResumeTiming();
         QPainter painter(&target);
         drawWatermark(painter, mark, target.width(), target.height());
         painter.end();
