@@ -8,7 +8,7 @@ namespace vq {
 
 namespace {
 
-// QPainter's raster engine is exact for coordinates up to 32,767; bands keep them well inside.
+// QPainter's raster engine handles devices up to 32,767 pixels a side; tiles keep well inside.
 constexpr int kDirectLimit = 16384;
 constexpr int kBandRows = 8192;
 
@@ -39,30 +39,35 @@ void drawNotes(QImage& bitmap, const QList<NoteAnnotation>& notes)
         return;
     }
     const QSizeF imageSize = bitmap.size();
-    if (bitmap.height() <= kDirectLimit && bitmap.width() <= kDirectLimit) {
+    if ((bitmap.height() <= kDirectLimit && bitmap.width() <= kDirectLimit) || bitmap.depth() % 8 != 0) {
         QPainter painter(&bitmap);
         drawNotes(painter, imageSize, notes);
         return;
     }
-    // Tall (or wide) images: paint band by band into views of the bitmap's rows, each note only
-    // where it shows. The views share the bitmap's memory. Wide images keep one band of columns
-    // per pass, which the row views cannot split; such widths exceed the bitmap factory's limit.
+    // The raster engine clips its device to 32,767 pixels a side: larger images are painted tile
+    // by tile through views that share the bitmap's memory, each note only where it shows.
+    // Coordinates far outside a tile are clipped by the engine.
+    const int bytesPerPixel = bitmap.depth() / 8;
     for (int top = 0; top < bitmap.height(); top += kBandRows) {
-        const int rows = std::min(kBandRows, bitmap.height() - top);
-        const QRectF band(0, top, bitmap.width(), rows);
-        QList<NoteAnnotation> visible;
-        for (const NoteAnnotation& note : notes) {
-            if (noteBounds(note, imageSize).intersects(band)) {
-                visible.append(note);
+        for (int left = 0; left < bitmap.width(); left += kBandRows) {
+            const int rows = std::min(kBandRows, bitmap.height() - top);
+            const int columns = std::min(kBandRows, bitmap.width() - left);
+            const QRectF tile(left, top, columns, rows);
+            QList<NoteAnnotation> visible;
+            for (const NoteAnnotation& note : notes) {
+                if (noteBounds(note, imageSize).intersects(tile)) {
+                    visible.append(note);
+                }
             }
+            if (visible.isEmpty()) {
+                continue;
+            }
+            QImage view(bitmap.scanLine(top) + qsizetype(left) * bytesPerPixel, columns, rows, bitmap.bytesPerLine(),
+                         bitmap.format());
+            QPainter painter(&view);
+            painter.translate(-left, -top);
+            drawNotes(painter, imageSize, visible);
         }
-        if (visible.isEmpty()) {
-            continue;
-        }
-        QImage view(bitmap.scanLine(top), bitmap.width(), rows, bitmap.bytesPerLine(), bitmap.format());
-        QPainter painter(&view);
-        painter.translate(0, -top);
-        drawNotes(painter, imageSize, visible);
     }
 }
 

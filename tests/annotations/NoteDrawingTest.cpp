@@ -114,7 +114,7 @@ TEST_F(NoteDrawing, EmptyTextDrawsAnEmptyPlaceholderSizedBubble)
     EXPECT_FALSE(shows(image, body.adjusted(4, 4, -4, -4).toRect(), Qt::white, 60));  // no glyphs
 }
 
-TEST_F(NoteDrawing, TallImagesAreDrawnInBands)
+TEST_F(NoteDrawing, TallAndWideImagesAreDrawnInTiles)
 {
     QImage image(1000, 40000, QImage::Format_ARGB32_Premultiplied);
     image.fill(backdrop);
@@ -128,12 +128,20 @@ TEST_F(NoteDrawing, TallImagesAreDrawnInBands)
     const QRectF midBody = mid.bodyRect(size);
     EXPECT_TRUE(near(image.pixelColor(int(midBody.left() + 5), 8190), bubble, 2));
     EXPECT_TRUE(near(image.pixelColor(int(midBody.left() + 5), 8194), bubble, 2));
-    // The leader runs the whole height, through every band.
+    // The leader runs the whole height, through every tile.
     const QPointF start = *low.leaderStart(size);
     for (int y : {300, 8191, 8192, 20000, 33000, int(start.y()) - 40}) {
         const double x = start.x() + (160.5 - start.x()) * (y - start.y()) / (200 - start.y());
         EXPECT_TRUE(shows(image, QRect(int(x) - 1, y, 3, 1), low.leaderColor, 10)) << "row " << y;
     }
+
+    QImage wide(40000, 300, QImage::Format_ARGB32_Premultiplied);
+    wide.fill(backdrop);
+    const NoteAnnotation far = makeNote("Far right", {39800, 100}, 20, QPointF(100.5, 150.5));
+    drawNotes(wide, {far});
+    const QRectF farBody = far.bodyRect(wide.size());
+    EXPECT_TRUE(near(wide.pixelColor(int(farBody.left() + 5), int(farBody.bottom() - 4)), bubble, 2));
+    EXPECT_TRUE(shows(wide, QRect(20000, 120, 1, 40), far.leaderColor, 10));
 }
 
 TEST_F(NoteDrawing, RenderedExample)

@@ -4,6 +4,7 @@
 #include "annotations/NotePresets.h"
 #include "annotations/NoteSettings.h"
 #include "foundation/HexColor.h"
+#include "foundation/Localized.h"
 #include "platform/Preferences.h"
 
 #include <cmath>
@@ -158,4 +159,26 @@ TEST_F(NoteSizeAndColour, StoredSettingsAreReadTolerantly)
         preferences.setValue("noteTextColor", garbage);
         EXPECT_EQ(hexRGBString(readNoteTextColor(preferences)), "#FFFFFF") << garbage.toString().toStdString();
     }
+}
+
+TEST_F(NoteSizeAndColour, EnglishTitlesShip)
+{
+    overrideUILanguagesForTesting(QStringList{"en-GB"});
+    QStringList untranslated;
+    for (const auto& preset : noteFontSizePresets()) {
+        if (preset.title() == preset.name) {
+            untranslated << preset.name;
+        }
+    }
+    for (const auto& preset : noteTextColorPresets()) {
+        if (preset.title() == preset.name) {
+            untranslated << preset.name;
+        }
+    }
+    if (notePlaceholderText() == QStringLiteral("输入说明…")) {
+        untranslated << notePlaceholderText();
+    }
+    EXPECT_EQ(noteTextColorName(QColor(0x1C, 0x1E, 0x22)), "Charcoal");
+    overrideUILanguagesForTesting(std::nullopt);
+    EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(", ").toStdString();
 }

@@ -4,6 +4,7 @@
 #include "annotations/WatermarkDrawing.h"
 #include "annotations/WatermarkLogo.h"
 #include "annotations/WatermarkSettings.h"
+#include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "platform/Services.h"
 
@@ -174,6 +175,20 @@ TEST_F(Watermark, PresetTables)
         margins << QStringLiteral("%1 %2").arg(preset.name).arg(preset.value);
     }
     EXPECT_EQ(margins, QStringList({"紧贴 0.02", "标准 0.04", "适中 0.06", "宽松 0.09", "宽裕 0.14"}));
+
+    // Every title and the logo error read in English where English is asked for.
+    overrideUILanguagesForTesting(QStringList{"en-US"});
+    QStringList untranslated;
+    for (const auto& preset : watermarkColorPresets()) {
+        untranslated << (preset.title() == preset.name ? preset.name : QString());
+    }
+    for (const auto& preset : watermarkSizePresets() + watermarkMarginPresets()) {
+        untranslated << (preset.title() == preset.name ? preset.name : QString());
+    }
+    untranslated << (decodeError("x") == kLogoError ? kLogoError : QString());
+    overrideUILanguagesForTesting(std::nullopt);
+    untranslated.removeAll(QString());
+    EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(", ").toStdString();
 }
 
 TEST_F(Watermark, ContentFromTheSettings)
