@@ -32,7 +32,11 @@ void ShelfWindow::setIgnoresMouseEvents(bool ignores)
         return;
     }
     m_ignoresMouse = ignores;
-    setClickThrough(ignores);
+    // Only the content: toggling the window's input flag re-creates the X window, and Qt does
+    // not give a window its input region back once it was taken away.
+    if (m_content) {
+        m_content->setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
+    }
 }
 
 bool ShelfWindow::handleKey(QKeyEvent* event)
