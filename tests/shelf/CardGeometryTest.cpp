@@ -110,3 +110,25 @@ TEST(CardGeometry, TitlesHelpAndIdentifiersByKind)
 
 } // namespace
 } // namespace vq::shelf
+
+namespace vq::shelf {
+namespace {
+
+TEST(CardGeometry, HangTransformTurnsAboutTheCordOrThePictureOutsideItsDeadZones)
+{
+    const QRectF picture(3, 3, 164, 100);
+    EXPECT_TRUE(cardHangTransform({picture, false, 0.0003, 0, 0}).isIdentity());
+    const QTransform wind = cardHangTransform({picture, false, 0.0005, 0, 0});
+    EXPECT_FALSE(wind.isIdentity());
+    const QPointF cordPoint(85, 3 - 21);
+    EXPECT_NEAR(QLineF(wind.map(cordPoint), cordPoint).length(), 0, 1e-9) << "the pivot stays put";
+
+    EXPECT_TRUE(cardHangTransform({picture, true, 0.3, 0.0001, 0.004}).isIdentity()) << "select mode ignores the wind";
+    const QTransform jiggle = cardHangTransform({picture, true, 0, 0.01, 1.5});
+    const QPointF centre = picture.center();
+    EXPECT_NEAR(jiggle.map(centre).x(), centre.x(), 1e-9);
+    EXPECT_NEAR(jiggle.map(centre).y(), centre.y() + 1.5, 1e-9) << "the bob";
+}
+
+} // namespace
+} // namespace vq::shelf

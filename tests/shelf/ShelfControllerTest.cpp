@@ -195,6 +195,80 @@ TEST_F(ShelfController, RevealAndCollapseTransitions)
     EXPECT_FALSE(window().handleKeyEquivalent(&quitShift));
 }
 
+TEST_F(ShelfController, RevealStateTransitions)
+{
+    const QList<FilmRecord> records = storeThree();
+    open();
+    struct Transition {
+        const char* name;
+        bool startRevealed;
+        std::function<void(FilmShelfController&)> event;
+        bool revealed;
+        bool latch;
+        bool visibleAtOnce;  // the panel right after the event (fades take 0.12 s)
+    };
+    const QUuid first = records[0].id;
+    const Transition transitions[] = {
+        {"reveal", false, [](FilmShelfController& c) { c.reveal(2.0); }, true, false, true},
+        {"handle on a collapsed shelf", false, [](FilmShelfController& c) { c.view().onCollapse(); }, true, false, true},
+        {"handle on a revealed shelf", true, [](FilmShelfController& c) { c.view().onCollapse(); }, false, true, true},
+        {"handle while a card is pressed", true,
+         [first](FilmShelfController& c) {
+             c.setCardInteraction(first, true);
+             c.view().onCollapse();
+             c.setCardInteraction(first, false);
+         },
+         true, false, true},
+        {"escape", true,
+         [](FilmShelfController& c) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             c.window().handleKey(&escape);
+         },
+         false, true, true},
+        {"escape on a collapsed shelf", false,
+         [](FilmShelfController& c) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             c.window().handleKey(&escape);
+         },
+         false, false, false},
+        {"escape leaves multi-selection first", true,
+         [first](FilmShelfController& c) {
+             c.selectMode = true;
+             c.comparisonSelection = {first};
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             c.window().handleKey(&escape);
+             EXPECT_FALSE(c.selectMode);
+             EXPECT_TRUE(c.comparisonSelection.isEmpty());
+         },
+         true, false, true},
+        {"opening an image", true, [first](FilmShelfController& c) { c.openRecord(first, true); }, false, false, true},
+        {"pause", true, [](FilmShelfController& c) { c.setPaused(true); }, false, true, false},
+        {"suspend", true, [](FilmShelfController& c) { c.suspend(); }, true, false, false},
+        {"copying an image", false, [first](FilmShelfController& c) { c.copyRecord(first); }, true, false, false},
+        {"the shell collapses", true,
+         [](FilmShelfController& c) {
+             c.revealState = ShelfRevealState::collapsed(true);
+             c.applyPresentation(false);
+         },
+         false, true, false},
+    };
+    for (const Transition& t : transitions) {
+        m_controller->suspended = false;
+        m_preferences.remove(FilmShelfController::kPausedKey);
+        m_controller->revealState = ShelfRevealState::collapsed(false);
+        m_controller->applyPresentation(false);
+        if (t.startRevealed) {
+            m_controller->reveal(0.5);
+        }
+        t.event(*m_controller);
+        EXPECT_EQ(m_controller->revealState.revealed, t.revealed) << t.name;
+        EXPECT_EQ(m_controller->revealState.awaitingPointerExit, t.latch) << t.name;
+        EXPECT_EQ(window().isVisible(), t.visibleAtOnce) << t.name;
+        m_clock->advance(0.2);
+        EXPECT_EQ(window().isVisible(), t.revealed && m_controller->isActive() && t.visibleAtOnce) << t.name;
+    }
+}
+
 TEST_F(ShelfController, EmptyShelfIsReportedInsteadOfRevealed)
 {
     open();

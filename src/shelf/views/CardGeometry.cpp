@@ -4,6 +4,7 @@
 #include "shelf/views/ShelfRounding.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vq::shelf {
 namespace {
@@ -104,6 +105,32 @@ QRectF cardRemoveButtonFrame(const QRectF& r, const QRectF& b, bool selectMode)
     const double inset = std::min(r.width() / 3.0, 28.0);
     const double x = std::max(b.left(), std::min(r.right() - inset, b.right() - 24.0));
     return {x, r.top() + 4.0, 24.0, 24.0};
+}
+
+QTransform cardHangTransform(const CardHangInputs& in)
+{
+    QPointF pivot;
+    double angle = 0;
+    double bob = 0;
+    if (in.selectMode) {
+        if (std::abs(in.jiggleAngle) < 0.0002 && std::abs(in.jiggleBobY) < 0.005) {
+            return {};
+        }
+        pivot = in.thumbnailRect.center();
+        angle = in.jiggleAngle;
+        bob = in.jiggleBobY;
+    } else {
+        if (std::abs(in.windAngle) < 0.0004) {
+            return {};
+        }
+        pivot = QPointF(in.thumbnailRect.center().x(), in.thumbnailRect.top() - 21);
+        angle = in.windAngle;
+    }
+    QTransform transform;
+    transform.translate(pivot.x(), pivot.y() + bob);
+    transform.rotateRadians(angle);
+    transform.translate(-pivot.x(), -pivot.y());
+    return transform;
 }
 
 QString cardTitle(const FilmRecord& record, int position)

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
 
 #include <optional>
 
@@ -42,6 +43,19 @@ QRectF cardTargetFrame(const QRectF& restingFrame, bool hot, bool selectMode, bo
 
 // Where the remove button sits in a card.
 QRectF cardRemoveButtonFrame(const QRectF& thumbnailRect, const QRectF& bounds, bool selectMode);
+
+// What turns a hanging card: the wind (idle sway) about the point on the cord 21 pt above its
+// picture, or in select mode the jiggle about the picture's centre with a small bob.
+struct CardHangInputs {
+    QRectF thumbnailRect;
+    bool selectMode = false;
+    double windAngle = 0;    // radians
+    double jiggleAngle = 0;  // radians
+    double jiggleBobY = 0;   // points
+};
+
+// The card's transform in its own coordinates; the identity at rest (inside the dead zones).
+QTransform cardHangTransform(const CardHangInputs& inputs);
 
 // Texts of a card, by the record's kind: "胶片 3 · 1920 × 1080" and the like, the gesture help
 // and the accessibility identifier "pirk-film-<UUID>".

@@ -91,7 +91,10 @@ void FilmCard::setHot(bool hot, bool animated)
 {
     Q_UNUSED(animated);  // the hover motion comes with the shelf's drawing
     if (hot) {
-        windAngle = 0;
+        if (windAngle != 0) {
+            windAngle = 0;
+            applyHangTransform();
+        }
         if (suppressHover) {
             return;
         }
@@ -122,12 +125,25 @@ void FilmCard::setSelectMode(bool selectMode)
         jiggleAngle = 0;
         jiggleBobY = 0;
         jiggleHoverDamp = 1.0;
+        applyHangTransform();
     }
     if (!restingFrame.isEmpty()) {
         setGeometry(targetFrame().toAlignedRect());
     }
     placeRemoveButton();
     update();
+}
+
+void FilmCard::applyHangTransform()
+{
+    if (suppressHover || isPressedDown) {
+        return;
+    }
+    const QTransform transform = cardHangTransform({thumbnailRect(), m_selectMode, windAngle, jiggleAngle, jiggleBobY});
+    if (transform != m_hangTransform) {
+        m_hangTransform = transform;
+        update();
+    }
 }
 
 void FilmCard::setRecentBorderVisible(bool visible)
@@ -142,6 +158,7 @@ void FilmCard::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
     placeRemoveButton();
+    applyHangTransform();
 }
 
 void FilmCard::placeRemoveButton()
@@ -154,6 +171,7 @@ void FilmCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(m_hangTransform);
     const QRectF frame = thumbnailRect();
     const CardFit fit = thumbnailFitSize(frame.width() + 6, std::max(frame.height(), kCardBoxHeight));
     painter.fillRect(frame, dark ? QColor(58, 60, 66) : QColor(255, 255, 255));

@@ -60,7 +60,10 @@ public:
 
     void setRecentBorderVisible(bool visible);
     void updateRecentBorder() { update(); }
-    void applyHangTransform() {}
+    // Recomputes the hang transform from the wind and jiggle values (left alone while hover is
+    // suppressed or the card is pressed).
+    void applyHangTransform();
+    const QTransform& hangTransform() const { return m_hangTransform; }
 
     std::function<void(const FilmRecord&)> recall;
     std::function<void(const FilmRecord&)> edit;
@@ -98,6 +101,7 @@ private:
     bool m_hot = false;
     bool m_selectMode = false;
     ShelfActionButton* m_removeButton = nullptr;
+    QTransform m_hangTransform;
 };
 
 } // namespace vq::shelf
