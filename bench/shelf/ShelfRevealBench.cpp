@@ -87,8 +87,7 @@ void BM_StartToRevealWithThumbnails(benchmark::State& state)
         benchmark::DoNotOptimize(painted.constBits());
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         while (!allThumbnails(*controller)) {
-            QThreadPool::globalInstance()->waitForDone(1);
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
         thumbnailsMs += double(timer.nsecsElapsed()) / 1e6;
         controller.reset();

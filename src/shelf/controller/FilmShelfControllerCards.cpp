@@ -28,6 +28,19 @@ qint64 revisionOf(const FilmRecord& record)
     return record.revision.value_or(0);
 }
 
+// Thumbnails decode below the main thread's priority and leave it a core, so the panel paints
+// while they load.
+QThreadPool& thumbnailPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setThreadPriority(QThread::LowPriority);
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        return p;
+    }();
+    return *pool;
+}
+
 } // namespace
 
 void FilmShelfController::reloadCards()
@@ -184,7 +197,7 @@ QImage FilmShelfController::cachedThumbnailOrLoad(const FilmRecord& record)
         thumbnailArrived(id, revision, generation, watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run([pending, path, plan] {
+    watcher->setFuture(QtConcurrent::run(&thumbnailPool(), [pending, path, plan] {
         return pending.isNull() ? readPosterThumbnail(path, plan) : makeShelfThumbnail(pending);
     }));
     return {};
