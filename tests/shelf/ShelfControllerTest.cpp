@@ -112,6 +112,13 @@ TEST_F(ShelfController, OpensTheStoreAndKeepsTheEnabledSwitch)
     ASSERT_EQ(m_controller->store().records().size(), 1);
     EXPECT_EQ(m_controller->store().records().first().id, kept.id);
     EXPECT_FALSE(QFileInfo::exists(legacy));
+
+    // With the new folder in place a leftover former folder is left alone.
+    m_controller.reset();
+    QDir().mkpath(legacy);
+    m_controller = std::make_unique<FilmShelfController>(std::nullopt, m_preferences);
+    EXPECT_TRUE(QFileInfo::exists(legacy));
+    EXPECT_EQ(m_controller->store().records().size(), 1);
 }
 
 TEST_F(ShelfController, AStoreThatCannotOpenLeavesNothingBehind)

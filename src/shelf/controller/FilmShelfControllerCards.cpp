@@ -17,6 +17,7 @@
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfWindow.h"
 
+#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QtConcurrent>
 
@@ -30,15 +31,26 @@ qint64 revisionOf(const FilmRecord& record)
 
 // Thumbnails decode below the main thread's priority and leave it a core, so the panel paints
 // while they load.
+QThreadPool* g_thumbnailPool = nullptr;
+
+// Decodes still running when the application ends finish while it still exists.
+void drainThumbnailPool()
+{
+    if (g_thumbnailPool) {
+        g_thumbnailPool->clear();
+        g_thumbnailPool->waitForDone();
+    }
+}
+
 QThreadPool& thumbnailPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setThreadPriority(QThread::LowPriority);
-        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-        return p;
-    }();
-    return *pool;
+    if (!g_thumbnailPool) {
+        g_thumbnailPool = new QThreadPool(qApp);
+        g_thumbnailPool->setThreadPriority(QThread::LowPriority);
+        g_thumbnailPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        qAddPostRoutine(&drainThumbnailPool);
+    }
+    return *g_thumbnailPool;
 }
 
 } // namespace
