@@ -2,6 +2,7 @@
 #include "platform/Services.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfActionButton.h"
 #include "shelf/views/ShelfCordView.h"
 #include "shelf/views/ShelfHandle.h"
 #include "shelf/views/ShelfStatusView.h"
@@ -173,6 +174,48 @@ TEST_F(ShelfViewLayout, LatestCaptureIsTheNewestPictureOfAnImage)
     EXPECT_EQ(view.recentCapture()->record().id, sameDate.id) << "the later card wins a tie; videos never";
     hang({older, newer});
     EXPECT_EQ(view.recentCapture(), nullptr) << "cards without pictures";
+}
+
+TEST_F(ShelfViewLayout, CallbacksFireAsTheControlsAsk)
+{
+    QStringList fired;
+    view.onCollapse = [&] { fired << QStringLiteral("collapse"); };
+    view.onHandleCollapse = [&] { fired << QStringLiteral("handle-collapse"); };
+    view.onLongShot = [&] { fired << QStringLiteral("long-shot"); };
+    view.handle()->click();
+    EXPECT_EQ(fired, QStringList{QStringLiteral("collapse")}) << "collapsed: only the collapse";
+    view.setCollapsed(false);
+    fired.clear();
+    view.handle()->click();
+    EXPECT_EQ(fired, (QStringList{QStringLiteral("collapse"), QStringLiteral("handle-collapse")}));
+
+    fired.clear();
+    view.setCapturePickerOpen(true);
+    view.captureButton()->invoke();
+    EXPECT_TRUE(fired.isEmpty()) << "a capture click with the picker open only closes it";
+    EXPECT_FALSE(view.capturePickerOpen);
+    view.captureButton()->invoke();
+    EXPECT_EQ(fired, QStringList{QStringLiteral("long-shot")});
+    view.captureButton()->onLongPress();  // neither picker nor toggle set: nothing but the dismissal
+    EXPECT_EQ(fired.size(), 1);
+}
+
+TEST_F(ShelfViewLayout, CardsArriveQuietDuringDropsAndUndoChangesTheManageHelp)
+{
+    view.acceptingDrop = true;
+    hang({record(100, 100), record(200, 100)});
+    for (const FilmCard* card : view.cards()) {
+        EXPECT_TRUE(card->suppressHover);
+    }
+    view.setUndoAvailable(true, 1234.0);
+    EXPECT_TRUE(view.manageButton()->highlightUndo);
+    EXPECT_EQ(view.undoDiscardExpires(), 1234.0);
+    EXPECT_EQ(view.manageButton()->toolTip(), QStringLiteral("撤销上次丢弃（30秒内有效）· 也可全部保存或丢弃"));
+    view.setUndoAvailable(false, 1234.0);
+    EXPECT_EQ(view.undoDiscardExpires(), std::nullopt);
+    EXPECT_EQ(view.manageButton()->toolTip(), QStringLiteral("全部保存、全部丢弃或撤销丢弃"));
+    view.triggerManageEcho();
+    EXPECT_FALSE(view.manageButton()->manageEchoActive) << "no echo while collapsed";
 }
 
 TEST_F(ShelfViewLayout, FusedHeaderNeedsBothAGapAndAnOffset)
