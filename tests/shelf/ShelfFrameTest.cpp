@@ -1,6 +1,7 @@
 #include "platform/FakeScreens.h"
 #include "platform/Services.h"
 #include "shelf/controller/ShelfFrame.h"
+#include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfHandle.h"
 
@@ -38,6 +39,19 @@ TEST_F(ShelfFrame, HangsThreePointsBelowTheWorkAreaAtTheTopCentre)
     const auto onSecond = computeShelfPlacement(plainScreen({1440, 100, 1280, 720}, {1440, 100, 1280, 720}), view, 0);
     EXPECT_EQ(onSecond.frame.top() + onSecond.frame.height(), 820 - 3) << "top of the second screen";
     EXPECT_EQ(onSecond.frame.center().x(), std::round(2080 - width / 2) + width / 2);
+}
+
+TEST_F(ShelfFrame, TopEdgeStaysThreePointsDownWithAFractionalHeight)
+{
+    FilmRecord record;
+    record.id = QUuid::createUuid();
+    record.width = 2880;
+    record.height = 1800;
+    view.setCards({new FilmCard(record, QImage(), 1)});
+    ASSERT_EQ(view.preferredHeight(400), 198.5);
+    const auto placement = computeShelfPlacement(plainScreen({0, 0, 1920, 1080}, {0, 0, 1920, 1080}), view, 1);
+    EXPECT_EQ(placement.frame.height(), 199);
+    EXPECT_EQ(placement.frame.top() + placement.frame.height(), 1080 - 3);
 }
 
 TEST_F(ShelfFrame, NarrowWorkAreaLeavesFortyEightPoints)

@@ -5,6 +5,7 @@
 #include "shelf/views/ShelfRounding.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vq::shelf {
 
@@ -24,7 +25,8 @@ ShelfPlacement computeShelfPlacement(const NotchGeometry& screen, FilmShelfView&
         const double handleWidth = view.handle()->preferredWidth(true, recordCount, handleLimit);
         width = std::max(handleWidth + 120, 328.0);
         width = std::min(std::max(width, view.preferredWidth()), V.width() - 48);
-        const double height = view.preferredHeight(width);
+        // Whole points: a window has whole pixels, and a fractional height would move its top edge.
+        const double height = std::ceil(view.preferredHeight(width));
         placement.frame = QRectF(roundAway(V.center().x() - width / 2), roundAway(N.bottom() - height), width, height);
         return placement;
     }
@@ -34,7 +36,7 @@ ShelfPlacement computeShelfPlacement(const NotchGeometry& screen, FilmShelfView&
     const double handleWidth = view.handle()->preferredWidth(true, recordCount, handleLimit);
     width = std::max(handleWidth + 198, 328.0);
     width = std::min(std::max(width, view.preferredWidth()), V.width() - 48);
-    const double height = view.preferredHeight(width);
+    const double height = std::ceil(view.preferredHeight(width));
     placement.frame = QRectF(roundAway(V.center().x() - width / 2), roundAway(top - height - 3), width, height);
     return placement;
 }

@@ -41,6 +41,13 @@ exec 3>"$work/in"
 wait_for "ready"
 wait_for "thumbnails ready"
 [ "$(grep -c '^card ' "$work/out")" -eq 3 ] || fail "expected three cards"
+# The panel hangs 3 px below the top of the screen (no panels here), centred.
+window=$(grep '^ready ' "$work/out" | cut -d' ' -f2)
+top=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
+left=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
+width=$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')
+[ "$top" -eq 3 ] || fail "the panel's top is at $top, not 3"
+[ $((2 * left + width - 1920)) -le 1 ] && [ $((2 * left + width - 1920)) -ge -1 ] || fail "the panel is not centred ($left, $width)"
 scrot -o "$shots_dir/shelf-revealed.png" || true
 echo "screenshot $shots_dir/shelf-window.png" >&3
 wait_for "screenshot "
