@@ -170,8 +170,9 @@ TEST_F(RegionRecorderTest, RequestsWhileStartingWaitForTheStart)
         finishes = began = 0;
         backend->behaviour().reportStart = false;
         make();
+        const size_t before = backend->streams().size();
         recorder->begin();
-        ASSERT_TRUE(test::waitUntil([&] { return backend->lastStream() && backend->lastStream()->startAsked(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return backend->streams().size() > before && backend->lastStream()->startAsked(); }));
         if (c.pause) {
             recorder->pause();
         }
@@ -180,12 +181,13 @@ TEST_F(RegionRecorderTest, RequestsWhileStartingWaitForTheStart)
         }
         EXPECT_EQ(recorder->phase(), Phase::starting);
         backend->lastStream()->sendStarted();
-        ASSERT_TRUE(test::waitUntil([&] { return recorder->phase() == c.after; }));
-        EXPECT_EQ(began, 1);
         if (c.after == Phase::saving) {
             ASSERT_TRUE(waitFinish());
+            EXPECT_EQ(began, 1);
             EXPECT_TRUE(file.has_value()) << "the stop wins and saves";
         } else {
+            ASSERT_TRUE(waitPhase(Phase::paused));
+            EXPECT_EQ(began, 1);
             EXPECT_EQ(recorder->chrome().pause.title, QStringLiteral("继续"));
             recorder->cancel();
         }

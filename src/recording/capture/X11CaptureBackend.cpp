@@ -403,14 +403,15 @@ void X11CaptureStream::run(Completion done)
             if (session.hasCursor) {
                 cursor.draw(session.connection, session.pixels, stride, area);
             }
+            bool taken = false;
             try {
-                writer->writeVideo(session.pixels, stride, area.width(), area.height(), frame);
+                taken = writer->writeVideo(session.pixels, stride, area.width(), area.height(), frame, !first);
             } catch (const platform::PlatformError& error) {
                 failure = error;
                 break;
             }
             cursor.restore(session.pixels, stride);
-            ++m_statistics.framesEncoded;
+            ++(taken ? m_statistics.framesEncoded : m_statistics.framesDropped);
         } catch (const platform::PlatformError& error) {
             lost = error;
             break;

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <optional>
+#include <thread>
 #include <mutex>
 #include <vector>
 
@@ -50,7 +54,7 @@ int defaultEncoderThreads()
     if (ok && fromEnvironment > 0) {
         return std::min(fromEnvironment, 16);
     }
-    return std::clamp(QThread::idealThreadCount() / 4, 1, 4);
+    return std::clamp(QThread::idealThreadCount() / 2, 1, 8);
 }
 
 struct SegmentWriter::Impl {
@@ -58,7 +62,6 @@ struct SegmentWriter::Impl {
     AVFormatContext* format = nullptr;
     AVCodecContext* videoEncoder = nullptr;
     AVStream* videoStream = nullptr;
-    AVFrame* videoFrame = nullptr;
     SwsContext* scaler = nullptr;
     int scalerWidth = 0;
     int scalerHeight = 0;
@@ -66,6 +69,17 @@ struct SegmentWriter::Impl {
     std::atomic<int64_t> framesWritten{0};
     std::vector<std::unique_ptr<AudioTrack>> audio;
     std::mutex muxMutex;
+    // Converted frames wait here for the encoder thread, so reading the next frame overlaps with
+    // encoding this one.
+    std::mutex queueMutex;
+    std::condition_variable queueChanged;
+    std::vector<AVFrame*> freeFrames;
+    std::deque<AVFrame*> pendingFrames;
+    std::thread encoderThread;
+    bool stopEncoder = false;
+    bool encoding = false;
+    std::optional<platform::PlatformError> encoderError;
+    AVFrame* sourceFrame = nullptr;
     std::mutex videoMutex;
     bool headerWritten = false;
     std::atomic<bool> finished{false};
@@ -73,13 +87,27 @@ struct SegmentWriter::Impl {
 
     ~Impl()
     {
+        {
+            std::lock_guard lock(queueMutex);
+            stopEncoder = true;
+        }
+        queueChanged.notify_all();
+        if (encoderThread.joinable()) {
+            encoderThread.join();
+        }
+        for (AVFrame* frame : pendingFrames) {
+            freeFrames.push_back(frame);
+        }
+        for (AVFrame*& frame : freeFrames) {
+            av_frame_free(&frame);
+        }
+        av_frame_free(&sourceFrame);
         for (auto& track : audio) {
             avcodec_free_context(&track->encoder);
             av_audio_fifo_free(track->fifo);
             av_frame_free(&track->frame);
         }
         avcodec_free_context(&videoEncoder);
-        av_frame_free(&videoFrame);
         sws_freeContext(scaler);
         av_packet_free(&packet);
         if (format) {
@@ -120,6 +148,38 @@ struct SegmentWriter::Impl {
             }
         }
         av_packet_free(&out);
+    }
+
+    void encoderLoop()
+    {
+        for (;;) {
+            AVFrame* frame = nullptr;
+            {
+                std::unique_lock lock(queueMutex);
+                queueChanged.wait(lock, [this] { return stopEncoder || !pendingFrames.empty(); });
+                if (pendingFrames.empty()) {
+                    return;
+                }
+                frame = pendingFrames.front();
+                pendingFrames.pop_front();
+                encoding = true;
+            }
+            std::optional<platform::PlatformError> failure;
+            try {
+                encode(videoEncoder, videoStream, frame);
+            } catch (const platform::PlatformError& error) {
+                failure = error;
+            }
+            {
+                std::lock_guard lock(queueMutex);
+                freeFrames.push_back(frame);
+                encoding = false;
+                if (failure && !encoderError) {
+                    encoderError = failure;
+                }
+            }
+            queueChanged.notify_all();
+        }
     }
 
     void drainAudio(AudioTrack& track, bool final)
@@ -186,11 +246,15 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
     if (hevc) {
         impl->videoStream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
     }
-    impl->videoFrame = av_frame_alloc();
-    impl->videoFrame->format = AV_PIX_FMT_YUV420P;
-    impl->videoFrame->width = settings.width;
-    impl->videoFrame->height = settings.height;
-    avCheck(av_frame_get_buffer(impl->videoFrame, 0), QStringLiteral("video frame"));
+    for (int i = 0; i < 3; ++i) {
+        AVFrame* frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = settings.width;
+        frame->height = settings.height;
+        impl->freeFrames.push_back(frame);
+        avCheck(av_frame_get_buffer(frame, 0), QStringLiteral("video frame"));
+    }
+    impl->sourceFrame = av_frame_alloc();
 
     // Audio.
     const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
@@ -226,33 +290,84 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
     av_dict_free(&options);
     avCheck(header, QStringLiteral("header"));
     impl->headerWritten = true;
+    Impl* raw = impl.get();
+    impl->encoderThread = std::thread([raw] { raw->encoderLoop(); });
     return std::unique_ptr<SegmentWriter>(new SegmentWriter(std::move(impl)));
 }
 
-void SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int height, int64_t frameIndex)
+bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int height, int64_t frameIndex, bool mayDrop)
 {
     std::lock_guard lock(m->videoMutex);
     if (m->finished || frameIndex <= m->lastVideoPts) {
-        return;
+        return false;
     }
+    AVFrame* frame = nullptr;
+    {
+        std::unique_lock queue(m->queueMutex);
+        if (m->freeFrames.empty() && mayDrop) {
+            return false;  // the encoder is behind: this frame period is dropped
+        }
+        m->queueChanged.wait(queue, [this] { return !m->freeFrames.empty() || m->encoderError; });
+        if (m->encoderError) {
+            throw *m->encoderError;
+        }
+        frame = m->freeFrames.back();
+        m->freeFrames.pop_back();
+    }
+    struct GiveBack {
+        Impl* impl;
+        AVFrame* frame;
+        ~GiveBack()
+        {
+            if (frame) {
+                std::lock_guard queue(impl->queueMutex);
+                impl->freeFrames.push_back(frame);
+            }
+        }
+    } giveBack{m.get(), frame};
     if (!m->scaler || m->scalerWidth != width || m->scalerHeight != height) {
         sws_freeContext(m->scaler);
-        m->scaler = sws_getContext(width, height, AV_PIX_FMT_BGR0, m->settings.width, m->settings.height,
-                                   AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        m->scaler = sws_alloc_context();
+        av_opt_set_int(m->scaler, "srcw", width, 0);
+        av_opt_set_int(m->scaler, "srch", height, 0);
+        av_opt_set_int(m->scaler, "src_format", AV_PIX_FMT_BGR0, 0);
+        av_opt_set_int(m->scaler, "dstw", m->settings.width, 0);
+        av_opt_set_int(m->scaler, "dsth", m->settings.height, 0);
+        av_opt_set_int(m->scaler, "dst_format", AV_PIX_FMT_YUV420P, 0);
+        av_opt_set_int(m->scaler, "sws_flags", SWS_BILINEAR, 0);
+        av_opt_set_int(m->scaler, "threads", m->videoEncoder->thread_count, 0);
         m->scalerWidth = width;
         m->scalerHeight = height;
-        if (!m->scaler) {
+        if (sws_init_context(m->scaler, nullptr, nullptr) < 0) {
+            sws_freeContext(m->scaler);
+            m->scaler = nullptr;
             throw platform::PlatformError(kMediaErrorDomain, AVERROR(EINVAL), QStringLiteral("scaler"));
         }
     }
-    avCheck(av_frame_make_writable(m->videoFrame), QStringLiteral("video frame"));
-    const uint8_t* sourcePlanes[1] = {bgrx};
-    const int sourceStrides[1] = {stride};
-    sws_scale(m->scaler, sourcePlanes, sourceStrides, 0, height, m->videoFrame->data, m->videoFrame->linesize);
-    m->videoFrame->pts = frameIndex;
+    avCheck(av_frame_make_writable(frame), QStringLiteral("video frame"));
+    AVFrame* source = m->sourceFrame;
+    source->data[0] = const_cast<uint8_t*>(bgrx);
+    source->linesize[0] = stride;
+    source->width = width;
+    source->height = height;
+    source->format = AV_PIX_FMT_BGR0;
+    // Slice-threaded conversion; the single-threaded call where that is refused.
+    if (sws_scale_frame(m->scaler, frame, source) < 0) {
+        const uint8_t* sourcePlanes[1] = {bgrx};
+        const int sourceStrides[1] = {stride};
+        sws_scale(m->scaler, sourcePlanes, sourceStrides, 0, height, frame->data, frame->linesize);
+    }
+    source->data[0] = nullptr;
+    frame->pts = frameIndex;
     m->lastVideoPts = frameIndex;
-    m->encode(m->videoEncoder, m->videoStream, m->videoFrame);
+    {
+        std::lock_guard queue(m->queueMutex);
+        m->pendingFrames.push_back(frame);
+        giveBack.frame = nullptr;
+    }
+    m->queueChanged.notify_all();
     ++m->framesWritten;
+    return true;
 }
 
 void SegmentWriter::writeAudio(int track, const int16_t* samples, int frames)
@@ -286,6 +401,16 @@ void SegmentWriter::finish()
             return;
         }
         m->finished = true;
+        {
+            std::unique_lock queue(m->queueMutex);
+            m->queueChanged.wait(queue, [this] { return (m->pendingFrames.empty() && !m->encoding) || m->encoderError; });
+            m->stopEncoder = true;
+        }
+        m->queueChanged.notify_all();
+        m->encoderThread.join();
+        if (m->encoderError) {
+            throw *m->encoderError;
+        }
         m->encode(m->videoEncoder, m->videoStream, nullptr);
     }
     for (auto& track : m->audio) {

@@ -31,9 +31,11 @@ public:
     SegmentWriter(const SegmentWriter&) = delete;
     SegmentWriter& operator=(const SegmentWriter&) = delete;
 
-    // One frame of 32-bit BGRX pixels, scaled to the encoded size; frameIndex counts frame periods
-    // since the start (gaps are dropped frames). Throws PlatformError.
-    void writeVideo(const uint8_t* bgrx, int stride, int width, int height, int64_t frameIndex);
+    // One frame of 32-bit BGRX pixels, converted and scaled to the encoded size here and encoded
+    // on the writer's own thread; frameIndex counts frame periods since the start (gaps are
+    // dropped frames). With mayDrop, a frame that finds the encoder behind is dropped (false)
+    // instead of waiting. Throws PlatformError.
+    bool writeVideo(const uint8_t* bgrx, int stride, int width, int height, int64_t frameIndex, bool mayDrop = false);
     // Interleaved signed 16-bit stereo samples at 48 kHz, in order. Throws PlatformError.
     void writeAudio(int track, const int16_t* samples, int frames);
     // Flushes the encoders and closes the file; throws PlatformError. Called once.
@@ -50,7 +52,7 @@ private:
 // FFmpeg reports only errors (its progress lines would flood the log).
 void quietLibraries();
 
-// Encoder threads when not set: a quarter of the machine, 1 to 4 (VORQUELL_ENCODER_THREADS overrides).
+// Encoder threads when not set: half the machine, 1 to 8 (VORQUELL_ENCODER_THREADS overrides).
 int defaultEncoderThreads();
 
 } // namespace vq::recording
