@@ -8,7 +8,9 @@
 
 #include <QThread>
 
+#include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/mainloop.h>
 #include <pulse/simple.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -50,6 +52,39 @@ platform::PlatformError streamError(qlonglong code, const QString& text)
     return platform::PlatformError(platform::kScreenCaptureStreamErrorDomain, code, text);
 }
 
+// True when a sound server answers. Never starts one: the simple API alone would spawn a server
+// where none runs.
+bool soundServerRunning()
+{
+    pa_mainloop* loop = pa_mainloop_new();
+    if (!loop) {
+        return false;
+    }
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "Vorquell");
+    bool ready = false;
+    if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        while (Clock::now() < deadline) {
+            const pa_context_state_t state = pa_context_get_state(context);
+            if (state == PA_CONTEXT_READY) {
+                ready = true;
+                break;
+            }
+            if (!PA_CONTEXT_IS_GOOD(state)) {
+                break;
+            }
+            pa_mainloop_iterate(loop, 0, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pa_context_disconnect(context);
+    }
+    if (context) {
+        pa_context_unref(context);
+    }
+    pa_mainloop_free(loop);
+    return ready;
+}
+
 // One PulseAudio recording feeding one audio track of the writer.
 class AudioSource {
 public:
@@ -60,6 +95,9 @@ public:
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
         attributes.fragsize = 48000 * 4 / 50;  // 20 ms
+        if (!soundServerRunning()) {
+            throw streamError(-1, QStringLiteral("no sound server is running"));
+        }
         int error = 0;
         m_simple = pa_simple_new(nullptr, "Vorquell", PA_STREAM_RECORD, device, "Screen recording", &spec, nullptr,
                                  &attributes, &error);
@@ -477,6 +515,9 @@ platform::CaptureBackend::Capabilities X11CaptureBackend::capabilities() const
 
 bool X11CaptureBackend::microphoneAvailable()
 {
+    if (!soundServerRunning()) {
+        return false;
+    }
     const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 2};
     int error = 0;
     pa_simple* probe = pa_simple_new(nullptr, "Vorquell", PA_STREAM_RECORD, nullptr, "Microphone check", &spec, nullptr,
