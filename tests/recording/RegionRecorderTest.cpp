@@ -77,6 +77,17 @@ public:
         recorder->onStatus = [this](const QString& text) { statuses << text; };
     }
 
+    // A fresh fake backend and outcome for the next case of a table.
+    void nextCase()
+    {
+        finishes = 0;
+        file.reset();
+        message.reset();
+        freeBytes = qint64(10) << 30;
+        backend = std::make_shared<FakeCaptureBackend>();
+        platform::installService<platform::CaptureBackend>(backend);  // the fixture's guard restores it
+    }
+
     bool waitPhase(Phase phase) { return test::waitUntil([&] { return recorder->phase() == phase; }); }
     bool waitFinish() { return test::waitUntil([&] { return finishes > 0; }); }
 
@@ -293,10 +304,7 @@ TEST_F(RegionRecorderTest, AResumeThatCannotStartSavesWhatWasRecorded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        finishes = 0;
-        freeBytes = qint64(10) << 30;
-        backend = std::make_shared<FakeCaptureBackend>();
-        platform::ScopedService<platform::CaptureBackend> guard(backend);
+        nextCase();
         startRecording();
         pauseRecording();
         c.breakResume(*this);
@@ -364,11 +372,7 @@ TEST_F(RegionRecorderTest, StreamAndOutputNotifications)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        finishes = 0;
-        file.reset();
-        message.reset();
-        backend = std::make_shared<FakeCaptureBackend>();
-        platform::ScopedService<platform::CaptureBackend> guard(backend);
+        nextCase();
         if (QString(c.name) == "stopping failed") {
             backend->behaviour().stopError = kStreamBroke;
         }
@@ -440,10 +444,7 @@ TEST_F(RegionRecorderTest, BeginFailuresEndTheSession)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        finishes = 0;
-        freeBytes = qint64(10) << 30;
-        backend = std::make_shared<FakeCaptureBackend>();
-        platform::ScopedService<platform::CaptureBackend> guard(backend);
+        nextCase();
         make();
         c.setUp(*this);
         recorder->begin();

@@ -55,13 +55,7 @@ void FakeCaptureStream::run(Completion done)
     }
     if (m_behaviour.writeFile) {
         try {
-            SegmentWriterSettings settings;
-            settings.path = m_configuration.outputPath;
-            settings.width = m_configuration.outputSize.width();
-            settings.height = m_configuration.outputSize.height();
-            settings.framesPerSecond = m_configuration.framesPerSecond;
-            settings.codec = m_configuration.codec;
-            settings.audioTracks = int(m_configuration.capturesAudio) + int(m_configuration.capturesMicrophone);
+            SegmentWriterSettings settings = segmentWriterSettings(m_configuration);
             settings.encoderThreads = 1;
             auto writer = SegmentWriter::open(settings);
             const int width = settings.width;

@@ -391,13 +391,7 @@ void X11CaptureStream::run(Completion done)
     const QRect area = m_pixelRect;
     try {
         session.open(area, m_configuration.showsCursor);
-        SegmentWriterSettings settings;
-        settings.path = m_configuration.outputPath;
-        settings.width = m_configuration.outputSize.width();
-        settings.height = m_configuration.outputSize.height();
-        settings.framesPerSecond = m_configuration.framesPerSecond;
-        settings.codec = m_configuration.codec;
-        settings.audioTracks = int(m_configuration.capturesAudio) + int(m_configuration.capturesMicrophone);
+        const SegmentWriterSettings settings = segmentWriterSettings(m_configuration);
         writer = SegmentWriter::open(settings);
         int track = 0;
         if (m_configuration.capturesAudio) {

@@ -41,6 +41,18 @@ struct AudioTrack {
 
 } // namespace
 
+SegmentWriterSettings segmentWriterSettings(const platform::CaptureStreamConfiguration& configuration)
+{
+    SegmentWriterSettings settings;
+    settings.path = configuration.outputPath;
+    settings.width = configuration.outputSize.width();
+    settings.height = configuration.outputSize.height();
+    settings.framesPerSecond = configuration.framesPerSecond;
+    settings.codec = configuration.codec;
+    settings.audioTracks = int(configuration.capturesAudio) + int(configuration.capturesMicrophone);
+    return settings;
+}
+
 void quietLibraries()
 {
     static std::once_flag once;

@@ -20,6 +20,9 @@ struct SegmentWriterSettings {
     int encoderThreads = 0;
 };
 
+// The writer settings a capture configuration asks for.
+SegmentWriterSettings segmentWriterSettings(const platform::CaptureStreamConfiguration& configuration);
+
 // Encodes one segment into a fragmented MP4: every keyframe starts a fragment, so a killed
 // process leaves a file that plays up to the last complete fragment. Video and audio may be
 // written from different threads.

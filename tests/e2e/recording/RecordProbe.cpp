@@ -47,11 +47,17 @@ int main(int argc, char** argv)
     RegionRecorder recorder(options);
     std::printf("switches audio=%d microphone=%d\n", recorder.systemAudio(), recorder.microphone());
 
+    // run: from the started notification to the pause or stop, as the recorder counts it; span: from
+    // the start request to the pause or stop, the most a segment can hold.
     QElapsedTimer run;
+    QElapsedTimer span;
     int runs = 0;
     QObject::connect(&recorder, &RegionRecorder::phaseChanged, [&](RecordingPhase phase) {
         std::printf("phase %d\n", int(phase));
         std::fflush(stdout);
+        if (phase == RecordingPhase::starting || phase == RecordingPhase::resuming) {
+            span.start();
+        }
         if (phase == RecordingPhase::recording) {
             run.start();
             ++runs;
@@ -64,6 +70,7 @@ int main(int argc, char** argv)
             });
         } else if ((phase == RecordingPhase::pausing || phase == RecordingPhase::saving) && run.isValid()) {
             std::printf("run %.3f\n", run.nsecsElapsed() / 1e9);
+            std::printf("span %.3f\n", span.nsecsElapsed() / 1e9);
             run.invalidate();
         } else if (phase == RecordingPhase::paused) {
             recorder.resume();

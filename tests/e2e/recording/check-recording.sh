@@ -35,22 +35,25 @@ esac
 grep -q "switches audio=1 microphone=1" "$work/out.txt" || { echo "check-recording: audio switches off" >&2; exit 1; }
 
 sum=$(awk '/^run / { s += $2 } END { printf "%.3f", s }' "$work/out.txt")
+span=$(awk '/^span / { s += $2 } END { printf "%.3f", s }' "$work/out.txt")
 ffprobe -v error -print_format json -show_format -show_streams "$file" >"$work/probe.json"
-python3 - "$work/probe.json" "$sum" "$file" <<'PY'
+python3 - "$work/probe.json" "$sum" "$file" "$span" <<'PY'
 import json, sys
 info = json.load(open(sys.argv[1]))
 expected = float(sys.argv[2])
+span = float(sys.argv[4])
 streams = info["streams"]
 video = [s for s in streams if s["codec_type"] == "video"]
 audio = [s for s in streams if s["codec_type"] == "audio"]
 duration = float(info["format"]["duration"])
-print(f"duration {duration:.3f} s, runs {expected:.3f} s, {len(video)} video, {len(audio)} audio")
+print(f"duration {duration:.3f} s, runs {expected:.3f} s, spans {span:.3f} s, {len(video)} video, {len(audio)} audio")
 assert len(video) == 1, "one video stream"
 assert video[0]["codec_name"] == "h264", video[0]["codec_name"]
 assert len(audio) == 2, "system sound and microphone"
-# A segment's first frame is read before the program hears of the start, and the last one a
-# moment after it asked for the stop: allow half a second a run on a heavily loaded machine.
-assert abs(duration - expected) < 0.5 * 2, "the summed duration"
+# The runs summed: at least what the recorder counted as recorded, at most the time from each
+# start request to its pause or stop (a segment's first frame is read before the program hears of
+# the start), with a few frames for the last frame's length and the stop reaching the capture.
+assert expected - 0.15 <= duration <= span + 0.25, "the summed duration"
 data = open(sys.argv[3], "rb").read()
 moov, mdat = data.find(b"moov"), data.find(b"mdat")
 assert 0 <= moov < mdat, "the index comes first"
