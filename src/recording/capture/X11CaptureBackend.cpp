@@ -91,7 +91,7 @@ public:
     AudioSource(const char* device, int track, SegmentWriter& writer, std::function<void(const platform::PlatformError&)> failed)
         : m_track(track), m_writer(writer), m_failed(std::move(failed))
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 2};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 2};
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
         attributes.fragsize = 48000 * 4 / 50;  // 20 ms
@@ -99,7 +99,7 @@ public:
             throw streamError(-1, QStringLiteral("no sound server is running"));
         }
         int error = 0;
-        m_simple = pa_simple_new(nullptr, "Vorquell", PA_STREAM_RECORD, device, "Screen recording", &spec, nullptr,
+        m_simple = pa_simple_new(nullptr, "Vorquell", PA_STREAM_RECORD, device, "Screen recording", &format, nullptr,
                                  &attributes, &error);
         if (!m_simple) {
             throw streamError(error, QStringLiteral("PulseAudio: ") + QString::fromUtf8(pa_strerror(error)));
@@ -512,9 +512,9 @@ bool X11CaptureBackend::microphoneAvailable()
     if (!soundServerRunning()) {
         return false;
     }
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 2};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 2};
     int error = 0;
-    pa_simple* probe = pa_simple_new(nullptr, "Vorquell", PA_STREAM_RECORD, nullptr, "Microphone check", &spec, nullptr,
+    pa_simple* probe = pa_simple_new(nullptr, "Vorquell", PA_STREAM_RECORD, nullptr, "Microphone check", &format, nullptr,
                                      nullptr, &error);
     if (!probe) {
         return false;
