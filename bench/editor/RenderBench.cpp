@@ -38,31 +38,18 @@ EditorState editedState(MaskStyle style)
         NoteAnnotation note;
         note.id = QUuid::createUuid();
         note.origin = QPointF(300 + i * 600, 900);
-        note.text = QStringLiteral("注释 %1").arg(i);
+        note.text = QStringLiteral("注释 %1 · a note over the screenshot").arg(i);
+        note.fontSize = 28;
+        note.textColor = Qt::white;
+        note.leaderColor = QColor(255, 80, 60);
+        note.tip = QPointF(200 + i * 600, 700);
         state.notes.append(note);
     }
     return state;
 }
 
-void installCalloutDrawer()
-{
-    EditorRenderPasses passes;
-    passes.drawNotes = [](QImage& bitmap, const QImage&, const QList<NoteAnnotation>& notes) {
-        QPainter painter(&bitmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        for (const NoteAnnotation& note : notes) {
-            painter.setBrush(QColor(28, 30, 34, 230));
-            painter.drawRoundedRect(QRectF(note.origin, QSizeF(360, 90)), 14, 14);
-            painter.setPen(Qt::white);
-            painter.drawText(QRectF(note.origin, QSizeF(360, 90)), Qt::AlignCenter, note.text);
-        }
-    };
-    setEditorRenderPasses(passes);
-}
-
 void renderAfterOneChange(benchmark::State& run, MaskStyle style)
 {
-    installCalloutDrawer();
     EditorState state = editedState(style);
     int step = 0;
     for (auto _ : run) {
@@ -71,7 +58,6 @@ void renderAfterOneChange(benchmark::State& run, MaskStyle style)
         QImage rendered = state.render();
         benchmark::DoNotOptimize(rendered.constBits());
     }
-    setEditorRenderPasses({});
 }
 
 void BM_RenderBlackMasksAndNotes(benchmark::State& run)

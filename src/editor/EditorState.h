@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/NoteAnnotation.h"
+#include "annotations/NoteAnnotation.h"
 #include "editor/ShapeAnnotation.h"
-#include "editor/WatermarkMark.h"
+#include "annotations/WatermarkTypes.h"
 #include "foundation/MaskColor.h"
 
 #include <QImage>

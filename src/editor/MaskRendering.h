@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/NoteAnnotation.h"
+#include "annotations/NoteAnnotation.h"
 #include "foundation/MaskColor.h"
 
 #include <QImage>

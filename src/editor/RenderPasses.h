@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/NoteAnnotation.h"
-#include "editor/WatermarkMark.h"
+#include "annotations/NoteAnnotation.h"
+#include "annotations/WatermarkTypes.h"
 
 #include <QImage>
 #include <QList>
@@ -11,7 +11,7 @@
 namespace vq {
 
 // The drawing of notes and watermarks belongs to the annotations unit; the render pipeline
-// calls it through these two functions, which draw nothing until they are set.
+// calls it through these two functions (the annotations unit's drawing unless replaced).
 struct EditorRenderPasses {
     // Draws notes over bitmap (the size of image, already holding it).
     std::function<void(QImage& bitmap, const QImage& image, const QList<NoteAnnotation>& notes)> drawNotes;
@@ -21,6 +21,8 @@ struct EditorRenderPasses {
 
 // Main thread, like the renders that read them.
 void setEditorRenderPasses(EditorRenderPasses passes);
+// Puts the annotations unit's drawing back.
+void restoreEditorRenderPasses();
 const EditorRenderPasses& editorRenderPasses();
 
 } // namespace vq

@@ -48,11 +48,11 @@ public:
             calls.append(QStringLiteral("watermark"));
             bitmaps.append(bitmap);
             QPainter painter(&bitmap);
-            painter.fillRect(QRect(0, 0, 4, 4), mark.color);
+            painter.fillRect(QRect(0, 0, 4, 4), mark.content.color.color());
         };
         setEditorRenderPasses(passes);
     }
-    ~RecordingPasses() { setEditorRenderPasses({}); }
+    ~RecordingPasses() { restoreEditorRenderPasses(); }
 
     QStringList calls;
     QList<QImage> bitmaps;
@@ -90,7 +90,7 @@ TEST(RenderPipeline, PassesRunInOrderEachOnAFreshPremultipliedBitmap)
     state.smartRects = {QRectF(100, 50, 10, 5)};
     state.smartMaskColor = {200, 0, 0};
     WatermarkMark mark;
-    mark.color = Qt::blue;
+    mark.content.color = WatermarkColor{0, 0, 255};
     state.watermark = mark;
 
     const QImage rendered = state.render();
@@ -108,15 +108,45 @@ TEST(RenderPipeline, PassesRunInOrderEachOnAFreshPremultipliedBitmap)
     EXPECT_EQ(colorAt(state.source, 105, 52), colorAt(gradientImage(200, 100), 105, 52)) << "state untouched";
 }
 
-TEST(RenderPipeline, WithoutAnnotationDrawersNotesAndWatermarkDrawNothing)
+TEST(RenderPipeline, NotesThenMasksThenTheWatermarkWithTheRealDrawing)
 {
     EditorState state;
-    state.source = gradientImage(30, 20);
-    state.notes = {noteAt({0, 0})};
-    state.watermark = WatermarkMark{};
-    const QImage rendered = state.render();
-    EXPECT_FALSE(isSameImage(rendered, state.source));
-    EXPECT_EQ(rendered.convertToFormat(QImage::Format_ARGB32_Premultiplied), state.source);
+    state.source = QImage(400, 300, QImage::Format_ARGB32_Premultiplied);
+    state.source.fill(QColor(90, 140, 60));
+    NoteAnnotation note = noteAt({20, 20});
+    note.text = QStringLiteral("注释 note");
+    note.fontSize = 24;
+    note.textColor = Qt::black;  // a light bubble
+    note.leaderColor = Qt::red;
+    state.notes = {note};
+    // The mask covers the bubble's top-left corner and the bottom-right corner, where the mark goes.
+    state.smartRects = {QRectF(20, 20, 30, 20), QRectF(300, 230, 100, 70)};
+    state.smartMaskColor = {200, 0, 0};
+    WatermarkMark mark;
+    mark.content.text = QStringLiteral("WM");
+    mark.content.color = WatermarkColor{0, 0, 255};
+    mark.position = WatermarkPosition::bottomRight;
+    state.watermark = mark;
+
+    const QImage rendered = state.render().convertToFormat(QImage::Format_ARGB32);
+    const QSizeF imageSize = state.source.size();
+    const QRectF bubble = note.bodyRect(imageSize);
+    // The bubble is drawn where no mask covers it...
+    const QColor inBubble = rendered.pixelColor(int(bubble.right()) - 6, int(bubble.bottom()) - 4);
+    EXPECT_GT(inBubble.lightness(), 200) << "light bubble";
+    // ...and the mask hides it where one does.
+    EXPECT_EQ(rendered.pixelColor(25, 24), QColor(200, 0, 0));
+    // The watermark is drawn over the mask: blueish pixels inside the masked corner.
+    int markPixels = 0;
+    for (int y = 230; y < 300; ++y) {
+        for (int x = 300; x < 400; ++x) {
+            const QColor c = rendered.pixelColor(x, y);
+            markPixels += c.blue() > 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(markPixels, 20);
+    // Untouched image elsewhere.
+    EXPECT_EQ(rendered.pixelColor(200, 150), QColor(90, 140, 60));
 }
 
 TEST(RenderPipeline, ImagesBeyondTheBitmapLimitsCannotBeRendered)
