@@ -105,7 +105,6 @@ private:
     void holdFired();
     void stopHoldTimer();
     void dragSlider(QPointF point);
-    void storeSliderValue(double value);
     bool isStepper() const { return m_kind == ToolKind::stepper; }
     bool isSlider() const { return m_kind == ToolKind::slider; }
 
