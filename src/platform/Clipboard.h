@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -24,5 +26,8 @@ public:
     // The program's own count of clipboard changes, by anyone; grows by at least one per change.
     virtual quint64 changeCount() const = 0;
 };
+
+template <>
+std::shared_ptr<Clipboard> makeDefaultService<Clipboard>();
 
 } // namespace vq::platform

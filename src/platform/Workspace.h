@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QUrl>
 
 namespace vq::platform {
@@ -12,5 +14,8 @@ public:
     // Opens url with the desktop's handler for its scheme; false when nothing could open it.
     virtual bool openUrl(const QUrl& url) = 0;
 };
+
+template <>
+std::shared_ptr<Workspace> makeDefaultService<Workspace>();
 
 } // namespace vq::platform

@@ -86,13 +86,9 @@ TEST(ViewBehaviours, InvokeCallbackRunsOnlyASetCallbackThatMayClearItself)
 
 class AlphaFadeTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::installService<Clock>(clock); }
-    void TearDown() override
-    {
-        platform::installService<Clock>(nullptr);
-        setReducedMotionProvider(nullptr);
-    }
+    void TearDown() override { setReducedMotionProvider(nullptr); }
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    platform::ScopedService<Clock> clockGuard{clock};
 };
 
 TEST_F(AlphaFadeTest, WindowsAndViewsFadeOnTheClock)

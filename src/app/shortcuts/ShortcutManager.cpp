@@ -122,20 +122,20 @@ void ShortcutManager::resetToDefaults()
 void ShortcutManager::holdCapturedKey(quint16 keyCode)
 {
     stopGuardTimer();
-    auto& clock = platform::service<platform::Clock>();
+    m_guardClock = platform::sharedService<platform::Clock>();
     m_capturedKey = keyCode;
-    m_capturedKeyDeadline = clock.uptime() + kGuardSeconds;
-    m_releaseTimer = clock.every(kGuardPollSeconds, [this] { checkCapturedKey(); });
+    m_capturedKeyDeadline = m_guardClock->uptime() + kGuardSeconds;
+    m_releaseTimer = m_guardClock->every(kGuardPollSeconds, [this] { checkCapturedKey(); });
     Q_EMIT stateChanged();
 }
 
 void ShortcutManager::checkCapturedKey()
 {
-    if (!m_capturedKey) {
+    if (!m_capturedKey || !m_guardClock) {
         stopGuardTimer();
         return;
     }
-    if (platform::service<platform::Clock>().uptime() >= m_capturedKeyDeadline || !m_backend.isKeyDown(*m_capturedKey)) {
+    if (m_guardClock->uptime() >= m_capturedKeyDeadline || !m_backend.isKeyDown(*m_capturedKey)) {
         releaseCapturedKey(*m_capturedKey);
     }
 }
@@ -153,10 +153,11 @@ void ShortcutManager::releaseCapturedKey(quint16 keyCode)
 
 void ShortcutManager::stopGuardTimer()
 {
-    if (m_releaseTimer != 0) {
-        platform::service<platform::Clock>().cancel(m_releaseTimer);
-        m_releaseTimer = 0;
+    if (m_releaseTimer != 0 && m_guardClock) {
+        m_guardClock->cancel(m_releaseTimer);
     }
+    m_releaseTimer = 0;
+    m_guardClock.reset();
 }
 
 } // namespace vq
