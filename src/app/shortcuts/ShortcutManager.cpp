@@ -1,5 +1,6 @@
 #include "app/shortcuts/ShortcutManager.h"
 
+#include "app/AppLog.h"
 #include "app/shortcuts/ShortcutActions.h"
 #include "app/shortcuts/ShortcutStorage.h"
 #include "app/shortcuts/ShortcutValidation.h"
@@ -49,6 +50,9 @@ void ShortcutManager::start()
     m_paused = false;
     m_started = true;
     m_unavailable = registerAll(m_bindings);
+    if (!m_unavailable.isEmpty()) {
+        qCWarning(lcApp) << "global shortcuts held by other programs (action indices):" << m_unavailable;
+    }
     Q_EMIT stateChanged();
 }
 
@@ -84,6 +88,7 @@ QString ShortcutManager::apply(const ShortcutBindings& bindings)
         }
     }
     if (!newlyFailing.isEmpty()) {
+        qCWarning(lcApp) << "new shortcuts not registered, the previous set is kept:" << newlyFailing;
         m_unavailable = registerAll(m_bindings);
         m_paused = wasPaused;
         if (wasPaused) {
