@@ -1,6 +1,9 @@
 // A small program that shows the popup menu on a real X server, for end-to-end tests and for a
 // person to look at. It prints every action it runs ("ACTION name"), when its menu closes
-// ("DISMISSED") and when a submenu opens or closes ("SUBMENU open|closed").
+// ("DISMISSED"), when a submenu opens or closes ("SUBMENU open|closed"), which of its windows has
+// the keyboard ("FOCUS menu <n>" for the n-th menu opened, "FOCUS submenu", "FOCUS none") and
+// every key press a window receives ("KEY <name>"), so a script sends a key only when the
+// window it is meant for has the keyboard, and the next one after this one was handled.
 //   menu_demo --look modern|compact|classic [--dark] [--anchor X,Y] [--screenshot FILE] [--reopen]
 //   menu_demo --target X,Y      a plain window that prints "TARGET-CLICK" when clicked
 #include "skin/FloatingWindow.h"
@@ -12,6 +15,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -98,6 +103,20 @@ PirkMenuRows contextRows()
     return rows;
 }
 
+// Reports key presses as their window receives them, before the window handles them: events are
+// handled one after another, so the next key a script sends is handled after this one.
+class KeyReporter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
+            const auto* press = static_cast<QKeyEvent*>(event);
+            say("KEY " + QKeySequence(press->key()).toString().toStdString());
+        }
+        return false;
+    }
+};
+
 class Target : public QWidget {
 protected:
     void mousePressEvent(QMouseEvent*) override { say("TARGET-CLICK"); }
@@ -144,8 +163,24 @@ int main(int argc, char** argv)
     const QString screenshot = parser.value("screenshot");
 
     std::unique_ptr<PirkPopup, void (*)(PirkPopup*)> popup(nullptr, [](PirkPopup* p) { p->deleteLater(); });
+    int opened = 0;
+    KeyReporter keyReporter;
+    app.installEventFilter(&keyReporter);
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, [&](QWindow* window) {
+        const auto windowOf = [](PirkPopup* p) { return p ? p->panel()->windowHandle() : nullptr; };
+        if (!window) {
+            say("FOCUS none");
+        } else if (window == windowOf(popup.get())) {
+            say("FOCUS menu " + std::to_string(opened));
+        } else if (popup && window == windowOf(popup->submenuPopup())) {
+            say("FOCUS submenu");
+        } else {
+            say("FOCUS other");
+        }
+    });
     std::function<void()> open;
     open = [&] {
+        ++opened;
         popup.reset(new PirkPopup(compact ? contextRows() : statusRows(), light, compact, nullptr, modern, anchor));
         popup->onDismiss = [&] {
             say("DISMISSED");
