@@ -1,6 +1,8 @@
 #include "platform/ButtonPressObservers.h"
 #include "platform/FakeGlobalInputMonitor.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 #include <memory>
