@@ -2,7 +2,7 @@
 // person to look at. It prints every action it runs ("ACTION name"), when its menu closes
 // ("DISMISSED"), when a submenu opens or closes ("SUBMENU open|closed"), which of its windows has
 // the keyboard ("FOCUS menu <n>" for the n-th menu opened, "FOCUS submenu", "FOCUS none") and
-// every key press a window receives ("KEY <name>"), so a script sends a key only when the
+// every key press that reaches it ("KEY <X key code>"), so a script sends a key only when the
 // window it is meant for has the keyboard, and the next one after this one was handled.
 //   menu_demo --look modern|compact|classic [--dark] [--anchor X,Y] [--screenshot FILE] [--reopen]
 //   menu_demo --target X,Y      a plain window that prints "TARGET-CLICK" when clicked
@@ -12,17 +12,18 @@
 #include "skin/menu/PirkMenuView.h"
 #include "skin/menu/PirkPopup.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <iostream>
 #include <memory>
@@ -104,15 +105,18 @@ PirkMenuRows contextRows()
     return rows;
 }
 
-// Reports key presses as their window receives them, before the window handles them: events are
-// handled one after another, so the next key a script sends is handled after this one.
-class KeyReporter : public QObject {
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+// Reports key presses as they reach the program, before Qt handles them (the menu takes its keys
+// as shortcut overrides, so no widget-level event shows them all): X events are handled one after
+// another, so a key a script sends after this line is handled after this key.
+class KeyReporter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
-        if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
-            const auto* press = static_cast<QKeyEvent*>(event);
-            say("KEY " + QKeySequence(press->key()).toString().toStdString());
+        if (eventType == "xcb_generic_event_t") {
+            const auto* event = static_cast<const xcb_generic_event_t*>(message);
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+                say("KEY " + std::to_string(reinterpret_cast<const xcb_key_press_event_t*>(event)->detail));
+            }
         }
         return false;
     }
@@ -166,7 +170,7 @@ int main(int argc, char** argv)
     std::unique_ptr<PirkPopup, void (*)(PirkPopup*)> popup(nullptr, [](PirkPopup* p) { p->deleteLater(); });
     int opened = 0;
     KeyReporter keyReporter;
-    app.installEventFilter(&keyReporter);
+    app.installNativeEventFilter(&keyReporter);
     QObject::connect(&app, &QGuiApplication::focusWindowChanged, [&](QWindow* window) {
         const auto windowOf = [](PirkPopup* p) { return p ? p->panel()->windowHandle() : nullptr; };
         if (!window) {

@@ -76,7 +76,9 @@ keys Down Return
 wait_for "ACTION sound-off"
 keys Escape
 wait_for "DISMISSED" 4
-sed -n '/^ACTION sound-off$/,/^DISMISSED$/p' "$log" | grep -qx 'KEY Esc' || fail "a switch closed the menu"
+# The fourth close comes after the switch's action and after a key that followed it.
+awk '/^ACTION sound-off$/ { action = NR } /^KEY / && action { key = NR }
+     /^DISMISSED$/ && ++closes == 4 { exit !(action && key > action) }' "$log" || fail "a switch closed the menu"
 wait_for "READY menu" 5; wait_focus "menu 5"
 
 # Resting the pointer on the submenu row opens the submenu after the hover delay.

@@ -14,7 +14,7 @@ for _ in $(seq 1 100); do
 done
 click_field main "$window" 0
 xdotool key ctrl+alt+k
-wait_for main "status Saved: Ctrl+Alt+K"
+wait_for main "status 已保存：Ctrl+Alt+K"
 wait_for main "guard off"
 
 # The old combination no longer reaches the program; the new one does.
@@ -31,7 +31,7 @@ wait_for other "ready unavailable=-"
 # The physical key counts, not the symbol Shift gives it: Ctrl+Shift+2 is saved as such.
 click_field main "$window" 1
 xdotool key ctrl+shift+2
-wait_for main "status Saved: Ctrl+Shift+2"
+wait_for main "status 已保存：Ctrl+Shift+2"
 wait_for main "guard off" 2
 xdotool key ctrl+shift+2
 wait_for main "action 2"

@@ -37,12 +37,12 @@ wait_for() {
 # A click can come before the window manager has finished placing the window; it is repeated.
 click_field() {
   local before x y
-  before=$(grep -cF "status Press keys" "$work/$1" || true)
+  before=$(grep -cF "status 按组合" "$work/$1" || true)
   read -r _ _ x y < <(grep "^field $3 " "$work/$1")
   for _ in $(seq 1 10); do
     xdotool mousemove --window "$2" "$x" "$y" click 1
     for _ in $(seq 1 40); do
-      [ "$(grep -cF "status Press keys" "$work/$1" || true)" -gt "$before" ] && return 0
+      [ "$(grep -cF "status 按组合" "$work/$1" || true)" -gt "$before" ] && return 0
       sleep 0.05
     done
   done
