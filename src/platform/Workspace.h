@@ -2,7 +2,10 @@
 
 #include "platform/Services.h"
 
+#include <QString>
 #include <QUrl>
+
+#include <memory>
 
 namespace vq::platform {
 
@@ -13,6 +16,8 @@ public:
 
     // Opens url with the desktop's handler for its scheme; false when nothing could open it.
     virtual bool openUrl(const QUrl& url) = 0;
+    // Shows the file or folder at path selected in the file manager; false when nothing could.
+    virtual bool reveal(const QString& path) = 0;
 };
 
 template <>
