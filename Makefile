@@ -1,9 +1,16 @@
 # Vorquell: `make run` installs what is missing, builds and starts the program;
 # `make test` installs what is missing, builds and runs every test (end-to-end ones included).
+# `make sanitize` builds with AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan) and
+# runs the unit tests there.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
+# ON turns compiler warnings into errors (CI does).
+WERROR ?= OFF
+# Test binaries the sanitizer run builds and runs (ctest names); empty means every unit test.
+SANITIZE_TESTS ?=
 
-.PHONY: all setup configure build test bench run clean
+.PHONY: all setup configure build test bench run clean sanitize
 
 all: build
 
@@ -11,7 +18,7 @@ setup:
 	@bash scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORQUELL_WERROR=$(WERROR) >/dev/null
 	@# Globbed sources: make moc rescan, or a header added since the last build is missed.
 	@find $(BUILD_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 
@@ -32,5 +39,16 @@ run: build
 		exit 1; \
 	fi
 
+# Unit tests (and fuzz seeds) only: the end-to-end tests drive real X servers and sound servers,
+# whose client libraries are not built with the sanitizers.
+sanitize: setup
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORQUELL_SANITIZE=ON \
+		-DVORQUELL_BUILD_BENCH=OFF -DVORQUELL_WERROR=$(WERROR) >/dev/null
+	@find $(SANITIZE_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS) $(if $(SANITIZE_TESTS),--target $(SANITIZE_TESTS))
+	@cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1 \
+		UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L '^(unit|fuzz)$$' \
+		$(if $(SANITIZE_TESTS),-R '^($(subst $(eval) ,|,$(strip $(SANITIZE_TESTS))))$$')
+
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -1,5 +1,6 @@
 #include "foundation/BlankPixelImage.h"
 
+#include "foundation/FoundationLog.h"
 #include "foundation/PirkError.h"
 #include "foundation/RGBABitmap.h"
 
@@ -15,8 +16,9 @@ QImage blankPixelImage()
     if (image.isNull()) {
         try {
             image = makeRGBABitmapContext(1, 1);
-        } catch (const PirkError&) {
+        } catch (const PirkError& error) {
             // Out of memory: callers get a null image, which also releases what they held.
+            qCWarning(lcFoundation) << "no blank pixel image:" << error.message();
         }
     }
     return image;

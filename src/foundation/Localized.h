@@ -14,6 +14,14 @@ namespace vq {
 // yields the key, a placeholder without an argument stays as written. Callable from any thread.
 QString localized(const QString& key, const QVariantList& args = {});
 
+// Marks a text key that is kept now and passed to localized() later (a table of titles, a key
+// handed to a function). The translation check finds keys by this mark and in localized("...")
+// calls, so every key the code holds must be written in one of the two.
+constexpr const char* textKey(const char* key)
+{
+    return key;
+}
+
 // The language whose table localized() reads: the first of the user's interface languages that
 // the program ships a table for, else "zh-Hans" (whose table is the keys themselves).
 QString preferredLocalization();

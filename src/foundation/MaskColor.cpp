@@ -25,13 +25,13 @@ const QList<MaskColorPreset>& maskColorPresets()
             return MaskColorPreset{localized(QString::fromUtf8(title)), localized(QString::fromUtf8(name)), color};
         };
         return QList<MaskColorPreset>{
-            row("纯黑", "黑色", {0, 0, 0}),
-            row("纯白", "白色", {255, 255, 255}),
-            row("浅灰", "浅灰", {0xD6, 0xDA, 0xE2}),
-            row("深灰", "深灰", {0x3A, 0x3E, 0x46}),
-            row("暖白", "暖白", {0xF5, 0xF2, 0xEB}),
-            row("红色", "红色", {0xE8, 0x36, 0x2C}),
-            row("蓝色", "蓝色", {0x2C, 0x6C, 0xF2}),
+            row(textKey("纯黑"), textKey("黑色"), {0, 0, 0}),
+            row(textKey("纯白"), textKey("白色"), {255, 255, 255}),
+            row(textKey("浅灰"), textKey("浅灰"), {0xD6, 0xDA, 0xE2}),
+            row(textKey("深灰"), textKey("深灰"), {0x3A, 0x3E, 0x46}),
+            row(textKey("暖白"), textKey("暖白"), {0xF5, 0xF2, 0xEB}),
+            row(textKey("红色"), textKey("红色"), {0xE8, 0x36, 0x2C}),
+            row(textKey("蓝色"), textKey("蓝色"), {0x2C, 0x6C, 0xF2}),
         };
     }();
     return presets;

@@ -22,9 +22,18 @@ void returnFreeMemory()
 
 MemoryRelief::~MemoryRelief()
 {
-    if (m_pendingTask != 0 && m_fixedClock) {
-        m_fixedClock->cancel(m_pendingTask);
+    cancelPending();
+}
+
+void MemoryRelief::cancelPending()
+{
+    if (m_pendingTask != 0) {
+        if (const auto pendingClock = m_pendingClock.lock()) {
+            pendingClock->cancel(m_pendingTask);
+        }
     }
+    m_pendingTask = 0;
+    m_pendingClock.reset();
 }
 
 MemoryRelief& MemoryRelief::shared()
@@ -39,9 +48,9 @@ MemoryRelief& MemoryRelief::shared()
     return relief;
 }
 
-platform::Clock& MemoryRelief::clock() const
+std::shared_ptr<platform::Clock> MemoryRelief::clock() const
 {
-    return m_fixedClock ? *m_fixedClock : platform::service<platform::Clock>();
+    return m_fixedClock ? m_fixedClock : platform::sharedService<platform::Clock>();
 }
 
 MemoryRelief::HandlerId MemoryRelief::addHandler(MemoryReliefStage stage, std::function<void()> handler)
@@ -58,19 +67,16 @@ void MemoryRelief::removeHandler(HandlerId id)
 
 void MemoryRelief::schedule(double delay)
 {
-    platform::Clock& now = clock();
-    // Cancel only on the clock the task went to; a replaced clock service took its tasks with it.
-    if (m_pendingTask != 0 && m_pendingClock == &now) {
-        now.cancel(m_pendingTask);
-    }
+    cancelPending();
+    const std::shared_ptr<platform::Clock> now = clock();
     const quint64 generation = ++m_generation;
-    m_pendingClock = &now;
-    m_pendingTask = now.after(delay, [this, generation] {
+    m_pendingClock = now;
+    m_pendingTask = now->after(delay, [this, generation] {
         if (generation != m_generation) {
             return;
         }
         m_pendingTask = 0;
-        m_pendingClock = nullptr;
+        m_pendingClock.reset();
         relieve();
         returnFreeMemory();
     });

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace vq {
@@ -34,7 +35,8 @@ public:
     // On the clock service as it is at each scheduling.
     MemoryRelief() = default;
     // On a given clock (tests).
-    explicit MemoryRelief(platform::Clock& clock) : m_fixedClock(&clock) {}
+    explicit MemoryRelief(std::shared_ptr<platform::Clock> clock) : m_fixedClock(std::move(clock)) {}
+    // Cancels a pending relief, on the clock it went to.
     ~MemoryRelief();
     MemoryRelief(const MemoryRelief&) = delete;
     MemoryRelief& operator=(const MemoryRelief&) = delete;
@@ -51,11 +53,13 @@ public:
     void relieve();
 
 private:
-    platform::Clock& clock() const;
+    std::shared_ptr<platform::Clock> clock() const;
+    void cancelPending();
 
-    platform::Clock* m_fixedClock = nullptr;
-    // The clock the pending task was scheduled on, to cancel it there.
-    platform::Clock* m_pendingClock = nullptr;
+    std::shared_ptr<platform::Clock> m_fixedClock;
+    // The clock the pending task was scheduled on, to cancel it there; a clock that is gone took
+    // its tasks with it.
+    std::weak_ptr<platform::Clock> m_pendingClock;
     quint64 m_pendingTask = 0;
     // Bumped by every schedule, so a task that escaped cancellation does nothing.
     quint64 m_generation = 0;

@@ -1,5 +1,6 @@
 #include "foundation/Pasteboard.h"
 
+#include "foundation/FoundationLog.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/Png.h"
@@ -28,6 +29,7 @@ void copyPNGToPasteboard(const QImage& image, const std::optional<QByteArray>& p
     }
     const QByteArray data = png ? *png : pngData(image);
     if (!platform::service<platform::Clipboard>().write(kPNGMimeType, data)) {
+        qCWarning(lcFoundation) << "the clipboard refused the PNG; its previous contents stay";
         throw PirkError(localized(QStringLiteral("剪贴板写入失败，请重试复制")));
     }
 }

@@ -1,5 +1,6 @@
 #include "foundation/PermissionAlert.h"
 
+#include "foundation/FoundationLog.h"
 #include "foundation/Localized.h"
 #include "platform/Services.h"
 #include "platform/Workspace.h"
@@ -44,6 +45,7 @@ PermissionAlertChoice runPermissionAlertBox(const PermissionAlertContent& conten
 
 void showPermissionAlert(const QString& message, const QString& informativeText, const QString& settingsLink)
 {
+    qCWarning(lcFoundation) << "permission alert:" << message << informativeText;
     const PermissionAlertContent content{message, informativeText, localized(QStringLiteral("打开系统设置")),
                                          localized(QStringLiteral("稍后"))};
     const PermissionAlertRunner& runner = installedRunner();
@@ -53,7 +55,11 @@ void showPermissionAlert(const QString& message, const QString& informativeText,
     }
     const QUrl url(settingsLink, QUrl::StrictMode);
     if (url.isValid() && !url.scheme().isEmpty()) {
-        platform::service<platform::Workspace>().openUrl(url);
+        if (!platform::service<platform::Workspace>().openUrl(url)) {
+            qCWarning(lcFoundation) << "nothing opened the settings link" << url;
+        }
+    } else {
+        qCWarning(lcFoundation) << "the settings link is not a usable URL:" << settingsLink;
     }
 }
 

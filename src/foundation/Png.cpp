@@ -1,5 +1,6 @@
 #include "foundation/Png.h"
 
+#include "foundation/FoundationLog.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/png/PngEncoder.h"
@@ -10,6 +11,7 @@ QByteArray pngData(const QImage& image)
 {
     std::optional<QByteArray> png = png::encodePng(image);
     if (!png) {
+        qCWarning(lcFoundation) << "PNG export failed for an image of" << image.size() << image.format();
         throw PirkError(localized(QStringLiteral("PNG 导出失败")));
     }
     return *std::move(png);

@@ -1,5 +1,6 @@
 #include "foundation/RGBABitmap.h"
 
+#include "foundation/FoundationLog.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 
@@ -14,11 +15,13 @@ bool isBitmapSizeAllowed(qint64 width, qint64 height)
 QImage makeRGBABitmapContext(int width, int height)
 {
     if (!isBitmapSizeAllowed(width, height)) {
+        qCWarning(lcFoundation) << "no bitmap of" << width << "x" << height << "pixels: outside the size limits";
         throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
     }
     // QImage's own row alignment is 4 bytes, which 4 x width always meets: rows are packed.
     QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
     if (image.isNull()) {
+        qCWarning(lcFoundation) << "no memory for a bitmap of" << width << "x" << height << "pixels";
         throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
     }
     image.fill(Qt::transparent);

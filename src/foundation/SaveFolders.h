@@ -30,7 +30,7 @@ QUrl recordingFolderURL(const platform::Preferences& preferences);
 using SaveFolderResolver = std::function<QUrl(const platform::Preferences&)>;
 
 // How a save folder is named in menus and messages: the localised default name (defaultNameKey,
-// e.g. "Vorquell/截图") when the resolved folder is Pictures/Vorquell/<subfolder>, else the last
+// passed as textKey("Vorquell/截图") or textKey("Vorquell/录屏")) when the resolved folder is Pictures/Vorquell/<subfolder>, else the last
 // component of the folder's path.
 QString saveFolderDisplayName(const platform::Preferences& preferences, const SaveFolderResolver& resolver,
                               const QString& subfolder, const QString& defaultNameKey);

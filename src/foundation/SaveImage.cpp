@@ -1,5 +1,6 @@
 #include "foundation/SaveImage.h"
 
+#include "foundation/FoundationLog.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/Png.h"
@@ -50,6 +51,7 @@ QUrl saveImageAsPNG(const QImage& image, const QString& prefix)
 {
     const QUrl folderUrl = screenshotFolderURL(standardDefaults());
     if (const auto disk = missingVolumeName(folderUrl, platform::service<platform::Mounts>())) {
+        qCWarning(lcFoundation) << "not saved: the disk" << *disk << "of" << folderUrl.toLocalFile() << "is not connected";
         throw PirkError(localized(QStringLiteral("保存位置所在磁盘「{0}」未连接，请接回硬盘或在菜单中更换保存位置"), {*disk}));
     }
     const QString folder = folderUrl.toLocalFile();

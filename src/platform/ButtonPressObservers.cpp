@@ -4,11 +4,43 @@
 
 namespace vq::platform {
 
-int ButtonPressObservers::add(GlobalInputMonitor::PressHandler handler)
+namespace {
+
+class WeakObservation final : public GlobalInputMonitor::Observation {
+public:
+    WeakObservation(std::weak_ptr<ButtonPressObservers> observers, std::function<void(ButtonPressObservers&)> end)
+        : m_observers(std::move(observers)), m_end(std::move(end)) {}
+    ~WeakObservation() override
+    {
+        if (const auto observers = m_observers.lock()) {
+            m_end(*observers);
+        }
+    }
+
+private:
+    std::weak_ptr<ButtonPressObservers> m_observers;
+    std::function<void(ButtonPressObservers&)> m_end;
+};
+
+} // namespace
+
+std::unique_ptr<GlobalInputMonitor::Observation> ButtonPressObservers::observe(GlobalInputMonitor::PressHandler handler)
 {
     const int id = m_next++;
     m_handlers.emplace(id, std::move(handler));
-    return id;
+    if (m_handlers.size() == 1 && m_onObservingChanged) {
+        m_onObservingChanged(true);
+    }
+    return std::make_unique<WeakObservation>(weak_from_this(), [id](ButtonPressObservers& observers) {
+        observers.remove(id);
+    });
+}
+
+void ButtonPressObservers::remove(int id)
+{
+    if (m_handlers.erase(id) == 1 && m_handlers.empty() && m_onObservingChanged) {
+        m_onObservingChanged(false);
+    }
 }
 
 void ButtonPressObservers::deliver(GlobalInputMonitor::Button button)

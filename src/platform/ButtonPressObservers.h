@@ -2,21 +2,32 @@
 
 #include "platform/GlobalInputMonitor.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 
 namespace vq::platform {
 
-// The handlers of a global input monitor, by observation id.
-class ButtonPressObservers {
+// The handlers of a global input monitor, by observation. Observations refer to the handlers
+// weakly, so one that outlives its monitor (a replaced service) ends harmlessly.
+class ButtonPressObservers : public std::enable_shared_from_this<ButtonPressObservers> {
 public:
-    int add(GlobalInputMonitor::PressHandler handler);
-    void remove(int id) { m_handlers.erase(id); }
+    // Called with true when the first observation starts and false when the last one ends.
+    explicit ButtonPressObservers(std::function<void(bool observing)> onObservingChanged = {})
+        : m_onObservingChanged(std::move(onObservingChanged)) {}
+
+    // Adds a handler until the returned observation is destroyed. Own the observers through a
+    // shared_ptr.
+    std::unique_ptr<GlobalInputMonitor::Observation> observe(GlobalInputMonitor::PressHandler handler);
     bool empty() const { return m_handlers.empty(); }
     int size() const { return int(m_handlers.size()); }
     // Calls every handler; a handler may end any observation, its own included, while it runs.
     void deliver(GlobalInputMonitor::Button button);
 
 private:
+    void remove(int id);
+
+    std::function<void(bool observing)> m_onObservingChanged;
     int m_next = 1;
     std::map<int, GlobalInputMonitor::PressHandler> m_handlers;
 };

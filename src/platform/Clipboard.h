@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -70,5 +72,8 @@ public:
         return false;
     }
 };
+
+template <>
+std::shared_ptr<Clipboard> makeDefaultService<Clipboard>();
 
 } // namespace vq::platform

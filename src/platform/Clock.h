@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QtGlobal>
 
 #include <functional>
@@ -26,5 +28,8 @@ public:
     // Cancels a pending task; unknown or finished ids are ignored.
     virtual void cancel(TaskId id) = 0;
 };
+
+template <>
+std::shared_ptr<Clock> makeDefaultService<Clock>();
 
 } // namespace vq::platform

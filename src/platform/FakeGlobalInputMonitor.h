@@ -3,20 +3,25 @@
 #include "platform/ButtonPressObservers.h"
 #include "platform/GlobalInputMonitor.h"
 
+#include <memory>
+
 namespace vq::platform {
 
 // Presses come from the test.
 class FakeGlobalInputMonitor final : public GlobalInputMonitor {
 public:
     bool canObserve() const override { return true; }
-    std::unique_ptr<Observation> observeButtonPresses(PressHandler handler) override;
+    std::unique_ptr<Observation> observeButtonPresses(PressHandler handler) override
+    {
+        return m_observers->observe(std::move(handler));
+    }
 
     // Delivers a press to every observer, as the desktop would.
-    void press(Button button) { m_observers.deliver(button); }
-    int observerCount() const { return m_observers.size(); }
+    void press(Button button) { m_observers->deliver(button); }
+    int observerCount() const { return m_observers->size(); }
 
 private:
-    ButtonPressObservers m_observers;
+    std::shared_ptr<ButtonPressObservers> m_observers = std::make_shared<ButtonPressObservers>();
 };
 
 } // namespace vq::platform

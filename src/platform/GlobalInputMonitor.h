@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <functional>
 #include <memory>
 
@@ -26,5 +28,8 @@ public:
     // observing is not possible. Wheel steps are not presses.
     virtual std::unique_ptr<Observation> observeButtonPresses(PressHandler handler) = 0;
 };
+
+template <>
+std::shared_ptr<GlobalInputMonitor> makeDefaultService<GlobalInputMonitor>();
 
 } // namespace vq::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 namespace vq::platform {
 
 enum class HapticPattern { generic, alignment, levelChange };
@@ -14,5 +16,8 @@ public:
     // Performs the pattern at once.
     virtual void perform(HapticPattern pattern) = 0;
 };
+
+template <>
+std::shared_ptr<Haptics> makeDefaultService<Haptics>();
 
 } // namespace vq::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QObject>
 
 namespace vq::platform {
@@ -23,5 +25,8 @@ public:
 Q_SIGNALS:
     void pressed(quint32 id);
 };
+
+template <>
+std::shared_ptr<HotKeys> makeDefaultService<HotKeys>();
 
 } // namespace vq::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,9 @@ public:
     // True when path (absolute, clean) is the mount point of a mounted file system.
     virtual bool isMountPoint(const QString& path) const = 0;
 };
+
+template <>
+std::shared_ptr<Mounts> makeDefaultService<Mounts>();
 
 // The mount points listed in the text of a mountinfo file (field 5, octal escapes decoded).
 QStringList parseMountInfo(const QByteArray& mountInfo);

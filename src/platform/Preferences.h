@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -32,6 +34,9 @@ public:
 Q_SIGNALS:
     void changed(const QString& key);
 };
+
+template <>
+std::shared_ptr<Preferences> makeDefaultService<Preferences>();
 
 // Preferences held in memory only: the fake, and the base of the file-backed store.
 class MemoryPreferences : public Preferences {

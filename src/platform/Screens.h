@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include "platform/ScreenInfo.h"
 
 #include <QList>
@@ -31,5 +33,8 @@ Q_SIGNALS:
     // Screens were added, removed, moved or resized.
     void screensChanged();
 };
+
+template <>
+std::shared_ptr<Screens> makeDefaultService<Screens>();
 
 } // namespace vq::platform

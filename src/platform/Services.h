@@ -15,8 +15,9 @@ inline bool useFakes()
     return qgetenv("VORQUELL_PLATFORM") == "fake";
 }
 
-// Each service interface specialises this in its own .cpp: the Linux implementation, or the
-// fake when useFakes() says so.
+// The default implementation of a service: the Linux one, or the fake when useFakes() says so.
+// Each interface header declares its specialisation right after the interface, and the Linux
+// implementation's .cpp defines it.
 template <class Interface>
 std::shared_ptr<Interface> makeDefaultService();
 
@@ -44,6 +45,19 @@ Interface& service()
         slot = makeDefaultService<Interface>();
     }
     return *slot;
+}
+
+// The installed implementation, shared: for work that must stay with the implementation it
+// started on (a task scheduled on a clock is cancelled on that clock, even after a replacement).
+template <class Interface>
+std::shared_ptr<Interface> sharedService()
+{
+    std::lock_guard lock(ServiceSlot<Interface>::mutex());
+    auto& slot = ServiceSlot<Interface>::slot();
+    if (!slot) {
+        slot = makeDefaultService<Interface>();
+    }
+    return slot;
 }
 
 // Replaces a service (tests install fakes; the program installs nothing and gets the defaults).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QByteArray>
 
 #include <memory>
@@ -26,5 +28,8 @@ public:
     // A player for WAV data (16-bit PCM, mono or stereo); null when the data is not such WAV.
     virtual std::shared_ptr<SoundPlayer> createPlayer(const QByteArray& wav) = 0;
 };
+
+template <>
+std::shared_ptr<SoundOutput> makeDefaultService<SoundOutput>();
 
 } // namespace vq::platform

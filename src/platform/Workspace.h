@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -18,8 +20,6 @@ public:
     virtual bool reveal(const QString& path) = 0;
 };
 
-template <class Interface>
-std::shared_ptr<Interface> makeDefaultService();
 template <>
 std::shared_ptr<Workspace> makeDefaultService<Workspace>();
 

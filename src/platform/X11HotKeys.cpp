@@ -3,56 +3,39 @@
 #include "platform/FakeHotKeys.h"
 #include "platform/KeyCodes.h"
 #include "platform/Services.h"
+#include "platform/XcbConnection.h"
 
 #include <QMetaObject>
-#include <QSocketNotifier>
 
-#include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
 #define XK_MISCELLANY
 #include <X11/keysymdef.h>
 
-#include <cstdlib>
-#include <memory>
-
 namespace vq::platform {
 
-namespace {
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
-} // namespace
-
-X11HotKeys::X11HotKeys()
+X11HotKeys::X11HotKeys() : m_x(std::make_unique<XcbConnection>())
 {
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    if (!m_x->isConnected()) {
+        m_x.reset();
         return;  // no X server: every registration is refused
     }
-    m_connection = connection;
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && it.rem > 0; ++i) {
-        xcb_screen_next(&it);
-    }
-    m_root = it.data->root;
-    m_symbols = xcb_key_symbols_alloc(m_connection);
+    m_symbols = xcb_key_symbols_alloc(m_x->get());
     readModifierMasks();
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11HotKeys::readEvents);
+    m_x->watch(this, [this] { readEvents(); });
 }
 
 X11HotKeys::~X11HotKeys()
 {
-    if (m_connection) {
+    if (m_x) {
         unregisterAll();
         xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_connection);
     }
+}
+
+bool X11HotKeys::connected() const
+{
+    return m_x != nullptr;
 }
 
 // Which of Mod1..Mod5 carry Num Lock, Alt and Super on this server.
@@ -62,7 +45,7 @@ void X11HotKeys::readModifierMasks()
     m_altMask = XCB_MOD_MASK_1;
     m_superMask = XCB_MOD_MASK_4;
     XcbReply<xcb_get_modifier_mapping_reply_t> reply(
-        xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
+        xcb_get_modifier_mapping_reply(m_x->get(), xcb_get_modifier_mapping(m_x->get()), nullptr));
     if (!reply) {
         return;
     }
@@ -100,7 +83,7 @@ QList<std::uint8_t> X11HotKeys::xKeyCodesFor(quint16 keyCode) const
     if (!keysym || !m_symbols) {
         return result;
     }
-    std::unique_ptr<xcb_keycode_t, FreeDeleter> codes(xcb_key_symbols_get_keycode(m_symbols, *keysym));
+    XcbReply<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(m_symbols, *keysym));
     for (const xcb_keycode_t* c = codes.get(); c && *c != XCB_NO_SYMBOL; ++c) {
         if (!result.contains(*c)) {
             result.append(*c);
@@ -149,13 +132,13 @@ bool X11HotKeys::grab(Grab& grab)
     QList<xcb_void_cookie_t> cookies;
     for (std::uint8_t code : std::as_const(grab.xKeyCodes)) {
         for (std::uint16_t lock : lockVariants()) {
-            cookies.append(xcb_grab_key_checked(m_connection, 1, m_root, grab.mask | lock, code,
+            cookies.append(xcb_grab_key_checked(m_x->get(), 1, m_x->root(), grab.mask | lock, code,
                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         }
     }
     bool refused = false;
     for (const auto& cookie : std::as_const(cookies)) {
-        if (XcbReply<xcb_generic_error_t> error{xcb_request_check(m_connection, cookie)}) {
+        if (XcbReply<xcb_generic_error_t> error{xcb_request_check(m_x->get(), cookie)}) {
             refused = true;
         }
     }
@@ -171,15 +154,15 @@ void X11HotKeys::ungrab(const Grab& grab)
 {
     for (std::uint8_t code : grab.xKeyCodes) {
         for (std::uint16_t lock : lockVariants()) {
-            xcb_ungrab_key(m_connection, code, m_root, grab.mask | lock);
+            xcb_ungrab_key(m_x->get(), code, m_x->root(), grab.mask | lock);
         }
     }
-    xcb_flush(m_connection);
+    xcb_flush(m_x->get());
 }
 
 bool X11HotKeys::registerHotKey(quint32 id, quint16 keyCode, quint32 modifiers)
 {
-    if (!m_connection) {
+    if (!m_x) {
         return false;
     }
     Grab g{id, keyCode, modifiers, {}, 0};
@@ -192,7 +175,7 @@ bool X11HotKeys::registerHotKey(quint32 id, quint16 keyCode, quint32 modifiers)
 
 void X11HotKeys::unregisterAll()
 {
-    if (!m_connection) {
+    if (!m_x) {
         return;
     }
     for (const Grab& g : std::as_const(m_grabs)) {
@@ -203,11 +186,11 @@ void X11HotKeys::unregisterAll()
 
 bool X11HotKeys::isKeyDown(quint16 keyCode) const
 {
-    if (!m_connection) {
+    if (!m_x) {
         return false;
     }
     XcbReply<xcb_query_keymap_reply_t> keymap(
-        xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr));
+        xcb_query_keymap_reply(m_x->get(), xcb_query_keymap(m_x->get()), nullptr));
     if (!keymap) {
         return false;
     }
@@ -221,10 +204,10 @@ bool X11HotKeys::isKeyDown(quint16 keyCode) const
 
 void X11HotKeys::readEvents()
 {
-    if (!m_connection) {
+    if (!m_x) {
         return;
     }
-    while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
+    for (const XcbEvent& event : m_x->takeEvents()) {
         switch (event->response_type & 0x7f) {
         case XCB_KEY_PRESS: {
             const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event.get());
@@ -265,7 +248,7 @@ void X11HotKeys::regrabMovedKeys()
         }
         for (std::uint8_t code : std::as_const(g.xKeyCodes)) {
             for (std::uint16_t lock : oldVariants) {
-                xcb_ungrab_key(m_connection, code, m_root, g.mask | lock);
+                xcb_ungrab_key(m_x->get(), code, m_x->root(), g.mask | lock);
             }
         }
         grab(g);

@@ -5,12 +5,13 @@
 #include <QList>
 
 #include <cstdint>
+#include <memory>
 
-class QSocketNotifier;
-struct xcb_connection_t;
 struct _XCBKeySymbols;
 
 namespace vq::platform {
+
+class XcbConnection;
 
 // Hot keys on X11: each combination is a passive key grab on the root window, made for the
 // four states of Caps Lock and Num Lock so the locks do not get in the way. The grabs live on
@@ -26,7 +27,7 @@ public:
     void unregisterAll() override;
     bool isKeyDown(quint16 keyCode) const override;
 
-    bool connected() const { return m_connection != nullptr; }
+    bool connected() const;
 
 private:
     struct Grab {
@@ -47,10 +48,8 @@ private:
     void regrabMovedKeys();
     void handleKeyPress(std::uint8_t xKeyCode, std::uint16_t state, std::uint32_t time);
 
-    xcb_connection_t* m_connection = nullptr;
-    std::uint32_t m_root = 0;
+    std::unique_ptr<XcbConnection> m_x;
     _XCBKeySymbols* m_symbols = nullptr;
-    QSocketNotifier* m_notifier = nullptr;
     QList<Grab> m_grabs;
     std::uint16_t m_numLockMask = 0;
     std::uint16_t m_altMask = 0;

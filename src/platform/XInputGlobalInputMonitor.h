@@ -3,10 +3,11 @@
 #include "platform/ButtonPressObservers.h"
 #include "platform/GlobalInputMonitor.h"
 
-class QSocketNotifier;
-struct xcb_connection_t;
+#include <memory>
 
 namespace vq::platform {
+
+class XcbConnection;
 
 // Raw button events of XInput 2 on the root window, read on a connection of its own: raw events
 // reach every client that asks for them, whatever grabs are active, and take nothing away.
@@ -15,19 +16,16 @@ public:
     XInputGlobalInputMonitor();
     ~XInputGlobalInputMonitor() override;
 
-    bool canObserve() const override { return m_connection != nullptr; }
+    bool canObserve() const override { return m_x != nullptr; }
     std::unique_ptr<Observation> observeButtonPresses(PressHandler handler) override;
 
 private:
-    class XObservation;
     void select(bool on);
     void readEvents();
 
-    xcb_connection_t* m_connection = nullptr;
-    unsigned m_root = 0;
+    std::unique_ptr<XcbConnection> m_x;
     int m_opcode = 0;
-    QSocketNotifier* m_notifier = nullptr;
-    ButtonPressObservers m_observers;
+    std::shared_ptr<ButtonPressObservers> m_observers;
 };
 
 } // namespace vq::platform

@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/RGBABitmap.h"
+#include "scroll/ScrollLog.h"
 
 #include <algorithm>
 
@@ -48,6 +49,7 @@ SampledFrame sampleColumns(const QImage& image)
     if (!packedRgb && !rgbaBytes) {
         source = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
         if (source.isNull()) {
+            qCWarning(lcScroll) << "a frame of" << image.size() << "could not be converted for sampling";
             throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
         }
     }

@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/RGBABitmap.h"
+#include "scroll/ScrollLog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,7 @@ constexpr qint64 kPixelBudget = 96'000'000;
 
 [[noreturn]] void throwInvalidRegion()
 {
+    qCWarning(lcScroll) << "a frame does not fit the strips stitched so far";
     throw PirkError(localized(QStringLiteral("拼接区域无效")));
 }
 
@@ -53,6 +55,7 @@ void copyRowsAsRGBA(const QImage& part, QImage& canvas, int top)
     } else {
         const QImage rgba = part.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
         if (rgba.isNull()) {
+            qCWarning(lcScroll) << "a strip of" << part.size() << "could not be converted for composing";
             throw PirkError(localized(QStringLiteral("图像处理失败")));
         }
         copyRowsAsRGBA(rgba, canvas, top);

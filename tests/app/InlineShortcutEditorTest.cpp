@@ -102,7 +102,7 @@ TEST_F(InlineShortcutEditorTest, ATypedCombinationIsSavedGrabbedAndGuarded)
     EXPECT_FALSE(editor->isRecording());
     EXPECT_EQ(manager->bindings()[0], ShortcutBinding({40, kCtrlAlt}));
     EXPECT_EQ(button(0)->text(), "Ctrl+Alt+K");
-    EXPECT_EQ(status, L("已保存：") + "Ctrl+Alt+K");
+    EXPECT_EQ(status, L("已保存：{0}", {"Ctrl+Alt+K"}));
     EXPECT_EQ(sounds.last(), FeedbackEvent::toggleOn);
     EXPECT_FALSE(manager->isPaused());
     EXPECT_TRUE(stored().has_value());
@@ -205,7 +205,7 @@ TEST_F(InlineShortcutEditorTest, ResetPutsTheDefaultBackOrKeepsTheSetWhenItCanno
     fields[0]->resetButton()->click();
     EXPECT_EQ(manager->bindings(), defaultShortcutBindings());
     EXPECT_EQ(sounds.last(), FeedbackEvent::undo);
-    EXPECT_EQ(status, L("已恢复：") + "Ctrl+Alt+S");
+    EXPECT_EQ(status, L("已恢复：{0}", {"Ctrl+Alt+S"}));
     EXPECT_FALSE(fields[0]->resetButton()->isVisibleTo(&menu));
 
     // Area capture moved to Ctrl+Alt+K, and its default now used by timed capture.
@@ -234,7 +234,7 @@ TEST_F(InlineShortcutEditorTest, ButtonsShowConflictsAndTheirAccessibleTexts)
     EXPECT_EQ(button(3)->accessibleDescription(), L("快捷键冲突"));
     EXPECT_EQ(button(3)->toolTip(), L("此快捷键被系统或其他应用占用，请点击重新设置。"));
     EXPECT_EQ(button(2)->accessibleDescription(), "Ctrl+Alt+F");
-    EXPECT_EQ(button(2)->accessibleName(), L("修改") + shortcutActionTitles()[2] + L("快捷键"));
+    EXPECT_EQ(button(2)->accessibleName(), L("修改{0}快捷键", {shortcutActionTitles()[2]}));
     EXPECT_EQ(button(2)->objectName(), "vorquell-inline-shortcut-2");
     button(2)->click();
     EXPECT_EQ(button(2)->accessibleDescription(), L("正在录入"));

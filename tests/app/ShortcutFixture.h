@@ -26,12 +26,7 @@ inline QString L(const char* key, const QVariantList& args = {})
 // Preferences, hot keys and time in memory, and a manager made on them on demand.
 class ShortcutFixture : public ::testing::Test {
 protected:
-    ShortcutFixture() { platform::installService<platform::Clock>(clock); }
-    ~ShortcutFixture() override
-    {
-        manager.reset();
-        platform::installService<platform::Clock>(nullptr);
-    }
+    ~ShortcutFixture() override { manager.reset(); }
 
     ShortcutManager& makeManager()
     {
@@ -42,6 +37,7 @@ protected:
     std::optional<QByteArray> stored() const { return preferences.dataValue(kShortcutsPreferenceKey); }
 
     std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> clockGuard{clock};
     platform::MemoryPreferences preferences;
     platform::FakeHotKeys hotKeys;
     std::unique_ptr<ShortcutManager> manager;

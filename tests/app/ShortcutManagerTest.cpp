@@ -185,3 +185,21 @@ TEST_F(ShortcutManagerTest, HeldKeyGuardEndsWhenTheKeyIsUpOrAfterFourSeconds)
     EXPECT_FALSE(m.ignoresHotKeys());
     EXPECT_EQ(clock->pendingCount(), 0);
 }
+
+// The guard polls on the clock it started on and stops there, even when the clock service is
+// replaced meanwhile (as tests and the program's start-up do).
+TEST_F(ShortcutManagerTest, HeldKeyGuardStopsOnTheClockItStartedOn)
+{
+    auto& m = makeManager();
+    hotKeys.setKeyDown(40, true);
+    m.holdCapturedKey(40);
+    ASSERT_EQ(clock->pendingCount(), 1);
+    {
+        auto other = std::make_shared<platform::FakeClock>(5000.0);
+        platform::ScopedService<platform::Clock> replaced(other);
+        m.releaseCapturedKey(40);
+        EXPECT_EQ(other->pendingCount(), 0);
+    }
+    EXPECT_EQ(clock->pendingCount(), 0) << "the poll went on after the guard ended";
+    EXPECT_FALSE(m.ignoresHotKeys());
+}

@@ -20,21 +20,6 @@ using E = FeedbackEvent;
 // A fresh AppFeedback on fake time, memory preferences, a fake sound device and fake haptics.
 class AppFeedback : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        vq::platform::installService<vq::platform::Clock>(clock);
-        vq::platform::installService<vq::platform::Preferences>(preferences);
-        vq::platform::installService<vq::platform::SoundOutput>(sound);
-        vq::platform::installService<vq::platform::Haptics>(haptics);
-    }
-    void TearDown() override
-    {
-        vq::platform::installService<vq::platform::Clock>(nullptr);
-        vq::platform::installService<vq::platform::Preferences>(nullptr);
-        vq::platform::installService<vq::platform::SoundOutput>(nullptr);
-        vq::platform::installService<vq::platform::Haptics>(nullptr);
-    }
-
     // The events whose sound started, recognised by their rendered data.
     QList<E> soundsPlayed() const
     {
@@ -62,6 +47,10 @@ protected:
     std::shared_ptr<vq::platform::MemoryPreferences> preferences = std::make_shared<vq::platform::MemoryPreferences>();
     std::shared_ptr<vq::platform::FakeSoundOutput> sound = std::make_shared<vq::platform::FakeSoundOutput>();
     std::shared_ptr<vq::platform::FakeHaptics> haptics = std::make_shared<vq::platform::FakeHaptics>();
+    vq::platform::ScopedService<vq::platform::Clock> clockGuard{clock};
+    vq::platform::ScopedService<vq::platform::Preferences> preferencesGuard{preferences};
+    vq::platform::ScopedService<vq::platform::SoundOutput> soundGuard{sound};
+    vq::platform::ScopedService<vq::platform::Haptics> hapticsGuard{haptics};
     vq::AppFeedback feedback;
 };
 
@@ -88,7 +77,7 @@ TEST_F(AppFeedback, RepeatsAreThrottledPerEventAndAFailureMutesTheRest)
     for (const auto& c : cases) {
         // A fresh sound device and feedback per case; the clock moves on.
         sound = std::make_shared<vq::platform::FakeSoundOutput>();
-        vq::platform::installService<vq::platform::SoundOutput>(sound);
+        vq::platform::ScopedService<vq::platform::SoundOutput> caseSound(sound);
         vq::AppFeedback fresh;
         for (const auto& [delay, event] : c.steps) {
             clock->advance(delay);

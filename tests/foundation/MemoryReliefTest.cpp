@@ -15,39 +15,39 @@ using vq::MemoryReliefStage;
 
 class MemoryRelief : public ::testing::Test {
 protected:
-    vq::platform::FakeClock clock;
+    std::shared_ptr<vq::platform::FakeClock> clock = std::make_shared<vq::platform::FakeClock>();
     vq::MemoryRelief relief{clock};
     QList<double> runs;  // uptimes of reliefs
 
     void SetUp() override
     {
-        relief.addHandler(MemoryReliefStage::skinImages, [this] { runs.append(clock.uptime()); });
+        relief.addHandler(MemoryReliefStage::skinImages, [this] { runs.append(clock->uptime()); });
     }
 };
 
 TEST_F(MemoryRelief, ABurstOfClosingsLeadsToOneReliefAfterTheLast)
 {
-    const double start = clock.uptime();
+    const double start = clock->uptime();
     relief.schedule(1.5);  // the editor closes
-    clock.advance(0.8);
+    clock->advance(0.8);
     relief.schedule(1.5);  // the comparison window closes
-    clock.advance(1.49);
+    clock->advance(1.49);
     EXPECT_TRUE(runs.isEmpty());
-    clock.advance(0.02);
+    clock->advance(0.02);
     ASSERT_EQ(runs.size(), 1);
     EXPECT_NEAR(runs[0], start + 2.3, 1e-9);
     EXPECT_FALSE(relief.isPending());
-    clock.advance(10);
+    clock->advance(10);
     EXPECT_EQ(runs.size(), 1);
 }
 
 TEST_F(MemoryRelief, ALaterShorterScheduleSupersedesTheLaunchRelief)
 {
-    const double start = clock.uptime();
+    const double start = clock->uptime();
     relief.schedule(8);
-    clock.advance(3);
+    clock->advance(3);
     relief.schedule(2);  // a popup menu closes
-    clock.advance(20);
+    clock->advance(20);
     ASSERT_EQ(runs.size(), 1);
     EXPECT_NEAR(runs[0], start + 5, 1e-9);
 }
@@ -73,6 +73,36 @@ TEST_F(MemoryRelief, HandlersRunByStageThenByRegistrationAndCanBeRemoved)
     EXPECT_EQ(order, (QStringList{"motion", "feedback"}));
 }
 
+// The clock service is replaced between schedules (tests do, one after another): the pending
+// relief is cancelled on the clock it went to, and nothing is left on a clock after the relief goes.
+TEST(MemoryReliefOnTheClockService, CancelsOnTheClockTheTaskWentTo)
+{
+    using vq::platform::Clock;
+    using vq::platform::FakeClock;
+    using vq::platform::ScopedService;
+    const auto first = std::make_shared<FakeClock>();
+    const auto second = std::make_shared<FakeClock>();
+    int runs = 0;
+    {
+        vq::MemoryRelief relief;
+        relief.addHandler(MemoryReliefStage::skinImages, [&] { ++runs; });
+        {
+            ScopedService<Clock> guard(first);
+            relief.schedule(1);
+        }
+        ScopedService<Clock> guard(second);
+        relief.schedule(1);
+        EXPECT_EQ(first->pendingCount(), 0);
+        second->advance(1.1);
+        EXPECT_EQ(runs, 1);
+
+        relief.schedule(1);
+    }
+    EXPECT_EQ(second->pendingCount(), 0) << "a relief that is gone left its task behind";
+    second->advance(2);
+    EXPECT_EQ(runs, 1);
+}
+
 TEST(SharedMemoryRelief, TrimsTheSkinImagesButKeepsTheStatusLogo)
 {
     ASSERT_TRUE(vq::skinImage("status-logo"));
@@ -85,10 +115,11 @@ TEST(SharedMemoryRelief, EmptiesTheSharedFeedbackOnTheClockService)
 {
     auto clock = std::make_shared<vq::platform::FakeClock>();
     auto sound = std::make_shared<vq::platform::FakeSoundOutput>();
-    vq::platform::installService<vq::platform::Clock>(clock);
-    vq::platform::installService<vq::platform::SoundOutput>(sound);
-    vq::platform::installService<vq::platform::Preferences>(std::make_shared<vq::platform::MemoryPreferences>());
-    vq::platform::installService<vq::platform::Haptics>(std::make_shared<vq::platform::FakeHaptics>());
+    using vq::platform::ScopedService;
+    ScopedService<vq::platform::Clock> clockGuard(clock);
+    ScopedService<vq::platform::SoundOutput> soundGuard(sound);
+    ScopedService<vq::platform::Preferences> preferencesGuard(std::make_shared<vq::platform::MemoryPreferences>());
+    ScopedService<vq::platform::Haptics> hapticsGuard(std::make_shared<vq::platform::FakeHaptics>());
 
     vq::AppFeedback& feedback = vq::AppFeedback::shared();
     feedback.play(vq::FeedbackEvent::save);
@@ -99,11 +130,6 @@ TEST(SharedMemoryRelief, EmptiesTheSharedFeedbackOnTheClockService)
     // Nothing from before the relief throttles the next save.
     feedback.play(vq::FeedbackEvent::save);
     EXPECT_EQ(sound->players().size(), 2);
-
-    vq::platform::installService<vq::platform::Clock>(nullptr);
-    vq::platform::installService<vq::platform::SoundOutput>(nullptr);
-    vq::platform::installService<vq::platform::Preferences>(nullptr);
-    vq::platform::installService<vq::platform::Haptics>(nullptr);
 }
 
 } // namespace

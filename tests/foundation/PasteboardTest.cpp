@@ -15,14 +15,9 @@ class PasteboardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::installService<platform::Clipboard>(clipboard);
         clipboard->setExternalContents({{"text/plain", "the user's text"}});
     }
-    void TearDown() override
-    {
-        platform::installService<platform::Clipboard>(nullptr);
-        setRetainedLazyPNGProviderReset({});
-    }
+    void TearDown() override { setRetainedLazyPNGProviderReset({}); }
 
     static QImage sample()
     {
@@ -32,6 +27,7 @@ protected:
     }
 
     std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
+    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
 };
 
 } // namespace

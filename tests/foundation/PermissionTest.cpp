@@ -37,14 +37,9 @@ namespace {
 
 class PermissionAlertTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::installService<platform::Workspace>(workspace);
-        overrideUILanguagesForTesting(QStringList{});
-    }
+    void SetUp() override { overrideUILanguagesForTesting(QStringList{}); }
     void TearDown() override
     {
-        platform::installService<platform::Workspace>(nullptr);
         setPermissionAlertRunner({});
         overrideUILanguagesForTesting(std::nullopt);
     }
@@ -58,6 +53,7 @@ protected:
     }
 
     std::shared_ptr<platform::FakeWorkspace> workspace = std::make_shared<platform::FakeWorkspace>();
+    platform::ScopedService<platform::Workspace> workspaceGuard{workspace};
     std::vector<PermissionAlertContent> shown;
 };
 

@@ -20,18 +20,8 @@ namespace {
 
 class SaveImageTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::installService<platform::Preferences>(preferences);
-        platform::installService<platform::Mounts>(mounts);
-        overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
-    }
-    void TearDown() override
-    {
-        platform::installService<platform::Preferences>(nullptr);
-        platform::installService<platform::Mounts>(nullptr);
-        overrideUILanguagesForTesting(std::nullopt);
-    }
+    void SetUp() override { overrideUILanguagesForTesting(QStringList{QStringLiteral("en")}); }
+    void TearDown() override { overrideUILanguagesForTesting(std::nullopt); }
 
     static QImage sample()
     {
@@ -47,6 +37,8 @@ protected:
     test::TempHome home;
     std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
     std::shared_ptr<platform::FakeMounts> mounts = std::make_shared<platform::FakeMounts>();
+    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
+    platform::ScopedService<platform::Mounts> mountsGuard{mounts};
 };
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using vq::platform::FakeScreens;
@@ -20,14 +22,14 @@ protected:
         screens = std::make_shared<FakeScreens>();
         screens->setScreens({FakeScreens::display(7, QRectF(0, 0, 1440, 900), 2.0),
                              FakeScreens::display(3, QRectF(1440, 0, 1920, 1080))});
-        vq::platform::installService<vq::platform::Screens>(screens);
+        screensGuard.emplace(screens);
     }
-    void TearDown() override { vq::platform::installService<vq::platform::Screens>(nullptr); }
 
     vq::ScreenRef left() const { return screens->screens().at(0); }
     vq::ScreenRef right() const { return screens->screens().at(1); }
 
     std::shared_ptr<FakeScreens> screens;
+    std::optional<vq::platform::ScopedService<vq::platform::Screens>> screensGuard;
 };
 
 TEST_F(ScreenLookup, PointsFindTheirScreenWithHalfOpenFramesAndAOnePointMargin)

@@ -1,6 +1,9 @@
 // A small program that shows the popup menu on a real X server, for end-to-end tests and for a
 // person to look at. It prints every action it runs ("ACTION name"), when its menu closes
-// ("DISMISSED") and when a submenu opens or closes ("SUBMENU open|closed").
+// ("DISMISSED"), when a submenu opens or closes ("SUBMENU open|closed"), which of its windows has
+// the keyboard ("FOCUS menu <n>" for the n-th menu opened, "FOCUS submenu", "FOCUS none") and
+// every key press that reaches it ("KEY <X key code>"), so a script sends a key only when the
+// window it is meant for has the keyboard, and the next one after this one was handled.
 //   menu_demo --look modern|compact|classic [--dark] [--anchor X,Y] [--screenshot FILE] [--reopen]
 //   menu_demo --target X,Y      a plain window that prints "TARGET-CLICK" when clicked
 #include "skin/FloatingWindow.h"
@@ -9,6 +12,7 @@
 #include "skin/menu/PirkMenuView.h"
 #include "skin/menu/PirkPopup.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -17,6 +21,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <iostream>
 #include <memory>
@@ -98,6 +105,23 @@ PirkMenuRows contextRows()
     return rows;
 }
 
+// Reports key presses as they reach the program, before Qt handles them (the menu takes its keys
+// as shortcut overrides, so no widget-level event shows them all): X events are handled one after
+// another, so a key a script sends after this line is handled after this key.
+class KeyReporter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType == "xcb_generic_event_t") {
+            const auto* event = static_cast<const xcb_generic_event_t*>(message);
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+                say("KEY " + std::to_string(reinterpret_cast<const xcb_key_press_event_t*>(event)->detail));
+            }
+        }
+        return false;
+    }
+};
+
 class Target : public QWidget {
 protected:
     void mousePressEvent(QMouseEvent*) override { say("TARGET-CLICK"); }
@@ -144,8 +168,24 @@ int main(int argc, char** argv)
     const QString screenshot = parser.value("screenshot");
 
     std::unique_ptr<PirkPopup, void (*)(PirkPopup*)> popup(nullptr, [](PirkPopup* p) { p->deleteLater(); });
+    int opened = 0;
+    KeyReporter keyReporter;
+    app.installNativeEventFilter(&keyReporter);
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, [&](QWindow* window) {
+        const auto windowOf = [](PirkPopup* p) { return p ? p->panel()->windowHandle() : nullptr; };
+        if (!window) {
+            say("FOCUS none");
+        } else if (window == windowOf(popup.get())) {
+            say("FOCUS menu " + std::to_string(opened));
+        } else if (popup && window == windowOf(popup->submenuPopup())) {
+            say("FOCUS submenu");
+        } else {
+            say("FOCUS other");
+        }
+    });
     std::function<void()> open;
     open = [&] {
+        ++opened;
         popup.reset(new PirkPopup(compact ? contextRows() : statusRows(), light, compact, nullptr, modern, anchor));
         popup->onDismiss = [&] {
             say("DISMISSED");

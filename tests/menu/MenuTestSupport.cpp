@@ -1,14 +1,12 @@
 #include "menu/MenuTestSupport.h"
 
-#include "platform/Services.h"
 #include "skin/SkinTestSupport.h"
 
 namespace vq::test {
 
-MenuFixture::MenuFixture() : m_clock(std::make_shared<platform::FakeClock>())
+MenuFixture::MenuFixture() : m_clock(std::make_shared<platform::FakeClock>()), m_clockGuard(m_clock)
 {
     pinInterfaceFont();
-    platform::installService<platform::Clock>(m_clock);
     MenuServices& services = menuServices();
     services.playRequestCount = [this] { return m_requests; };
     services.play = [this](MenuSound sound) {
@@ -21,7 +19,6 @@ MenuFixture::MenuFixture() : m_clock(std::make_shared<platform::FakeClock>())
 MenuFixture::~MenuFixture()
 {
     resetMenuServices();
-    platform::installService<platform::Clock>(nullptr);
 }
 
 } // namespace vq::test

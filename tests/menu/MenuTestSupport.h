@@ -24,6 +24,7 @@ public:
 
 private:
     std::shared_ptr<platform::FakeClock> m_clock;
+    platform::ScopedService<platform::Clock> m_clockGuard;
     quint64 m_requests = 0;
     QList<MenuSound> m_sounds;
     QList<double> m_reliefs;

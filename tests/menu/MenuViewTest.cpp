@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace vq;
 
 namespace {
@@ -45,6 +47,25 @@ public:
     QList<int> begun;
     QList<bool> cancels;
     int refreshes = 0;
+};
+
+// What a host saw, kept where a menu that releases the host cannot take it along.
+struct HostTrace {
+    QList<int> created;
+    bool released = false;
+};
+
+class TracedShortcutHost : public FakeShortcutHost {
+public:
+    explicit TracedShortcutHost(std::shared_ptr<HostTrace> trace) : m_trace(std::move(trace)) {}
+    ~TracedShortcutHost() override
+    {
+        m_trace->created = created;
+        m_trace->released = true;
+    }
+
+private:
+    std::shared_ptr<HostTrace> m_trace;
 };
 
 struct Recorder {
@@ -233,10 +254,11 @@ TEST_F(MenuViewTest, ShortcutFieldsOnlyInNonCompactMenusWithAHostAndAValidIndex)
     fake->recording = true;
     EXPECT_TRUE(view->handleKeyDown(MenuKey::other));
 
-    auto compactHost = std::make_unique<FakeShortcutHost>();
-    FakeShortcutHost* compactFake = compactHost.get();
-    auto compact = makeView(rows, true, {}, std::move(compactHost));
-    EXPECT_TRUE(compactFake->created.isEmpty());
+    // A compact menu makes no fields and lets the host go at once.
+    auto trace = std::make_shared<HostTrace>();
+    auto compact = makeView(rows, true, {}, std::make_unique<TracedShortcutHost>(trace));
+    EXPECT_TRUE(trace->released);
+    EXPECT_TRUE(trace->created.isEmpty());
     EXPECT_EQ(compact->shortcutHost(), nullptr);
 
     view->teardown();

@@ -24,11 +24,9 @@ class PirkPopupTest : public ::testing::Test {
 protected:
     PirkPopupTest()
     {
-        platform::installService<platform::GlobalInputMonitor>(input);
         const QRectF screen(QGuiApplication::primaryScreen()->geometry());
         menuServices().visibleFrameAt = [screen](QPointF) { return std::optional<QRectF>(screen); };
     }
-    ~PirkPopupTest() override { platform::installService<platform::GlobalInputMonitor>(nullptr); }
 
     std::unique_ptr<PirkPopup> present(PirkMenuRows rows, QPointF anchor = {300, 500})
     {
@@ -51,6 +49,7 @@ protected:
 
     test::MenuFixture fixture;
     std::shared_ptr<platform::FakeGlobalInputMonitor> input = std::make_shared<platform::FakeGlobalInputMonitor>();
+    platform::ScopedService<platform::GlobalInputMonitor> inputGuard{input};
     QStringList log;
     int dismissals = 0;
 

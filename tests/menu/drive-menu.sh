@@ -13,52 +13,73 @@ count() { grep -c -x -- "$1" "$2" 2>/dev/null || true; }
 # Waits until the line has been printed n times in total.
 wait_for() {
   local line="$1" n="${2:-1}" file="${3:-$log}"
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 200); do
     [ "$(count "$line" "$file")" -ge "$n" ] && return 0
     sleep 0.05
   done
   fail "waited for '$line' (x$n)"
 }
-keys() { for k in "$@"; do xdotool key "$k"; sleep 0.08; done; }
+# Waits until the demo's window named (e.g. "menu 3", "submenu") has the keyboard.
+wait_focus() {
+  for _ in $(seq 1 200); do
+    [ "$(grep '^FOCUS ' "$log" | tail -n1)" = "FOCUS $1" ] && return 0
+    sleep 0.05
+  done
+  fail "waited for the keyboard to reach the $1"
+}
+# Presses each key once its predecessor has reached the demo's window.
+keys() {
+  for k in "$@"; do
+    local before; before=$(grep -c '^KEY ' "$log" || true)
+    xdotool key "$k"
+    for _ in $(seq 1 200); do
+      [ "$(grep -c '^KEY ' "$log" || true)" -gt "$before" ] && continue 2
+      sleep 0.05
+    done
+    fail "the key $k did not arrive"
+  done
+}
 
 "$demo" --target 60,600 >"$tlog" 2>&1 & target_pid=$!
 wait_for "READY target" 1 "$tlog"
 "$demo" --look modern --anchor 500,80 --reopen >"$log" 2>&1 & menu_pid=$!
 wait_for "READY menu" 1
-sleep 0.3
+wait_focus "menu 1"
 
 # Down from nothing takes the first row, the second Down the next; Return runs it and closes.
 keys Down Down Return
-wait_for "ACTION fullscreen"; wait_for "DISMISSED" 1; wait_for "READY menu" 2; sleep 0.3
+wait_for "ACTION fullscreen"; wait_for "DISMISSED" 1; wait_for "READY menu" 2; wait_focus "menu 2"
 
 # Up from nothing takes the last row; Down wraps to the first.
 keys Up Down Return
-wait_for "ACTION area"; wait_for "DISMISSED" 2; wait_for "READY menu" 3; sleep 0.3
+wait_for "ACTION area"; wait_for "DISMISSED" 2; wait_for "READY menu" 3; wait_focus "menu 3"
 
 # The disabled row is skipped: the third Down lands on the submenu row; Right opens it with the
 # keyboard in it; Down and Return choose its second row.
 keys Down Down Down Right
-wait_for "SUBMENU open" 1
+wait_for "SUBMENU open" 1; wait_focus submenu
 keys Down Return
-wait_for "ACTION jpeg"; wait_for "DISMISSED" 3; wait_for "READY menu" 4; sleep 0.3
+wait_for "ACTION jpeg"; wait_for "DISMISSED" 3; wait_for "READY menu" 4; wait_focus "menu 4"
 
 # Esc in the submenu closes only the submenu; Left goes back too; Esc in the root closes the menu.
 keys Down Down Down Right
-wait_for "SUBMENU open" 2
+wait_for "SUBMENU open" 2; wait_focus submenu
 keys Escape
-wait_for "SUBMENU closed" 2
+wait_for "SUBMENU closed" 2; wait_focus "menu 4"
 [ "$(count DISMISSED "$log")" -eq 3 ] || fail "Esc in the submenu closed the whole menu"
 keys Right
-wait_for "SUBMENU open" 3
+wait_for "SUBMENU open" 3; wait_focus submenu
 keys Left
-wait_for "SUBMENU closed" 3
-# The switch row keeps the menu open.
+wait_for "SUBMENU closed" 3; wait_focus "menu 4"
+# The switch row keeps the menu open: the Esc that follows still reaches it and closes it.
 keys Down Return
 wait_for "ACTION sound-off"
-sleep 0.3
-[ "$(count DISMISSED "$log")" -eq 3 ] || fail "a switch closed the menu"
 keys Escape
-wait_for "DISMISSED" 4; wait_for "READY menu" 5; sleep 0.3
+wait_for "DISMISSED" 4
+# The fourth close comes after the switch's action and after a key that followed it.
+awk '/^ACTION sound-off$/ { action = NR } /^KEY / && action { key = NR }
+     /^DISMISSED$/ && ++closes == 4 { exit !(action && key > action) }' "$log" || fail "a switch closed the menu"
+wait_for "READY menu" 5; wait_focus "menu 5"
 
 # Resting the pointer on the submenu row opens the submenu after the hover delay.
 geometry=$(xdotool search --sync --onlyvisible --name "Vorquell" getwindowgeometry --shell | head -5)

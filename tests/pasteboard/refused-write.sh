@@ -22,7 +22,7 @@ printf 'previous text' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 & 
 for _ in $(seq 1 100); do
   [ "$(timeout 1 xclip -selection clipboard -o 2>/dev/null || true)" = "previous text" ] && break; sleep 0.05
 done
-sleep 0.1
+[ "$(timeout 1 xclip -selection clipboard -o 2>/dev/null || true)" = "previous text" ] || { echo "xclip never took the clipboard"; exit 1; }
 touch "$dir/go"
 
 status=0; wait "$probe_pid" || status=$?; probe_pid=""

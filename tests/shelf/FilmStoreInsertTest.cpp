@@ -60,8 +60,9 @@ TEST_F(FilmStoreInsert, KeepsNewestFirstWithTheLaterOfEqualDatesInFront)
     for (const FilmRecord& record : {a, b, c, d}) {
         store.insert(record);
     }
-    EXPECT_EQ(idsOf(store.records()), (QList<QUuid>{b.id, d.id, c.id, a.id}));
-    EXPECT_EQ(idsOf(reopen().records()), idsOf(m_store->records()));
+    const QList<QUuid> order = idsOf(store.records());
+    EXPECT_EQ(order, (QList<QUuid>{b.id, d.id, c.id, a.id}));
+    EXPECT_EQ(idsOf(reopen().records()), order);
 }
 
 TEST_F(FilmStoreInsert, AppendImageStoresThePosterAndTheRecord)
@@ -73,7 +74,7 @@ TEST_F(FilmStoreInsert, AppendImageStoresThePosterAndTheRecord)
     const QUuid pastedId = store.appendImage(filledImage(8, 8, Qt::green), true, handedPng, 200);
 
     ASSERT_EQ(idsOf(store.records()), (QList<QUuid>{pastedId, capturedId}));
-    const FilmRecord& captured = store.records()[1];
+    const FilmRecord captured = store.records()[1];  // a copy: reopening destroys the store's records
     EXPECT_EQ(captured.created, 123.5);
     EXPECT_EQ(captured.width, 64);
     EXPECT_EQ(captured.height, 48);

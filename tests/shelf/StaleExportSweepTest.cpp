@@ -31,7 +31,7 @@ TEST(StaleExportSweep, RemovesHandOutCopiesOlderThanADay)
 {
     test::TempHome home;
     auto clock = std::make_shared<platform::FakeClock>(1000.0, 2'000'000'000.0);
-    platform::installService<platform::Clock>(clock);
+    platform::ScopedService<platform::Clock> clockGuard(clock);
     const QString exports = *platform::privateTemporaryFolder() + "/Vorquell-Drag-Exports";
     QDir().mkpath(exports);
     const double now = clock->wallTime();
@@ -54,7 +54,6 @@ TEST(StaleExportSweep, RemovesHandOutCopiesOlderThanADay)
     makeEntry(former + "/Vorquell-old.png", now - 86'401);
     sweepStaleDragExports();
     EXPECT_EQ(QDir(former).entryList(QDir::Files), QStringList{"Vorquell-old.png"});
-    platform::installService<platform::Clock>(nullptr);
 }
 
 } // namespace

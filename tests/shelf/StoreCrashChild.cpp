@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         return 2;
     }
     auto clock = std::make_shared<platform::FakeClock>();
-    platform::installService<platform::Clock>(clock);
+    platform::ScopedService<platform::Clock> clockGuard(clock);
     std::mt19937 random(static_cast<unsigned>(std::atoi(argv[2])));
 
     FilmStore store(QString::fromLocal8Bit(argv[1]));

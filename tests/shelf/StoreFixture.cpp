@@ -11,16 +11,14 @@
 namespace vq::test {
 
 StoreFixture::StoreFixture()
-    : m_clock(std::make_shared<platform::FakeClock>())
+    : m_clock(std::make_shared<platform::FakeClock>()), m_clockGuard(m_clock)
 {
-    platform::installService<platform::Clock>(m_clock);
     QDir().mkpath(folder());
 }
 
 StoreFixture::~StoreFixture()
 {
     setFileFaultHook({});
-    platform::installService<platform::Clock>(nullptr);
 }
 
 FilmStore& StoreFixture::openStore()

@@ -38,6 +38,7 @@ public:
 
     TempHome m_home;
     std::shared_ptr<platform::FakeClock> m_clock;
+    platform::ScopedService<platform::Clock> m_clockGuard;
     std::optional<FilmStore> m_store;
 };
 

@@ -112,7 +112,9 @@ TEST_F(TextTest, TruncatedLineFitsWholeOrEndsInAnEllipsisInTheFirstStyle)
     for (double w = 5; w < typographicWidth(emoji); w += 3) {
         if (auto line = truncatedLine(emoji, w)) {
             const QString plain = line->plainText();
-            EXPECT_FALSE(plain.at(plain.size() - 2).isHighSurrogate()) << w;
+            ASSERT_TRUE(plain.endsWith(u'…')) << w;
+            const QString kept = plain.chopped(1);  // empty when only "…" fits
+            EXPECT_TRUE(kept.isEmpty() || !kept.back().isHighSurrogate()) << w;
         }
     }
 }

@@ -1,12 +1,8 @@
 #include "ToolbarTestSupport.h"
 
 #include "SkinTestSupport.h"
-#include "platform/Clock.h"
-#include "platform/Services.h"
-#include "skin/HUDIconCache.h"
 #include "foundation/AppFeedback.h"
-#include "platform/FakeHaptics.h"
-#include "platform/FakeSoundOutput.h"
+#include "skin/HUDIconCache.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -18,19 +14,11 @@ namespace vq::test {
 void ToolbarTest::SetUp()
 {
     pinInterfaceFont();
-    platform::installService<platform::Clock>(clock);
-    platform::installService<platform::Preferences>(preferences);
-    platform::installService<platform::SoundOutput>(std::make_shared<platform::FakeSoundOutput>());
-    platform::installService<platform::Haptics>(std::make_shared<platform::FakeHaptics>());
     m_feedbackBase = AppFeedback::shared().playRequestCount();
 }
 
 void ToolbarTest::TearDown()
 {
-    platform::installService<platform::SoundOutput>(nullptr);
-    platform::installService<platform::Haptics>(nullptr);
-    platform::installService<platform::Clock>(nullptr);
-    platform::installService<platform::Preferences>(nullptr);
     hudIconCache().clear();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/FakeClock.h"
+#include "platform/FakeHaptics.h"
+#include "platform/FakeSoundOutput.h"
 #include "platform/Preferences.h"
 
 #include <QPointF>
@@ -20,6 +22,10 @@ protected:
 
     std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
     std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
+    platform::ScopedService<platform::Clock> clockGuard{clock};
+    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
+    platform::ScopedService<platform::SoundOutput> soundGuard{std::make_shared<platform::FakeSoundOutput>()};
+    platform::ScopedService<platform::Haptics> hapticsGuard{std::make_shared<platform::FakeHaptics>()};
     // Feedback plays requested since the test began (the toolbar's only one is "adjust").
     int adjustSounds() const;
 

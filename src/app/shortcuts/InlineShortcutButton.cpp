@@ -18,8 +18,7 @@ InlineShortcutButton::InlineShortcutButton(int index, std::optional<ShortcutBind
     Q_ASSERT(index >= 0 && index < kShortcutActionCount);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
-    setAccessibleName(localized(QStringLiteral("修改")) + shortcutActionTitles().value(index)
-                      + localized(QStringLiteral("快捷键")));
+    setAccessibleName(localized(QStringLiteral("修改{0}快捷键"), {shortcutActionTitles().value(index)}));
     setObjectName(QStringLiteral("vorquell-inline-shortcut-%1").arg(index));
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (onBegin) {

@@ -180,7 +180,7 @@ void InlineShortcutEditor::commit(const std::optional<ShortcutBinding>& binding,
     refreshFields();
     Q_EMIT bindingsChanged();
     play(binding ? FeedbackEvent::toggleOn : FeedbackEvent::discard);
-    Q_EMIT statusChanged(binding ? localized(QStringLiteral("已保存：")) + binding->displayText()
+    Q_EMIT statusChanged(binding ? localized(QStringLiteral("已保存：{0}"), {binding->displayText()})
                                  : localized(QStringLiteral("快捷键已清除")),
                          false);
 }
@@ -204,8 +204,8 @@ void InlineShortcutEditor::restoreDefault(int index)
     play(FeedbackEvent::undo);
     Q_EMIT bindingsChanged();
     const auto& now = m_manager.bindings()[index];
-    Q_EMIT statusChanged(localized(QStringLiteral("已恢复：")) + (now ? now->displayText() : localized(QStringLiteral("未设置"))),
-                         false);
+    const QString shown = now ? now->displayText() : localized(QStringLiteral("未设置"));
+    Q_EMIT statusChanged(localized(QStringLiteral("已恢复：{0}"), {shown}), false);
 }
 
 void InlineShortcutEditor::refreshFields()

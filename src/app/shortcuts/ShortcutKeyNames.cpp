@@ -31,7 +31,7 @@ const QHash<quint16, QString>& shortcutKeyNames()
         // The keypad digits 0 to 7 sit on codes 82 to 89, 8 and 9 on 91 and 92.
         for (int digit = 0; digit <= 9; ++digit) {
             const quint16 code = digit <= 7 ? 82 + digit : 91 + (digit - 8);
-            n.insert(code, localized(QStringLiteral("数字") + QString::number(digit)));
+            n.insert(code, localized(QStringLiteral("数字{0}"), {digit}));
         }
         return n;
     }();

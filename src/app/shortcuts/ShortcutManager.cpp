@@ -1,5 +1,6 @@
 #include "app/shortcuts/ShortcutManager.h"
 
+#include "app/AppLog.h"
 #include "app/shortcuts/ShortcutActions.h"
 #include "app/shortcuts/ShortcutStorage.h"
 #include "app/shortcuts/ShortcutValidation.h"
@@ -49,6 +50,9 @@ void ShortcutManager::start()
     m_paused = false;
     m_started = true;
     m_unavailable = registerAll(m_bindings);
+    if (!m_unavailable.isEmpty()) {
+        qCWarning(lcApp) << "global shortcuts held by other programs (action indices):" << m_unavailable;
+    }
     Q_EMIT stateChanged();
 }
 
@@ -84,6 +88,7 @@ QString ShortcutManager::apply(const ShortcutBindings& bindings)
         }
     }
     if (!newlyFailing.isEmpty()) {
+        qCWarning(lcApp) << "new shortcuts not registered, the previous set is kept:" << newlyFailing;
         m_unavailable = registerAll(m_bindings);
         m_paused = wasPaused;
         if (wasPaused) {
@@ -122,20 +127,20 @@ void ShortcutManager::resetToDefaults()
 void ShortcutManager::holdCapturedKey(quint16 keyCode)
 {
     stopGuardTimer();
-    auto& clock = platform::service<platform::Clock>();
+    m_guardClock = platform::sharedService<platform::Clock>();
     m_capturedKey = keyCode;
-    m_capturedKeyDeadline = clock.uptime() + kGuardSeconds;
-    m_releaseTimer = clock.every(kGuardPollSeconds, [this] { checkCapturedKey(); });
+    m_capturedKeyDeadline = m_guardClock->uptime() + kGuardSeconds;
+    m_releaseTimer = m_guardClock->every(kGuardPollSeconds, [this] { checkCapturedKey(); });
     Q_EMIT stateChanged();
 }
 
 void ShortcutManager::checkCapturedKey()
 {
-    if (!m_capturedKey) {
+    if (!m_capturedKey || !m_guardClock) {
         stopGuardTimer();
         return;
     }
-    if (platform::service<platform::Clock>().uptime() >= m_capturedKeyDeadline || !m_backend.isKeyDown(*m_capturedKey)) {
+    if (m_guardClock->uptime() >= m_capturedKeyDeadline || !m_backend.isKeyDown(*m_capturedKey)) {
         releaseCapturedKey(*m_capturedKey);
     }
 }
@@ -153,10 +158,11 @@ void ShortcutManager::releaseCapturedKey(quint16 keyCode)
 
 void ShortcutManager::stopGuardTimer()
 {
-    if (m_releaseTimer != 0) {
-        platform::service<platform::Clock>().cancel(m_releaseTimer);
-        m_releaseTimer = 0;
+    if (m_releaseTimer != 0 && m_guardClock) {
+        m_guardClock->cancel(m_releaseTimer);
     }
+    m_releaseTimer = 0;
+    m_guardClock.reset();
 }
 
 } // namespace vq

@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 namespace vq {
@@ -73,6 +74,8 @@ private:
     bool m_started = false;
     std::optional<quint16> m_capturedKey;
     double m_capturedKeyDeadline = 0;
+    // The guard polls and is cancelled on the clock it started on, even if the service changes.
+    std::shared_ptr<platform::Clock> m_guardClock;
     platform::Clock::TaskId m_releaseTimer = 0;
 };
 

@@ -13,8 +13,7 @@ ShortcutResetButton::ShortcutResetButton(int index, bool light, QWidget* parent)
     : QAbstractButton(parent), m_index(index), m_light(light)
 {
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(localized(QStringLiteral("恢复")) + shortcutActionTitles().value(index)
-                      + localized(QStringLiteral("默认快捷键")));
+    setAccessibleName(localized(QStringLiteral("恢复{0}默认快捷键"), {shortcutActionTitles().value(index)}));
     setAccessibleDescription(localized(QStringLiteral("恢复默认")));
     setToolTip(localized(QStringLiteral("恢复这一项的默认快捷键")));
     setObjectName(QStringLiteral("vorquell-shortcut-reset-%1").arg(index));

@@ -1,5 +1,6 @@
 #include "foundation/png/PngEncoder.h"
 
+#include "foundation/FoundationLog.h"
 #include "foundation/png/BandDeflater.h"
 #include "foundation/png/ParallelFor.h"
 #include "foundation/png/PixelLayout.h"
@@ -122,6 +123,7 @@ std::optional<QByteArray> encodePng(const QImage& source, const EncodeSettings& 
             try {
                 encodeBand(image, layout, bands[i], i + 1 == bandCount, settings);
             } catch (const std::bad_alloc&) {
+                qCWarning(lcFoundation) << "PNG band" << i << "not encoded for lack of memory";
             }
             if (!bands[i].deflated.ok) {
                 failed = true;
@@ -154,6 +156,7 @@ std::optional<QByteArray> encodePng(const QImage& source, const EncodeSettings& 
         writer.chunk("IEND", QByteArray());
         return png;
     } catch (const std::bad_alloc&) {
+        qCWarning(lcFoundation) << "PNG not encoded for lack of memory:" << source.size();
         return std::nullopt;
     }
 }

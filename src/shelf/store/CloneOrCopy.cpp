@@ -1,8 +1,9 @@
 #include "shelf/store/CloneOrCopy.h"
 
 #include "foundation/PirkError.h"
-#include "shelf/store/FileNames.h"
+#include "shelf/ShelfLog.h"
 #include "shelf/store/FileDescriptor.h"
+#include "shelf/store/FileNames.h"
 #include "shelf/store/FileSystem.h"
 
 #include <QFile>
@@ -113,7 +114,8 @@ bool tryCloneFile(const QString& source, const QString& destination)
         if (::ioctl(ends.out.fd, FICLONE, ends.in.fd) == 0) {
             return true;
         }
-    } catch (const PirkError&) {
+    } catch (const PirkError& error) {
+        qCDebug(lcShelf) << "no clone of" << source << "(a copy follows):" << error.message();
         return false;  // nothing was created
     }
     ::unlink(nativePath(destination).constData());

@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/Png.h"
+#include "shelf/ShelfLog.h"
 #include "shelf/store/FileNames.h"
 #include "shelf/store/FileSystem.h"
 #include "shelf/store/FilmIndex.h"
@@ -69,7 +70,8 @@ void FilmStore::open()
         QList<FilmRecord> decoded;
         try {
             decoded = decodeFilmIndex(readWholeFile(indexPath));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCWarning(lcShelf) << "the shelf index" << indexPath << "cannot be read:" << error.what();
             throw PirkError(localized(QStringLiteral("展示架索引无法读取，暂存内容已保留。请重启后重试，或联系支持。")));
         }
         QSet<QUuid> seen;
@@ -90,6 +92,7 @@ void FilmStore::open()
     } else {
         const QStringList names = listFolder(m_folder);
         if (std::any_of(names.begin(), names.end(), isItemFileName)) {
+            qCWarning(lcShelf) << "the shelf folder" << m_folder << "holds items but no index";
             throw PirkError(localized(QStringLiteral("展示架索引缺失，暂存内容已保留。请重启后重试，或联系支持。")));
         }
     }
@@ -224,7 +227,8 @@ QUuid FilmStore::appendImage(const QImage& image, bool imported, const std::opti
     // for the next sweep, and must not report the append as failed.
     try {
         pruneOrphans();
-    } catch (const PirkError&) {
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "the orphan sweep failed; it runs again at the next change:" << error.message();
     }
     return record.id;
 }

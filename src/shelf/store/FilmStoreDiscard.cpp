@@ -2,6 +2,7 @@
 #include "shelf/store/FilmStore.h"
 
 #include "foundation/PirkError.h"
+#include "shelf/ShelfLog.h"
 #include "shelf/store/FileNames.h"
 #include "shelf/store/FileSystem.h"
 #include "shelf/store/ReferenceDate.h"
@@ -48,8 +49,9 @@ int FilmStore::discard(const QSet<QUuid>& ids)
     for (const QUuid& id : ids) {
         try {
             flushPendingImage(id);
-        } catch (const PirkError&) {
+        } catch (const PirkError& error) {
             // The record leaves with its older poster; the edit stays pending for an undo.
+            qCWarning(lcShelf) << "the edit of" << id << "stays unwritten while it is discarded:" << error.message();
         }
     }
     QList<FilmRecord> leaving;
@@ -82,7 +84,8 @@ int FilmStore::discard(const QSet<QUuid>& ids)
     m_discardUndoExpiresAt = referenceDateNow() + kUndoWindow;
     try {
         pruneOrphans();
-    } catch (const PirkError&) {
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "the orphan sweep failed; it runs again at the next change:" << error.message();
     }
     return static_cast<int>(leaving.size());
 }
@@ -169,7 +172,8 @@ int FilmStore::undoDiscard()
     purgeDiscarded();
     try {
         pruneOrphans();
-    } catch (const PirkError&) {
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "the orphan sweep failed; it runs again at the next change:" << error.message();
     }
     return restored;
 }

@@ -3,6 +3,7 @@
 
 #include "foundation/PirkError.h"
 #include "foundation/Png.h"
+#include "shelf/ShelfLog.h"
 #include "shelf/store/PosterFile.h"
 #include "shelf/store/ShelfThumbnail.h"
 
@@ -28,6 +29,7 @@ std::optional<qint64> FilmStore::updateImage(const QUuid& id, const QImage& imag
     try {
         saveIndex(next);
     } catch (...) {
+        qCWarning(lcShelf) << "the edited image of" << id << "was not recorded: the index could not be written";
         if (previous) {
             m_pendingImages.insert(id, *previous);
         } else {
@@ -119,7 +121,8 @@ void FilmStore::remove(const QUuid& id)
 {
     try {
         flushPendingImage(id);
-    } catch (const PirkError&) {
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "an unwritten edit of" << id << "goes with its record:" << error.message();
     }
     const int at = indexOf(id);
     if (at < 0) {
@@ -132,7 +135,8 @@ void FilmStore::remove(const QUuid& id)
     keepPendingImagesOf(m_records);
     try {
         pruneOrphans();
-    } catch (const PirkError&) {
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "the orphan sweep failed; it runs again at the next change:" << error.message();
     }
 }
 

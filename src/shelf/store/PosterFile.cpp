@@ -2,6 +2,7 @@
 
 #include "foundation/PirkError.h"
 #include "foundation/RGBABitmap.h"
+#include "shelf/ShelfLog.h"
 #include "shelf/store/ThumbnailSizes.h"
 
 #include <QBuffer>
@@ -90,7 +91,8 @@ QImage readPosterThumbnail(const QString& path, PosterThumbnailPlan plan)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPoint(0, 0), decoded, QRect(0, 0, decoded.width(), rows));
         return bitmap;
-    } catch (const PirkError&) {
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "no bitmap for a poster strip:" << error.message();
         return {};
     }
 }

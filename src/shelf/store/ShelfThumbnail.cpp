@@ -2,6 +2,7 @@
 
 #include "foundation/PirkError.h"
 #include "foundation/RGBABitmap.h"
+#include "shelf/ShelfLog.h"
 #include "shelf/store/ThumbnailSizes.h"
 
 #include <QPainter>
@@ -73,9 +74,11 @@ QImage makeShelfThumbnail(const QImage& image)
         }
         const double scale = double(kSizeLimit) / longer;
         return scaledIntoBitmap(image, roundedSide(scale * w), roundedSide(scale * h));
-    } catch (const PirkError&) {
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "thumbnail not scaled, the image is used as it is:" << error.message();
         return image;
     } catch (const std::bad_alloc&) {
+        qCWarning(lcShelf) << "thumbnail not scaled for lack of memory, the image is used as it is";
         return image;
     }
 }

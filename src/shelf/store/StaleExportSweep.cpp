@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "platform/TemporaryFolder.h"
+#include "shelf/ShelfLog.h"
 #include "shelf/store/FileSystem.h"
 
 #include <QFile>
@@ -38,8 +39,10 @@ void sweepStaleDragExports()
         QStringList names;
         try {
             names = listFolder(folder);
-        } catch (...) {
-            continue;  // a missing folder is simply empty
+        } catch (const std::exception& error) {
+            // A missing folder is simply empty.
+            qCDebug(lcShelf) << "no stale exports swept in" << folder << ":" << error.what();
+            continue;
         }
         for (const QString& name : names) {
             if (!name.startsWith(QLatin1String(exports.prefix))) {

@@ -4,6 +4,7 @@
 #include "foundation/RGBABitmap.h"
 #include "skin/Fonts.h"
 #include "skin/RoundedRectPath.h"
+#include "skin/SkinLog.h"
 #include "skin/TruncatedLine.h"
 #include "skin/menu/MenuColor.h"
 #include "skin/menu/MenuLayout.h"
@@ -84,7 +85,8 @@ QImage renderMenuRowImage(const MenuRowLook& look, bool hot, QSizeF size, double
     QImage image;
     try {
         image = makeRGBABitmapContext(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
-    } catch (const PirkError&) {
+    } catch (const PirkError& error) {
+        qCWarning(lcSkin) << "a menu row is not drawn:" << error.message();
         return {};
     }
     image.setDevicePixelRatio(scale);

@@ -78,9 +78,4 @@ PirkMenuRow PirkMenuRow::header(std::function<MenuHeaderContent()> content)
     return row;
 }
 
-QString submenuDetail(const QString& value)
-{
-    return value + QStringLiteral(" ›");
-}
-
 } // namespace vq

@@ -6,6 +6,7 @@
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/MenuServices.h"
 #include "skin/menu/MenuToggleSwitch.h"
+#include "skin/SkinLog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,6 +39,8 @@ PirkMenuView::PirkMenuView(PirkMenuRows rows, bool light, bool compact, std::uni
                 self->refreshShortcutFields();
             }
         };
+    } else if (shortcuts) {
+        qCWarning(lcSkin) << "compact menus edit no shortcuts: the shortcut host handed to this one is released";
     }
 
     const QList<double> tops = menuRowTops(m_rows, m_style);

@@ -115,9 +115,7 @@ PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_pt
 PirkPopup::~PirkPopup()
 {
     cancelSubmenuWork();
-    if (m_resignCheck) {
-        platform::service<platform::Clock>().cancel(m_resignCheck);
-    }
+    m_resignCheck.cancel();
     QObject::disconnect(m_resignObserver);
     removeEventMonitors(m_outsideMonitor, m_localMonitor);
     if (!m_dismissed && m_view) {
@@ -221,15 +219,15 @@ void PirkPopup::present()
     if (m_view->shortcutHost()) {
         m_resignObserver = connect(qApp, &QGuiApplication::applicationStateChanged, this,
                                    [this](Qt::ApplicationState state) {
-                                       if (state == Qt::ApplicationActive || m_resignCheck) {
+                                       if (state == Qt::ApplicationActive || m_resignCheck.isPending()) {
                                            return;
                                        }
                                        QPointer<PirkPopup> self(this);
-                                       m_resignCheck = platform::service<platform::Clock>().after(kResignGrace, [self] {
+                                       m_resignCheck.after(kResignGrace, [self] {
                                            if (!self) {
                                                return;
                                            }
-                                           self->m_resignCheck = 0;
+                                           self->m_resignCheck.done();
                                            if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
                                                self->dismiss();
                                            }
@@ -274,10 +272,7 @@ bool PirkPopup::handleKey(QKeyEvent* event)
 
 void PirkPopup::cancelSubmenuWork()
 {
-    if (m_submenuWork) {
-        platform::service<platform::Clock>().cancel(m_submenuWork);
-        m_submenuWork = 0;
-    }
+    m_submenuWork.cancel();
 }
 
 void PirkPopup::scheduleSubmenu(MenuRowButton* button)
@@ -293,11 +288,11 @@ void PirkPopup::scheduleSubmenu(MenuRowButton* button)
     cancelSubmenuWork();
     QPointer<PirkPopup> self(this);
     QPointer<MenuRowButton> weakButton(button);
-    m_submenuWork = platform::service<platform::Clock>().after(kSubmenuHoverDelay, [self, weakButton] {
+    m_submenuWork.after(kSubmenuHoverDelay, [self, weakButton] {
         if (!self) {
             return;
         }
-        self->m_submenuWork = 0;
+        self->m_submenuWork.done();
         if (weakButton && weakButton->isHot()) {
             self->openSubmenu(weakButton, false);
         }
@@ -385,10 +380,7 @@ void PirkPopup::dismiss()
         host->cancel(false);
     }
     QObject::disconnect(m_resignObserver);
-    if (m_resignCheck) {
-        platform::service<platform::Clock>().cancel(m_resignCheck);
-        m_resignCheck = 0;
-    }
+    m_resignCheck.cancel();
     removeEventMonitors(m_outsideMonitor, m_localMonitor);
     m_view->teardown();
     m_panel->onKey = nullptr;

@@ -3,7 +3,7 @@
 #include "skin/menu/MenuShortcutHost.h"
 #include "skin/menu/PirkMenuRow.h"
 
-#include "platform/Clock.h"
+#include "platform/ClockTask.h"
 #include "platform/GlobalInputMonitor.h"
 
 #include <QObject>
@@ -76,8 +76,8 @@ private:
     QPointer<PirkPopup> m_parent;
     std::unique_ptr<PirkPopup, void (*)(PirkPopup*)> m_submenu{nullptr, nullptr};
     QPointer<MenuRowButton> m_submenuSource;
-    platform::Clock::TaskId m_submenuWork = 0;
-    platform::Clock::TaskId m_resignCheck = 0;
+    platform::ClockTask m_submenuWork;
+    platform::ClockTask m_resignCheck;
     std::unique_ptr<platform::GlobalInputMonitor::Observation> m_outsideMonitor;
     std::unique_ptr<LocalEventMonitor> m_localMonitor;
     QMetaObject::Connection m_resignObserver;

@@ -176,10 +176,7 @@ void HUDButton::setHighlighted(bool highlighted)
 
 void HUDButton::stopHoldTimer()
 {
-    if (m_holdTask != 0) {
-        clock().cancel(m_holdTask);
-        m_holdTask = 0;
-    }
+    m_holdTask.cancel();
 }
 
 void HUDButton::cancelTracking()
@@ -230,7 +227,7 @@ void HUDButton::choose()
 
 void HUDButton::holdFired()
 {
-    m_holdTask = 0;
+    m_holdTask.done();
     if (!m_pressOrigin || !isEnabled() || !isDown()) {
         return;
     }
@@ -304,7 +301,7 @@ void HUDButton::press(QMouseEvent* event)
     m_pressOrigin = point;
     setHighlighted(true);
     if (onLongPress) {
-        m_holdTask = clock().after(kLongPressSeconds, [self = QPointer<HUDButton>(this)] {
+        m_holdTask.after(kLongPressSeconds, [self = QPointer<HUDButton>(this)] {
             if (self) {
                 self->holdFired();
             }
@@ -347,7 +344,7 @@ void HUDButton::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     setHighlighted(inside);
-    if (m_holdTask != 0 && (!inside || QLineF(point, *m_pressOrigin).length() > kLongPressSlop)) {
+    if (m_holdTask.isPending() && (!inside || QLineF(point, *m_pressOrigin).length() > kLongPressSlop)) {
         stopHoldTimer();
     }
 }

@@ -5,6 +5,8 @@
 #include "skin/toolbar/StepperPart.h"
 #include "skin/toolbar/ToolIdentifiers.h"
 
+#include "platform/ClockTask.h"
+
 #include <QAbstractButton>
 #include <QColor>
 
@@ -62,7 +64,7 @@ public:
 
     // The current press has already reported its long press.
     bool held() const { return m_held; }
-    bool holdTimerRunning() const { return m_holdTask != 0; }
+    bool holdTimerRunning() const { return m_holdTask.isPending(); }
 
     HUDButtonAppearance appearance() const;
     // Redraws with the background of the current state.
@@ -106,7 +108,6 @@ private:
     void holdFired();
     void stopHoldTimer();
     void dragSlider(QPointF point);
-    void storeSliderValue(double value);
     bool isStepper() const { return m_kind == ToolKind::stepper; }
     bool isSlider() const { return m_kind == ToolKind::slider; }
 
@@ -123,7 +124,7 @@ private:
     bool m_stepperCanIncrease = true;
     std::optional<StepperPart> m_hoveredStepperPart;
     std::optional<StepperPart> m_pressedStepperPart;
-    quint64 m_holdTask = 0;
+    platform::ClockTask m_holdTask;
     std::optional<QPointF> m_pressOrigin;
     bool m_held = false;
     bool m_draggingSlider = false;

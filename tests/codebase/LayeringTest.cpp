@@ -1,0 +1,107 @@
+#include "SourceTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace vq::test;
+
+namespace {
+
+// The units and their levels: a unit reaches only units of a lower level, or itself. This table
+// is the one place the order is written down; a unit that does not exist yet has no files.
+const QHash<QString, int>& unitLevels()
+{
+    static const QHash<QString, int> levels = {
+        {"platform", 0},
+        {"foundation", 1},
+        {"skin", 2},
+        {"inspection", 3}, {"scroll", 3}, {"annotations", 3}, {"support", 3},
+        {"shelf", 4}, {"island", 4}, {"editor", 4},
+        {"capture", 5}, {"comparison", 5}, {"recording", 5},
+        {"app", 6},
+    };
+    return levels;
+}
+
+// Why unit may not reach target, or nothing when it may.
+std::optional<QString> layeringProblem(const QString& unit, const QString& target)
+{
+    const int from = unitLevels().value(unit, -1);
+    const int to = unitLevels().value(target, -1);
+    if (to < 0 || unit == target || to < from) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1 (level %2) reaches %3 (level %4)").arg(unit).arg(from).arg(target).arg(to);
+}
+
+QString unitOf(const QString& path)
+{
+    return path.section(u'/', 1, 1);  // "src/<unit>/..."
+}
+
+} // namespace
+
+TEST(Layering, EverySourceFolderIsAUnitWithALevel)
+{
+    const QStringList folders = QDir(projectSourceDir() + QStringLiteral("/src")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(folders.isEmpty());
+    for (const QString& folder : folders) {
+        EXPECT_TRUE(unitLevels().contains(folder)) << "src/" << folder.toStdString()
+                                                   << " has no level in the layering table";
+    }
+}
+
+TEST(Layering, UnitsIncludeOnlyLowerUnitsOrThemselves)
+{
+    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*"([A-Za-z0-9_]+)/)"),
+                                            QRegularExpression::MultilineOption);
+    QStringList problems;
+    int includes = 0;
+    for (const SourceFile& file : sourceFiles(QStringLiteral("src"))) {
+        auto it = include.globalMatch(file.text);
+        while (it.hasNext()) {
+            const auto match = it.next();
+            ++includes;
+            if (const auto problem = layeringProblem(unitOf(file.path), match.captured(1))) {
+                problems << QStringLiteral("%1:%2: %3").arg(file.path).arg(lineAt(file.text, match.capturedStart())).arg(*problem);
+            }
+        }
+    }
+    EXPECT_GT(includes, 100) << "the scan found hardly any includes: is the source folder right?";
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+TEST(Layering, UnitsLinkOnlyLowerUnits)
+{
+    static const QRegularExpression library(QStringLiteral(R"(\bvq_([a-z]+)\b)"));
+    QStringList problems;
+    for (const QString& unit : unitLevels().keys()) {
+        QFile file(projectSourceDir() + QStringLiteral("/src/%1/CMakeLists.txt").arg(unit));
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        auto it = library.globalMatch(text);
+        while (it.hasNext()) {
+            if (const auto problem = layeringProblem(unit, it.next().captured(1))) {
+                problems << QStringLiteral("src/%1/CMakeLists.txt: %2").arg(unit, *problem);
+            }
+        }
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// The rule itself, on the cases that matter: down is allowed, sideways and up are not.
+TEST(Layering, TheRuleAllowsOnlyDownwardsOrTheUnitItself)
+{
+    EXPECT_FALSE(layeringProblem("app", "platform"));
+    EXPECT_FALSE(layeringProblem("skin", "skin"));
+    EXPECT_FALSE(layeringProblem("capture", "shelf"));
+    EXPECT_TRUE(layeringProblem("foundation", "skin"));
+    EXPECT_TRUE(layeringProblem("scroll", "inspection"));  // the same level
+    EXPECT_TRUE(layeringProblem("platform", "foundation"));
+}
