@@ -40,7 +40,11 @@ const Case kCases[] = {
     {"pdf-200-pages", "book.pdf"},
     {"video-1min-1080p", "movie.mp4"},
 };
-constexpr int kRuns = 5;
+// VQ_BENCH_RUNS=1 makes a single import per process, for timing whole processes beside other tools.
+int runs()
+{
+    return std::max(1, qEnvironmentVariableIntValue("VQ_BENCH_RUNS") ?: 5);
+}
 
 QImage noisyPicture(int width, int height, int noise)
 {
@@ -88,7 +92,7 @@ int runCase(const Case& c, const QString& fixtures)
     platform::installService<platform::Clock>(clock);
     const QString path = fixtures + u'/' + QString::fromLatin1(c.file);
     std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs(); ++run) {
         QTemporaryDir folder;
         FilmStore store(folder.path() + "/FilmShelf");
         QElapsedTimer timer;
@@ -139,7 +143,7 @@ int main(int argc, char** argv)
         ? qEnvironmentVariable("VQ_BENCH_FIXTURES")
         : QCoreApplication::applicationDirPath() + "/intake-fixtures";
     makeFixtures(fixtures);
-    std::printf("| import | time to card (median of %d) | fastest | peak memory (process) |\n|---|---|---|---|\n", kRuns);
+    std::printf("| import | time to card (median of %d) | fastest | peak memory (process) |\n|---|---|---|---|\n", runs());
     std::fflush(stdout);
     int status = 0;
     for (const Case& c : kCases) {

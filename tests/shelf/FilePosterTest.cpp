@@ -3,6 +3,7 @@
 #include "skin/Fonts.h"
 #include "support/TempHome.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,13 @@ namespace vq {
 namespace {
 
 using namespace ShelfFilePoster;
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
 
 void touch(const QString& path, const QByteArray& bytes = {})
 {
@@ -93,6 +101,38 @@ TEST(FilePoster, FoldersFilesAndPDFs)
     EXPECT_EQ(makePoster(home.file("locked.pdf"), false).width, 240) << "a locked PDF gets a card";
 }
 
+quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+        }
+    }
+    return ~crc;
+}
+
+// A PNG as thumbnailers write it: tEXt chunks "Thumb::URI" and "Thumb::MTime" after IHDR.
+QByteArray thumbnailPng(const QImage& image, const QByteArray& uri, qint64 mtime)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    QByteArray chunks;
+    for (const auto& [key, value] : {std::pair<QByteArray, QByteArray>{"Thumb::URI", uri}, {"Thumb::MTime", QByteArray::number(mtime)}}) {
+        const QByteArray body = "tEXt" + key + '\0' + value;
+        const quint32 length = quint32(body.size() - 4);
+        const quint32 crc = crc32Of(body);
+        for (int shift : {24, 16, 8, 0}) chunks += char(length >> shift);
+        chunks += body;
+        for (int shift : {24, 16, 8, 0}) chunks += char(crc >> shift);
+    }
+    png.insert(8 + 25, chunks);  // after the signature and IHDR
+    return png;
+}
+
 TEST(FilePoster, DesktopThumbnailCacheIsUsedWhenCurrent)
 {
     test::TempHome home;
@@ -103,18 +143,17 @@ TEST(FilePoster, DesktopThumbnailCacheIsUsedWhenCurrent)
     QDir().mkpath(folder);
     QImage thumbnail(256, 128, QImage::Format_RGB32);
     thumbnail.fill(qRgb(200, 20, 20));
-    thumbnail.setText("Thumb::URI", QString::fromUtf8(uri));
-    thumbnail.setText("Thumb::MTime", QString::number(QFileInfo(path).lastModified().toSecsSinceEpoch()));
+    const qint64 mtime = QFileInfo(path).lastModified().toSecsSinceEpoch();
     const QString cached = folder + "/" + QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png";
-    ASSERT_TRUE(thumbnail.save(cached, "PNG"));
+    writeAll(cached, thumbnailPng(thumbnail, uri, mtime));
+    EXPECT_EQ(pngTexts(thumbnailPng(thumbnail, uri, mtime)).value("Thumb::URI"), uri);
     EXPECT_EQ(cachedThumbnail(path).size(), QSize(256, 128));
     const Output poster = makePoster(path, false);
     // 256 x 128 fits 224 x 112 at the panel's centre (y 63): the centre shows the thumbnail.
     EXPECT_GT(poster.poster.pixelColor(240, 126).red(), 150);
     EXPECT_LT(poster.poster.pixelColor(240, 126).green(), 80);
 
-    thumbnail.setText("Thumb::MTime", "1");
-    ASSERT_TRUE(thumbnail.save(cached, "PNG"));
+    writeAll(cached, thumbnailPng(thumbnail, uri, mtime - 100));
     EXPECT_TRUE(cachedThumbnail(path).isNull()) << "a stale thumbnail is ignored";
 }
 

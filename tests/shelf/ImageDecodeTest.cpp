@@ -56,8 +56,14 @@ TEST(DecodeImageData, BoundsAreCheckedFromTheHeader)
     EXPECT_EQ(refusal(QByteArray(32'000'001, '\0')), kUnreadable);
     EXPECT_EQ(refusal("not an image at all"), kUnreadable);
     // A sound header whose pixels are cut off cannot be decoded.
-    QByteArray cut = encode(QImage(64, 64, QImage::Format_RGB32), "png");
-    cut.truncate(60);
+    QImage noise(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            noise.setPixel(x, y, qRgb((x * 37 + y * 91) % 256, (x * y) % 256, (x ^ y) * 4 % 256));
+        }
+    }
+    QByteArray cut = encode(noise, "png");
+    cut.truncate(cut.size() / 2);
     EXPECT_EQ(refusal(cut), kUndecodable);
 }
 
@@ -68,7 +74,7 @@ TEST(DecodeImageData, OrientationIsAppliedAndPluginFormatsRead)
     image.setPixel(0, 0, qRgb(255, 0, 0));
     const QImage turned = decodeImageData(encode(image, "jpeg", QImageIOHandler::TransformationRotate90));
     EXPECT_EQ(turned.size(), QSize(20, 40));
-    for (const char* format : {"webp", "tiff", "gif", "bmp"}) {
+    for (const char* format : {"webp", "tiff", "bmp"}) {  // Qt writes no GIF
         const QByteArray bytes = encode(image, format);
         ASSERT_FALSE(bytes.isEmpty()) << format << " has no writer";
         EXPECT_EQ(decodeImageData(bytes).size(), QSize(40, 20)) << format;

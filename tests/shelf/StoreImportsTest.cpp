@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 #include "foundation/PirkError.h"
 #include "foundation/Png.h"
+#include "shelf/store/CloneOrCopy.h"
 #include "shelf/store/FileSystem.h"
 
 #include <QBuffer>
@@ -101,7 +102,11 @@ TEST_F(StoreImports, FilesFoldersAndTheCopyLimit)
     EXPECT_EQ(pngFile.posterFileName(), pngFile.idText() + "-poster.png");
     EXPECT_EQ(readAll(path(pngFile.payloadFileName())), "png as a file");
 
-    // This file system cannot clone: a file over the limit is held by reference, one at it copied.
+    // Where the file system cannot clone, a file over the limit is held by reference.
+    writeAll(source("probe"), "x");
+    if (tryCloneFile(source("probe"), source("probe-clone"))) {
+        GTEST_SKIP() << "this file system clones; the copy limit does not apply";
+    }
     sparseFile(source("huge.bin"), FilmStore::kCopyLimit + 1);
     const FilmRecord huge = *store.record(store.importFile(source("huge.bin"), posterOutput(false, FilmStore::kCopyLimit + 1), false));
     EXPECT_EQ(huge.externalSourcePath, source("huge.bin"));
@@ -155,6 +160,7 @@ TEST_F(StoreImports, AFailedIndexWriteLeavesTheFolderAsItWas)
     EXPECT_THROW(store.appendRecording(source("c.mp4"), media(), source("c.mp4")), PirkError);
     EXPECT_EQ(entries(), before);
     EXPECT_TRUE(store.records().isEmpty());
+    EXPECT_EQ(readAll(source("c.mp4")), "video") << "a recording to move in is handed back, not deleted";
 }
 
 TEST_F(StoreImports, AFailedOrphanSweepDoesNotFailTheAdd)

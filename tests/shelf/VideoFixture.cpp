@@ -65,7 +65,7 @@ bool writeTestVideo(const QString& path, int width, int height, int frames, int 
     stream->time_base = codec->time_base;
     if (ok && rotation != 0) {
         auto* matrix = reinterpret_cast<int32_t*>(av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
-        av_display_rotation_set(matrix, -rotation);  // FFmpeg's angle is counter-clockwise
+        av_display_rotation_set(matrix, rotation);  // a clockwise turn for display
     }
     ok = ok && avio_open(&format->pb, name.constData(), AVIO_FLAG_WRITE) >= 0;
     ok = ok && avformat_write_header(format, nullptr) >= 0;

@@ -13,6 +13,12 @@
 namespace vq {
 namespace {
 
+// Frame i stores luma 20 i in video range (16 to 235): shown as (20 i - 16) * 255 / 219.
+int shownGrey(int frame)
+{
+    return int((20 * frame - 16) * 255.0 / 219 + 0.5);
+}
+
 int greyAtCentre(const QImage& image)
 {
     return qGray(image.pixel(image.width() / 2, image.height() * 3 / 4));
@@ -48,9 +54,9 @@ TEST(VideoProbe, PosterFrameSizeDurationAndRotation)
     EXPECT_EQ(two.width, 160);
     EXPECT_EQ(two.height, 96);
     EXPECT_NEAR(two.duration, 2.0, 0.05);
-    EXPECT_NEAR(greyAtCentre(two.poster), 60, 8);
+    EXPECT_NEAR(greyAtCentre(two.poster), shownGrey(3), 6);
     EXPECT_TRUE(two.creationDate.isValid());
-    EXPECT_NEAR(greyAtCentre(probeShelfVideo(threeSeconds).poster), 80, 8);
+    EXPECT_NEAR(greyAtCentre(probeShelfVideo(threeSeconds).poster), shownGrey(4), 6);
 
     // Stored landscape with a quarter turn: shown portrait, the poster upright.
     const QString portrait = home.file("portrait.mp4");

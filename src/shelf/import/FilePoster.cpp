@@ -11,7 +11,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QIcon>
 #include <QImageReader>
 #include <QLinearGradient>
@@ -194,6 +196,34 @@ QString subtitle(const QString& path, bool isFolder, qint64 size, std::optional<
     return localized(QStringLiteral("文件"));
 }
 
+// The tEXt entries of a PNG before its image data. Qt's reader cannot name the thumbnail keys
+// ("Thumb::URI" holds colons, which it takes as separators), so the chunks are read here.
+QHash<QByteArray, QByteArray> pngTexts(const QByteArray& png)
+{
+    QHash<QByteArray, QByteArray> texts;
+    if (!png.startsWith("\x89PNG\r\n\x1a\n")) {
+        return texts;
+    }
+    qsizetype at = 8;
+    while (at + 12 <= png.size()) {
+        const auto* p = reinterpret_cast<const uchar*>(png.constData() + at);
+        const quint32 length = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
+        const QByteArray type = png.mid(at + 4, 4);
+        if (length > quint32(png.size() - at - 12) || type == "IDAT" || type == "IEND") {
+            break;
+        }
+        if (type == "tEXt") {
+            const QByteArray data = png.mid(at + 8, qsizetype(length));
+            const qsizetype zero = data.indexOf('\0');
+            if (zero > 0) {
+                texts.insert(data.left(zero), data.mid(zero + 1));
+            }
+        }
+        at += 12 + qsizetype(length);
+    }
+    return texts;
+}
+
 QImage cachedThumbnail(const QString& path)
 {
     const QFileInfo info(path);
@@ -204,18 +234,19 @@ QImage cachedThumbnail(const QString& path)
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex());
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/thumbnails/");
     for (const char* size : {"x-large", "large", "normal"}) {
-        QImageReader reader(cache + QLatin1String(size) + u'/' + hash + QStringLiteral(".png"), "png");
-        const QSize side = reader.size();
-        if (!side.isValid() || side.width() > 1024 || side.height() > 1024) {
+        QFile file(cache + QLatin1String(size) + u'/' + hash + QStringLiteral(".png"));
+        if (!file.open(QIODevice::ReadOnly) || file.size() > 8 * 1024 * 1024) {
             continue;
         }
+        const QByteArray png = file.readAll();
         // A thumbnail names the file it shows and that file's modification time; an old one is stale.
-        if (reader.text(QStringLiteral("Thumb::URI")).toUtf8() != uri
-            || reader.text(QStringLiteral("Thumb::MTime")).toLongLong() != info.lastModified().toSecsSinceEpoch()) {
+        const QHash<QByteArray, QByteArray> texts = pngTexts(png);
+        if (texts.value("Thumb::URI") != uri
+            || texts.value("Thumb::MTime").toLongLong() != info.lastModified().toSecsSinceEpoch()) {
             continue;
         }
-        QImage image = reader.read();
-        if (!image.isNull()) {
+        QImage image;
+        if (image.loadFromData(png, "png") && image.width() <= 1024 && image.height() <= 1024) {
             return image;
         }
     }

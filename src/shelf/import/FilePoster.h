@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QByteArray>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QString>
 
@@ -31,6 +33,8 @@ inline constexpr int kPDFPosterSide = 640;
 Output makePoster(const QString& path, bool isFolder);
 // The first page of a PDF at 640 pixels, or none (not a PDF, unreadable, locked, empty).
 std::optional<Output> pdfPoster(const QString& path);
+// The tEXt entries of a PNG that come before its pixels.
+QHash<QByteArray, QByteArray> pngTexts(const QByteArray& png);
 // A thumbnail of the file from the freedesktop thumbnail cache, when one is there and current.
 QImage cachedThumbnail(const QString& path);
 // Throws PirkError("图片过大或无法分配内存") or ("无法生成文件缩略图").

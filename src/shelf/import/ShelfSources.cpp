@@ -25,13 +25,14 @@ bool isAcceptedScheme(const QString& scheme)
     return scheme == u"https" || scheme == u"http" || scheme == u"file" || scheme == u"data";
 }
 
-// Text to URL: trimmed, then parsed strictly; anything that does not parse gives none.
+// Text to URL: trimmed, then parsed as a browser would take it (unencoded characters such as
+// the "<" of an inline SVG are accepted); without a scheme there is no URL.
 std::optional<QUrl> urlFromText(const QString& trimmed)
 {
     if (trimmed.isEmpty()) {
         return std::nullopt;
     }
-    const QUrl url(trimmed, QUrl::StrictMode);
+    const QUrl url(trimmed, QUrl::TolerantMode);
     if (!url.isValid() || url.scheme().isEmpty()) {
         return std::nullopt;
     }

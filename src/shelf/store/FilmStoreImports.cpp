@@ -150,7 +150,14 @@ QUuid FilmStore::appendRecording(const QString& savedPath, const RecordingShelfM
         insert(record);
     } catch (...) {
         removeQuietly(poster);
-        if (placed) {
+        if (placed && moveIn) {
+            // The recording exists nowhere else: hand it back instead of deleting it.
+            try {
+                moveItem(payload, *moveIn);
+            } catch (const PirkError& error) {
+                qCWarning(lcShelf) << "a recording could not be moved back after a failed add:" << error.message();
+            }
+        } else if (placed) {
             removeQuietly(payload);
         }
         throw;

@@ -186,8 +186,10 @@ std::optional<QString> FilmStore::payloadURL(const QUuid& id) const
     if (!found) {
         return std::nullopt;
     }
-    if (found->externalSourcePath && itemExists(*found->externalSourcePath)) {
-        return *found->externalSourcePath;
+    // An item held by reference has no payload in the store: the name it would have is its
+    // poster's, which must never be handed out as the content.
+    if (found->externalSourcePath) {
+        return itemExists(*found->externalSourcePath) ? std::optional(*found->externalSourcePath) : std::nullopt;
     }
     const QString payload = filePath(found->payloadFileName());
     if (itemExists(payload)) {
