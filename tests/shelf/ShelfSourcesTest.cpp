@@ -138,6 +138,10 @@ TEST(ShelfSources, PasteRulesInOrder)
         {"file URL text", [](FakeBoard& b) { b.whole.strings[pasteboardType::url] = "file:///tmp/../tmp/b.txt"; },
          ShelfImageSource::fromFileURL(QUrl::fromLocalFile("/tmp/b.txt")), {}},
         {"nothing", [](FakeBoard&) {}, std::nullopt, kNothing},
+        {"file URL without a path", [](FakeBoard& b) { b.whole.strings[pasteboardType::plainText] = "file:"; },
+         std::nullopt, kNothing},
+        {"file URL of another host", [](FakeBoard& b) { b.whole.strings[pasteboardType::url] = "file://server/share/a.png"; },
+         std::nullopt, kNothing},
     };
     for (const Case& c : cases) {
         FakeBoard board;

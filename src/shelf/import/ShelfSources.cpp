@@ -39,6 +39,8 @@ std::optional<QUrl> urlFromText(const QString& trimmed)
     return url;
 }
 
+bool isFileURL(const QUrl& url);
+
 // A pasteboard string read as a URL of an accepted scheme, measured before it is decoded.
 std::optional<FoundURL> acceptedURL(const std::optional<QByteArray>& raw)
 {
@@ -55,6 +57,9 @@ std::optional<FoundURL> acceptedURL(const std::optional<QByteArray>& raw)
         return std::nullopt;
     }
     if (scheme == u"file") {
+        if (!isFileURL(*url)) {
+            return std::nullopt;
+        }
         return FoundURL{normalisedFileURL(*url), trimmed};
     }
     if (scheme == u"data" && !trimmed.startsWith(u"data:image/", Qt::CaseInsensitive)) {
@@ -63,9 +68,16 @@ std::optional<FoundURL> acceptedURL(const std::optional<QByteArray>& raw)
     return FoundURL{*url, trimmed};
 }
 
+// A file URL naming a path on this machine: "file:" alone, relative paths and other hosts
+// shares are not files the shelf can read.
 bool isFileURL(const QUrl& url)
 {
-    return url.isValid() && url.isLocalFile();
+    if (!url.isValid() || !url.isLocalFile()) {
+        return false;
+    }
+    const QString host = url.host();
+    return (host.isEmpty() || host.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        && url.path().startsWith(u'/');
 }
 
 // The first image representation of an item that is present, not empty and within the limit.
