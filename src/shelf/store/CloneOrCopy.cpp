@@ -1,5 +1,6 @@
 #include "shelf/store/CloneOrCopy.h"
 
+#include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/store/FileDescriptor.h"
@@ -40,6 +41,45 @@ void openForCopy(CopyEnds& ends, const QString& source, const QString& destinati
     }
 }
 
+// Plain read/write loop from the current offsets: the last resort when the kernel cannot copy
+// between the two file systems.
+void copyBytes(int in, int out, const QString& source, const QString& destination)
+{
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
+        if (got == 0) {
+            return;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwFileError(source, errno);
+        }
+        const char* at = buffer.constData();
+        ssize_t left = got;
+        while (left > 0) {
+            const ssize_t written = ::write(out, at, static_cast<size_t>(left));
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throwFileError(destination, errno);
+            }
+            at += written;
+            left -= written;
+        }
+    }
+}
+
+// copy_file_range refuses some pairs of files without having copied anything wrong: across
+// file systems (EXDEV), or where a file system does not take part (EINVAL, EOPNOTSUPP, ENOSYS).
+bool isCopyRangeRefusal(int error)
+{
+    return error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 // Copies one regular file into a new file: a clone when possible, else the bytes.
 void copyFile(const QString& source, const QString& destination, mode_t mode)
 {
@@ -49,6 +89,7 @@ void copyFile(const QString& source, const QString& destination, mode_t mode)
         return;
     }
     // copy_file_range lets the kernel copy, sharing extents where the file system can.
+    bool plain = false;
     for (;;) {
         const ssize_t copied = ::copy_file_range(ends.in.fd, nullptr, ends.out.fd, nullptr, 1 << 30, 0);
         if (copied == 0) {
@@ -58,18 +99,29 @@ void copyFile(const QString& source, const QString& destination, mode_t mode)
             if (errno == EINTR) {
                 continue;
             }
+            if (isCopyRangeRefusal(errno)) {
+                plain = true;  // offsets stand where the kernel stopped
+                break;
+            }
             throwFileError(destination, errno);
         }
+    }
+    if (plain) {
+        copyBytes(ends.in.fd, ends.out.fd, source, destination);
     }
     if (::fsync(ends.out.fd) != 0) {
         throwFileError(destination, errno);
     }
 }
 
-void copyTree(const QString& source, const QString& destination)
+// followLink: the item handed to cloneOrCopyItem is copied as what it names; links inside a
+// copied folder stay links.
+void copyTree(const QString& source, const QString& destination, bool followLink = false)
 {
     struct stat status {};
-    if (::lstat(nativePath(source).constData(), &status) != 0) {
+    const int statResult = followLink ? ::stat(nativePath(source).constData(), &status)
+                                      : ::lstat(nativePath(source).constData(), &status);
+    if (statResult != 0) {
         throwFileError(source, errno);
     }
     if (S_ISLNK(status.st_mode)) {
@@ -125,10 +177,12 @@ bool tryCloneFile(const QString& source, const QString& destination)
 void cloneOrCopyItem(const QString& source, const QString& destination)
 {
     const QFileInfo target(destination);
+    // The temporary name leaves the destination's name out: a name near the 255-byte limit
+    // would not fit behind the prefix.
     const QString temporary = target.absolutePath() + u'/' + QLatin1String(kPartialFilePrefix)
-        + QUuid::createUuid().toString(QUuid::Id128) + u'-' + target.fileName();
+        + QUuid::createUuid().toString(QUuid::Id128);
     try {
-        copyTree(source, temporary);
+        copyTree(source, temporary, true);
     } catch (...) {
         removeItem(temporary);
         throw;
@@ -142,8 +196,29 @@ void cloneOrCopyItem(const QString& source, const QString& destination)
     syncFolder(target.absolutePath());
 }
 
+void moveItem(const QString& source, const QString& destination)
+{
+    if (::renameat2(AT_FDCWD, nativePath(source).constData(), AT_FDCWD, nativePath(destination).constData(),
+                    RENAME_NOREPLACE)
+        == 0) {
+        return;
+    }
+    if (errno != EXDEV) {
+        renameWithoutReplacing(source, destination);  // its own fallbacks and its error
+        return;
+    }
+    cloneOrCopyItem(source, destination);
+    if (!removeItem(source)) {
+        qCWarning(lcShelf) << "moved by copying, but the source could not be removed:" << source;
+    }
+}
+
 QString uniqueDestinationURL(const QString& folder, const QString& name)
 {
+    // Names read from the index or handed in from outside must stay inside the folder.
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(QChar(0))) {
+        throw PirkError(localized(QStringLiteral("文件名无效")));
+    }
     const QString first = folder + u'/' + name;
     if (!itemExists(first)) {
         return first;

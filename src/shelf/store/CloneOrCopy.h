@@ -7,8 +7,9 @@ namespace vq {
 // Puts a copy of the file or folder at source under destination, whose name must be free:
 // a copy-on-write clone (FICLONE) where the file system offers one, else a plain copy. The copy
 // is built under a hidden temporary name beside the destination and renamed into place without
-// replacing anything, so the destination never holds a part. Symbolic links inside a folder are
-// copied as links. Throws PirkError and leaves nothing behind on failure.
+// replacing anything, so the destination never holds a part. A link given as source is copied as
+// what it names; links inside a folder stay links. Between file systems the bytes are copied.
+// Throws PirkError and leaves nothing behind on failure.
 void cloneOrCopyItem(const QString& source, const QString& destination);
 
 // Tries to clone one regular file into a new file at destination; false (and nothing left at
@@ -17,6 +18,11 @@ void cloneOrCopyItem(const QString& source, const QString& destination);
 bool tryCloneFile(const QString& source, const QString& destination);
 
 // The first free path for name in folder: the name itself, else stem-2.ext, stem-3.ext, ...
+// A name that could leave the folder ("/", ".", "..", empty, NUL) throws PirkError.
 QString uniqueDestinationURL(const QString& folder, const QString& name);
+
+// Moves an item to destination, whose name must be free; between file systems it is copied
+// and the source removed. Throws PirkError, leaving the source in place.
+void moveItem(const QString& source, const QString& destination);
 
 } // namespace vq

@@ -142,7 +142,9 @@ QByteArray encodeFilmIndex(const QList<FilmRecord>& records)
         putOptional(object, "savedFilePath", record.savedFilePath);
         putOptional(object, "compared", record.compared);
         putOptional(object, "mediaKind", record.mediaKind);
-        putOptional(object, "duration", record.duration);
+        if (record.duration && std::isfinite(*record.duration)) {
+            object["duration"] = *record.duration;  // a non-finite one is left out, never null
+        }
         putOptional(object, "imported", record.imported);
         putOptional(object, "originalFileName", record.originalFileName);
         putOptional(object, "payloadExtension", record.payloadExtension);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shelf/import/FilePoster.h"
+#include "shelf/import/VideoProbe.h"
 #include "shelf/store/FilmRecord.h"
 
 #include <QByteArray>
@@ -101,7 +103,37 @@ public:
     // nothing changed, the batch kept for another try.
     int undoDiscard();
 
+    // Imports. Each adder places the item's files, inserts the record and sweeps orphans; a
+    // failure before the record is committed removes what it placed and throws PirkError.
+    // A video or file that cannot be cloned is copied up to this size, else kept by reference.
+    static constexpr qint64 kCopyLimit = 256'000'000;
+    // An image file with its decoded (upright) image; created in seconds since 2001.
+    QUuid importImageFile(const QString& path, const QImage& image, double created);
+    // A finished recording saved at savedPath; moveIn, when given, is moved into the store.
+    QUuid appendRecording(const QString& savedPath, const RecordingShelfMedia& media,
+                          const std::optional<QString>& moveIn = std::nullopt);
+    QUuid importVideoFile(const QString& path, const RecordingShelfMedia& media);
+    QUuid importFile(const QString& path, const ShelfFilePoster::Output& output, bool keepByReference);
+
+    // Saving and hand-out copies.
+    struct SaveAllOutcome {
+        int newlySaved = 0;
+        int alreadySaved = 0;
+        QList<QUuid> failed;
+    };
+    // Copies the item into folder under a free name (or answers the copy already there) and
+    // records it. Returns the saved file's path. Throws PirkError.
+    QString save(const QUuid& id, const QString& folder);
+    void markSaved(const QUuid& id, const QString& savedPath);
+    SaveAllOutcome saveAll(const QString& folder);
+    // A file to hand to another program: a fresh copy in folder (default: the private
+    // "Vorquell-Drag-Exports"), or the source of an item kept by reference. Throws PirkError.
+    QString exportURL(const QUuid& id, const std::optional<QString>& folder = std::nullopt);
+    // The record's content file, or none.
+    std::optional<QString> payloadURL(const QUuid& id) const;
+
 private:
+    QString contentFilePath(const FilmRecord& record) const;
     void open();
     void removeStaleLeftovers() const;
     bool ownsAllFiles(const FilmRecord& record) const;

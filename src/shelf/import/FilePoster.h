@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QByteArray>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace vq {
+
+// The poster of a file, folder or PDF item with the facts the store records.
+namespace ShelfFilePoster {
+
+struct Output {
+    QImage poster;
+    qint64 width = 0;   // 240 for a drawn card (points; the image is 480 x 336); pixels for a PDF
+    qint64 height = 0;  // 168 for a drawn card
+    bool isFolder = false;
+    qint64 size = 0;    // bytes; 0 for folders and when unknown
+    QDateTime creationDate;
+};
+
+inline constexpr int kCardWidth = 240;
+inline constexpr int kCardHeight = 168;
+inline constexpr int kPDFPosterSide = 640;
+
+// A PDF's first page, else a drawn card with the desktop's cached thumbnail of the file (the
+// freedesktop thumbnail cache) or the file type's icon. Throws PirkError only when the card
+// cannot be drawn. Any thread.
+Output makePoster(const QString& path, bool isFolder);
+// The first page of a PDF at 640 pixels, or none (not a PDF, unreadable, locked, empty).
+std::optional<Output> pdfPoster(const QString& path);
+// The tEXt entries of a PNG that come before its pixels.
+QHash<QByteArray, QByteArray> pngTexts(const QByteArray& png);
+// A thumbnail of the file from the freedesktop thumbnail cache, when one is there and current.
+QImage cachedThumbnail(const QString& path);
+// Throws PirkError("图片过大或无法分配内存") or ("无法生成文件缩略图").
+QImage drawCard(const QString& path, bool isFolder, const QImage& thumbnail, qint64 size, std::optional<int> entryCount);
+// The item's last path component, trimmed, "/" and ":" made "-"; the fallback when unusable.
+QString displayName(const QString& path, const QString& fallback);
+// The subtitle under a card's title.
+QString subtitle(const QString& path, bool isFolder, qint64 size, std::optional<int> entryCount);
+
+} // namespace ShelfFilePoster
+
+// The text shortened in its middle ("head…tail") to fit maxWidth with font; a text of six
+// characters or fewer is returned whole.
+QString middleTruncated(const QString& text, const QFont& font, double maxWidth);
+
+std::optional<QImage> pdfFirstPageImage(const QString& path, int longest);
+
+} // namespace vq

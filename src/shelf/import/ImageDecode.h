@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+namespace vq {
+
+inline constexpr qsizetype kMaxDecodedImageBytes = 32'000'000;
+
+// Decodes encoded image bytes (PNG, JPEG, GIF, BMP, WebP, TIFF through Qt, HEIC through libheif)
+// under the program's bitmap bounds: at most 32,000,000 bytes, sides of 1 to 40,000 pixels and
+// at most 100,000,000 pixels, all checked from the header before any pixel is decoded. The image
+// comes back upright when its orientation says it is turned. Throws PirkError; any thread.
+QImage decodeImageData(const QByteArray& bytes);
+
+// True when the bytes begin like a HEIF/HEIC file (an ftyp box with a HEIF brand).
+bool looksLikeHeif(const QByteArray& bytes);
+
+} // namespace vq

@@ -1,0 +1,151 @@
+#include "shelf/import/ImportResolution.h"
+
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+#include "shelf/ShelfLog.h"
+#include "shelf/import/LoadImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMimeDatabase>
+
+#include <sys/stat.h>
+
+namespace vq {
+
+namespace {
+
+const QString kICloud = QStringLiteral("该文件还在 iCloud 云端，已开始自动下载，稍后再拖入");
+const QString kNotFound = QStringLiteral("找不到这个文件或文件夹");
+const QString kSpecialFile = QStringLiteral("不支持挂入这种特殊文件");
+
+[[noreturn]] void refuse(const QString& key)
+{
+    throw PirkError(localized(key));
+}
+
+bool typeIs(const QMimeType& type, const char* family)
+{
+    if (!type.isValid() || type.isDefault()) {
+        return false;
+    }
+    const QString prefix = QLatin1String(family);
+    if (type.name().startsWith(prefix)) {
+        return true;
+    }
+    const QStringList parents = type.allAncestors();
+    return std::any_of(parents.begin(), parents.end(), [&prefix](const QString& name) { return name.startsWith(prefix); });
+}
+
+ResolvedShelfImport fileItem(const QString& path, bool isDirectory)
+{
+    ResolvedShelfImport result;
+    result.kind = ResolvedShelfImport::Kind::file;
+    result.path = path;
+    result.poster = ShelfFilePoster::makePoster(path, isDirectory);
+    result.isDirectory = isDirectory;
+    return result;
+}
+
+ResolvedShelfImport resolveFile(const QString& path, const ShelfImageLoaderFunction& loader, const CancelToken* cancel)
+{
+    if (isICloudPlaceholder(path)) {
+        refuse(kICloud);
+    }
+    const QByteArray native = QFile::encodeName(path);
+    struct stat target {};
+    if (::stat(native.constData(), &target) != 0) {
+        refuse(kNotFound);
+    }
+    struct stat entry {};
+    // A link is not followed: what it names can change between now and the store's copy.
+    if (::lstat(native.constData(), &entry) != 0 || S_ISLNK(entry.st_mode)) {
+        refuse(kSpecialFile);
+    }
+    if (S_ISDIR(entry.st_mode)) {
+        return fileItem(path, true);
+    }
+    if (!S_ISREG(entry.st_mode)) {
+        refuse(kSpecialFile);  // sockets, devices and pipes
+    }
+    const QString name = path.section(u'/', -1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+
+    if (typeIs(type, "video/") || videoFileExtensions().contains(extension)) {
+        try {
+            ResolvedShelfImport result;
+            result.kind = ResolvedShelfImport::Kind::video;
+            result.path = path;
+            result.media = probeShelfVideo(path);
+            return result;
+        } catch (const PirkError& error) {
+            qCInfo(lcShelf) << "video probe failed, hung as a file:" << error.message();
+        }
+        return fileItem(path, false);
+    }
+    if (typeIs(type, "image/") && entry.st_size <= kMaxImageFileBytes) {
+        try {
+            ResolvedShelfImport result;
+            result.kind = ResolvedShelfImport::Kind::image;
+            result.path = path;
+            result.image = loader(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(path)), cancel);
+            return result;
+        } catch (const ImportCancelled&) {
+            throw;
+        } catch (const std::exception& error) {
+            qCInfo(lcShelf) << "image file not decoded, hung as a file:" << error.what();
+        }
+    }
+    return fileItem(path, false);
+}
+
+} // namespace
+
+const QStringList& videoFileExtensions()
+{
+    static const QStringList extensions = {QStringLiteral("mp4"), QStringLiteral("mov"),  QStringLiteral("m4v"),
+                                           QStringLiteral("avi"), QStringLiteral("mkv"),  QStringLiteral("webm"),
+                                           QStringLiteral("ts"),  QStringLiteral("mpg"),  QStringLiteral("mpeg"),
+                                           QStringLiteral("3gp"), QStringLiteral("flv"),  QStringLiteral("wmv")};
+    return extensions;
+}
+
+ShelfImageLoaderFunction defaultImageLoader()
+{
+    return [](const ShelfImageSource& source, const CancelToken* cancel) {
+        return ShelfImageLoader::loadImage(source, ShelfImageLoader::kDefaultDownloadCap, cancel);
+    };
+}
+
+ResolvedShelfImport resolveImport(const ShelfImageSource& source, const ShelfImageLoaderFunction& loader,
+                                  const CancelToken* cancel)
+{
+    throwIfCancelled(cancel);
+    if (source.kind != ShelfImageSource::Kind::fileURL) {
+        ResolvedShelfImport result;
+        result.kind = ResolvedShelfImport::Kind::image;
+        result.image = loader(source, cancel);
+        return result;
+    }
+    return resolveFile(QDir::cleanPath(source.url.toLocalFile()), loader, cancel);
+}
+
+QList<ResolvedShelfImport> resolveImports(const QList<ShelfImageSource>& sources, const ShelfImageLoaderFunction& loader,
+                                          const CancelToken* cancel)
+{
+    QList<ResolvedShelfImport> results;
+    for (const ShelfImageSource& source : sources) {
+        throwIfCancelled(cancel);
+        try {
+            results.append(resolveImport(source, loader, cancel));
+        } catch (const std::exception& error) {
+            // A cancellation inside one source skips that source; the next check ends the batch.
+            qCInfo(lcShelf) << "import source skipped:" << error.what();
+        }
+    }
+    return results;
+}
+
+} // namespace vq

@@ -1,0 +1,237 @@
+#include "shelf/import/PdfPages.h"
+
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+#include "foundation/Png.h"
+#include "foundation/RGBABitmap.h"
+#include "shelf/ShelfLog.h"
+#include "shelf/store/CloneOrCopy.h"
+#include "shelf/store/FileNames.h"
+#include "shelf/store/FileSystem.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLocale>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QUuid>
+
+#include <cerrno>
+#include <cmath>
+
+namespace vq {
+
+namespace {
+
+const QString kConversionFailed = QStringLiteral("PDF 转换失败");
+const QString kUnreadablePDF = QStringLiteral("无法读取此 PDF（可能已加密或已损坏）");
+constexpr double kMaxPageSide = 14'000;
+
+[[noreturn]] void refuse(const QString& key)
+{
+    throw PirkError(localized(key));
+}
+
+// Opens a document for reading; a missing, damaged, locked or empty one is refused.
+void openDocument(QPdfDocument& document, const QString& path)
+{
+    if (document.load(path) != QPdfDocument::Error::None || document.status() != QPdfDocument::Status::Ready
+        || document.pageCount() < 1) {
+        qCInfo(lcShelf) << "PDF cannot be read:" << int(document.error());
+        refuse(kUnreadablePDF);
+    }
+}
+
+// The flattened picture the page shows: on white, passed through JPEG at quality 0.9.
+QImage jpegBackedImage(const QImage& image)
+{
+    QImage flat = makeRGBABitmapContext(image.width(), image.height());
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(QRect(0, 0, image.width(), image.height()), image);
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    if (!writer.write(flat.convertToFormat(QImage::Format_RGB888))) {
+        refuse(kConversionFailed);
+    }
+    QImage back;
+    if (!back.loadFromData(jpeg, "jpeg")) {
+        refuse(kConversionFailed);
+    }
+    return back;
+}
+
+QString dateStamp(const QDateTime& date)
+{
+    return QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyyMMdd_HHmmss"));
+}
+
+} // namespace
+
+QSizeF imagePDFPageSize(int width, int height)
+{
+    const double s = std::min(kMaxPageSide / std::max(width, height), 0.75);
+    return {std::max(1.0, width * s), std::max(1.0, height * s)};
+}
+
+QString writeImagePDF(const QImage& image, const QString& folder, const QDateTime& date)
+{
+    if (image.width() < 1 || image.height() < 1) {
+        refuse(kConversionFailed);
+    }
+    if (!QDir().mkpath(folder)) {
+        throwFileError(folder, errno);
+    }
+    const QSizeF page = imagePDFPageSize(image.width(), image.height());
+    const QImage picture = jpegBackedImage(image);
+    const QString name = QStringLiteral("Vorquell-") + dateStamp(date) + QStringLiteral(".pdf");
+    const QString temporary = folder + QStringLiteral("/.vorquell-pdf-") + uuidText(QUuid::createUuid()) + QStringLiteral(".tmp");
+    try {
+        {
+            QPdfWriter writer(temporary);
+            writer.setResolution(72);  // one device unit is one point
+            writer.setPageSize(QPageSize(page, QPageSize::Point, QString(), QPageSize::ExactMatch));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+            QPainter painter;
+            if (!painter.begin(&writer)) {
+                refuse(kConversionFailed);
+            }
+            const QRectF box(QPointF(0, 0), page);
+            painter.fillRect(box, Qt::white);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(box, picture);
+            if (!painter.end()) {
+                refuse(kConversionFailed);
+            }
+        }
+        if (!QFileInfo(temporary).isFile()) {
+            refuse(kConversionFailed);
+        }
+        setMode(temporary, 0600);
+        // The unique name may be taken between the look and the move: look again then.
+        for (int attempt = 0;; ++attempt) {
+            const QString target = uniqueDestinationURL(folder, name);
+            try {
+                renameWithoutReplacing(temporary, target);
+                return target;
+            } catch (const PirkError&) {
+                if (attempt >= 5 || !itemExists(target)) {
+                    throw;
+                }
+            }
+        }
+    } catch (...) {
+        removeItem(temporary);
+        throw;
+    }
+}
+
+QImage renderPDFPage(QPdfDocument& document, int page, int longest)
+{
+    const QSizeF box = document.pagePointSize(page);  // as shown, the page's rotation applied
+    if (!(box.width() >= 1) || !(box.height() >= 1) || longest < 1) {
+        return {};
+    }
+    const double W = std::max(1.0, box.width());
+    const double H = std::max(1.0, box.height());
+    const double scale = std::min(longest / std::max(W, H), 2.0);
+    const int width = std::max(1, int(std::round(W * scale)));
+    const int height = std::max(1, int(std::round(H * scale)));
+    QImage canvas;
+    try {
+        canvas = makeRGBABitmapContext(width, height);
+    } catch (const PirkError& error) {
+        qCInfo(lcShelf) << "PDF page bitmap:" << error.message();
+        return {};
+    }
+    const QImage rendered = document.render(page, QSize(width, height));
+    if (rendered.isNull()) {
+        return {};
+    }
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(0, 0, width, height), rendered);
+    painter.end();
+    return canvas;
+}
+
+RenderedPages renderPDFPages(const QString& path, int limit, const PageHandler& handler, int longest)
+{
+    QPdfDocument document;
+    openDocument(document, path);
+    RenderedPages result;
+    result.pageCount = document.pageCount();
+    const int n = std::min(result.pageCount, std::max(0, limit));
+    for (int i = 0; i < n; ++i) {
+        const QImage image = renderPDFPage(document, i, longest);
+        if (image.isNull()) {
+            continue;
+        }
+        const QByteArray png = pngData(image);
+        handler(i, result.pageCount, image, png);
+        ++result.rendered;
+    }
+    if (result.rendered == 0) {
+        refuse(kUnreadablePDF);
+    }
+    return result;
+}
+
+ExportedPages exportPDFPageImages(const QString& path, const QString& folder, const QString& displayName, int limit,
+                                  int longest)
+{
+    const QString stem = pdfFileStem(displayName.isEmpty() ? QFileInfo(path).fileName() : displayName);
+    ExportedPages result;
+    result.folder = folder + u'/' + stem + QStringLiteral("_pages");
+    QPdfDocument document;
+    openDocument(document, path);
+    result.pageCount = document.pageCount();
+    if (!QDir().mkpath(result.folder)) {
+        throwFileError(result.folder, errno);
+    }
+    const int n = std::min(result.pageCount, std::max(0, limit));
+    for (int i = 0; i < n; ++i) {
+        const QImage image = renderPDFPage(document, i, longest);
+        if (image.isNull()) {
+            continue;
+        }
+        const QString target = result.folder + u'/' + pdfPageFileName(stem, i + 1);
+        writeFileAtomically(target, pngData(image), 0600);
+        ++result.written;
+    }
+    if (result.written == 0) {
+        refuse(kUnreadablePDF);
+    }
+    return result;
+}
+
+QString pdfFileStem(const QString& name)
+{
+    // The extension is what follows the last dot of the last path component.
+    const qsizetype slash = name.lastIndexOf(u'/');
+    const qsizetype dot = name.lastIndexOf(u'.');
+    QString stem = (dot > slash + 1 ? name.left(dot) : name).trimmed();
+    stem.replace(u'/', u'-').replace(u':', u'-');
+    if (stem.isEmpty() || stem == u"." || stem == u"..") {
+        return QStringLiteral("PDF");
+    }
+    return stem;
+}
+
+QString pdfPageFileName(const QString& stem, int pageNumber)
+{
+    return stem + QStringLiteral("_p") + QStringLiteral("%1").arg(pageNumber, 3, 10, QChar(u'0')) + QStringLiteral(".png");
+}
+
+} // namespace vq

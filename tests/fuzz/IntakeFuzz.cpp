@@ -1,0 +1,265 @@
+// Random-mutation runs over the intake parsers. Usage: intake_fuzz <image|pasteboard|video|pdf|all>
+// <seconds> [seed]. Exits 1 on a broken invariant; a crash or an allocation past the address-space
+// cap ends the process, which the test reports as a failure. The seed is printed for replay.
+#include "PdfFixture.h"
+#include "VideoFixture.h"
+#include "foundation/PirkError.h"
+#include "shelf/import/Cancellation.h"
+#include "shelf/import/ImageDecode.h"
+#include "shelf/import/Pasteboard.h"
+#include "shelf/import/PdfPages.h"
+#include "shelf/import/ShelfSources.h"
+#include "shelf/import/VideoProbe.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPdfDocument>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <sys/resource.h>
+
+namespace {
+
+using Bytes = QByteArray;
+std::mt19937_64 rng;
+
+std::size_t below(std::size_t n)
+{
+    return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+}
+
+Bytes mutate(Bytes data, const QList<Bytes>& seeds)
+{
+    static const quint32 interesting[] = {0, 1, 0x7f, 0x80, 0xff, 0xffff, 0x7fffffff, 0x80000000u, 0xffffffffu, 40'001, 65'536};
+    const int rounds = 1 + int(below(8));
+    for (int r = 0; r < rounds; ++r) {
+        const std::size_t size = std::size_t(data.size());
+        switch (below(7)) {
+        case 0:
+            if (size) data[qsizetype(below(size))] ^= char(1 << below(8));
+            break;
+        case 1:
+            if (size) data[qsizetype(below(size))] = char(below(256));
+            break;
+        case 2: {
+            Bytes insert(qsizetype(1 + below(16)), Qt::Uninitialized);
+            for (char& c : insert) c = char(below(256));
+            data.insert(qsizetype(below(size + 1)), insert);
+            break;
+        }
+        case 3:
+            if (size > 1) {
+                const std::size_t at = below(size);
+                data.remove(qsizetype(at), qsizetype(1 + below(std::min<std::size_t>(64, size - at))));
+            }
+            break;
+        case 4:
+            if (size > 1) {
+                const std::size_t at = below(size);
+                data.insert(qsizetype(below(size)), data.mid(qsizetype(at), qsizetype(1 + below(std::min<std::size_t>(64, size - at)))));
+            }
+            break;
+        case 5:
+            if (size >= 4) {
+                const quint32 value = interesting[below(std::size(interesting))];
+                const std::size_t at = below(size - 3);
+                for (int i = 0; i < 4; ++i) data[qsizetype(at) + i] = char(value >> (8 * (below(2) ? i : 3 - i)));
+            }
+            break;
+        default: {
+            const Bytes& other = seeds[qsizetype(below(std::size_t(seeds.size())))];
+            if (!other.isEmpty() && size) data = data.left(qsizetype(below(size))) + other.mid(qsizetype(below(std::size_t(other.size()))));
+            break;
+        }
+        }
+    }
+    return data;
+}
+
+[[noreturn]] void broken(const char* what)
+{
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::exit(1);
+}
+
+Bytes encoded(const QImage& image, const char* format)
+{
+    Bytes bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+Bytes fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : Bytes();
+}
+
+void writeFile(const QString& path, const Bytes& bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
+}
+
+struct Target {
+    QList<Bytes> seeds;
+    std::function<void(const Bytes&)> run;
+};
+
+Target imageTarget()
+{
+    QImage picture(24, 16, QImage::Format_ARGB32);
+    picture.fill(qRgba(10, 200, 30, 180));
+    Target target;
+    for (const char* format : {"png", "jpeg", "gif", "bmp", "webp", "tiff"}) {
+        target.seeds.append(encoded(picture, format));
+    }
+    target.run = [](const Bytes& bytes) {
+        try {
+            const QImage image = vq::decodeImageData(bytes);
+            if (image.width() < 1 || image.height() < 1 || qint64(image.width()) * image.height() > 100'000'000) {
+                broken("decoded image outside the bounds");
+            }
+        } catch (const vq::PirkError&) {
+        }
+    };
+    return target;
+}
+
+Target pasteboardTarget()
+{
+    Target target;
+    target.seeds = {
+        "file:///home/u/a.png\r\nfile:///home/u/../u/b.png\r\n# c\r\nhttps://example.com/x.png\r\n",
+        "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
+        "  https://example.com/pic.webp  \n", "DATA:IMAGE/GIF;BASE64,R0lGODlh", "ftp://x/y", "file:relative",
+    };
+    target.run = [](const Bytes& bytes) {
+        static const QStringList formats = {"text/uri-list", "text/plain", "image/png", "image/tiff", "image/jpeg",
+                                            "image/gif", vq::ShelfImageLoader::ownedFilmDragType};
+        QMimeData mime;
+        // The bytes are split among a few formats, the way several representations arrive.
+        const qsizetype parts = 1 + qsizetype(bytes.size() % 3);
+        for (qsizetype i = 0; i < parts; ++i) {
+            const QString& format = formats[qsizetype(below(std::size_t(formats.size() - (below(20) ? 1 : 0))))];
+            mime.setData(format, bytes.mid(i * bytes.size() / parts, bytes.size() / parts + 1));
+        }
+        const vq::MimePasteboard board(mime);
+        vq::ShelfImageLoader::canHang(board);
+        auto check = [](const vq::ShelfImageSource& source) {
+            if (source.kind == vq::ShelfImageSource::Kind::data && source.bytes.size() > 32'000'000) broken("oversized data");
+            if (source.kind == vq::ShelfImageSource::Kind::fileURL && !source.url.isLocalFile()) broken("file source not local");
+            if (source.kind == vq::ShelfImageSource::Kind::remoteURL) {
+                const QString scheme = source.url.scheme().toLower();
+                if (scheme != "http" && scheme != "https") broken("remote source of another scheme");
+            }
+        };
+        try {
+            check(vq::ShelfImageLoader::sourceFromPasteboard(board));
+        } catch (const vq::PirkError&) {
+        }
+        try {
+            const auto sources = vq::ShelfImageLoader::sourcesFromDrop(board, 64);
+            if (sources.isEmpty() || sources.size() > 64) broken("drop list size");
+            for (const auto& source : sources) check(source);
+        } catch (const vq::PirkError&) {
+        }
+    };
+    return target;
+}
+
+Target videoTarget(const QString& folder)
+{
+    Target target;
+    const QString seed = folder + "/seed.mp4";
+    vq::test::writeTestVideo(seed, 32, 24, 4, 25);
+    target.seeds.append(fileBytes(seed));
+    vq::test::writeTestVideo(seed, 32, 24, 3, 25, 90);
+    target.seeds.append(fileBytes(seed));
+    vq::test::writeAudioOnlyMovie(seed);
+    target.seeds.append(fileBytes(seed));
+    const QString input = folder + "/input.mp4";
+    target.run = [input](const Bytes& bytes) {
+        writeFile(input, bytes);
+        try {
+            const vq::RecordingShelfMedia media = vq::probeShelfVideo(input);
+            if (media.width < 1 || media.height < 1 || !(media.duration >= 0) || media.poster.isNull()
+                || media.poster.width() > 512 || media.poster.height() > 512) {
+                broken("video facts outside their ranges");
+            }
+        } catch (const vq::PirkError&) {
+        }
+    };
+    return target;
+}
+
+Target pdfTarget(const QString& folder)
+{
+    Target target;
+    target.seeds = {vq::test::minimalPdf({{200, 100, 0}, {100, 200, 90}}), vq::test::lockedPdf()};
+    const QString input = folder + "/input.pdf";
+    target.run = [input](const Bytes& bytes) {
+        writeFile(input, bytes);
+        try {
+            vq::renderPDFPages(input, 2, [](int, int, const QImage& image, const QByteArray&) {
+                if (image.width() > 400 || image.height() > 400) broken("page larger than twice its size");
+            }, 200);
+        } catch (const vq::PirkError&) {
+        }
+    };
+    return target;
+}
+
+int runFor(const char* name, Target target, double seconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    long iterations = 0;
+    for (const Bytes& seed : target.seeds) {
+        target.run(seed);
+    }
+    while (clock.elapsed() < seconds * 1000) {
+        const Bytes& seed = target.seeds[qsizetype(below(std::size_t(target.seeds.size())))];
+        target.run(mutate(seed, target.seeds));
+        ++iterations;
+    }
+    std::printf("%s: %ld mutated inputs in %.1f s\n", name, iterations, clock.elapsed() / 1000.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: intake_fuzz <image|pasteboard|video|pdf|all> <seconds> [seed]\n");
+        return 2;
+    }
+    // No input may make the parsers allocate without bound: cap the address space.
+    const rlimit cap {6ull << 30, 6ull << 30};
+    setrlimit(RLIMIT_AS, &cap);
+    QGuiApplication app(argc, argv);
+    const QString which = QString::fromLatin1(argv[1]);
+    const double seconds = std::atof(argv[2]);
+    const std::uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : std::random_device {}();
+    std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
+    rng.seed(seed);
+    QTemporaryDir folder;
+    const bool all = which == "all";
+    if (all || which == "image") runFor("image", imageTarget(), seconds);
+    if (all || which == "pasteboard") runFor("pasteboard", pasteboardTarget(), seconds);
+    if (all || which == "video") runFor("video", videoTarget(folder.path()), seconds);
+    if (all || which == "pdf") runFor("pdf", pdfTarget(folder.path()), seconds);
+    return 0;
+}
