@@ -24,13 +24,9 @@ test: build
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)
 
-run: build
-	@if [ -x $(BUILD_DIR)/src/app/vorquell ]; then \
-		exec $(BUILD_DIR)/src/app/vorquell; \
-	else \
-		echo "make run: the program entry is not built yet; only the libraries and tests exist."; \
-		exit 1; \
-	fi
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vorquell
+	@exec $(BUILD_DIR)/src/app/vorquell
 
 clean:
 	@rm -rf $(BUILD_DIR)

@@ -12,8 +12,9 @@ public:
     bool openUrl(const QUrl& url) override
     {
         m_opened.append(url);
-        return true;
+        return succeeds;
     }
+    bool succeeds = true;
     const QList<QUrl>& opened() const { return m_opened; }
 
 private:

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <functional>
+
 namespace vq::platform {
 
 // The desktop's handling of links and files.
@@ -11,6 +13,9 @@ public:
 
     // Opens url with the desktop's handler for its scheme; false when nothing could open it.
     virtual bool openUrl(const QUrl& url) = 0;
+    // Opens url and reports later, on the main thread, whether its handler really opened it
+    // (for a folder: whether the file manager ran without an error).
+    virtual void openUrlReporting(const QUrl& url, std::function<void(bool opened)> done) { done(openUrl(url)); }
 };
 
 } // namespace vq::platform
