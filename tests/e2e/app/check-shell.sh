@@ -94,6 +94,15 @@ wait_menu_focus
 scrot -o "$shots/settings-dark.png"
 keys Escape Escape
 
+wait_for "status menu dismissed" 3
+
+# The global shortcut reaches the shell's action (area capture, which logs until it exists);
+# a double click on the icon asks for the same.
+xdotool key ctrl+alt+s
+wait_for "not built yet: area capture" 1
+xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click --repeat 2 --delay 80 1
+wait_for "not built yet: area capture" 2
+
 # SIGTERM: the ordinary quit path, exit status 0, the preferences file intact.
 kill -TERM "$pid"
 wait "$pid"; status=$?

@@ -7,5 +7,5 @@ tray_icon_geometry() {
   [ -n "$panel" ] || return 0
   xwininfo -tree -id "$panel" 2>/dev/null | grep -i "(\"$class\"" | grep -v ' 1x1+' | head -n1 |
     awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { split($i, s, /[x+]/); w = s[1]; h = s[2] }
-           abs = $NF; sub(/^\+/, "", abs); split(abs, a, /\+/); if (w > 1) print a[1], a[2], w, h }'
+           abs = $NF; sub(/^\+/, "", abs); split(abs, a, /\+/); if (w > 1) print a[1], a[2], w, h }' || true
 }
