@@ -195,11 +195,18 @@ void PirkApp::presentMenu(const QUuid& token, int attempt, bool allowFallback)
     }
     std::optional<QPointF> anchor;
     if (m_item) {
-        if (const auto rect = m_item->iconRect()) {
+        const auto rect = m_item->iconRect();
+        if (rect) {
             if (const ScreenRef screen = screenForRect(*rect)) {
                 anchor = statusItemAnchor(*rect, screen->frame);
             }
         }
+        // At launch a tray may still move its new icon after docking it: wait until the icon
+        // is where it was one retry ago.
+        if (anchor && !allowFallback && rect != m_lastIconRect && attempt < kLastAttempt) {
+            anchor.reset();
+        }
+        m_lastIconRect = rect;
     }
     if (!anchor) {
         if (allowFallback && attempt > kFallbackAttempt) {

@@ -162,6 +162,7 @@ private:
     ScrollAutoSpeed m_scrollAutoSpeed = ScrollAutoSpeed::normal;
     bool m_busy = false;
     std::optional<QString> m_availableVersion;
+    std::optional<QRectF> m_lastIconRect;
 };
 
 } // namespace vq
