@@ -55,19 +55,27 @@ done
 read -r ix iy iw ih <<<"$geometry"
 echo "tray icon at $ix,$iy ${iw}x$ih"
 
+# The menu hangs under the icon: its top below the icon, the icon's middle within its width.
+check_menu_under_icon() {
+  local menu
+  menu=$(xdotool search --onlyvisible --name 'Vorquell · (Menu|菜单)' | head -n1)
+  [ -n "$menu" ] || fail "no visible menu window"
+  eval "$(xdotool getwindowgeometry --shell "$menu")"
+  echo "menu at $X,$Y ${WIDTH}x$HEIGHT"
+  [ "$Y" -ge $((iy + ih - 2)) ] || fail "the menu does not hang below the icon (menu y $Y, icon bottom $((iy + ih)))"
+  [ $((ix + iw / 2)) -ge "$X" ] && [ $((ix + iw / 2)) -le $((X + WIDTH)) ] || fail "the menu is not under the icon (menu x $X)"
+}
+
 # A plain launch offers its menu under the icon; Esc closes it.
 wait_for "status menu shown" 1
+check_menu_under_icon
 keys Escape
 wait_for "status menu dismissed" 1
 
 # A click on the icon opens the menu under it.
 xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
 wait_for "status menu shown" 2
-menu=$(xdotool search --onlyvisible --name 'Vorquell · (Menu|菜单)' | head -n1)
-[ -n "$menu" ] || fail "no visible menu window"
-eval "$(xdotool getwindowgeometry --shell "$menu")"
-echo "menu at $X,$Y ${WIDTH}x$HEIGHT"
-[ "$Y" -ge $((iy + ih - 2)) ] || fail "the menu does not hang below the icon (menu y $Y, icon bottom $((iy + ih)))"
+check_menu_under_icon
 scrot -o "$shots/status-menu.png"
 keys Escape
 wait_for "status menu dismissed" 2
