@@ -126,9 +126,6 @@ TEST_F(HUDButtonDrawing, LetterChipContrastsWithItsInk)
         }
     }
     EXPECT_TRUE(inked);
-    EXPECT_TRUE(isDarkInk(Qt::black));
-    EXPECT_FALSE(isDarkInk(Qt::white));
-    EXPECT_FALSE(isDarkInk(QColor(255, 59, 48)));
 }
 
 TEST_F(HUDButtonDrawing, StitchGapKnobAndDetentMarks)

@@ -1,5 +1,6 @@
 #include "skin/toolbar/HUDButtonDrawing.h"
 
+#include "foundation/HexColor.h"
 #include "foundation/Localized.h"
 #include "skin/Fonts.h"
 #include "skin/Palette.h"
@@ -88,7 +89,7 @@ void drawLetterChip(QPainter& painter, const HUDButton& button, double a)
     const QPointF origin(std::round((button.width() - size.width()) / 2), std::round((button.height() - size.height()) / 2));
     const QRectF chip(origin, size);
     const QPainterPath shape = continuousRoundedRectPath(chip, 6.5);
-    const bool dark = isDarkInk(button.ink());
+    const bool dark = isDarkColor(button.ink());
     painter.fillPath(shape, dark ? QColor::fromRgbF(248 / 255.f, 249 / 255.f, 252 / 255.f, float(0.96 * a))
                                  : QColor::fromRgbF(44 / 255.f, 48 / 255.f, 58 / 255.f, float(0.96 * a)));
     painter.strokePath(shape, QPen(dark ? black(0.18 * a) : white(0.24 * a), 0.9));
@@ -202,15 +203,6 @@ void drawStepper(QPainter& painter, const HUDButton& button, double a)
 }
 
 } // namespace
-
-bool isDarkInk(const QColor& colour)
-{
-    const QColor srgb = colour.toRgb();
-    if (!srgb.isValid()) {
-        return false;
-    }
-    return 0.2126 * srgb.redF() + 0.7152 * srgb.greenF() + 0.0722 * srgb.blueF() < 0.34;
-}
 
 void drawColorSwatch(QPainter& painter, const QColor& colour, QPointF centre, double a)
 {

@@ -20,7 +20,4 @@ void drawColorSwatch(QPainter& painter, const QColor& colour, QPointF centre, do
 // The minus or plus sign of the stepper, centred in the 26-point part that starts at leftX.
 void drawStepperGlyph(QPainter& painter, bool plus, bool usable, double leftX, double height, double opacity);
 
-// Whether a text colour is dark enough to need a light chip behind it.
-bool isDarkInk(const QColor& colour);
-
 } // namespace vq

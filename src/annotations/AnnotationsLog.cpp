@@ -1,0 +1,3 @@
+#include "annotations/AnnotationsLog.h"
+
+Q_LOGGING_CATEGORY(lcAnnotations, "vorquell.annotations")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Everything the notes and watermark unit logs goes to "vorquell.annotations".
+Q_DECLARE_LOGGING_CATEGORY(lcAnnotations)

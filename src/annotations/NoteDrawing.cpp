@@ -1,0 +1,74 @@
+#include "annotations/NoteDrawing.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace vq {
+
+namespace {
+
+// QPainter's raster engine handles devices up to 32,767 pixels a side; tiles keep well inside.
+constexpr int kDirectLimit = 16384;
+constexpr int kBandRows = 8192;
+
+QRectF noteBounds(const NoteAnnotation& note, QSizeF imageSize)
+{
+    QRectF bounds = note.bodyRect(imageSize);
+    if (const auto leader = note.leaderPath(imageSize)) {
+        bounds = bounds.united(leader->boundingRect());
+    }
+    return bounds.adjusted(-2, -2, 2, 2);
+}
+
+} // namespace
+
+void drawNotes(QPainter& painter, QSizeF imageSize, const QList<NoteAnnotation>& notes)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const NoteAnnotation& note : notes) {
+        note.draw(painter, imageSize);
+    }
+    painter.restore();
+}
+
+void drawNotes(QImage& bitmap, const QList<NoteAnnotation>& notes)
+{
+    if (bitmap.isNull() || notes.isEmpty()) {
+        return;
+    }
+    const QSizeF imageSize = bitmap.size();
+    if ((bitmap.height() <= kDirectLimit && bitmap.width() <= kDirectLimit) || bitmap.depth() % 8 != 0) {
+        QPainter painter(&bitmap);
+        drawNotes(painter, imageSize, notes);
+        return;
+    }
+    // The raster engine clips its device to 32,767 pixels a side: larger images are painted tile
+    // by tile through views that share the bitmap's memory, each note only where it shows.
+    // Coordinates far outside a tile are clipped by the engine.
+    const int bytesPerPixel = bitmap.depth() / 8;
+    for (int top = 0; top < bitmap.height(); top += kBandRows) {
+        for (int left = 0; left < bitmap.width(); left += kBandRows) {
+            const int rows = std::min(kBandRows, bitmap.height() - top);
+            const int columns = std::min(kBandRows, bitmap.width() - left);
+            const QRectF tile(left, top, columns, rows);
+            QList<NoteAnnotation> visible;
+            for (const NoteAnnotation& note : notes) {
+                if (noteBounds(note, imageSize).intersects(tile)) {
+                    visible.append(note);
+                }
+            }
+            if (visible.isEmpty()) {
+                continue;
+            }
+            QImage view(bitmap.scanLine(top) + qsizetype(left) * bytesPerPixel, columns, rows, bitmap.bytesPerLine(),
+                         bitmap.format());
+            QPainter painter(&view);
+            painter.translate(-left, -top);
+            drawNotes(painter, imageSize, visible);
+        }
+    }
+}
+
+} // namespace vq

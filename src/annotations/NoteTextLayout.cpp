@@ -1,0 +1,117 @@
+#include "annotations/NoteTextLayout.h"
+
+#include "foundation/HexColor.h"
+#include "foundation/MemoryRelief.h"
+#include "skin/Fonts.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QThread>
+#include <QTextOption>
+
+#include <cmath>
+#include <deque>
+#include <map>
+#include <tuple>
+
+namespace vq {
+
+namespace {
+
+using Key = std::tuple<QString, double, double, QString>;
+
+struct LayoutCache {
+    std::map<Key, std::shared_ptr<const NoteTextLayout>> layouts;
+    std::deque<Key> order;  // insertion order, oldest first
+    bool reliefRegistered = false;
+};
+
+LayoutCache& cache()
+{
+    static LayoutCache instance;
+    return instance;
+}
+
+} // namespace
+
+QFont noteFont(double fontSize)
+{
+    return interfaceFont(fontSize, QFont::Medium);
+}
+
+NoteTextLayout::NoteTextLayout(const QString& text, const QFont& font, const QColor& colour, double width)
+{
+    // QTextLayout breaks lines only at the Unicode line separator.
+    QString laidOut = text;
+    laidOut.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    laidOut.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    m_layout.setText(laidOut);
+    m_layout.setFont(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_layout.setTextOption(option);
+    QTextLayout::FormatRange range;
+    range.start = 0;
+    range.length = int(laidOut.size());
+    range.format.setForeground(colour);
+    m_layout.setFormats({range});
+
+    double y = 0;
+    double right = 0;
+    m_layout.beginLayout();
+    for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        right = std::max(right, line.naturalTextWidth());
+    }
+    m_layout.endLayout();
+    m_used = QRectF(0, 0, right, y);
+}
+
+void NoteTextLayout::draw(QPainter& painter, QPointF topLeft) const
+{
+    m_layout.draw(&painter, topLeft);
+}
+
+std::shared_ptr<const NoteTextLayout> NoteTextLayout::layout(const QString& text, const QFont& font,
+                                                             const QColor& colour, double width)
+{
+    const double laidWidth = std::isnan(width) ? 1.0 : std::clamp(width, 1.0, 1e6);
+    // The cache belongs to the main thread; a render on another thread lays its texts out anew.
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        return std::make_shared<const NoteTextLayout>(text, font, colour, laidWidth);
+    }
+    LayoutCache& c = cache();
+    if (!c.reliefRegistered) {
+        c.reliefRegistered = true;
+        addMemoryReliefHandler(MemoryReliefStage::noteLayouts, [] { clearCache(); });
+    }
+    Key key{text, fontPoints(font), laidWidth, hexRGBString(colour)};
+    if (const auto hit = c.layouts.find(key); hit != c.layouts.end()) {
+        return hit->second;
+    }
+    auto made = std::make_shared<const NoteTextLayout>(text, font, colour, laidWidth);
+    c.layouts.emplace(key, made);
+    c.order.push_back(std::move(key));
+    while (c.order.size() > std::size_t(cacheCapacity)) {
+        c.layouts.erase(c.order.front());
+        c.order.pop_front();
+    }
+    return made;
+}
+
+int NoteTextLayout::cacheCount()
+{
+    return int(cache().layouts.size());
+}
+
+void NoteTextLayout::clearCache()
+{
+    cache().layouts.clear();
+    cache().order.clear();
+}
+
+} // namespace vq

@@ -1,0 +1,53 @@
+#include "annotations/WatermarkSettings.h"
+
+#include "annotations/AnnotationsLog.h"
+#include "annotations/WatermarkLogo.h"
+#include "foundation/PirkError.h"
+#include "foundation/StandardDefaults.h"
+
+#include <cmath>
+
+namespace vq {
+
+WatermarkContent loadWatermarkContentFromDefaults(const platform::Preferences& preferences)
+{
+    WatermarkContent content;
+    content.color = WatermarkColor::fromHex(platform::readSetting(preferences, kWatermarkColorSetting))
+                        .value_or(kDefaultWatermarkColor);
+    content.scale = kWatermarkTextScaleSetting.clamp(platform::readSetting(preferences, kWatermarkTextScaleSetting));
+
+    const QString kind = platform::readSetting(preferences, kWatermarkContentSetting);
+    const QByteArray logo = platform::readSetting(preferences, kWatermarkLogoSetting);
+    if (kind != QLatin1String("text") && !logo.isEmpty()) {
+        try {
+            content.logo = decodeWatermarkLogo(logo);
+            return content;
+        } catch (const PirkError& error) {
+            qCWarning(lcAnnotations) << "stored watermark logo unreadable, using the text:" << error.message();
+        }
+    }
+    const QString label = platform::readSetting(preferences, kWatermarkLabelSetting).trimmed();
+    content.text = label.isEmpty() ? kWatermarkLabelSetting.defaultValue : label;
+    return content;
+}
+
+WatermarkContent loadWatermarkContentFromDefaults()
+{
+    return loadWatermarkContentFromDefaults(standardDefaults());
+}
+
+double watermarkMarginYRatio(const platform::Preferences& preferences)
+{
+    const double stored = preferences.doubleValue(kWatermarkMarginYSetting.key, std::nan(""));
+    if (std::isfinite(stored)) {
+        return kWatermarkMarginYSetting.clamp(stored);
+    }
+    return platform::readSetting(preferences, kWatermarkMarginSetting);
+}
+
+double watermarkMarginYRatio()
+{
+    return watermarkMarginYRatio(standardDefaults());
+}
+
+} // namespace vq

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "annotations/WatermarkTypes.h"
+#include "platform/Setting.h"
+#include "skin/toolbar/SliderSettings.h"
+
+namespace vq {
+
+// The watermark's stored settings; the editor's watermark mode writes them. "wmTextScale" and
+// "wmMargin" are the toolbar sliders' settings (kWatermarkTextScaleSetting, kWatermarkMarginSetting).
+inline const platform::Setting<QString> kWatermarkColorSetting{"wmColor", QStringLiteral("#4C535E")};
+inline const platform::Setting<QString> kWatermarkContentSetting{"wmContent", QString()};
+inline const platform::Setting<QByteArray> kWatermarkLogoSetting{"wmLogo", QByteArray()};
+inline const platform::Setting<QString> kWatermarkLabelSetting{"wmLabel", QStringLiteral("Vorquell")};
+inline const platform::Setting<double> kWatermarkMarginYSetting{"wmMarginY", 0.04, 0.005, 0.25};
+
+// The content the settings describe: the stored logo unless "wmContent" is exactly "text" or the
+// logo does not decode, else the stored label (trimmed; "Vorquell" when empty), in the stored
+// colour (unparsable gives #4C535E) at the stored size factor (0.4...10). Never fails.
+WatermarkContent loadWatermarkContentFromDefaults(const platform::Preferences& preferences);
+WatermarkContent loadWatermarkContentFromDefaults();
+
+// The vertical corner margin: the stored "wmMarginY" within 0.005...0.25, or the horizontal
+// margin setting when it holds no usable number.
+double watermarkMarginYRatio(const platform::Preferences& preferences);
+double watermarkMarginYRatio();
+
+} // namespace vq

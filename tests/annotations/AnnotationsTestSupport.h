@@ -1,0 +1,25 @@
+#pragma once
+
+#include "annotations/NoteAnnotation.h"
+
+#include <QImage>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace vq::test {
+
+// Pins the interface font and empties the note layout cache, so sizes do not depend on the
+// desktop's font or on earlier tests.
+class AnnotationsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+};
+
+// A note with the usual colours: white text, a blue leader.
+NoteAnnotation makeNote(const QString& text, QPointF origin, double fontSize, std::optional<QPointF> tip = std::nullopt);
+
+// Writes an image into the build folder's "rendered" folder for a person to look at.
+void keepRendered(const QImage& image, const QString& name);
+
+} // namespace vq::test
