@@ -29,6 +29,7 @@ constexpr int kFallbackAttempt = 11;  // after 0.6 s of retries
 constexpr int kLastAttempt = 39;
 constexpr double kRetryDelay = 0.05;
 constexpr double kLaunchMemoryRelief = 8.0;
+constexpr double kClickAfterDismiss = 0.3;
 
 platform::Clock& clock()
 {
@@ -185,6 +186,11 @@ void PirkApp::toggleMenu(bool doubleClick)
         return;
     }
     cancelPendingMenuPresentation();
+    // The press on the icon is also an outside click for the open menu, which may have closed
+    // it a moment before this click arrives: that click meant "close", not "open again".
+    if (m_dismissedOverIcon && clock().uptime() - m_lastDismissTime < kClickAfterDismiss) {
+        return;
+    }
     presentMenu(m_menuRequest, 0, true);
 }
 
@@ -261,6 +267,10 @@ void PirkApp::attachPopup(PirkPopup* popup)
         }
         if (self->m_popup == weak) {
             self->m_popup = nullptr;
+            self->m_lastDismissTime = clock().uptime();
+            const auto icon = self->m_item ? self->m_item->iconRect() : std::nullopt;
+            self->m_dismissedOverIcon =
+                icon && icon->contains(platform::service<platform::Screens>().mouseLocation());
             qCInfo(lcApp) << "status menu dismissed";
         }
         self->refreshStatusToolTip();

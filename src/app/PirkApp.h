@@ -163,6 +163,8 @@ private:
     bool m_busy = false;
     std::optional<QString> m_availableVersion;
     std::optional<QRectF> m_lastIconRect;
+    double m_lastDismissTime = -1e9;
+    bool m_dismissedOverIcon = false;
 };
 
 } // namespace vq

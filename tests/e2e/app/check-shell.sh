@@ -72,12 +72,13 @@ check_menu_under_icon
 keys Escape
 wait_for "status menu dismissed" 1
 
-# A click on the icon opens the menu under it.
+# A click on the icon opens the menu under it; a second click closes it (and does not open it
+# again, although that click is also an outside click for the open menu).
 xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
 wait_for "status menu shown" 2
 check_menu_under_icon
 scrot -o "$shots/status-menu.png"
-keys Escape
+xdotool click 1
 wait_for "status menu dismissed" 2
 
 # A second start hands over to the first, which opens its menu, and exits 0.
@@ -85,6 +86,7 @@ wait_for "status menu dismissed" 2
 [ "$status" -eq 0 ] || { cat "$work/second.log" >&2; fail "second start exited $status"; }
 wait_for "request from a later start: reopen"
 wait_for "status menu shown" 3
+[ "$(count "status menu shown")" -eq 3 ] || fail "the closing click opened the menu again"
 # An unknown option is refused without bothering the first instance.
 "$bin" --frobnicate >/dev/null 2>&1 && fail "an unknown option was accepted"
 
@@ -106,10 +108,11 @@ wait_for "status menu dismissed" 3
 
 # The global shortcut reaches the shell's action (area capture, which logs until it exists);
 # a double click on the icon asks for the same.
+captures=$(count "not built yet: area capture")
 xdotool key ctrl+alt+s
-wait_for "not built yet: area capture" 1
+wait_for "not built yet: area capture" $((captures + 1))
 xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click --repeat 2 --delay 80 1
-wait_for "not built yet: area capture" 2
+wait_for "not built yet: area capture" $((captures + 2))
 
 # SIGTERM: the ordinary quit path, exit status 0, the preferences file intact.
 kill -TERM "$pid"
