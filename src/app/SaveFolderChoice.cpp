@@ -23,6 +23,10 @@ const SaveFolderKind& SaveFolderKind::screenshots()
         QStringLiteral("截图位置：{0}"),
         QStringLiteral("已恢复保存到 {0}"),
         QStringLiteral("无法打开保存位置，请重新选择保存文件夹。"),
+        QStringLiteral("截图保存位置…"),
+        QStringLiteral("当前截图保存位置：{0}。单张保存和全部保存将使用这个文件夹，展示架仍默认只暂存。"),
+        QStringLiteral("打开截图文件夹"),
+        QStringLiteral("恢复后截图将默认保存到 {0}。"),
     };
     return kind;
 }
@@ -39,6 +43,10 @@ const SaveFolderKind& SaveFolderKind::recordings()
         QStringLiteral("录屏位置：{0}"),
         QStringLiteral("录屏已恢复保存到 {0}"),
         QStringLiteral("无法打开录屏文件夹，请检查菜单中的保存位置。"),
+        QStringLiteral("录屏保存位置…"),
+        QStringLiteral("当前录屏保存位置：{0}。录屏直接写入磁盘不占内存，可单独指定目录或外接硬盘。"),
+        QStringLiteral("打开录屏文件夹"),
+        QStringLiteral("恢复后录屏将默认保存到 {0}。"),
     };
     return kind;
 }

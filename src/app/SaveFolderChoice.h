@@ -18,6 +18,11 @@ struct SaveFolderKind {
     QString chosenToast;
     QString restoredToast;
     QString openFailure;
+    // The rows of the settings submenu.
+    QString chooseTitle;
+    QString chooseHelp;
+    QString openTitle;
+    QString restoreHelp;
 
     static const SaveFolderKind& screenshots();
     static const SaveFolderKind& recordings();

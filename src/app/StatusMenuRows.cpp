@@ -166,26 +166,35 @@ PirkMenuRows PirkApp::statusMenuRows()
     return rows;
 }
 
-PirkMenuRows PirkApp::captureSettingsRows()
+// The choose, open and (when offered) restore rows of one save folder.
+static void appendSaveFolderRows(PirkMenuRows& rows, PirkApp* app, const SaveFolderKind& kind, bool offerRestore)
 {
-    const SaveFolderKind& kind = SaveFolderKind::screenshots();
     auto& preferences = standardDefaults();
     const QString path = kind.resolver(preferences).toLocalFile();
-    PirkMenuRows rows;
-    rows.append(PirkMenuRow::caption(L("截图存储")));
-    PirkMenuRow choose = item("截图保存位置…", "folder.badge.plus", weakly(this, [](PirkApp& a) { a.chooseSaveFolder(SaveFolderKind::screenshots()); }));
+    const SaveFolderKind* k = &kind;  // the kinds live as long as the program
+    PirkMenuRow choose = item("", "folder.badge.plus", weakly(app, [k](PirkApp& a) { a.chooseSaveFolder(*k); }));
+    choose.title = localized(kind.chooseTitle);
     choose.detail = saveFolderName(kind, preferences).left(16);
-    choose.help = localized(QStringLiteral("当前截图保存位置：{0}。单张保存和全部保存将使用这个文件夹，展示架仍默认只暂存。"), {path});
+    choose.help = localized(kind.chooseHelp, {path});
     rows.append(choose);
-    PirkMenuRow open = item("打开截图文件夹", "folder", weakly(this, [](PirkApp& a) { a.openSaveFolder(SaveFolderKind::screenshots()); }));
+    PirkMenuRow open = item("", "folder", weakly(app, [k](PirkApp& a) { a.openSaveFolder(*k); }));
+    open.title = localized(kind.openTitle);
     open.help = path;
     rows.append(open);
-    if (preferences.stringValue(kind.key)) {
-        PirkMenuRow restore = item("恢复默认保存位置", "arrow.uturn.backward",
-                                   weakly(this, [](PirkApp& a) { a.restoreSaveFolder(SaveFolderKind::screenshots()); }));
-        restore.help = localized(QStringLiteral("恢复后截图将默认保存到 {0}。"), {L("Vorquell/截图")});
+    if (offerRestore) {
+        PirkMenuRow restore = item("恢复默认保存位置", "arrow.uturn.backward", weakly(app, [k](PirkApp& a) { a.restoreSaveFolder(*k); }));
+        restore.help = localized(kind.restoreHelp, {localized(kind.defaultNameKey)});
         rows.append(restore);
     }
+}
+
+PirkMenuRows PirkApp::captureSettingsRows()
+{
+    PirkMenuRows rows;
+    rows.append(PirkMenuRow::caption(L("截图存储")));
+    // Any stored value offers the restore row here, only an absolute path for recordings.
+    const SaveFolderKind& kind = SaveFolderKind::screenshots();
+    appendSaveFolderRows(rows, this, kind, standardDefaults().stringValue(kind.key).has_value());
     return rows;
 }
 
@@ -194,7 +203,6 @@ PirkMenuRows PirkApp::recordingSettingsRows()
     const SaveFolderKind& kind = SaveFolderKind::recordings();
     auto& preferences = standardDefaults();
     const int current = recordingQualitySetting(preferences);
-    const QString path = kind.resolver(preferences).toLocalFile();
     static const char* const helps[] = {
         "最高 4K / 60 帧，硬件 HEVC 编码，适合演示代码、UI 细节与高刷动效；文件体积较大。",
         "最高 2K / 60 帧，硬件 H.264 编码，兼顾 Retina 清晰度、丝滑帧率与体积。",
@@ -212,19 +220,7 @@ PirkMenuRows PirkApp::recordingSettingsRows()
         rows.append(row);
     }
     rows.append(PirkMenuRow::caption(L("录屏存储")));
-    PirkMenuRow choose = item("录屏保存位置…", "folder.badge.plus", weakly(this, [](PirkApp& a) { a.chooseSaveFolder(SaveFolderKind::recordings()); }));
-    choose.detail = saveFolderName(kind, preferences).left(16);
-    choose.help = localized(QStringLiteral("当前录屏保存位置：{0}。录屏直接写入磁盘不占内存，可单独指定目录或外接硬盘。"), {path});
-    rows.append(choose);
-    PirkMenuRow open = item("打开录屏文件夹", "folder", weakly(this, [](PirkApp& a) { a.openSaveFolder(SaveFolderKind::recordings()); }));
-    open.help = path;
-    rows.append(open);
-    if (preferences.stringValue(kind.key).value_or(QString()).startsWith('/')) {
-        PirkMenuRow restore = item("恢复默认保存位置", "arrow.uturn.backward",
-                                   weakly(this, [](PirkApp& a) { a.restoreSaveFolder(SaveFolderKind::recordings()); }));
-        restore.help = localized(QStringLiteral("恢复后录屏将默认保存到 {0}。"), {L("Vorquell/录屏")});
-        rows.append(restore);
-    }
+    appendSaveFolderRows(rows, this, kind, preferences.stringValue(kind.key).value_or(QString()).startsWith('/'));
     return rows;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/RandrMonitors.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/XcbReply.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -12,16 +13,6 @@
 #include <memory>
 
 namespace vq::platform {
-
-namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-} // namespace
 
 RandrMonitors::RandrMonitors()
 {
@@ -35,7 +26,7 @@ RandrMonitors::RandrMonitors()
         return;
     }
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_randr_id);
-    Reply<xcb_randr_query_version_reply_t> version(
+    XcbReply<xcb_randr_query_version_reply_t> version(
         extension && extension->present
             ? xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5), nullptr)
             : nullptr);
@@ -75,7 +66,7 @@ RandrMonitors::~RandrMonitors()
 QList<RandrMonitors::Monitor> RandrMonitors::query() const
 {
     QList<Monitor> result;
-    Reply<xcb_randr_get_monitors_reply_t> reply(
+    XcbReply<xcb_randr_get_monitors_reply_t> reply(
         xcb_randr_get_monitors_reply(m_connection, xcb_randr_get_monitors(m_connection, m_root, 1), nullptr));
     if (!reply) {
         return result;
@@ -85,7 +76,7 @@ QList<RandrMonitors::Monitor> RandrMonitors::query() const
         Monitor monitor;
         monitor.geometry = QRect(info->x, info->y, info->width, info->height);
         monitor.primary = info->primary;
-        Reply<xcb_get_atom_name_reply_t> name(
+        XcbReply<xcb_get_atom_name_reply_t> name(
             xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, info->name), nullptr));
         if (name) {
             monitor.name = QString::fromLatin1(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));

@@ -3,6 +3,7 @@
 #include "platform/FakeHotKeys.h"
 #include "platform/KeyCodes.h"
 #include "platform/Services.h"
+#include "platform/XcbReply.h"
 
 #include <QMetaObject>
 #include <QSocketNotifier>
@@ -17,14 +18,6 @@
 #include <memory>
 
 namespace vq::platform {
-
-namespace {
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
-} // namespace
 
 X11HotKeys::X11HotKeys()
 {
@@ -100,7 +93,7 @@ QList<std::uint8_t> X11HotKeys::xKeyCodesFor(quint16 keyCode) const
     if (!keysym || !m_symbols) {
         return result;
     }
-    std::unique_ptr<xcb_keycode_t, FreeDeleter> codes(xcb_key_symbols_get_keycode(m_symbols, *keysym));
+    std::unique_ptr<xcb_keycode_t, XcbFree> codes(xcb_key_symbols_get_keycode(m_symbols, *keysym));
     for (const xcb_keycode_t* c = codes.get(); c && *c != XCB_NO_SYMBOL; ++c) {
         if (!result.contains(*c)) {
             result.append(*c);
