@@ -3,10 +3,11 @@
 #include "platform/Workspace.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace vq::platform {
 
-// Records what it was asked to open and opens nothing.
+// Records what it was asked to open or reveal and touches nothing.
 class FakeWorkspace final : public Workspace {
 public:
     bool openUrl(const QUrl& url) override
@@ -14,11 +15,18 @@ public:
         m_opened.append(url);
         return succeeds;
     }
+    bool reveal(const QString& path) override
+    {
+        m_revealed.append(path);
+        return true;
+    }
     bool succeeds = true;
     const QList<QUrl>& opened() const { return m_opened; }
+    const QStringList& revealed() const { return m_revealed; }
 
 private:
     QList<QUrl> m_opened;
+    QStringList m_revealed;
 };
 
 } // namespace vq::platform

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 namespace vq::platform {
 
@@ -16,6 +18,13 @@ public:
     // Opens url and reports later, on the main thread, whether its handler really opened it
     // (for a folder: whether the file manager ran without an error).
     virtual void openUrlReporting(const QUrl& url, std::function<void(bool opened)> done) { done(openUrl(url)); }
+    // Shows the file or folder at path selected in the file manager; false when nothing could.
+    virtual bool reveal(const QString& path) = 0;
 };
+
+template <class Interface>
+std::shared_ptr<Interface> makeDefaultService();
+template <>
+std::shared_ptr<Workspace> makeDefaultService<Workspace>();
 
 } // namespace vq::platform
