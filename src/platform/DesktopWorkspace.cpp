@@ -62,6 +62,7 @@ void DesktopWorkspace::openUrlReporting(const QUrl& url, std::function<void(bool
     });
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->start(QStringLiteral("xdg-open"), {url.toLocalFile()});
+}
 
 bool DesktopWorkspace::reveal(const QString& path)
 {
