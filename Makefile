@@ -31,13 +31,9 @@ test: build
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)
 
-run: build
-	@if [ -x $(BUILD_DIR)/src/app/vorquell ]; then \
-		exec $(BUILD_DIR)/src/app/vorquell; \
-	else \
-		echo "make run: the program entry is not built yet; only the libraries and tests exist."; \
-		exit 1; \
-	fi
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vorquell
+	@exec $(BUILD_DIR)/src/app/vorquell
 
 # Unit tests (and fuzz seeds) only: the end-to-end tests drive real X servers and sound servers,
 # whose client libraries are not built with the sanitizers.

@@ -79,12 +79,12 @@ AppFeedback& AppFeedback::shared()
 
 bool AppFeedback::soundEnabled() const
 {
-    return readStrictSwitch(standardDefaults(), FeedbackSettings::soundEnabled);
+    return platform::readSetting(standardDefaults(), FeedbackSettings::soundEnabled);
 }
 
 bool AppFeedback::hapticsEnabled() const
 {
-    return readStrictSwitch(standardDefaults(), FeedbackSettings::hapticsEnabled);
+    return platform::readSetting(standardDefaults(), FeedbackSettings::hapticsEnabled);
 }
 
 bool AppFeedback::isThrottled(Event event, double now) const

@@ -1,22 +1,67 @@
 #include "platform/DesktopWorkspace.h"
 
 #include "platform/FakeWorkspace.h"
-#include "platform/Services.h"
-
 #include "platform/PlatformLog.h"
+#include "platform/Services.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
 #include <QUuid>
+
+#include <memory>
 
 namespace vq::platform {
 
 bool DesktopWorkspace::openUrl(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+void DesktopWorkspace::openUrlReporting(const QUrl& url, std::function<void(bool opened)> done)
+{
+    if (!url.isLocalFile()) {
+        done(openUrl(url));
+        return;
+    }
+    auto* process = new QProcess;
+    auto finish = std::make_shared<std::function<void(bool)>>(std::move(done));
+    const auto report = [process, finish](bool opened) {
+        if (*finish) {
+            auto callback = std::exchange(*finish, nullptr);
+            callback(opened);
+        }
+        process->deleteLater();
+    };
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            qCWarning(lcPlatform) << "xdg-open did not start:" << process->errorString();
+            report(false);
+        }
+    });
+    QObject::connect(process, &QProcess::finished, process, [process, report](int code, QProcess::ExitStatus status) {
+        const bool opened = status == QProcess::NormalExit && code == 0;
+        if (!opened) {
+            qCWarning(lcPlatform) << "xdg-open failed with" << code << process->readAllStandardError().left(500);
+        }
+        report(opened);
+    });
+    // A handler that keeps running has opened the folder; stop waiting for it, let it run.
+    QTimer::singleShot(10'000, process, [process, finish] {
+        if (*finish) {
+            auto callback = std::exchange(*finish, nullptr);
+            callback(true);
+            process->disconnect();
+            process->setParent(nullptr);
+            QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        }
+    });
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start(QStringLiteral("xdg-open"), {url.toLocalFile()});
 }
 
 bool DesktopWorkspace::reveal(const QString& path)

@@ -8,6 +8,8 @@ namespace vq::platform {
 class DesktopWorkspace final : public Workspace {
 public:
     bool openUrl(const QUrl& url) override;
+    // Local files and folders go through xdg-open, whose exit status tells whether they opened.
+    void openUrlReporting(const QUrl& url, std::function<void(bool opened)> done) override;
     // The file manager's org.freedesktop.FileManager1 ShowItems over the session bus; without
     // one, the containing folder opened with xdg-open.
     bool reveal(const QString& path) override;

@@ -13,13 +13,14 @@ public:
     bool openUrl(const QUrl& url) override
     {
         m_opened.append(url);
-        return true;
+        return succeeds;
     }
     bool reveal(const QString& path) override
     {
         m_revealed.append(path);
         return true;
     }
+    bool succeeds = true;
     const QList<QUrl>& opened() const { return m_opened; }
     const QStringList& revealed() const { return m_revealed; }
 

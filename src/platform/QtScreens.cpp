@@ -2,11 +2,14 @@
 
 #include "platform/FakeScreens.h"
 #include "platform/GlobalCoordinates.h"
+#include "platform/RandrMonitors.h"
 #include "platform/Services.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace vq::platform {
 
@@ -25,7 +28,12 @@ QtScreens::QtScreens()
     for (QScreen* screen : QGuiApplication::screens()) {
         watch(screen);
     }
+    m_monitors = new RandrMonitors;
+    m_monitors->setParent(this);
+    connect(m_monitors, &RandrMonitors::changed, this, &Screens::screensChanged);
 }
+
+QtScreens::~QtScreens() = default;
 
 void QtScreens::watch(QScreen* screen)
 {
@@ -47,14 +55,42 @@ std::optional<quint32> QtScreens::displayNumberForName(const QString& name)
     return hash == 0 ? 1u : hash;
 }
 
-QList<ScreenRef> QtScreens::screens()
+QList<ScreenInfo> QtScreens::current() const
 {
-    QList<QScreen*> ordered = QGuiApplication::screens();
+    QList<ScreenInfo> result;
+    const QList<QScreen*> qtScreens = QGuiApplication::screens();
+    if (m_monitors && m_monitors->available() && !m_monitors->monitors().isEmpty()) {
+        QList<RandrMonitors::Monitor> monitors = m_monitors->monitors();
+        const auto primary = std::find_if(monitors.begin(), monitors.end(), [](const auto& m) { return m.primary; });
+        if (primary != monitors.end() && primary != monitors.begin()) {
+            std::rotate(monitors.begin(), primary, primary + 1);
+        }
+        const GlobalCoordinates coordinates(QRectF(monitors.first().geometry));
+        for (const RandrMonitors::Monitor& monitor : std::as_const(monitors)) {
+            QScreen* screen = nullptr;
+            for (QScreen* candidate : qtScreens) {
+                if (candidate->name() == monitor.name) {
+                    screen = candidate;
+                }
+            }
+            ScreenInfo info;
+            info.name = monitor.name;
+            info.displayNumber = displayNumberForName(info.name);
+            info.frame = coordinates.rectFromQt(QRectF(monitor.geometry));
+            // Qt's work area is only trusted while Qt agrees on the monitor's geometry.
+            const bool qtCurrent = screen && screen->geometry() == monitor.geometry;
+            info.visibleFrame = coordinates.rectFromQt(QRectF(qtCurrent ? screen->availableGeometry() : monitor.geometry));
+            info.backingScaleFactor = screen ? screen->devicePixelRatio() : qGuiApp->devicePixelRatio();
+            info.qscreen = screen;
+            result.append(std::move(info));
+        }
+        return result;
+    }
+    QList<QScreen*> ordered = qtScreens;
     if (QScreen* primary = QGuiApplication::primaryScreen(); primary && ordered.removeOne(primary)) {
         ordered.prepend(primary);
     }
     const GlobalCoordinates coordinates = GlobalCoordinates::current();
-    QList<ScreenRef> result;
     for (QScreen* screen : ordered) {
         ScreenInfo info;
         info.name = screen->name();
@@ -63,6 +99,15 @@ QList<ScreenRef> QtScreens::screens()
         info.visibleFrame = coordinates.rectFromQt(QRectF(screen->availableGeometry()));
         info.backingScaleFactor = screen->devicePixelRatio();
         info.qscreen = screen;
+        result.append(std::move(info));
+    }
+    return result;
+}
+
+QList<ScreenRef> QtScreens::screens()
+{
+    QList<ScreenRef> result;
+    for (ScreenInfo& info : current()) {
         // Keep the object of an unchanged display, so identity means "not stale".
         ScreenRef kept;
         for (const ScreenRef& old : std::as_const(m_last)) {

@@ -4,12 +4,17 @@
 
 namespace vq::platform {
 
-// The screens as Qt's X11 backend reports them (RandR monitors, else outputs). A display's
-// number is derived from its RandR name, so it survives a change of the configuration.
+class RandrMonitors;
+
+// The screens as Qt's X11 backend reports them (RandR monitors, else outputs), with the
+// geometry of each RandR 1.5 monitor read from the server itself where it has them (Qt can keep a
+// stale one). A display's number is derived from its RandR name, so it survives a change of the
+// configuration.
 class QtScreens final : public Screens {
     Q_OBJECT
 public:
     QtScreens();
+    ~QtScreens() override;
 
     QList<ScreenRef> screens() override;
     ScreenRef mainScreen() override;
@@ -24,7 +29,10 @@ public:
 private:
     void watch(QScreen* screen);
 
+    QList<ScreenInfo> current() const;
+
     QList<ScreenRef> m_last;
+    RandrMonitors* m_monitors = nullptr;
 };
 
 } // namespace vq::platform

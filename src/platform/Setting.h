@@ -40,11 +40,14 @@ struct Setting {
 };
 
 // The setting's value: absent or unusable values give the default, numbers are clamped.
+// A switch is changed only by a stored Boolean: a string such as "false" or a number reads as
+// the default (the one rule for every stored switch).
 template <class T>
 T readSetting(const Preferences& preferences, const Setting<T>& setting)
 {
     if constexpr (std::is_same_v<T, bool>) {
-        return preferences.boolValue(setting.key, setting.defaultValue);
+        const auto value = preferences.value(setting.key);
+        return value && value->metaType().id() == QMetaType::Bool ? value->toBool() : setting.defaultValue;
     } else if constexpr (std::is_floating_point_v<T>) {
         const double value = preferences.doubleValue(setting.key, static_cast<double>(setting.defaultValue));
         return std::isfinite(value) ? setting.clamp(static_cast<T>(value)) : setting.defaultValue;

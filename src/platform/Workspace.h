@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace vq::platform {
@@ -16,6 +17,9 @@ public:
 
     // Opens url with the desktop's handler for its scheme; false when nothing could open it.
     virtual bool openUrl(const QUrl& url) = 0;
+    // Opens url and reports later, on the main thread, whether its handler really opened it
+    // (for a folder: whether the file manager ran without an error).
+    virtual void openUrlReporting(const QUrl& url, std::function<void(bool opened)> done) { done(openUrl(url)); }
     // Shows the file or folder at path selected in the file manager; false when nothing could.
     virtual bool reveal(const QString& path) = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/XcbReply.h"
+
 #include <QtGlobal>
 
 #include <cstdlib>
@@ -14,12 +16,6 @@ class QSocketNotifier;
 
 namespace vq::platform {
 
-// Replies, errors and events from xcb are malloc'ed and the caller frees them.
-struct XcbFree {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <class T>
-using XcbReply = std::unique_ptr<T, XcbFree>;
 using XcbEvent = XcbReply<xcb_generic_event_t>;
 
 // A connection of the program's own to the X server of $DISPLAY, for a backend that must see

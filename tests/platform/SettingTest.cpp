@@ -60,6 +60,24 @@ TEST(Setting, UnboundedIntegersDoNotWrapAndOtherTypesReadWithDefaults)
     EXPECT_EQ(readSetting(preferences, blob), "{}");
 }
 
+TEST(Setting, OnlyAStoredBooleanChangesASwitch)
+{
+    MemoryPreferences preferences;
+    const Setting<bool> on{"switch", true};
+    const Setting<bool> off{"switch", false};
+    const QVariant notBooleans[] = {QStringLiteral("false"), QStringLiteral("true"), QVariant::fromValue<qlonglong>(0),
+                                    QVariant::fromValue<qlonglong>(1), QVariant(0.0), QByteArray("1")};
+    for (const QVariant& stored : notBooleans) {
+        preferences.setValue("switch", stored);
+        EXPECT_TRUE(readSetting(preferences, on)) << stored.toString().toStdString();
+        EXPECT_FALSE(readSetting(preferences, off)) << stored.toString().toStdString();
+    }
+    preferences.setValue("switch", false);
+    EXPECT_FALSE(readSetting(preferences, on));
+    preferences.setValue("switch", true);
+    EXPECT_TRUE(readSetting(preferences, off));
+}
+
 TEST(Setting, WritesClampedValuesAsSixtyFourBitIntegers)
 {
     MemoryPreferences preferences;

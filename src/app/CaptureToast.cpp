@@ -1,0 +1,128 @@
+#include "app/CaptureToast.h"
+
+#include "app/CaptureToastPlacement.h"
+#include "foundation/Localized.h"
+#include "foundation/ScreenLookup.h"
+#include "platform/GlobalCoordinates.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "skin/AlphaFade.h"
+#include "skin/Fonts.h"
+#include "skin/FloatingWindow.h"
+#include "skin/RoundedRectPath.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace vq {
+
+namespace {
+
+constexpr double kFadeSeconds = 0.65;
+
+QFont toastFont()
+{
+    return interfaceFont(13, QFont::Medium);
+}
+
+class ToastView final : public QWidget {
+public:
+    ToastView(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text))
+    {
+        setAccessibleName(m_text);
+        setObjectName(QStringLiteral("pirk-capture-feedback"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRectPath(QRectF(rect()), 12), QColor(28, 31, 38, qRound(0.95 * 255)));
+        painter.setPen(Qt::white);
+        painter.setFont(toastFont());
+        // Frame (12, 11.5, W - 24, 19) from the bottom left: 11.5 points from the top as well.
+        const QRectF textRect(12, height() - 11.5 - 19, width() - 24, 19);
+        const QString shown = QFontMetricsF(painter.font()).elidedText(m_text, Qt::ElideRight, textRect.width());
+        painter.drawText(textRect, Qt::AlignCenter, shown);
+    }
+
+private:
+    QString m_text;
+};
+
+} // namespace
+
+CaptureToast::~CaptureToast()
+{
+    hide();
+}
+
+void CaptureToast::show(const QString& text, const std::optional<QRectF>& anchor, double duration)
+{
+    auto& clock = platform::service<platform::Clock>();
+    clock.cancel(m_dismiss);
+    m_dismiss = 0;
+    closePanel();
+
+    auto& screens = platform::service<platform::Screens>();
+    const QPointF pointer = screens.mouseLocation();
+    const ScreenRef screen = anchor ? screenForRect(anchor) : screenContaining(pointer);
+    if (!screen) {
+        return;
+    }
+    const double width = captureToastWidth(QFontMetricsF(toastFont()).horizontalAdvance(text), screen->visibleFrame);
+    const QRectF frame = captureToastFrame(width, anchor, pointer, screen->frame, screen->visibleFrame);
+
+    auto* panel = new FloatingWindow(nullptr, Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint);
+    panel->setNonActivating(true);
+    panel->setClickThrough(true);
+    panel->setAttribute(Qt::WA_TranslucentBackground);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setWindowTitle(localized(QStringLiteral("Vorquell · 截图提示")));
+    auto* view = new ToastView(text, panel);
+    const QRect qtFrame = platform::GlobalCoordinates::current().rectToQt(frame).toAlignedRect();
+    panel->setGeometry(qtFrame);
+    view->setGeometry(0, 0, qtFrame.width(), qtFrame.height());
+    // Without a compositor the corners would show black: the shape cuts them away.
+    panel->setMask(QRegion(continuousRoundedRectPath(QRectF(0, 0, qtFrame.width(), qtFrame.height()), 12)
+                               .toFillPolygon()
+                               .toPolygon()));
+    panel->show();
+    m_panel = panel;
+
+    QPointer<FloatingWindow> shown(panel);
+    m_dismiss = clock.after(duration, [this, shown] {
+        m_dismiss = 0;
+        if (!shown || m_panel != shown) {
+            return;
+        }
+        animateAlpha(shown, kFadeSeconds, 0);
+        m_fadeEnd = platform::service<platform::Clock>().after(kFadeSeconds, [this, shown] {
+            m_fadeEnd = 0;
+            if (shown && m_panel == shown) {
+                closePanel();
+            }
+        });
+    });
+}
+
+void CaptureToast::hide()
+{
+    platform::service<platform::Clock>().cancel(m_dismiss);
+    m_dismiss = 0;
+    closePanel();
+}
+
+void CaptureToast::closePanel()
+{
+    platform::service<platform::Clock>().cancel(m_fadeEnd);
+    m_fadeEnd = 0;
+    if (m_panel) {
+        m_panel->hide();
+        m_panel->close();  // deletes it
+    }
+    m_panel = nullptr;
+}
+
+} // namespace vq

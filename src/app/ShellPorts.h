@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/ScreenInfo.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vq {
+
+// What the shell asks of the shelf controller. The controller (its own unit) implements it;
+// PirkApp holds one only when the shelf could be created.
+class ShelfPort {
+public:
+    virtual ~ShelfPort() = default;
+
+    virtual bool isShelfEnabled() const = 0;
+    virtual bool isBreezeEnabled() const = 0;
+    virtual void setBreezeEnabled(bool enabled) = 0;
+    // Restyles the shelf for the dark-theme preference as it now stands.
+    virtual void applyDarkTheme(bool dark) = 0;
+    virtual void setPaused(bool paused) = 0;
+    virtual void schedulePointerTick(double delay) = 0;
+    virtual bool isRevealed() const = 0;
+    virtual void reveal(double seconds) = 0;
+    virtual void showStatus(const QString& text, double seconds) = 0;
+    virtual int recordCount() const = 0;
+    // Hangs files on the shelf; empty on success, else the user-facing reason.
+    virtual QString importFiles(const QStringList& paths) = 0;
+    virtual void restoreDefaults(bool announce) = 0;
+    virtual void flushPendingWrites() = 0;
+    virtual void purgeDiscarded() = 0;
+};
+
+// What the shell asks of the dynamic island.
+class IslandPort {
+public:
+    virtual ~IslandPort() = default;
+
+    virtual void showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen) = 0;
+    virtual void setBeckon(bool active) = 0;
+    virtual void setDark(bool dark) = 0;
+};
+
+// What the shell asks of a recording session (phases: 0 ready, 1 starting, 2 recording,
+// 3 pausing, 4 paused, 5 resuming, 6 saving, 7 finished).
+class RecordingPort {
+public:
+    virtual ~RecordingPort() = default;
+
+    virtual int phase() const = 0;
+    // Stops and saves what was recorded; the recorder reports the end through the shell.
+    virtual void stop() = 0;
+    // Ends a session that recorded nothing.
+    virtual void finishCancelled() = 0;
+};
+
+} // namespace vq

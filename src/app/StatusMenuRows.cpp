@@ -1,0 +1,287 @@
+// The rows of the status menu and its submenus.
+#include "app/PirkApp.h"
+
+#include "app/ResetAllSettings.h"
+#include "app/shortcuts/ShortcutManager.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/SaveFolders.h"
+#include "foundation/StandardDefaults.h"
+#include "platform/LoginItem.h"
+#include "platform/Services.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace vq {
+
+namespace {
+
+QString L(const char* key)
+{
+    return localized(QString::fromUtf8(key));
+}
+
+PirkMenuRow item(const char* title, const QString& symbol, std::function<void()> action, const char* help = nullptr)
+{
+    PirkMenuRow row;
+    row.kind = PirkMenuRow::Kind::item;
+    row.title = L(title);
+    row.symbol = symbol;
+    row.action = std::move(action);
+    if (help) {
+        row.help = L(help);
+    }
+    return row;
+}
+
+// Wraps a member action so an open menu keeps nothing alive: the closure does nothing once the
+// application object is gone.
+template <class F>
+std::function<void()> weakly(PirkApp* app, F f)
+{
+    QPointer<PirkApp> self(app);
+    return [self, f] {
+        if (self) {
+            f(*self);
+        }
+    };
+}
+
+} // namespace
+
+QString PirkApp::shortcutDetail(int action) const
+{
+    const auto& bindings = m_shortcuts->bindings();
+    if (bindings.size() < action + 1) {
+        return {};
+    }
+    return bindings[action] ? bindings[action]->displayText() : L("未设置");
+}
+
+PirkMenuRow PirkApp::shortcutItem(const QString& title, const QString& symbol, int action, std::function<void()> run)
+{
+    PirkMenuRow row;
+    row.title = title;
+    row.symbol = symbol;
+    row.detail = shortcutDetail(action);
+    row.shortcutAction = action;
+    row.action = std::move(run);
+    return row;
+}
+
+PirkMenuRows PirkApp::statusMenuRows()
+{
+    PirkMenuRows rows;
+    QPointer<PirkApp> self(this);
+    rows.append(PirkMenuRow::header([self] {
+        return self ? self->menuHeaderContent() : MenuHeaderContent{localized(QStringLiteral("随时开始截图")), {}, {}};
+    }));
+
+    rows.append(PirkMenuRow::caption(L("截图")));
+    rows.append(shortcutItem(L("框选截图"), "viewfinder", 0, weakly(this, [](PirkApp& a) { a.startCapture(CaptureMode::area); })));
+    rows.append(shortcutItem(L("滚动长截图"), "scroll", 1, weakly(this, [](PirkApp& a) { a.startCapture(CaptureMode::scrolling); })));
+    rows.append(shortcutItem(L("全屏截图"), "rectangle", 2, weakly(this, [](PirkApp& a) { a.startCapture(CaptureMode::fullScreen); })));
+    PirkMenuRow timed = shortcutItem(L("定时截图"), "timer", 7, weakly(this, [](PirkApp& a) { a.beginTimedCapture(); }));
+    timed.help = L("先框选并调整区域，再由灵动岛倒计时自动抓取，适合录制悬停或右键菜单。");
+    rows.append(timed);
+    PirkMenuRow captureSettings = item("截图设置", "slider.horizontal.3", {}, "设置截图保存位置或打开截图文件夹。");
+    captureSettings.detail = QStringLiteral("›");
+    captureSettings.submenu = [self] { return self ? self->captureSettingsRows() : PirkMenuRows{}; };
+    rows.append(captureSettings);
+    if (m_busy && !recordingSession) {
+        rows.append(item("停止当前选取/长截图", "stop.circle", weakly(this, [](PirkApp& a) { a.notBuilt("stopping a capture"); })));
+    }
+
+    rows.append(PirkMenuRow::caption(L("录屏")));
+    const int phase = recordingSession ? recordingSession->phase() : -1;
+    if (phase == 2 || phase == 4) {
+        rows.append(item(phase == 2 ? "暂停录屏" : "继续录屏", phase == 2 ? "pause.circle" : "play.circle",
+                         weakly(this, [](PirkApp& a) { a.notBuilt("pausing a recording"); })));
+    }
+    const char* recordTitle = phase < 0 ? "选区录屏" : phase == 0 ? "开始录屏" : "停止并保存录屏";
+    rows.append(shortcutItem(L(recordTitle), phase > 0 ? "stop.circle" : "record.circle", 4,
+                             weakly(this, [](PirkApp& a) { a.toggleRegionRecording(); })));
+    if (!recordingSession) {
+        rows.append(shortcutItem(L("全屏录屏"), "display", 8, weakly(this, [](PirkApp& a) { a.toggleFullScreenRecording(); })));
+    }
+    PirkMenuRow recordingSettings = item("录屏设置", "slider.horizontal.3", {}, "设置录屏画质（4K / 2K / 1080p）与独立录屏保存位置。");
+    recordingSettings.detail = submenuDetail(recordingQualityShortLabel(recordingQualitySetting(standardDefaults())));
+    recordingSettings.submenu = [self] { return self ? self->recordingSettingsRows() : PirkMenuRows{}; };
+    rows.append(recordingSettings);
+
+    rows.append(PirkMenuRow::caption(L("工具")));
+    rows.append(shortcutItem(L("屏幕吸色"), "eyedropper.halffull", 3, weakly(this, [](PirkApp& a) { a.beginColorPicking(); })));
+    rows.append(shortcutItem(L("屏幕像素标尺"), "ruler", 5, weakly(this, [](PirkApp& a) { a.startCapture(CaptureMode::ruler); })));
+
+    rows.append(PirkMenuRow::caption(L("灵动岛展示架")));
+    const bool shelfOn = !filmShelf || !platform::readSetting(standardDefaults(), ShellSettings::shelfPaused);
+    PirkMenuRow shelf = shortcutItem(L("展示架"), shelfOn ? "eye" : "eye.slash", 6,
+                                     weakly(this, [](PirkApp& a) { a.shelfSwitchChanged(); }));
+    shelf.toggle = shelfOn;
+    shelf.symbolForState = [](bool on) { return on ? QStringLiteral("eye") : QStringLiteral("eye.slash"); };
+    shelf.help = L("开启：恢复展示架并允许自动弹出。关闭：静默展示架，图片仍保留。也可长按展示架胶囊静默。");
+    rows.append(shelf);
+    PirkMenuRow airDrop = item("隔空投送入架", "antenna.radiowaves.left.and.right", {},
+                               "设置隔空投送图片处理方式：关闭、仅暂存到展示架，或挂上展示架并保留访达「下载」原文件。");
+    airDrop.detail = airDropMenuStatusText(standardDefaults());
+    airDrop.submenu = [self] { return self ? self->airDropRows() : PirkMenuRows{}; };
+    rows.append(airDrop);
+    PirkMenuRow paste = item("挂入剪贴板图片", "plus.rectangle.on.rectangle", weakly(this, [](PirkApp& a) { a.notBuilt("pasting onto the shelf"); }));
+    paste.detail = QStringLiteral("Ctrl+V");
+    rows.append(paste);
+    rows.append(item("打开图片…", "photo", weakly(this, [](PirkApp& a) { a.notBuilt("opening an image"); })));
+    rows.append(PirkMenuRow::separator());
+
+    PirkMenuRow settings = item("设置", "gearshape", {}, "展开设置：深色主题、微风轻摆、音效和触感反馈。");
+    settings.detail = QStringLiteral("›");
+    settings.submenu = [self] { return self ? self->settingsRows() : PirkMenuRows{}; };
+    rows.append(settings);
+
+    const PirkMenuRow::ToggleState login = loginItemRowState();
+    PirkMenuRow loginRow;
+    loginRow.title = login.title;
+    loginRow.help = login.help;
+    loginRow.symbol = QStringLiteral("power");
+    loginRow.toggle = login.isOn;
+    loginRow.toggleRefresh = [self] {
+        return self ? self->loginItemRowState() : PirkMenuRow::ToggleState{false, L("开机自动启动"), {}};
+    };
+    loginRow.action = weakly(this, [](PirkApp& a) { a.loginItemSwitchChanged(); });
+    rows.append(loginRow);
+
+    rows.append(item("全部恢复预设…", "arrow.counterclockwise", weakly(this, [](PirkApp& a) { a.confirmResetAllSettings(); }),
+                     "恢复所有快捷键、展示架外观与悬停提示、保存位置、音效触感及水印偏好为出厂初始设置；不会删除已保存文件和暂存内容。"));
+    rows.append(item("使用说明", "questionmark.circle", weakly(this, [](PirkApp& a) { a.notBuilt("help window"); })));
+    PirkMenuRow about = item("关于 Vorquell", "info.circle", weakly(this, [](PirkApp& a) { a.notBuilt("about window"); }),
+                             "查看版本信息、访问官网或联系支持。");
+    about.detail = QStringLiteral("v") + QCoreApplication::applicationVersion();
+    rows.append(about);
+    if (m_availableVersion) {
+        PirkMenuRow update = item("有可用更新", "arrow.down.circle", weakly(this, [](PirkApp& a) { a.notBuilt("release alert"); }));
+        update.detail = QStringLiteral("v") + *m_availableVersion;
+        rows.append(update);
+    }
+    rows.append(item("退出 Vorquell", "rectangle.portrait.and.arrow.right", weakly(this, [](PirkApp& a) { a.quit(); })));
+    return rows;
+}
+
+// The choose, open and (when offered) restore rows of one save folder.
+static void appendSaveFolderRows(PirkMenuRows& rows, PirkApp* app, const SaveFolderKind& kind, bool offerRestore)
+{
+    auto& preferences = standardDefaults();
+    const QString path = kind.resolver(preferences).toLocalFile();
+    const SaveFolderKind* k = &kind;  // the kinds live as long as the program
+    PirkMenuRow choose = item("", "folder.badge.plus", weakly(app, [k](PirkApp& a) { a.chooseSaveFolder(*k); }));
+    choose.title = localized(kind.chooseTitle);
+    choose.detail = saveFolderName(kind, preferences).left(16);
+    choose.help = localized(kind.chooseHelp, {path});
+    rows.append(choose);
+    PirkMenuRow open = item("", "folder", weakly(app, [k](PirkApp& a) { a.openSaveFolder(*k); }));
+    open.title = localized(kind.openTitle);
+    open.help = path;
+    rows.append(open);
+    if (offerRestore) {
+        PirkMenuRow restore = item("恢复默认保存位置", "arrow.uturn.backward", weakly(app, [k](PirkApp& a) { a.restoreSaveFolder(*k); }));
+        restore.help = localized(kind.restoreHelp, {localized(kind.defaultNameKey)});
+        rows.append(restore);
+    }
+}
+
+PirkMenuRows PirkApp::captureSettingsRows()
+{
+    PirkMenuRows rows;
+    rows.append(PirkMenuRow::caption(L("截图存储")));
+    // Any stored value offers the restore row here, only an absolute path for recordings.
+    const SaveFolderKind& kind = SaveFolderKind::screenshots();
+    appendSaveFolderRows(rows, this, kind, standardDefaults().stringValue(kind.key).has_value());
+    return rows;
+}
+
+PirkMenuRows PirkApp::recordingSettingsRows()
+{
+    const SaveFolderKind& kind = SaveFolderKind::recordings();
+    auto& preferences = standardDefaults();
+    const int current = recordingQualitySetting(preferences);
+    static const char* const helps[] = {
+        "最高 4K / 60 帧，硬件 HEVC 编码，适合演示代码、UI 细节与高刷动效；文件体积较大。",
+        "最高 2K / 60 帧，硬件 H.264 编码，兼顾 Retina 清晰度、丝滑帧率与体积。",
+        "最高 1080p / 30 帧，体积小、发送聊天最快，适合日常沟通与长时录屏。",
+    };
+    PirkMenuRows rows;
+    rows.append(PirkMenuRow::caption(L("录屏画质")));
+    for (int preset = 0; preset < 3; ++preset) {
+        PirkMenuRow row;
+        row.title = localized(recordingQualityLongLabelKey(preset));
+        row.symbol = recordingQualitySymbol(preset);
+        row.help = L(helps[preset]);
+        row.checked = preset == current;
+        row.action = weakly(this, [preset](PirkApp& a) { a.setRecordingQuality(preset); });
+        rows.append(row);
+    }
+    rows.append(PirkMenuRow::caption(L("录屏存储")));
+    appendSaveFolderRows(rows, this, kind, preferences.stringValue(kind.key).value_or(QString()).startsWith('/'));
+    return rows;
+}
+
+PirkMenuRows PirkApp::airDropRows()
+{
+    auto& preferences = standardDefaults();
+    const bool on = platform::readSetting(preferences, ShellSettings::airDropIntake);
+    const bool keep = airDropKeepsInFinder(preferences);
+    QPointer<PirkApp> self(this);
+    PirkMenuRows rows;
+    PirkMenuRow intake = item("自动接管隔空投送", "antenna.radiowaves.left.and.right",
+                              weakly(this, [](PirkApp& a) { a.toggleAirDropIntake(); }),
+                              "开启后自动识别隔空投送图片并挂上展示架；普通浏览器下载与非图片文件不受影响。");
+    intake.toggle = on;
+    intake.toggleRefresh = [self] {
+        return self ? self->airDropIntakeRowState() : PirkMenuRow::ToggleState{false, L("自动接管隔空投送"), {}};
+    };
+    rows.append(intake);
+    rows.append(PirkMenuRow::caption(L("入架方案")));
+    PirkMenuRow shelfOnly = item("仅暂存到展示架", "tray.and.arrow.down", weakly(this, [](PirkApp& a) { a.chooseAirDropScheme(false); }),
+                                 "挂上展示架后，将访达「下载」里的原文件移入废纸篓，不在下载目录堆积。");
+    shelfOnly.checked = on && !keep;
+    shelfOnly.disabled = !on;
+    rows.append(shelfOnly);
+    PirkMenuRow keepRow = item("挂入展示架并存入访达", "folder", weakly(this, [](PirkApp& a) { a.chooseAirDropScheme(true); }),
+                               "自动挂上顶部展示架方便直接拖用，同时在访达「下载」文件夹保留原图。");
+    keepRow.checked = on && keep;
+    keepRow.disabled = !on;
+    rows.append(keepRow);
+    return rows;
+}
+
+PirkMenuRows PirkApp::settingsRows()
+{
+    PirkMenuRows rows;
+    const auto switchItem = [&](const char* title, const char* symbol, const char* help, bool isOn, std::function<void()> action) {
+        PirkMenuRow row = item(title, QString::fromLatin1(symbol), std::move(action), help);
+        row.toggle = isOn;
+        rows.append(row);
+    };
+    switchItem("深色主题", "circle.lefthalf.filled",
+               "开启后展示架、右键菜单、预览、多图对比、使用说明与灵动岛统一切换为深色外观，关闭恢复浅色外观；图片内容不变，选择自动保存。",
+               isDarkTheme(), weakly(this, [](PirkApp& a) { a.toggleDarkTheme(); }));
+    switchItem("微风轻摆", "wind", "展示架展开时卡片和挂线会轻柔摆动，系统开启「减少动态效果」时自动停止。",
+               !filmShelf || filmShelf->isBreezeEnabled(), weakly(this, [](PirkApp& a) { a.toggleBreeze(); }));
+    switchItem("音效", "speaker.wave.2",
+               "默认开启。截图、复制、保存、卸下、撤销及录屏等关键结果播放轻提示音。关闭后也不会播放错误音；跟随系统音量。",
+               AppFeedback::shared().soundEnabled(), weakly(this, [](PirkApp& a) { a.toggleSound(); }));
+    switchItem("触感反馈", "hand.tap",
+               "默认开启。关键操作完成时轻触感反馈，可独立关闭。仅支持具备触感反馈的触控板；普通鼠标或不支持的设备不会振动。",
+               AppFeedback::shared().hapticsEnabled(), weakly(this, [](PirkApp& a) { a.toggleHaptics(); }));
+    return rows;
+}
+
+MenuHeaderContent PirkApp::menuHeaderContent()
+{
+    const int count = filmShelf ? filmShelf->recordCount() : 0;
+    const bool paused = filmShelf && platform::readSetting(standardDefaults(), ShellSettings::shelfPaused);
+    MenuHeaderContent content;
+    content.statusText = localized(QStringLiteral("{0} 项暂存 · {1}"), {count, L(paused ? "已静默" : "就绪")});
+    return content;
+}
+
+} // namespace vq

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/Services.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vq::platform {
+
+// What a second start of the program asks of the running one. Only these commands exist.
+struct InstanceRequest {
+    enum class Command { reopen, openFiles };
+    Command command = Command::reopen;
+    QStringList files;  // absolute paths, for openFiles
+
+    bool operator==(const InstanceRequest&) const = default;
+};
+
+// The running instance's answer: ok, or the user-facing reason the request failed.
+struct InstanceAnswer {
+    bool ok = true;
+    QString error;
+
+    bool operator==(const InstanceAnswer&) const = default;
+};
+
+// The wire format: one line of compact JSON each way.
+QByteArray encodeInstanceRequest(const InstanceRequest& request);
+// nullopt for anything that is not exactly one of the fixed commands (the reason in *why).
+std::optional<InstanceRequest> decodeInstanceRequest(const QByteArray& line, QString* why = nullptr);
+QByteArray encodeInstanceAnswer(const InstanceAnswer& answer);
+std::optional<InstanceAnswer> decodeInstanceAnswer(const QByteArray& line);
+
+// One instance per user and display. The first start claims the channel and serves requests;
+// a later start finds it claimed and hands its request over.
+class InstanceChannel : public QObject {
+    Q_OBJECT
+public:
+    enum class Claim { claimed, heldByOther, failed };
+
+    ~InstanceChannel() override = default;
+
+    // Claims the channel for this process, or finds the instance that holds it.
+    virtual Claim claim() = 0;
+    // Sends a request to the instance that holds the channel and waits (bounded) for its answer;
+    // nullopt when no answer came.
+    virtual std::optional<InstanceAnswer> send(const InstanceRequest& request) = 0;
+
+    // Serves the requests of later starts (main thread); unset, requests are refused.
+    std::function<InstanceAnswer(const InstanceRequest&)> onRequest;
+};
+
+template <>
+std::shared_ptr<InstanceChannel> makeDefaultService<InstanceChannel>();
+
+} // namespace vq::platform

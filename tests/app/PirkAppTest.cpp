@@ -1,0 +1,412 @@
+// The application object on fakes: menu presentation, rows, settings, termination.
+#include "app/PirkApp.h"
+#include "app/ShellAlerts.h"
+#include "app/StatusItem.h"
+#include "app/shortcuts/ShortcutActions.h"
+#include "app/shortcuts/ShortcutManager.h"
+#include "app/shortcuts/ShortcutStorage.h"
+#include "foundation/Localized.h"
+#include "platform/KeyCodes.h"
+#include "support/TempHome.h"
+#include "platform/FakeClock.h"
+#include "platform/FakeGlobalInputMonitor.h"
+#include "platform/FakeHaptics.h"
+#include "platform/FakeHotKeys.h"
+#include "platform/FakeInstanceChannel.h"
+#include "platform/FakeLoginItem.h"
+#include "platform/FakeScreens.h"
+#include "platform/FakeSoundOutput.h"
+#include "platform/FakeWorkspace.h"
+#include "platform/SessionEvents.h"
+#include "skin/FloatingWindow.h"
+#include "skin/menu/MenuRowButton.h"
+#include "skin/menu/PirkPopup.h"
+
+#include <QCoreApplication>
+
+
+#include <gtest/gtest.h>
+
+namespace vq {
+namespace {
+
+QString L(const char* key, const QVariantList& args = {})
+{
+    return localized(QString::fromUtf8(key), args);
+}
+
+class FakeRecording final : public RecordingPort {
+public:
+    int currentPhase = 2;
+    int stops = 0;
+    int cancels = 0;
+    int phase() const override { return currentPhase; }
+    void stop() override { ++stops; }
+    void finishCancelled() override { ++cancels; }
+};
+
+class FakeShelf final : public ShelfPort {
+public:
+    bool enabled = true;
+    bool breeze = true;
+    int flushes = 0;
+    int purges = 0;
+    QStringList imported;
+    bool isShelfEnabled() const override { return enabled; }
+    bool isBreezeEnabled() const override { return breeze; }
+    void setBreezeEnabled(bool on) override { breeze = on; }
+    void applyDarkTheme(bool) override {}
+    void setPaused(bool) override {}
+    void schedulePointerTick(double) override {}
+    bool isRevealed() const override { return false; }
+    void reveal(double) override {}
+    void showStatus(const QString&, double) override {}
+    int recordCount() const override { return 3; }
+    QString importFiles(const QStringList& paths) override
+    {
+        imported += paths;
+        return {};
+    }
+    void restoreDefaults(bool) override {}
+    void flushPendingWrites() override { ++flushes; }
+    void purgeDiscarded() override { ++purges; }
+};
+
+class PirkAppTest : public ::testing::Test {
+protected:
+    PirkAppTest()
+    {
+        screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1440, 900))});
+        screens->setMouseLocation(QPointF(700, 450));
+    }
+
+    QStringList rowTitles(const PirkMenuRows& rows) const
+    {
+        QStringList titles;
+        for (const PirkMenuRow& row : rows) {
+            titles.append(row.kind == PirkMenuRow::Kind::separator ? QStringLiteral("—") : row.title);
+        }
+        return titles;
+    }
+    const PirkMenuRow* rowTitled(const PirkMenuRows& rows, const QString& title) const
+    {
+        for (const PirkMenuRow& row : rows) {
+            if (row.title == title) {
+                return &row;
+            }
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
+    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
+    std::shared_ptr<platform::FakeHotKeys> hotKeys = std::make_shared<platform::FakeHotKeys>();
+    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
+    std::shared_ptr<platform::FakeSessionEvents> session = std::make_shared<platform::FakeSessionEvents>();
+    std::shared_ptr<platform::FakeLoginItem> loginItem = std::make_shared<platform::FakeLoginItem>();
+    std::shared_ptr<platform::FakeWorkspace> workspace = std::make_shared<platform::FakeWorkspace>();
+    platform::ScopedService<platform::Clock> clockGuard{clock};
+    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
+    platform::ScopedService<platform::HotKeys> hotKeysGuard{hotKeys};
+    platform::ScopedService<platform::Screens> screensGuard{screens};
+    platform::ScopedService<platform::SessionEvents> sessionGuard{session};
+    platform::ScopedService<platform::LoginItem> loginGuard{loginItem};
+    platform::ScopedService<platform::Workspace> workspaceGuard{workspace};
+    platform::ScopedService<platform::SoundOutput> soundGuard{std::make_shared<platform::FakeSoundOutput>()};
+    platform::ScopedService<platform::Haptics> hapticsGuard{std::make_shared<platform::FakeHaptics>()};
+    platform::ScopedService<platform::GlobalInputMonitor> inputGuard{std::make_shared<platform::FakeGlobalInputMonitor>()};
+    QStringList errors;
+    ScopedShellAlertRunners alerts{{[this](const QString& text) { errors.append(text); },
+                                    [](const QString&, const QString&, const QString&, const QString&) { return true; },
+                                    [](const QString&, const QString&, const QString&, const QString&) {
+                                        return std::optional<QString>();
+                                    }}};
+};
+
+TEST_F(PirkAppTest, LaunchRegistersTheHotKeysAndWaitsForTheTrayBeforeGivingUp)
+{
+    PirkApp app;
+    app.launch();
+    EXPECT_EQ(hotKeys->registrations().size(), 9);
+    // The offscreen tray tells no geometry: the launch menu retries, then gives up (no fallback).
+    EXPECT_TRUE(app.hasPendingMenuPresentation());
+    clock->advance(0.05 * 41);
+    EXPECT_FALSE(app.hasPendingMenuPresentation());
+    EXPECT_EQ(app.popup(), nullptr);
+}
+
+TEST_F(PirkAppTest, AClickFallsBackToTheScreenUnderTheMouseAfterRetries)
+{
+    PirkApp app;
+    app.launch();
+    const QUuid launchToken = app.menuRequest();
+    app.toggleMenu(false);
+    EXPECT_NE(app.menuRequest(), launchToken);  // the launch request is superseded
+    clock->advance(0.05 * 11);
+    EXPECT_EQ(app.popup(), nullptr);
+    clock->advance(0.05 * 2);
+    ASSERT_NE(app.popup(), nullptr);
+    EXPECT_FALSE(app.hasPendingMenuPresentation());
+    // Hung from 160 points left of the right edge, at the top of the visible frame.
+    const QRectF frame = app.popup()->frame();
+    EXPECT_NEAR(frame.center().x(), 1280, 1);
+    // A stale step with the old token does nothing; a second click closes the menu.
+    app.presentMenu(launchToken, 0, true);
+    EXPECT_FALSE(app.hasPendingMenuPresentation());
+    app.toggleMenu(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.popup(), nullptr);
+}
+
+TEST_F(PirkAppTest, ToolTipPrecedence)
+{
+    hotKeys->holdElsewhere(8, platform::keymod::control | platform::keymod::option);  // Ctrl+Alt+C
+    PirkApp app;
+    app.launch();
+    EXPECT_EQ(app.statusToolTip(), app.shortcuts().unavailableNote());
+    EXPECT_FALSE(app.statusToolTip().isEmpty());
+    app.updateStatusItemBadge(QStringLiteral("1.2"));
+    EXPECT_EQ(app.statusToolTip(), L("Vorquell {0} 已发布。", {"v1.2"}));
+    EXPECT_TRUE(app.statusItem()->hasBadge());
+    EXPECT_EQ(app.statusAccessibleName(), L("Vorquell 有新版"));
+    app.updateStatusItemBadge(std::nullopt);
+    EXPECT_FALSE(app.statusItem()->hasBadge());
+}
+
+TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
+{
+    ShortcutBindings bindings = defaultShortcutBindings();
+    bindings[2].reset();
+    preferences->setValue(kShortcutsPreferenceKey, encodeShortcutBindings(bindings));
+    PirkApp app;
+    PirkMenuRows rows = app.statusMenuRows();
+    const QStringList expected{
+        "", L("截图"), L("框选截图"), L("滚动长截图"), L("全屏截图"), L("定时截图"), L("截图设置"),
+        L("录屏"), L("选区录屏"), L("全屏录屏"), L("录屏设置"), L("工具"), L("屏幕吸色"), L("屏幕像素标尺"),
+        L("灵动岛展示架"), L("展示架"), L("隔空投送入架"), L("挂入剪贴板图片"), L("打开图片…"), "—", L("设置"),
+        L("开机自动启动"), L("全部恢复预设…"), L("使用说明"), L("关于 Vorquell"), L("退出 Vorquell"),
+    };
+    EXPECT_EQ(rowTitles(rows), expected);
+    EXPECT_EQ(rowTitled(rows, L("框选截图"))->detail, "Ctrl+Alt+S");
+    EXPECT_EQ(rowTitled(rows, L("全屏截图"))->detail, L("未设置"));
+    EXPECT_EQ(rowTitled(rows, L("全屏截图"))->shortcutAction, 2);
+    EXPECT_EQ(rowTitled(rows, L("录屏设置"))->detail, "4K 60 ›");
+    EXPECT_EQ(rowTitled(rows, L("隔空投送入架"))->detail, L("已关闭") + " ›");
+    EXPECT_EQ(rowTitled(rows, L("展示架"))->toggle, true);  // on without a shelf
+
+    // A running recording: pause, stop-and-save, no full-screen row; an update row before quit.
+    auto recording = std::make_shared<FakeRecording>();
+    app.recordingSession = recording;
+    app.updateStatusItemBadge(QStringLiteral("2.0"));
+    rows = app.statusMenuRows();
+    const QStringList titles = rowTitles(rows);
+    EXPECT_EQ(titles.mid(7, 4), (QStringList{L("录屏"), L("暂停录屏"), L("停止并保存录屏"), L("录屏设置")}));
+    EXPECT_EQ(titles.mid(titles.size() - 3), (QStringList{L("关于 Vorquell"), L("有可用更新"), L("退出 Vorquell")}));
+    recording->currentPhase = 0;
+    EXPECT_TRUE(rowTitles(app.statusMenuRows()).contains(L("开始录屏")));
+
+    // The header: the shelf's count and state.
+    EXPECT_EQ(app.menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {0, L("就绪")}));
+    app.filmShelf = std::make_unique<FakeShelf>();
+    preferences->setValue("vorQuell.shelfPaused", true);
+    EXPECT_EQ(app.menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {3, L("已静默")}));
+}
+
+TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
+{
+    PirkApp app;
+    EXPECT_EQ(rowTitled(app.captureSettingsRows(), L("恢复默认保存位置")), nullptr);
+    preferences->setValue("screenshotSaveFolder", QStringLiteral("relative"));
+    preferences->setValue("recordingSaveFolder", QStringLiteral("relative"));
+    EXPECT_NE(rowTitled(app.captureSettingsRows(), L("恢复默认保存位置")), nullptr);
+    EXPECT_EQ(rowTitled(app.recordingSettingsRows(), L("恢复默认保存位置")), nullptr);
+
+    preferences->setValue("recordingQuality", QStringLiteral("2k60"));
+    const PirkMenuRows quality = app.recordingSettingsRows();
+    EXPECT_FALSE(rowTitled(quality, L("4K · 60 帧（超清）"))->checked);
+    EXPECT_TRUE(rowTitled(quality, L("2K · 60 帧（高清）"))->checked);
+
+    PirkMenuRows airDrop = app.airDropRows();
+    EXPECT_TRUE(rowTitled(airDrop, L("仅暂存到展示架"))->disabled);
+    app.chooseAirDropScheme(true);  // intake off: nothing changes
+    EXPECT_FALSE(preferences->contains("vorQuell.airDropStorageScheme"));
+    app.toggleAirDropIntake();
+    app.chooseAirDropScheme(true);
+    airDrop = app.airDropRows();
+    EXPECT_TRUE(rowTitled(airDrop, L("挂入展示架并存入访达"))->checked);
+    EXPECT_FALSE(rowTitled(airDrop, L("仅暂存到展示架"))->checked);
+    EXPECT_EQ(airDropMenuStatusText(*preferences), L("存访达") + " ›");
+}
+
+TEST_F(PirkAppTest, SwitchesWriteTheirPreferences)
+{
+    PirkApp app;
+    struct Case {
+        const char* key;
+        std::function<void()> toggle;
+    };
+    const Case cases[] = {
+        {"vorQuell.soundEnabled", [&] { app.toggleSound(); }},
+        {"vorQuell.hapticsEnabled", [&] { app.toggleHaptics(); }},
+    };
+    for (const Case& c : cases) {
+        c.toggle();
+        EXPECT_EQ(preferences->value(c.key), QVariant(false)) << c.key;
+        c.toggle();
+        EXPECT_EQ(preferences->value(c.key), QVariant(true)) << c.key;
+    }
+    EXPECT_FALSE(app.isDarkTheme());
+    app.toggleDarkTheme();
+    EXPECT_EQ(preferences->value("vorQuell.darkShelfCord"), QVariant(true));
+    EXPECT_TRUE(app.isDarkTheme());
+
+    app.setRecordingQuality(1);
+    EXPECT_EQ(preferences->value("recordingQuality"), QVariant(QStringLiteral("2k60")));
+    app.setAutomaticUpdateChecks(false);
+    EXPECT_EQ(preferences->value("vorQuell.automaticUpdateChecks"), QVariant(false));
+}
+
+TEST_F(PirkAppTest, LoginItemSwitchAndItsRefusal)
+{
+    PirkApp app;
+    EXPECT_FALSE(app.loginItemRowState().isOn);
+    app.loginItemSwitchChanged();
+    EXPECT_TRUE(app.loginItemRowState().isOn);
+    loginItem->failChanges = true;
+    app.loginItemSwitchChanged();
+    EXPECT_TRUE(app.loginItemRowState().isOn);
+    ASSERT_EQ(errors.size(), 1);
+
+    loginItem->failChanges = false;
+    loginItem->current = platform::LoginItem::Status::notRegistered;
+    loginItem->needsApproval = true;
+    app.loginItemSwitchChanged();
+    EXPECT_EQ(app.loginItemRowState().title, L("开机自动启动 · 待允许"));
+    EXPECT_EQ(loginItem->settingsOpened, 1);
+}
+
+TEST_F(PirkAppTest, ResetOnOtherPreferencesLeavesTheRunningProgramAlone)
+{
+    PirkApp app;
+    app.launch();
+    ShortcutBindings bindings = defaultShortcutBindings();
+    bindings[0].reset();
+    ASSERT_EQ(app.shortcuts().apply(bindings), QString());
+    platform::MemoryPreferences other;
+    other.setValue("vorQuell.soundEnabled", false);
+    other.setValue("keep", 1.0);
+    app.resetAllSettings(other, false);
+    EXPECT_EQ(other.all().keys(), QStringList{"keep"});
+    EXPECT_FALSE(app.shortcuts().bindings()[0].has_value());
+
+    preferences->setValue("vorQuell.automaticUpdateChecks", false);
+    app.resetAllSettings(*preferences, true);
+    EXPECT_TRUE(app.shortcuts().bindings()[0].has_value());
+    EXPECT_FALSE(preferences->contains("vorQuell.globalShortcuts.v1"));
+    EXPECT_EQ(preferences->value("vorQuell.automaticUpdateChecks"), QVariant(true));
+}
+
+TEST_F(PirkAppTest, SaveFolderOpenFailureIsReported)
+{
+    test::TempHome home;
+    PirkApp app;
+    app.openSaveFolder(SaveFolderKind::screenshots());
+    ASSERT_EQ(workspace->opened().size(), 1);
+    EXPECT_TRUE(errors.isEmpty());
+    workspace->succeeds = false;
+    app.openSaveFolder(SaveFolderKind::screenshots());
+    EXPECT_EQ(errors, QStringList{L("无法打开保存位置，请重新选择保存文件夹。")});
+}
+
+TEST_F(PirkAppTest, QuitWaitsForARecordingButNotForever)
+{
+    {
+        PirkApp app;
+        int terminated = 0;
+        QObject::connect(&app, &PirkApp::terminated, [&] { ++terminated; });
+        auto shelf = std::make_unique<FakeShelf>();
+        FakeShelf* shelfView = shelf.get();
+        app.filmShelf = std::move(shelf);
+        auto recording = std::make_shared<FakeRecording>();
+        app.recordingSession = recording;
+        app.quit();
+        EXPECT_EQ(recording->stops, 1);
+        EXPECT_EQ(terminated, 0);
+        app.quit();  // a second request does not stop twice
+        EXPECT_EQ(recording->stops, 1);
+        app.recordingFinished();
+        EXPECT_EQ(terminated, 1);
+        EXPECT_EQ(shelfView->flushes, 1);
+        EXPECT_EQ(shelfView->purges, 1);
+    }
+    {
+        PirkApp app;
+        int terminated = 0;
+        QObject::connect(&app, &PirkApp::terminated, [&] { ++terminated; });
+        app.recordingSession = std::make_shared<FakeRecording>();
+        app.quit();
+        clock->advance(PirkApp::kQuitWaitSeconds - 1);
+        EXPECT_EQ(terminated, 0);
+        clock->advance(1);
+        EXPECT_EQ(terminated, 1);
+        app.recordingFinished();  // too late: nothing more
+        EXPECT_EQ(terminated, 1);
+    }
+    {
+        PirkApp app;
+        int terminated = 0;
+        QObject::connect(&app, &PirkApp::terminated, [&] { ++terminated; });
+        auto ready = std::make_shared<FakeRecording>();
+        ready->currentPhase = 0;
+        app.recordingSession = ready;
+        session->endSession();  // not observed before launch
+        EXPECT_EQ(terminated, 0);
+        app.launch();
+        session->endSession();
+        EXPECT_EQ(ready->cancels, 1);
+        EXPECT_EQ(terminated, 1);
+    }
+}
+
+TEST_F(PirkAppTest, SleepLockAndDisplayChanges)
+{
+    PirkApp app;
+    app.launch();
+    auto recording = std::make_shared<FakeRecording>();
+    app.recordingSession = recording;
+    session->lock();
+    EXPECT_EQ(recording->stops, 1);
+    recording->currentPhase = 6;  // saving: left alone
+    session->sleep();
+    EXPECT_EQ(recording->stops, 1);
+
+    const auto before = app.lastDisplaySignature();
+    app.handleDisplayChange();  // an identical notification
+    EXPECT_EQ(app.lastDisplaySignature(), before);
+    screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1440, 900)),
+                         platform::FakeScreens::display(2, QRectF(1440, 0, 1280, 720))});
+    EXPECT_EQ(app.lastDisplaySignature().size(), 2);
+}
+
+TEST_F(PirkAppTest, FilesFromALaterStartAreHungOrRefusedWithTheReason)
+{
+    test::TempHome home;
+    QFile file(home.file("shot.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    PirkApp app;
+    const platform::InstanceRequest request{platform::InstanceRequest::Command::openFiles, {home.file("shot.png")}};
+    const auto refused = app.handleInstanceRequest(request);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, L("展示架暂时不可用，文件未挂上展示架"));
+    EXPECT_FALSE(app.handleInstanceRequest({platform::InstanceRequest::Command::openFiles, {"/nonexistent.png"}}).ok);
+
+    auto shelf = std::make_unique<FakeShelf>();
+    FakeShelf* shelfView = shelf.get();
+    app.filmShelf = std::move(shelf);
+    EXPECT_TRUE(app.handleInstanceRequest(request).ok);
+    EXPECT_EQ(shelfView->imported, QStringList{home.file("shot.png")});
+}
+
+} // namespace
+} // namespace vq
