@@ -78,4 +78,9 @@ PirkMenuRow PirkMenuRow::header(std::function<MenuHeaderContent()> content)
     return row;
 }
 
+QString submenuDetail(const QString& value)
+{
+    return value + QStringLiteral(" ›");
+}
+
 } // namespace vq

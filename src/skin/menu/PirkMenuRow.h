@@ -69,4 +69,7 @@ struct PirkMenuRow {
 
 using PirkMenuRows = QList<PirkMenuRow>;
 
+// The detail text of a row whose submenu marks its current value: "value ›".
+QString submenuDetail(const QString& value);
+
 } // namespace vq
