@@ -1,4 +1,7 @@
 #include "capture/CaptureFlash.h"
+#include "capture/FlashPanelWidget.h"
+
+#include <QPainter>
 #include "platform/FakeClock.h"
 #include "platform/FakeScreens.h"
 #include "platform/Services.h"
@@ -116,4 +119,31 @@ TEST(MarqueeRing, RadiusIsAtMost14AndAnEighthOfTheRing)
 {
     EXPECT_DOUBLE_EQ(marqueeRingRadius(1440, 900), 14.0);
     EXPECT_DOUBLE_EQ(marqueeRingRadius(1440, 100), 11.625);
+}
+
+TEST(FlashDrawing, MarqueeRingAlongTheEdgeAndClearInside)
+{
+    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        FlashPanelWidget::paintContent(painter, FlashPanel::Kind::marquee, QSizeF(300, 200), 1.0, true);
+    }
+    if (const QByteArray out = qgetenv("VQ_CAPTURE_GALLERY"); !out.isEmpty()) {
+        image.save(QString::fromLocal8Bit(out) + "/marquee.png");
+    }
+    EXPECT_EQ(qAlpha(image.pixel(150, 100)), 0) << "the wash is gone after 0.18 s";
+    const QColor ring = QColor::fromRgba(image.pixel(150, 4));  // on the 4.4-point ring at the top
+    EXPECT_EQ(ring.alpha(), 255);
+    EXPECT_GT(ring.saturation(), 60) << "spectrum colour, not white";
+
+    QImage flash(40, 40, QImage::Format_ARGB32_Premultiplied);
+    flash.fill(Qt::transparent);
+    {
+        QPainter painter(&flash);
+        FlashPanelWidget::paintContent(painter, FlashPanel::Kind::flash, QSizeF(40, 40), 0, true);
+    }
+    EXPECT_NEAR(qAlpha(flash.pixel(20, 20)), 82, 1);   // white at 0.32
+    EXPECT_NEAR(qAlpha(flash.pixel(1, 20)), 241, 1);   // border white at 0.92 over the wash
 }
