@@ -91,7 +91,10 @@ void FlashPanelWidget::tick()
         const double t = std::clamp((now - m_fadeStart) / std::max(m_fadeDuration, 1e-6), 0.0, 1.0);
         setWindowOpacity(1.0 - bezierEase(t, 0.16, 1.0, 0.3, 1.0));
     }
-    update();
+    // Only the wash and the turning ring change the picture; the fade is the window's opacity.
+    if (m_kind == Kind::marquee && m_animated && now - m_shownAt <= 0.6) {
+        update();
+    }
 }
 
 void FlashPanelWidget::paintEvent(QPaintEvent*)

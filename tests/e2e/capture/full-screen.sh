@@ -16,7 +16,7 @@ wait_for() {  # pattern: waits up to 20 s for a line of the probe's output
     cat "$log" >&2
     exit 1
 }
-records() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$store/index.json"; }
+records() { grep -o '"id" *:' "$store/index.json" | wc -l; }
 
 # The pattern window sits on the second monitor (1280x720 at x 1920), 80 px from its left edge.
 "$probe" run "$store" 2000 100 400 300 >"$log" 2>"$work/probe.err" &
@@ -30,8 +30,7 @@ xclip -selection clipboard -t TARGETS -o | grep -qx image/png || { echo "no imag
 xclip -selection clipboard -t image/png -o >"$work/clip.png"
 "$probe" check "$work/clip.png" 80 100 400 300 1280 720
 [ "$(records)" = 1 ] || { echo "expected one record"; exit 1; }
-file=$(python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))[0]; print([v for v in r.values() if isinstance(v,str) and v.endswith(".png")][0])' "$store/index.json" 2>/dev/null || true)
-ls "$store"/*.png >/dev/null
+[ "$(ls "$store"/*.png | wc -l)" = 1 ] || { echo "expected one image file in the store"; exit 1; }
 cmp -s "$work/clip.png" "$(ls "$store"/*.png | head -1)" || { echo "stored file differs from the clipboard"; exit 1; }
 grep -q "^reveal 3$" "$log" || { echo "no 3 s reveal"; exit 1; }
 
