@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <random>
@@ -117,11 +118,13 @@ void BM_SnapPoint(benchmark::State& state)
 
 void BM_CreateDetector(benchmark::State& state)
 {
-    // range(2) is the backing scale of the grab.
+    // range(2) is the backing scale of the grab in percent; the copy averages the area of each
+    // point (whole multiples in integers, other scales by shares of partly covered pixels).
     const int width = int(state.range(0));
     const int height = int(state.range(1));
-    const int scale = int(state.range(2));
-    const QImage grab = vq::bench::makeInterfaceScreen(width * scale, height * scale).image;
+    const double scale = state.range(2) / 100.0;
+    const QImage grab =
+        vq::bench::makeInterfaceScreen(int(std::lround(width * scale)), int(std::lround(height * scale))).image;
     for (auto _ : state) {
         benchmark::DoNotOptimize(RulerBoxDetector::create(grab, QSizeF(width, height)));
     }
@@ -136,7 +139,12 @@ BENCHMARK(BM_Detect)->Apply(screens);
 BENCHMARK(BM_DetectWholeScreen)->Apply(screens);
 BENCHMARK(BM_SearchBoxCandidates)->Apply(screens);
 BENCHMARK(BM_SnapPoint)->Apply(screens);
-BENCHMARK(BM_CreateDetector)->Args({1920, 1080, 1})->Args({1920, 1080, 2})->Args({3840, 2160, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateDetector)
+    ->Args({1920, 1080, 100})
+    ->Args({1920, 1080, 200})
+    ->Args({1536, 864, 125})
+    ->Args({3840, 2160, 100})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,10 +2,11 @@
 
 #include "foundation/PirkError.h"
 #include "foundation/RGBABitmap.h"
+#include "inspection/AreaResample.h"
+#include "inspection/InspectionLog.h"
 #include "inspection/PixelRounding.h"
 
 #include <QColorSpace>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -49,15 +50,15 @@ std::optional<RulerBoxDetector> RulerBoxDetector::create(const QImage& image, QS
     QImage copy;
     try {
         copy = makeRGBABitmapContext(width, height);
-    } catch (const PirkError&) {
+    } catch (const PirkError& error) {
+        qCWarning(lcInspection) << "no copy of" << width << "x" << height << "pixels for box detection:"
+                                << error.message();
         return std::nullopt;
     }
-    {
-        // Nearest-neighbour resampling keeps one-pixel lines crisp at a backing scale of 2.
-        QPainter painter(&copy);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(QRectF(0, 0, width, height), image);
-    }
+    // One pixel per point. On a HiDPI grab each pixel of the copy is the average of the area it
+    // covers, so a line one device pixel wide keeps part of its contrast wherever it lies
+    // (nearest-neighbour sampling kept it only on every other column at a scale of 2).
+    resampleByArea(image, copy);
     // The edge thresholds are tuned for sRGB values.
     const QColorSpace source = image.colorSpace();
     if (source.isValid() && source != QColorSpace(QColorSpace::SRgb)) {
@@ -72,6 +73,7 @@ std::optional<RulerBoxDetector> RulerBoxDetector::create(const QImage& image, QS
 
 void RulerBoxDetector::releasePixels()
 {
+    // The detector is the copy's only holder (it cannot be copied), so the memory goes now.
     m_pixels = QImage();
 }
 

@@ -22,7 +22,9 @@ namespace vq {
 // It keeps its own RGBA copy of the image at one pixel per point, each side cut to 4096 pixels,
 // so that every question reads bytes directly. All points are in the overlay's view coordinates:
 // origin top-left, y growing downward, bounds (0, 0, logicalSize). Pixels are top-left too.
-// Not thread-safe: one owner calls it on one thread.
+// Not thread-safe: one owner calls it on one thread. It can be moved but not copied, so there is
+// one copy of the pixels, and releasing them gives the memory back whoever else refers to the
+// detector (share it by pointer).
 class RulerBoxDetector {
 public:
     static constexpr int kMinSide = 8;
@@ -32,10 +34,16 @@ public:
     // of the size is under 8, the size is not finite, the image is null, or the copy cannot be had.
     static std::optional<RulerBoxDetector> create(const QImage& image, QSizeF logicalSize);
 
+    RulerBoxDetector(RulerBoxDetector&&) noexcept = default;
+    RulerBoxDetector& operator=(RulerBoxDetector&&) noexcept = default;
+    RulerBoxDetector(const RulerBoxDetector&) = delete;
+    RulerBoxDetector& operator=(const RulerBoxDetector&) = delete;
+
     int width() const { return m_width; }
     int height() const { return m_height; }
     QSizeF logicalSize() const { return m_logicalSize; }
-    // Premultiplied RGBA8888, width x height, packed rows; null once released.
+    // Premultiplied RGBA8888, width x height, packed rows; null once released. (A QImage copied
+    // from it would keep the bytes alive past the release: read it, don't keep it.)
     const QImage& pixels() const { return m_pixels; }
     // Gives the copy's memory back at once. Box detection and image edges then answer nothing;
     // snapping to screen and window edges still works.

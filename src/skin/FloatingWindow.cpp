@@ -19,14 +19,33 @@ FloatingWindow::FloatingWindow(QWidget* parent, Qt::WindowFlags extraFlags)
 
 void FloatingWindow::setNonActivating(bool nonActivating)
 {
-    setWindowFlag(Qt::WindowDoesNotAcceptFocus, nonActivating);
     setAttribute(Qt::WA_ShowWithoutActivating, nonActivating);
+    changeWindowFlag(Qt::WindowDoesNotAcceptFocus, nonActivating);
 }
 
 void FloatingWindow::setClickThrough(bool clickThrough)
 {
-    setWindowFlag(Qt::WindowTransparentForInput, clickThrough);
     setAttribute(Qt::WA_TransparentForMouseEvents, clickThrough);
+    changeWindowFlag(Qt::WindowTransparentForInput, clickThrough);
+}
+
+void FloatingWindow::changeWindowFlag(Qt::WindowType flag, bool on)
+{
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(flag, on);
+    if (flags == windowFlags()) {
+        return;
+    }
+    QWindow* handle = windowHandle();
+    if (!handle) {
+        setWindowFlags(flags);  // no native window yet: it is made with these flags
+        return;
+    }
+    // QWidget::setWindowFlags re-creates the native window and hides it, so a shown panel would
+    // vanish. The native window takes the flags in place instead (on X11: its input shape and
+    // input hint), and the widget is told without touching the window system again.
+    overrideWindowFlags(flags);
+    handle->setFlags(flags);
 }
 
 bool FloatingWindow::isTextInput(const QWidget* widget)

@@ -32,6 +32,7 @@ public:
     // A panel that shows and stays up without ever taking focus from the active window.
     void setNonActivating(bool nonActivating);
     // A panel through which every click reaches what lies beneath.
+    // Both may be switched while the panel is shown: it stays shown, where it is.
     void setClickThrough(bool clickThrough);
 
     // True when the focused control takes typed text (line and text edits, and any widget that
@@ -44,6 +45,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    void changeWindowFlag(Qt::WindowType flag, bool on);
     bool textInputHasFocus() const;
     static bool isKeyEquivalent(const QKeyEvent* event);
 

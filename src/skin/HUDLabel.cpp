@@ -10,7 +10,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
 #include <algorithm>
@@ -55,7 +54,7 @@ HUDLabel::HUDLabel(QWidget* parent) : FlippedView(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
-    m_shadow = new QGraphicsDropShadowEffect(this);
+    m_shadow = new DropShadowEffect(this);
     m_shadow->setBlurRadius(14);
     m_shadow->setOffset(0, 2);
     m_shadow->setColor(QColor::fromRgbF(0, 0, 0, float(shadowOpacity())));
@@ -74,7 +73,9 @@ void HUDLabel::setDark(bool dark)
         return;
     }
     m_dark = dark;
-    m_shadow->setColor(QColor::fromRgbF(0, 0, 0, float(shadowOpacity())));
+    if (m_shadow) {
+        m_shadow->setColor(QColor::fromRgbF(0, 0, 0, float(shadowOpacity())));
+    }
     update();
 }
 

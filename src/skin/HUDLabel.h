@@ -1,12 +1,13 @@
 #pragma once
 
+#include "skin/DropShadowEffect.h"
 #include "skin/FlippedView.h"
 #include "skin/HUDLabelTone.h"
 #include "skin/StyledText.h"
 
-#include <optional>
+#include <QPointer>
 
-class QGraphicsDropShadowEffect;
+#include <optional>
 
 namespace vq {
 
@@ -54,7 +55,8 @@ private:
     Tone m_tone = Tone::neutral;
     bool m_dark = true;
     bool m_singleLine = true;
-    QGraphicsDropShadowEffect* m_shadow = nullptr;
+    // Owned by the label; guarded, since Qt deletes an effect that another one replaces.
+    QPointer<DropShadowEffect> m_shadow;
 };
 
 } // namespace vq

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -218,24 +220,119 @@ TEST(RulerBoxDetectorDetect, ScaledCopyMapsPointsToPixelsAndBack)
     EXPECT_EQ(box->height(), 58);
 }
 
+// A light dialog grabbed at a backing scale, for a 300 x 200 pt overlay: elements with a white
+// fill and a grey border one device pixel wide, on device pixels of every parity (at 2) and every
+// place in the 5-pixel cycle (at 1.25). The borders are the only thing that tells an element
+// from the dialog.
+struct HiDPIDialog {
+    double scale;
+    QList<QRect> elements;  // in device pixels, border included
+
+    QImage grab() const
+    {
+        ScreenFixture fixture(int(std::lround(300 * scale)), int(std::lround(200 * scale)), QColor(242, 242, 242));
+        for (const QRect& e : elements) {
+            fixture.fill(e, QColor(255, 255, 255)).outline(e, QColor(160, 160, 160));
+        }
+        return fixture.image();
+    }
+
+    // The element's inside in points: the whole points that lie on its fill alone.
+    QRectF inside(const QRect& e) const
+    {
+        const double left = std::ceil((e.left() + 1) / scale);
+        const double top = std::ceil((e.top() + 1) / scale);
+        const double right = std::floor(e.right() / scale);  // exclusive
+        const double bottom = std::floor(e.bottom() / scale);
+        return QRectF(left, top, right - left, bottom - top);
+    }
+};
+
+TEST(RulerBoxDetectorHiDPI, OneDevicePixelBordersAreFoundAtAnyPosition)
+{
+    const HiDPIDialog dialogs[] = {
+        {2.0,
+         {QRect(40, 40, 141, 61), QRect(241, 41, 140, 60), QRect(41, 161, 141, 61), QRect(240, 160, 141, 60),
+          QRect(420, 41, 141, 300)}},
+        {1.25,
+         {QRect(30, 30, 100, 40), QRect(151, 31, 101, 41), QRect(32, 102, 99, 40), QRect(153, 103, 100, 42),
+          QRect(284, 34, 70, 150)}},
+    };
+    for (const HiDPIDialog& dialog : dialogs) {
+        const std::optional<RulerBoxDetector> d = RulerBoxDetector::create(dialog.grab(), QSizeF(300, 200));
+        ASSERT_TRUE(d);
+        for (const QRect& e : dialog.elements) {
+            const QRectF expected = dialog.inside(e);
+            EXPECT_EQ(d->detect(expected.center()), expected) << "scale " << dialog.scale << ", element at "
+                                                               << e.x() << ", " << e.y();
+        }
+    }
+}
+
+TEST(RulerBoxDetectorHiDPI, OneDevicePixelLinesAreImageEdgesToSnapTo)
+{
+    // A dark line one device pixel wide on a light ground, across and along. The edge nearest a
+    // probe 2 pt before the line is where the line's first point of cover begins.
+    for (const double scale : {2.0, 1.25}) {
+        for (int line = 200; line < 210; ++line) {
+            const QString name = QStringLiteral("scale %1, line on device pixel %2").arg(scale).arg(line);
+            ScreenFixture fixture(int(std::lround(300 * scale)), int(std::lround(200 * scale)), QColor(240, 240, 240));
+            fixture.fill(QRect(line, 0, 1, fixture.image().height()), QColor(48, 48, 48));
+            fixture.fill(QRect(0, line - 50, fixture.image().width(), 1), QColor(48, 48, 48));
+            const std::optional<RulerBoxDetector> d = RulerBoxDetector::create(fixture.image(), QSizeF(300, 200));
+            ASSERT_TRUE(d);
+            const double x = std::floor(line / scale);
+            const double y = std::floor((line - 50) / scale);
+            EXPECT_EQ(d->findContentEdge(true, 6, x - 2, 40), x) << name.toStdString();
+            EXPECT_EQ(d->findContentEdge(false, 6, 40, y - 2), y) << name.toStdString();
+            const vq::PointSnap snap = d->snapPoint({}, std::nullopt, QPointF(x - 2, y - 2), 5.5);
+            EXPECT_EQ(snap.guideX, x) << name.toStdString();
+            EXPECT_EQ(snap.guideY, y) << name.toStdString();
+        }
+    }
+}
+
+TEST(RulerBoxDetectorHiDPI, WholePointDetailIsCopiedExactlyAsAtScaleOne)
+{
+    // A noisy panel with 1 pt borders, grabbed at scale 2 (each pixel a 2 x 2 block): the copy
+    // is byte for byte the copy of the scale-1 grab.
+    ScreenFixture fixture = borderedPanel();
+    fixture.noise(QRect(0, 0, 300, 200), 6, 5);
+    const QImage one = fixture.image();
+    QImage two(600, 400, one.format());
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 600; ++x) {
+            two.setPixel(x, y, one.pixel(x / 2, y / 2));
+        }
+    }
+    const RulerBoxDetector atOne = fixture.detector();
+    const std::optional<RulerBoxDetector> atTwo = RulerBoxDetector::create(two, QSizeF(300, 200));
+    ASSERT_TRUE(atTwo);
+    EXPECT_EQ(atTwo->pixels(), atOne.pixels());
+}
+
 TEST(RulerBoxDetectorRelease, ReleasedCopyFindsNothingButStillSnapsToRects)
 {
-    RulerBoxDetector d = borderedPanel().detector();
-    const RulerBoxDetector sharing = d;  // another holder of the same copy keeps working
-    d.releasePixels();
-    EXPECT_TRUE(d.pixels().isNull());
-    EXPECT_EQ(d.width(), 300);
-    EXPECT_EQ(d.detect(QPointF(150, 70)), std::nullopt);
-    EXPECT_EQ(d.findContentEdge(true, 6, 51, 70), std::nullopt);
-    EXPECT_EQ(d.quickScanBox(150, 70, 0, 299, 0, 199), std::nullopt);
-    EXPECT_EQ(d.searchBoxCandidates(150, 70, 0, 299, 0, 199), std::nullopt);
-    EXPECT_FALSE(d.isHorizontalEdge(100, 41, true));
-    EXPECT_EQ(d.horizontalEdgeScore(41, true, 51, 3, 248), 0);
+    static_assert(!std::is_copy_constructible_v<RulerBoxDetector>, "one copy of the pixels per detector");
+    // The source is already in the copy's format and size: the detector still holds bytes of
+    // its own, so releasing them gives the memory back.
+    const QImage source = borderedPanel().image().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    auto d = std::make_shared<RulerBoxDetector>(*RulerBoxDetector::create(source, source.size()));
+    const std::shared_ptr<const RulerBoxDetector> other = d;  // another holder of the same detector
+    EXPECT_TRUE(d->pixels().isDetached());
+    d->releasePixels();
+    EXPECT_TRUE(other->pixels().isNull());
+    EXPECT_EQ(d->width(), 300);
+    EXPECT_EQ(d->detect(QPointF(150, 70)), std::nullopt);
+    EXPECT_EQ(d->findContentEdge(true, 6, 51, 70), std::nullopt);
+    EXPECT_EQ(d->quickScanBox(150, 70, 0, 299, 0, 199), std::nullopt);
+    EXPECT_EQ(d->searchBoxCandidates(150, 70, 0, 299, 0, 199), std::nullopt);
+    EXPECT_FALSE(d->isHorizontalEdge(100, 41, true));
+    EXPECT_EQ(d->horizontalEdgeScore(41, true, 51, 3, 248), 0);
 
-    const vq::PointSnap snap = d.snapPoint({QRectF(48, 10, 100, 100)}, QRectF(0, 0, 300, 200), QPointF(52.5, 70), 6.5);
+    const vq::PointSnap snap = d->snapPoint({QRectF(48, 10, 100, 100)}, QRectF(0, 0, 300, 200), QPointF(52.5, 70), 6.5);
     EXPECT_EQ(snap.guideX, 48);
     EXPECT_EQ(snap.guideY, std::nullopt);  // the panel's top at 41 is an image edge only
-    EXPECT_EQ(sharing.detect(QPointF(150, 70)), QRectF(51, 41, 198, 58));
 }
 
 } // namespace

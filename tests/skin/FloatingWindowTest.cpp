@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace vq;
@@ -70,6 +71,39 @@ protected:
 };
 
 } // namespace
+
+TEST(FloatingWindow, SwitchingClickThroughAndNonActivatingKeepsAShownPanelInPlace)
+{
+    FloatingWindow window;
+    window.setGeometry(120, 80, 200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow* native = window.windowHandle();
+    const QRect frame = window.geometry();
+    for (const bool on : {true, false, true, false}) {
+        window.setClickThrough(on);
+        window.setNonActivating(!on);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.windowHandle(), native);  // the same native window, still shown
+        EXPECT_TRUE(native->isVisible());
+        EXPECT_EQ(window.geometry(), frame);
+        EXPECT_EQ(native->flags().testFlag(Qt::WindowTransparentForInput), on);
+        EXPECT_EQ(window.windowFlags().testFlag(Qt::WindowTransparentForInput), on);
+        EXPECT_EQ(window.testAttribute(Qt::WA_TransparentForMouseEvents), on);
+        EXPECT_EQ(native->flags().testFlag(Qt::WindowDoesNotAcceptFocus), !on);
+        EXPECT_EQ(window.testAttribute(Qt::WA_ShowWithoutActivating), !on);
+        EXPECT_TRUE(native->flags().testFlag(Qt::Tool));
+    }
+
+    // Switched before the panel is first shown: its native window is made that way.
+    FloatingWindow later;
+    later.setClickThrough(true);
+    later.setNonActivating(true);
+    later.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&later));
+    EXPECT_TRUE(later.windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(later.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
 
 TEST(FloatingWindow, IsAFramelessToolPanelThatNeverQuitsTheProgram)
 {

@@ -1,5 +1,9 @@
+#include "skin/AlphaFade.h"
 #include "skin/HUDLabel.h"
 #include "skin/Palette.h"
+
+#include "platform/FakeClock.h"
+#include "platform/Services.h"
 
 #include "SkinTestSupport.h"
 
@@ -218,6 +222,43 @@ TEST_F(HUDLabelTest, DarkFlagSetsShadowOpacityOnlyWhenItChanges)
     label.setDark(false);
     EXPECT_NEAR(shadow->color().alphaF(), 0.09, 0.005);
     EXPECT_FALSE(label.dark());
+}
+
+// How much the label's shadow darkens the white surface just below the middle of its bottom edge.
+int shadowBelow(QWidget& surface, const HUDLabel& label)
+{
+    const QImage shot = surface.grab().toImage();
+    return 255 - shot.pixelColor(label.geometry().center().x(), label.geometry().bottom() + 3).red();
+}
+
+TEST_F(HUDLabelTest, FadingKeepsTheShadowThroughALookSwitch)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> guard(clock);
+    QWidget surface;
+    surface.resize(240, 100);
+    QPalette white;
+    white.setColor(QPalette::Window, Qt::white);
+    surface.setPalette(white);
+    surface.setAutoFillBackground(true);
+    auto* label = new HUDLabel(&surface);
+    label->move(20, 20);
+    label->setText("已复制", false, false, std::nullopt, 200);
+    const int darkShadow = shadowBelow(surface, *label);
+    EXPECT_GT(darkShadow, 8);
+
+    animateAlpha(label, 0.12, 0.0);
+    clock->advance(0.2);
+    EXPECT_EQ(shadowBelow(surface, *label), 0);  // faded out with its shadow
+    EXPECT_EQ(surface.grab().toImage().pixelColor(label->geometry().center()), QColor(Qt::white));
+    animateAlpha(label, 0.12, 1.0);
+    clock->advance(0.2);
+    EXPECT_NEAR(shadowBelow(surface, *label), darkShadow, 1);
+
+    label->setDark(false);
+    const int lightShadow = shadowBelow(surface, *label);
+    EXPECT_GT(lightShadow, 1);
+    EXPECT_LT(lightShadow, darkShadow);
 }
 
 TEST_F(HUDLabelTest, ClicksReachTheViewBeneath)

@@ -1,4 +1,5 @@
 #include "skin/AlphaFade.h"
+#include "skin/DropShadowEffect.h"
 #include "skin/HUDIconCache.h"
 #include "skin/Motion.h"
 #include "skin/ViewBehaviours.h"
@@ -8,6 +9,7 @@
 #include "platform/Services.h"
 
 #include <QCoreApplication>
+#include <QGraphicsBlurEffect>
 #include <QGraphicsOpacityEffect>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -86,13 +88,9 @@ TEST(ViewBehaviours, InvokeCallbackRunsOnlyASetCallbackThatMayClearItself)
 
 class AlphaFadeTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::installService<Clock>(clock); }
-    void TearDown() override
-    {
-        platform::installService<Clock>(nullptr);
-        setReducedMotionProvider(nullptr);
-    }
+    void TearDown() override { setReducedMotionProvider(nullptr); }
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    platform::ScopedService<Clock> guard{clock};
 };
 
 TEST_F(AlphaFadeTest, WindowsAndViewsFadeOnTheClock)
@@ -138,6 +136,50 @@ TEST_F(AlphaFadeTest, StillVariantAndVanishedTargets)
     doomed.reset();
     clock->advance(0.2);  // no crash; the fade stops by itself
     EXPECT_EQ(clock->pendingCount(), 0);
+}
+
+TEST_F(AlphaFadeTest, ShadowsCarryTheFadeAndOtherEffectsAreLeftAlone)
+{
+    QWidget window;
+    auto* shadowed = new QWidget(&window);
+    auto* shadow = new DropShadowEffect(shadowed);
+    shadowed->setGraphicsEffect(shadow);
+    auto* blurred = new QWidget(&window);
+    auto* blur = new QGraphicsBlurEffect(blurred);
+    blurred->setGraphicsEffect(blur);
+
+    animateAlpha(shadowed, 0.12, 0.0);
+    animateAlpha(blurred, 0.12, 0.0);
+    clock->advance(0.06);
+    EXPECT_GT(shadow->opacity(), 0.2);
+    EXPECT_LT(shadow->opacity(), 0.8);
+    clock->advance(0.1);
+    EXPECT_EQ(shadowed->graphicsEffect(), shadow);  // the same effect, not replaced
+    EXPECT_DOUBLE_EQ(currentAlpha(shadowed), 0.0);
+    EXPECT_EQ(blurred->graphicsEffect(), blur);      // cannot carry an alpha: kept, not faded
+    EXPECT_DOUBLE_EQ(currentAlpha(blurred), 1.0);
+    EXPECT_EQ(clock->pendingCount(), 0);
+}
+
+TEST_F(AlphaFadeTest, AFadeGoesOnOnTheClockThatReplacedItsOwn)
+{
+    QWidget window;
+    animateAlpha(&window, 0.12, 0.0);
+    {
+        // A clock whose time lies far behind: its first frame counts as one frame.
+        auto next = std::make_shared<FakeClock>(10.0);
+        platform::ScopedService<Clock> replaced(next);
+        clock->advance(1.0 / 60);
+        EXPECT_EQ(clock->pendingCount(), 0);
+        EXPECT_LT(currentAlpha(&window), 1.0);
+        next->advance(0.2);
+        EXPECT_DOUBLE_EQ(currentAlpha(&window), 0.0);
+        EXPECT_EQ(next->pendingCount(), 0);
+    }
+    // Back on the first clock, a new fade runs there.
+    animateAlpha(&window, 0.12, 1.0);
+    clock->advance(0.2);
+    EXPECT_DOUBLE_EQ(currentAlpha(&window), 1.0);
 }
 
 TEST(HUDIconCache, MemoryReliefEmptiesIt)

@@ -8,6 +8,9 @@
 #include "ToolbarTestSupport.h"
 
 #include <QAccessible>
+#include <QHelpEvent>
+#include <QTest>
+#include <QToolTip>
 #include <QPointer>
 
 using namespace vq;
@@ -275,6 +278,24 @@ TEST_F(HUDButtonTest, HoverIsReportedOncePerEnterAndLeave)
     arrow.resetHover();  // silently
     EXPECT_FALSE(arrow.hot());
     EXPECT_EQ(r.events.size(), 3);
+}
+
+TEST_F(HUDButtonTest, OnlyTheOwnerShowsTheTitleNoNativeTooltip)
+{
+    // The owner shows the title in its own delayed label (onHover); Qt's tooltip would show
+    // beside it.
+    QWidget surface;
+    surface.resize(200, 100);
+    auto* copy = new HUDButton("copy", &surface);
+    copy->setTitle("已复制 · 再点一次保存");
+    surface.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+    EXPECT_TRUE(copy->toolTip().isEmpty());
+    QHelpEvent help(QEvent::ToolTip, QPoint(20, 20), copy->mapToGlobal(QPoint(20, 20)));
+    QCoreApplication::sendEvent(copy, &help);
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(copy->title(), "已复制 · 再点一次保存");
+    EXPECT_EQ(copy->text(), copy->title());
 }
 
 // The x of a track position of a 164-point stitching slider (track from 34, 74 wide).

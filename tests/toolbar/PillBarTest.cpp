@@ -1,3 +1,4 @@
+#include "skin/AlphaFade.h"
 #include "skin/Palette.h"
 #include "skin/toolbar/HUDButton.h"
 #include "skin/toolbar/PillBar.h"
@@ -6,6 +7,7 @@
 #include "ToolbarTestSupport.h"
 
 #include <QCoreApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QPointer>
 
 using namespace vq;
@@ -45,6 +47,23 @@ TEST(ToolbarLayoutFunctions, WidthsAndWrapping)
 }
 
 using PillBarTest = ToolbarTest;
+
+TEST_F(PillBarTest, FadingKeepsItsShadow)
+{
+    QWidget surface;
+    auto* pill = new PillBar(&surface);
+    pill->setButtons({{"copy", "save"}}, nullptr, nullptr);
+    QGraphicsEffect* shadow = pill->graphicsEffect();
+    ASSERT_TRUE(qobject_cast<QGraphicsDropShadowEffect*>(shadow));
+    animateAlpha(pill, 0.12, 0.0);
+    clock->advance(0.2);
+    EXPECT_EQ(pill->graphicsEffect(), shadow);
+    EXPECT_DOUBLE_EQ(currentAlpha(pill), 0.0);
+    animateAlpha(pill, 0.12, 1.0);
+    clock->advance(0.2);
+    EXPECT_EQ(pill->graphicsEffect(), shadow);
+    EXPECT_DOUBLE_EQ(currentAlpha(pill), 1.0);
+}
 
 TEST_F(PillBarTest, OneRowOfTwoGroups)
 {

@@ -75,8 +75,9 @@ HUDButton::~HUDButton()
 
 void HUDButton::setTitle(const QString& title)
 {
+    // The owning surface shows the title in its own delayed label while the pointer rests on
+    // the button; a native tooltip would appear beside it.
     setText(title);
-    setToolTip(title);
 }
 
 void HUDButton::setActive(bool active)

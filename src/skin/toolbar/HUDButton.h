@@ -27,7 +27,8 @@ public:
     const QString& identifierName() const { return m_identifier; }
     ToolKind kind() const { return m_kind; }
 
-    // The title: the tooltip text at first; owners replace it with state-dependent texts.
+    // The title: the tooltip text at first; owners replace it with state-dependent texts. The
+    // owner shows it in its own label (onHover); the button sets no native tooltip.
     QString title() const { return text(); }
     void setTitle(const QString& title);
 

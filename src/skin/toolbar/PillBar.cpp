@@ -1,10 +1,10 @@
 #include "skin/toolbar/PillBar.h"
 
+#include "skin/DropShadowEffect.h"
 #include "skin/Palette.h"
 #include "skin/RoundedRectPath.h"
 #include "skin/toolbar/HUDButton.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHash>
 #include <QPainter>
 
@@ -14,7 +14,8 @@ PillBar::PillBar(QWidget* parent) : FlippedView(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     resize(int(2 * ToolbarMetrics::margin), int(2 * ToolbarMetrics::margin + ToolbarMetrics::rowHeight));
-    auto* shadow = new QGraphicsDropShadowEffect(this);
+    // Fading the pill keeps this shadow (see animateAlpha).
+    auto* shadow = new DropShadowEffect(this);
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 3);
     shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.35f));

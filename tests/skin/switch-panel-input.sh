@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Switches a shown floating panel's click-through and non-activating behaviour back and forth:
+# the panel stays mapped, keeps its native window and its place, clicks pass through it only
+# while click-through is on, and its input hint follows the non-activating switch.
+set -uo pipefail
+probe="$1"
+work=$(mktemp -d)
+trap 'exec 4>&- 2>/dev/null; kill ${probe_pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+log="$work/probe.log"
+mkfifo "$work/in"
+
+fail() { echo "FAIL: $*" >&2; echo "--- probe log" >&2; cat "$log" >&2; exit 1; }
+count() { grep -c -x -- "$1" "$log" 2>/dev/null || true; }
+# Waits (about 20 s at most) until a line matching the pattern has been printed n times.
+wait_for() {
+  local pattern="$1" n="${2:-1}"
+  for _ in $(seq 1 400); do
+    [ "$(grep -c -E -x -- "$pattern" "$log" 2>/dev/null || true)" -ge "$n" ] && return 0
+    sleep 0.05
+  done
+  fail "waited for '$pattern' (x$n)"
+}
+mapped() { xwininfo -id "$panel" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+place() { xwininfo -id "$panel" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x "," y }'; }
+accepts_input() { xprop -id "$panel" WM_HINTS | grep -q 'Client accepts input or input focus: True'; }
+
+"$probe" <"$work/in" >"$log" 2>&1 & probe_pid=$!
+exec 4>"$work/in"
+wait_for 'READY panel [0-9]+'
+panel=$(awk '/^READY panel/ { print $3 }' "$log")
+for _ in $(seq 1 400); do mapped && break; sleep 0.05; done
+mapped || fail "the panel never showed"
+home=$(place)
+commands=0
+
+# Sends a command, waits for it to be applied and checks the panel is still the same shown window
+# in the same place.
+switch() {
+  echo "$1" >&4
+  commands=$((commands + 1))
+  wait_for "DONE .*" "$commands"
+  local id
+  id=$(grep '^DONE' "$log" | tail -1 | awk '{ print $NF }')
+  [ "$id" = "$panel" ] || fail "'$1' made a new native window ($id, was $panel)"
+  mapped || fail "'$1' hid the panel"
+  [ "$(place)" = "$home" ] || fail "'$1' moved the panel from $home to $(place)"
+}
+
+# A press in the middle of the panel: who gets it?
+clicks=0
+click_reaches() {
+  local who="$1" before_panel before_target
+  before_panel=$(count PANEL-CLICK); before_target=$(count TARGET-CLICK)
+  xdotool mousemove 250 200 click 1
+  clicks=$((clicks + 1))
+  for _ in $(seq 1 400); do
+    [ $(( $(count PANEL-CLICK) + $(count TARGET-CLICK) )) -ge $((before_panel + before_target + 1)) ] && break
+    sleep 0.05
+  done
+  case "$who" in
+    panel) [ "$(count PANEL-CLICK)" -gt "$before_panel" ] || fail "click $clicks did not reach the panel" ;;
+    target) [ "$(count TARGET-CLICK)" -gt "$before_target" ] || fail "click $clicks did not pass through the panel" ;;
+  esac
+}
+
+click_reaches panel
+for round in 1 2; do
+  switch "click-through on";   click_reaches target
+  switch "click-through off";  click_reaches panel
+  switch "non-activating on";  accepts_input && fail "round $round: the non-activating panel still asks for input focus"
+  click_reaches panel
+  switch "non-activating off"; accepts_input || fail "round $round: the panel no longer takes input focus"
+done
+echo "panel $panel stayed shown at $home through $commands switches; $clicks clicks went where they should"
