@@ -1,0 +1,73 @@
+// capture_clip_timer <runs> <command> [args...]
+// Runs the command <runs> times; each time measures from the start of the command until the
+// clipboard has changed owner and a complete image/png has been read from it. Prints one line
+// per run in milliseconds, then "median <ms> p95 <ms> bytes <last PNG size>".
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMimeData>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: capture_clip_timer <runs> <command> [args...]\n");
+        return 2;
+    }
+    const int runs = args[1].toInt();
+    const QString program = args[2];
+    const QStringList programArgs = args.mid(3);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QList<double> times;
+    qsizetype bytes = 0;
+    for (int i = 0; i < runs; ++i) {
+        QEventLoop loop;
+        bool changed = false;
+        auto connection = QObject::connect(clipboard, &QClipboard::dataChanged, &loop, [&] {
+            changed = true;
+            loop.quit();
+        });
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer clock;
+        clock.start();
+        process.start(program, programArgs);
+        timeout.start(20000);
+        loop.exec();
+        QObject::disconnect(connection);
+        if (!changed) {
+            std::fprintf(stderr, "run %d: the clipboard did not change\n", i + 1);
+            return 1;
+        }
+        const QByteArray png = clipboard->mimeData()->data(QStringLiteral("image/png"));
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (png.size() < 8 || !png.startsWith("\x89PNG")) {
+            std::fprintf(stderr, "run %d: no PNG on the clipboard\n", i + 1);
+            return 1;
+        }
+        bytes = png.size();
+        times.append(ms);
+        std::printf("run %d %.1f\n", i + 1, ms);
+        std::fflush(stdout);
+        process.waitForFinished(20000);
+        QEventLoop settle;  // let the owner finish its turn before the next press
+        QTimer::singleShot(300, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const double p95 = times[std::min<qsizetype>(times.size() - 1, qsizetype(std::ceil(times.size() * 0.95)) - 1)];
+    std::printf("median %.1f p95 %.1f bytes %lld\n", median, p95, static_cast<long long>(bytes));
+    return 0;
+}

@@ -1,0 +1,473 @@
+#include "capture/CaptureController.h"
+
+#include "capture/CaptureFlash.h"
+#include "capture/CaptureLog.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/Pasteboard.h"
+#include "foundation/PermissionAlert.h"
+#include "foundation/PermissionError.h"
+#include "foundation/PirkError.h"
+#include "foundation/Png.h"
+#include "foundation/ScreenLookup.h"
+#include "platform/Clock.h"
+#include "platform/PlatformError.h"
+#include "platform/ScreenCapture.h"
+#include "platform/Screens.h"
+#include "shelf/store/FilmStore.h"
+#include "shelf/store/ShelfThumbnail.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace vq {
+
+namespace {
+
+const QString kSettingsLink =
+    QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture");
+
+QString describeError(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PirkError& e) {
+        return e.message();
+    } catch (const platform::PlatformError& e) {
+        return e.description();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("?");
+    }
+}
+
+bool isPermissionError(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::PlatformError& e) {
+        return isScreenCapturePermissionError(e);
+    } catch (...) {
+        return false;
+    }
+}
+
+void playFeedback(FeedbackEvent event)
+{
+    AppFeedback::shared().play(event);
+}
+
+} // namespace
+
+CaptureController::CaptureController(CaptureHost& host, DeliveryTargets targets, QObject* parent)
+    : QObject(parent), m_host(host), m_targets(targets), m_flash(std::make_unique<CaptureFlash>())
+{
+    m_offMain = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+}
+
+CaptureController::~CaptureController() = default;
+
+template <class Result>
+void CaptureController::offMain(std::function<Result()> work, std::function<void(Result, std::exception_ptr)> done)
+{
+    QPointer<CaptureController> self(this);
+    m_offMain([self, work = std::move(work), done = std::move(done)]() mutable {
+        Result result{};
+        std::exception_ptr error;
+        try {
+            result = work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QObject* context = self ? static_cast<QObject*>(self.data()) : QCoreApplication::instance();
+        QMetaObject::invokeMethod(
+            context,
+            [self, done = std::move(done), result = std::move(result), error]() mutable {
+                if (self) {
+                    done(std::move(result), error);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool CaptureController::operationHolds(const QUuid& operation) const
+{
+    return m_busy && !m_cancelled && m_operationID == operation;
+}
+
+// Unless the operation still holds: a cancelled one is ended here, a newer one is left alone.
+bool CaptureController::checkOperation(const QUuid& operation, bool restoreCursor)
+{
+    if (operationHolds(operation)) {
+        return true;
+    }
+    if (m_cancelled) {
+        if (restoreCursor) {
+            m_host.restoreArrowCursorIfCrosshair();
+        }
+        endCaptureOperation();
+    }
+    return false;
+}
+
+OwnWindowRule CaptureController::ownWindowRule() const
+{
+    OwnWindowRule rule;
+    rule.processID = QCoreApplication::applicationPid();
+    rule.onlyListed = m_host.isAboutOrFeedbackVisible();
+    rule.listed = m_host.ownWindowNumbers();
+    return rule;
+}
+
+ScreenLayout CaptureController::currentLayout() const
+{
+    ScreenLayout layout;
+    layout.screens = platform::service<platform::Screens>().screens();
+    layout.primaryHeight = primaryScreenHeight(900.0);
+    return layout;
+}
+
+void CaptureController::startCapture(CaptureMode mode)
+{
+    if (m_busy || m_host.isColorPicking()) {
+        return;
+    }
+    auto& capture = platform::service<platform::ScreenCapture>();
+    if (!capture.hasPermission()) {
+        capture.requestPermission();
+        showPermissionAlert(localized(QStringLiteral("需要屏幕录制权限")),
+                            localized(QStringLiteral("请在「系统设置 → 隐私与安全 → 录屏与系统录音」允许 Vorquell，然后退出并重新打开 Vorquell。")),
+                            kSettingsLink);
+        return;
+    }
+    m_host.rememberFrontmostApplication();
+    const bool aboutOrFeedback = m_host.isAboutOrFeedbackVisible();
+    bool waitFirst = false;
+    const std::optional<bool> popup = m_host.popupPanelVisible();
+    if (popup && (*popup || aboutOrFeedback)) {
+        waitFirst = *popup;
+    } else if (aboutOrFeedback) {
+        waitFirst = false;
+    } else {
+        waitFirst = m_host.editorWindowVisible() || m_host.comparisonWindowVisible()
+            || (m_targets.shelf && m_targets.shelf->isWindowVisible());
+    }
+    m_busy = true;
+    m_cancelled = false;
+    m_operationID = QUuid::createUuid();
+    m_host.cancelPendingMenuPresentation();
+    m_host.dismissPopup();
+    m_lastAnchor.reset();
+    if (!aboutOrFeedback) {
+        m_host.orderOutEditorAndComparison();
+        if (m_targets.shelf) {
+            m_targets.shelf->suspend();
+        }
+    }
+    const QUuid operation = m_operationID;
+    QPointer<CaptureController> self(this);
+    // The hidden windows need a moment to leave the screen before it is frozen.
+    platform::service<platform::Clock>().after(waitFirst ? 0.016 : 0.0, [self, mode, operation] {
+        if (self) {
+            self->runCaptureTask(mode, operation);
+        }
+    });
+}
+
+void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
+{
+    if (!checkOperation(operation, true)) {
+        return;
+    }
+    const OwnWindowRule rule = ownWindowRule();
+    auto capture = &platform::service<platform::ScreenCapture>();
+    // A result that arrives for an operation that has moved on is dropped; its failure too.
+    auto failed = [this, operation](std::exception_ptr error) {
+        if (checkOperation(operation, true)) {
+            handleCaptureFailure(error);
+        } else {
+            qCInfo(lcCapture) << "dropped the failure of a finished capture:" << describeError(error);
+        }
+    };
+    if (mode == CaptureMode::full) {
+        const platform::ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+        if (!screen) {
+            endCaptureOperation();
+            return;
+        }
+        offMain<QImage>([capture, screen, rule] { return captureScreenImage(*capture, *screen, std::nullopt, rule); },
+                        [this, screen, operation, failed](QImage image, std::exception_ptr error) {
+                            if (error) {
+                                failed(error);
+                            } else {
+                                finishFullScreenCapture(screen, image, operation);
+                            }
+                        });
+        return;
+    }
+    const ScreenLayout layout = currentLayout();
+    offMain<QList<CapturedScreen>>(
+        [capture, layout, rule] { return loadCaptureTargets(*capture, layout, true, rule); },
+        [this, mode, operation, failed](QList<CapturedScreen> entries, std::exception_ptr error) {
+            if (error) {
+                failed(error);
+                return;
+            }
+            if (!checkOperation(operation, true)) {
+                return;
+            }
+            if (!m_host.presentSelectionOverlay(entries, mode)) {
+                qCWarning(lcCapture) << "no selection overlay to show; capture ended";
+                endCaptureOperation();
+            }
+        });
+}
+
+void CaptureController::endCaptureOperation()
+{
+    m_busy = false;
+    if (m_targets.shelf) {
+        m_targets.shelf->endSuspension();
+    }
+}
+
+void CaptureController::cancelRunningOperation()
+{
+    m_cancelled = true;
+    m_operationID = QUuid::createUuid();
+    m_host.closeOverlays();
+    endCaptureOperation();
+}
+
+void CaptureController::stop()
+{
+    if (m_host.cancelTimedStaging() || m_host.cancelCountdown()) {
+        return;
+    }
+    if (m_host.requestScrollCancel()) {
+        m_cancelled = true;
+        return;
+    }
+    if (m_host.finishRecorderInSetup() || m_host.cancelColorPicking()) {
+        return;
+    }
+    m_cancelled = true;
+    m_operationID = QUuid::createUuid();
+    if (m_host.closeOverlays()) {
+        endCaptureOperation();
+    }
+}
+
+void CaptureController::handleCaptureFailure(const std::exception_ptr& error)
+{
+    m_host.restoreArrowCursorIfCrosshair();
+    endCaptureOperation();
+    if (isPermissionError(error)) {
+        showPermissionAlert(localized(QStringLiteral("需要重新允许屏幕录制权限")),
+                            localized(QStringLiteral("系统刚刚停用或重置了 Vorquell 的屏幕录制权限（macOS 会定期重新确认）。请在「系统设置 → 隐私与安全 → 录屏与系统录音」重新开启，必要时重启 Vorquell。")),
+                            kSettingsLink);
+        return;
+    }
+    const QString message = localized(QStringLiteral("截图失败：{0}"), {describeError(error)});
+    qCWarning(lcCapture) << "capture failed:" << message;
+    playFeedback(FeedbackEvent::failure);
+    m_host.showFailureAlert(message);
+}
+
+void CaptureController::finishFullScreenCapture(const platform::ScreenRef& screen, const QImage& image,
+                                                const QUuid& operation)
+{
+    if (!checkOperation(operation, false)) {
+        return;
+    }
+    m_flash->flashFullScreenMarquee(screen);
+    playFeedback(FeedbackEvent::capture);
+    m_lastAnchor = screen->frame;
+    offMain<std::optional<QByteArray>>(
+        [image]() -> std::optional<QByteArray> {
+            try {
+                return pngData(image);
+            } catch (const std::exception& e) {
+                qCWarning(lcCapture) << "PNG encoding failed, delivery encodes again:" << e.what();
+                return std::nullopt;
+            }
+        },
+        [this, image, operation](std::optional<QByteArray> png, std::exception_ptr) {
+            if (!checkOperation(operation, false)) {
+                return;
+            }
+            CaptureDelivery delivery;
+            delivery.image = image;
+            delivery.caption = localized(QStringLiteral("全屏截图 {0} × {1}"), {image.width(), image.height()});
+            delivery.encodedPNG = std::move(png);
+            delivery.soundAlreadyPlayed = true;
+            deliverCapture(delivery);
+        });
+}
+
+QImage CaptureController::islandThumbnail(const QImage& image)
+{
+    const int side = std::min(image.width(), image.height());
+    QImage square = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+    if (square.isNull()) {
+        square = image;
+    }
+    QImage thumbnail;
+    if (!square.isNull()) {
+        thumbnail = square.width() > 96 || square.height() > 96
+            ? square.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            : square;
+    }
+    if (thumbnail.isNull()) {
+        thumbnail = QImage(48, 48, QImage::Format_ARGB32_Premultiplied);
+        thumbnail.fill(Qt::transparent);
+    }
+    // Shown 48 x 48 points whatever its pixel size.
+    thumbnail.setDevicePixelRatio(thumbnail.width() / 48.0);
+    return thumbnail;
+}
+
+void CaptureController::openEditorForDelivery(const CaptureDelivery& delivery, const QString& status, bool copies,
+                                              int tone)
+{
+    if (!m_targets.editor) {
+        // No editor in this build yet: keep the picture on the clipboard so it is not lost.
+        qCWarning(lcCapture) << "no editor to show the capture; copied it to the clipboard instead";
+        try {
+            copyPNGToPasteboard(delivery.image, delivery.encodedPNG);
+        } catch (const std::exception& e) {
+            qCWarning(lcCapture) << "clipboard write failed:" << e.what();
+        }
+        return;
+    }
+    EditorOpenRequest request;
+    request.image = delivery.image;
+    request.statusText = status;
+    request.anchor = m_lastAnchor;
+    request.copiesToPasteboard = copies;
+    request.badgeTone = tone;
+    m_targets.editor->openEditor(request);
+}
+
+void CaptureController::deliverCapture(const CaptureDelivery& delivery)
+{
+    m_busy = false;
+    if (m_targets.editor && m_targets.editor->hasOpenEditor()) {
+        m_targets.editor->closeEditor();
+    }
+    if (m_targets.island) {
+        m_targets.island->clearEmptyShelf();
+    }
+    CaptureShelf* shelf = m_targets.shelf;
+    if (shelf) {
+        shelf->endSuspension();
+    }
+    if (!shelf || !shelf->isShelfEnabled()) {
+        openEditorForDelivery(delivery, delivery.caption, true, 2);
+        if (!delivery.soundAlreadyPlayed) {
+            playFeedback(FeedbackEvent::capture);
+        }
+        return;
+    }
+
+    std::optional<QByteArray> png = delivery.encodedPNG;
+    if (!png) {
+        try {
+            png = pngData(delivery.image);
+        } catch (const std::exception& e) {
+            qCInfo(lcCapture) << "PNG encoding failed; the clipboard and the store encode again:" << e.what();
+        }
+    }
+    if (!delivery.soundAlreadyPlayed) {
+        playFeedback(FeedbackEvent::capture);
+    }
+    bool pasteboardFailed = false;
+    try {
+        copyPNGToPasteboard(delivery.image, png);
+    } catch (const std::exception& e) {
+        qCWarning(lcCapture) << "clipboard write failed:" << e.what();
+        pasteboardFailed = true;
+    }
+    const platform::ScreenRef anchorScreen = screenForRect(m_lastAnchor);
+    if (shelf->isPaused()) {
+        shelf->unpause();
+    }
+
+    FilmStore& store = shelf->store();
+    QUuid id;
+    try {
+        id = store.appendImage(delivery.image, false, png, platform::service<platform::Clock>().wallTime());
+    } catch (const std::exception& e) {
+        qCWarning(lcCapture) << "the shelf could not keep the capture, opening it in the editor:" << e.what();
+        CaptureDelivery kept = delivery;
+        kept.encodedPNG = png;
+        openEditorForDelivery(kept, localized(QStringLiteral("展示架暂存失败，图片已在预览中保留，可手动保存")),
+                              pasteboardFailed, 3);
+        if (!delivery.soundAlreadyPlayed) {
+            playFeedback(FeedbackEvent::capture);
+        }
+        return;
+    }
+    const bool quiet = delivery.timed;
+    const auto outcome = store.lastAppendOutcome();
+    shelf->showNewCard(id, makeShelfThumbnail(delivery.image));
+    if (!quiet) {
+        if (!outcome) {
+            shelf->reveal(3.0);
+        } else if (outcome->evictedCount > 0) {
+            shelf->reveal(3.8);
+            shelf->showStatus(localized(QStringLiteral("挂架已满 10 项 · 已自动顶掉最早 {0} 项"), {outcome->evictedCount}), 3.6);
+        } else if (outcome->reachedCapacity) {
+            shelf->reveal(3.6);
+            shelf->showStatus(localized(QStringLiteral("挂架已满 10/10 · 再新增将自动顶掉最早一项")), 3.4);
+        } else {
+            shelf->reveal(3.0);
+        }
+        shelf->playArrival(id);
+    }
+
+    const auto latest = store.lastAppendOutcome();
+    const qint64 evicted = latest ? latest->evictedCount : 0;
+    const bool reachedCapacity = latest ? latest->reachedCapacity : false;
+    if (quiet && anchorScreen && m_targets.island) {
+        shelf->quietForIsland();
+        m_lastIslandCapture = IslandCapture{id, delivery.image, anchorScreen};
+        const QString title = pasteboardFailed ? localized(QStringLiteral("已暂存")) : localized(QStringLiteral("已复制"));
+        m_targets.island->confirmTimedCapture(id, islandThumbnail(delivery.image), title, anchorScreen);
+        if (m_targets.toast) {
+            if (evicted > 0) {
+                m_targets.toast->show(localized(QStringLiteral("挂架已满 10 项 · 已自动顶掉最早 {0} 项"), {evicted}), 2.6, m_lastAnchor);
+            } else if (reachedCapacity) {
+                m_targets.toast->show(localized(QStringLiteral("挂架已满 10/10 · 再新增将自动顶掉最早一项")), 2.4, m_lastAnchor);
+            }
+        }
+    } else if (m_targets.toast) {
+        if (evicted > 0) {
+            QString text;
+            if (delivery.toastText) {
+                text = *delivery.toastText + QStringLiteral(" · ") + localized(QStringLiteral("挂架已满，最早 1 项已被顶掉"));
+            } else if (pasteboardFailed) {
+                text = localized(QStringLiteral("已截图并暂存 · 挂架已满，最早 1 项已被顶掉"));
+            } else {
+                text = localized(QStringLiteral("已截图，可直接粘贴 · 挂架已满，最早 1 项已被顶掉"));
+            }
+            m_targets.toast->show(text, 2.6, m_lastAnchor);
+        } else {
+            QString text;
+            if (delivery.toastText) {
+                text = *delivery.toastText;
+            } else if (pasteboardFailed) {
+                text = localized(QStringLiteral("已截图并暂存，复制失败，请单击胶片重试"));
+            } else {
+                text = localized(QStringLiteral("已截图，可直接粘贴到输入框"));
+            }
+            m_targets.toast->show(text, 1.5, m_lastAnchor);
+        }
+    }
+    m_host.activatePreviousApplication();
+}
+
+} // namespace vq

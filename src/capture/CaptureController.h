@@ -1,0 +1,97 @@
+#pragma once
+
+#include "capture/CaptureHost.h"
+#include "capture/CaptureMode.h"
+#include "capture/DeliveryTargets.h"
+#include "capture/DisplayCapture.h"
+
+#include <QObject>
+#include <QUuid>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace vq {
+
+class CaptureFlash;
+
+// The latest capture announced in the island (its save and share actions read it).
+struct IslandCapture {
+    QUuid id;
+    QImage image;
+    platform::ScreenRef screen;
+};
+
+// What a finished capture is delivered with.
+struct CaptureDelivery {
+    QImage image;
+    QString caption;
+    bool timed = false;
+    std::optional<QByteArray> encodedPNG;
+    bool soundAlreadyPlayed = false;
+    std::optional<QString> toastText;
+};
+
+// The capture operation: starting a capture, freezing the displays, the full-screen capture,
+// cancelling, the end of an operation and the delivery of every finished image. At most one
+// operation runs at a time; every asynchronous step carries the identifier it started with and
+// drops its result when the operation changed. Main thread.
+class CaptureController : public QObject {
+    Q_OBJECT
+public:
+    // Runs blocking work (capture requests, PNG encoding) away from the main thread.
+    using OffMainRunner = std::function<void(std::function<void()>)>;
+
+    CaptureController(CaptureHost& host, DeliveryTargets targets, QObject* parent = nullptr);
+    ~CaptureController() override;
+
+    void setTargets(DeliveryTargets targets) { m_targets = targets; }
+    void setOffMainRunner(OffMainRunner runner) { m_offMain = std::move(runner); }
+    CaptureFlash& flash() { return *m_flash; }
+
+    void startCapture(CaptureMode mode);
+    void endCaptureOperation();
+    void stop();
+    void handleCaptureFailure(const std::exception_ptr& error);
+    void finishFullScreenCapture(const platform::ScreenRef& screen, const QImage& image, const QUuid& operation);
+    void deliverCapture(const CaptureDelivery& delivery);
+
+    // Cancels the running operation from outside (display change, sleep, lock, reopen).
+    void cancelRunningOperation();
+
+    bool busy() const { return m_busy; }
+    bool cancelled() const { return m_cancelled; }
+    QUuid captureOperationID() const { return m_operationID; }
+    std::optional<QRectF> lastAnchor() const { return m_lastAnchor; }
+    void setLastAnchor(std::optional<QRectF> anchor) { m_lastAnchor = anchor; }
+    const std::optional<IslandCapture>& lastIslandCapture() const { return m_lastIslandCapture; }
+    // Other flows (timed, scrolling, recording) take over or end the operation through these.
+    void setBusy(bool busy) { m_busy = busy; }
+    bool operationHolds(const QUuid& operation) const;
+
+    // The thumbnail of the island's captured-actions panel: the centred square, at most 96 px.
+    static QImage islandThumbnail(const QImage& image);
+
+private:
+    void runCaptureTask(CaptureMode mode, const QUuid& operation);
+    bool checkOperation(const QUuid& operation, bool restoreCursor);
+    OwnWindowRule ownWindowRule() const;
+    ScreenLayout currentLayout() const;
+    template <class Result>
+    void offMain(std::function<Result()> work, std::function<void(Result, std::exception_ptr)> done);
+    void openEditorForDelivery(const CaptureDelivery& delivery, const QString& status, bool copies, int tone);
+
+    CaptureHost& m_host;
+    DeliveryTargets m_targets;
+    OffMainRunner m_offMain;
+    std::unique_ptr<CaptureFlash> m_flash;
+
+    bool m_busy = false;
+    bool m_cancelled = false;
+    QUuid m_operationID;
+    std::optional<QRectF> m_lastAnchor;
+    std::optional<IslandCapture> m_lastIslandCapture;
+};
+
+} // namespace vq

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Everything the capture unit logs goes to "vorquell.capture".
+Q_DECLARE_LOGGING_CATEGORY(lcCapture)

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/ScreenInfo.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace vq {
+
+class FilmStore;
+
+// The shelf controller as capture sees it.
+class CaptureShelf {
+public:
+    virtual ~CaptureShelf() = default;
+    virtual bool isShelfEnabled() const = 0;
+    virtual bool isWindowVisible() const = 0;
+    // Hides hints, sway and popups and pauses the handle while a capture runs.
+    virtual void suspend() = 0;
+    // Leaves the suspension: the handle's marquee runs again, pointer tick every 0.08 s, shelf to front.
+    virtual void endSuspension() = 0;
+    // The "vorQuell.shelfPaused" preference; unpause clears it and restarts the pointer tick.
+    virtual bool isPaused() const = 0;
+    virtual void unpause() = 0;
+    virtual FilmStore& store() = 0;
+    // The new record's card: its thumbnail cached, selected, the cards rebuilt.
+    virtual void showNewCard(const QUuid& id, const QImage& thumbnail) = 0;
+    virtual void reveal(double seconds) = 0;
+    virtual void showStatus(const QString& text, double seconds) = 0;
+    // The card's arrival swing and the handle's pulse, when the shelf is on screen, not paused, not
+    // suspended and not taking a drop.
+    virtual void playArrival(const QUuid& id) = 0;
+    // Clears hints and hot buttons and hides the shelf (timed captures are confirmed by the island).
+    virtual void quietForIsland() = 0;
+};
+
+// The capture toast: a small dark one-line panel near the anchor (near the pointer without one).
+class CaptureToastTarget {
+public:
+    virtual ~CaptureToastTarget() = default;
+    virtual void show(const QString& text, double seconds, const std::optional<QRectF>& anchor) = 0;
+};
+
+// The island's part in delivery.
+class CaptureIsland {
+public:
+    virtual ~CaptureIsland() = default;
+    virtual void clearEmptyShelf() = 0;
+    // Cancels its pending work, clears the empty-shelf and toast states, shows the captured-actions
+    // panel and dismisses it after 4.6 s unless hovered.
+    virtual void confirmTimedCapture(const QUuid& id, const QImage& thumbnail, const QString& title,
+                                     const platform::ScreenRef& screen) = 0;
+};
+
+// Opening the image in the editor when the shelf cannot take it.
+struct EditorOpenRequest {
+    QImage image;
+    QString statusText;
+    std::optional<QRectF> anchor;
+    bool copiesToPasteboard = false;
+    int badgeTone = 2;  // 2 success, 3 undone
+};
+
+class CaptureEditorHost {
+public:
+    virtual ~CaptureEditorHost() = default;
+    virtual bool hasOpenEditor() const = 0;
+    // Prepares the open editor to close and drops it.
+    virtual void closeEditor() = 0;
+    virtual void openEditor(const EditorOpenRequest& request) = 0;
+};
+
+// Where finished captures go; any target may be missing (null).
+struct DeliveryTargets {
+    CaptureShelf* shelf = nullptr;
+    CaptureToastTarget* toast = nullptr;
+    CaptureIsland* island = nullptr;
+    CaptureEditorHost* editor = nullptr;
+};
+
+} // namespace vq

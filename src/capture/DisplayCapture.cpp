@@ -1,0 +1,201 @@
+#include "capture/DisplayCapture.h"
+
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vq {
+
+using platform::CaptureDisplay;
+using platform::CaptureWindow;
+using platform::ScreenInfo;
+
+namespace {
+
+constexpr double kMinimumWindowSide = 48.0;
+constexpr double kMinimumOverlap = 24.0;
+
+PirkError noDisplayError()
+{
+    return PirkError(localized(QStringLiteral("没有可截图的显示器")));
+}
+
+quint32 screenNumber(const ScreenInfo& screen)
+{
+    return screen.displayNumber.value_or(0);
+}
+
+// The screen's rectangle in global top-left points.
+QRectF topDownFrame(const ScreenInfo& screen, double primaryHeight)
+{
+    return QRectF(screen.frame.x(), primaryHeight - screen.frame.bottom(), screen.frame.width(), screen.frame.height());
+}
+
+struct Placed {
+    CaptureDisplay display;
+    platform::ScreenRef screen;
+};
+
+// A window's pixel frame in global top-left points, through the display that holds its centre.
+QRectF windowFrameInPoints(const QRect& pixels, const QList<Placed>& placed, double primaryHeight)
+{
+    const QPointF centre = QRectF(pixels).center();
+    for (const Placed& p : placed) {
+        if (!QRectF(p.display.pixelFrame).contains(centre)) {
+            continue;
+        }
+        const double scale = p.screen->backingScaleFactor > 0 ? p.screen->backingScaleFactor : 1.0;
+        const QPointF origin = topDownFrame(*p.screen, primaryHeight).topLeft();
+        const QPointF offset = QPointF(pixels.topLeft() - p.display.pixelFrame.topLeft()) / scale;
+        return QRectF(origin + offset, QSizeF(pixels.size()) / scale);
+    }
+    return QRectF(pixels);
+}
+
+} // namespace
+
+QList<CaptureWindow> ownWindowsToExclude(const QList<CaptureWindow>& windows, const OwnWindowRule& rule)
+{
+    QList<CaptureWindow> own;
+    for (const CaptureWindow& w : windows) {
+        if (!w.owner || w.owner->processID != rule.processID) {
+            continue;
+        }
+        if (rule.onlyListed && !rule.listed.contains(w.windowID)) {
+            continue;
+        }
+        own.append(w);
+    }
+    return own;
+}
+
+QSize capturePixelSize(const QSizeF& points, double scale)
+{
+    return QSize(int(std::lround(points.width() * scale)), int(std::lround(points.height() * scale)));
+}
+
+std::optional<CaptureDisplay> displayForScreen(const QList<CaptureDisplay>& displays, const ScreenInfo& screen)
+{
+    const quint32 number = screenNumber(screen);
+    for (const CaptureDisplay& d : displays) {
+        if (d.displayID == number) {
+            return d;
+        }
+    }
+    return std::nullopt;
+}
+
+QImage captureDisplayImage(platform::ScreenCapture& capture, const CaptureDisplay& display, const ScreenInfo& screen,
+                           const QList<CaptureWindow>& exclude, const std::optional<QRectF>& rect)
+{
+    QList<quint32> excluded;
+    excluded.reserve(exclude.size());
+    for (const CaptureWindow& w : exclude) {
+        excluded.append(w.windowID);
+    }
+    const QRectF source = rect ? *rect : QRectF(QPointF(0, 0), screen.frame.size());
+    const QSize output = capturePixelSize(source.size(), screen.backingScaleFactor);
+    return capture.screenshot(display, excluded, source, output);
+}
+
+QImage captureScreenImage(platform::ScreenCapture& capture, const ScreenInfo& screen, const std::optional<QRectF>& rect,
+                          const OwnWindowRule& rule)
+{
+    const platform::ShareableContent content = capture.shareableContent();
+    const auto display = displayForScreen(content.displays, screen);
+    if (!display) {
+        throw noDisplayError();
+    }
+    return captureDisplayImage(capture, *display, screen, ownWindowsToExclude(content.windows, rule), rect);
+}
+
+QImage captureScreenRegion(platform::ScreenCapture& capture, const CaptureDisplay& fallback, const ScreenInfo& screen,
+                           const std::optional<QRectF>& rect, const OwnWindowRule& rule)
+{
+    const platform::ShareableContent content = capture.shareableContent();
+    const CaptureDisplay display = displayForScreen(content.displays, screen).value_or(fallback);
+    return captureDisplayImage(capture, display, screen, ownWindowsToExclude(content.windows, rule), rect);
+}
+
+QList<CapturedScreen> loadCaptureTargets(platform::ScreenCapture& capture, const ScreenLayout& layout,
+                                         bool includeWindows, const OwnWindowRule& rule)
+{
+    const platform::ShareableContent content = capture.shareableContent();
+    const QList<CaptureWindow> excluded = ownWindowsToExclude(content.windows, rule);
+
+    QList<Placed> placed;
+    for (const platform::ScreenRef& screen : layout.screens) {
+        if (auto display = displayForScreen(content.displays, *screen)) {
+            placed.append(Placed{*display, screen});
+        }
+    }
+
+    struct Candidate {
+        CaptureWindow window;
+        QRectF frame;  // global top-left points
+        qsizetype position;
+    };
+    QList<Candidate> candidates;
+    if (includeWindows) {
+        QHash<quint32, qsizetype> positions;
+        const QList<quint32> order = capture.windowOrder();
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (!positions.contains(order[i])) {
+                positions.insert(order[i], i);
+            }
+        }
+        for (const CaptureWindow& w : content.windows) {
+            if (!w.onScreen || w.layer != 0) {
+                continue;
+            }
+            const bool own = w.owner && w.owner->processID == rule.processID;
+            if (own && !(rule.onlyListed && !rule.listed.contains(w.windowID))) {
+                continue;
+            }
+            const auto position = positions.constFind(w.windowID);
+            if (position == positions.cend()) {
+                continue;
+            }
+            const QRectF frame = windowFrameInPoints(w.pixelFrame, placed, layout.primaryHeight);
+            if (frame.width() < kMinimumWindowSide || frame.height() < kMinimumWindowSide) {
+                continue;
+            }
+            candidates.append(Candidate{w, frame, *position});
+        }
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.position < b.position; });
+    }
+
+    QList<CapturedScreen> result;
+    for (const Placed& p : placed) {
+        CapturedScreen entry;
+        entry.screen = p.screen;
+        entry.display = p.display;
+        if (includeWindows) {
+            const QRectF area = topDownFrame(*p.screen, layout.primaryHeight);
+            for (const Candidate& c : std::as_const(candidates)) {
+                const QRectF overlap = c.frame.intersected(area);
+                if (overlap.isEmpty() || overlap.width() < kMinimumOverlap || overlap.height() < kMinimumOverlap) {
+                    continue;
+                }
+                TargetWindow target;
+                target.windowID = c.window.windowID;
+                target.appName = c.window.owner ? c.window.owner->applicationName.trimmed() : QString();
+                target.title = c.window.title.value_or(QString()).trimmed();
+                target.frame = QRectF(c.frame.topLeft() - area.topLeft(), c.frame.size());
+                target.window = c.window;
+                entry.windows.append(target);
+            }
+        }
+        entry.image = captureDisplayImage(capture, p.display, *p.screen, excluded, std::nullopt);
+        result.append(entry);
+    }
+    if (result.isEmpty()) {
+        throw noDisplayError();
+    }
+    return result;
+}
+
+} // namespace vq

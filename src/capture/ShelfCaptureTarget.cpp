@@ -1,0 +1,81 @@
+#include "capture/ShelfCaptureTarget.h"
+
+#include "shelf/controller/FilmShelfController.h"
+#include "shelf/views/ShelfWindow.h"
+#include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfHandle.h"
+
+namespace vq {
+
+bool ShelfCaptureTarget::isShelfEnabled() const
+{
+    return m_controller.isShelfEnabled();
+}
+
+bool ShelfCaptureTarget::isWindowVisible() const
+{
+    return m_controller.window().isVisible();
+}
+
+void ShelfCaptureTarget::suspend()
+{
+    m_controller.suspend();
+}
+
+void ShelfCaptureTarget::endSuspension()
+{
+    m_controller.suspended = false;
+    m_controller.schedulePointerTick(0.08);
+    m_controller.orderFrontIfRevealed();
+}
+
+bool ShelfCaptureTarget::isPaused() const
+{
+    return m_controller.isPaused();
+}
+
+void ShelfCaptureTarget::unpause()
+{
+    m_controller.setPaused(false);
+    m_controller.schedulePointerTick(0.08);
+}
+
+FilmStore& ShelfCaptureTarget::store()
+{
+    return m_controller.store();
+}
+
+void ShelfCaptureTarget::showNewCard(const QUuid& id, const QImage&)
+{
+    // The controller makes and caches the card thumbnail itself when it rebuilds the cards.
+    m_controller.selectedID = id;
+    m_controller.reloadCards();
+}
+
+void ShelfCaptureTarget::reveal(double seconds)
+{
+    m_controller.reveal(seconds);
+}
+
+void ShelfCaptureTarget::showStatus(const QString& text, double seconds)
+{
+    m_controller.showStatus(text, seconds);
+}
+
+void ShelfCaptureTarget::playArrival(const QUuid&)
+{
+    if (!isWindowVisible() || m_controller.isPaused() || m_controller.suspended || m_controller.view().acceptingDrop) {
+        return;
+    }
+    if (shelf::ShelfHandle* handle = m_controller.view().handle()) {
+        handle->pulseAccent();
+    }
+}
+
+void ShelfCaptureTarget::quietForIsland()
+{
+    m_controller.revealState = shelf::ShelfRevealState{};
+    m_controller.applyPresentation(false);
+}
+
+} // namespace vq

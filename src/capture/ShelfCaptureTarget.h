@@ -1,0 +1,33 @@
+#pragma once
+
+#include "capture/DeliveryTargets.h"
+
+namespace vq {
+
+namespace shelf {
+class FilmShelfController;
+}
+
+// The film shelf controller as a delivery target.
+class ShelfCaptureTarget final : public CaptureShelf {
+public:
+    explicit ShelfCaptureTarget(shelf::FilmShelfController& controller) : m_controller(controller) {}
+
+    bool isShelfEnabled() const override;
+    bool isWindowVisible() const override;
+    void suspend() override;
+    void endSuspension() override;
+    bool isPaused() const override;
+    void unpause() override;
+    FilmStore& store() override;
+    void showNewCard(const QUuid& id, const QImage& thumbnail) override;
+    void reveal(double seconds) override;
+    void showStatus(const QString& text, double seconds) override;
+    void playArrival(const QUuid& id) override;
+    void quietForIsland() override;
+
+private:
+    shelf::FilmShelfController& m_controller;
+};
+
+} // namespace vq

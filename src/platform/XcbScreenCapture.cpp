@@ -1,0 +1,414 @@
+#include "platform/XcbScreenCapture.h"
+
+#include "platform/FakeScreenCapture.h"
+#include "platform/PlatformError.h"
+#include "platform/PlatformLog.h"
+#include "platform/QtScreens.h"
+
+#include <QFile>
+
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace vq::platform {
+
+template <>
+std::shared_ptr<ScreenCapture> makeDefaultService<ScreenCapture>()
+{
+    if (useFakes()) {
+        return std::make_shared<FakeScreenCapture>();
+    }
+    return std::make_shared<XcbScreenCapture>();
+}
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+constexpr qlonglong kNoServer = 1;
+constexpr qlonglong kGrabFailed = 2;
+
+// The pad byte of a 24-bit visual is undefined; QImage's RGB32 wants it opaque.
+void copyOpaqueRow(uchar* to, const uchar* from, int pixels)
+{
+    auto* out = reinterpret_cast<quint32*>(to);
+    for (int x = 0; x < pixels; ++x) {
+        quint32 v;
+        std::memcpy(&v, from + size_t(x) * 4, 4);
+        out[x] = v | 0xFF000000u;
+    }
+}
+
+PlatformError captureError(qlonglong code, const QString& text)
+{
+    return PlatformError(kScreenCaptureStreamErrorDomain, code, text);
+}
+
+} // namespace
+
+XcbScreenCapture::XcbScreenCapture()
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        qCWarning(lcPlatform) << "screen capture: no X server";
+        return;
+    }
+    m_connection = connection;
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && it.rem > 0; ++i) {
+        xcb_screen_next(&it);
+    }
+    m_root = it.data->root;
+    m_rootWidth = it.data->width_in_pixels;
+    m_rootHeight = it.data->height_in_pixels;
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(m_connection, &xcb_shm_id);
+    if (shm && shm->present) {
+        Reply<xcb_shm_query_version_reply_t> version(
+            xcb_shm_query_version_reply(m_connection, xcb_shm_query_version(m_connection), nullptr));
+        m_shm = version != nullptr;
+    }
+}
+
+XcbScreenCapture::~XcbScreenCapture()
+{
+    if (m_connection) {
+        xcb_disconnect(m_connection);
+    }
+}
+
+CaptureCapabilities XcbScreenCapture::capabilities() const
+{
+    CaptureCapabilities caps;
+    caps.excludesWindows = false;
+    caps.listsWindows = m_connection != nullptr;
+    caps.sharedMemory = m_shm;
+    caps.leavesCursorOut = true;  // the root picture never holds the pointer
+    caps.needsPermission = false;
+    return caps;
+}
+
+quint32 XcbScreenCapture::atom(const char* name)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_atoms.constFind(QByteArray(name));
+        if (found != m_atoms.cend()) {
+            return *found;
+        }
+    }
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    const quint32 value = reply ? quint32(reply->atom) : quint32(XCB_ATOM_NONE);
+    std::lock_guard lock(m_mutex);
+    m_atoms.insert(QByteArray(name), value);
+    return value;
+}
+
+namespace {
+
+// The raw value of a property, or empty when it is missing.
+QByteArray readProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                        int* format = nullptr)
+{
+    if (property == XCB_ATOM_NONE) {
+        return {};
+    }
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1 << 20), nullptr));
+    if (!reply || reply->type == XCB_ATOM_NONE) {
+        return {};
+    }
+    if (format) {
+        *format = reply->format;
+    }
+    const int length = xcb_get_property_value_length(reply.get());
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
+}
+
+QList<quint32> cardinals(const QByteArray& data)
+{
+    QList<quint32> values;
+    for (qsizetype i = 0; i + 4 <= data.size(); i += 4) {
+        quint32 v;
+        std::memcpy(&v, data.constData() + i, 4);
+        values.append(v);
+    }
+    return values;
+}
+
+} // namespace
+
+QList<CaptureDisplay> XcbScreenCapture::displays()
+{
+    QList<CaptureDisplay> result;
+    Reply<xcb_randr_get_monitors_reply_t> monitors(
+        xcb_randr_get_monitors_reply(m_connection, xcb_randr_get_monitors(m_connection, m_root, 1), nullptr));
+    if (monitors) {
+        auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get());
+        for (; it.rem > 0; xcb_randr_monitor_info_next(&it)) {
+            const xcb_randr_monitor_info_t* info = it.data;
+            Reply<xcb_get_atom_name_reply_t> name(
+                xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, info->name), nullptr));
+            CaptureDisplay display;
+            if (name) {
+                display.name = QString::fromLatin1(xcb_get_atom_name_name(name.get()),
+                                                   xcb_get_atom_name_name_length(name.get()));
+            }
+            display.displayID = QtScreens::displayNumberForName(display.name).value_or(0);
+            display.pixelFrame = QRect(info->x, info->y, info->width, info->height);
+            result.append(display);
+        }
+    }
+    if (result.isEmpty()) {
+        // No RandR monitors: the whole root is one display (identifier 0, "unknown").
+        result.append(CaptureDisplay{0, QString(), QRect(0, 0, m_rootWidth, m_rootHeight)});
+    }
+    return result;
+}
+
+QList<quint32> XcbScreenCapture::stackingBottomToTop()
+{
+    const QByteArray stacking = readProperty(m_connection, m_root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    if (!stacking.isEmpty()) {
+        return cardinals(stacking);
+    }
+    // No EWMH window manager: the root's children in stacking order.
+    QList<quint32> children;
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    if (tree) {
+        const xcb_window_t* list = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            children.append(list[i]);
+        }
+    }
+    return children;
+}
+
+std::optional<CaptureWindow> XcbScreenCapture::describeWindow(quint32 window, quint32 currentDesktop)
+{
+    auto attributesCookie = xcb_get_window_attributes(m_connection, window);
+    auto geometryCookie = xcb_get_geometry(m_connection, window);
+    auto translateCookie = xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(m_connection, attributesCookie, nullptr));
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometryCookie, nullptr));
+    Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(m_connection, translateCookie, nullptr));
+    if (!attributes || !geometry || !origin) {
+        return std::nullopt;  // the window went away meanwhile
+    }
+    CaptureWindow w;
+    w.windowID = window;
+    QRect frame(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    const QList<quint32> extents = cardinals(
+        readProperty(m_connection, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL));
+    if (extents.size() == 4) {  // left, right, top, bottom
+        frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+    }
+    w.pixelFrame = frame;
+
+    bool hidden = false;
+    for (quint32 state : cardinals(readProperty(m_connection, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM))) {
+        if (state == atom("_NET_WM_STATE_HIDDEN")) {
+            hidden = true;
+        } else if (state == atom("_NET_WM_STATE_ABOVE")) {
+            w.layer = 3;  // kept above the others: a floating window
+        }
+    }
+    const QList<quint32> desktop = cardinals(readProperty(m_connection, window, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL));
+    const bool onDesktop = desktop.isEmpty() || desktop[0] == 0xFFFFFFFFu || desktop[0] == currentDesktop;
+    w.onScreen = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !hidden && onDesktop;
+
+    const QList<quint32> types = cardinals(readProperty(m_connection, window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM));
+    if (!types.isEmpty()) {
+        const quint32 type = types[0];
+        if (type == atom("_NET_WM_WINDOW_TYPE_DESKTOP")) {
+            w.layer = -1;
+        } else if (type == atom("_NET_WM_WINDOW_TYPE_DOCK")) {
+            w.layer = 20;
+        } else if (type != atom("_NET_WM_WINDOW_TYPE_NORMAL") && type != atom("_NET_WM_WINDOW_TYPE_DIALOG")) {
+            w.layer = 8;  // menus, toolbars, utilities, splashes, notifications
+        }
+    }
+
+    QByteArray title = readProperty(m_connection, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"));
+    if (!title.isEmpty()) {
+        w.title = QString::fromUtf8(title);
+    } else {
+        title = readProperty(m_connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY);
+        if (!title.isEmpty()) {
+            w.title = QString::fromLocal8Bit(title);
+        }
+    }
+
+    const QList<quint32> pid = cardinals(readProperty(m_connection, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL));
+    if (!pid.isEmpty() && pid[0] != 0) {
+        CaptureWindowOwner owner;
+        owner.processID = pid[0];
+        // WM_CLASS holds "instance\0Class\0": the class names the application.
+        const QList<QByteArray> wmClass = readProperty(m_connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0');
+        if (wmClass.size() >= 2 && !wmClass[1].isEmpty()) {
+            owner.applicationName = QString::fromLocal8Bit(wmClass[1]);
+        } else {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(owner.processID));
+            if (comm.open(QIODevice::ReadOnly)) {
+                owner.applicationName = QString::fromLocal8Bit(comm.readAll());
+            }
+        }
+        w.owner = owner;
+    }
+    return w;
+}
+
+ShareableContent XcbScreenCapture::shareableContent()
+{
+    if (!m_connection) {
+        throw captureError(kNoServer, QStringLiteral("No X server to capture"));
+    }
+    ShareableContent content;
+    content.displays = displays();
+    const QList<quint32> current = cardinals(readProperty(m_connection, m_root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL));
+    const quint32 currentDesktop = current.isEmpty() ? 0 : current[0];
+    for (quint32 window : stackingBottomToTop()) {
+        if (auto w = describeWindow(window, currentDesktop); w && w->onScreen) {
+            content.windows.append(*w);
+        }
+    }
+    return content;
+}
+
+QList<quint32> XcbScreenCapture::windowOrder()
+{
+    if (!m_connection) {
+        return {};
+    }
+    QList<quint32> order = stackingBottomToTop();
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
+QImage XcbScreenCapture::screenshot(const CaptureDisplay& display, const QList<quint32>&,
+                                    const QRectF& sourceRect, const QSize& outputSize)
+{
+    if (!m_connection) {
+        throw captureError(kNoServer, QStringLiteral("No X server to capture"));
+    }
+    if (outputSize.isEmpty() || sourceRect.width() <= 0 || sourceRect.height() <= 0) {
+        throw captureError(kGrabFailed, QStringLiteral("Empty capture area"));
+    }
+    const double sx = outputSize.width() / sourceRect.width();
+    const double sy = outputSize.height() / sourceRect.height();
+    const QRect wanted(display.pixelFrame.x() + qRound(sourceRect.x() * sx),
+                       display.pixelFrame.y() + qRound(sourceRect.y() * sy), outputSize.width(), outputSize.height());
+    const QRect readable = wanted.intersected(display.pixelFrame).intersected(QRect(0, 0, m_rootWidth, m_rootHeight));
+    if (readable == wanted) {
+        return grabRoot(wanted);
+    }
+    // Part of the area lies off the display: it stays black.
+    QImage image(outputSize, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    if (!readable.isEmpty()) {
+        const QImage part = grabRoot(readable);
+        const QPoint at = readable.topLeft() - wanted.topLeft();
+        for (int y = 0; y < part.height(); ++y) {
+            std::memcpy(image.scanLine(at.y() + y) + at.x() * 4, part.constScanLine(y), size_t(part.width()) * 4);
+        }
+    }
+    return image;
+}
+
+QImage XcbScreenCapture::grabRoot(const QRect& pixels)
+{
+    if (m_shm) {
+        QImage image = grabShared(pixels);
+        if (!image.isNull()) {
+            return image;
+        }
+        qCWarning(lcPlatform) << "screen capture: shared memory grab failed, reading through the socket";
+    }
+    return grabPlain(pixels);
+}
+
+QImage XcbScreenCapture::grabShared(const QRect& r)
+{
+    const size_t bytes = size_t(r.width()) * size_t(r.height()) * 4;
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) {
+        return {};
+    }
+    void* address = shmat(id, nullptr, 0);
+    shmctl(id, IPC_RMID, nullptr);  // freed once both sides detach, also if we crash
+    if (address == reinterpret_cast<void*>(-1)) {
+        return {};
+    }
+    const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
+    xcb_void_cookie_t attach = xcb_shm_attach_checked(m_connection, segment, id, 0);
+    std::unique_ptr<xcb_generic_error_t, FreeDeleter> attachError(xcb_request_check(m_connection, attach));
+    QImage image;
+    if (!attachError) {
+        xcb_generic_error_t* error = nullptr;
+        Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+            m_connection,
+            xcb_shm_get_image(m_connection, m_root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
+                              uint16_t(r.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+            &error));
+        std::free(error);
+        if (reply && (reply->depth == 24 || reply->depth == 32)) {
+            image = QImage(r.size(), QImage::Format_RGB32);
+            const auto* source = static_cast<const uchar*>(address);
+            const size_t row = size_t(r.width()) * 4;
+            for (int y = 0; y < r.height(); ++y) {
+                copyOpaqueRow(image.scanLine(y), source + row * size_t(y), r.width());
+            }
+        }
+        xcb_shm_detach(m_connection, segment);
+        xcb_flush(m_connection);
+    }
+    shmdt(address);
+    return image;
+}
+
+QImage XcbScreenCapture::grabPlain(const QRect& r)
+{
+    QImage image(r.size(), QImage::Format_RGB32);
+    if (image.isNull()) {
+        throw captureError(kGrabFailed, QStringLiteral("Not enough memory for the screen picture"));
+    }
+    const size_t row = size_t(r.width()) * 4;
+    // Bands keep each reply well below the server's request limits.
+    const int band = std::max(1, int((4u << 20) / std::max<size_t>(row, 1)));
+    for (int top = 0; top < r.height(); top += band) {
+        const int rows = std::min(band, r.height() - top);
+        Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(r.x()), int16_t(r.y() + top),
+                          uint16_t(r.width()), uint16_t(rows), ~0u),
+            nullptr));
+        if (!reply || (reply->depth != 24 && reply->depth != 32)
+            || size_t(xcb_get_image_data_length(reply.get())) < row * size_t(rows)) {
+            throw captureError(kGrabFailed, QStringLiteral("The X server refused the screen picture"));
+        }
+        const uint8_t* data = xcb_get_image_data(reply.get());
+        for (int y = 0; y < rows; ++y) {
+            copyOpaqueRow(image.scanLine(top + y), data + row * size_t(y), r.width());
+        }
+    }
+    return image;
+}
+
+} // namespace vq::platform

@@ -1,0 +1,453 @@
+#include "capture/CaptureController.h"
+#include "capture/CaptureFlash.h"
+#include "foundation/PermissionAlert.h"
+#include "platform/FakeClipboard.h"
+#include "platform/FakeClock.h"
+#include "platform/FakeScreenCapture.h"
+#include "platform/FakeScreens.h"
+#include "shelf/store/FilmStore.h"
+#include "support/TempHome.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vq;
+namespace p = vq::platform;
+
+namespace {
+
+struct Host : CaptureHost {
+    bool colorPicking = false;
+    bool aboutVisible = false;
+    bool editorVisible = false;
+    std::optional<bool> popup;
+    QSet<quint32> own{77};
+    int orderedOut = 0, activations = 0, arrowRestores = 0, overlaysShown = 0;
+    bool overlaysOpen = false;
+    QList<QString> alerts;
+    QList<QString> stopCalls;
+    QString stopAnswer;  // which step of stop reports a running activity
+
+    bool isColorPicking() const override { return colorPicking; }
+    bool isAboutOrFeedbackVisible() const override { return aboutVisible; }
+    QSet<quint32> ownWindowNumbers() const override { return own; }
+    std::optional<bool> popupPanelVisible() const override { return popup; }
+    bool editorWindowVisible() const override { return editorVisible; }
+    void orderOutEditorAndComparison() override { ++orderedOut; }
+    void activatePreviousApplication() override { ++activations; }
+    bool presentSelectionOverlay(const QList<CapturedScreen>&, CaptureMode) override
+    {
+        ++overlaysShown;
+        overlaysOpen = true;
+        return true;
+    }
+    bool closeOverlays() override { return std::exchange(overlaysOpen, false); }
+    void restoreArrowCursorIfCrosshair() override { ++arrowRestores; }
+    bool step(const QString& name)
+    {
+        stopCalls.append(name);
+        return stopAnswer == name;
+    }
+    bool cancelTimedStaging() override { return step("staging"); }
+    bool cancelCountdown() override { return step("countdown"); }
+    bool requestScrollCancel() override { return step("scroll"); }
+    bool finishRecorderInSetup() override { return step("recorder"); }
+    bool cancelColorPicking() override { return step("color"); }
+    void showFailureAlert(const QString& message) override { alerts.append(message); }
+};
+
+struct Shelf : CaptureShelf {
+    explicit Shelf(const QString& folder) : filmStore(folder) {}
+    FilmStore filmStore;
+    bool enabled = true, visible = false, paused = false, suspended = false;
+    int endSuspensions = 0, quieted = 0;
+    QList<double> reveals;
+    QList<QPair<QString, double>> statuses;
+    QList<QUuid> cards, arrivals;
+
+    bool isShelfEnabled() const override { return enabled; }
+    bool isWindowVisible() const override { return visible; }
+    void suspend() override { suspended = true; }
+    void endSuspension() override
+    {
+        suspended = false;
+        ++endSuspensions;
+    }
+    bool isPaused() const override { return paused; }
+    void unpause() override { paused = false; }
+    FilmStore& store() override
+    {
+        EXPECT_FALSE(paused) << "the shelf is un-paused before the record is stored";
+        return filmStore;
+    }
+    void showNewCard(const QUuid& id, const QImage&) override { cards.append(id); }
+    void reveal(double seconds) override { reveals.append(seconds); }
+    void showStatus(const QString& text, double seconds) override { statuses.append({text, seconds}); }
+    void playArrival(const QUuid& id) override { arrivals.append(id); }
+    void quietForIsland() override { ++quieted; }
+};
+
+struct Toast : CaptureToastTarget {
+    QList<QPair<QString, double>> shown;
+    void show(const QString& text, double seconds, const std::optional<QRectF>&) override { shown.append({text, seconds}); }
+};
+
+struct Island : CaptureIsland {
+    int cleared = 0;
+    QList<QString> titles;
+    QImage thumbnail;
+    void clearEmptyShelf() override { ++cleared; }
+    void confirmTimedCapture(const QUuid&, const QImage& t, const QString& title, const p::ScreenRef&) override
+    {
+        titles.append(title);
+        thumbnail = t;
+    }
+};
+
+struct Editor : CaptureEditorHost {
+    bool open = false;
+    int closed = 0;
+    QList<EditorOpenRequest> opened;
+    bool hasOpenEditor() const override { return open; }
+    void closeEditor() override
+    {
+        open = false;
+        ++closed;
+    }
+    void openEditor(const EditorOpenRequest& r) override
+    {
+        opened.append(r);
+        open = true;
+    }
+};
+
+QImage pattern(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+class Capture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        screens->setScreens({p::FakeScreens::display(11, {0, 0, 400, 300}, 1.0),
+                             p::FakeScreens::display(22, {400, 0, 200, 150}, 1.0)});
+        screens->setMouseLocation({450, 50});  // on the second display
+        p::ShareableContent content;
+        content.displays = {p::CaptureDisplay{11, "A", QRect(0, 0, 400, 300)},
+                            p::CaptureDisplay{22, "B", QRect(400, 150, 200, 150)}};
+        p::CaptureWindow own;
+        own.windowID = 77;
+        own.onScreen = true;
+        own.owner = p::CaptureWindowOwner{QCoreApplication::applicationPid(), "vorquell"};
+        content.windows = {own};
+        capture->setContent(content);
+        capture->setImage(11, pattern({400, 300}));
+        capture->setImage(22, pattern({200, 150}).mirrored());
+        controller.setOffMainRunner([](std::function<void()> job) { job(); });
+        controller.flash().setPanelFactory([](auto...) { return std::make_unique<NullPanel>(); });
+    }
+
+    struct NullPanel : FlashPanel {
+        void show() override {}
+        void fadeOut(double) override {}
+        void orderOut() override {}
+    };
+
+    // Lets queued results and due clock work run until nothing is left.
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            clock->runDue();
+        }
+    }
+
+    CaptureDelivery delivery(bool timed = false)
+    {
+        CaptureDelivery d;
+        d.image = pattern({40, 30});
+        d.caption = "caption";
+        d.timed = timed;
+        return d;
+    }
+
+    test::TempHome home;
+    QTemporaryDir storeDir;
+    std::shared_ptr<p::FakeClock> clock = std::make_shared<p::FakeClock>();
+    std::shared_ptr<p::FakeScreens> screens = std::make_shared<p::FakeScreens>();
+    std::shared_ptr<p::FakeScreenCapture> capture = std::make_shared<p::FakeScreenCapture>();
+    std::shared_ptr<p::FakeClipboard> clipboard = std::make_shared<p::FakeClipboard>();
+    p::ScopedService<p::Clock> g1{clock};
+    p::ScopedService<p::Screens> g2{screens};
+    p::ScopedService<p::ScreenCapture> g3{capture};
+    p::ScopedService<p::Clipboard> g4{clipboard};
+    Host host;
+    Shelf shelf{storeDir.path()};
+    Toast toast;
+    Island island;
+    Editor editor;
+    CaptureController controller{host, DeliveryTargets{&shelf, &toast, &island, &editor}};
+};
+
+TEST_F(Capture, FullScreenDeliversTheDisplayUnderThePointer)
+{
+    controller.startCapture(CaptureMode::full);
+    EXPECT_TRUE(controller.busy());
+    EXPECT_TRUE(shelf.suspended);
+    settle();
+    EXPECT_FALSE(controller.busy());
+    ASSERT_EQ(shelf.filmStore.records().size(), 1);
+    const QImage stored = QImage::fromData(*clipboard->read("image/png"), "PNG");
+    EXPECT_EQ(stored.convertToFormat(QImage::Format_RGB32), pattern({200, 150}).mirrored());
+    EXPECT_EQ(capture->requests().last().excluded, QList<quint32>{77});
+    EXPECT_EQ(controller.lastAnchor(), QRectF(400, 0, 200, 150));
+    EXPECT_EQ(toast.shown, (QList<QPair<QString, double>>{{"已截图，可直接粘贴到输入框", 1.5}}));
+    EXPECT_EQ(shelf.reveals, QList<double>{3.0});
+    EXPECT_EQ(shelf.arrivals, shelf.cards);
+    EXPECT_EQ(host.activations, 1);
+    EXPECT_EQ(controller.flash().flashGeneration(), 1);
+    EXPECT_FALSE(shelf.suspended);
+}
+
+TEST_F(Capture, SecondRequestWhileBusyAndColourPickingAreIgnored)
+{
+    controller.startCapture(CaptureMode::full);
+    const QUuid first = controller.captureOperationID();
+    controller.startCapture(CaptureMode::region);
+    EXPECT_EQ(controller.captureOperationID(), first);
+    settle();
+    EXPECT_EQ(capture->contentRequests(), 1);
+
+    host.colorPicking = true;
+    controller.startCapture(CaptureMode::region);
+    EXPECT_FALSE(controller.busy());
+}
+
+TEST_F(Capture, WaitsOnlyWhenOwnWindowsWereOnScreen)
+{
+    controller.startCapture(CaptureMode::region);
+    clock->runDue();
+    EXPECT_EQ(capture->contentRequests(), 1) << "no wait without visible windows";
+    settle();
+    EXPECT_EQ(host.overlaysShown, 1);
+    controller.stop();
+    EXPECT_FALSE(controller.busy());
+
+    shelf.visible = true;
+    controller.startCapture(CaptureMode::region);
+    clock->runDue();
+    EXPECT_EQ(capture->contentRequests(), 1);
+    clock->advance(0.016);
+    EXPECT_EQ(capture->contentRequests(), 2);
+}
+
+TEST_F(Capture, AboutWindowKeepsOwnWindowsAndExcludesOnlyListedOnes)
+{
+    host.aboutVisible = true;
+    shelf.visible = true;
+    controller.startCapture(CaptureMode::region);
+    EXPECT_EQ(host.orderedOut, 0);
+    EXPECT_FALSE(shelf.suspended);
+    EXPECT_EQ(clock->pendingCount(), 1);
+    clock->runDue();  // no wait: the About window's case never waits
+    settle();
+    EXPECT_EQ(capture->requests().last().excluded, QList<quint32>{77});
+    host.own = {};
+    controller.stop();
+    controller.startCapture(CaptureMode::region);
+    settle();
+    EXPECT_EQ(capture->requests().last().excluded, QList<quint32>{});
+}
+
+TEST_F(Capture, StopDuringTheSnapshotEndsTheOperationWithoutOverlay)
+{
+    capture->setDuringScreenshot([&] { controller.stop(); });
+    controller.startCapture(CaptureMode::region);
+    settle();
+    EXPECT_EQ(host.overlaysShown, 0);
+    EXPECT_FALSE(controller.busy());
+    EXPECT_EQ(host.arrowRestores, 1);
+    EXPECT_GE(shelf.endSuspensions, 1);
+}
+
+TEST_F(Capture, StopCancelsOnlyTheFirstRunningActivity)
+{
+    struct Case {
+        QString running;
+        QList<QString> asked;
+        bool cancels;
+    } cases[] = {
+        {"staging", {"staging"}, false},
+        {"countdown", {"staging", "countdown"}, false},
+        {"scroll", {"staging", "countdown", "scroll"}, true},
+        {"recorder", {"staging", "countdown", "scroll", "recorder"}, false},
+        {"color", {"staging", "countdown", "scroll", "recorder", "color"}, false},
+        {"", {"staging", "countdown", "scroll", "recorder", "color"}, true},
+    };
+    for (const Case& c : cases) {
+        CaptureController fresh(host, DeliveryTargets{});
+        host.stopCalls.clear();
+        host.stopAnswer = c.running;
+        const QUuid before = fresh.captureOperationID();
+        fresh.stop();
+        EXPECT_EQ(host.stopCalls, c.asked) << c.running.toStdString();
+        EXPECT_EQ(fresh.cancelled(), c.cancels) << c.running.toStdString();
+        EXPECT_EQ(fresh.captureOperationID() != before, c.running.isEmpty()) << c.running.toStdString();
+    }
+}
+
+TEST_F(Capture, FailuresShowTheirAlerts)
+{
+    QList<PermissionAlertContent> permissionAlerts;
+    setPermissionAlertRunner([&](const PermissionAlertContent& c) {
+        permissionAlerts.append(c);
+        return PermissionAlertChoice::Later;
+    });
+    capture->setScreenshotError(p::PlatformError("x", 3, "server gone"));
+    controller.startCapture(CaptureMode::full);
+    settle();
+    EXPECT_EQ(host.alerts, QList<QString>{"截图失败：server gone"});
+    EXPECT_FALSE(controller.busy());
+
+    capture->setScreenshotError(
+        p::PlatformError(p::kScreenCaptureStreamErrorDomain, p::kScreenCaptureUserDeclinedCode, "declined"));
+    controller.startCapture(CaptureMode::region);
+    settle();
+    ASSERT_EQ(permissionAlerts.size(), 1);
+    EXPECT_EQ(permissionAlerts[0].message, "需要重新允许屏幕录制权限");
+
+    capture->setPermission(false);
+    controller.startCapture(CaptureMode::region);
+    EXPECT_FALSE(controller.busy());
+    EXPECT_EQ(capture->permissionRequests(), 1);
+    ASSERT_EQ(permissionAlerts.size(), 2);
+    EXPECT_EQ(permissionAlerts[1].message, "需要屏幕录制权限");
+    setPermissionAlertRunner({});
+}
+
+TEST_F(Capture, CancelWhileEncodingDeliversNothing)
+{
+    bool cancelNext = false;
+    controller.setOffMainRunner([&](std::function<void()> job) {
+        if (cancelNext) {
+            controller.cancelRunningOperation();
+        }
+        cancelNext = true;  // the second off-main job is the PNG encoding
+        job();
+    });
+    controller.startCapture(CaptureMode::full);
+    settle();
+    EXPECT_TRUE(shelf.filmStore.records().isEmpty());
+    EXPECT_FALSE(clipboard->read("image/png"));
+    EXPECT_FALSE(controller.busy());
+    EXPECT_FALSE(shelf.suspended);
+}
+
+TEST_F(Capture, DeliveryTextsAndTimesFollowTheStore)
+{
+    for (int i = 0; i < 9; ++i) {
+        controller.deliverCapture(delivery());
+    }
+    shelf.reveals.clear();
+    toast.shown.clear();
+    controller.deliverCapture(delivery());  // the tenth: the store just became full
+    EXPECT_EQ(shelf.reveals, QList<double>{3.6});
+    EXPECT_EQ(shelf.statuses.last(), qMakePair(QString("挂架已满 10/10 · 再新增将自动顶掉最早一项"), 3.4));
+    EXPECT_EQ(toast.shown.last(), qMakePair(QString("已截图，可直接粘贴到输入框"), 1.5));
+
+    controller.deliverCapture(delivery());  // the eleventh evicts one
+    EXPECT_EQ(shelf.reveals.last(), 3.8);
+    EXPECT_EQ(shelf.statuses.last(), qMakePair(QString("挂架已满 10 项 · 已自动顶掉最早 1 项"), 3.6));
+    EXPECT_EQ(toast.shown.last(), qMakePair(QString("已截图，可直接粘贴 · 挂架已满，最早 1 项已被顶掉"), 2.6));
+    EXPECT_EQ(shelf.filmStore.records().size(), 10);
+
+    CaptureDelivery opened = delivery();
+    opened.toastText = QStringLiteral("已打开 a.png");
+    controller.deliverCapture(opened);
+    EXPECT_EQ(toast.shown.last(), qMakePair(QString("已打开 a.png · 挂架已满，最早 1 项已被顶掉"), 2.6));
+}
+
+TEST_F(Capture, RefusedClipboardStillStoresTheCapture)
+{
+    clipboard->refuseWrites(true);
+    controller.deliverCapture(delivery());
+    EXPECT_EQ(shelf.filmStore.records().size(), 1);
+    EXPECT_EQ(toast.shown.last(), qMakePair(QString("已截图并暂存，复制失败，请单击胶片重试"), 1.5));
+    controller.deliverCapture(delivery(true));
+    EXPECT_EQ(island.titles, QList<QString>{"已暂存"});
+}
+
+TEST_F(Capture, TimedCaptureIsConfirmedByTheIsland)
+{
+    shelf.paused = true;
+    controller.setLastAnchor(QRectF(10, 10, 100, 80));
+    controller.deliverCapture(delivery(true));
+    EXPECT_FALSE(shelf.paused);
+    EXPECT_TRUE(shelf.reveals.isEmpty());
+    EXPECT_TRUE(shelf.arrivals.isEmpty());
+    EXPECT_EQ(shelf.quieted, 1);
+    EXPECT_EQ(island.titles, QList<QString>{"已复制"});
+    EXPECT_EQ(island.thumbnail.size(), QSize(30, 30));
+    EXPECT_TRUE(toast.shown.isEmpty());
+    ASSERT_TRUE(controller.lastIslandCapture());
+    EXPECT_EQ(controller.lastIslandCapture()->id, shelf.cards.last());
+
+    for (int i = 0; i < 8; ++i) {
+        controller.deliverCapture(delivery());
+    }
+    toast.shown.clear();
+    controller.deliverCapture(delivery(true));  // the tenth
+    EXPECT_EQ(toast.shown, (QList<QPair<QString, double>>{{"挂架已满 10/10 · 再新增将自动顶掉最早一项", 2.4}}));
+}
+
+TEST_F(Capture, EditorTakesTheImageWhenTheShelfCannot)
+{
+    editor.open = true;
+    shelf.enabled = false;
+    controller.deliverCapture(delivery());
+    EXPECT_EQ(editor.closed, 1);
+    ASSERT_EQ(editor.opened.size(), 1);
+    EXPECT_EQ(editor.opened[0].statusText, "caption");
+    EXPECT_TRUE(editor.opened[0].copiesToPasteboard);
+    EXPECT_EQ(editor.opened[0].badgeTone, 2);
+    EXPECT_TRUE(shelf.filmStore.records().isEmpty());
+    EXPECT_FALSE(clipboard->read("image/png"));
+    EXPECT_EQ(host.activations, 0);
+
+    // The store refuses: the editor keeps the image; it copies only when the clipboard failed.
+    shelf.enabled = true;
+    QFile::remove(storeDir.filePath("index.json"));
+    QDir(storeDir.path()).removeRecursively();
+    controller.deliverCapture(delivery());
+    ASSERT_EQ(editor.opened.size(), 2);
+    EXPECT_EQ(editor.opened[1].statusText, "展示架暂存失败，图片已在预览中保留，可手动保存");
+    EXPECT_FALSE(editor.opened[1].copiesToPasteboard);
+    EXPECT_EQ(editor.opened[1].badgeTone, 3);
+    EXPECT_EQ(host.activations, 0);
+}
+
+TEST(IslandThumbnail, CentredSquareAtMost96Pixels)
+{
+    QImage wide(300, 100, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    for (int y = 0; y < 100; ++y) {
+        wide.setPixel(100, y, qRgb(0, 0, 255));  // the square's left column
+    }
+    const QImage t = CaptureController::islandThumbnail(wide);
+    EXPECT_EQ(t.size(), QSize(96, 96));
+    EXPECT_EQ(t.deviceIndependentSize(), QSizeF(48, 48));
+    EXPECT_GT(qBlue(t.pixel(0, 50)), 100);
+    EXPECT_EQ(CaptureController::islandThumbnail(QImage(20, 40, QImage::Format_RGB32)).size(), QSize(20, 20));
+    EXPECT_EQ(CaptureController::islandThumbnail(QImage()).size(), QSize(48, 48));
+}

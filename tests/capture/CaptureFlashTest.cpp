@@ -1,0 +1,149 @@
+#include "capture/CaptureFlash.h"
+#include "capture/FlashPanelWidget.h"
+
+#include <QPainter>
+#include "platform/FakeClock.h"
+#include "platform/FakeScreens.h"
+#include "platform/Services.h"
+#include "skin/Motion.h"
+
+#include <gtest/gtest.h>
+
+using namespace vq;
+namespace p = vq::platform;
+
+namespace {
+
+struct Log {
+    QList<QString> events;
+};
+
+struct RecordingPanel : FlashPanel {
+    RecordingPanel(Log& log, QString name) : log(log), name(std::move(name)) {}
+    void show() override { log.events.append(name + " show"); }
+    void fadeOut(double d) override { log.events.append(name + " fade " + QString::number(d)); }
+    void orderOut() override { log.events.append(name + " out"); }
+    Log& log;
+    QString name;
+};
+
+} // namespace
+
+class Flash : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setReducedMotionProvider([this] { return reduce; });
+        flash.setPanelFactory([this](FlashPanel::Kind kind, const QRectF& frame, double, bool animated) {
+            kinds.append(animated ? "animated" : "still");
+            return std::make_unique<RecordingPanel>(
+                log, QString(kind == FlashPanel::Kind::flash ? "flash%1" : "marquee%1").arg(int(frame.width())));
+        });
+    }
+    void TearDown() override { setReducedMotionProvider({}); }
+
+    static p::ScreenRef screen(QRectF frame)
+    {
+        return std::make_shared<const p::ScreenInfo>(p::FakeScreens::display(1, frame, 2.0));
+    }
+
+    bool reduce = false;
+    std::shared_ptr<p::FakeClock> clock = std::make_shared<p::FakeClock>();
+    p::ScopedService<p::Clock> guard{clock};
+    Log log;
+    QList<QString> kinds;
+    CaptureFlash flash;
+};
+
+TEST_F(Flash, RectsSmallerThanFourPointsAndReducedMotionShowNothing)
+{
+    flash.flashCaptureRects({QRectF(0, 0, 3.9, 100), QRectF(0, 0, 100, 2), QRectF()});
+    EXPECT_EQ(flash.flashGeneration(), 0);
+    reduce = true;
+    flash.flashCaptureRects({QRectF(0, 0, 100, 100)});
+    EXPECT_EQ(flash.flashGeneration(), 0);
+    EXPECT_TRUE(log.events.isEmpty());
+}
+
+TEST_F(Flash, FlashFadesAllItsPanelsTogetherAndRemovesThemAfter024)
+{
+    flash.flashCaptureRects({QRectF(0, 0, 10, 10), QRectF(0, 0, 3, 3), QRectF(0, 0, 20, 20)});
+    EXPECT_EQ(flash.panelCount(), 2);
+    EXPECT_EQ(log.events, (QList<QString>{"flash10 show", "flash10 fade 0.24", "flash20 show", "flash20 fade 0.24"}));
+    clock->advance(0.23);
+    EXPECT_EQ(flash.panelCount(), 2);
+    clock->advance(0.01);
+    EXPECT_EQ(flash.panelCount(), 0);
+    EXPECT_EQ(log.events.mid(4), (QList<QString>{"flash10 out", "flash20 out"}));
+}
+
+TEST_F(Flash, NewerEffectTakesOverAndTheOlderStepsDoNothing)
+{
+    flash.flashFullScreenMarquee(screen({0, 0, 1440, 900}));
+    clock->advance(0.2);
+    flash.flashCaptureRects({QRectF(0, 0, 50, 50)});
+    EXPECT_EQ(flash.flashGeneration(), 2);
+    EXPECT_EQ(flash.panelCount(), 1);
+    EXPECT_TRUE(log.events.contains("marquee1440 out"));
+    clock->advance(0.25);  // the marquee's fade step falls due here and must not fade
+    EXPECT_FALSE(log.events.contains("marquee1440 fade 0.24"));
+    EXPECT_EQ(flash.panelCount(), 0);  // the flash ended 0.24 s after it started
+}
+
+TEST_F(Flash, MarqueeTimelineWithAndWithoutMotion)
+{
+    struct Case {
+        bool reduce;
+        double fadeAt;
+        QString kind;
+    } cases[] = {{false, 0.36, "animated"}, {true, 0.16, "still"}};
+    for (const Case& c : cases) {
+        reduce = c.reduce;
+        log.events.clear();
+        kinds.clear();
+        const int generation = flash.flashGeneration();
+        flash.flashFullScreenMarquee(screen({0, 0, 800, 600}));
+        EXPECT_EQ(flash.flashGeneration(), generation + 1);
+        EXPECT_EQ(kinds, QList<QString>{c.kind});
+        clock->advance(c.fadeAt - 0.001);
+        EXPECT_EQ(log.events, QList<QString>{"marquee800 show"});
+        clock->advance(0.001);
+        EXPECT_EQ(log.events.last(), "marquee800 fade 0.24");
+        clock->advance(0.24);
+        EXPECT_EQ(log.events.last(), "marquee800 out");
+        EXPECT_EQ(flash.panelCount(), 0);
+    }
+}
+
+TEST(MarqueeRing, RadiusIsAtMost14AndAnEighthOfTheRing)
+{
+    EXPECT_DOUBLE_EQ(marqueeRingRadius(1440, 900), 14.0);
+    EXPECT_DOUBLE_EQ(marqueeRingRadius(1440, 100), 11.625);
+}
+
+TEST(FlashDrawing, MarqueeRingAlongTheEdgeAndClearInside)
+{
+    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        FlashPanelWidget::paintContent(painter, FlashPanel::Kind::marquee, QSizeF(300, 200), 1.0, true);
+    }
+    if (const QByteArray out = qgetenv("VQ_CAPTURE_GALLERY"); !out.isEmpty()) {
+        image.save(QString::fromLocal8Bit(out) + "/marquee.png");
+    }
+    EXPECT_EQ(qAlpha(image.pixel(150, 100)), 0) << "the wash is gone after 0.18 s";
+    const QColor ring = QColor::fromRgba(image.pixel(150, 4));  // on the 4.4-point ring at the top
+    EXPECT_EQ(ring.alpha(), 255);
+    EXPECT_GT(ring.saturation(), 60) << "spectrum colour, not white";
+
+    QImage flash(40, 40, QImage::Format_ARGB32_Premultiplied);
+    flash.fill(Qt::transparent);
+    {
+        QPainter painter(&flash);
+        FlashPanelWidget::paintContent(painter, FlashPanel::Kind::flash, QSizeF(40, 40), 0, true);
+    }
+    EXPECT_NEAR(qAlpha(flash.pixel(20, 20)), 82, 1);   // white at 0.32
+    EXPECT_NEAR(qAlpha(flash.pixel(1, 20)), 241, 1);   // border white at 0.92 over the wash
+}
