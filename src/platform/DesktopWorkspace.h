@@ -8,6 +8,9 @@ namespace vq::platform {
 class DesktopWorkspace final : public Workspace {
 public:
     bool openUrl(const QUrl& url) override;
+    // The file manager's org.freedesktop.FileManager1 ShowItems over the session bus; without
+    // one, the containing folder opened with xdg-open.
+    bool reveal(const QString& path) override;
 };
 
 } // namespace vq::platform

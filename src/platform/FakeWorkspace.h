@@ -3,10 +3,11 @@
 #include "platform/Workspace.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace vq::platform {
 
-// Records what it was asked to open and opens nothing.
+// Records what it was asked to open or reveal and touches nothing.
 class FakeWorkspace final : public Workspace {
 public:
     bool openUrl(const QUrl& url) override
@@ -14,10 +15,17 @@ public:
         m_opened.append(url);
         return true;
     }
+    bool reveal(const QString& path) override
+    {
+        m_revealed.append(path);
+        return true;
+    }
     const QList<QUrl>& opened() const { return m_opened; }
+    const QStringList& revealed() const { return m_revealed; }
 
 private:
     QList<QUrl> m_opened;
+    QStringList m_revealed;
 };
 
 } // namespace vq::platform

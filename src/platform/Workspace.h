@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
+
+#include <memory>
 
 namespace vq::platform {
 
@@ -11,6 +14,13 @@ public:
 
     // Opens url with the desktop's handler for its scheme; false when nothing could open it.
     virtual bool openUrl(const QUrl& url) = 0;
+    // Shows the file or folder at path selected in the file manager; false when nothing could.
+    virtual bool reveal(const QString& path) = 0;
 };
+
+template <class Interface>
+std::shared_ptr<Interface> makeDefaultService();
+template <>
+std::shared_ptr<Workspace> makeDefaultService<Workspace>();
 
 } // namespace vq::platform

@@ -1,0 +1,263 @@
+// Construction, preferences, wiring and teardown of the shelf controller.
+#include "shelf/controller/FilmShelfController.h"
+
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+#include "platform/Preferences.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "shelf/ShelfLog.h"
+#include "shelf/store/FilmStore.h"
+#include "shelf/store/StaleExportSweep.h"
+#include "shelf/views/FilmCard.h"
+#include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfWindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vq::shelf {
+
+const QString FilmShelfController::kEnabledKey = QStringLiteral("filmShelfEnabled");
+const QString FilmShelfController::kPausedKey = QStringLiteral("vorQuell.shelfPaused");
+const QString FilmShelfController::kDarkCordKey = QStringLiteral("vorQuell.darkShelfCord");
+const QString FilmShelfController::kLastMultiActionKey = QStringLiteral("vorQuell.lastMultiAction");
+const QString FilmShelfController::kCaptureModeKey = QStringLiteral("vorQuell.shelfCaptureMode");
+
+namespace {
+
+// The store folder of a normal launch; a store left by the program's former name moves here.
+QString defaultStoreFolder()
+{
+    const QString folder = FilmStore::defaultFolder();
+    const QDir base(QFileInfo(folder).dir().absoluteFilePath(QStringLiteral("..")));
+    const QString legacy = base.absoluteFilePath(QStringLiteral("Pirk/FilmShelf"));
+    if (!QFileInfo::exists(folder) && QFileInfo(legacy).isDir()) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        if (!QDir().rename(legacy, folder)) {
+            qCWarning(lcShelf) << "could not move the former shelf folder" << legacy << "to" << folder;
+        }
+    }
+    return folder;
+}
+
+} // namespace
+
+FilmShelfController::FilmShelfController(std::optional<QString> folder, platform::Preferences& preferences,
+                                         QObject* parent)
+    : QObject(parent), m_preferences(preferences)
+{
+    auto view = std::make_unique<FilmShelfView>();
+    const QString storeFolder = folder ? *folder : defaultStoreFolder();
+    // Throws before any panel, timer or observer exists.
+    m_store = std::make_unique<FilmStore>(storeFolder);
+    handOut = posterHandOut(*m_store);
+    sweepStaleDragExports();
+
+    m_window = std::make_unique<ShelfWindow>();
+    m_view = view.release();
+    m_view->setDarkAppearance(m_preferences.boolValue(kDarkCordKey));
+    m_view->suppressHandleActionHint = false;
+    if (!folder) {
+        m_preferences.setValue(kEnabledKey, true);
+    }
+    m_window->setContentView(m_view);
+    wireView();
+    m_view->applyCaptureMode(captureMode());
+    reloadCards();
+
+    m_screensConnection = connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this,
+                                  &FilmShelfController::handleScreensChanged);
+    schedulePointerTick(0.08, !(isShelfEnabled() && !isPaused()));
+}
+
+FilmShelfController::~FilmShelfController()
+{
+    for (const QUuid& id : m_store->pendingImageIds()) {
+        try {
+            m_store->flushPendingImage(id);
+        } catch (const PirkError& error) {
+            qCWarning(lcShelf) << "an edited image could not be written at exit:" << error.message();
+        }
+    }
+    cancelTask(m_statusWork);
+    cancelTask(m_idleThumbnailPurgeWork);
+    cancelTask(m_fadeWork);
+    cancelTask(m_refrontWork);
+    m_store->purgeDiscarded();
+    disconnect(m_screensConnection);
+}
+
+void FilmShelfController::cancelTask(platform::Clock::TaskId& task)
+{
+    if (task) {
+        platform::service<platform::Clock>().cancel(task);
+        task = 0;
+    }
+}
+
+double FilmShelfController::now() const
+{
+    return platform::service<platform::Clock>().uptime();
+}
+
+bool FilmShelfController::isShelfEnabled() const
+{
+    const auto value = m_preferences.value(kEnabledKey);
+    if (!value || value->typeId() != QMetaType::Bool) {
+        return true;
+    }
+    return value->toBool();
+}
+
+bool FilmShelfController::isPaused() const
+{
+    return m_preferences.boolValue(kPausedKey);
+}
+
+bool FilmShelfController::isActive() const
+{
+    return isShelfEnabled() && !isPaused() && !suspended;
+}
+
+ShelfMultiAction FilmShelfController::lastMultiAction() const
+{
+    const auto stored = m_preferences.stringValue(kLastMultiActionKey);
+    return stored ? multiActionFromName(*stored).value_or(ShelfMultiAction::stitchVertical)
+                  : ShelfMultiAction::stitchVertical;
+}
+
+ShelfCaptureMode FilmShelfController::captureMode() const
+{
+    const qlonglong raw = m_preferences.integerValue(kCaptureModeKey, 0);
+    if (raw == 1) {
+        return ShelfCaptureMode::longShot;
+    }
+    if (raw == 2 && supportsRegionRecording) {
+        return ShelfCaptureMode::record;
+    }
+    return ShelfCaptureMode::region;
+}
+
+void FilmShelfController::wireView()
+{
+    const QPointer<FilmShelfController> self(this);
+    m_window->onEscape = [self] {
+        if (!self || !self->revealState.revealed) {
+            return;
+        }
+        if (self->m_view->capturePickerOpen) {
+            self->m_view->setCapturePickerOpen(false);
+        } else if (self->selectMode || !self->comparisonSelection.isEmpty()) {
+            self->clearSelection();
+        } else {
+            self->collapseByUser();
+        }
+    };
+    m_view->onCollapse = [self] {
+        if (!self) {
+            return;
+        }
+        if (self->revealState.revealed) {
+            self->collapseByUser();
+        } else {
+            self->reveal(1.0);
+        }
+    };
+    m_view->onHide = [self] {
+        if (!self) {
+            return;
+        }
+        if (self->onPauseRequested) {
+            self->onPauseRequested();
+        } else {
+            self->setPaused(true);
+        }
+    };
+    m_view->onClearComparison = [self] {
+        if (self) {
+            self->clearSelection();
+        }
+    };
+    m_view->onDropError = [self](const QString& text) {
+        if (self) {
+            self->showStatus(text, 2.6);
+        }
+    };
+    m_view->onUndoExpired = [self] {
+        if (self) {
+            self->m_store->purgeDiscarded();
+            self->refreshUndoState();
+        }
+    };
+}
+
+void FilmShelfController::collapseByUser()
+{
+    if (!interactions.isEmpty()) {
+        return;
+    }
+    revealState = ShelfRevealState::collapsed(true);
+    applyPresentation(true);
+}
+
+void FilmShelfController::setPaused(bool paused)
+{
+    m_preferences.setValue(kPausedKey, paused);
+    if (!paused) {
+        schedulePointerTick(0.08);
+        return;
+    }
+    ++m_animationGeneration;
+    endRemovalCompaction();
+    removalFrame.reset();
+    m_view->removalSlots.reset();
+    m_view->setNeedsLayout();
+    m_view->dismissActionHint();
+    m_view->endDropTargeting();
+    frozenDropFrame.reset();
+    interactions.clear();
+    revealState = ShelfRevealState::collapsed(true);
+    m_view->setCollapsed(true);
+    m_view->releaseHandCursor();
+    m_window->clearShelfCursor();
+    m_window->setIgnoresMouseEvents(true);
+    m_window->hide();
+    parkHiddenWindow();
+    reportExpandedIfChanged();
+    schedulePointerTick(0, true);
+}
+
+void FilmShelfController::setDarkCord(bool dark)
+{
+    m_preferences.setValue(kDarkCordKey, dark);
+    m_view->setDarkAppearance(dark);
+}
+
+void FilmShelfController::restoreDefaults(bool announce)
+{
+    for (const char* key : {"vorQuell.handleHintUsage.v1", "vorQuell.lastMultiAction", "vorQuell.stitchGapPx",
+                            "vorQuell.stitchBorderPx", "vorQuell.stitchBgColor", "vorQuell.darkShelfCord",
+                            "vorQuell.shelfBreezeEnabled", "vorQuell.shelfPaused", "vorQuell.shelfCaptureMode",
+                            "filmShelfCollapsed"}) {
+        m_preferences.remove(QString::fromLatin1(key));
+    }
+    m_preferences.setValue(kEnabledKey, true);
+    m_view->setDarkAppearance(false);
+    m_view->setCapturePickerOpen(false);
+    m_view->applyCaptureMode(ShelfCaptureMode::region);
+    m_view->updateSelectionStatus(selectMode, int(comparisonSelection.size()), lastMultiAction());
+    m_view->suppressHandleActionHint = false;
+    schedulePointerTick(0.08, suspended);
+    if (announce) {
+        reveal(3.0);
+        showStatus(localized(QStringLiteral("已全部恢复预设")), 2.6);
+    }
+}
+
+void FilmShelfController::schedulePointerTick(double interval, bool stop)
+{
+    m_currentTickInterval = stop ? 0 : interval;
+}
+
+} // namespace vq::shelf

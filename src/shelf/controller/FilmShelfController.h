@@ -1,0 +1,180 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/ScreenInfo.h"
+#include "shelf/controller/FilmHandOut.h"
+#include "shelf/controller/ShelfRevealState.h"
+#include "shelf/store/FilmRecord.h"
+#include "shelf/views/ShelfMultiAction.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSet>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vq {
+class FilmStore;
+namespace platform {
+class Preferences;
+}
+}
+
+namespace vq::shelf {
+
+class FilmCard;
+class FilmShelfView;
+class ShelfWindow;
+
+// The one object behind the film shelf: it owns the store, the panel and its view, decides when
+// the shelf is shown, turns records into cards and carries out the actions on them. The shell
+// creates it once at launch, calls its operations and sets its on… callbacks. Main thread only.
+class FilmShelfController : public QObject {
+    Q_OBJECT
+public:
+    // Opens the store in folder, or in the default folder (moving a former "Pirk/FilmShelf"
+    // there first). Throws the store's PirkError; nothing is created then (no panel, no timers).
+    FilmShelfController(std::optional<QString> folder, platform::Preferences& preferences, QObject* parent = nullptr);
+    ~FilmShelfController() override;
+
+    FilmStore& store() { return *m_store; }
+    ShelfWindow& window() { return *m_window; }
+    FilmShelfView& view() { return *m_view; }
+
+    // Preferences.
+    bool isShelfEnabled() const;
+    bool isPaused() const;
+    // Enabled, not paused, not suspended.
+    bool isActive() const;
+    void setPaused(bool paused);
+    void setDarkCord(bool dark);
+    void restoreDefaults(bool announce);
+
+    // Presentation.
+    void reveal(double hold);
+    void applyPresentation(bool animated);
+    std::optional<QRectF> shelfFrame();
+    void showStatus(const QString& text, double seconds);
+    void suspend();
+    void orderFrontIfRevealed();
+    void setTargetScreen(const platform::ScreenRef& screen);
+    platform::ScreenRef targetScreen();
+    bool shouldReportEmptyReveal() const;
+    void parkHiddenWindow();
+    void reportExpandedIfChanged();
+    void playUndoRipple(bool force);
+    void refreshUndoState();
+    // The pointer tick's schedule; stop leaves it off. (The tick itself follows the pointer.)
+    void schedulePointerTick(double interval, bool stop = false);
+    double currentTickInterval() const { return m_currentTickInterval; }
+    // The shell ends a suspension by clearing this, then schedulePointerTick(0.08) and
+    // orderFrontIfRevealed().
+    bool suspended = false;
+    ShelfRevealState revealState;
+    int animationGeneration() const { return m_animationGeneration; }
+    int panelLevel() const;
+
+    // Cards and thumbnails.
+    void reloadCards();
+    FilmCard* makeCard(int index, const FilmRecord& record);
+    // The record's thumbnail from the cache, else decoded now (for the shell).
+    QImage thumbnail(const QUuid& id);
+    // The cached thumbnail when it matches the record's revision; else loads it off the main
+    // thread and hands it to the card when it arrives.
+    QImage cachedThumbnailOrLoad(const FilmRecord& record);
+    int thumbnailCacheSize() const { return int(m_thumbnails.size()); }
+    void scheduleIdleThumbnailPurge();
+    void purgeIdleThumbnails();
+    void focusCard(const QUuid& id);
+    void setCardInteraction(const QUuid& id, bool active);
+    std::optional<QRectF> cardScreenFrame(const QUuid& id);
+    void endRemovalCompaction();
+    void clearSelection();
+
+    // Item actions.
+    void openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor = std::nullopt);
+    void copyRecord(const QUuid& id);
+    QString saveToDefaultFolder(const QUuid& id);
+    void revealRecordInFinder(const QUuid& id);
+    std::optional<QString> exportFilm(const QUuid& id);
+    void dragFinished(const FilmRecord& record, Qt::DropActions operation);
+
+    std::optional<QUuid> selectedID;
+    QList<QUuid> comparisonSelection;
+    bool selectMode = false;
+    std::optional<QRectF> lastRecallAnchor;
+    QSet<QUuid> interactions;
+    std::optional<QRectF> frozenDropFrame;
+    std::optional<QRectF> removalFrame;
+    bool supportsRegionRecording = true;
+    // How records are saved and handed out.
+    FilmHandOut handOut;
+
+    // Outward callbacks, set once by the shell.
+    std::function<void(bool expanded)> onExpandedChanged;
+    std::function<void(const platform::ScreenRef& screen, bool canUndo)> onEmptyShelfReveal;
+    std::function<void(bool beckoning, const platform::ScreenRef& screen)> onExternalDragBeckon;
+    std::function<bool(QPointF point)> shouldSuppressTopReveal;
+    std::function<void()> onPauseRequested;
+    std::function<void()> onRegionShotRequested;
+    std::function<void()> onLongShotRequested;
+    std::function<void()> onRecordRegionRequested;
+    std::function<void(const QSet<QUuid>& ids)> onRecordsChanged;
+    std::function<void(const QUuid& id, const QImage& image)> onEdit;
+    std::function<void(const QUuid& id, const QImage& image)> onRecall;
+    std::function<void(const QList<QImage>& images)> onCompare;
+    std::function<void(const QImage& image)> onStitchPreview;
+    std::function<std::optional<QString>()> pauseShortcutDisplay;
+
+    // The stored preference keys of the shelf.
+    static const QString kEnabledKey;
+    static const QString kPausedKey;
+    static const QString kDarkCordKey;
+    static const QString kLastMultiActionKey;
+    static const QString kCaptureModeKey;
+
+private:
+    void wireView();
+    void handleScreensChanged();
+    void collapseByUser();
+    void runHideSteps();
+    ShelfMultiAction lastMultiAction() const;
+    ShelfCaptureMode captureMode() const;
+    void thumbnailArrived(const QUuid& id, qint64 revision, quint64 generation, const QImage& image);
+    void cancelTask(platform::Clock::TaskId& task);
+    double now() const;
+
+    platform::Preferences& m_preferences;
+    FilmShelfView* m_view = nullptr;  // owned by the window
+    std::unique_ptr<FilmStore> m_store;
+    std::unique_ptr<ShelfWindow> m_window;
+
+    struct CachedThumbnail {
+        qint64 revision = 0;
+        QImage image;
+    };
+    QHash<QUuid, CachedThumbnail> m_thumbnails;
+    QHash<QUuid, qint64> m_thumbnailsLoading;  // id -> revision being decoded
+    quint64 m_thumbnailGeneration = 0;
+
+    platform::ScreenRef m_targetScreen;
+    std::optional<quint32> m_targetDisplayID;
+    int m_animationGeneration = 0;
+    bool m_lastReportedExpanded = false;
+    double m_lastUndoRippleAt = 0;
+    double m_currentTickInterval = 0;
+    platform::Clock::TaskId m_statusWork = 0;
+    platform::Clock::TaskId m_idleThumbnailPurgeWork = 0;
+    platform::Clock::TaskId m_fadeWork = 0;
+    platform::Clock::TaskId m_refrontWork = 0;
+    QMetaObject::Connection m_screensConnection;
+};
+
+} // namespace vq::shelf

@@ -1,0 +1,196 @@
+// Opening, copying, saving and revealing one item.
+#include "shelf/controller/FilmShelfController.h"
+
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/Pasteboard.h"
+#include "foundation/PirkError.h"
+#include "foundation/SaveFolders.h"
+#include "platform/Clipboard.h"
+#include "platform/Services.h"
+#include "platform/Workspace.h"
+#include "shelf/ShelfLog.h"
+#include "shelf/store/FilmStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace vq::shelf {
+namespace {
+
+constexpr double kStatusSeconds = 2.6;
+const QByteArray kPNGSignature("\x89PNG\r\n\x1a\n", 8);
+
+void play(FeedbackEvent event)
+{
+    AppFeedback::shared().play(event);
+}
+
+bool isFolder(const FilmRecord& record)
+{
+    return record.mediaKind == QStringLiteral("folder");
+}
+
+} // namespace
+
+std::optional<QString> FilmShelfController::exportFilm(const QUuid& id)
+{
+    try {
+        return handOut.exportFile(id);
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "no file to hand out:" << error.message();
+        return std::nullopt;
+    }
+}
+
+void FilmShelfController::openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor)
+{
+    const FilmRecord* found = m_store->record(id);
+    if (!found) {
+        return;
+    }
+    const FilmRecord record = *found;
+    if (!record.isImage()) {
+        interactions.clear();
+        const auto file = exportFilm(id);
+        if (!file || !platform::service<platform::Workspace>().openUrl(QUrl::fromLocalFile(*file))) {
+            showStatus(localized(record.isVideo() ? QStringLiteral("无法打开视频，请尝试拖出文件")
+                                                  : QStringLiteral("无法打开该项目，原文件可能已移动")),
+                       kStatusSeconds);
+            play(FeedbackEvent::failure);
+        }
+        return;
+    }
+    const QImage image = m_store->loadImage(id);
+    if (image.isNull()) {
+        return;
+    }
+    lastRecallAnchor = anchor ? anchor : cardScreenFrame(id);
+    selectedID = id;
+    interactions.clear();
+    revealState = ShelfRevealState::collapsed(false);
+    applyPresentation(true);
+    const auto& callback = edit ? onEdit : onRecall;
+    if (callback) {
+        callback(id, image);
+    }
+}
+
+void FilmShelfController::copyRecord(const QUuid& id)
+{
+    try {
+        m_store->flushPendingImage(id);
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "copying without the unwritten edit:" << error.message();
+    }
+    const FilmRecord* found = m_store->record(id);
+    if (!found) {
+        return;
+    }
+    const FilmRecord record = *found;
+    const auto fail = [this](const QString& why) {
+        qCWarning(lcShelf) << "copy failed:" << why;
+        showStatus(localized(QStringLiteral("复制失败，请重试")), kStatusSeconds);
+        play(FeedbackEvent::failure);
+    };
+    if (record.isImage()) {
+        QFile poster(m_store->filePath(record.posterFileName()));
+        if (!poster.open(QIODevice::ReadOnly)) {
+            return fail(poster.errorString());
+        }
+        const QByteArray png = poster.readAll();
+        // Only a real PNG goes on the clipboard under the PNG type.
+        if (!png.startsWith(kPNGSignature)) {
+            return fail(QStringLiteral("the poster is not a PNG file"));
+        }
+        try {
+            copyPNGToPasteboard(QImage(), png);
+        } catch (const PirkError& error) {
+            return fail(error.message());
+        }
+    } else {
+        const auto file = exportFilm(id);
+        if (!file) {
+            return fail(QStringLiteral("no file to hand out"));
+        }
+        const QByteArray uriList = QUrl::fromLocalFile(*file).toEncoded() + "\r\n";
+        if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/uri-list"), uriList)) {
+            return fail(QStringLiteral("the clipboard refused the write"));
+        }
+    }
+    focusCard(id);
+    QString text;
+    if (record.isImage()) {
+        revealState.revealed = true;
+        revealState.enterSince.reset();
+        revealState.leaveSince.reset();
+        revealState.awaitingPointerExit = false;
+        revealState.holdUntil = std::max(revealState.holdUntil, now() + 0.9);
+        text = QStringLiteral("已复制 · ⌘V 粘贴");
+    } else if (isFolder(record)) {
+        text = QStringLiteral("已复制文件夹 · ⌘V 粘贴");
+    } else if (record.isFileOrFolder()) {
+        text = QStringLiteral("已复制文件 · ⌘V 粘贴");
+    } else if (record.imported.value_or(false)) {
+        text = QStringLiteral("已复制视频文件 · ⌘V 粘贴");
+    } else {
+        text = QStringLiteral("已复制录屏文件 · ⌘V 粘贴");
+    }
+    showStatus(localized(text), kStatusSeconds);
+    play(FeedbackEvent::copy);
+}
+
+QString FilmShelfController::saveToDefaultFolder(const QUuid& id)
+{
+    const QString folder = screenshotFolderURL(m_preferences).toLocalFile();
+    const QString saved = handOut.save(id, folder);
+    selectedID = id;
+    reloadCards();
+    play(FeedbackEvent::save);
+    const QString name = saveFolderDisplayName(m_preferences, &screenshotFolderURL, QStringLiteral("Screenshots"),
+                                               QStringLiteral("Vorquell/截图"));
+    showStatus(localized(QStringLiteral("已保存到「{0}」"), {name}), kStatusSeconds);
+    return saved;
+}
+
+void FilmShelfController::revealRecordInFinder(const QUuid& id)
+{
+    const FilmRecord* found = m_store->record(id);
+    if (!found) {
+        return;
+    }
+    const FilmRecord record = *found;
+    interactions.clear();
+    auto& workspace = platform::service<platform::Workspace>();
+    // A source that moved away is not replaced by an older saved copy.
+    const std::optional<QString> path = record.externalSourcePath ? record.externalSourcePath : record.savedFilePath;
+    if (path && QFileInfo::exists(*path)) {
+        workspace.reveal(*path);
+        return;
+    }
+    if (const auto file = exportFilm(id)) {
+        workspace.reveal(*file);
+    }
+}
+
+void FilmShelfController::dragFinished(const FilmRecord& record, Qt::DropActions operation)
+{
+    if (!(operation & Qt::CopyAction)) {
+        return;
+    }
+    play(FeedbackEvent::copy);
+    QString text;
+    if (isFolder(record)) {
+        text = QStringLiteral("已拖出文件夹");
+    } else if (record.isFileOrFolder()) {
+        text = QStringLiteral("已拖出文件");
+    } else if (record.isVideo()) {
+        text = record.imported.value_or(false) ? QStringLiteral("已拖出视频") : QStringLiteral("已拖出录屏");
+    } else {
+        text = QStringLiteral("已拖出图片");
+    }
+    showStatus(localized(text), kStatusSeconds);
+}
+
+} // namespace vq::shelf

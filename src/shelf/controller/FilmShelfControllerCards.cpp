@@ -1,0 +1,348 @@
+// Cards from the store, the thumbnail cache, focus, interactions and card positions.
+#include "shelf/controller/FilmShelfController.h"
+
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/MemoryRelief.h"
+#include "foundation/PirkError.h"
+#include "platform/GlobalCoordinates.h"
+#include "platform/Services.h"
+#include "shelf/ShelfLog.h"
+#include "shelf/controller/SelectionList.h"
+#include "shelf/controller/ShelfFrame.h"
+#include "shelf/store/FilmStore.h"
+#include "shelf/store/PosterFile.h"
+#include "shelf/store/ShelfThumbnail.h"
+#include "shelf/views/FilmCard.h"
+#include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfWindow.h"
+
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QtConcurrent>
+
+namespace vq::shelf {
+namespace {
+
+qint64 revisionOf(const FilmRecord& record)
+{
+    return record.revision.value_or(0);
+}
+
+// Thumbnails decode below the main thread's priority and leave it a core, so the panel paints
+// while they load.
+QThreadPool* g_thumbnailPool = nullptr;
+
+// Decodes still running when the application ends finish while it still exists.
+void drainThumbnailPool()
+{
+    if (g_thumbnailPool) {
+        g_thumbnailPool->clear();
+        g_thumbnailPool->waitForDone();
+    }
+}
+
+QThreadPool& thumbnailPool()
+{
+    if (!g_thumbnailPool) {
+        g_thumbnailPool = new QThreadPool(qApp);
+        g_thumbnailPool->setThreadPriority(QThread::LowPriority);
+        g_thumbnailPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        qAddPostRoutine(&drainThumbnailPool);
+    }
+    return *g_thumbnailPool;
+}
+
+} // namespace
+
+void FilmShelfController::reloadCards()
+{
+    endRemovalCompaction();
+    const QList<FilmRecord>& records = m_store->records();
+    if (m_view->removalSlots) {
+        const bool added = std::any_of(records.cbegin(), records.cend(),
+                                       [this](const FilmRecord& r) { return !m_view->removalSlots->contains(r.id); });
+        if (added) {
+            endRemovalCompaction();
+            removalFrame.reset();
+            m_view->removalSlots.reset();
+            m_view->setNeedsLayout();
+        }
+    }
+    QSet<QUuid> imageIDs;
+    QSet<QUuid> allIDs;
+    for (const FilmRecord& record : records) {
+        allIDs.insert(record.id);
+        if (record.isImage()) {
+            imageIDs.insert(record.id);
+        }
+    }
+    pruneSelectedIDs(imageIDs, comparisonSelection);
+    if (selectMode && imageIDs.isEmpty()) {
+        selectMode = false;
+    }
+    QList<FilmCard*> cards;
+    int index = 0;
+    for (auto it = records.crbegin(); it != records.crend(); ++it) {
+        cards.append(makeCard(index++, *it));
+    }
+    for (auto it = m_thumbnails.begin(); it != m_thumbnails.end();) {
+        it = allIDs.contains(it.key()) ? std::next(it) : m_thumbnails.erase(it);
+    }
+    if (onRecordsChanged) {
+        onRecordsChanged(allIDs);
+    }
+    m_view->setCards(cards);
+    m_view->updateSelectionStatus(selectMode, int(comparisonSelection.size()), lastMultiAction());
+    refreshUndoState();
+    applyPresentation(m_window->isVisible());
+}
+
+FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
+{
+    auto* card = new FilmCard(record, cachedThumbnailOrLoad(record), index + 1);
+    card->selected = selectedID == record.id;
+    card->setSelectMode(selectMode);
+    const qsizetype place = comparisonSelection.indexOf(record.id);
+    card->comparisonIndex = place >= 0 ? std::optional<int>(int(place) + 1) : std::nullopt;
+    card->comparisonTitle = localized(place >= 0 ? QStringLiteral("取消选择") : QStringLiteral("选择图片"));
+    card->comparisonCount = int(comparisonSelection.size());
+
+    const QPointer<FilmShelfController> self(this);
+    card->recall = [self](const FilmRecord& r) {
+        if (self) {
+            self->openRecord(r.id, false);
+        }
+    };
+    card->edit = [self](const FilmRecord& r) {
+        if (self) {
+            self->openRecord(r.id, true);
+        }
+    };
+    card->copyFilm = [self](const FilmRecord& r) {
+        if (self) {
+            self->copyRecord(r.id);
+        }
+    };
+    card->saveFilm = [self](const FilmRecord& r) {
+        if (!self) {
+            return;
+        }
+        try {
+            self->saveToDefaultFolder(r.id);
+        } catch (const PirkError& error) {
+            qCWarning(lcShelf) << "saving from the card failed:" << error.message();
+            self->showStatus(localized(QStringLiteral("保存失败，内容仍在架上")), 2.6);
+            AppFeedback::shared().play(FeedbackEvent::failure);
+        }
+    };
+    card->revealInFinder = [self](const FilmRecord& r) {
+        if (self) {
+            self->revealRecordInFinder(r.id);
+        }
+    };
+    const FilmRecord captured = record;
+    card->loadOriginalImage = [self, captured]() -> QImage {
+        return self ? self->m_store->loadImage(captured.id) : QImage();
+    };
+    card->focus = [self](const FilmRecord& r) {
+        if (self) {
+            self->focusCard(r.id);
+        }
+    };
+    card->exportFilm = [self](const FilmRecord& r) -> std::optional<QUrl> {
+        if (!self) {
+            return std::nullopt;
+        }
+        const auto path = self->exportFilm(r.id);
+        return path ? std::optional<QUrl>(QUrl::fromLocalFile(*path)) : std::nullopt;
+    };
+    card->interaction = [self](const FilmRecord& r, bool active) {
+        if (self) {
+            self->setCardInteraction(r.id, active);
+        }
+    };
+    card->dragFinished = [self, captured](const FilmRecord&, Qt::DropActions operation) {
+        if (self) {
+            self->dragFinished(captured, operation);
+        }
+    };
+    return card;
+}
+
+QImage FilmShelfController::thumbnail(const QUuid& id)
+{
+    const FilmRecord* record = m_store->record(id);
+    if (!record) {
+        return {};
+    }
+    if (const auto cached = m_thumbnails.constFind(id);
+        cached != m_thumbnails.cend() && cached->revision == revisionOf(*record)) {
+        return cached->image;
+    }
+    QImage image = m_store->thumbnail(id);
+    if (!image.isNull()) {
+        m_thumbnails.insert(id, {revisionOf(*record), image});
+    }
+    return image;
+}
+
+QImage FilmShelfController::cachedThumbnailOrLoad(const FilmRecord& record)
+{
+    const qint64 revision = revisionOf(record);
+    if (const auto cached = m_thumbnails.constFind(record.id);
+        cached != m_thumbnails.cend() && cached->revision == revision) {
+        return cached->image;
+    }
+    if (m_thumbnailsLoading.value(record.id, -1) == revision) {
+        return {};
+    }
+    m_thumbnailsLoading.insert(record.id, revision);
+    // Decoded off the main thread; the card gets its picture when it arrives.
+    const QImage pending = m_store->hasPendingImage(record.id) ? m_store->loadImage(record.id) : QImage();
+    const QString path = m_store->filePath(record.posterFileName());
+    const PosterThumbnailPlan plan = posterThumbnailPlan(record);
+    const QUuid id = record.id;
+    const quint64 generation = m_thumbnailGeneration;
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id, revision, generation] {
+        thumbnailArrived(id, revision, generation, watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(&thumbnailPool(), [pending, path, plan] {
+        return pending.isNull() ? readPosterThumbnail(path, plan) : makeShelfThumbnail(pending);
+    }));
+    return {};
+}
+
+void FilmShelfController::thumbnailArrived(const QUuid& id, qint64 revision, quint64 generation, const QImage& image)
+{
+    if (m_thumbnailsLoading.value(id, -1) == revision) {
+        m_thumbnailsLoading.remove(id);
+    }
+    const FilmRecord* record = m_store->record(id);
+    if (generation != m_thumbnailGeneration || !record || revisionOf(*record) != revision) {
+        return;  // purged, removed or edited meanwhile: a newer request owns the card
+    }
+    if (image.isNull()) {
+        qCWarning(lcShelf) << "no thumbnail for" << record->idText();
+        return;
+    }
+    m_thumbnails.insert(id, {revision, image});
+    for (FilmCard* card : m_view->cards()) {
+        if (card->record().id == id && revisionOf(card->record()) == revision) {
+            card->setThumbnail(image);
+        }
+    }
+    m_view->cardThumbnailsChanged();
+}
+
+void FilmShelfController::scheduleIdleThumbnailPurge()
+{
+    cancelTask(m_idleThumbnailPurgeWork);
+    const QPointer<FilmShelfController> self(this);
+    m_idleThumbnailPurgeWork = platform::service<platform::Clock>().after(20.0, [self] {
+        if (self) {
+            self->m_idleThumbnailPurgeWork = 0;
+            self->purgeIdleThumbnails();
+        }
+    });
+}
+
+void FilmShelfController::purgeIdleThumbnails()
+{
+    if ((isActive() && revealState.revealed) || !interactions.isEmpty()) {
+        return;
+    }
+    if (m_window->isVisible()) {
+        m_window->hide();
+        m_view->setCollapsed(true);
+        m_window->setWindowOpacity(1.0);
+    }
+    m_thumbnails.clear();
+    m_thumbnailsLoading.clear();
+    ++m_thumbnailGeneration;
+    for (FilmCard* card : m_view->cards()) {
+        card->setThumbnail(QImage());
+        card->setRecentBorderVisible(false);
+    }
+    parkHiddenWindow();
+    relieveMemory();
+    relieveMallocPressure();
+}
+
+void FilmShelfController::focusCard(const QUuid& id)
+{
+    if (selectedID == id) {
+        return;
+    }
+    selectedID = id;
+    for (FilmCard* card : m_view->cards()) {
+        const bool selected = card->record().id == id;
+        if (card->selected != selected) {
+            card->selected = selected;
+            card->update();
+        }
+    }
+}
+
+void FilmShelfController::setCardInteraction(const QUuid& id, bool active)
+{
+    if (active) {
+        interactions.insert(id);
+    } else {
+        interactions.remove(id);
+    }
+}
+
+std::optional<QRectF> FilmShelfController::cardScreenFrame(const QUuid& id)
+{
+    const QList<FilmCard*>& cards = m_view->cards();
+    const auto found = std::find_if(cards.cbegin(), cards.cend(), [&id](const FilmCard* c) { return c->record().id == id; });
+    if (found == cards.cend()) {
+        return std::nullopt;
+    }
+    const FilmCard* card = *found;
+    if (m_window->isVisible()) {
+        const QRectF global(card->mapToGlobal(QPointF(0, 0)), QSizeF(card->size()));
+        return platform::GlobalCoordinates::current().rectFromQt(global);
+    }
+    const auto panel = removalFrame ? removalFrame : shelfFrame();
+    if (!panel) {
+        return std::nullopt;
+    }
+    const int n = int(cards.size());
+    const double w = estimatedCardWidth(panel->width(), n);
+    const double h = card->thumbnailFitSize(w, kCardBoxHeight).imageSize.height();
+    return estimatedCardScreenFrame(*panel, int(found - cards.cbegin()), n, h);
+}
+
+void FilmShelfController::endRemovalCompaction()
+{
+    if (!m_view->compacting) {
+        return;
+    }
+    m_view->compacting = false;
+    for (FilmCard* card : m_view->cards()) {
+        card->suppressHover = m_view->acceptingDrop;
+        if (card->suppressHover) {
+            card->setHot(false, false);
+            card->isPressedDown = false;
+            card->setGeometry(card->restingFrame.toAlignedRect());
+        }
+    }
+}
+
+void FilmShelfController::clearSelection()
+{
+    selectMode = false;
+    comparisonSelection.clear();
+    for (FilmCard* card : m_view->cards()) {
+        card->comparisonIndex.reset();
+        card->comparisonCount = 0;
+        card->comparisonTitle = localized(QStringLiteral("选择图片"));
+    }
+    m_view->updateSelectionStatus(false, 0, lastMultiAction());
+}
+
+} // namespace vq::shelf

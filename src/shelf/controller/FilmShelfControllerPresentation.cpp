@@ -1,0 +1,340 @@
+// Reveal and collapse, the panel's frame, the status line and suspension.
+#include "shelf/controller/FilmShelfController.h"
+
+#include "foundation/MemoryRelief.h"
+#include "foundation/NotchGeometry.h"
+#include "foundation/ScreenLookup.h"
+#include "platform/GlobalCoordinates.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "shelf/controller/ShelfFrame.h"
+#include "shelf/store/FilmStore.h"
+#include "shelf/store/ReferenceDate.h"
+#include "shelf/views/FilmCard.h"
+#include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfActionButton.h"
+#include "shelf/views/ShelfWindow.h"
+#include "skin/AlphaFade.h"
+#include "skin/Motion.h"
+
+namespace vq::shelf {
+namespace {
+
+constexpr double kFadeDuration = 0.12;
+
+QRect qtRect(const QRectF& yUp)
+{
+    return platform::GlobalCoordinates::current().rectToQt(yUp).toAlignedRect();
+}
+
+} // namespace
+
+platform::ScreenRef FilmShelfController::targetScreen()
+{
+    if (m_targetDisplayID) {
+        if (auto screen = screenForDisplayID(*m_targetDisplayID)) {
+            return screen;
+        }
+    }
+    return resolveScreen(m_targetScreen);
+}
+
+void FilmShelfController::setTargetScreen(const platform::ScreenRef& screen)
+{
+    if (screen) {
+        const quint32 id = screenDisplayID(screen);
+        if (m_targetDisplayID != id) {
+            frozenDropFrame.reset();
+        }
+        m_targetScreen = screen;
+        m_targetDisplayID = id;
+        return;
+    }
+    if (m_targetDisplayID) {
+        frozenDropFrame.reset();
+    }
+    m_targetScreen.reset();
+    m_targetDisplayID.reset();
+}
+
+bool FilmShelfController::shouldReportEmptyReveal() const
+{
+    return onEmptyShelfReveal && m_store->records().isEmpty() && !m_view->acceptingDrop && !removalFrame;
+}
+
+void FilmShelfController::reveal(double hold)
+{
+    if (!isActive()) {
+        return;
+    }
+    if (m_store->finalizeExpiredDiscard(referenceDateNow())) {
+        refreshUndoState();
+    }
+    const QPointF mouse = platform::service<platform::Screens>().mouseLocation();
+    if (shouldReportEmptyReveal()) {
+        platform::ScreenRef screen = screenContaining(mouse);
+        if (!screen) {
+            screen = targetScreen();
+        }
+        if (!screen) {
+            return;
+        }
+        setTargetScreen(screen);
+        revealState = ShelfRevealState::collapsed(false);
+        applyPresentation(false);
+        if (onEmptyShelfReveal) {
+            onEmptyShelfReveal(screen, m_store->canUndoDiscard());
+        }
+        return;
+    }
+    if (auto screen = screenContaining(mouse)) {
+        setTargetScreen(screen);
+    }
+    revealState.revealed = true;
+    revealState.enterSince.reset();
+    revealState.leaveSince.reset();
+    revealState.awaitingPointerExit = false;
+    revealState.holdUntil = std::max(revealState.holdUntil, now() + hold);
+    applyPresentation(true);
+}
+
+std::optional<QRectF> FilmShelfController::shelfFrame()
+{
+    const auto screen = targetScreen();
+    if (!screen) {
+        return std::nullopt;
+    }
+    const ShelfPlacement placement = computeShelfPlacement(notchGeometry(screen), *m_view, int(m_store->records().size()));
+    m_window->panelLevel = placement.level;
+    return placement.frame;
+}
+
+int FilmShelfController::panelLevel() const
+{
+    return m_window->panelLevel;
+}
+
+void FilmShelfController::applyPresentation(bool animated)
+{
+    if (!isActive()) {
+        scheduleIdleThumbnailPurge();
+        m_view->releaseHandCursor();
+        m_window->clearShelfCursor();
+        m_view->setRecentCaptureHighlight(false);
+        m_window->hide();
+        parkHiddenWindow();
+        reportExpandedIfChanged();
+        return;
+    }
+    const int generation = ++m_animationGeneration;
+    const bool fade = animated && !m_view->acceptingDrop && !reducedMotion();
+    if (!m_view->acceptingDrop) {
+        frozenDropFrame.reset();
+    }
+    auto& clock = platform::service<platform::Clock>();
+    cancelTask(m_fadeWork);
+    if (revealState.revealed) {
+        cancelTask(m_idleThumbnailPurgeWork);
+        for (FilmCard* card : m_view->cards()) {
+            if (card->thumbnail().isNull()) {
+                card->setThumbnail(cachedThumbnailOrLoad(card->record()));
+            }
+        }
+        // Without the pointer tick nothing else gives the panel the mouse back.
+        m_window->setIgnoresMouseEvents(false);
+        const bool wasVisible = m_window->isVisible();
+        const bool countedCollapsed = !wasVisible || m_view->collapsed();
+        std::optional<QRectF> frame;
+        if (m_view->acceptingDrop) {
+            frame = frozenDropFrame ? frozenDropFrame : (removalFrame ? removalFrame : shelfFrame());
+            frozenDropFrame = frame;
+        } else {
+            frame = removalFrame ? removalFrame : shelfFrame();
+        }
+        if (!frame) {
+            m_window->hide();
+            return;
+        }
+        const QRect geometry = qtRect(*frame);
+        if (m_window->geometry() != geometry) {
+            m_window->setGeometry(geometry);
+        }
+        m_view->setCollapsed(false);
+        m_view->layoutShelf();
+        if (!wasVisible) {
+            m_window->setWindowOpacity(fade ? 0.0 : 1.0);
+            m_window->show();
+            m_window->raise();
+        }
+        m_view->setRecentCaptureHighlight(m_window->isVisible());
+        reportExpandedIfChanged();
+        if (countedCollapsed && m_store->records().isEmpty() && m_store->canUndoDiscard()) {
+            refreshUndoState();
+            playUndoRipple(true);
+        }
+        if (fade) {
+            animateAlpha(m_window.get(), kFadeDuration, 1.0);
+        } else {
+            m_window->setWindowOpacity(1.0);
+        }
+        return;
+    }
+    scheduleIdleThumbnailPurge();
+    endRemovalCompaction();
+    removalFrame.reset();
+    m_view->removalSlots.reset();
+    m_view->setNeedsLayout();
+    m_view->releaseHandCursor();
+    m_window->clearShelfCursor();
+    m_view->setRecentCaptureHighlight(false);
+    m_window->setIgnoresMouseEvents(true);
+    reportExpandedIfChanged();
+    if (fade && m_window->isVisible()) {
+        animateAlpha(m_window.get(), kFadeDuration, 0.0);
+        const QPointer<FilmShelfController> self(this);
+        m_fadeWork = clock.after(kFadeDuration, [self, generation] {
+            if (!self) {
+                return;
+            }
+            self->m_fadeWork = 0;
+            // A later presentation voids this fade.
+            if (generation == self->m_animationGeneration && !self->revealState.revealed) {
+                self->runHideSteps();
+            }
+        });
+        return;
+    }
+    runHideSteps();
+}
+
+void FilmShelfController::runHideSteps()
+{
+    m_window->hide();
+    m_view->setCollapsed(true);
+    m_window->setWindowOpacity(1.0);
+    parkHiddenWindow();
+    scheduleMemoryRelief(1.5);
+}
+
+void FilmShelfController::parkHiddenWindow()
+{
+    if ((isActive() && revealState.revealed) || m_window->isVisible()) {
+        return;
+    }
+    if (m_window->size() != QSize(1, 1)) {
+        m_window->resize(1, 1);
+    }
+}
+
+void FilmShelfController::reportExpandedIfChanged()
+{
+    const bool expanded = isActive() && revealState.revealed;
+    if (expanded == m_lastReportedExpanded) {
+        return;
+    }
+    m_lastReportedExpanded = expanded;
+    if (onExpandedChanged) {
+        onExpandedChanged(expanded);
+    }
+}
+
+void FilmShelfController::showStatus(const QString& text, double seconds)
+{
+    cancelTask(m_statusWork);
+    m_view->setStatus(text, false, nullptr);
+    const QPointer<FilmShelfController> self(this);
+    m_statusWork = platform::service<platform::Clock>().after(seconds, [self] {
+        if (!self) {
+            return;
+        }
+        self->m_statusWork = 0;
+        self->m_view->setStatus(QString(), false, nullptr);
+        self->refreshUndoState();
+    });
+}
+
+void FilmShelfController::refreshUndoState()
+{
+    m_view->setUndoAvailable(m_store->canUndoDiscard(), m_store->discardUndoExpiresAt());
+}
+
+void FilmShelfController::playUndoRipple(bool force)
+{
+    if (!m_store->canUndoDiscard() || !revealState.revealed || isPaused() || suspended) {
+        return;
+    }
+    const double t = now();
+    if (!force && t - m_lastUndoRippleAt < 0.6) {
+        return;
+    }
+    m_lastUndoRippleAt = t;
+    m_view->layoutShelf();
+    if (!reducedMotion()) {
+        m_view->manageButton()->manageEchoActive = true;
+        if (m_view->manageButton()->onTriggerManageEcho) {
+            m_view->manageButton()->onTriggerManageEcho();
+        }
+    }
+}
+
+void FilmShelfController::suspend()
+{
+    if (auto screen = targetScreen(); screen && onExternalDragBeckon) {
+        onExternalDragBeckon(false, screen);
+    }
+    endRemovalCompaction();
+    removalFrame.reset();
+    m_view->removalSlots.reset();
+    m_view->setNeedsLayout();
+    m_view->setCapturePickerOpen(false);
+    m_view->dismissActionHint();
+    m_view->endDropTargeting();
+    frozenDropFrame.reset();
+    suspended = true;
+    interactions.clear();
+    for (FilmCard* card : m_view->cards()) {
+        if (card->hot()) {
+            card->setHot(false, false);
+        }
+    }
+    m_view->releaseHandCursor();
+    m_window->clearShelfCursor();
+    m_view->setRecentCaptureHighlight(false);
+    m_window->hide();
+    parkHiddenWindow();
+    reportExpandedIfChanged();
+    schedulePointerTick(0, true);
+}
+
+void FilmShelfController::orderFrontIfRevealed()
+{
+    if (!isActive()) {
+        return;
+    }
+    applyPresentation(false);
+    if (revealState.revealed) {
+        m_window->raise();
+        m_window->refreshCursorRects();
+    }
+}
+
+void FilmShelfController::handleScreensChanged()
+{
+    endRemovalCompaction();
+    removalFrame.reset();
+    m_view->removalSlots.reset();
+    m_view->setNeedsLayout();
+    m_view->endDropTargeting();
+    frozenDropFrame.reset();
+    if (m_targetDisplayID) {
+        if (auto screen = screenForDisplayID(*m_targetDisplayID)) {
+            m_targetScreen = screen;
+        } else {
+            m_targetScreen.reset();
+            m_targetDisplayID.reset();
+        }
+    }
+    applyPresentation(false);
+}
+
+} // namespace vq::shelf

@@ -1,0 +1,461 @@
+#include "shelf/views/FilmShelfView.h"
+
+#include "foundation/Localized.h"
+#include "platform/Clock.h"
+#include "platform/Services.h"
+#include "shelf/views/FilmCard.h"
+#include "shelf/views/ShelfActionButton.h"
+#include "shelf/views/ShelfCordView.h"
+#include "shelf/views/ShelfHandle.h"
+#include "shelf/views/ShelfPlaceholder.h"
+#include "shelf/views/ShelfStatusView.h"
+#include "shelf/views/ShelfUsageHint.h"
+#include "skin/HUDLabel.h"
+#include "skin/Palette.h"
+
+#include <QPainter>
+
+namespace vq::shelf {
+namespace {
+
+double uptimeNow()
+{
+    return platform::service<platform::Clock>().uptime();
+}
+
+} // namespace
+
+FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
+{
+    m_cord = new ShelfCordView(this);
+    m_handle = new ShelfHandle(this);
+    const auto weak = QPointer<FilmShelfView>(this);
+    const auto dismissThen = [weak](std::function<void()> FilmShelfView::*callback) {
+        return [weak, callback] {
+            if (weak) {
+                weak->buttonClicked(weak->*callback);
+            }
+        };
+    };
+    m_handle->invoke = [weak] {
+        if (!weak) {
+            return;
+        }
+        const bool wasCollapsed = weak->m_collapsed;
+        if (weak->onCollapse) {
+            weak->onCollapse();
+        }
+        if (weak && !wasCollapsed && weak->onHandleCollapse) {
+            weak->onHandleCollapse();
+        }
+    };
+    m_handle->onHide = dismissThen(&FilmShelfView::onHide);
+    m_handle->onCompare = dismissThen(&FilmShelfView::onCompare);
+    m_handle->onStitchVertical = dismissThen(&FilmShelfView::onStitchVertical);
+    m_handle->onStitchHorizontal = dismissThen(&FilmShelfView::onStitchHorizontal);
+    m_handle->onAirDrop = dismissThen(&FilmShelfView::onAirDrop);
+    m_handle->onClearComparison = dismissThen(&FilmShelfView::onClearComparison);
+    m_handle->onContextMenu = [weak](QPointF point) {
+        if (weak && weak->onHandleMenu) {
+            weak->onHandleMenu(point);
+        }
+    };
+
+    m_manage = new ShelfActionButton(QStringLiteral("ellipsis"), localized(QStringLiteral("保存与丢弃")),
+                                     localized(QStringLiteral("全部保存、全部丢弃或撤销丢弃")), this);
+    m_manage->invoke = dismissThen(&FilmShelfView::onManage);
+    m_manage->onTriggerManageEcho = [weak] {
+        if (weak) {
+            weak->triggerManageEcho();
+        }
+    };
+    m_manage->onClearManageEcho = [weak] {
+        if (weak) {
+            weak->clearManageEcho();
+        }
+    };
+    m_pasteImage = new ShelfActionButton(QStringLiteral("plus"), localized(QStringLiteral("挂入剪贴板图片")), QString(), this);
+    m_pasteImage->setObjectName(QStringLiteral("pirk-shelf-paste-image"));
+    m_pasteImage->invoke = dismissThen(&FilmShelfView::onPasteImage);
+    m_longShot = new ShelfActionButton(QStringLiteral("viewfinder"), localized(QStringLiteral("框选截图")),
+                                       localized(QStringLiteral("框选截图 · 长按切换功能")), this);
+    m_longShot->allowsRightClickForLongPress = false;
+    m_longShot->setObjectName(QStringLiteral("pirk-shelf-long-shot"));
+    m_longShot->invoke = [weak] {
+        if (!weak) {
+            return;
+        }
+        weak->dismissActionHint();
+        if (weak->capturePickerOpen) {
+            weak->setCapturePickerOpen(false);
+        } else if (weak->onLongShot) {
+            weak->onLongShot();
+        }
+    };
+    m_longShot->onLongPress = [weak] {
+        if (!weak) {
+            return;
+        }
+        weak->dismissActionHint();
+        if (weak->onOpenCaptureModePicker) {
+            weak->onOpenCaptureModePicker();
+        } else if (weak->onToggleCaptureMode) {
+            weak->onToggleCaptureMode();
+        }
+    };
+    const QString scrollTitle = localized(QStringLiteral("滚动长截图"));
+    const QString recordTitle = localized(QStringLiteral("选区录屏"));
+    m_captureOptionButtons[0] = new ShelfActionButton(QStringLiteral("scroll"), scrollTitle, scrollTitle, this);
+    m_captureOptionButtons[1] = new ShelfActionButton(QStringLiteral("record.circle"), recordTitle, recordTitle, this);
+    for (int i = 0; i < 2; ++i) {
+        m_captureOptionButtons[i]->allowsRightClickForLongPress = false;
+        m_captureOptionButtons[i]->pickerOptionStyle = true;
+        m_captureOptionButtons[i]->setObjectName(QStringLiteral("pirk-shelf-capture-option-%1").arg(i));
+        m_captureOptionButtons[i]->hide();
+    }
+    m_hint = new ShelfStatusView(this);
+    m_empty = new ShelfPlaceholder(this);
+    m_usageHint = new ShelfUsageHint(this);
+    m_usageHint->resize(int(ShelfUsageHint::preferredWidth(1e9)), 22);
+    m_actionHint = new HUDLabel(this);
+    m_actionHint->setDark(false);
+    m_actionHint->hide();
+    updateSelectionStatus(false, 0, ShelfMultiAction::stitchVertical);
+    setCollapsed(true);
+}
+
+FilmShelfView::~FilmShelfView() = default;
+
+FilmCard* FilmShelfView::recentCapture() const
+{
+    return m_recentCapture.data();
+}
+
+void FilmShelfView::buttonClicked(const std::function<void()>& callback)
+{
+    dismissActionHint();
+    if (callback) {
+        const auto run = callback;
+        run();
+    }
+}
+
+void FilmShelfView::dismissActionHint()
+{
+    m_actionHint->hide();
+    for (ShelfActionButton* button : {m_longShot, m_manage, m_pasteImage, m_captureOptionButtons[0],
+                                      m_captureOptionButtons[1]}) {
+        if (button->hot) {
+            button->hot = false;
+            button->update();
+        }
+    }
+}
+
+void FilmShelfView::triggerManageEcho()
+{
+    if (m_collapsed) {
+        return;
+    }
+    const double now = uptimeNow();
+    m_manageEchoStart = now;
+    if (!m_manageUndoStartedAt) {
+        m_manageUndoStartedAt = now;
+    }
+    m_manage->manageEchoActive = true;
+}
+
+void FilmShelfView::clearManageEcho()
+{
+    m_manageEchoStart.reset();
+    m_manage->manageEchoActive = false;
+    m_manage->setFxScale(1.0);
+}
+
+void FilmShelfView::setCapturePickerOpen(bool open)
+{
+    capturePickerOpen = open;
+    const bool shown = !m_collapsed;
+    m_captureOptionButtons[0]->setVisible(shown && open);
+    m_captureOptionButtons[1]->setVisible(shown && open);
+    m_pasteImage->setVisible(shown && !open);
+    m_manage->setVisible(shown && !open);
+}
+
+void FilmShelfView::applyCaptureMode(ShelfCaptureMode mode)
+{
+    captureMode = mode;
+    switch (mode) {
+    case ShelfCaptureMode::region:
+        m_longShot->setSymbol(QStringLiteral("viewfinder"));
+        break;
+    case ShelfCaptureMode::longShot:
+        m_longShot->setSymbol(QStringLiteral("scroll"));
+        break;
+    case ShelfCaptureMode::record:
+        m_longShot->setSymbol(QStringLiteral("record.circle"));
+        break;
+    }
+}
+
+void FilmShelfView::setCollapsed(bool collapsed)
+{
+    if (collapsed) {
+        setCapturePickerOpen(false);
+        dismissActionHint();
+        if (m_hint->hot) {
+            m_hint->hot = false;
+            m_hint->update();
+        }
+        m_manage->manageEchoActive = false;
+        m_manage->setFxScale(1.0);
+        if (m_manage->onClearManageEcho) {
+            m_manage->onClearManageEcho();
+        }
+        m_cord->pluckStop();
+        m_cord->stopSnaps();
+        m_cord->unclippedIndices.clear();
+        m_pasteImage->resetPlusEffects();
+        for (FilmCard* card : std::as_const(m_cards)) {
+            card->jiggleAngle = 0;
+            card->jiggleBobY = 0;
+            card->applyHangTransform();
+        }
+    }
+    m_collapsed = collapsed;
+    m_cord->setVisible(!collapsed);
+    m_handle->configure(int(m_cards.size()), !collapsed, m_comparisonCount, m_selectMode, m_preferredMultiAction);
+    if (collapsed && m_recentCapture) {
+        m_recentCapture->setRecentBorderVisible(false);
+    }
+    for (FilmCard* card : std::as_const(m_cards)) {
+        if (collapsed) {
+            if (card->hot()) {
+                card->setHot(false, false);
+            }
+            card->hide();
+        } else {
+            card->show();
+        }
+    }
+    m_longShot->setVisible(!collapsed);
+    setCapturePickerOpen(capturePickerOpen);
+    m_empty->hide();
+    m_hint->setVisible(!collapsed && !acceptingDrop && !m_hint->stringValue.isEmpty());
+    updateUsageHintVisibility();
+    setNeedsLayout();
+    update();
+}
+
+void FilmShelfView::setDarkAppearance(bool dark)
+{
+    m_darkAppearance = dark;
+    m_cord->dark = dark;
+    m_handle->dark = dark;
+    m_hint->dark = dark;
+    m_empty->dark = dark;
+    m_usageHint->dark = dark;
+    m_usageHint->applyAppearance();
+    m_actionHint->setDark(dark);
+    for (ShelfActionButton* button : {m_longShot, m_manage, m_pasteImage, m_captureOptionButtons[0],
+                                      m_captureOptionButtons[1]}) {
+        button->dark = dark;
+        button->update();
+    }
+    for (FilmCard* card : std::as_const(m_cards)) {
+        card->dark = dark;
+        card->removeButton()->dark = dark;
+        card->update();
+    }
+    update();
+}
+
+void FilmShelfView::setFusedHeader(double gapWidth, double pillHeight, double headerOffset)
+{
+    const bool fused = headerOffset > 0 && gapWidth > 0;
+    if (!fused) {
+        gapWidth = 0;
+    }
+    pillHeight = gapWidth > 0 ? pillHeight : 24;
+    headerOffset = gapWidth > 0 ? headerOffset : 0;
+    if (m_handle->state().fusedIslandGapWidth == gapWidth && m_fusedHeaderOffset == headerOffset
+        && m_fusedIslandPillHeight == pillHeight) {
+        return;
+    }
+    m_handle->setFusedIslandGapWidth(gapWidth);
+    m_fusedHeaderOffset = headerOffset;
+    m_fusedIslandPillHeight = pillHeight;
+    m_cord->topOffset = headerOffset;
+    setNeedsLayout();
+}
+
+void FilmShelfView::setCards(const QList<FilmCard*>& cards)
+{
+    if (m_recentCapture) {
+        m_recentCapture->setRecentBorderVisible(false);
+    }
+    m_cord->pluckStop();
+    m_cord->unclippedIndices.clear();
+    for (FilmCard* old : std::as_const(m_cards)) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_cards = cards;
+    m_recentCapture = findRecentCapture();
+    const auto weak = QPointer<FilmShelfView>(this);
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+        FilmCard* card = m_cards[i];
+        card->setParent(this);
+        card->dark = m_darkAppearance;
+        card->removeButton()->dark = m_darkAppearance;
+        card->onDragStateChanged = [weak, i](const FilmRecord&, bool dragging, double) {
+            if (!weak) {
+                return;
+            }
+            if (dragging) {
+                weak->m_cord->unclippedIndices.insert(int(i));
+            } else {
+                weak->m_cord->unclippedIndices.remove(int(i));
+            }
+            weak->m_cord->update();
+        };
+        card->suppressHover = acceptingDrop || compacting;
+        if (card->suppressHover) {
+            card->setHot(false, false);
+            card->isPressedDown = false;
+            if (!card->restingFrame.isEmpty()) {
+                card->setGeometry(card->restingFrame.toAlignedRect());
+            }
+        }
+        card->setVisible(!m_collapsed);
+        // Later cards above earlier ones, all below the handle.
+        card->stackUnder(m_handle);
+    }
+    setCollapsed(m_collapsed);
+}
+
+FilmCard* FilmShelfView::findRecentCapture() const
+{
+    FilmCard* recent = nullptr;
+    for (FilmCard* card : m_cards) {
+        if (card->record().isVideo() || card->thumbnail().isNull()) {
+            continue;
+        }
+        // On equal dates the later card wins.
+        if (!recent || card->record().created >= recent->record().created) {
+            recent = card;
+        }
+    }
+    return recent;
+}
+
+void FilmShelfView::cardThumbnailsChanged()
+{
+    if (m_recentCapture) {
+        m_recentCapture->setRecentBorderVisible(false);
+    }
+    m_recentCapture = findRecentCapture();
+    setRecentCaptureHighlight(window() && window()->isVisible() && !m_collapsed);
+    setNeedsLayout();
+}
+
+void FilmShelfView::setStatus(const QString& text, bool showsEllipsisBadge, std::function<void()> onUndo)
+{
+    m_hint->showsEllipsisBadge = showsEllipsisBadge;
+    m_hint->onUndo = std::move(onUndo);
+    m_hint->hot = false;
+    m_hint->stringValue = text;
+    m_hint->updateAccessibility();
+    m_hint->update();
+    m_hint->setVisible(!m_collapsed && !acceptingDrop && !text.isEmpty());
+    updateUsageHintVisibility();
+    layoutStatusPill();
+}
+
+void FilmShelfView::updateSelectionStatus(bool selectMode, int comparisonCount, ShelfMultiAction action)
+{
+    m_selectMode = selectMode;
+    m_comparisonCount = comparisonCount;
+    m_preferredMultiAction = action;
+    m_compareTitle = comparisonCount < 2 ? localized(QStringLiteral("已选 {0} 张"), {comparisonCount})
+                                         : localized(QStringLiteral("开始对比 · {0} 张"), {comparisonCount});
+    m_compareEnabled = comparisonCount >= 2 && comparisonCount <= 4;
+    for (FilmCard* card : std::as_const(m_cards)) {
+        card->setSelectMode(selectMode);
+    }
+    m_handle->configure(int(m_cards.size()), !m_collapsed, comparisonCount, selectMode, action);
+    setRecentCaptureHighlight(window() && window()->isVisible() && !m_collapsed);
+    updateUsageHintVisibility();
+    setNeedsLayout();
+}
+
+void FilmShelfView::setUndoAvailable(bool available, std::optional<double> expires)
+{
+    m_undoDiscardExpires = available ? expires : std::nullopt;
+    if (m_manage->highlightUndo != available) {
+        m_manage->highlightUndo = available;
+        m_manage->update();
+    }
+    if (available) {
+        if (!m_manageUndoStartedAt) {
+            m_manageUndoStartedAt = uptimeNow();
+        }
+        m_manage->customHelp = localized(QStringLiteral("撤销上次丢弃（30秒内有效）· 也可全部保存或丢弃"));
+    } else {
+        m_manageUndoStartedAt.reset();
+        m_manageEchoStart.reset();
+        m_manage->manageEchoActive = false;
+        m_manage->setFxScale(1.0);
+        clearManageEcho();
+        m_hint->removeEchoLayers();
+        m_manage->update();
+        m_manage->customHelp.reset();
+    }
+    m_manage->applyHelp();
+}
+
+void FilmShelfView::setRecentCaptureHighlight(bool show)
+{
+    if (m_recentCapture) {
+        m_recentCapture->setRecentBorderVisible(show && !m_collapsed && !m_selectMode && m_comparisonCount == 0);
+    }
+}
+
+void FilmShelfView::updateUsageHintVisibility()
+{
+    m_usageHint->setVisible(!m_collapsed && !acceptingDrop && !m_selectMode && !m_cards.isEmpty()
+                            && m_hint->stringValue.isEmpty());
+}
+
+void FilmShelfView::setNeedsLayout()
+{
+    if (m_layoutPending) {
+        return;
+    }
+    m_layoutPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_layoutPending) {
+                layoutShelf();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void FilmShelfView::resizeEvent(QResizeEvent* event)
+{
+    FlippedView::resizeEvent(event);
+    layoutShelf();
+}
+
+void FilmShelfView::paintEvent(QPaintEvent*)
+{
+    // A plain opaque panel until the shelf's own look is drawn.
+    QPainter painter(this);
+    painter.fillRect(rect(), m_darkAppearance ? paletteSlate() : paletteMist());
+    painter.setPen(m_darkAppearance ? QColor(255, 255, 255, 40) : QColor(55, 66, 82, 50));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+} // namespace vq::shelf

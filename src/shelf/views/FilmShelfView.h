@@ -1,0 +1,162 @@
+#pragma once
+
+#include "shelf/views/ShelfMultiAction.h"
+#include "skin/FlippedView.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QRectF>
+#include <QUuid>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace vq {
+class HUDLabel;
+}
+
+namespace vq::shelf {
+
+class FilmCard;
+class ShelfActionButton;
+class ShelfCordView;
+class ShelfHandle;
+class ShelfPlaceholder;
+class ShelfStatusView;
+class ShelfUsageHint;
+
+// The content of the shelf panel: the cord, the handle, the round buttons, the status pill, the
+// usage hint and the cards. It keeps the shelf's visible state, lays everything out and reports
+// every user action through its callbacks; it never touches the store.
+class FilmShelfView : public FlippedView {
+    Q_OBJECT
+public:
+    explicit FilmShelfView(QWidget* parent = nullptr);
+    ~FilmShelfView() override;
+
+    // Children.
+    ShelfCordView* cord() const { return m_cord; }
+    ShelfHandle* handle() const { return m_handle; }
+    ShelfStatusView* statusPill() const { return m_hint; }
+    ShelfUsageHint* usageHint() const { return m_usageHint; }
+    ShelfPlaceholder* placeholder() const { return m_empty; }
+    ShelfActionButton* manageButton() const { return m_manage; }
+    ShelfActionButton* pasteButton() const { return m_pasteImage; }
+    ShelfActionButton* captureButton() const { return m_longShot; }
+    const std::array<ShelfActionButton*, 2>& captureOptionButtons() const { return m_captureOptionButtons; }
+    const QList<FilmCard*>& cards() const { return m_cards; }
+    FilmCard* recentCapture() const;
+
+    // State.
+    bool collapsed() const { return m_collapsed; }
+    bool selectMode() const { return m_selectMode; }
+    int comparisonCount() const { return m_comparisonCount; }
+    ShelfMultiAction preferredMultiAction() const { return m_preferredMultiAction; }
+    bool darkAppearance() const { return m_darkAppearance; }
+    double fusedHeaderOffset() const { return m_fusedHeaderOffset; }
+    double fusedIslandPillHeight() const { return m_fusedIslandPillHeight; }
+    std::optional<double> undoDiscardExpires() const { return m_undoDiscardExpires; }
+    QString compareTitle() const { return m_compareTitle; }
+    bool compareEnabled() const { return m_compareEnabled; }
+
+    bool acceptingDrop = false;
+    bool dropTargeted = false;
+    bool compacting = false;
+    bool capturePickerOpen = false;
+    ShelfCaptureMode captureMode = ShelfCaptureMode::region;
+    bool suppressHandleActionHint = false;
+    std::optional<QHash<QUuid, QRectF>> removalSlots;
+
+    // Callbacks to the controller.
+    std::function<void()> onCollapse;
+    std::function<void()> onHandleCollapse;
+    std::function<void()> onHide;
+    std::function<void()> onManage;
+    std::function<void()> onCompare;
+    std::function<void()> onClearComparison;
+    std::function<void()> onStitchVertical;
+    std::function<void()> onStitchHorizontal;
+    std::function<void()> onAirDrop;
+    std::function<void(QPointF)> onHandleMenu;
+    std::function<void()> onPasteImage;
+    std::function<void()> onLongShot;
+    std::function<void()> onToggleCaptureMode;
+    std::function<void()> onOpenCaptureModePicker;
+    std::function<void(ShelfCaptureMode)> onSelectCaptureMode;
+    std::function<void(const QString&)> onDropError;
+    std::function<void()> onUndoExpired;
+
+    // Composition and state.
+    void setCollapsed(bool collapsed);
+    void setDarkAppearance(bool dark);
+    void setFusedHeader(double gapWidth, double pillHeight, double headerOffset);
+    void dismissActionHint();
+    void triggerManageEcho();
+    void clearManageEcho();
+    void releaseHandCursor() {}
+    void endDropTargeting() {}
+    void setCapturePickerOpen(bool open);
+    void applyCaptureMode(ShelfCaptureMode mode);
+
+    // Cards, status and selection.
+    void setCards(const QList<FilmCard*>& cards);
+    void setStatus(const QString& text, bool showsEllipsisBadge, std::function<void()> onUndo);
+    void updateSelectionStatus(bool selectMode, int comparisonCount, ShelfMultiAction action);
+    void setUndoAvailable(bool available, std::optional<double> expires);
+    void setRecentCaptureHighlight(bool show);
+    void updateUsageHintVisibility();
+    // Cards received their pictures: the latest capture and the row may change.
+    void cardThumbnailsChanged();
+
+    // Layout.
+    QList<QRectF> cardRestingFrames(double width) const;
+    double preferredWidth() const;
+    double preferredHeight(double width) const;
+    std::optional<QRectF> incomingSlotRect(double width) const;
+    void layoutStatusPill();
+    void beginRemovalSlots();
+    // The whole layout pass, run on every resize and whenever the state asks for it.
+    void layoutShelf();
+    void setNeedsLayout();
+    // The card width a card asks for: 82 to 176 pt.
+    static double cardWidth(const FilmCard& card);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buttonClicked(const std::function<void()>& callback);
+    FilmCard* findRecentCapture() const;
+
+    ShelfCordView* m_cord = nullptr;
+    ShelfHandle* m_handle = nullptr;
+    ShelfActionButton* m_manage = nullptr;
+    ShelfActionButton* m_pasteImage = nullptr;
+    ShelfActionButton* m_longShot = nullptr;
+    std::array<ShelfActionButton*, 2> m_captureOptionButtons{};
+    ShelfStatusView* m_hint = nullptr;
+    ShelfPlaceholder* m_empty = nullptr;
+    ShelfUsageHint* m_usageHint = nullptr;
+    HUDLabel* m_actionHint = nullptr;
+    QList<FilmCard*> m_cards;
+    QPointer<FilmCard> m_recentCapture;
+
+    bool m_collapsed = true;
+    bool m_selectMode = false;
+    int m_comparisonCount = 0;
+    ShelfMultiAction m_preferredMultiAction = ShelfMultiAction::stitchVertical;
+    bool m_darkAppearance = false;
+    double m_fusedHeaderOffset = 0;
+    double m_fusedIslandPillHeight = 24;
+    std::optional<double> m_undoDiscardExpires;
+    std::optional<double> m_manageUndoStartedAt;
+    std::optional<double> m_manageEchoStart;
+    QString m_compareTitle;
+    bool m_compareEnabled = false;
+    bool m_layoutPending = false;
+};
+
+} // namespace vq::shelf

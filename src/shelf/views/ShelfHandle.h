@@ -1,0 +1,55 @@
+#pragma once
+
+#include "shelf/views/HandleModel.h"
+
+#include <QAbstractButton>
+
+#include <functional>
+
+namespace vq::shelf {
+
+// The pill at the top of the shelf: collapsed it shows the film count, expanded a click
+// collapses the shelf, and in select mode it is the multi-selection bar. Geometry, texts and
+// zones come from HandleModel; the drawing is plain for now.
+class ShelfHandle : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ShelfHandle(QWidget* parent = nullptr);
+
+    const HandleState& state() const { return m_state; }
+    bool dark = false;
+    void setFusedIslandGapWidth(double width);
+
+    void configure(int count, bool expanded, int comparisonCount, std::optional<bool> selectMode,
+                   std::optional<ShelfMultiAction> preferredMultiAction);
+    double preferredWidth(std::optional<bool> expanded, std::optional<int> count, double maxWidth) const;
+    std::optional<HandleZoneLayout> zoneLayout() const;
+    std::optional<HandleZone> zoneAt(const QPointF& point) const;
+    bool isGripAt(const QPointF& point) const;
+    bool showsEmptyLabel() const;
+    QString hintText(std::optional<QPointF> point, bool ignoringZones) const;
+    void pulseAccent() {}
+
+    std::optional<HandleZone> hoveredZone;
+    std::optional<HandleZone> pressedZone;
+
+    std::function<void()> invoke;
+    std::function<void()> onCompare;
+    std::function<void()> onStitchVertical;
+    std::function<void()> onStitchHorizontal;
+    std::function<void()> onAirDrop;
+    std::function<void()> onClearComparison;
+    std::function<void()> onHide;
+    std::function<void(QPointF)> onContextMenu;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void handleClick();
+
+    HandleState m_state;
+    QPointF m_pressPoint;
+};
+
+} // namespace vq::shelf

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "skin/FlippedView.h"
+
+namespace vq::shelf {
+
+// The empty-shelf pill "截图会挂在这里". The view keeps its frame but never shows it (the
+// handle carries the same text).
+class ShelfPlaceholder : public FlippedView {
+    Q_OBJECT
+public:
+    explicit ShelfPlaceholder(QWidget* parent = nullptr);
+    bool dark = false;
+};
+
+} // namespace vq::shelf

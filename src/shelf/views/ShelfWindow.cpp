@@ -1,0 +1,128 @@
+#include "shelf/views/ShelfWindow.h"
+
+#include "foundation/Localized.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace vq::shelf {
+
+ShelfWindow::ShelfWindow(QWidget* parent) : FloatingWindow(parent)
+{
+    setWindowTitle(localized(QStringLiteral("Vorquell · 顶部展示架")));
+    setNonActivating(true);
+    setMouseTracking(true);
+    resize(208, 24);
+    onKey = [this](QKeyEvent* event) { return handleKey(event); };
+    onKeyEquivalent = [this](QKeyEvent* event) { return handleKeyEquivalent(event); };
+}
+
+void ShelfWindow::setContentView(QWidget* view)
+{
+    m_content = view;
+    view->setParent(this);
+    view->setGeometry(rect());
+    view->setMouseTracking(true);
+}
+
+void ShelfWindow::setIgnoresMouseEvents(bool ignores)
+{
+    if (ignores == m_ignoresMouse) {
+        return;
+    }
+    m_ignoresMouse = ignores;
+    // Only the content: toggling the window's input flag re-creates the X window, and Qt does
+    // not give a window its input region back once it was taken away.
+    if (m_content) {
+        m_content->setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
+    }
+}
+
+bool ShelfWindow::handleKey(QKeyEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || event->key() != Qt::Key_Escape) {
+        return false;
+    }
+    // Escape is consumed even when nobody listens.
+    if (onEscape) {
+        onEscape();
+    }
+    return true;
+}
+
+bool ShelfWindow::handleKeyEquivalent(QKeyEvent* event)
+{
+    // Exactly Ctrl+Q (Caps Lock does not count) does nothing here, so the shelf never quits the
+    // program; other combinations go on.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    return event->type() == QEvent::KeyPress && mods == Qt::ControlModifier && event->key() == Qt::Key_Q;
+}
+
+bool ShelfWindow::event(QEvent* event)
+{
+    const bool handled = FloatingWindow::event(event);
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (!static_cast<QMouseEvent*>(event)->buttons() && onPointerMoved) {
+            onPointerMoved(static_cast<QMouseEvent*>(event)->position());
+        }
+        break;
+    case QEvent::Enter:
+        if (onPointerMoved) {
+            onPointerMoved(static_cast<QEnterEvent*>(event)->position());
+        }
+        break;
+    case QEvent::Leave:
+        if (onPointerMoved) {
+            onPointerMoved(mapFromGlobal(QCursor::pos()).toPointF());
+        }
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void ShelfWindow::resizeEvent(QResizeEvent* event)
+{
+    FloatingWindow::resizeEvent(event);
+    if (m_content) {
+        m_content->setGeometry(rect());
+    }
+}
+
+void ShelfWindow::commitShelfCursor(const QCursor& cursor, bool needsKey)
+{
+    Q_UNUSED(needsKey);  // X11 shows a window's cursor without focus
+    const bool same = m_desiredCursor && m_desiredCursor->shape() == cursor.shape()
+                      && (cursor.shape() != Qt::BitmapCursor || m_desiredCursor->pixmap().cacheKey() == cursor.pixmap().cacheKey());
+    m_desiredCursor = cursor;
+    if (!same) {
+        ++m_cursorGeneration;
+    }
+    if (!isVisible() || m_ignoresMouse) {
+        return;
+    }
+    refreshCursorRects();
+}
+
+void ShelfWindow::clearShelfCursor()
+{
+    ++m_cursorGeneration;
+    m_desiredCursor.reset();
+    unsetCursor();
+    allowKeyWindow = false;
+}
+
+void ShelfWindow::refreshCursorRects()
+{
+    if (suppressCursorRectRefresh || !isVisible() || m_ignoresMouse) {
+        return;
+    }
+    if (m_desiredCursor) {
+        setCursor(*m_desiredCursor);
+    }
+}
+
+} // namespace vq::shelf

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "skin/FloatingWindow.h"
+
+#include <QCursor>
+#include <QPointF>
+
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+
+namespace vq::shelf {
+
+// The panel that carries the shelf: frameless, on top, shown without taking focus. It forwards
+// pointer movement and Escape to the controller, swallows Ctrl+Q so the shelf never quits the
+// program, and keeps the cursor the shelf view asks for.
+class ShelfWindow : public FloatingWindow {
+    Q_OBJECT
+public:
+    explicit ShelfWindow(QWidget* parent = nullptr);
+
+    std::function<void(QPointF)> onPointerMoved;  // window coordinates
+    std::function<void()> onEscape;
+
+    bool allowKeyWindow = false;
+    bool suppressCursorRectRefresh = false;
+    int panelLevel = 3;
+
+    // The view the panel carries; it always fills the panel.
+    void setContentView(QWidget* view);
+    QWidget* contentView() const { return m_content; }
+
+    // Whether the panel takes the mouse (a collapsed shelf lets every click through).
+    void setIgnoresMouseEvents(bool ignores);
+    bool ignoresMouseEvents() const { return m_ignoresMouse; }
+
+    // The cursor the shelf wants while the pointer is over it; a change starts a new generation.
+    void commitShelfCursor(const QCursor& cursor, bool needsKey);
+    void clearShelfCursor();
+    void refreshCursorRects();
+    const std::optional<QCursor>& desiredShelfCursor() const { return m_desiredCursor; }
+    int cursorCommitGeneration() const { return m_cursorGeneration; }
+
+    // Key handling, also reached by the window's key callbacks.
+    bool handleKey(QKeyEvent* event);
+    bool handleKeyEquivalent(QKeyEvent* event);
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* m_content = nullptr;
+    bool m_ignoresMouse = false;
+    std::optional<QCursor> m_desiredCursor;
+    int m_cursorGeneration = 0;
+};
+
+} // namespace vq::shelf

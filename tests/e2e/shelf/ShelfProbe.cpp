@@ -1,0 +1,149 @@
+// A small program around the real shelf controller for the end-to-end scripts.
+//   vq-shelf-probe prepare FOLDER N     stores N generated captures and prints "poster PATH" each
+//   vq-shelf-probe run FOLDER SHOTS     opens the store, reveals the shelf and prints
+//                                       "ready WINDOW", then "card I X Y W H" (screen pixels)
+//                                       once every thumbnail has arrived, then "thumbnails ready";
+//                                       reads commands from stdin: "save I", "screenshot PATH",
+//                                       "status", "quit".
+#include "foundation/Png.h"
+#include "foundation/SaveFolders.h"
+#include "platform/Preferences.h"
+#include "shelf/controller/FilmShelfController.h"
+#include "shelf/store/FilmStore.h"
+#include "shelf/store/ReferenceDate.h"
+#include "shelf/views/FilmCard.h"
+#include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfStatusView.h"
+#include "shelf/views/ShelfWindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace vq;
+
+namespace {
+
+void say(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QImage capture(int index)
+{
+    const QColor colours[] = {QColor(46, 196, 182), QColor(63, 100, 232), QColor(232, 92, 54), QColor(245, 188, 92)};
+    QImage image(1440, 900, QImage::Format_RGB32);
+    image.fill(colours[index % 4]);
+    QPainter painter(&image);
+    painter.fillRect(100, 100, 600, 300, Qt::white);
+    painter.setPen(Qt::black);
+    painter.setFont(QFont(QStringLiteral("sans"), 120));
+    painter.drawText(QRect(100, 100, 600, 300), Qt::AlignCenter, QString::number(index + 1));
+    return image;
+}
+
+int prepare(const QString& folder, int count)
+{
+    FilmStore store(folder);
+    for (int i = 0; i < count; ++i) {
+        const QUuid id = store.appendImage(capture(i), false, std::nullopt, referenceDateNow() + i);
+        say(QStringLiteral("poster ") + store.filePath(store.record(id)->posterFileName()));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QStringLiteral("prepare")) {
+        return prepare(args[2], args[3].toInt());
+    }
+    if (args.size() != 4 || args[1] != QStringLiteral("run")) {
+        std::fprintf(stderr, "usage: vq-shelf-probe prepare FOLDER N | run FOLDER SCREENSHOT-FOLDER\n");
+        return 2;
+    }
+    platform::MemoryPreferences preferences;
+    preferences.setValue(kScreenshotSaveFolderKey, args[3]);
+    std::unique_ptr<shelf::FilmShelfController> controller;
+    try {
+        controller = std::make_unique<shelf::FilmShelfController>(args[2], preferences);
+    } catch (const std::exception& error) {
+        say(QStringLiteral("error ") + QString::fromUtf8(error.what()));
+        return 1;
+    }
+    controller->onEdit = [](const QUuid& id, const QImage&) { say(QStringLiteral("edit ") + id.toString()); };
+    controller->reveal(3600);
+    shelf::ShelfWindow& window = controller->window();
+    say(QStringLiteral("ready %1").arg(window.winId()));
+
+    // Report the cards once every picture is in.
+    auto* poll = new QTimer(&app);
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        const auto& cards = controller->view().cards();
+        for (const shelf::FilmCard* card : cards) {
+            if (card->thumbnail().isNull()) {
+                return;
+            }
+        }
+        poll->stop();
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            const QRect r = cards[i]->geometry();
+            const QPoint global = cards[i]->mapToGlobal(QPoint(0, 0));
+            say(QStringLiteral("card %1 %2 %3 %4 %5").arg(i).arg(global.x()).arg(global.y()).arg(r.width()).arg(r.height()));
+        }
+        say(QStringLiteral("thumbnails ready"));
+    });
+    poll->start(20);
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        for (const QString& line : QString::fromUtf8(buffer, int(n)).split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList words = line.split(u' ');
+            if (words[0] == QStringLiteral("save") && words.size() == 2) {
+                const auto& cards = controller->view().cards();
+                const int index = words[1].toInt();
+                try {
+                    say(QStringLiteral("saved ") + controller->saveToDefaultFolder(cards.at(index)->record().id));
+                } catch (const std::exception& error) {
+                    say(QStringLiteral("save failed ") + QString::fromUtf8(error.what()));
+                }
+            } else if (words[0] == QStringLiteral("screenshot") && words.size() == 2) {
+                window.grab().save(words[1]);
+                say(QStringLiteral("screenshot ") + words[1]);
+            } else if (words[0] == QStringLiteral("status")) {
+                say(QStringLiteral("status ") + controller->view().statusPill()->stringValue);
+            } else if (words[0] == QStringLiteral("quit")) {
+                app.quit();
+            }
+        }
+    });
+    QTimer statusWatch;
+    QString lastStatus;
+    QObject::connect(&statusWatch, &QTimer::timeout, [&] {
+        const QString status = controller->view().statusPill()->stringValue;
+        if (status != lastStatus) {
+            lastStatus = status;
+            say(QStringLiteral("status ") + status);
+        }
+    });
+    statusWatch.start(20);
+    const int code = app.exec();
+    controller.reset();
+    return code;
+}

@@ -1,0 +1,72 @@
+# Three captures in a store prepared here; the revealed shelf shows three cards, a click on a
+# card puts its poster on the clipboard byte for byte, and saving writes it into the folder.
+set -euo pipefail
+export LANGUAGE=zh_CN
+probe=$1
+work=$(mktemp -d)
+shots_dir=${VORQUELL_BUILD_DIR:-$work}/tests/e2e/shelf/screenshots
+mkdir -p "$shots_dir" "$work/saved"
+mkfifo "$work/in"
+pid=""
+finish() {
+  [ -n "$pid" ] && { echo quit >&3 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+  rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  cat "$work/out" "$work/err" >&2 2>/dev/null || true
+  exit 1
+}
+
+# wait_for TEXT [N]: waits until N (default 1) output lines hold TEXT (a deadline, not a timing).
+wait_for() {
+  local want=${2:-1}
+  for _ in $(seq 1 600); do
+    [ "$(grep -cF -- "$1" "$work/out" || true)" -ge "$want" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the probe ended while waiting for '$1'"
+    sleep 0.05
+  done
+  fail "timed out waiting for '$1'"
+}
+
+"$probe" prepare "$work/store" 3 >"$work/posters"
+[ "$(wc -l <"$work/posters")" -eq 3 ] || fail "the store was not prepared"
+mapfile -t posters < <(cut -d' ' -f2- "$work/posters")
+
+"$probe" run "$work/store" "$work/saved" <"$work/in" >"$work/out" 2>"$work/err" &
+pid=$!
+exec 3>"$work/in"
+wait_for "ready"
+wait_for "thumbnails ready"
+[ "$(grep -c '^card ' "$work/out")" -eq 3 ] || fail "expected three cards"
+# The panel hangs 3 px below the top of the screen (no panels here), centred.
+window=$(grep '^ready ' "$work/out" | cut -d' ' -f2)
+top=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
+left=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
+width=$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')
+[ "$top" -eq 3 ] || fail "the panel's top is at $top, not 3"
+[ $((2 * left + width - 1920)) -le 1 ] && [ $((2 * left + width - 1920)) -ge -1 ] || fail "the panel is not centred ($left, $width)"
+scrot -o "$shots_dir/shelf-revealed.png" || true
+echo "screenshot $shots_dir/shelf-window.png" >&3
+wait_for "screenshot "
+
+# Card 0 is the oldest capture, the first one prepared.
+read -r _ _ x y w h < <(grep '^card 0 ' "$work/out")
+xdotool mousemove $((x + w / 2)) $((y + h / 2))
+xdotool click 1
+wait_for "status 已复制 · ⌘V 粘贴"
+for _ in $(seq 1 100); do
+  timeout 5 xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null && [ -s "$work/clip.png" ] && break
+  sleep 0.05
+done
+cmp "$work/clip.png" "${posters[0]}" || fail "the clipboard does not hold the poster of card 0"
+
+echo "save 1" >&3
+wait_for "saved "
+saved=$(grep '^saved ' "$work/out" | head -1 | cut -d' ' -f2-)
+case "$saved" in "$work/saved/"*) ;; *) fail "saved outside the screenshot folder: $saved" ;; esac
+cmp "$saved" "${posters[1]}" || fail "the saved file differs from the poster of card 1"
+wait_for "status 已保存到「saved」"
+echo "ok"

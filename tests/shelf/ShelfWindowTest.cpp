@@ -1,0 +1,76 @@
+#include "shelf/controller/ShelfCursors.h"
+#include "shelf/views/ShelfWindow.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace vq::shelf {
+namespace {
+
+TEST(ShelfWindow, EscapeIsAlwaysConsumedAndOnlyExactlyCtrlQIsSwallowed)
+{
+    ShelfWindow window;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(window.handleKey(&escape)) << "swallowed even with nobody listening";
+    int escapes = 0;
+    window.onEscape = [&] { ++escapes; };
+    EXPECT_TRUE(window.handleKey(&escape));
+    EXPECT_EQ(escapes, 1);
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    EXPECT_FALSE(window.handleKey(&other));
+
+    const std::pair<Qt::KeyboardModifiers, bool> cases[] = {
+        {Qt::ControlModifier, true},
+        {Qt::ControlModifier | Qt::KeypadModifier, true},
+        {Qt::ControlModifier | Qt::ShiftModifier, false},
+        {Qt::ControlModifier | Qt::AltModifier, false},
+        {Qt::MetaModifier, false},
+    };
+    for (const auto& [modifiers, swallowed] : cases) {
+        QKeyEvent q(QEvent::KeyPress, Qt::Key_Q, modifiers);
+        EXPECT_EQ(window.handleKeyEquivalent(&q), swallowed) << int(modifiers);
+    }
+}
+
+TEST(ShelfWindow, ForwardsPointerMovesButNotDrags)
+{
+    ShelfWindow window;
+    QList<QPointF> moves;
+    window.onPointerMoved = [&](QPointF point) { moves.append(point); };
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 5), QPointF(10, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(12, 5), QPointF(12, 5), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &move);
+    QCoreApplication::sendEvent(&window, &drag);
+    EXPECT_EQ(moves, QList<QPointF>{QPointF(10, 5)});
+}
+
+TEST(ShelfWindow, CursorCommitsCountGenerations)
+{
+    ShelfWindow window;
+    window.commitShelfCursor(shelfGrabCursor(), false);
+    const int first = window.cursorCommitGeneration();
+    window.commitShelfCursor(shelfGrabCursor(), false);
+    EXPECT_EQ(window.cursorCommitGeneration(), first) << "the same cursor twice";
+    window.commitShelfCursor(shelfGrabbingCursor(), false);
+    EXPECT_EQ(window.cursorCommitGeneration(), first + 1);
+    EXPECT_TRUE(window.desiredShelfCursor()) << "recorded while hidden";
+    window.clearShelfCursor();
+    EXPECT_EQ(window.cursorCommitGeneration(), first + 2);
+    EXPECT_FALSE(window.desiredShelfCursor());
+}
+
+TEST(ShelfCursors, HandsShareSizeAndHotSpot)
+{
+    for (const QCursor* cursor : {&shelfGrabCursor(), &shelfGrabbingCursor()}) {
+        EXPECT_EQ(cursor->hotSpot(), QPoint(16, 18));
+        EXPECT_EQ(cursor->pixmap().deviceIndependentSize(), QSizeF(32, 34));
+    }
+    EXPECT_TRUE(QRectF(0, 0, 32, 34).contains(shelfGrabCursorPath().boundingRect()));
+    EXPECT_TRUE(QRectF(0, 0, 32, 34).contains(shelfGrabbingCursorPath().boundingRect()));
+}
+
+} // namespace
+} // namespace vq::shelf
