@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <tuple>
 
 namespace vq::island {
 
@@ -64,12 +65,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::MouseButtonPress) {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && widget->isWindow() || (widget && !widget->parentWidget())) {
+            // Seen once per widget the press travels through; only the first can end the pin.
+            if (auto* widget = qobject_cast<QWidget*>(watched)) {
                 m_controller->pinnedMousePressed(m_panel && widget->window() == m_panel.data());
             }
         } else if (event->type() == QEvent::KeyPress) {
-            if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) {
+            if (qobject_cast<QWidget*>(watched)) {
                 m_controller->pinnedKeyPressed(static_cast<QKeyEvent*>(event)->key());
             }
         }

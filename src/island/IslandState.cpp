@@ -1,5 +1,6 @@
 #include "island/IslandState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

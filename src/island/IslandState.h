@@ -3,6 +3,7 @@
 #include "island/SampleColor.h"
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QUuid>
 

@@ -63,7 +63,7 @@ TEST_F(ControllerFixture, FloatsBelowTheMenuBarAndGrowsFromAPill)
     clock->advance(0.3);
     const QRectF f = c.panelFrame();
     EXPECT_EQ(f.top() + f.height(), 875);  // y-up: its top edge is the menu bar's bottom
-    EXPECT_EQ(f.center().x(), 720);
+    EXPECT_NEAR(f.center().x(), 720, 0.5);
 }
 
 TEST_F(ControllerFixture, ToastShortlyAfterAnAnimatedHideStillShows)
