@@ -1,0 +1,3 @@
+#include "island/IslandLog.h"
+
+Q_LOGGING_CATEGORY(lcIsland, "vorquell.island")

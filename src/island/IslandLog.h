@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Everything the island unit logs goes to "vorquell.island".
+Q_DECLARE_LOGGING_CATEGORY(lcIsland)

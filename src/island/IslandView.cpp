@@ -1,0 +1,500 @@
+#include "island/IslandView.h"
+
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "island/IslandLog.h"
+#include "platform/Clock.h"
+#include "platform/Services.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+#include <cmath>
+#include <utility>
+
+namespace vq::island {
+
+namespace {
+
+QString L(const char* key)
+{
+    return localized(QString::fromUtf8(key));
+}
+
+QString joined(const QStringList& parts)
+{
+    QStringList kept;
+    for (const QString& p : parts) {
+        if (!p.isEmpty()) {
+            kept.append(p);
+        }
+    }
+    return kept.join(QStringLiteral(" · "));
+}
+
+QRectF grown(const QRectF& r, double dx, double dy)
+{
+    return r.adjusted(-dx, -dy, dx, dy);
+}
+
+template <typename F, typename... A>
+void call(const F& f, A&&... args)
+{
+    if (f) {
+        f(std::forward<A>(args)...);
+    }
+}
+
+} // namespace
+
+IslandView::IslandView(QWidget* parent, const IslandTextMeasurer& measurer) : QWidget(parent), m_sizes(measurer)
+{
+    setObjectName(QStringLiteral("vorquell-dynamic-island"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_model.bounds = QRectF(0, 0, 220, 44);
+    resize(220, 44);
+    updateAccessibility();
+}
+
+IslandView::~IslandView()
+{
+    if (m_discardResetWork) {
+        platform::service<platform::Clock>().cancel(m_discardResetWork);
+    }
+}
+
+IslandViewModel IslandView::model() const
+{
+    IslandViewModel m = m_model;
+    m.bounds = QRectF(QPointF(0, 0), QSizeF(size()));
+    return m;
+}
+
+void IslandView::resizeEvent(QResizeEvent* event)
+{
+    m_model.bounds = QRectF(QPointF(0, 0), QSizeF(size()));
+    QWidget::resizeEvent(event);
+}
+
+void IslandView::setState(const IslandState& state)
+{
+    if (state == m_model.state) {
+        return;
+    }
+    m_model.state = state;
+    if (!isInteractiveState(state)) {
+        setHovered(false);
+        setHoveredButton(std::nullopt);
+        setPressedButton(std::nullopt);
+    }
+    if (!std::holds_alternative<RecordingState>(state)) {
+        cancelDiscardConfirmation();
+    }
+    update();
+    updateAccessibility();
+}
+
+void IslandView::setMetrics(const IslandGeometry& metrics)
+{
+    if (metrics == m_model.metrics) {
+        return;
+    }
+    m_model.metrics = metrics;
+    update();
+}
+
+void IslandView::setDarkAppearance(bool dark)
+{
+    if (dark != m_dark) {
+        m_dark = dark;
+        update();
+    }
+}
+
+void IslandView::setHovered(bool hovered)
+{
+    if (hovered == m_model.hovered) {
+        return;
+    }
+    m_model.hovered = hovered;
+    if (!hovered && m_model.isExpandable()) {
+        cancelDiscardConfirmation();  // the discard button exists only on the expanded island
+    }
+    update();
+}
+
+void IslandView::setAnimation(const Animation& v)
+{
+    const Animation old = m_animation;
+    m_animation = v;
+    if (std::abs(old.pulsePhase - v.pulsePhase) > 0.01 || std::abs(old.waveTime - v.waveTime) > 0.01
+        || std::abs(old.systemAudioLevel - v.systemAudioLevel) > 0.008
+        || std::abs(old.microphoneLevel - v.microphoneLevel) > 0.008 || std::abs(old.sweepAngle - v.sweepAngle) > 0.8) {
+        update();
+    }
+}
+
+void IslandView::cancelDiscardConfirmation()
+{
+    if (m_discardResetWork) {
+        platform::service<platform::Clock>().cancel(m_discardResetWork);
+        m_discardResetWork = 0;
+    }
+    if (m_model.confirmingDiscard) {
+        m_model.confirmingDiscard = false;
+        update();
+    }
+}
+
+int IslandView::recordingElapsedSeconds() const
+{
+    const auto* rec = stateAs<RecordingState>(m_model.state);
+    return rec ? elapsedSeconds(rec->elapsedText) : 0;
+}
+
+bool IslandView::takesPointAt(const QPointF& point) const
+{
+    return isInteractive() && grown(model().bodyRect(), 6, 4).contains(point);
+}
+
+void IslandView::setHoveredButton(std::optional<IslandButtonID> id)
+{
+    if (id != m_hoveredButton) {
+        m_hoveredButton = id;
+        update();
+    }
+}
+
+void IslandView::setPressedButton(std::optional<IslandButtonID> id)
+{
+    if (id != m_pressedButton) {
+        m_pressedButton = id;
+        update();
+    }
+}
+
+void IslandView::pointerMoved(const QPointF& point)
+{
+    if (!isInteractive()) {
+        return;
+    }
+    const IslandViewModel m = model();
+    setHoveredButton(buttonAt(m.buttonLayout(m_sizes), point));
+    const bool inside = grown(m.bodyRect(), 4, 2).contains(point);
+    if (managesHoverExternally) {
+        if (!m.isExpandable() && inside != m_model.hovered) {
+            setHovered(inside);
+            call(onHoverChanged, inside);
+        }
+        call(onPointerActivity, inside);
+        return;
+    }
+    const bool hover = std::holds_alternative<CountdownState>(m_model.state) ? m_hoveredButton.has_value() : inside;
+    if (hover != m_model.hovered) {
+        setHovered(hover);
+        call(onHoverChanged, hover);
+    }
+}
+
+void IslandView::pointerExited()
+{
+    setHoveredButton(std::nullopt);
+    if (managesHoverExternally) {
+        if (!model().isExpandable() && m_model.hovered) {
+            setHovered(false);
+            call(onHoverChanged, false);
+        }
+        call(onPointerActivity, false);
+        return;
+    }
+    if (m_model.hovered) {
+        setHovered(false);
+        call(onHoverChanged, false);
+    }
+}
+
+void IslandView::pressAt(const QPointF& point)
+{
+    m_tappedCompactBody = false;
+    m_compactTouchDownPoint.reset();
+    const IslandViewModel m = model();
+    if (const auto id = buttonAt(m.buttonLayout(m_sizes), point)) {
+        setPressedButton(id);
+        setHoveredButton(id);
+        return;
+    }
+    if (m.isExpandable() && !m_model.hovered && grown(m.bodyRect(), 8, 6).contains(point)) {
+        m_tappedCompactBody = true;
+        m_compactTouchDownPoint = point;
+    }
+}
+
+void IslandView::dragTo(const QPointF& point)
+{
+    if (!m_tappedCompactBody || !m_compactTouchDownPoint) {
+        return;
+    }
+    const IslandViewModel m = model();
+    const double dy = point.y() - m_compactTouchDownPoint->y();
+    const double dx = std::abs(point.x() - m_compactTouchDownPoint->x());
+    if (dy >= 10 && dx <= std::max(0.6 * m.bodyRect().width(), 44.0)) {
+        m_tappedCompactBody = false;
+        m_compactTouchDownPoint.reset();
+        if (m.isExpandable() && !m_model.hovered) {
+            expandCompactBody();
+        }
+    }
+}
+
+void IslandView::releaseAt(const QPointF& point)
+{
+    const IslandViewModel m = model();
+    if (m_tappedCompactBody) {
+        m_tappedCompactBody = false;
+        m_compactTouchDownPoint.reset();
+        if (m.isExpandable() && !m_model.hovered && grown(m.bodyRect(), 14, 22).contains(point)) {
+            expandCompactBody();
+        }
+        return;
+    }
+    if (!m_pressedButton) {
+        return;
+    }
+    const IslandButtonID pressed = *m_pressedButton;
+    setPressedButton(std::nullopt);
+    for (const auto& [id, rect] : m.buttonLayout(m_sizes)) {
+        if (id == pressed) {
+            if (grown(rect, 9, 8).contains(point)) {
+                lightHapticTick();
+                dispatch(id, rect);
+            }
+            return;
+        }
+    }
+}
+
+void IslandView::expandCompactBody()
+{
+    if (managesHoverExternally) {
+        call(onTapCompactBody);
+        return;
+    }
+    m_model.hovered = true;
+    update();
+    call(onHoverChanged, true);
+}
+
+void IslandView::discardTapped()
+{
+    if (recordingElapsedSeconds() < 5 || m_model.confirmingDiscard) {
+        cancelDiscardConfirmation();
+        call(callbacks.onCancelRecording);
+        return;
+    }
+    m_model.confirmingDiscard = true;
+    update();
+    auto& clock = platform::service<platform::Clock>();
+    if (m_discardResetWork) {
+        clock.cancel(m_discardResetWork);
+    }
+    QPointer<IslandView> self(this);
+    m_discardResetWork = clock.after(4.0, [self] {
+        if (!self) {
+            return;
+        }
+        self->m_discardResetWork = 0;
+        if (self->m_model.confirmingDiscard) {
+            self->m_model.confirmingDiscard = false;
+            self->update();
+            call(self->onDiscardConfirmChanged);
+        }
+    });
+    call(onDiscardConfirmChanged);
+}
+
+void IslandView::dispatch(const IslandButtonID& id, const QRectF& rect)
+{
+    using B = IslandButtonID;
+    const IslandCallbacks& c = callbacks;
+    switch (id.kind) {
+    case B::timedSeconds: return call(c.onTimedSecondsChanged, id.payload);
+    case B::scrollSpeed: return call(c.onScrollSpeedChanged, static_cast<ScrollAutoSpeed>(id.payload));
+    case B::capturedAction:
+        if (const auto* s = stateAs<CapturedActionsState>(m_model.state)) {
+            call(c.onCapturedAction, s->captureID, static_cast<IslandCapturedAction>(id.payload), rect);
+        }
+        return;
+    case B::inspectorColor: return call(c.onInspectorSelectColor, id.payload);
+    case B::inspectorCopy: return call(c.onInspectorCopy, static_cast<IslandInspectorCopyTarget>(id.payload));
+    case B::timedRegion: return call(c.onTimedModeChanged, false);
+    case B::timedFullScreen: return call(c.onTimedModeChanged, true);
+    case B::timedStart: return call(c.onTimedStart);
+    case B::timedCancel: return call(c.onTimedSetupCancel);
+    case B::countdownCaptureNow: return call(c.onCountdownCaptureNow);
+    case B::countdownCancel: return call(c.onCancelCountdown);
+    case B::recordingRegion: return call(c.onRecordingModeChanged, false);
+    case B::recordingFullScreen: return call(c.onRecordingModeChanged, true);
+    case B::recordingCycleQuality: return call(c.onRecordingCycleQuality);
+    case B::recordingToggleSystemAudio: return call(c.onRecordingToggleSystemAudio);
+    case B::recordingToggleMicrophone: return call(c.onRecordingToggleMicrophone);
+    case B::recordingToggleCursor: return call(c.onRecordingToggleCursor);
+    case B::recordingStart: return call(c.onStartRecording);
+    case B::recordingCancelSetup: return call(c.onCancelRecordingSetup);
+    case B::recordingPause: cancelDiscardConfirmation(); return call(c.onToggleRecordingPause);
+    case B::recordingStop: cancelDiscardConfirmation(); return call(c.onStopRecording);
+    case B::recordingDiscard: return discardTapped();
+    case B::scrollingDone: return call(c.onStopScrolling);
+    case B::scrollingCancel: return call(c.onCancelScrolling);
+    case B::scrollingPause: return call(c.onScrollTogglePause);
+    case B::emptyShelfCapture: return call(c.onEmptyShelfCapture);
+    case B::emptyShelfLongShot: return call(c.onEmptyShelfLongShot);
+    case B::emptyShelfPaste: return call(c.onEmptyShelfPaste);
+    case B::emptyShelfUndo: return call(c.onEmptyShelfUndo);
+    case B::cycleColorFormat: return call(c.onCycleColorFormat);
+    case B::inspectorPickColor: return call(c.onInspectorPickColor);
+    case B::inspectorRemeasure: return call(c.onInspectorRemeasure);
+    case B::inspectorClearColor: return call(c.onInspectorClearColor);
+    case B::inspectorClearMeasurement: return call(c.onInspectorClearMeasurement);
+    }
+}
+
+QString IslandView::accessibleLabel() const
+{
+    const IslandState& s = m_model.state;
+    if (const auto* t = stateAs<TimedSetupState>(s)) {
+        return joined({L("定时截图"), t->mode == 1 ? L("全屏") : L("框选"), QString::number(t->seconds) + QLatin1Char('s')});
+    }
+    if (const auto* r = stateAs<RecordingSetupState>(s)) {
+        if (r->starting) {
+            return L("正在开始…");
+        }
+        return joined({r->fullScreen ? L("全屏录屏") : L("选区录屏"), r->outputSizeText, r->qualityText,
+                       r->shortcutText.isEmpty() ? L("开始录屏") : L("开始录屏") + QLatin1Char(' ') + r->shortcutText});
+    }
+    if (const auto* r = stateAs<RecordingState>(s)) {
+        if (r->saving) {
+            return L("正在保存…");
+        }
+        const QString stop = r->shortcutText.isEmpty() ? L("停止并保存录屏") : L("停止并保存录屏") + QLatin1Char(' ') + r->shortcutText;
+        return joined({r->paused ? L("继续录屏") : L("暂停录屏"), stop, r->elapsedText});
+    }
+    if (const auto* c = stateAs<CountdownState>(s)) {
+        return joined({localized(QStringLiteral("{0} 秒后{1}"), {c->remaining, c->actionText}), L("立即抓"), L("取消")});
+    }
+    if (const auto* sc = stateAs<ScrollingState>(s)) {
+        return joined({localized(QStringLiteral("{0} 帧"), {sc->frames}),
+                       (sc->paused ? L("开始") : L("暂停")) + QLatin1Char(' ') + scrollSpeedLabel(sc->speed), L("完成")});
+    }
+    if (const auto* a = stateAs<CapturedActionsState>(s)) {
+        return joined({a->statusText, L("标注"), L("保存"), L("分享")});
+    }
+    if (const auto* e = stateAs<EmptyShelfState>(s)) {
+        return joined({L("截图会挂在这里"), L("框选"), L("长截图"), L("粘贴"), e->canUndo ? L("撤销") : QString()});
+    }
+    if (const auto* t = stateAs<ToastState>(s)) {
+        return joined({t->title, t->subtitle.value_or(QString())});
+    }
+    if (const auto* d = stateAs<IslandInspectorData>(s)) {
+        const QString label = joined({d->colors.isEmpty() ? QString() : d->selectedColor().hexString(),
+                                      d->measurement ? pixelSizeText(d->measurement->widthPx, d->measurement->heightPx) : QString()});
+        return label.isEmpty() ? L("色号与尺寸常驻灵动岛") : label;
+    }
+    if (std::holds_alternative<BeckonState>(s)) {
+        return L("拖到顶部暂存");
+    }
+    return {};
+}
+
+void IslandView::updateAccessibility()
+{
+    const IslandState& s = m_model.state;
+    QString role = QStringLiteral("group");
+    if (std::holds_alternative<RecordingState>(s) || std::holds_alternative<CountdownState>(s)) {
+        role = QStringLiteral("button");
+    } else if (const auto* t = stateAs<ToastState>(s)) {
+        role = t->kind.kind == IslandToastKind::copiedColor ? QStringLiteral("button") : QStringLiteral("statictext");
+    } else if (std::holds_alternative<BeckonState>(s)) {
+        role = QStringLiteral("statictext");
+    }
+    setProperty("accessibleRole", role);
+    setAccessibleName(accessibleLabel());
+    setAccessibleDescription(role);
+}
+
+QStringList IslandView::bodyTexts() const
+{
+    // Until the island's own drawing lands: the state's words on a plain body.
+    QStringList texts;
+    for (const QString& part : accessibleLabel().split(QStringLiteral(" · "))) {
+        texts.append(part);
+    }
+    return texts;
+}
+
+void IslandView::paintEvent(QPaintEvent*)
+{
+    if (std::holds_alternative<HiddenState>(m_model.state)) {
+        return;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const IslandViewModel m = model();
+    const QRectF body = m.bodyRect();
+    const bool light = m_model.metrics.kind == IslandNotchKind::none && !m_dark;
+    const QColor fill = light ? QColor(246, 247, 250) : QColor(10, 10, 12);
+    const QColor text = light ? QColor(38, 48, 62) : QColor(Qt::white);
+    QPainterPath path;
+    path.addRoundedRect(body, std::min(body.height() / 2, 18.0), std::min(body.height() / 2, 18.0));
+    p.fillPath(path, fill);
+    // Controls as outlined boxes, so a tester can see where a click lands.
+    const IslandButtonLayout layout = m.buttonLayout(m_sizes);
+    for (const auto& [id, rect] : layout) {
+        const bool hot = id == m_hoveredButton || id == m_pressedButton;
+        p.setPen(QPen(hot ? text : QColor(text.red(), text.green(), text.blue(), 110), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+    p.setPen(text);
+    p.setFont(IslandFont::system(12, QFont::Medium).font());
+    QRectF textRect = m.contentRect().adjusted(12, 0, -12, 0);
+    if (!layout.isEmpty() && !std::holds_alternative<ToastState>(m_model.state)) {
+        textRect.setRight(std::max(textRect.left(), layout.first().second.left() - 8));
+    }
+    const QString line = bodyTexts().first();
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+               p.fontMetrics().elidedText(line, Qt::ElideRight, int(textRect.width())));
+}
+
+void IslandView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() != Qt::NoButton) {
+        dragTo(event->position());
+    } else {
+        pointerMoved(event->position());
+    }
+}
+
+void IslandView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressAt(event->position());
+    }
+}
+
+void IslandView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        releaseAt(event->position());
+    }
+}
+
+void IslandView::leaveEvent(QEvent* event)
+{
+    pointerExited();
+    QWidget::leaveEvent(event);
+}
+
+} // namespace vq::island

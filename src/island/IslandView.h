@@ -1,0 +1,94 @@
+#pragma once
+
+#include "island/IslandButtons.h"
+#include "island/IslandCallbacks.h"
+#include "island/IslandSizes.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace vq::island {
+
+// The island's content: holds the state and the screen's geometry, turns pointer input into
+// callbacks and paints a plain body with the state's texts.
+class IslandView : public QWidget {
+    Q_OBJECT
+public:
+    explicit IslandView(QWidget* parent = nullptr, const IslandTextMeasurer& measurer = defaultIslandTextMeasurer());
+    ~IslandView() override;
+
+    IslandCallbacks callbacks;
+    std::function<void()> onTapCompactBody;
+    std::function<void()> onDiscardConfirmChanged;
+    std::function<void(bool)> onHoverChanged;
+    std::function<void(bool)> onPointerActivity;
+    bool managesHoverExternally = false;
+
+    const IslandState& state() const { return m_model.state; }
+    // Does nothing for a state equal to the current one.
+    void setState(const IslandState& state);
+    const IslandGeometry& metrics() const { return m_model.metrics; }
+    void setMetrics(const IslandGeometry& metrics);
+    bool darkAppearance() const { return m_dark; }
+    void setDarkAppearance(bool dark);
+    bool hovered() const { return m_model.hovered; }
+    void setHovered(bool hovered);
+    bool confirmingDiscard() const { return m_model.confirmingDiscard; }
+    void cancelDiscardConfirmation();
+    bool isInteractive() const { return isInteractiveState(m_model.state); }
+    int recordingElapsedSeconds() const;
+
+    std::optional<IslandButtonID> hoveredButton() const { return m_hoveredButton; }
+    std::optional<IslandButtonID> pressedButton() const { return m_pressedButton; }
+    bool tappedCompactBody() const { return m_tappedCompactBody; }
+
+    // Animation values written by the controller's pulse.
+    struct Animation {
+        double pulsePhase = 0.5, waveTime = 0.65, systemAudioLevel = 0, microphoneLevel = 0, sweepAngle = 22;
+    };
+    const Animation& animation() const { return m_animation; }
+    void setAnimation(const Animation& values);
+
+    IslandViewModel model() const;
+    const IslandSizes& sizes() const { return m_sizes; }
+    QString accessibleLabel() const;
+    // Whether a point (view coordinates) takes the click; elsewhere it passes through.
+    bool takesPointAt(const QPointF& point) const;
+
+    // Input, in view coordinates (the widget's events call these; tests may too).
+    void pointerMoved(const QPointF& point);
+    void pointerExited();
+    void pressAt(const QPointF& point);
+    void dragTo(const QPointF& point);
+    void releaseAt(const QPointF& point);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setHoveredButton(std::optional<IslandButtonID> id);
+    void setPressedButton(std::optional<IslandButtonID> id);
+    void expandCompactBody();
+    void dispatch(const IslandButtonID& id, const QRectF& rect);
+    void discardTapped();
+    void updateAccessibility();
+    QStringList bodyTexts() const;
+
+    IslandSizes m_sizes;
+    IslandViewModel m_model;
+    bool m_dark = true;
+    Animation m_animation;
+    std::optional<IslandButtonID> m_hoveredButton;
+    std::optional<IslandButtonID> m_pressedButton;
+    bool m_tappedCompactBody = false;
+    std::optional<QPointF> m_compactTouchDownPoint;
+    quint64 m_discardResetWork = 0;
+};
+
+} // namespace vq::island

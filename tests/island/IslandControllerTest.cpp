@@ -1,0 +1,196 @@
+#include "island/IslandController.h"
+#include "platform/FakeClock.h"
+#include "platform/FakeGlobalInputMonitor.h"
+#include "platform/FakeScreens.h"
+#include "platform/Services.h"
+
+#include <gtest/gtest.h>
+
+using namespace vq;
+using namespace vq::island;
+using platform::ScopedService;
+
+namespace {
+
+struct ControllerFixture : ::testing::Test {
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
+    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
+    std::shared_ptr<platform::FakeGlobalInputMonitor> input = std::make_shared<platform::FakeGlobalInputMonitor>();
+    ScopedService<platform::Clock> clockGuard{clock};
+    ScopedService<platform::Screens> screensGuard{screens};
+    ScopedService<platform::GlobalInputMonitor> inputGuard{input};
+
+    ControllerFixture()
+    {
+        platform::ScreenInfo main = platform::FakeScreens::display(1, QRectF(0, 0, 1440, 900));
+        main.visibleFrame = QRectF(0, 0, 1440, 875);
+        screens->setScreens({main});
+        screens->setMouseLocation(QPointF(100, 100));  // far from the island
+    }
+};
+
+} // namespace
+
+TEST_F(ControllerFixture, ResolvesInOrderOfUrgency)
+{
+    IslandController c;
+    c.recordingState = IslandSlot<RecordingState>{{}, nullptr};
+    c.countdownState = IslandSlot<CountdownState>{{3, 3, 1, "x"}, nullptr};
+    c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    ASSERT_TRUE(c.resolveTarget());
+    EXPECT_TRUE(std::holds_alternative<RecordingState>(c.resolveTarget()->first));
+    c.recordingState.reset();
+    c.countdownState.reset();
+    c.setScrolling(1, 10, QImage(), false, ScrollAutoSpeed::normal);
+    c.setBeckon(true);
+    EXPECT_TRUE(std::holds_alternative<ScrollingState>(c.resolveTarget()->first));
+    c.clearScrolling();
+    EXPECT_TRUE(std::holds_alternative<BeckonState>(c.resolveTarget()->first));
+    c.setBeckon(false);
+    // A colour picked while the shelf is expanded waits for the shelf to collapse.
+    c.setShelfExpanded(true);
+    EXPECT_FALSE(c.resolveTarget());
+    c.setShelfExpanded(false);
+    EXPECT_TRUE(c.isShowingInspector());
+}
+
+TEST_F(ControllerFixture, FloatsBelowTheMenuBarAndGrowsFromAPill)
+{
+    IslandController c;
+    c.showToast(QStringLiteral("t"), QStringLiteral("checkmark"));
+    EXPECT_TRUE(c.panelVisible());
+    EXPECT_TRUE(c.panelIgnoresMouse());  // a symbol toast lets clicks through
+    clock->advance(0.3);
+    const QRectF f = c.panelFrame();
+    EXPECT_EQ(f.top() + f.height(), 875);  // y-up: its top edge is the menu bar's bottom
+    EXPECT_NEAR(f.center().x(), 720, 0.5);
+}
+
+TEST_F(ControllerFixture, ToastShortlyAfterAnAnimatedHideStillShows)
+{
+    IslandController c;
+    c.showToast(QStringLiteral("one"), QStringLiteral("checkmark"));
+    clock->advance(1.45);  // dismissed: the collapse runs for 0.16
+    clock->advance(0.05);
+    EXPECT_TRUE(c.panelVisible());
+    c.showToast(QStringLiteral("two"), QStringLiteral("checkmark"));
+    clock->advance(0.3);
+    EXPECT_TRUE(c.panelVisible());
+    EXPECT_EQ(c.panelAlpha(), 1);
+    EXPECT_EQ(c.panelFrame(), *c.lastTargetFrame());
+    EXPECT_TRUE(std::holds_alternative<ToastState>(c.view()->state()));
+}
+
+TEST_F(ControllerFixture, AutoDismissDelays)
+{
+    IslandController c;
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        double delay;
+    } cases[] = {
+        {"symbol", [&] { c.showToast("t", "checkmark"); }, 1.45},
+        {"silenced", [&] { c.showShelfPauseToast(true, "m"); }, 1.85},
+        {"resumed", [&] { c.showShelfPauseToast(false, "m"); }, 1.35},
+        {"copied colour", [&] { c.showCopiedColorToast(SampleColor::fromRGBA(1, 2, 3), ColorCopyFormat::rgb); }, 2.8},
+    };
+    for (const auto& k : cases) {
+        k.show();
+        clock->advance(k.delay - 0.01);
+        EXPECT_TRUE(c.toastState()) << k.name;
+        clock->advance(0.02);
+        EXPECT_FALSE(c.toastState()) << k.name;
+        clock->advance(1);
+    }
+}
+
+TEST_F(ControllerFixture, CopiedColorToastStaysUnderThePointer)
+{
+    IslandController c;
+    c.showCopiedColorToast(SampleColor::fromRGBA(1, 2, 3), ColorCopyFormat::hex);
+    EXPECT_FALSE(c.panelIgnoresMouse());
+    EXPECT_EQ(c.toastState()->state.subtitle, QStringLiteral("HEX · 已复制"));
+    c.pointerActivity(true);
+    clock->advance(10);
+    EXPECT_TRUE(c.toastState());
+    c.pointerActivity(false);
+    clock->advance(1.49);
+    EXPECT_TRUE(c.toastState());
+    clock->advance(0.02);
+    EXPECT_FALSE(c.toastState());
+}
+
+TEST_F(ControllerFixture, ToastRemovesCapturedActionsOnce)
+{
+    IslandController c;
+    int dismissed = 0;
+    c.onCapturedActionsDismissed = [&] { ++dismissed; };
+    c.capturedActionsState = IslandSlot<CapturedActionsState>{{QUuid::createUuid(), nullptr, "已复制", true}, nullptr};
+    c.refresh(true);
+    c.showToast("t", "checkmark");
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_TRUE(std::holds_alternative<ToastState>(c.resolveTarget()->first));
+    clock->advance(5);
+    EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(ControllerFixture, InspectorCopiedMarkerAndClearing)
+{
+    IslandController c;
+    c.showInspectorMeasurement(IslandInspectorCopyTarget::pixelSize, nullptr, 300, 200, 360.6, 2);
+    c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    c.setInspectorCopied(IslandInspectorCopyTarget::pixelSize);
+    c.clearInspectorColor();  // keeps a size marker
+    EXPECT_EQ(c.inspectorState()->state.copied, IslandInspectorCopyTarget::pixelSize);
+    clock->advance(1.31);
+    EXPECT_FALSE(c.inspectorState()->state.copied);
+    c.selectInspectorColor(7);  // out of range on an empty list: nothing but the marker
+    c.clearInspectorMeasurement();
+    EXPECT_FALSE(c.inspectorState());
+    clock->advance(1);
+    EXPECT_FALSE(c.panelVisible());
+}
+
+TEST_F(ControllerFixture, TapPinEndsOnAnOutsideClickOnly)
+{
+    IslandController c;
+    c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    clock->advance(0.5);
+    c.tapCompactBody();
+    EXPECT_TRUE(c.hoverExpanded());
+    EXPECT_TRUE(c.tapPinnedExpanded());
+    clock->advance(2);  // the pointer never entered: the pin holds
+    EXPECT_TRUE(c.hoverExpanded());
+    const QRectF f = *c.lastTargetFrame();
+    screens->setMouseLocation(f.center());
+    input->press(platform::GlobalInputMonitor::Button::left);  // inside: stays
+    EXPECT_TRUE(c.hoverExpanded());
+    c.pinnedKeyPressed(Qt::Key_A);
+    EXPECT_TRUE(c.hoverExpanded());
+    screens->setMouseLocation(QPointF(100, 100));
+    input->press(platform::GlobalInputMonitor::Button::left);
+    EXPECT_FALSE(c.hoverExpanded());
+    EXPECT_FALSE(c.tapPinnedExpanded());
+}
+
+TEST_F(ControllerFixture, HoverExpandsAfterIntentAndCollapsesAfterGrace)
+{
+    IslandController c;
+    c.mouseButtonsPressed = [] { return false; };
+    c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    clock->advance(0.5);
+    screens->setMouseLocation(c.lastTargetFrame()->center());
+    c.pointerActivity(true);
+    clock->advance(0.17);
+    EXPECT_FALSE(c.hoverExpanded());
+    clock->advance(0.02);
+    EXPECT_TRUE(c.hoverExpanded());
+    EXPECT_TRUE(c.view()->hovered());
+    clock->advance(0.3);
+    screens->setMouseLocation(QPointF(100, 100));
+    c.pointerActivity(false);
+    clock->advance(0.2);
+    EXPECT_TRUE(c.hoverExpanded());
+    clock->advance(0.1);
+    EXPECT_FALSE(c.hoverExpanded());
+}
