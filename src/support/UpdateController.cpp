@@ -69,8 +69,9 @@ void messageBoxAlert(const QString& text, const std::optional<QUrl>& page, std::
 
 } // namespace
 
-UpdateController::UpdateController(std::optional<UpdateFeed> feed, QObject* parent)
-    : QObject(parent), m_feed(std::move(feed))
+UpdateController::UpdateController(std::optional<UpdateFeed> feed, std::optional<qint64> buildOverride,
+                                   QObject* parent)
+    : QObject(parent), buildOverride(buildOverride), m_feed(std::move(feed))
 {
     presentUpdateAlert = messageBoxAlert;
     restoreCachedRelease();

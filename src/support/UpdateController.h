@@ -33,8 +33,10 @@ public:
     using AlertPresenter =
         std::function<void(const QString& text, const std::optional<QUrl>& downloadPage, std::function<void(bool)> dismissed)>;
 
+    // buildOverride replaces the build number of this program (it decides which cached release
+    // still applies, so it is known before the cache is read).
     explicit UpdateController(std::optional<UpdateFeed> feed = UpdateFeed::make(bundleUpdateFeedURLString()),
-                              QObject* parent = nullptr);
+                              std::optional<qint64> buildOverride = std::nullopt, QObject* parent = nullptr);
     ~UpdateController() override;
 
     // What the shell uses.

@@ -124,8 +124,8 @@ TEST(UpdateRelease, ValidityAndClassification)
     };
     EXPECT_FALSE(with([](UpdateRelease& r) { r.build = 0; }));
     EXPECT_FALSE(with([](UpdateRelease& r) { r.build = -5; }));
-    EXPECT_TRUE(with([](UpdateRelease& r) { r.version = QString(24, QLatin1Char('1')); }));
-    EXPECT_FALSE(with([](UpdateRelease& r) { r.version = QString(25, QLatin1Char('1')); }));
+    EXPECT_TRUE(with([](UpdateRelease& r) { r.version = "100000000.100000000.1000"; }));
+    EXPECT_FALSE(with([](UpdateRelease& r) { r.version = "100000000.100000000.10000"; }));
     EXPECT_FALSE(with([](UpdateRelease& r) { r.version = "v1.4"; }));
     EXPECT_FALSE(with([](UpdateRelease& r) { r.minimumSystemVersion = "latest"; }));
     EXPECT_FALSE(with([](UpdateRelease& r) { r.downloadPage = QUrl("https://evil.net/get"); }));
