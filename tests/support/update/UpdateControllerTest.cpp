@@ -38,8 +38,10 @@ TEST(UpdateController, FirstCheckAfterEightSecondsThenNothingForThreeDays)
     EXPECT_EQ(feed.server.requests, 1);
     ASSERT_TRUE(c->available());
 
-    // Hourly ticks: nothing until three days after the success (at 8 s), so the 73rd tick checks.
-    for (int hour = 1; hour <= 72; ++hour) {
+    // Hourly ticks (stepping exactly onto each, so the fetch's own time-outs stay ahead): nothing
+    // until three days after the success at 8 s, so the 73rd tick checks.
+    advanceAndSettle(f, *c, 3600 - 8);
+    for (int hour = 2; hour <= 72; ++hour) {
         advanceAndSettle(f, *c, 3600);
     }
     EXPECT_EQ(feed.server.requests, 1);
