@@ -123,7 +123,7 @@ void AppFeedback::play(Event event)
     if (!t.light) {
         m_lastNonLightTime = now;
     }
-    if (soundEnabled()) {
+    if (soundEnabled() && m_silentHolds == 0) {
         playSound(event);
     }
     if (t.haptic && hapticsEnabled()) {
@@ -145,6 +145,20 @@ void AppFeedback::playSound(Event event)
     player->setVolume(traits(event).volume);
     m_activePlayers.push_back(player);
     player->start();
+}
+
+void AppFeedback::holdSoundsSilent()
+{
+    if (m_silentHolds++ == 0) {
+        stopAllSounds();
+    }
+}
+
+void AppFeedback::releaseSilentHold()
+{
+    if (m_silentHolds > 0) {
+        --m_silentHolds;
+    }
 }
 
 void AppFeedback::lightHapticTick()

@@ -55,6 +55,11 @@ public:
     void releaseResources();
     // Stops every sound at once (the sound switch was turned off).
     void stopAllSounds();
+    // While any hold is taken, sounds stay silent (haptics still play): a recording of the
+    // system's sound output would otherwise pick them up. Main thread; holds nest.
+    void holdSoundsSilent();
+    void releaseSilentHold();
+    bool soundsHeldSilent() const { return m_silentHolds > 0; }
 
     qsizetype activePlayerCount() const { return static_cast<qsizetype>(m_activePlayers.size()); }
     // True while a sound started here is still playing.
@@ -72,6 +77,7 @@ private:
     std::deque<std::shared_ptr<platform::SoundPlayer>> m_activePlayers;  // oldest first
     AcousticBank m_bank;
     quint64 m_reliefHandler = 0;
+    int m_silentHolds = 0;
 };
 
 // AppFeedback::shared().lightHapticTick().

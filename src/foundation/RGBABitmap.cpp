@@ -25,4 +25,18 @@ QImage makeRGBABitmapContext(int width, int height)
     return image;
 }
 
+QImage makeRGBABitmapContext(const QImage& contents)
+{
+    if (!isBitmapSizeAllowed(contents.width(), contents.height())) {
+        throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
+    }
+    QImage bitmap = contents.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    // Already in the format, the conversion shares the pixels: take a copy of our own.
+    bitmap.detach();
+    if (bitmap.isNull() || bitmap.constBits() == contents.constBits()) {
+        throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
+    }
+    return bitmap;
+}
+
 } // namespace vq

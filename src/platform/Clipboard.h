@@ -4,9 +4,25 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <QList>
+
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace vq::platform {
+
+// One clipboard item as it was saved: its (type, data) pairs in the item's order.
+using ClipboardItem = QList<std::pair<QString, QByteArray>>;
+
+// Produces the data of a lazy offer when a reader asks for it (a paste). On X11 the requests are
+// served by the main thread's event loop.
+class ClipboardDataProvider {
+public:
+    virtual ~ClipboardDataProvider() = default;
+    // The data for mimeType, or nullopt when there is none this time (the reader gets nothing).
+    virtual std::optional<QByteArray> provideData(const QString& mimeType) = 0;
+};
 
 // The general clipboard (the X11 CLIPBOARD selection). Main thread only.
 class Clipboard {
@@ -23,6 +39,36 @@ public:
 
     // The program's own count of clipboard changes, by anyone; grows by at least one per change.
     virtual quint64 changeCount() const = 0;
+
+    // Offers mimeType without its data: the provider is asked when a reader wants it, and kept
+    // as long as the offer stands. Returns at once; true as for write().
+    virtual bool writeLazy(const QString& mimeType, std::shared_ptr<ClipboardDataProvider> provider)
+    {
+        const auto data = provider->provideData(mimeType);
+        return data && write(mimeType, *data);
+    }
+
+    // Offers several types at once (a saved item put back); true as for write().
+    virtual bool writeAll(const ClipboardItem& contents)
+    {
+        return !contents.isEmpty() && write(contents.first().first, contents.first().second);
+    }
+
+    // Gives up the program's contents, leaving the clipboard empty. Only what the program owns
+    // is cleared; another program's contents stay.
+    virtual void clear() {}
+
+    // Whether the clipboard holds the program's own last write (no other program wrote since).
+    virtual bool ownsContents() const { return false; }
+
+    // Before the program quits: asks a running clipboard manager to take over the program's
+    // contents (it reads them like a paste) and waits until it has, at most timeoutMs. True when
+    // the manager took them; false without a manager, or when the program owns nothing.
+    virtual bool handOverToManager(int timeoutMs)
+    {
+        Q_UNUSED(timeoutMs);
+        return false;
+    }
 };
 
 } // namespace vq::platform

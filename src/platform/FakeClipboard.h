@@ -3,6 +3,7 @@
 #include "platform/Clipboard.h"
 
 #include <QHash>
+#include <QStringList>
 
 namespace vq::platform {
 
@@ -13,6 +14,15 @@ public:
     bool write(const QString& mimeType, const QByteArray& data) override;
     std::optional<QByteArray> read(const QString& mimeType) const override;
     quint64 changeCount() const override { return m_changeCount; }
+    bool writeLazy(const QString& mimeType, std::shared_ptr<ClipboardDataProvider> provider) override;
+    bool writeAll(const ClipboardItem& contents) override;
+    void clear() override;
+    bool ownsContents() const override { return m_owned; }
+
+    // The types on offer, as a reader's TARGETS request would list them.
+    QStringList formats() const;
+    // The provider of the lazy offer while it stands (released when the contents change).
+    std::shared_ptr<ClipboardDataProvider> lazyProvider() const { return m_lazy; }
 
     // Another program puts contents on the clipboard.
     void setExternalContents(const QHash<QString, QByteArray>& contents);
@@ -21,6 +31,9 @@ public:
 
 private:
     QHash<QString, QByteArray> m_contents;
+    QString m_lazyType;
+    std::shared_ptr<ClipboardDataProvider> m_lazy;
+    bool m_owned = false;
     quint64 m_changeCount = 0;
     bool m_refuse = false;
     int m_writeAttempts = 0;

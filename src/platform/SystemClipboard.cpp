@@ -5,7 +5,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QEventLoop>
 #include <QMimeData>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -15,35 +17,83 @@ namespace vq::platform {
 
 namespace {
 
+xcb_connection_t* x11Connection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name)
+{
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
+    if (!atom) {
+        return XCB_NONE;
+    }
+    const xcb_atom_t result = atom->atom;
+    free(atom);
+    return result;
+}
+
+xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection)
+{
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    if (!owner) {
+        return XCB_NONE;
+    }
+    const xcb_window_t window = owner->owner;
+    free(owner);
+    return window;
+}
+
 // Whether a window of this process owns the X11 CLIPBOARD selection, asked of the X server.
 // QClipboard::ownsClipboard() cannot tell: it still answers true after the server ignored the
 // ownership change (a request stamped earlier than another program's, for example).
 std::optional<bool> ownsX11Clipboard()
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11Connection();
     if (!connection) {
         return std::nullopt;
     }
-    const QByteArray name("CLIPBOARD");
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
-    if (!atom) {
+    const xcb_atom_t clipboard = internAtom(connection, "CLIPBOARD");
+    if (clipboard == XCB_NONE) {
         return std::nullopt;
     }
-    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-    free(atom);
-    if (!owner) {
-        return std::nullopt;
-    }
+    const xcb_window_t owner = selectionOwner(connection, clipboard);
     const xcb_setup_t* setup = xcb_get_setup(connection);
     // Every window this connection creates has an id in its resource range.
-    const bool ours = owner->owner != XCB_NONE
-        && (owner->owner & ~setup->resource_id_mask) == setup->resource_id_base;
-    free(owner);
-    return ours;
+    return owner != XCB_NONE && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
 }
+
+// An offer whose data is asked of a provider only when a reader wants it. Qt's X11 clipboard
+// asks formats() for TARGETS and retrieveData() for a paste, and keeps this object (and so the
+// provider) while the program owns the selection; at exit it hands the contents to a running
+// clipboard manager the same way.
+class LazyMimeData final : public QMimeData {
+public:
+    LazyMimeData(QString type, std::shared_ptr<ClipboardDataProvider> provider)
+        : m_type(std::move(type)), m_provider(std::move(provider))
+    {
+    }
+
+    QStringList formats() const override { return {m_type}; }
+    bool hasFormat(const QString& mimeType) const override { return mimeType == m_type; }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override
+    {
+        if (mimeType != m_type) {
+            return {};
+        }
+        const auto data = m_provider->provideData(mimeType);
+        return data ? QVariant(*data) : QVariant();
+    }
+
+private:
+    QString m_type;
+    std::shared_ptr<ClipboardDataProvider> m_provider;
+};
 
 } // namespace
 
@@ -56,12 +106,10 @@ SystemClipboard::SystemClipboard()
     });
 }
 
-bool SystemClipboard::write(const QString& mimeType, const QByteArray& data)
+bool SystemClipboard::offer(QMimeData* mime, const QString& probeType, const std::optional<QByteArray>& probeData)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     const quint64 before = m_changeCount;
-    auto* mime = new QMimeData;
-    mime->setData(mimeType, data);
     // Replaces the contents in one step: the X server refuses the ownership change (for example
     // when another program took the selection later) or grants it; it is never cleared first.
     clipboard->setMimeData(mime, QClipboard::Clipboard);
@@ -71,11 +119,53 @@ bool SystemClipboard::write(const QString& mimeType, const QByteArray& data)
     } else {
         // Platforms without selection ownership (offscreen) keep the data in the process.
         const QMimeData* now = clipboard->mimeData(QClipboard::Clipboard);
-        written = now && now->data(mimeType) == data;
+        written = now == mime || (now && probeData && now->data(probeType) == *probeData);
     }
     // Qt reports a change even when the server ignored it; the contents did not change then.
     m_changeCount = written ? std::max(m_changeCount, before + 1) : before;
     return written;
+}
+
+bool SystemClipboard::write(const QString& mimeType, const QByteArray& data)
+{
+    auto* mime = new QMimeData;
+    mime->setData(mimeType, data);
+    return offer(mime, mimeType, data);
+}
+
+bool SystemClipboard::writeAll(const ClipboardItem& contents)
+{
+    if (contents.isEmpty()) {
+        return false;
+    }
+    auto* mime = new QMimeData;
+    for (const auto& [type, data] : contents) {
+        if (!mime->hasFormat(type)) {
+            mime->setData(type, data);
+        }
+    }
+    return offer(mime, contents.first().first, contents.first().second);
+}
+
+bool SystemClipboard::writeLazy(const QString& mimeType, std::shared_ptr<ClipboardDataProvider> provider)
+{
+    return offer(new LazyMimeData(mimeType, std::move(provider)), mimeType, std::nullopt);
+}
+
+void SystemClipboard::clear()
+{
+    // Clearing sets the selection's owner to none whoever holds it: only our own contents go.
+    if (ownsContents()) {
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    }
+}
+
+bool SystemClipboard::ownsContents() const
+{
+    if (const auto owned = ownsX11Clipboard()) {
+        return *owned;
+    }
+    return QGuiApplication::clipboard()->ownsClipboard();
 }
 
 std::optional<QByteArray> SystemClipboard::read(const QString& mimeType) const
@@ -85,6 +175,37 @@ std::optional<QByteArray> SystemClipboard::read(const QString& mimeType) const
         return std::nullopt;
     }
     return mime->data(mimeType);
+}
+
+bool SystemClipboard::handOverToManager(int timeoutMs)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !ownsX11Clipboard().value_or(false)) {
+        return false;
+    }
+    const xcb_atom_t manager = internAtom(connection, "CLIPBOARD_MANAGER");
+    const xcb_window_t ourWindow = selectionOwner(connection, internAtom(connection, "CLIPBOARD"));
+    if (manager == XCB_NONE || selectionOwner(connection, manager) == XCB_NONE) {
+        return false;
+    }
+    // The clipboard-manager convention: converting CLIPBOARD_MANAGER to SAVE_TARGETS asks the
+    // manager to read the contents (all targets) and own the clipboard itself. The event loop
+    // keeps running meanwhile, so the manager's reads are served like any paste. (Qt makes the
+    // same request at exit, but then serves no reads while it waits.)
+    xcb_convert_selection(connection, ourWindow, manager, internAtom(connection, "SAVE_TARGETS"),
+                          internAtom(connection, "_VQ_SAVE_TARGETS"), XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
+        if (!ownsX11Clipboard().value_or(false)) {
+            loop.quit();
+        }
+    });
+    poll.start(10);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !ownsX11Clipboard().value_or(true);
 }
 
 template <>

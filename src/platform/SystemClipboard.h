@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+class QMimeData;
+
 namespace vq::platform {
 
 // The clipboard through QClipboard (Qt's xcb backend on X11).
@@ -14,8 +16,16 @@ public:
     bool write(const QString& mimeType, const QByteArray& data) override;
     std::optional<QByteArray> read(const QString& mimeType) const override;
     quint64 changeCount() const override { return m_changeCount; }
+    bool writeLazy(const QString& mimeType, std::shared_ptr<ClipboardDataProvider> provider) override;
+    bool writeAll(const ClipboardItem& contents) override;
+    void clear() override;
+    bool ownsContents() const override;
+    bool handOverToManager(int timeoutMs) override;
 
 private:
+    // Hands mime to the clipboard and tells whether the program now holds it.
+    bool offer(QMimeData* mime, const QString& probeType, const std::optional<QByteArray>& probeData);
+
     quint64 m_changeCount = 0;
 };
 

@@ -124,6 +124,28 @@ TEST_F(AppFeedback, SwitchesGateSoundAndHapticsButNotTheThrottle)
     EXPECT_EQ(feedback.playRequestCount(), 4u);
 }
 
+TEST_F(AppFeedback, ASilentHoldMutesSoundsUntilTheLastRelease)
+{
+    // While the system's sound is recorded, the program's own sounds would end up in the recording.
+    feedback.play(E::capture);
+    ASSERT_EQ(sound->players().size(), 1);
+    feedback.holdSoundsSilent();
+    EXPECT_TRUE(sound->players()[0]->wasStopped()) << "a sound still playing stops";
+    feedback.holdSoundsSilent();
+    clock->advance(1);
+    feedback.play(E::recordStart);
+    feedback.releaseSilentHold();
+    clock->advance(1);
+    feedback.play(E::toggleOn);
+    EXPECT_EQ(sound->players().size(), 1);
+    EXPECT_FALSE(haptics->performed().isEmpty()) << "haptics still play";
+    feedback.releaseSilentHold();
+    feedback.releaseSilentHold();  // an extra release changes nothing
+    clock->advance(1);
+    feedback.play(E::toggleOff);
+    EXPECT_EQ(soundsPlayed(), (QList<E>{E::capture, E::toggleOff}));
+}
+
 TEST_F(AppFeedback, OnlyAStoredBooleanTurnsASwitchOff)
 {
     const QVariant notBooleans[] = {QStringLiteral("false"), QVariant::fromValue<qlonglong>(0), QVariant(0.0), QByteArray("0")};

@@ -29,4 +29,21 @@ TEST(RGBABitmap, RefusesSizesOutsideTheBounds)
     }
 }
 
+TEST(RGBABitmap, ABitmapHoldingAnImageIsAPremultipliedCopyOfItsOwn)
+{
+    QImage straight(4, 3, QImage::Format_ARGB32);
+    straight.fill(qRgba(200, 100, 50, 255));
+    const QImage copy = vq::makeRGBABitmapContext(straight);
+    EXPECT_EQ(copy.format(), QImage::Format_RGBA8888_Premultiplied);
+    EXPECT_EQ(copy.pixelColor(3, 2), straight.pixelColor(3, 2));
+
+    // Already in the bitmap format: still a copy, never the same pixels.
+    QImage again = vq::makeRGBABitmapContext(copy);
+    EXPECT_NE(again.constBits(), copy.constBits());
+    again.fill(Qt::red);
+    EXPECT_EQ(copy.pixelColor(0, 0), straight.pixelColor(0, 0));
+
+    EXPECT_THROW(vq::makeRGBABitmapContext(QImage(40'001, 1, QImage::Format_Mono)), vq::PirkError);
+}
+
 } // namespace

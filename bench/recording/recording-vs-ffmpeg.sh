@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Records a moving test pattern under a private X server with Vorquell's engine (the real capture
+# stream, no sound) and with `ffmpeg -f x11grab` + libx264 ultrafast at the same size and rate,
+# one after the other in one run: 1920x1080 at 30 and 2560x1440 at 60, DURATION seconds each
+# (60 by default). Reports frames delivered (ffprobe's count / duration), dropped frames, CPU
+# seconds and file size. Then joins 1, 5 and 20 segments of a LONG-second recording (120 by
+# default) with Vorquell's join and with `ffmpeg -f concat -c copy` (MB/s, best of 3).
+#   recording-vs-ffmpeg.sh [BUILD_DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(cd "${1:-build}" && pwd)
+duration=${DURATION:-60}
+long=${LONG:-120}
+probe="$build/tests/e2e/recording/vq-record-probe"
+pattern="$build/bench/recording/vq-test-pattern"
+merge="$build/bench/recording/vq-merge-segments"
+for tool in "$probe" "$pattern" "$merge"; do
+  [ -x "$tool" ] || { echo "recording-vs-ffmpeg: $tool is not built" >&2; exit 1; }
+done
+if ! command -v ffmpeg >/dev/null || ! command -v ffprobe >/dev/null; then
+  # The reference tool, for the benchmark only.
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends ffmpeg >/dev/null
+fi
+
+out=$(mktemp -d /tmp/vq-recording-bench.XXXXXX)
+trap 'rm -rf "$out"' EXIT
+
+cat >"$out/inside.sh" <<'INSIDE'
+set -euo pipefail
+probe=$1 pattern=$2 quality=$3 fps=$4 size=$5 duration=$6 out=$7
+"$pattern" >"$out/pattern.log" 2>&1 &
+shower=$!
+trap 'kill $shower 2>/dev/null; wait $shower 2>/dev/null || true' EXIT
+for _ in $(seq 1 600); do grep -q shown "$out/pattern.log" && break; sleep 0.05; done
+grep -q shown "$out/pattern.log" || { echo "the pattern was not shown" >&2; exit 1; }
+
+count() { ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 "$1"; }
+length() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1"; }
+report() {  # name file time-file dropped
+  local frames seconds cpu wall bytes
+  frames=$(count "$2"); seconds=$(length "$2"); cpu=$(awk '{ print $1 + $2 }' "$3"); wall=$(awk '{ print $3 }' "$3")
+  bytes=$(stat -c %s "$2")
+  awk -v n="$1" -v f="$frames" -v s="$seconds" -v c="$cpu" -v w="$wall" -v b="$bytes" -v d="$4" -v r="$fps" -v z="$size" \
+    'BEGIN { printf "| %s | %s@%s | %.2f | %d | %s | %.1f | %.1f | %.1f |\n", n, z, r, f / s, f, d, c, w, b / 1048576 }'
+}
+
+/usr/bin/time -f "%U %S %e" -o "$out/ours.time" \
+  "$probe" "$duration" --silent --single --quality="$quality" >"$out/ours.log" 2>&1
+file=$(sed -n 's/^saved //p' "$out/ours.log")
+[ -n "$file" ] || { cat "$out/ours.log" >&2; exit 1; }
+dropped=$(sed -n 's/.* dropped \([0-9]*\).*/\1/p' "$out/ours.log" | head -1)
+report "Vorquell engine" "$file" "$out/ours.time" "${dropped:-?}"
+
+/usr/bin/time -f "%U %S %e" -o "$out/ffmpeg.time" ffmpeg -nostdin -y -v error -f x11grab -framerate "$fps" \
+  -video_size "$size" -draw_mouse 1 -i "$DISPLAY" -t "$duration" -c:v libx264 -preset ultrafast -pix_fmt yuv420p \
+  "$out/ffmpeg.mp4" 2>"$out/ffmpeg.log"
+frames=$(count "$out/ffmpeg.mp4")
+expected=$(awk -v s="$(length "$out/ffmpeg.mp4")" -v r="$fps" 'BEGIN { printf "%d", s * r + 0.5 }')
+report "ffmpeg x11grab ultrafast" "$out/ffmpeg.mp4" "$out/ffmpeg.time" "$((expected > frames ? expected - frames : 0))"
+rm -f "$file" "$out/ffmpeg.mp4"
+INSIDE
+
+echo "Screen recording, ${duration} s each ($(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
+# frames/s: ffprobe's frame count over the file's length. Wall s: the whole command, start-up and
+# (for the engine) the final join included; ffmpeg falls behind the clock instead of dropping.
+echo "| recorder | size@fps | frames/s | frames | dropped | CPU s | wall s | MB |"
+echo "|---|---|---|---|---|---|---|---|"
+for run in "1080p30 30 1920x1080" "2k60 60 2560x1440"; do
+  set -- $run
+  "$root/tests/e2e/x-session" --size "$3" -- bash "$out/inside.sh" "$probe" "$pattern" "$1" "$2" "$3" "$duration" "$out"
+done
+
+# The join: segments of one long recording, fragmented like the engine's own.
+ffmpeg -nostdin -y -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30" -f lavfi -i "sine=frequency=440:sample_rate=48000" \
+  -t "$long" -c:v libx264 -preset ultrafast -g 30 -pix_fmt yuv420p -c:a aac -ac 2 \
+  -movflags frag_keyframe+empty_moov+default_base_moof "$out/long.mp4"
+echo
+echo "Joining a ${long} s 1080p30 recording ($(du -m "$out/long.mp4" | cut -f1) MB), best of 3"
+echo "| segments | Vorquell join s | MB/s | ffmpeg concat copy s | MB/s |"
+echo "|---|---|---|---|---|"
+best() {  # command...: the shortest of three wall-clock times
+  local b=""
+  for _ in 1 2 3; do
+    local s e
+    s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N)
+    b=$(awk -v b="$b" -v t="$(awk -v s="$s" -v e="$e" 'BEGIN { print e - s }')" 'BEGIN { print (b == "" || t < b) ? t : b }')
+  done
+  echo "$b"
+}
+for n in 1 5 20; do
+  rm -rf "$out/seg" && mkdir "$out/seg"
+  if [ "$n" = 1 ]; then
+    cp "$out/long.mp4" "$out/seg/segment_000.mp4"
+  else
+    ffmpeg -nostdin -y -v error -i "$out/long.mp4" -c copy -f segment -segment_time "$(awk -v l="$long" -v n="$n" 'BEGIN { print l / n }')" \
+      -reset_timestamps 1 -segment_format_options movflags=frag_keyframe+empty_moov+default_base_moof "$out/seg/segment_%03d.mp4"
+  fi
+  segments=("$out"/seg/segment_*.mp4)
+  megabytes=$(du -cm "${segments[@]}" | tail -1 | cut -f1)
+  : >"$out/list.txt"
+  for s in "${segments[@]}"; do echo "file '$s'" >>"$out/list.txt"; done
+  ours=$(best "$merge" "$out/ours.mp4" "${segments[@]}")
+  theirs=$(best ffmpeg -nostdin -y -v error -f concat -safe 0 -i "$out/list.txt" -c copy -movflags +faststart "$out/theirs.mp4")
+  awk -v n="${#segments[@]}" -v o="$ours" -v t="$theirs" -v m="$megabytes" \
+    'BEGIN { printf "| %d | %.2f | %.0f | %.2f | %.0f |\n", n, o, m / o, t, m / t }'
+done

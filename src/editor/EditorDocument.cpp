@@ -1,0 +1,236 @@
+#include "editor/EditorDocument.h"
+
+#include "editor/EditorLog.h"
+#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+
+namespace vq {
+
+namespace {
+
+const QString kRedactionStyleKey = QStringLiteral("redactionStyle");
+
+bool sameEditing(const EditorState& a, const EditorState& b)
+{
+    // The source by identity; the shape presentation only serves the screen and is left out.
+    return isSameImage(a.source, b.source) && a.smartRects == b.smartRects && a.smartStyle == b.smartStyle
+        && a.smartMaskColor == b.smartMaskColor && a.notes == b.notes && a.watermark == b.watermark;
+}
+
+EditorOutcome failureOutcome(const QString& message)
+{
+    return {message, true, std::nullopt};
+}
+
+} // namespace
+
+bool redactionStyleIsMosaic()
+{
+    const auto value = platform::service<platform::Preferences>().value(kRedactionStyleKey);
+    return value && value->typeId() == QMetaType::QString && value->toString() == QStringLiteral("mosaic");
+}
+
+void storeRedactionStyle(MaskStyle style)
+{
+    platform::service<platform::Preferences>().setValue(
+        kRedactionStyleKey, style == MaskStyle::mosaic ? QStringLiteral("mosaic") : QStringLiteral("black"));
+}
+
+EditorDocument::EditorDocument(const QImage& image, const std::optional<EditorSession>& session)
+    : copyToPasteboard([](const QImage& shown) { copyImageToPasteboard(shown); })
+    , m_original(image)
+    , m_displayed(image)
+{
+    if (session) {
+        m_original = session->original;
+        state = session->state;
+        m_cardTheme = session->cardTheme;
+    } else {
+        state.source = image;
+    }
+    m_entryState = state;
+    m_entryDisplay = image;
+    m_entryCardTheme = m_cardTheme;
+}
+
+void EditorDocument::pushUndo()
+{
+    m_redoHistory.clear();
+    m_history.push(state);
+}
+
+QImage EditorDocument::renderCurrentState() const
+{
+    return state.render();
+}
+
+void EditorDocument::setDisplayed(const QImage& image)
+{
+    const bool changed = !isSameImage(image, m_displayed);
+    m_displayed = image;
+    if (onDisplayRefresh) {
+        onDisplayRefresh(image, changed);
+    }
+    if (!m_lastShelfImage || !isSameImage(*m_lastShelfImage, image)) {
+        m_lastShelfImage = image;
+        if (onImageChanged) {
+            onImageChanged(image);
+        }
+    }
+    if (onSessionChanged) {
+        onSessionChanged(session());
+    }
+}
+
+bool EditorDocument::isAtEntryState() const
+{
+    return m_cardTheme == m_entryCardTheme && sameEditing(state, m_entryState);
+}
+
+void EditorDocument::adopt(const EditorState& entry)
+{
+    state = entry;
+    maskColor = entry.smartMaskColor;
+    storeRedactionStyle(entry.smartStyle);
+    if (onHistoryStep) {
+        onHistoryStep();
+    }
+}
+
+std::optional<QString> EditorDocument::copyDisplayed()
+{
+    if (!copyToPasteboard) {
+        return std::nullopt;
+    }
+    try {
+        copyToPasteboard(m_displayed);
+    } catch (const PirkError& error) {
+        return error.message();
+    }
+    return std::nullopt;
+}
+
+std::optional<EditorOutcome> EditorDocument::undo()
+{
+    if (busy) {
+        return std::nullopt;
+    }
+    if (m_cardTheme != CardTheme::none) {
+        QImage flat;
+        try {
+            flat = renderCurrentState();
+        } catch (const PirkError& error) {
+            return failureOutcome(error.message());
+        }
+        m_cardTheme = CardTheme::none;
+        setDisplayed(flat);
+        copyDisplayed();
+        return EditorOutcome{localized(QStringLiteral("已退出卡片预览")), false, std::nullopt};
+    }
+    if (m_history.isEmpty()) {
+        return std::nullopt;
+    }
+    // Render the entry before anything moves: a failed render leaves stacks and state alone.
+    const EditorState& entry = m_history.entries().last();
+    QImage image;
+    if (m_cardTheme == m_entryCardTheme && sameEditing(entry, m_entryState)) {
+        image = m_entryDisplay;
+    } else {
+        try {
+            image = entry.render();
+        } catch (const PirkError& error) {
+            return failureOutcome(error.message());
+        }
+    }
+    EditorState restored = m_history.takeNewest();
+    m_redoHistory.push(state);
+    adopt(restored);
+    setDisplayed(image);
+    if (const auto copyError = copyDisplayed()) {
+        return failureOutcome(*copyError);
+    }
+    return EditorOutcome{localized(QStringLiteral("已撤销一步")), false, FeedbackEvent::undo};
+}
+
+std::optional<EditorOutcome> EditorDocument::redo()
+{
+    if (busy || m_redoHistory.isEmpty()) {
+        return std::nullopt;
+    }
+    QImage image;
+    try {
+        image = m_redoHistory.entries().last().render();
+    } catch (const PirkError& error) {
+        return failureOutcome(error.message());
+    }
+    EditorState restored = m_redoHistory.takeNewest();
+    m_history.push(state);
+    m_cardTheme = CardTheme::none;
+    adopt(restored);
+    setDisplayed(image);
+    if (const auto copyError = copyDisplayed()) {
+        return failureOutcome(*copyError);
+    }
+    return EditorOutcome{localized(QStringLiteral("已重做一步")), false, FeedbackEvent::redo};
+}
+
+std::optional<EditorOutcome> EditorDocument::revertAll()
+{
+    if (busy || (m_history.isEmpty() && m_cardTheme == m_entryCardTheme)) {
+        return std::nullopt;
+    }
+    m_history.clear();
+    m_redoHistory.clear();
+    adopt(m_entryState);
+    m_cardTheme = m_entryCardTheme;
+    setDisplayed(m_entryDisplay);
+    if (copyDisplayed()) {
+        return failureOutcome(localized(QStringLiteral("已全部撤销，复制失败，可点复制重试")));
+    }
+    return EditorOutcome{localized(QStringLiteral("已全部撤销 · 恢复本次编辑前")), false, FeedbackEvent::undo};
+}
+
+std::optional<EditorOutcome> EditorDocument::restoreOriginal()
+{
+    if (busy) {
+        return std::nullopt;
+    }
+    pushUndo();
+    state.source = m_original;
+    state.smartRects.clear();
+    state.notes.clear();
+    state.shapePresentation.reset();
+    state.watermark.reset();
+    if (onHistoryStep) {
+        onHistoryStep();
+    }
+    m_cardTheme = CardTheme::none;
+    setDisplayed(state.source);
+    if (const auto copyError = copyDisplayed()) {
+        qCWarning(lcEditor) << "restoring the original: the copy failed:" << *copyError;
+    }
+    return EditorOutcome{localized(QStringLiteral("已恢复未打码的原图")), false, FeedbackEvent::undo};
+}
+
+std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed)
+{
+    QImage image;
+    try {
+        image = changed.render();
+    } catch (const PirkError& error) {
+        return failureOutcome(error.message());
+    }
+    pushUndo();
+    state = changed;
+    m_cardTheme = CardTheme::none;
+    setDisplayed(image);
+    if (const auto copyError = copyDisplayed()) {
+        return failureOutcome(*copyError);
+    }
+    return std::nullopt;
+}
+
+} // namespace vq

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "editor/EditorHistory.h"
+#include "editor/EditorState.h"
+#include "foundation/FeedbackEvent.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace vq {
+
+// What a step asks the window to show: a badge (failure tone when failure is set) and a sound.
+struct EditorOutcome {
+    QString badge;
+    bool failure = false;
+    std::optional<FeedbackEvent> sound;
+};
+
+// The editor's model without its window: the live editing state, the undo and redo stacks, the
+// state the editor opened with, and the displayed image. Every step renders first and changes
+// the state only when the render succeeded. Main thread.
+class EditorDocument {
+public:
+    // A new edit of image, or a reopened session.
+    explicit EditorDocument(const QImage& image, const std::optional<EditorSession>& session = std::nullopt);
+
+    // The live state's parts.
+    EditorState state;
+    MaskColor maskColor;
+    bool busy = false;
+
+    const QImage& original() const { return m_original; }
+    const QImage& displayed() const { return m_displayed; }
+    CardTheme cardTheme() const { return m_cardTheme; }
+    void setCardTheme(CardTheme theme) { m_cardTheme = theme; }
+    const EditorState& entryState() const { return m_entryState; }
+    const QImage& entryDisplay() const { return m_entryDisplay; }
+    const EditorHistoryStack& history() const { return m_history; }
+    const EditorHistoryStack& redoHistory() const { return m_redoHistory; }
+    EditorSession session() const { return {m_original, state, m_cardTheme}; }
+
+    // Reports a new displayed image (not called when the same image is installed again).
+    std::function<void(const QImage&)> onImageChanged;
+    // Reports the whole session after every display change.
+    std::function<void(const EditorSession&)> onSessionChanged;
+    // The window refreshes canvas, presentation, viewport and toolbar; imageChanged says whether
+    // a different image is now shown (inspection mode and its caches go then).
+    std::function<void(const QImage&, bool imageChanged)> onDisplayRefresh;
+    // Puts the displayed image on the clipboard (lazily); throws PirkError on failure.
+    std::function<void(const QImage&)> copyToPasteboard;
+    // Cleared by every history step: the last manual mask and the colour panel's pushed flag.
+    std::function<void()> onHistoryStep;
+
+    // Saves the live state as the newest undo entry and empties the redo stack.
+    void pushUndo();
+    // EditorState::render of the live state.
+    QImage renderCurrentState() const;
+    // Installs image as the displayed image and reports it.
+    void setDisplayed(const QImage& image);
+    bool isAtEntryState() const;
+
+    // The history steps of the window's undo, redo, long-press undo and restore original.
+    // Each returns what to show; none throws.
+    std::optional<EditorOutcome> undo();
+    std::optional<EditorOutcome> redo();
+    std::optional<EditorOutcome> revertAll();
+    std::optional<EditorOutcome> restoreOriginal();
+
+    // Installs a state as a new committed change: renders it, and only on success pushes the
+    // undo entry, adopts the state, drops the card and displays and copies the result.
+    // Returns the render's error message, or the copy's, as a failure outcome.
+    std::optional<EditorOutcome> commit(const EditorState& changed);
+
+private:
+    void adopt(const EditorState& entry);
+    std::optional<QString> copyDisplayed();
+
+    QImage m_original;
+    QImage m_displayed;
+    std::optional<QImage> m_lastShelfImage;
+    CardTheme m_cardTheme = CardTheme::none;
+    EditorState m_entryState;
+    QImage m_entryDisplay;
+    CardTheme m_entryCardTheme = CardTheme::none;
+    EditorHistoryStack m_history;
+    EditorHistoryStack m_redoHistory;
+};
+
+// Whether the "redactionStyle" preference is exactly "mosaic" (anything else reads as black).
+bool redactionStyleIsMosaic();
+void storeRedactionStyle(MaskStyle style);
+
+} // namespace vq

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Everything the editor unit logs goes to "vorquell.editor".
+Q_DECLARE_LOGGING_CATEGORY(lcEditor)

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/PlatformError.h"
+#include "platform/Services.h"
+
+#include <QList>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vq::platform {
+
+// The stream stopped because the user ended the capture outside the program.
+inline constexpr qlonglong kCaptureUserStoppedCode = -3817;
+
+enum class VideoCodec { h264, hevc };
+
+// One segment's capture: what to record and where the segment file goes.
+struct CaptureStreamConfiguration {
+    quint32 displayID = 0;
+    // The recorded rectangle in points, in the display's own coordinates (top-left origin).
+    QRectF sourceRect;
+    // The encoded frame size in pixels (even, at least 2 x 2).
+    QSize outputSize;
+    int framesPerSecond = 60;
+    bool showsCursor = true;
+    bool capturesAudio = false;       // the system's sound output
+    bool capturesMicrophone = false;  // the default input
+    VideoCodec codec = VideoCodec::h264;
+    QString outputPath;
+    // X window ids to leave out; honoured only when the backend says it can.
+    QList<quint64> excludedWindows;
+};
+
+// What a stream reports. Each is called from a thread of the stream's own, never on the
+// caller's; the receiver moves to its own thread.
+struct CaptureStreamCallbacks {
+    std::function<void()> recordingStarted;   // the first frame is in the file
+    std::function<void()> recordingFinished;  // the file is complete and closed
+    std::function<void(const PlatformError&)> recordingFailed;
+    std::function<void(const PlatformError&)> streamStopped;  // stopped without being asked
+};
+
+// One segment: a capture that writes one file. Used once: started, then stopped.
+class CaptureStream {
+public:
+    using Completion = std::function<void(std::optional<PlatformError>)>;
+    virtual ~CaptureStream() = default;
+
+    // Starts capturing; done runs on another thread once the capture runs (or failed to).
+    virtual void startCapture(Completion done) = 0;
+    // Stops capturing; done runs on another thread once the capture has stopped. The file is
+    // closed afterwards and reported through recordingFinished.
+    virtual void stopCapture(Completion done) = 0;
+};
+
+// The screen capture and encoder of the machine.
+class CaptureBackend {
+public:
+    struct Capabilities {
+        bool hevc = false;             // keeps up with HEVC at the highest preset
+        bool excludesWindows = false;  // can leave given windows out of the picture
+    };
+
+    virtual ~CaptureBackend() = default;
+
+    virtual Capabilities capabilities() const = 0;
+    // True when an input device for the microphone exists.
+    virtual bool microphoneAvailable() = 0;
+    // The identifiers of the displays that can be recorded now; throws PlatformError.
+    virtual QList<quint32> displayIDs() = 0;
+    // A stream for one segment; nothing runs until startCapture.
+    virtual std::shared_ptr<CaptureStream> createStream(const CaptureStreamConfiguration& configuration,
+                                                        CaptureStreamCallbacks callbacks) = 0;
+};
+
+// Defined by the unit that carries the encoder (src/recording), so only its users link FFmpeg.
+template <>
+std::shared_ptr<CaptureBackend> makeDefaultService<CaptureBackend>();
+
+} // namespace vq::platform

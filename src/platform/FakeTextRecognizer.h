@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/TextRecognizer.h"
+
+#include <QMutex>
+
+namespace vq::platform {
+
+// Answers every call with lines given by the test, as a function of the image (for bands).
+class FakeTextRecognizer final : public TextRecognizer {
+public:
+    using Answer = std::function<QList<RecognizedTextLine>(const QImage& image)>;
+
+    void setAnswer(Answer answer);
+    // Makes every call fail as the recogniser would.
+    void setFailure(bool fail);
+
+    QList<RecognizedTextLine> recognize(const QImage& image, const QStringList& languages,
+                                        const std::function<bool()>& shouldCancel) override;
+
+    int calls() const;
+    QStringList lastLanguages() const;
+    QList<QSize> imageSizes() const;
+
+private:
+    mutable QMutex m_mutex;
+    Answer m_answer;
+    bool m_fail = false;
+    int m_calls = 0;
+    QStringList m_languages;
+    QList<QSize> m_sizes;
+};
+
+} // namespace vq::platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/Services.h"
+
+#include <QImage>
+#include <QThreadPool>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vq::platform {
+
+inline const QString kTextRecognitionErrorDomain = QStringLiteral("vorquell.text-recognition");
+inline constexpr qlonglong kTextRecognitionCancelledCode = 1;
+inline constexpr qlonglong kTextRecognitionFailedCode = 2;
+
+// One recognised line of text, in pixels of the recognised image (origin top-left).
+struct RecognizedTextLine {
+    QString text;
+    QRectF box;
+    // The box of each UTF-16 unit of text; none for the blanks the recogniser put between words.
+    QList<std::optional<QRectF>> characterBoxes;
+
+    // The union of the boxes of text[start, end), or none when no unit there has one.
+    std::optional<QRectF> boxForRange(qsizetype start, qsizetype end) const;
+};
+
+// Text recognition (OCR) of still images in the accurate mode, without language correction.
+class TextRecognizer {
+public:
+    virtual ~TextRecognizer() = default;
+
+    // The lines of image, best candidate only, in reading order. languages are the program's
+    // identifiers ("zh-Hans", "en-US", ...). shouldCancel is polled while the work runs; when it
+    // answers true the call throws PlatformError with kTextRecognitionCancelledCode. Other
+    // failures throw PlatformError with kTextRecognitionFailedCode. Reentrant: any thread, and
+    // several calls at once.
+    virtual QList<RecognizedTextLine> recognize(const QImage& image, const QStringList& languages,
+                                                const std::function<bool()>& shouldCancel) = 0;
+};
+
+template <>
+std::shared_ptr<TextRecognizer> makeDefaultService<TextRecognizer>();
+
+// Thread pools of the size of the machine for recognition work: one for the bands of an image,
+// one for the text blocks of a band (apart, so a band waiting for its blocks never holds the
+// threads they need).
+QThreadPool& recognitionBandPool();
+QThreadPool& recognitionBlockPool();
+
+} // namespace vq::platform

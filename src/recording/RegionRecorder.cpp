@@ -1,0 +1,942 @@
+#include "recording/RegionRecorder.h"
+
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/MemoryRelief.h"
+#include "foundation/PermissionError.h"
+#include "foundation/PirkError.h"
+#include "foundation/StandardDefaults.h"
+#include "platform/Clock.h"
+#include "platform/Mounts.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+#include "recording/RecordingLog.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <cmath>
+#include <sys/stat.h>
+
+namespace vq {
+
+namespace {
+
+constexpr double kStartTimeout = 12.0;
+constexpr double kPauseTimeout = 12.0;
+constexpr double kStopTimeout = 20.0;
+constexpr double kFinaliseTimeout = 60.0;
+constexpr double kClockInterval = 0.5;
+
+const QColor kAmber(245, 166, 35);
+const QColor kAlertRed(0xFF, 0x45, 0x3A);
+
+platform::Clock& clock()
+{
+    return platform::service<platform::Clock>();
+}
+
+QString L(const char* key)
+{
+    return localized(QString::fromUtf8(key));
+}
+
+RecordingFailure failureOf(const char* key)
+{
+    return RecordingFailure::fromMessage(L(key));
+}
+
+// Runs work on the main thread unless the recorder is gone by then.
+void toMain(QPointer<RegionRecorder> recorder, std::function<void(RegionRecorder&)> work)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [recorder, work = std::move(work)] {
+            if (recorder) {
+                work(*recorder);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+bool RecordingFailure::isPermissionWithdrawn() const
+{
+    return !domain.isEmpty() && isScreenCapturePermissionError(platform::PlatformError(domain, code, message));
+}
+
+bool RecordingFailure::isUserStopped() const
+{
+    return domain == platform::kScreenCaptureStreamErrorDomain && code == platform::kCaptureUserStoppedCode;
+}
+
+RegionRecorder::RegionRecorder(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_quality(m_options.quality)
+{
+    const platform::ScreenRef& screen = m_options.screen;
+    m_capturedScreenSize = screen ? screen->frame.size() : QSizeF();
+    m_capturedBackingScale = screen ? screen->backingScaleFactor : 0.0;
+    m_displayID = screen && screen->displayNumber ? *screen->displayNumber : 0;
+    m_geometry = makeRecordingGeometry(m_options.captureRect, m_capturedScreenSize, m_capturedBackingScale, m_quality);
+
+    const platform::Preferences& preferences = standardDefaults();
+    m_systemAudio = preferences.boolValue(kRecordingSystemAudioKey, false);
+    m_microphone = preferences.boolValue(kRecordingMicrophoneKey, false);
+    m_showCursor = preferences.boolValue(kRecordingShowCursorKey, true);
+    // Without a microphone the switch starts off; the preference keeps its value.
+    if (m_microphone && !platform::service<platform::CaptureBackend>().microphoneAvailable()) {
+        m_microphone = false;
+    }
+    m_chrome.action = {L("开始录屏"), m_options.shortcutLabel, false, true, true};
+    m_chrome.pause = {L("暂停"), QString(), false, false, false};
+    m_chrome.statusText = summaryText();
+}
+
+RegionRecorder::~RegionRecorder()
+{
+    if (m_clockTask) {
+        clock().cancel(m_clockTask);
+    }
+    if (m_deadlineTask) {
+        clock().cancel(m_deadlineTask);
+    }
+    releaseSilentHold();
+}
+
+QString RegionRecorder::elapsedText(double seconds)
+{
+    const auto whole = static_cast<long long>(std::trunc(std::max(seconds, 0.0)));
+    return QString::asprintf("%02lld:%02lld", whole / 60, whole % 60);
+}
+
+QString RegionRecorder::summaryText() const
+{
+    QString audio;
+    if (m_systemAudio && m_microphone) {
+        audio = L("含系统声音与麦克风");
+    } else if (m_systemAudio) {
+        audio = L("含系统声音");
+    } else if (m_microphone) {
+        audio = L("含麦克风");
+    } else {
+        audio = L("无声");
+    }
+    return localized(QStringLiteral("输出 {0} × {1} px · {2} 帧 · {3}"),
+                     {qlonglong(m_geometry.outputSize.width()), qlonglong(m_geometry.outputSize.height()),
+                      recordingPreset(m_quality).framesPerSecond, audio});
+}
+
+QString RegionRecorder::outputSizeText() const
+{
+    return QStringLiteral("%1 × %2 px").arg(qlonglong(m_geometry.outputSize.width())).arg(qlonglong(m_geometry.outputSize.height()));
+}
+
+QStringList RegionRecorder::volumePaths() const
+{
+    QStringList paths{QDir::cleanPath(m_options.destination)};
+    if (m_sessionFolder) {
+        paths.append(QDir::cleanPath(*m_sessionFolder));
+    }
+    return paths;
+}
+
+void RegionRecorder::setSystemAudio(bool on)
+{
+    if (m_phase == RecordingPhase::ready) {
+        m_systemAudio = on;
+    }
+}
+
+void RegionRecorder::setMicrophone(bool on)
+{
+    if (m_phase == RecordingPhase::ready) {
+        m_microphone = on;
+    }
+}
+
+void RegionRecorder::setShowCursor(bool on)
+{
+    if (m_phase == RecordingPhase::ready) {
+        m_showCursor = on;
+    }
+}
+
+void RegionRecorder::setQuality(RecordingQuality quality)
+{
+    if (m_phase != RecordingPhase::ready) {
+        return;
+    }
+    m_geometry = makeRecordingGeometry(m_options.captureRect, m_capturedScreenSize, m_capturedBackingScale, quality);
+    m_quality = quality;
+    saveRecordingQualitySetting(standardDefaults(), quality);
+}
+
+void RegionRecorder::setPhase(RecordingPhase phase)
+{
+    if (m_phase != phase) {
+        m_phase = phase;
+        Q_EMIT phaseChanged(phase);
+    }
+}
+
+void RegionRecorder::changeChrome(const std::function<void(RecordingChrome&)>& change)
+{
+    change(m_chrome);
+    Q_EMIT chromeChanged();
+}
+
+void RegionRecorder::setBorder(bool recording, bool paused)
+{
+    changeChrome([&](RecordingChrome& c) {
+        c.borderRecording = recording;
+        c.borderPaused = paused;
+    });
+}
+
+void RegionRecorder::post(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+// Begin and its preparation.
+
+void RegionRecorder::begin()
+{
+    if (m_phase != RecordingPhase::ready) {
+        return;
+    }
+    setPhase(RecordingPhase::starting);
+    m_stopRequested = m_pauseRequested = m_stopAfterPause = false;
+    m_accumulatedElapsed = 0;
+    m_segmentStartedAt.reset();
+    m_completedSegments.clear();
+    m_segmentIndex = 0;
+    m_hasBegunSession = false;
+    changeChrome([&](RecordingChrome& c) {
+        c.showAudioToggles = false;
+        c.statusText = L("正在开始…");
+        c.action.enabled = false;
+        c.cancelShown = false;
+        c.pause = {L("暂停"), QString(), false, false, false};
+    });
+    if (onStarting) {
+        onStarting();
+    }
+    m_wantsSystemAudioAtStart = m_systemAudio;
+    m_wantsMicrophoneAtStart = m_microphone;
+    m_wantsCursorAtStart = m_showCursor;
+    if (m_wantsSystemAudioAtStart) {
+        // The monitor of the sound output would record the program's own sounds.
+        AppFeedback::shared().holdSoundsSilent();
+        m_holdsSoundsSilent = true;
+    }
+    post([this] { prepare(); });
+}
+
+void RegionRecorder::prepare()
+{
+    if (m_phase != RecordingPhase::starting) {
+        return;
+    }
+    try {
+        // Linux has no microphone permission: only the device has to exist.
+        if (m_wantsMicrophoneAtStart && !platform::service<platform::CaptureBackend>().microphoneAvailable()) {
+            throw PirkError(L("未检测到麦克风，请先连接耳机或关闭麦克风开关再录屏。"));
+        }
+        const QString destination = m_options.destination;
+        checkRecordingVolume(destination, kRecordingRequiredFreeBytes, platform::service<platform::Mounts>(), capacityProbe);
+        if (!QDir().mkpath(destination)) {
+            throw platform::PlatformError(platform::kFileErrorDomain, errno ? errno : EIO,
+                                          QStringLiteral("cannot create ") + destination);
+        }
+        if (!QFileInfo(destination).isWritable()) {
+            throw PirkError(L("录屏保存位置不可写，请在菜单「录屏 → 录屏设置」里更换保存位置。"));
+        }
+        m_sessionFolder = makeRecordingSessionFolder(destination);
+    } catch (const PirkError& error) {
+        finish(RecordingFailure::fromMessage(error.message()), false, false);
+        return;
+    } catch (const platform::PlatformError& error) {
+        finish(RecordingFailure::fromPlatform(error), false, false);
+        return;
+    }
+    startSegment(RecordingPhase::starting, [this](const RecordingFailure& failure) {
+        if (m_phase == RecordingPhase::starting) {
+            finish(failure, false, false);
+        }
+    });
+}
+
+void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(const RecordingFailure&)> onFailure)
+{
+    if (m_phase != expected) {
+        return;
+    }
+    armWatchdog(kStartTimeout, expected, [this, expected] {
+        if (expected == RecordingPhase::resuming && !usableSegments(m_completedSegments).isEmpty()) {
+            savingStep();
+            finalize();
+        } else {
+            finish(failureOf("录屏启动超时，请重试。"), false, false);
+        }
+    });
+    if (!m_sessionFolder) {
+        onFailure(failureOf("录屏临时目录不可用，请重试。"));
+        return;
+    }
+    const QString segment = QDir(*m_sessionFolder).filePath(segmentFileName(m_segmentIndex));
+    ++m_segmentIndex;
+
+    auto& backend = platform::service<platform::CaptureBackend>();
+    QList<quint32> displays;
+    try {
+        displays = backend.displayIDs();
+    } catch (const platform::PlatformError& error) {
+        onFailure(RecordingFailure::fromPlatform(error));
+        return;
+    }
+    if (m_phase != expected) {
+        return;
+    }
+    if (!displays.contains(m_displayID)) {
+        onFailure(failureOf("录屏显示器已断开，请重新选择。"));
+        return;
+    }
+    const platform::CaptureBackend::Capabilities capabilities = backend.capabilities();
+    platform::CaptureStreamConfiguration configuration;
+    configuration.displayID = m_displayID;
+    configuration.sourceRect = m_geometry.rect;
+    configuration.outputSize = QSize(int(m_geometry.outputSize.width()), int(m_geometry.outputSize.height()));
+    configuration.framesPerSecond = recordingPreset(m_quality).framesPerSecond;
+    configuration.showsCursor = m_wantsCursorAtStart;
+    configuration.capturesAudio = m_wantsSystemAudioAtStart;
+    configuration.capturesMicrophone = m_wantsMicrophoneAtStart && backend.microphoneAvailable();
+    configuration.codec = recordingPreset(m_quality).prefersHEVC && capabilities.hevc ? platform::VideoCodec::hevc
+                                                                                      : platform::VideoCodec::h264;
+    configuration.outputPath = segment;
+    if (m_options.allowSelfCapture && m_options.excludedOwnWindowIDs) {
+        for (quint64 id : m_options.excludedOwnWindowIDs()) {
+            configuration.excludedWindows.append(id);
+        }
+    }
+
+    const StreamId id = m_nextStreamId++;
+    QPointer<RegionRecorder> self(this);
+    platform::CaptureStreamCallbacks callbacks;
+    callbacks.recordingStarted = [self, id] { toMain(self, [id](RegionRecorder& r) { r.recordingStarted(id); }); };
+    callbacks.recordingFinished = [self, id] { toMain(self, [id](RegionRecorder& r) { r.segmentFinished(id); }); };
+    callbacks.recordingFailed = [self, id](const platform::PlatformError& error) {
+        const RecordingFailure failure = RecordingFailure::fromPlatform(error);
+        toMain(self, [id, failure](RegionRecorder& r) { r.outputFailed(id, failure); });
+    };
+    callbacks.streamStopped = [self, id](const platform::PlatformError& error) {
+        const RecordingFailure failure = RecordingFailure::fromPlatform(error);
+        toMain(self, [id, failure](RegionRecorder& r) { r.streamStopped(id, failure); });
+    };
+    std::shared_ptr<platform::CaptureStream> stream = backend.createStream(configuration, std::move(callbacks));
+    m_currentSegment = segment;
+    m_stream = stream;
+    m_streamId = id;
+
+    stream->startCapture([self, stream, onFailure](std::optional<platform::PlatformError> error) {
+        std::optional<RecordingFailure> failure;
+        if (error) {
+            failure = RecordingFailure::fromPlatform(*error);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, stream, onFailure, failure] {
+                if (!self || self->m_phase == RecordingPhase::finished) {
+                    // Ended while the capture was starting: stop what has just started.
+                    if (!failure) {
+                        stream->stopCapture([](std::optional<platform::PlatformError>) {});
+                    }
+                    return;
+                }
+                if (failure) {
+                    onFailure(*failure);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// Watchdogs and the clock.
+
+void RegionRecorder::armWatchdog(double seconds, RecordingPhase guarded, std::function<void()> expiry)
+{
+    cancelWatchdog();
+    const quint64 generation = ++m_deadlineGeneration;
+    QPointer<RegionRecorder> self(this);
+    m_deadlineTask = clock().after(seconds, [self, generation, guarded, expiry = std::move(expiry)] {
+        // A transition that replaced or cleared the watchdog wins even after the sleep ended.
+        if (!self || self->m_deadlineGeneration != generation || self->m_phase != guarded) {
+            return;
+        }
+        self->m_deadlineTask = 0;
+        expiry();
+    });
+}
+
+void RegionRecorder::cancelWatchdog()
+{
+    ++m_deadlineGeneration;
+    if (m_deadlineTask) {
+        clock().cancel(m_deadlineTask);
+        m_deadlineTask = 0;
+    }
+}
+
+void RegionRecorder::stopClock()
+{
+    if (m_clockTask) {
+        clock().cancel(m_clockTask);
+        m_clockTask = 0;
+    }
+}
+
+double RegionRecorder::elapsedSeconds() const
+{
+    double total = m_accumulatedElapsed;
+    if (m_segmentStartedAt) {
+        total += std::max(clock().uptime() - *m_segmentStartedAt, 0.0);
+    }
+    return std::max(total, 0.0);
+}
+
+void RegionRecorder::updateClock()
+{
+    m_lastElapsedText = elapsedText(elapsedSeconds());
+    changeChrome([&](RecordingChrome& c) { c.statusText = L("● 正在录屏  ") + m_lastElapsedText; });
+    if (onStatus) {
+        onStatus(m_lastElapsedText);
+    }
+}
+
+void RegionRecorder::accumulateElapsed()
+{
+    if (m_segmentStartedAt) {
+        m_accumulatedElapsed += std::max(clock().uptime() - *m_segmentStartedAt, 0.0);
+        m_segmentStartedAt.reset();
+    }
+    m_lastElapsedText = elapsedText(m_accumulatedElapsed);
+}
+
+void RegionRecorder::savingStep()
+{
+    setPhase(RecordingPhase::saving);
+    changeChrome([&](RecordingChrome& c) {
+        c.statusText = L("正在保存…");
+        c.action.enabled = false;
+        c.pause = {L("暂停"), c.pause.shortcut, false, false, false};
+    });
+    if (onStatus) {
+        onStatus(m_lastElapsedText);
+    }
+}
+
+void RegionRecorder::stopCaptureTask(std::shared_ptr<platform::CaptureStream> stream)
+{
+    if (!stream) {
+        return;
+    }
+    QPointer<RegionRecorder> self(this);
+    stream->stopCapture([self](std::optional<platform::PlatformError> error) {
+        if (!error) {
+            return;  // the output reports the closed segment
+        }
+        const RecordingFailure failure = RecordingFailure::fromPlatform(*error);
+        toMain(self, [failure](RegionRecorder& r) { r.finish(failure, false, false); });
+    });
+}
+
+// Requests.
+
+void RegionRecorder::stop()
+{
+    switch (m_phase) {
+    case RecordingPhase::starting:
+    case RecordingPhase::resuming:
+        m_stopRequested = true;
+        return;
+    case RecordingPhase::recording:
+        accumulateElapsed();
+        stopClock();
+        setBorder(false, false);
+        savingStep();
+        armWatchdog(kStopTimeout, RecordingPhase::saving, [this] { finish(failureOf("保存超时，临时录屏已保留。"), false, false); });
+        stopCaptureTask(m_stream);
+        return;
+    case RecordingPhase::pausing:
+        m_stopAfterPause = true;
+        return;
+    case RecordingPhase::paused:
+        stopClock();
+        cancelWatchdog();
+        setBorder(false, false);
+        savingStep();
+        finalize();
+        return;
+    default:
+        return;
+    }
+}
+
+void RegionRecorder::pause()
+{
+    switch (m_phase) {
+    case RecordingPhase::starting:
+    case RecordingPhase::resuming:
+        m_pauseRequested = true;
+        return;
+    case RecordingPhase::recording:
+        accumulateElapsed();
+        setPhase(RecordingPhase::pausing);
+        m_stopAfterPause = false;
+        stopClock();
+        setBorder(false, true);
+        changeChrome([&](RecordingChrome& c) {
+            c.statusColor = kAmber;
+            c.statusText = L("⏸ 正在暂停…");
+            c.action.enabled = false;
+            c.pause = {L("继续"), c.pause.shortcut, false, false, true};
+        });
+        if (onStatus) {
+            onStatus(m_lastElapsedText);
+        }
+        armWatchdog(kPauseTimeout, RecordingPhase::pausing,
+                    [this] { finish(failureOf("暂停录屏超时，临时录屏已保留。"), false, false); });
+        stopCaptureTask(m_stream);
+        return;
+    default:
+        return;
+    }
+}
+
+void RegionRecorder::resume()
+{
+    if (m_phase != RecordingPhase::paused) {
+        return;
+    }
+    setPhase(RecordingPhase::resuming);
+    m_pauseRequested = false;
+    m_stopRequested = false;
+    changeChrome([&](RecordingChrome& c) {
+        c.statusColor = kAmber;
+        c.statusText = L("正在继续…");
+        c.action.enabled = false;
+        c.pause = {L("暂停"), c.pause.shortcut, false, false, true};
+    });
+    if (onStatus) {
+        onStatus(m_lastElapsedText);
+    }
+    post([this] {
+        if (m_phase != RecordingPhase::resuming) {
+            return;
+        }
+        try {
+            checkRecordingVolume(m_options.destination, kRecordingRequiredFreeBytes, platform::service<platform::Mounts>(),
+                                 capacityProbe);
+        } catch (const PirkError& error) {
+            resumeFailed(RecordingFailure::fromMessage(error.message()));
+            return;
+        }
+        startSegment(RecordingPhase::resuming, [this](const RecordingFailure& failure) { resumeFailed(failure); });
+    });
+}
+
+void RegionRecorder::resumeFailed(const RecordingFailure& failure)
+{
+    if (m_phase != RecordingPhase::resuming) {
+        return;
+    }
+    if (usableSegments(m_completedSegments).isEmpty() || failure.isPermissionWithdrawn()) {
+        finish(failure, false, false);
+    } else {
+        // What was recorded before the pause is saved.
+        cancelWatchdog();
+        savingStep();
+        finalize();
+    }
+}
+
+// Notifications.
+
+void RegionRecorder::recordingStarted(StreamId id)
+{
+    if (m_streamId == 0 || m_streamId != id
+        || (m_phase != RecordingPhase::starting && m_phase != RecordingPhase::resuming)) {
+        return;
+    }
+    const RecordingPhase found = m_phase;
+    cancelWatchdog();
+    setPhase(RecordingPhase::recording);
+    m_segmentStartedAt = clock().uptime();
+    if (m_currentSegment) {
+        ::chmod(QFile::encodeName(*m_currentSegment).constData(), 0600);
+    }
+    setBorder(true, false);
+    changeChrome([&](RecordingChrome& c) {
+        c.action = {L("停止并保存"), m_options.shortcutLabel, true, true, true};
+        c.pause = {L("暂停"), c.pause.shortcut, false, true, true};
+        c.statusColor = kAlertRed;
+    });
+    if (!m_hasBegunSession) {
+        m_hasBegunSession = true;
+        if (onBegan) {
+            onBegan();
+        }
+    } else if (found == RecordingPhase::resuming) {
+        AppFeedback::shared().play(AppFeedback::Event::toggleOn);
+    }
+    updateClock();
+    QPointer<RegionRecorder> self(this);
+    m_clockTask = clock().every(kClockInterval, [self] {
+        if (self) {
+            self->updateClock();
+        }
+    });
+    if (m_stopRequested) {
+        m_stopRequested = false;
+        stop();
+    } else if (m_pauseRequested) {
+        m_pauseRequested = false;
+        pause();
+    }
+}
+
+void RegionRecorder::segmentFinished(StreamId id)
+{
+    if (m_streamId == 0 || m_streamId != id) {
+        return;
+    }
+    cancelWatchdog();
+    m_stream.reset();
+    m_streamId = 0;
+    if (m_currentSegment) {
+        m_completedSegments.append(*m_currentSegment);
+        m_currentSegment.reset();
+    }
+    switch (m_phase) {
+    case RecordingPhase::recording:
+        accumulateElapsed();
+        stopClock();
+        savingStep();
+        finalize();
+        return;
+    case RecordingPhase::pausing:
+        if (m_stopAfterPause) {
+            m_stopAfterPause = false;
+            setBorder(false, false);
+            savingStep();
+            finalize();
+        } else {
+            showPausedLook();
+        }
+        return;
+    case RecordingPhase::saving:
+        finalize();
+        return;
+    case RecordingPhase::starting:
+        // The segment ended before it reported its start: nothing would move the session on.
+        finish(failureOf("录屏未能开始，请重试。"), false, false);
+        return;
+    case RecordingPhase::resuming:
+        if (usableSegments(m_completedSegments).isEmpty()) {
+            finish(failureOf("录屏未能开始，请重试。"), false, false);
+        } else {
+            savingStep();
+            finalize();
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void RegionRecorder::showPausedLook()
+{
+    setPhase(RecordingPhase::paused);
+    setBorder(false, true);
+    changeChrome([&](RecordingChrome& c) {
+        c.statusColor = kAmber;
+        c.statusText = L("⏸ 已暂停  ") + m_lastElapsedText;
+        c.action = {L("停止并保存"), m_options.shortcutLabel, true, true, true};
+        c.pause = {L("继续"), c.pause.shortcut, false, true, true};
+    });
+    AppFeedback::shared().play(AppFeedback::Event::toggleOff);
+    if (onStatus) {
+        onStatus(m_lastElapsedText);
+    }
+}
+
+void RegionRecorder::outputFailed(StreamId id, const RecordingFailure& error)
+{
+    if (m_streamId != 0 && m_streamId == id) {
+        finish(error, false, false);
+    }
+}
+
+void RegionRecorder::streamStopped(StreamId id, const RecordingFailure& error)
+{
+    if (m_phase == RecordingPhase::finished || m_streamId == 0 || m_streamId != id) {
+        return;
+    }
+    if (error.isUserStopped()) {
+        switch (m_phase) {
+        case RecordingPhase::recording:
+            accumulateElapsed();
+            stopClock();
+            setBorder(false, false);
+            savingStep();
+            armWatchdog(kStopTimeout, RecordingPhase::saving,
+                        [this] { finish(failureOf("保存超时，临时录屏已保留。"), false, false); });
+            return;
+        case RecordingPhase::pausing:
+        case RecordingPhase::saving:
+            return;
+        default:
+            break;
+        }
+    }
+    finish(error, false, false);
+}
+
+// Finalisation.
+
+void RegionRecorder::finalize()
+{
+    if (m_phase != RecordingPhase::saving) {
+        return;
+    }
+    const QStringList segments = m_completedSegments;
+    const QString destination = m_options.destination;
+    const std::optional<QString> folder = m_sessionFolder;
+    armWatchdog(kFinaliseTimeout, RecordingPhase::saving,
+                [this] { finish(failureOf("保存超时，临时录屏已保留。"), false, false); });
+
+    QPointer<RegionRecorder> self(this);
+    auto fail = [self](const RecordingFailure& failure) {
+        if (self && self->m_phase == RecordingPhase::saving) {
+            self->finish(failure, false, true);
+        }
+    };
+    auto deliver = [self, destination, fail](const QString& file) {
+        if (!self || self->m_phase != RecordingPhase::saving) {
+            return;  // ended meanwhile: the file stays in the session folder
+        }
+        try {
+            const QDateTime now = QDateTime::fromMSecsSinceEpoch(qint64(clock().wallTime() * 1000.0));
+            self->completeRecording(moveRecordingToDestination(file, destination, now));
+        } catch (const PirkError& error) {
+            fail(RecordingFailure::fromMessage(error.message()));
+        } catch (const platform::PlatformError& error) {
+            fail(RecordingFailure::fromPlatform(error));
+        }
+    };
+    post([self, segments, folder, fail, deliver] {
+        const QStringList usable = usableSegments(segments);
+        if (usable.isEmpty()) {
+            fail(failureOf("没有生成录屏文件。"));
+            return;
+        }
+        const QString parent = folder ? *folder : QFileInfo(usable.front()).absolutePath();
+        if (usable.size() > 1 && !folder) {
+            fail(failureOf("录屏临时目录不可用，请重试。"));
+            return;
+        }
+        // Even one segment is copied once: segments are fragmented for crash safety, while the
+        // saved file carries its index at the front. The samples are copied, never re-encoded.
+        const QString merged = QDir(parent).filePath(kMergedRecordingName);
+        QThreadPool::globalInstance()->start([self, usable, merged, fail, deliver] {
+            std::optional<RecordingFailure> failure;
+            try {
+                mergeRecordingSegments(usable, merged);
+            } catch (const PirkError& error) {
+                failure = RecordingFailure::fromMessage(error.message());
+            } catch (const platform::PlatformError& error) {
+                failure = RecordingFailure::fromPlatform(error);
+            } catch (const std::exception& error) {
+                failure = RecordingFailure::fromMessage(QString::fromUtf8(error.what()));
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, merged, failure, fail, deliver] {
+                    if (!self) {
+                        return;
+                    }
+                    if (failure) {
+                        fail(*failure);
+                    } else {
+                        deliver(merged);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+// Ends.
+
+bool RegionRecorder::teardown()
+{
+    if (m_phase == RecordingPhase::finished) {
+        return false;
+    }
+    setPhase(RecordingPhase::finished);
+    stopClock();
+    cancelWatchdog();
+    releaseSilentHold();
+    m_streamId = 0;
+    return true;
+}
+
+void RegionRecorder::releaseSilentHold()
+{
+    if (m_holdsSoundsSilent) {
+        m_holdsSoundsSilent = false;
+        AppFeedback::shared().releaseSilentHold();
+    }
+}
+
+void RegionRecorder::relieve()
+{
+    relieveMallocPressure();
+}
+
+QString RegionRecorder::ordinaryFailureMessage(const RecordingFailure& error, const std::optional<QString>& folder)
+{
+    QStringList candidates = m_completedSegments;
+    if (m_currentSegment) {
+        candidates.append(*m_currentSegment);
+    }
+    const QStringList usable = usableSegments(candidates);
+    QString kept;
+    if (!usable.isEmpty()) {
+        kept = L("\n临时文件：") + (usable.size() >= 2 && folder ? *folder : usable.front());
+    } else if (folder) {
+        QDir(*folder).removeRecursively();
+    }
+    return localized(QStringLiteral("录屏失败：{0}{1}"), {error.message, kept});
+}
+
+void RegionRecorder::finish(std::optional<RecordingFailure> error, bool cancelled, bool duringFinalisation)
+{
+    std::shared_ptr<platform::CaptureStream> stream = m_stream;
+    if (!teardown()) {
+        return;
+    }
+    m_stream.reset();
+    const std::optional<QString> folder = m_sessionFolder;
+    std::optional<QString> kept;
+    if (!m_completedSegments.isEmpty()) {
+        kept = m_completedSegments.front();
+    } else if (m_currentSegment) {
+        kept = m_currentSegment;
+    } else {
+        kept = folder;
+    }
+    if (error && stream) {
+        // A stream that was still starting or running stops; its failure changes nothing.
+        stream->stopCapture([stream](std::optional<platform::PlatformError> stopError) {
+            if (stopError) {
+                qCInfo(lcRecording) << "stopping the capture after a failure:" << stopError->description();
+            }
+        });
+    }
+    auto report = [this](std::optional<QString> file, std::optional<QString> message) {
+        if (onFinish) {
+            onFinish(std::move(file), std::move(message));
+        }
+    };
+    if (cancelled) {
+        if (folder) {
+            QDir(*folder).removeRecursively();
+        }
+        m_sessionFolder.reset();
+        m_currentSegment.reset();
+        m_completedSegments.clear();
+        report(std::nullopt, std::nullopt);
+    } else if (!error) {
+        report(std::nullopt, std::nullopt);
+    } else if (error->isPermissionWithdrawn()) {
+        QStringList candidates = m_completedSegments;
+        if (m_currentSegment) {
+            candidates.append(*m_currentSegment);
+        }
+        const QStringList usable = usableSegments(candidates);
+        if (usable.isEmpty()) {
+            if (folder) {
+                QDir(*folder).removeRecursively();
+            }
+            report(std::nullopt, std::nullopt);
+        } else {
+            // Kept files are always named, so the user can find what was recorded.
+            report(std::nullopt, localized(QStringLiteral("已录制的内容保留在：{0}"),
+                                           {usable.size() >= 2 && folder ? *folder : usable.front()}));
+        }
+        if (onPermissionDeclined) {
+            onPermissionDeclined();
+        }
+    } else if (duringFinalisation) {
+        const QString where = folder ? *folder : kept ? *kept : L("临时目录");
+        report(std::nullopt, localized(QStringLiteral("保存失败：{0}\n录屏仍保留在：{1}"), {error->message, where}));
+    } else {
+        report(std::nullopt, ordinaryFailureMessage(*error, folder));
+    }
+    relieve();
+}
+
+void RegionRecorder::cancel()
+{
+    std::shared_ptr<platform::CaptureStream> stream = m_stream;
+    if (!teardown()) {
+        return;
+    }
+    m_stream.reset();
+    m_currentSegment.reset();
+    m_completedSegments.clear();
+    const std::optional<QString> folder = m_sessionFolder;
+    m_sessionFolder.reset();
+    if (stream) {
+        // The folder goes once the capture has stopped, so nothing writes into it any more.
+        stream->stopCapture([stream, folder](std::optional<platform::PlatformError>) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [folder] {
+                    if (folder) {
+                        QDir(*folder).removeRecursively();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    } else if (folder) {
+        QDir(*folder).removeRecursively();
+    }
+    if (onFinish) {
+        onFinish(std::nullopt, std::nullopt);
+    }
+    relieve();
+}
+
+void RegionRecorder::completeRecording(const QString& file)
+{
+    if (!teardown()) {
+        return;
+    }
+    m_stream.reset();
+    m_currentSegment.reset();
+    m_completedSegments.clear();
+    m_sessionFolder.reset();
+    if (onFinish) {
+        onFinish(file, std::nullopt);
+    }
+    relieve();
+}
+
+} // namespace vq

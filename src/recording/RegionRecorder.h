@@ -1,0 +1,215 @@
+#pragma once
+
+#include "platform/CaptureStream.h"
+#include "platform/ScreenInfo.h"
+#include "recording/RecordingFiles.h"
+#include "recording/RecordingGeometry.h"
+#include "recording/RecordingQuality.h"
+
+#include <QColor>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vq {
+
+enum class RecordingPhase : quint8 {
+    ready = 0,
+    starting = 1,
+    recording = 2,
+    pausing = 3,
+    paused = 4,
+    resuming = 5,
+    saving = 6,
+    finished = 7,
+};
+
+// Why a step failed: the text the user reads and, for platform errors, where it came from.
+struct RecordingFailure {
+    QString message;
+    QString domain;
+    qlonglong code = 0;
+
+    static RecordingFailure fromMessage(QString message) { return {std::move(message), {}, 0}; }
+    static RecordingFailure fromPlatform(const platform::PlatformError& error)
+    {
+        return {error.description(), error.domain(), error.code()};
+    }
+    bool isPermissionWithdrawn() const;
+    bool isUserStopped() const;
+};
+
+// One button of the recording chrome as the bar and the island draw it.
+struct RecordingButtonState {
+    QString title;
+    QString shortcut;
+    bool recordingLook = false;
+    bool enabled = true;
+    bool shown = true;
+};
+
+// What the bar and the border show: the views of the recording chrome bind to it.
+struct RecordingChrome {
+    QString statusText;
+    QColor statusColor;
+    RecordingButtonState action;
+    RecordingButtonState pause;
+    bool showAudioToggles = true;
+    bool cancelShown = true;
+    bool borderRecording = false;
+    bool borderPaused = false;
+};
+
+// One screen recording: set up on a display and a rectangle, then begun, paused, resumed and
+// stopped; the segments of each run are joined into one MP4 in the recording folder. Ends once,
+// in phase finished, and reports through onFinish. Main thread; the capture runs on the stream's
+// threads and hands its notifications over.
+class RegionRecorder : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        platform::ScreenRef screen;
+        QString destination;  // the recording folder
+        bool fullScreen = false;
+        bool useIslandUI = true;
+        RecordingQuality quality = RecordingQuality::uhd4k60;
+        QString shortcutLabel;
+        QRectF captureRect;  // points, display coordinates, top-left origin
+        bool allowSelfCapture = false;
+        std::function<QSet<quint64>()> excludedOwnWindowIDs;
+    };
+
+    // Throws PirkError when the rectangle is too small.
+    explicit RegionRecorder(Options options, QObject* parent = nullptr);
+    ~RegionRecorder() override;
+
+    RecordingPhase phase() const { return m_phase; }
+    const RecordingGeometry& geometry() const { return m_geometry; }
+    RecordingQuality quality() const { return m_quality; }
+    bool fullScreen() const { return m_options.fullScreen; }
+    quint32 displayID() const { return m_displayID; }
+    const QString& destination() const { return m_options.destination; }
+    const RecordingChrome& chrome() const { return m_chrome; }
+    QString summaryText() const;
+    QString outputSizeText() const;
+    QStringList volumePaths() const;
+    const QString& lastElapsedText() const { return m_lastElapsedText; }
+    std::optional<QString> sessionFolder() const { return m_sessionFolder; }
+    const QStringList& completedSegments() const { return m_completedSegments; }
+    std::optional<QString> currentSegment() const { return m_currentSegment; }
+
+    // The three switches; they change only while ready.
+    bool systemAudio() const { return m_systemAudio; }
+    bool microphone() const { return m_microphone; }
+    bool showCursor() const { return m_showCursor; }
+    void setSystemAudio(bool on);
+    void setMicrophone(bool on);
+    void setShowCursor(bool on);
+    // Ready only; throws PirkError (and changes nothing) when the geometry does not fit.
+    void setQuality(RecordingQuality quality);
+
+    // Requests.
+    void begin();
+    void stop();
+    void pause();
+    void resume();
+    // Discards the recording and its files.
+    void cancel();
+    // Cancels the set-up (cancelled true) or ends with a failure.
+    void finish(std::optional<RecordingFailure> error, bool cancelled, bool duringFinalisation);
+
+    // Outcome: the saved file, or the message to show, or neither.
+    std::function<void(std::optional<QString> file, std::optional<QString> message)> onFinish;
+    std::function<void(const QString& elapsed)> onStatus;
+    std::function<void()> onBegan;
+    std::function<void()> onStarting;
+    std::function<void()> onPermissionDeclined;
+
+    // The free-space reader used by begin and resume (tests replace it).
+    CapacityProbe capacityProbe = availableCapacity;
+
+    // "%02d:%02d" of whole seconds (minutes may exceed 59).
+    static QString elapsedText(double seconds);
+
+Q_SIGNALS:
+    void chromeChanged();
+    void phaseChanged(vq::RecordingPhase phase);
+
+private:
+    using StreamId = quint64;
+
+    void setPhase(RecordingPhase phase);
+    void changeChrome(const std::function<void(RecordingChrome&)>& change);
+    void setBorder(bool recording, bool paused);
+    void post(std::function<void()> work);
+
+    void prepare();
+    void startSegment(RecordingPhase expected, std::function<void(const RecordingFailure&)> onFailure);
+    void armWatchdog(double seconds, RecordingPhase guarded, std::function<void()> expiry);
+    void cancelWatchdog();
+    void stopClock();
+    void stopCaptureTask(std::shared_ptr<platform::CaptureStream> stream);
+    void resumeFailed(const RecordingFailure& failure);
+
+    // Notifications, on the main thread.
+    void recordingStarted(StreamId id);
+    void segmentFinished(StreamId id);
+    void outputFailed(StreamId id, const RecordingFailure& error);
+    void streamStopped(StreamId id, const RecordingFailure& error);
+
+    void updateClock();
+    void accumulateElapsed();
+    double elapsedSeconds() const;
+    void savingStep();
+    void showPausedLook();
+    void finalize();
+    void completeRecording(const QString& file);
+
+    // Shared end: false when the session had already finished.
+    bool teardown();
+    void releaseSilentHold();
+    QString ordinaryFailureMessage(const RecordingFailure& error, const std::optional<QString>& folder);
+    void relieve();
+
+    Options m_options;
+    RecordingPhase m_phase = RecordingPhase::ready;
+    RecordingGeometry m_geometry;
+    RecordingQuality m_quality;
+    QSizeF m_capturedScreenSize;
+    double m_capturedBackingScale = 1.0;
+    quint32 m_displayID = 0;
+    RecordingChrome m_chrome;
+    bool m_systemAudio = false;
+    bool m_microphone = false;
+    bool m_showCursor = true;
+
+    std::shared_ptr<platform::CaptureStream> m_stream;
+    StreamId m_streamId = 0;  // 0: none current
+    StreamId m_nextStreamId = 1;
+    std::optional<QString> m_sessionFolder;
+    std::optional<QString> m_currentSegment;
+    QStringList m_completedSegments;
+    int m_segmentIndex = 0;
+    bool m_wantsSystemAudioAtStart = false;
+    bool m_wantsMicrophoneAtStart = false;
+    bool m_wantsCursorAtStart = true;
+    bool m_hasBegunSession = false;
+    quint64 m_clockTask = 0;
+    quint64 m_deadlineTask = 0;
+    quint64 m_deadlineGeneration = 0;
+    std::optional<double> m_segmentStartedAt;
+    double m_accumulatedElapsed = 0.0;
+    bool m_stopRequested = false;
+    bool m_pauseRequested = false;
+    bool m_stopAfterPause = false;
+    QString m_lastElapsedText = QStringLiteral("00:00");
+    bool m_holdsSoundsSilent = false;
+};
+
+} // namespace vq

@@ -1,0 +1,209 @@
+#include "recording/capture/FakeCaptureBackend.h"
+
+#include "recording/RecordingLog.h"
+#include "recording/media/SegmentWriter.h"
+
+#include <QFile>
+
+#include <cmath>
+
+namespace vq::recording {
+
+struct FakeCaptureStream::Writer {
+    std::unique_ptr<SegmentWriter> writer;
+};
+
+FakeCaptureStream::FakeCaptureStream(platform::CaptureStreamConfiguration configuration,
+                                     platform::CaptureStreamCallbacks callbacks, FakeStreamBehaviour behaviour)
+    : m_configuration(std::move(configuration)), m_callbacks(std::move(callbacks)), m_behaviour(std::move(behaviour))
+{
+}
+
+FakeCaptureStream::~FakeCaptureStream()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    for (auto& thread : m_threads) {
+        if (thread.get_id() == std::this_thread::get_id()) {
+            thread.detach();  // the last owner let go on this very thread
+        } else if (thread.joinable()) {
+            thread.join();
+        }
+    }
+}
+
+void FakeCaptureStream::async(std::function<void()> work)
+{
+    std::lock_guard lock(m_mutex);
+    m_threads.emplace_back(std::move(work));
+}
+
+void FakeCaptureStream::startCapture(Completion done)
+{
+    m_startAsked = true;
+    async([this, done = std::move(done)]() mutable { run(std::move(done)); });
+}
+
+void FakeCaptureStream::run(Completion done)
+{
+    if (m_behaviour.startError) {
+        done(m_behaviour.startError);
+        return;
+    }
+    if (m_behaviour.writeFile) {
+        try {
+            SegmentWriterSettings settings = segmentWriterSettings(m_configuration);
+            settings.encoderThreads = 1;
+            auto writer = SegmentWriter::open(settings);
+            const int width = settings.width;
+            const int height = settings.height;
+            std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+            for (int f = 0; f < m_behaviour.frames; ++f) {
+                for (int y = 0; y < height; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+                        p[0] = uint8_t(x * 4 + f * 8);
+                        p[1] = uint8_t(y * 4);
+                        p[2] = uint8_t(f * 20);
+                        p[3] = 255;
+                    }
+                }
+                writer->writeVideo(pixels.data(), width * 4, width, height, f);
+            }
+            const double seconds = double(m_behaviour.frames) / settings.framesPerSecond + m_behaviour.extraAudioSeconds;
+            const int samples = int(seconds * 48000);
+            std::vector<int16_t> tone(static_cast<size_t>(samples) * 2);
+            for (int track = 0; track < settings.audioTracks; ++track) {
+                for (int i = 0; i < samples; ++i) {
+                    const auto v = int16_t(8000 * std::sin(2 * M_PI * (440 + 220 * track) * i / 48000.0));
+                    tone[static_cast<size_t>(2 * i)] = tone[static_cast<size_t>(2 * i + 1)] = v;
+                }
+                writer->writeAudio(track, tone.data(), samples);
+            }
+            m_writer = std::make_unique<Writer>();
+            m_writer->writer = std::move(writer);
+        } catch (const platform::PlatformError& error) {
+            done(error);
+            return;
+        }
+    } else {
+        QFile empty(m_configuration.outputPath);
+        empty.open(QIODevice::WriteOnly);
+    }
+    done(std::nullopt);
+    if (m_behaviour.reportStart && m_callbacks.recordingStarted) {
+        m_callbacks.recordingStarted();
+    }
+    Completion stopDone;
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_stop; });
+        stopDone = std::move(m_stopDone);
+    }
+    if (m_behaviour.hangStop) {
+        return;
+    }
+    if (m_behaviour.stopError) {
+        if (stopDone) {
+            stopDone(m_behaviour.stopError);
+        }
+        return;
+    }
+    closeFile();
+    if (stopDone) {
+        stopDone(std::nullopt);
+    }
+    if (m_callbacks.recordingFinished) {
+        m_callbacks.recordingFinished();
+    }
+}
+
+void FakeCaptureStream::closeFile()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    if (m_writer) {
+        try {
+            m_writer->writer->finish();
+        } catch (const platform::PlatformError& error) {
+            qCWarning(lcRecording) << "fake segment did not close:" << error.description();
+        }
+    }
+}
+
+void FakeCaptureStream::stopCapture(Completion done)
+{
+    m_stopAsked = true;
+    bool running = false;
+    {
+        std::lock_guard lock(m_mutex);
+        running = !m_threads.empty() && !m_stop;
+        m_stopDone = done;
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (!running) {
+        async([done = std::move(done)] {
+            if (done) {
+                done(std::nullopt);
+            }
+        });
+    }
+}
+
+bool FakeCaptureStream::startAsked() const
+{
+    return m_startAsked.load();
+}
+
+bool FakeCaptureStream::stopAsked() const
+{
+    return m_stopAsked.load();
+}
+
+void FakeCaptureStream::sendStarted()
+{
+    async([this] { m_callbacks.recordingStarted(); });
+}
+
+void FakeCaptureStream::sendStreamStopped(const platform::PlatformError& error)
+{
+    async([this, error] { m_callbacks.streamStopped(error); });
+}
+
+void FakeCaptureStream::sendOutputFailed(const platform::PlatformError& error)
+{
+    async([this, error] { m_callbacks.recordingFailed(error); });
+}
+
+void FakeCaptureStream::endOnItsOwn()
+{
+    async([this] {
+        closeFile();
+        m_callbacks.recordingFinished();
+    });
+}
+
+QList<quint32> FakeCaptureBackend::displayIDs()
+{
+    if (m_displayError) {
+        throw *m_displayError;
+    }
+    return m_displays;
+}
+
+std::shared_ptr<platform::CaptureStream> FakeCaptureBackend::createStream(const platform::CaptureStreamConfiguration& configuration,
+                                                                          platform::CaptureStreamCallbacks callbacks)
+{
+    auto stream = std::make_shared<FakeCaptureStream>(configuration, std::move(callbacks), m_behaviour);
+    m_streams.push_back(stream);
+    return stream;
+}
+
+} // namespace vq::recording

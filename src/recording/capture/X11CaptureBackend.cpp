@@ -1,0 +1,558 @@
+#include "recording/capture/X11CaptureBackend.h"
+
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "recording/RecordingLog.h"
+#include "recording/capture/FakeCaptureBackend.h"
+#include "recording/media/SegmentWriter.h"
+
+#include <QThread>
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/mainloop.h>
+#include <pulse/simple.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/damage.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace vq::platform {
+
+template <>
+std::shared_ptr<CaptureBackend> makeDefaultService<CaptureBackend>()
+{
+    if (useFakes()) {
+        return std::make_shared<recording::FakeCaptureBackend>();
+    }
+    return std::make_shared<recording::X11CaptureBackend>();
+}
+
+} // namespace vq::platform
+
+namespace vq::recording {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+platform::PlatformError streamError(qlonglong code, const QString& text)
+{
+    return platform::PlatformError(platform::kScreenCaptureStreamErrorDomain, code, text);
+}
+
+// True when a sound server answers. Never starts one: the simple API alone would spawn a server
+// where none runs.
+bool soundServerRunning()
+{
+    pa_mainloop* loop = pa_mainloop_new();
+    if (!loop) {
+        return false;
+    }
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "Vorquell");
+    bool ready = false;
+    if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        while (Clock::now() < deadline) {
+            const pa_context_state_t state = pa_context_get_state(context);
+            if (state == PA_CONTEXT_READY) {
+                ready = true;
+                break;
+            }
+            if (!PA_CONTEXT_IS_GOOD(state)) {
+                break;
+            }
+            pa_mainloop_iterate(loop, 0, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pa_context_disconnect(context);
+    }
+    if (context) {
+        pa_context_unref(context);
+    }
+    pa_mainloop_free(loop);
+    return ready;
+}
+
+// One PulseAudio recording feeding one audio track of the writer.
+class AudioSource {
+public:
+    AudioSource(const char* device, int track, SegmentWriter& writer, std::function<void(const platform::PlatformError&)> failed)
+        : m_track(track), m_writer(writer), m_failed(std::move(failed))
+    {
+        const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 2};
+        pa_buffer_attr attributes{};
+        attributes.maxlength = static_cast<uint32_t>(-1);
+        attributes.fragsize = 48000 * 4 / 50;  // 20 ms
+        if (!soundServerRunning()) {
+            throw streamError(-1, QStringLiteral("no sound server is running"));
+        }
+        int error = 0;
+        m_simple = pa_simple_new(nullptr, "Vorquell", PA_STREAM_RECORD, device, "Screen recording", &format, nullptr,
+                                 &attributes, &error);
+        if (!m_simple) {
+            throw streamError(error, QStringLiteral("PulseAudio: ") + QString::fromUtf8(pa_strerror(error)));
+        }
+    }
+    ~AudioSource()
+    {
+        stop();
+        if (m_simple) {
+            pa_simple_free(m_simple);
+        }
+    }
+    void start()
+    {
+        m_thread = std::thread([this] {
+            std::vector<int16_t> buffer(960 * 2);
+            while (!m_stop) {
+                int error = 0;
+                if (pa_simple_read(m_simple, buffer.data(), buffer.size() * sizeof(int16_t), &error) < 0) {
+                    if (!m_stop) {
+                        m_failed(streamError(error, QStringLiteral("PulseAudio: ") + QString::fromUtf8(pa_strerror(error))));
+                    }
+                    return;
+                }
+                try {
+                    m_writer.writeAudio(m_track, buffer.data(), 960);
+                } catch (const platform::PlatformError& writeError) {
+                    m_failed(writeError);
+                    return;
+                }
+            }
+        });
+    }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+private:
+    pa_simple* m_simple = nullptr;
+    int m_track;
+    SegmentWriter& m_writer;
+    std::function<void(const platform::PlatformError&)> m_failed;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Draws a premultiplied ARGB cursor over BGRX pixels, keeping what it covered for restore().
+class CursorOverlay {
+public:
+    void draw(xcb_connection_t* connection, uint8_t* pixels, int stride, const QRect& area)
+    {
+        m_saved.clear();
+        xcb_xfixes_get_cursor_image_reply_t* reply =
+            xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr);
+        if (!reply) {
+            return;
+        }
+        const uint32_t* image = xcb_xfixes_get_cursor_image_cursor_image(reply);
+        const int left = reply->x - reply->xhot - area.x();
+        const int top = reply->y - reply->yhot - area.y();
+        const int x0 = std::max(left, 0);
+        const int y0 = std::max(top, 0);
+        const int x1 = std::min(left + int(reply->width), area.width());
+        const int y1 = std::min(top + int(reply->height), area.height());
+        if (x0 < x1 && y0 < y1) {
+            m_rect = QRect(x0, y0, x1 - x0, y1 - y0);
+            m_saved.resize(static_cast<size_t>(m_rect.width()) * m_rect.height() * 4);
+            for (int y = y0; y < y1; ++y) {
+                uint8_t* row = pixels + static_cast<size_t>(y) * stride;
+                std::memcpy(&m_saved[static_cast<size_t>(y - y0) * m_rect.width() * 4], row + x0 * 4, static_cast<size_t>(m_rect.width()) * 4);
+                for (int x = x0; x < x1; ++x) {
+                    const uint32_t argb = image[(y - top) * reply->width + (x - left)];
+                    const uint32_t alpha = argb >> 24;
+                    if (alpha == 0) {
+                        continue;
+                    }
+                    uint8_t* p = row + x * 4;
+                    const uint32_t inverse = 255 - alpha;
+                    p[0] = uint8_t((argb & 0xFF) + (p[0] * inverse + 127) / 255);
+                    p[1] = uint8_t(((argb >> 8) & 0xFF) + (p[1] * inverse + 127) / 255);
+                    p[2] = uint8_t(((argb >> 16) & 0xFF) + (p[2] * inverse + 127) / 255);
+                }
+            }
+        }
+        free(reply);
+    }
+    void restore(uint8_t* pixels, int stride)
+    {
+        if (m_saved.empty()) {
+            return;
+        }
+        for (int y = 0; y < m_rect.height(); ++y) {
+            std::memcpy(pixels + static_cast<size_t>(m_rect.y() + y) * stride + m_rect.x() * 4,
+                        &m_saved[static_cast<size_t>(y) * m_rect.width() * 4], static_cast<size_t>(m_rect.width()) * 4);
+        }
+        m_saved.clear();
+    }
+
+private:
+    QRect m_rect;
+    std::vector<uint8_t> m_saved;
+};
+
+} // namespace
+
+struct X11CaptureStream::Session {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+    xcb_shm_seg_t segment = 0;
+    int shmId = -1;
+    uint8_t* pixels = nullptr;
+    xcb_damage_damage_t damage = 0;
+    uint8_t damageEvent = 0;
+    bool hasDamage = false;
+    bool hasCursor = false;
+
+    ~Session()
+    {
+        if (connection) {
+            if (segment) {
+                xcb_shm_detach(connection, segment);
+            }
+            if (damage) {
+                xcb_damage_destroy(connection, damage);
+            }
+            xcb_flush(connection);
+            xcb_disconnect(connection);
+        }
+        if (pixels) {
+            shmdt(pixels);
+        }
+        if (shmId >= 0) {
+            shmctl(shmId, IPC_RMID, nullptr);
+        }
+    }
+
+    void open(const QRect& area, bool cursor)
+    {
+        connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection)) {
+            throw streamError(-1, QStringLiteral("cannot connect to the X server"));
+        }
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
+        if (!shm || !shm->present) {
+            throw streamError(-1, QStringLiteral("the X server has no MIT-SHM"));
+        }
+        const size_t bytes = static_cast<size_t>(area.width()) * area.height() * 4;
+        shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (shmId < 0) {
+            throw streamError(errno, QStringLiteral("shared memory: ") + QString::fromLocal8Bit(strerror(errno)));
+        }
+        pixels = static_cast<uint8_t*>(shmat(shmId, nullptr, 0));
+        if (pixels == reinterpret_cast<uint8_t*>(-1)) {
+            pixels = nullptr;
+            throw streamError(errno, QStringLiteral("shared memory: ") + QString::fromLocal8Bit(strerror(errno)));
+        }
+        segment = xcb_generate_id(connection);
+        xcb_generic_error_t* error = xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, shmId, 0));
+        if (error) {
+            free(error);
+            segment = 0;
+            throw streamError(-1, QStringLiteral("the X server refused the shared memory"));
+        }
+        shmctl(shmId, IPC_RMID, nullptr);  // gone once both sides detach
+        shmId = -1;
+
+        const xcb_query_extension_reply_t* damageExtension = xcb_get_extension_data(connection, &xcb_damage_id);
+        if (damageExtension && damageExtension->present) {
+            free(xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr));
+            damage = xcb_generate_id(connection);
+            xcb_damage_create(connection, damage, root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+            damageEvent = damageExtension->first_event + XCB_DAMAGE_NOTIFY;
+            hasDamage = true;
+        }
+        if (cursor) {
+            const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+            if (fixes && fixes->present) {
+                free(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 4, 0), nullptr));
+                hasCursor = true;
+            }
+        }
+        xcb_flush(connection);
+    }
+
+    // True when the screen may have changed since the last call (always without XDamage).
+    bool takeDamage()
+    {
+        if (!hasDamage) {
+            return true;
+        }
+        bool damaged = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7F) == damageEvent) {
+                damaged = true;
+            }
+            free(event);
+        }
+        if (damaged) {
+            xcb_damage_subtract(connection, damage, XCB_NONE, XCB_NONE);
+            xcb_flush(connection);
+        }
+        return damaged;
+    }
+
+    void grab(const QRect& area)
+    {
+        xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
+            connection,
+            xcb_shm_get_image(connection, root, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
+                              uint16_t(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+            nullptr);
+        if (!reply) {
+            throw streamError(-1, xcb_connection_has_error(connection) ? QStringLiteral("the X server connection was lost")
+                                                                       : QStringLiteral("the screen could not be read"));
+        }
+        free(reply);
+    }
+};
+
+X11CaptureStream::X11CaptureStream(platform::CaptureStreamConfiguration configuration, QRect pixelRect,
+                                   platform::CaptureStreamCallbacks callbacks)
+    : m_configuration(std::move(configuration)), m_pixelRect(pixelRect), m_callbacks(std::move(callbacks))
+{
+}
+
+X11CaptureStream::~X11CaptureStream()
+{
+    m_stop = true;
+    if (m_thread.joinable()) {
+        if (m_thread.get_id() == std::this_thread::get_id()) {
+            m_thread.detach();
+        } else {
+            m_thread.join();
+        }
+    }
+}
+
+void X11CaptureStream::startCapture(Completion done)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_running || m_ended) {
+        std::thread([done = std::move(done)] { done(streamError(-1, QStringLiteral("the stream was already used"))); }).detach();
+        return;
+    }
+    m_running = true;
+    m_thread = std::thread([this, done = std::move(done)]() mutable { run(std::move(done)); });
+}
+
+void X11CaptureStream::stopCapture(Completion done)
+{
+    bool running = false;
+    {
+        std::lock_guard lock(m_mutex);
+        running = m_running && !m_ended;
+        if (running) {
+            m_stopDone = done;
+        }
+    }
+    m_stop = true;
+    if (!running) {
+        std::thread([done = std::move(done)] {
+            if (done) {
+                done(std::nullopt);
+            }
+        }).detach();
+    }
+}
+
+void X11CaptureStream::run(Completion done)
+{
+    Session session;
+    std::unique_ptr<SegmentWriter> writer;
+    std::vector<std::unique_ptr<AudioSource>> audio;
+    std::atomic<bool> audioFailed{false};
+    std::optional<platform::PlatformError> audioError;
+    std::mutex audioErrorMutex;
+    auto onAudioFailure = [&](const platform::PlatformError& error) {
+        std::lock_guard lock(audioErrorMutex);
+        if (!audioError) {
+            audioError = error;
+        }
+        audioFailed = true;
+    };
+    const QRect area = m_pixelRect;
+    try {
+        session.open(area, m_configuration.showsCursor);
+        const SegmentWriterSettings settings = segmentWriterSettings(m_configuration);
+        writer = SegmentWriter::open(settings);
+        int track = 0;
+        if (m_configuration.capturesAudio) {
+            audio.push_back(std::make_unique<AudioSource>("@DEFAULT_MONITOR@", track++, *writer, onAudioFailure));
+        }
+        if (m_configuration.capturesMicrophone) {
+            audio.push_back(std::make_unique<AudioSource>(nullptr, track++, *writer, onAudioFailure));
+        }
+    } catch (const platform::PlatformError& error) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ended = true;
+        }
+        done(error);
+        return;
+    }
+    done(std::nullopt);
+
+    const int fps = m_configuration.framesPerSecond;
+    const int stride = area.width() * 4;
+    CursorOverlay cursor;
+    std::optional<platform::PlatformError> failure;   // the writer failed
+    std::optional<platform::PlatformError> lost;      // the stream ended without being asked
+    const auto start = Clock::now();
+    for (auto& source : audio) {
+        source->start();
+    }
+    int64_t frame = 0;
+    bool first = true;
+    while (!m_stop) {
+        if (audioFailed) {
+            std::lock_guard lock(audioErrorMutex);
+            failure = audioError;
+            break;
+        }
+        try {
+            if (session.takeDamage() || first) {
+                session.grab(area);
+                ++m_statistics.grabs;
+            }
+            if (session.hasCursor) {
+                cursor.draw(session.connection, session.pixels, stride, area);
+            }
+            bool taken = false;
+            try {
+                taken = writer->writeVideo(session.pixels, stride, area.width(), area.height(), frame, !first);
+            } catch (const platform::PlatformError& error) {
+                failure = error;
+                break;
+            }
+            cursor.restore(session.pixels, stride);
+            ++(taken ? m_statistics.framesEncoded : m_statistics.framesDropped);
+        } catch (const platform::PlatformError& error) {
+            lost = error;
+            break;
+        }
+        if (first) {
+            first = false;
+            if (m_callbacks.recordingStarted) {
+                m_callbacks.recordingStarted();
+            }
+        }
+        // The next frame period that has not begun yet; periods that passed are dropped.
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        const int64_t next = std::max<int64_t>(frame + 1, int64_t(std::floor(elapsed * fps)) + 1);
+        m_statistics.framesDropped += next - frame - 1;
+        frame = next;
+        const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(frame) / fps));
+        while (!m_stop && Clock::now() < due) {
+            std::this_thread::sleep_until(std::min(due, Clock::now() + std::chrono::milliseconds(20)));
+        }
+    }
+    for (auto& source : audio) {
+        source->stop();
+    }
+    std::optional<platform::PlatformError> closeError;
+    try {
+        writer->finish();
+    } catch (const platform::PlatformError& error) {
+        closeError = error;
+    }
+    Completion stopDone;
+    {
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+        stopDone = std::move(m_stopDone);
+    }
+    qCInfo(lcRecording) << "segment" << m_configuration.outputPath << "frames" << m_statistics.framesEncoded.load()
+                        << "dropped" << m_statistics.framesDropped.load() << "grabs" << m_statistics.grabs.load();
+    if (stopDone) {
+        stopDone(std::nullopt);
+    }
+    if (failure || closeError) {
+        if (m_callbacks.recordingFailed) {
+            m_callbacks.recordingFailed(failure ? *failure : *closeError);
+        }
+        return;
+    }
+    if (lost && m_callbacks.streamStopped) {
+        m_callbacks.streamStopped(*lost);
+    }
+    if (m_callbacks.recordingFinished) {
+        m_callbacks.recordingFinished();
+    }
+}
+
+platform::CaptureBackend::Capabilities X11CaptureBackend::capabilities() const
+{
+    Capabilities capabilities;
+    // Software HEVC keeps up with 4K at 60 frames only on large machines; elsewhere H.264.
+    capabilities.hevc = avcodec_find_encoder_by_name("libx265") != nullptr && QThread::idealThreadCount() >= 16;
+    capabilities.excludesWindows = false;  // a root-window grab cannot leave windows out
+    return capabilities;
+}
+
+bool X11CaptureBackend::microphoneAvailable()
+{
+    if (!soundServerRunning()) {
+        return false;
+    }
+    const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 2};
+    int error = 0;
+    pa_simple* probe = pa_simple_new(nullptr, "Vorquell", PA_STREAM_RECORD, nullptr, "Microphone check", &format, nullptr,
+                                     nullptr, &error);
+    if (!probe) {
+        return false;
+    }
+    pa_simple_free(probe);
+    return true;
+}
+
+QList<quint32> X11CaptureBackend::displayIDs()
+{
+    QList<quint32> ids;
+    for (const platform::ScreenRef& screen : platform::service<platform::Screens>().screens()) {
+        if (screen && screen->displayNumber) {
+            ids.append(*screen->displayNumber);
+        }
+    }
+    return ids;
+}
+
+std::shared_ptr<platform::CaptureStream> X11CaptureBackend::createStream(const platform::CaptureStreamConfiguration& configuration,
+                                                                         platform::CaptureStreamCallbacks callbacks)
+{
+    QRect pixels;
+    for (const platform::ScreenRef& screen : platform::service<platform::Screens>().screens()) {
+        if (!screen || screen->displayNumber != configuration.displayID) {
+            continue;
+        }
+        const double scale = screen->backingScaleFactor > 0 ? screen->backingScaleFactor : 1.0;
+        QPointF origin;
+        if (screen->qscreen) {
+            origin = QPointF(screen->qscreen->geometry().topLeft()) * scale;
+        }
+        const QRectF r = configuration.sourceRect;
+        pixels = QRect(int(std::lround(origin.x() + r.x() * scale)), int(std::lround(origin.y() + r.y() * scale)),
+                       int(std::lround(r.width() * scale)), int(std::lround(r.height() * scale)));
+        break;
+    }
+    return std::make_shared<X11CaptureStream>(configuration, pixels, std::move(callbacks));
+}
+
+} // namespace vq::recording

@@ -1,0 +1,443 @@
+#include "recording/media/SegmentWriter.h"
+
+#include "recording/media/AvError.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <optional>
+#include <thread>
+#include <mutex>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace vq::recording {
+
+namespace {
+
+constexpr int kSampleRate = 48000;
+constexpr int kChannels = 2;
+
+struct AudioTrack {
+    AVCodecContext* encoder = nullptr;
+    AVStream* stream = nullptr;
+    AVAudioFifo* fifo = nullptr;
+    AVFrame* frame = nullptr;
+    int64_t nextPts = 0;
+    std::mutex mutex;
+};
+
+} // namespace
+
+SegmentWriterSettings segmentWriterSettings(const platform::CaptureStreamConfiguration& configuration)
+{
+    SegmentWriterSettings settings;
+    settings.path = configuration.outputPath;
+    settings.width = configuration.outputSize.width();
+    settings.height = configuration.outputSize.height();
+    settings.framesPerSecond = configuration.framesPerSecond;
+    settings.codec = configuration.codec;
+    settings.audioTracks = int(configuration.capturesAudio) + int(configuration.capturesMicrophone);
+    return settings;
+}
+
+void quietLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
+int defaultEncoderThreads()
+{
+    bool ok = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("VORQUELL_ENCODER_THREADS", &ok);
+    if (ok && fromEnvironment > 0) {
+        return std::min(fromEnvironment, 16);
+    }
+    return std::clamp(QThread::idealThreadCount() / 2, 1, 8);
+}
+
+struct SegmentWriter::Impl {
+    SegmentWriterSettings settings;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* videoEncoder = nullptr;
+    AVStream* videoStream = nullptr;
+    SwsContext* scaler = nullptr;
+    int scalerWidth = 0;
+    int scalerHeight = 0;
+    int64_t lastVideoPts = -1;
+    std::atomic<int64_t> framesWritten{0};
+    std::vector<std::unique_ptr<AudioTrack>> audio;
+    std::mutex muxMutex;
+    // Converted frames wait here for the encoder thread, so reading the next frame overlaps with
+    // encoding this one.
+    std::mutex queueMutex;
+    std::condition_variable queueChanged;
+    std::vector<AVFrame*> freeFrames;
+    std::deque<AVFrame*> pendingFrames;
+    std::thread encoderThread;
+    bool stopEncoder = false;
+    bool encoding = false;
+    std::optional<platform::PlatformError> encoderError;
+    AVFrame* sourceFrame = nullptr;
+    std::mutex videoMutex;
+    bool headerWritten = false;
+    std::atomic<bool> finished{false};
+    AVPacket* packet = nullptr;
+
+    ~Impl()
+    {
+        {
+            std::lock_guard lock(queueMutex);
+            stopEncoder = true;
+        }
+        queueChanged.notify_all();
+        if (encoderThread.joinable()) {
+            encoderThread.join();
+        }
+        for (AVFrame* frame : pendingFrames) {
+            freeFrames.push_back(frame);
+        }
+        for (AVFrame*& frame : freeFrames) {
+            av_frame_free(&frame);
+        }
+        av_frame_free(&sourceFrame);
+        for (auto& track : audio) {
+            avcodec_free_context(&track->encoder);
+            av_audio_fifo_free(track->fifo);
+            av_frame_free(&track->frame);
+        }
+        avcodec_free_context(&videoEncoder);
+        sws_freeContext(scaler);
+        av_packet_free(&packet);
+        if (format) {
+            if (format->pb) {
+                avio_closep(&format->pb);
+            }
+            avformat_free_context(format);
+        }
+    }
+
+    // Sends one frame (or nullptr to flush) and muxes what comes out.
+    void encode(AVCodecContext* encoder, AVStream* stream, AVFrame* frame)
+    {
+        avCheck(avcodec_send_frame(encoder, frame), QStringLiteral("encode"));
+        AVPacket* out = av_packet_alloc();
+        if (!out) {
+            throw avError(QStringLiteral("packet"), AVERROR(ENOMEM));
+        }
+        for (;;) {
+            const int result = avcodec_receive_packet(encoder, out);
+            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+                break;
+            }
+            if (result < 0) {
+                av_packet_free(&out);
+                throw avError(QStringLiteral("encode"), result);
+            }
+            if (out->duration == 0 && encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+                out->duration = 1;  // one frame period: fragments then end where the next begins
+            }
+            av_packet_rescale_ts(out, encoder->time_base, stream->time_base);
+            out->stream_index = stream->index;
+            std::lock_guard lock(muxMutex);
+            const int written = av_interleaved_write_frame(format, out);
+            if (written < 0) {
+                av_packet_free(&out);
+                throw avError(QStringLiteral("write"), written);
+            }
+        }
+        av_packet_free(&out);
+    }
+
+    void encoderLoop()
+    {
+        for (;;) {
+            AVFrame* frame = nullptr;
+            {
+                std::unique_lock lock(queueMutex);
+                queueChanged.wait(lock, [this] { return stopEncoder || !pendingFrames.empty(); });
+                if (pendingFrames.empty()) {
+                    return;
+                }
+                frame = pendingFrames.front();
+                pendingFrames.pop_front();
+                encoding = true;
+            }
+            std::optional<platform::PlatformError> failure;
+            try {
+                encode(videoEncoder, videoStream, frame);
+            } catch (const platform::PlatformError& error) {
+                failure = error;
+            }
+            {
+                std::lock_guard lock(queueMutex);
+                freeFrames.push_back(frame);
+                encoding = false;
+                if (failure && !encoderError) {
+                    encoderError = failure;
+                }
+            }
+            queueChanged.notify_all();
+        }
+    }
+
+    void drainAudio(AudioTrack& track, bool final)
+    {
+        const int frameSize = track.encoder->frame_size > 0 ? track.encoder->frame_size : 1024;
+        while (av_audio_fifo_size(track.fifo) >= frameSize || (final && av_audio_fifo_size(track.fifo) > 0)) {
+            const int count = std::min(frameSize, av_audio_fifo_size(track.fifo));
+            av_frame_unref(track.frame);
+            track.frame->nb_samples = count;
+            track.frame->format = track.encoder->sample_fmt;
+            track.frame->sample_rate = kSampleRate;
+            av_channel_layout_copy(&track.frame->ch_layout, &track.encoder->ch_layout);
+            avCheck(av_frame_get_buffer(track.frame, 0), QStringLiteral("audio frame"));
+            av_audio_fifo_read(track.fifo, reinterpret_cast<void**>(track.frame->data), count);
+            track.frame->pts = track.nextPts;
+            track.nextPts += count;
+            encode(track.encoder, track.stream, track.frame);
+        }
+    }
+};
+
+SegmentWriter::SegmentWriter(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
+
+SegmentWriter::~SegmentWriter() = default;
+
+std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& settings)
+{
+    quietLibraries();
+    auto impl = std::make_unique<Impl>();
+    impl->settings = settings;
+    const QByteArray path = QFile::encodeName(settings.path);
+    avCheck(avformat_alloc_output_context2(&impl->format, nullptr, "mp4", path.constData()),
+            QStringLiteral("output"));
+
+    // Video.
+    const bool hevc = settings.codec == platform::VideoCodec::hevc;
+    const AVCodec* codec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
+    if (!codec) {
+        throw platform::PlatformError(kMediaErrorDomain, AVERROR_ENCODER_NOT_FOUND,
+                                      hevc ? QStringLiteral("libx265 is missing") : QStringLiteral("libx264 is missing"));
+    }
+    impl->videoEncoder = avcodec_alloc_context3(codec);
+    AVCodecContext* video = impl->videoEncoder;
+    video->width = settings.width;
+    video->height = settings.height;
+    video->pix_fmt = AV_PIX_FMT_YUV420P;
+    video->time_base = AVRational{1, settings.framesPerSecond};
+    video->framerate = AVRational{settings.framesPerSecond, 1};
+    video->gop_size = settings.framesPerSecond;  // one fragment a second
+    video->max_b_frames = 0;
+    video->thread_count = settings.encoderThreads > 0 ? settings.encoderThreads : defaultEncoderThreads();
+    if (impl->format->oformat->flags & AVFMT_GLOBALHEADER) {
+        video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    av_opt_set(video->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(video->priv_data, "crf", hevc ? "26" : "23", 0);
+    if (hevc) {
+        av_opt_set(video->priv_data, "x265-params", "log-level=error", 0);
+    }
+    avCheck(avcodec_open2(video, codec, nullptr), QStringLiteral("video encoder"));
+    impl->videoStream = avformat_new_stream(impl->format, nullptr);
+    avcodec_parameters_from_context(impl->videoStream->codecpar, video);
+    impl->videoStream->time_base = video->time_base;
+    if (hevc) {
+        impl->videoStream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+    }
+    for (int i = 0; i < 3; ++i) {
+        AVFrame* frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = settings.width;
+        frame->height = settings.height;
+        impl->freeFrames.push_back(frame);
+        avCheck(av_frame_get_buffer(frame, 0), QStringLiteral("video frame"));
+    }
+    impl->sourceFrame = av_frame_alloc();
+
+    // Audio.
+    const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    for (int t = 0; t < settings.audioTracks; ++t) {
+        if (!aac) {
+            throw platform::PlatformError(kMediaErrorDomain, AVERROR_ENCODER_NOT_FOUND, QStringLiteral("AAC encoder is missing"));
+        }
+        auto track = std::make_unique<AudioTrack>();
+        track->encoder = avcodec_alloc_context3(aac);
+        AVCodecContext* a = track->encoder;
+        a->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        a->sample_rate = kSampleRate;
+        av_channel_layout_default(&a->ch_layout, kChannels);
+        a->bit_rate = 128000;
+        a->time_base = AVRational{1, kSampleRate};
+        if (impl->format->oformat->flags & AVFMT_GLOBALHEADER) {
+            a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+        avCheck(avcodec_open2(a, aac, nullptr), QStringLiteral("audio encoder"));
+        track->stream = avformat_new_stream(impl->format, nullptr);
+        avcodec_parameters_from_context(track->stream->codecpar, a);
+        track->stream->time_base = a->time_base;
+        track->fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, kChannels, 4096);
+        track->frame = av_frame_alloc();
+        impl->audio.push_back(std::move(track));
+    }
+
+    avCheck(avio_open(&impl->format->pb, path.constData(), AVIO_FLAG_WRITE), QStringLiteral("open ") + settings.path);
+    AVDictionary* options = nullptr;
+    // Fragmented: each keyframe closes a fragment, so the file is playable at every moment.
+    av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+    const int header = avformat_write_header(impl->format, &options);
+    av_dict_free(&options);
+    avCheck(header, QStringLiteral("header"));
+    impl->headerWritten = true;
+    Impl* raw = impl.get();
+    impl->encoderThread = std::thread([raw] { raw->encoderLoop(); });
+    return std::unique_ptr<SegmentWriter>(new SegmentWriter(std::move(impl)));
+}
+
+bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int height, int64_t frameIndex, bool mayDrop)
+{
+    std::lock_guard lock(m->videoMutex);
+    if (m->finished || frameIndex <= m->lastVideoPts) {
+        return false;
+    }
+    AVFrame* frame = nullptr;
+    {
+        std::unique_lock queue(m->queueMutex);
+        if (m->freeFrames.empty() && mayDrop) {
+            return false;  // the encoder is behind: this frame period is dropped
+        }
+        m->queueChanged.wait(queue, [this] { return !m->freeFrames.empty() || m->encoderError; });
+        if (m->encoderError) {
+            throw *m->encoderError;
+        }
+        frame = m->freeFrames.back();
+        m->freeFrames.pop_back();
+    }
+    struct GiveBack {
+        Impl* impl;
+        AVFrame* frame;
+        ~GiveBack()
+        {
+            if (frame) {
+                std::lock_guard queue(impl->queueMutex);
+                impl->freeFrames.push_back(frame);
+            }
+        }
+    } giveBack{m.get(), frame};
+    if (!m->scaler || m->scalerWidth != width || m->scalerHeight != height) {
+        sws_freeContext(m->scaler);
+        m->scaler = sws_alloc_context();
+        av_opt_set_int(m->scaler, "srcw", width, 0);
+        av_opt_set_int(m->scaler, "srch", height, 0);
+        av_opt_set_int(m->scaler, "src_format", AV_PIX_FMT_BGR0, 0);
+        av_opt_set_int(m->scaler, "dstw", m->settings.width, 0);
+        av_opt_set_int(m->scaler, "dsth", m->settings.height, 0);
+        av_opt_set_int(m->scaler, "dst_format", AV_PIX_FMT_YUV420P, 0);
+        av_opt_set_int(m->scaler, "sws_flags", SWS_BILINEAR, 0);
+        av_opt_set_int(m->scaler, "threads", m->videoEncoder->thread_count, 0);
+        m->scalerWidth = width;
+        m->scalerHeight = height;
+        if (sws_init_context(m->scaler, nullptr, nullptr) < 0) {
+            sws_freeContext(m->scaler);
+            m->scaler = nullptr;
+            throw platform::PlatformError(kMediaErrorDomain, AVERROR(EINVAL), QStringLiteral("scaler"));
+        }
+    }
+    avCheck(av_frame_make_writable(frame), QStringLiteral("video frame"));
+    AVFrame* source = m->sourceFrame;
+    source->data[0] = const_cast<uint8_t*>(bgrx);
+    source->linesize[0] = stride;
+    source->width = width;
+    source->height = height;
+    source->format = AV_PIX_FMT_BGR0;
+    // Slice-threaded conversion; the single-threaded call where that is refused.
+    if (sws_scale_frame(m->scaler, frame, source) < 0) {
+        const uint8_t* sourcePlanes[1] = {bgrx};
+        const int sourceStrides[1] = {stride};
+        sws_scale(m->scaler, sourcePlanes, sourceStrides, 0, height, frame->data, frame->linesize);
+    }
+    source->data[0] = nullptr;
+    frame->pts = frameIndex;
+    m->lastVideoPts = frameIndex;
+    {
+        std::lock_guard queue(m->queueMutex);
+        m->pendingFrames.push_back(frame);
+        giveBack.frame = nullptr;
+    }
+    m->queueChanged.notify_all();
+    ++m->framesWritten;
+    return true;
+}
+
+void SegmentWriter::writeAudio(int track, const int16_t* samples, int frames)
+{
+    if (track < 0 || track >= static_cast<int>(m->audio.size()) || frames <= 0) {
+        return;
+    }
+    AudioTrack& t = *m->audio[static_cast<size_t>(track)];
+    std::lock_guard lock(t.mutex);
+    if (m->finished) {
+        return;
+    }
+    std::vector<float> left(static_cast<size_t>(frames));
+    std::vector<float> right(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        left[static_cast<size_t>(i)] = samples[2 * i] / 32768.0f;
+        right[static_cast<size_t>(i)] = samples[2 * i + 1] / 32768.0f;
+    }
+    void* planes[2] = {left.data(), right.data()};
+    if (av_audio_fifo_write(t.fifo, planes, frames) < frames) {
+        throw avError(QStringLiteral("audio buffer"), AVERROR(ENOMEM));
+    }
+    m->drainAudio(t, false);
+}
+
+void SegmentWriter::finish()
+{
+    {
+        std::lock_guard lock(m->videoMutex);
+        if (m->finished) {
+            return;
+        }
+        m->finished = true;
+        {
+            std::unique_lock queue(m->queueMutex);
+            m->queueChanged.wait(queue, [this] { return (m->pendingFrames.empty() && !m->encoding) || m->encoderError; });
+            m->stopEncoder = true;
+        }
+        m->queueChanged.notify_all();
+        m->encoderThread.join();
+        if (m->encoderError) {
+            throw *m->encoderError;
+        }
+        m->encode(m->videoEncoder, m->videoStream, nullptr);
+    }
+    for (auto& track : m->audio) {
+        std::lock_guard lock(track->mutex);
+        m->drainAudio(*track, true);
+        m->encode(track->encoder, track->stream, nullptr);
+    }
+    std::lock_guard lock(m->muxMutex);
+    avCheck(av_write_trailer(m->format), QStringLiteral("trailer"));
+    avCheck(avio_closep(&m->format->pb), QStringLiteral("close"));
+}
+
+int64_t SegmentWriter::framesWritten() const
+{
+    return m->framesWritten.load();
+}
+
+} // namespace vq::recording

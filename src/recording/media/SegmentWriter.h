@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/CaptureStream.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace vq::recording {
+
+struct SegmentWriterSettings {
+    QString path;
+    int width = 0;   // encoded size, even
+    int height = 0;
+    int framesPerSecond = 30;
+    platform::VideoCodec codec = platform::VideoCodec::h264;
+    int audioTracks = 0;  // 0, 1 or 2: each is 48 kHz stereo
+    // Encoder threads; 0 picks a bounded default.
+    int encoderThreads = 0;
+};
+
+// The writer settings a capture configuration asks for.
+SegmentWriterSettings segmentWriterSettings(const platform::CaptureStreamConfiguration& configuration);
+
+// Encodes one segment into a fragmented MP4: every keyframe starts a fragment, so a killed
+// process leaves a file that plays up to the last complete fragment. Video and audio may be
+// written from different threads.
+class SegmentWriter {
+public:
+    // Opens the file and the encoders; throws PlatformError.
+    static std::unique_ptr<SegmentWriter> open(const SegmentWriterSettings& settings);
+    ~SegmentWriter();
+    SegmentWriter(const SegmentWriter&) = delete;
+    SegmentWriter& operator=(const SegmentWriter&) = delete;
+
+    // One frame of 32-bit BGRX pixels, converted and scaled to the encoded size here and encoded
+    // on the writer's own thread; frameIndex counts frame periods since the start (gaps are
+    // dropped frames). With mayDrop, a frame that finds the encoder behind is dropped (false)
+    // instead of waiting. Throws PlatformError.
+    bool writeVideo(const uint8_t* bgrx, int stride, int width, int height, int64_t frameIndex, bool mayDrop = false);
+    // Interleaved signed 16-bit stereo samples at 48 kHz, in order. Throws PlatformError.
+    void writeAudio(int track, const int16_t* samples, int frames);
+    // Flushes the encoders and closes the file; throws PlatformError. Called once.
+    void finish();
+
+    int64_t framesWritten() const;
+
+private:
+    struct Impl;
+    explicit SegmentWriter(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m;
+};
+
+// FFmpeg reports only errors (its progress lines would flood the log).
+void quietLibraries();
+
+// Encoder threads when not set: half the machine, 1 to 8 (VORQUELL_ENCODER_THREADS overrides).
+int defaultEncoderThreads();
+
+} // namespace vq::recording

@@ -1,0 +1,93 @@
+// Records the primary screen through the real capture stream: begin, a run, pause, resume, a
+// second run, stop. Prints each phase as it is entered, the length of each run as the program
+// measured it, and the saved file. Exits 0 once the recording is saved.
+//   vq-record-probe SECONDS [--silent] [--single] [--quality=1080p30|2k60|4k60]
+// --single records one run without a pause (the benchmark's mode).
+#include "foundation/SaveFolders.h"
+#include "foundation/ScreenLookup.h"
+#include "foundation/StandardDefaults.h"
+#include "platform/Preferences.h"
+#include "recording/RegionRecorder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace vq;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const double runSeconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 1.0;
+    const QStringList arguments = app.arguments();
+    const bool audio = !arguments.contains(QStringLiteral("--silent"));
+    const bool single = arguments.contains(QStringLiteral("--single"));
+    RecordingQuality quality = RecordingQuality::fullHD1080p30;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1String("--quality="))) {
+            standardDefaults().setValue(kRecordingQualityKey, argument.mid(10));
+            quality = recordingQualitySetting(standardDefaults());
+        }
+    }
+    platform::ScreenRef screen = screenContaining(QPointF(1, 1));
+    if (!screen) {
+        std::fprintf(stderr, "no screen\n");
+        return 2;
+    }
+    standardDefaults().setValue(kRecordingSystemAudioKey, audio);
+    standardDefaults().setValue(kRecordingMicrophoneKey, audio);
+    RegionRecorder::Options options;
+    options.screen = screen;
+    options.destination = recordingFolderURL(standardDefaults()).toLocalFile();
+    options.quality = quality;
+    options.captureRect = QRectF(QPointF(0, 0), screen->frame.size());
+    options.fullScreen = true;
+    RegionRecorder recorder(options);
+    std::printf("switches audio=%d microphone=%d\n", recorder.systemAudio(), recorder.microphone());
+
+    // run: from the started notification to the pause or stop, as the recorder counts it; span: from
+    // the start request to the pause or stop, the most a segment can hold.
+    QElapsedTimer run;
+    QElapsedTimer span;
+    int runs = 0;
+    QObject::connect(&recorder, &RegionRecorder::phaseChanged, [&](RecordingPhase phase) {
+        std::printf("phase %d\n", int(phase));
+        std::fflush(stdout);
+        if (phase == RecordingPhase::starting || phase == RecordingPhase::resuming) {
+            span.start();
+        }
+        if (phase == RecordingPhase::recording) {
+            run.start();
+            ++runs;
+            QTimer::singleShot(int(runSeconds * 1000), &recorder, [&] {
+                if (runs == 1 && !single) {
+                    recorder.pause();
+                } else {
+                    recorder.stop();
+                }
+            });
+        } else if ((phase == RecordingPhase::pausing || phase == RecordingPhase::saving) && run.isValid()) {
+            std::printf("run %.3f\n", run.nsecsElapsed() / 1e9);
+            std::printf("span %.3f\n", span.nsecsElapsed() / 1e9);
+            run.invalidate();
+        } else if (phase == RecordingPhase::paused) {
+            recorder.resume();
+        }
+    });
+    int result = 1;
+    recorder.onFinish = [&](std::optional<QString> file, std::optional<QString> message) {
+        if (file) {
+            std::printf("saved %s\n", qPrintable(*file));
+            result = 0;
+        } else {
+            std::printf("failed %s\n", qPrintable(message.value_or(QStringLiteral("(no message)"))));
+        }
+        std::fflush(stdout);
+        QTimer::singleShot(0, &app, &QApplication::quit);
+    };
+    recorder.begin();
+    app.exec();
+    return result;
+}

@@ -1,0 +1,239 @@
+#include "editor/EditorDocument.h"
+#include "editor/EditorHistory.h"
+#include "foundation/PirkError.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+
+#include <gtest/gtest.h>
+
+using namespace vq;
+
+namespace {
+
+// An image whose rows take exactly `bytes` in all; Mono pixels are never touched, so the
+// large ones cost address space only.
+QImage imageOfBytes(qint64 bytes)
+{
+    const int width = 32'000; // 4,000 bytes per row
+    return QImage(width, int(bytes / 4000), QImage::Format_Mono);
+}
+
+QImage smallImage(QRgb color)
+{
+    QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+EditorState stateOf(const QImage& source)
+{
+    EditorState state;
+    state.source = source;
+    return state;
+}
+
+struct DocumentFixture : ::testing::Test {
+    platform::ScopedService<platform::Preferences> preferences{std::make_shared<platform::MemoryPreferences>()};
+    QImage opened = smallImage(qRgb(10, 20, 30));
+    EditorDocument document{opened};
+    QList<QImage> changed;
+    int sessions = 0;
+    QList<QImage> copies;
+    bool failCopies = false;
+
+    void SetUp() override
+    {
+        document.onImageChanged = [this](const QImage& image) { changed.append(image); };
+        document.onSessionChanged = [this](const EditorSession&) { ++sessions; };
+        document.copyToPasteboard = [this](const QImage& image) {
+            if (failCopies) {
+                throw PirkError(QStringLiteral("剪贴板写入失败，请重试复制"));
+            }
+            copies.append(image);
+        };
+    }
+
+    // A committed smart mask, as smart redaction makes one.
+    void commitMask(QRectF rect)
+    {
+        EditorState next = document.state;
+        next.smartRects.append(rect);
+        ASSERT_FALSE(document.commit(next));
+    }
+};
+
+} // namespace
+
+TEST(EditorHistoryStack, KeepsTwentyEntriesAndTheByteBudgetButNeverFewerThanOne)
+{
+    EditorHistoryStack stack;
+    QList<QImage> sources;
+    for (int i = 0; i < 21; ++i) {
+        sources.append(smallImage(qRgb(i, 0, 0)));
+        stack.push(stateOf(sources.last()));
+    }
+    ASSERT_EQ(stack.size(), 20);
+    EXPECT_TRUE(isSameImage(stack.entries().first().source, sources[1])) << "the 21st push drops the oldest";
+    EXPECT_EQ(stack.bytes(), 20 * EditorHistoryStack::byteCost(stateOf(sources[0])));
+
+    EditorHistoryStack budget;
+    budget.push(stateOf(imageOfBytes(100'000'000)));
+    EXPECT_EQ(budget.bytes(), 100'000'000);
+    const QImage second = imageOfBytes(100'000'000);
+    budget.push(stateOf(second));
+    ASSERT_EQ(budget.size(), 1) << "200,000,000 bytes are over the budget";
+    EXPECT_TRUE(isSameImage(budget.entries().first().source, second));
+    EXPECT_EQ(budget.bytes(), 100'000'000);
+
+    EditorHistoryStack oversized;
+    oversized.push(stateOf(imageOfBytes(300'000'000)));
+    EXPECT_EQ(oversized.size(), 1);
+    EXPECT_EQ(oversized.bytes(), 300'000'000);
+    oversized.takeNewest();
+    EXPECT_EQ(oversized.bytes(), 0);
+}
+
+TEST_F(DocumentFixture, PushEmptiesTheRedoStack)
+{
+    commitMask({1, 1, 5, 5});
+    ASSERT_TRUE(document.undo());
+    ASSERT_EQ(document.redoHistory().size(), 1);
+    document.pushUndo();
+    EXPECT_TRUE(document.redoHistory().isEmpty());
+    EXPECT_EQ(document.redoHistory().bytes(), 0);
+}
+
+TEST_F(DocumentFixture, UndoBackToTheEntryStateShowsTheEntryImageWithoutRendering)
+{
+    commitMask({1, 1, 5, 5});
+    commitMask({20, 10, 5, 5});
+    const QImage afterFirst = changed[0];
+
+    auto outcome = document.undo();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->badge, QStringLiteral("已撤销一步"));
+    EXPECT_EQ(outcome->sound, FeedbackEvent::undo);
+    EXPECT_FALSE(isSameImage(document.displayed(), afterFirst)) << "one step back is rendered anew";
+
+    ASSERT_TRUE(document.undo());
+    EXPECT_TRUE(isSameImage(document.displayed(), opened)) << "the entry display is reused";
+    EXPECT_TRUE(document.isAtEntryState());
+    EXPECT_TRUE(isSameImage(copies.last(), opened)) << "what is shown is on the clipboard";
+    EXPECT_FALSE(document.undo()) << "empty history: nothing visible";
+
+    ASSERT_TRUE(document.redo());
+    EXPECT_EQ(document.state.smartRects.size(), 1);
+    EXPECT_FALSE(isSameImage(document.displayed(), opened)) << "redo always renders";
+}
+
+TEST_F(DocumentFixture, EntryTestComparesTheSourceByIdentityAndIgnoresShapes)
+{
+    document.state.shapePresentation = ShapePresentation{smallImage(qRgb(1, 1, 1)), {}, {}};
+    EXPECT_TRUE(document.isAtEntryState());
+    document.state.source = opened.copy();
+    EXPECT_FALSE(document.isAtEntryState()) << "equal pixels, another image";
+}
+
+TEST_F(DocumentFixture, SetDisplayedReportsANewImageOnlyOnceButTheSessionAlways)
+{
+    QList<bool> refreshes;
+    document.onDisplayRefresh = [&](const QImage&, bool imageChanged) { refreshes.append(imageChanged); };
+    const QImage next = smallImage(qRgb(90, 90, 90));
+    document.setDisplayed(next);
+    document.setDisplayed(next);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_TRUE(isSameImage(changed[0], next));
+    EXPECT_EQ(sessions, 2);
+    EXPECT_EQ(refreshes, QList<bool>({true, false}));
+}
+
+TEST_F(DocumentFixture, AFailedRenderLeavesStateAndStacksAsTheyWere)
+{
+    commitMask({1, 1, 5, 5});
+    commitMask({20, 10, 5, 5});
+    // Another state can no longer be rendered (its source is beyond the bitmap limits).
+    document.state.source = QImage(40'001, 2, QImage::Format_Mono);
+    document.pushUndo();
+    document.state.source = opened;
+    const QImage shown = document.displayed();
+
+    const auto outcome = document.undo();
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->failure);
+    EXPECT_EQ(outcome->badge, QStringLiteral("图片过大或无法分配内存"));
+    EXPECT_EQ(document.history().size(), 3) << "nothing moved";
+    EXPECT_TRUE(document.redoHistory().isEmpty());
+    EXPECT_TRUE(isSameImage(document.displayed(), shown));
+
+    EditorState broken = document.state;
+    broken.source = QImage(40'001, 2, QImage::Format_Mono);
+    broken.smartRects = {QRectF(0, 0, 1, 1)};
+    const auto commitOutcome = document.commit(broken);
+    ASSERT_TRUE(commitOutcome);
+    EXPECT_TRUE(commitOutcome->failure);
+    EXPECT_EQ(document.history().size(), 3) << "no undo entry for a commit that did not render";
+    EXPECT_TRUE(isSameImage(document.state.source, opened));
+}
+
+TEST_F(DocumentFixture, UndoFirstLeavesACardPreviewWithoutTouchingTheHistory)
+{
+    commitMask({1, 1, 5, 5});
+    document.setCardTheme(CardTheme::dark);
+    const auto outcome = document.undo();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->badge, QStringLiteral("已退出卡片预览"));
+    EXPECT_FALSE(outcome->sound);
+    EXPECT_EQ(document.cardTheme(), CardTheme::none);
+    EXPECT_EQ(document.history().size(), 1);
+    EXPECT_TRUE(document.redoHistory().isEmpty());
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(document.history().size(), 0);
+}
+
+TEST_F(DocumentFixture, RestoringTheOriginalCanBeUndoneAndRevertAllGoesBackToTheEntry)
+{
+    commitMask({1, 1, 5, 5});
+    document.state.smartStyle = MaskStyle::mosaic;
+    const auto restored = document.restoreOriginal();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->badge, QStringLiteral("已恢复未打码的原图"));
+    EXPECT_TRUE(document.state.smartRects.isEmpty());
+    EXPECT_EQ(document.state.smartStyle, MaskStyle::mosaic) << "style and colour are kept";
+    EXPECT_EQ(document.history().entries().last().smartRects.size(), 1);
+
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(document.state.smartRects.size(), 1);
+    EXPECT_EQ(platform::service<platform::Preferences>().value("redactionStyle")->toString(), "mosaic");
+
+    failCopies = true;
+    const auto reverted = document.revertAll();
+    ASSERT_TRUE(reverted);
+    EXPECT_TRUE(reverted->failure);
+    EXPECT_EQ(reverted->badge, QStringLiteral("已全部撤销，复制失败，可点复制重试"));
+    EXPECT_TRUE(isSameImage(document.displayed(), opened));
+    EXPECT_TRUE(document.history().isEmpty());
+    EXPECT_TRUE(document.redoHistory().isEmpty());
+    EXPECT_FALSE(document.revertAll()) << "nothing left to revert";
+}
+
+TEST_F(DocumentFixture, NothingHappensWhileRecognitionRuns)
+{
+    commitMask({1, 1, 5, 5});
+    document.busy = true;
+    EXPECT_FALSE(document.undo());
+    EXPECT_FALSE(document.redo());
+    EXPECT_FALSE(document.revertAll());
+    EXPECT_FALSE(document.restoreOriginal());
+    EXPECT_EQ(document.history().size(), 1);
+}
+
+TEST(RedactionStyle, OnlyTheExactWordMosaicReadsAsMosaic)
+{
+    platform::ScopedService<platform::Preferences> preferences{std::make_shared<platform::MemoryPreferences>()};
+    auto& stored = platform::service<platform::Preferences>();
+    EXPECT_FALSE(redactionStyleIsMosaic());
+    stored.setValue("redactionStyle", QStringLiteral("Mosaic"));
+    EXPECT_FALSE(redactionStyleIsMosaic());
+    stored.setValue("redactionStyle", QStringLiteral("mosaic"));
+    EXPECT_TRUE(redactionStyleIsMosaic());
+}
