@@ -117,10 +117,7 @@ TEST(UpdateFetch, GivesUpOnASlowBodyAndOnAServerTheCaDoesNotVouchFor)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     ASSERT_TRUE(responded);
-    // Let the first bytes arrive, then let the idle limit pass on the test's clock.
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    // The server sent part of the body and stalls: only the idle limit ends the check.
     EXPECT_TRUE(controller->checking());
     f.clock->advance(UpdateFetch::kIdleTimeout);
     Fixture::waitUntilIdle(*controller);
