@@ -1,0 +1,39 @@
+#include "support/SupportAppearance.h"
+
+#include "platform/DesktopAppearance.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+
+#include <QWidget>
+
+namespace vq::support {
+
+bool isSupportWindowDark()
+{
+    return platform::service<platform::Preferences>().boolValue(QString::fromLatin1(kDarkThemePreference))
+        || platform::service<platform::DesktopAppearance>().prefersDark();
+}
+
+void applyWindowAppearancePreference(QWidget* window, const std::function<void()>& refresh)
+{
+    if (window) {
+        window->setProperty("vorquellDark", isSupportWindowDark());
+    }
+    if (refresh) {
+        refresh();
+    }
+}
+
+void onSupportAppearanceChanged(QObject* context, std::function<void()> refresh)
+{
+    QObject::connect(&platform::service<platform::DesktopAppearance>(), &platform::DesktopAppearance::changed,
+                     context, refresh);
+    QObject::connect(&platform::service<platform::Preferences>(), &platform::Preferences::changed, context,
+                     [refresh](const QString& key) {
+                         if (key == QLatin1String(kDarkThemePreference)) {
+                             refresh();
+                         }
+                     });
+}
+
+} // namespace vq::support

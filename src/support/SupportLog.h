@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Everything the support unit logs goes to "vorquell.support".
+Q_DECLARE_LOGGING_CATEGORY(lcSupport)
