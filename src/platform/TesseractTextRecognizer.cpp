@@ -79,6 +79,28 @@ struct TesseractTextRecognizer::Pool {
     }
 };
 
+// An engine borrowed from the pool with the image set on it; it goes back to the pool, cleared,
+// however the recognition ends.
+class TesseractTextRecognizer::EngineLoan {
+public:
+    EngineLoan(Pool& pool, const QString& codes, const QImage& rgb)
+        : m_pool(pool), m_codes(codes), m_engine(pool.take(codes))
+    {
+        m_engine->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+        m_engine->SetSourceResolution(kSourceResolution);
+    }
+    ~EngineLoan() { m_pool.give(m_codes, std::move(m_engine)); }
+    EngineLoan(const EngineLoan&) = delete;
+    EngineLoan& operator=(const EngineLoan&) = delete;
+
+    tesseract::TessBaseAPI* operator->() const { return m_engine.get(); }
+
+private:
+    Pool& m_pool;
+    const QString& m_codes;
+    std::unique_ptr<tesseract::TessBaseAPI> m_engine;
+};
+
 TesseractTextRecognizer::TesseractTextRecognizer() : m_pool(std::make_unique<Pool>()) {}
 
 TesseractTextRecognizer::~TesseractTextRecognizer() = default;
@@ -104,16 +126,7 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& r
                                                                 const QString& codes,
                                                                 const std::function<bool()>& shouldCancel)
 {
-    auto engine = m_pool->take(codes);
-    struct Return {
-        Pool& pool;
-        const QString& codes;
-        std::unique_ptr<tesseract::TessBaseAPI>& engine;
-        ~Return() { pool.give(codes, std::move(engine)); }
-    } giveBack{*m_pool, codes, engine};
-
-    engine->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
-    engine->SetSourceResolution(kSourceResolution);
+    EngineLoan engine(*m_pool, codes, rgb);
     // One block of the page's layout is recognised as the block it was found to be.
     engine->SetPageSegMode(block ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
     if (block) {
@@ -182,15 +195,7 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& r
 
 QList<QRect> TesseractTextRecognizer::layoutBlocks(const QImage& rgb, const QString& codes)
 {
-    auto engine = m_pool->take(codes);
-    struct Return {
-        Pool& pool;
-        const QString& codes;
-        std::unique_ptr<tesseract::TessBaseAPI>& engine;
-        ~Return() { pool.give(codes, std::move(engine)); }
-    } giveBack{*m_pool, codes, engine};
-    engine->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
-    engine->SetSourceResolution(kSourceResolution);
+    EngineLoan engine(*m_pool, codes, rgb);
     engine->SetPageSegMode(tesseract::PSM_AUTO);
     QList<QRect> blocks;
     std::unique_ptr<tesseract::PageIterator> it(engine->AnalyseLayout());

@@ -31,6 +31,7 @@ private:
                                             const std::function<bool()>& shouldCancel);
 
     struct Pool;
+    class EngineLoan;
     std::unique_ptr<Pool> m_pool;
 };
 
