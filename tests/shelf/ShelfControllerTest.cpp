@@ -549,6 +549,7 @@ TEST_F(ShelfController, ThumbnailsAreKeptPerRevisionAndSweptWhenStale)
     writeFile(records[0].posterFileName(), pngData(filledImage(40, 30, Qt::yellow)));
     writeFile(QStringLiteral(".thumbnails/") + QFileInfo(files.path(records[1].id, 0)).fileName(), "not a png");
     open();
+    EXPECT_EQ(m_controller->thumbnail(records[0].id), kept) << "the shell's request reads it too";
     ASSERT_TRUE(waitUntil(allArrived));
     EXPECT_EQ(m_controller->view().cards()[0]->thumbnail(), kept);
     EXPECT_TRUE(waitUntil([&] { return !files.read(records[1].id, 0).isNull(); })) << "rewritten from the poster";

@@ -189,7 +189,11 @@ QImage FilmShelfController::thumbnail(const QUuid& id)
         cached != m_thumbnails.cend() && cached->revision == revisionOf(*record)) {
         return cached->image;
     }
-    QImage image = m_store->thumbnail(id);
+    // The kept thumbnail file is a few kilobytes; the poster is a whole capture.
+    QImage image = m_store->hasPendingImage(id) ? QImage() : m_thumbnailFiles.read(id, revisionOf(*record));
+    if (image.isNull()) {
+        image = m_store->thumbnail(id);
+    }
     if (!image.isNull()) {
         m_thumbnails.insert(id, {revisionOf(*record), image});
     }
