@@ -1,6 +1,7 @@
 #include "recording/media/SegmentWriter.h"
 
 #include "recording/media/AvError.h"
+#include "recording/media/PixelConversion.h"
 
 #include <QFile>
 #include <QThread>
@@ -57,6 +58,15 @@ void quietLibraries()
 {
     static std::once_flag once;
     std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
+int framePoolSize(int width, int height, int framesPerSecond)
+{
+    // Enough converted frames to ride out half a second of a busy encoder, within a memory budget.
+    constexpr qint64 kBudget = qint64(96) << 20;
+    const qint64 frameBytes = std::max<qint64>(qint64(width) * height * 3 / 2, 1);
+    const qint64 byBudget = kBudget / frameBytes;
+    return int(std::clamp<qint64>(std::min<qint64>(byBudget, std::max(framesPerSecond, 2) / 2), 3, 64));
 }
 
 int defaultEncoderThreads()
@@ -258,7 +268,7 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
     if (hevc) {
         impl->videoStream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < framePoolSize(settings.width, settings.height, settings.framesPerSecond); ++i) {
         AVFrame* frame = av_frame_alloc();
         frame->format = AV_PIX_FMT_YUV420P;
         frame->width = settings.width;
@@ -337,6 +347,28 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
             }
         }
     } giveBack{m.get(), frame};
+    avCheck(av_frame_make_writable(frame), QStringLiteral("video frame"));
+    if (width == m->settings.width && height == m->settings.height && width % 2 == 0 && height % 2 == 0) {
+        // Same size: a direct conversion, about twice as fast as libswscale's path for BGRX.
+        convertBGRXToI420(bgrx, stride, width, 0, height, frame->data[0], frame->linesize[0], frame->data[1],
+                          frame->linesize[1], frame->data[2], frame->linesize[2]);
+    } else {
+        scale(bgrx, stride, width, height, frame);
+    }
+    frame->pts = frameIndex;
+    m->lastVideoPts = frameIndex;
+    {
+        std::lock_guard queue(m->queueMutex);
+        m->pendingFrames.push_back(frame);
+        giveBack.frame = nullptr;
+    }
+    m->queueChanged.notify_all();
+    ++m->framesWritten;
+    return true;
+}
+
+void SegmentWriter::scale(const uint8_t* bgrx, int stride, int width, int height, AVFrame* frame)
+{
     if (!m->scaler || m->scalerWidth != width || m->scalerHeight != height) {
         sws_freeContext(m->scaler);
         m->scaler = sws_alloc_context();
@@ -356,7 +388,6 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
             throw platform::PlatformError(kMediaErrorDomain, AVERROR(EINVAL), QStringLiteral("scaler"));
         }
     }
-    avCheck(av_frame_make_writable(frame), QStringLiteral("video frame"));
     AVFrame* source = m->sourceFrame;
     source->data[0] = const_cast<uint8_t*>(bgrx);
     source->linesize[0] = stride;
@@ -370,16 +401,6 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
         sws_scale(m->scaler, sourcePlanes, sourceStrides, 0, height, frame->data, frame->linesize);
     }
     source->data[0] = nullptr;
-    frame->pts = frameIndex;
-    m->lastVideoPts = frameIndex;
-    {
-        std::lock_guard queue(m->queueMutex);
-        m->pendingFrames.push_back(frame);
-        giveBack.frame = nullptr;
-    }
-    m->queueChanged.notify_all();
-    ++m->framesWritten;
-    return true;
 }
 
 void SegmentWriter::writeAudio(int track, const int16_t* samples, int frames)
