@@ -415,7 +415,7 @@ void X11CaptureStream::run(Completion done)
     CursorOverlay cursor;
     std::optional<platform::PlatformError> failure;   // the writer failed
     std::optional<platform::PlatformError> lost;      // the stream ended without being asked
-    const auto start = Clock::now();
+    auto start = Clock::now();
     for (auto& source : audio) {
         source->start();
     }
@@ -450,6 +450,9 @@ void X11CaptureStream::run(Completion done)
         }
         if (first) {
             first = false;
+            // The periods count from the first frame: its conversion and the encoder's first
+            // allocations take a while and must not count as missed periods.
+            start = Clock::now();
             if (m_callbacks.recordingStarted) {
                 m_callbacks.recordingStarted();
             }

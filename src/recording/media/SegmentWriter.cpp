@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <thread>
@@ -275,6 +276,13 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
         frame->height = settings.height;
         impl->freeFrames.push_back(frame);
         avCheck(av_frame_get_buffer(frame, 0), QStringLiteral("video frame"));
+        // Touched now, while starting: a fresh page costs a fault on first write, which would
+        // otherwise stall the capture during its first second.
+        for (AVBufferRef* buffer : frame->buf) {
+            if (buffer) {
+                std::memset(buffer->data, 0, buffer->size);
+            }
+        }
     }
     impl->sourceFrame = av_frame_alloc();
 
