@@ -4,6 +4,8 @@
 #include "recording/media/PixelConversion.h"
 
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QThread>
 
 #include <algorithm>
@@ -107,6 +109,7 @@ struct SegmentWriter::Impl {
     bool headerWritten = false;
     std::atomic<bool> finished{false};
     AVPacket* packet = nullptr;
+    std::unique_ptr<QThreadPool> conversionPool;  // none with a single encoder thread
 
     ~Impl()
     {
@@ -285,6 +288,10 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
         }
     }
     impl->sourceFrame = av_frame_alloc();
+    if (const int helpers = std::min(video->thread_count, 4) - 1; helpers > 0) {
+        impl->conversionPool = std::make_unique<QThreadPool>();
+        impl->conversionPool->setMaxThreadCount(helpers);
+    }
 
     // Audio.
     const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
@@ -358,8 +365,26 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
     avCheck(av_frame_make_writable(frame), QStringLiteral("video frame"));
     if (width == m->settings.width && height == m->settings.height && width % 2 == 0 && height % 2 == 0) {
         // Same size: a direct conversion, about twice as fast as libswscale's path for BGRX.
-        convertBGRXToI420(bgrx, stride, width, 0, height, frame->data[0], frame->linesize[0], frame->data[1],
-                          frame->linesize[1], frame->data[2], frame->linesize[2]);
+        // In bands on a few threads: the capture thread alone gets too small a share of a busy
+        // machine to convert large frames at 60 a second.
+        auto convert = [bgrx, stride, width, frame](int first, int end) {
+            convertBGRXToI420(bgrx, stride, width, first, end, frame->data[0], frame->linesize[0], frame->data[1],
+                              frame->linesize[1], frame->data[2], frame->linesize[2]);
+        };
+        const int bands = m->conversionPool ? m->conversionPool->maxThreadCount() + 1 : 1;
+        const int rowsPerBand = (height / bands + 1) & ~1;
+        QSemaphore converted;
+        int started = 0;
+        for (int first = rowsPerBand; bands > 1 && first < height; first += rowsPerBand) {
+            const int end = std::min(height, first + rowsPerBand);
+            m->conversionPool->start([&convert, &converted, first, end] {
+                convert(first, end);
+                converted.release();
+            });
+            ++started;
+        }
+        convert(0, std::min(height, rowsPerBand));
+        converted.acquire(started);
     } else {
         scale(bgrx, stride, width, height, frame);
     }
