@@ -1,5 +1,6 @@
 // Burning notes and watermarks into a large screenshot, as the editor does on every commit.
 #include "annotations/NoteDrawing.h"
+#include "annotations/NoteImageCache.h"
 #include "annotations/NoteTextLayout.h"
 #include "annotations/WatermarkDrawing.h"
 
@@ -46,7 +47,7 @@ QImage screenshot()
     return image;
 }
 
-// Warm layout cache: the steady state while a note is edited or the editor re-renders.
+// Warm caches: the steady state while the editor re-renders after a change elsewhere.
 void BM_DrawTwentyNotesWarm(benchmark::State& state)
 {
     const QImage source = screenshot();
@@ -61,7 +62,7 @@ void BM_DrawTwentyNotesWarm(benchmark::State& state)
 }
 BENCHMARK(BM_DrawTwentyNotesWarm)->Unit(benchmark::kMillisecond);
 
-// Cold: every layout made anew (the first render after opening an image).
+// Cold: every layout and note drawing made anew (the first render after opening an image).
 void BM_DrawTwentyNotesCold(benchmark::State& state)
 {
     const QImage source = screenshot();
@@ -70,6 +71,7 @@ void BM_DrawTwentyNotesCold(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         NoteTextLayout::clearCache();
+        NoteImageCache::clear();
         state.ResumeTiming();
         drawNotes(target, notes);
         benchmark::DoNotOptimize(target.constBits());

@@ -99,6 +99,12 @@ std::optional<QPainterPath> NoteAnnotation::leaderPath(QSizeF imageSize) const
 
 void NoteAnnotation::draw(QPainter& painter, QSizeF imageSize) const
 {
+    drawShapes(painter, imageSize);
+    drawText(painter, imageSize);
+}
+
+void NoteAnnotation::drawShapes(QPainter& painter, QSizeF imageSize) const
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -115,15 +121,23 @@ void NoteAnnotation::draw(QPainter& painter, QSizeF imageSize) const
     QPen outline(dark ? QColor::fromRgbF(0, 0, 0, 0.14f) : QColor::fromRgbF(1, 1, 1, 0.18f), 0.75);
     painter.strokePath(continuousRoundedRectPath(body.adjusted(0.4, 0.4, -0.4, -0.4), std::max(radius - 0.4, 1.0)),
                        outline);
+    painter.restore();
+}
 
-    if (!text.isEmpty()) {
-        const double p = padding(fontSize);
-        const double dx = std::min(std::max((body.width() - 1) / 2, 0.0), p);
-        const double dy = std::min(std::max((body.height() - 1) / 2, 0.0), p);
-        const QRectF textRect = body.adjusted(dx, dy, -dx, -dy);
-        NoteTextLayout::layout(text, noteFont(fontSize), textColor, std::max(textRect.width(), 1.0))
-            ->draw(painter, textRect.topLeft());
+void NoteAnnotation::drawText(QPainter& painter, QSizeF imageSize) const
+{
+    if (text.isEmpty()) {
+        return;
     }
+    const QRectF body = bodyRect(imageSize);
+    const double p = padding(fontSize);
+    const double dx = std::min(std::max((body.width() - 1) / 2, 0.0), p);
+    const double dy = std::min(std::max((body.height() - 1) / 2, 0.0), p);
+    const QRectF textRect = body.adjusted(dx, dy, -dx, -dy);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    NoteTextLayout::layout(text, noteFont(fontSize), textColor, std::max(textRect.width(), 1.0))
+        ->draw(painter, textRect.topLeft());
     painter.restore();
 }
 

@@ -41,6 +41,9 @@ struct NoteAnnotation {
 
     // Draws leader, bubble, outline and text with the painter in image pixels.
     void draw(QPainter& painter, QSizeF imageSize) const;
+    // The two halves of draw: leader, bubble and outline; then the text over them.
+    void drawShapes(QPainter& painter, QSizeF imageSize) const;
+    void drawText(QPainter& painter, QSizeF imageSize) const;
 };
 
 // The placeholder measured for a note without text.

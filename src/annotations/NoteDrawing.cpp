@@ -1,6 +1,10 @@
 #include "annotations/NoteDrawing.h"
 
+#include "annotations/NoteImageCache.h"
+
+#include <QCoreApplication>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 
@@ -19,6 +23,14 @@ QRectF noteBounds(const NoteAnnotation& note, QSizeF imageSize)
         bounds = bounds.united(leader->boundingRect());
     }
     return bounds.adjusted(-2, -2, 2, 2);
+}
+
+// The note images are the main thread's; they blend straight onto premultiplied 32-bit pixels.
+bool usesNoteImages(const QImage& bitmap)
+{
+    const bool mainThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    return mainThread
+        && (bitmap.format() == QImage::Format_ARGB32_Premultiplied || bitmap.format() == QImage::Format_RGBA8888_Premultiplied);
 }
 
 } // namespace
@@ -41,7 +53,21 @@ void drawNotes(QImage& bitmap, const QList<NoteAnnotation>& notes)
     const QSizeF imageSize = bitmap.size();
     if ((bitmap.height() <= kDirectLimit && bitmap.width() <= kDirectLimit) || bitmap.depth() % 8 != 0) {
         QPainter painter(&bitmap);
-        drawNotes(painter, imageSize, notes);
+        if (!usesNoteImages(bitmap)) {
+            drawNotes(painter, imageSize, notes);
+            return;
+        }
+        // Each note's shapes are composited from their cached drawing: a re-render after one
+        // change draws only the shapes of the note that changed.
+        for (const NoteAnnotation& note : notes) {
+            const NoteImageCache::Drawn drawn = NoteImageCache::drawn(note, imageSize, bitmap.format());
+            if (drawn.image.isNull()) {
+                note.drawShapes(painter, imageSize);
+            } else {
+                painter.drawImage(drawn.topLeft, drawn.image);
+            }
+            note.drawText(painter, imageSize);
+        }
         return;
     }
     // The raster engine clips its device to 32,767 pixels a side: larger images are painted tile

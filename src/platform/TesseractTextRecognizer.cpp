@@ -193,23 +193,64 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& r
     return lines;
 }
 
-QList<QRect> TesseractTextRecognizer::layoutBlocks(const QImage& rgb, const QString& codes)
+QList<QRect> TesseractTextRecognizer::layoutAreas(const QImage& rgb, const QString& codes)
 {
-    EngineLoan engine(*m_pool, codes, rgb);
-    engine->SetPageSegMode(tesseract::PSM_AUTO);
-    QList<QRect> blocks;
-    std::unique_ptr<tesseract::PageIterator> it(engine->AnalyseLayout());
-    if (!it) {
-        return blocks;
-    }
-    it->Begin();
-    do {
-        int left = 0, top = 0, right = 0, bottom = 0;
-        if (isTextBlock(it->BlockType()) && it->BoundingBox(tesseract::RIL_BLOCK, &left, &top, &right, &bottom)) {
-            blocks.append(QRect(left, top, right - left, bottom - top));
+    struct Block {
+        QRect rect;
+        QList<QRect> lines;
+    };
+    QList<Block> blocks;
+    {
+        EngineLoan engine(*m_pool, codes, rgb);
+        engine->SetPageSegMode(tesseract::PSM_AUTO);
+        std::unique_ptr<tesseract::PageIterator> it(engine->AnalyseLayout());
+        if (!it) {
+            return {};
         }
-    } while (it->Next(tesseract::RIL_BLOCK));
-    return blocks;
+        bool inText = false;
+        it->Begin();
+        do {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
+                inText = isTextBlock(it->BlockType()) && it->BoundingBox(tesseract::RIL_BLOCK, &left, &top, &right, &bottom);
+                if (inText) {
+                    blocks.append({QRect(left, top, right - left, bottom - top), {}});
+                }
+            }
+            if (inText && it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) {
+                blocks.back().lines.append(QRect(left, top, right - left, bottom - top));
+            }
+        } while (it->Next(tesseract::RIL_TEXTLINE));
+    }
+
+    // About two runs per core, so a slow run does not leave the others idle at the end.
+    qsizetype lineCount = 0;
+    for (const Block& block : blocks) {
+        lineCount += block.lines.size();
+    }
+    const qsizetype runs = 2 * std::max(1, recognitionBlockPool().maxThreadCount());
+    const qsizetype perRun = std::max<qsizetype>(4, (lineCount + runs - 1) / runs);
+    QList<QRect> areas;
+    for (const Block& block : blocks) {
+        const QList<QRect>& lines = block.lines;
+        if (lines.size() < 2 * perRun) {
+            areas.append(block.rect);
+            continue;
+        }
+        // A run spans the block's width and reaches half way to the neighbouring runs' lines, so
+        // each line is found whole in exactly one run.
+        int top = block.rect.top();
+        for (qsizetype first = 0; first < lines.size(); first += perRun) {
+            const qsizetype last = std::min(first + perRun, lines.size()) - 1;
+            const int bottom = last + 1 < lines.size() ? (lines[last].bottom() + lines[last + 1].top()) / 2
+                                                       : block.rect.bottom();
+            if (bottom >= top) {
+                areas.append(QRect(QPoint(block.rect.left(), top), QPoint(block.rect.right(), bottom)));
+            }
+            top = bottom + 1;
+        }
+    }
+    return areas;
 }
 
 QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image, const QStringList& languages,
@@ -220,10 +261,10 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     }
     const QString codes = tesseractLanguages(languages);
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    // The page's layout is found once, as the whole-page recognition would; its text blocks are
-    // then recognised at once on several cores, each on its own engine, and their lines joined
-    // in the layout's reading order.
-    const QList<QRect> blocks = layoutBlocks(rgb, codes);
+    // The page's layout is found once, as the whole-page recognition would; its text blocks (or
+    // runs of a long block's lines) are then recognised at once on several cores, each on its
+    // own engine, and their lines joined in the layout's reading order.
+    const QList<QRect> blocks = layoutAreas(rgb, codes);
     if (blocks.size() < 2) {
         return recognizeArea(rgb, std::nullopt, codes, shouldCancel);
     }

@@ -24,8 +24,9 @@ public:
     static QString tesseractLanguages(const QStringList& languages);
 
 private:
-    // The text blocks of rgb's page layout (RGB888).
-    QList<QRect> layoutBlocks(const QImage& rgb, const QString& codes);
+    // The areas recognised at once: the page's text blocks, and within a block of many lines,
+    // runs of its lines, so that every core has work.
+    QList<QRect> layoutAreas(const QImage& rgb, const QString& codes);
     // Recognises one block of rgb, or the whole page without one; boxes in rgb's pixels.
     QList<RecognizedTextLine> recognizeArea(const QImage& rgb, const std::optional<QRect>& block, const QString& codes,
                                             const std::function<bool()>& shouldCancel);

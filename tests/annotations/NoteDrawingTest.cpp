@@ -2,6 +2,7 @@
 
 #include "SkinTestSupport.h"
 #include "annotations/NoteDrawing.h"
+#include "annotations/NoteImageCache.h"
 #include "annotations/NoteOverlay.h"
 #include "annotations/NotePresentation.h"
 
@@ -102,6 +103,49 @@ TEST_F(NoteDrawing, LaterNotesCoverEarlierOnes)
     QImage earlier = canvasImage(size);
     drawNotes(earlier, {crossing, below});
     EXPECT_TRUE(near(earlier.pixelColor(probe), over(QColor(29, 32, 39), 0.95), 30));
+}
+
+TEST_F(NoteDrawing, CachedNoteImagesMatchDrawingInPlaceAndFollowChanges)
+{
+    const QSize size(640, 400);
+    NoteAnnotation note = makeNote("Spacing 12 px 应为 16 px", {40.3, 30.6}, 26, QPointF(500.25, 330.5));
+    NoteAnnotation light = makeNote("注意", {300, 40}, 30);
+    light.textColor = QColor(0x1C, 0x1E, 0x22);
+    NoteImageCache::clear();
+    for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888_Premultiplied}) {
+        SCOPED_TRACE(int(format));
+        QImage direct = canvasImage(size).convertToFormat(format);
+        {
+            QPainter painter(&direct);
+            drawNotes(painter, size, {note, light});
+        }
+        QImage cached = canvasImage(size).convertToFormat(format);
+        drawNotes(cached, {note, light});
+        drawNotes(cached, {note, light});  // the second pass composites the kept images again
+        QImage once = canvasImage(size).convertToFormat(format);
+        drawNotes(once, {note, light});
+        // Composited over the image, the kept shapes differ from drawing in place by rounding only.
+        int worst = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QColor a = direct.pixelColor(x, y), b = once.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+            }
+        }
+        EXPECT_LE(worst, 2);
+    }
+    EXPECT_EQ(NoteImageCache::count(), 4) << "one image per note and pixel format";
+
+    // A changed note is drawn anew, never from the image of its former look.
+    NoteAnnotation moved = note;
+    moved.text = QStringLiteral("Moved");
+    moved.origin = QPointF(200, 250);
+    QImage image = canvasImage(size);
+    drawNotes(image, {moved});
+    EXPECT_TRUE(near(image.pixelColor(int(note.bodyRect(size).left() + 14), int(note.bodyRect(size).bottom() - 4)), backdrop, 2));
+    EXPECT_TRUE(shows(image, moved.bodyRect(size).adjusted(8, 8, -8, -8).toRect(), Qt::white));
+    NoteImageCache::clear();
+    EXPECT_EQ(NoteImageCache::count(), 0);
 }
 
 TEST_F(NoteDrawing, EmptyTextDrawsAnEmptyPlaceholderSizedBubble)

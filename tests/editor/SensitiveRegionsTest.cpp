@@ -200,6 +200,36 @@ TEST(TesseractRecognition, FindsPhoneNumbersMailAddressesAndCardNumbersInRendere
     EXPECT_TRUE(covers(maskedOn(rendered[4]), rendered[4].partBox, 6)) << "the room number in Chinese text";
 }
 
+TEST(TesseractRecognition, ALongBlockSplitIntoRunsGivesEveryLineOnceInOrder)
+{
+    // Twelve lines in one block: recognised as runs of lines on several engines at once.
+    QList<QString> texts, parts;
+    QList<QFont> fonts;
+    const QStringList words{"quick", "brown", "foxes", "jump", "over", "lazy", "dogs", "while", "rivers", "flow", "north", "again"};
+    for (int i = 1; i <= 12; ++i) {
+        // Words of differing lengths, so no columns line up into a table.
+        QString text = QStringLiteral("Line %1").arg(i, 2, 10, QLatin1Char('0'));
+        for (int w = 0; w < 2 + i % 4; ++w) {
+            text += QLatin1Char(' ') + words[(i * 5 + w * 7) % words.size()];
+        }
+        texts << text;
+        parts << QString();
+        fonts << latinFont(28);
+    }
+    QList<RenderedLine> rendered;
+    const QImage image = renderTextLines(QSize(900, 40 + 12 * 48), texts, parts, fonts, 20, 48, &rendered);
+    platform::TesseractTextRecognizer recognizer;
+    const QList<RecognizedTextLine> lines = recognizer.recognize(image, {"en-US"}, {});
+    ASSERT_EQ(lines.size(), 12);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        // The words, not the digits (read without a dictionary, 0 and O are alike).
+        EXPECT_TRUE(lines[i].text.startsWith(QStringLiteral("Line"))) << lines[i].text.toStdString();
+        EXPECT_EQ(lines[i].text.count(QLatin1Char(' ')), texts[i].count(QLatin1Char(' '))) << lines[i].text.toStdString();
+        EXPECT_TRUE(covers(lines[i].box, rendered[i].box, 8));
+    }
+}
+
 TEST(TesseractRecognition, LanguageIdentifiersMapToTheInstalledData)
 {
     using platform::TesseractTextRecognizer;

@@ -287,6 +287,7 @@ TEST_F(RegionRecorderTest, AResumeThatCannotStartSavesWhatWasRecorded)
         const char* name;
         std::function<void(RegionRecorderTest&)> breakResume;
         std::function<void(RegionRecorderTest&)> afterResume;
+        int savedFrames = 6;  // the fake writes 6 frames a segment
     };
     const QList<Case> cases = {
         {"disk filled", [](RegionRecorderTest& t) { t.freeBytes = 1000; }, {}},
@@ -300,7 +301,8 @@ TEST_F(RegionRecorderTest, AResumeThatCannotStartSavesWhatWasRecorded)
          [](RegionRecorderTest& t) {
              ASSERT_TRUE(test::waitUntil([&] { return t.backend->streams().size() == 2 && t.backend->lastStream()->startAsked(); }));
              t.backend->lastStream()->endOnItsOwn();
-         }},
+         },
+         12},  // the frames the unstarted segment holds are kept too: nothing recorded is lost
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +317,7 @@ TEST_F(RegionRecorderTest, AResumeThatCannotStartSavesWhatWasRecorded)
         ASSERT_TRUE(waitFinish());
         EXPECT_FALSE(message.has_value()) << message->toStdString();
         ASSERT_TRUE(file.has_value());
-        EXPECT_NEAR(test::probedDuration(test::probe(*file)), 6 / 30.0, 0.04);
+        EXPECT_NEAR(test::probedDuration(test::probe(*file)), c.savedFrames / 30.0, 0.04);
     }
 }
 

@@ -26,11 +26,22 @@ FakeCaptureStream::~FakeCaptureStream()
         m_stop = true;
     }
     m_wake.notify_all();
-    for (auto& thread : m_threads) {
-        if (thread.get_id() == std::this_thread::get_id()) {
-            thread.detach();  // the last owner let go on this very thread
-        } else if (thread.joinable()) {
-            thread.join();
+    // A callback may still ask for work while the threads are joined: take them out in turns.
+    for (;;) {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(m_mutex);
+            threads.swap(m_threads);
+        }
+        if (threads.empty()) {
+            break;
+        }
+        for (auto& thread : threads) {
+            if (thread.get_id() == std::this_thread::get_id()) {
+                thread.detach();  // the last owner let go on this very thread
+            } else if (thread.joinable()) {
+                thread.join();
+            }
         }
     }
 }
@@ -43,13 +54,26 @@ void FakeCaptureStream::async(std::function<void()> work)
 
 void FakeCaptureStream::startCapture(Completion done)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_writing = true;
+    }
     m_startAsked = true;
     async([this, done = std::move(done)]() mutable { run(std::move(done)); });
 }
 
 void FakeCaptureStream::run(Completion done)
 {
+    // However the start goes, a segment that ends on its own waits for the writing to be over.
+    auto writingOver = [this] {
+        {
+            std::lock_guard lock(m_mutex);
+            m_writing = false;
+        }
+        m_wake.notify_all();
+    };
     if (m_behaviour.startError) {
+        writingOver();
         done(m_behaviour.startError);
         return;
     }
@@ -83,9 +107,11 @@ void FakeCaptureStream::run(Completion done)
                 }
                 writer->writeAudio(track, tone.data(), samples);
             }
+            std::lock_guard lock(m_mutex);
             m_writer = std::make_unique<Writer>();
             m_writer->writer = std::move(writer);
         } catch (const platform::PlatformError& error) {
+            writingOver();
             done(error);
             return;
         }
@@ -93,6 +119,7 @@ void FakeCaptureStream::run(Completion done)
         QFile empty(m_configuration.outputPath);
         empty.open(QIODevice::WriteOnly);
     }
+    writingOver();
     done(std::nullopt);
     if (m_behaviour.reportStart && m_callbacks.recordingStarted) {
         m_callbacks.recordingStarted();
@@ -123,7 +150,9 @@ void FakeCaptureStream::run(Completion done)
 
 void FakeCaptureStream::closeFile()
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    // A segment is only reported finished once its frames are written and its file closed.
+    m_wake.wait(lock, [this] { return !m_writing; });
     if (m_closed) {
         return;
     }

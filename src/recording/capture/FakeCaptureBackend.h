@@ -60,6 +60,7 @@ private:
     std::condition_variable m_wake;
     bool m_stop = false;
     bool m_closed = false;
+    bool m_writing = false;  // the started segment is still being written
     Completion m_stopDone;
     std::vector<std::thread> m_threads;
     struct Writer;

@@ -415,7 +415,7 @@ void X11CaptureStream::run(Completion done)
     CursorOverlay cursor;
     std::optional<platform::PlatformError> failure;   // the writer failed
     std::optional<platform::PlatformError> lost;      // the stream ended without being asked
-    const auto start = Clock::now();
+    auto start = Clock::now();
     for (auto& source : audio) {
         source->start();
     }
@@ -450,13 +450,20 @@ void X11CaptureStream::run(Completion done)
         }
         if (first) {
             first = false;
+            // The periods count from the first frame: its conversion and the encoder's first
+            // allocations take a while and must not count as missed periods.
+            start = Clock::now();
             if (m_callbacks.recordingStarted) {
                 m_callbacks.recordingStarted();
             }
         }
-        // The next frame period that has not begun yet; periods that passed are dropped.
+        // A thread that fell a little behind (descheduled on a busy machine) grabs the periods it
+        // missed at once and catches up; further behind, the passed periods are dropped and the
+        // next one that has not begun is waited for.
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        const int64_t next = std::max<int64_t>(frame + 1, int64_t(std::floor(elapsed * fps)) + 1);
+        const int64_t current = int64_t(std::floor(elapsed * fps));
+        const int64_t maxLag = std::max(1, fps / 4);
+        const int64_t next = current - (frame + 1) < maxLag ? frame + 1 : current + 1;
         m_statistics.framesDropped += next - frame - 1;
         frame = next;
         const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(frame) / fps));

@@ -1,13 +1,17 @@
 #include "recording/media/SegmentWriter.h"
 
 #include "recording/media/AvError.h"
+#include "recording/media/PixelConversion.h"
 
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <thread>
@@ -59,6 +63,15 @@ void quietLibraries()
     std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
+int framePoolSize(int width, int height, int framesPerSecond)
+{
+    // Enough converted frames to ride out half a second of a busy encoder, within a memory budget.
+    constexpr qint64 kBudget = qint64(96) << 20;
+    const qint64 frameBytes = std::max<qint64>(qint64(width) * height * 3 / 2, 1);
+    const qint64 byBudget = kBudget / frameBytes;
+    return int(std::clamp<qint64>(std::min<qint64>(byBudget, std::max(framesPerSecond, 2) / 2), 3, 64));
+}
+
 int defaultEncoderThreads()
 {
     bool ok = false;
@@ -96,6 +109,7 @@ struct SegmentWriter::Impl {
     bool headerWritten = false;
     std::atomic<bool> finished{false};
     AVPacket* packet = nullptr;
+    std::unique_ptr<QThreadPool> conversionPool;  // none with a single encoder thread
 
     ~Impl()
     {
@@ -258,15 +272,26 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
     if (hevc) {
         impl->videoStream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < framePoolSize(settings.width, settings.height, settings.framesPerSecond); ++i) {
         AVFrame* frame = av_frame_alloc();
         frame->format = AV_PIX_FMT_YUV420P;
         frame->width = settings.width;
         frame->height = settings.height;
         impl->freeFrames.push_back(frame);
         avCheck(av_frame_get_buffer(frame, 0), QStringLiteral("video frame"));
+        // Touched now, while starting: a fresh page costs a fault on first write, which would
+        // otherwise stall the capture during its first second.
+        for (AVBufferRef* buffer : frame->buf) {
+            if (buffer) {
+                std::memset(buffer->data, 0, buffer->size);
+            }
+        }
     }
     impl->sourceFrame = av_frame_alloc();
+    if (const int helpers = std::min(video->thread_count, 4) - 1; helpers > 0) {
+        impl->conversionPool = std::make_unique<QThreadPool>();
+        impl->conversionPool->setMaxThreadCount(helpers);
+    }
 
     // Audio.
     const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
@@ -337,6 +362,46 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
             }
         }
     } giveBack{m.get(), frame};
+    avCheck(av_frame_make_writable(frame), QStringLiteral("video frame"));
+    if (width == m->settings.width && height == m->settings.height && width % 2 == 0 && height % 2 == 0) {
+        // Same size: a direct conversion, about twice as fast as libswscale's path for BGRX.
+        // In bands on a few threads: the capture thread alone gets too small a share of a busy
+        // machine to convert large frames at 60 a second.
+        auto convert = [bgrx, stride, width, frame](int first, int end) {
+            convertBGRXToI420(bgrx, stride, width, first, end, frame->data[0], frame->linesize[0], frame->data[1],
+                              frame->linesize[1], frame->data[2], frame->linesize[2]);
+        };
+        const int bands = m->conversionPool ? m->conversionPool->maxThreadCount() + 1 : 1;
+        const int rowsPerBand = (height / bands + 1) & ~1;
+        QSemaphore converted;
+        int started = 0;
+        for (int first = rowsPerBand; bands > 1 && first < height; first += rowsPerBand) {
+            const int end = std::min(height, first + rowsPerBand);
+            m->conversionPool->start([&convert, &converted, first, end] {
+                convert(first, end);
+                converted.release();
+            });
+            ++started;
+        }
+        convert(0, std::min(height, rowsPerBand));
+        converted.acquire(started);
+    } else {
+        scale(bgrx, stride, width, height, frame);
+    }
+    frame->pts = frameIndex;
+    m->lastVideoPts = frameIndex;
+    {
+        std::lock_guard queue(m->queueMutex);
+        m->pendingFrames.push_back(frame);
+        giveBack.frame = nullptr;
+    }
+    m->queueChanged.notify_all();
+    ++m->framesWritten;
+    return true;
+}
+
+void SegmentWriter::scale(const uint8_t* bgrx, int stride, int width, int height, AVFrame* frame)
+{
     if (!m->scaler || m->scalerWidth != width || m->scalerHeight != height) {
         sws_freeContext(m->scaler);
         m->scaler = sws_alloc_context();
@@ -356,7 +421,6 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
             throw platform::PlatformError(kMediaErrorDomain, AVERROR(EINVAL), QStringLiteral("scaler"));
         }
     }
-    avCheck(av_frame_make_writable(frame), QStringLiteral("video frame"));
     AVFrame* source = m->sourceFrame;
     source->data[0] = const_cast<uint8_t*>(bgrx);
     source->linesize[0] = stride;
@@ -370,16 +434,6 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
         sws_scale(m->scaler, sourcePlanes, sourceStrides, 0, height, frame->data, frame->linesize);
     }
     source->data[0] = nullptr;
-    frame->pts = frameIndex;
-    m->lastVideoPts = frameIndex;
-    {
-        std::lock_guard queue(m->queueMutex);
-        m->pendingFrames.push_back(frame);
-        giveBack.frame = nullptr;
-    }
-    m->queueChanged.notify_all();
-    ++m->framesWritten;
-    return true;
 }
 
 void SegmentWriter::writeAudio(int track, const int16_t* samples, int frames)

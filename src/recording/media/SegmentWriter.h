@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+struct AVFrame;
+
 namespace vq::recording {
 
 struct SegmentWriterSettings {
@@ -47,6 +49,9 @@ public:
     int64_t framesWritten() const;
 
 private:
+    // Scales and converts with libswscale (capture and encoded sizes differ).
+    void scale(const uint8_t* bgrx, int stride, int width, int height, AVFrame* frame);
+
     struct Impl;
     explicit SegmentWriter(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m;
@@ -54,6 +59,9 @@ private:
 
 // FFmpeg reports only errors (its progress lines would flood the log).
 void quietLibraries();
+
+// Converted frames that may wait for the encoder: about half a second, within 96 MiB, at least 3.
+int framePoolSize(int width, int height, int framesPerSecond);
 
 // Encoder threads when not set: half the machine, 1 to 8 (VORQUELL_ENCODER_THREADS overrides).
 int defaultEncoderThreads();
