@@ -1,6 +1,7 @@
 #include "app/PirkApp.h"
 
 #include "app/AppLog.h"
+#include "app/AreaCaptureWiring.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenuAnchor.h"
 #include "app/shortcuts/HotKeyDispatcher.h"
@@ -396,7 +397,7 @@ void PirkApp::startCapture(CaptureMode mode)
     cancelPendingMenuPresentation();
     dismissPopup();
     switch (mode) {
-    case CaptureMode::area: notBuilt("area capture"); break;
+    case CaptureMode::area: startAreaCapture(); break;
     case CaptureMode::scrolling: notBuilt("scrolling capture"); break;
     case CaptureMode::fullScreen: notBuilt("full-screen capture"); break;
     case CaptureMode::ruler: notBuilt("pixel ruler"); break;

@@ -24,6 +24,7 @@ namespace platform {
 class Preferences;
 }
 
+class AreaCaptureWiring;
 class HotKeyDispatcher;
 class PirkPopup;
 class ShortcutManager;
@@ -116,6 +117,8 @@ public:
     void toggleShelfPause(bool announce) override;
     void beginTimedCapture() override;
     void toggleFullScreenRecording() override;
+    // The area capture through the selection overlay (AreaCaptureWiring.cpp).
+    void startAreaCapture();
 
     // Seams for the controllers of other units; each is set by its create step (or a test).
     std::unique_ptr<ShelfPort> filmShelf;
@@ -157,6 +160,7 @@ private:
     QUuid m_menuRequest;
     std::unique_ptr<ShortcutManager> m_shortcuts;
     std::unique_ptr<HotKeyDispatcher> m_dispatcher;
+    std::unique_ptr<AreaCaptureWiring> m_areaCapture;
     CaptureToast m_captureToast;
     QList<DisplaySnapshot> m_lastDisplaySignature;
     ScrollAutoSpeed m_scrollAutoSpeed = ScrollAutoSpeed::normal;

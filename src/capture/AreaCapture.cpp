@@ -140,6 +140,7 @@ void AreaCapture::finishRegionSelection(std::optional<QRectF> rect, const Captur
         m_controller.endCaptureOperation();
         return;
     }
+    qCDebug(lcCapture) << "area" << *rect << "of" << frame << "cropped to" << crop.size();
     m_controller.setLastAnchor(globalAnchor(frame, *rect));
     if (!isLongShot) {
         deliver(crop, localized(QStringLiteral("框选截图 {0} × {1}"), {crop.width(), crop.height()}));

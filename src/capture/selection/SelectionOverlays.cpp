@@ -126,6 +126,8 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMod
         view->setGeometry(geometry);
         view->onMouse = [this](QMouseEvent* event) { routeMouse(event); };
         view->onKey = [this](QKeyEvent* event) { routeKey(event); };
+        qCDebug(lcCapture) << "overlay" << i << "at" << geometry << "over a picture of" << entry.image.size()
+                           << "at scale" << entry.screen->backingScaleFactor << "frame" << entry.screen->frame;
         m_overlays.append({view, geometry});
         view->prepareEntryFade();
         view->show();

@@ -2,6 +2,8 @@
 // shelf, toast and host are stand-ins that print what they are asked to do, one line each.
 //   vq-capture-probe run <store folder> <x> <y> <w> <h>   shows a pattern window and waits for Ctrl+Alt+F
 //   vq-capture-probe check <png> <x> <y> <w> <h> <width> <height>   the PNG holds the pattern there
+//   vq-capture-probe pattern <x> <y> <w> <h> [managed]   only shows the pattern window (managed: with
+//   a window manager frame, titled "vq window")
 #include "capture/CaptureController.h"
 #include "platform/HotKeys.h"
 #include "platform/KeyCodes.h"
@@ -44,9 +46,11 @@ void say(const QString& line)
 
 class PatternWindow : public QWidget {
 public:
-    explicit PatternWindow(QRect geometry)
-        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint), m_image(pattern(geometry.size()))
+    explicit PatternWindow(QRect geometry, bool managed = false)
+        : QWidget(nullptr, managed ? Qt::Window : Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
+          m_image(pattern(geometry.size()))
     {
+        setWindowTitle(managed ? QStringLiteral("vq window") : QStringLiteral("vq pattern"));
         setGeometry(geometry);
     }
     bool painted = false;
@@ -120,6 +124,20 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() >= 9 && args[1] == "check") {
         return check(args);
+    }
+    if (args.size() >= 6 && args[1] == "pattern") {
+        PatternWindow window(QRect(args[2].toInt(), args[3].toInt(), args[4].toInt(), args[5].toInt()),
+                             args.size() > 6 && args[6] == "managed");
+        window.show();
+        QTimer ready;
+        QObject::connect(&ready, &QTimer::timeout, [&] {
+            if (window.painted) {
+                ready.stop();
+                say(QStringLiteral("ready"));
+            }
+        });
+        ready.start(20);
+        return app.exec();
     }
     if (args.size() < 7 || args[1] != "run") {
         std::fprintf(stderr, "usage: vq-capture-probe run <store> <x> <y> <w> <h> | check <png> <x> <y> <w> <h> <width> <height>\n");
