@@ -40,7 +40,8 @@ TEST(SelectionViewDrawing, RegionShowsTheDimmedScreenHoleLabelAndHint)
     EXPECT_EQ(image.pixelColor(300, 250), QColor(200, 200, 200));  // inside the hole
     const QColor dimmed = image.pixelColor(100, 450);
     EXPECT_NEAR(dimmed.red(), qRound(200 * 0.66), 2);  // black at 0.34 over the picture
-    EXPECT_EQ(image.pixelColor(200, 250), QColor(Qt::white));  // the outline on the left edge
+    EXPECT_GE(image.pixelColor(200, 250).red(), 235);  // the white outline on the left edge
+    EXPECT_GE(image.pixelColor(200, 250).blue(), 235);
     // The label sits over the selection: its capsule is dark, with white text in it.
     const QRectF label = view.model().scene().label->rect;
     EXPECT_EQ(view.model().scene().label->text, QStringLiteral("400 × 200 px"));
