@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include "app/PirkApp.h"
 #include "app/ShellAlerts.h"
+#include "capture/AreaCapture.h"
 #include "capture/CaptureController.h"
 #include "capture/ShelfCaptureTarget.h"
 #include "platform/Screens.h"
@@ -59,6 +60,7 @@ CaptureWiring::CaptureWiring(PirkApp& app, shelf::FilmShelfController* shelf)
     targets.toast = m_toast.get();
     targets.island = m_island.get();
     m_controller = std::make_unique<CaptureController>(*this, targets);
+    m_area = std::make_unique<AreaCapture>(*m_controller);
 
     // A capture in flight is abandoned when the displays change or the session sleeps or locks.
     CaptureController* controller = m_controller.get();
@@ -100,6 +102,23 @@ void CaptureWiring::showFailureAlert(const QString& message)
 {
     qCWarning(lcApp) << "capture failed:" << message;
     shellAlertRunners().error(message);
+}
+
+bool CaptureWiring::presentSelectionOverlay(const QList<CapturedScreen>& entries, CaptureMode mode)
+{
+    return m_area->presentSelectionOverlay(entries, mode);
+}
+
+bool CaptureWiring::closeOverlays()
+{
+    return m_area->closeOverlays();
+}
+
+void PirkApp::startAreaCapture()
+{
+    if (m_capture) {
+        m_capture->controller().startCapture(vq::CaptureMode::region);
+    }
 }
 
 } // namespace vq

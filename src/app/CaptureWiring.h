@@ -9,6 +9,7 @@
 
 namespace vq {
 
+class AreaCapture;
 class CaptureController;
 class PirkApp;
 class ShelfCaptureTarget;
@@ -32,6 +33,8 @@ public:
     void cancelPendingMenuPresentation() override;
     void dismissPopup() override;
     void showFailureAlert(const QString& message) override;
+    bool presentSelectionOverlay(const QList<CapturedScreen>& entries, CaptureMode mode) override;
+    bool closeOverlays() override;
 
 private:
     class Toast;
@@ -42,6 +45,8 @@ private:
     std::unique_ptr<Toast> m_toast;
     std::unique_ptr<Island> m_island;
     std::unique_ptr<CaptureController> m_controller;
+    // The selection overlays of area, window and long-shot captures, over the same controller.
+    std::unique_ptr<AreaCapture> m_area;
 };
 
 } // namespace vq

@@ -394,7 +394,7 @@ void PirkApp::startCapture(CaptureMode mode)
     cancelPendingMenuPresentation();
     dismissPopup();
     switch (mode) {
-    case CaptureMode::area: notBuilt("area capture"); break;
+    case CaptureMode::area: startAreaCapture(); break;
     case CaptureMode::scrolling: notBuilt("scrolling capture"); break;
     case CaptureMode::fullScreen:
         if (m_capture) {

@@ -118,6 +118,8 @@ public:
     void toggleShelfPause(bool announce) override;
     void beginTimedCapture() override;
     void toggleFullScreenRecording() override;
+    // The area capture through the selection overlay (AreaCaptureWiring.cpp).
+    void startAreaCapture();
 
     // Seams for the controllers of other units; each is set by its create step (or a test).
     std::unique_ptr<ShelfPort> filmShelf;

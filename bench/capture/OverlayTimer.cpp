@@ -1,0 +1,141 @@
+// Times how long an overlay takes to show: presses Ctrl+Alt+S with XTest (or starts a command),
+// then reads one root-window pixel until it changes, then presses Escape and waits for the pixel
+// to come back. Prints each time and the median and 95th percentile in milliseconds.
+//   capture_overlay_timer <runs> <x> <y> hotkey | command <program> [args...]
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Display {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+    xcb_key_symbols_t* symbols = nullptr;
+};
+
+std::optional<uint32_t> pixel(const Display& d, int x, int y)
+{
+    auto cookie = xcb_get_image(d.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, d.root, x, y, 1, 1, ~0u);
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(d.connection, cookie, nullptr);
+    if (!reply) {
+        return std::nullopt;
+    }
+    uint32_t value = 0;
+    std::memcpy(&value, xcb_get_image_data(reply), std::min<int>(4, xcb_get_image_data_length(reply)));
+    std::free(reply);
+    return value & 0xFFFFFF;
+}
+
+void key(const Display& d, xcb_keysym_t symbol, bool press)
+{
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(d.symbols, symbol);
+    if (!codes) {
+        return;
+    }
+    xcb_test_fake_input(d.connection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes[0], XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    std::free(codes);
+    xcb_flush(d.connection);
+}
+
+void chord(const Display& d, std::vector<xcb_keysym_t> symbols)
+{
+    for (xcb_keysym_t s : symbols) {
+        key(d, s, true);
+    }
+    for (auto it = symbols.rbegin(); it != symbols.rend(); ++it) {
+        key(d, *it, false);
+    }
+    free(xcb_get_input_focus_reply(d.connection, xcb_get_input_focus(d.connection), nullptr));
+}
+
+// Waits until the pixel differs from (changed) or equals (!changed) the baseline; false on time-out.
+bool waitPixel(const Display& d, int x, int y, uint32_t baseline, bool changed, double timeout)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(timeout);
+    while (Clock::now() < end) {
+        const auto value = pixel(d, x, y);
+        if (value && ((*value != baseline) == changed)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: capture_overlay_timer <runs> <x> <y> hotkey | command <program> [args...]\n");
+        return 2;
+    }
+    const int runs = std::atoi(argv[1]);
+    const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
+    const bool hotkey = std::strcmp(argv[4], "hotkey") == 0;
+    Display d;
+    d.connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(d.connection)) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    d.root = xcb_setup_roots_iterator(xcb_get_setup(d.connection)).data->root;
+    d.symbols = xcb_key_symbols_alloc(d.connection);
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const auto baseline = pixel(d, x, y);
+        if (!baseline) {
+            return 1;
+        }
+        const auto start = Clock::now();
+        pid_t child = 0;
+        if (hotkey) {
+            chord(d, {0xffe3 /* Control_L */, 0xffe9 /* Alt_L */, 's'});
+        } else if ((child = fork()) == 0) {
+            execvp(argv[5], argv + 5);
+            _exit(127);
+        }
+        const bool shown = waitPixel(d, x, y, *baseline, true, 10.0);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (shown) {
+            times.push_back(ms);
+            std::printf("run %d %.1f ms\n", run, ms);
+        } else {
+            std::printf("run %d timed out\n", run);
+        }
+        std::fflush(stdout);
+        // Dismiss, and wait until the screen is back before the next press.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            chord(d, {0xff1b /* Escape */});
+            if (waitPixel(d, x, y, *baseline, false, 2.0)) {
+                break;
+            }
+        }
+        if (child > 0) {
+            waitpid(child, nullptr, 0);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    if (times.empty()) {
+        std::printf("median - p95 -\n");
+        return 1;
+    }
+    const double median = times[times.size() / 2];
+    const double p95 = times[std::min(times.size() - 1, size_t(times.size() * 0.95))];
+    std::printf("median %.1f p95 %.1f\n", median, p95);
+    xcb_key_symbols_free(d.symbols);
+    xcb_disconnect(d.connection);
+    return 0;
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# From the area hot key (pressed with XTest) to the overlay on screen (a root-window pixel read
+# back until it is dimmed), under a private X server at 1920x1080, 3840x2160 and two 1920x1080
+# monitors: Vorquell (the real program, Ctrl+Alt+S) beside flameshot's `gui` command sent to its
+# running daemon. flameshot is installed here, for the benchmark only. Also runs the in-process
+# benchmark of a pointer move to the repainted overlay with box detection.
+#   overlay-latency.sh [BUILD_DIR]     (RUNS=N presses per tool, 30 by default)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(cd "${1:-build}" && pwd)
+runs=${RUNS:-30}
+timer="$build/bench/capture/capture_overlay_timer"
+program="$build/src/app/vorquell"
+probe="$build/tests/e2e/capture/vq-capture-probe"
+for tool in "$timer" "$program" "$probe" "$build/bench/capture/bench_selection_overlay"; do
+  [ -x "$tool" ] || { echo "overlay-latency: $tool is not built" >&2; exit 1; }
+done
+if ! command -v flameshot >/dev/null || ! command -v dbus-run-session >/dev/null; then
+  sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get install -y --no-install-recommends flameshot dbus >/dev/null
+fi
+out=$(mktemp -d /tmp/vq-overlay-latency.XXXXXX)
+trap 'rm -rf "$out"' EXIT
+
+cat >"$out/inside.sh" <<'INSIDE'
+set -uo pipefail
+timer=$1 program=$2 probe=$3 out=$4 name=$5 runs=$6
+export HOME=$out/home-$name XDG_CONFIG_HOME=$out/home-$name/.config XDG_DATA_HOME=$out/home-$name/.local/share
+mkdir -p "$XDG_CONFIG_HOME"
+# A pattern under the sampled pixel, so that dimming changes it.
+"$probe" pattern 0 0 800 600 >"$out/pattern.log" 2>&1 & pattern=$!
+for _ in $(seq 1 400); do grep -q ready "$out/pattern.log" && break; sleep 0.05; done
+xdotool mousemove 400 300
+QT_LOGGING_RULES="vorquell.*=true" "$program" >"$out/vorquell-$name.out" 2>&1 & vq=$!
+for _ in $(seq 1 600); do grep -q "launched" "$out/vorquell-$name.out" && break; sleep 0.05; done
+"$timer" "$runs" 300 200 hotkey >"$out/vorquell-$name.log"
+kill $vq; wait $vq 2>/dev/null
+flameshot >"$out/flameshot-daemon.log" 2>&1 & daemon=$!
+for _ in $(seq 1 200); do flameshot --version >/dev/null 2>&1 && break; sleep 0.05; done
+"$timer" "$runs" 300 200 command flameshot gui >"$out/flameshot-$name.log" 2>"$out/flameshot-$name.err" || true
+kill $daemon $pattern 2>/dev/null; wait 2>/dev/null
+INSIDE
+
+printf '%-16s %-10s %10s %10s\n' screen tool "median ms" "p95 ms"
+for layout in "1920x1080:--size:1920x1080" "3840x2160:--size:3840x2160" \
+              "2x1920x1080:--monitor-layout:1920x1080+0+0 1920x1080+1920+0"; do
+  name=${layout%%:*}; rest=${layout#*:}; option=${rest%%:*}; geometry=${rest#*:}
+  "$root/tests/e2e/x-session" --wm "$option" "$geometry" -- dbus-run-session -- \
+    bash "$out/inside.sh" "$timer" "$program" "$probe" "$out" "$name" "$runs"
+  for tool in vorquell flameshot; do
+    log="$out/$tool-$name.log"
+    read -r _ median _ p95 < <(grep '^median' "$log" 2>/dev/null || echo "median - p95 -")
+    printf '%-16s %-10s %10s %10s\n' "$name" "$tool" "$median" "$p95"
+  done
+done
+echo
+echo "pointer move to repainted overlay, with box detection (offscreen, whole-display paint):"
+"$build/bench/capture/bench_selection_overlay" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

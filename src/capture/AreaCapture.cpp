@@ -1,0 +1,176 @@
+#include "capture/AreaCapture.h"
+
+#include "capture/CaptureController.h"
+#include "capture/CaptureLog.h"
+#include "capture/selection/SelectionOverlays.h"
+#include "foundation/BlankPixelImage.h"
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+
+
+#include <cmath>
+
+namespace vq {
+
+AreaCapture::AreaCapture(CaptureController& controller, QObject* parent)
+    : QObject(parent), m_controller(controller), m_overlays(std::make_unique<SelectionOverlays>())
+{
+    m_overlays->onSelect = [this](int entry, std::optional<QRectF> rect) {
+        if (entry < 0 || entry >= m_entries.size()) {
+            return;
+        }
+        const CapturedScreen screen = m_entries[entry];
+        if (m_mode == CaptureMode::recordRegion && rect) {
+            closeOverlays();
+            if (onRecordRegion) {
+                onRecordRegion(screen.screen, *rect);
+            } else {
+                qCWarning(lcCapture) << "no recorder to take the region; capture ended";
+                m_controller.endCaptureOperation();
+            }
+            return;
+        }
+        finishRegionSelection(rect, screen, m_mode == CaptureMode::longShot);
+    };
+    m_overlays->onSelectWindow = [this](int entry, const TargetWindow& window, bool /*withShadow*/) {
+        if (entry < 0 || entry >= m_entries.size()) {
+            return;
+        }
+        const CapturedScreen screen = m_entries[entry];
+        if (m_mode == CaptureMode::recordRegion) {
+            closeOverlays();
+            if (onRecordRegion) {
+                onRecordRegion(screen.screen, window.frame);
+            } else {
+                m_controller.endCaptureOperation();
+            }
+            return;
+        }
+        finishWindowSelection(window, screen);
+    };
+    m_overlays->onMeasurementFinished = [this](int entry, double w, double h, double d, double s) {
+        if (entry < 0 || entry >= m_entries.size()) {
+            return;
+        }
+        const platform::ScreenRef screen = m_entries[entry].screen;
+        closeOverlays();
+        m_controller.endCaptureOperation();
+        if (onRulerMeasurement) {
+            onRulerMeasurement(screen, w, h, d, s);
+        }
+    };
+}
+
+AreaCapture::~AreaCapture() = default;
+
+bool AreaCapture::presentSelectionOverlay(const QList<CapturedScreen>& entries, CaptureMode mode)
+{
+    m_entries = entries;
+    m_mode = mode;
+    if (!m_overlays->present(entries, mode)) {
+        m_entries.clear();
+        return false;
+    }
+    return true;
+}
+
+bool AreaCapture::closeOverlays()
+{
+    const bool closed = m_overlays->close();
+    // The frozen pictures go with the overlays.
+    m_entries.clear();
+    return closed;
+}
+
+bool AreaCapture::overlaysOpen() const
+{
+    return m_overlays->isOpen();
+}
+
+QImage AreaCapture::cropAtScale(const QImage& image, QSizeF screenSize, const QRectF& rect)
+{
+    if (image.isNull() || screenSize.isEmpty()) {
+        return {};
+    }
+    const double sx = image.width() / screenSize.width();
+    const double sy = image.height() / screenSize.height();
+    const QRectF scaled(rect.x() * sx, rect.y() * sy, rect.width() * sx, rect.height() * sy);
+    // The integral rect: the smallest whole-pixel rect that holds the scaled one.
+    const QRect integral(QPoint(int(std::floor(scaled.left())), int(std::floor(scaled.top()))),
+                         QPoint(int(std::ceil(scaled.right())) - 1, int(std::ceil(scaled.bottom())) - 1));
+    const QRect crop = integral.intersected(image.rect());
+    if (crop.isEmpty()) {
+        return {};
+    }
+    QImage result = image.copy(crop);
+    result.setDevicePixelRatio(1.0);
+    return result;
+}
+
+QRectF AreaCapture::globalAnchor(const QRectF& screenFrame, const QRectF& rect)
+{
+    return {screenFrame.left() + rect.left(), screenFrame.bottom() - rect.bottom(), rect.width(), rect.height()};
+}
+
+void AreaCapture::deliver(const QImage& image, const QString& caption, std::optional<QString> toast)
+{
+    CaptureDelivery delivery;
+    delivery.image = image;
+    delivery.caption = caption;
+    delivery.toastText = std::move(toast);
+    m_controller.deliverCapture(delivery);
+}
+
+void AreaCapture::finishRegionSelection(std::optional<QRectF> rect, const CapturedScreen& entry, bool isLongShot)
+{
+    if (!m_overlays->isOpen()) {
+        return;  // already cancelled or finished
+    }
+    const CapturedScreen kept = entry;  // closing drops the entries
+    closeOverlays();
+    if (!rect) {
+        qCInfo(lcCapture) << "selection cancelled";
+        m_controller.endCaptureOperation();
+        return;
+    }
+    const QRectF frame = kept.screen ? kept.screen->frame : QRectF();
+    const QImage crop = cropAtScale(kept.image, frame.size(), *rect);
+    if (crop.isNull()) {
+        qCWarning(lcCapture) << "the selection left no pixels to crop" << *rect;
+        m_controller.endCaptureOperation();
+        return;
+    }
+    qCDebug(lcCapture) << "area" << *rect << "of" << frame << "cropped to" << crop.size();
+    m_controller.setLastAnchor(globalAnchor(frame, *rect));
+    if (!isLongShot) {
+        deliver(crop, localized(QStringLiteral("框选截图 {0} × {1}"), {crop.width(), crop.height()}));
+        return;
+    }
+    if (rect->height() < 120 || rect->width() < 80 || !onScrollCapture) {
+        const QString text = localized(QStringLiteral("选区过小，已保留这一屏"));
+        deliver(crop, text, text);
+        return;
+    }
+    onScrollCapture(kept, *rect, crop);
+}
+
+void AreaCapture::finishWindowSelection(const TargetWindow& window, const CapturedScreen& entry)
+{
+    if (!m_overlays->isOpen()) {
+        return;
+    }
+    const CapturedScreen kept = entry;
+    closeOverlays();
+    const QRectF frame = kept.screen ? kept.screen->frame : QRectF();
+    const QRectF visible = window.frame.intersected(QRectF(QPointF(0, 0), frame.size()));
+    const QImage crop = visible.isEmpty() ? QImage() : cropAtScale(kept.image, frame.size(), visible);
+    if (crop.isNull() || crop.width() < 4 || crop.height() < 4) {
+        m_controller.handleCaptureFailure(
+            std::make_exception_ptr(PirkError(localized(QStringLiteral("窗口已关闭或无法截取")))));
+        return;
+    }
+    m_controller.setLastAnchor(globalAnchor(frame, visible));
+    deliver(crop, localized(QStringLiteral("单窗口截图 {0} × {1}"), {crop.width(), crop.height()}));
+}
+
+} // namespace vq

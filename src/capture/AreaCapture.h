@@ -1,0 +1,62 @@
+#pragma once
+
+#include "capture/CaptureMode.h"
+#include "capture/CapturedScreen.h"
+
+#include <QImage>
+#include <QObject>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vq {
+
+class CaptureController;
+class SelectionOverlays;
+
+// The selection overlay's side of a capture: it covers the frozen displays with the overlays
+// and turns their results into captures. An area is cropped from the frozen picture at the
+// display's pixel-per-point ratio and delivered; a picked window is cut at its frame. Long shots,
+// recordings and ruler measurements go to the handlers of the flows that own them.
+class AreaCapture : public QObject {
+    Q_OBJECT
+public:
+    explicit AreaCapture(CaptureController& controller, QObject* parent = nullptr);
+    ~AreaCapture() override;
+
+    // What the capture host forwards: open the overlays over the frozen displays, close them.
+    bool presentSelectionOverlay(const QList<CapturedScreen>& entries, CaptureMode mode);
+    bool closeOverlays();
+    bool overlaysOpen() const;
+    SelectionOverlays& overlays() { return *m_overlays; }
+
+    // A long-shot region large enough to scroll (rect in the overlay's top-down points, the
+    // cropped first frame). Unset: the first frame is delivered as it is.
+    std::function<void(const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame)> onScrollCapture;
+    // A recording region or window frame chosen (top-down points on that screen).
+    std::function<void(const platform::ScreenRef& screen, const QRectF& rect)> onRecordRegion;
+    // A ruler measurement (pixels) to copy and announce.
+    std::function<void(const platform::ScreenRef& screen, double width, double height, double distance, double scale)>
+        onRulerMeasurement;
+
+    void finishRegionSelection(std::optional<QRectF> rect, const CapturedScreen& entry, bool isLongShot);
+    void finishWindowSelection(const TargetWindow& window, const CapturedScreen& entry);
+
+    // The pixels of rect (top-down points) in a display picture of screenSize points: the
+    // integral rect of rect scaled by picture size / screen size. Null when nothing is left.
+    static QImage cropAtScale(const QImage& image, QSizeF screenSize, const QRectF& rect);
+    // rect (top-down points on a display whose y-up global frame is screenFrame) in y-up global points.
+    static QRectF globalAnchor(const QRectF& screenFrame, const QRectF& rect);
+
+private:
+    void deliver(const QImage& image, const QString& caption, std::optional<QString> toast = std::nullopt);
+
+    CaptureController& m_controller;
+    std::unique_ptr<SelectionOverlays> m_overlays;
+    QList<CapturedScreen> m_entries;
+    CaptureMode m_mode = CaptureMode::region;
+};
+
+} // namespace vq

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "capture/CapturedScreen.h"
+#include "capture/selection/OverlayScene.h"
+#include "capture/selection/SelectionDetector.h"
+#include "capture/selection/SelectionHandle.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vq {
+
+// Modifier keys as the overlay reads them: Ctrl stands for Command (bypass snapping, copy), Alt
+// for Option (box snapping, no shadow), Shift for Shift (axis lock, 10-point nudges).
+struct OverlayModifiers {
+    bool command = false;
+    bool option = false;
+    bool shift = false;
+};
+
+enum class OverlayKey { escape, returnKey, keypadEnter, space, left, right, down, up, c, other };
+
+// The cursor the overlay shows: a system shape, or one of its own drawings.
+struct OverlayCursor {
+    enum class Kind { shape, camera, measurement };
+    Kind kind = Kind::shape;
+    Qt::CursorShape shape = Qt::CrossCursor;
+    bool operator==(const OverlayCursor&) const = default;
+};
+
+// The state and behaviour of one display's selection overlay, apart from the widget that shows
+// it: region, long-shot, recording and measurement modes, window and box sub-modes, drags with
+// grips, panning, nudges, axis lock and magnetic snapping. Every point is in top-down view points
+// (x from the left, y from the top), clamped into the view by the caller. Main thread.
+class SelectionModel {
+public:
+    static constexpr double kGripRadius = 11.0;
+
+    SelectionModel(QImage image, bool longShot, QList<TargetWindow> windows, bool allowWindowCapture, QSizeF size,
+                   double scale);
+    ~SelectionModel();
+
+    // Reported choices; each may be unset.
+    std::function<void(std::optional<QRectF>)> onSelect;
+    std::function<void(const TargetWindow&, bool withShadow)> onSelectWindow;
+    std::function<void(bool)> onToggleWindowMode;
+    std::function<void(double width, double height, double distance, double scale)> onMeasurementFinished;
+    // The overlay under the pointer wants the keyboard (entering in window, measurement or recording modes).
+    std::function<void()> onWantsKey;
+    // Something visible changed: redraw, refresh the cursor.
+    std::function<void()> onChanged;
+    // Seams: the detector factory (default: the pixel detector over the frozen image), the
+    // snapping tick, and the text copy of a measurement (true when the clipboard took it).
+    std::function<std::unique_ptr<SelectionDetector>(const QImage&, QSizeF)> makeDetector;
+    std::function<void()> playSnapTick;
+    std::function<bool(const QString&)> copyText;
+    std::function<double(const QString&, double fontSize)> measureLabelText;
+
+    // Modes. recordingMode and measurementMode are set right after creation (at most one).
+    void setRecordingMode(bool on);
+    void setMeasurementMode(bool on);
+    bool recordingMode() const { return m_recordingMode; }
+    bool measurementMode() const { return m_measurementMode; }
+    bool longShot() const { return m_long; }
+    bool allowWindowCapture() const { return m_allowWindowCapture; }
+    bool windowCaptureMode() const { return m_windowCaptureMode; }
+    bool boxSnapMode() const { return m_boxSnapMode; }
+    QSizeF size() const { return m_size; }
+    QRectF bounds() const { return {QPointF(0, 0), m_size}; }
+    double scale() const { return m_scale; }
+    const QImage& image() const { return m_image; }
+    const QList<TargetWindow>& windows() const { return m_windows; }
+
+    // State read by drawing and tests.
+    std::optional<QPointF> start, end, rulerPointer, lastDragPoint;
+    bool activeDragging = false;
+    bool panningSelection = false;
+    std::optional<SelectionHandle> dragAction;
+    QRectF dragOriginRect;
+    QPointF dragOriginPoint;
+    bool panFlipX = false, panFlipY = false;
+    bool hoveringConfirm = false, pressingConfirm = false;
+    std::optional<TargetWindow> hoveredWindow;
+    std::optional<QRectF> hoveredBoxRect;
+    std::optional<double> magneticSnapX, magneticSnapY;
+    // A text shown in place of the hint table's (after a measurement copy).
+    std::optional<QString> hintOverride;
+
+    std::optional<QRectF> selectionRect() const;
+    std::optional<TargetWindow> windowAt(QPointF point) const;
+    std::optional<QRectF> anchorRect() const;
+    void setWindowCaptureMode(bool on, std::optional<QPointF> pointer);
+    void updateHoveredWindow(QPointF point);
+    void commitRecordingSelection();
+
+    // Box detection and magnetic snapping.
+    SelectionDetector* ensureBoxDetector();
+    void setBoxSnapMode(bool on, std::optional<QPointF> pointer);
+    std::optional<QRectF> detectBox(QPointF point);
+    void setMagneticSnap(std::optional<double> x, std::optional<double> y);
+    QPointF snapPointer(QPointF point, bool bypass);
+    QRectF snapMovedRect(QRectF rect, bool bypass);
+    QRectF snapResizedRect(SelectionHandle grip, bool bypass, QRectF originRect, QPointF originPoint, QPointF pointer);
+    QPointF panSelection(QPointF pointer, bool bypass);
+
+    // Pointer.
+    void mouseEntered(QPointF p);
+    void mouseMoved(QPointF p, OverlayModifiers modifiers);
+    void mouseExited();
+    void mouseDown(QPointF p, OverlayModifiers modifiers, int clickCount);
+    void mouseDragged(QPointF p, OverlayModifiers modifiers);
+    void mouseUp(QPointF p, OverlayModifiers modifiers);
+    void rightMouseDown();
+
+    // Keys. pointer: where the mouse is now in this view, when known.
+    void keyDown(OverlayKey key, bool isAutoRepeat, OverlayModifiers modifiers, std::optional<QPointF> pointer);
+    void keyUp(OverlayKey key);
+    void flagsChanged(OverlayModifiers modifiers, std::optional<QPointF> pointer);
+    void copyMeasurement();
+
+    // What the user sees, rebuilt by updateLayers.
+    QString hintText() const;
+    OverlayCursor cursorForPointer(std::optional<QPointF> point = std::nullopt) const;
+    const OverlayScene& scene() const { return m_scene; }
+    QRectF confirmRect() const { return m_scene.pill ? m_scene.pill->rect : QRectF(); }
+    void updateLayers();
+
+    // Releases the image, the detector and the callbacks; the model is not used again.
+    void reset();
+    bool isReset() const { return m_reset; }
+
+private:
+    void changed();
+    void reportSelect(std::optional<QRectF> rect);
+    void reportMeasurement(double width, double height, double distance);
+    QList<QRectF> snapCandidates() const;
+    void clearSnaps();
+    QPointF axisLocked(QPointF snapped) const;
+    std::optional<QPointF> pointerOr(std::optional<QPointF> pointer) const;
+    void reapplyRecordingDrag(QPointF pointer, bool bypass);
+    void finishRegionOrMeasurement(QPointF p, OverlayModifiers modifiers);
+    void finishRecordingDrag(QPointF p, OverlayModifiers modifiers);
+
+    QImage m_image;
+    bool m_long;
+    QList<TargetWindow> m_windows;
+    bool m_allowWindowCapture;
+    QSizeF m_size;
+    double m_scale;
+    bool m_recordingMode = false;
+    bool m_measurementMode = false;
+    bool m_windowCaptureMode = false;
+    bool m_boxSnapMode = false;
+    bool m_optionHeld = false;
+    bool m_shiftHeld = false;
+    std::unique_ptr<SelectionDetector> m_detector;
+    OverlayScene m_scene;
+    bool m_reset = false;
+};
+
+} // namespace vq

@@ -1,0 +1,335 @@
+#include "capture/selection/SelectionOverlays.h"
+
+#include "capture/CaptureLog.h"
+#include "capture/selection/SelectionView.h"
+#include "foundation/Localized.h"
+#include "platform/Clock.h"
+#include "platform/ScreenInfo.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace vq {
+
+namespace {
+
+constexpr double kGrabRetry = 0.02;
+constexpr int kGrabAttempts = 50;
+
+std::optional<OverlayKey> overlayKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Escape: return OverlayKey::escape;
+    case Qt::Key_Return: return OverlayKey::returnKey;
+    case Qt::Key_Enter: return OverlayKey::keypadEnter;
+    case Qt::Key_Space: return OverlayKey::space;
+    case Qt::Key_Left: return OverlayKey::left;
+    case Qt::Key_Right: return OverlayKey::right;
+    case Qt::Key_Down: return OverlayKey::down;
+    case Qt::Key_Up: return OverlayKey::up;
+    case Qt::Key_C: return OverlayKey::c;
+    default: return std::nullopt;
+    }
+}
+
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Shift || key == Qt::Key_Meta
+        || key == Qt::Key_AltGr;
+}
+
+QRect screenGeometry(const platform::ScreenInfo& screen)
+{
+    if (screen.qscreen) {
+        return screen.qscreen->geometry();
+    }
+    return screen.frame.toRect();
+}
+
+} // namespace
+
+SelectionOverlays::SelectionOverlays(QObject* parent) : QObject(parent) {}
+
+SelectionOverlays::~SelectionOverlays()
+{
+    close();
+}
+
+QString SelectionOverlays::titleFor(CaptureMode mode)
+{
+    switch (mode) {
+    case CaptureMode::longShot: return localized(QStringLiteral("Vorquell · 滚动截图"));
+    case CaptureMode::recordRegion: return localized(QStringLiteral("Vorquell · 框选录屏"));
+    case CaptureMode::screenRuler: return localized(QStringLiteral("Vorquell · 屏幕像素标尺"));
+    default: return localized(QStringLiteral("Vorquell · 框选截图"));
+    }
+}
+
+QList<SelectionView*> SelectionOverlays::views() const
+{
+    QList<SelectionView*> list;
+    for (const Overlay& overlay : m_overlays) {
+        if (overlay.view) {
+            list.append(overlay.view);
+        }
+    }
+    return list;
+}
+
+bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMode mode)
+{
+    close();
+    ++m_generation;
+    const QPoint mouse = QCursor::pos();
+    for (int i = 0; i < entries.size(); ++i) {
+        const CapturedScreen& entry = entries[i];
+        if (!entry.screen) {
+            continue;
+        }
+        const QRect geometry = screenGeometry(*entry.screen);
+        const bool allowWindows = mode == CaptureMode::region || mode == CaptureMode::longShot
+            || mode == CaptureMode::recordRegion || mode == CaptureMode::screenRuler;
+        auto model = std::make_unique<SelectionModel>(entry.image, mode == CaptureMode::longShot, entry.windows,
+                                                      allowWindows, QSizeF(geometry.size()),
+                                                      entry.screen->backingScaleFactor);
+        model->setRecordingMode(mode == CaptureMode::recordRegion);
+        model->setMeasurementMode(mode == CaptureMode::screenRuler);
+        const int index = m_overlays.size();
+        model->onSelect = [this, i](std::optional<QRectF> rect) {
+            if (onSelect) {
+                onSelect(i, rect);
+            }
+        };
+        model->onSelectWindow = [this, i](const TargetWindow& window, bool withShadow) {
+            if (onSelectWindow) {
+                onSelectWindow(i, window, withShadow);
+            }
+        };
+        model->onToggleWindowMode = [this, index](bool on) { toggledWindowMode(index, on); };
+        if (mode == CaptureMode::screenRuler) {
+            model->onMeasurementFinished = [this, i](double w, double h, double d, double s) {
+                if (onMeasurementFinished) {
+                    onMeasurementFinished(i, w, h, d, s);
+                }
+            };
+        }
+        model->onWantsKey = [this, index] { makeKey(index); };
+
+        auto* view = new SelectionView(std::move(model));
+        view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                             | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
+        view->setAttribute(Qt::WA_DeleteOnClose, false);
+        view->setWindowTitle(titleFor(mode));
+        view->setGeometry(geometry);
+        view->onMouse = [this](QMouseEvent* event) { routeMouse(event); };
+        view->onKey = [this](QKeyEvent* event) { routeKey(event); };
+        qCDebug(lcCapture) << "overlay" << i << "at" << geometry << "over a picture of" << entry.image.size()
+                           << "at scale" << entry.screen->backingScaleFactor << "frame" << entry.screen->frame;
+        m_overlays.append({view, geometry});
+        view->prepareEntryFade();
+        view->show();
+        view->raise();
+        view->playEntryFade();
+    }
+    if (m_overlays.isEmpty()) {
+        return false;
+    }
+    int key = overlayAt(mouse);
+    makeKey(key >= 0 ? key : 0);
+    m_hover = key;
+    if (key >= 0) {
+        m_overlays[key].view->model().mouseEntered(localPoint(key, mouse));
+    }
+    grabInput(0);
+    qCInfo(lcCapture) << "selection overlay shown on" << m_overlays.size() << "display(s)";
+    return true;
+}
+
+bool SelectionOverlays::close()
+{
+    if (m_overlays.isEmpty()) {
+        return false;
+    }
+    ++m_generation;
+    const QList<Overlay> overlays = std::exchange(m_overlays, {});
+    m_key = m_hover = m_dragOwner = -1;
+    for (const Overlay& overlay : overlays) {
+        if (!overlay.view) {
+            continue;
+        }
+        if (QWindow* window = overlay.view->windowHandle()) {
+            window->setKeyboardGrabEnabled(false);
+            window->setMouseGrabEnabled(false);
+        }
+        overlay.view->reset();
+        overlay.view->hide();
+        // Its event handler may be what closed it: delete once that has returned.
+        overlay.view->deleteLater();
+    }
+    return true;
+}
+
+int SelectionOverlays::overlayAt(QPoint global) const
+{
+    for (int i = 0; i < m_overlays.size(); ++i) {
+        if (m_overlays[i].geometry.contains(global)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QPointF SelectionOverlays::localPoint(int index, QPointF global) const
+{
+    const QRect& g = m_overlays[index].geometry;
+    return {std::clamp(global.x() - g.x(), 0.0, double(g.width())),
+            std::clamp(global.y() - g.y(), 0.0, double(g.height()))};
+}
+
+std::optional<QPointF> SelectionOverlays::pointerIn(int index) const
+{
+    const QPoint mouse = QCursor::pos();
+    if (index < 0 || index >= m_overlays.size() || !m_overlays[index].geometry.contains(mouse)) {
+        return std::nullopt;
+    }
+    return localPoint(index, mouse);
+}
+
+void SelectionOverlays::makeKey(int index)
+{
+    if (index < 0 || index >= m_overlays.size() || !m_overlays[index].view) {
+        return;
+    }
+    m_key = index;
+    SelectionView* view = m_overlays[index].view;
+    view->activateWindow();
+    view->setFocus(Qt::OtherFocusReason);
+    view->refreshCursor();
+}
+
+// The window manager must not see the keys and clicks meant for the overlay: grab both while it
+// is up. A window that is not mapped yet refuses the grab, so it is tried again shortly.
+void SelectionOverlays::grabInput(int attempt)
+{
+    if (m_overlays.isEmpty()) {
+        return;
+    }
+    SelectionView* view = m_overlays[std::max(m_key, 0)].view;
+    QWindow* window = view ? view->windowHandle() : nullptr;
+    const bool keyboard = window && window->setKeyboardGrabEnabled(true);
+    const bool pointer = window && window->setMouseGrabEnabled(true);
+    if (keyboard && pointer) {
+        return;
+    }
+    if (attempt >= kGrabAttempts) {
+        qCWarning(lcCapture) << "the overlay could not grab" << (keyboard ? "" : "the keyboard")
+                             << (pointer ? "" : "the pointer");
+        return;
+    }
+    if (window) {
+        window->setKeyboardGrabEnabled(false);
+        window->setMouseGrabEnabled(false);
+    }
+    const quint64 generation = m_generation;
+    QPointer<SelectionOverlays> self(this);
+    platform::service<platform::Clock>().after(kGrabRetry, [self, generation, attempt] {
+        if (self && self->m_generation == generation) {
+            self->grabInput(attempt + 1);
+        }
+    });
+}
+
+void SelectionOverlays::routeMouse(QMouseEvent* event)
+{
+    const QPoint global = event->globalPosition().toPoint();
+    const OverlayModifiers modifiers = SelectionView::modifiersOf(event->modifiers());
+    const quint64 generation = m_generation;
+    int target = overlayAt(global);
+    const bool leftHeld = event->buttons().testFlag(Qt::LeftButton);
+    if (m_dragOwner >= 0 && (leftHeld || event->type() == QEvent::MouseButtonRelease)) {
+        target = m_dragOwner;
+    }
+    if (target < 0 || !m_overlays[target].view) {
+        return;
+    }
+    SelectionModel& model = m_overlays[target].view->model();
+    const QPointF p = localPoint(target, global);
+
+    if (event->type() == QEvent::MouseMove && !leftHeld && target != m_hover) {
+        if (m_hover >= 0 && m_hover < m_overlays.size() && m_overlays[m_hover].view) {
+            m_overlays[m_hover].view->model().mouseExited();
+        }
+        m_hover = target;
+        model.mouseEntered(p);
+        if (generation != m_generation) {
+            return;
+        }
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (event->button() == Qt::RightButton) {
+            model.rightMouseDown();
+        } else if (event->button() == Qt::LeftButton) {
+            m_dragOwner = target;
+            model.mouseDown(p, modifiers, event->type() == QEvent::MouseButtonDblClick ? 2 : 1);
+        }
+        break;
+    case QEvent::MouseMove:
+        if (leftHeld && m_dragOwner >= 0) {
+            model.mouseDragged(p, modifiers);
+        } else {
+            model.mouseMoved(p, modifiers);
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (event->button() == Qt::LeftButton && m_dragOwner >= 0) {
+            m_dragOwner = -1;
+            model.mouseUp(p, modifiers);
+        }
+        break;
+    default: break;
+    }
+    if (generation == m_generation && m_overlays[target].view) {
+        m_overlays[target].view->refreshCursor();
+    }
+}
+
+void SelectionOverlays::routeKey(QKeyEvent* event)
+{
+    const int index = m_key >= 0 ? m_key : 0;
+    if (index >= m_overlays.size() || !m_overlays[index].view) {
+        return;
+    }
+    SelectionModel& model = m_overlays[index].view->model();
+    if (isModifierKey(event->key())) {
+        // The state after the change, as the server has it now.
+        model.flagsChanged(SelectionView::modifiersOf(QGuiApplication::queryKeyboardModifiers()), pointerIn(index));
+        return;
+    }
+    const std::optional<OverlayKey> key = overlayKey(event->key());
+    if (!key) {
+        return;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        if (!event->isAutoRepeat()) {
+            model.keyUp(*key);
+        }
+        return;
+    }
+    model.keyDown(*key, event->isAutoRepeat(), SelectionView::modifiersOf(event->modifiers()), pointerIn(index));
+}
+
+void SelectionOverlays::toggledWindowMode(int from, bool on)
+{
+    for (int i = 0; i < m_overlays.size(); ++i) {
+        if (i != from && m_overlays[i].view) {
+            m_overlays[i].view->model().setWindowCaptureMode(on, pointerIn(i));
+        }
+    }
+}
+
+} // namespace vq

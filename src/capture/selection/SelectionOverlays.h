@@ -1,0 +1,69 @@
+#pragma once
+
+#include "capture/CaptureMode.h"
+#include "capture/CapturedScreen.h"
+#include "capture/selection/SelectionModel.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+class QMouseEvent;
+
+namespace vq {
+
+class SelectionView;
+
+// One borderless overlay window per display over its frozen picture, above every other window
+// (override-redirect), holding the keyboard and pointer grab while it is up. Pointer events go to
+// the overlay under the pointer (a drag stays with the overlay it began on), keys to the key
+// overlay, the one last entered. Window mode switches on every display together.
+class SelectionOverlays : public QObject {
+    Q_OBJECT
+public:
+    explicit SelectionOverlays(QObject* parent = nullptr);
+    ~SelectionOverlays() override;
+
+    // Results, with the index of the entry whose overlay reported.
+    std::function<void(int entry, std::optional<QRectF> rect)> onSelect;
+    std::function<void(int entry, const TargetWindow& window, bool withShadow)> onSelectWindow;
+    std::function<void(int entry, double width, double height, double distance, double scale)> onMeasurementFinished;
+
+    // Opens the overlays; false when there is nothing to show.
+    bool present(const QList<CapturedScreen>& entries, CaptureMode mode);
+    // Resets and closes every overlay; false when none was open.
+    bool close();
+    bool isOpen() const { return !m_overlays.isEmpty(); }
+
+    int keyOverlay() const { return m_key; }
+    QList<SelectionView*> views() const;
+
+    static QString titleFor(CaptureMode mode);
+
+private:
+    struct Overlay {
+        QPointer<SelectionView> view;
+        QRect geometry;  // global, in Qt's device-independent pixels
+    };
+
+    int overlayAt(QPoint global) const;
+    QPointF localPoint(int index, QPointF global) const;
+    std::optional<QPointF> pointerIn(int index) const;
+    void routeMouse(QMouseEvent* event);
+    void routeKey(QKeyEvent* event);
+    void makeKey(int index);
+    void grabInput(int attempt);
+    void toggledWindowMode(int from, bool on);
+
+    QList<Overlay> m_overlays;
+    int m_key = -1;
+    int m_hover = -1;
+    int m_dragOwner = -1;
+    quint64 m_generation = 0;
+};
+
+} // namespace vq

@@ -1,0 +1,356 @@
+#include "capture/selection/SelectionView.h"
+
+#include "capture/CaptureLog.h"
+#include "capture/SpectrumGradient.h"
+#include "skin/Fonts.h"
+#include "skin/Motion.h"
+#include "skin/Palette.h"
+#include "skin/RoundedRectPath.h"
+
+#include <QConicalGradient>
+#include <QEasingCurve>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
+
+namespace vq {
+
+namespace {
+
+constexpr double kSpinPeriod = 4.2;
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFadeDuration = 0.11;
+
+platform::Clock& clock()
+{
+    return platform::service<platform::Clock>();
+}
+
+QConicalGradient spectrumGradient(QPointF centre, double angleRadians)
+{
+    // Qt's conic angle runs counter-clockwise from 3 o'clock; the ring starts at 12 o'clock.
+    QConicalGradient gradient(centre, 90 - angleRadians * 180 / std::numbers::pi);
+    const auto& colors = spectrumGradientColors();
+    const auto& stops = spectrumGradientLocations();
+    for (int i = 0; i < colors.size(); ++i) {
+        gradient.setColorAt(1 - stops[i], colors[i]);
+    }
+    return gradient;
+}
+
+} // namespace
+
+SelectionView::SelectionView(std::unique_ptr<SelectionModel> model, QWidget* parent)
+    : QWidget(parent), m_model(std::move(model))
+{
+    const QSizeF size = m_model->size();
+    resize(qRound(size.width()), qRound(size.height()));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_picture = QPixmap::fromImage(m_model->image());
+    if (!m_picture.isNull() && size.width() > 0) {
+        m_picture.setDevicePixelRatio(m_picture.width() / size.width());
+    }
+    m_model->onChanged = [this] { modelChanged(); };
+    modelChanged();
+}
+
+SelectionView::~SelectionView()
+{
+    clock().cancel(m_spinTask);
+    clock().cancel(m_fadeTask);
+}
+
+OverlayModifiers SelectionView::modifiersOf(Qt::KeyboardModifiers modifiers)
+{
+    return {modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::AltModifier),
+            modifiers.testFlag(Qt::ShiftModifier)};
+}
+
+void SelectionView::modelChanged()
+{
+    m_hint.setString(m_model->hintText());
+    m_hint.setPromptFontSize(m_model->measurementMode() ? 12.0 : 12.5);
+    updateSpin();
+    refreshCursor();
+    update();
+}
+
+void SelectionView::refreshCursor()
+{
+    const OverlayCursor cursor = m_model->cursorForPointer();
+    switch (cursor.kind) {
+    case OverlayCursor::Kind::camera: setCursor(windowCaptureCursor()); break;
+    case OverlayCursor::Kind::measurement: setCursor(Qt::CrossCursor); break;
+    case OverlayCursor::Kind::shape: setCursor(cursor.shape); break;
+    }
+}
+
+void SelectionView::updateSpin()
+{
+    const OverlayScene& scene = m_model->scene();
+    const bool turning = (!scene.ring.isEmpty() || scene.rail) && !reducedMotion() && !m_model->isReset();
+    if (!turning) {
+        clock().cancel(m_spinTask);
+        m_spinTask = 0;
+        return;
+    }
+    if (m_spinTask) {
+        return;  // a running spin is never restarted
+    }
+    m_spinTask = clock().every(kFrame, [this] {
+        const double phase = std::fmod(clock().uptime(), kSpinPeriod) / kSpinPeriod;
+        m_ringAngle = -2 * std::numbers::pi * phase;
+        const OverlayScene& s = m_model->scene();
+        const QRectF area = s.rail ? *s.rail : s.ring.boundingRect();
+        update(area.adjusted(-12, -12, 12, 12).toAlignedRect());
+    });
+}
+
+void SelectionView::prepareEntryFade()
+{
+    if (!reducedMotion()) {
+        m_fade = 0;
+    }
+}
+
+void SelectionView::playEntryFade()
+{
+    if (reducedMotion()) {
+        m_fade = 1;
+        return;
+    }
+    clock().cancel(m_fadeTask);
+    m_fadeStart = clock().uptime();
+    m_fadeTask = clock().every(kFrame, [this] {
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.2, 1.0), QPointF(1, 1));
+        const double t = std::min(1.0, (clock().uptime() - m_fadeStart) / kFadeDuration);
+        m_fade = curve.valueForProgress(t);
+        if (t >= 1) {
+            m_fade = 1;
+            clock().cancel(m_fadeTask);
+            m_fadeTask = 0;
+        }
+        update();
+    });
+}
+
+void SelectionView::reset()
+{
+    clock().cancel(m_spinTask);
+    clock().cancel(m_fadeTask);
+    m_spinTask = m_fadeTask = 0;
+    m_picture = QPixmap();
+    m_model->reset();
+}
+
+void SelectionView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    p.setClipRegion(event->region());
+    const QRectF bounds = rect();
+    if (m_model->recordingMode()) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(bounds, QColor(0, 0, 0, 2));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else if (!m_picture.isNull()) {
+        p.drawPixmap(QPointF(0, 0), m_picture);
+    } else {
+        p.fillRect(bounds, Qt::black);
+    }
+    if (m_model->isReset()) {
+        return;
+    }
+    const OverlayScene& scene = m_model->scene();
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // The shade: everything but the hole.
+    QPainterPath shade;
+    shade.setFillRule(Qt::OddEvenFill);
+    shade.addRect(bounds);
+    shade.addPath(scene.hole);
+    const double dim = m_model->measurementMode() ? 0.2 : 0.34;
+    p.fillPath(shade, QColor(0, 0, 0, qRound(255 * dim * m_fade)));
+
+    if (scene.outline) {
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(*scene.outline);
+    }
+    if (scene.rail) {
+        const QRectF r = *scene.rail;
+        const double radius = std::min({r.width() / 8, r.height() / 8, 10.0});
+        QPainterPath rail;
+        rail.moveTo(r.bottomLeft());
+        rail.lineTo(r.left(), r.top() + radius);
+        rail.quadTo(r.topLeft(), QPointF(r.left() + radius, r.top()));
+        rail.lineTo(r.right() - radius, r.top());
+        rail.quadTo(r.topRight(), QPointF(r.right(), r.top() + radius));
+        rail.lineTo(r.bottomRight());
+        QPen pen(QBrush(spectrumGradient(r.center(), m_ringAngle)), 2.5);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(pen);
+        p.drawPath(rail);
+    }
+    paintRing(p, scene);
+
+    if (!scene.grips.isEmpty()) {
+        QPainterPath grips;
+        for (const QPointF& c : scene.grips) {
+            grips.addEllipse(c, 4, 4);
+        }
+        p.setPen(QPen(QColor(0, 0, 0, qRound(255 * 0.46)), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(grips);
+        p.fillPath(grips, Qt::white);
+    }
+    if (scene.guideX || scene.guideY) {
+        QPainterPath guides;
+        if (scene.guideX) {
+            guides.moveTo(*scene.guideX, 0);
+            guides.lineTo(*scene.guideX, bounds.height());
+        }
+        if (scene.guideY) {
+            guides.moveTo(0, *scene.guideY);
+            guides.lineTo(bounds.width(), *scene.guideY);
+        }
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0, 0, 0, qRound(255 * 0.38)), 2.4));
+        p.drawPath(guides);
+        QPen dashed(rgbColor(0xF5BC5C, 0.95), 1);
+        dashed.setDashPattern({5, 3.5});
+        p.setPen(dashed);
+        p.drawPath(guides);
+    }
+    paintLabel(p, scene);
+    if (scene.label && scene.label->text != m_paintedLabel) {
+        m_paintedLabel = scene.label->text;
+        QString size = m_paintedLabel;
+        qCDebug(lcCapture).noquote() << "overlay painted" << size.replace(QStringLiteral(" × "), QStringLiteral("x"));
+    }
+
+    p.setOpacity(m_fade);
+    m_hint.paint(p, scene.hintRect);
+}
+
+void SelectionView::paintRing(QPainter& p, const OverlayScene& scene)
+{
+    if (scene.ring.isEmpty()) {
+        return;
+    }
+    const bool recording = m_model->recordingMode();
+    const QPointF centre = scene.ring.boundingRect().center();
+    p.setBrush(Qt::NoBrush);
+    if (scene.ringHalo && (recording || !reducedMotion())) {
+        if (!recording) {
+            for (int i = 3; i >= 1; --i) {  // the soft violet glow outside the ring
+                p.setPen(QPen(QColor(163, 94, 232, qRound(255 * 0.52 / 4)), 3 + i * 3.0));
+                p.drawPath(scene.ring);
+            }
+        }
+        p.setPen(QPen(recording ? QColor(0, 0, 0, qRound(255 * 0.28)) : QColor(184, 150, 245, qRound(255 * 0.22)),
+                      recording ? 3.2 : 3.0));
+        p.drawPath(scene.ring);
+    }
+    p.setPen(QPen(QBrush(spectrumGradient(centre, m_ringAngle)), recording ? 2.4 : 2.5));
+    p.drawPath(scene.ring);
+    if (scene.innerRim) {
+        p.setPen(QPen(QColor(255, 255, 255, qRound(255 * 0.55)), 0.75));
+        p.drawPath(scene.hole);
+    }
+}
+
+void SelectionView::paintLabel(QPainter& p, const OverlayScene& scene)
+{
+    if (scene.label) {
+        const bool measuring = scene.measurementLabelStyle;
+        const QRectF r = scene.label->rect;
+        const QPainterPath capsule = continuousRoundedRectPath(r, measuring ? 7.5 : 6);
+        p.fillPath(capsule, measuring ? QColor::fromRgbF(0.08f, 0.09f, 0.12f, 0.92f) : QColor(0, 0, 0, qRound(255 * 0.74)));
+        if (measuring) {
+            p.setPen(QPen(QColor(255, 255, 255, qRound(255 * 0.16)), 0.75));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(capsule);
+        }
+        QFont font = interfaceFont(measuring ? 12 : 13, QFont::DemiBold);
+        font.setStyleHint(QFont::Monospace);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(r, Qt::AlignCenter, scene.label->text);
+    }
+    if (scene.pill) {
+        const QRectF r = scene.pill->rect;
+        const QPainterPath pill = continuousRoundedRectPath(r, 6.5);
+        for (int i = 1; i <= 3; ++i) {  // a soft shadow two points below
+            p.fillPath(continuousRoundedRectPath(r.translated(0, 2).adjusted(-i, -i, i, i), 6.5 + i),
+                       QColor(0, 0, 0, qRound(255 * 0.22 / 4)));
+        }
+        p.fillPath(pill, QColor(255, 255, 255, qRound(255 * scene.pill->fillAlpha)));
+        p.setPen(QPen(QColor(0, 0, 0, qRound(255 * 0.14)), 0.75));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(pill);
+        p.setFont(interfaceFont(12.5, QFont::DemiBold));
+        p.setPen(QColor(24, 30, 40));
+        p.drawText(r, Qt::AlignCenter, scene.pill->text);
+    }
+}
+
+// Events ------------------------------------------------------------------------------------------
+
+void SelectionView::mousePressEvent(QMouseEvent* event)
+{
+    if (onMouse && !m_model->isReset()) {
+        onMouse(event);
+    }
+    event->accept();
+}
+
+void SelectionView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (onMouse && !m_model->isReset()) {
+        onMouse(event);
+    }
+    event->accept();
+}
+
+void SelectionView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (onMouse && !m_model->isReset()) {
+        onMouse(event);
+    }
+    event->accept();
+}
+
+void SelectionView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (onMouse && !m_model->isReset()) {
+        onMouse(event);
+    }
+    event->accept();
+}
+
+void SelectionView::keyPressEvent(QKeyEvent* event)
+{
+    if (onKey && !m_model->isReset()) {
+        onKey(event);
+    }
+    event->accept();  // every key is taken, none falls through to the desktop
+}
+
+void SelectionView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (onKey && !m_model->isReset()) {
+        onKey(event);
+    }
+    event->accept();
+}
+
+} // namespace vq

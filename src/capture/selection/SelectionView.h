@@ -1,0 +1,73 @@
+#pragma once
+
+#include "capture/selection/SelectionModel.h"
+#include "platform/Clock.h"
+#include "skin/OverlayPromptLayer.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace vq {
+
+// Shows one display's overlay: the frozen picture, the dimmed shade with its hole, the outline,
+// the turning spectrum ring, grips, size label, confirm pill, snap guides and the key hint. It
+// hands pointer and key events to its owner, which routes them to the model of the display under
+// the pointer (the overlays share one pointer and keyboard grab).
+class SelectionView : public QWidget {
+    Q_OBJECT
+public:
+    SelectionView(std::unique_ptr<SelectionModel> model, QWidget* parent = nullptr);
+    ~SelectionView() override;
+
+    SelectionModel& model() { return *m_model; }
+
+    // Event sinks set by the owner; without them the view drives its own model.
+    std::function<void(QMouseEvent*)> onMouse;
+    std::function<void(QKeyEvent*)> onKey;
+
+    // Applies the model's cursor for the pointer (nothing: the last known one).
+    void refreshCursor();
+    // The opening fade of shade and hint (skipped with reduced motion).
+    void prepareEntryFade();
+    void playEntryFade();
+    // Lets go of the picture and the model's references; the view is not used again.
+    void reset();
+
+    // The ring's turn in radians (tests pin it).
+    void setRingAngle(double radians) { m_ringAngle = radians; }
+
+    static OverlayModifiers modifiersOf(Qt::KeyboardModifiers modifiers);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void modelChanged();
+    void updateSpin();
+    void paintRing(QPainter& painter, const OverlayScene& scene);
+    void paintLabel(QPainter& painter, const OverlayScene& scene);
+
+    std::unique_ptr<SelectionModel> m_model;
+    QPixmap m_picture;
+    OverlayPromptLayer m_hint;
+    double m_ringAngle = 0;
+    double m_fade = 1;
+    platform::Clock::TaskId m_spinTask = 0;
+    platform::Clock::TaskId m_fadeTask = 0;
+    double m_fadeStart = 0;
+    QString m_paintedLabel;
+};
+
+// The camera cursor of window picking, made once.
+const QCursor& windowCaptureCursor();
+
+} // namespace vq
