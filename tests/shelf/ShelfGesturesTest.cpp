@@ -157,10 +157,15 @@ TEST_F(CardGestures, AFilmKeptByReferenceIsOnlyEverCopiedOut)
         EXPECT_FALSE(mime.hasFormat(QStringLiteral("image/png")));
         return Qt::CopyAction;
     };
-    QMouseEvent press(QEvent::MouseButtonPress, {60, 60}, {60, 60}, {60, 60}, Qt::LeftButton, Qt::LeftButton, {});
-    QMouseEvent move(QEvent::MouseMove, {80, 60}, {80, 60}, {80, 60}, Qt::NoButton, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(&card, &press);
-    QCoreApplication::sendEvent(&card, &move);
+    // One event at a time: Qt 6 events of one device share their point.
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, {60, 60}, {60, 60}, {60, 60}, Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&card, &press);
+    }
+    {
+        QMouseEvent move(QEvent::MouseMove, {80, 60}, {80, 60}, {80, 60}, Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&card, &move);
+    }
     EXPECT_EQ(allowed, Qt::DropActions(Qt::CopyAction));
     EXPECT_FALSE(removed);
 }

@@ -159,7 +159,9 @@ void FilmShelfController::openShelfMenu(PirkMenuRows rows, QPointF anchor)
             self->m_managementPopup.release()->deleteLater();
         }
         self->managementOpen = false;
-        self->m_pointerTick->syncHover();
+        if (self->m_pointerTick) {  // gone while the controller shuts down
+            self->m_pointerTick->syncHover();
+        }
     };
     m_managementPopup = std::move(popup);
     m_managementPopup->present();

@@ -166,7 +166,6 @@ int main(int argc, char** argv)
         return 1;
     }
     controller->onEdit = [](const QUuid& id, const QImage&) { say(QStringLiteral("edit ") + id.toString()); };
-    controller->onExpandedChanged = [](bool expanded) { say(QStringLiteral("expanded %1").arg(expanded ? 1 : 0)); };
     controller->onRecall = [](const QUuid& id, const QImage&) { say(QStringLiteral("open ") + id.toString()); };
     if (!hidden) {
         controller->reveal(3600);
@@ -190,7 +189,6 @@ int main(int argc, char** argv)
         sayCards(*controller);
         say(QStringLiteral("thumbnails ready"));
     });
-    poll->start(20);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -246,7 +244,19 @@ int main(int argc, char** argv)
             say(QStringLiteral("status ") + status);
         }
     });
-    statusWatch.start(20);
+    // Hidden, the probe itself stays quiet until the pointer reveals the shelf, so that the idle
+    // benchmark measures the shelf alone.
+    controller->onExpandedChanged = [&](bool expanded) {
+        say(QStringLiteral("expanded %1").arg(expanded ? 1 : 0));
+        if (expanded && !statusWatch.isActive()) {
+            poll->start(20);
+            statusWatch.start(20);
+        }
+    };
+    if (!hidden) {
+        poll->start(20);
+        statusWatch.start(20);
+    }
     const int code = app.exec();
     controller.reset();
     return code;
