@@ -38,14 +38,14 @@ t1=$(ticks); s1=$(switches)
 rest_cpu=$(awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }')
 rest_wakeups=$(awk -v a="$s0" -v b="$s1" -v s="$seconds" 'BEGIN { printf "%.1f", (b - a) / s }')
 # Along the top edge: the shelf reveals and follows the pointer.
-xdotool mousemove 960 0
+xdotool mousemove 959 0 mousemove_relative -- 1 0
 for _ in $(seq 1 600); do grep -q 'expanded 1' "$work/out" && break; sleep 0.05; done
 t0=$(ticks); s0=$(switches)
 end=$((SECONDS + seconds))
 x=700
 while [ $SECONDS -lt $end ]; do
   x=$(( x >= 1220 ? 700 : x + 20 ))
-  xdotool mousemove "$x" 0
+  xdotool mousemove "$x" 0 mousemove_relative -- 1 0
   sleep 0.02
 done
 t1=$(ticks); s1=$(switches)

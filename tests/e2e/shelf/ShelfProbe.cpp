@@ -4,7 +4,7 @@
 //                                       "ready WINDOW", then "card I X Y W H" (screen pixels)
 //                                       once every thumbnail has arrived, then "thumbnails ready";
 //                                       reads commands from stdin: "save I", "screenshot PATH",
-//                                       "status", "quit", "cards" (the card lines again), "rows"
+//                                       "status", "quit", "cards" (the card lines again), "tick" (asleep or awake), "rows"
 //                                       (each open menu row: "row X Y W H TITLE"), "records".
 //   vq-shelf-probe run FOLDER SHOTS hidden   the same without revealing: the pointer does it;
 //                                       "expanded 1|0" reports the shelf, "open ID" an opened item.
@@ -14,6 +14,7 @@
 #include "foundation/SaveFolders.h"
 #include "platform/Preferences.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/ReferenceDate.h"
 #include "shelf/views/FilmCard.h"
@@ -216,6 +217,8 @@ int main(int argc, char** argv)
             } else if (words[0] == QStringLiteral("cards")) {
                 sayCards(*controller);
                 say(QStringLiteral("cards done"));
+            } else if (words[0] == QStringLiteral("tick")) {
+                say(controller->pointerTick().isAsleep() ? QStringLiteral("tick asleep") : QStringLiteral("tick awake"));
             } else if (words[0] == QStringLiteral("records")) {
                 say(QStringLiteral("records %1").arg(controller->store().records().size()));
             } else if (words[0] == QStringLiteral("rows")) {

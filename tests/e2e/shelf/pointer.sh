@@ -32,6 +32,9 @@ wait_for() {
   fail "timed out waiting for '$1'"
 }
 count() { grep -cF -- "$1" "$work/out" || true; }
+# to_top: the pointer to the top edge's middle as a hand moves it. A warp (xdotool mousemove)
+# makes no device motion, and device motion is what wakes a resting shelf.
+to_top() { xdotool mousemove 959 0 mousemove_relative -- 1 0; }
 
 "$probe" prepare "$work/store" 3 >"$work/posters"
 mapfile -t posters < <(cut -d' ' -f2- "$work/posters")
@@ -43,8 +46,16 @@ exec 3>"$work/in"
 wait_for "ready"
 [ "$(count "expanded 1")" -eq 0 ] || fail "the shelf showed without the pointer"
 
-# The top edge, in the middle: the shelf drops down.
-xdotool mousemove 960 0
+# The top edge, in the middle: the shelf drops down, also after it has been resting a while.
+for _ in $(seq 1 200); do
+  asked=$(count "tick ")
+  echo tick >&3
+  wait_for "tick " $((asked + 1))
+  grep '^tick ' "$work/out" | tail -1 | grep -q asleep && break
+  sleep 0.05
+done
+grep '^tick ' "$work/out" | tail -1 | grep -q asleep || fail "the pointer tick never went to sleep"
+to_top
 wait_for "expanded 1"
 wait_for "thumbnails ready"
 
@@ -56,7 +67,7 @@ wait_for "expanded 0"
 reveals=1
 reveal() {
   wait_for "expanded 0" "$reveals"
-  xdotool mousemove 960 0
+  to_top
   reveals=$((reveals + 1))
   wait_for "expanded 1" "$reveals"
   local asked
