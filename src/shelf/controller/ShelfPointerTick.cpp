@@ -204,7 +204,7 @@ void ShelfPointerTick::tick()
         c.frozenDropFrame.reset();
     }
     const bool revealed = c.revealState.revealed;
-    const bool busy = c.removalFrame || !c.interactions.isEmpty() || c.managementOpen || c.importRunning;
+    const bool busy = c.removalFrame || !c.interactions.isEmpty() || c.managementOpen || c.isImporting();
     if (!dragActive && !revealed && !pointer.leftDown && !busy && !m_emptyHoverDispatched
         && now - m_lastPointerMoveAt >= kRestBeforeSleep) {
         enterIdleWait();
@@ -272,7 +272,7 @@ void ShelfPointerTick::tick()
     }
     const bool near = c.window().isVisible() && nearPanel(panelFrame(c.window()), p);
     c.startRemovalCompactionIfReady(p, now);
-    const bool keepOpen = c.isCompacting() || !c.interactions.isEmpty() || c.managementOpen || c.importRunning;
+    const bool keepOpen = c.isCompacting() || !c.interactions.isEmpty() || c.managementOpen || c.isImporting();
     ShelfRevealState& state = c.revealState;
     if (state.revealed) {
         state.enterSince.reset();
