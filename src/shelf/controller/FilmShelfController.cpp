@@ -7,11 +7,14 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/StaleExportSweep.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfWindow.h"
+#include "skin/menu/MenuRowButton.h"
+#include "skin/menu/PirkPopup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +58,7 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     sweepStaleDragExports();
 
     m_window = std::make_unique<ShelfWindow>();
+    m_pointerTick = std::make_unique<ShelfPointerTick>(*this);
     m_view = view.release();
     m_view->setDarkAppearance(m_preferences.boolValue(kDarkCordKey));
     m_view->suppressHandleActionHint = false;
@@ -63,6 +67,7 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     }
     m_window->setContentView(m_view);
     wireView();
+    wirePointer();
     m_view->applyCaptureMode(captureMode());
     reloadCards();
 
@@ -87,6 +92,7 @@ FilmShelfController::~FilmShelfController()
     cancelTask(m_idleThumbnailPurgeWork);
     cancelTask(m_fadeWork);
     cancelTask(m_refrontWork);
+    m_pointerTick.reset();
     m_store->purgeDiscarded();
     disconnect(m_screensConnection);
 }
@@ -264,7 +270,7 @@ void FilmShelfController::restoreDefaults(bool announce)
 
 void FilmShelfController::schedulePointerTick(double interval, bool stop)
 {
-    m_currentTickInterval = stop ? 0 : interval;
+    m_pointerTick->schedule(interval, stop);
 }
 
 } // namespace vq::shelf

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/ClockTask.h"
 #include "platform/ScreenInfo.h"
+#include "shelf/controller/ManageMenu.h"
+#include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfRevealState.h"
 #include "shelf/controller/ThumbnailFiles.h"
 #include "shelf/import/ImportResolution.h"
@@ -23,6 +26,7 @@
 
 namespace vq {
 class FilmStore;
+class PirkPopup;
 namespace platform {
 class Preferences;
 }
@@ -32,6 +36,7 @@ namespace vq::shelf {
 
 class FilmCard;
 class FilmShelfView;
+class ShelfPointerTick;
 class ShelfWindow;
 
 // The one object behind the film shelf: it owns the store, the panel and its view, decides when
@@ -79,7 +84,8 @@ public:
     void refreshUndoState();
     // The pointer tick's schedule; stop leaves it off. (The tick itself follows the pointer.)
     void schedulePointerTick(double interval, bool stop = false);
-    double currentTickInterval() const { return m_currentTickInterval; }
+    double currentTickInterval() const;
+    ShelfPointerTick& pointerTick() { return *m_pointerTick; }
     // The shell ends a suspension by clearing this, then schedulePointerTick(0.08) and
     // orderFrontIfRevealed().
     bool suspended = false;
@@ -114,6 +120,31 @@ public:
     void revealRecordInFinder(const QUuid& id);
     std::optional<QString> exportFilm(const QUuid& id);
     void dragFinished(const FilmRecord& record, Qt::DropActions operation);
+
+    // Discard and undo.
+    void discardRecords(const QSet<QUuid>& ids);
+    void discardAll();
+    void undoDiscard();
+    void showDiscardStatus(int n);
+    void handleUndoExpired();
+    double removalReadyAt = 0;
+
+    // Removal compaction after a discard.
+    void startRemovalCompactionIfReady(QPointF p, double now);
+    void stepRemovalCompaction(const QList<RemovalMove>& moves, double startedAt, const QRectF& startFrame,
+                               const QRectF& targetFrame);
+    void finishRemovalCompaction();
+    bool isCompacting() const { return m_removalTimer.isPending(); }
+
+    // The manage and handle menus and their whole-shelf actions.
+    void openManageMenu();
+    void openHandleMenu(QPointF anchor);
+    ShelfMenuState menuState();
+    ShelfMenuActions menuActions();
+    void saveAll();
+    void copyAll();
+    PirkPopup* managementPopup() const { return m_managementPopup.get(); }
+    bool managementOpen = false;
 
     // Imports: resolved off the main thread, one import at a time; they return at once.
     void importSource(const ShelfImageSource& source);
@@ -157,6 +188,11 @@ public:
 
 private:
     void wireView();
+    void wirePointer();
+    void wireCardPointer(FilmCard* card);
+    bool compactionBlocked();
+    std::function<void()> undoAction();
+    void openShelfMenu(PirkMenuRows rows, QPointF anchor);
     void handleScreensChanged();
     void collapseByUser();
     void runHideSteps();
@@ -178,6 +214,10 @@ private:
     FilmShelfView* m_view = nullptr;  // owned by the window
     std::unique_ptr<FilmStore> m_store;
     std::unique_ptr<ShelfWindow> m_window;
+    std::unique_ptr<ShelfPointerTick> m_pointerTick;
+    std::unique_ptr<PirkPopup> m_managementPopup;
+    platform::ClockTask m_discardUndoWork;
+    platform::ClockTask m_removalTimer;
 
     struct CachedThumbnail {
         qint64 revision = 0;
@@ -194,7 +234,6 @@ private:
     int m_animationGeneration = 0;
     bool m_lastReportedExpanded = false;
     double m_lastUndoRippleAt = 0;
-    double m_currentTickInterval = 0;
     platform::Clock::TaskId m_statusWork = 0;
     platform::Clock::TaskId m_idleThumbnailPurgeWork = 0;
     platform::Clock::TaskId m_fadeWork = 0;

@@ -176,6 +176,7 @@ FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
             self->dragFinished(captured, operation);
         }
     };
+    wireCardPointer(card);
     return card;
 }
 
@@ -350,6 +351,7 @@ std::optional<QRectF> FilmShelfController::cardScreenFrame(const QUuid& id)
 
 void FilmShelfController::endRemovalCompaction()
 {
+    m_removalTimer.cancel();
     if (!m_view->compacting) {
         return;
     }

@@ -253,11 +253,6 @@ void FilmShelfController::showStatus(const QString& text, double seconds)
     });
 }
 
-void FilmShelfController::refreshUndoState()
-{
-    m_view->setUndoAvailable(m_store->canUndoDiscard(), m_store->discardUndoExpiresAt());
-}
-
 void FilmShelfController::playUndoRipple(bool force)
 {
     if (!m_store->canUndoDiscard() || !revealState.revealed || isPaused() || suspended) {

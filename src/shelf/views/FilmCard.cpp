@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
+#include "shelf/views/CardPointer.h"
 #include "shelf/views/ShelfActionButton.h"
 #include "skin/Fonts.h"
 #include "skin/Motion.h"
@@ -35,6 +36,7 @@ FilmCard::FilmCard(FilmRecord record, QImage thumbnail, int position, QWidget* p
         }
     };
     connect(this, &QAbstractButton::clicked, this, &FilmCard::copyAction);
+    new CardPointer(this);
 }
 
 FilmCard::~FilmCard() = default;

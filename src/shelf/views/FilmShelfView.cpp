@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "shelf/views/FilmCard.h"
+#include "shelf/views/HandlePointer.h"
 #include "shelf/views/ShelfActionButton.h"
 #include "shelf/views/ShelfCordView.h"
 #include "shelf/views/ShelfHandle.h"
@@ -29,6 +30,7 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
 {
     m_cord = new ShelfCordView(this);
     m_handle = new ShelfHandle(this);
+    new HandlePointer(m_handle);
     const auto weak = QPointer<FilmShelfView>(this);
     const auto dismissThen = [weak](std::function<void()> FilmShelfView::*callback) {
         return [weak, callback] {

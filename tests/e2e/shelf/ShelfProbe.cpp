@@ -4,19 +4,31 @@
 //                                       "ready WINDOW", then "card I X Y W H" (screen pixels)
 //                                       once every thumbnail has arrived, then "thumbnails ready";
 //                                       reads commands from stdin: "save I", "screenshot PATH",
-//                                       "status", "quit".
+//                                       "status", "quit", "cards" (the card lines again), "tick" (asleep or awake), "rows"
+//                                       (each open menu row: "row X Y W H TITLE"), "records".
+//   vq-shelf-probe run FOLDER SHOTS hidden   the same without revealing: the pointer does it;
+//                                       "expanded 1|0" reports the shelf, "open ID" an opened item.
+//   vq-shelf-probe droptarget           a small window that takes dropped files: prints
+//                                       "target X Y W H", "drag-enter" and "dropped URI...".
 #include "foundation/Png.h"
 #include "foundation/SaveFolders.h"
 #include "platform/Preferences.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/ReferenceDate.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfHandle.h"
 #include "shelf/views/ShelfStatusView.h"
 #include "shelf/views/ShelfWindow.h"
 
+#include "skin/menu/MenuRowButton.h"
+
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QPainter>
 #include <QSocketNotifier>
@@ -59,6 +71,75 @@ int prepare(const QString& folder, int count)
     return 0;
 }
 
+// Takes file drops as a file manager would, and says what arrived.
+class DropTarget : public QWidget {
+public:
+    DropTarget()
+    {
+        setAcceptDrops(true);
+        setWindowTitle(QStringLiteral("drop target"));
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (event->mimeData()->hasUrls()) {
+            say(QStringLiteral("drag-enter"));
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        }
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        QStringList uris;
+        for (const QUrl& url : event->mimeData()->urls()) {
+            uris << QString::fromUtf8(url.toEncoded());
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        say(QStringLiteral("dropped ") + uris.join(u' '));
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), QColor(240, 240, 200));
+        if (!m_announced) {
+            // Painted means mapped where the window manager put it.
+            m_announced = true;
+            const QPoint at = mapToGlobal(QPoint(0, 0));
+            say(QStringLiteral("target %1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(width()).arg(height()));
+        }
+    }
+
+private:
+    bool m_announced = false;
+};
+
+int dropTarget(QApplication& app)
+{
+    DropTarget target;
+    target.setGeometry(1500, 600, 300, 240);
+    target.show();
+    return app.exec();
+}
+
+void sayCards(const shelf::FilmShelfController& controller)
+{
+    const auto& cards = const_cast<shelf::FilmShelfController&>(controller).view().cards();
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const QRect r = cards[i]->geometry();
+        const QPoint global = cards[i]->mapToGlobal(QPoint(0, 0));
+        say(QStringLiteral("card %1 %2 %3 %4 %5").arg(i).arg(global.x()).arg(global.y()).arg(r.width()).arg(r.height()));
+    }
+    const QWidget* handle = const_cast<shelf::FilmShelfController&>(controller).view().handle();
+    const QPoint at = handle->mapToGlobal(QPoint(0, 0));
+    say(QStringLiteral("handle %1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(handle->width()).arg(handle->height()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,7 +149,11 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args[1] == QStringLiteral("prepare")) {
         return prepare(args[2], args[3].toInt());
     }
-    if (args.size() != 4 || args[1] != QStringLiteral("run")) {
+    if (args.size() == 2 && args[1] == QStringLiteral("droptarget")) {
+        return dropTarget(app);
+    }
+    const bool hidden = args.size() == 5 && args[4] == QStringLiteral("hidden");
+    if ((args.size() != 4 && !hidden) || args[1] != QStringLiteral("run")) {
         std::fprintf(stderr, "usage: vq-shelf-probe prepare FOLDER N | run FOLDER SCREENSHOT-FOLDER\n");
         return 2;
     }
@@ -82,7 +167,10 @@ int main(int argc, char** argv)
         return 1;
     }
     controller->onEdit = [](const QUuid& id, const QImage&) { say(QStringLiteral("edit ") + id.toString()); };
-    controller->reveal(3600);
+    controller->onRecall = [](const QUuid& id, const QImage&) { say(QStringLiteral("open ") + id.toString()); };
+    if (!hidden) {
+        controller->reveal(3600);
+    }
     shelf::ShelfWindow& window = controller->window();
     say(QStringLiteral("ready %1").arg(window.winId()));
 
@@ -95,15 +183,13 @@ int main(int argc, char** argv)
                 return;
             }
         }
-        poll->stop();
-        for (qsizetype i = 0; i < cards.size(); ++i) {
-            const QRect r = cards[i]->geometry();
-            const QPoint global = cards[i]->mapToGlobal(QPoint(0, 0));
-            say(QStringLiteral("card %1 %2 %3 %4 %5").arg(i).arg(global.x()).arg(global.y()).arg(r.width()).arg(r.height()));
+        if (!controller->window().isVisible()) {
+            return;
         }
+        poll->stop();
+        sayCards(*controller);
         say(QStringLiteral("thumbnails ready"));
     });
-    poll->start(20);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -128,6 +214,25 @@ int main(int argc, char** argv)
                 say(QStringLiteral("screenshot ") + words[1]);
             } else if (words[0] == QStringLiteral("status")) {
                 say(QStringLiteral("status ") + controller->view().statusPill()->stringValue);
+            } else if (words[0] == QStringLiteral("cards")) {
+                sayCards(*controller);
+                say(QStringLiteral("cards done"));
+            } else if (words[0] == QStringLiteral("tick")) {
+                say(controller->pointerTick().isAsleep() ? QStringLiteral("tick asleep") : QStringLiteral("tick awake"));
+            } else if (words[0] == QStringLiteral("records")) {
+                say(QStringLiteral("records %1").arg(controller->store().records().size()));
+            } else if (words[0] == QStringLiteral("rows")) {
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    if (!top->isVisible()) {
+                        continue;
+                    }
+                    for (const MenuRowButton* row : top->findChildren<MenuRowButton*>()) {
+                        const QPoint at = row->mapToGlobal(QPoint(0, 0));
+                        say(QStringLiteral("row %1 %2 %3 %4 %5")
+                                .arg(at.x()).arg(at.y()).arg(row->width()).arg(row->height()).arg(row->row().title));
+                    }
+                }
+                say(QStringLiteral("rows done"));
             } else if (words[0] == QStringLiteral("quit")) {
                 app.quit();
             }
@@ -142,7 +247,19 @@ int main(int argc, char** argv)
             say(QStringLiteral("status ") + status);
         }
     });
-    statusWatch.start(20);
+    // Hidden, the probe itself stays quiet until the pointer reveals the shelf, so that the idle
+    // benchmark measures the shelf alone.
+    controller->onExpandedChanged = [&](bool expanded) {
+        say(QStringLiteral("expanded %1").arg(expanded ? 1 : 0));
+        if (expanded && !statusWatch.isActive()) {
+            poll->start(20);
+            statusWatch.start(20);
+        }
+    };
+    if (!hidden) {
+        poll->start(20);
+        statusWatch.start(20);
+    }
     const int code = app.exec();
     controller.reset();
     return code;

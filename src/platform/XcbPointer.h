@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Pointer.h"
+
+#include <map>
+#include <memory>
+
+namespace vq::platform {
+
+class XcbConnection;
+
+// The pointer through a connection of its own: QueryPointer for the position and buttons, raw
+// motion and button events of XInput 2 on the root window for activity (observe-only, selected
+// only while someone observes), and the SHAPE extension's input region for click-through.
+class XcbPointer final : public Pointer {
+public:
+    XcbPointer();
+    ~XcbPointer() override;
+
+    State state() override;
+    bool canObserveActivity() const override { return m_xinputOpcode != 0; }
+    std::unique_ptr<Observation> observeActivity(std::function<void()> handler) override;
+    void setInputRegion(QWindow* window, const QList<QRect>& region) override;
+    void clearInputRegion(QWindow* window) override;
+
+private:
+    class HandlerObservation;
+    void select(bool on);
+    void readEvents();
+
+    std::unique_ptr<XcbConnection> m_x;
+    int m_xinputOpcode = 0;
+    bool m_hasShape = false;
+    std::shared_ptr<std::map<int, std::function<void()>>> m_handlers;
+    int m_nextHandler = 0;
+};
+
+} // namespace vq::platform

@@ -1,0 +1,368 @@
+#include "shelf/controller/ShelfPointerTick.h"
+
+#include "foundation/AppFeedback.h"
+#include "foundation/NotchGeometry.h"
+#include "foundation/ScreenLookup.h"
+#include "platform/Clock.h"
+#include "platform/GlobalCoordinates.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ShelfPointerGeometry.h"
+#include "shelf/store/FilmStore.h"
+#include "shelf/store/ReferenceDate.h"
+#include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfActionButton.h"
+#include "shelf/views/ShelfHandle.h"
+#include "shelf/views/ShelfWindow.h"
+#include "shelf/views/ViewPointer.h"
+
+#include <QWindow>
+
+#include <cmath>
+
+namespace vq::shelf {
+
+namespace {
+
+double uptime()
+{
+    return platform::service<platform::Clock>().uptime();
+}
+
+platform::ScreenRef firstScreenContaining(QPointF p)
+{
+    for (const auto& screen : platform::service<platform::Screens>().screens()) {
+        if (screen->frame.contains(p)) {
+            return screen;
+        }
+    }
+    return nullptr;
+}
+
+// The panel's frame in the y-up space.
+QRectF panelFrame(ShelfWindow& window)
+{
+    return platform::GlobalCoordinates::current().rectFromQt(QRectF(window.geometry()));
+}
+
+// A y-up screen point in the view's coordinates.
+QPointF viewPoint(ShelfWindow& window, QPointF p)
+{
+    const QRectF frame = panelFrame(window);
+    return {p.x() - frame.left(), frame.top() + frame.height() - p.y()};
+}
+
+// The open capture-mode picker: the capture button and its option buttons.
+QRectF capturePickerArea(const FilmShelfView& view)
+{
+    QRectF area;
+    if (view.captureButton()) {
+        area = QRectF(view.captureButton()->geometry());
+    }
+    for (const ShelfActionButton* button : view.captureOptionButtons()) {
+        if (button && button->isVisible()) {
+            area = area.united(QRectF(button->geometry()));
+        }
+    }
+    return area;
+}
+
+} // namespace
+
+ShelfPointerTick::ShelfPointerTick(FilmShelfController& controller) : m_controller(controller) {}
+
+ShelfPointerTick::~ShelfPointerTick() = default;
+
+void ShelfPointerTick::stopAll()
+{
+    m_timer.cancel();
+    m_interval = 0;
+    m_idleWatch.reset();
+    m_mouseDownWatch.reset();
+    updateExpandedMoveMonitors();
+}
+
+void ShelfPointerTick::schedule(double interval, bool stop)
+{
+    m_idleWatch.reset();
+    if (stop || !m_controller.isActive()) {
+        stopAll();
+        return;
+    }
+    if (!m_mouseDownWatch) {
+        m_mouseDownWatch = platform::service<platform::GlobalInputMonitor>().observeButtonPresses(
+            [this](platform::GlobalInputMonitor::Button button) {
+                if (button == platform::GlobalInputMonitor::Button::left
+                    || button == platform::GlobalInputMonitor::Button::right) {
+                    handleMouseDown();
+                }
+            });
+    }
+    if (m_timer.isPending() && std::abs(m_interval - interval) <= 0.005) {
+        return;
+    }
+    m_timer.every(interval, [this] { tick(); });
+    m_interval = interval;
+}
+
+void ShelfPointerTick::enterIdleWait()
+{
+    m_timer.cancel();
+    m_interval = 0;
+    m_idleWatch = platform::service<platform::Pointer>().observeActivity([this] { handleIdleWake(); });
+    if (!m_idleWatch) {
+        // Nothing can wake a sleeping tick here: stay on the quiet interval instead.
+        m_timer.every(kQuietInterval, [this] { tick(); });
+        m_interval = kQuietInterval;
+    }
+}
+
+void ShelfPointerTick::handleIdleWake()
+{
+    if (!m_idleWatch) {
+        return;
+    }
+    const auto state = platform::service<platform::Pointer>().state();
+    if (!isPointerNearTop(state.location) && !m_controller.view().acceptingDrop) {
+        return;
+    }
+    schedule(kQuietInterval, false);
+    tick();
+}
+
+bool ShelfPointerTick::isPointerNearTop(QPointF p) const
+{
+    if (m_controller.revealState.revealed) {
+        return true;
+    }
+    for (const auto& screen : platform::service<platform::Screens>().screens()) {
+        if (screen->frame.contains(p)) {
+            return p.y() >= ShelfPointerGeometry(notchGeometry(screen)).usableTop() - 44;
+        }
+    }
+    return false;
+}
+
+void ShelfPointerTick::handleMouseDown()
+{
+    FilmShelfController& c = m_controller;
+    const QPointF p = platform::service<platform::Pointer>().state().location;
+    ShelfWindow& window = c.window();
+    if (c.view().capturePickerOpen) {
+        const bool inside = window.isVisible() && capturePickerArea(c.view()).contains(viewPoint(window, p));
+        if (!inside) {
+            c.view().setCapturePickerOpen(false);
+        }
+    }
+    bool onFusedHandle = false;
+    if (window.isVisible() && c.revealState.revealed && c.view().fusedHeaderOffset() > 0) {
+        const QRectF handle = QRectF(c.view().handle()->geometry()).adjusted(-4, -4, 4, 4);
+        onFusedHandle = handle.contains(viewPoint(window, p));
+    }
+    if (!onFusedHandle) {
+        const auto screen = firstScreenContaining(p);
+        if (screen && ShelfPointerGeometry(notchGeometry(screen)).inBand(p)) {
+            m_menuBarSuppressed = true;
+            if (c.revealState.revealed) {
+                c.revealState = ShelfRevealState::collapsed(true);
+                c.applyPresentation(true);
+            }
+        }
+    }
+    if (!c.revealState.revealed && !m_menuBarSuppressed && !isPointerNearTop(p)) {
+        return;
+    }
+    if (m_idleWatch) {
+        schedule(kQuietInterval, false);
+    }
+    tick();
+}
+
+void ShelfPointerTick::tick()
+{
+    FilmShelfController& c = m_controller;
+    FilmShelfView& view = c.view();
+    if (!c.isActive()) {
+        stopAll();
+        return;
+    }
+    if (c.store().finalizeExpiredDiscard(referenceDateNow())) {
+        c.refreshUndoState();
+    }
+    const double now = uptime();
+    const platform::Pointer::State pointer = platform::service<platform::Pointer>().state();
+    const QPointF p = pointer.location;
+    if (p != m_lastTickPointer) {
+        m_lastTickPointer = p;
+        m_lastPointerMoveAt = now;
+    }
+    // Drags from other programs reach the view through its own drop handling, which sets
+    // acceptingDrop; the tick follows what the view reports.
+    const bool dragActive = view.acceptingDrop;
+    if (!dragActive) {
+        c.frozenDropFrame.reset();
+    }
+    const bool revealed = c.revealState.revealed;
+    const bool busy = c.removalFrame || !c.interactions.isEmpty() || c.managementOpen || c.isImporting();
+    if (!dragActive && !revealed && !pointer.leftDown && !busy && !m_emptyHoverDispatched
+        && now - m_lastPointerMoveAt >= kRestBeforeSleep) {
+        enterIdleWait();
+        return;
+    }
+    platform::ScreenRef screen = firstScreenContaining(p);
+    if (!screen) {
+        screen = c.targetScreen();
+    }
+    if (!screen) {
+        return;
+    }
+    const ShelfPointerGeometry geometry(notchGeometry(screen));
+    if (!geometry.inBand(p)) {
+        m_menuBarSuppressed = false;
+    }
+    const bool collapsed = !c.revealState.revealed;
+    const bool inHotBoxWithoutDrag = geometry.inHotBox(p) && collapsed && !dragActive;
+    if (dragActive && collapsed && geometry.inDropZone(p)) {
+        if (c.onExternalDragBeckon) {
+            c.onExternalDragBeckon(false, screen);
+        }
+        c.setTargetScreen(screen);
+        lightHapticTick();
+        c.revealState.revealed = true;
+        c.revealState.enterSince.reset();
+        c.revealState.leaveSince.reset();
+        c.revealState.awaitingPointerExit = false;
+        c.revealState.holdUntil = std::max(c.revealState.holdUntil, now + 1.4);
+        c.applyPresentation(true);
+    } else if (c.onExternalDragBeckon) {
+        c.onExternalDragBeckon(dragActive && collapsed, screen);
+    }
+    const bool isCollapsed = !c.revealState.revealed;
+    const bool suppressed = isCollapsed && c.shouldSuppressTopReveal && c.shouldSuppressTopReveal(p);
+    const auto target = c.targetScreen();
+    const bool sameDisplay = target && screenDisplayID(target) == screenDisplayID(screen);
+    bool asking = false;
+    if (suppressed || m_menuBarSuppressed || geometry.awayFromCentre(p)) {
+        asking = inHotBoxWithoutDrag && !suppressed && !m_menuBarSuppressed;
+    } else {
+        asking = isCollapsed || sameDisplay;
+    }
+    const bool quiet = !pointer.leftDown && isCollapsed && !dragActive && !busy && !geometry.nearVisibleTop(p) && !asking;
+    schedule(quiet ? kQuietInterval : kInterval, false);
+
+    if (c.shouldReportEmptyReveal()) {
+        if (c.revealState.revealed) {
+            c.revealState = ShelfRevealState::collapsed(false);
+            c.applyPresentation(false);
+        }
+        if (asking && !m_emptyHoverDispatched) {
+            m_emptyHoverDispatched = true;
+            c.setTargetScreen(screen);
+            c.onEmptyShelfReveal(screen, c.store().canUndoDiscard());
+        } else if (!asking) {
+            m_emptyHoverDispatched = false;
+        }
+        return;
+    }
+    m_emptyHoverDispatched = false;
+    if (isCollapsed && asking && (!target || !sameDisplay)) {
+        c.setTargetScreen(screen);
+        c.applyPresentation(false);
+    }
+    const bool near = c.window().isVisible() && nearPanel(panelFrame(c.window()), p);
+    c.startRemovalCompactionIfReady(p, now);
+    const bool keepOpen = c.isCompacting() || !c.interactions.isEmpty() || c.managementOpen || c.isImporting();
+    ShelfRevealState& state = c.revealState;
+    if (state.revealed) {
+        state.enterSince.reset();
+        if (asking || near || keepOpen || now < state.holdUntil) {
+            state.leaveSince.reset();
+        } else {
+            if (!state.leaveSince) {
+                state.leaveSince = now;
+            }
+            if (now - *state.leaveSince >= kLeaveGrace) {
+                state = ShelfRevealState::collapsed(false);
+                c.applyPresentation(true);
+            }
+        }
+    } else {
+        state.leaveSince.reset();
+        if (state.awaitingPointerExit) {
+            if (!asking) {
+                state.awaitingPointerExit = false;
+            }
+        } else if (asking) {
+            if (!state.enterSince) {
+                state.enterSince = now;
+            }
+            if (now - *state.enterSince >= kHoverIntent) {
+                const double hold = std::max(state.holdUntil, now);
+                state = ShelfRevealState{};
+                state.revealed = true;
+                state.holdUntil = hold;
+                c.applyPresentation(true);
+            }
+        } else {
+            state.enterSince.reset();
+        }
+    }
+    updateExpandedMoveMonitors();
+    if (c.revealState.revealed) {
+        syncHover();
+    }
+}
+
+void ShelfPointerTick::updateExpandedMoveMonitors()
+{
+    const bool want = m_controller.isActive() && m_controller.revealState.revealed && m_controller.window().isVisible();
+    if (!want) {
+        m_expandedWatch.reset();
+        m_inputRegion.reset();
+        return;
+    }
+    if (!m_expandedWatch) {
+        m_expandedWatch = platform::service<platform::Pointer>().observeActivity([this] {
+            const double now = uptime();
+            if (now - m_lastExpandedMoveSyncAt >= 0.008) {
+                m_lastExpandedMoveSyncAt = now;
+                syncHover();
+            }
+        });
+    }
+}
+
+void ShelfPointerTick::syncHover()
+{
+    FilmShelfController& c = m_controller;
+    if (!c.isActive() || !c.revealState.revealed || !c.window().isVisible()) {
+        return;
+    }
+    FilmShelfView& view = c.view();
+    const QPointF p = platform::service<platform::Pointer>().state().location;
+    const QPointF q = viewPoint(c.window(), p);
+    const bool accepting = view.acceptingDrop;
+    if (c.interactions.isEmpty() && !c.managementOpen && !view.compacting) {
+        updateHover(view, accepting ? QPointF(-100, -100) : q, true);
+    }
+    applyInputRegion();
+}
+
+void ShelfPointerTick::applyInputRegion()
+{
+    FilmShelfController& c = m_controller;
+    QWindow* handle = c.window().windowHandle();
+    if (!handle) {
+        return;
+    }
+    // While a card is pressed or dragged the whole panel keeps the pointer.
+    QList<QRect> region = c.interactions.isEmpty() ? interactiveRegion(c.view()) : QList<QRect>{c.view().rect()};
+    if (m_inputRegion == region) {
+        return;
+    }
+    m_inputRegion = region;
+    platform::service<platform::Pointer>().setInputRegion(handle, region);
+}
+
+} // namespace vq::shelf

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/ClockTask.h"
+#include "platform/GlobalInputMonitor.h"
+#include "platform/Pointer.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRect>
+
+#include <memory>
+#include <optional>
+
+namespace vq::shelf {
+
+class FilmShelfController;
+
+// Follows the pointer for the shelf: every 0.08 s (0.16 s when nothing is near) it decides
+// whether the shelf reveals, stays or collapses and what is hovered. After 1.5 s at rest in the
+// quiet state it stops completely (no timer) and waits for pointer activity on the desktop.
+// While the shelf is open, pointer motion also runs a hover pass between ticks. Main thread.
+class ShelfPointerTick {
+public:
+    explicit ShelfPointerTick(FilmShelfController& controller);
+    ~ShelfPointerTick();
+
+    static constexpr double kInterval = 0.08;
+    static constexpr double kQuietInterval = 0.16;
+    static constexpr double kRestBeforeSleep = 1.5;
+    static constexpr double kHoverIntent = 0.18;
+    static constexpr double kLeaveGrace = 0.65;
+
+    // (Re)starts the tick at interval, or stops it (no timer, no wake-up watch).
+    void schedule(double interval, bool stop);
+    void tick();
+    // Stops the timer and waits for pointer activity.
+    void enterIdleWait();
+    void handleIdleWake();
+    // A button press anywhere on the desktop.
+    void handleMouseDown();
+    // Installs or removes the motion watch that keeps hover smooth while the shelf is open.
+    void updateExpandedMoveMonitors();
+    void syncHover();
+    // Whether p is near the top of the screen under it (or the shelf is revealed).
+    bool isPointerNearTop(QPointF p) const;
+
+    double currentInterval() const { return m_interval; }
+    bool isAsleep() const { return m_idleWatch != nullptr; }
+    bool isRunning() const { return m_timer.isPending(); }
+    bool menuBarSuppressed() const { return m_menuBarSuppressed; }
+    // The region of the panel that last went to the window system (points, window coordinates).
+    const std::optional<QList<QRect>>& inputRegion() const { return m_inputRegion; }
+
+private:
+    void stopAll();
+    void applyInputRegion();
+
+    FilmShelfController& m_controller;
+    platform::ClockTask m_timer;
+    double m_interval = 0;
+    std::optional<QPointF> m_lastTickPointer;
+    double m_lastPointerMoveAt = 0;
+    bool m_menuBarSuppressed = false;
+    bool m_emptyHoverDispatched = false;
+    double m_lastExpandedMoveSyncAt = -1;
+    std::unique_ptr<platform::Pointer::Observation> m_idleWatch;
+    std::unique_ptr<platform::Pointer::Observation> m_expandedWatch;
+    std::unique_ptr<platform::GlobalInputMonitor::Observation> m_mouseDownWatch;
+    std::optional<QList<QRect>> m_inputRegion;
+};
+
+} // namespace vq::shelf

@@ -1,0 +1,320 @@
+#include "shelf/views/CardPointer.h"
+
+#include "foundation/AppFeedback.h"
+#include "shelf/ShelfLog.h"
+#include "shelf/import/ShelfSources.h"
+#include "shelf/views/CardContextMenu.h"
+#include "shelf/views/FilmCard.h"
+#include "skin/menu/MenuRowButton.h"
+#include "skin/menu/PirkPopup.h"
+
+#include <QDrag>
+#include <QFile>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <cmath>
+
+namespace vq::shelf {
+
+namespace {
+
+constexpr double kDragStartPluck = -3.4;
+
+} // namespace
+
+CardPointer::CardPointer(FilmCard* card) : QObject(card), m_card(card)
+{
+    setObjectName(QStringLiteral("cardPointer"));
+    card->installEventFilter(this);
+}
+
+CardPointer::~CardPointer()
+{
+    cancelPendingWork();
+}
+
+CardPointer* CardPointer::of(const FilmCard& card)
+{
+    return card.findChild<CardPointer*>(QStringLiteral("cardPointer"), Qt::FindDirectChildrenOnly);
+}
+
+void CardPointer::cancelPendingWork()
+{
+    m_holdWork.cancel();
+    m_singleClickCopyWork.cancel();
+}
+
+void CardPointer::presentContextPopup(std::unique_ptr<PirkPopup> popup)
+{
+    m_contextPopup = std::move(popup);
+    m_contextPopup->present();
+}
+
+void CardPointer::dismissContextPopup()
+{
+    if (m_contextPopup) {
+        m_contextPopup->dismiss();
+    }
+}
+
+void CardPointer::forgetContextPopup(PirkPopup* popup)
+{
+    if (popup && m_contextPopup.get() == popup) {
+        // The popup is still running its dismissal.
+        m_contextPopup.release()->deleteLater();
+    }
+}
+
+bool CardPointer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_card) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            openCardContextMenu(*m_card);
+        } else if (mouse->button() == Qt::LeftButton) {
+            mouseDown(mouse, event->type() == QEvent::MouseButtonDblClick ? 2 : 1);
+        }
+        return true;
+    }
+    case QEvent::MouseMove:
+        mouseDragged(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            mouseUp(static_cast<QMouseEvent*>(event));
+        }
+        return true;
+    case QEvent::Hide:
+        // Leaving the window: nothing may fire for a card no one sees.
+        cancelPendingWork();
+        dismissContextPopup();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void CardPointer::beginPress(QMouseEvent* event, int clickCount)
+{
+    m_pressed = true;
+    m_card->isPressedDown = true;
+    m_didHold = false;
+    m_didDrag = false;
+    m_clickCount = clickCount;
+    m_startPoint = event->scenePosition();
+    m_card->setDown(true);
+    m_card->update();
+}
+
+void CardPointer::mouseDown(QMouseEvent* event, int clickCount)
+{
+    cancelPendingWork();
+    FilmCard& card = *m_card;
+    const FilmRecord record = card.record();
+    if (card.selectMode()) {
+        beginPress(event, clickCount);
+        if (card.interaction) {
+            card.interaction(record, true);
+        }
+        return;
+    }
+    if ((event->modifiers() & Qt::ControlModifier) && record.isImage()) {
+        if (card.compareFilm) {
+            card.compareFilm(record);
+        }
+        return;
+    }
+    if (card.focus) {
+        card.focus(record);
+    }
+    beginPress(event, clickCount);
+    if (card.interaction) {
+        card.interaction(record, true);
+    }
+    if (clickCount > 1) {
+        return;
+    }
+    const QPointer<CardPointer> self(this);
+    m_holdWork.after(kHoldDelay, [self] {
+        if (self) {
+            self->m_holdWork.done();
+            self->hold();
+        }
+    });
+}
+
+void CardPointer::hold()
+{
+    if (!m_pressed || m_didDrag) {
+        return;
+    }
+    m_didHold = true;
+    m_card->isPressedDown = false;
+    m_card->setDown(false);
+    m_card->update();
+    const FilmRecord record = m_card->record();
+    if (!record.isImage()) {
+        if (m_card->recall) {
+            m_card->recall(record);
+        }
+    } else if (m_card->onLongPressSelect) {
+        m_card->onLongPressSelect(record);
+    } else if (m_card->compareFilm) {
+        m_card->compareFilm(record);
+    }
+}
+
+void CardPointer::mouseDragged(QMouseEvent* event)
+{
+    if (m_card->selectMode() || !m_pressed || m_didHold || m_didDrag) {
+        return;
+    }
+    const QPointF d = event->scenePosition() - m_startPoint;
+    if (std::hypot(d.x(), d.y()) <= kDragThreshold) {
+        return;
+    }
+    startDrag();
+}
+
+void CardPointer::startDrag()
+{
+    FilmCard& card = *m_card;
+    m_holdWork.cancel();
+    m_singleClickCopyWork.cancel();
+    const FilmRecord record = card.record();
+    const std::optional<QUrl> url = card.exportFilm ? card.exportFilm(record) : std::nullopt;
+    if (!url) {
+        card.isPressedDown = false;
+        AppFeedback::shared().play(FeedbackEvent::failure);
+        return;
+    }
+    m_didDrag = true;
+    card.isPressedDown = false;
+    card.setHot(false, false);
+    card.setDown(false);
+    m_isDraggingOut = true;
+    lightHapticTick();
+    if (card.onDragStateChanged) {
+        card.onDragStateChanged(record, true, kDragStartPluck);
+    }
+
+    auto* mime = new QMimeData;
+    mime->setUrls({*url});
+    mime->setData(ShelfImageLoader::ownedFilmDragType, record.id.toString(QUuid::WithoutBraces).toUpper().toLatin1());
+    if (record.isImage()) {
+        QFile file(url->toLocalFile());
+        if (file.open(QIODevice::ReadOnly)) {
+            mime->setData(QStringLiteral("image/png"), file.readAll());
+        } else {
+            qCInfo(lcShelf) << "the dragged film goes without its picture:" << file.fileName() << file.errorString();
+        }
+    }
+    // An item kept by reference must never be moved away from where the user keeps it.
+    const Qt::DropActions allowed = record.externalSourcePath ? Qt::DropActions(Qt::CopyAction)
+                                                              : Qt::DropActions(Qt::CopyAction | Qt::MoveAction);
+    const QPointer<CardPointer> self(this);
+    const QPointer<FilmCard> weakCard(&card);
+    Qt::DropAction result = Qt::IgnoreAction;
+    if (runDrag) {
+        result = runDrag(*mime, allowed);
+        delete mime;
+    } else {
+        auto* drag = new QDrag(&card);
+        drag->setMimeData(mime);
+        if (!card.thumbnail().isNull()) {
+            const QRectF rect = card.thumbnailRect();
+            const QImage picture = card.thumbnail().scaled(rect.size().toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            drag->setPixmap(QPixmap::fromImage(picture));
+            drag->setHotSpot((m_startPoint - card.mapTo(card.window(), rect.topLeft().toPoint())).toPoint());
+        }
+        result = drag->exec(allowed, Qt::CopyAction);
+    }
+    if (!self || !weakCard) {
+        return;
+    }
+    // A move is the receiver taking the file away: the film leaves the shelf.
+    const bool moved = result == Qt::MoveAction;
+    const bool wasOut = m_isDraggingOut;
+    m_pressed = false;
+    card.isPressedDown = false;
+    m_didDrag = false;
+    m_isDraggingOut = false;
+    card.setDown(false);
+    if (wasOut) {
+        const double pluck = moved ? 0 : (result == Qt::IgnoreAction ? 2.8 : 1.6);
+        if (card.onDragStateChanged) {
+            card.onDragStateChanged(record, false, pluck);
+        }
+        if (!moved && result == Qt::IgnoreAction) {
+            lightHapticTick();
+        }
+    }
+    if (card.interaction) {
+        card.interaction(record, false);
+    }
+    const Qt::DropActions operation = result == Qt::IgnoreAction ? Qt::DropActions() : Qt::DropActions(result);
+    if (card.dragFinished) {
+        card.dragFinished(record, operation);
+    }
+    if (moved && weakCard && card.remove) {
+        card.remove(record);
+    }
+}
+
+void CardPointer::mouseUp(QMouseEvent* event)
+{
+    if (!m_pressed) {
+        return;
+    }
+    FilmCard& card = *m_card;
+    m_pressed = false;
+    card.isPressedDown = false;
+    m_holdWork.cancel();
+    card.setDown(false);
+    card.update();
+    if (m_didDrag) {
+        return;
+    }
+    const FilmRecord record = card.record();
+    if (card.interaction) {
+        card.interaction(record, false);
+    }
+    if (m_didHold) {
+        return;
+    }
+    if (!card.rect().contains(event->position().toPoint())) {
+        return;
+    }
+    if (card.selectMode()) {
+        if (record.isImage() && card.compareFilm) {
+            card.compareFilm(record);
+        }
+        return;
+    }
+    if (m_clickCount < 2) {
+        const QPointer<CardPointer> self(this);
+        m_singleClickCopyWork.after(kCopyDelay, [self, record] {
+            if (!self) {
+                return;
+            }
+            self->m_singleClickCopyWork.done();
+            if (self->m_card->copyFilm) {
+                self->m_card->copyFilm(record);
+            }
+        });
+        return;
+    }
+    m_singleClickCopyWork.cancel();
+    if (card.recall) {
+        card.recall(record);
+    }
+}
+
+} // namespace vq::shelf

@@ -1,0 +1,161 @@
+# The shelf under a real pointer: the top edge reveals it and leaving collapses it; a click on a
+# card copies its picture, a double click opens it, its right-click menu discards it and the
+# handle's menu undoes that; a card dragged onto another program's window arrives as its file.
+set -euo pipefail
+export LANGUAGE=zh_CN
+probe=$1
+work=$(mktemp -d)
+mkfifo "$work/in"
+pid=""
+target_pid=""
+finish() {
+  [ -n "$pid" ] && { echo quit >&3 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+  [ -n "$target_pid" ] && { kill "$target_pid" 2>/dev/null || true; wait "$target_pid" 2>/dev/null || true; }
+  rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  cat "$work/out" "$work/err" "$work/target" >&2 2>/dev/null || true
+  exit 1
+}
+
+# wait_for TEXT [N] [FILE]: waits until N output lines hold TEXT (a deadline, not a timing).
+wait_for() {
+  local want=${2:-1} file=${3:-$work/out}
+  for _ in $(seq 1 600); do
+    [ "$(grep -cF -- "$1" "$file" || true)" -ge "$want" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the probe ended while waiting for '$1'"
+    sleep 0.05
+  done
+  fail "timed out waiting for '$1'"
+}
+count() { grep -cF -- "$1" "$work/out" || true; }
+# to_top: the pointer to the top edge's middle as a hand moves it. A warp (xdotool mousemove)
+# makes no device motion, and device motion is what wakes a resting shelf.
+to_top() { xdotool mousemove 959 0 mousemove_relative -- 1 0; }
+
+"$probe" prepare "$work/store" 3 >"$work/posters"
+mapfile -t posters < <(cut -d' ' -f2- "$work/posters")
+
+xdotool mousemove 960 600
+"$probe" run "$work/store" "$work/saved" hidden <"$work/in" >"$work/out" 2>"$work/err" &
+pid=$!
+exec 3>"$work/in"
+wait_for "ready"
+[ "$(count "expanded 1")" -eq 0 ] || fail "the shelf showed without the pointer"
+
+# The top edge, in the middle: the shelf drops down, also after it has been resting a while.
+for _ in $(seq 1 200); do
+  asked=$(count "tick ")
+  echo tick >&3
+  wait_for "tick " $((asked + 1))
+  grep '^tick ' "$work/out" | tail -1 | grep -q asleep && break
+  sleep 0.05
+done
+grep '^tick ' "$work/out" | tail -1 | grep -q asleep || fail "the pointer tick never went to sleep"
+to_top
+wait_for "expanded 1"
+wait_for "thumbnails ready"
+
+# Away from it: it goes up again after the grace time.
+xdotool mousemove 960 700
+wait_for "expanded 0"
+
+# reveal: once the shelf is up, to the top edge until it is down, then where its cards are.
+reveals=1
+reveal() {
+  wait_for "expanded 0" "$reveals"
+  to_top
+  reveals=$((reveals + 1))
+  wait_for "expanded 1" "$reveals"
+  local asked
+  asked=$(count "cards done")
+  echo cards >&3
+  wait_for "cards done" $((asked + 1))
+}
+# choose TITLE: asks for the open menu's rows until TITLE is among them, then clicks it.
+choose() {
+  local asked
+  for _ in $(seq 1 100); do
+    asked=$(count "rows done")
+    echo rows >&3
+    wait_for "rows done" $((asked + 1))
+    if grep -q " $1\$" "$work/out"; then
+      read -r _ rx ry rw rh _ < <(grep " $1\$" "$work/out" | tail -1)
+      xdotool mousemove $((rx + rw / 2)) $((ry + rh / 2)) click 1
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the menu never showed '$1'"
+}
+
+# Back, and onto card 0 (the oldest): a click copies its picture.
+reveal
+read -r _ _ x y w h < <(grep '^card 0 ' "$work/out" | tail -1)
+cx=$((x + w / 2)); cy=$((y + h / 3))
+xdotool mousemove "$cx" "$cy"
+xdotool click 1
+wait_for "status 已复制"
+for _ in $(seq 1 100); do
+  timeout 5 xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null && [ -s "$work/clip.png" ] && break
+  sleep 0.05
+done
+cmp "$work/clip.png" "${posters[0]}" || fail "the clipboard does not hold the poster of card 0"
+
+# Dragged onto another program's window, it arrives as a file with the poster's bytes.
+"$probe" droptarget >"$work/target" 2>&1 &
+target_pid=$!
+for _ in $(seq 1 600); do grep -q '^target ' "$work/target" && break; sleep 0.05; done
+read -r _ tx ty tw th < <(grep '^target ' "$work/target")
+xdotool mousemove "$cx" "$cy" mousedown 1
+for step in 1 2 3 4 5 6 7 8; do
+  xdotool mousemove $((cx + (tx + tw / 2 - cx) * step / 8)) $((cy + (ty + th / 2 - cy) * step / 8))
+done
+for _ in $(seq 1 200); do
+  grep -q 'drag-enter' "$work/target" && break
+  xdotool mousemove_relative 1 1
+  sleep 0.05
+done
+grep -q 'drag-enter' "$work/target" || fail "the drag never reached the drop target"
+xdotool mouseup 1
+for _ in $(seq 1 600); do grep -q '^dropped ' "$work/target" && break; sleep 0.05; done
+uri=$(grep '^dropped ' "$work/target" | cut -d' ' -f2)
+case "$uri" in file://*) ;; *) fail "the drop target got '$uri', not a file URI" ;; esac
+dropped=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(sys.argv[1]).path))' "$uri")
+cmp "$dropped" "${posters[0]}" || fail "the dropped file is not the poster of card 0"
+
+# A double click opens it (and the shelf steps aside).
+reveal
+read -r _ _ x y w h < <(grep '^card 0 ' "$work/out" | tail -1)
+xdotool mousemove $((x + w / 2)) $((y + h / 3))
+xdotool click --repeat 2 --delay 80 1
+wait_for "open "
+
+# Right-click on card 1 and discard it from its menu.
+cp "${posters[1]}" "$work/poster1"
+reveal
+read -r _ _ x y w h < <(grep '^card 1 ' "$work/out" | tail -1)
+xdotool mousemove $((x + w / 2)) $((y + h / 3))
+xdotool click 3
+choose "丢弃这张胶片"
+wait_for "status 已移除 1 项"
+echo records >&3
+wait_for "records 2"
+[ ! -e "${posters[1]}" ] || fail "the discarded poster is still in the store"
+
+# The handle's menu brings it back.
+asked=$(count "cards done")
+echo cards >&3
+wait_for "cards done" $((asked + 1))
+read -r _ hx hy hw hh < <(grep '^handle ' "$work/out" | tail -1)
+xdotool mousemove $((hx + hw / 2)) $((hy + hh / 2))
+xdotool click 3
+choose "撤销上次丢弃（30秒内）"
+wait_for "status 已恢复 1 项"
+echo records >&3
+wait_for "records 3"
+cmp "${posters[1]}" "$work/poster1" || fail "the restored poster differs"
+echo "ok"

@@ -1,0 +1,202 @@
+#include "PointerFixture.h"
+
+#include "shelf/controller/ShelfPointerGeometry.h"
+#include "shelf/controller/ShelfPointerTick.h"
+#include "shelf/views/ShelfWindow.h"
+
+namespace vq::shelf {
+namespace {
+
+NotchGeometry plainScreen()
+{
+    NotchGeometry g;
+    g.frame = QRectF(0, 0, 1440, 900);
+    g.visibleFrame = QRectF(0, 0, 1440, 876);
+    g.kind = NotchKind::none;
+    return g;
+}
+
+TEST(ShelfPointerGeometryTest, BandsBoxesAndZonesOfAPlainScreen)
+{
+    const ShelfPointerGeometry g(plainScreen());
+    EXPECT_EQ(g.menuBand(), 24);
+    EXPECT_EQ(g.centreHalfWidth(), 240);
+    EXPECT_EQ(g.usableTop(), 876);
+    EXPECT_EQ(g.hotBox(), QRectF(616, 846, 208, 30));
+
+    struct Case {
+        QPointF p;
+        bool inBand, away, hotBox, dropZone, nearVisibleTop;
+    };
+    const Case cases[] = {
+        {{720, 900}, true, false, false, true, true},    // top edge, centre
+        {{720, 876}, true, false, true, true, true},     // lower edge of the band, also the hot box's top
+        {{960, 890}, true, false, false, true, true},    // 240 from the middle: still the centre
+        {{961, 890}, true, true, false, true, true},     // one point further
+        {{720, 860}, false, true, true, true, true},     // under the panel: the hot box
+        {{720, 740}, false, true, false, true, true},    // 136 under the visible top: drop zone's edge
+        {{720, 739}, false, true, false, false, true},
+        {{720, 735}, false, true, false, false, false},  // more than 140 under the visible top
+        {{230, 880}, true, true, false, false, true},    // far left: |x - 720| > max(489.6, 340)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.p.x() << "," << c.p.y());
+        EXPECT_EQ(g.inBand(c.p), c.inBand);
+        EXPECT_EQ(g.awayFromCentre(c.p), c.away);
+        EXPECT_EQ(g.inHotBox(c.p), c.hotBox);
+        EXPECT_EQ(g.inDropZone(c.p), c.dropZone);
+        EXPECT_EQ(g.nearVisibleTop(c.p), c.nearVisibleTop);
+    }
+}
+
+TEST(ShelfPointerGeometryTest, TheIslandPillOfANotchedScreenIsNeverTheCentre)
+{
+    NotchGeometry g;
+    g.frame = QRectF(0, 0, 1512, 982);
+    g.visibleFrame = QRectF(0, 0, 1512, 950);
+    g.safeAreaTop = 32;
+    g.kind = NotchKind::notch;
+    g.anchorRect = QRectF(661, 950, 190, 32);
+    const auto pill = fusedIslandPillFrame(g);
+    ASSERT_TRUE(pill);
+    // Width 190 + 36, height max(32, 40), x = round(756 - 113).
+    EXPECT_EQ(*pill, QRectF(643, 942, 226, 40));
+    const ShelfPointerGeometry geometry(g);
+    EXPECT_DOUBLE_EQ(geometry.centreHalfWidth(), 1512 * 0.22);
+    EXPECT_TRUE(geometry.awayFromCentre({756, 970})) << "over the pill";
+    EXPECT_FALSE(geometry.awayFromCentre({900, 970})) << "beside the pill, in the band";
+
+    EXPECT_FALSE(fusedIslandPillFrame(plainScreen()));
+    EXPECT_TRUE(nearPanel(QRectF(500, 700, 400, 176), {482, 690}));
+    EXPECT_FALSE(nearPanel(QRectF(500, 700, 400, 176), {481, 690}));
+}
+
+class PointerTick : public test::PointerFixture {
+protected:
+    bool revealed() const { return m_controller->revealState.revealed; }
+    ShelfPointerTick& tick() { return m_controller->pointerTick(); }
+};
+
+TEST_F(PointerTick, ThePointerAtTheTopRevealsAfterTheHoverIntentAndLeavingCollapsesAfterTheGrace)
+{
+    storeImages(2);
+    open();
+    EXPECT_EQ(m_controller->currentTickInterval(), 0.08);
+    m_pointer->moveTo({720, 900});
+    m_clock->advance(0.25);  // three ticks: the first starts the intent
+    EXPECT_FALSE(revealed());
+    m_clock->advance(0.08);
+    EXPECT_TRUE(revealed()) << "0.18 s after the pointer began asking";
+    EXPECT_TRUE(m_controller->window().isVisible());
+
+    m_pointer->moveTo({720, 300});
+    m_clock->advance(0.6);
+    EXPECT_TRUE(revealed()) << "inside the 0.65 s grace";
+    m_clock->advance(0.3);
+    EXPECT_FALSE(revealed());
+}
+
+TEST_F(PointerTick, WhereThePointerAsksForTheShelf)
+{
+    storeImages(1);
+    struct Case {
+        QPointF p;
+        bool suppress;
+        bool reveals;
+    };
+    const Case cases[] = {
+        {{720, 900}, false, true},   // top centre
+        {{720, 860}, false, true},   // the hot box under the panel
+        {{100, 900}, false, false},  // the top corner
+        {{720, 800}, false, false},  // under the hot box
+        {{720, 900}, true, false},   // the shell suppresses (a full-screen window, say)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.p.x() << "," << c.p.y() << " suppressed " << c.suppress);
+        open();
+        m_controller->shouldSuppressTopReveal = [&c](QPointF) { return c.suppress; };
+        m_pointer->moveTo(c.p);
+        m_clock->advance(0.5);
+        EXPECT_EQ(revealed(), c.reveals);
+        m_controller.reset();
+    }
+}
+
+TEST_F(PointerTick, RestingAwayFromTheTopGoesQuietThenSleepsUntilThePointerComesNear)
+{
+    storeImages(1);
+    open();
+    m_clock->advance(0.1);
+    EXPECT_EQ(m_controller->currentTickInterval(), 0.16) << "collapsed and far from the top";
+    m_clock->advance(1.8);
+    EXPECT_TRUE(tick().isAsleep());
+    EXPECT_FALSE(tick().isRunning());
+    EXPECT_EQ(m_controller->currentTickInterval(), 0);
+
+    const int queries = m_pointer->queries;
+    m_clock->advance(30);
+    EXPECT_EQ(m_pointer->queries, queries) << "nothing looks at the pointer while asleep";
+
+    m_pointer->move({720, 500});
+    EXPECT_TRUE(tick().isAsleep()) << "motion far from the top does not wake it";
+    m_pointer->move({720, 840});  // within 44 pt of the usable top
+    EXPECT_FALSE(tick().isAsleep());
+    EXPECT_EQ(m_controller->currentTickInterval(), 0.08) << "woken, then the first tick finds the pointer near";
+}
+
+TEST_F(PointerTick, AClickInTheTopBandCollapsesAndBlocksTheRevealUntilThePointerLeaves)
+{
+    storeImages(1);
+    open();
+    m_pointer->moveTo({720, 900});
+    m_clock->advance(0.4);
+    ASSERT_TRUE(revealed());
+
+    m_presses->press(platform::GlobalInputMonitor::Button::left);
+    EXPECT_FALSE(revealed());
+    EXPECT_TRUE(tick().menuBarSuppressed());
+    m_clock->advance(1.0);
+    EXPECT_FALSE(revealed()) << "still in the band";
+
+    m_pointer->moveTo({720, 500});
+    m_clock->advance(0.2);
+    m_pointer->moveTo({720, 900});
+    m_clock->advance(0.6);
+    EXPECT_TRUE(revealed()) << "back after leaving the band once";
+}
+
+TEST_F(PointerTick, APausedShelfHasNoTickAndNoWatches)
+{
+    storeImages(1);
+    open();
+    m_controller->setPaused(true);
+    EXPECT_FALSE(tick().isRunning());
+    EXPECT_EQ(m_pointer->observerCount(), 0);
+    EXPECT_EQ(m_presses->observerCount(), 0);
+    m_controller->setPaused(false);
+    EXPECT_TRUE(tick().isRunning());
+}
+
+TEST_F(PointerTick, TheOpenPanelTakesThePointerOnlyOverItsControlsAndCards)
+{
+    storeImages(2);
+    open();
+    m_pointer->moveTo({720, 900});
+    m_clock->advance(0.4);
+    ASSERT_TRUE(revealed());
+    m_clock->advance(0.08);
+    const auto& region = tick().inputRegion();
+    ASSERT_TRUE(region);
+    const QRect panel = m_controller->view().rect();
+    int area = 0;
+    for (const QRect& r : *region) {
+        EXPECT_TRUE(panel.contains(r)) << "inside the panel";
+        area += r.width() * r.height();
+    }
+    EXPECT_GT(area, 0);
+    EXPECT_LT(area, panel.width() * panel.height()) << "empty parts let clicks through";
+    EXPECT_TRUE(m_pointer->inputRegions.contains(m_controller->window().windowHandle()));
+}
+
+} // namespace
+} // namespace vq::shelf
