@@ -36,6 +36,12 @@ QColor at(const QImage& image, QPointF point)
     return image.pixelColor((point * kScale).toPoint());
 }
 
+// The colour without its alpha (paper and fills are drawn nearly, not fully, opaque).
+QColor opaque(const QColor& colour)
+{
+    return QColor(colour.red(), colour.green(), colour.blue());
+}
+
 CardLook card(FilmRecord record, QImage thumbnail, bool dark)
 {
     CardLook look;
@@ -74,13 +80,13 @@ TEST_F(ShelfDrawingPixels, PaperIsPaleOnlyAroundSmallPictures)
         const QImage image = render(small);
         const QPointF margin(small.film.left() + 6, small.film.center().y());
         const QColor paper = dark ? QColor(38, 41, 49) : QColor(246, 248, 252);
-        EXPECT_TRUE(near(at(image, margin), paper, 4)) << at(image, margin).name().toStdString();
+        EXPECT_TRUE(near(opaque(at(image, margin)), paper, 4)) << at(image, margin).name().toStdString();
         EXPECT_TRUE(near(at(image, small.film.center()), QColor(220, 30, 30), 4));
         // A picture that fills its frame sits on the same near-white paper in both looks
         // (seen here without a picture).
         const CardLook full = card(filmRecord(2880, 1800), QImage(), dark);
         ASSERT_FALSE(cardIsPadded(full.film, full.imageSize));
-        const QColor fullPaper = at(render(full), full.film.center() + QPointF(0, 20));
+        const QColor fullPaper = opaque(at(render(full), full.film.center() + QPointF(0, 20)));
         EXPECT_TRUE(near(fullPaper, QColor(253, 253, 254), 3)) << fullPaper.name().toStdString();
     }
 }
@@ -91,19 +97,22 @@ TEST_F(ShelfDrawingPixels, ChoosingShowsTheNumberedCircleAndDimsWhatCannotBeChos
     white.fill(Qt::white);
     CardLook image = card(filmRecord(2880, 1800), white, false);
     image.selectMode = true;
-    const QPointF circle = image.film.topLeft() + QPointF(15, 15);
+    // Inside the circle at the film's top-left corner, left of its number.
+    const QPointF circle = image.film.topLeft() + QPointF(9, 15);
     const QColor empty = at(render(image), circle);
     image.comparisonIndex = 2;
     const QColor chosen = at(render(image), circle);
     EXPECT_GT(chosen.blue(), chosen.red() + 60) << "a blue disc: " << chosen.name().toStdString();
     EXPECT_GT(empty.red(), 200) << "the empty circle is pale: " << empty.name().toStdString();
 
-    CardLook video = card(filmRecord(2880, 1800, QStringLiteral("video")), white, false);
+    QImage dark(320, 200, QImage::Format_ARGB32_Premultiplied);
+    dark.fill(QColor(40, 40, 40));
+    CardLook video = card(filmRecord(2880, 1800, QStringLiteral("video")), dark, false);
     const QPointF corner = video.film.topLeft() + QPointF(20, 40);
     const int bright = at(render(video), corner).red();
     video.selectMode = true;
     const int dimmed = at(render(video), corner).red();
-    EXPECT_LT(dimmed, bright - 5) << "a video in select mode is dimmed";
+    EXPECT_GT(dimmed, bright + 60) << "a video in select mode is dimmed toward its paper";
     EXPECT_TRUE(near(at(render(video), circle), at(render(video), circle + QPointF(30, 0)), 3))
         << "and shows no selection circle";
 }

@@ -147,7 +147,8 @@ TEST_F(ShelfMotion, CardGesturesRunOnTheClockAndYieldToHoverAndReducedMotion)
     EXPECT_EQ(card.currentOpacity(), 1);
 
     card.playArrivalSwing();
-    EXPECT_NEAR(card.currentTransform().dy(), -3, 0.2) << "drops in from 3 points higher";
+    const QPointF centre = QRectF(card.rect()).center();
+    EXPECT_NEAR(card.currentTransform().map(centre).y() - centre.y(), -3, 1e-9) << "drops in from 3 points higher";
     card.setHot(true, true);
     EXPECT_FALSE(card.hasMotion(CardMotion::Key::arrival)) << "hovering stops the swing";
     card.setHot(false, false);

@@ -78,19 +78,17 @@ void FilmCard::playPress(bool down)
 
 void FilmCard::playLift()
 {
-    removeMotion(CardMotion::Key::press);
-    removeMotion(CardMotion::Key::arrival);
-    m_pressPose = {};
-    m_hangTransform = QTransform();
-    if (suppressHover || reducedMotion()) {
-        return;
-    }
-    m_arrivalMotion = liftMotion(thumbnailRect(), platform::service<platform::Clock>().uptime());
-    runMotions();
+    startGesture(liftMotion(thumbnailRect(), platform::service<platform::Clock>().uptime()));
 }
 
 void FilmCard::playSettleAnimation(bool returned)
 {
+    startGesture(settleMotion(returned, thumbnailRect(), platform::service<platform::Clock>().uptime()));
+}
+
+void FilmCard::startGesture(const CardMotion& motion)
+{
+    // A lift or settle replaces every running gesture and starts from the resting pose.
     removeMotion(CardMotion::Key::press);
     removeMotion(CardMotion::Key::arrival);
     m_pressPose = {};
@@ -98,7 +96,7 @@ void FilmCard::playSettleAnimation(bool returned)
     if (suppressHover || reducedMotion()) {
         return;
     }
-    m_arrivalMotion = settleMotion(returned, thumbnailRect(), platform::service<platform::Clock>().uptime());
+    m_arrivalMotion = motion;
     runMotions();
 }
 

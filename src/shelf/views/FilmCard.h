@@ -120,6 +120,7 @@ private:
     CardFit currentFit() const;
     void stopSweep();
     void removeMotion(CardMotion::Key key);
+    void startGesture(const CardMotion& motion);
     void runMotions();
     void motionStep();
 

@@ -462,13 +462,14 @@ void FilmShelfView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Until the panel can be see-through, a quiet backdrop in the shelf's style; the light cord
-    // is white and needs a backdrop a little darker than white to read.
+    // Until the panel can be see-through, a quiet backdrop standing in for the desktop each
+    // style is made for: the white cord of the standard style reads on a mid tone, the dark
+    // cord of the dark style on a pale one.
     QLinearGradient backdrop(0, 0, 0, height());
-    backdrop.setColorAt(0, m_darkAppearance ? QColor(30, 32, 38) : QColor(228, 232, 240));
-    backdrop.setColorAt(1, m_darkAppearance ? QColor(22, 23, 28) : QColor(214, 219, 229));
+    backdrop.setColorAt(0, m_darkAppearance ? QColor(234, 237, 242) : QColor(205, 211, 222));
+    backdrop.setColorAt(1, m_darkAppearance ? QColor(220, 224, 232) : QColor(190, 197, 210));
     painter.fillRect(rect(), backdrop);
-    painter.setPen(m_darkAppearance ? QColor(255, 255, 255, 26) : QColor(55, 66, 82, 40));
+    painter.setPen(QColor(55, 66, 82, 40));
     painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
     // Shadows reach beyond their views' bounds, so the shelf draws them beneath its children.
     if (!m_hint->isHidden()) {

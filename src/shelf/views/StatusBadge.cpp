@@ -85,9 +85,11 @@ QList<StatusBadgeSpec> statusBadgeSpecs(const StatusBadgeInputs& inputs, const T
     const double left = r.left() + kInset;
     double x = left;
     double rowY = r.bottom() - kBottom;
+    // The pill is drawn semibold: measured so, its text fits instead of losing its last digits.
+    const QFont pillFont = interfaceFont(9, QFont::DemiBold);
     for (const Candidate& badge : collect(inputs.record, r.width(), inputs.dark)) {
         const double h = badge.pill ? 18 : 16;
-        double w = std::ceil(measure(badge.text, font)) + 10 + (badge.symbol ? 11 : 0);
+        double w = std::ceil(measure(badge.text, badge.pill ? pillFont : font)) + 10 + (badge.symbol ? 11 : 0);
         w = std::min(std::max(w, 28.0), std::max(r.width() - 10, 24.0));
         if (x > left && x + w > r.right() - 4.5) {
             rowY -= kRowStep;

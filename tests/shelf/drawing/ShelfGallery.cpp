@@ -20,6 +20,7 @@
 #include "SkinTestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPainter>
 #include <QTemporaryFile>
 
@@ -463,6 +464,7 @@ int main(int argc, char** argv)
     auto screens = std::make_shared<platform::FakeScreens>();
     platform::ScopedService<platform::Screens> screensGuard(screens);
     const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
     bool ok = true;
     for (bool dark : {false, true}) {
         const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
