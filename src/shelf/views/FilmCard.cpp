@@ -1,15 +1,17 @@
 #include "shelf/views/FilmCard.h"
 
 #include "foundation/Localized.h"
+#include "platform/Clock.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "shelf/views/CardPointer.h"
 #include "shelf/views/ShelfActionButton.h"
-#include "skin/Fonts.h"
 #include "skin/Motion.h"
 
 #include <QPainter>
 #include <QWindow>
+
+#include <cmath>
 
 namespace vq::shelf {
 
@@ -39,7 +41,123 @@ FilmCard::FilmCard(FilmRecord record, QImage thumbnail, int position, QWidget* p
     new CardPointer(this);
 }
 
-FilmCard::~FilmCard() = default;
+FilmCard::~FilmCard()
+{
+    stopSweep();
+    if (m_motionTask != 0) {
+        platform::service<platform::Clock>().cancel(m_motionTask);
+    }
+}
+
+bool FilmCard::hasMotion(CardMotion::Key key) const
+{
+    return key == CardMotion::Key::press ? m_pressMotion.has_value() : m_arrivalMotion.has_value();
+}
+
+void FilmCard::removeMotion(CardMotion::Key key)
+{
+    (key == CardMotion::Key::press ? m_pressMotion : m_arrivalMotion).reset();
+    update();
+}
+
+void FilmCard::playPress(bool down)
+{
+    const double now = platform::service<platform::Clock>().uptime();
+    const CardPose from = m_pressMotion ? m_pressMotion->poseAt(now) : m_pressPose;
+    removeMotion(CardMotion::Key::press);
+    if (suppressHover || reducedMotion()) {
+        m_pressPose = {};
+        m_hangTransform = QTransform();
+        update();
+        return;
+    }
+    m_pressMotion = pressMotion(down, thumbnailRect(), from, now);
+    // The model stays where the press ends until the release replaces it.
+    m_pressPose = m_pressMotion->poses.last();
+    m_hangTransform = cardPoseTransform(m_pressPose, m_pressMotion->pivot);
+    runMotions();
+}
+
+void FilmCard::playLift()
+{
+    startGesture(liftMotion(thumbnailRect(), platform::service<platform::Clock>().uptime()));
+}
+
+void FilmCard::playSettleAnimation(bool returned)
+{
+    startGesture(settleMotion(returned, thumbnailRect(), platform::service<platform::Clock>().uptime()));
+}
+
+void FilmCard::startGesture(const CardMotion& motion)
+{
+    // A lift or settle replaces every running gesture and starts from the resting pose.
+    removeMotion(CardMotion::Key::press);
+    removeMotion(CardMotion::Key::arrival);
+    m_pressPose = {};
+    m_hangTransform = QTransform();
+    if (suppressHover || reducedMotion()) {
+        return;
+    }
+    m_arrivalMotion = motion;
+    runMotions();
+}
+
+void FilmCard::playArrivalSwing()
+{
+    removeMotion(CardMotion::Key::arrival);
+    if (suppressHover || reducedMotion()) {
+        return;
+    }
+    m_arrivalMotion = arrivalMotion(QRectF(rect()), platform::service<platform::Clock>().uptime());
+    runMotions();
+}
+
+void FilmCard::runMotions()
+{
+    update();
+    if (m_motionTask != 0) {
+        return;
+    }
+    QPointer<FilmCard> self(this);
+    m_motionTask = platform::service<platform::Clock>().every(1.0 / 60, [self] {
+        if (self) {
+            self->motionStep();
+        }
+    });
+}
+
+void FilmCard::motionStep()
+{
+    const double now = platform::service<platform::Clock>().uptime();
+    for (std::optional<CardMotion>* motion : {&m_pressMotion, &m_arrivalMotion}) {
+        if (*motion && (*motion)->finishedAt(now)) {
+            motion->reset();
+        }
+    }
+    update();
+    if (!m_pressMotion && !m_arrivalMotion) {
+        platform::service<platform::Clock>().cancel(m_motionTask);
+        m_motionTask = 0;
+        applyHangTransform();
+    }
+}
+
+QTransform FilmCard::currentTransform() const
+{
+    const double now = platform::service<platform::Clock>().uptime();
+    if (m_arrivalMotion) {
+        return cardPoseTransform(m_arrivalMotion->poseAt(now), m_arrivalMotion->pivot);
+    }
+    if (m_pressMotion) {
+        return cardPoseTransform(m_pressMotion->poseAt(now), m_pressMotion->pivot);
+    }
+    return m_hangTransform;
+}
+
+double FilmCard::currentOpacity() const
+{
+    return m_arrivalMotion ? m_arrivalMotion->opacityAt(platform::service<platform::Clock>().uptime()) : 1.0;
+}
 
 void FilmCard::copyAction()
 {
@@ -91,8 +209,11 @@ QRectF FilmCard::targetFrame() const
 
 void FilmCard::setHot(bool hot, bool animated)
 {
-    Q_UNUSED(animated);  // the hover motion comes with the shelf's drawing
+    Q_UNUSED(animated);
     if (hot) {
+        if (m_arrivalMotion) {
+            removeMotion(CardMotion::Key::arrival);
+        }
         if (windAngle != 0) {
             windAngle = 0;
             applyHangTransform();
@@ -133,12 +254,14 @@ void FilmCard::setSelectMode(bool selectMode)
         setGeometry(targetFrame().toAlignedRect());
     }
     placeRemoveButton();
+    updateRecentBorder();
     update();
 }
 
 void FilmCard::applyHangTransform()
 {
-    if (suppressHover || isPressedDown) {
+    // A press or a gesture owns the transform while it runs.
+    if (suppressHover || isPressedDown || m_pressMotion || m_arrivalMotion) {
         return;
     }
     const QTransform transform = cardHangTransform({thumbnailRect(), m_selectMode, windAngle, jiggleAngle, jiggleBobY});
@@ -150,10 +273,93 @@ void FilmCard::applyHangTransform()
 
 void FilmCard::setRecentBorderVisible(bool visible)
 {
+    if (visible && (m_selectMode || comparisonIndex)) {
+        visible = false;
+    }
     if (visible != showsRecentBorder) {
         showsRecentBorder = visible;
         update();
     }
+    updateRecentBorder();
+}
+
+void FilmCard::updateRecentBorder()
+{
+    // The colour ring turns once every 4.2 s while the border shows on a visible card and
+    // motion is allowed; it stands still otherwise.
+    const bool turning = showsRecentBorder && !m_selectMode && !comparisonIndex && isVisible() && !reducedMotion();
+    if (!turning) {
+        stopSweep();
+        update();
+        return;
+    }
+    if (m_sweepTask != 0) {
+        return;
+    }
+    auto& clock = platform::service<platform::Clock>();
+    m_sweepStart = clock.uptime() - m_sweepTurn / (2 * M_PI) * 4.2;
+    QPointer<FilmCard> self(this);
+    m_sweepTask = clock.every(1.0 / 30, [self] {
+        if (!self) {
+            return;
+        }
+        const double elapsed = platform::service<platform::Clock>().uptime() - self->m_sweepStart;
+        self->m_sweepTurn = std::fmod(elapsed / 4.2, 1.0) * 2 * M_PI;
+        self->update();
+    });
+}
+
+void FilmCard::stopSweep()
+{
+    if (m_sweepTask != 0) {
+        platform::service<platform::Clock>().cancel(m_sweepTask);
+        m_sweepTask = 0;
+    }
+}
+
+void FilmCard::hideEvent(QHideEvent* event)
+{
+    QAbstractButton::hideEvent(event);
+    stopSweep();
+}
+
+void FilmCard::showEvent(QShowEvent* event)
+{
+    QAbstractButton::showEvent(event);
+    updateRecentBorder();
+}
+
+CardFit FilmCard::currentFit() const
+{
+    const bool hovered = m_hot && !m_selectMode && !restingFrame.isEmpty() && height() > 44;
+    const double box = hovered ? std::max(height() - 8.0, kCardBoxHeight) : kCardBoxHeight;
+    return thumbnailFitSize(width(), box);
+}
+
+CardLook FilmCard::look() const
+{
+    CardLook look;
+    look.record = m_record;
+    look.thumbnail = m_thumbnail;
+    look.film = thumbnailRect();
+    look.imageSize = currentFit().imageSize;
+    look.dark = dark;
+    look.hot = m_hot;
+    look.pressed = isPressedDown;
+    look.draggingOut = isDraggingOut;
+    look.selectMode = m_selectMode;
+    look.comparisonIndex = comparisonIndex;
+    return look;
+}
+
+void FilmCard::paintShadow(QPainter& painter) const
+{
+    painter.save();
+    painter.translate(QPointF(pos()));
+    painter.setTransform(currentTransform(), true);
+    painter.setOpacity(painter.opacity() * currentOpacity());
+    drawFilmCardShadow(painter, look());
+    painter.restore();
 }
 
 void FilmCard::resizeEvent(QResizeEvent* event)
@@ -172,31 +378,12 @@ void FilmCard::placeRemoveButton()
 void FilmCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setTransform(m_hangTransform);
-    const QRectF frame = thumbnailRect();
-    const CardFit fit = thumbnailFitSize(frame.width() + 6, std::max(frame.height(), kCardBoxHeight));
-    painter.fillRect(frame, dark ? QColor(58, 60, 66) : QColor(255, 255, 255));
-    const QRectF image = cardImageRect(frame, fit.imageSize.boundedTo(frame.size()));
-    if (!m_thumbnail.isNull()) {
-        painter.drawImage(image, m_thumbnail);
-    } else {
-        painter.setPen(dark ? QColor(200, 204, 212) : QColor(110, 118, 130));
-        painter.setFont(interfaceFont(10));
-        painter.drawText(frame.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, text());
-    }
-    const QColor rim = showsRecentBorder ? QColor(10, 132, 255) : (dark ? QColor(255, 255, 255, 70) : QColor(40, 48, 60, 70));
-    painter.setPen(QPen(rim, showsRecentBorder ? 2 : 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(frame.adjusted(0.5, 0.5, -0.5, -0.5));
-    if (comparisonIndex) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(10, 132, 255));
-        const QRectF badge(frame.left() + 4, frame.top() + 4, 18, 18);
-        painter.drawEllipse(badge);
-        painter.setPen(Qt::white);
-        painter.setFont(interfaceFont(10, QFont::DemiBold));
-        painter.drawText(badge, Qt::AlignCenter, QString::number(*comparisonIndex));
+    painter.setTransform(currentTransform());
+    painter.setOpacity(currentOpacity());
+    const CardLook current = look();
+    drawFilmCard(painter, current, defaultTextMeasure(), false);
+    if (showsRecentBorder && !m_selectMode && !comparisonIndex) {
+        drawRecentBorder(painter, current.film, {true, m_sweepTurn, reducedMotion(), isDraggingOut});
     }
 }
 

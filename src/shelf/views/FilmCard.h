@@ -1,7 +1,9 @@
 #pragma once
 
 #include "shelf/store/FilmRecord.h"
+#include "shelf/views/CardDrawing.h"
 #include "shelf/views/CardGeometry.h"
+#include "shelf/views/CardMotion.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -16,7 +18,7 @@ namespace vq::shelf {
 class ShelfActionButton;
 
 // One film hanging on the shelf. The card owns no item logic: it shows its record and reports
-// every decision through its closures, passing its record. The drawing is plain for now.
+// every decision through its closures, passing its record. CardDrawing paints it.
 class FilmCard : public QAbstractButton {
     Q_OBJECT
 public:
@@ -52,6 +54,7 @@ public:
     bool isDiscarding = false;
     bool suppressHover = false;
     bool isPressedDown = false;
+    bool isDraggingOut = false;
     std::optional<int> comparisonIndex;
     QString comparisonTitle;
     int comparisonCount = 0;
@@ -59,11 +62,29 @@ public:
     bool showsRecentBorder = false;
 
     void setRecentBorderVisible(bool visible);
-    void updateRecentBorder() { update(); }
+    void updateRecentBorder();
+    bool recentBorderTurning() const { return m_sweepTask != 0; }
+    double recentBorderTurn() const { return m_sweepTurn; }
+
+    // What the card draws now, and its paper's shadow drawn by the shelf beneath the card.
+    CardLook look() const;
+    void paintShadow(QPainter& painter) const;
     // Recomputes the hang transform from the wind and jiggle values (left alone while hover is
     // suppressed or the card is pressed).
     void applyHangTransform();
     const QTransform& hangTransform() const { return m_hangTransform; }
+
+    // Short gestures on the clock: the press dip (and its release), the lift when a drag-out
+    // starts, the settle when it ends (returned: the item came back) and the arrival swing of a
+    // new card. Reduced motion and suppressed hover leave them out.
+    void playPress(bool down);
+    void playLift();
+    void playSettleAnimation(bool returned);
+    void playArrivalSwing();
+    bool hasMotion(CardMotion::Key key) const;
+    // The transform and opacity the card is drawn with now.
+    QTransform currentTransform() const;
+    double currentOpacity() const;
 
     std::function<void(const FilmRecord&)> recall;
     std::function<void(const FilmRecord&)> edit;
@@ -91,9 +112,17 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void placeRemoveButton();
+    CardFit currentFit() const;
+    void stopSweep();
+    void removeMotion(CardMotion::Key key);
+    void startGesture(const CardMotion& motion);
+    void runMotions();
+    void motionStep();
 
     FilmRecord m_record;
     QImage m_thumbnail;
@@ -102,6 +131,13 @@ private:
     bool m_selectMode = false;
     ShelfActionButton* m_removeButton = nullptr;
     QTransform m_hangTransform;
+    double m_sweepTurn = 0;
+    double m_sweepStart = 0;
+    quint64 m_sweepTask = 0;
+    std::optional<CardMotion> m_pressMotion;
+    std::optional<CardMotion> m_arrivalMotion;
+    CardPose m_pressPose;
+    quint64 m_motionTask = 0;
 };
 
 } // namespace vq::shelf

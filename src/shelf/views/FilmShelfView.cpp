@@ -3,6 +3,8 @@
 #include "foundation/Localized.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
+#include "shelf/views/CardDrawing.h"
+#include "shelf/views/EffectsLayer.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/HandlePointer.h"
 #include "shelf/views/ShelfActionButton.h"
@@ -10,10 +12,12 @@
 #include "shelf/views/ShelfHandle.h"
 #include "shelf/views/ShelfPlaceholder.h"
 #include "shelf/views/ShelfStatusView.h"
+#include "shelf/views/StatusPill.h"
 #include "shelf/views/ShelfUsageHint.h"
 #include "skin/HUDLabel.h"
 #include "skin/Palette.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 
 namespace vq::shelf {
@@ -116,6 +120,7 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
         m_captureOptionButtons[i]->hide();
     }
     m_hint = new ShelfStatusView(this);
+    m_actionFX = new ShelfActionFXView(this);
     m_empty = new ShelfPlaceholder(this);
     m_usageHint = new ShelfUsageHint(this);
     m_usageHint->resize(int(ShelfUsageHint::preferredWidth(1e9)), 22);
@@ -126,7 +131,10 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
     setCollapsed(true);
 }
 
-FilmShelfView::~FilmShelfView() = default;
+FilmShelfView::~FilmShelfView()
+{
+    stopEffects();
+}
 
 FilmCard* FilmShelfView::recentCapture() const
 {
@@ -160,18 +168,19 @@ void FilmShelfView::triggerManageEcho()
         return;
     }
     const double now = uptimeNow();
-    m_manageEchoStart = now;
-    if (!m_manageUndoStartedAt) {
-        m_manageUndoStartedAt = now;
-    }
+    m_fx.triggerManageEcho(now);
     m_manage->manageEchoActive = true;
+    startEffects();
+    stepEffects(now);
 }
 
 void FilmShelfView::clearManageEcho()
 {
-    m_manageEchoStart.reset();
+    m_fx.clearManageEcho();
     m_manage->manageEchoActive = false;
     m_manage->setFxScale(1.0);
+    m_actionFX->values.manageEchoElapsed.reset();
+    startEffects();
 }
 
 void FilmShelfView::setCapturePickerOpen(bool open)
@@ -223,6 +232,7 @@ void FilmShelfView::setCollapsed(bool collapsed)
             card->jiggleBobY = 0;
             card->applyHangTransform();
         }
+        stopEffects();
     }
     m_collapsed = collapsed;
     m_cord->setVisible(!collapsed);
@@ -246,6 +256,7 @@ void FilmShelfView::setCollapsed(bool collapsed)
     m_hint->setVisible(!collapsed && !acceptingDrop && !m_hint->stringValue.isEmpty());
     updateUsageHintVisibility();
     setNeedsLayout();
+    startEffects();
     update();
 }
 
@@ -389,6 +400,7 @@ void FilmShelfView::updateSelectionStatus(bool selectMode, int comparisonCount, 
     setRecentCaptureHighlight(window() && window()->isVisible() && !m_collapsed);
     updateUsageHintVisibility();
     setNeedsLayout();
+    startEffects();
 }
 
 void FilmShelfView::setUndoAvailable(bool available, std::optional<double> expires)
@@ -398,14 +410,10 @@ void FilmShelfView::setUndoAvailable(bool available, std::optional<double> expir
         m_manage->highlightUndo = available;
         m_manage->update();
     }
+    m_fx.setUndoShown(available, uptimeNow());
     if (available) {
-        if (!m_manageUndoStartedAt) {
-            m_manageUndoStartedAt = uptimeNow();
-        }
         m_manage->customHelp = localized(QStringLiteral("撤销上次丢弃（30秒内有效）· 也可全部保存或丢弃"));
     } else {
-        m_manageUndoStartedAt.reset();
-        m_manageEchoStart.reset();
         m_manage->manageEchoActive = false;
         m_manage->setFxScale(1.0);
         clearManageEcho();
@@ -414,6 +422,7 @@ void FilmShelfView::setUndoAvailable(bool available, std::optional<double> expir
         m_manage->customHelp.reset();
     }
     m_manage->applyHelp();
+    startEffects();
 }
 
 void FilmShelfView::setRecentCaptureHighlight(bool show)
@@ -453,11 +462,28 @@ void FilmShelfView::resizeEvent(QResizeEvent* event)
 
 void FilmShelfView::paintEvent(QPaintEvent*)
 {
-    // A plain opaque panel until the shelf's own look is drawn.
     QPainter painter(this);
-    painter.fillRect(rect(), m_darkAppearance ? paletteSlate() : paletteMist());
-    painter.setPen(m_darkAppearance ? QColor(255, 255, 255, 40) : QColor(55, 66, 82, 50));
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Until the panel can be see-through, a quiet backdrop standing in for the desktop each
+    // style is made for: the white cord of the standard style reads on a mid tone, the dark
+    // cord of the dark style on a pale one.
+    QLinearGradient backdrop(0, 0, 0, height());
+    backdrop.setColorAt(0, m_darkAppearance ? QColor(234, 237, 242) : QColor(205, 211, 222));
+    backdrop.setColorAt(1, m_darkAppearance ? QColor(220, 224, 232) : QColor(190, 197, 210));
+    painter.fillRect(rect(), backdrop);
+    painter.setPen(QColor(55, 66, 82, 40));
+    painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+    // Shadows reach beyond their views' bounds, so the shelf draws them beneath its children.
+    if (!m_hint->isHidden()) {
+        drawStatusPillShadow(painter, QRectF(m_hint->geometry()), m_darkAppearance);
+    }
+    if (!m_collapsed) {
+        for (const FilmCard* card : std::as_const(m_cards)) {
+            if (!card->isHidden()) {
+                card->paintShadow(painter);
+            }
+        }
+    }
 }
 
 } // namespace vq::shelf

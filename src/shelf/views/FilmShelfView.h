@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shelf/views/EffectsEngine.h"
 #include "shelf/views/ShelfMultiAction.h"
 #include "skin/FlippedView.h"
 
@@ -21,6 +22,7 @@ namespace vq::shelf {
 
 class FilmCard;
 class ShelfActionButton;
+class ShelfActionFXView;
 class ShelfCordView;
 class ShelfHandle;
 class ShelfPlaceholder;
@@ -45,6 +47,7 @@ public:
     ShelfActionButton* manageButton() const { return m_manage; }
     ShelfActionButton* pasteButton() const { return m_pasteImage; }
     ShelfActionButton* captureButton() const { return m_longShot; }
+    ShelfActionFXView* actionFX() const { return m_actionFX; }
     const std::array<ShelfActionButton*, 2>& captureOptionButtons() const { return m_captureOptionButtons; }
     const QList<FilmCard*>& cards() const { return m_cards; }
     FilmCard* recentCapture() const;
@@ -95,6 +98,17 @@ public:
     void dismissActionHint();
     void triggerManageEcho();
     void clearManageEcho();
+
+    // The effects engine: runs frames on the clock only while something moves.
+    void startEffects();
+    void stepEffects(double now);
+    void stopEffects();
+    bool effectsActive() const;
+    bool effectsRunning() const { return m_fxTask != 0; }
+    void applyEffectValues();
+    // The paste button's landing flash after items were hung on the shelf.
+    void playPlusLanding();
+    const ShelfEffectsEngine& effectsEngine() const { return m_fx; }
     void releaseHandCursor() {}
     void endDropTargeting() {}
     void setCapturePickerOpen(bool open);
@@ -129,6 +143,9 @@ protected:
 
 private:
     void buttonClicked(const std::function<void()>& callback);
+    EffectsInputs effectsInputs() const;
+    void applyFrame(const EffectsFrame& frame, bool includePaste);
+    void setCardJiggle(const QList<EffectsFrame::Jiggle>& jiggle);
     FilmCard* findRecentCapture() const;
 
     ShelfCordView* m_cord = nullptr;
@@ -138,6 +155,9 @@ private:
     ShelfActionButton* m_longShot = nullptr;
     std::array<ShelfActionButton*, 2> m_captureOptionButtons{};
     ShelfStatusView* m_hint = nullptr;
+    ShelfActionFXView* m_actionFX = nullptr;
+    ShelfEffectsEngine m_fx;
+    quint64 m_fxTask = 0;
     ShelfPlaceholder* m_empty = nullptr;
     ShelfUsageHint* m_usageHint = nullptr;
     HUDLabel* m_actionHint = nullptr;
@@ -152,8 +172,6 @@ private:
     double m_fusedHeaderOffset = 0;
     double m_fusedIslandPillHeight = 24;
     std::optional<double> m_undoDiscardExpires;
-    std::optional<double> m_manageUndoStartedAt;
-    std::optional<double> m_manageEchoStart;
     QString m_compareTitle;
     bool m_compareEnabled = false;
     bool m_layoutPending = false;

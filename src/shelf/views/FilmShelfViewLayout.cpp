@@ -2,6 +2,7 @@
 #include "shelf/views/FilmShelfView.h"
 
 #include "foundation/Localized.h"
+#include "shelf/views/EffectsLayer.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/ShelfActionButton.h"
 #include "shelf/views/ShelfCordView.h"
@@ -171,6 +172,8 @@ void FilmShelfView::layoutShelf()
 
     m_cord->topOffset = hdr;
     m_cord->setGeometry(rect());
+    m_actionFX->setGeometry(rect());
+    m_actionFX->raise();
 
     const double by = m_collapsed ? 0 : roundHalfPoint(ShelfCordView::cordY(W - 66, W, hdr) - 11.5);
     m_manage->setGeometry(pixelRect(QRectF(W - 31, by, 23, 23)));
@@ -237,6 +240,7 @@ void FilmShelfView::layoutShelf()
     m_cord->incomingDropSlot = slot && (m_cards.isEmpty() || W >= 440) ? slot : std::nullopt;
     m_cord->incomingDropTargeted = dropTargeted;
     m_cord->cardFrames.clear();
+    m_cord->windAngles.clear();
 
     if (!m_collapsed && !m_cards.isEmpty()) {
         const QList<QRectF> frames = cardRestingFrames(W);
@@ -250,6 +254,7 @@ void FilmShelfView::layoutShelf()
             card->setGeometry(pixelRect(card->targetFrame()));
             card->update();
             const QSizeF fit = card->thumbnailFitSize(rect.width(), kCardBoxHeight).imageSize;
+            m_cord->windAngles.append(card->windAngle);
             m_cord->cardFrames.append(
                 QRectF(rect.left() + (rect.width() - fit.width()) / 2, rect.top() + 3, fit.width(), fit.height()));
         }

@@ -1,9 +1,13 @@
 #include "shelf/views/ShelfActionButton.h"
 
-#include "skin/Fonts.h"
+#include "platform/Clock.h"
+#include "platform/Services.h"
+#include "shelf/views/RoundActionButton.h"
+#include "skin/Motion.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace vq::shelf {
 
@@ -13,6 +17,13 @@ ShelfActionButton::ShelfActionButton(QString symbol, QString title, QString help
     setAccessibleName(m_title);
     applyHelp();
     resize(26, 26);
+}
+
+ShelfActionButton::~ShelfActionButton()
+{
+    if (m_pulseTask != 0) {
+        platform::service<platform::Clock>().cancel(m_pulseTask);
+    }
 }
 
 void ShelfActionButton::setSymbol(const QString& symbol)
@@ -33,20 +44,101 @@ void ShelfActionButton::applyHelp()
 void ShelfActionButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
-    painter.setPen(QPen(dark ? QColor(255, 255, 255, 90) : QColor(40, 48, 60, 90), 1));
-    painter.setBrush(dark ? QColor(52, 54, 60) : (highlightUndo ? QColor(255, 244, 224) : QColor(250, 250, 252)));
-    painter.drawEllipse(circle);
-    painter.setPen(dark ? QColor(232, 236, 244) : QColor(52, 62, 78));
-    painter.setFont(interfaceFont(std::max(8.0, height() * 0.42), QFont::DemiBold));
-    painter.drawText(circle, Qt::AlignCenter, m_symbol.left(1).toUpper());
+    if (m_fxScale != 1.0) {
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.scale(m_fxScale, m_fxScale);
+        painter.translate(-centre);
+    }
+    RoundButtonLook look;
+    look.symbol = m_symbol;
+    look.dark = dark;
+    look.hot = hot;
+    look.highlighted = m_pressed;
+    look.compactMinusStyle = compactMinusStyle;
+    look.highlightUndo = highlightUndo;
+    look.pickerActive = pickerActive;
+    look.pickerOptionStyle = pickerOptionStyle;
+    look.pulseAlpha = m_pulseAlpha;
+    look.plusBackingBlend = plusBackingBlend;
+    look.plusRotateBlend = plusRotateBlend;
+    look.plusTintBlend = plusTintBlend;
+    look.plusLandFlashAlpha = plusLandFlashAlpha;
+    look.plusLandRimAlpha = plusLandRimAlpha;
+    look.manageUndoRotation = manageUndoRotation;
+    look.manageUndoBreath = manageUndoBreath;
+    drawRoundActionButton(painter, look, QSizeF(size()));
+}
+
+void ShelfActionButton::setFxScale(double scale)
+{
+    if (const auto next = snapFxScale(m_fxScale, scale)) {
+        m_fxScale = *next;
+        update();
+    }
+}
+
+void ShelfActionButton::resetPlusEffects()
+{
+    const bool atRest = plusBackingBlend == 0 && plusRotateBlend == 0 && plusTintBlend == 0 && plusLandFlashAlpha == 0
+                        && plusLandRimAlpha == 0 && m_fxScale == 1.0;
+    plusBackingBlend = plusRotateBlend = plusTintBlend = plusLandFlashAlpha = plusLandRimAlpha = 0;
+    m_fxScale = 1.0;
+    if (!atRest) {
+        update();
+    }
+}
+
+void ShelfActionButton::startPulse()
+{
+    stopPulse();
+    if (reducedMotion()) {
+        update();
+        return;
+    }
+    auto& clock = platform::service<platform::Clock>();
+    m_pulseAlpha = 0.95;
+    m_pulseStart = clock.uptime();
+    update();
+    QPointer<ShelfActionButton> self(this);
+    m_pulseTask = clock.every(1.0 / 30, [self] {
+        if (!self) {
+            return;
+        }
+        const double elapsed = platform::service<platform::Clock>().uptime() - self->m_pulseStart;
+        if (elapsed >= kPulseDuration) {
+            self->stopPulse();
+            return;
+        }
+        self->m_pulseAlpha = pulseAlphaAt(elapsed);
+        self->update();
+    });
+}
+
+void ShelfActionButton::stopPulse()
+{
+    if (m_pulseTask != 0) {
+        platform::service<platform::Clock>().cancel(m_pulseTask);
+        m_pulseTask = 0;
+    }
+    if (m_pulseAlpha != 0) {
+        m_pulseAlpha = 0;
+        update();
+    }
+}
+
+void ShelfActionButton::hideEvent(QHideEvent* event)
+{
+    FlippedView::hideEvent(event);
+    // A hidden button keeps no animation running.
+    stopPulse();
 }
 
 void ShelfActionButton::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = event->button() == Qt::LeftButton;
     event->accept();
+    update();
 }
 
 void ShelfActionButton::mouseReleaseEvent(QMouseEvent* event)
@@ -54,6 +146,7 @@ void ShelfActionButton::mouseReleaseEvent(QMouseEvent* event)
     const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
+    update();
     if (click && invoke) {
         const auto action = invoke;
         action();

@@ -9,12 +9,13 @@
 
 namespace vq::shelf {
 
-// A round button of the shelf (remove, manage, paste, capture, picker options). Drawn plainly
-// for now: a circle with the first letter of its symbol name.
+// A round button of the shelf (remove, manage, paste, capture, picker options): a disc with an
+// optional ring and a glyph; the effects engine drives the paste and manage values.
 class ShelfActionButton : public FlippedView {
     Q_OBJECT
 public:
     ShelfActionButton(QString symbol, QString title, QString help, QWidget* parent = nullptr);
+    ~ShelfActionButton() override;
 
     const QString& symbol() const { return m_symbol; }
     const QString& title() const { return m_title; }
@@ -28,6 +29,15 @@ public:
     bool compactMinusStyle = false;
     bool pickerOptionStyle = false;
     bool allowsRightClickForLongPress = true;
+    bool pickerActive = false;
+    double plusBackingBlend = 0;
+    double plusRotateBlend = 0;
+    double plusTintBlend = 0;
+    double plusLandFlashAlpha = 0;
+    double plusLandRimAlpha = 0;
+    double manageUndoRotation = 0;
+    double manageUndoBreath = 0.92;
+    double pulseAlpha() const { return m_pulseAlpha; }
     // Replaces the default help while set.
     std::optional<QString> customHelp;
     void applyHelp();
@@ -37,15 +47,21 @@ public:
     std::function<void()> onTriggerManageEcho;
     std::function<void()> onClearManageEcho;
 
-    // Effect scale of the echo; 1 at rest.
-    void setFxScale(double scale) { m_fxScale = scale; }
+    // Effect scale about the centre; 1 at rest (near values snap to 1, tiny changes are ignored).
+    void setFxScale(double scale);
     double fxScale() const { return m_fxScale; }
-    void resetPlusEffects() { m_fxScale = 1.0; }
+    // The five plus values to 0 and the scale to 1; redraws only when something was not at rest.
+    void resetPlusEffects();
+    // Plays the brand ring once (0.55 s); under reduced motion it shows nothing.
+    void startPulse();
+    void stopPulse();
+    bool pulseRunning() const { return m_pulseTask != 0; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QString m_symbol;
@@ -53,6 +69,9 @@ private:
     QString m_help;
     double m_fxScale = 1.0;
     bool m_pressed = false;
+    double m_pulseAlpha = 0;
+    double m_pulseStart = 0;
+    quint64 m_pulseTask = 0;
 };
 
 } // namespace vq::shelf

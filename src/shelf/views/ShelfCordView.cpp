@@ -1,41 +1,190 @@
 #include "shelf/views/ShelfCordView.h"
 
+#include "platform/Clock.h"
+#include "platform/Services.h"
+#include "skin/Motion.h"
+
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 
 namespace vq::shelf {
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+platform::Clock& clock()
+{
+    return platform::service<platform::Clock>();
+}
+
+} // namespace
 
 ShelfCordView::ShelfCordView(QWidget* parent) : FlippedView(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+ShelfCordView::~ShelfCordView()
+{
+    for (quint64 task : {m_pluckTask, m_snapTask}) {
+        if (task != 0) {
+            clock().cancel(task);
+        }
+    }
+}
+
 double ShelfCordView::cordY(double x, double width, double topOffset)
 {
-    const double span = std::max(width - 18, 19.0) - 18;
-    const double t = std::clamp((x - 18) / span, 0.0, 1.0);
-    return topOffset + 18 + 12 * t * (1 - t);
+    return cordRestY(x, width, topOffset);
+}
+
+double ShelfCordView::cordYAt(double x) const
+{
+    return shelf::cordY(x, width(), topOffset, m_pluck);
+}
+
+void ShelfCordView::pluck(double x, double displacement)
+{
+    if (m_pluckTask != 0) {
+        clock().cancel(m_pluckTask);
+        m_pluckTask = 0;
+    }
+    if (reducedMotion() || width() <= 40) {
+        pluckStop();
+        return;
+    }
+    m_pluck = {x, displacement};
+    m_pluckAmplitude = displacement;
+    m_pluckStart = clock().uptime();
+    update();
+    QPointer<ShelfCordView> self(this);
+    m_pluckTask = clock().every(kFrame, [self] {
+        if (self) {
+            self->pluckStep();
+        }
+    });
+}
+
+void ShelfCordView::pluckStep()
+{
+    const double t = clock().uptime() - m_pluckStart;
+    if (t >= kPluckDuration || reducedMotion()) {
+        pluckStop();
+        return;
+    }
+    m_pluck.displacement = pluckDisplacementAt(m_pluckAmplitude, t);
+    update();
+}
+
+void ShelfCordView::pluckStop()
+{
+    if (m_pluckTask != 0) {
+        clock().cancel(m_pluckTask);
+        m_pluckTask = 0;
+    }
+    if (m_pluck.displacement != 0) {
+        m_pluck.displacement = 0;
+        update();
+    }
+}
+
+void ShelfCordView::startSnaps(const QList<HangerSnapSpec>& specs, bool ignoringReduceMotion)
+{
+    if (specs.isEmpty() || width() <= 40 || (reducedMotion() && !ignoringReduceMotion)) {
+        return;
+    }
+    const double now = clock().uptime();
+    m_snapReferenceNow = now;
+    for (qsizetype i = 0; i < specs.size(); ++i) {
+        m_snaps.append({specs[i], now, std::min(double(i) * 0.012, 0.06), false});
+    }
+    update();
+    if (m_snapTask == 0) {
+        m_snapIgnoresReduceMotion = ignoringReduceMotion;
+        QPointer<ShelfCordView> self(this);
+        m_snapTask = clock().every(kFrame, [self] {
+            if (self) {
+                self->snapStep();
+            }
+        });
+    }
+}
+
+void ShelfCordView::snapStep()
+{
+    if (!m_snapIgnoresReduceMotion && reducedMotion()) {
+        stopSnaps();
+        return;
+    }
+    const double now = clock().uptime();
+    m_snapReferenceNow = now;
+    QList<ActiveHangerSnap> kept;
+    QList<double> snapped;
+    for (ActiveHangerSnap snap : std::as_const(m_snaps)) {
+        const double e = now - snap.startedAt - snap.delay;
+        if (e >= kSnapMoment && !snap.plucked) {
+            snap.plucked = true;
+            snapped.append(width() / 2 + snap.spec.clipOffsetX);
+        }
+        if (e < kSnapEnd) {
+            kept.append(snap);
+        }
+    }
+    m_snaps = kept;
+    if (!snapped.isEmpty()) {
+        // Snaps that reach their moment in the same step share one pluck.
+        double sum = 0;
+        for (double x : std::as_const(snapped)) {
+            sum += x;
+        }
+        pluck(sum / double(snapped.size()), -4);
+    }
+    update();
+    if (m_snaps.isEmpty()) {
+        clock().cancel(m_snapTask);
+        m_snapTask = 0;
+        m_snapReferenceNow.reset();
+    }
+}
+
+void ShelfCordView::stopSnaps()
+{
+    if (m_snapTask != 0) {
+        clock().cancel(m_snapTask);
+        m_snapTask = 0;
+    }
+    m_snapReferenceNow.reset();
+    if (!m_snaps.isEmpty()) {
+        m_snaps.clear();
+        update();
+    }
+}
+
+CordLook ShelfCordView::look() const
+{
+    CordLook look;
+    look.width = width();
+    look.height = height();
+    look.topOffset = topOffset;
+    look.dark = dark;
+    look.pluck = m_pluck;
+    look.cardFrames = cardFrames;
+    look.windAngles = windAngles;
+    look.unclippedIndices = unclippedIndices;
+    look.incomingDropSlot = incomingDropSlot;
+    look.incomingDropTargeted = incomingDropTargeted;
+    look.controlOutlines = controlOutlines;
+    look.snaps = m_snaps;
+    look.now = m_snapReferenceNow.value_or(clock().uptime());
+    return look;
 }
 
 void ShelfCordView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = dark ? QColor(210, 214, 222) : QColor(90, 98, 112);
-    painter.setPen(QPen(ink, 1.2));
-    QPainterPath cord;
-    const double w = width();
-    cord.moveTo(0, cordY(0, w, topOffset));
-    for (double x = 4; x <= w; x += 4) {
-        cord.lineTo(x, cordY(x, w, topOffset));
-    }
-    painter.drawPath(cord);
-    painter.setPen(QPen(ink, 1));
-    for (const QRectF& frame : cardFrames) {
-        const double x = frame.center().x();
-        painter.drawLine(QPointF(x, cordY(x, w, topOffset)), QPointF(x, frame.top()));
-    }
+    drawCord(painter, look());
 }
 
 } // namespace vq::shelf

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shelf/views/Cord.h"
 #include "skin/FlippedView.h"
 
 #include <QList>
@@ -11,15 +12,19 @@
 
 namespace vq::shelf {
 
-// The cord the cards hang from, drawn plainly for now: a thin curve with a short string to each
-// card. Decorative: clicks pass through.
+// The cord the cards hang from, with one hanger string per card, the pin of an incoming drop,
+// and two motions on the clock: a pluck and the snap of discarded cards' hangers. Decorative:
+// clicks pass through. The shelf view tells it where everything hangs.
 class ShelfCordView : public FlippedView {
     Q_OBJECT
 public:
     explicit ShelfCordView(QWidget* parent = nullptr);
+    ~ShelfCordView() override;
 
-    // The cord's height at x in a view w wide (the same curve the layout uses).
+    // The cord's resting height at x in a view w wide (the same curve the layout uses).
     static double cordY(double x, double width, double topOffset);
+    // The height at x in this view, the running pluck included.
+    double cordYAt(double x) const;
 
     double topOffset = 0;
     bool dark = false;
@@ -27,13 +32,38 @@ public:
     std::optional<QRectF> incomingDropSlot;
     bool incomingDropTargeted = false;
     QList<QRectF> cardFrames;
+    QList<double> windAngles;
     QSet<int> unclippedIndices;
 
-    void pluckStop() {}
-    void stopSnaps() {}
+    // A damped wave through the cord around x; a new pluck replaces a running one.
+    void pluck(double x, double displacement);
+    void pluckStop();
+    const CordPluck& currentPluck() const { return m_pluck; }
+    bool pluckRunning() const { return m_pluckTask != 0; }
+
+    // One hanger snap per spec, 0.012 s apart; nothing under reduced motion unless ignoring it.
+    void startSnaps(const QList<HangerSnapSpec>& specs, bool ignoringReduceMotion);
+    void stopSnaps();
+    const QList<ActiveHangerSnap>& activeSnaps() const { return m_snaps; }
+    bool snapsRunning() const { return m_snapTask != 0; }
+
+    CordLook look() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void pluckStep();
+    void snapStep();
+
+    CordPluck m_pluck;
+    double m_pluckStart = 0;
+    double m_pluckAmplitude = 0;
+    quint64 m_pluckTask = 0;
+    QList<ActiveHangerSnap> m_snaps;
+    std::optional<double> m_snapReferenceNow;
+    bool m_snapIgnoresReduceMotion = false;
+    quint64 m_snapTask = 0;
 };
 
 } // namespace vq::shelf

@@ -1,10 +1,14 @@
 #include "shelf/views/ShelfHandle.h"
 
 #include "foundation/Localized.h"
-#include "skin/Fonts.h"
+#include "platform/Clock.h"
+#include "platform/Services.h"
+#include "shelf/views/HandleDrawing.h"
+#include "skin/Motion.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace vq::shelf {
 
@@ -14,6 +18,54 @@ ShelfHandle::ShelfHandle(QWidget* parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractButton::clicked, this, &ShelfHandle::handleClick);
     configure(0, false, 0, std::nullopt, std::nullopt);
+}
+
+ShelfHandle::~ShelfHandle()
+{
+    if (m_accentTask != 0) {
+        platform::service<platform::Clock>().cancel(m_accentTask);
+    }
+}
+
+void ShelfHandle::pulseAccent()
+{
+    stopAccent();
+    if (reducedMotion()) {
+        m_accentAlpha = 0;
+        m_swellScale = 1;
+        update();
+        return;
+    }
+    auto& clock = platform::service<platform::Clock>();
+    m_accentAlpha = 0.95;
+    m_accentStart = clock.uptime();
+    update();
+    QPointer<ShelfHandle> self(this);
+    m_accentTask = clock.every(1.0 / 30, [self] {
+        if (self) {
+            self->stepAccent();
+        }
+    });
+}
+
+void ShelfHandle::stepAccent()
+{
+    const double elapsed = platform::service<platform::Clock>().uptime() - m_accentStart;
+    m_swellScale = handleSwellAt(elapsed);
+    m_accentAlpha = accentAlphaAt(elapsed);
+    if (elapsed >= kAccentDuration) {
+        stopAccent();
+    }
+    update();
+}
+
+void ShelfHandle::stopAccent()
+{
+    if (m_accentTask != 0) {
+        platform::service<platform::Clock>().cancel(m_accentTask);
+        m_accentTask = 0;
+    }
+    m_swellScale = 1;
 }
 
 void ShelfHandle::setFusedIslandGapWidth(double width)
@@ -111,29 +163,22 @@ void ShelfHandle::handleClick()
 void ShelfHandle::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(dark ? QColor(255, 255, 255, 60) : QColor(55, 66, 82, 60), 1));
-    painter.setBrush(dark ? QColor(43, 45, 50) : QColor(255, 255, 255));
-    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-    const QColor ink = dark ? QColor(232, 236, 244) : QColor(52, 62, 78);
-    painter.setPen(ink);
-    painter.setFont(interfaceFont(10.5, QFont::Medium));
-    if (const auto zones = zoneLayout()) {
-        painter.drawText(zones->grip, Qt::AlignCenter, localized(QStringLiteral("已选 {0} 张"), {m_state.comparisonCount}));
-        for (int i = 0; i < 4; ++i) {
-            painter.drawRect(zones->segments[i].adjusted(0.5, 0.5, -0.5, -0.5));
-            painter.drawText(zones->segments[i], Qt::AlignCenter, multiActionLabel(kMultiActions[i]));
-        }
-        painter.drawEllipse(zones->close);
-        painter.drawText(zones->close, Qt::AlignCenter, QStringLiteral("×"));
-        return;
+    if (m_swellScale != 1) {
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.scale(m_swellScale, m_swellScale);
+        painter.translate(-centre);
     }
-    QString label = QStringLiteral("%1 / 10").arg(m_state.count);
-    if (showsEmptyLabel()) {
-        label += QStringLiteral("  ") + localized(QStringLiteral("截图会挂在这里"));
-    }
-    painter.drawText(pill, Qt::AlignCenter, label + (m_state.expanded ? QStringLiteral(" ˄") : QStringLiteral(" ˅")));
+    HandleLook look;
+    look.state = m_state;
+    look.dark = dark;
+    look.active = hot || isDown();
+    look.accentAlpha = m_accentAlpha;
+    look.showsEmptyLabel = showsEmptyLabel();
+    look.zones = zoneLayout();
+    look.hoveredZone = hoveredZone;
+    look.pressedZone = pressedZone;
+    drawHandle(painter, look, QSizeF(size()));
 }
 
 } // namespace vq::shelf

@@ -10,11 +10,12 @@ namespace vq::shelf {
 
 // The pill at the top of the shelf: collapsed it shows the film count, expanded a click
 // collapses the shelf, and in select mode it is the multi-selection bar. Geometry, texts and
-// zones come from HandleModel; the drawing is plain for now.
+// zones come from HandleModel; HandleDrawing paints it.
 class ShelfHandle : public QAbstractButton {
     Q_OBJECT
 public:
     explicit ShelfHandle(QWidget* parent = nullptr);
+    ~ShelfHandle() override;
 
     const HandleState& state() const { return m_state; }
     bool dark = false;
@@ -28,7 +29,13 @@ public:
     bool isGripAt(const QPointF& point) const;
     bool showsEmptyLabel() const;
     QString hintText(std::optional<QPointF> point, bool ignoringZones) const;
-    void pulseAccent() {}
+    // Flashes the accent ring (0.68 s) and swells the pill (0.26 s) when something lands on the
+    // shelf; under reduced motion it only clears a running flash.
+    void pulseAccent();
+    double accentAlpha() const { return m_accentAlpha; }
+    double swellScale() const { return m_swellScale; }
+    bool accentRunning() const { return m_accentTask != 0; }
+    bool hot = false;
 
     std::optional<HandleZone> hoveredZone;
     std::optional<HandleZone> pressedZone;
@@ -47,9 +54,15 @@ protected:
 
 private:
     void handleClick();
+    void stepAccent();
+    void stopAccent();
 
     HandleState m_state;
     QPointF m_pressPoint;
+    double m_accentAlpha = 0;
+    double m_swellScale = 1;
+    double m_accentStart = 0;
+    quint64 m_accentTask = 0;
 };
 
 } // namespace vq::shelf

@@ -1,73 +1,81 @@
 #include "shelf/views/ShelfStatusView.h"
 
 #include "foundation/Localized.h"
-#include "shelf/views/TextMeasure.h"
-#include "skin/Fonts.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <cmath>
-
 namespace vq::shelf {
-namespace {
-
-QFont statusFont()
-{
-    return interfaceFont(12, QFont::Medium);
-}
-
-QString undoText()
-{
-    return localized(QStringLiteral("撤销"));
-}
-
-} // namespace
 
 ShelfStatusView::ShelfStatusView(QWidget* parent) : FlippedView(parent)
 {
     setAccessibleName(QString());
 }
 
+StatusPillLook ShelfStatusView::look() const
+{
+    return {stringValue, showsEllipsisBadge, bool(onUndo), dark, hot, m_pressed};
+}
+
 double ShelfStatusView::preferredWidth(double limit) const
 {
-    double width = std::ceil(measureTextWidth(stringValue, statusFont())) + 32;
-    if (onUndo) {
-        width += std::ceil(measureTextWidth(undoText(), statusFont())) + 20;
-    }
-    return std::min(std::max(width, 80.0), limit);
+    return statusPillPreferredWidth(look(), limit).first;
 }
 
 void ShelfStatusView::updateAccessibility()
 {
-    setAccessibleName(stringValue);
+    // Without an undo offer the pill is display only and every click reaches what lies behind.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !onUndo);
+    setCursor(onUndo ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setAccessibleName(onUndo ? stringValue + QStringLiteral(" · ") + localized(QStringLiteral("撤销")) : stringValue);
+    if (!onUndo) {
+        setPressed(false);
+    }
 }
 
 void ShelfStatusView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(dark ? QColor(255, 255, 255, 40) : QColor(55, 66, 82, 40), 1));
-    painter.setBrush(dark ? QColor(43, 45, 50) : QColor(255, 255, 255));
-    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-    painter.setFont(statusFont());
-    painter.setPen(dark ? QColor(232, 236, 244) : QColor(52, 62, 78));
-    QRectF textRect = pill.adjusted(14, 0, -14, 0);
-    if (onUndo) {
-        const double undoWidth = std::ceil(measureTextWidth(undoText(), statusFont())) + 8;
-        painter.drawText(QRectF(textRect.right() - undoWidth, textRect.top(), undoWidth, textRect.height()),
-                         Qt::AlignCenter, undoText());
-        textRect.setRight(textRect.right() - undoWidth - 12);
+    drawStatusPill(painter, look(), QSizeF(size()));
+}
+
+void ShelfStatusView::setPressed(bool pressed)
+{
+    if (pressed != m_pressed) {
+        m_pressed = pressed;
+        update();
     }
-    const QString shown = painter.fontMetrics().elidedText(stringValue, Qt::ElideRight, int(textRect.width()));
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignHCenter, shown);
+}
+
+void ShelfStatusView::mousePressEvent(QMouseEvent* event)
+{
+    if (!onUndo || event->button() != Qt::LeftButton) {
+        FlippedView::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    setPressed(true);
+}
+
+void ShelfStatusView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!onUndo || !(event->buttons() & Qt::LeftButton)) {
+        FlippedView::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    setPressed(rect().contains(event->position().toPoint()));
 }
 
 void ShelfStatusView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (!m_pressed) {
+        FlippedView::mouseReleaseEvent(event);
+        return;
+    }
     event->accept();
-    if (onUndo && event->button() == Qt::LeftButton) {
+    setPressed(false);
+    if (onUndo && rect().contains(event->position().toPoint())) {
         const auto undo = onUndo;
         undo();
     }

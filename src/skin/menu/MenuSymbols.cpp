@@ -81,7 +81,8 @@ QPainterPath crop()
     return strokes({{{4, 1.5}, {4, 12}, {14.5, 12}}, {{1.5, 4}, {12, 4}, {12, 14.5}}});
 }
 
-// The menu's symbols go into the program's registry, unless it draws that name already.
+} // namespace
+
 void registerMenuSymbols()
 {
     static const bool registered = [] {
@@ -107,8 +108,6 @@ void registerMenuSymbols()
     }();
     Q_UNUSED(registered);
 }
-
-} // namespace
 
 bool drawMenuSymbol(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour)
 {

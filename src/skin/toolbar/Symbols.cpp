@@ -202,6 +202,55 @@ void ruler(QPainter& p, const QColor& c)
     p.restore();
 }
 
+// A solid play triangle, its corners slightly rounded, centred on its visual weight.
+void playFill(QPainter& p, const QColor& c)
+{
+    QPainterPath triangle(QPointF(5, 2.6));
+    triangle.lineTo(15.2, 9);
+    triangle.lineTo(5, 15.4);
+    triangle.closeSubpath();
+    p.save();
+    p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(c);
+    p.drawPath(triangle);
+    p.restore();
+}
+
+// A pencil lying on a line: the edited mark.
+void pencilLine(QPainter& p, const QColor& c)
+{
+    p.save();
+    p.translate(9.4, 7.6);
+    p.rotate(-45);
+    strokeRoundedRect(p, {-4.2, -2.1, 10.6, 4.2}, 1, c, 1.6);
+    QPainterPath tip(QPointF(-4.2, -2.1));
+    tip.lineTo(-7.8, 0);
+    tip.lineTo(-4.2, 2.1);
+    strokePath(p, tip, c, 1.6);
+    p.restore();
+    strokePolyline(p, {{2.2, 16}, {15.8, 16}}, c, 1.6);
+}
+
+void viewfinder(QPainter& p, const QColor& c)
+{
+    strokeCornerBrackets(p, c, kLine);
+    fillEllipse(p, {9, 9}, 1.6, c);
+}
+
+// A long page scrolling: a tall sheet with an arrow running down it.
+void scrollSymbol(QPainter& p, const QColor& c)
+{
+    strokeRoundedRect(p, {3.5, 1.5, 11, 15}, 2.2, c, kLine);
+    strokePolyline(p, {{9, 4.6}, {9, 12.6}}, c, kFine);
+    strokePolyline(p, {{6.4, 10}, {9, 12.6}, {11.6, 10}}, c, kFine);
+}
+
+void recordCircle(QPainter& p, const QColor& c)
+{
+    strokeEllipse(p, {9, 9}, 7.4, c, 1.4);
+    fillEllipse(p, {9, 9}, 3.9, c);
+}
+
 } // namespace
 
 void registerBuiltInSymbols(const std::function<void(const QString&, SymbolDrawing)>& add)
@@ -224,6 +273,11 @@ void registerBuiltInSymbols(const std::function<void(const QString&, SymbolDrawi
     add("text.viewfinder", textViewfinder);
     add("pencil.and.scribble", pencilAndScribble);
     add("ruler", ruler);
+    add("play.fill", playFill);
+    add("pencil.line", pencilLine);
+    add("viewfinder", viewfinder);
+    add("scroll", scrollSymbol);
+    add("record.circle", recordCircle);
 }
 
 } // namespace vq

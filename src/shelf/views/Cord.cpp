@@ -1,0 +1,255 @@
+#include "shelf/views/Cord.h"
+
+#include "shelf/views/ShelfPaint.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vq::shelf {
+namespace {
+
+constexpr double kEnd = 18;
+
+double sagParameter(double x, double width)
+{
+    const double span = std::max(width - kEnd, 19.0) - kEnd;
+    return std::clamp((x - kEnd) / span, 0.0, 1.0);
+}
+
+struct SnapSample {
+    QPointF anchor;
+    QPointF tip;
+    QPointF rest;
+    double elapsed = 0;
+    double progress = 0;
+    double swing = 1;
+};
+
+// Adds the hanger strings of the snaps to path and returns the overlay samples of this frame.
+QList<SnapSample> addSnaps(QPainterPath& path, const CordLook& look, double right)
+{
+    QList<SnapSample> samples;
+    const double midX = look.width / 2;
+    for (const ActiveHangerSnap& snap : look.snaps) {
+        const HangerSnapSpec& s = snap.spec;
+        const double x = std::clamp(midX + s.clipOffsetX, 22.0, std::max(right - 4, 22.0));
+        const double yc = cordY(x, look.width, look.topOffset, look.pluck);
+        const double h = std::max(s.endY - yc, 18.0);
+        const double e = look.now - snap.startedAt - snap.delay;
+        if (e < 0) {
+            path.moveTo(x, yc);
+            path.lineTo(x + s.endOffsetX, yc + h);
+        } else if (e < kSnapMoment) {
+            const double p = e / kSnapMoment;
+            path.moveTo(x, yc);
+            path.lineTo(x + s.endOffsetX * (1 - 0.3 * p), yc + h + 9.5 * p * (2 - p));
+        } else if (e < kSnapEnd) {
+            const double u = e - kSnapMoment;
+            const double q = std::clamp(u / 0.425, 0.0, 1.0);
+            const double length = h + 9.5;
+            const double drop = std::max(0.0, std::pow(1 - q, 1.45) * length
+                                                  * (0.58 + 0.42 * std::exp(-14 * u) * std::cos(34 * u)));
+            const double energy = (1 - q * q) * std::exp(-5.8 * u);
+            const double o = std::exp(-18 * u) * 0.7 * s.endOffsetX + 10.5 * s.swing * energy * std::sin(28 * u);
+            const QPointF tip(x + o, yc + drop);
+            if (drop > 0.6) {
+                const double c = std::min(u / 0.025, 1.0) * (-5.2 * s.swing * energy * std::sin(28 * u - 0.85));
+                path.moveTo(x, yc);
+                path.cubicTo(QPointF(x + c, yc + 0.36 * drop), QPointF(x + 0.72 * o - 0.25 * c, yc + 0.74 * drop), tip);
+            }
+            const double sv = sagParameter(x, look.width);
+            const QPointF rest(x + 0.7 * s.endOffsetX, look.topOffset + 18 + 12 * sv * (1 - sv) + length);
+            samples.append({QPointF(x, yc), tip, rest, u, q, s.swing});
+        }
+    }
+    return samples;
+}
+
+void drawSnapOverlays(QPainter& painter, const QList<SnapSample>& samples, bool dark)
+{
+    for (const SnapSample& sample : samples) {
+        if (sample.elapsed < 0.24) {
+            const double a = sample.elapsed / 0.24;
+            const double b = 1 - a;
+            const double g = 1 - std::pow(b, 2.2);
+            const double m = std::pow(b, 1.5);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(dark ? srgb(192, 210, 255, 0.52 * m) : srgb(118, 148, 238, 0.46 * m),
+                                std::max(1.15 * b, 0.45)));
+            const double ring = 2 + 9.5 * g;
+            painter.drawEllipse(sample.rest, ring, ring);
+            const double bases[] = {-0.92, -0.42, 0.06 * sample.swing, 0.46, 0.94};
+            for (int j = 0; j < 5; ++j) {
+                const double theta = bases[j] + M_PI / 2;
+                const double ro = 3.2 + (j % 2 ? 2.4 : 0) + 11.5 * g;
+                const double ri = std::max(ro - 3.4 * b, 0.8);
+                const QPointF dir(std::cos(theta), std::sin(theta));
+                const QColor colour = j % 2 == 0 ? whiteAlpha((dark ? 0.78 : 0.9) * m)
+                                                 : (dark ? srgb(164, 190, 255, 0.72 * m) : srgb(96, 132, 242, 0.68 * m));
+                painter.setPen(QPen(colour, std::max(1.45 * (1 - 0.65 * a), 0.7), Qt::SolidLine, Qt::RoundCap));
+                painter.drawLine(sample.rest + dir * ri, sample.rest + dir * ro);
+            }
+        }
+        painter.setPen(Qt::NoPen);
+        if (sample.progress < 0.88) {
+            const double k = 1 - sample.progress / 0.88;
+            painter.setBrush(dark ? srgb(220, 230, 252, 0.75 * k) : whiteAlpha(0.92 * k));
+            painter.drawEllipse(sample.tip, 1.45, 1.45);
+        }
+        if (sample.progress > 0.52) {
+            const double sv = std::sin(M_PI * (sample.progress - 0.52) / 0.48);
+            painter.setBrush(dark ? srgb(176, 194, 236, 0.48 * sv) : whiteAlpha(0.78 * sv));
+            const double radius = 1.2 + 1.6 * sv;
+            painter.drawEllipse(sample.anchor, radius, radius);
+        }
+    }
+}
+
+} // namespace
+
+double cordRestY(double x, double width, double topOffset)
+{
+    const double s = sagParameter(x, width);
+    return topOffset + 18 + 12 * s * (1 - s);
+}
+
+double cordY(double x, double width, double topOffset, const CordPluck& pluck)
+{
+    double y = cordRestY(x, width, topOffset);
+    if (std::abs(pluck.displacement) > 0.02) {
+        const double span = std::max(width - kEnd, 19.0) - kEnd;
+        const double s = sagParameter(x, width);
+        const double w = std::clamp(0.34 * span, 84.0, 210.0);
+        const double v = (x - pluck.x) / w;
+        y += pluck.displacement * std::min(6 * s * (1 - s), 1.0) * std::exp(-v * v);
+    }
+    return y;
+}
+
+double pluckDisplacementAt(double amplitude, double t)
+{
+    if (t >= kPluckDuration) {
+        return 0;
+    }
+    return amplitude * std::exp(-7.2 * t) * std::cos(6.5 * M_PI * t);
+}
+
+void drawCord(QPainter& painter, const CordLook& look)
+{
+    const double W = look.width;
+    const double R = std::max(W - kEnd, kEnd);
+    if (W <= 0) {
+        return;
+    }
+    const double top = look.topOffset;
+    const bool ic = look.increaseContrast;
+    const double scale = paintScale(painter);
+    // Cord, strings and highlight go into a layer of their own: their ends fade and the
+    // controls that sit on the cord cut them away, without touching what lies beneath.
+    const double layerHeight = std::max(look.height, top + 40);
+    QImage layer(QSize(int(std::ceil(W * scale)), int(std::ceil(layerHeight * scale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(scale);
+    layer.fill(Qt::transparent);
+    QPainter p(&layer);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    QPainterPath cord;
+    if (std::abs(look.pluck.displacement) > 0.02 && R > 26) {
+        cord.moveTo(kEnd, cordY(kEnd, W, top, look.pluck));
+        for (double x = 24; x < R; x += 6) {
+            cord.lineTo(x, cordY(x, W, top, look.pluck));
+        }
+        cord.lineTo(R, cordY(R, W, top, look.pluck));
+    } else {
+        cord.moveTo(kEnd, top + 18);
+        cord.cubicTo(QPointF((R - kEnd) / 3 + kEnd, top + 22), QPointF(2 * (R - kEnd) / 3 + kEnd, top + 22),
+                     QPointF(R, top + 18));
+    }
+    QPainterPath hangers;
+    for (qsizetype i = 0; i < look.cardFrames.size(); ++i) {
+        const QRectF& frame = look.cardFrames[i];
+        const double a = i < look.windAngles.size() ? look.windAngles[i] : 0;
+        const double x0 = frame.center().x();
+        const double pivotY = frame.top() - 21;
+        const double length = look.unclippedIndices.contains(int(i)) ? 19.5 : 22;
+        hangers.moveTo(x0, cordY(x0, W, top, look.pluck));
+        hangers.lineTo(x0 - length * std::sin(a), pivotY + length * std::cos(a));
+    }
+    std::optional<std::pair<QPointF, QPointF>> pin;
+    if (look.incomingDropSlot) {
+        const double x = look.incomingDropSlot->center().x();
+        if (x > 26 && x < R - 8) {
+            const double y0 = cordY(x, W, top, look.pluck);
+            const double y1 = std::max(y0 + 8, look.incomingDropSlot->top() + 1.5);
+            hangers.moveTo(x, y0);
+            hangers.lineTo(x, y1);
+            pin = std::pair{QPointF(x, y0), QPointF(x, y1)};
+        }
+    }
+    const QList<SnapSample> samples = addSnaps(hangers, look, R);
+
+    const QColor ink = look.dark ? srgb(45, 48, 55, ic ? 1.0 : 0.96) : srgb(242, 246, 252, ic ? 1.0 : 0.94);
+    const double cordWidth = ic ? 2.3 : 2.0;
+    const double hangerWidth = ic ? 2.0 : 1.7;
+    // A soft shadow one point below: the same strokes widened and faint.
+    const double shadowAlpha = look.dark ? 0.28 : 0.26;
+    p.save();
+    p.translate(0, 1);
+    for (const auto& [grow, share] : {std::pair{2.6, 0.28}, std::pair{1.4, 0.42}, std::pair{0.5, 0.55}}) {
+        p.setPen(QPen(blackAlpha(shadowAlpha * share), cordWidth + grow, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(cord);
+        p.setPen(QPen(blackAlpha(shadowAlpha * share), hangerWidth + grow, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(hangers);
+    }
+    p.restore();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setPen(QPen(ink, cordWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(cord);
+    p.setPen(QPen(ink, hangerWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(hangers);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setPen(QPen(look.dark ? srgb(140, 152, 172, 0.14) : whiteAlpha(0.68), 0.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(cord.translated(0, -0.45));
+
+    // Fade both ends, then cut the controls out.
+    const double f = ic ? 0.035 : 0.07;
+    QLinearGradient fade(QPointF(kEnd, 0), QPointF(R, 0));
+    fade.setColorAt(0, blackAlpha(0));
+    fade.setColorAt(f, blackAlpha(1));
+    fade.setColorAt(1 - f, blackAlpha(1));
+    fade.setColorAt(1, blackAlpha(0));
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.fillRect(QRectF(0, 0, W, layerHeight), QBrush(fade));
+    p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    for (const QPainterPath& outline : look.controlOutlines) {
+        p.fillPath(outline, Qt::black);
+    }
+    p.end();
+    painter.drawImage(QPointF(0, 0), layer);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (pin) {
+        const bool t = look.incomingDropTargeted;
+        const QColor pinInk = look.dark ? srgb(142, 174, 255, t ? 0.86 : 0.42) : srgb(88, 128, 246, t ? 0.86 : 0.42);
+        painter.setPen(QPen(pinInk, t ? 1.55 : 1.15, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(pin->first, pin->second);
+        painter.setPen(Qt::NoPen);
+        if (t) {
+            painter.setBrush(look.dark ? srgb(142, 174, 255, 0.24) : srgb(96, 134, 250, 0.2));
+            painter.drawEllipse(pin->second, 5.2, 5.2);
+        }
+        painter.setBrush(look.dark ? srgb(226, 236, 255, t ? 0.96 : 0.72) : whiteAlpha(t ? 0.96 : 0.82));
+        const double dot = t ? 2.4 : 1.8;
+        painter.drawEllipse(pin->second, dot, dot);
+    }
+    drawSnapOverlays(painter, samples, look.dark);
+    painter.restore();
+}
+
+} // namespace vq::shelf

@@ -1,0 +1,172 @@
+#include "shelf/views/EffectsLayer.h"
+
+#include "shelf/views/ShelfPaint.h"
+#include "skin/Palette.h"
+
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QRadialGradient>
+
+#include <cmath>
+
+namespace vq::shelf {
+namespace {
+
+double fraction(double value)
+{
+    return value - std::floor(value);
+}
+
+QPainterPath circle(QPointF centre, double radius)
+{
+    QPainterPath path;
+    path.addEllipse(centre, radius, radius);
+    return path;
+}
+
+QRectF squareAround(QPointF centre, double radius, double margin)
+{
+    return QRectF(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius))
+        .adjusted(-margin, -margin, margin, margin);
+}
+
+void gradientRing(QPainter& painter, QPointF centre, double radius, double width, double alpha, double angle)
+{
+    fillStrokeWithGradient(painter, circle(centre, radius), width, squareAround(centre, radius, 2 + width), angle,
+                           warmActionGradient(alpha));
+}
+
+struct RingTiming {
+    double start;
+    double duration;
+    double grow;
+    double peak;
+};
+
+// 60 short overlapping arcs in the action ring's colours, turned by rotation radians.
+void rainbowRing(QPainter& painter, QPointF centre, double radius, double width, double alpha, double rotation)
+{
+    const QRectF box(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+    const QList<QColor>& colours = actionRingColors();
+    for (int i = 0; i < 60; ++i) {
+        const double start = i * 6 + rotation * 180 / M_PI;
+        QPainterPath arc;
+        arc.arcMoveTo(box, -start);
+        arc.arcTo(box, -start, -(6 + 1.08));
+        painter.setPen(QPen(withAlpha(ringColorAt(colours, i / 60.0), alpha), width, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPath(arc);
+    }
+}
+
+void drawDragOver(QPainter& painter, const EffectsLayerValues& v, double r)
+{
+    const double d = v.plusDrag;
+    const QColor warm = v.dark ? srgb(245, 168, 92) : srgb(232, 114, 66);
+    const double inner = std::max(0.55 * r, 1.0);
+    const double outer = r + 3.4 * d + 3.5;
+    QRadialGradient glow(v.plusCenter, outer);
+    glow.setColorAt(inner / outer, withAlpha(warm, (v.dark ? 0.24 : 0.16) * d));
+    glow.setColorAt(1, withAlpha(warm, 0));
+    glow.setColorAt(0, Qt::transparent);
+    glow.setColorAt(std::max(inner / outer - 0.0001, 0.0), Qt::transparent);
+    painter.fillPath(circle(v.plusCenter, outer), QBrush(glow));
+
+    const double p = fraction(0.28 * v.plusPhase);
+    for (int j = 0; j < 2; ++j) {
+        const double u = fraction(p + 0.5 * j);
+        const double theta = std::fmod(48 * v.plusPhase + 90 * j, 360.0);
+        const double w = std::max(1.55 - 0.65 * u, 0.75);
+        const double radius = r + 1.2 + 6.4 * (1 - (1 - u) * (1 - u));
+        const double a = (1 - u) * (1 - u) * std::min(4 * u, 1.0) * 0.74 * d;
+        if (w > 0.1 && radius > 0.5 && a > 0.005) {
+            gradientRing(painter, v.plusCenter, radius, w, a, theta);
+        }
+    }
+
+    const double rim = r + 1.45;
+    const double a = (0.8 + 0.18 * std::abs(std::sin(1.8 * v.plusPhase))) * d;
+    const double theta = std::fmod(72 * v.plusPhase, 360.0);
+    if (rim > 0.5 && a > 0.005) {
+        QPainterPathStroker dashes;
+        dashes.setWidth(1.75);
+        dashes.setCapStyle(Qt::RoundCap);
+        dashes.setJoinStyle(Qt::RoundJoin);
+        // Dash lengths are in units of the stroke width; the dashes travel with the angle.
+        dashes.setDashPattern({4.2 / 1.75, 3.0 / 1.75});
+        dashes.setDashOffset((M_PI * theta / 180 * rim) / 1.75);
+        const QPainterPath dashed = dashes.createStroke(circle(v.plusCenter, rim));
+        painter.fillPath(dashed, QBrush(gradientAcross(squareAround(v.plusCenter, rim, 3.75), theta,
+                                                       warmActionGradient(a))));
+    }
+}
+
+void drawLanding(QPainter& painter, const EffectsLayerValues& v, double r, double e)
+{
+    static const RingTiming rings[] = {{0, 0.58, 8.2, 0.86}, {0.14, 0.56, 6.2, 0.54}};
+    for (const RingTiming& ring : rings) {
+        const double q = (e - ring.start) / ring.duration;
+        if (q < 0 || q > 1) {
+            continue;
+        }
+        const double radius = r + ring.grow * (1 - std::pow(1 - q, 3));
+        const double width = 1.9 - 1.05 * q;
+        const double alpha = ring.peak * (1 - q) * (1 - q);
+        if (width > 0.1 && radius > 0.5 && alpha > 0.005) {
+            gradientRing(painter, v.plusCenter, radius, width, alpha, std::fmod(110 * q + 32, 360.0));
+        }
+    }
+}
+
+void drawEcho(QPainter& painter, const EffectsLayerValues& v, double t)
+{
+    static const RingTiming rings[] = {{0, 0.78, 10, 0.82}, {0.24, 0.88, 8, 0.5}};
+    const double rm = v.manageBaseRadius * v.manageScale;
+    for (const RingTiming& ring : rings) {
+        const double q = (t - ring.start) / ring.duration;
+        if (q < 0 || q > 1) {
+            continue;
+        }
+        const double radius = rm + ring.grow * (1 - std::pow(1 - q, 3));
+        const double alpha = ring.peak * (1 - q) * (1 - q);
+        const double width = 1.55 - 0.9 * q;
+        if (width > 0.1 && radius > 0.5 && alpha > 0.005) {
+            rainbowRing(painter, v.manageCenter, radius, width, alpha, 1.4 * q + 1.85 * v.manageUndoElapsed);
+        }
+    }
+}
+
+} // namespace
+
+void drawEffectsLayer(QPainter& painter, const EffectsLayerValues& v)
+{
+    if (!v.showsSomething()) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double r = v.plusBaseRadius * v.plusScale;
+    if (v.plusDrag > 0.06) {
+        drawDragOver(painter, v, r);
+    }
+    if (v.plusLandElapsed && *v.plusLandElapsed >= 0 && *v.plusLandElapsed < 0.72) {
+        drawLanding(painter, v, r, *v.plusLandElapsed);
+    }
+    if (v.manageEchoElapsed && *v.manageEchoElapsed >= 0 && *v.manageEchoElapsed < 1.15) {
+        drawEcho(painter, v, *v.manageEchoElapsed);
+    }
+    painter.restore();
+}
+
+ShelfActionFXView::ShelfActionFXView(QWidget* parent) : FlippedView(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void ShelfActionFXView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    drawEffectsLayer(painter, values);
+}
+
+} // namespace vq::shelf

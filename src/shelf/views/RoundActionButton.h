@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+
+namespace vq::shelf {
+
+// What a round shelf button shows; the button fills it from its fields, the effects engine
+// writes the plus and manage values.
+struct RoundButtonLook {
+    QString symbol;  // "plus" and "ellipsis" are drawn by hand; other names come from the registry
+    bool dark = false;
+    bool hot = false;
+    bool highlighted = false;  // pressed
+    bool compactMinusStyle = false;
+    bool highlightUndo = false;
+    bool pickerActive = false;
+    bool pickerOptionStyle = false;
+    double pulseAlpha = 0;
+    double plusBackingBlend = 0;
+    double plusRotateBlend = 0;
+    double plusTintBlend = 0;
+    double plusLandFlashAlpha = 0;
+    double plusLandRimAlpha = 0;
+    double manageUndoRotation = 0;
+    double manageUndoBreath = 0.92;
+};
+
+void drawRoundActionButton(QPainter& painter, const RoundButtonLook& look, const QSizeF& size);
+
+// The effect scale a button takes when asked for requested while at current: values within
+// 0.0005 of 1 snap to exactly 1; changes of 0.0004 or less are ignored (nullopt), except a
+// snap back to exactly 1.
+std::optional<double> snapFxScale(double current, double requested);
+
+// The brightness of the pulse ring elapsed seconds after it started (0 once it has ended).
+double pulseAlphaAt(double elapsed);
+inline constexpr double kPulseDuration = 0.55;
+
+} // namespace vq::shelf

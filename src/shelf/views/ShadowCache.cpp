@@ -1,0 +1,155 @@
+#include "shelf/views/ShadowCache.h"
+
+#include "shelf/views/ShelfPaint.h"
+#include "skin/RoundedRectPath.h"
+
+#include <QCache>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <vector>
+
+namespace vq::shelf {
+namespace {
+
+struct CachedImage {
+    QImage image;
+    double pad = 0;
+};
+
+QCache<QString, CachedImage>& cache()
+{
+    // Shadows of the shelf's cards, badges, pills and buttons; a few MB at most.
+    static QCache<QString, CachedImage> images(16 * 1024 * 1024);
+    return images;
+}
+
+ShadowCacheStats& stats()
+{
+    static ShadowCacheStats counters;
+    return counters;
+}
+
+void boxBlur(QImage& image, int r)
+{
+    const int w = image.width(), h = image.height();
+    const qsizetype stride = image.bytesPerLine();
+    uchar* bits = image.bits();
+    std::vector<int> line(std::max(w, h));
+    const int window = 2 * r + 1;
+    auto pass = [&](int count, int length, qsizetype lineStep, qsizetype pixelStep) {
+        for (int i = 0; i < count; ++i) {
+            uchar* start = bits + i * lineStep;
+            for (int j = 0; j < length; ++j) {
+                line[j] = start[j * pixelStep];
+            }
+            int sum = 0;
+            for (int j = 0; j <= std::min(r, length - 1); ++j) {
+                sum += line[j];
+            }
+            for (int j = 0; j < length; ++j) {
+                start[j * pixelStep] = uchar((sum + window / 2) / window);
+                const int in = j + r + 1, out = j - r;
+                sum += (in < length ? line[in] : 0) - (out >= 0 ? line[out] : 0);
+            }
+        }
+    };
+    pass(h, w, stride, 1);
+    pass(w, h, 1, stride);
+}
+
+QPainterPath shapePath(const ShadowShape& shape, QPointF origin)
+{
+    const QRectF rect(origin, shape.size);
+    switch (shape.kind) {
+    case ShadowShape::Kind::capsule:
+        return capsulePath(rect);
+    case ShadowShape::Kind::oval:
+        return ovalPath(rect);
+    case ShadowShape::Kind::continuousRoundedRect:
+        break;
+    }
+    return continuousRoundedRectPath(rect, shape.radius);
+}
+
+CachedImage renderShadow(const ShadowShape& shape, double blur, const QColor& colour, double scale)
+{
+    // A layer shadow's blur radius spreads like a gaussian of half that deviation; three box
+    // passes of this width come close to it.
+    const double sigma = std::max(blur, 0.0) / 2 * scale;
+    const int r = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    const double pad = std::ceil(blur * 1.5) + 1;
+    const QSize size(int(std::ceil((shape.size.width() + 2 * pad) * scale)),
+                     int(std::ceil((shape.size.height() + 2 * pad) * scale)));
+    QImage mask(size, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        p.fillPath(shapePath(shape, QPointF(pad, pad)), Qt::black);
+    }
+    for (int i = 0; r > 0 && i < 3; ++i) {
+        boxBlur(mask, r);
+    }
+    QImage tinted(size, QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(colour);
+    {
+        QPainter p(&tinted);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(0, 0, mask);
+    }
+    tinted.setDevicePixelRatio(scale);
+    return {tinted, pad};
+}
+
+} // namespace
+
+void drawCachedShadow(QPainter& painter, const ShadowShape& shape, QPointF topLeft, double blur, QPointF offset,
+                      const QColor& colour)
+{
+    if (shape.size.width() <= 0 || shape.size.height() <= 0 || colour.alpha() == 0) {
+        return;
+    }
+    const double scale = paintScale(painter);
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                            .arg(int(shape.kind))
+                            .arg(shape.size.width(), 0, 'f', 3)
+                            .arg(shape.size.height(), 0, 'f', 3)
+                            .arg(shape.radius, 0, 'f', 3)
+                            .arg(blur, 0, 'f', 3)
+                            .arg(scale, 0, 'f', 3)
+                            .arg(colour.rgba(), 0, 16);
+    CachedImage* cached = cache().object(key);
+    if (cached) {
+        ++stats().hits;
+    } else {
+        ++stats().misses;
+        cached = new CachedImage(renderShadow(shape, blur, colour, scale));
+        const int cost = int(cached->image.sizeInBytes());
+        if (!cache().insert(key, cached, cost)) {
+            // Too large to keep: draw it this once.
+            static CachedImage once;
+            once = renderShadow(shape, blur, colour, scale);
+            cached = &once;
+        }
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(topLeft + offset - QPointF(cached->pad, cached->pad), cached->image);
+    painter.restore();
+}
+
+ShadowCacheStats shadowCacheStats()
+{
+    return stats();
+}
+
+void clearShadowCache()
+{
+    cache().clear();
+    stats() = {};
+}
+
+} // namespace vq::shelf

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QGradientStops>
+#include <QPainterPath>
+#include <QRectF>
+
+class QPainter;
+
+namespace vq::shelf {
+
+// Colours as the shelf's drawing states them: sRGB components 0...255 and an alpha 0...1.
+QColor srgb(int red, int green, int blue, double alpha = 1.0);
+QColor whiteAlpha(double alpha);
+QColor blackAlpha(double alpha);
+// The colour with its alpha multiplied by factor.
+QColor withAlpha(const QColor& colour, double alpha);
+
+// Component-wise blend of a toward b by t (clamped to 0...1), alpha included.
+QColor mixColor(const QColor& a, const QColor& b, double t);
+// The colour at phase (its fractional part) along colours spread evenly over 0...1.
+QColor ringColorAt(const QList<QColor>& colours, double phase);
+
+// The shelf's gradients, every colour at the given alpha.
+QGradientStops tealBlueVioletGradient(double alpha);  // (30,179,184) (67,108,240) (139,91,230)
+QGradientStops cardEdgeGradient(double alpha);        // teal, blue, purple of the palette
+QGradientStops warmActionGradient(double alpha);      // amber, orange, magenta, purple
+QGradientStops brandStops(double alpha);              // the five brand colours, evenly spread
+
+// A linear gradient spanning rect at angleDegrees in y-down coordinates (0 runs left to right,
+// positive angles turn toward +y), reaching from the rect's first corner to its last one along
+// that direction.
+QLinearGradient gradientAcross(const QRectF& rect, double angleDegrees, const QGradientStops& stops);
+
+// The area covered by stroking path with width (round caps and joins).
+QPainterPath strokeOutline(const QPainterPath& path, double width);
+// Fills the stroke of path with the gradient drawn across rect (a gradient-coloured line).
+void fillStrokeWithGradient(QPainter& painter, const QPainterPath& path, double width, const QRectF& rect,
+                            double angleDegrees, const QGradientStops& stops);
+
+// Capsule and circle shapes.
+QPainterPath capsulePath(const QRectF& rect);
+QPainterPath ovalPath(const QRectF& rect);
+
+// Device pixels per point of what painter draws into (at least 1).
+double paintScale(const QPainter& painter);
+
+} // namespace vq::shelf
