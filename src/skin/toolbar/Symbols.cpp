@@ -224,6 +224,7 @@ void registerBuiltInSymbols(const std::function<void(const QString&, SymbolDrawi
     add("text.viewfinder", textViewfinder);
     add("pencil.and.scribble", pencilAndScribble);
     add("ruler", ruler);
+    registerStatusSymbols(add);
 }
 
 } // namespace vq
