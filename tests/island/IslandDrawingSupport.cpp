@@ -115,7 +115,7 @@ QList<IslandSample> islandSamples(bool english)
         {"toast-shelf-resumed", ToastState{IslandToastKind::shelf(false), T("展示架已恢复", "Shelf resumed"), std::nullopt}},
         {"toast-symbol", ToastState{IslandToastKind::symbolToast("doc.on.doc"), T("已复制文字", "Text copied"), std::nullopt}},
         {"toast-unknown-symbol", ToastState{IslandToastKind::symbolToast("no.such"), T("标题照常", "Title as usual"), std::nullopt}},
-        {"toast-long", ToastState{IslandToastKind{}, T("这是一条非常非常长的提示", "This is a very, very long notice ").repeated(8), std::nullopt},
+        {"toast-long", ToastState{IslandToastKind{}, T("这是一条非常非常长的提示", "This is a very, very long notice ").repeated(16), std::nullopt},
          false, false, std::nullopt, std::nullopt, true},
         {"toast-copied-colour", ToastState{IslandToastKind::copied(SampleColor::fromRGBA(0xE8, 0x5C, 0x36)),
                                            QStringLiteral("#E85C36"), std::nullopt}},

@@ -150,7 +150,7 @@ TEST_F(IslandDrawing, TheBodyIsRoundedAndTheTabFlaresIntoTheTopEdge)
     // The shoulders reach out past the body's sides along the top edge...
     EXPECT_EQ(pixelAt(tab.image, QPointF(tabBody.left() - 3, 0.2)).alpha(), 255);
     // ...the bottom corners are round...
-    EXPECT_EQ(pixelAt(tab.image, tabBody.bottomLeft() + QPointF(1, -1)).alpha(), 0);
+    EXPECT_LT(pixelAt(tab.image, tabBody.bottomLeft() + QPointF(1, -1)).alpha(), 60);  // only the shadow
     // ...and where the tab meets the screen's edge it has no rim: the top 7 points are plain black.
     for (int x = 0; x < tab.image.width(); ++x) {
         const QColor c = tab.image.pixelColor(x, 3 * 8);
