@@ -202,6 +202,25 @@ double drawSymbolCentredAt(IslandDrawContext& c, const QString& name, double poi
     return size.width();
 }
 
+void drawThumbnail(IslandDrawContext& c, const QImage& image, const QRectF& T, double radius, double rimWidth)
+{
+    const QPainterPath shape = continuousRoundedRectPath(T, radius);
+    c.p.save();
+    c.p.fillPath(shape, c.light ? hexColor(0xE6EBF3) : hexColor(0x262A34));
+    if (!image.isNull()) {
+        c.p.setClipPath(shape, Qt::IntersectClip);
+        c.p.setRenderHint(QPainter::SmoothPixmapTransform);
+        c.p.drawImage(T, image);
+    }
+    c.p.restore();
+    const double inset = rimWidth / 2;
+    c.p.save();
+    c.p.setPen(QPen(c.tint(0.2, 0.28), rimWidth));
+    c.p.setBrush(Qt::NoBrush);
+    c.p.drawPath(continuousRoundedRectPath(T.adjusted(inset, inset, -inset, -inset), radius - inset));
+    c.p.restore();
+}
+
 void drawDivider(IslandDrawContext& c, double x)
 {
     c.p.fillRect(QRectF(x, roundPoint(c.content.center().y() - 7), 1, 14), c.dividerColor());

@@ -39,6 +39,10 @@ void drawSymbol(IslandDrawContext& c, const QImage& image, QPointF topLeft, doub
 double drawSymbolCentredAt(IslandDrawContext& c, const QString& name, double pointSize, const QColor& colour,
                            double x, double centreY, double opacity = 1);
 
+// A thumbnail in a rounded frame: a placeholder fill under the image (clipped to the frame)
+// and a hairline rim of the given width inside it.
+void drawThumbnail(IslandDrawContext& c, const QImage& image, const QRectF& rect, double radius, double rimWidth);
+
 // The divider: 1 x 14 at x, centred on the content.
 void drawDivider(IslandDrawContext& c, double x);
 // The centred group's start: 12 inside the content at least.

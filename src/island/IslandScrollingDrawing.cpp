@@ -19,22 +19,6 @@ constexpr auto kSemibold = QFont::DemiBold;
 
 const QColor kSky = hexColor(0x38BDF8);
 
-void drawThumbnail(IslandDrawContext& c, const QImage& image, const QRectF& T)
-{
-    const QPainterPath shape = continuousRoundedRectPath(T, 3.5);
-    c.p.save();
-    c.p.fillPath(shape, c.light ? hexColor(0xE6EBF3) : hexColor(0x262A34));
-    c.p.setClipPath(shape, Qt::IntersectClip);
-    c.p.setRenderHint(QPainter::SmoothPixmapTransform);
-    c.p.drawImage(T, image);
-    c.p.restore();
-    c.p.save();
-    c.p.setPen(QPen(c.tint(0.2, 0.28), 0.7));
-    c.p.setBrush(Qt::NoBrush);
-    c.p.drawPath(continuousRoundedRectPath(T.adjusted(0.35, 0.35, -0.35, -0.35), 3.15));
-    c.p.restore();
-}
-
 void drawStatusDot(IslandDrawContext& c, const ScrollingState& s, const QRectF& Dt)
 {
     c.p.save();
@@ -162,7 +146,7 @@ void drawScrolling(IslandDrawContext& c, const ScrollingState& s)
     const bool hasThumbnail = s.thumbnail && !s.thumbnail->isNull();
     const auto l = c.sizes.scrollingLayout(s.frames, hasThumbnail, c.content);
     if (hasThumbnail && l.thumbnailRect) {
-        drawThumbnail(c, *s.thumbnail, *l.thumbnailRect);
+        drawThumbnail(c, *s.thumbnail, *l.thumbnailRect, 3.5, 0.7);
     }
     drawStatusDot(c, s, l.dotRect);
     drawDigitsLine(c, localized(QStringLiteral("{0} 帧"), {s.frames}), c.primaryText(), TextAlign::left, l.framesTextRect, 12);

@@ -31,24 +31,6 @@ void drawButtons(IslandDrawContext& c, const QList<ButtonSpec>& specs)
     }
 }
 
-void drawThumbnailSquare(IslandDrawContext& c, const SharedImage& image, const QRectF& T)
-{
-    const QPainterPath shape = continuousRoundedRectPath(T, 5.5);
-    c.p.save();
-    c.p.fillPath(shape, c.light ? hexColor(0xE6EBF3) : hexColor(0x262A34));
-    if (image && !image->isNull()) {
-        c.p.setClipPath(shape, Qt::IntersectClip);
-        c.p.setRenderHint(QPainter::SmoothPixmapTransform);
-        c.p.drawImage(T, *image);
-    }
-    c.p.restore();
-    c.p.save();
-    c.p.setPen(QPen(c.tint(0.2, 0.28), 0.8));
-    c.p.setBrush(Qt::NoBrush);
-    c.p.drawPath(continuousRoundedRectPath(T.adjusted(0.4, 0.4, -0.4, -0.4), 5.1));
-    c.p.restore();
-}
-
 void drawCopiedColor(IslandDrawContext& c, const ToastState& s)
 {
     const QString value = s.title;
@@ -81,7 +63,7 @@ void drawCapturedActions(IslandDrawContext& c, const CapturedActionsState& s)
 {
     const double t = c.sizes.textWidth(s.statusText, IslandFont::system(12, kMedium));
     const double x0 = groupStart(c, c.sizes.capturedActionsContentWidth(s.statusText, s.offersShelf));
-    drawThumbnailSquare(c, s.thumbnail, QRectF(x0, roundPoint(c.content.center().y() - 12), 24, 24));
+    drawThumbnail(c, s.thumbnail ? *s.thumbnail : QImage(), QRectF(x0, roundPoint(c.content.center().y() - 12), 24, 24), 5.5, 0.8);
     drawLabel(c, s.statusText, c.primaryText(), false, TextAlign::left,
               QRectF(x0 + 32, c.content.top(), t + 4, c.content.height()), 12);
     drawDivider(c, x0 + 32 + t + 9);

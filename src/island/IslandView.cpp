@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPolygonF>
+#include <QRegion>
 
 #include <cmath>
 #include <utility>
@@ -78,6 +80,9 @@ IslandViewModel IslandView::model() const
 void IslandView::resizeEvent(QResizeEvent* event)
 {
     m_model.bounds = QRectF(QPointF(0, 0), QSizeF(size()));
+    if (!m_translucent) {
+        updateWindowShape();
+    }
     QWidget::resizeEvent(event);
 }
 
@@ -95,6 +100,9 @@ void IslandView::setState(const IslandState& state)
     if (!std::holds_alternative<RecordingState>(state)) {
         cancelDiscardConfirmation();
     }
+    if (!m_translucent) {
+        updateWindowShape();
+    }
     update();
     updateAccessibility();
 }
@@ -105,6 +113,9 @@ void IslandView::setMetrics(const IslandGeometry& metrics)
         return;
     }
     m_model.metrics = metrics;
+    if (!m_translucent) {
+        updateWindowShape();
+    }
     update();
 }
 
@@ -447,8 +458,29 @@ void IslandView::setTranslucent(bool translucent)
 {
     if (translucent != m_translucent) {
         m_translucent = translucent;
+        updateWindowShape();
         update();
     }
+}
+
+void IslandView::updateWindowShape()
+{
+    QWidget* w = window();
+    if (m_translucent) {
+        if (m_shapedWindow) {
+            w->clearMask();
+            m_shapedWindow = false;
+        }
+        return;
+    }
+    const QPoint offset = mapTo(w, QPoint(0, 0));
+    QRegion region;
+    for (const QPolygonF& polygon : bodyShape().toFillPolygons()) {
+        region += QRegion(polygon.toPolygon().translated(offset));
+    }
+    // An empty region would clear the mask and show the whole window: keep one corner pixel.
+    w->setMask(region.isEmpty() ? QRegion(offset.x(), offset.y(), 1, 1) : region);
+    m_shapedWindow = true;
 }
 
 QPainterPath IslandView::bodyShape() const

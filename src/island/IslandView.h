@@ -57,6 +57,7 @@ public:
     // Whether the window behind the view can be translucent (a compositor runs). Without one the
     // body is drawn opaque and the window should be shaped to bodyShape().
     bool translucent() const { return m_translucent; }
+    // Without translucency the window is shaped to the body, so no black corners show.
     void setTranslucent(bool translucent);
     QPainterPath bodyShape() const;
     // Draws the current frame into a painter whose origin is the view's top-left.
@@ -88,6 +89,7 @@ private:
     void dispatch(const IslandButtonID& id, const QRectF& rect);
     void discardTapped();
     void updateAccessibility();
+    void updateWindowShape();
 
     IslandSizes m_sizes;
     IslandViewModel m_model;
@@ -99,6 +101,7 @@ private:
     std::optional<QPointF> m_compactTouchDownPoint;
     quint64 m_discardResetWork = 0;
     bool m_translucent = true;
+    bool m_shapedWindow = false;
     IslandDrawCache m_drawCache;
 };
 

@@ -185,6 +185,33 @@ TEST_F(IslandDrawing, WithoutACompositorTheBodyIsOpaqueAndCastsNoShadow)
     }
 }
 
+TEST_F(IslandDrawing, WithoutTranslucencyTheWindowTakesTheBodysShape)
+{
+    QWidget panel;
+    panel.resize(320, 60);
+    auto* view = new IslandView(&panel);
+    view->setGeometry(0, 0, 320, 60);
+    view->setState(ToastState{IslandToastKind{}, QStringLiteral("已保存"), std::nullopt});
+    EXPECT_TRUE(panel.mask().isEmpty());
+
+    view->setTranslucent(false);
+    const auto expectShape = [&] {
+        const QRectF body = view->model().bodyRect();
+        const QRect shape = panel.mask().boundingRect();
+        EXPECT_NEAR(shape.left(), body.left(), 1);
+        EXPECT_NEAR(shape.right() + 1, body.right(), 1);
+        EXPECT_NEAR(shape.top(), body.top(), 1);
+        EXPECT_NEAR(shape.bottom() + 1, body.bottom(), 1);
+        EXPECT_FALSE(panel.mask().contains(body.topLeft().toPoint()));  // the corners are round
+        EXPECT_TRUE(panel.mask().contains(body.center().toPoint()));
+    };
+    expectShape();
+    view->resize(260, 50);
+    expectShape();
+    view->setTranslucent(true);
+    EXPECT_TRUE(panel.mask().isEmpty());
+}
+
 TEST_F(IslandDrawing, RecordingDotAndStopButtonColours)
 {
     const auto dotColour = [](const IslandSample& s, double phase) {
