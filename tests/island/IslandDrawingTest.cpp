@@ -192,6 +192,7 @@ TEST_F(IslandDrawing, WithoutTranslucencyTheWindowTakesTheBodysShape)
     auto* view = new IslandView(&panel);
     view->setGeometry(0, 0, 320, 60);
     view->setState(ToastState{IslandToastKind{}, QStringLiteral("已保存"), std::nullopt});
+    panel.show();  // a hidden widget gets its resize events only when shown
     EXPECT_TRUE(panel.mask().isEmpty());
 
     view->setTranslucent(false);
