@@ -2,14 +2,18 @@
 
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "island/IslandBodyDrawing.h"
 #include "island/IslandLog.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
+#include "skin/Motion.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPolygonF>
+#include <QRegion>
 
 #include <cmath>
 #include <utility>
@@ -76,6 +80,9 @@ IslandViewModel IslandView::model() const
 void IslandView::resizeEvent(QResizeEvent* event)
 {
     m_model.bounds = QRectF(QPointF(0, 0), QSizeF(size()));
+    if (!m_translucent) {
+        updateWindowShape();
+    }
     QWidget::resizeEvent(event);
 }
 
@@ -93,6 +100,9 @@ void IslandView::setState(const IslandState& state)
     if (!std::holds_alternative<RecordingState>(state)) {
         cancelDiscardConfirmation();
     }
+    if (!m_translucent) {
+        updateWindowShape();
+    }
     update();
     updateAccessibility();
 }
@@ -103,6 +113,9 @@ void IslandView::setMetrics(const IslandGeometry& metrics)
         return;
     }
     m_model.metrics = metrics;
+    if (!m_translucent) {
+        updateWindowShape();
+    }
     update();
 }
 
@@ -424,48 +437,68 @@ void IslandView::updateAccessibility()
     setAccessibleDescription(role);
 }
 
-QStringList IslandView::bodyTexts() const
+IslandDrawInputs IslandView::drawInputs() const
 {
-    // Until the island's own drawing lands: the state's words on a plain body.
-    QStringList texts;
-    for (const QString& part : accessibleLabel().split(QStringLiteral(" · "))) {
-        texts.append(part);
+    IslandDrawInputs in;
+    in.model = model();
+    in.darkAppearance = m_dark;
+    in.hoveredButton = m_hoveredButton;
+    in.pressedButton = m_pressedButton;
+    in.pulsePhase = m_animation.pulsePhase;
+    in.waveTime = m_animation.waveTime;
+    in.sweepAngle = m_animation.sweepAngle;
+    in.systemAudioLevel = m_animation.systemAudioLevel;
+    in.microphoneLevel = m_animation.microphoneLevel;
+    in.reducedMotion = reducedMotion();
+    in.translucent = m_translucent;
+    return in;
+}
+
+void IslandView::setTranslucent(bool translucent)
+{
+    if (translucent != m_translucent) {
+        m_translucent = translucent;
+        updateWindowShape();
+        update();
     }
-    return texts;
+}
+
+void IslandView::updateWindowShape()
+{
+    QWidget* w = window();
+    if (m_translucent) {
+        if (m_shapedWindow) {
+            w->clearMask();
+            m_shapedWindow = false;
+        }
+        return;
+    }
+    const QPoint offset = mapTo(w, QPoint(0, 0));
+    QRegion region;
+    for (const QPolygonF& polygon : bodyShape().toFillPolygons()) {
+        region += QRegion(polygon.toPolygon().translated(offset));
+    }
+    // An empty region would clear the mask and show the whole window: keep one corner pixel.
+    w->setMask(region.isEmpty() ? QRegion(offset.x(), offset.y(), 1, 1) : region);
+    m_shapedWindow = true;
+}
+
+QPainterPath IslandView::bodyShape() const
+{
+    return islandBodyPath(model());
+}
+
+void IslandView::drawFrame(QPainter& painter)
+{
+    const IslandDrawInputs in = drawInputs();
+    IslandDrawContext context(painter, m_sizes, in, m_drawCache);
+    drawIsland(context);
 }
 
 void IslandView::paintEvent(QPaintEvent*)
 {
-    if (std::holds_alternative<HiddenState>(m_model.state)) {
-        return;
-    }
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const IslandViewModel m = model();
-    const QRectF body = m.bodyRect();
-    const bool light = m_model.metrics.kind == IslandNotchKind::none && !m_dark;
-    const QColor fill = light ? QColor(246, 247, 250) : QColor(10, 10, 12);
-    const QColor text = light ? QColor(38, 48, 62) : QColor(Qt::white);
-    QPainterPath path;
-    path.addRoundedRect(body, std::min(body.height() / 2, 18.0), std::min(body.height() / 2, 18.0));
-    p.fillPath(path, fill);
-    // Controls as outlined boxes, so a tester can see where a click lands.
-    const IslandButtonLayout layout = m.buttonLayout(m_sizes);
-    for (const auto& [id, rect] : layout) {
-        const bool hot = id == m_hoveredButton || id == m_pressedButton;
-        p.setPen(QPen(hot ? text : QColor(text.red(), text.green(), text.blue(), 110), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    }
-    p.setPen(text);
-    p.setFont(IslandFont::system(12, QFont::Medium).font());
-    QRectF textRect = m.contentRect().adjusted(12, 0, -12, 0);
-    if (!layout.isEmpty() && !std::holds_alternative<ToastState>(m_model.state)) {
-        textRect.setRight(std::max(textRect.left(), layout.first().second.left() - 8));
-    }
-    const QString line = bodyTexts().first();
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-               p.fontMetrics().elidedText(line, Qt::ElideRight, int(textRect.width())));
+    QPainter painter(this);
+    drawFrame(painter);
 }
 
 void IslandView::mouseMoveEvent(QMouseEvent* event)

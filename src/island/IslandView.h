@@ -2,6 +2,7 @@
 
 #include "island/IslandButtons.h"
 #include "island/IslandCallbacks.h"
+#include "island/IslandDrawContext.h"
 #include "island/IslandSizes.h"
 
 #include <QWidget>
@@ -11,7 +12,7 @@
 namespace vq::island {
 
 // The island's content: holds the state and the screen's geometry, turns pointer input into
-// callbacks and paints a plain body with the state's texts.
+// callbacks and draws the body with the state's controls.
 class IslandView : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +52,16 @@ public:
     void setAnimation(const Animation& values);
 
     IslandViewModel model() const;
+    // What a frame is drawn from; reduced motion is read from the desktop when the frame is made.
+    IslandDrawInputs drawInputs() const;
+    // Whether the window behind the view can be translucent (a compositor runs). Without one the
+    // body is drawn opaque and the window should be shaped to bodyShape().
+    bool translucent() const { return m_translucent; }
+    // Without translucency the window is shaped to the body, so no black corners show.
+    void setTranslucent(bool translucent);
+    QPainterPath bodyShape() const;
+    // Draws the current frame into a painter whose origin is the view's top-left.
+    void drawFrame(QPainter& painter);
     const IslandSizes& sizes() const { return m_sizes; }
     QString accessibleLabel() const;
     // Whether a point (view coordinates) takes the click; elsewhere it passes through.
@@ -78,7 +89,7 @@ private:
     void dispatch(const IslandButtonID& id, const QRectF& rect);
     void discardTapped();
     void updateAccessibility();
-    QStringList bodyTexts() const;
+    void updateWindowShape();
 
     IslandSizes m_sizes;
     IslandViewModel m_model;
@@ -89,6 +100,9 @@ private:
     bool m_tappedCompactBody = false;
     std::optional<QPointF> m_compactTouchDownPoint;
     quint64 m_discardResetWork = 0;
+    bool m_translucent = true;
+    bool m_shapedWindow = false;
+    IslandDrawCache m_drawCache;
 };
 
 } // namespace vq::island

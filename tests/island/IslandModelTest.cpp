@@ -3,6 +3,8 @@
 #include "island/IslandSizes.h"
 #include "island/IslandState.h"
 
+#include "IslandDrawingSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace vq::island;
@@ -27,16 +29,7 @@ IslandGeometry floating(double visibleWidth = 1440)
 
 IslandGeometry notched()
 {
-    IslandGeometry g;
-    g.screenFrame = QRectF(0, 0, 1512, 982);
-    g.visibleFrame = QRectF(0, 0, 1512, 950);
-    g.anchorRect = QRectF(656, 982 - 8.5 - 31, 200, 31);
-    g.cutoutRect = g.anchorRect;
-    g.isAnchorless = false;
-    g.isBare = false;
-    g.kind = IslandNotchKind::notch;
-    g.topInset = 32;
-    return g;
+    return vq::island::test::notchScreen();
 }
 
 } // namespace

@@ -202,20 +202,6 @@ void ruler(QPainter& p, const QColor& c)
     p.restore();
 }
 
-// A solid play triangle, its corners slightly rounded, centred on its visual weight.
-void playFill(QPainter& p, const QColor& c)
-{
-    QPainterPath triangle(QPointF(5, 2.6));
-    triangle.lineTo(15.2, 9);
-    triangle.lineTo(5, 15.4);
-    triangle.closeSubpath();
-    p.save();
-    p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(c);
-    p.drawPath(triangle);
-    p.restore();
-}
-
 // A pencil lying on a line: the edited mark.
 void pencilLine(QPainter& p, const QColor& c)
 {
@@ -229,20 +215,6 @@ void pencilLine(QPainter& p, const QColor& c)
     strokePath(p, tip, c, 1.6);
     p.restore();
     strokePolyline(p, {{2.2, 16}, {15.8, 16}}, c, 1.6);
-}
-
-void viewfinder(QPainter& p, const QColor& c)
-{
-    strokeCornerBrackets(p, c, kLine);
-    fillEllipse(p, {9, 9}, 1.6, c);
-}
-
-// A long page scrolling: a tall sheet with an arrow running down it.
-void scrollSymbol(QPainter& p, const QColor& c)
-{
-    strokeRoundedRect(p, {3.5, 1.5, 11, 15}, 2.2, c, kLine);
-    strokePolyline(p, {{9, 4.6}, {9, 12.6}}, c, kFine);
-    strokePolyline(p, {{6.4, 10}, {9, 12.6}, {11.6, 10}}, c, kFine);
 }
 
 void recordCircle(QPainter& p, const QColor& c)
@@ -273,11 +245,10 @@ void registerBuiltInSymbols(const std::function<void(const QString&, SymbolDrawi
     add("text.viewfinder", textViewfinder);
     add("pencil.and.scribble", pencilAndScribble);
     add("ruler", ruler);
-    add("play.fill", playFill);
     add("pencil.line", pencilLine);
-    add("viewfinder", viewfinder);
-    add("scroll", scrollSymbol);
     add("record.circle", recordCircle);
+    // play.fill, viewfinder and scroll are among the status symbols.
+    registerStatusSymbols(add);
 }
 
 } // namespace vq

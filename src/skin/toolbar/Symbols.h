@@ -7,4 +7,7 @@ namespace vq {
 // Hands every built-in symbol to add: the symbols the toolbars ask for by name.
 void registerBuiltInSymbols(const std::function<void(const QString&, SymbolDrawing)>& add);
 
+// The status symbols: media, capture and visibility marks of the island and its toasts.
+void registerStatusSymbols(const std::function<void(const QString&, SymbolDrawing)>& add);
+
 } // namespace vq

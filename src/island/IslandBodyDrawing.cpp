@@ -1,0 +1,171 @@
+#include "island/IslandBodyDrawing.h"
+
+#include "foundation/Localized.h"
+#include "island/InspectorDrawing.h"
+#include "island/IslandPrimitives.h"
+#include "island/IslandRecordingDrawing.h"
+#include "island/IslandScrollingDrawing.h"
+#include "island/IslandSetupDrawing.h"
+#include "island/IslandToastDrawing.h"
+#include "skin/Palette.h"
+#include "skin/RoundedRectPath.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+
+namespace vq::island {
+
+namespace {
+
+bool usesPillBody(const IslandViewModel& m)
+{
+    return m.metrics.kind != IslandNotchKind::fallback && !std::holds_alternative<HiddenState>(m.state);
+}
+
+void drawShadow(IslandDrawContext& c, const QPainterPath& body)
+{
+    if (!c.in.translucent) {
+        return;  // no compositor: what lies outside the body is cut away, a shadow there would be black
+    }
+    const QColor colour = withAlpha(Qt::black, c.light ? 0.12 : 0.26);
+    const QImage shadow = c.cache.shadow(body, c.bounds.size(), colour, c.scale);
+    c.p.save();
+    if (usesPillBody(c.in.model)) {
+        // No shadow above the body's top edge.
+        c.p.setClipRect(QRectF(0, c.body.top(), c.bounds.width(), std::max(0.0, c.bounds.height() - c.body.top())),
+                        Qt::IntersectClip);
+    }
+    // The fill below covers the shadow inside the body; only its outer part stays visible.
+    QPainterPath outside;
+    outside.addRect(c.bounds);
+    c.p.setClipPath(outside.subtracted(body), Qt::IntersectClip);
+    c.p.drawImage(QRectF(QPointF(0, 0), c.bounds.size()), shadow);
+    c.p.restore();
+}
+
+void drawRim(IslandDrawContext& c, const QPainterPath& body)
+{
+    const IslandViewModel& m = c.in.model;
+    const bool beckon = std::holds_alternative<BeckonState>(m.state);
+    QPainterPathStroker stroker;
+    stroker.setWidth(beckon ? 1.3 : 0.85);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    stroker.setMiterLimit(4);
+    // Only the band's inner half shows: the rim stays inside the body.
+    const QPainterPath band = stroker.createStroke(body).intersected(body);
+    c.p.save();
+    c.p.setClipPath(band, Qt::IntersectClip);
+    if (m.metrics.kind == IslandNotchKind::fallback) {
+        c.p.setClipRect(QRectF(0, 7, c.bounds.width(), std::max(0.0, c.bounds.height() - 7)), Qt::IntersectClip);
+    }
+    if (beckon) {
+        fillAngledGradient(c.p, c.body, c.in.sweepAngle, brandGradient(0.76 + 0.2 * c.in.pulsePhase));
+    } else if (m.metrics.kind == IslandNotchKind::fallback) {
+        QLinearGradient g(QPointF(c.body.center().x(), 7), QPointF(c.body.center().x(), c.body.bottom()));
+        g.setColorAt(0, withAlpha(Qt::white, 0));
+        g.setColorAt(1, withAlpha(Qt::white, 0.15));
+        c.p.fillRect(c.bounds, g);
+    } else if (c.light) {
+        c.p.fillRect(c.bounds, hexColor(0x374252, 0.12));
+    } else {
+        const bool notched = m.metrics.kind == IslandNotchKind::notch || m.metrics.kind == IslandNotchKind::tallInset;
+        c.p.fillRect(c.bounds, withAlpha(Qt::white, notched ? 0.14 : 0.11));
+    }
+    c.p.restore();
+}
+
+void drawBeckon(IslandDrawContext& c)
+{
+    const QString text = localized(QStringLiteral("拖到顶部暂存"));
+    const double t = c.sizes.textWidth(text, IslandFont::system(12, QFont::DemiBold));
+    const double x0 = groupStart(c, 21 + t, false);
+    drawSymbolCentredAt(c, QStringLiteral("tray.and.arrow.down.fill"), 11.5, withAlpha(c.primaryText(), 0.92), x0,
+                        c.content.center().y());
+    drawLabel(c, text, c.primaryText(), true, TextAlign::left, QRectF(x0 + 21, c.content.top(), t + 4, c.content.height()),
+              12);
+}
+
+void drawContent(IslandDrawContext& c)
+{
+    const IslandState& s = c.in.model.state;
+    if (const auto* t = stateAs<TimedSetupState>(s)) {
+        drawTimedSetup(c, *t);
+    } else if (const auto* r = stateAs<RecordingSetupState>(s)) {
+        drawRecordingSetup(c, *r);
+    } else if (const auto* rec = stateAs<RecordingState>(s)) {
+        drawRecording(c, *rec);
+    } else if (const auto* cd = stateAs<CountdownState>(s)) {
+        drawCountdown(c, *cd);
+    } else if (const auto* sc = stateAs<ScrollingState>(s)) {
+        drawScrolling(c, *sc);
+    } else if (const auto* a = stateAs<CapturedActionsState>(s)) {
+        drawCapturedActions(c, *a);
+    } else if (const auto* e = stateAs<EmptyShelfState>(s)) {
+        drawEmptyShelf(c, *e);
+    } else if (const auto* toast = stateAs<ToastState>(s)) {
+        drawToast(c, *toast);
+    } else if (const auto* d = stateAs<IslandInspectorData>(s)) {
+        if (c.in.model.hovered) {
+            drawInspectorExpanded(c, *d);
+        } else {
+            drawInspectorCompact(c, *d);
+        }
+    } else if (std::holds_alternative<BeckonState>(s)) {
+        drawBeckon(c);
+    }
+}
+
+} // namespace
+
+double islandBodyCornerRadius(IslandNotchKind kind, double h)
+{
+    if (kind == IslandNotchKind::notch || kind == IslandNotchKind::tallInset) {
+        return h <= 36 ? h / 2 : std::min(h / 2, 26.0);
+    }
+    return std::min(h / 2, 20.0);
+}
+
+QPainterPath islandBodyPath(const IslandViewModel& m)
+{
+    const QRectF body = m.bodyRect();
+    if (!usesPillBody(m)) {
+        return islandSilhouettePath(body, 10, 15);
+    }
+    return continuousRoundedRectPath(body, islandBodyCornerRadius(m.metrics.kind, body.height()));
+}
+
+QColor islandBodyFill(const IslandDrawContext& c)
+{
+    const double opaque = c.in.translucent ? 0.97 : 1.0;
+    if (c.light) {
+        return hexColor(0xF7FBFF, opaque);
+    }
+    if (c.in.model.metrics.kind != IslandNotchKind::none) {
+        return Qt::black;
+    }
+    return hexColor(0x2B2D32, opaque);
+}
+
+void drawIsland(IslandDrawContext& c)
+{
+    if (std::holds_alternative<HiddenState>(c.in.model.state)) {
+        return;
+    }
+    const QPainterPath body = islandBodyPath(c.in.model);
+    c.p.save();
+    c.p.setRenderHint(QPainter::Antialiasing);
+    drawShadow(c, body);
+    c.p.fillPath(body, islandBodyFill(c));
+    drawRim(c, body);
+    c.p.save();
+    c.p.setClipPath(body, Qt::IntersectClip);
+    drawContent(c);
+    c.p.restore();
+    c.p.restore();
+}
+
+} // namespace vq::island

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "island/IslandButtons.h"
+#include "island/IslandSizes.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QPainterPath>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+
+namespace vq::island {
+
+// Everything one frame of the island is drawn from.
+struct IslandDrawInputs {
+    IslandViewModel model;
+    bool darkAppearance = true;
+    std::optional<IslandButtonID> hoveredButton, pressedButton;
+    double pulsePhase = 0.5, waveTime = 0.65, sweepAngle = 22;
+    double systemAudioLevel = 0, microphoneLevel = 0;
+    bool reducedMotion = false;
+    // Without a compositor a translucent window shows black where it is transparent: the body
+    // is then drawn opaque and without its shadow (the window is shaped to the body instead).
+    bool translucent = true;
+};
+
+// Rendered pieces that stay the same from frame to frame: symbol images and the body's blurred
+// shadow. Owned by the view; a frame only reads and fills it.
+class IslandDrawCache {
+public:
+    QImage symbol(const QString& name, double side, const QColor& colour, double scale);
+    // The blurred shadow of the body path in an image of the given size (points) at the scale.
+    QImage shadow(const QPainterPath& body, const QSizeF& size, const QColor& colour, double scale);
+    void clear();
+    qsizetype symbolCount() const { return m_symbols.size(); }
+
+private:
+    QHash<QString, QImage> m_symbols;
+    QString m_shadowKey;
+    QImage m_shadow;
+};
+
+// One frame: the painter, the inputs and what the routines derive from them.
+class IslandDrawContext {
+public:
+    IslandDrawContext(QPainter& painter, const IslandSizes& sizes, const IslandDrawInputs& inputs,
+                      IslandDrawCache& cache);
+
+    QPainter& p;
+    const IslandSizes& sizes;
+    const IslandDrawInputs& in;
+    IslandDrawCache& cache;
+
+    bool light = false;  // the light body: an anchorless screen in the light look
+    double scale = 1;    // device pixels per point
+    QRectF bounds, body, content;
+    std::optional<QRectF> notch;
+    // Lines cut with "…" and lines reaching past the body's sides in this frame: a layout that
+    // measured its texts right leaves both at 0.
+    int truncatedLines = 0;
+    int clippedLines = 0;
+
+    bool isHovered(const IslandButtonID& id) const { return in.hoveredButton == id; }
+    bool isPressed(const IslandButtonID& id) const { return in.pressedButton == id; }
+    std::optional<QRectF> buttonRect(const IslandButtonID& id) const;
+    const IslandButtonLayout& buttons() const { return m_layout; }
+
+    QColor primaryText() const;
+    QColor secondaryText() const;
+    QColor dividerColor() const;
+    // Slate #374252 at the first alpha on the light body, white at the second otherwise.
+    QColor tint(double lightAlpha, double darkAlpha) const;
+
+private:
+    IslandButtonLayout m_layout;
+};
+
+// sRGB colour from 0xRRGGBB at an alpha.
+QColor hexColor(unsigned rgb, double alpha = 1);
+QColor withAlpha(QColor colour, double alpha);
+// a blended towards b by the fraction t.
+QColor blended(const QColor& a, const QColor& b, double t);
+
+} // namespace vq::island

@@ -1,0 +1,92 @@
+// Writes PNGs of the island for a person to look at: every state of the samples on the four
+// kinds of screen, in the light and the dark look, with Chinese and with English texts.
+// Usage: island_gallery <output folder>
+#include "foundation/Localized.h"
+#include "island/IslandSizes.h"
+
+#include "IslandDrawingSupport.h"
+#include "SkinTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+
+#include <cstdio>
+
+using namespace vq;
+using namespace vq::island;
+namespace it = vq::island::test;
+using it::IslandSample;
+
+namespace {
+
+constexpr double kScale = 2.0;
+
+QImage sheet(const IslandGeometry& screen, bool dark, bool english, int& problems)
+{
+    const QList<IslandSample> samples = it::islandSamples(english);
+    QList<it::RenderedIsland> frames;
+    double width = 200, height = 10;
+    for (const IslandSample& sample : samples) {
+        frames.append(it::renderIsland(screen, sample, dark, kScale));
+        const QSizeF size = frames.last().inputs.model.bounds.size();
+        width = std::max(width, size.width() + 200);
+        height += size.height() + 8;
+        const auto& f = frames.last();
+        if (!sample.truncates && (f.truncatedLines > 0 || f.clippedLines > 0)) {
+            std::fprintf(stderr, "island_gallery: %s cuts %d and clips %d lines\n", qPrintable(sample.name),
+                         f.truncatedLines, f.clippedLines);
+            ++problems;
+        }
+    }
+    QImage page = vq::test::galleryCanvas(QSize(int(width), int(height)), dark, kScale);
+    QPainter painter(&page);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    double y = 6;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const QSizeF size = frames[i].inputs.model.bounds.size();
+        painter.setPen(dark ? QColor(220, 224, 232) : QColor(40, 46, 58));
+        painter.drawText(QRectF(8, y, 180, size.height()), Qt::AlignVCenter | Qt::AlignLeft, samples[i].name);
+        painter.drawImage(QRectF(QPointF(190, y), size), frames[i].image);
+        y += size.height() + 8;
+    }
+    return page;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: island_gallery <output folder>\n");
+        return 2;
+    }
+    vq::test::pinInterfaceFont();
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "island_gallery: cannot make %s\n", qPrintable(folder));
+        return 1;
+    }
+    const struct {
+        const char* name;
+        IslandGeometry screen;
+    } screens[] = {{"floating", it::floatingScreen()},
+                   {"notch", it::notchScreen()},
+                   {"fallback", it::fallbackScreen()},
+                   {"tall-inset", it::tallInsetScreen()}};
+    bool ok = true;
+    int problems = 0;
+    for (const bool english : {false, true}) {
+        overrideUILanguagesForTesting(english ? QStringList{QStringLiteral("en")} : QStringList{QStringLiteral("zh-Hans")});
+        for (const auto& s : screens) {
+            for (const bool dark : {false, true}) {
+                const QString name = QStringLiteral("island-%1-%2-%3.png")
+                                         .arg(QLatin1String(s.name), dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                              english ? QStringLiteral("en") : QStringLiteral("zh"));
+                ok &= vq::test::saveGalleryImage(sheet(s.screen, dark, english, problems), folder, name);
+            }
+        }
+    }
+    return ok && problems == 0 ? 0 : 1;
+}
