@@ -28,6 +28,9 @@ wait_until() {
 presses() { grep -c '^press' "$events" 2>/dev/null || true; }
 island_window() { xdotool search --onlyvisible --name 'Vorquell · (Island|灵动岛)' 2>/dev/null | head -n1; }
 logged() { grep -qE -- "$1" "$log"; }
+# Checks run anew on every poll of wait_until.
+has_island() { [ -n "$(island_window)" ]; }
+pressed_since() { [ "$(presses)" -gt "$1" ]; }
 
 # The window below, shown before the island, which then stacks above it.
 "$target" >"$events" 2>&1 & below=$!
@@ -52,7 +55,7 @@ show() {
   : >"$log"
   "$bin" --show-island "$state" >"$log" 2>&1 & pid=$!
   wait_until "'island showing $state'" logged "island showing \"?$state"
-  wait_until "the island's window" test -n "$(island_window)"
+  wait_until "the island's window" has_island
   settled_frame
   echo "island ($state) at $X,$Y ${WIDTH}x$HEIGHT"
   [ "$WIDTH" -gt 40 ] && [ "$HEIGHT" -gt 20 ] || fail "the island is too small"
@@ -67,7 +70,7 @@ show() {
 show toast
 before=$(presses)
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-wait_until "the click on the window below the toast" test "$(presses)" -gt "$before"
+wait_until "the click on the window below the toast" pressed_since "$before"
 
 # A copied colour: the click belongs to the island, which copies the colour as RGB.
 show copied-color
