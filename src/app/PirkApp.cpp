@@ -9,6 +9,7 @@
 #include "app/shortcuts/MenuShortcutEditing.h"
 #include "app/shortcuts/ShortcutManager.h"
 #include "capture/CaptureController.h"
+#include "editor/LazyPNGPasteboard.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/MemoryRelief.h"
@@ -21,6 +22,7 @@
 #include "skin/FloatingWindow.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
+#include "support/UpdateController.h"
 
 #include <QFileInfo>
 
@@ -86,14 +88,16 @@ void PirkApp::launch(const QStringList& files)
     m_item->show();
 
     installHotKeys();
+    createUpdateController();
 
-    // Shelf, then the wiring that needs it.
+    // Shelf, then the wiring that needs it. The island is wired whether or not the shelf came.
     if (createShelf()) {
-        applyAppearance();
         filmShelf->reveal(3.0);
     }
     m_capture = std::make_unique<CaptureWiring>(
         *this, filmShelf ? &static_cast<ShelfPortAdapter*>(filmShelf.get())->controller() : nullptr);
+    createIsland();
+    applyAppearance();
 
     // Files given at launch, or the menu.
     if (!files.isEmpty()) {
@@ -383,8 +387,18 @@ void PirkApp::willTerminate()
         filmShelf->purgeDiscarded();
     }
     m_shortcuts->backend().unregisterAll();
+    // A lazily offered copy is encoded now and handed to a clipboard manager, so it can still
+    // be pasted once the program has ended.
+    handLazyPNGToClipboardManager();
     qCInfo(lcApp) << "terminated";
     Q_EMIT terminated();
+}
+
+void PirkApp::editorDidClose()
+{
+    // The clipboard's lazy copy is encoded now, off the main thread, so the full image it holds
+    // is let go while nobody waits for a paste.
+    prepareLazyPNGInBackground();
 }
 
 // Hot-key actions -----------------------------------------------------------------------------

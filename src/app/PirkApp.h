@@ -23,6 +23,9 @@ namespace vq {
 namespace platform {
 class Preferences;
 }
+namespace support {
+class UpdateController;
+}
 
 class CaptureWiring;
 class HotKeyDispatcher;
@@ -126,6 +129,37 @@ public:
     std::unique_ptr<IslandPort> island;
     std::shared_ptr<RecordingPort> recordingSession;
 
+    // The island's and the shelf's requests (IslandWiring.cpp).
+    void islandBeckon(bool active, const platform::ScreenRef& screen);
+    bool shouldSuppressTopReveal(const QPointF& location) const;
+    void countdownCaptureNow();
+    void toggleRecordingPause();
+    void setScrollAutoSpeed(ScrollAutoSpeed speed);
+    void cycleSampledColorFormat();
+    bool isBusy() const { return m_busy; }
+    // Written by the timed-capture countdown and the scrolling capture, which poll them.
+    bool countdownActive = false;
+    bool countdownTriggerNow = false;
+    bool scrollStopRequested = false;
+    bool scrollCancelRequested = false;
+    bool scrollTogglePauseRequested = false;
+    bool scrollSpeedChanged = false;
+    // The colour picked last, with the format it was copied in and its screen.
+    struct SampledColor {
+        island::SampleColor color;
+        island::ColorCopyFormat format = island::ColorCopyFormat::hex;
+        platform::ScreenRef screen;
+    };
+    std::optional<SampledColor> lastSampledColor;
+
+    // Update check (UpdateWiring.cpp); null before launch.
+    support::UpdateController* updates() const { return m_updates.get(); }
+    void presentAvailableRelease();
+
+    // An editor window calls this when it has closed: the clipboard keeps small PNG data
+    // instead of the editor's full image.
+    void editorDidClose();
+
     ShortcutManager& shortcuts() { return *m_shortcuts; }
     // The capture flows (null before launch).
     CaptureWiring* capture() const { return m_capture.get(); }
@@ -144,6 +178,8 @@ Q_SIGNALS:
 private:
     bool createShelf();
     void wireShelf();
+    void createUpdateController();
+    void createIsland();
     void installHotKeys();
     void observeSystem();
     void showMenuPopup(const QPointF& anchor);
@@ -173,6 +209,7 @@ private:
     std::optional<QRectF> m_lastIconRect;
     double m_lastDismissTime = -1e9;
     bool m_dismissedOverIcon = false;
+    std::unique_ptr<support::UpdateController> m_updates;
 };
 
 } // namespace vq

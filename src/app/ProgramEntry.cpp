@@ -1,8 +1,10 @@
 #include "app/ProgramEntry.h"
 
 #include "app/AppLog.h"
+#include "app/IslandShowcase.h"
 #include "app/PirkApp.h"
 #include "app/TerminationSignals.h"
+#include "editor/ImageMemory.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Services.h"
 
@@ -11,6 +13,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 namespace vq {
 
@@ -21,10 +24,34 @@ void printError(const QString& text)
     std::fprintf(stderr, "vorquell: %s\n", qPrintable(text));
 }
 
+void printUsage()
+{
+    std::printf("Usage: vorquell [options] [image files...]\n"
+                "Screenshots and a shelf for them, in the tray. Files given are hung on the shelf\n"
+                "(of the running instance, when there is one).\n\n"
+                "Options:\n"
+                "  --help                Show this text.\n"
+                "  --version             Show the version.\n"
+                "  --show-island STATE   Show the island in STATE and keep it shown (for a look at\n"
+                "                        it and for tests). STATE: %s.\n",
+                qPrintable(islandShowcaseStates().join(QStringLiteral(", "))));
+}
+
 } // namespace
 
 int runProgram(int argc, char** argv)
 {
+    // Answered before any connection to the display, so they work without one.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            printUsage();
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Vorquell %s\n", VORQUELL_VERSION);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorquell"));
     QApplication::setApplicationVersion(QStringLiteral(VORQUELL_VERSION));
@@ -32,18 +59,26 @@ int runProgram(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     QStringList files;
+    QString islandState;
     const QStringList arguments = QApplication::arguments().mid(1);
-    for (const QString& argument : arguments) {
-        if (argument == QLatin1String("--version")) {
-            std::printf("Vorquell %s\n", VORQUELL_VERSION);
-            return 0;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--show-island")) {
+            if (i + 1 >= arguments.size() || !islandShowcaseStates().contains(arguments[i + 1])) {
+                printError(QStringLiteral("--show-island needs one of: %1").arg(islandShowcaseStates().join(QStringLiteral(", "))));
+                return 2;
+            }
+            islandState = arguments[++i];
+            continue;
         }
         if (argument.startsWith('-')) {
-            printError(QStringLiteral("unknown option %1 (usage: vorquell [image files...])").arg(argument));
+            printError(QStringLiteral("unknown option %1 (see vorquell --help)").arg(argument));
             return 2;
         }
         files.append(QFileInfo(argument).absoluteFilePath());
     }
+    // Before the first image is made: freed full-size bitmaps stay for the next render.
+    keepImageMemoryForReuse();
 
     auto& channel = platform::service<platform::InstanceChannel>();
     switch (channel.claim()) {
@@ -79,7 +114,12 @@ int runProgram(int argc, char** argv)
     QObject::connect(&delegate, &PirkApp::terminated, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // A session manager that ends the program directly still gets the last clean-up.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &PirkApp::willTerminate);
-    QTimer::singleShot(0, &delegate, [&delegate, files] { delegate.launch(files); });
+    QTimer::singleShot(0, &delegate, [&delegate, files, islandState] {
+        delegate.launch(files);
+        if (!islandState.isEmpty()) {
+            showIslandShowcase(delegate, islandState);
+        }
+    });
     const int status = QApplication::exec();
     channel.onRequest = nullptr;
     return status;

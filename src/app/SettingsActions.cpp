@@ -1,6 +1,7 @@
 // The actions behind the settings rows of the status menu.
 #include "app/PirkApp.h"
 
+
 #include "app/AppLog.h"
 #include "app/ResetAllSettings.h"
 #include "app/ShellAlerts.h"
@@ -17,6 +18,7 @@
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkMenuView.h"
 #include "skin/menu/PirkPopup.h"
+#include "support/UpdateController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -305,7 +307,12 @@ void PirkApp::setRecordingQuality(int preset)
 void PirkApp::setAutomaticUpdateChecks(bool on)
 {
     platform::writeSetting(standardDefaults(), ShellSettings::automaticUpdateChecks, on);
-    // The update controller reschedules itself from the preference once it exists.
+    if (m_updates) {
+        m_updates->reschedule();
+        if (on) {
+            m_updates->checkIfDue(platform::service<platform::Clock>().wallTime());
+        }
+    }
     AppFeedback::shared().play(on ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
 }
 
@@ -376,6 +383,9 @@ void PirkApp::resetAllSettings(platform::Preferences& preferences, bool announce
         m_shortcuts->resetToDefaults();
         // AirDrop intake now reads off; the Downloads watcher follows once it exists.
         platform::writeSetting(preferences, ShellSettings::automaticUpdateChecks, true);
+        if (m_updates) {
+            m_updates->reschedule();
+        }
         refreshStatusToolTip();
         if (filmShelf) {
             filmShelf->restoreDefaults(announce);

@@ -53,9 +53,15 @@ void PirkApp::wireShelf()
             self->notBuilt("stitch preview");
         }
     };
-    controller.onExternalDragBeckon = [self](bool beckoning, const platform::ScreenRef&) {
+    controller.onExternalDragBeckon = [self](bool beckoning, const platform::ScreenRef& screen) {
+        if (self) {
+            self->islandBeckon(beckoning, screen);
+        }
+    };
+    controller.shouldSuppressTopReveal = [self](QPointF point) { return self && self->shouldSuppressTopReveal(point); };
+    controller.onExpandedChanged = [self](bool expanded) {
         if (self && self->island) {
-            self->island->setBeckon(beckoning && !self->m_busy && !self->recordingSession);
+            self->island->setShelfExpanded(expanded);
         }
     };
     controller.onPauseRequested = [self] {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "island/IslandState.h"
 #include "platform/ScreenInfo.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -51,8 +53,15 @@ public:
     virtual ~IslandPort() = default;
 
     virtual void showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen) = 0;
-    virtual void setBeckon(bool active) = 0;
+    // The drag-to-top hint; a null screen is the screen under the pointer.
+    virtual void setBeckon(bool active, const platform::ScreenRef& screen = nullptr) = 0;
     virtual void setDark(bool dark) = 0;
+    virtual void showCopiedColorToast(const island::SampleColor& color, island::ColorCopyFormat format,
+                                      const platform::ScreenRef& screen) = 0;
+    virtual void clearEmptyShelf(bool animated) = 0;
+    virtual void setShelfExpanded(bool expanded) = 0;
+    // Whether the shelf holds back its top-edge reveal for the island; location global, y-up.
+    virtual bool coversTopReveal(const QPointF& location) const = 0;
 };
 
 // What the shell asks of a recording session (phases: 0 ready, 1 starting, 2 recording,
@@ -62,6 +71,10 @@ public:
     virtual ~RecordingPort() = default;
 
     virtual int phase() const = 0;
+    // Starts recording from the ready phase.
+    virtual void begin() = 0;
+    virtual void pause() = 0;
+    virtual void resume() = 0;
     // Stops and saves what was recorded; the recorder reports the end through the shell.
     virtual void stop() = 0;
     // Ends a session that recorded nothing.

@@ -15,6 +15,8 @@ struct ShellSettings {
     static inline const platform::Setting<bool> automaticUpdateChecks{"vorQuell.automaticUpdateChecks", true};
     static inline const platform::Setting<QString> recordingQuality{"recordingQuality", "4k60"};
     static inline const platform::Setting<double> scrollAutoSpeed{"vorQuell.scrollAutoSpeed", 0.0};
+    // Replaces the build's update feed address when set (a local server in tests, a mirror).
+    static inline const platform::Setting<QString> updateFeedURL{"vorQuell.updateFeedURL", ""};
 };
 
 // Recording quality presets: 0 "4k60", 1 "2k60", 2 "1080p30"; anything else reads as 0.

@@ -9,6 +9,7 @@
 #include "foundation/StandardDefaults.h"
 #include "platform/LoginItem.h"
 #include "platform/Services.h"
+#include "support/UpdateController.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -158,7 +159,7 @@ PirkMenuRows PirkApp::statusMenuRows()
     about.detail = QStringLiteral("v") + QCoreApplication::applicationVersion();
     rows.append(about);
     if (m_availableVersion) {
-        PirkMenuRow update = item("有可用更新", "arrow.down.circle", weakly(this, [](PirkApp& a) { a.notBuilt("release alert"); }));
+        PirkMenuRow update = item("有可用更新", "arrow.down.circle", weakly(this, [](PirkApp& a) { a.presentAvailableRelease(); }));
         update.detail = QStringLiteral("v") + *m_availableVersion;
         rows.append(update);
     }
@@ -272,6 +273,13 @@ PirkMenuRows PirkApp::settingsRows()
     switchItem("触感反馈", "hand.tap",
                "默认开启。关键操作完成时轻触感反馈，可独立关闭。仅支持具备触感反馈的触控板；普通鼠标或不支持的设备不会振动。",
                AppFeedback::shared().hapticsEnabled(), weakly(this, [](PirkApp& a) { a.toggleHaptics(); }));
+    if (m_updates && m_updates->hasFeed()) {
+        rows.append(item("开启系统更新通知…", "bell", weakly(this, [](PirkApp& a) {
+                             if (a.updates()) {
+                                 a.updates()->enableNotifications();
+                             }
+                         })));
+    }
     return rows;
 }
 

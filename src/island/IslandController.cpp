@@ -54,6 +54,10 @@ bool sameFrame(const QRectF& a, const QRectF& b)
 }
 
 // Ends a pinned expansion on the program's own clicks outside the panel and on Esc.
+// The pin's own grab of Esc (stored key code of the Esc key, no modifiers).
+constexpr quint32 kEscapeGrabID = 1;
+constexpr quint16 kEscapeKeyCode = 53;
+
 class TapOutsideFilter final : public QObject {
 public:
     TapOutsideFilter(IslandController* controller, QWidget* panel) : m_controller(controller), m_panel(panel)
@@ -121,6 +125,13 @@ IslandController::IslandController(const IslandTextMeasurer& measurer, QObject* 
     m_view->onTapCompactBody = [this] { tapCompactBody(); };
     m_view->onDiscardConfirmChanged = [this] { refresh(true); };
     mouseButtonsPressed = [] { return QGuiApplication::mouseButtons() != Qt::NoButton; };
+    makeEscapeGrab = []() -> std::shared_ptr<platform::HotKeys> {
+        // Only on the X server the program's windows are on (not under the offscreen platform).
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            return nullptr;
+        }
+        return platform::makeDefaultService<platform::HotKeys>();
+    };
     connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, [this] {
         if (resolveTarget()) {
             refresh(false);
@@ -452,6 +463,10 @@ void IslandController::removeTapOutsideMonitors()
 {
     m_tapOutsideGlobalMonitor.reset();
     m_tapOutsideLocalMonitor.reset();
+    if (m_escapeGrab) {
+        m_escapeGrab->unregisterAll();
+        m_escapeGrab.reset();
+    }
 }
 
 // ---- work items ----
@@ -972,6 +987,7 @@ void IslandController::tapCompactBody()
         qCInfo(lcIsland) << "no global pointer observation; the pin ends on the program's own input";
     }
     m_tapOutsideLocalMonitor = std::make_unique<TapOutsideFilter>(this, m_panel.get());
+    grabEscape();
     if (!m_hoverExpanded) {
         expandHover();
     }
@@ -994,12 +1010,35 @@ void IslandController::pinnedKeyPressed(int qtKey)
     }
 }
 
+void IslandController::grabEscape()
+{
+    if (!makeEscapeGrab) {
+        return;
+    }
+    auto grab = makeEscapeGrab();
+    if (!grab || !grab->registerHotKey(kEscapeGrabID, kEscapeKeyCode, 0)) {
+        qCInfo(lcIsland) << "Esc could not be grabbed; it ends the pin only while the program has the keyboard";
+        return;
+    }
+    QPointer<IslandController> self(this);
+    connect(grab.get(), &platform::HotKeys::pressed, this, [self](quint32 id) {
+        if (self && id == kEscapeGrabID) {
+            self->pinnedKeyPressed(Qt::Key_Escape);
+        }
+    });
+    m_escapeGrab = std::move(grab);
+}
+
 void IslandController::endPin()
 {
     // The monitor that saw the event may be the caller: it is dropped once the event is done.
     std::shared_ptr<platform::GlobalInputMonitor::Observation> global(std::move(m_tapOutsideGlobalMonitor));
     std::shared_ptr<QObject> local(std::move(m_tapOutsideLocalMonitor));
-    QTimer::singleShot(0, this, [global, local] {});
+    std::shared_ptr<platform::HotKeys> escape(std::move(m_escapeGrab));
+    if (escape) {
+        escape->unregisterAll();  // Esc belongs to the other programs again at once
+    }
+    QTimer::singleShot(0, this, [global, local, escape] {});
     endHoverExpansion();
 }
 

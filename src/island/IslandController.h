@@ -6,6 +6,7 @@
 #include "island/IslandView.h"
 #include "platform/Clock.h"
 #include "platform/GlobalInputMonitor.h"
+#include "platform/HotKeys.h"
 #include "platform/ScreenInfo.h"
 
 #include <QObject>
@@ -119,6 +120,10 @@ public:
     quint64 animationGeneration() const { return m_animationGeneration; }
     // Whether a mouse button is held (the desktop's, replaceable in tests).
     std::function<bool()> mouseButtonsPressed;
+    // A key grab of its own for Esc while the expansion is pinned, so Esc ends the pin whichever
+    // program has the keyboard (the desktop's, replaceable in tests).
+    std::function<std::shared_ptr<platform::HotKeys>()> makeEscapeGrab;
+    bool escapeGrabbed() const { return m_escapeGrab != nullptr; }
 
 private:
     enum Work { capturedActionsWork, emptyShelfWork, toastWork, hoverIntentWork, inspectorCollapseWork,
@@ -153,6 +158,7 @@ private:
     void hoverIntentFired();
     void collapseIfStillOutside();
     void endPin();
+    void grabEscape();
     void inspectorChanged(bool wasShowing);
     bool anyMouseButton() const;
 
@@ -173,6 +179,7 @@ private:
     platform::Clock::TaskId m_panelAnimation = 0;
     std::unique_ptr<platform::GlobalInputMonitor::Observation> m_tapOutsideGlobalMonitor;
     std::unique_ptr<QObject> m_tapOutsideLocalMonitor;
+    std::shared_ptr<platform::HotKeys> m_escapeGrab;
     std::optional<QRectF> m_lastTargetFrame;
     bool m_hoverExpanded = false;
     bool m_tapPinnedExpanded = false;

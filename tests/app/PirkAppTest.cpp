@@ -41,6 +41,9 @@ public:
     int stops = 0;
     int cancels = 0;
     int phase() const override { return currentPhase; }
+    void begin() override {}
+    void pause() override {}
+    void resume() override {}
     void stop() override { ++stops; }
     void finishCancelled() override { ++cancels; }
 };

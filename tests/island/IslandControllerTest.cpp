@@ -1,6 +1,7 @@
 #include "island/IslandController.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeGlobalInputMonitor.h"
+#include "platform/FakeHotKeys.h"
 #include "platform/FakeScreens.h"
 #include "platform/Services.h"
 
@@ -193,4 +194,41 @@ TEST_F(ControllerFixture, HoverExpandsAfterIntentAndCollapsesAfterGrace)
     EXPECT_TRUE(c.hoverExpanded());
     clock->advance(0.1);
     EXPECT_FALSE(c.hoverExpanded());
+}
+
+TEST_F(ControllerFixture, TapPinGrabsEscOnlyWhilePinned)
+{
+    using Registration = platform::FakeHotKeys::Registration;
+    for (const bool endByEsc : {true, false}) {
+        auto grab = std::make_shared<platform::FakeHotKeys>();
+        IslandController c;
+        c.makeEscapeGrab = [grab] { return grab; };
+        c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+        clock->advance(0.5);
+        EXPECT_TRUE(grab->registrations().isEmpty());
+        c.tapCompactBody();
+        ASSERT_TRUE(c.escapeGrabbed());
+        EXPECT_EQ(grab->registrations(), (QList<Registration>{{1, 53, 0}}));
+        if (endByEsc) {
+            grab->press(53, 0);  // Esc while another program has the keyboard
+        } else {
+            screens->setMouseLocation(QPointF(100, 100));
+            input->press(platform::GlobalInputMonitor::Button::left);
+        }
+        EXPECT_FALSE(c.tapPinnedExpanded()) << endByEsc;
+        EXPECT_FALSE(c.escapeGrabbed()) << endByEsc;
+        EXPECT_EQ(grab->unregisterCount(), 1) << endByEsc;
+    }
+    // Esc held by another program: the pin still works, and the program's own Esc ends it.
+    auto taken = std::make_shared<platform::FakeHotKeys>();
+    taken->holdElsewhere(53, 0);
+    IslandController c;
+    c.makeEscapeGrab = [taken] { return taken; };
+    c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    clock->advance(0.5);
+    c.tapCompactBody();
+    EXPECT_TRUE(c.tapPinnedExpanded());
+    EXPECT_FALSE(c.escapeGrabbed());
+    c.pinnedKeyPressed(Qt::Key_Escape);
+    EXPECT_FALSE(c.tapPinnedExpanded());
 }

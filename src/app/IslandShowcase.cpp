@@ -1,0 +1,62 @@
+#include "app/IslandShowcase.h"
+
+#include "app/AppLog.h"
+#include "app/PirkApp.h"
+#include "foundation/Localized.h"
+#include "foundation/ScreenLookup.h"
+#include "platform/Clock.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+
+#include <QPointer>
+
+namespace vq {
+
+namespace {
+
+// Shorter than the quickest toast dismissal (1.45 s), so the state never goes away.
+constexpr double kRenewInterval = 1.0;
+
+} // namespace
+
+QStringList islandShowcaseStates()
+{
+    return {QStringLiteral("toast"), QStringLiteral("copied-color")};
+}
+
+bool showIslandShowcase(PirkApp& app, const QString& state)
+{
+    if (!islandShowcaseStates().contains(state) || !app.island) {
+        return false;
+    }
+    const ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+    std::function<void(PirkApp&)> show;
+    if (state == QLatin1String("toast")) {
+        show = [screen](PirkApp& a) {
+            if (a.island) {
+                a.island->showToast(localized(QStringLiteral("已复制")), QStringLiteral("doc.on.doc"), screen);
+            }
+        };
+    } else {
+        // As a colour pick leaves it: the colour copied as HEX; a click on the toast cycles on.
+        app.lastSampledColor = PirkApp::SampledColor{island::SampleColor::fromRGBA(0x34, 0x78, 0xF6),
+                                                     island::ColorCopyFormat::hex, screen};
+        show = [](PirkApp& a) {
+            if (a.island && a.lastSampledColor) {
+                a.island->showCopiedColorToast(a.lastSampledColor->color, a.lastSampledColor->format,
+                                               a.lastSampledColor->screen);
+            }
+        };
+    }
+    show(app);
+    QPointer<PirkApp> self(&app);
+    platform::service<platform::Clock>().every(kRenewInterval, [self, show] {
+        if (self) {
+            show(*self);
+        }
+    });
+    qCInfo(lcApp).noquote() << "island showing" << state;
+    return true;
+}
+
+} // namespace vq

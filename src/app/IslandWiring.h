@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/ShellPorts.h"
+
+#include <memory>
+
+namespace vq {
+
+class PirkApp;
+
+namespace island {
+class IslandController;
+}
+
+// The shell's island: the island controller behind IslandPort, with every control of the
+// island routed to the application's actions. Each route holds the application weakly.
+class IslandWiring final : public IslandPort {
+public:
+    explicit IslandWiring(PirkApp& app);
+    ~IslandWiring() override;
+
+    island::IslandController& controller() { return *m_controller; }
+
+    void showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen) override;
+    void setBeckon(bool active, const platform::ScreenRef& screen = nullptr) override;
+    void setDark(bool dark) override;
+    void showCopiedColorToast(const island::SampleColor& color, island::ColorCopyFormat format,
+                              const platform::ScreenRef& screen) override;
+    void clearEmptyShelf(bool animated) override;
+    void setShelfExpanded(bool expanded) override;
+    bool coversTopReveal(const QPointF& location) const override;
+
+private:
+    void wire(PirkApp& app);
+
+    std::unique_ptr<island::IslandController> m_controller;
+};
+
+} // namespace vq

@@ -1,0 +1,46 @@
+// The update check inside the shell: one controller for the run, its state on the status item.
+#include "app/AppLog.h"
+#include "app/PirkApp.h"
+#include "app/ShellSettings.h"
+#include "foundation/StandardDefaults.h"
+#include "platform/Clock.h"
+#include "platform/Services.h"
+#include "support/UpdateController.h"
+
+#include <QPointer>
+
+namespace vq {
+
+void PirkApp::createUpdateController()
+{
+    // A feed address in the preferences replaces the build's own; both are checked alike.
+    const QString configured = platform::readSetting(standardDefaults(), ShellSettings::updateFeedURL);
+    auto feed = support::UpdateFeed::make(configured.isEmpty() ? support::bundleUpdateFeedURLString()
+                                                                : std::optional<QString>(configured));
+    if (!configured.isEmpty() && !feed) {
+        qCWarning(lcApp) << "update feed address in the preferences refused:" << configured;
+    }
+    m_updates = std::make_unique<support::UpdateController>(std::move(feed));
+    QPointer<PirkApp> self(this);
+    m_updates->availabilityChanged = [self](const std::optional<support::UpdateRelease>& release) {
+        if (self) {
+            self->updateStatusItemBadge(release ? std::optional<QString>(release->version) : std::nullopt);
+        }
+    };
+    m_updates->checkingChanged = [](bool checking) {
+        // The about window's check button follows this once that window exists.
+        qCDebug(lcApp) << "update check running:" << checking;
+    };
+    m_updates->start();
+}
+
+void PirkApp::presentAvailableRelease()
+{
+    if (m_updates) {
+        if (const auto release = m_updates->available()) {
+            m_updates->presentReleaseAlert(*release);
+        }
+    }
+}
+
+} // namespace vq

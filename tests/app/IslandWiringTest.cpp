@@ -1,0 +1,361 @@
+// The controllers of other units inside the shell, on fakes: what the island's controls reach,
+// the shelf's questions to the island, the colour format cycle, the update rows and the lazy
+// clipboard copy at an editor's close and at quit.
+#include "app/IslandWiring.h"
+#include "app/PirkApp.h"
+#include "app/ShellAlerts.h"
+#include "app/ShellSettings.h"
+#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Localized.h"
+#include "island/IslandController.h"
+#include "platform/FakeClipboard.h"
+#include "platform/FakeClock.h"
+#include "platform/FakeGlobalInputMonitor.h"
+#include "platform/FakeHaptics.h"
+#include "platform/FakeHotKeys.h"
+#include "platform/FakeLoginItem.h"
+#include "platform/FakeNotifications.h"
+#include "platform/FakeScreens.h"
+#include "platform/FakeSoundOutput.h"
+#include "platform/FakeWorkspace.h"
+#include "platform/SessionEvents.h"
+#include "skin/FloatingWindow.h"
+#include "support/UpdateController.h"
+
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace vq {
+namespace {
+
+using island::ColorCopyFormat;
+using island::SampleColor;
+
+class FakeRecording final : public RecordingPort {
+public:
+    int currentPhase = 0;
+    QStringList calls;
+    int phase() const override { return currentPhase; }
+    void begin() override { calls.append(QStringLiteral("begin")); }
+    void pause() override { calls.append(QStringLiteral("pause")); }
+    void resume() override { calls.append(QStringLiteral("resume")); }
+    void stop() override { calls.append(QStringLiteral("stop")); }
+    void finishCancelled() override { calls.append(QStringLiteral("cancel")); }
+};
+
+class IslandWiringTest : public ::testing::Test {
+protected:
+    IslandWiringTest()
+    {
+        screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1440, 900))});
+        screens->setMouseLocation(QPointF(700, 450));
+    }
+
+    island::IslandController& controllerOf(PirkApp& app)
+    {
+        return static_cast<IslandWiring&>(*app.island).controller();
+    }
+
+    QString text() const { return QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(QByteArray())); }
+
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
+    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
+    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
+    std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
+    std::shared_ptr<platform::FakeNotifications> notifications = std::make_shared<platform::FakeNotifications>();
+    platform::ScopedService<platform::Clock> clockGuard{clock};
+    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
+    platform::ScopedService<platform::HotKeys> hotKeysGuard{std::make_shared<platform::FakeHotKeys>()};
+    platform::ScopedService<platform::Screens> screensGuard{screens};
+    platform::ScopedService<platform::SessionEvents> sessionGuard{std::make_shared<platform::FakeSessionEvents>()};
+    platform::ScopedService<platform::LoginItem> loginGuard{std::make_shared<platform::FakeLoginItem>()};
+    platform::ScopedService<platform::Workspace> workspaceGuard{std::make_shared<platform::FakeWorkspace>()};
+    platform::ScopedService<platform::SoundOutput> soundGuard{std::make_shared<platform::FakeSoundOutput>()};
+    platform::ScopedService<platform::Haptics> hapticsGuard{std::make_shared<platform::FakeHaptics>()};
+    platform::ScopedService<platform::GlobalInputMonitor> inputGuard{std::make_shared<platform::FakeGlobalInputMonitor>()};
+    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
+    platform::ScopedService<platform::Notifications> notificationsGuard{notifications};
+    ScopedShellAlertRunners alerts{{[](const QString&) {},
+                                    [](const QString&, const QString&, const QString&, const QString&) { return true; },
+                                    [](const QString&, const QString&, const QString&, const QString&) {
+                                        return std::optional<QString>();
+                                    }}};
+};
+
+TEST_F(IslandWiringTest, TheLaunchCreatesTheIslandWhichTakesTheShellsToastsAndLook)
+{
+    PirkApp app;
+    EXPECT_FALSE(app.island);
+    app.launch();
+    ASSERT_TRUE(app.island);
+    auto& island = controllerOf(app);
+    // No shelf in this run, and the island is there all the same.
+    EXPECT_FALSE(app.filmShelf);
+    app.setRecordingQuality(2);
+    ASSERT_TRUE(island.toastState());
+    EXPECT_EQ(island.toastState()->state.title, localized(QStringLiteral("录屏画质：{0}"),
+                                                          {localized(recordingQualityLongLabelKey(2))}));
+    EXPECT_FALSE(app.captureToast().panel() && app.captureToast().panel()->isVisible());
+    EXPECT_FALSE(island.darkAppearance());
+    app.toggleDarkTheme();
+    EXPECT_TRUE(island.darkAppearance());
+}
+
+TEST_F(IslandWiringTest, TheBeckonIsOnlyOnWithoutARecording)
+{
+    PirkApp app;
+    app.launch();
+    auto& island = controllerOf(app);
+    app.islandBeckon(true, nullptr);
+    EXPECT_TRUE(island.beckonOn());
+    // A drag towards the top while a recording exists turns the hint off instead of on.
+    app.recordingSession = std::make_shared<FakeRecording>();
+    app.islandBeckon(true, nullptr);
+    EXPECT_FALSE(island.beckonOn());
+}
+
+TEST_F(IslandWiringTest, TheTopRevealYieldsToTheIsland)
+{
+    PirkApp app;
+    EXPECT_FALSE(app.shouldSuppressTopReveal(QPointF(720, 890)));  // no island yet
+    app.launch();
+    auto& island = controllerOf(app);
+    const QPointF farAway(10, 10);
+    EXPECT_FALSE(app.shouldSuppressTopReveal(farAway));  // hidden
+
+    island.showToast(QStringLiteral("t"), QStringLiteral("checkmark"));
+    clock->advance(0.5);
+    ASSERT_TRUE(island.panelVisible());
+    EXPECT_TRUE(app.shouldSuppressTopReveal(farAway));  // a toast covers the edge wherever the pointer is
+    clock->advance(3);
+    ASSERT_FALSE(island.panelVisible());
+    EXPECT_FALSE(app.shouldSuppressTopReveal(farAway));
+
+    // The inspector holds the reveal back only near it: its frame grown by 18 and 12 points.
+    island.showInspectorColor(SampleColor::fromRGBA(10, 20, 30), std::nullopt);
+    clock->advance(0.5);
+    ASSERT_TRUE(island.panelVisible());
+    ASSERT_TRUE(island.isShowingInspector());
+    const QRectF f = island.panelFrame();
+    const struct {
+        QPointF at;
+        bool suppressed;
+    } cases[] = {
+        {f.center(), true},
+        {QPointF(f.left() - 17, f.center().y()), true},
+        {QPointF(f.left() - 19, f.center().y()), false},
+        {QPointF(f.right() + 17, f.center().y()), true},
+        {QPointF(f.center().x(), f.top() - 11), true},
+        {QPointF(f.center().x(), f.top() - 13), false},
+        {QPointF(f.center().x(), f.bottom() + 13), false},
+        {farAway, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app.shouldSuppressTopReveal(c.at), c.suppressed) << c.at.x() << "," << c.at.y() << " frame " << f.x()
+                                                                  << "," << f.y() << " " << f.width() << "x" << f.height();
+    }
+}
+
+TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
+{
+    PirkApp app;
+    app.launch();
+    auto& island = controllerOf(app);
+    auto& c = island.callbacks();
+
+    // Capture now only while a countdown runs.
+    c.onCountdownCaptureNow();
+    EXPECT_FALSE(app.countdownTriggerNow);
+    app.countdownActive = true;
+    c.onCountdownCaptureNow();
+    EXPECT_TRUE(app.countdownTriggerNow);
+
+    // Pause and resume only from a settled phase; starting, pausing, resuming, saving: nothing.
+    c.onToggleRecordingPause();  // no session: nothing to do, nothing breaks
+    auto recording = std::make_shared<FakeRecording>();
+    app.recordingSession = recording;
+    const struct {
+        int phase;
+        QString call;
+    } phases[] = {{0, {}}, {1, {}}, {2, QStringLiteral("pause")}, {3, {}}, {4, QStringLiteral("resume")},
+                  {5, {}}, {6, {}}, {7, {}}};
+    for (const auto& p : phases) {
+        recording->calls.clear();
+        recording->currentPhase = p.phase;
+        c.onToggleRecordingPause();
+        EXPECT_EQ(recording->calls, p.call.isEmpty() ? QStringList() : QStringList{p.call}) << p.phase;
+    }
+    recording->calls.clear();
+    c.onStartRecording();
+    c.onStopRecording();
+    EXPECT_EQ(recording->calls, (QStringList{QStringLiteral("begin"), QStringLiteral("stop")}));
+
+    // Scrolling capture: requests for the capture loop, and the speed stored as its multiplier.
+    c.onStopScrolling();
+    c.onScrollTogglePause();
+    EXPECT_TRUE(app.scrollStopRequested);
+    EXPECT_TRUE(app.scrollTogglePauseRequested);
+    EXPECT_FALSE(app.scrollCancelRequested);
+    const struct {
+        island::ScrollAutoSpeed speed;
+        double stored;
+    } speeds[] = {{island::ScrollAutoSpeed::half, 0.5}, {island::ScrollAutoSpeed::twice, 2.0},
+                  {island::ScrollAutoSpeed::fourTimes, 4.0}, {island::ScrollAutoSpeed::normal, 1.0}};
+    for (const auto& s : speeds) {
+        app.scrollSpeedChanged = false;
+        c.onScrollSpeedChanged(s.speed);
+        EXPECT_TRUE(app.scrollSpeedChanged);
+        EXPECT_EQ(static_cast<int>(app.scrollAutoSpeed()), static_cast<int>(s.speed));
+        EXPECT_EQ(preferences->doubleValue(ShellSettings::scrollAutoSpeed.key, 0), s.stored);
+    }
+
+    // The inspector's own controls act on the island.
+    island.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    island.showInspectorColor(SampleColor::fromRGBA(4, 5, 6), std::nullopt);
+    c.onInspectorSelectColor(1);
+    EXPECT_EQ(island.inspectorState()->state.selectedIndex, 1);
+    c.onInspectorClearColor();
+    EXPECT_TRUE(!island.inspectorState() || island.inspectorState()->state.colors.isEmpty());
+}
+
+TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
+{
+    PirkApp app;
+    app.launch();
+    auto& island = controllerOf(app);
+    island.callbacks().onCycleColorFormat();  // nothing picked yet: nothing copied
+    EXPECT_FALSE(clipboard->read(QStringLiteral("text/plain")));
+
+    const SampleColor blue = SampleColor::fromRGBA(0x34, 0x78, 0xF6);
+    app.lastSampledColor = PirkApp::SampledColor{blue, ColorCopyFormat::hex, nullptr};
+    const struct {
+        ColorCopyFormat format;
+        QString text;
+    } cycle[] = {{ColorCopyFormat::rgb, blue.rgbString()}, {ColorCopyFormat::hsl, blue.hslString()},
+                 {ColorCopyFormat::hex, blue.hexString()}};
+    for (const auto& step : cycle) {
+        island.callbacks().onCycleColorFormat();
+        EXPECT_EQ(app.lastSampledColor->format, step.format);
+        EXPECT_EQ(text(), step.text);
+        ASSERT_TRUE(island.toastState());
+        EXPECT_EQ(island.toastState()->state.title, step.text);
+    }
+
+    // A refused copy: the format still moves on, nothing claims it was copied.
+    clock->advance(5);
+    ASSERT_FALSE(island.toastState());
+    clipboard->refuseWrites(true);
+    island.callbacks().onCycleColorFormat();
+    EXPECT_EQ(app.lastSampledColor->format, ColorCopyFormat::rgb);
+    EXPECT_FALSE(island.toastState());
+}
+
+TEST_F(IslandWiringTest, ALazyCopyIsEncodedWhenAnEditorClosesAndAtQuit)
+{
+    PirkApp app;
+    app.launch();
+    QImage image(64, 48, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::red);
+    copyImageToPasteboard(image);
+    const auto closed = currentLazyPNGProvider();
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(closed->hasCachedPNG());
+    app.editorDidClose();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(closed->hasCachedPNG());
+    EXPECT_FALSE(closed->holdsImage());  // the clipboard keeps the small PNG, not the image
+
+    copyImageToPasteboard(image);
+    const auto last = currentLazyPNGProvider();
+    app.quit();
+    EXPECT_TRUE(last->hasCachedPNG());  // ready for the clipboard manager's read
+    EXPECT_EQ(last->encodeCount(), 1);
+}
+
+// Update check ----------------------------------------------------------------------------------
+
+class UpdateWiringTest : public IslandWiringTest {
+protected:
+    void useFeed()
+    {
+        platform::writeSetting(*preferences, ShellSettings::updateFeedURL, QStringLiteral("https://127.0.0.1:9/feed.json"));
+    }
+    void cacheRelease()
+    {
+        support::UpdateRelease release{QStringLiteral("9.1"), 90000, QStringLiteral("1.0"),
+                                       QUrl(QStringLiteral("https://127.0.0.1:9/download"))};
+        preferences->setValue(support::UpdateController::kCachedReleaseKey, release.toJson());
+    }
+    static const PirkMenuRow* row(const PirkMenuRows& rows, const char* title)
+    {
+        for (const PirkMenuRow& r : rows) {
+            if (r.title == localized(QString::fromUtf8(title))) {
+                return &r;
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(UpdateWiringTest, AKnownReleaseShowsOnTheStatusItemAndItsRowOpensTheAlert)
+{
+    useFeed();
+    cacheRelease();
+    PirkApp app;
+    app.launch();
+    ASSERT_TRUE(app.updates());
+    EXPECT_EQ(app.statusAccessibleName(), localized(QStringLiteral("Vorquell 有新版")));
+    QStringList alerts;
+    app.updates()->presentUpdateAlert = [&](const QString& text, const std::optional<QUrl>&, std::function<void(bool)>) {
+        alerts.append(text);
+    };
+    const PirkMenuRows rows = app.statusMenuRows();
+    const PirkMenuRow* update = row(rows, "有可用更新");
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->detail, QStringLiteral("v9.1"));
+    update->action();
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.value(0).contains(QStringLiteral("9.1"))) << alerts.value(0).toStdString();
+}
+
+TEST_F(UpdateWiringTest, TheNotificationRowNeedsAFeed)
+{
+    {
+        PirkApp app;
+        app.launch();
+        EXPECT_FALSE(row(app.settingsRows(), "开启系统更新通知…"));
+        EXPECT_FALSE(row(app.statusMenuRows(), "有可用更新"));
+    }
+    useFeed();
+    PirkApp app;
+    app.launch();
+    const PirkMenuRows settings = app.settingsRows();
+    const PirkMenuRow* enable = row(settings, "开启系统更新通知…");
+    ASSERT_TRUE(enable);
+    notifications->status = platform::Notifications::Authorization::notDetermined;
+    enable->action();
+    EXPECT_EQ(notifications->authorizationRequests, 1);
+}
+
+TEST_F(UpdateWiringTest, TheAutomaticCheckSwitchAndTheResetReschedule)
+{
+    useFeed();
+    PirkApp app;
+    app.launch();
+    // Off before the first check is due: no check comes, and the hourly timer is gone too.
+    app.setAutomaticUpdateChecks(false);
+    EXPECT_FALSE(preferences->boolValue(support::UpdateController::kAutomaticChecksKey, true));
+    clock->advance(support::UpdateController::kTimerInterval + 10);
+    EXPECT_FALSE(app.updates()->checking());
+    // The reset turns checks on again and the controller's timer follows.
+    app.resetAllSettings(*preferences, false);
+    EXPECT_TRUE(app.updates()->automaticChecksEnabled());
+    EXPECT_FALSE(preferences->contains(support::UpdateController::kLastAttemptKey));
+    clock->advance(support::UpdateController::kTimerInterval + 1);  // within the fetch's 8 s
+    EXPECT_TRUE(preferences->contains(support::UpdateController::kLastAttemptKey));
+    EXPECT_TRUE(app.updates()->checking());
+}
+
+} // namespace
+} // namespace vq
