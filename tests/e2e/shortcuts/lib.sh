@@ -62,3 +62,53 @@ expect_eq() {
     exit 1
   fi
 }
+
+# Menu probes (--menu): keys and clicks once the menu has the keyboard.
+
+# wait_focus NAME WHERE: waits until the last focus line of the probe reads "focus WHERE".
+wait_focus() {
+  for _ in $(seq 1 300); do
+    [ "$(grep '^focus ' "$work/$1" | tail -n1)" = "focus $2" ] && return 0
+    sleep 0.05
+  done
+  echo "the keyboard never reached the $2 of $1; it said:" >&2
+  cat "$work/$1" "$work/$1.err" >&2
+  exit 1
+}
+
+# menu_keys NAME KEY...: presses each key once the previous one reached the probe.
+menu_keys() {
+  local name=$1; shift
+  for k in "$@"; do
+    local before
+    before=$(grep -c '^key ' "$work/$name" || true)
+    xdotool key "$k"
+    wait_for "$name" "key " $((before + 1))
+  done
+}
+
+# click_menu_field NAME INDEX: clicks the menu's field until the editor reports that it records.
+click_menu_field() {
+  local before x y
+  before=$(grep -cF "status 按组合" "$work/$1" || true)
+  read -r _ _ x y < <(grep "^field $2 " "$work/$1")
+  for _ in $(seq 1 10); do
+    xdotool mousemove "$x" "$y" click 1
+    for _ in $(seq 1 40); do
+      [ "$(grep -cF "status 按组合" "$work/$1" || true)" -gt "$before" ] && return 0
+      sleep 0.05
+    done
+  done
+  echo "menu field $2 never started recording" >&2
+  cat "$work/$1" >&2
+  exit 1
+}
+
+# expect_absent NAME TEXT WHY: the probe never printed TEXT.
+expect_absent() {
+  if grep -qF -- "$2" "$work/$1"; then
+    echo "unexpected '$2' from $1 ($3); it said:" >&2
+    cat "$work/$1" >&2
+    exit 1
+  fi
+}
