@@ -195,10 +195,16 @@ bool SystemClipboard::handOverToManager(int timeoutMs)
     xcb_convert_selection(connection, ourWindow, manager, internAtom(connection, "SAVE_TARGETS"),
                           internAtom(connection, "_VQ_SAVE_TARGETS"), XCB_CURRENT_TIME);
     xcb_flush(connection);
+    // Done once the server names the manager as owner AND Qt has handled the SelectionClear:
+    // until then Qt still believes it owns the clipboard and, at exit, would ask the manager to
+    // save a second time, now from the manager itself.
+    const auto handedOver = [] {
+        return !ownsX11Clipboard().value_or(true) && !QGuiApplication::clipboard()->ownsClipboard();
+    };
     QEventLoop loop;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
-        if (!ownsX11Clipboard().value_or(false)) {
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &handedOver] {
+        if (handedOver()) {
             loop.quit();
         }
     });

@@ -119,8 +119,23 @@ void notify(const xcb_selection_request_event_t* request, xcb_atom_t property)
     xcb_flush(c);
 }
 
+xcb_window_t clipboardOwner()
+{
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, CLIPBOARD), nullptr);
+    const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
+    std::free(reply);
+    return owner;
+}
+
 void saveTargets(const xcb_selection_request_event_t* request)
 {
+    // A second request after the take-over (a toolkit saving again at exit) has nothing new to
+    // read: converting from ourselves would wait for our own reply forever.
+    if (clipboardOwner() == window) {
+        std::fprintf(stderr, "clipboard manager: already holds the clipboard\n");
+        notify(request, request->property == XCB_NONE ? request->target : request->property);
+        return;
+    }
     saved.clear();
     Saved targets{};
     if (fetch(TARGETS, targets) && targets.format == 32) {

@@ -8,6 +8,7 @@ dir=$(mktemp -d)
 pid=""
 cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$dir"; }
 trap cleanup EXIT
+trap 'echo "lazy-copy: line $LINENO failed (status $?)"; cat "$dir/probe.log" 2>/dev/null' ERR
 
 "$probe" "$dir" 2>"$dir/probe.log" & pid=$!
 for _ in $(seq 1 600); do [ -e "$dir/ready" ] && break; sleep 0.05; done

@@ -59,10 +59,11 @@ moov, mdat = data.find(b"moov"), data.find(b"mdat")
 assert 0 <= moov < mdat, "the index comes first"
 assert data.find(b"moof") < 0, "a normal MP4, not fragmented"
 PY
-# The changing screen was read again and again (XDamage did not hide the changes) and the
-# frames differ.
-grabs=$(sed -n 's/.* grabs \([0-9]*\).*/\1/p' "$work/out.txt" | awk '{ s += $1 } END { print s + 0 }')
-[ "$grabs" -gt 10 ] || { echo "check-recording: only $grabs grabs of a changing screen" >&2; exit 1; }
+# The changing screen was read again and again in every segment (had XDamage hidden the changes,
+# a segment would read only its first frame) and the frames differ. How many reads fit in a run
+# depends on the machine's load, so only "again and again" is asserted.
+fewest=$(sed -n 's/.* grabs \([0-9]*\).*/\1/p' "$work/out.txt" | sort -n | head -1)
+[ "${fewest:-0}" -ge 3 ] || { echo "check-recording: a segment read a changing screen only ${fewest:-0} times" >&2; exit 1; }
 colours=$(ffmpeg -v error -i "$file" -vf "scale=1:1,format=rgb24" -f rawvideo - | od -An -v -tu1 -w3 | sort -u | wc -l)
 echo "distinct frame colours: $colours"
 [ "$colours" -ge 2 ] || { echo "check-recording: the video does not change" >&2; exit 1; }
