@@ -33,14 +33,17 @@ wait_for() {
 }
 
 
-# click_field NAME WINDOW INDEX: clicks a field until the editor reports that it records.
+# click_field NAME WINDOW INDEX: clicks a field until the editor reports that it records. WINDOW
+# "screen" takes the field's position as a screen position (the menu probe prints those).
 # A click can come before the window manager has finished placing the window; it is repeated.
 click_field() {
   local before x y
+  local -a relative=(--window "$2")
+  [ "$2" = screen ] && relative=()
   before=$(grep -cF "status 按组合" "$work/$1" || true)
   read -r _ _ x y < <(grep "^field $3 " "$work/$1")
   for _ in $(seq 1 10); do
-    xdotool mousemove --window "$2" "$x" "$y" click 1
+    xdotool mousemove "${relative[@]}" "$x" "$y" click 1
     for _ in $(seq 1 40); do
       [ "$(grep -cF "status 按组合" "$work/$1" || true)" -gt "$before" ] && return 0
       sleep 0.05
@@ -85,23 +88,6 @@ menu_keys() {
     xdotool key "$k"
     wait_for "$name" "key " $((before + 1))
   done
-}
-
-# click_menu_field NAME INDEX: clicks the menu's field until the editor reports that it records.
-click_menu_field() {
-  local before x y
-  before=$(grep -cF "status 按组合" "$work/$1" || true)
-  read -r _ _ x y < <(grep "^field $2 " "$work/$1")
-  for _ in $(seq 1 10); do
-    xdotool mousemove "$x" "$y" click 1
-    for _ in $(seq 1 40); do
-      [ "$(grep -cF "status 按组合" "$work/$1" || true)" -gt "$before" ] && return 0
-      sleep 0.05
-    done
-  done
-  echo "menu field $2 never started recording" >&2
-  cat "$work/$1" >&2
-  exit 1
 }
 
 # expect_absent NAME TEXT WHY: the probe never printed TEXT.

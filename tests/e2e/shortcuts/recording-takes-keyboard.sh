@@ -9,7 +9,7 @@ start_probe main --menu
 wait_for main "ready unavailable=-"
 wait_focus main menu
 
-click_menu_field main 0
+click_field main screen 0
 menu_keys main ctrl+alt+k
 wait_for main "status 组合被占用，请换一个"
 expect_absent other "action 4" "the other program's action ran while the menu recorded"

@@ -15,7 +15,7 @@ expect_absent main "dismissed" "the menu closed"
 
 # Record Ctrl+Alt+K and keep holding it: the repeats set off the new grab, which takes the focus
 # for as long as it lasts; the menu stays open with the saved text and nothing fires.
-click_menu_field main 0
+click_field main screen 0
 xdotool keydown ctrl+alt+k
 wait_for main "status 已保存：Ctrl+Alt+K"
 sleep 1.5  # held on purpose: the keyboard repeats the combination meanwhile
