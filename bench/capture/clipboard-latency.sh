@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # From the full-screen key press to a PNG readable from the clipboard, under a private X server at
-# 1920x1080 and 3840x2160: Vorquell's capture (its probe program, the real backend and delivery,
-# pressed with XTest), scrot writing a file that xclip then loads, and flameshot copying the full
-# screen from its command line. scrot and flameshot are installed here, for the benchmark only.
+# 1920x1080 and 3840x2160: Vorquell itself (the program, its hot key pressed with XTest, a fresh
+# data folder), scrot writing a file that xclip then loads, and flameshot copying the full screen
+# from its command line. scrot and flameshot are installed here, for the benchmark only.
 #   clipboard-latency.sh [BUILD_DIR]     (RUNS=N presses per tool, 30 by default)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,8 +10,8 @@ root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 runs=${RUNS:-30}
 timer="$build/bench/capture/capture_clip_timer"
-probe="$build/tests/e2e/capture/vq-capture-probe"
-for tool in "$timer" "$probe"; do
+program="$build/src/app/vorquell"
+for tool in "$timer" "$program"; do
   [ -x "$tool" ] || { echo "clipboard-latency: $tool is not built" >&2; exit 1; }
 done
 missing=()
@@ -28,15 +28,15 @@ trap 'rm -rf "$out"' EXIT
 
 cat >"$out/inside.sh" <<'INSIDE'
 set -euo pipefail
-timer=$1 probe=$2 out=$3 size=$4 runs=$5
-"$probe" run "$out/store-$size" 100 100 400 300 >"$out/probe.log" 2>&1 &
-prober=$!
-trap 'kill $prober 2>/dev/null || true' EXIT
-for _ in $(seq 1 400); do grep -q "^ready hotkey=1" "$out/probe.log" && break; sleep 0.05; done
-grep -q "^ready hotkey=1" "$out/probe.log" || { echo "the probe did not start" >&2; cat "$out/probe.log" >&2; exit 1; }
+timer=$1 program=$2 out=$3 size=$4 runs=$5
+QT_LOGGING_RULES="vorquell.*=true" "$program" >"$out/program.log" 2>&1 &
+programpid=$!
+trap 'kill $programpid 2>/dev/null || true' EXIT
+for _ in $(seq 1 400); do grep -q "launched" "$out/program.log" && break; sleep 0.05; done
+grep -q "launched" "$out/program.log" || { echo "the program did not start" >&2; cat "$out/program.log" >&2; exit 1; }
 xdotool mousemove 200 200
 "$timer" "$runs" xdotool key ctrl+alt+f >"$out/vorquell-$size.log"
-kill $prober; wait $prober 2>/dev/null || true
+kill $programpid; wait $programpid 2>/dev/null || true
 "$timer" "$runs" sh -c "scrot -o $out/scrot.png && xclip -selection clipboard -t image/png -i $out/scrot.png" >"$out/scrot-$size.log"
 if flameshot --version >/dev/null 2>&1; then
   "$timer" "$runs" flameshot full -c >"$out/flameshot-$size.log" 2>"$out/flameshot-$size.err" || echo "failed" >"$out/flameshot-$size.log"
@@ -45,7 +45,7 @@ INSIDE
 
 printf '%-10s %-10s %10s %10s %12s\n' size tool "median ms" "p95 ms" "PNG bytes"
 for size in 1920x1080 3840x2160; do
-  "$root/tests/e2e/x-session" --wm --size "$size" -- dbus-run-session -- bash "$out/inside.sh" "$timer" "$probe" "$out" "$size" "$runs"
+  "$root/tests/e2e/x-session" --wm --size "$size" -- dbus-run-session -- bash "$out/inside.sh" "$timer" "$program" "$out" "$size" "$runs"
   for tool in vorquell scrot flameshot; do
     log="$out/$tool-$size.log"
     [ -f "$log" ] || { printf '%-10s %-10s %10s\n' "$size" "$tool" "not run"; continue; }

@@ -9,6 +9,7 @@
 #include "shelf/views/ShelfWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLinearGradient>
 #include <QPainter>
@@ -71,31 +72,55 @@ bool allThumbnails(shelf::FilmShelfController& controller)
     return true;
 }
 
+// One program start: creating the controller, the first painted reveal (returned, in ms), and on
+// until all ten cards have their thumbnails (added to thumbnailsMs).
+double startOnce(const QString& folder, double& thumbnailsMs)
+{
+    platform::MemoryPreferences preferences;
+    QElapsedTimer timer;
+    timer.start();
+    auto controller = std::make_unique<shelf::FilmShelfController>(folder, preferences);
+    controller->reveal(3600);
+    const QImage painted = controller->window().grab().toImage();
+    benchmark::DoNotOptimize(painted.constBits());
+    const double paintedMs = double(timer.nsecsElapsed()) / 1e6;
+    while (!allThumbnails(*controller)) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    thumbnailsMs += double(timer.nsecsElapsed()) / 1e6;
+    controller.reset();
+    QCoreApplication::processEvents();
+    return paintedMs;
+}
+
 // Start to the first painted reveal (manual time), with the time until all ten thumbnails
-// arrived as a counter. The store's files are in the page cache after the first run.
+// arrived as a counter. The store's files are in the page cache and its kept thumbnails
+// written by an earlier start.
 void BM_StartToRevealWithThumbnails(benchmark::State& state)
 {
     const QString folder = fullStore();
+    double warmUp = 0;
+    startOnce(folder, warmUp);
     double thumbnailsMs = 0;
     for (auto _ : state) {
-        platform::MemoryPreferences preferences;
-        QElapsedTimer timer;
-        timer.start();
-        auto controller = std::make_unique<shelf::FilmShelfController>(folder, preferences);
-        controller->reveal(3600);
-        const QImage painted = controller->window().grab().toImage();
-        benchmark::DoNotOptimize(painted.constBits());
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        while (!allThumbnails(*controller)) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
-        thumbnailsMs += double(timer.nsecsElapsed()) / 1e6;
-        controller.reset();
-        QCoreApplication::processEvents();
+        state.SetIterationTime(startOnce(folder, thumbnailsMs) / 1e3);
     }
     state.counters["all_thumbnails_ms"] = benchmark::Counter(thumbnailsMs / double(state.iterations()));
 }
 BENCHMARK(BM_StartToRevealWithThumbnails)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same start with no kept thumbnails: every card decodes its full capture.
+void BM_StartDecodingEveryPoster(benchmark::State& state)
+{
+    const QString folder = fullStore();
+    double thumbnailsMs = 0;
+    for (auto _ : state) {
+        QDir(folder + QStringLiteral("/.thumbnails")).removeRecursively();
+        state.SetIterationTime(startOnce(folder, thumbnailsMs) / 1e3);
+    }
+    state.counters["all_thumbnails_ms"] = benchmark::Counter(thumbnailsMs / double(state.iterations()));
+}
+BENCHMARK(BM_StartDecodingEveryPoster)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

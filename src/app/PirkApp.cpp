@@ -1,11 +1,14 @@
 #include "app/PirkApp.h"
 
 #include "app/AppLog.h"
+#include "app/CaptureWiring.h"
+#include "app/ShelfPortAdapter.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenuAnchor.h"
 #include "app/shortcuts/HotKeyDispatcher.h"
 #include "app/shortcuts/MenuShortcutEditing.h"
 #include "app/shortcuts/ShortcutManager.h"
+#include "capture/CaptureController.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/MemoryRelief.h"
@@ -67,13 +70,6 @@ void PirkApp::notBuilt(const char* feature) const
     qCInfo(lcApp) << "not built yet:" << feature;
 }
 
-bool PirkApp::createShelf()
-{
-    // The shelf controller lives in its own unit and is plugged in here once it exists.
-    qCInfo(lcApp) << "shelf controller not built; running without a shelf";
-    return false;
-}
-
 void PirkApp::launch(const QStringList& files)
 {
     if (m_launched) {
@@ -96,6 +92,8 @@ void PirkApp::launch(const QStringList& files)
         applyAppearance();
         filmShelf->reveal(3.0);
     }
+    m_capture = std::make_unique<CaptureWiring>(
+        *this, filmShelf ? &static_cast<ShelfPortAdapter*>(filmShelf.get())->controller() : nullptr);
 
     // Files given at launch, or the menu.
     if (!files.isEmpty()) {
@@ -398,7 +396,11 @@ void PirkApp::startCapture(CaptureMode mode)
     switch (mode) {
     case CaptureMode::area: notBuilt("area capture"); break;
     case CaptureMode::scrolling: notBuilt("scrolling capture"); break;
-    case CaptureMode::fullScreen: notBuilt("full-screen capture"); break;
+    case CaptureMode::fullScreen:
+        if (m_capture) {
+            m_capture->controller().startCapture(vq::CaptureMode::full);
+        }
+        break;
     case CaptureMode::ruler: notBuilt("pixel ruler"); break;
     }
 }

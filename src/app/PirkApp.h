@@ -24,6 +24,7 @@ namespace platform {
 class Preferences;
 }
 
+class CaptureWiring;
 class HotKeyDispatcher;
 class PirkPopup;
 class ShortcutManager;
@@ -63,6 +64,7 @@ public:
     PirkMenuRows airDropRows();
     PirkMenuRows settingsRows();
     MenuHeaderContent menuHeaderContent();
+    void openRecentFromMenu(const QUuid& id, const QRectF& anchor);
 
     // Settings actions.
     bool isDarkTheme() const;
@@ -123,6 +125,8 @@ public:
     std::shared_ptr<RecordingPort> recordingSession;
 
     ShortcutManager& shortcuts() { return *m_shortcuts; }
+    // The capture flows (null before launch).
+    CaptureWiring* capture() const { return m_capture.get(); }
     CaptureToast& captureToast() { return m_captureToast; }
     StatusItem* statusItem() const { return m_item.get(); }
     PirkPopup* popup() const;
@@ -137,6 +141,7 @@ Q_SIGNALS:
 
 private:
     bool createShelf();
+    void wireShelf();
     void installHotKeys();
     void observeSystem();
     void showMenuPopup(const QPointF& anchor);
@@ -157,6 +162,7 @@ private:
     QUuid m_menuRequest;
     std::unique_ptr<ShortcutManager> m_shortcuts;
     std::unique_ptr<HotKeyDispatcher> m_dispatcher;
+    std::unique_ptr<CaptureWiring> m_capture;
     CaptureToast m_captureToast;
     QList<DisplaySnapshot> m_lastDisplaySignature;
     ScrollAutoSpeed m_scrollAutoSpeed = ScrollAutoSpeed::normal;

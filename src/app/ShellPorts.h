@@ -2,8 +2,13 @@
 
 #include "platform/ScreenInfo.h"
 
+#include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
+
+#include <optional>
 
 namespace vq {
 
@@ -29,6 +34,15 @@ public:
     virtual void restoreDefaults(bool announce) = 0;
     virtual void flushPendingWrites() = 0;
     virtual void purgeDiscarded() = 0;
+
+    // The newest item the menu header offers (not a video), with its thumbnail.
+    struct RecentItem {
+        QUuid id;
+        QImage thumbnail;
+    };
+    virtual std::optional<RecentItem> recentItem() { return std::nullopt; }
+    // Opens a stored item for editing from anchor (y-up screen coordinates); false when it is gone.
+    virtual bool openItem(const QUuid& /*id*/, const QRectF& /*anchor*/) { return false; }
 };
 
 // What the shell asks of the dynamic island.

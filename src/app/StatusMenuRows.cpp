@@ -281,6 +281,16 @@ MenuHeaderContent PirkApp::menuHeaderContent()
     const bool paused = filmShelf && platform::readSetting(standardDefaults(), ShellSettings::shelfPaused);
     MenuHeaderContent content;
     content.statusText = localized(QStringLiteral("{0} 项暂存 · {1}"), {count, L(paused ? "已静默" : "就绪")});
+    if (const auto recent = filmShelf ? filmShelf->recentItem() : std::nullopt) {
+        content.recentThumbnail = recent->thumbnail;
+        const QUuid id = recent->id;
+        const QPointer<PirkApp> self(this);
+        content.openRecent = [self, id](QRectF anchor) {
+            if (self) {
+                self->openRecentFromMenu(id, anchor);
+            }
+        };
+    }
     return content;
 }
 

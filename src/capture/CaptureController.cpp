@@ -391,15 +391,52 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
         qCWarning(lcCapture) << "clipboard write failed:" << e.what();
         pasteboardFailed = true;
     }
-    const platform::ScreenRef anchorScreen = screenForRect(m_lastAnchor);
     if (shelf->isPaused()) {
         shelf->unpause();
     }
 
+    // The store's file write (with its flush to disk) and the card thumbnail leave the main
+    // thread, so the clipboard's reader is answered at once; deliveries still finish in order.
+    const QString folder = shelf->store().folder();
+    const QImage image = delivery.image;
+    const double created = platform::service<platform::Clock>().wallTime();
+    const quint64 sequence = m_nextDelivery++;
+    const std::optional<QRectF> anchor = m_lastAnchor;
+    offMain<StoreWrite>(
+        [folder, image, png, created] {
+            StoreWrite written;
+            written.thumbnail = makeShelfThumbnail(image);
+            written.incoming = FilmStore::writeIncomingImage(folder, image.size(), false, png ? *png : pngData(image), created);
+            return written;
+        },
+        [this, sequence, delivery, png, pasteboardFailed, anchor](StoreWrite written, std::exception_ptr error) {
+            m_finishedDeliveries.emplace(sequence, [this, delivery, png, pasteboardFailed, anchor, written, error] {
+                finishDelivery(delivery, png, pasteboardFailed, anchor, written, error);
+            });
+            while (!m_finishedDeliveries.empty() && m_finishedDeliveries.begin()->first == m_nextDeliveryToFinish) {
+                auto finish = std::move(m_finishedDeliveries.begin()->second);
+                m_finishedDeliveries.erase(m_finishedDeliveries.begin());
+                ++m_nextDeliveryToFinish;
+                finish();
+            }
+        });
+}
+
+void CaptureController::finishDelivery(const CaptureDelivery& delivery, const std::optional<QByteArray>& png,
+                                       bool pasteboardFailed, const std::optional<QRectF>& anchor,
+                                       const StoreWrite& written, std::exception_ptr error)
+{
+    CaptureShelf* shelf = m_targets.shelf;
+    if (!shelf) {
+        return;
+    }
     FilmStore& store = shelf->store();
     QUuid id;
     try {
-        id = store.appendImage(delivery.image, false, png, platform::service<platform::Clock>().wallTime());
+        if (error) {
+            std::rethrow_exception(error);
+        }
+        id = store.adoptIncomingImage(*written.incoming);
     } catch (const std::exception& e) {
         qCWarning(lcCapture) << "the shelf could not keep the capture, opening it in the editor:" << e.what();
         CaptureDelivery kept = delivery;
@@ -411,9 +448,10 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
         }
         return;
     }
+    const platform::ScreenRef anchorScreen = screenForRect(anchor);
     const bool quiet = delivery.timed;
     const auto outcome = store.lastAppendOutcome();
-    shelf->showNewCard(id, makeShelfThumbnail(delivery.image));
+    shelf->showNewCard(id, written.thumbnail);
     if (!quiet) {
         if (!outcome) {
             shelf->reveal(3.0);
@@ -439,9 +477,9 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
         m_targets.island->confirmTimedCapture(id, islandThumbnail(delivery.image), title, anchorScreen);
         if (m_targets.toast) {
             if (evicted > 0) {
-                m_targets.toast->show(localized(QStringLiteral("挂架已满 10 项 · 已自动顶掉最早 {0} 项"), {evicted}), 2.6, m_lastAnchor);
+                m_targets.toast->show(localized(QStringLiteral("挂架已满 10 项 · 已自动顶掉最早 {0} 项"), {evicted}), 2.6, anchor);
             } else if (reachedCapacity) {
-                m_targets.toast->show(localized(QStringLiteral("挂架已满 10/10 · 再新增将自动顶掉最早一项")), 2.4, m_lastAnchor);
+                m_targets.toast->show(localized(QStringLiteral("挂架已满 10/10 · 再新增将自动顶掉最早一项")), 2.4, anchor);
             }
         }
     } else if (m_targets.toast) {
@@ -454,7 +492,7 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
             } else {
                 text = localized(QStringLiteral("已截图，可直接粘贴 · 挂架已满，最早 1 项已被顶掉"));
             }
-            m_targets.toast->show(text, 2.6, m_lastAnchor);
+            m_targets.toast->show(text, 2.6, anchor);
         } else {
             QString text;
             if (delivery.toastText) {
@@ -464,7 +502,7 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
             } else {
                 text = localized(QStringLiteral("已截图，可直接粘贴到输入框"));
             }
-            m_targets.toast->show(text, 1.5, m_lastAnchor);
+            m_targets.toast->show(text, 1.5, anchor);
         }
     }
     m_host.activatePreviousApplication();

@@ -4,12 +4,14 @@
 #include "capture/CaptureMode.h"
 #include "capture/DeliveryTargets.h"
 #include "capture/DisplayCapture.h"
+#include "shelf/store/FilmStore.h"
 
 #include <QObject>
 #include <QUuid>
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace vq {
@@ -81,6 +83,13 @@ private:
     template <class Result>
     void offMain(std::function<Result()> work, std::function<void(Result, std::exception_ptr)> done);
     void openEditorForDelivery(const CaptureDelivery& delivery, const QString& status, bool copies, int tone);
+    // What a delivery prepared away from the main thread.
+    struct StoreWrite {
+        std::optional<FilmStore::IncomingImage> incoming;
+        QImage thumbnail;
+    };
+    void finishDelivery(const CaptureDelivery& delivery, const std::optional<QByteArray>& png, bool pasteboardFailed,
+                        const std::optional<QRectF>& anchor, const StoreWrite& written, std::exception_ptr error);
 
     CaptureHost& m_host;
     DeliveryTargets m_targets;
@@ -92,6 +101,9 @@ private:
     QUuid m_operationID;
     std::optional<QRectF> m_lastAnchor;
     std::optional<IslandCapture> m_lastIslandCapture;
+    quint64 m_nextDelivery = 0;
+    quint64 m_nextDeliveryToFinish = 0;
+    std::map<quint64, std::function<void()>> m_finishedDeliveries;
 };
 
 } // namespace vq

@@ -45,9 +45,10 @@ FilmStore& ShelfCaptureTarget::store()
     return m_controller.store();
 }
 
-void ShelfCaptureTarget::showNewCard(const QUuid& id, const QImage&)
+void ShelfCaptureTarget::showNewCard(const QUuid& id, const QImage& thumbnail)
 {
-    // The controller makes and caches the card thumbnail itself when it rebuilds the cards.
+    // The new card shows the thumbnail made with the capture instead of decoding its poster.
+    m_controller.cacheThumbnail(id, 0, thumbnail);
     m_controller.selectedID = id;
     m_controller.reloadCards();
 }

@@ -54,6 +54,8 @@ RandrMonitors::RandrMonitors()
     m_monitors = query();
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &RandrMonitors::readEvents);
+    // A change during the first query left its event in xcb's queue, not on the socket.
+    QMetaObject::invokeMethod(this, &RandrMonitors::readEvents, Qt::QueuedConnection);
 }
 
 RandrMonitors::~RandrMonitors()
@@ -88,25 +90,36 @@ QList<RandrMonitors::Monitor> RandrMonitors::query() const
 
 void RandrMonitors::readEvents()
 {
-    bool relevant = false;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-        // Every event selected here is about the root window or the outputs.
-        relevant = true;
-        std::free(event);
-    }
+    // xcb reads every event the server has sent while it waits for a reply, and keeps it in its
+    // own queue: the socket then has nothing left to read and the notifier stays quiet. So the
+    // queue is drained again after each query, and queried again until no event came in meanwhile
+    // (two quick changes would otherwise leave the first one's monitors in place for good).
+    bool relevant = drainEvents();
     if (xcb_connection_has_error(m_connection)) {
         qCWarning(lcPlatform) << "RandR monitor connection lost";
         m_notifier->setEnabled(false);
         return;
     }
-    if (!relevant) {
-        return;
+    QList<Monitor> now = m_monitors;
+    while (relevant) {
+        now = query();
+        relevant = drainEvents();
     }
-    QList<Monitor> now = query();
     if (now != m_monitors) {
         m_monitors = std::move(now);
         Q_EMIT changed();
     }
+}
+
+bool RandrMonitors::drainEvents()
+{
+    bool any = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        // Every event selected here is about the root window or the outputs.
+        any = true;
+        std::free(event);
+    }
+    return any;
 }
 
 } // namespace vq::platform

@@ -41,6 +41,8 @@ Q_SIGNALS:
 
 private:
     void readEvents();
+    // Reads what xcb has queued; true when any event came.
+    bool drainEvents();
     QList<Monitor> query() const;
 
     xcb_connection_t* m_connection = nullptr;

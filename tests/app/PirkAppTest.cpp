@@ -100,6 +100,7 @@ protected:
         return nullptr;
     }
 
+    test::TempHome tempHome;  // the shelf opens its store in the data folder
     std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
     std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
     std::shared_ptr<platform::FakeHotKeys> hotKeys = std::make_shared<platform::FakeHotKeys>();

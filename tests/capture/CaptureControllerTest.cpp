@@ -9,6 +9,7 @@
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -171,6 +172,13 @@ protected:
             QCoreApplication::processEvents();
             clock->runDue();
         }
+    }
+
+    // Delivers and lets the store write made off the main thread come back.
+    void deliver(const CaptureDelivery& d)
+    {
+        controller.deliverCapture(d);
+        settle();
     }
 
     CaptureDelivery delivery(bool timed = false)
@@ -357,16 +365,16 @@ TEST_F(Capture, CancelWhileEncodingDeliversNothing)
 TEST_F(Capture, DeliveryTextsAndTimesFollowTheStore)
 {
     for (int i = 0; i < 9; ++i) {
-        controller.deliverCapture(delivery());
+        deliver(delivery());
     }
     shelf.reveals.clear();
     toast.shown.clear();
-    controller.deliverCapture(delivery());  // the tenth: the store just became full
+    deliver(delivery());  // the tenth: the store just became full
     EXPECT_EQ(shelf.reveals, QList<double>{3.6});
     EXPECT_EQ(shelf.statuses.last(), qMakePair(QString("挂架已满 10/10 · 再新增将自动顶掉最早一项"), 3.4));
     EXPECT_EQ(toast.shown.last(), qMakePair(QString("已截图，可直接粘贴到输入框"), 1.5));
 
-    controller.deliverCapture(delivery());  // the eleventh evicts one
+    deliver(delivery());  // the eleventh evicts one
     EXPECT_EQ(shelf.reveals.last(), 3.8);
     EXPECT_EQ(shelf.statuses.last(), qMakePair(QString("挂架已满 10 项 · 已自动顶掉最早 1 项"), 3.6));
     EXPECT_EQ(toast.shown.last(), qMakePair(QString("已截图，可直接粘贴 · 挂架已满，最早 1 项已被顶掉"), 2.6));
@@ -374,17 +382,17 @@ TEST_F(Capture, DeliveryTextsAndTimesFollowTheStore)
 
     CaptureDelivery opened = delivery();
     opened.toastText = QStringLiteral("已打开 a.png");
-    controller.deliverCapture(opened);
+    deliver(opened);
     EXPECT_EQ(toast.shown.last(), qMakePair(QString("已打开 a.png · 挂架已满，最早 1 项已被顶掉"), 2.6));
 }
 
 TEST_F(Capture, RefusedClipboardStillStoresTheCapture)
 {
     clipboard->refuseWrites(true);
-    controller.deliverCapture(delivery());
+    deliver(delivery());
     EXPECT_EQ(shelf.filmStore.records().size(), 1);
     EXPECT_EQ(toast.shown.last(), qMakePair(QString("已截图并暂存，复制失败，请单击胶片重试"), 1.5));
-    controller.deliverCapture(delivery(true));
+    deliver(delivery(true));
     EXPECT_EQ(island.titles, QList<QString>{"已暂存"});
 }
 
@@ -392,7 +400,7 @@ TEST_F(Capture, TimedCaptureIsConfirmedByTheIsland)
 {
     shelf.paused = true;
     controller.setLastAnchor(QRectF(10, 10, 100, 80));
-    controller.deliverCapture(delivery(true));
+    deliver(delivery(true));
     EXPECT_FALSE(shelf.paused);
     EXPECT_TRUE(shelf.reveals.isEmpty());
     EXPECT_TRUE(shelf.arrivals.isEmpty());
@@ -404,10 +412,10 @@ TEST_F(Capture, TimedCaptureIsConfirmedByTheIsland)
     EXPECT_EQ(controller.lastIslandCapture()->id, shelf.cards.last());
 
     for (int i = 0; i < 8; ++i) {
-        controller.deliverCapture(delivery());
+        deliver(delivery());
     }
     toast.shown.clear();
-    controller.deliverCapture(delivery(true));  // the tenth
+    deliver(delivery(true));  // the tenth
     EXPECT_EQ(toast.shown, (QList<QPair<QString, double>>{{"挂架已满 10/10 · 再新增将自动顶掉最早一项", 2.4}}));
 }
 
@@ -415,7 +423,7 @@ TEST_F(Capture, EditorTakesTheImageWhenTheShelfCannot)
 {
     editor.open = true;
     shelf.enabled = false;
-    controller.deliverCapture(delivery());
+    deliver(delivery());
     EXPECT_EQ(editor.closed, 1);
     ASSERT_EQ(editor.opened.size(), 1);
     EXPECT_EQ(editor.opened[0].statusText, "caption");
@@ -429,12 +437,40 @@ TEST_F(Capture, EditorTakesTheImageWhenTheShelfCannot)
     shelf.enabled = true;
     QFile::remove(storeDir.filePath("index.json"));
     QDir(storeDir.path()).removeRecursively();
-    controller.deliverCapture(delivery());
+    deliver(delivery());
     ASSERT_EQ(editor.opened.size(), 2);
     EXPECT_EQ(editor.opened[1].statusText, "展示架暂存失败，图片已在预览中保留，可手动保存");
     EXPECT_FALSE(editor.opened[1].copiesToPasteboard);
     EXPECT_EQ(editor.opened[1].badgeTone, 3);
     EXPECT_EQ(host.activations, 0);
+}
+
+TEST_F(Capture, TheClipboardIsServedBeforeTheStoreWriteAndDeliveriesFinishInOrder)
+{
+    QList<std::function<void()>> jobs;
+    controller.setOffMainRunner([&jobs](std::function<void()> job) { jobs.append(std::move(job)); });
+    CaptureDelivery first = delivery();
+    CaptureDelivery second = delivery();
+    second.image = pattern({20, 10});
+    controller.deliverCapture(first);
+    EXPECT_TRUE(clipboard->read("image/png")) << "on the clipboard before any file is written";
+    controller.deliverCapture(second);
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_TRUE(shelf.filmStore.records().isEmpty());
+    EXPECT_TRUE(toast.shown.isEmpty()) << "the toast waits for the record";
+
+    jobs[1]();  // the later write finishes first
+    settle();
+    EXPECT_TRUE(shelf.filmStore.records().isEmpty()) << "held back until the earlier one is in";
+    jobs[0]();
+    settle();
+    ASSERT_EQ(shelf.filmStore.records().size(), 2);
+    EXPECT_EQ(shelf.filmStore.records()[0].width, 20) << "the later capture is the newest";
+    EXPECT_EQ(shelf.filmStore.records()[1].width, 40);
+    EXPECT_EQ(toast.shown.size(), 2);
+    EXPECT_EQ(shelf.cards.size(), 2);
+    const QStringList leftovers = QDir(storeDir.path()).entryList({QStringLiteral(".partial-*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(u' ').toStdString();
 }
 
 TEST(IslandThumbnail, CentredSquareAtMost96Pixels)

@@ -21,7 +21,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QThread>
 #include <QThreadPool>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
 
 namespace vq::shelf {
 namespace {
@@ -456,6 +461,9 @@ TEST_F(ShelfController, SaveWritesIntoTheScreenshotFolder)
     EXPECT_EQ(readFile(saved), readFile(path(records[2].posterFileName())));
     EXPECT_EQ(status(), QStringLiteral("已保存到「Shots」"));
     EXPECT_EQ(m_controller->selectedID, records[2].id);
+    EXPECT_EQ(m_controller->store().record(records[2].id)->savedFilePath, saved) << "the index knows the copy";
+    EXPECT_EQ(m_controller->saveToDefaultFolder(records[2].id), saved) << "saving again writes no second file";
+    EXPECT_EQ(QDir(shots).entryList(QDir::Files).size(), 1);
 
     FilmCard* card = m_controller->view().cards()[0];
     m_controller->store().remove(card->record().id);
@@ -517,6 +525,138 @@ TEST_F(ShelfController, DragOutNoticeOnlyForCopies)
     EXPECT_TRUE(status().isEmpty());
     m_controller->dragFinished(records[0], Qt::CopyAction | Qt::MoveAction);
     EXPECT_EQ(status(), QStringLiteral("已拖出图片"));
+}
+
+TEST_F(ShelfController, ThumbnailsAreKeptPerRevisionAndSweptWhenStale)
+{
+    const QList<FilmRecord> records = storeThree();
+    open();
+    const auto allArrived = [this] {
+        const QList<FilmCard*> cards = m_controller->view().cards();
+        return std::all_of(cards.begin(), cards.end(), [](FilmCard* card) { return !card->thumbnail().isNull(); });
+    };
+    ASSERT_TRUE(waitUntil(allArrived));
+    const ThumbnailFiles files = m_controller->thumbnailFiles();
+    EXPECT_TRUE(waitUntil([&] {
+        return std::all_of(records.begin(), records.end(),
+                           [&](const FilmRecord& r) { return QFileInfo::exists(files.path(r.id, 0)); });
+    })) << "kept after the first decode";
+
+    // The next start reads the kept file, not the poster; a damaged one is made again.
+    m_controller.reset();
+    const QImage kept = files.read(records[0].id, 0);
+    ASSERT_FALSE(kept.isNull());
+    writeFile(records[0].posterFileName(), pngData(filledImage(40, 30, Qt::yellow)));
+    writeFile(QStringLiteral(".thumbnails/") + QFileInfo(files.path(records[1].id, 0)).fileName(), "not a png");
+    open();
+    ASSERT_TRUE(waitUntil(allArrived));
+    EXPECT_EQ(m_controller->view().cards()[0]->thumbnail(), kept);
+    EXPECT_TRUE(waitUntil([&] { return !files.read(records[1].id, 0).isNull(); })) << "rewritten from the poster";
+
+    // An edited record and a removed one leave no stale thumbnails behind.
+    ASSERT_TRUE(m_controller->store().updateImage(records[0].id, filledImage(40, 30, Qt::green), std::nullopt));
+    m_controller->store().remove(records[2].id);
+    m_controller->reloadCards();
+    EXPECT_TRUE(waitUntil([&] {
+        return !QFileInfo::exists(files.path(records[0].id, 0)) && !QFileInfo::exists(files.path(records[2].id, 0));
+    }));
+    EXPECT_TRUE(QFileInfo::exists(files.path(records[1].id, 0)));
+}
+
+// Imports ----------------------------------------------------------------------------------------
+
+QString writePng(const QString& path, QColor color = Qt::blue)
+{
+    filledImage(30, 20, color).save(path, "PNG");
+    return path;
+}
+
+TEST_F(ShelfController, ImportedFilesHangWithTheirTexts)
+{
+    m_preferences.setValue(FilmShelfController::kPausedKey, true);
+    m_preferences.setValue(FilmShelfController::kEnabledKey, false);
+    open();
+    const QString file = writePng(m_home.file(QStringLiteral("a.png")));
+    m_controller->importSources({ShelfImageSource::fromFileURL(QUrl::fromLocalFile(file))});
+    EXPECT_EQ(status(), QStringLiteral("正在挂入展示架…"));
+    EXPECT_TRUE(m_controller->isShelfEnabled()) << "an import switches the shelf on";
+    EXPECT_FALSE(m_controller->isPaused()) << "and un-silences it";
+    ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
+    ASSERT_EQ(m_controller->store().records().size(), 1);
+    const FilmRecord record = m_controller->store().records().first();
+    EXPECT_EQ(m_controller->selectedID, record.id);
+    EXPECT_EQ(status(), QStringLiteral("图片已挂到顶部 · 双击预览"));
+    EXPECT_EQ(m_controller->thumbnailCacheSize(), 1) << "the card needs no decode of what was just read";
+    EXPECT_TRUE(m_controller->revealState.revealed);
+
+    // A file that is gone: its own message; an empty batch result: the batch text.
+    const QString missing = m_home.file(QStringLiteral("gone.png"));
+    m_controller->importSource(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(missing)));
+    ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
+    EXPECT_EQ(status(), QStringLiteral("找不到这个文件或文件夹"));
+    m_controller->importSources({ShelfImageSource::fromFileURL(QUrl::fromLocalFile(missing)),
+                                 ShelfImageSource::fromFileURL(QUrl::fromLocalFile(missing + u'2'))});
+    ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
+    EXPECT_EQ(status(), QStringLiteral("没有可挂入的内容"));
+    EXPECT_EQ(m_controller->store().records().size(), 1);
+}
+
+TEST_F(ShelfController, ABatchTakesTenAndSaysWhatWasLeftOver)
+{
+    open();
+    QList<ShelfImageSource> sources;
+    for (int i = 0; i < 12; ++i) {
+        sources.append(ShelfImageSource::fromFileURL(
+            QUrl::fromLocalFile(writePng(m_home.file(QStringLiteral("shot-%1.png").arg(i)), QColor(i * 20, 0, 0)))));
+    }
+    m_controller->importSources(sources);
+    ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
+    EXPECT_EQ(m_controller->store().records().size(), 10);
+    EXPECT_EQ(status(), QStringLiteral("挂架上限 10 项 · 已挂入前 10 项，其余 2 项未挂入"));
+
+    m_controller->importSources({sources[10], sources[11]});
+    ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
+    EXPECT_EQ(m_controller->store().records().size(), 10);
+    EXPECT_EQ(status(), QStringLiteral("已挂入 2 项内容 · 已满 10 项，最早 2 项已被顶掉"));
+}
+
+TEST_F(ShelfController, OneImportAtATimeAndWebFailuresReadAlike)
+{
+    open();
+    std::atomic<bool> release{false};
+    m_controller->imageLoader = [&release](const ShelfImageSource&, const CancelToken*) -> QImage {
+        while (!release.load()) {
+            QThread::msleep(2);
+        }
+        throw PirkError(QStringLiteral("loader detail"));
+    };
+    m_controller->importSource(ShelfImageSource::fromData("bytes"));
+    EXPECT_EQ(status(), QStringLiteral("正在收取图片…"));
+    m_controller->importSource(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(writePng(m_home.file(QStringLiteral("b.png"))))));
+    EXPECT_EQ(status(), QStringLiteral("正在收取上一项内容，请稍候")) << "the second source is dropped";
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
+    EXPECT_EQ(status(), QStringLiteral("图片未能挂入，请在网页右键复制图片后重试")) << "not the loader's own text";
+    EXPECT_TRUE(m_controller->store().records().isEmpty());
+}
+
+TEST_F(ShelfController, PendingWritesFlushAndTheBreezeSwitchIsStored)
+{
+    const QList<FilmRecord> records = storeThree();
+    open();
+    const QImage edited = filledImage(40, 30, Qt::green);
+    ASSERT_TRUE(m_controller->store().updateImage(records[0].id, edited, std::nullopt));
+    ASSERT_TRUE(m_controller->store().hasPendingImage(records[0].id));
+    m_controller->flushPendingWrites();
+    EXPECT_FALSE(m_controller->store().hasPendingImage(records[0].id));
+    EXPECT_EQ(QImage(path(records[0].posterFileName())).pixelColor(0, 0), QColor(Qt::green));
+
+    EXPECT_TRUE(m_controller->isBreezeEnabled()) << "on when absent";
+    m_controller->setBreezeEnabled(false);
+    EXPECT_FALSE(m_controller->isBreezeEnabled());
+    EXPECT_FALSE(m_controller->breezeNeedsIntroduction);
+    m_preferences.setValue(QStringLiteral("vorQuell.shelfBreezeEnabled"), QStringLiteral("false"));
+    EXPECT_TRUE(m_controller->isBreezeEnabled()) << "only a stored Bool counts";
 }
 
 } // namespace

@@ -51,7 +51,7 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     const QString storeFolder = folder ? *folder : defaultStoreFolder();
     // Throws before any panel, timer or observer exists.
     m_store = std::make_unique<FilmStore>(storeFolder);
-    handOut = posterHandOut(*m_store);
+    m_thumbnailFiles = ThumbnailFiles(m_store->folder() + QStringLiteral("/.thumbnails"));
     sweepStaleDragExports();
 
     m_window = std::make_unique<ShelfWindow>();
@@ -73,6 +73,9 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
 
 FilmShelfController::~FilmShelfController()
 {
+    if (m_importCancel) {
+        m_importCancel->cancel();
+    }
     for (const QUuid& id : m_store->pendingImageIds()) {
         try {
             m_store->flushPendingImage(id);
@@ -209,6 +212,8 @@ void FilmShelfController::setPaused(bool paused)
         return;
     }
     ++m_animationGeneration;
+    breezeNeedsIntroduction = true;
+    stopBreeze();
     endRemovalCompaction();
     removalFrame.reset();
     m_view->removalSlots.reset();
@@ -247,6 +252,8 @@ void FilmShelfController::restoreDefaults(bool announce)
     m_view->setCapturePickerOpen(false);
     m_view->applyCaptureMode(ShelfCaptureMode::region);
     m_view->updateSelectionStatus(selectMode, int(comparisonSelection.size()), lastMultiAction());
+    breezeNeedsIntroduction = true;
+    stopBreeze();
     m_view->suppressHandleActionHint = false;
     schedulePointerTick(0.08, suspended);
     if (announce) {

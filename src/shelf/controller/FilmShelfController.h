@@ -2,8 +2,9 @@
 
 #include "platform/Clock.h"
 #include "platform/ScreenInfo.h"
-#include "shelf/controller/FilmHandOut.h"
 #include "shelf/controller/ShelfRevealState.h"
+#include "shelf/controller/ThumbnailFiles.h"
+#include "shelf/import/ImportResolution.h"
 #include "shelf/store/FilmRecord.h"
 #include "shelf/views/ShelfMultiAction.h"
 
@@ -56,6 +57,11 @@ public:
     void setPaused(bool paused);
     void setDarkCord(bool dark);
     void restoreDefaults(bool announce);
+    // The idle-sway switch ("vorQuell.shelfBreezeEnabled", on unless a stored false).
+    bool isBreezeEnabled() const;
+    void setBreezeEnabled(bool on);
+    void stopBreeze();
+    bool breezeNeedsIntroduction = true;
 
     // Presentation.
     void reveal(double hold);
@@ -90,6 +96,9 @@ public:
     // thread and hands it to the card when it arrives.
     QImage cachedThumbnailOrLoad(const FilmRecord& record);
     int thumbnailCacheSize() const { return int(m_thumbnails.size()); }
+    const ThumbnailFiles& thumbnailFiles() const { return m_thumbnailFiles; }
+    // Keeps a thumbnail made elsewhere (a capture, an import) so the card needs no decode.
+    void cacheThumbnail(const QUuid& id, qint64 revision, const QImage& image);
     void scheduleIdleThumbnailPurge();
     void purgeIdleThumbnails();
     void focusCard(const QUuid& id);
@@ -106,6 +115,14 @@ public:
     std::optional<QString> exportFilm(const QUuid& id);
     void dragFinished(const FilmRecord& record, Qt::DropActions operation);
 
+    // Imports: resolved off the main thread, one import at a time; they return at once.
+    void importSource(const ShelfImageSource& source);
+    void importSources(const QList<ShelfImageSource>& sources);
+    bool isImporting() const { return bool(m_importCancel); }
+    // Writes every edited image still waiting for its write.
+    void flushPendingWrites();
+    ShelfImageLoaderFunction imageLoader = defaultImageLoader();
+
     std::optional<QUuid> selectedID;
     QList<QUuid> comparisonSelection;
     bool selectMode = false;
@@ -114,8 +131,6 @@ public:
     std::optional<QRectF> frozenDropFrame;
     std::optional<QRectF> removalFrame;
     bool supportsRegionRecording = true;
-    // How records are saved and handed out.
-    FilmHandOut handOut;
 
     // Outward callbacks, set once by the shell.
     std::function<void(bool expanded)> onExpandedChanged;
@@ -149,6 +164,14 @@ private:
     ShelfCaptureMode captureMode() const;
     void thumbnailArrived(const QUuid& id, qint64 revision, quint64 generation, const QImage& image);
     void cancelTask(platform::Clock::TaskId& task);
+    struct ImportResult;
+    struct HungImport;
+    void startImport(const QList<ShelfImageSource>& sources, bool single);
+    void finishImport(const ImportResult& result, bool fromFile);
+    void finishImports(const ImportResult& result, qsizetype leftOver);
+    HungImport hangResolvedImport(const ResolvedShelfImport& item);
+    void bringForward();
+    void applyNotice(const QString& shortText, const QString& longText, qint64 evicted, bool reachedCapacity);
     double now() const;
 
     platform::Preferences& m_preferences;
@@ -163,6 +186,8 @@ private:
     QHash<QUuid, CachedThumbnail> m_thumbnails;
     QHash<QUuid, qint64> m_thumbnailsLoading;  // id -> revision being decoded
     quint64 m_thumbnailGeneration = 0;
+    ThumbnailFiles m_thumbnailFiles;
+    QList<QPair<QUuid, qint64>> m_sweptThumbnails;
 
     platform::ScreenRef m_targetScreen;
     std::optional<quint32> m_targetDisplayID;
@@ -175,6 +200,8 @@ private:
     platform::Clock::TaskId m_fadeWork = 0;
     platform::Clock::TaskId m_refrontWork = 0;
     QMetaObject::Connection m_screensConnection;
+    QUuid m_importID;
+    std::shared_ptr<CancelToken> m_importCancel;  // set while an import runs
 };
 
 } // namespace vq::shelf

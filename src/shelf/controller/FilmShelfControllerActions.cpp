@@ -37,7 +37,7 @@ bool isFolder(const FilmRecord& record)
 std::optional<QString> FilmShelfController::exportFilm(const QUuid& id)
 {
     try {
-        return handOut.exportFile(id);
+        return m_store->exportURL(id);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "no file to hand out:" << error.message();
         return std::nullopt;
@@ -144,7 +144,7 @@ void FilmShelfController::copyRecord(const QUuid& id)
 QString FilmShelfController::saveToDefaultFolder(const QUuid& id)
 {
     const QString folder = screenshotFolderURL(m_preferences).toLocalFile();
-    const QString saved = handOut.save(id, folder);
+    const QString saved = m_store->save(id, folder);
     selectedID = id;
     reloadCards();
     play(FeedbackEvent::save);

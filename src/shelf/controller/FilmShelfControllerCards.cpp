@@ -89,6 +89,15 @@ void FilmShelfController::reloadCards()
     for (auto it = m_thumbnails.begin(); it != m_thumbnails.end();) {
         it = allIDs.contains(it.key()) ? std::next(it) : m_thumbnails.erase(it);
     }
+    // Kept thumbnails of records that left (or were edited) go, away from the main thread.
+    QList<QPair<QUuid, qint64>> kept;
+    for (const FilmRecord& record : records) {
+        kept.append({record.id, revisionOf(record)});
+    }
+    if (kept != m_sweptThumbnails) {
+        m_sweptThumbnails = kept;
+        thumbnailPool().start([files = m_thumbnailFiles, records] { files.sweep(records); });
+    }
     if (onRecordsChanged) {
         onRecordsChanged(allIDs);
     }
@@ -209,10 +218,28 @@ QImage FilmShelfController::cachedThumbnailOrLoad(const FilmRecord& record)
         thumbnailArrived(id, revision, generation, watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(&thumbnailPool(), [pending, path, plan] {
-        return pending.isNull() ? readPosterThumbnail(path, plan) : makeShelfThumbnail(pending);
+    watcher->setFuture(QtConcurrent::run(&thumbnailPool(), [pending, path, plan, files = m_thumbnailFiles, id, revision] {
+        if (!pending.isNull()) {
+            return makeShelfThumbnail(pending);
+        }
+        QImage thumbnail = files.read(id, revision);
+        if (thumbnail.isNull()) {
+            thumbnail = readPosterThumbnail(path, plan);
+            // Kept for the next start, after the card has its picture.
+            thumbnailPool().start([files, id, revision, thumbnail] { files.write(id, revision, thumbnail); });
+        }
+        return thumbnail;
     }));
     return {};
+}
+
+void FilmShelfController::cacheThumbnail(const QUuid& id, qint64 revision, const QImage& image)
+{
+    if (image.isNull()) {
+        return;
+    }
+    m_thumbnails.insert(id, {revision, image});
+    thumbnailPool().start([files = m_thumbnailFiles, id, revision, image] { files.write(id, revision, image); });
 }
 
 void FilmShelfController::thumbnailArrived(const QUuid& id, qint64 revision, quint64 generation, const QImage& image)

@@ -206,21 +206,42 @@ void FilmStore::writePoster(const FilmRecord& record, const QByteArray& png) con
 
 QUuid FilmStore::appendImage(const QImage& image, bool imported, const std::optional<QByteArray>& png, double created)
 {
-    FilmRecord record;
+    return adoptIncomingImage(writeIncomingImage(m_folder, image.size(), imported, png ? *png : pngData(image), created));
+}
+
+FilmStore::IncomingImage FilmStore::writeIncomingImage(const QString& folder, QSize size, bool imported,
+                                                       const QByteArray& png, double created)
+{
+    IncomingImage incoming;
+    FilmRecord& record = incoming.record;
     record.id = QUuid::createUuid();
     record.created = created;
-    record.width = image.width();
-    record.height = image.height();
+    record.width = size.width();
+    record.height = size.height();
     if (imported) {
         record.imported = true;
     }
-    const QByteArray bytes = png ? *png : pngData(image);
-    // A fresh UUID names the poster, so nothing may already stand there.
-    writeFileAtomically(filePath(record.posterFileName()), bytes, 0600, ExistingFile::Keep);
+    incoming.temporaryPath = folder + u'/' + QLatin1String(kPartialFilePrefix) + QStringLiteral("incoming-")
+        + record.posterFileName();
+    writeFileAtomically(incoming.temporaryPath, png, 0600, ExistingFile::Keep);
+    return incoming;
+}
+
+QUuid FilmStore::adoptIncomingImage(const IncomingImage& incoming)
+{
+    const FilmRecord& record = incoming.record;
+    const QString poster = filePath(record.posterFileName());
     try {
-        insert(record);
+        // A fresh UUID names the poster, so nothing may already stand there.
+        renameWithoutReplacing(incoming.temporaryPath, poster);
     } catch (...) {
-        removeItem(filePath(record.posterFileName()));
+        removeItem(incoming.temporaryPath);
+        throw;
+    }
+    try {
+        insert(record);  // its index write also flushes the folder, and with it the rename
+    } catch (...) {
+        removeItem(poster);
         throw;
     }
     // The record is stored: a sweep that cannot list the folder only leaves the evicted files

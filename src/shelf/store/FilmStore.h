@@ -73,6 +73,19 @@ public:
     // seconds since 2001 (ReferenceDate.h). Returns the new id. Throws with nothing changed.
     QUuid appendImage(const QImage& image, bool imported, const std::optional<QByteArray>& png, double created);
 
+    // appendImage in two halves, so the slow file write can leave the main thread: the first
+    // writes the new record's poster under a temporary name (any thread; touches no store
+    // state), the second, on the main thread, moves it into place and inserts the record. A
+    // crash in between leaves only a temporary file, which the next opening sweeps away.
+    struct IncomingImage {
+        FilmRecord record;
+        QString temporaryPath;
+    };
+    static IncomingImage writeIncomingImage(const QString& folder, QSize size, bool imported, const QByteArray& png,
+                                            double created);
+    // Throws with nothing changed (the temporary file removed).
+    QUuid adoptIncomingImage(const IncomingImage& incoming);
+
     // Edited images. updateImage keeps the image pending and returns the new revision (0 when
     // stored as absent), or nullopt for a missing or non-image record; throws when the index
     // cannot be written, leaving the record and the pending image as they were.

@@ -1,52 +1,114 @@
-# Ctrl+Alt+F takes the monitor under the pointer: its PNG is on the clipboard, pixel for pixel, and
-# in the store; the eleventh capture reports the full shelf and the store keeps ten.
-set -euo pipefail
-probe=$1
+#!/usr/bin/env bash
+# The real program: Ctrl+Alt+F takes the monitor under the pointer. Its PNG is on the clipboard
+# equal to the screen as `import -window root` saw it, one record and its file are in the store's
+# index.json, a card hangs on the shelf (screenshot kept); the eleventh capture reports the full
+# shelf and the store keeps ten.
+#   full-screen.sh <vorquell> <vq-pattern-window> <folder for screenshots>
+set -uo pipefail
+bin=$1; pattern=$2; shots=$3
+mkdir -p "$shots"
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-store=$work/store
-log=$work/probe.log
+log=$work/vorquell.log
+trap 'kill ${pid:-} ${patternpid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+export QT_LOGGING_RULES="vorquell.*=true"
+store="$XDG_DATA_HOME/Vorquell/FilmShelf"
 
-wait_for() {  # pattern: waits up to 20 s for a line of the probe's output
-    for _ in $(seq 200); do
-        grep -q -- "$1" "$log" 2>/dev/null && return 0
-        sleep 0.1
+fail() { echo "FAIL: $*" >&2; echo "--- program log" >&2; cat "$log" >&2; exit 1; }
+count() { grep -c -- "$1" "$log" 2>/dev/null || true; }
+# Waits until the line was logged n times in total (a deadline, not a timing: 60 s).
+wait_for() {
+    local text="$1" n="${2:-1}"
+    for _ in $(seq 1 1200); do
+        [ "$(count "$text")" -ge "$n" ] && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$text'"
+        sleep 0.05
     done
-    echo "timed out waiting for '$1'; output:" >&2
-    cat "$log" >&2
-    exit 1
+    fail "waited for '$text' (x$n)"
 }
 records() { grep -o '"id" *:' "$store/index.json" | wc -l; }
+# Differing pixels between the clipboard's PNG and the reference screen cut to one monitor.
+differing() {  # png geometry
+    convert "$work/screen.png" -crop "$2" +repage "$work/expected.png"
+    compare -metric AE "$1" "$work/expected.png" null: 2>&1
+}
 
-# The pattern window sits on the second monitor (1280x720 at x 1920), 80 px from its left edge.
-"$probe" run "$store" 2000 100 400 300 >"$log" 2>"$work/probe.err" &
-pid=$!
-wait_for "ready hotkey=1"
+# A window of known pixels on the second monitor (1280x720 at x 1920), then the screen as it is
+# before the program shows anything; two reads that agree mean it has settled.
+"$pattern" 2000 300 400 300 >"$work/pattern.log" 2>&1 & patternpid=$!
+for _ in $(seq 1 400); do grep -q shown "$work/pattern.log" && break; sleep 0.05; done
+grep -q shown "$work/pattern.log" || fail "the pattern window never showed"
+import -window root "$work/screen.png"
+for _ in $(seq 1 50); do
+    import -window root "$work/again.png"
+    [ "$(compare -metric AE "$work/screen.png" "$work/again.png" null: 2>&1)" = 0 ] && break
+    mv "$work/again.png" "$work/screen.png"
+done
 
-xdotool mousemove 2200 400
+"$bin" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+
+xdotool mousemove 2200 200
 xdotool key ctrl+alt+f
-wait_for "toast 1 "
-xclip -selection clipboard -t TARGETS -o | grep -qx image/png || { echo "no image/png on the clipboard"; exit 1; }
-xclip -selection clipboard -t image/png -o >"$work/clip.png"
-"$probe" check "$work/clip.png" 80 100 400 300 1280 720
-[ "$(records)" = 1 ] || { echo "expected one record"; exit 1; }
-[ "$(ls "$store"/*.png | wc -l)" = 1 ] || { echo "expected one image file in the store"; exit 1; }
-cmp -s "$work/clip.png" "$(ls "$store"/*.png | head -1)" || { echo "stored file differs from the clipboard"; exit 1; }
-grep -q "^reveal 3$" "$log" || { echo "no 3 s reveal"; exit 1; }
+wait_for "capture toast:" 1
+xclip -selection clipboard -t TARGETS -o | grep -qx image/png || fail "no image/png on the clipboard"
+xclip -selection clipboard -t image/png -o >"$work/clip1.png"
+[ "$(identify -format %wx%h "$work/clip1.png")" = 1280x720 ] || fail "the capture is not the second monitor"
+diff=$(differing "$work/clip1.png" 1280x720+1920+0)
+[ "$diff" = 0 ] || { cp "$work/clip1.png" "$shots/clip1.png"; fail "the capture differs from the screen in $diff pixels"; }
+[ "$(records)" = 1 ] || fail "expected one record, got $(records)"
+poster=$(ls "$store"/*.png)
+[ "$(echo "$poster" | wc -l)" = 1 ] || fail "expected one image file in the store"
+cmp -s "$work/clip1.png" "$poster" || fail "the stored file differs from the clipboard"
+grep "capture toast:" "$log" | head -1 | grep -q "Screenshot ready to paste" || fail "first toast"
 
-# The first monitor under the pointer: its size, the pattern not in it.
-xdotool mousemove 500 500
+# The card on the shelf, on the monitor of the capture.
+shelf=""
+for _ in $(seq 1 400); do
+    shelf=$(xdotool search --onlyvisible --name 'Vorquell · (Shelf|顶部展示架)' 2>/dev/null | head -1)
+    [ -n "$shelf" ] && break
+    sleep 0.05
+done
+[ -n "$shelf" ] || fail "the shelf did not show"
+eval "$(xdotool getwindowgeometry --shell "$shelf")"
+[ "$X" -ge 1920 ] || fail "the shelf is not on the second monitor (x $X)"
+import -window root "$shots/shelf-after-capture.png"
+
+# The first monitor under the pointer: its whole picture.
+xdotool mousemove 500 700
 xdotool key ctrl+alt+f
-wait_for "toast 2 "
+wait_for "capture toast:" 2
 xclip -selection clipboard -t image/png -o >"$work/clip2.png"
-if "$probe" check "$work/clip2.png" 0 0 1 1 1920 1080 | grep -q "size"; then echo "second capture has the wrong size"; exit 1; fi
+[ "$(identify -format %wx%h "$work/clip2.png")" = 1920x1080 ] || fail "the second capture is not the first monitor"
+diff=$(differing "$work/clip2.png" 1920x1080+0+0)
+[ "$diff" = 0 ] || { cp "$work/clip2.png" "$shots/clip2.png"; fail "the second capture differs from the screen in $diff pixels"; }
 
 for n in $(seq 3 11); do
     xdotool key ctrl+alt+f
-    wait_for "toast $n "
+    wait_for "capture toast:" "$n"
 done
-grep "toast 10 " "$log" | grep -q "1.5" || { echo "tenth toast"; cat "$log"; exit 1; }
-grep "toast 11 " "$log" | grep -q "2.6 .*shelf full" || { echo "eleventh toast lacks the capacity text"; cat "$log"; exit 1; }
-grep -q "^status 3.6 .*Shelf full (10 items)" "$log" || { echo "no capacity status"; cat "$log"; exit 1; }
-[ "$(records)" = 10 ] || { echo "expected ten records, got $(records)"; exit 1; }
+grep "capture toast:" "$log" | sed -n 10p | grep -q "1.5 Screenshot ready to paste$" || fail "tenth toast"
+grep "capture toast:" "$log" | sed -n 11p | grep -q "2.6 .*shelf full" || fail "the eleventh toast lacks the capacity text"
+[ "$(records)" = 10 ] || fail "expected ten records, got $(records)"
+[ "$(ls "$store"/*.png | wc -l)" = 10 ] || fail "expected ten image files in the store"
+import -window root "$shots/shelf-full.png"
+
+# A click on the leftmost card copies that capture again.
+echo replaced | xclip -selection clipboard
+shelf=$(xdotool search --onlyvisible --name 'Vorquell · (Shelf|顶部展示架)' 2>/dev/null | head -1)
+[ -n "$shelf" ] || fail "the shelf is not shown after the captures"
+eval "$(xdotool getwindowgeometry --shell "$shelf")"
+xdotool mousemove $((X + WIDTH / 20)) $((Y + HEIGHT / 2)) click 1
+copied=""
+for _ in $(seq 1 200); do
+    if xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png; then copied=1; break; fi
+    sleep 0.05
+done
+[ -n "$copied" ] || fail "a click on a card put no image on the clipboard"
+xclip -selection clipboard -t image/png -o >"$work/card.png"
+match=""
+for file in "$store"/*.png; do cmp -s "$work/card.png" "$file" && match=1; done
+[ -n "$match" ] || fail "the card's copy is none of the stored captures"
+
+kill -TERM "$pid"; wait "$pid"; status=$?; pid=""
+[ "$status" = 0 ] || fail "exit status $status after SIGTERM"
 echo "ok"

@@ -1,0 +1,105 @@
+#include "app/CaptureWiring.h"
+
+#include "app/AppLog.h"
+#include "app/PirkApp.h"
+#include "app/ShellAlerts.h"
+#include "capture/CaptureController.h"
+#include "capture/ShelfCaptureTarget.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "platform/SessionEvents.h"
+#include "skin/FloatingWindow.h"
+#include "skin/menu/MenuRowButton.h"
+#include "skin/menu/PirkPopup.h"
+
+namespace vq {
+
+// Delivery's toasts go to the shell's capture toast.
+class CaptureWiring::Toast final : public CaptureToastTarget {
+public:
+    explicit Toast(PirkApp& app) : m_app(app) {}
+    void show(const QString& text, double seconds, const std::optional<QRectF>& anchor) override
+    {
+        qCInfo(lcApp).noquote() << "capture toast:" << seconds << text;
+        m_app.captureToast().show(text, anchor, seconds);
+    }
+
+private:
+    PirkApp& m_app;
+};
+
+// Timed captures are confirmed by the island; through the shell's island port, whichever island
+// is plugged in at the time.
+class CaptureWiring::Island final : public CaptureIsland {
+public:
+    explicit Island(PirkApp& app) : m_app(app) {}
+    void clearEmptyShelf() override {}
+    void confirmTimedCapture(const QUuid&, const QImage&, const QString& title,
+                             const platform::ScreenRef& screen) override
+    {
+        if (m_app.island) {
+            m_app.island->showToast(title, QStringLiteral("checkmark.circle"), screen);
+        } else {
+            m_app.captureToast().show(title, std::nullopt, 2.4);
+        }
+    }
+
+private:
+    PirkApp& m_app;
+};
+
+CaptureWiring::CaptureWiring(PirkApp& app, shelf::FilmShelfController* shelf)
+    : m_app(app), m_toast(std::make_unique<Toast>(app)), m_island(std::make_unique<Island>(app))
+{
+    if (shelf) {
+        m_shelf = std::make_unique<ShelfCaptureTarget>(*shelf);
+    }
+    DeliveryTargets targets;
+    targets.shelf = m_shelf.get();
+    targets.toast = m_toast.get();
+    targets.island = m_island.get();
+    m_controller = std::make_unique<CaptureController>(*this, targets);
+
+    // A capture in flight is abandoned when the displays change or the session sleeps or locks.
+    CaptureController* controller = m_controller.get();
+    const auto abandon = [controller] {
+        if (controller->busy()) {
+            controller->cancelRunningOperation();
+        }
+    };
+    connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, abandon);
+    auto& session = platform::service<platform::SessionEvents>();
+    connect(&session, &platform::SessionEvents::aboutToSleep, this, abandon);
+    connect(&session, &platform::SessionEvents::screenLocked, this, abandon);
+}
+
+CaptureWiring::~CaptureWiring() = default;
+
+std::optional<bool> CaptureWiring::popupPanelVisible() const
+{
+    PirkPopup* popup = m_app.popup();
+    if (!popup) {
+        return std::nullopt;
+    }
+    return popup->panel() && popup->panel()->isVisible();
+}
+
+void CaptureWiring::cancelPendingMenuPresentation()
+{
+    m_app.cancelPendingMenuPresentation();
+}
+
+void CaptureWiring::dismissPopup()
+{
+    if (PirkPopup* popup = m_app.popup()) {
+        popup->dismiss();
+    }
+}
+
+void CaptureWiring::showFailureAlert(const QString& message)
+{
+    qCWarning(lcApp) << "capture failed:" << message;
+    shellAlertRunners().error(message);
+}
+
+} // namespace vq

@@ -1,0 +1,124 @@
+#include "app/ShelfPortAdapter.h"
+
+#include "foundation/Localized.h"
+#include "shelf/controller/FilmShelfController.h"
+#include "shelf/store/FilmStore.h"
+
+#include <QUrl>
+
+namespace vq {
+
+ShelfPortAdapter::ShelfPortAdapter(platform::Preferences& preferences)
+    : m_controller(std::make_unique<shelf::FilmShelfController>(std::nullopt, preferences))
+{
+}
+
+ShelfPortAdapter::ShelfPortAdapter(std::unique_ptr<shelf::FilmShelfController> controller)
+    : m_controller(std::move(controller))
+{
+}
+
+ShelfPortAdapter::~ShelfPortAdapter() = default;
+
+bool ShelfPortAdapter::isShelfEnabled() const
+{
+    return m_controller->isShelfEnabled();
+}
+
+bool ShelfPortAdapter::isBreezeEnabled() const
+{
+    return m_controller->isBreezeEnabled();
+}
+
+void ShelfPortAdapter::setBreezeEnabled(bool enabled)
+{
+    m_controller->setBreezeEnabled(enabled);
+}
+
+void ShelfPortAdapter::applyDarkTheme(bool dark)
+{
+    m_controller->setDarkCord(dark);
+}
+
+void ShelfPortAdapter::setPaused(bool paused)
+{
+    m_controller->setPaused(paused);
+}
+
+void ShelfPortAdapter::schedulePointerTick(double delay)
+{
+    m_controller->schedulePointerTick(delay);
+}
+
+bool ShelfPortAdapter::isRevealed() const
+{
+    return m_controller->revealState.revealed;
+}
+
+void ShelfPortAdapter::reveal(double seconds)
+{
+    m_controller->reveal(seconds);
+}
+
+void ShelfPortAdapter::showStatus(const QString& text, double seconds)
+{
+    m_controller->showStatus(text, seconds);
+}
+
+int ShelfPortAdapter::recordCount() const
+{
+    return int(m_controller->store().records().size());
+}
+
+QString ShelfPortAdapter::importFiles(const QStringList& paths)
+{
+    QList<ShelfImageSource> sources;
+    for (const QString& path : paths) {
+        sources.append(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(path)));
+    }
+    const bool busy = m_controller->isImporting();
+    // A busy shelf refuses on its status line; the requester learns it too.
+    m_controller->importSources(sources);
+    return busy ? localized(QStringLiteral("正在收取上一项内容，请稍候")) : QString();
+}
+
+void ShelfPortAdapter::restoreDefaults(bool announce)
+{
+    m_controller->restoreDefaults(announce);
+}
+
+void ShelfPortAdapter::flushPendingWrites()
+{
+    m_controller->flushPendingWrites();
+}
+
+void ShelfPortAdapter::purgeDiscarded()
+{
+    m_controller->store().purgeDiscarded();
+}
+
+std::optional<ShelfPort::RecentItem> ShelfPortAdapter::recentItem()
+{
+    for (const FilmRecord& record : m_controller->store().records()) {
+        if (record.isVideo()) {
+            continue;
+        }
+        const QImage thumbnail = m_controller->thumbnail(record.id);
+        if (thumbnail.isNull()) {
+            return std::nullopt;
+        }
+        return RecentItem{record.id, thumbnail};
+    }
+    return std::nullopt;
+}
+
+bool ShelfPortAdapter::openItem(const QUuid& id, const QRectF& anchor)
+{
+    if (!m_controller->store().record(id)) {
+        return false;
+    }
+    m_controller->openRecord(id, true, anchor);
+    return true;
+}
+
+} // namespace vq

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/ShellPorts.h"
+
+#include <memory>
+
+namespace vq {
+
+namespace platform {
+class Preferences;
+}
+namespace shelf {
+class FilmShelfController;
+}
+
+// The film shelf controller as the shell sees it.
+class ShelfPortAdapter final : public ShelfPort {
+public:
+    // Opens the shelf in its default store folder; throws the store's PirkError.
+    explicit ShelfPortAdapter(platform::Preferences& preferences);
+    // Takes a controller made elsewhere (tests).
+    explicit ShelfPortAdapter(std::unique_ptr<shelf::FilmShelfController> controller);
+    ~ShelfPortAdapter() override;
+
+    shelf::FilmShelfController& controller() { return *m_controller; }
+
+    bool isShelfEnabled() const override;
+    bool isBreezeEnabled() const override;
+    void setBreezeEnabled(bool enabled) override;
+    void applyDarkTheme(bool dark) override;
+    void setPaused(bool paused) override;
+    void schedulePointerTick(double delay) override;
+    bool isRevealed() const override;
+    void reveal(double seconds) override;
+    void showStatus(const QString& text, double seconds) override;
+    int recordCount() const override;
+    QString importFiles(const QStringList& paths) override;
+    void restoreDefaults(bool announce) override;
+    void flushPendingWrites() override;
+    void purgeDiscarded() override;
+    std::optional<RecentItem> recentItem() override;
+    bool openItem(const QUuid& id, const QRectF& anchor) override;
+
+private:
+    std::unique_ptr<shelf::FilmShelfController> m_controller;
+};
+
+} // namespace vq

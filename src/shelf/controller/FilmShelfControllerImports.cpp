@@ -1,0 +1,322 @@
+// Hanging pasted, dropped and opened content on the shelf, pending writes and the breeze switch.
+#include "shelf/controller/FilmShelfController.h"
+
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+#include "shelf/ShelfLog.h"
+#include "shelf/store/FilmStore.h"
+#include "shelf/store/ShelfThumbnail.h"
+#include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfHandle.h"
+#include "shelf/views/ShelfWindow.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent>
+
+namespace vq::shelf {
+
+namespace {
+
+const QString kBreezeKey = QStringLiteral("vorQuell.shelfBreezeEnabled");
+constexpr qsizetype kMaxImports = 10;
+
+void play(FeedbackEvent event)
+{
+    AppFeedback::shared().play(event);
+}
+
+QString L(const char* key)
+{
+    return localized(QString::fromUtf8(key));
+}
+
+} // namespace
+
+struct FilmShelfController::ImportResult {
+    QList<ResolvedShelfImport> items;
+    std::exception_ptr error;
+};
+
+struct FilmShelfController::HungImport {
+    QUuid id;
+    QString shortText;
+    QString longText;
+    std::optional<FilmStore::AppendOutcome> outcome;
+};
+
+// Breeze -----------------------------------------------------------------------------------------
+
+bool FilmShelfController::isBreezeEnabled() const
+{
+    const auto value = m_preferences.value(kBreezeKey);
+    return !value || value->typeId() != QMetaType::Bool || value->toBool();
+}
+
+void FilmShelfController::setBreezeEnabled(bool on)
+{
+    m_preferences.setValue(kBreezeKey, on);
+    breezeNeedsIntroduction = on;
+    stopBreeze();
+}
+
+void FilmShelfController::stopBreeze()
+{
+    // The sway itself runs from the pointer tick; with no tick there is never a sway to stop.
+}
+
+// Pending writes ---------------------------------------------------------------------------------
+
+void FilmShelfController::flushPendingWrites()
+{
+    for (const QUuid& id : m_store->pendingImageIds()) {
+        try {
+            m_store->flushPendingImage(id);
+        } catch (const PirkError& error) {
+            qCWarning(lcShelf) << "an edited image could not be written:" << error.message();
+        }
+    }
+}
+
+// Imports ----------------------------------------------------------------------------------------
+
+void FilmShelfController::bringForward()
+{
+    if (!isShelfEnabled()) {
+        m_preferences.setValue(kEnabledKey, true);
+        schedulePointerTick(0.08);
+        reveal(2.0);
+    }
+    if (isPaused()) {
+        m_preferences.setValue(kPausedKey, false);
+        schedulePointerTick(0.08);
+    }
+}
+
+void FilmShelfController::importSource(const ShelfImageSource& source)
+{
+    startImport({source}, true);
+}
+
+void FilmShelfController::importSources(const QList<ShelfImageSource>& sources)
+{
+    if (sources.isEmpty()) {
+        return;
+    }
+    startImport(sources, sources.size() == 1);
+}
+
+void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bool single)
+{
+    if (m_importCancel) {
+        showStatus(L("正在收取上一项内容，请稍候"), 2.6);
+        return;
+    }
+    bringForward();
+    reveal(3.0);
+    cancelTask(m_statusWork);
+    const bool fromFile = sources.first().kind == ShelfImageSource::Kind::fileURL;
+    m_view->setStatus(single && !fromFile ? L("正在收取图片…") : L("正在挂入展示架…"), false, nullptr);
+
+    const QList<ShelfImageSource> taken = sources.mid(0, kMaxImports);
+    const qsizetype leftOver = single ? 0 : sources.size() - taken.size();
+    const QUuid importID = QUuid::createUuid();
+    m_importID = importID;
+    auto cancel = std::make_shared<CancelToken>();
+    m_importCancel = cancel;
+
+    auto* watcher = new QFutureWatcher<ImportResult>(this);
+    connect(watcher, &QFutureWatcher<ImportResult>::finished, this, [this, watcher, importID, cancel, single, fromFile, leftOver] {
+        watcher->deleteLater();
+        if (m_importID != importID || cancel->isCancelled()) {
+            return;  // a newer import owns the shelf, or the controller is going away
+        }
+        m_importCancel.reset();
+        if (single) {
+            finishImport(watcher->result(), fromFile);
+        } else {
+            finishImports(watcher->result(), leftOver);
+        }
+    });
+    const ShelfImageLoaderFunction loader = imageLoader;
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [taken, loader, cancel, single] {
+        ImportResult result;
+        try {
+            if (single) {
+                result.items.append(resolveImport(taken.first(), loader, cancel.get()));
+            } else {
+                result.items = resolveImports(taken, loader, cancel.get());
+            }
+        } catch (...) {
+            result.error = std::current_exception();
+        }
+        return result;
+    }));
+}
+
+namespace {
+
+bool isCancellation(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ImportCancelled&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString messageOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PirkError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+void FilmShelfController::finishImport(const ImportResult& result, bool fromFile)
+{
+    std::exception_ptr error = result.error;
+    HungImport hung;
+    if (!error) {
+        try {
+            hung = hangResolvedImport(result.items.first());
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    if (error) {
+        if (isCancellation(error)) {
+            m_view->setStatus(QString(), false, nullptr);
+            return;
+        }
+        qCWarning(lcShelf) << "import failed:" << messageOf(error);
+        play(FeedbackEvent::failure);
+        const QString message = messageOf(error);
+        showStatus(fromFile && !message.isEmpty() ? message : L("图片未能挂入，请在网页右键复制图片后重试"), 2.6);
+        return;
+    }
+    applyNotice(hung.shortText, hung.longText, hung.outcome ? hung.outcome->evictedCount : 0,
+                hung.outcome && hung.outcome->reachedCapacity);
+}
+
+void FilmShelfController::finishImports(const ImportResult& result, qsizetype leftOver)
+{
+    if (result.error && isCancellation(result.error)) {
+        m_view->setStatus(QString(), false, nullptr);
+        return;
+    }
+    int count = 0;
+    qint64 evicted = 0;
+    bool reachedCapacity = false;
+    QString shortText = L("图片已挂到顶部");
+    QString longText = L("图片已挂到顶部 · 双击预览");
+    if (!result.error) {
+        for (const ResolvedShelfImport& item : result.items) {
+            try {
+                const HungImport hung = hangResolvedImport(item);
+                ++count;
+                evicted += hung.outcome ? hung.outcome->evictedCount : 0;
+                reachedCapacity = reachedCapacity || (hung.outcome && hung.outcome->reachedCapacity);
+                shortText = hung.shortText;
+                longText = hung.longText;
+            } catch (const std::exception& e) {
+                qCWarning(lcShelf) << "an import was skipped:" << e.what();
+            }
+        }
+    } else {
+        qCWarning(lcShelf) << "imports failed:" << messageOf(result.error);
+    }
+    if (count == 0) {
+        play(FeedbackEvent::failure);
+        showStatus(L("没有可挂入的内容"), 2.6);
+        return;
+    }
+    if (leftOver > 0 && evicted > 0) {
+        play(FeedbackEvent::commit);
+        reveal(4.0);
+        showStatus(localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项（其余 {0} 项未挂入），原有 {1} 项已被顶掉"),
+                             {qlonglong(leftOver), evicted}),
+                   3.8);
+        return;
+    }
+    if (leftOver > 0) {
+        play(FeedbackEvent::commit);
+        reveal(3.8);
+        showStatus(localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项，其余 {0} 项未挂入"), {qlonglong(leftOver)}), 3.6);
+        return;
+    }
+    if (count > 1) {
+        shortText = longText = localized(QStringLiteral("已挂入 {0} 项内容"), {count});
+    }
+    applyNotice(shortText, longText, evicted, reachedCapacity);
+}
+
+void FilmShelfController::applyNotice(const QString& shortText, const QString& longText, qint64 evicted,
+                                      bool reachedCapacity)
+{
+    if (evicted > 0) {
+        reveal(3.8);
+        play(FeedbackEvent::commit);
+        showStatus(shortText + QStringLiteral(" · ") + localized(QStringLiteral("已满 10 项，最早 {0} 项已被顶掉"), {evicted}), 3.6);
+    } else if (reachedCapacity) {
+        reveal(3.8);
+        play(FeedbackEvent::commit);
+        showStatus(shortText + QStringLiteral(" · ") + L("已满 10/10，再新增将顶掉最早一项"), 3.4);
+    } else {
+        play(FeedbackEvent::commit);
+        showStatus(longText, 2.6);
+    }
+}
+
+FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const ResolvedShelfImport& item)
+{
+    const double created = platform::service<platform::Clock>().wallTime();
+    HungImport hung;
+    switch (item.kind) {
+    case ResolvedShelfImport::Kind::image:
+        hung.id = item.path ? m_store->importImageFile(*item.path, item.image, created)
+                            : m_store->appendImage(item.image, true, std::nullopt, created);
+        cacheThumbnail(hung.id, 0, makeShelfThumbnail(item.image));
+        hung.shortText = L("图片已挂到顶部");
+        hung.longText = L("图片已挂到顶部 · 双击预览");
+        break;
+    case ResolvedShelfImport::Kind::video:
+        hung.id = m_store->importVideoFile(item.path.value_or(QString()), item.media);
+        hung.shortText = L("视频已挂到顶部");
+        hung.longText = L("视频已挂到顶部 · 双击播放");
+        break;
+    case ResolvedShelfImport::Kind::file:
+        hung.id = m_store->importFile(item.path.value_or(QString()), item.poster, item.isDirectory);
+        if (item.poster.isFolder) {
+            hung.shortText = L("文件夹已挂到顶部");
+            hung.longText = L("文件夹已挂到顶部 · 双击打开");
+        } else {
+            hung.shortText = L("文件已挂到顶部");
+            hung.longText = L("文件已挂到顶部 · 双击打开");
+        }
+        break;
+    }
+    hung.outcome = m_store->lastAppendOutcome();
+    selectedID = hung.id;
+    reloadCards();
+    reveal(3.0);
+    if (m_window->isVisible() && !isPaused() && !suspended && !m_view->acceptingDrop) {
+        if (ShelfHandle* handle = m_view->handle()) {
+            handle->pulseAccent();
+        }
+    }
+    return hung;
+}
+
+} // namespace vq::shelf

@@ -1,0 +1,193 @@
+// The shell with the real shelf controller and capture operation on fakes: the shelf created at
+// launch (or missing), the full-screen hot key delivering, the menu header, files handed over.
+#include "app/CaptureWiring.h"
+#include "app/PirkApp.h"
+#include "app/ShellAlerts.h"
+#include "app/shortcuts/ShortcutManager.h"
+#include "capture/CaptureController.h"
+#include "capture/CaptureFlash.h"
+#include "foundation/Localized.h"
+#include "platform/FakeClipboard.h"
+#include "platform/FakeClock.h"
+#include "platform/FakeGlobalInputMonitor.h"
+#include "platform/FakeHaptics.h"
+#include "platform/FakeHotKeys.h"
+#include "platform/FakeLoginItem.h"
+#include "platform/FakeScreenCapture.h"
+#include "platform/FakeScreens.h"
+#include "platform/FakeSoundOutput.h"
+#include "platform/FakeWorkspace.h"
+#include "platform/SessionEvents.h"
+#include "shelf/store/FilmStore.h"
+#include "support/TempHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace vq {
+namespace {
+
+namespace p = platform;
+
+QString L(const char* key, const QVariantList& args = {})
+{
+    return localized(QString::fromUtf8(key), args);
+}
+
+QImage pattern(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        }
+    }
+    return image;
+}
+
+struct NullPanel : FlashPanel {
+    void show() override {}
+    void fadeOut(double) override {}
+    void orderOut() override {}
+};
+
+class ShellWiring : public ::testing::Test {
+protected:
+    ShellWiring()
+    {
+        screens->setScreens({p::FakeScreens::display(11, {0, 0, 400, 300}, 1.0),
+                             p::FakeScreens::display(22, {400, 0, 200, 150}, 1.0)});
+        screens->setMouseLocation({450, 50});  // on the second display
+        p::ShareableContent content;
+        content.displays = {p::CaptureDisplay{11, "A", QRect(0, 0, 400, 300)},
+                            p::CaptureDisplay{22, "B", QRect(400, 150, 200, 150)}};
+        capture->setContent(content);
+        capture->setImage(11, pattern({400, 300}));
+        capture->setImage(22, pattern({200, 150}).mirrored());
+    }
+
+    void launch(PirkApp& app)
+    {
+        app.launch();
+        ASSERT_NE(app.capture(), nullptr);
+        app.capture()->controller().flash().setPanelFactory([](auto...) { return std::make_unique<NullPanel>(); });
+    }
+
+    // The full-screen hot key, as the X server would deliver it.
+    void pressFullScreen(PirkApp& app)
+    {
+        const auto binding = app.shortcuts().bindings()[2];
+        ASSERT_TRUE(binding.has_value());
+        hotKeys->press(binding->keyCode, binding->modifiers);
+    }
+
+    // Runs queued results, pool work and due clock work until the condition holds.
+    bool settleUntil(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 500 && !condition(); ++i) {
+            QThreadPool::globalInstance()->waitForDone(10);
+            QCoreApplication::processEvents();
+            clock->advance(0.02);
+        }
+        return condition();
+    }
+
+    test::TempHome home;
+    std::shared_ptr<p::FakeClock> clock = std::make_shared<p::FakeClock>();
+    std::shared_ptr<p::MemoryPreferences> preferences = std::make_shared<p::MemoryPreferences>();
+    std::shared_ptr<p::FakeHotKeys> hotKeys = std::make_shared<p::FakeHotKeys>();
+    std::shared_ptr<p::FakeScreens> screens = std::make_shared<p::FakeScreens>();
+    std::shared_ptr<p::FakeScreenCapture> capture = std::make_shared<p::FakeScreenCapture>();
+    std::shared_ptr<p::FakeClipboard> clipboard = std::make_shared<p::FakeClipboard>();
+    std::shared_ptr<p::FakeWorkspace> workspace = std::make_shared<p::FakeWorkspace>();
+    p::ScopedService<p::Clock> clockGuard{clock};
+    p::ScopedService<p::Preferences> preferencesGuard{preferences};
+    p::ScopedService<p::HotKeys> hotKeysGuard{hotKeys};
+    p::ScopedService<p::Screens> screensGuard{screens};
+    p::ScopedService<p::ScreenCapture> captureGuard{capture};
+    p::ScopedService<p::Clipboard> clipboardGuard{clipboard};
+    p::ScopedService<p::Workspace> workspaceGuard{workspace};
+    p::ScopedService<p::SessionEvents> sessionGuard{std::make_shared<p::FakeSessionEvents>()};
+    p::ScopedService<p::LoginItem> loginGuard{std::make_shared<p::FakeLoginItem>()};
+    p::ScopedService<p::SoundOutput> soundGuard{std::make_shared<p::FakeSoundOutput>()};
+    p::ScopedService<p::Haptics> hapticsGuard{std::make_shared<p::FakeHaptics>()};
+    p::ScopedService<p::GlobalInputMonitor> inputGuard{std::make_shared<p::FakeGlobalInputMonitor>()};
+    QStringList errors;
+    ScopedShellAlertRunners alerts{{[this](const QString& text) { errors.append(text); },
+                                    [](const QString&, const QString&, const QString&, const QString&) { return true; },
+                                    [](const QString&, const QString&, const QString&, const QString&) {
+                                        return std::optional<QString>();
+                                    }}};
+};
+
+TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
+{
+    PirkApp app;
+    launch(app);
+    ASSERT_NE(app.filmShelf, nullptr);
+    EXPECT_EQ(app.menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {0, L("就绪")}));
+    EXPECT_FALSE(app.menuHeaderContent().showsRecentButton());
+
+    pressFullScreen(app);
+    ASSERT_TRUE(settleUntil([&] { return app.filmShelf->recordCount() == 1 && !app.capture()->controller().busy(); }));
+    const auto png = clipboard->read(QStringLiteral("image/png"));
+    ASSERT_TRUE(png.has_value());
+    EXPECT_EQ(QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32), pattern({200, 150}).mirrored())
+        << "the display under the pointer only";
+    ASSERT_NE(app.captureToast().panel(), nullptr) << "the toast confirms the copy";
+
+    const MenuHeaderContent header = app.menuHeaderContent();
+    EXPECT_EQ(header.statusText, L("{0} 项暂存 · {1}", {1, L("就绪")}));
+    ASSERT_TRUE(header.showsRecentButton());
+    EXPECT_FALSE(header.recentThumbnail->isNull());
+
+    header.openRecent(QRectF(10, 10, 40, 30));
+    EXPECT_TRUE(errors.isEmpty()) << "the newest capture opens for editing";
+    EXPECT_EQ(FilmStore(FilmStore::defaultFolder()).records().size(), 1) << "the record is on disk";
+}
+
+TEST_F(ShellWiring, AStoreThatCannotOpenLeavesAShelflessProgramThatStillCaptures)
+{
+    QDir().mkpath(FilmStore::defaultFolder());
+    QFile index(QDir(FilmStore::defaultFolder()).filePath(QStringLiteral("index.json")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("{ not json");
+    index.close();
+
+    PirkApp app;
+    launch(app);
+    EXPECT_EQ(app.filmShelf, nullptr);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith(L("展示架暂时无法载入：{0}", {QString()}))) << errors.first().toStdString();
+    EXPECT_EQ(app.menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {0, L("就绪")}));
+    const auto answer = app.handleInstanceRequest({p::InstanceRequest::Command::openFiles, {index.fileName()}});
+    EXPECT_FALSE(answer.ok);
+
+    pressFullScreen(app);
+    ASSERT_TRUE(settleUntil([&] { return clipboard->read(QStringLiteral("image/png")).has_value(); }))
+        << "without a shelf the capture still reaches the clipboard";
+}
+
+TEST_F(ShellWiring, FilesFromALaterStartHangOnTheShelf)
+{
+    const QString file = home.file(QStringLiteral("given.png"));
+    pattern({30, 20}).save(file, "PNG");
+    PirkApp app;
+    launch(app);
+    const auto answer = app.handleInstanceRequest({p::InstanceRequest::Command::openFiles, {file}});
+    EXPECT_TRUE(answer.ok);
+    ASSERT_TRUE(settleUntil([&] { return app.filmShelf->recordCount() == 1; }));
+    const auto recent = app.filmShelf->recentItem();
+    ASSERT_TRUE(recent.has_value());
+    EXPECT_TRUE(app.filmShelf->openItem(recent->id, {}));
+    EXPECT_FALSE(app.filmShelf->openItem(QUuid::createUuid(), {}));
+    app.openRecentFromMenu(QUuid::createUuid(), {});
+    EXPECT_EQ(errors, QStringList{L("最近截图已更新，请重新打开菜单。")});
+}
+
+} // namespace
+} // namespace vq
