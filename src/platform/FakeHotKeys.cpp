@@ -17,8 +17,36 @@ void FakeHotKeys::unregisterAll()
     ++m_unregisterCount;
 }
 
+bool FakeHotKeys::interceptKeyboard(QWindow* window, bool on)
+{
+    if (!on) {
+        if (window == m_intercepting) {
+            m_intercepting = nullptr;
+        }
+        return true;
+    }
+    if (!window || m_keyboardTaken) {
+        return false;
+    }
+    m_intercepting = window;
+    return true;
+}
+
+void FakeHotKeys::loseRegistration(quint32 id)
+{
+    m_registrations.removeIf([id](const Registration& r) { return r.id == id; });
+    Q_EMIT registrationLost(id);
+}
+
 void FakeHotKeys::press(quint16 keyCode, quint32 modifiers)
 {
+    if (m_intercepting) {
+        return;
+    }
+    if (m_taken.contains({keyCode, modifiers})) {
+        ++m_takenElsewhere;
+        return;
+    }
     for (const auto& r : std::as_const(m_registrations)) {
         if (r.keyCode == keyCode && r.modifiers == modifiers) {
             Q_EMIT pressed(r.id);

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+class QWindow;
+
 namespace vq::platform {
 
 // System-wide hot keys. A combination is a stored key code with its modifier bits
@@ -22,8 +24,15 @@ public:
     // Whether the physical key is down right now, whichever program has the focus.
     virtual bool isKeyDown(quint16 keyCode) const = 0;
 
+    // While on, every key press goes to window (a keyboard grab), so combinations other programs
+    // hold reach it instead of them. False when the keyboard could not be taken.
+    virtual bool interceptKeyboard(QWindow* window, bool on) = 0;
+
 Q_SIGNALS:
     void pressed(quint32 id);
+    // A registered combination stopped working (the keyboard mapping changed and the system
+    // refused it anew); it is no longer registered.
+    void registrationLost(quint32 id);
 };
 
 template <>

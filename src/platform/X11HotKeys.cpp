@@ -2,10 +2,12 @@
 
 #include "platform/FakeHotKeys.h"
 #include "platform/KeyCodes.h"
+#include "platform/PlatformLog.h"
 #include "platform/Services.h"
 #include "platform/XcbConnection.h"
 
 #include <QMetaObject>
+#include <QWindow>
 
 #include <xcb/xcb_keysyms.h>
 
@@ -191,6 +193,8 @@ bool X11HotKeys::isKeyDown(quint16 keyCode) const
     }
     XcbReply<xcb_query_keymap_reply_t> keymap(
         xcb_query_keymap_reply(m_x->get(), xcb_query_keymap(m_x->get()), nullptr));
+    // Waiting for the reply may have queued events the socket notifier will not announce.
+    QMetaObject::invokeMethod(const_cast<X11HotKeys*>(this), &X11HotKeys::readEvents, Qt::QueuedConnection);
     if (!keymap) {
         return false;
     }
@@ -242,8 +246,11 @@ void X11HotKeys::regrabMovedKeys()
     const std::uint16_t oldNumLock = m_numLockMask;
     const QList<std::uint16_t> oldVariants = lockVariants();
     readModifierMasks();
-    for (Grab& g : m_grabs) {
+    QList<quint32> lost;
+    for (auto it = m_grabs.begin(); it != m_grabs.end();) {
+        Grab& g = *it;
         if (m_numLockMask == oldNumLock && xKeyCodesFor(g.keyCode) == g.xKeyCodes && maskFor(g.modifiers) == g.mask) {
+            ++it;
             continue;
         }
         for (std::uint8_t code : std::as_const(g.xKeyCodes)) {
@@ -251,8 +258,29 @@ void X11HotKeys::regrabMovedKeys()
                 xcb_ungrab_key(m_x->get(), code, m_x->root(), g.mask | lock);
             }
         }
-        grab(g);
+        if (grab(g)) {
+            ++it;
+        } else {
+            qCWarning(lcPlatform) << "hot key" << g.id << "could not be grabbed again after a keyboard mapping change";
+            lost.append(g.id);
+            it = m_grabs.erase(it);
+        }
     }
+    for (quint32 id : std::as_const(lost)) {
+        Q_EMIT registrationLost(id);
+    }
+}
+
+bool X11HotKeys::interceptKeyboard(QWindow* window, bool on)
+{
+    if (!window) {
+        return false;
+    }
+    const bool done = window->setKeyboardGrabEnabled(on);
+    if (!done && on) {
+        qCWarning(lcPlatform) << "the keyboard could not be taken for recording a combination";
+    }
+    return done;
 }
 
 void X11HotKeys::handleKeyPress(std::uint8_t xKeyCode, std::uint16_t state, std::uint32_t time)

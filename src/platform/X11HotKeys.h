@@ -26,6 +26,7 @@ public:
     bool registerHotKey(quint32 id, quint16 keyCode, quint32 modifiers) override;
     void unregisterAll() override;
     bool isKeyDown(quint16 keyCode) const override;
+    bool interceptKeyboard(QWindow* window, bool on) override;
 
     bool connected() const;
 

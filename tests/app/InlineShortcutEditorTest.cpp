@@ -144,7 +144,7 @@ TEST_F(InlineShortcutEditorTest, EscCancelsDeleteClearsAndModifiedOnesAreCombina
     EXPECT_TRUE(editor->isRecording());
     EXPECT_TRUE(statusIsError);
     EXPECT_EQ(status, L("组合不可用，请换一个"));
-    EXPECT_EQ(button(1)->toolTip(), L("请至少同时按住 Control、Option 或 Command；不能只用字母或 Shift。"));
+    EXPECT_EQ(button(1)->toolTip(), L("请至少同时按住 Ctrl、Alt 或 Super；不能只用字母或 Shift。"));
     EXPECT_EQ(sounds.last(), FeedbackEvent::failure);
 }
 
@@ -172,8 +172,14 @@ TEST_F(InlineShortcutEditorTest, ACombinationThatCannotBeUsedKeepsRecordingAndTh
 {
     hotKeys.holdElsewhere(40, kCtrlAlt);
     button(0)->click();
+    // Recording takes the keyboard: the other program's Ctrl+Alt+K does not fire, the key
+    // reaches the field and the refused grab is reported.
+    ASSERT_EQ(hotKeys.interceptingWindow(), menu.windowHandle());
+    hotKeys.press(40, kCtrlAlt);
+    EXPECT_EQ(hotKeys.pressesTakenElsewhere(), 0);
     type(Qt::Key_K, kCtrlAltQt);
     EXPECT_TRUE(editor->isRecording());
+    EXPECT_EQ(hotKeys.interceptingWindow(), menu.windowHandle());
     EXPECT_TRUE(manager->isPaused());
     EXPECT_TRUE(hotKeys.registrations().isEmpty());
     EXPECT_EQ(status, L("组合被占用，请换一个"));
@@ -185,6 +191,20 @@ TEST_F(InlineShortcutEditorTest, ACombinationThatCannotBeUsedKeepsRecordingAndTh
     EXPECT_EQ(status, L("组合重复，请换一个"));
     EXPECT_TRUE(editor->isRecording());
     EXPECT_FALSE(stored().has_value());
+
+    type(Qt::Key_Escape);
+    EXPECT_EQ(hotKeys.interceptingWindow(), nullptr);  // the keyboard is given back
+    hotKeys.press(40, kCtrlAlt);
+    EXPECT_EQ(hotKeys.pressesTakenElsewhere(), 1);
+}
+
+TEST_F(InlineShortcutEditorTest, RecordingWorksWhenTheKeyboardCannotBeTaken)
+{
+    hotKeys.setKeyboardTakenElsewhere(true);
+    button(0)->click();
+    EXPECT_EQ(hotKeys.interceptingWindow(), nullptr);
+    type(Qt::Key_K, kCtrlAltQt);
+    EXPECT_EQ(status, L("已保存：{0}", {"Ctrl+Alt+K"}));
 }
 
 TEST_F(InlineShortcutEditorTest, HidingTheMenuStopsRecordingSilently)

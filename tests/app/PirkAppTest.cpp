@@ -24,6 +24,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 
 #include <gtest/gtest.h>
 
@@ -151,9 +153,10 @@ TEST_F(PirkAppTest, AClickFallsBackToTheScreenUnderTheMouseAfterRetries)
     clock->advance(0.05 * 2);
     ASSERT_NE(app.popup(), nullptr);
     EXPECT_FALSE(app.hasPendingMenuPresentation());
-    // Hung from 160 points left of the right edge, at the top of the visible frame.
+    // Hung from 160 points left of the right edge, at the top of the visible frame; a menu too
+    // wide to centre there stops 6 points inside the screen's edge.
     const QRectF frame = app.popup()->frame();
-    EXPECT_NEAR(frame.center().x(), 1280, 1);
+    EXPECT_NEAR(frame.center().x(), std::min(1280.0, 1440 - 6 - frame.width() / 2), 1);
     // A stale step with the old token does nothing; a second click closes the menu.
     app.presentMenu(launchToken, 0, true);
     EXPECT_FALSE(app.hasPendingMenuPresentation());

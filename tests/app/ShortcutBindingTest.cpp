@@ -75,7 +75,7 @@ TEST(ShortcutBinding, ValidationAppliesTheRulesInOrder)
 {
     const QString unknownKey = L("请使用字母、数字、方向键或功能键。");
     const QString badModifiers = L("不支持这组修饰键。");
-    const QString needsModifier = L("请至少同时按住 Control、Option 或 Command；不能只用字母或 Shift。");
+    const QString needsModifier = L("请至少同时按住 Ctrl、Alt 或 Super；不能只用字母或 Shift。");
     auto system = [](const ShortcutBinding& b) { return L("{0} 是常用系统操作，请选择其他组合。", {b.displayText()}); };
     auto application = [](const ShortcutBinding& b) { return L("{0} 是常用应用操作，请选择其他组合。", {b.displayText()}); };
     const struct {
@@ -106,6 +106,12 @@ TEST(ShortcutBinding, ValidationAppliesTheRulesInOrder)
         {{123, ctrl | alt}, {}},
         {{51, super}, {}},
         {{51, ctrl}, {}},
+        // Linux's own: console switching and ending the X session.
+        {{122, ctrl | alt}, system({122, ctrl | alt})},  // Ctrl+Alt+F1
+        {{111, ctrl | alt}, system({111, ctrl | alt})},  // Ctrl+Alt+F12
+        {{105, ctrl | alt}, {}},                         // F13 switches nothing
+        {{122, ctrl | alt | shift}, {}},
+        {{51, ctrl | alt}, system({51, ctrl | alt})},    // Ctrl+Alt+Backspace
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.binding.validationMessage(), c.message) << c.binding.displayText().toStdString();

@@ -43,6 +43,25 @@ TEST_F(ShortcutManagerTest, StartRegistersUnderIdsOneToNineAndRecordsRefusals)
     EXPECT_EQ(hotKeys.registrations(), registrationsOf(expected));
 }
 
+TEST_F(ShortcutManagerTest, AHotKeyLostAfterAKeyboardChangeBecomesUnavailable)
+{
+    hotKeys.holdElsewhere(8, kCtrlAlt);
+    auto& m = makeManager();
+    m.start();
+    int changes = 0;
+    QObject::connect(&m, &ShortcutManager::stateChanged, [&] { ++changes; });
+
+    hotKeys.loseRegistration(hotKeyIdForIndex(6));
+    EXPECT_EQ(m.unavailable(), (QList<int>{3, 6}));  // ascending, so the tooltip and fields follow
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(m.unavailableNote(), L("部分快捷键被占用，点击菜单右侧快捷键调整"));
+
+    hotKeys.loseRegistration(hotKeyIdForIndex(6));  // already known
+    hotKeys.loseRegistration(42);                   // no action has it
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(m.unavailable(), (QList<int>{3, 6}));
+}
+
 TEST_F(ShortcutManagerTest, PauseUnregistersAndResumeRegistersOnlyWhenStarted)
 {
     auto& m = makeManager();

@@ -65,7 +65,7 @@ TEST_F(MenuDrawingTest, RowsRenderOncePerSizeScaleAndEnabledState)
 
 TEST_F(MenuDrawingTest, HighlightPillOnlyForEnabledHotRows)
 {
-    MenuRowLook look{PirkMenuRow::command("Copy", {}), MenuStyle::classic, true, true, false};
+    MenuRowLook look{PirkMenuRow::command("Copy", {}), MenuStyle::classic, true, true, false, {}};
     const QImage hot = renderMenuRowImage(look, true, QSizeF(288, 30), 1);
     const QImage normal = renderMenuRowImage(look, false, QSizeF(288, 30), 1);
     EXPECT_TRUE(test::near(pixel(hot, 270, 15), QColor(226, 232, 238)));  // classic light pill
@@ -82,7 +82,7 @@ TEST_F(MenuDrawingTest, HighlightPillOnlyForEnabledHotRows)
 
 TEST_F(MenuDrawingTest, TrashIsDestructiveOnlyInCompactMenus)
 {
-    MenuRowLook look{PirkMenuRow::command("Delete", {}, "trash"), MenuStyle::compact, true, true, false};
+    MenuRowLook look{PirkMenuRow::command("Delete", {}, "trash"), MenuStyle::compact, true, true, false, {}};
     EXPECT_TRUE(isDestructiveRow(look));
     const QImage compactHot = renderMenuRowImage(look, true, QSizeF(164, 27), 1);
     const QImage compactNormal = renderMenuRowImage(look, false, QSizeF(164, 27), 1);
@@ -101,7 +101,7 @@ TEST_F(MenuDrawingTest, SwatchesAreOpaqueOrCheckered)
     auto swatchRow = [](QColor colour) {
         PirkMenuRow row = PirkMenuRow::colourChoice("c", colour, false, {});
         row.symbol = "trash";  // the swatch is drawn instead
-        return MenuRowLook{row, MenuStyle::modern, true, true, false};
+        return MenuRowLook{row, MenuStyle::modern, true, true, false, {}};
     };
     // Circle of 11 at x 24, centred in 32: its middle at (29.5, 16).
     const QImage half = renderMenuRowImage(swatchRow(QColor(255, 0, 0, 128)), false, QSizeF(304, 32), 2);
@@ -114,7 +114,7 @@ TEST_F(MenuDrawingTest, SwatchesAreOpaqueOrCheckered)
 TEST_F(MenuDrawingTest, CheckedRowsDrawTheirMarkAtTheRightAndDetailsMoveLeft)
 {
     PirkMenuRow row = PirkMenuRow::choice("PNG", true, {});
-    const QImage image = renderMenuRowImage({row, MenuStyle::modern, true, true, false}, false, QSizeF(304, 32), 1);
+    const QImage image = renderMenuRowImage({row, MenuStyle::modern, true, true, false, {}}, false, QSizeF(304, 32), 1);
     const QRect ink = test::inkBounds(image.copy(250, 0, 54, 32));
     ASSERT_FALSE(ink.isNull());
     EXPECT_NEAR(250 + ink.right(), 304 - 18, 2);

@@ -99,6 +99,29 @@ TEST(MenuLayout, WidthKeepsBaseInChineseAndGrowsToTheCapElsewhere)
     EXPECT_FALSE(menuMeasuresRows(MenuStyle::modern));
 }
 
+TEST(MenuLayout, WiderShortcutFieldsWidenTheMenuAndKeepTheTitlesRoom)
+{
+    const MenuShortcutFieldWidths wide{186, 180};  // 100 and 106 wider than the narrowest
+    PirkMenuRow shortcut = PirkMenuRow::shortcutRow("abcd", 0, "Ctrl+Alt+S", {});
+    PirkMenuRow beside = shortcut;
+    beside.toggle = true;
+    // Unmeasured (Chinese): the base width plus the widest field's growth, titles keep their room.
+    EXPECT_EQ(menuWidth({item("ab"), shortcut}, MenuStyle::modern, false, fakeMeasure, wide), 304 + 100);
+    EXPECT_EQ(menuWidth({shortcut, beside}, MenuStyle::modern, false, fakeMeasure, wide), 304 + 106);
+    EXPECT_EQ(menuWidth({item("ab")}, MenuStyle::modern, false, fakeMeasure, wide), 304);  // no field, no growth
+    // Measured: the row's need counts the field at its width (title 26 + 122 + 100 + 70).
+    EXPECT_EQ(menuRowWidthNeed(shortcut, MenuStyle::modern, fakeMeasure, wide), 26 + 122 + 100 + 70);
+    EXPECT_EQ(menuWidth({shortcut}, MenuStyle::modern, true, fakeMeasure, wide), 318);
+
+    // The field keeps its right edge; title and reset button move left with its growth.
+    const MenuShortcutFrames plain = menuShortcutFrames(QRectF(0, 40, 404, 32), false, wide);
+    EXPECT_EQ(plain.field, QRectF(404 - 18 - 186, 44, 186, 24));
+    EXPECT_EQ(plain.reset.right(), plain.field.left() - 4);
+    EXPECT_EQ(menuShortcutFrames(QRectF(0, 40, 410, 32), true, wide).field, QRectF(410 - 64 - 180, 44, 180, 24));
+    const MenuRowLayout layout = menuRowLayout(shortcut, MenuStyle::modern, true, QSizeF(404, 32), fakeMeasure, wide);
+    EXPECT_EQ(layout.title.width(), 304 - 18 - 48 - 110 - 12);
+}
+
 TEST(MenuLayout, RowLayoutReservesRoomForCheckmarkDetailSwitchAndField)
 {
     const QSizeF size(304, 32);

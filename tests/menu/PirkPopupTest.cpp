@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -181,11 +183,23 @@ TEST_F(PirkPopupTest, AMenuTallerThanTheScreenScrollsInsideIt)
     EXPECT_EQ(popup->panel()->height(), screen.height() - 12);
     EXPECT_EQ(popup->panel()->geometry().top(), screen.top() + 6);
     EXPECT_EQ(popup->menuView()->height(), 2 * 12 + 40 * 32);
+    // The scroll bar lies over the rows' right edge: the rows keep the menu's full width.
+    auto* area = qobject_cast<QAbstractScrollArea*>(popup->menuView()->parentWidget()->parentWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->viewport()->width(), popup->menuView()->width());
+    ASSERT_NE(popup->scrollBar(), nullptr);
+    EXPECT_TRUE(popup->scrollBar()->isVisible());
+    EXPECT_EQ(popup->scrollBar()->geometry().right(), popup->panel()->width() - 1);
 
     // Moving the highlight to the last row scrolls it into view.
     key(*popup, Qt::Key_Up);
     const QPoint lastRow = row(*popup, 39)->mapTo(popup->panel(), QPoint(0, 0));
     EXPECT_LT(lastRow.y() + 32, popup->panel()->height() + 1);
+    auto* bar = qobject_cast<QScrollBar*>(popup->scrollBar());
+    EXPECT_GT(bar->value(), 0);  // the overlay bar follows the scrolling
+    EXPECT_EQ(bar->value(), area->verticalScrollBar()->value());
+    bar->setValue(0);  // and dragging it scrolls
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(PirkPopupTest, OwnsItsPanelsAtAnyDepth)

@@ -1,6 +1,8 @@
 #include "app/shortcuts/InlineShortcutButton.h"
 
 #include "app/shortcuts/ShortcutActions.h"
+#include "app/shortcuts/ShortcutKeyNames.h"
+#include "platform/KeyCodes.h"
 #include "foundation/Localized.h"
 #include "skin/Fonts.h"
 #include "skin/Palette.h"
@@ -9,6 +11,9 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vq {
 
@@ -52,6 +57,33 @@ void InlineShortcutButton::setConflicted(bool conflicted)
     }
 }
 
+namespace {
+constexpr double kTitlePoints = 11.5;
+constexpr int kTitleInset = 6;
+}
+
+int InlineShortcutButton::widthFor(const QString& title)
+{
+    return int(std::ceil(typographicWidth(StyledText(title, interfaceFont(kTitlePoints), Qt::black)))) + 2 * kTitleInset + 1;
+}
+
+int InlineShortcutButton::widestTitleWidth()
+{
+    int widest = widthFor(localized(QStringLiteral("按组合…")));
+    QString allModifiers = ShortcutBinding{0, platform::keymod::all}.displayText();
+    allModifiers.chop(shortcutKeyNames().value(0).size());
+    for (const QString& name : shortcutKeyNames()) {
+        widest = std::max(widest, widthFor(allModifiers + name));
+    }
+    return std::max(widest, widthFor(localized(QStringLiteral("设置"))));
+}
+
+int InlineShortcutButton::neededWidth(int minimumWidth) const
+{
+    const QString shown = m_binding ? m_binding->displayText() : localized(QStringLiteral("设置"));
+    return std::max({minimumWidth, widthFor(shown), widthFor(localized(QStringLiteral("按组合…")))});
+}
+
 void InlineShortcutButton::refresh()
 {
     const QString shown = m_binding ? m_binding->displayText() : QString();
@@ -67,6 +99,7 @@ void InlineShortcutButton::refresh()
                    ? localized(QStringLiteral("此快捷键被系统或其他应用占用，请点击重新设置。"))
                    : localized(QStringLiteral("点击修改；按 Esc 取消，Delete 清除。全局组合可能影响当前应用或特殊字符输入。")));
     update();
+    Q_EMIT titleChanged();
 }
 
 bool InlineShortcutButton::event(QEvent* event)
@@ -157,8 +190,8 @@ void InlineShortcutButton::paintEvent(QPaintEvent*)
     } else {
         titleColor = m_recording ? QColor(Qt::white) : QColor(190, 195, 204);
     }
-    const QRectF textRect = QRectF(rect()).adjusted(6, 0, -6, 0);
-    drawTruncatedLine(painter, StyledText(text(), interfaceFont(11.5), titleColor),
+    const QRectF textRect = QRectF(rect()).adjusted(kTitleInset, 0, -kTitleInset, 0);
+    drawTruncatedLine(painter, StyledText(text(), interfaceFont(kTitlePoints), titleColor),
                       m_recording ? Qt::AlignHCenter : Qt::AlignRight, textRect);
 }
 

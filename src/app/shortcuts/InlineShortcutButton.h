@@ -35,7 +35,19 @@ public:
     std::function<bool(const QKeyEvent&)> keyHandler;
     std::function<void(const QKeyEvent&)> keyUpHandler;
 
+    // The width that shows title without cutting it.
+    static int widthFor(const QString& title);
+    // The width the longest combination the editor accepts needs.
+    static int widestTitleWidth();
+    // The width every title this button may show now needs: the combination (or "设置") and the
+    // recording prompt, at least minimumWidth.
+    int neededWidth(int minimumWidth) const;
+
     QSize sizeHint() const override { return {86, 24}; }
+
+Q_SIGNALS:
+    // The title changed (so may the width it needs).
+    void titleChanged();
 
 protected:
     bool event(QEvent* event) override;

@@ -7,10 +7,15 @@
 #include "app/shortcuts/ShortcutResetButton.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "platform/HotKeys.h"
 #include "platform/KeyCodes.h"
 
 #include <QKeyEvent>
 #include <QSet>
+#include <QWidget>
+#include <QWindow>
+
+#include <utility>
 
 namespace vq {
 
@@ -92,6 +97,28 @@ void InlineShortcutEditor::stopActive()
         m_active->setRecording(false);
     }
     m_active.clear();
+    releaseKeyboard();
+}
+
+// While recording, the keyboard belongs to the menu: a combination another program holds would
+// otherwise run that program's action instead of reaching the field.
+void InlineShortcutEditor::interceptKeyboard(QWidget* widget)
+{
+    QWindow* window = widget && widget->window() ? widget->window()->windowHandle() : nullptr;
+    if (window == m_interceptingWindow) {
+        return;
+    }
+    releaseKeyboard();
+    if (window && m_manager.backend().interceptKeyboard(window, true)) {
+        m_interceptingWindow = window;
+    }
+}
+
+void InlineShortcutEditor::releaseKeyboard()
+{
+    if (QWindow* window = std::exchange(m_interceptingWindow, nullptr)) {
+        m_manager.backend().interceptKeyboard(window, false);
+    }
 }
 
 void InlineShortcutEditor::begin(InlineShortcutButton* button)
@@ -108,6 +135,7 @@ void InlineShortcutEditor::begin(InlineShortcutButton* button)
     m_manager.pause();
     button->setRecording(true);
     button->setFocus(Qt::OtherFocusReason);
+    interceptKeyboard(button);
     play(FeedbackEvent::tap);
     Q_EMIT statusChanged(localized(QStringLiteral("按组合 · Esc取消 · Delete清除")), false);
 }

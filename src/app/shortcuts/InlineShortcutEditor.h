@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QWindow>
 
 #include <functional>
 #include <optional>
@@ -65,10 +66,13 @@ protected:
 
 private:
     void stopActive();
+    void interceptKeyboard(QWidget* widget);
+    void releaseKeyboard();
     void play(FeedbackEvent event);
 
     ShortcutManager& m_manager;
     QPointer<InlineShortcutButton> m_active;
+    QPointer<QWindow> m_interceptingWindow;
     QList<QPointer<InlineShortcutField>> m_fields;
     FeedbackPlayer m_play;
 };

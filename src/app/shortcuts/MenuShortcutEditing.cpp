@@ -29,6 +29,11 @@ QWidget* MenuShortcutEditing::createField(int index, bool light, bool besideSwit
     return m_editor.createField(index, light, besideSwitch, parent);
 }
 
+double MenuShortcutEditing::fieldWidth(bool besideSwitch) const
+{
+    return InlineShortcutField::maximumFieldWidth(besideSwitch);
+}
+
 std::optional<QString> MenuShortcutEditing::bindingText(int index) const
 {
     const ShortcutBindings& bindings = m_manager.bindings();

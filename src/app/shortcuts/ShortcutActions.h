@@ -28,5 +28,7 @@ const QStringList& shortcutActionTitles();
 const ShortcutBindings& defaultShortcutBindings();
 
 inline quint32 hotKeyIdForIndex(int index) { return static_cast<quint32>(index) + 1; }
+// The action of a hot-key identifier; -1 for an identifier no action has.
+inline int actionIndexForHotKeyId(quint32 id) { return id >= 1 && id <= quint32(kShortcutActionCount) ? int(id) - 1 : -1; }
 
 } // namespace vq

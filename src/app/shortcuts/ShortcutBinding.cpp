@@ -30,7 +30,12 @@ constexpr Reserved kReservedSystem[] = {
     {49, keymod::command}, {49, keymod::control}, {49, keymod::control | keymod::option},
     {53, keymod::option | keymod::command},
     {123, keymod::control}, {124, keymod::control}, {125, keymod::control}, {126, keymod::control},
+    // Ctrl+Alt+Backspace ends the X session where it is enabled.
+    {51, keymod::control | keymod::option},
 };
+
+// Ctrl+Alt with F1 to F12 switches to a text console.
+constexpr quint16 kConsoleSwitchKeys[] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111};
 
 // Ctrl with these keys is what applications use for select all, save, undo, cut, copy, paste,
 // quit, close, reload, new tab, open, print, address and minimise.
@@ -38,6 +43,11 @@ constexpr quint16 kReservedWithCtrl[] = {0, 1, 6, 7, 8, 9, 12, 13, 15, 17, 31, 3
 
 bool isReservedSystem(const ShortcutBinding& b)
 {
+    if (b.modifiers == (keymod::control | keymod::option)
+        && std::find(std::begin(kConsoleSwitchKeys), std::end(kConsoleSwitchKeys), b.keyCode)
+            != std::end(kConsoleSwitchKeys)) {
+        return true;
+    }
     for (const auto& r : kReservedSystem) {
         if (r.keyCode == b.keyCode && r.modifiers == b.modifiers) {
             return true;
@@ -95,7 +105,7 @@ QString ShortcutBinding::validationMessage() const
     }
     if (!(modifiers & (keymod::control | keymod::option | keymod::command))
         && !modifierFreeShortcutKeys().contains(keyCode)) {
-        return localized(QStringLiteral("请至少同时按住 Control、Option 或 Command；不能只用字母或 Shift。"));
+        return localized(QStringLiteral("请至少同时按住 Ctrl、Alt 或 Super；不能只用字母或 Shift。"));
     }
     if (isReservedSystem(*this)) {
         return localized(QStringLiteral("{0} 是常用系统操作，请选择其他组合。"), {displayText()});

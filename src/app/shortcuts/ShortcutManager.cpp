@@ -9,6 +9,8 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 
+#include <algorithm>
+
 namespace vq {
 
 namespace {
@@ -20,6 +22,19 @@ ShortcutManager::ShortcutManager(platform::Preferences& preferences, platform::H
     : QObject(parent), m_preferences(preferences), m_backend(backend),
       m_bindings(loadShortcutBindings(preferences))
 {
+    connect(&m_backend, &platform::HotKeys::registrationLost, this, &ShortcutManager::markLost);
+}
+
+void ShortcutManager::markLost(quint32 id)
+{
+    const int index = actionIndexForHotKeyId(id);
+    if (index < 0 || m_unavailable.contains(index)) {
+        return;
+    }
+    qCWarning(lcApp) << "global shortcut of action" << index << "stopped working: the system refused it after a keyboard change";
+    m_unavailable.append(index);
+    std::sort(m_unavailable.begin(), m_unavailable.end());
+    Q_EMIT stateChanged();
 }
 
 ShortcutManager::~ShortcutManager()

@@ -63,6 +63,8 @@ Q_SIGNALS:
 
 private:
     QList<int> registerAll(const ShortcutBindings& bindings);
+    // A registered hot key was lost (refused again after a keyboard change): unavailable now.
+    void markLost(quint32 id);
     void checkCapturedKey();
     void stopGuardTimer();
 

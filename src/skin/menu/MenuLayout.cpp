@@ -17,10 +17,10 @@ bool hasLeftDecoration(const PirkMenuRow& row)
     return !row.symbol.isEmpty() || row.swatch.has_value();
 }
 
-double accessoryWidth(const PirkMenuRow& row, const MenuTextMeasure& measure)
+double accessoryWidth(const PirkMenuRow& row, const MenuTextMeasure& measure, const MenuShortcutFieldWidths& fields)
 {
     if (row.shortcutAction) {
-        return row.isToggle() ? 168 : 122;
+        return (row.isToggle() ? 168 : 122) + fields.extra(row.isToggle());
     }
     if (row.isToggle()) {
         return 60;
@@ -42,14 +42,15 @@ double menuTextWidth(const QString& text, double points)
     return typographicWidth(StyledText(text, interfaceFont(points), Qt::black));
 }
 
-double menuRowWidthNeed(const PirkMenuRow& row, MenuStyle style, const MenuTextMeasure& measure)
+double menuRowWidthNeed(const PirkMenuRow& row, MenuStyle style, const MenuTextMeasure& measure,
+                        const MenuShortcutFieldWidths& fields)
 {
     double insets = 70;
     if (style == MenuStyle::compact) {
         insets = hasLeftDecoration(row) ? 48 : 28;
     }
     const double title = row.title.isEmpty() ? 0 : measure(row.title, menuMetrics(style).titlePoints);
-    return std::ceil(title + accessoryWidth(row, measure) + insets);
+    return std::ceil(title + accessoryWidth(row, measure, fields) + insets);
 }
 
 bool menuMeasuresRows(MenuStyle style)
@@ -57,14 +58,22 @@ bool menuMeasuresRows(MenuStyle style)
     return style == MenuStyle::compact || preferredLocalization() != QStringLiteral("zh-Hans");
 }
 
-double menuWidth(const PirkMenuRows& rows, MenuStyle style, bool measureRows, const MenuTextMeasure& measure)
+double menuWidth(const PirkMenuRows& rows, MenuStyle style, bool measureRows, const MenuTextMeasure& measure,
+                 const MenuShortcutFieldWidths& fields)
 {
     double width = menuMetrics(style).baseWidth;
     if (!measureRows) {
-        return width;
+        // Titles keep the room the base width gives them; wider fields add theirs.
+        double extra = 0;
+        for (const PirkMenuRow& row : rows) {
+            if (row.shortcutAction) {
+                extra = std::max(extra, fields.extra(row.isToggle()));
+            }
+        }
+        return std::min(std::ceil(width + extra), kMenuMaxWidth);
     }
     for (const PirkMenuRow& row : rows) {
-        width = std::max(width, menuRowWidthNeed(row, style, measure));
+        width = std::max(width, menuRowWidthNeed(row, style, measure, fields));
     }
     return std::min(width, kMenuMaxWidth);
 }
@@ -115,7 +124,7 @@ QList<QRectF> menuItemGroupRects(const PirkMenuRows& rows, double viewWidth)
 }
 
 MenuRowLayout menuRowLayout(const PirkMenuRow& row, MenuStyle style, bool hasEditableShortcut, QSizeF size,
-                            const MenuTextMeasure& measure)
+                            const MenuTextMeasure& measure, const MenuShortcutFieldWidths& fields)
 {
     const double W = size.width();
     const double H = size.height();
@@ -130,7 +139,7 @@ MenuRowLayout menuRowLayout(const PirkMenuRow& row, MenuStyle style, bool hasEdi
         detail = std::clamp(std::ceil(measure(row.detail, kMenuDetailPoints)), 36.0, 168.0);
     }
     if (hasEditableShortcut) {
-        detail = row.isToggle() ? 148 : 110;
+        detail = (row.isToggle() ? 148 : 110) + fields.extra(row.isToggle());
     } else if (row.isToggle()) {
         detail = detail > 0 ? detail + 46 : 48;
     }
@@ -151,15 +160,15 @@ QRectF menuSwitchFrame(double viewWidth, double rowTop, MenuStyle style)
     return QRectF(viewWidth - 56, rowTop + (rowHeight - 22) / 2, 38, 22);
 }
 
-MenuShortcutFrames menuShortcutFrames(const QRectF& rowFrame, bool withSwitch)
+MenuShortcutFrames menuShortcutFrames(const QRectF& rowFrame, bool withSwitch, const MenuShortcutFieldWidths& fields)
 {
     const double y = rowFrame.top() + (rowFrame.height() - 24) / 2;
     MenuShortcutFrames frames;
     if (withSwitch) {
-        frames.field = QRectF(rowFrame.right() - 138, y, 74, 24);
+        frames.field = QRectF(rowFrame.right() - 64 - fields.besideSwitch, y, fields.besideSwitch, 24);
         frames.reset = QRectF(frames.field.left() - 22, y, 20, 24);
     } else {
-        frames.field = QRectF(rowFrame.right() - 104, y, 86, 24);
+        frames.field = QRectF(rowFrame.right() - 18 - fields.plain, y, fields.plain, 24);
         frames.reset = QRectF(frames.field.left() - 24, y, 20, 24);
     }
     return frames;

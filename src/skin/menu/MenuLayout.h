@@ -13,17 +13,28 @@ namespace vq {
 
 // The menu's geometry as plain functions, in the view's coordinates (top-left origin).
 
+// The width of the inline shortcut fields: at least 86 points (74 beside a switch), wider when
+// the combinations they may show need it. Rows reserve room for them at this width.
+struct MenuShortcutFieldWidths {
+    double plain = 86;
+    double besideSwitch = 74;
+    // How much wider than the narrowest field the field of a row is.
+    double extra(bool withSwitch) const { return withSwitch ? besideSwitch - 74 : plain - 86; }
+};
+
 // The advance width of a text in the interface font of that size (regular weight).
 using MenuTextMeasure = std::function<double(const QString& text, double points)>;
 double menuTextWidth(const QString& text, double points);
 
 // The width a row asks for: title, accessory and insets, rounded up.
-double menuRowWidthNeed(const PirkMenuRow& row, MenuStyle style, const MenuTextMeasure& measure = menuTextWidth);
+double menuRowWidthNeed(const PirkMenuRow& row, MenuStyle style, const MenuTextMeasure& measure = menuTextWidth,
+                        const MenuShortcutFieldWidths& fields = {});
 
 // The menu's width. Non-compact menus in Simplified Chinese keep their base width (long texts are
-// truncated); every other menu grows with its widest row, up to kMenuMaxWidth.
+// truncated), widened by what wider shortcut fields take; every other menu grows with its widest
+// row, up to kMenuMaxWidth.
 double menuWidth(const PirkMenuRows& rows, MenuStyle style, bool measureRows,
-                 const MenuTextMeasure& measure = menuTextWidth);
+                 const MenuTextMeasure& measure = menuTextWidth, const MenuShortcutFieldWidths& fields = {});
 // Whether menuWidth measures the rows in the current interface language.
 bool menuMeasuresRows(MenuStyle style);
 
@@ -40,7 +51,7 @@ struct MenuRowLayout {
     QRectF detail;
 };
 MenuRowLayout menuRowLayout(const PirkMenuRow& row, MenuStyle style, bool hasEditableShortcut, QSizeF size,
-                            const MenuTextMeasure& measure = menuTextWidth);
+                            const MenuTextMeasure& measure = menuTextWidth, const MenuShortcutFieldWidths& fields = {});
 
 // The switch of a toggle row.
 QRectF menuSwitchFrame(double viewWidth, double rowTop, MenuStyle style);
@@ -50,7 +61,7 @@ struct MenuShortcutFrames {
     QRectF field;
     QRectF reset;
 };
-MenuShortcutFrames menuShortcutFrames(const QRectF& rowFrame, bool withSwitch);
+MenuShortcutFrames menuShortcutFrames(const QRectF& rowFrame, bool withSwitch, const MenuShortcutFieldWidths& fields = {});
 
 // The header's recent-capture button and status line (modern style).
 double menuRecentButtonWidth(const MenuTextMeasure& measure = menuTextWidth);

@@ -36,10 +36,12 @@ QString MenuRowButton::accessibleText(const QString& title, const QString& detai
     return detail.isEmpty() ? title : title + QStringLiteral(" · ") + detail;
 }
 
-void MenuRowButton::setHasEditableShortcut(bool editable)
+void MenuRowButton::setHasEditableShortcut(bool editable, const MenuShortcutFieldWidths& fields)
 {
-    if (m_look.hasEditableShortcut != editable) {
+    if (m_look.hasEditableShortcut != editable || m_look.fieldWidths.plain != fields.plain
+        || m_look.fieldWidths.besideSwitch != fields.besideSwitch) {
         m_look.hasEditableShortcut = editable;
+        m_look.fieldWidths = fields;
         dropImages();
         QWidget::update();
     }

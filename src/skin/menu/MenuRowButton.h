@@ -21,7 +21,8 @@ public:
     const MenuRowLook& look() const { return m_look; }
 
     bool hasEditableShortcut() const { return m_look.hasEditableShortcut; }
-    void setHasEditableShortcut(bool editable);
+    // The row shows an inline shortcut field of these widths instead of its detail.
+    void setHasEditableShortcut(bool editable, const MenuShortcutFieldWidths& fields = {});
 
     // Kept highlighted while this row's submenu is open, even when the pointer leaves.
     bool holdsHighlight() const { return m_holdsHighlight; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skin/menu/MenuLayout.h"
 #include "skin/menu/MenuStyle.h"
 
 #include <QImage>
@@ -14,6 +15,7 @@ struct MenuRowLook {
     bool light = true;
     bool enabled = true;
     bool hasEditableShortcut = false;
+    MenuShortcutFieldWidths fieldWidths;
 };
 
 // Only compact menus have destructive ("trash") rows.

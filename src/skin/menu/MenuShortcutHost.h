@@ -22,6 +22,9 @@ public:
     // by side at their own size, 24 points high), narrower when the row also has a switch. The
     // menu owns the widget and places it by its right edge.
     virtual QWidget* createField(int index, bool light, bool besideSwitch, QWidget* parent) = 0;
+    // The widest a field may grow (plain and beside a switch), so the longest combination the
+    // editor accepts fits; rows reserve this room.
+    virtual double fieldWidth(bool besideSwitch) const { return besideSwitch ? 74 : 86; }
     // The binding's display text, or nullopt when the action has no combination.
     virtual std::optional<QString> bindingText(int index) const = 0;
 

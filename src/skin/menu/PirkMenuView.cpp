@@ -21,7 +21,10 @@ PirkMenuView::PirkMenuView(PirkMenuRows rows, bool light, bool compact, std::uni
                            std::optional<bool> modern, QWidget* parent)
     : FlippedView(parent), m_rows(std::move(rows)), m_light(light), m_style(menuStyleFor(compact, modern))
 {
-    const double width = menuWidth(m_rows, m_style, menuMeasuresRows(m_style));
+    if (shortcuts && !compact) {
+        m_fieldWidths = {shortcuts->fieldWidth(false), shortcuts->fieldWidth(true)};
+    }
+    const double width = menuWidth(m_rows, m_style, menuMeasuresRows(m_style), menuTextWidth, m_fieldWidths);
     const double height = menuHeight(m_rows, m_style);
     resize(int(std::ceil(width)), int(std::ceil(height)));
     setAttribute(Qt::WA_Hover);
@@ -123,7 +126,7 @@ void PirkMenuView::addItemRow(const PirkMenuRow& row, double y, double rowHeight
     if (index < 0 || index >= m_shortcuts->bindingCount()) {
         return;
     }
-    button->setHasEditableShortcut(true);
+    button->setHasEditableShortcut(true, m_fieldWidths);
     QWidget* field = m_shortcuts->createField(index, m_light, row.isToggle(), this);
     if (!field) {
         return;
@@ -141,6 +144,11 @@ void PirkMenuView::addItemRow(const PirkMenuRow& row, double y, double rowHeight
 
 bool PirkMenuView::eventFilter(QObject* watched, QEvent* event)
 {
+    // A field keeps its right edge when it grows or shrinks with its text.
+    if (event->type() == QEvent::Resize && !m_tornDown
+        && m_shortcutFields.values().contains(qobject_cast<QWidget*>(watched))) {
+        layoutShortcutFields();
+    }
     // The pointer over a shortcut field is over its row.
     if (event->type() == QEvent::Enter) {
         for (QWidget* field : std::as_const(m_shortcutFields)) {
@@ -427,7 +435,7 @@ void PirkMenuView::layoutShortcutFields()
             continue;
         }
         // The field widget holds the reset button at its left; its right edge is the field's.
-        const MenuShortcutFrames frames = menuShortcutFrames(QRectF(button->geometry()), button->row().isToggle());
+        const MenuShortcutFrames frames = menuShortcutFrames(QRectF(button->geometry()), button->row().isToggle(), m_fieldWidths);
         const QSize size = field->sizeHint().expandedTo(field->minimumSize()).boundedTo(field->maximumSize());
         field->setGeometry(int(std::lround(frames.field.right())) - size.width(), int(std::lround(frames.field.top())),
                            size.width(), size.height());

@@ -2,6 +2,7 @@
 
 #include "skin/FlippedView.h"
 #include "skin/menu/MenuKeyboard.h"
+#include "skin/menu/MenuLayout.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/MenuShortcutHost.h"
 #include "skin/menu/MenuStyle.h"
@@ -90,6 +91,7 @@ private:
     QHash<const MenuRowButton*, MenuToggleSwitch*> m_switches;
     std::unique_ptr<MenuShortcutHost> m_shortcuts;
     QHash<int, QWidget*> m_shortcutFields;
+    MenuShortcutFieldWidths m_fieldWidths;
     std::optional<MenuHeaderContent> m_currentHeader;
     MenuRecentButton* m_headerRecentButton = nullptr;
     QWidget* m_headerStatusView = nullptr;

@@ -1,11 +1,15 @@
 #include "skin/menu/PirkPopup.h"
 
 #include "foundation/Localized.h"
+#include "platform/GrabFocusWatch.h"
 #include "platform/Services.h"
+#include "platform/WindowCompositing.h"
 #include "skin/FloatingWindow.h"
 #include "skin/RoundedRectPath.h"
+#include "skin/SoftShadow.h"
 #include "skin/ViewBehaviours.h"
 #include "skin/menu/MenuKeyboard.h"
+#include "skin/menu/MenuOverlayScrollBar.h"
 #include "skin/menu/MenuPlacement.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/MenuServices.h"
@@ -15,6 +19,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWindow>
@@ -41,6 +46,33 @@ constexpr double kSubmenuHoverDelay = 0.16;
 constexpr double kMemoryReliefDelay = 2.0;
 // Focus moving between the menu's own panels passes through a moment without an active window.
 constexpr double kResignGrace = 0.3;
+// Room around a translucent menu for its shadow, which falls a little downwards.
+constexpr int kShadowSide = 16;
+constexpr int kShadowTop = 10;
+constexpr int kShadowBottom = 22;
+
+// Paints the shadow beneath the menu of a translucent panel.
+class MenuShadowBackdrop : public QWidget {
+public:
+    MenuShadowBackdrop(const QRect& menu, double radius, QWidget* parent)
+        : QWidget(parent), m_menu(menu), m_radius(radius)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawSoftShadow(painter, continuousRoundedRectPath(QRectF(m_menu), m_radius), 14, QPointF(0, 6),
+                       QColor(0, 0, 0, 70));
+    }
+
+private:
+    QRect m_menu;
+    double m_radius;
+};
 
 } // namespace
 
@@ -61,26 +93,51 @@ PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_pt
     const MenuPanelPlacement placement = placeMenuPanel(anchor, menuSize, area);
     m_scrolls = placement.scrolls;
     const double radius = m_view->modern() ? 20 : 12;
+    // With a compositor the panel is translucent: soft corners and a shadow around the menu,
+    // which sits inset by the shadow's margins. Without one, clear pixels would show black, so
+    // the panel takes the menu's outline as its shape.
+    const bool translucent = platform::compositingManagerRunning();
+    if (translucent) {
+        m_margins = QMargins(kShadowSide, kShadowTop, kShadowSide, kShadowBottom);
+    }
+    const QSize contentSize(int(menuSize.width()), int(std::floor(placement.frame.height())));
+    const QRect contentRect(QPoint(m_margins.left(), m_margins.top()), contentSize);
+    if (translucent) {
+        auto* backdrop = new MenuShadowBackdrop(contentRect, radius, m_panel);
+        backdrop->setGeometry(0, 0, contentRect.right() + 1 + m_margins.right(), contentRect.bottom() + 1 + m_margins.bottom());
+    }
+    QWidget* content = m_view;
     if (m_scrolls) {
         auto* scroll = new QScrollArea(m_panel);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll->setWidgetResizable(false);
         scroll->setAttribute(Qt::WA_TranslucentBackground);
         scroll->viewport()->setAutoFillBackground(false);
         scroll->setWidget(m_view);
-        scroll->setGeometry(0, 0, int(menuSize.width()), int(std::floor(placement.frame.height())));
+        scroll->setGeometry(contentRect);
+        m_scrollBar = new MenuOverlayScrollBar(scroll, light);
+        content = scroll;
+        if (translucent) {
+            // The menu's corners clip what scrolls past them.
+            scroll->setMask(QRegion(continuousRoundedRectPath(QRectF(QPointF(0, 0), QSizeF(contentSize)), radius)
+                                        .toFillPolygon()
+                                        .toPolygon()));
+        }
     } else {
         m_view->setParent(m_panel);
-        m_view->move(0, 0);
+        m_view->move(contentRect.topLeft());
     }
-    const QSize panelSize(int(menuSize.width()), int(std::floor(placement.frame.height())));
-    m_panel->resize(panelSize);
-    // The panel's shape is the menu's rounded outline.
-    m_panel->setMask(QRegion(continuousRoundedRectPath(QRectF(QPointF(0, 0), QSizeF(panelSize)), radius)
-                                 .toFillPolygon()
-                                 .toPolygon()));
+    content->raise();
+    m_panel->resize(contentSize.grownBy(m_margins));
+    const QRegion outline(continuousRoundedRectPath(QRectF(contentRect), radius).toFillPolygon().toPolygon());
+    if (!translucent) {
+        m_panel->setMask(outline);
+    } else {
+        // Clicks on the shadow reach what lies beneath, like clicks beside the menu.
+        m_panel->winId();
+        platform::setWindowInputRegion(m_panel->windowHandle(), outline);
+    }
     placePanel(placement.frame);
 
     QPointer<PirkPopup> self(this);
@@ -131,12 +188,17 @@ PirkPopup::~PirkPopup()
 void PirkPopup::placePanel(const QRectF& frame)
 {
     const QRectF qt = menuServices().rectToQt(frame);
-    m_panel->move(int(std::lround(qt.x())), int(std::lround(qt.y())));
+    m_panel->move(int(std::lround(qt.x())) - m_margins.left(), int(std::lround(qt.y())) - m_margins.top());
+}
+
+QRect PirkPopup::menuGeometry() const
+{
+    return m_panel->geometry().marginsRemoved(m_margins);
 }
 
 QRectF PirkPopup::frame() const
 {
-    return rectFromQt(QRectF(m_panel->geometry()));
+    return rectFromQt(QRectF(menuGeometry()));
 }
 
 PirkPopup* PirkPopup::root()
@@ -163,7 +225,7 @@ bool PirkPopup::pointerInsideChain() const
 {
     const QPoint pointer = QCursor::pos();
     for (const PirkPopup* popup = this; popup; popup = popup->m_submenu.get()) {
-        if (!popup->m_dismissed && popup->m_panel->isVisible() && popup->m_panel->frameGeometry().contains(pointer)) {
+        if (!popup->m_dismissed && popup->m_panel->isVisible() && popup->menuGeometry().contains(pointer)) {
             return true;
         }
     }
@@ -181,6 +243,9 @@ void PirkPopup::takeKeyboard()
 void PirkPopup::present()
 {
     m_panel->show();
+    // The panel itself holds the focus, not its first control: Space or Return right after
+    // opening must not flip a switch or start recording a shortcut.
+    m_panel->setFocus(Qt::ActiveWindowFocusReason);
     takeKeyboard();
 
     QPointer<PirkPopup> self(this);
@@ -217,23 +282,36 @@ void PirkPopup::present()
         }
     });
     if (m_view->shortcutHost()) {
+        platform::GrabFocusWatch::shared();  // watching from now on, before any focus change
         m_resignObserver = connect(qApp, &QGuiApplication::applicationStateChanged, this,
                                    [this](Qt::ApplicationState state) {
                                        if (state == Qt::ApplicationActive || m_resignCheck.isPending()) {
                                            return;
                                        }
-                                       QPointer<PirkPopup> self(this);
-                                       m_resignCheck.after(kResignGrace, [self] {
-                                           if (!self) {
-                                               return;
-                                           }
-                                           self->m_resignCheck.done();
-                                           if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
-                                               self->dismiss();
-                                           }
-                                       });
+                                       checkResignLater();
                                    });
     }
+}
+
+void PirkPopup::checkResignLater()
+{
+    QPointer<PirkPopup> self(this);
+    m_resignCheck.after(kResignGrace, [self] {
+        if (!self) {
+            return;
+        }
+        self->m_resignCheck.done();
+        if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+            return;
+        }
+        // A keyboard grab (a just-saved combination held until it repeats, another program's
+        // hot key) takes the focus only while it lasts: that is not leaving the program.
+        if (platform::GrabFocusWatch::shared().awayForGrab()) {
+            self->checkResignLater();
+            return;
+        }
+        self->dismiss();
+    });
 }
 
 void PirkPopup::dismissLater()
@@ -331,8 +409,9 @@ void PirkPopup::openSubmenu(MenuRowButton* button, bool focus)
 
     const QRectF parentFrame = frame();
     const QRectF area = menuUsableArea(menuServices().visibleFrameAt(parentFrame.center()));
-    child->placePanel(placeSubmenuPanel(parentFrame, rowRect, QSizeF(child->m_panel->size()), area));
+    child->placePanel(placeSubmenuPanel(parentFrame, rowRect, QSizeF(child->menuGeometry().size()), area));
     child->m_panel->show();
+    child->m_panel->setFocus(Qt::ActiveWindowFocusReason);
     child->takeKeyboard();
     if (focus) {
         child->m_view->focusFirstRow();

@@ -8,6 +8,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QMargins>
+#include <QRect>
 #include <QRectF>
 
 #include <functional>
@@ -56,8 +58,15 @@ public:
     PirkMenuView* menuView() const { return m_view; }
     bool isDismissed() const { return m_dismissed; }
     bool scrolls() const { return m_scrolls; }
-    // The panel's frame in the global y-up space.
+    // The overlay scroll bar of a menu that scrolls.
+    QWidget* scrollBar() const { return m_scrollBar; }
+    // The menu's frame in the global y-up space (a translucent panel is larger: it holds the
+    // menu's shadow around it).
     QRectF frame() const;
+    // The menu's rectangle in Qt's global coordinates.
+    QRect menuGeometry() const;
+    // Room the panel leaves around the menu for its shadow; none without a compositor.
+    QMargins shadowMargins() const { return m_margins; }
 
     std::function<void()> onDismiss;
 
@@ -66,6 +75,7 @@ private:
     bool handleKey(class QKeyEvent* event);
     bool pointerInsideChain() const;
     void dismissLater();
+    void checkResignLater();
     void takeKeyboard();
     void cancelSubmenuWork();
 
@@ -73,6 +83,8 @@ private:
     PirkMenuView* m_view = nullptr;
     bool m_light;
     bool m_scrolls = false;
+    QMargins m_margins;
+    QPointer<QWidget> m_scrollBar;
     QPointer<PirkPopup> m_parent;
     std::unique_ptr<PirkPopup, void (*)(PirkPopup*)> m_submenu{nullptr, nullptr};
     QPointer<MenuRowButton> m_submenuSource;

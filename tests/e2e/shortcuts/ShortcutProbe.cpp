@@ -4,19 +4,36 @@
 //   guard on | guard off                 the held-key guard started or ended
 //   window <id>                          (--editor) the X window of the fields
 //   field <index> <x> <y>                (--editor) centre of a field in its window
-//   status <text>                        (--editor) the editor's hint line
-// --stored <json> starts from that stored value instead of the defaults.
+//   status <text>                        (--editor, --menu) the editor's hint line
+//   field <index> <x> <y>                (--menu) centre of a field on the screen
+//   focus menu | focus none | focus other (--menu) which window has the keyboard
+//   key <X key code>                     (--menu) a key press reached the program
+//   row <name> | dismissed               (--menu) a row ran, the menu closed
+// --stored <json> starts from that stored value instead of the defaults. --menu shows the real
+// popup menu with a row per action (its inline field beside it) and a sound switch.
 #include "app/shortcuts/HotKeyActions.h"
 #include "app/shortcuts/HotKeyDispatcher.h"
 #include "app/shortcuts/InlineShortcutButton.h"
 #include "app/shortcuts/InlineShortcutEditor.h"
 #include "app/shortcuts/InlineShortcutField.h"
+#include "skin/menu/PirkMenuView.h"
 #include "app/shortcuts/ShortcutActions.h"
 #include "app/shortcuts/ShortcutManager.h"
 #include "app/shortcuts/ShortcutStorage.h"
 #include "platform/HotKeys.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
+#include "app/shortcuts/MenuShortcutEditing.h"
+#include "skin/FloatingWindow.h"
+#include "skin/menu/MenuServices.h"
+#include "skin/menu/PirkPopup.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QStringList>
@@ -50,6 +67,39 @@ public:
     void beginTimedCapture() override { say("action 8"); }
     void toggleFullScreenRecording() override { say("action 9"); }
 };
+
+// Reports key presses as they reach the program, before Qt handles them, so a script sends the
+// next key only after this one was handled.
+class KeyReporter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType == "xcb_generic_event_t") {
+            const auto* event = static_cast<const xcb_generic_event_t*>(message);
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+                say(QString("key %1").arg(reinterpret_cast<const xcb_key_press_event_t*>(event)->detail));
+            }
+        }
+        return false;
+    }
+};
+
+PirkMenuRows menuRows()
+{
+    PirkMenuRows rows;
+    const QStringList& titles = shortcutActionTitles();
+    for (int i = 0; i < kShortcutActionCount; ++i) {
+        PirkMenuRow row = PirkMenuRow::command(titles[i], [i] { say(QString("row action-%1").arg(i + 1)); });
+        row.shortcutAction = i;
+        rows.append(row);
+    }
+    auto sound = std::make_shared<bool>(true);
+    rows.append(PirkMenuRow::switchRow(QStringLiteral("声音反馈"), QString(), *sound, [sound] {
+        *sound = !*sound;
+        say(*sound ? "row sound-on" : "row sound-off");
+    }));
+    return rows;
+}
 
 } // namespace
 
@@ -92,6 +142,27 @@ int main(int argc, char** argv)
         for (int i = 0; i < fields.size(); ++i) {
             const QPoint centre = fields[i]->button()->mapTo(&window, fields[i]->button()->rect().center());
             say(QString("field %1 %2 %3").arg(i).arg(centre.x()).arg(centre.y()));
+        }
+    }
+
+    KeyReporter keyReporter;
+    std::unique_ptr<PirkPopup> popup;
+    if (args.contains("--menu")) {
+        app.installNativeEventFilter(&keyReporter);
+        auto editing = std::make_unique<MenuShortcutEditing>(manager);
+        QObject::connect(&editing->editor(), &InlineShortcutEditor::statusChanged,
+                         [](const QString& text, bool) { say("status " + text); });
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QPointF anchor = menuServices().pointFromQt(QPointF(screen.center().x(), screen.top() + 30));
+        popup = std::make_unique<PirkPopup>(menuRows(), true, false, std::move(editing), std::nullopt, anchor);
+        popup->onDismiss = [] { say("dismissed"); };
+        QObject::connect(&app, &QGuiApplication::focusWindowChanged, [&](QWindow* window) {
+            say(!window ? "focus none" : window == popup->panel()->windowHandle() ? "focus menu" : "focus other");
+        });
+        popup->present();
+        for (auto* field : popup->menuView()->findChildren<InlineShortcutButton*>()) {
+            const QPoint centre = field->mapToGlobal(field->rect().center());
+            say(QString("field %1 %2 %3").arg(field->index()).arg(centre.x()).arg(centre.y()));
         }
     }
 

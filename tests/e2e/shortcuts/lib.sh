@@ -33,14 +33,17 @@ wait_for() {
 }
 
 
-# click_field NAME WINDOW INDEX: clicks a field until the editor reports that it records.
+# click_field NAME WINDOW INDEX: clicks a field until the editor reports that it records. WINDOW
+# "screen" takes the field's position as a screen position (the menu probe prints those).
 # A click can come before the window manager has finished placing the window; it is repeated.
 click_field() {
   local before x y
+  local -a relative=(--window "$2")
+  [ "$2" = screen ] && relative=()
   before=$(grep -cF "status 按组合" "$work/$1" || true)
   read -r _ _ x y < <(grep "^field $3 " "$work/$1")
   for _ in $(seq 1 10); do
-    xdotool mousemove --window "$2" "$x" "$y" click 1
+    xdotool mousemove "${relative[@]}" "$x" "$y" click 1
     for _ in $(seq 1 40); do
       [ "$(grep -cF "status 按组合" "$work/$1" || true)" -gt "$before" ] && return 0
       sleep 0.05
@@ -59,6 +62,39 @@ actions() {
 expect_eq() {
   if [ "$1" != "$2" ]; then
     echo "expected '$2', got '$1' ($3)" >&2
+    exit 1
+  fi
+}
+
+# Menu probes (--menu): keys and clicks once the menu has the keyboard.
+
+# wait_focus NAME WHERE: waits until the last focus line of the probe reads "focus WHERE".
+wait_focus() {
+  for _ in $(seq 1 300); do
+    [ "$(grep '^focus ' "$work/$1" | tail -n1)" = "focus $2" ] && return 0
+    sleep 0.05
+  done
+  echo "the keyboard never reached the $2 of $1; it said:" >&2
+  cat "$work/$1" "$work/$1.err" >&2
+  exit 1
+}
+
+# menu_keys NAME KEY...: presses each key once the previous one reached the probe.
+menu_keys() {
+  local name=$1; shift
+  for k in "$@"; do
+    local before
+    before=$(grep -c '^key ' "$work/$name" || true)
+    xdotool key "$k"
+    wait_for "$name" "key " $((before + 1))
+  done
+}
+
+# expect_absent NAME TEXT WHY: the probe never printed TEXT.
+expect_absent() {
+  if grep -qF -- "$2" "$work/$1"; then
+    echo "unexpected '$2' from $1 ($3); it said:" >&2
+    cat "$work/$1" >&2
     exit 1
   fi
 }

@@ -1,0 +1,67 @@
+#include "platform/WindowCompositing.h"
+
+#include "platform/PlatformLog.h"
+#include "platform/XcbReply.h"
+
+#include <QGuiApplication>
+#include <QVector>
+#include <QWindow>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <string>
+
+namespace vq::platform {
+
+namespace {
+
+xcb_connection_t* qtConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+bool compositingManagerRunning()
+{
+    xcb_connection_t* c = qtConnection();
+    if (!c) {
+        return false;
+    }
+    int screen = 0;
+    const QByteArray display = qgetenv("DISPLAY");
+    if (const int dot = display.lastIndexOf('.'); dot > display.lastIndexOf(':')) {
+        screen = display.mid(dot + 1).toInt();
+    }
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+    XcbReply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(name.size()), name.c_str()), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE) {
+        return false;  // nobody ever claimed it
+    }
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+void setWindowInputRegion(QWindow* window, const QRegion& region)
+{
+    xcb_connection_t* c = qtConnection();
+    if (!c || !window) {
+        return;
+    }
+    const qreal scale = window->devicePixelRatio();
+    QVector<xcb_rectangle_t> rects;
+    for (const QRect& r : region) {
+        rects.append({static_cast<int16_t>(r.x() * scale), static_cast<int16_t>(r.y() * scale),
+                      static_cast<uint16_t>(r.width() * scale), static_cast<uint16_t>(r.height() * scale)});
+    }
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                         static_cast<xcb_window_t>(window->winId()), 0, 0, static_cast<uint32_t>(rects.size()),
+                         rects.constData());
+    xcb_flush(c);
+}
+
+} // namespace vq::platform

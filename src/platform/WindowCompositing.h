@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QRegion>
+
+class QWindow;
+
+namespace vq::platform {
+
+// Whether a compositing manager runs on the program's screen: translucent windows then show
+// what lies beneath them (soft corners, shadows); without one their clear pixels show black, so
+// such windows shape themselves instead. False without X.
+bool compositingManagerRunning();
+
+// Limits where a window takes the pointer to region (window coordinates); elsewhere clicks reach
+// what lies beneath, as if the window were not there. Does nothing without X.
+void setWindowInputRegion(QWindow* window, const QRegion& region);
+
+} // namespace vq::platform

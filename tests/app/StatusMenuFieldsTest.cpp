@@ -1,0 +1,209 @@
+// The status menu as a user meets it: every combination readable in its field, no control
+// holding the keyboard when the menu opens. Writes pictures of the menu for a person to look at
+// (build/tests/app/screenshots).
+#include "app/PirkApp.h"
+#include "app/ShellAlerts.h"
+#include "app/shortcuts/InlineShortcutButton.h"
+#include "app/shortcuts/ShortcutActions.h"
+#include "app/shortcuts/ShortcutManager.h"
+#include "app/shortcuts/ShortcutResetButton.h"
+#include "app/shortcuts/ShortcutStorage.h"
+#include "foundation/Localized.h"
+#include "platform/FakeClock.h"
+#include "platform/FakeGlobalInputMonitor.h"
+#include "platform/FakeHaptics.h"
+#include "platform/FakeHotKeys.h"
+#include "platform/FakeLoginItem.h"
+#include "platform/FakeScreens.h"
+#include "platform/FakeSoundOutput.h"
+#include "platform/FakeWorkspace.h"
+#include "platform/KeyCodes.h"
+#include "platform/SessionEvents.h"
+#include "skin/FloatingWindow.h"
+#include "skin/menu/MenuSymbols.h"
+#include "skin/menu/MenuToggleSwitch.h"
+#include "skin/menu/PirkMenuView.h"
+#include "skin/menu/PirkPopup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace vq {
+namespace {
+
+namespace keymod = platform::keymod;
+
+class StatusMenuFieldsTest : public ::testing::Test {
+protected:
+    StatusMenuFieldsTest()
+    {
+        screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1440, 900))});
+        screens->setMouseLocation(QPointF(700, 450));
+    }
+    ~StatusMenuFieldsTest() override { overrideUILanguagesForTesting(std::nullopt); }
+
+    // Launches the program and opens its menu from the tray (which tells no geometry offscreen).
+    PirkPopup* openMenu(PirkApp& app)
+    {
+        app.launch();
+        clock->advance(0.05 * 41);  // the launch presentation gives up
+        app.toggleMenu(false);
+        clock->advance(0.05 * 13);
+        return app.popup();
+    }
+    static QList<InlineShortcutButton*> fields(PirkPopup& popup)
+    {
+        return popup.menuView()->findChildren<InlineShortcutButton*>();
+    }
+    static void saveScreenshot(PirkPopup& popup, const QString& name)
+    {
+        QDir().mkpath(QStringLiteral("screenshots"));
+        popup.panel()->grab().save(QStringLiteral("screenshots/%1.png").arg(name));
+    }
+    static void press(int key)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
+    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
+    std::shared_ptr<platform::FakeHotKeys> hotKeys = std::make_shared<platform::FakeHotKeys>();
+    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
+    platform::ScopedService<platform::Clock> clockGuard{clock};
+    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
+    platform::ScopedService<platform::HotKeys> hotKeysGuard{hotKeys};
+    platform::ScopedService<platform::Screens> screensGuard{screens};
+    platform::ScopedService<platform::SessionEvents> sessionGuard{std::make_shared<platform::FakeSessionEvents>()};
+    platform::ScopedService<platform::LoginItem> loginGuard{std::make_shared<platform::FakeLoginItem>()};
+    platform::ScopedService<platform::Workspace> workspaceGuard{std::make_shared<platform::FakeWorkspace>()};
+    platform::ScopedService<platform::SoundOutput> soundGuard{std::make_shared<platform::FakeSoundOutput>()};
+    platform::ScopedService<platform::Haptics> hapticsGuard{std::make_shared<platform::FakeHaptics>()};
+    platform::ScopedService<platform::GlobalInputMonitor> inputGuard{std::make_shared<platform::FakeGlobalInputMonitor>()};
+    ScopedShellAlertRunners alerts{{[](const QString&) {},
+                                    [](const QString&, const QString&, const QString&, const QString&) { return true; },
+                                    [](const QString&, const QString&, const QString&, const QString&) {
+                                        return std::optional<QString>();
+                                    }}};
+};
+
+TEST_F(StatusMenuFieldsTest, LongCombinationsShowWholeInEveryLanguageAndLook)
+{
+    // The longest combination the editor accepts, and ones that used to show only modifiers.
+    ShortcutBindings bindings = defaultShortcutBindings();
+    bindings[0] = ShortcutBinding{121, keymod::control | keymod::option};        // Ctrl+Alt+Page Down
+    bindings[1] = ShortcutBinding{51, keymod::control | keymod::command};        // Ctrl+Super+Backspace
+    bindings[2] = ShortcutBinding{49, keymod::option | keymod::command};         // Alt+Super+Space
+    bindings[6] = ShortcutBinding{121, keymod::all};                             // beside the shelf switch
+    bindings[8] = ShortcutBinding{116, keymod::all};                             // Ctrl+Alt+Shift+Super+Page Up
+    preferences->setValue(kShortcutsPreferenceKey, encodeShortcutBindings(bindings));
+    hotKeys->holdElsewhere(8, keymod::control | keymod::option);  // colour picking's Ctrl+Alt+C: a conflict
+
+    const struct {
+        const char* language;
+        bool dark;
+    } looks[] = {{"zh-Hans", false}, {"zh-Hans", true}, {"en", false}, {"en", true}};
+    for (const auto& look : looks) {
+        SCOPED_TRACE(std::string(look.language) + (look.dark ? " dark" : " light"));
+        overrideUILanguagesForTesting(QStringList{look.language});
+        preferences->setValue("vorQuell.darkShelfCord", look.dark);
+        PirkApp app;
+        PirkPopup* popup = openMenu(app);
+        ASSERT_NE(popup, nullptr);
+        const QList<InlineShortcutButton*> shown = fields(*popup);
+        ASSERT_EQ(shown.size(), kShortcutActionCount);
+        const QRect menu = popup->menuView()->rect();
+        for (InlineShortcutButton* field : shown) {
+            SCOPED_TRACE(field->text().toStdString());
+            EXPECT_LE(InlineShortcutButton::widthFor(field->text()), field->width()) << "elided";
+            EXPECT_GE(field->width(), 86 - (field->index() == 6 ? 12 : 0));
+            const QRect frame(field->mapTo(popup->menuView(), QPoint(0, 0)), field->size());
+            EXPECT_TRUE(menu.contains(frame));
+            // The reset button stands clear of the field.
+            auto* reset = field->parentWidget()->findChild<ShortcutResetButton*>();
+            ASSERT_NE(reset, nullptr);
+            EXPECT_LT(reset->geometry().right(), field->geometry().left());
+        }
+        const QString name = QStringLiteral("status-menu-%1-%2").arg(look.language, look.dark ? "dark" : "light");
+        saveScreenshot(*popup, name);
+
+        // Recording shows the hint line; the field keeps its room.
+        InlineShortcutButton* area = nullptr;
+        for (InlineShortcutButton* field : shown) {
+            area = field->index() == 0 ? field : area;
+        }
+        area->click();
+        EXPECT_FALSE(popup->menuView()->shortcutHint().isEmpty());
+        EXPECT_LE(InlineShortcutButton::widthFor(area->text()), area->width());
+        saveScreenshot(*popup, name + "-recording");
+    }
+}
+
+TEST_F(StatusMenuFieldsTest, SpaceOrReturnRightAfterOpeningTouchesNoControl)
+{
+    PirkApp app;
+    PirkPopup* popup = openMenu(app);
+    ASSERT_NE(popup, nullptr);
+    QApplication::setActiveWindow(popup->panel());
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == nullptr || focus == popup->panel()) << focus->metaObject()->className();
+
+    const QByteArray before = preferences->dataValue(kShortcutsPreferenceKey).value_or(QByteArray());
+    QList<bool> switches;
+    for (auto* toggle : popup->menuView()->findChildren<MenuToggleSwitch*>()) {
+        switches.append(toggle->isOn());
+    }
+    press(Qt::Key_Space);
+    press(Qt::Key_Return);
+    ASSERT_EQ(app.popup(), popup);  // still open: nothing was chosen
+    EXPECT_FALSE(popup->menuView()->shortcutHost()->isRecording());
+    EXPECT_FALSE(app.shortcuts().isPaused());
+    QList<bool> after;
+    for (auto* toggle : popup->menuView()->findChildren<MenuToggleSwitch*>()) {
+        after.append(toggle->isOn());
+    }
+    EXPECT_EQ(after, switches);
+}
+
+TEST_F(StatusMenuFieldsTest, EveryRowOfTheMenuAndItsSubmenusHasItsSymbol)
+{
+    PirkApp app;
+    PirkMenuRows rows = app.statusMenuRows();
+    for (const PirkMenuRow& row : app.statusMenuRows()) {
+        if (row.submenu) {
+            rows += row.submenu();
+        }
+    }
+    QImage canvas(16, 16, QImage::Format_ARGB32_Premultiplied);
+    for (const PirkMenuRow& row : rows) {
+        QStringList names{row.symbol};
+        if (row.symbolForState) {
+            names << row.symbolForState(true) << row.symbolForState(false);
+        }
+        for (const QString& name : names) {
+            if (name.isEmpty()) {
+                continue;
+            }
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            EXPECT_TRUE(drawMenuSymbol(painter, name, QRectF(0, 0, 16, 16), Qt::black)) << name.toStdString();
+            painter.end();
+            int inked = 0;
+            for (int y = 0; y < canvas.height(); ++y) {
+                for (int x = 0; x < canvas.width(); ++x) {
+                    inked += qAlpha(canvas.pixel(x, y)) > 0;
+                }
+            }
+            EXPECT_GT(inked, 8) << name.toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace vq
