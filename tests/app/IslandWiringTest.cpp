@@ -90,8 +90,6 @@ TEST_F(IslandWiringTest, TheLaunchCreatesTheIslandWhichTakesTheShellsToastsAndLo
     app.launch();
     ASSERT_TRUE(app.island);
     auto& island = controllerOf(app);
-    // No shelf in this run, and the island is there all the same.
-    EXPECT_FALSE(app.filmShelf);
     app.setRecordingQuality(2);
     ASSERT_TRUE(island.toastState());
     EXPECT_EQ(island.toastState()->state.title, localized(QStringLiteral("录屏画质：{0}"),

@@ -78,6 +78,9 @@ xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
 wait_for "status menu shown" 2
 check_menu_under_icon
 scrot -o "$shots/status-menu.png"
+# Two clicks within the double-click interval (400 ms) are a double click, which starts an area
+# capture: the closing click comes later, as a person's would.
+sleep 0.5
 xdotool click 1
 wait_for "status menu dismissed" 2
 
@@ -106,13 +109,17 @@ keys Escape Escape
 
 wait_for "status menu dismissed" 3
 
-# The global shortcut reaches the shell's action (area capture, which logs until it exists);
-# a double click on the icon asks for the same.
-captures=$(count "not built yet: area capture")
+# The global shortcut starts an area capture (the selection overlay; Esc cancels it); a double
+# click on the icon starts the same.
+overlays=$(count "selection overlay shown")
 xdotool key ctrl+alt+s
-wait_for "not built yet: area capture" $((captures + 1))
+wait_for "selection overlay shown" $((overlays + 1))
+xdotool key Escape
+wait_for "selection cancelled" 1
 xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click --repeat 2 --delay 80 1
-wait_for "not built yet: area capture" $((captures + 2))
+wait_for "selection overlay shown" $((overlays + 2))
+xdotool key Escape
+wait_for "selection cancelled" 2
 
 # SIGTERM: the ordinary quit path, exit status 0, the preferences file intact.
 kill -TERM "$pid"

@@ -70,7 +70,7 @@ xdotool mousemove $((300 + w)) $((250 + h))
 wait_for "overlay painted ${w}x$h px"
 scrot -o "$shots/area-overlay-mid-drag-x$scale.png"
 xdotool mouseup 1
-wait_for "copied it to the clipboard" 1
+wait_for "capture toast:" 1
 wait_overlay_gone
 xdotool key Return  # the overlay is gone: nothing more happens
 has_png || fail "no image/png on the clipboard"
@@ -142,7 +142,7 @@ open_overlay 4
 xdotool key space
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 xdotool click 1
-wait_for "copied it to the clipboard" 2
+wait_for "capture toast:" 2
 xclip -selection clipboard -t image/png -o >"$work/window.png"
 "$probe" check "$work/window.png" "$left" "$top" "$WIDTH" "$HEIGHT" "$fw" "$fh" >"$work/check2.log" 2>&1 \
   || { cat "$work/check2.log"; fail "the window capture is not the window's frame (${fw}x$fh)"; }
