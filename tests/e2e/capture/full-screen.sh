@@ -93,9 +93,18 @@ grep "capture toast:" "$log" | sed -n 11p | grep -q "2.6 .*shelf full" || fail "
 import -window root "$shots/shelf-full.png"
 
 # A click on the leftmost card copies that capture again.
+# The shelf has gone up again by now (its reveal after a capture is timed); the pointer at the top
+# edge brings it down and keeps it there. A warp sends no raw motion: a small relative step
+# does, as a hand's movement would.
 echo replaced | xclip -selection clipboard
-shelf=$(xdotool search --onlyvisible --name 'Vorquell · (Shelf|顶部展示架)' 2>/dev/null | head -1)
-[ -n "$shelf" ] || fail "the shelf is not shown after the captures"
+xdotool mousemove 959 0 mousemove_relative -- 1 0
+shelf=""
+for _ in $(seq 1 600); do
+    shelf=$(xdotool search --onlyvisible --name 'Vorquell · (Shelf|顶部展示架)' 2>/dev/null | head -1)
+    [ -n "$shelf" ] && break
+    sleep 0.05
+done
+[ -n "$shelf" ] || fail "the shelf does not come down at the top edge after the captures"
 eval "$(xdotool getwindowgeometry --shell "$shelf")"
 xdotool mousemove $((X + WIDTH / 20)) $((Y + HEIGHT / 2)) click 1
 copied=""
