@@ -50,6 +50,18 @@ wait_for "launched"
 xdotool mousemove 2200 200
 xdotool key ctrl+alt+f
 wait_for "capture toast:" 1
+# The card on the shelf, on the monitor of the capture; looked for first, while the reveal that
+# follows a capture lasts (the checks below can take seconds on a loaded machine).
+shelf=""
+for _ in $(seq 1 400); do
+    shelf=$(xdotool search --onlyvisible --name 'Vorquell · (Shelf|顶部展示架)' 2>/dev/null | head -1)
+    [ -n "$shelf" ] && break
+    sleep 0.05
+done
+[ -n "$shelf" ] || fail "the shelf did not show"
+eval "$(xdotool getwindowgeometry --shell "$shelf")"
+[ "$X" -ge 1920 ] || fail "the shelf is not on the second monitor (x $X)"
+import -window root "$shots/shelf-after-capture.png"
 xclip -selection clipboard -t TARGETS -o | grep -qx image/png || fail "no image/png on the clipboard"
 xclip -selection clipboard -t image/png -o >"$work/clip1.png"
 [ "$(identify -format %wx%h "$work/clip1.png")" = 1280x720 ] || fail "the capture is not the second monitor"
@@ -61,17 +73,6 @@ poster=$(ls "$store"/*.png)
 cmp -s "$work/clip1.png" "$poster" || fail "the stored file differs from the clipboard"
 grep "capture toast:" "$log" | head -1 | grep -q "Screenshot ready to paste" || fail "first toast"
 
-# The card on the shelf, on the monitor of the capture.
-shelf=""
-for _ in $(seq 1 400); do
-    shelf=$(xdotool search --onlyvisible --name 'Vorquell · (Shelf|顶部展示架)' 2>/dev/null | head -1)
-    [ -n "$shelf" ] && break
-    sleep 0.05
-done
-[ -n "$shelf" ] || fail "the shelf did not show"
-eval "$(xdotool getwindowgeometry --shell "$shelf")"
-[ "$X" -ge 1920 ] || fail "the shelf is not on the second monitor (x $X)"
-import -window root "$shots/shelf-after-capture.png"
 
 # The first monitor under the pointer: its whole picture.
 xdotool mousemove 500 700
