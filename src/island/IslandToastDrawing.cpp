@@ -15,16 +15,16 @@ namespace {
 using B = IslandButtonID;
 constexpr auto kMedium = QFont::Medium;
 
-struct ButtonSpec {
+struct ButtonLook {
     IslandButtonID id;
     QString title;
     QString symbol;
     bool prominent;
 };
 
-void drawButtons(IslandDrawContext& c, const QList<ButtonSpec>& specs)
+void drawButtons(IslandDrawContext& c, const QList<ButtonLook>& buttons)
 {
-    for (const ButtonSpec& b : specs) {
+    for (const ButtonLook& b : buttons) {
         if (const auto rect = c.buttonRect(b.id)) {
             drawPillButton(c, b.id, b.title, b.symbol, *rect, b.prominent ? PillStyle::filled() : PillStyle::plain());
         }
@@ -68,15 +68,15 @@ void drawCapturedActions(IslandDrawContext& c, const CapturedActionsState& s)
               QRectF(x0 + 32, c.content.top(), t + 4, c.content.height()), 12);
     drawDivider(c, x0 + 32 + t + 9);
     using A = IslandCapturedAction;
-    QList<ButtonSpec> specs = {
+    QList<ButtonLook> buttons = {
         {B::action(A::annotate), localized(QStringLiteral("标注")), QStringLiteral("pencil.tip.crop.circle"), false},
         {B::action(A::save), localized(QStringLiteral("保存")), QStringLiteral("square.and.arrow.down"), false},
         {B::action(A::share), localized(QStringLiteral("分享")), QStringLiteral("square.and.arrow.up"), false},
     };
     if (s.offersShelf) {
-        specs.append({B::action(A::shelf), localized(QStringLiteral("展示架")), QStringLiteral("rectangle.stack"), false});
+        buttons.append({B::action(A::shelf), localized(QStringLiteral("展示架")), QStringLiteral("rectangle.stack"), false});
     }
-    drawButtons(c, specs);
+    drawButtons(c, buttons);
 }
 
 void drawEmptyShelf(IslandDrawContext& c, const EmptyShelfState& s)
@@ -88,15 +88,15 @@ void drawEmptyShelf(IslandDrawContext& c, const EmptyShelfState& s)
     drawLabel(c, text, c.light ? hexColor(0x374252) : hexColor(0xEAECF4), false, TextAlign::left,
               QRectF(x0 + 21, c.content.top(), t + 4, c.content.height()), 12);
     drawDivider(c, x0 + 21 + t + 9);
-    QList<ButtonSpec> specs = {
+    QList<ButtonLook> buttons = {
         {B::plain(B::emptyShelfCapture), localized(QStringLiteral("框选")), QStringLiteral("viewfinder"), true},
         {B::plain(B::emptyShelfLongShot), localized(QStringLiteral("长截图")), QStringLiteral("scroll"), false},
         {B::plain(B::emptyShelfPaste), localized(QStringLiteral("粘贴")), QStringLiteral("plus.rectangle.on.rectangle"), false},
     };
     if (s.canUndo) {
-        specs.append({B::plain(B::emptyShelfUndo), localized(QStringLiteral("撤销")), QStringLiteral("arrow.uturn.backward"), false});
+        buttons.append({B::plain(B::emptyShelfUndo), localized(QStringLiteral("撤销")), QStringLiteral("arrow.uturn.backward"), false});
     }
-    drawButtons(c, specs);
+    drawButtons(c, buttons);
 }
 
 void drawToast(IslandDrawContext& c, const ToastState& s)

@@ -37,9 +37,9 @@ protected:
         return record;
     }
 
-    QList<StatusBadgeSpec> specs(const FilmRecord& record, QSizeF film, bool numbered = false) const
+    QList<StatusBadge> badges(const FilmRecord& record, QSizeF film, bool numbered = false) const
     {
-        return statusBadgeSpecs({record, QRectF(QPointF(3, 3), film), false, numbered}, pinnedWidth);
+        return layOutStatusBadges({record, QRectF(QPointF(3, 3), film), false, numbered}, pinnedWidth);
     }
 
     QTemporaryFile m_saved;
@@ -71,8 +71,8 @@ TEST_F(StatusBadges, RowsGrowUpFromTheBottomLeftAndStopAtTheTopLimit)
     };
     for (const Case& c : cases) {
         QList<QRectF> rects;
-        for (const StatusBadgeSpec& spec : specs(all, c.film, c.numbered)) {
-            rects.append(spec.rect);
+        for (const StatusBadge& badge : badges(all, c.film, c.numbered)) {
+            rects.append(badge.rect);
         }
         EXPECT_EQ(rects, c.rects) << c.name;
     }
@@ -103,12 +103,12 @@ TEST_F(StatusBadges, KindsTextsAndTheCompactDuration)
     };
     for (const Case& c : cases) {
         QStringList texts;
-        for (const StatusBadgeSpec& spec : specs(c.record, {c.width, 150})) {
-            texts.append(spec.text);
+        for (const StatusBadge& badge : badges(c.record, {c.width, 150})) {
+            texts.append(badge.text);
         }
         EXPECT_EQ(texts, c.texts) << c.name;
     }
-    const QList<StatusBadgeSpec> pill = specs(recording, {170, 150});
+    const QList<StatusBadge> pill = badges(recording, {170, 150});
     ASSERT_EQ(pill.size(), 1);
     EXPECT_TRUE(pill[0].isDurationPill);
     EXPECT_EQ(pill[0].rect.height(), 18);
@@ -120,11 +120,11 @@ TEST_F(StatusBadges, AVideosBadgesStayClearOfThePlayDisc)
     recording.compared = std::nullopt;
     // Film 60 wide and 80 high: the pill and the saved badge cannot share a row; the second
     // row would reach above midY + 16 = 59, so only the pill shows.
-    const QList<StatusBadgeSpec> shown = specs(recording, {60, 80});
+    const QList<StatusBadge> shown = badges(recording, {60, 80});
     ASSERT_EQ(shown.size(), 1);
     EXPECT_GE(shown[0].rect.top(), 3 + 40 + 16);
     // Lower than 74 pt a video shows nothing at all.
-    EXPECT_TRUE(specs(recording, {170, 73}).isEmpty());
+    EXPECT_TRUE(badges(recording, {170, 73}).isEmpty());
 }
 
 TEST(Cord, RestsOnItsParabolaAndPlucksDecay)

@@ -120,7 +120,7 @@ TEST_F(ShelfDrawingPixels, ChoosingShowsTheNumberedCircleAndDimsWhatCannotBeChos
 TEST_F(ShelfDrawingPixels, BadgesUseTheirLooksFill)
 {
     for (bool dark : {false, true}) {
-        StatusBadgeSpec badge{QStringLiteral("已保存"), QRectF(4, 4, 60, 16), QStringLiteral("checkmark"),
+        StatusBadge badge{QStringLiteral("已保存"), QRectF(4, 4, 60, 16), QStringLiteral("checkmark"),
                               dark ? QColor(92, 214, 168) : QColor(36, 134, 98),
                               dark ? QColor(216, 244, 234) : QColor(34, 102, 78), false};
         QImage image = canvas({70, 24});

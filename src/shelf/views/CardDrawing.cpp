@@ -210,7 +210,7 @@ void drawFilmCard(QPainter& painter, const CardLook& look, const TextMeasure& me
         drawSelectionCircle(painter, look, r);
     }
     const StatusBadgeInputs badges{look.record, r, look.dark, look.comparisonIndex.has_value()};
-    for (const StatusBadgeSpec& badge : statusBadgeSpecs(badges, measure)) {
+    for (const StatusBadge& badge : layOutStatusBadges(badges, measure)) {
         drawStatusBadge(painter, badge, look.dark);
     }
     painter.restore();

@@ -35,7 +35,7 @@ QList<SnapSample> addSnaps(QPainterPath& path, const CordLook& look, double righ
     QList<SnapSample> samples;
     const double midX = look.width / 2;
     for (const ActiveHangerSnap& snap : look.snaps) {
-        const HangerSnapSpec& s = snap.spec;
+        const HangerSnap& s = snap.shape;
         const double x = std::clamp(midX + s.clipOffsetX, 22.0, std::max(right - 4, 22.0));
         const double yc = cordY(x, look.width, look.topOffset, look.pluck);
         const double h = std::max(s.endY - yc, 18.0);

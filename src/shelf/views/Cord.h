@@ -26,7 +26,7 @@ double pluckDisplacementAt(double amplitude, double t);
 inline constexpr double kPluckDuration = 0.42;
 
 // A discarded card's hanger that breaks and whips back up to the cord.
-struct HangerSnapSpec {
+struct HangerSnap {
     double clipOffsetX = 0;  // clip x relative to the view's horizontal centre
     double endY = 0;         // the string's lower end (the card's top as it hung)
     double endOffsetX = 0;   // the lean of the lower end relative to the clip
@@ -34,7 +34,7 @@ struct HangerSnapSpec {
 };
 
 struct ActiveHangerSnap {
-    HangerSnapSpec spec;
+    HangerSnap shape;
     double startedAt = 0;
     double delay = 0;
     bool plucked = false;

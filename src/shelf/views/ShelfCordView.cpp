@@ -90,15 +90,15 @@ void ShelfCordView::pluckStop()
     }
 }
 
-void ShelfCordView::startSnaps(const QList<HangerSnapSpec>& specs, bool ignoringReduceMotion)
+void ShelfCordView::startSnaps(const QList<HangerSnap>& snaps, bool ignoringReduceMotion)
 {
-    if (specs.isEmpty() || width() <= 40 || (reducedMotion() && !ignoringReduceMotion)) {
+    if (snaps.isEmpty() || width() <= 40 || (reducedMotion() && !ignoringReduceMotion)) {
         return;
     }
     const double now = clock().uptime();
     m_snapReferenceNow = now;
-    for (qsizetype i = 0; i < specs.size(); ++i) {
-        m_snaps.append({specs[i], now, std::min(double(i) * 0.012, 0.06), false});
+    for (qsizetype i = 0; i < snaps.size(); ++i) {
+        m_snaps.append({snaps[i], now, std::min(double(i) * 0.012, 0.06), false});
     }
     update();
     if (m_snapTask == 0) {
@@ -126,7 +126,7 @@ void ShelfCordView::snapStep()
         const double e = now - snap.startedAt - snap.delay;
         if (e >= kSnapMoment && !snap.plucked) {
             snap.plucked = true;
-            snapped.append(width() / 2 + snap.spec.clipOffsetX);
+            snapped.append(width() / 2 + snap.shape.clipOffsetX);
         }
         if (e < kSnapEnd) {
             kept.append(snap);

@@ -41,8 +41,8 @@ public:
     const CordPluck& currentPluck() const { return m_pluck; }
     bool pluckRunning() const { return m_pluckTask != 0; }
 
-    // One hanger snap per spec, 0.012 s apart; nothing under reduced motion unless ignoring it.
-    void startSnaps(const QList<HangerSnapSpec>& specs, bool ignoringReduceMotion);
+    // One hanger snap per entry, 0.012 s apart; nothing under reduced motion unless ignoring it.
+    void startSnaps(const QList<HangerSnap>& snaps, bool ignoringReduceMotion);
     void stopSnaps();
     const QList<ActiveHangerSnap>& activeSnaps() const { return m_snaps; }
     bool snapsRunning() const { return m_snapTask != 0; }

@@ -70,12 +70,12 @@ QFont badgeMeasureFont()
     return interfaceFont(9, QFont::Medium);
 }
 
-QList<StatusBadgeSpec> statusBadgeSpecs(const StatusBadgeInputs& inputs, const TextMeasure& measure)
+QList<StatusBadge> layOutStatusBadges(const StatusBadgeInputs& inputs, const TextMeasure& measure)
 {
     const QRectF& r = inputs.film;
-    QList<StatusBadgeSpec> specs;
+    QList<StatusBadge> badges;
     if (r.height() < kMinFilmHeight || r.width() < kMinFilmWidth) {
-        return specs;
+        return badges;
     }
     double topLimit = r.top() + (inputs.showsComparisonNumber ? 26 : 6);
     if (inputs.record.isVideo()) {
@@ -102,13 +102,13 @@ QList<StatusBadgeSpec> statusBadgeSpecs(const StatusBadgeInputs& inputs, const T
         if (rect.top() < topLimit) {
             break;
         }
-        specs.append({badge.text, rect, badge.symbol, badge.tint, badge.textColor, badge.pill});
+        badges.append({badge.text, rect, badge.symbol, badge.tint, badge.textColor, badge.pill});
         x += w + kGap;
     }
-    return specs;
+    return badges;
 }
 
-void drawStatusBadge(QPainter& painter, const StatusBadgeSpec& badge, bool dark)
+void drawStatusBadge(QPainter& painter, const StatusBadge& badge, bool dark)
 {
     const QRectF& b = badge.rect;
     painter.save();

@@ -15,7 +15,7 @@ namespace vq::shelf {
 
 // One laid-out badge along the bottom of a card's film: tall image, duration, edited,
 // compared, saved.
-struct StatusBadgeSpec {
+struct StatusBadge {
     QString text;
     QRectF rect;
     std::optional<QString> symbolName;
@@ -36,8 +36,8 @@ QFont badgeMeasureFont();
 
 // The badges a card shows, in drawing order, laid out in rows growing up from the film's
 // bottom-left corner; those that find no room are left out with every one after them.
-QList<StatusBadgeSpec> statusBadgeSpecs(const StatusBadgeInputs& inputs, const TextMeasure& measure);
+QList<StatusBadge> layOutStatusBadges(const StatusBadgeInputs& inputs, const TextMeasure& measure);
 
-void drawStatusBadge(QPainter& painter, const StatusBadgeSpec& badge, bool dark);
+void drawStatusBadge(QPainter& painter, const StatusBadge& badge, bool dark);
 
 } // namespace vq::shelf
