@@ -421,6 +421,7 @@ void X11CaptureStream::run(Completion done)
     }
     int64_t frame = 0;
     bool first = true;
+    const int64_t maxLag = std::max(1, fps / 4);  // a quarter of a second
     while (!m_stop) {
         if (audioFailed) {
             std::lock_guard lock(audioErrorMutex);
@@ -437,13 +438,23 @@ void X11CaptureStream::run(Completion done)
             }
             bool taken = false;
             try {
-                taken = writer->writeVideo(session.pixels, stride, area.width(), area.height(), frame, !first);
+                // A busy encoder is waited for as long as the capture may lag (below); only a frame
+                // it still has no room for by then is dropped.
+                std::optional<Clock::time_point> dropAfter;
+                if (!first) {
+                    dropAfter = start + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(double(frame + maxLag) / fps));
+                }
+                taken = writer->writeVideo(session.pixels, stride, area.width(), area.height(), frame, dropAfter);
             } catch (const platform::PlatformError& error) {
                 failure = error;
                 break;
             }
             cursor.restore(session.pixels, stride);
             ++(taken ? m_statistics.framesEncoded : m_statistics.framesDropped);
+            if (!taken) {
+                ++m_statistics.encoderBehind;
+            }
         } catch (const platform::PlatformError& error) {
             lost = error;
             break;
@@ -462,7 +473,6 @@ void X11CaptureStream::run(Completion done)
         // next one that has not begun is waited for.
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         const int64_t current = int64_t(std::floor(elapsed * fps));
-        const int64_t maxLag = std::max(1, fps / 4);
         const int64_t next = current - (frame + 1) < maxLag ? frame + 1 : current + 1;
         m_statistics.framesDropped += next - frame - 1;
         frame = next;
@@ -487,7 +497,8 @@ void X11CaptureStream::run(Completion done)
         stopDone = std::move(m_stopDone);
     }
     qCInfo(lcRecording) << "segment" << m_configuration.outputPath << "frames" << m_statistics.framesEncoded.load()
-                        << "dropped" << m_statistics.framesDropped.load() << "grabs" << m_statistics.grabs.load();
+                        << "dropped" << m_statistics.framesDropped.load() << "encoder behind"
+                        << m_statistics.encoderBehind.load() << "grabs" << m_statistics.grabs.load();
     if (stopDone) {
         stopDone(std::nullopt);
     }

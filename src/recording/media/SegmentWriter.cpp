@@ -332,7 +332,8 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
     return std::unique_ptr<SegmentWriter>(new SegmentWriter(std::move(impl)));
 }
 
-bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int height, int64_t frameIndex, bool mayDrop)
+bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int height, int64_t frameIndex,
+                               std::optional<std::chrono::steady_clock::time_point> dropAfter)
 {
     std::lock_guard lock(m->videoMutex);
     if (m->finished || frameIndex <= m->lastVideoPts) {
@@ -341,10 +342,12 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
     AVFrame* frame = nullptr;
     {
         std::unique_lock queue(m->queueMutex);
-        if (m->freeFrames.empty() && mayDrop) {
-            return false;  // the encoder is behind: this frame period is dropped
+        const auto ready = [this] { return !m->freeFrames.empty() || m->encoderError; };
+        if (!dropAfter) {
+            m->queueChanged.wait(queue, ready);
+        } else if (!m->queueChanged.wait_until(queue, *dropAfter, ready)) {
+            return false;  // the encoder stayed behind: this frame period is dropped
         }
-        m->queueChanged.wait(queue, [this] { return !m->freeFrames.empty() || m->encoderError; });
         if (m->encoderError) {
             throw *m->encoderError;
         }
