@@ -468,12 +468,12 @@ void X11CaptureStream::run(Completion done)
                 m_callbacks.recordingStarted();
             }
         }
-        // A thread that fell a little behind (descheduled on a busy machine) grabs the periods it
-        // missed at once and catches up; further behind, the passed periods are dropped and the
-        // next one that has not begun is waited for.
+        // A thread that fell behind (descheduled on a busy machine, or waiting for the encoder)
+        // grabs the periods it missed at once and catches up; only periods more than maxLag
+        // behind are dropped, so picture and sound stay within a quarter second.
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         const int64_t current = int64_t(std::floor(elapsed * fps));
-        const int64_t next = current - (frame + 1) < maxLag ? frame + 1 : current + 1;
+        const int64_t next = std::max(frame + 1, current - maxLag + 1);
         m_statistics.framesDropped += next - frame - 1;
         frame = next;
         const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(frame) / fps));
