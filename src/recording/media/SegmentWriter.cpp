@@ -367,7 +367,7 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
     } giveBack{m.get(), frame};
     avCheck(av_frame_make_writable(frame), QStringLiteral("video frame"));
     if (width == m->settings.width && height == m->settings.height && width % 2 == 0 && height % 2 == 0) {
-        // Same size: a direct conversion, about twice as fast as libswscale's path for BGRX.
+        // Same size: a direct conversion, several times faster than libswscale's path for BGRX.
         // In bands on a few threads: the capture thread alone gets too small a share of a busy
         // machine to convert large frames at 60 a second.
         auto convert = [bgrx, stride, width, frame](int first, int end) {
