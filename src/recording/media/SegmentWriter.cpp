@@ -79,7 +79,7 @@ int defaultEncoderThreads()
     if (ok && fromEnvironment > 0) {
         return std::min(fromEnvironment, 16);
     }
-    return std::clamp(QThread::idealThreadCount() / 2, 1, 8);
+    return std::clamp(QThread::idealThreadCount(), 1, 16);
 }
 
 struct SegmentWriter::Impl {

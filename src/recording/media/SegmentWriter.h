@@ -66,7 +66,8 @@ void quietLibraries();
 // Converted frames that may wait for the encoder: about half a second, within 96 MiB, at least 3.
 int framePoolSize(int width, int height, int framesPerSecond);
 
-// Encoder threads when not set: half the machine, 1 to 8 (VORQUELL_ENCODER_THREADS overrides).
+// Encoder threads when not set: one per hardware thread, 1 to 16 (VORQUELL_ENCODER_THREADS
+// overrides). On a busy machine fewer frame threads fall behind at 2560x1440 and 60 a second.
 int defaultEncoderThreads();
 
 } // namespace vq::recording
