@@ -81,19 +81,24 @@ void BM_PointerMoveRepaint(benchmark::State& state)
     PaintCounter counter;
     f.view->installEventFilter(&counter);
     int step = 0;
-    std::vector<double> ms, painted;  // every move; the moves that changed the picture
+    // Every move; the moves that changed the picture; of those, the paint alone.
+    std::vector<double> ms, painted, paintOnly;
     for (auto _ : state) {
         const int before = counter.paints;
         const auto begin = std::chrono::steady_clock::now();
         f.move(step++);
+        const auto moved = std::chrono::steady_clock::now();
         QCoreApplication::sendPostedEvents(f.view.get(), QEvent::UpdateRequest);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        const auto end = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
         if (counter.paints != before) {
             painted.push_back(ms.back());
+            paintOnly.push_back(std::chrono::duration<double, std::milli>(end - moved).count());
         }
     }
     reportPercentiles(state, ms);
     reportPercentiles(state, painted, "repainted_");
+    reportPercentiles(state, paintOnly, "paint_");
     state.counters["paints_per_move"] = double(counter.paints) / double(std::max<size_t>(ms.size(), 1));
 }
 
