@@ -279,6 +279,49 @@ TEST_F(IslandDrawing, UnderReducedMotionAnimatedStatesStandStill)
     }
 }
 
+// While only the live values move, a frame is the kept still layer with the moving parts drawn
+// over it: such a frame must equal one drawn afresh, and any other change must make a new layer.
+TEST_F(IslandDrawing, FramesOverTheKeptStillLayerEqualFreshOnes)
+{
+    const auto draw = [](const IslandDrawInputs& in, IslandDrawCache& cache) {
+        QImage image((in.model.bounds.size() * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        IslandDrawContext context(painter, sizes(), in, cache);
+        drawIsland(context);
+        return image;
+    };
+    const std::pair<const char*, IslandGeometry> cases[] = {
+        {"recording", it::floatingScreen()},     {"recording-expanded", it::notchScreen()},
+        {"recording-setup", it::floatingScreen()}, {"scrolling", it::floatingScreen()},
+        {"beckon", it::fallbackScreen()},        {"countdown", it::floatingScreen()},
+    };
+    for (const auto& [name, screen] : cases) {
+        SCOPED_TRACE(name);
+        IslandDrawInputs first = renderIsland(screen, sample(name), true, 2).inputs;
+        first.pulsePhase = 0.1, first.waveTime = 0.2, first.sweepAngle = 10;
+        first.systemAudioLevel = 0.9, first.microphoneLevel = 0.05;
+        IslandDrawInputs later = first;
+        later.pulsePhase = 0.9, later.waveTime = 1.7, later.sweepAngle = 200;
+        later.systemAudioLevel = 0.2, later.microphoneLevel = 0.8;
+
+        IslandDrawCache kept;
+        const QImage made = draw(first, kept);
+        IslandDrawCache fresh;
+        EXPECT_EQ(draw(later, kept), draw(later, fresh));
+        if (std::string(name) != "countdown") {
+            EXPECT_NE(draw(later, kept), made);  // the moving parts moved
+        }
+
+        IslandDrawInputs hovering = later;
+        hovering.hoveredButton = later.model.buttonLayout(sizes()).value(0).first;
+        hovering.darkAppearance = false;
+        IslandDrawCache freshAgain;
+        EXPECT_EQ(draw(hovering, kept), draw(hovering, freshAgain));
+    }
+}
+
 TEST_F(IslandDrawing, LevelBarsKeepTheirBoundsAndTheStillHeights)
 {
     const double base[4] = {0.58, 1.0, 0.82, 0.54};
