@@ -17,19 +17,7 @@ trap 'kill ${pid:-} ${below:-} ${compositor:-} 2>/dev/null; wait 2>/dev/null; rm
 export QT_LOGGING_RULES="vorquell.*=true"
 here=$(dirname "$0")
 
-fail() { echo "FAIL: $*" >&2; echo "--- program log" >&2; cat "$log" >&2; exit 1; }
-# Waits (deadline 60 s, not a timing) until the check holds.
-wait_until() {
-  local what="$1"; shift
-  for _ in $(seq 1 1200); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  fail "waited for $what"
-}
-island_window() { xdotool search --onlyvisible --name 'Vorquell · (Island|灵动岛)' 2>/dev/null | head -n1; }
-has_island() { [ -n "$(island_window)" ]; }
-logged() { grep -qE -- "$1" "$log"; }
+source "$here/island-steps.sh"
 logged_times() { [ "$(grep -cE -- "$1" "$log")" -ge "$2" ]; }
 no_compositor() { ! python3 "$here/../selection-owner.py" _NET_WM_CM_S0 >/dev/null 2>&1; }
 has_compositor() { python3 "$here/../selection-owner.py" _NET_WM_CM_S0 >/dev/null 2>&1; }
@@ -55,17 +43,6 @@ near() {
 }
 not_black() { local -a c=($1); [ "${c[0]}" -gt 60 ] || [ "${c[1]}" -gt 60 ] || [ "${c[2]}" -gt 60 ]; }
 darker_than_grey() { local -a c=($1); [ "${c[0]}" -lt 118 ] && [ "${c[1]}" -lt 134 ] && [ "${c[2]}" -lt 149 ]; }
-
-# Waits until the island's frame holds still and sets X Y WIDTH HEIGHT to it.
-settled_frame() {
-  local last="" now
-  for _ in $(seq 1 200); do
-    now=$(xdotool getwindowgeometry --shell "$(island_window)")
-    [ "$now" = "$last" ] && break
-    last="$now"; sleep 0.1
-  done
-  eval "$now"
-}
 
 # Where the body is inside the island's window (an anchorless screen): 18 points in from the
 # sides, 6 below the top, 10 above the bottom; 1 point is 1 pixel here.
