@@ -151,6 +151,39 @@ QPainterPath islandBodyPath(const IslandViewModel& m)
     return continuousRoundedRectPath(body, islandBodyCornerRadius(m.metrics.kind, body.height()));
 }
 
+QRegion islandBodyRegion(const IslandViewModel& m)
+{
+    // Every whole pixel the body touches, so its soft edge and rim stay whole inside the shape.
+    const QRect extent = islandBodyPath(m).boundingRect().toAlignedRect();
+    if (extent.isEmpty()) {
+        return {};
+    }
+    QImage coverage(extent.size(), QImage::Format_Alpha8);
+    coverage.fill(0);
+    {
+        QPainter painter(&coverage);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-extent.topLeft());
+        painter.fillPath(islandBodyPath(m), Qt::black);
+    }
+    QRegion region;
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar* row = coverage.constScanLine(y);
+        for (int x = 0; x < coverage.width();) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < coverage.width() && row[x]) {
+                ++x;
+            }
+            region += QRect(extent.left() + start, extent.top() + y, x - start, 1);
+        }
+    }
+    return region;
+}
+
 QColor islandBodyFill(const IslandDrawContext& c)
 {
     const double opaque = c.in.translucent ? 0.97 : 1.0;
@@ -171,6 +204,13 @@ void drawWholeFrame(IslandDrawContext& c)
     c.p.save();
     c.p.setRenderHint(QPainter::Antialiasing);
     drawShadow(c, body);
+    if (!c.in.translucent) {
+        // The window's shape has hard edges; the soft edge of the body inside it would show its
+        // clear part as black. Under it, every kept pixel is the body's own colour.
+        for (const QRect& r : islandBodyRegion(c.in.model)) {
+            c.p.fillRect(r, islandBodyFill(c));
+        }
+    }
     c.p.fillPath(body, islandBodyFill(c));
     drawRim(c, body);
     c.p.save();

@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPolygonF>
 #include <QRegion>
 
 #include <cmath>
@@ -489,10 +488,7 @@ void IslandView::updateWindowShape()
         return;
     }
     const QPoint offset = mapTo(w, QPoint(0, 0));
-    QRegion region;
-    for (const QPolygonF& polygon : bodyShape().toFillPolygons()) {
-        region += QRegion(polygon.toPolygon().translated(offset));
-    }
+    const QRegion region = islandBodyRegion(model()).translated(offset);
     // An empty region would clear the mask and show the whole window: keep one corner pixel.
     w->setMask(region.isEmpty() ? QRegion(offset.x(), offset.y(), 1, 1) : region);
     m_shapedWindow = true;

@@ -173,12 +173,16 @@ TEST_F(IslandDrawing, WithoutACompositorTheBodyIsOpaqueAndCastsNoShadow)
     EXPECT_GT(pixelAt(translucent.image, below).alpha(), 0);
     EXPECT_EQ(pixelAt(opaque.image, below).alpha(), 0);
     EXPECT_EQ(pixelAt(opaque.image, QPointF(body.left() + 4, body.center().y())), hexColor(0x2B2D32));
-    // No black corners: outside the body shape nothing is drawn at all.
+    // No black corners: outside the body shape nothing is drawn at all, and every pixel the
+    // shaped window keeps is opaque (a soft edge there would show black).
     const QPainterPath shape = islandBodyPath(opaque.inputs.model);
-    for (int y = 0; y < opaque.image.height(); y += 2) {
-        for (int x = 0; x < opaque.image.width(); x += 2) {
+    const QRegion kept = islandBodyRegion(opaque.inputs.model);
+    for (int y = 0; y < opaque.image.height(); ++y) {
+        for (int x = 0; x < opaque.image.width(); ++x) {
             const QPointF p((x + 0.5) / 2, (y + 0.5) / 2);
-            if (!shape.intersects(QRectF(p - QPointF(1, 1), QSizeF(2, 2)))) {
+            if (kept.contains(QPoint(x / 2, y / 2))) {
+                ASSERT_EQ(opaque.image.pixelColor(x, y).alpha(), 255) << x << "," << y;
+            } else if (!shape.intersects(QRectF(p - QPointF(1, 1), QSizeF(2, 2)))) {
                 ASSERT_EQ(opaque.image.pixelColor(x, y).alpha(), 0) << x << "," << y;
             }
         }

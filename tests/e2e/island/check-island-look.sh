@@ -41,6 +41,13 @@ near() {
     [ "$d" -le "$3" ] || return 1
   done
 }
+# How many dark pixels a part of the screen holds (W H X Y): the body, its rim and the grey are
+# all light, so a dark one is black shown by a clear pixel of the window.
+dark_pixels() {
+  import -window root -crop "$1x$2+$3+$4" txt:- 2>/dev/null \
+    | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' \
+    | awk '$1 < 100 && $2 < 100 && $3 < 100' | wc -l
+}
 not_black() { local -a c=($1); [ "${c[0]}" -gt 60 ] || [ "${c[1]}" -gt 60 ] || [ "${c[2]}" -gt 60 ]; }
 darker_than_grey() { local -a c=($1); [ "${c[0]}" -lt 118 ] && [ "${c[1]}" -lt 134 ] && [ "${c[2]}" -lt 149 ]; }
 
@@ -77,6 +84,12 @@ check_look() {
     local p; p=$(pixel $c)
     not_black "$p" || fail "$look: black corner at $c ($p)"
   done
+  # The body's edges, where a soft edge inside a hard window shape would show a black fringe:
+  # along the bottom, and down both rounded ends.
+  local edges=$(( $(dark_pixels "$WIDTH" 4 "$X" "$((body_bottom - 2))") \
+                + $(dark_pixels 6 "$((HEIGHT - 16))" "$((X + 16))" "$((Y + 6))") \
+                + $(dark_pixels 6 "$((HEIGHT - 16))" "$((X + WIDTH - 22))" "$((Y + 6))") ))
+  [ "$edges" -eq 0 ] || fail "$look: $edges dark pixels along the body's edges"
   local f s; f=$(pixel $fill); s=$(pixel $below_body)
   echo "$look: fill $f, below the body $s, corners $(pixel $corner_l) / $(pixel $corner_r)"
   if [ "$look" = opaque ]; then
