@@ -1,7 +1,9 @@
 // The island redraws up to 30 times a second while a recording or a scrolling capture shows;
-// one frame has to stay far below that budget. Each benchmark draws one whole frame (body,
-// rim, shadow from the cache, content) into an image at a backing scale of 2, the way the
-// view's paint event does, with the live values moving between frames.
+// one frame has to stay far below that budget. Each benchmark draws one whole frame into an
+// image at a backing scale of 2, the way the view's paint event does, with the live values
+// moving between frames: the steady frames reuse the still layer of the state; in the "Cold" ones
+// the hovered control changes every frame, so each frame makes its still layer anew, as the
+// first frame after any change does (symbol images and the shadow stay cached).
 #include "island/IslandBodyDrawing.h"
 
 #include "IslandDrawingSupport.h"
@@ -28,7 +30,7 @@ test::IslandSample named(const QString& name)
     return {};
 }
 
-void drawFrames(benchmark::State& state, const IslandGeometry& screen, const QString& name)
+void drawFrames(benchmark::State& state, const IslandGeometry& screen, const QString& name, bool cold = false)
 {
     static const IslandSizes sizes;
     const test::IslandSample sample = named(name);
@@ -41,6 +43,7 @@ void drawFrames(benchmark::State& state, const IslandGeometry& screen, const QSt
     QImage image((in.model.bounds.size() * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(kScale);
     IslandDrawCache cache;
+    const IslandButtonLayout layout = in.model.buttonLayout(sizes);
     double t = 0;
     for (auto _ : state) {
         t += 1.0 / 30;
@@ -48,6 +51,9 @@ void drawFrames(benchmark::State& state, const IslandGeometry& screen, const QSt
         in.waveTime = t;
         in.systemAudioLevel = 0.5 + 0.4 * std::sin(3 * t);
         in.microphoneLevel = 0.3 + 0.3 * std::sin(5 * t);
+        if (cold) {
+            in.hoveredButton = in.hoveredButton ? std::nullopt : std::optional(layout.value(0).first);
+        }
         image.fill(Qt::transparent);
         QPainter painter(&image);
         IslandDrawContext context(painter, sizes, in, cache);
@@ -79,6 +85,18 @@ void scrolling(benchmark::State& state)
     drawFrames(state, test::floatingScreen(), QStringLiteral("scrolling"));
 }
 BENCHMARK(scrolling)->Unit(benchmark::kMicrosecond);
+
+void recordingNotchExpandedCold(benchmark::State& state)
+{
+    drawFrames(state, test::notchScreen(), QStringLiteral("recording-expanded"), true);
+}
+BENCHMARK(recordingNotchExpandedCold)->Unit(benchmark::kMicrosecond);
+
+void recordingSetupCold(benchmark::State& state)
+{
+    drawFrames(state, test::floatingScreen(), QStringLiteral("recording-setup"), true);
+}
+BENCHMARK(recordingSetupCold)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include <QPainterPathStroker>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vq::island {
 
@@ -57,14 +58,26 @@ void drawRim(IslandDrawContext& c, const QPainterPath& body)
     stroker.setMiterLimit(4);
     // Only the band's inner half shows: the rim stays inside the body.
     const QPainterPath band = stroker.createStroke(body).intersected(body);
-    c.p.save();
-    c.p.setClipPath(band, Qt::IntersectClip);
-    if (m.metrics.kind == IslandNotchKind::fallback) {
-        c.p.setClipRect(QRectF(0, 7, c.bounds.width(), std::max(0.0, c.bounds.height() - 7)), Qt::IntersectClip);
-    }
+    // The tab has no rim along the top 7 points, where it meets the screen's edge.
+    const auto clipToBand = [band, tab = m.metrics.kind == IslandNotchKind::fallback](IslandDrawContext& bc) {
+        bc.p.setClipPath(band, Qt::IntersectClip);
+        if (tab) {
+            bc.p.setClipRect(QRectF(0, 7, bc.bounds.width(), std::max(0.0, bc.bounds.height() - 7)), Qt::IntersectClip);
+        }
+    };
     if (beckon) {
-        fillAngledGradient(c.p, c.body, c.in.sweepAngle, brandGradient(0.76 + 0.2 * c.in.pulsePhase));
-    } else if (m.metrics.kind == IslandNotchKind::fallback) {
+        // The ring turns and breathes: its band is worked out once, the fill follows the pulse.
+        c.live([clipToBand](IslandDrawContext& lc) {
+            lc.p.save();
+            clipToBand(lc);
+            fillAngledGradient(lc.p, lc.body, lc.in.sweepAngle, brandGradient(0.76 + 0.2 * lc.in.pulsePhase));
+            lc.p.restore();
+        });
+        return;
+    }
+    c.p.save();
+    clipToBand(c);
+    if (m.metrics.kind == IslandNotchKind::fallback) {
         QLinearGradient g(QPointF(c.body.center().x(), 7), QPointF(c.body.center().x(), c.body.bottom()));
         g.setColorAt(0, withAlpha(Qt::white, 0));
         g.setColorAt(1, withAlpha(Qt::white, 0.15));
@@ -138,6 +151,39 @@ QPainterPath islandBodyPath(const IslandViewModel& m)
     return continuousRoundedRectPath(body, islandBodyCornerRadius(m.metrics.kind, body.height()));
 }
 
+QRegion islandBodyRegion(const IslandViewModel& m)
+{
+    // Every whole pixel the body touches, so its soft edge and rim stay whole inside the shape.
+    const QRect extent = islandBodyPath(m).boundingRect().toAlignedRect();
+    if (extent.isEmpty()) {
+        return {};
+    }
+    QImage coverage(extent.size(), QImage::Format_Alpha8);
+    coverage.fill(0);
+    {
+        QPainter painter(&coverage);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-extent.topLeft());
+        painter.fillPath(islandBodyPath(m), Qt::black);
+    }
+    QRegion region;
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar* row = coverage.constScanLine(y);
+        for (int x = 0; x < coverage.width();) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < coverage.width() && row[x]) {
+                ++x;
+            }
+            region += QRect(extent.left() + start, extent.top() + y, x - start, 1);
+        }
+    }
+    return region;
+}
+
 QColor islandBodyFill(const IslandDrawContext& c)
 {
     const double opaque = c.in.translucent ? 0.97 : 1.0;
@@ -150,21 +196,88 @@ QColor islandBodyFill(const IslandDrawContext& c)
     return hexColor(0x2B2D32, opaque);
 }
 
-void drawIsland(IslandDrawContext& c)
+namespace {
+
+void drawWholeFrame(IslandDrawContext& c)
 {
-    if (std::holds_alternative<HiddenState>(c.in.model.state)) {
-        return;
-    }
     const QPainterPath body = islandBodyPath(c.in.model);
     c.p.save();
     c.p.setRenderHint(QPainter::Antialiasing);
     drawShadow(c, body);
+    if (!c.in.translucent) {
+        // The window's shape has hard edges; the soft edge of the body inside it would show its
+        // clear part as black. Under it, every kept pixel is the body's own colour.
+        for (const QRect& r : islandBodyRegion(c.in.model)) {
+            c.p.fillRect(r, islandBodyFill(c));
+        }
+    }
     c.p.fillPath(body, islandBodyFill(c));
     drawRim(c, body);
     c.p.save();
     c.p.setClipPath(body, Qt::IntersectClip);
     drawContent(c);
     c.p.restore();
+    c.p.restore();
+}
+
+// A layer made at the context's scale lands on whole device pixels only under a plain scale and
+// a whole-pixel offset; anything else is drawn directly.
+bool takesStillLayer(const IslandDrawContext& c)
+{
+    const QTransform t = c.p.deviceTransform();
+    return t.type() <= QTransform::TxScale && t.m11() == c.scale && t.m22() == c.scale && t.dx() == std::round(t.dx())
+        && t.dy() == std::round(t.dy()) && c.p.opacity() == 1 && !c.bounds.isEmpty();
+}
+
+const IslandStillLayer& stillLayer(IslandDrawContext& c)
+{
+    if (const IslandStillLayer* kept = c.cache.stillLayer(c.in, c.scale)) {
+        return *kept;
+    }
+    IslandStillLayer layer;
+    layer.inputs = c.in;
+    layer.scale = c.scale;
+    layer.image = QImage((c.bounds.size() * c.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.image.setDevicePixelRatio(c.scale);
+    layer.image.fill(Qt::transparent);
+    {
+        QPainter painter(&layer.image);
+        IslandDrawContext still(painter, c.sizes, c.in, c.cache);
+        still.keepLiveParts(&layer.live);
+        drawWholeFrame(still);
+        layer.truncatedLines = still.truncatedLines;
+        layer.clippedLines = still.clippedLines;
+    }
+    return c.cache.keepStillLayer(std::move(layer));
+}
+
+} // namespace
+
+void drawIsland(IslandDrawContext& c)
+{
+    if (std::holds_alternative<HiddenState>(c.in.model.state)) {
+        return;
+    }
+    if (!takesStillLayer(c)) {
+        drawWholeFrame(c);
+        return;
+    }
+    // While only the live values change (30 times a second during a recording), a frame is the
+    // kept still layer and the few moving parts over it.
+    const IslandStillLayer& layer = stillLayer(c);
+    c.truncatedLines += layer.truncatedLines;
+    c.clippedLines += layer.clippedLines;
+    c.p.drawImage(QRectF(QPointF(0, 0), c.bounds.size()), layer.image);
+    if (layer.live.empty()) {
+        return;
+    }
+    c.p.save();
+    c.p.setRenderHint(QPainter::Antialiasing);
+    c.p.setClipRect(c.body, Qt::IntersectClip);
+    for (const IslandLiveItem& item : layer.live) {
+        c.p.setOpacity(item.opacity);
+        item.draw(c);
+    }
     c.p.restore();
 }
 

@@ -30,6 +30,27 @@ QRectF grown(const QRectF& r, double dx, double dy)
     return r.adjusted(-dx, -dy, dx, dy);
 }
 
+// A centred row that starts with a lead (a symbol and a status text), a divider with 9 points on
+// either side, then buttons as wide as their titles plus 33, 5 apart, of the given height.
+IslandButtonLayout titledButtonRow(const QList<std::pair<IslandButtonID, const char*>>& buttons, double lead,
+                                   double height, const QRectF& c, const IslandSizes& z)
+{
+    QList<double> widths;
+    double W = lead + 9 + 1 + 9 - 5;
+    for (const auto& [id, title] : buttons) {
+        widths.append(z.textWidth(L(title), sys(11.5, medium)) + 33);
+        W += widths.last() + 5;
+    }
+    const double y = roundPoint(c.center().y() - height / 2);
+    double x = rowStart(c, W) + lead + 9 + 1 + 9;
+    IslandButtonLayout out;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        out.append({buttons[i].first, QRectF(x, y, widths[i], height)});
+        x += widths[i] + 5;
+    }
+    return out;
+}
+
 } // namespace
 
 bool isExpandableState(const IslandState& state, const IslandGeometry& metrics)
@@ -173,46 +194,21 @@ IslandButtonLayout IslandViewModel::buttonLayout(const IslandSizes& z) const
         add(B::plain(B::scrollingCancel), l.closeRect);
     } else if (const auto* s = stateAs<CapturedActionsState>(state)) {
         const double T = z.textWidth(s->statusText, sys(12, medium));
-        QList<std::pair<IslandCapturedAction, double>> buttons;
-        const std::pair<IslandCapturedAction, const char*> titles[] = {{IslandCapturedAction::annotate, "标注"},
-                                                                        {IslandCapturedAction::save, "保存"},
-                                                                        {IslandCapturedAction::share, "分享"},
-                                                                        {IslandCapturedAction::shelf, "展示架"}};
-        double W = 32 + T + 9 + 1 + 9 - 5;
-        for (const auto& [action, title] : titles) {
-            if (action == IslandCapturedAction::shelf && !s->offersShelf) {
-                continue;
-            }
-            const double w = z.textWidth(L(title), sys(11.5, medium)) + 33;
-            buttons.append({action, w});
-            W += w + 5;
+        QList<std::pair<B, const char*>> buttons = {{B::action(IslandCapturedAction::annotate), "标注"},
+                                                    {B::action(IslandCapturedAction::save), "保存"},
+                                                    {B::action(IslandCapturedAction::share), "分享"}};
+        if (s->offersShelf) {
+            buttons.append({B::action(IslandCapturedAction::shelf), "展示架"});
         }
-        const double y = roundPoint(C.center().y() - 12);
-        double x = rowStart(C, W) + 24 + 8 + T + 9 + 1 + 9;
-        for (const auto& [action, w] : buttons) {
-            add(B::action(action), QRectF(x, y, w, 24));
-            x += w + 5;
-        }
+        out = titledButtonRow(buttons, 24 + 8 + T, 24, C, z);
     } else if (const auto* s = stateAs<EmptyShelfState>(state)) {
         const double M = z.textWidth(L("截图会挂在这里"), sys(12, medium));
-        QList<std::pair<B::Kind, double>> buttons;
-        const std::pair<B::Kind, const char*> titles[]
-            = {{B::emptyShelfCapture, "框选"}, {B::emptyShelfLongShot, "长截图"}, {B::emptyShelfPaste, "粘贴"}, {B::emptyShelfUndo, "撤销"}};
-        double W = 21 + M + 9 + 1 + 9 - 5;
-        for (const auto& [kind, title] : titles) {
-            if (kind == B::emptyShelfUndo && !s->canUndo) {
-                continue;
-            }
-            const double w = z.textWidth(L(title), sys(11.5, medium)) + 33;
-            buttons.append({kind, w});
-            W += w + 5;
+        QList<std::pair<B, const char*>> buttons
+            = {{B::plain(B::emptyShelfCapture), "框选"}, {B::plain(B::emptyShelfLongShot), "长截图"}, {B::plain(B::emptyShelfPaste), "粘贴"}};
+        if (s->canUndo) {
+            buttons.append({B::plain(B::emptyShelfUndo), "撤销"});
         }
-        const double y = roundPoint(C.center().y() - 11.5);
-        double x = rowStart(C, W) + 14 + 7 + M + 9 + 1 + 9;
-        for (const auto& [kind, w] : buttons) {
-            add(B::plain(kind), QRectF(x, y, w, 23));
-            x += w + 5;
-        }
+        out = titledButtonRow(buttons, 14 + 7 + M, 23, C, z);
     } else if (const auto* s = stateAs<ToastState>(state)) {
         if (s->kind.kind == IslandToastKind::copiedColor) {
             add(B::plain(B::cycleColorFormat), C);

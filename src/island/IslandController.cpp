@@ -4,6 +4,7 @@
 #include "foundation/Localized.h"
 #include "foundation/ScreenLookup.h"
 #include "island/IslandLog.h"
+#include "platform/Compositing.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
@@ -124,6 +125,11 @@ IslandController::IslandController(const IslandTextMeasurer& measurer, QObject* 
     m_view->onPointerActivity = [this](bool inside) { pointerActivity(inside); };
     m_view->onTapCompactBody = [this] { tapCompactBody(); };
     m_view->onDiscardConfirmChanged = [this] { refresh(true); };
+    // Translucent only while a compositor blends the body's soft edges; else opaque and shaped.
+    auto& compositing = platform::service<platform::Compositing>();
+    m_view->setTranslucent(compositing.running());
+    connect(&compositing, &platform::Compositing::changed, m_view,
+            [view = m_view, &compositing] { view->setTranslucent(compositing.running()); });
     mouseButtonsPressed = [] { return QGuiApplication::mouseButtons() != Qt::NoButton; };
     makeEscapeGrab = []() -> std::shared_ptr<platform::HotKeys> {
         // Only on the X server the program's windows are on (not under the offscreen platform).

@@ -67,11 +67,39 @@ QImage IslandDrawCache::shadow(const QPainterPath& body, const QSizeF& size, con
     return image;
 }
 
+namespace {
+
+// Equal in everything a frame shows but the live values.
+bool sameStill(const IslandDrawInputs& a, const IslandDrawInputs& b)
+{
+    return a.model.state == b.model.state && a.model.metrics == b.model.metrics && a.model.bounds == b.model.bounds
+        && a.model.hovered == b.model.hovered && a.model.confirmingDiscard == b.model.confirmingDiscard
+        && a.darkAppearance == b.darkAppearance && a.hoveredButton == b.hoveredButton
+        && a.pressedButton == b.pressedButton && a.reducedMotion == b.reducedMotion && a.translucent == b.translucent;
+}
+
+} // namespace
+
+const IslandStillLayer* IslandDrawCache::stillLayer(const IslandDrawInputs& inputs, double scale) const
+{
+    if (m_still && m_still->scale == scale && sameStill(m_still->inputs, inputs)) {
+        return &*m_still;
+    }
+    return nullptr;
+}
+
+const IslandStillLayer& IslandDrawCache::keepStillLayer(IslandStillLayer layer)
+{
+    m_still = std::move(layer);
+    return *m_still;
+}
+
 void IslandDrawCache::clear()
 {
     m_symbols.clear();
     m_shadowKey.clear();
     m_shadow = {};
+    m_still.reset();
 }
 
 IslandDrawContext::IslandDrawContext(QPainter& painter, const IslandSizes& s, const IslandDrawInputs& inputs,
@@ -87,12 +115,28 @@ IslandDrawContext::IslandDrawContext(QPainter& painter, const IslandSizes& s, co
     body = m.bodyRect();
     content = m.contentRect();
     notch = m.notchRectInView();
-    m_layout = m.buttonLayout(sizes);
+}
+
+const IslandButtonLayout& IslandDrawContext::buttons() const
+{
+    if (!m_layout) {
+        m_layout = in.model.buttonLayout(sizes);  // measures texts: only when a frame asks
+    }
+    return *m_layout;
+}
+
+void IslandDrawContext::live(std::function<void(IslandDrawContext&)> draw)
+{
+    if (m_liveParts) {
+        m_liveParts->push_back({std::move(draw), p.opacity()});
+    } else {
+        draw(*this);
+    }
 }
 
 std::optional<QRectF> IslandDrawContext::buttonRect(const IslandButtonID& id) const
 {
-    for (const auto& [bid, rect] : m_layout) {
+    for (const auto& [bid, rect] : buttons()) {
         if (bid == id) {
             return rect;
         }

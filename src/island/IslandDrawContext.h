@@ -9,7 +9,9 @@
 #include <QPainterPath>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -28,13 +30,36 @@ struct IslandDrawInputs {
     bool translucent = true;
 };
 
-// Rendered pieces that stay the same from frame to frame: symbol images and the body's blurred
-// shadow. Owned by the view; a frame only reads and fills it.
+class IslandDrawContext;
+
+// Something of a frame that moves with the live values (pulse, level bars, the beckon's rim),
+// with the painter's opacity it was drawn at.
+struct IslandLiveItem {
+    std::function<void(IslandDrawContext&)> draw;
+    double opacity = 1;
+};
+
+// What stays the same while only the live values change: the frame without its moving parts,
+// drawn once, and those parts, replayed over it on every frame.
+struct IslandStillLayer {
+    IslandDrawInputs inputs;  // the live values in here are those it was made with
+    double scale = 1;
+    QImage image;
+    std::vector<IslandLiveItem> live;
+    int truncatedLines = 0, clippedLines = 0;
+};
+
+// Rendered pieces that stay the same from frame to frame: symbol images, the body's blurred
+// shadow and the still layer of the current state. Owned by the view; a frame only reads and
+// fills it.
 class IslandDrawCache {
 public:
     QImage symbol(const QString& name, double side, const QColor& colour, double scale);
     // The blurred shadow of the body path in an image of the given size (points) at the scale.
     QImage shadow(const QPainterPath& body, const QSizeF& size, const QColor& colour, double scale);
+    // The still layer made for these inputs at this scale, if it is the one kept.
+    const IslandStillLayer* stillLayer(const IslandDrawInputs& inputs, double scale) const;
+    const IslandStillLayer& keepStillLayer(IslandStillLayer layer);
     void clear();
     qsizetype symbolCount() const { return m_symbols.size(); }
 
@@ -42,6 +67,7 @@ private:
     QHash<QString, QImage> m_symbols;
     QString m_shadowKey;
     QImage m_shadow;
+    std::optional<IslandStillLayer> m_still;
 };
 
 // One frame: the painter, the inputs and what the routines derive from them.
@@ -67,7 +93,14 @@ public:
     bool isHovered(const IslandButtonID& id) const { return in.hoveredButton == id; }
     bool isPressed(const IslandButtonID& id) const { return in.pressedButton == id; }
     std::optional<QRectF> buttonRect(const IslandButtonID& id) const;
-    const IslandButtonLayout& buttons() const { return m_layout; }
+    const IslandButtonLayout& buttons() const;
+
+    // Draws a moving part: at once, or, while a still layer is being made, kept for replay over
+    // it. The part reads the live values from the context it is given, never from the one it was
+    // made in.
+    void live(std::function<void(IslandDrawContext&)> draw);
+    // While set, live parts are kept here instead of drawn.
+    void keepLiveParts(std::vector<IslandLiveItem>* parts) { m_liveParts = parts; }
 
     QColor primaryText() const;
     QColor secondaryText() const;
@@ -76,7 +109,8 @@ public:
     QColor tint(double lightAlpha, double darkAlpha) const;
 
 private:
-    IslandButtonLayout m_layout;
+    mutable std::optional<IslandButtonLayout> m_layout;
+    std::vector<IslandLiveItem>* m_liveParts = nullptr;
 };
 
 // sRGB colour from 0xRRGGBB at an alpha.

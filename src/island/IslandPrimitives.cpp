@@ -43,9 +43,23 @@ double pick(bool pressed, bool hovered, double p, double h, double n)
     return pressed ? p : hovered ? h : n;
 }
 
+QLinearGradient angledGradient(const QRectF& rect, double angle, const QGradientStops& stops)
+{
+    const double a = angle * M_PI / 180;
+    const QPointF d(std::cos(a), std::sin(a));
+    const double half = std::abs(rect.width() / 2 * d.x()) + std::abs(rect.height() / 2 * d.y());
+    QLinearGradient g(rect.center() - d * half, rect.center() + d * half);
+    g.setStops(stops);
+    return g;
+}
+
 void fillGradientClipped(QPainter& p, const QPainterPath& clip, const QRectF& rect, double angle,
                          const QGradientStops& stops)
 {
+    if (rect.contains(clip.boundingRect())) {
+        p.fillPath(clip, angledGradient(rect, angle, stops));  // the same pixels, without a clip to rasterise
+        return;
+    }
     p.save();
     p.setClipPath(clip, Qt::IntersectClip);
     fillAngledGradient(p, rect, angle, stops);
@@ -114,12 +128,7 @@ void strokeInset(QPainter& p, const QRectF& rect, double inset, double radius, c
 
 void fillAngledGradient(QPainter& p, const QRectF& rect, double angle, const QGradientStops& stops)
 {
-    const double a = angle * M_PI / 180;
-    const QPointF d(std::cos(a), std::sin(a));
-    const double half = std::abs(rect.width() / 2 * d.x()) + std::abs(rect.height() / 2 * d.y());
-    QLinearGradient g(rect.center() - d * half, rect.center() + d * half);
-    g.setStops(stops);
-    p.fillRect(rect, g);
+    p.fillRect(rect, angledGradient(rect, angle, stops));
 }
 
 void drawTextLine(IslandDrawContext& c, const QString& text, const IslandFont& font, const QColor& colour,
@@ -286,25 +295,30 @@ void drawPillButton(IslandDrawContext& c, const IslandButtonID& id, const QStrin
     const double x0 = roundPoint(rect.center().x() - (icon + gap + tw + hintGap + hint) / 2);
     const double midY = rect.center().y();
     if (s.recordingGlyph) {
-        const QColor g = s.tint.value_or(paletteAlertRed());
-        const QPointF centre(x0 + 6, midY);
-        const double ph = c.in.pulsePhase;
-        const bool still = c.in.reducedMotion;
-        c.p.save();
-        c.p.setPen(Qt::NoPen);
-        if (!still) {
-            c.p.setBrush(withAlpha(g, 0.1 + 0.2 * ph));
-            const double halo = 7 + 1.8 * ph;
-            c.p.drawEllipse(centre, halo, halo);
+        const auto glyph = [g = s.tint.value_or(paletteAlertRed()), centre = QPointF(x0 + 6, midY)](IslandDrawContext& gc) {
+            const double ph = gc.in.pulsePhase;
+            const bool still = gc.in.reducedMotion;
+            gc.p.save();
+            gc.p.setPen(Qt::NoPen);
+            if (!still) {
+                gc.p.setBrush(withAlpha(g, 0.1 + 0.2 * ph));
+                const double halo = 7 + 1.8 * ph;
+                gc.p.drawEllipse(centre, halo, halo);
+            }
+            gc.p.setBrush(Qt::NoBrush);
+            gc.p.setPen(QPen(withAlpha(g, still ? 0.82 : 0.52 + 0.42 * ph), 1.2));
+            gc.p.drawEllipse(centre, 5.4, 5.4);
+            gc.p.setPen(Qt::NoPen);
+            gc.p.setBrush(withAlpha(g, still ? 0.92 : 0.8 + 0.2 * ph));
+            const double dot = still ? 2.9 : 2.9 + 0.35 * ph;
+            gc.p.drawEllipse(centre, dot, dot);
+            gc.p.restore();
+        };
+        if (c.in.reducedMotion) {
+            glyph(c);
+        } else {
+            c.live(glyph);
         }
-        c.p.setBrush(Qt::NoBrush);
-        c.p.setPen(QPen(withAlpha(g, still ? 0.82 : 0.52 + 0.42 * ph), 1.2));
-        c.p.drawEllipse(centre, 5.4, 5.4);
-        c.p.setPen(Qt::NoPen);
-        c.p.setBrush(withAlpha(g, still ? 0.92 : 0.8 + 0.2 * ph));
-        const double dot = still ? 2.9 : 2.9 + 0.35 * ph;
-        c.p.drawEllipse(centre, dot, dot);
-        c.p.restore();
     } else if (!image.isNull()) {
         const QSizeF sz = symbolSize(image);
         drawSymbol(c, image, QPointF(x0 + (12 - sz.width()) / 2, roundPoint(midY - sz.height() / 2)));
@@ -374,16 +388,19 @@ std::array<QRectF, 4> liveLevelBars(double level, double phaseOffset, double wav
 namespace {
 
 // The live bars in the 13 x 11 box, filled by the on-gradient of a chip.
-void drawLiveBars(IslandDrawContext& c, const QRectF& box, double level, double phaseOffset, bool onDark)
+void drawLiveBars(IslandDrawContext& c, const QRectF& box, LiveLevel level, double phaseOffset, bool onDark)
 {
     const double xb = roundPoint(box.center().x() - 6.4);
     const QGradientStops stops = onDark ? QGradientStops{{0, white(0.58)}, {1, white(0.98)}}
                                         : QGradientStops{{0, hexColor(0x5C6676, 0.74)}, {1, hexColor(0x1C222C, 0.96)}};
-    for (const QRectF& bar : liveLevelBars(level, phaseOffset, c.in.waveTime, c.in.reducedMotion, xb, box.center().y())) {
-        QPainterPath capsule;
-        capsule.addRoundedRect(bar, 1, 1);
-        fillGradientClipped(c.p, capsule, bar, 90, stops);
-    }
+    c.live([=, centreY = box.center().y()](IslandDrawContext& bc) {
+        const double value = level ? level(bc.in) : 0;
+        for (const QRectF& bar : liveLevelBars(value, phaseOffset, bc.in.waveTime, bc.in.reducedMotion, xb, centreY)) {
+            QPainterPath capsule;
+            capsule.addRoundedRect(bar, 1, 1);
+            fillGradientClipped(bc.p, capsule, bar, 90, stops);
+        }
+    });
 }
 
 } // namespace
@@ -432,7 +449,17 @@ void drawToggleChip(IslandDrawContext& c, const IslandButtonID& id, const QStrin
     }
 }
 
-double drawSourceMeter(IslandDrawContext& c, const QString& symbolName, bool onDark, double level, double phaseOffset,
+double liveSystemAudioLevel(const IslandDrawInputs& in)
+{
+    return in.systemAudioLevel;
+}
+
+double liveMicrophoneLevel(const IslandDrawInputs& in)
+{
+    return in.microphoneLevel;
+}
+
+double drawSourceMeter(IslandDrawContext& c, const QString& symbolName, bool onDark, LiveLevel level, double phaseOffset,
                        double x, double centreY)
 {
     const QImage image = symbol(c, symbolName, 9.5, onDark ? white(0.94) : hexColor(0x242C38, 0.92));
@@ -444,17 +471,24 @@ double drawSourceMeter(IslandDrawContext& c, const QString& symbolName, bool onD
 
 void drawPulseDot(IslandDrawContext& c, const QColor& colour, bool pulsing, QPointF centre)
 {
-    const double ph = c.in.pulsePhase;
-    c.p.save();
-    c.p.setPen(Qt::NoPen);
+    const auto dot = [colour, pulsing, centre](IslandDrawContext& dc) {
+        const double ph = dc.in.pulsePhase;
+        dc.p.save();
+        dc.p.setPen(Qt::NoPen);
+        if (pulsing) {
+            dc.p.setBrush(withAlpha(colour, 0.1 + 0.2 * ph));
+            const double halo = 5.2 + 1.8 * ph;
+            dc.p.drawEllipse(centre, halo, halo);
+        }
+        dc.p.setBrush(withAlpha(colour, pulsing ? 0.8 + 0.2 * ph : 0.92));
+        dc.p.drawEllipse(centre, 3.6, 3.6);
+        dc.p.restore();
+    };
     if (pulsing) {
-        c.p.setBrush(withAlpha(colour, 0.1 + 0.2 * ph));
-        const double halo = 5.2 + 1.8 * ph;
-        c.p.drawEllipse(centre, halo, halo);
+        c.live(dot);
+    } else {
+        dot(c);
     }
-    c.p.setBrush(withAlpha(colour, pulsing ? 0.8 + 0.2 * ph : 0.92));
-    c.p.drawEllipse(centre, 3.6, 3.6);
-    c.p.restore();
 }
 
 QColor sampleQColor(const SampleColor& colour)

@@ -75,14 +75,19 @@ void drawModeSwitch(IslandDrawContext& c, const IslandButtonID& left, const Isla
 void drawModeSegment(IslandDrawContext& c, const IslandButtonID& id, const QString& title, bool selected,
                      const QRectF& rect);
 
+// A level read from the frame being drawn, so that bars kept for replay follow the live meters.
+using LiveLevel = double (*)(const IslandDrawInputs&);
+double liveSystemAudioLevel(const IslandDrawInputs& in);
+double liveMicrophoneLevel(const IslandDrawInputs& in);
+
 struct LevelBars {
-    double level = 0;
+    LiveLevel level = nullptr;
     double phaseOffset = 0;
 };
 void drawToggleChip(IslandDrawContext& c, const IslandButtonID& id, const QString& title, const QString& onSymbol,
                     const QString& offSymbol, const QRectF& rect, bool on, std::optional<LevelBars> bars);
 // An audio source: symbol and live bars from x, centred on centreY; returns x + 28.
-double drawSourceMeter(IslandDrawContext& c, const QString& symbolName, bool onDark, double level, double phaseOffset,
+double drawSourceMeter(IslandDrawContext& c, const QString& symbolName, bool onDark, LiveLevel level, double phaseOffset,
                        double x, double centreY);
 // The four live bars in a 13 x 11 box whose first bar starts at barsX.
 std::array<QRectF, 4> liveLevelBars(double level, double phaseOffset, double waveTime, bool reducedMotion,

@@ -110,11 +110,11 @@ void drawFloating(IslandDrawContext& c, const RecordingState& s)
         x += 10;
         const double limit = pause.left() - 14;
         if (s.systemAudio && limit >= x + 28) {
-            x = drawSourceMeter(c, QStringLiteral("speaker.wave.2.fill"), !c.light, c.in.systemAudioLevel, 0, x,
+            x = drawSourceMeter(c, QStringLiteral("speaker.wave.2.fill"), !c.light, liveSystemAudioLevel, 0, x,
                                 C.center().y()) + 8;
         }
         if (s.microphone && limit >= x + 28) {
-            drawSourceMeter(c, QStringLiteral("mic.fill"), !c.light, c.in.microphoneLevel, 1.9, x, C.center().y());
+            drawSourceMeter(c, QStringLiteral("mic.fill"), !c.light, liveMicrophoneLevel, 1.9, x, C.center().y());
         }
     }
     drawDivider(c, pause.left() - 11);
@@ -154,11 +154,11 @@ void drawLeftWing(IslandDrawContext& c, const RecordingState& s, const QRectF& L
     if ((s.systemAudio || s.microphone) && !s.saving && !s.paused) {
         double x = D.right() + 6 + lw + 9;
         if (s.systemAudio && LW.right() >= x + 28) {
-            x = drawSourceMeter(c, QStringLiteral("speaker.wave.2.fill"), true, c.in.systemAudioLevel, 0, x,
+            x = drawSourceMeter(c, QStringLiteral("speaker.wave.2.fill"), true, liveSystemAudioLevel, 0, x,
                                 LW.center().y()) + 8;
         }
         if (s.microphone && LW.right() >= x + 28) {
-            drawSourceMeter(c, QStringLiteral("mic.fill"), true, c.in.microphoneLevel, 1.9, x, LW.center().y());
+            drawSourceMeter(c, QStringLiteral("mic.fill"), true, liveMicrophoneLevel, 1.9, x, LW.center().y());
         }
     }
 }

@@ -21,23 +21,25 @@ const QColor kSky = hexColor(0x38BDF8);
 
 void drawStatusDot(IslandDrawContext& c, const ScrollingState& s, const QRectF& Dt)
 {
-    c.p.save();
-    c.p.setPen(Qt::NoPen);
     if (s.paused) {
         for (const double dx : {-3.2, -3.2 + 4.3}) {
             QPainterPath bar;
             bar.addRoundedRect(QRectF(Dt.center().x() + dx, Dt.center().y() - 3.6, 2.1, 7.2), 1, 1);
             c.p.fillPath(bar, kSky);
         }
-    } else {
-        const double p = c.in.pulsePhase;
-        const double g = 0.45 * (1.6 * p + 2.2);
-        c.p.setBrush(withAlpha(kSky, 0.18 + 0.24 * p));
-        c.p.drawEllipse(Dt.adjusted(-g, -g, g, g));
-        c.p.setBrush(kSky);
-        c.p.drawEllipse(Dt.adjusted(0.35, 0.35, -0.35, -0.35));
+        return;
     }
-    c.p.restore();
+    c.live([Dt](IslandDrawContext& dc) {
+        const double p = dc.in.pulsePhase;
+        const double g = 0.45 * (1.6 * p + 2.2);
+        dc.p.save();
+        dc.p.setPen(Qt::NoPen);
+        dc.p.setBrush(withAlpha(kSky, 0.18 + 0.24 * p));
+        dc.p.drawEllipse(Dt.adjusted(-g, -g, g, g));
+        dc.p.setBrush(kSky);
+        dc.p.drawEllipse(Dt.adjusted(0.35, 0.35, -0.35, -0.35));
+        dc.p.restore();
+    });
 }
 
 void drawActivityBar(IslandDrawContext& c, const ScrollingState& s, const QRectF& R)
@@ -149,7 +151,7 @@ void drawScrolling(IslandDrawContext& c, const ScrollingState& s)
         drawThumbnail(c, *s.thumbnail, *l.thumbnailRect, 3.5, 0.7);
     }
     drawStatusDot(c, s, l.dotRect);
-    drawDigitsLine(c, localized(QStringLiteral("{0} 帧"), {s.frames}), c.primaryText(), TextAlign::left, l.framesTextRect, 12);
+    drawDigitsLine(c, framesText(s.frames), c.primaryText(), TextAlign::left, l.framesTextRect, 12);
     drawActivityBar(c, s, l.activityBarRect);
     drawDivider(c, l.statusDividerX);
     drawPauseButton(c, s, l.pauseRect);

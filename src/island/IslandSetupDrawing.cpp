@@ -97,10 +97,11 @@ void drawRecordingSetup(IslandDrawContext& c, const RecordingSetupState& s)
         drawDivider(c, *l.infoDividerX);
     }
     drawToggleChip(c, B::plain(B::recordingToggleSystemAudio), L("系统声音"), QStringLiteral("speaker.wave.2.fill"),
-                   QStringLiteral("speaker.slash"), l.systemAudioRect, s.systemAudio, LevelBars{0.46, 0});
+                   QStringLiteral("speaker.slash"), l.systemAudioRect, s.systemAudio,
+                   LevelBars{[](const IslandDrawInputs&) { return 0.46; }, 0});  // fixed, not the live level
     drawToggleChip(c, B::plain(B::recordingToggleMicrophone), L("麦克风"), QStringLiteral("mic.fill"),
                    QStringLiteral("mic.slash"), l.microphoneRect, s.microphone,
-                   LevelBars{std::max(c.in.microphoneLevel, 0.18), 1.9});
+                   LevelBars{[](const IslandDrawInputs& in) { return std::max(in.microphoneLevel, 0.18); }, 1.9});
     drawToggleChip(c, B::plain(B::recordingToggleCursor), L("显示鼠标"), QStringLiteral("cursorarrow"),
                    QStringLiteral("cursorarrow.slash"), l.cursorRect, s.showCursor, std::nullopt);
     if (s.starting) {

@@ -114,7 +114,6 @@ double IslandSizes::countdownContentWidth(const CountdownState& s) const
 IslandSizes::ScrollingLayout IslandSizes::scrollingLayout(int frames, bool hasThumbnail, const QRectF& bounds) const
 {
     ScrollingLayout l;
-    const auto framesText = [](int n) { return localized(QStringLiteral("{0} 帧"), {n}); };
     const double framesW = std::max(m.width(framesText(frames), dig(12, semibold)), m.width(framesText(120), dig(12, semibold)));
     const double spaceKey = m.width(L("空格"), sys(9.5, semibold)) + 8;
     const double pauseW = std::max(m.width(L("暂停"), sys(11.5, semibold)), m.width(L("开始"), sys(11.5, semibold))) + 14 + 5

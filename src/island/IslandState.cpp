@@ -1,5 +1,7 @@
 #include "island/IslandState.h"
 
+#include "foundation/Localized.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -97,6 +99,11 @@ QString sizePairText(double width, double height)
 QString pixelSizeText(double width, double height)
 {
     return sizePairText(width, height) + QStringLiteral(" px");
+}
+
+QString framesText(int frames)
+{
+    return frames == 1 ? localized(QStringLiteral("1 帧")) : localized(QStringLiteral("{0} 帧"), {frames});
 }
 
 std::optional<QString> logicalSizeText(double width, double height, double scale)

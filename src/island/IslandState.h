@@ -130,5 +130,7 @@ QString roundedInteger(double value);
 QString pixelSizeText(double width, double height);
 QString sizePairText(double width, double height);
 std::optional<QString> logicalSizeText(double width, double height, double scale);
+// The frame count of a scrolling capture ("1 帧" has an entry of its own: English says "1 frame").
+QString framesText(int frames);
 
 } // namespace vq::island

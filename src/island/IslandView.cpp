@@ -2,17 +2,18 @@
 
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "island/IslandAccessible.h"
 #include "island/IslandBodyDrawing.h"
 #include "island/IslandLog.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "skin/Motion.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPolygonF>
 #include <QRegion>
 
 #include <cmath>
@@ -55,6 +56,8 @@ void call(const F& f, A&&... args)
 
 IslandView::IslandView(QWidget* parent, const IslandTextMeasurer& measurer) : QWidget(parent), m_sizes(measurer)
 {
+    static const bool accessible = (QAccessible::installFactory(islandAccessible), true);
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("vorquell-dynamic-island"));
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -289,6 +292,16 @@ void IslandView::releaseAt(const QPointF& point)
     }
 }
 
+void IslandView::activate(const IslandButtonID& id)
+{
+    for (const auto& [bid, rect] : model().buttonLayout(m_sizes)) {
+        if (bid == id) {
+            dispatch(id, rect);
+            return;
+        }
+    }
+}
+
 void IslandView::expandCompactBody()
 {
     if (managesHoverExternally) {
@@ -398,7 +411,7 @@ QString IslandView::accessibleLabel() const
         return joined({localized(QStringLiteral("{0} 秒后{1}"), {c->remaining, c->actionText}), L("立即抓"), L("取消")});
     }
     if (const auto* sc = stateAs<ScrollingState>(s)) {
-        return joined({localized(QStringLiteral("{0} 帧"), {sc->frames}),
+        return joined({framesText(sc->frames),
                        (sc->paused ? L("开始") : L("暂停")) + QLatin1Char(' ') + scrollSpeedLabel(sc->speed), L("完成")});
     }
     if (const auto* a = stateAs<CapturedActionsState>(s)) {
@@ -458,6 +471,7 @@ void IslandView::setTranslucent(bool translucent)
 {
     if (translucent != m_translucent) {
         m_translucent = translucent;
+        qCInfo(lcIsland) << (translucent ? "island drawn translucent" : "island drawn opaque and shaped to its body");
         updateWindowShape();
         update();
     }
@@ -474,10 +488,7 @@ void IslandView::updateWindowShape()
         return;
     }
     const QPoint offset = mapTo(w, QPoint(0, 0));
-    QRegion region;
-    for (const QPolygonF& polygon : bodyShape().toFillPolygons()) {
-        region += QRegion(polygon.toPolygon().translated(offset));
-    }
+    const QRegion region = islandBodyRegion(model()).translated(offset);
     // An empty region would clear the mask and show the whole window: keep one corner pixel.
     w->setMask(region.isEmpty() ? QRegion(offset.x(), offset.y(), 1, 1) : region);
     m_shapedWindow = true;

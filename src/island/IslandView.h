@@ -73,6 +73,9 @@ public:
     void pressAt(const QPointF& point);
     void dragTo(const QPointF& point);
     void releaseAt(const QPointF& point);
+    // Acts as a click on the control would (assistive technologies press controls this way);
+    // nothing when the current layout has no such control.
+    void activate(const IslandButtonID& id);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

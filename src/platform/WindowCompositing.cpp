@@ -10,8 +10,6 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
-#include <string>
-
 namespace vq::platform {
 
 namespace {
@@ -24,20 +22,25 @@ xcb_connection_t* qtConnection()
 
 } // namespace
 
+QByteArray compositingSelectionName()
+{
+    int screen = 0;
+    const QByteArray display = qgetenv("DISPLAY");
+    if (const int dot = display.lastIndexOf('.'); dot > display.lastIndexOf(':')) {
+        screen = display.mid(dot + 1).toInt();
+    }
+    return "_NET_WM_CM_S" + QByteArray::number(screen);
+}
+
 bool compositingManagerRunning()
 {
     xcb_connection_t* c = qtConnection();
     if (!c) {
         return false;
     }
-    int screen = 0;
-    const QByteArray display = qgetenv("DISPLAY");
-    if (const int dot = display.lastIndexOf('.'); dot > display.lastIndexOf(':')) {
-        screen = display.mid(dot + 1).toInt();
-    }
-    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+    const QByteArray name = compositingSelectionName();
     XcbReply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(name.size()), name.c_str()), nullptr));
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(name.size()), name.constData()), nullptr));
     if (!atom || atom->atom == XCB_ATOM_NONE) {
         return false;  // nobody ever claimed it
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRegion>
 
 class QWindow;
@@ -10,6 +11,9 @@ namespace vq::platform {
 // what lies beneath them (soft corners, shadows); without one their clear pixels show black, so
 // such windows shape themselves instead. False without X.
 bool compositingManagerRunning();
+
+// The selection a compositing manager owns while it runs on the screen $DISPLAY names.
+QByteArray compositingSelectionName();
 
 // Limits where a window takes the pointer to region (window coordinates); elsewhere clicks reach
 // what lies beneath, as if the window were not there. Does nothing without X.

@@ -1,4 +1,6 @@
 #include "island/IslandController.h"
+#include "island/IslandView.h"
+#include "platform/Compositing.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeGlobalInputMonitor.h"
 #include "platform/FakeHotKeys.h"
@@ -19,7 +21,9 @@ struct ControllerFixture : ::testing::Test {
     std::shared_ptr<platform::FakeGlobalInputMonitor> input = std::make_shared<platform::FakeGlobalInputMonitor>();
     ScopedService<platform::Clock> clockGuard{clock};
     ScopedService<platform::Screens> screensGuard{screens};
+    std::shared_ptr<platform::FakeCompositing> compositing = std::make_shared<platform::FakeCompositing>();
     ScopedService<platform::GlobalInputMonitor> inputGuard{input};
+    ScopedService<platform::Compositing> compositingGuard{compositing};
 
     ControllerFixture()
     {
@@ -65,6 +69,27 @@ TEST_F(ControllerFixture, FloatsBelowTheMenuBarAndGrowsFromAPill)
     const QRectF f = c.panelFrame();
     EXPECT_EQ(f.top() + f.height(), 875);  // y-up: its top edge is the menu bar's bottom
     EXPECT_NEAR(f.center().x(), 720, 0.5);
+}
+
+TEST_F(ControllerFixture, FollowsTheCompositor)
+{
+    compositing->setRunning(false);
+    IslandController c;
+    c.showToast(QStringLiteral("t"), QStringLiteral("checkmark"));
+    clock->advance(0.3);
+    // Without a compositor the panel is cut to the body, so its clear corners cannot show black.
+    EXPECT_FALSE(c.view()->translucent());
+    const QRectF body = c.view()->bodyShape().boundingRect();
+    EXPECT_TRUE(c.panel()->mask().contains(body.center().toPoint()));
+    EXPECT_FALSE(c.panel()->mask().contains(body.topLeft().toPoint()));
+
+    compositing->setRunning(true);
+    EXPECT_TRUE(c.view()->translucent());
+    EXPECT_TRUE(c.panel()->mask().isEmpty());
+
+    compositing->setRunning(false);
+    EXPECT_FALSE(c.view()->translucent());
+    EXPECT_FALSE(c.panel()->mask().isEmpty());
 }
 
 TEST_F(ControllerFixture, ToastShortlyAfterAnAnimatedHideStillShows)

@@ -173,12 +173,16 @@ TEST_F(IslandDrawing, WithoutACompositorTheBodyIsOpaqueAndCastsNoShadow)
     EXPECT_GT(pixelAt(translucent.image, below).alpha(), 0);
     EXPECT_EQ(pixelAt(opaque.image, below).alpha(), 0);
     EXPECT_EQ(pixelAt(opaque.image, QPointF(body.left() + 4, body.center().y())), hexColor(0x2B2D32));
-    // No black corners: outside the body shape nothing is drawn at all.
+    // No black corners: outside the body shape nothing is drawn at all, and every pixel the
+    // shaped window keeps is opaque (a soft edge there would show black).
     const QPainterPath shape = islandBodyPath(opaque.inputs.model);
-    for (int y = 0; y < opaque.image.height(); y += 2) {
-        for (int x = 0; x < opaque.image.width(); x += 2) {
+    const QRegion kept = islandBodyRegion(opaque.inputs.model);
+    for (int y = 0; y < opaque.image.height(); ++y) {
+        for (int x = 0; x < opaque.image.width(); ++x) {
             const QPointF p((x + 0.5) / 2, (y + 0.5) / 2);
-            if (!shape.intersects(QRectF(p - QPointF(1, 1), QSizeF(2, 2)))) {
+            if (kept.contains(QPoint(x / 2, y / 2))) {
+                ASSERT_EQ(opaque.image.pixelColor(x, y).alpha(), 255) << x << "," << y;
+            } else if (!shape.intersects(QRectF(p - QPointF(1, 1), QSizeF(2, 2)))) {
                 ASSERT_EQ(opaque.image.pixelColor(x, y).alpha(), 0) << x << "," << y;
             }
         }
@@ -276,6 +280,49 @@ TEST_F(IslandDrawing, UnderReducedMotionAnimatedStatesStandStill)
         };
         EXPECT_NE(at(false, 0, 0), at(false, 1, 2.3));
         EXPECT_EQ(at(true, 0, 0), at(true, 1, 2.3));
+    }
+}
+
+// While only the live values move, a frame is the kept still layer with the moving parts drawn
+// over it: such a frame must equal one drawn afresh, and any other change must make a new layer.
+TEST_F(IslandDrawing, FramesOverTheKeptStillLayerEqualFreshOnes)
+{
+    const auto draw = [](const IslandDrawInputs& in, IslandDrawCache& cache) {
+        QImage image((in.model.bounds.size() * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        IslandDrawContext context(painter, sizes(), in, cache);
+        drawIsland(context);
+        return image;
+    };
+    const std::pair<const char*, IslandGeometry> cases[] = {
+        {"recording", it::floatingScreen()},     {"recording-expanded", it::notchScreen()},
+        {"recording-setup", it::floatingScreen()}, {"scrolling", it::floatingScreen()},
+        {"beckon", it::fallbackScreen()},        {"countdown", it::floatingScreen()},
+    };
+    for (const auto& [name, screen] : cases) {
+        SCOPED_TRACE(name);
+        IslandDrawInputs first = renderIsland(screen, sample(name), true, 2).inputs;
+        first.pulsePhase = 0.1, first.waveTime = 0.2, first.sweepAngle = 10;
+        first.systemAudioLevel = 0.9, first.microphoneLevel = 0.05;
+        IslandDrawInputs later = first;
+        later.pulsePhase = 0.9, later.waveTime = 1.7, later.sweepAngle = 200;
+        later.systemAudioLevel = 0.2, later.microphoneLevel = 0.8;
+
+        IslandDrawCache kept;
+        const QImage made = draw(first, kept);
+        IslandDrawCache fresh;
+        EXPECT_EQ(draw(later, kept), draw(later, fresh));
+        if (std::string(name) != "countdown") {
+            EXPECT_NE(draw(later, kept), made);  // the moving parts moved
+        }
+
+        IslandDrawInputs hovering = later;
+        hovering.hoveredButton = later.model.buttonLayout(sizes()).value(0).first;
+        hovering.darkAppearance = false;
+        IslandDrawCache freshAgain;
+        EXPECT_EQ(draw(hovering, kept), draw(hovering, freshAgain));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "foundation/Localized.h"
 #include "island/IslandButtons.h"
 #include "island/IslandController.h"
 #include "island/IslandSizes.h"
@@ -41,6 +42,17 @@ TEST(IslandModel, SizeTextsRoundHalvesAwayFromZero)
     EXPECT_EQ(logicalSizeText(301, 200, 2), QStringLiteral("151 × 100 pt"));
     EXPECT_FALSE(logicalSizeText(301, 200, 1.01));
     EXPECT_EQ(pixelSizeText(std::nan(""), 1e300), QStringLiteral("0 × 0 px"));
+}
+
+TEST(IslandModel, FrameCountReadsInTheSingularForOneFrame)
+{
+    vq::overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
+    const QString one = framesText(1), none = framesText(0), many = framesText(60);
+    vq::overrideUILanguagesForTesting(std::nullopt);
+    EXPECT_EQ(one, QStringLiteral("1 frame"));
+    EXPECT_EQ(none, QStringLiteral("0 frames"));
+    EXPECT_EQ(many, QStringLiteral("60 frames"));
+    EXPECT_EQ(framesText(1), QStringLiteral("1 帧"));  // the source language has one form
 }
 
 TEST(IslandModel, InsertColorMovesToFrontKeepsFiveAndSelectsNewest)

@@ -15,38 +15,13 @@ events="$work/xev.log"
 trap 'kill ${pid:-} ${below:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 
-fail() { echo "FAIL: $*" >&2; echo "--- program log" >&2; cat "$log" >&2; echo "--- window below" >&2; cat "$events" >&2; exit 1; }
-# Waits (deadline 60 s, not a timing) until the check holds.
-wait_until() {
-  local what="$1"; shift
-  for _ in $(seq 1 1200); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  fail "waited for $what"
-}
+source "$(dirname "$0")/island-steps.sh"
 presses() { grep -c '^press' "$events" 2>/dev/null || true; }
-island_window() { xdotool search --onlyvisible --name 'Vorquell · (Island|灵动岛)' 2>/dev/null | head -n1; }
-logged() { grep -qE -- "$1" "$log"; }
-# Checks run anew on every poll of wait_until.
-has_island() { [ -n "$(island_window)" ]; }
 pressed_since() { [ "$(presses)" -gt "$1" ]; }
 
 # The window below, shown before the island, which then stacks above it.
 "$target" >"$events" 2>&1 & below=$!
 wait_until "the window below" grep -q '^ready' "$events"
-
-# Waits until the island's frame holds still (it grows when it appears or its text changes) and
-# sets X Y WIDTH HEIGHT to it.
-settled_frame() {
-  local last="" now
-  for _ in $(seq 1 200); do
-    now=$(xdotool getwindowgeometry --shell "$(island_window)")
-    [ "$now" = "$last" ] && break
-    last="$now"; sleep 0.1
-  done
-  eval "$now"
-}
 
 # Shows one state, waits for the island's window and sets X Y WIDTH HEIGHT to its frame.
 show() {
