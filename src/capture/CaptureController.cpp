@@ -424,7 +424,7 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
     }
     bool pasteboardFailed = false;
     try {
-        copyPNGToPasteboard(delivery.image, png);
+        copyCapturePNGToPasteboard(delivery.image, png);
     } catch (const std::exception& e) {
         qCWarning(lcCapture) << "clipboard write failed:" << e.what();
         pasteboardFailed = true;

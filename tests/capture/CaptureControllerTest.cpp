@@ -224,6 +224,7 @@ TEST_F(Capture, FullScreenDeliversTheDisplayUnderThePointer)
     ASSERT_EQ(shelf.filmStore.records().size(), 1);
     const QImage stored = QImage::fromData(*clipboard->read("image/png"), "PNG");
     EXPECT_EQ(stored.convertToFormat(QImage::Format_RGB32), pattern({200, 150}).mirrored());
+    EXPECT_EQ(clipboard->servedWrites(), 1) << "a paste of the capture does not wait for the main thread";
     EXPECT_EQ(capture->requests().last().excluded, QList<quint32>{77});
     EXPECT_EQ(controller.lastAnchor(), QRectF(400, 0, 200, 150));
     EXPECT_EQ(toast.shown, (QList<QPair<QString, double>>{{"已截图，可直接粘贴到输入框", 1.5}}));
