@@ -77,9 +77,10 @@ private:
     xcb_atom_t m_clipboard = XCB_NONE, m_targets = XCB_NONE, m_timestampAtom = XCB_NONE, m_incr = XCB_NONE,
                m_stamp = XCB_NONE;
 
-    std::mutex m_mutex;  // guards the two fields below
+    std::mutex m_mutex;  // guards the three fields below
     std::deque<std::shared_ptr<Request>> m_incoming;
     bool m_stop = false;
+    bool m_ended = false;  // the thread has ended (also when the connection broke)
 
     // Worker thread only.
     std::deque<std::shared_ptr<Request>> m_queue;
@@ -166,6 +167,9 @@ bool X11ClipboardServer::Worker::ask(std::shared_ptr<Request> request)
     std::future<bool> done = request->done.get_future();
     {
         std::lock_guard lock(m_mutex);
+        if (m_ended) {
+            return false;
+        }
         m_incoming.push_back(std::move(request));
     }
     const uint64_t one = 1;
@@ -212,6 +216,7 @@ void X11ClipboardServer::Worker::run()
             handle(event);
             std::free(event);
         }
+        startNextRequest();  // the one just finished may have had a successor waiting
         xcb_flush(m_c);
         if (xcb_connection_has_error(m_c)) {
             qCWarning(lcPlatform) << "clipboard: the connection to the X server broke";
@@ -228,6 +233,7 @@ void X11ClipboardServer::Worker::run()
     }
     // Whoever still waits gets a refusal.
     std::lock_guard lock(m_mutex);
+    m_ended = true;
     for (auto& request : m_incoming) {
         request->done.set_value(false);
     }
@@ -318,6 +324,12 @@ void X11ClipboardServer::Worker::handle(const xcb_generic_event_t* event)
         }
         break;
     }
+    case XCB_DESTROY_NOTIFY: {
+        // A reader that went away in the middle of a transfer.
+        const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        std::erase_if(m_transfers, [&](const Transfer& t) { return t.requestor == e->window; });
+        break;
+    }
     case 0:  // an error, e.g. a reader's window that went away during a transfer
         break;
     default:
@@ -362,7 +374,7 @@ bool X11ClipboardServer::Worker::sendData(xcb_window_t requestor, xcb_atom_t pro
         return true;
     }
     // INCR: the size first; each time the reader deletes the property, the next piece.
-    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(m_c, requestor, XCB_CW_EVENT_MASK, &events);
     const uint32_t total = uint32_t(std::min<size_t>(size, UINT32_MAX));
     xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, m_incr, 32, 1, &total);
