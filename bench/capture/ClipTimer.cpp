@@ -1,7 +1,10 @@
 // capture_clip_timer <runs> <command> [args...]
 // Runs the command <runs> times; each time measures from the start of the command until the
 // clipboard has changed owner and a complete image/png has been read from it. Prints one line
-// per run in milliseconds, then "median <ms> p95 <ms> bytes <last PNG size>".
+// per run in milliseconds (to the owner change, then to the PNG read), then
+// "median <ms> p95 <ms> bytes <last PNG size> owner <median ms to the owner change>".
+// The owner change arrives as an XFixes selection event (no polling); the read is Qt's ordinary
+// TARGETS then image/png conversion, the same for every tool timed.
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -27,12 +30,16 @@ int main(int argc, char** argv)
     const QStringList programArgs = args.mid(3);
     QClipboard* clipboard = QGuiApplication::clipboard();
     QList<double> times;
+    QList<double> ownerTimes;
     qsizetype bytes = 0;
     for (int i = 0; i < runs; ++i) {
         QEventLoop loop;
         bool changed = false;
+        double ownerMs = 0;
+        QElapsedTimer clock;
         auto connection = QObject::connect(clipboard, &QClipboard::dataChanged, &loop, [&] {
             changed = true;
+            ownerMs = clock.nsecsElapsed() / 1e6;
             loop.quit();
         });
         QTimer timeout;
@@ -40,7 +47,6 @@ int main(int argc, char** argv)
         QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer clock;
         clock.start();
         process.start(program, programArgs);
         timeout.start(20000);
@@ -58,7 +64,8 @@ int main(int argc, char** argv)
         }
         bytes = png.size();
         times.append(ms);
-        std::printf("run %d %.1f\n", i + 1, ms);
+        ownerTimes.append(ownerMs);
+        std::printf("run %d %.1f %.1f\n", i + 1, ownerMs, ms);
         std::fflush(stdout);
         process.waitForFinished(20000);
         QEventLoop settle;  // let the owner finish its turn before the next press
@@ -66,8 +73,10 @@ int main(int argc, char** argv)
         settle.exec();
     }
     std::sort(times.begin(), times.end());
+    std::sort(ownerTimes.begin(), ownerTimes.end());
     const double median = times[times.size() / 2];
     const double p95 = times[std::min<qsizetype>(times.size() - 1, qsizetype(std::ceil(times.size() * 0.95)) - 1)];
-    std::printf("median %.1f p95 %.1f bytes %lld\n", median, p95, static_cast<long long>(bytes));
+    std::printf("median %.1f p95 %.1f bytes %lld owner %.1f\n", median, p95, static_cast<long long>(bytes),
+                ownerTimes[ownerTimes.size() / 2]);
     return 0;
 }

@@ -43,13 +43,15 @@ if flameshot --version >/dev/null 2>&1; then
 fi
 INSIDE
 
-printf '%-10s %-10s %10s %10s %12s\n' size tool "median ms" "p95 ms" "PNG bytes"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-10s %-10s %10s %10s %12s %10s\n' size tool "median ms" "p95 ms" "PNG bytes" "owner ms"
 for size in 1920x1080 3840x2160; do
   "$root/tests/e2e/x-session" --wm --size "$size" -- dbus-run-session -- bash "$out/inside.sh" "$timer" "$program" "$out" "$size" "$runs"
   for tool in vorquell scrot flameshot; do
     log="$out/$tool-$size.log"
     [ -f "$log" ] || { printf '%-10s %-10s %10s\n' "$size" "$tool" "not run"; continue; }
-    read -r _ median _ p95 _ bytes < <(grep '^median' "$log" || echo "median - p95 - bytes -")
-    printf '%-10s %-10s %10s %10s %12s\n' "$size" "$tool" "$median" "$p95" "$bytes"
+    read -r _ median _ p95 _ bytes _ owner < <(grep '^median' "$log" || echo "median - p95 - bytes - owner -")
+    printf '%-10s %-10s %10s %10s %12s %10s\n' "$size" "$tool" "$median" "$p95" "$bytes" "$owner"
   done
 done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

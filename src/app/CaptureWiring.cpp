@@ -24,6 +24,13 @@ public:
         qCInfo(lcApp).noquote() << "capture toast:" << seconds << text;
         m_app.captureToast().show(text, anchor, seconds);
     }
+    bool hideForCapture() override
+    {
+        FloatingWindow* panel = m_app.captureToast().panel();
+        const bool visible = panel && panel->isVisible();
+        m_app.captureToast().hide();
+        return visible;
+    }
 
 private:
     PirkApp& m_app;

@@ -155,9 +155,14 @@ void CaptureController::startCapture(CaptureMode mode)
         waitFirst = m_host.editorWindowVisible() || m_host.comparisonWindowVisible()
             || (m_targets.shelf && m_targets.shelf->isWindowVisible());
     }
+    // The toast and the flash of an earlier capture would be frozen into this picture.
+    const bool toastShown = m_targets.toast && m_targets.toast->hideForCapture();
+    const bool flashShown = m_flash->dismiss();
+    waitFirst = waitFirst || toastShown || flashShown;
     m_busy = true;
     m_cancelled = false;
     m_operationID = QUuid::createUuid();
+    m_sinceStart.start();
     m_host.cancelPendingMenuPresentation();
     m_host.dismissPopup();
     m_lastAnchor.reset();
@@ -198,14 +203,35 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
             endCaptureOperation();
             return;
         }
-        offMain<QImage>([capture, screen, rule] { return captureScreenImage(*capture, *screen, std::nullopt, rule); },
-                        [this, screen, operation, failed](QImage image, std::exception_ptr error) {
-                            if (error) {
-                                failed(error);
-                            } else {
-                                finishFullScreenCapture(screen, image, operation);
-                            }
-                        });
+        // The PNG is started by the worker that took the picture: the encoding need not wait for
+        // the main thread to take the picture in and show the marquee.
+        auto png = std::make_shared<PendingPNG>();
+        QPointer<CaptureController> self(this);
+        const OffMainRunner runner = m_offMain;
+        offMain<QImage>(
+            [capture, screen, rule, png, runner, self] {
+                QImage image = captureScreenImage(*capture, *screen, std::nullopt, rule);
+                runner([image, png, self] {
+                    std::optional<QByteArray> encoded;
+                    try {
+                        encoded = pngData(image);
+                    } catch (const std::exception& e) {
+                        qCWarning(lcCapture) << "PNG encoding failed, delivery encodes again:" << e.what();
+                    }
+                    QObject* context = self ? static_cast<QObject*>(self.data()) : QCoreApplication::instance();
+                    QMetaObject::invokeMethod(
+                        context, [png, encoded = std::move(encoded)]() mutable { png->finish(std::move(encoded)); },
+                        Qt::QueuedConnection);
+                });
+                return image;
+            },
+            [this, screen, operation, failed, png](QImage image, std::exception_ptr error) {
+                if (error) {
+                    failed(error);
+                } else {
+                    finishFullScreenCapture(screen, image, operation, png);
+                }
+            });
         return;
     }
     const ScreenLayout layout = currentLayout();
@@ -277,35 +303,47 @@ void CaptureController::handleCaptureFailure(const std::exception_ptr& error)
     m_host.showFailureAlert(message);
 }
 
+void CaptureController::PendingPNG::finish(std::optional<QByteArray> png)
+{
+    m_finished = true;
+    m_png = std::move(png);
+    if (auto then = std::exchange(m_then, nullptr)) {
+        then(std::move(m_png));
+    }
+}
+
+void CaptureController::PendingPNG::whenFinished(std::function<void(std::optional<QByteArray>)> then)
+{
+    if (m_finished) {
+        then(std::move(m_png));
+    } else {
+        m_then = std::move(then);
+    }
+}
+
 void CaptureController::finishFullScreenCapture(const platform::ScreenRef& screen, const QImage& image,
-                                                const QUuid& operation)
+                                                const QUuid& operation, std::shared_ptr<PendingPNG> png)
 {
     if (!checkOperation(operation, false)) {
         return;
     }
+    qCDebug(lcCapture) << "full-screen picture taken after" << m_sinceStart.elapsed() << "ms";
     m_flash->flashFullScreenMarquee(screen);
     playFeedback(FeedbackEvent::capture);
     m_lastAnchor = screen->frame;
-    offMain<std::optional<QByteArray>>(
-        [image]() -> std::optional<QByteArray> {
-            try {
-                return pngData(image);
-            } catch (const std::exception& e) {
-                qCWarning(lcCapture) << "PNG encoding failed, delivery encodes again:" << e.what();
-                return std::nullopt;
-            }
-        },
-        [this, image, operation](std::optional<QByteArray> png, std::exception_ptr) {
-            if (!checkOperation(operation, false)) {
-                return;
-            }
-            CaptureDelivery delivery;
-            delivery.image = image;
-            delivery.caption = localized(QStringLiteral("全屏截图 {0} × {1}"), {image.width(), image.height()});
-            delivery.encodedPNG = std::move(png);
-            delivery.soundAlreadyPlayed = true;
-            deliverCapture(delivery);
-        });
+    QPointer<CaptureController> self(this);
+    png->whenFinished([self, image, operation](std::optional<QByteArray> encoded) {
+        if (!self || !self->checkOperation(operation, false)) {
+            return;
+        }
+        qCDebug(lcCapture) << "full-screen PNG encoded after" << self->m_sinceStart.elapsed() << "ms";
+        CaptureDelivery delivery;
+        delivery.image = image;
+        delivery.caption = localized(QStringLiteral("全屏截图 {0} × {1}"), {image.width(), image.height()});
+        delivery.encodedPNG = std::move(encoded);
+        delivery.soundAlreadyPlayed = true;
+        self->deliverCapture(delivery);
+    });
 }
 
 QImage CaptureController::islandThumbnail(const QImage& image)
@@ -386,11 +424,12 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
     }
     bool pasteboardFailed = false;
     try {
-        copyPNGToPasteboard(delivery.image, png);
+        copyCapturePNGToPasteboard(delivery.image, png);
     } catch (const std::exception& e) {
         qCWarning(lcCapture) << "clipboard write failed:" << e.what();
         pasteboardFailed = true;
     }
+    qCDebug(lcCapture) << "capture on the clipboard after" << m_sinceStart.elapsed() << "ms";
     if (shelf->isPaused()) {
         shelf->unpause();
     }

@@ -6,6 +6,7 @@
 #include "capture/DisplayCapture.h"
 #include "shelf/store/FilmStore.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QUuid>
 
@@ -56,7 +57,20 @@ public:
     void endCaptureOperation();
     void stop();
     void handleCaptureFailure(const std::exception_ptr& error);
-    void finishFullScreenCapture(const platform::ScreenRef& screen, const QImage& image, const QUuid& operation);
+    // The PNG of a full-screen picture, encoded away from the main thread from the moment the
+    // picture exists; its result is handed over on the main thread.
+    class PendingPNG {
+    public:
+        void finish(std::optional<QByteArray> png);
+        void whenFinished(std::function<void(std::optional<QByteArray>)> then);
+
+    private:
+        bool m_finished = false;
+        std::optional<QByteArray> m_png;
+        std::function<void(std::optional<QByteArray>)> m_then;
+    };
+    void finishFullScreenCapture(const platform::ScreenRef& screen, const QImage& image, const QUuid& operation,
+                                 std::shared_ptr<PendingPNG> png);
     void deliverCapture(const CaptureDelivery& delivery);
 
     // Cancels the running operation from outside (display change, sleep, lock, reopen).
@@ -101,6 +115,7 @@ private:
     QUuid m_operationID;
     std::optional<QRectF> m_lastAnchor;
     std::optional<IslandCapture> m_lastIslandCapture;
+    QElapsedTimer m_sinceStart;  // for the debug log of where a capture's time goes
     quint64 m_nextDelivery = 0;
     quint64 m_nextDeliveryToFinish = 0;
     std::map<quint64, std::function<void()>> m_finishedDeliveries;

@@ -11,8 +11,9 @@ namespace vq {
 
 CaptureFlash::CaptureFlash()
 {
-    m_factory = [](FlashPanel::Kind kind, const QRectF& frame, double scale, bool animated) {
-        return std::unique_ptr<FlashPanel>(new FlashPanelWidget(kind, frame, scale, animated));
+    m_factory = [pool = std::make_shared<FlashPanelPool>()](FlashPanel::Kind kind, const QRectF& frame, double scale,
+                                                            bool animated) {
+        return pool->take(kind, frame, scale, animated);
     };
 }
 
@@ -40,6 +41,16 @@ void CaptureFlash::removeBatch(const QList<FlashPanel*>& batch)
         panel->orderOut();
     }
     std::erase_if(m_panels, [&](const std::shared_ptr<FlashPanel>& p) { return batch.contains(p.get()); });
+}
+
+bool CaptureFlash::dismiss()
+{
+    if (m_panels.empty()) {
+        return false;
+    }
+    ++m_generation;
+    clearPanels();
+    return true;
 }
 
 void CaptureFlash::flashCaptureRects(const QList<QRectF>& rects)

@@ -42,6 +42,9 @@ public:
     void flashCaptureRects(const QList<QRectF>& rects);
     void flashCaptureScreens(const QList<platform::ScreenRef>& screens);
     void flashFullScreenMarquee(const platform::ScreenRef& screen);
+    // Takes the effect on screen away at once, before a new picture is taken; its delayed steps
+    // then do nothing. True when panels were showing.
+    bool dismiss();
 
     int flashGeneration() const { return m_generation; }
     qsizetype panelCount() const { return qsizetype(m_panels.size()); }

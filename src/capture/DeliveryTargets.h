@@ -43,6 +43,9 @@ class CaptureToastTarget {
 public:
     virtual ~CaptureToastTarget() = default;
     virtual void show(const QString& text, double seconds, const std::optional<QRectF>& anchor) = 0;
+    // Takes a toast still on screen away at once (a new capture must not freeze it into its
+    // picture); true when one was showing.
+    virtual bool hideForCapture() { return false; }
 };
 
 // The island's part in delivery.

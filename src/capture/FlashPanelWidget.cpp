@@ -3,9 +3,11 @@
 #include "capture/SpectrumGradient.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/Services.h"
+#include "platform/WindowCompositing.h"
 #include "skin/RoundedRectPath.h"
 
 #include <QConicalGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
 
@@ -40,6 +42,12 @@ platform::Clock& clock()
     return platform::service<platform::Clock>();
 }
 
+// How far in from the edges the marquee's ring, glow and rim reach (points), and the flash's border.
+constexpr int kMarqueeBand = 18;
+constexpr int kFlashBand = 4;
+constexpr double kWashSeconds = 0.18;
+constexpr double kTurnSeconds = 0.6;
+
 } // namespace
 
 FlashPanelWidget::FlashPanelWidget(Kind kind, const QRectF& frame, double, bool animated)
@@ -50,7 +58,30 @@ FlashPanelWidget::FlashPanelWidget(Kind kind, const QRectF& frame, double, bool 
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
+    configure(kind, frame, animated);
+}
+
+void FlashPanelWidget::configure(Kind kind, const QRectF& frame, bool animated)
+{
+    m_kind = kind;
+    m_animated = animated;
+    m_fadeStart = -1;
+    setWindowOpacity(1.0);
     setGeometry(platform::GlobalCoordinates::current().rectToQt(frame).toAlignedRect());
+    // Without a compositor clear pixels show black: the panel keeps only its edge band, and the
+    // wash (which only a compositor can blend) is left out with it.
+    if (platform::compositingManagerRunning()) {
+        clearMask();
+    } else {
+        setMask(edgeBand(kind, size()));
+    }
+}
+
+QRegion FlashPanelWidget::edgeBand(Kind kind, const QSize& size)
+{
+    const QRect all(QPoint(0, 0), size);
+    const int band = kind == Kind::marquee ? kMarqueeBand : kFlashBand;
+    return QRegion(all).subtracted(QRegion(all.adjusted(band, band, -band, -band)));
 }
 
 FlashPanelWidget::~FlashPanelWidget()
@@ -64,6 +95,7 @@ void FlashPanelWidget::show()
 {
     m_shownAt = clock().uptime();
     QWidget::show();
+    raise();  // a kept panel goes back above the windows shown since
     if (!m_ticker) {
         m_ticker = clock().every(1.0 / 60.0, [this] { tick(); });
     }
@@ -91,9 +123,15 @@ void FlashPanelWidget::tick()
         const double t = std::clamp((now - m_fadeStart) / std::max(m_fadeDuration, 1e-6), 0.0, 1.0);
         setWindowOpacity(1.0 - bezierEase(t, 0.16, 1.0, 0.3, 1.0));
     }
-    // Only the wash and the turning ring change the picture; the fade is the window's opacity.
-    if (m_kind == Kind::marquee && m_animated && now - m_shownAt <= 0.6) {
-        update();
+    // Only the wash and the turning ring change the picture, and after the wash only the edge
+    // band; the fade is the window's opacity.
+    const double elapsed = now - m_shownAt;
+    if (m_kind == Kind::marquee && m_animated && elapsed <= kTurnSeconds) {
+        if (!mask().isEmpty() || elapsed > kWashSeconds + 0.05) {
+            update(edgeBand(m_kind, size()));
+        } else {
+            update();
+        }
     }
 }
 
@@ -115,7 +153,7 @@ void FlashPanelWidget::paintContent(QPainter& painter, Kind kind, const QSizeF& 
         return;
     }
     if (animated) {
-        const double t = std::clamp(elapsed / 0.18, 0.0, 1.0);
+        const double t = std::clamp(elapsed / kWashSeconds, 0.0, 1.0);
         const double wash = 0.16 * (1.0 - (1.0 - (1.0 - t) * (1.0 - t)));  // ease-out to 0
         painter.fillRect(bounds, QColor(255, 255, 255, qRound(wash * 255)));
     }
@@ -146,6 +184,72 @@ void FlashPanelWidget::paintContent(QPainter& painter, Kind kind, const QSizeF& 
 
     const QPainterPath rim = continuousRoundedRectPath(ring.adjusted(1.6, 1.6, -1.6, -1.6), std::max(radius - 1.5, 2.0));
     painter.strokePath(rim, QPen(QColor(255, 255, 255, qRound(0.75 * 255)), 1.15));
+}
+
+} // namespace vq
+
+namespace vq {
+
+namespace {
+
+// A pooled panel lent to one effect.
+class LentPanel final : public FlashPanel {
+public:
+    LentPanel(FlashPanelWidget* widget, std::shared_ptr<bool> inUse) : m_widget(widget), m_inUse(std::move(inUse)) {}
+    ~LentPanel() override
+    {
+        if (m_widget) {
+            m_widget->orderOut();
+        }
+        *m_inUse = false;
+    }
+    void show() override
+    {
+        if (m_widget) {
+            m_widget->show();
+        }
+    }
+    void fadeOut(double duration) override
+    {
+        if (m_widget) {
+            m_widget->fadeOut(duration);
+        }
+    }
+    void orderOut() override
+    {
+        if (m_widget) {
+            m_widget->orderOut();
+        }
+    }
+
+private:
+    QPointer<FlashPanelWidget> m_widget;
+    std::shared_ptr<bool> m_inUse;
+};
+
+} // namespace
+
+FlashPanelPool::~FlashPanelPool()
+{
+    for (Slot& slot : m_panels) {
+        delete slot.widget.data();
+    }
+}
+
+std::unique_ptr<FlashPanel> FlashPanelPool::take(FlashPanel::Kind kind, const QRectF& frame, double scale, bool animated)
+{
+    std::erase_if(m_panels, [](const Slot& slot) { return !slot.widget; });
+    for (Slot& slot : m_panels) {
+        if (!*slot.inUse) {
+            *slot.inUse = true;
+            slot.widget->configure(kind, frame, animated);
+            return std::make_unique<LentPanel>(slot.widget.data(), slot.inUse);
+        }
+    }
+    auto* widget = new FlashPanelWidget(kind, frame, scale, animated);
+    Slot slot{widget, std::make_shared<bool>(true)};
+    m_panels.push_back(slot);
+    return std::make_unique<LentPanel>(widget, slot.inUse);
 }
 
 } // namespace vq

@@ -22,16 +22,31 @@ void setRetainedLazyPNGProviderReset(std::function<void()> reset)
     retainedProviderReset() = std::move(reset);
 }
 
-void copyPNGToPasteboard(const QImage& image, const std::optional<QByteArray>& png)
+namespace {
+
+void copyPNG(const QImage& image, const std::optional<QByteArray>& png, bool served)
 {
     if (const auto& reset = retainedProviderReset()) {
         reset();
     }
     const QByteArray data = png ? *png : pngData(image);
-    if (!platform::service<platform::Clipboard>().write(kPNGMimeType, data)) {
+    auto& clipboard = platform::service<platform::Clipboard>();
+    if (!(served ? clipboard.writeServed(kPNGMimeType, data) : clipboard.write(kPNGMimeType, data))) {
         qCWarning(lcFoundation) << "the clipboard refused the PNG; its previous contents stay";
         throw PirkError(localized(QStringLiteral("剪贴板写入失败，请重试复制")));
     }
+}
+
+} // namespace
+
+void copyPNGToPasteboard(const QImage& image, const std::optional<QByteArray>& png)
+{
+    copyPNG(image, png, false);
+}
+
+void copyCapturePNGToPasteboard(const QImage& image, const std::optional<QByteArray>& png)
+{
+    copyPNG(image, png, true);
 }
 
 } // namespace vq

@@ -17,6 +17,10 @@ inline const QString kPNGMimeType = QStringLiteral("image/png");
 // on refusal; an encoding error is thrown unchanged and leaves the clipboard alone. Main thread.
 void copyPNGToPasteboard(const QImage& image, const std::optional<QByteArray>& png = std::nullopt);
 
+// The same for a capture just taken: a paste is answered off the main thread, so it never waits
+// for what the program does after the capture (see platform::Clipboard::writeServed).
+void copyCapturePNGToPasteboard(const QImage& image, const std::optional<QByteArray>& png = std::nullopt);
+
 // The editor keeps its lazily encoded clipboard image and registers here how to forget it;
 // copyPNGToPasteboard runs this first so the editor never takes the new contents for its own.
 void setRetainedLazyPNGProviderReset(std::function<void()> reset);

@@ -36,6 +36,11 @@ public:
     // program's) are still there, because nothing is cleared beforehand.
     virtual bool write(const QString& mimeType, const QByteArray& data) = 0;
 
+    // As write(), with the readers answered on a thread of the platform's own, so a paste is
+    // served at once whatever the main thread is doing. The claim carries the X server's time
+    // of the call, not of the last event the program handled. For a capture just taken.
+    virtual bool writeServed(const QString& mimeType, const QByteArray& data) { return write(mimeType, data); }
+
     // The data offered under mimeType, if any (read from whichever program holds the clipboard).
     virtual std::optional<QByteArray> read(const QString& mimeType) const = 0;
 

@@ -12,6 +12,11 @@ namespace vq::platform {
 class FakeClipboard final : public Clipboard {
 public:
     bool write(const QString& mimeType, const QByteArray& data) override;
+    bool writeServed(const QString& mimeType, const QByteArray& data) override
+    {
+        ++m_servedWrites;
+        return write(mimeType, data);
+    }
     std::optional<QByteArray> read(const QString& mimeType) const override;
     quint64 changeCount() const override { return m_changeCount; }
     bool writeLazy(const QString& mimeType, std::shared_ptr<ClipboardDataProvider> provider) override;
@@ -28,6 +33,8 @@ public:
     void setExternalContents(const QHash<QString, QByteArray>& contents);
     void refuseWrites(bool refuse) { m_refuse = refuse; }
     int writeAttempts() const { return m_writeAttempts; }
+    // Writes made through writeServed (also counted as attempts).
+    int servedWrites() const { return m_servedWrites; }
 
 private:
     QHash<QString, QByteArray> m_contents;
@@ -37,6 +44,7 @@ private:
     quint64 m_changeCount = 0;
     bool m_refuse = false;
     int m_writeAttempts = 0;
+    int m_servedWrites = 0;
 };
 
 } // namespace vq::platform

@@ -1,7 +1,9 @@
 #include "platform/SystemClipboard.h"
 
 #include "platform/FakeClipboard.h"
+#include "platform/PlatformLog.h"
 #include "platform/Services.h"
+#include "platform/X11ClipboardServer.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -47,10 +49,13 @@ xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection)
     return window;
 }
 
-// Whether a window of this process owns the X11 CLIPBOARD selection, asked of the X server.
-// QClipboard::ownsClipboard() cannot tell: it still answers true after the server ignored the
-// ownership change (a request stamped earlier than another program's, for example).
-std::optional<bool> ownsX11Clipboard()
+enum class ClipboardOwner { none, qt, server, other };
+
+// Who holds the X11 CLIPBOARD selection, asked of the X server: one of Qt's windows, the
+// serving thread's (server), or another program. QClipboard::ownsClipboard() cannot tell: it
+// still answers true after the server ignored the ownership change (a request stamped earlier
+// than another program's, for example). Nothing without X.
+std::optional<ClipboardOwner> x11ClipboardOwner(const X11ClipboardServer* server)
 {
     xcb_connection_t* connection = x11Connection();
     if (!connection) {
@@ -61,9 +66,25 @@ std::optional<bool> ownsX11Clipboard()
         return std::nullopt;
     }
     const xcb_window_t owner = selectionOwner(connection, clipboard);
+    if (owner == XCB_NONE) {
+        return ClipboardOwner::none;
+    }
+    if (server && owner == server->window()) {
+        return ClipboardOwner::server;
+    }
     const xcb_setup_t* setup = xcb_get_setup(connection);
     // Every window this connection creates has an id in its resource range.
-    return owner != XCB_NONE && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
+    return (owner & ~setup->resource_id_mask) == setup->resource_id_base ? ClipboardOwner::qt : ClipboardOwner::other;
+}
+
+// Whether a window of this process (Qt's or the serving thread's) holds the selection.
+std::optional<bool> ownsX11Clipboard(const X11ClipboardServer* server)
+{
+    const auto owner = x11ClipboardOwner(server);
+    if (!owner) {
+        return std::nullopt;
+    }
+    return *owner == ClipboardOwner::qt || *owner == ClipboardOwner::server;
 }
 
 // An offer whose data is asked of a provider only when a reader wants it. Qt's X11 clipboard
@@ -99,12 +120,17 @@ private:
 
 SystemClipboard::SystemClipboard()
 {
+    if (x11Connection()) {
+        m_server = X11ClipboardServer::start();
+    }
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard) {
             ++m_changeCount;
         }
     });
 }
+
+SystemClipboard::~SystemClipboard() = default;
 
 bool SystemClipboard::offer(QMimeData* mime, const QString& probeType, const std::optional<QByteArray>& probeData)
 {
@@ -114,8 +140,8 @@ bool SystemClipboard::offer(QMimeData* mime, const QString& probeType, const std
     // when another program took the selection later) or grants it; it is never cleared first.
     clipboard->setMimeData(mime, QClipboard::Clipboard);
     bool written = false;
-    if (const auto owned = ownsX11Clipboard()) {
-        written = *owned;
+    if (const auto owner = x11ClipboardOwner(m_server.get())) {
+        written = *owner == ClipboardOwner::qt;
     } else {
         // Platforms without selection ownership (offscreen) keep the data in the process.
         const QMimeData* now = clipboard->mimeData(QClipboard::Clipboard);
@@ -124,6 +150,19 @@ bool SystemClipboard::offer(QMimeData* mime, const QString& probeType, const std
     // Qt reports a change even when the server ignored it; the contents did not change then.
     m_changeCount = written ? std::max(m_changeCount, before + 1) : before;
     return written;
+}
+
+bool SystemClipboard::writeServed(const QString& mimeType, const QByteArray& data)
+{
+    if (m_server) {
+        const quint64 before = m_changeCount;
+        if (m_server->offer(mimeType, data)) {
+            m_changeCount = std::max(m_changeCount, before + 1);
+            return true;
+        }
+        qCInfo(lcPlatform) << "clipboard: the serving thread could not take the clipboard; Qt offers the copy";
+    }
+    return write(mimeType, data);
 }
 
 bool SystemClipboard::write(const QString& mimeType, const QByteArray& data)
@@ -149,12 +188,25 @@ bool SystemClipboard::writeAll(const ClipboardItem& contents)
 
 bool SystemClipboard::writeLazy(const QString& mimeType, std::shared_ptr<ClipboardDataProvider> provider)
 {
-    return offer(new LazyMimeData(mimeType, std::move(provider)), mimeType, std::nullopt);
+    if (offer(new LazyMimeData(mimeType, provider), mimeType, std::nullopt)) {
+        return true;
+    }
+    // Qt stamps its claim with the time of the last event it saw, which can be older than the
+    // serving thread's claim; the X server then ignores it. The data is made now instead.
+    if (m_server && x11ClipboardOwner(m_server.get()) == ClipboardOwner::server) {
+        if (const auto data = provider->provideData(mimeType)) {
+            return write(mimeType, *data);
+        }
+    }
+    return false;
 }
 
 void SystemClipboard::clear()
 {
     // Clearing sets the selection's owner to none whoever holds it: only our own contents go.
+    if (m_server) {
+        m_server->release();
+    }
     if (ownsContents()) {
         QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
     }
@@ -162,7 +214,7 @@ void SystemClipboard::clear()
 
 bool SystemClipboard::ownsContents() const
 {
-    if (const auto owned = ownsX11Clipboard()) {
+    if (const auto owned = ownsX11Clipboard(m_server.get())) {
         return *owned;
     }
     return QGuiApplication::clipboard()->ownsClipboard();
@@ -180,7 +232,8 @@ std::optional<QByteArray> SystemClipboard::read(const QString& mimeType) const
 bool SystemClipboard::handOverToManager(int timeoutMs)
 {
     xcb_connection_t* connection = x11Connection();
-    if (!connection || !ownsX11Clipboard().value_or(false)) {
+    const X11ClipboardServer* server = m_server.get();
+    if (!connection || !ownsX11Clipboard(server).value_or(false)) {
         return false;
     }
     const xcb_atom_t manager = internAtom(connection, "CLIPBOARD_MANAGER");
@@ -198,8 +251,8 @@ bool SystemClipboard::handOverToManager(int timeoutMs)
     // Done once the server names the manager as owner AND Qt has handled the SelectionClear:
     // until then Qt still believes it owns the clipboard and, at exit, would ask the manager to
     // save a second time, now from the manager itself.
-    const auto handedOver = [] {
-        return !ownsX11Clipboard().value_or(true) && !QGuiApplication::clipboard()->ownsClipboard();
+    const auto handedOver = [server] {
+        return !ownsX11Clipboard(server).value_or(true) && !QGuiApplication::clipboard()->ownsClipboard();
     };
     QEventLoop loop;
     QTimer poll;
@@ -211,7 +264,7 @@ bool SystemClipboard::handOverToManager(int timeoutMs)
     poll.start(10);
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
-    return !ownsX11Clipboard().value_or(true);
+    return !ownsX11Clipboard(server).value_or(true);
 }
 
 template <>

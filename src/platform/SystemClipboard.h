@@ -4,16 +4,22 @@
 
 #include <QObject>
 
+#include <memory>
+
 class QMimeData;
 
 namespace vq::platform {
+
+class X11ClipboardServer;
 
 // The clipboard through QClipboard (Qt's xcb backend on X11).
 class SystemClipboard final : public QObject, public Clipboard {
 public:
     SystemClipboard();
+    ~SystemClipboard() override;
 
     bool write(const QString& mimeType, const QByteArray& data) override;
+    bool writeServed(const QString& mimeType, const QByteArray& data) override;
     std::optional<QByteArray> read(const QString& mimeType) const override;
     quint64 changeCount() const override { return m_changeCount; }
     bool writeLazy(const QString& mimeType, std::shared_ptr<ClipboardDataProvider> provider) override;
@@ -27,6 +33,8 @@ private:
     bool offer(QMimeData* mime, const QString& probeType, const std::optional<QByteArray>& probeData);
 
     quint64 m_changeCount = 0;
+    // Serves single-type copies on its own thread (X11 only; null elsewhere).
+    std::unique_ptr<X11ClipboardServer> m_server;
 };
 
 } // namespace vq::platform

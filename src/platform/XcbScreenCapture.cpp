@@ -86,6 +86,7 @@ XcbScreenCapture::XcbScreenCapture()
 
 XcbScreenCapture::~XcbScreenCapture()
 {
+    releaseSegment();
     if (m_connection) {
         xcb_disconnect(m_connection);
     }
@@ -344,42 +345,72 @@ QImage XcbScreenCapture::grabRoot(const QRect& pixels)
     return grabPlain(pixels);
 }
 
-QImage XcbScreenCapture::grabShared(const QRect& r)
+bool XcbScreenCapture::ensureSegment(size_t bytes)
 {
-    const size_t bytes = size_t(r.width()) * size_t(r.height()) * 4;
+    if (m_segment.address && m_segment.size >= bytes) {
+        return true;
+    }
+    releaseSegment();
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0) {
-        return {};
+        return false;
     }
     void* address = shmat(id, nullptr, 0);
     shmctl(id, IPC_RMID, nullptr);  // freed once both sides detach, also if we crash
     if (address == reinterpret_cast<void*>(-1)) {
-        return {};
+        return false;
     }
     const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
     xcb_void_cookie_t attach = xcb_shm_attach_checked(m_connection, segment, id, 0);
     std::unique_ptr<xcb_generic_error_t, FreeDeleter> attachError(xcb_request_check(m_connection, attach));
-    QImage image;
-    if (!attachError) {
-        xcb_generic_error_t* error = nullptr;
-        Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-            m_connection,
-            xcb_shm_get_image(m_connection, m_root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
-                              uint16_t(r.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
-            &error));
-        std::free(error);
-        if (reply && (reply->depth == 24 || reply->depth == 32)) {
-            image = QImage(r.size(), QImage::Format_RGB32);
-            const auto* source = static_cast<const uchar*>(address);
-            const size_t row = size_t(r.width()) * 4;
-            for (int y = 0; y < r.height(); ++y) {
-                copyOpaqueRow(image.scanLine(y), source + row * size_t(y), r.width());
-            }
-        }
-        xcb_shm_detach(m_connection, segment);
+    if (attachError) {
+        shmdt(address);
+        return false;
+    }
+    m_segment = SharedSegment{id, address, segment, bytes};
+    return true;
+}
+
+void XcbScreenCapture::releaseSegment()
+{
+    if (!m_segment.address) {
+        return;
+    }
+    if (m_connection) {
+        xcb_shm_detach(m_connection, m_segment.segment);
         xcb_flush(m_connection);
     }
-    shmdt(address);
+    shmdt(m_segment.address);
+    m_segment = SharedSegment{};
+}
+
+QImage XcbScreenCapture::grabShared(const QRect& r)
+{
+    std::lock_guard lock(m_grabMutex);
+    const size_t bytes = size_t(r.width()) * size_t(r.height()) * 4;
+    if (!ensureSegment(bytes)) {
+        return {};
+    }
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+        m_connection,
+        xcb_shm_get_image(m_connection, m_root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
+                          uint16_t(r.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment.segment, 0),
+        &error));
+    std::free(error);
+    if (!reply || (reply->depth != 24 && reply->depth != 32)) {
+        releaseSegment();  // the next grab starts afresh
+        return {};
+    }
+    QImage image(r.size(), QImage::Format_RGB32);
+    if (image.isNull()) {
+        return {};
+    }
+    const auto* source = static_cast<const uchar*>(m_segment.address);
+    const size_t row = size_t(r.width()) * 4;
+    for (int y = 0; y < r.height(); ++y) {
+        copyOpaqueRow(image.scanLine(y), source + row * size_t(y), r.width());
+    }
     return image;
 }
 

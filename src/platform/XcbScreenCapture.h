@@ -38,7 +38,21 @@ private:
     QImage grabShared(const QRect& pixels);
     QImage grabPlain(const QRect& pixels);
 
+    // The shared-memory segment of the grabs, kept attached between them: a fresh segment costs
+    // a page fault per 4 KiB on both sides (the server writing, this process reading), which
+    // took longer than the grab itself. It grows to the largest picture asked for.
+    struct SharedSegment {
+        int id = -1;
+        void* address = nullptr;
+        quint32 segment = 0;
+        size_t size = 0;
+    };
+    bool ensureSegment(size_t bytes);
+    void releaseSegment();
+
     xcb_connection_t* m_connection = nullptr;
+    std::mutex m_grabMutex;  // the segment serves one grab at a time
+    SharedSegment m_segment;
     quint32 m_root = 0;
     int m_rootWidth = 0;
     int m_rootHeight = 0;

@@ -92,7 +92,13 @@ struct Shelf : CaptureShelf {
 
 struct Toast : CaptureToastTarget {
     QList<QPair<QString, double>> shown;
-    void show(const QString& text, double seconds, const std::optional<QRectF>&) override { shown.append({text, seconds}); }
+    bool visible = false;
+    void show(const QString& text, double seconds, const std::optional<QRectF>&) override
+    {
+        shown.append({text, seconds});
+        visible = true;
+    }
+    bool hideForCapture() override { return std::exchange(visible, false); }
 };
 
 struct Island : CaptureIsland {
@@ -218,6 +224,7 @@ TEST_F(Capture, FullScreenDeliversTheDisplayUnderThePointer)
     ASSERT_EQ(shelf.filmStore.records().size(), 1);
     const QImage stored = QImage::fromData(*clipboard->read("image/png"), "PNG");
     EXPECT_EQ(stored.convertToFormat(QImage::Format_RGB32), pattern({200, 150}).mirrored());
+    EXPECT_EQ(clipboard->servedWrites(), 1) << "a paste of the capture does not wait for the main thread";
     EXPECT_EQ(capture->requests().last().excluded, QList<quint32>{77});
     EXPECT_EQ(controller.lastAnchor(), QRectF(400, 0, 200, 150));
     EXPECT_EQ(toast.shown, (QList<QPair<QString, double>>{{"已截图，可直接粘贴到输入框", 1.5}}));
@@ -258,6 +265,31 @@ TEST_F(Capture, WaitsOnlyWhenOwnWindowsWereOnScreen)
     EXPECT_EQ(capture->contentRequests(), 1);
     clock->advance(0.016);
     EXPECT_EQ(capture->contentRequests(), 2);
+}
+
+TEST_F(Capture, FeedbackOfTheLastCaptureLeavesTheScreenBeforeTheNextPicture)
+{
+    controller.startCapture(CaptureMode::full);
+    settle();
+    ASSERT_TRUE(toast.visible);
+    ASSERT_EQ(controller.flash().panelCount(), 1) << "the marquee of the first capture is still up";
+
+    bool toastInPicture = true;
+    qsizetype flashPanelsInPicture = -1;
+    capture->setDuringScreenshot([&] {
+        toastInPicture = toast.visible;
+        flashPanelsInPicture = controller.flash().panelCount();
+    });
+    controller.startCapture(CaptureMode::full);
+    clock->runDue();
+    EXPECT_EQ(capture->requests().size(), 1) << "the hidden panels get their moment to leave the screen";
+    clock->advance(0.016);
+    settle();
+    ASSERT_EQ(capture->requests().size(), 2);
+    EXPECT_FALSE(toastInPicture);
+    EXPECT_EQ(flashPanelsInPicture, 0);
+    EXPECT_EQ(toast.shown.size(), 2);
+    EXPECT_EQ(controller.flash().flashGeneration(), 3) << "the first marquee's delayed steps are void";
 }
 
 TEST_F(Capture, AboutWindowKeepsOwnWindowsAndExcludesOnlyListedOnes)
@@ -346,16 +378,19 @@ TEST_F(Capture, FailuresShowTheirAlerts)
 
 TEST_F(Capture, CancelWhileEncodingDeliversNothing)
 {
-    bool cancelNext = false;
-    controller.setOffMainRunner([&](std::function<void()> job) {
-        if (cancelNext) {
-            controller.cancelRunningOperation();
-        }
-        cancelNext = true;  // the second off-main job is the PNG encoding
-        job();
-    });
+    QList<std::function<void()>> jobs;
+    controller.setOffMainRunner([&](std::function<void()> job) { jobs.append(std::move(job)); });
     controller.startCapture(CaptureMode::full);
     settle();
+    ASSERT_EQ(jobs.size(), 1);
+    jobs.takeFirst()();  // the picture; it starts the encoding at once
+    ASSERT_EQ(jobs.size(), 1);
+    settle();
+    EXPECT_EQ(controller.flash().flashGeneration(), 1) << "the marquee shows while the PNG is encoded";
+    controller.cancelRunningOperation();
+    jobs.takeFirst()();
+    settle();
+    EXPECT_TRUE(jobs.isEmpty());
     EXPECT_TRUE(shelf.filmStore.records().isEmpty());
     EXPECT_FALSE(clipboard->read("image/png"));
     EXPECT_FALSE(controller.busy());

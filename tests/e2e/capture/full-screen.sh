@@ -79,11 +79,18 @@ xdotool mousemove 500 700
 xdotool key ctrl+alt+f
 wait_for "capture toast:" 2
 xclip -selection clipboard -t image/png -o >"$work/clip2.png"
+# Again at once, while the second capture's toast and shelf are still up on this monitor: neither
+# may be in the picture.
+xdotool key ctrl+alt+f
+wait_for "capture toast:" 3
+xclip -selection clipboard -t image/png -o >"$work/clip3.png"
 [ "$(identify -format %wx%h "$work/clip2.png")" = 1920x1080 ] || fail "the second capture is not the first monitor"
 diff=$(differing "$work/clip2.png" 1920x1080+0+0)
 [ "$diff" = 0 ] || { cp "$work/clip2.png" "$shots/clip2.png"; fail "the second capture differs from the screen in $diff pixels"; }
+diff=$(differing "$work/clip3.png" 1920x1080+0+0)
+[ "$diff" = 0 ] || { cp "$work/clip3.png" "$shots/clip3.png"; fail "the capture taken under the last toast differs from the screen in $diff pixels"; }
 
-for n in $(seq 3 11); do
+for n in $(seq 4 11); do
     xdotool key ctrl+alt+f
     wait_for "capture toast:" "$n"
 done

@@ -1,0 +1,458 @@
+#include "platform/X11ClipboardServer.h"
+
+#include "platform/PlatformLog.h"
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vq::platform {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+constexpr size_t kIncrChunk = 256 * 1024;
+constexpr auto kAnswerWait = std::chrono::seconds(2);
+
+} // namespace
+
+class X11ClipboardServer::Worker {
+public:
+    ~Worker();
+    bool open();
+    bool offer(const QList<std::pair<QString, QByteArray>>& contents);
+    void release();
+    xcb_window_t window() const { return m_window; }
+
+private:
+    // A request of the main thread, done on the worker.
+    using Offered = std::vector<std::pair<QByteArray, std::shared_ptr<const QByteArray>>>;
+    struct Request {
+        bool release = false;
+        Offered contents;
+        std::promise<bool> done;
+    };
+    // Large data handed over in INCR steps, one per deletion of the property by the reader.
+    struct Transfer {
+        xcb_window_t requestor;
+        xcb_atom_t property;
+        xcb_atom_t type;
+        std::shared_ptr<const QByteArray> data;
+        size_t offset;
+    };
+
+    bool ask(std::shared_ptr<Request> request);
+    void run();
+    void startNextRequest();
+    void handle(const xcb_generic_event_t* event);
+    void onTimestamp(xcb_timestamp_t time);
+    void onSelectionRequest(const xcb_selection_request_event_t& request);
+    void onPropertyDeleted(xcb_window_t window, xcb_atom_t property);
+    bool sendData(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+                  const std::shared_ptr<const QByteArray>& data);
+    void answer(const xcb_selection_request_event_t& request, xcb_atom_t property);
+    xcb_atom_t atom(const QByteArray& name);
+
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_window = XCB_NONE;
+    int m_wake = -1;
+    std::thread m_thread;
+    size_t m_maxPropertyBytes = 0;
+    xcb_atom_t m_clipboard = XCB_NONE, m_targets = XCB_NONE, m_timestampAtom = XCB_NONE, m_incr = XCB_NONE,
+               m_stamp = XCB_NONE;
+
+    std::mutex m_mutex;  // guards the three fields below
+    std::deque<std::shared_ptr<Request>> m_incoming;
+    bool m_stop = false;
+    bool m_ended = false;  // the thread has ended (also when the connection broke)
+
+    // Worker thread only.
+    std::deque<std::shared_ptr<Request>> m_queue;
+    std::shared_ptr<Request> m_awaitingTime;  // an offer waiting for a server timestamp
+    std::map<QByteArray, xcb_atom_t> m_atoms;
+    bool m_owned = false;
+    xcb_timestamp_t m_ownedSince = 0;
+    std::vector<std::pair<xcb_atom_t, std::shared_ptr<const QByteArray>>> m_data;  // by type, in order
+    std::vector<Transfer> m_transfers;
+};
+
+X11ClipboardServer::Worker::~Worker()
+{
+    if (m_thread.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
+        m_thread.join();
+    }
+    if (m_wake >= 0) {
+        ::close(m_wake);
+    }
+    if (m_c) {
+        xcb_disconnect(m_c);
+    }
+}
+
+xcb_atom_t X11ClipboardServer::Worker::atom(const QByteArray& name)
+{
+    if (auto it = m_atoms.find(name); it != m_atoms.end()) {
+        return it->second;
+    }
+    std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> reply(xcb_intern_atom_reply(
+        m_c, xcb_intern_atom(m_c, 0, uint16_t(name.size()), name.constData()), nullptr));
+    const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
+    if (result != XCB_NONE) {
+        m_atoms.emplace(name, result);
+    }
+    return result;
+}
+
+bool X11ClipboardServer::Worker::open()
+{
+    int screenNumber = 0;
+    m_c = xcb_connect(nullptr, &screenNumber);
+    if (!m_c || xcb_connection_has_error(m_c)) {
+        return false;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_c));
+    for (int i = 0; i < screenNumber && screens.rem; ++i) {
+        xcb_screen_next(&screens);
+    }
+    if (!screens.rem) {
+        return false;
+    }
+    m_window = xcb_generate_id(m_c);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screens.data->root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    m_clipboard = atom("CLIPBOARD");
+    m_targets = atom("TARGETS");
+    m_timestampAtom = atom("TIMESTAMP");
+    m_incr = atom("INCR");
+    m_stamp = atom("_VQ_CLIPBOARD_STAMP");
+    // One ChangeProperty request holds at most this much data; larger data goes in INCR steps.
+    m_maxPropertyBytes = size_t(xcb_get_maximum_request_length(m_c)) * 4 - 64;
+    if (m_clipboard == XCB_NONE || m_targets == XCB_NONE || m_incr == XCB_NONE || m_stamp == XCB_NONE) {
+        return false;
+    }
+    m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wake < 0) {
+        return false;
+    }
+    xcb_flush(m_c);
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+bool X11ClipboardServer::Worker::ask(std::shared_ptr<Request> request)
+{
+    std::future<bool> done = request->done.get_future();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_ended) {
+            return false;
+        }
+        m_incoming.push_back(std::move(request));
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
+    if (done.wait_for(kAnswerWait) != std::future_status::ready) {
+        qCWarning(lcPlatform) << "clipboard: the X server did not answer in time";
+        return false;
+    }
+    return done.get();
+}
+
+bool X11ClipboardServer::Worker::offer(const QList<std::pair<QString, QByteArray>>& contents)
+{
+    auto request = std::make_shared<Request>();
+    for (const auto& [type, data] : contents) {
+        request->contents.emplace_back(type.toUtf8(), std::make_shared<const QByteArray>(data));
+    }
+    return ask(std::move(request));
+}
+
+void X11ClipboardServer::Worker::release()
+{
+    auto request = std::make_shared<Request>();
+    request->release = true;
+    ask(std::move(request));
+}
+
+void X11ClipboardServer::Worker::run()
+{
+    const int fd = xcb_get_file_descriptor(m_c);
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop) {
+                break;
+            }
+            while (!m_incoming.empty()) {
+                m_queue.push_back(std::move(m_incoming.front()));
+                m_incoming.pop_front();
+            }
+        }
+        startNextRequest();
+        while (auto* event = xcb_poll_for_event(m_c)) {
+            handle(event);
+            std::free(event);
+        }
+        startNextRequest();  // the one just finished may have had a successor waiting
+        xcb_flush(m_c);
+        if (xcb_connection_has_error(m_c)) {
+            qCWarning(lcPlatform) << "clipboard: the connection to the X server broke";
+            break;
+        }
+        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+            break;
+        }
+        if (fds[1].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] const auto read = ::read(m_wake, &count, sizeof count);
+        }
+    }
+    // Whoever still waits gets a refusal.
+    std::lock_guard lock(m_mutex);
+    m_ended = true;
+    for (auto& request : m_incoming) {
+        request->done.set_value(false);
+    }
+    m_incoming.clear();
+    for (auto& request : m_queue) {
+        request->done.set_value(false);
+    }
+    m_queue.clear();
+    if (m_awaitingTime) {
+        m_awaitingTime->done.set_value(false);
+        m_awaitingTime.reset();
+    }
+}
+
+void X11ClipboardServer::Worker::startNextRequest()
+{
+    while (!m_awaitingTime && !m_queue.empty()) {
+        std::shared_ptr<Request> request = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (request->release) {
+            if (m_owned) {
+                xcb_set_selection_owner(m_c, XCB_NONE, m_clipboard, m_ownedSince);
+                m_owned = false;
+                m_data.clear();
+            }
+            request->done.set_value(true);
+            continue;
+        }
+        // The selection is taken with a real server time (ICCCM): appending nothing to a
+        // property of our window brings back a PropertyNotify that carries it.
+        m_awaitingTime = std::move(request);
+        xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_window, m_stamp, XCB_ATOM_INTEGER, 32, 0, nullptr);
+    }
+}
+
+void X11ClipboardServer::Worker::onTimestamp(xcb_timestamp_t time)
+{
+    std::shared_ptr<Request> request = std::move(m_awaitingTime);
+    m_awaitingTime.reset();
+    if (!request) {
+        return;
+    }
+    decltype(m_data) contents;
+    for (const auto& [name, data] : request->contents) {
+        const xcb_atom_t type = atom(name);
+        if (type == XCB_NONE) {
+            request->done.set_value(false);
+            return;
+        }
+        contents.emplace_back(type, data);
+    }
+    if (contents.empty()) {
+        request->done.set_value(false);
+        return;
+    }
+    xcb_set_selection_owner(m_c, m_window, m_clipboard, time);
+    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
+        xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_clipboard), nullptr));
+    const bool owned = owner && owner->owner == m_window;
+    if (owned) {
+        m_owned = true;
+        m_ownedSince = time;
+        m_data = std::move(contents);
+    }
+    request->done.set_value(owned);
+}
+
+void X11ClipboardServer::Worker::handle(const xcb_generic_event_t* event)
+{
+    switch (event->response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (e->window == m_window && e->atom == m_stamp && e->state == XCB_PROPERTY_NEW_VALUE) {
+            onTimestamp(e->time);
+        } else if (e->state == XCB_PROPERTY_DELETE) {
+            onPropertyDeleted(e->window, e->atom);
+        }
+        break;
+    }
+    case XCB_SELECTION_REQUEST:
+        onSelectionRequest(*reinterpret_cast<const xcb_selection_request_event_t*>(event));
+        break;
+    case XCB_SELECTION_CLEAR: {
+        const auto* e = reinterpret_cast<const xcb_selection_clear_event_t*>(event);
+        if (e->selection == m_clipboard && e->owner == m_window) {
+            m_owned = false;
+            m_data.clear();  // transfers under way keep their own reference
+        }
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        // A reader that went away in the middle of a transfer.
+        const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        std::erase_if(m_transfers, [&](const Transfer& t) { return t.requestor == e->window; });
+        break;
+    }
+    case 0:  // an error, e.g. a reader's window that went away during a transfer
+        break;
+    default:
+        break;
+    }
+}
+
+void X11ClipboardServer::Worker::onSelectionRequest(const xcb_selection_request_event_t& request)
+{
+    // Obsolete readers name no property: the target then serves as one.
+    const xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
+    bool answered = false;
+    if (request.selection == m_clipboard && request.owner == m_window && m_owned && !m_data.empty()) {
+        const auto offered = std::find_if(m_data.begin(), m_data.end(),
+                                          [&](const auto& entry) { return entry.first == request.target; });
+        if (request.target == m_targets) {
+            std::vector<xcb_atom_t> targets{m_targets, m_timestampAtom};
+            for (const auto& entry : m_data) {
+                targets.push_back(entry.first);
+            }
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                                uint32_t(targets.size()), targets.data());
+            answered = true;
+        } else if (request.target == m_timestampAtom) {
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1,
+                                &m_ownedSince);
+            answered = true;
+        } else if (offered != m_data.end()) {
+            answered = sendData(request.requestor, property, offered->first, offered->second);
+        }
+    }
+    answer(request, answered ? property : XCB_NONE);
+}
+
+bool X11ClipboardServer::Worker::sendData(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+                                          const std::shared_ptr<const QByteArray>& data)
+{
+    const size_t size = size_t(data->size());
+    if (size <= m_maxPropertyBytes) {
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, type, 8, uint32_t(size),
+                            data->constData());
+        return true;
+    }
+    // INCR: the size first; each time the reader deletes the property, the next piece.
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_c, requestor, XCB_CW_EVENT_MASK, &events);
+    const uint32_t total = uint32_t(std::min<size_t>(size, UINT32_MAX));
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, m_incr, 32, 1, &total);
+    std::erase_if(m_transfers, [&](const Transfer& t) { return t.requestor == requestor && t.property == property; });
+    m_transfers.push_back(Transfer{requestor, property, type, data, 0});
+    return true;
+}
+
+void X11ClipboardServer::Worker::onPropertyDeleted(xcb_window_t window, xcb_atom_t property)
+{
+    auto it = std::find_if(m_transfers.begin(), m_transfers.end(),
+                           [&](const Transfer& t) { return t.requestor == window && t.property == property; });
+    if (it == m_transfers.end()) {
+        return;
+    }
+    const size_t left = size_t(it->data->size()) - it->offset;
+    const size_t piece = std::min(left, kIncrChunk);
+    // The last piece is empty: it tells the reader the transfer is complete.
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, property, it->type, 8, uint32_t(piece),
+                        it->data->constData() + it->offset);
+    it->offset += piece;
+    if (piece == 0) {
+        m_transfers.erase(it);
+        const bool more = std::any_of(m_transfers.begin(), m_transfers.end(),
+                                      [&](const Transfer& t) { return t.requestor == window; });
+        if (!more) {
+            const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+            xcb_change_window_attributes(m_c, window, XCB_CW_EVENT_MASK, &none);
+        }
+    }
+}
+
+void X11ClipboardServer::Worker::answer(const xcb_selection_request_event_t& request, xcb_atom_t property)
+{
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = property;
+    char event[32] = {};  // SendEvent always carries 32 bytes
+    std::memcpy(event, &notify, sizeof notify);
+    xcb_send_event(m_c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, event);
+}
+
+std::unique_ptr<X11ClipboardServer> X11ClipboardServer::start()
+{
+    auto worker = std::make_unique<Worker>();
+    if (!worker->open()) {
+        qCInfo(lcPlatform) << "clipboard: no serving thread; Qt's clipboard serves the program's copies";
+        return nullptr;
+    }
+    return std::unique_ptr<X11ClipboardServer>(new X11ClipboardServer(std::move(worker)));
+}
+
+X11ClipboardServer::X11ClipboardServer(std::unique_ptr<Worker> worker) : m_worker(std::move(worker)) {}
+
+X11ClipboardServer::~X11ClipboardServer() = default;
+
+bool X11ClipboardServer::offer(const QString& mimeType, const QByteArray& data)
+{
+    return m_worker->offer({{mimeType, data}});
+}
+
+bool X11ClipboardServer::offer(const QList<std::pair<QString, QByteArray>>& contents)
+{
+    return m_worker->offer(contents);
+}
+
+void X11ClipboardServer::release()
+{
+    m_worker->release();
+}
+
+quint32 X11ClipboardServer::window() const
+{
+    return m_worker->window();
+}
+
+} // namespace vq::platform
