@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shelf/import/FilePoster.h"
+#include "shelf/import/ImportResolution.h"
 #include "shelf/import/VideoProbe.h"
 #include "shelf/store/FilmRecord.h"
 
@@ -12,7 +13,9 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace vq {
 
@@ -127,6 +130,35 @@ public:
                           const std::optional<QString>& moveIn = std::nullopt);
     QUuid importVideoFile(const QString& path, const RecordingShelfMedia& media);
     QUuid importFile(const QString& path, const ShelfFilePoster::Output& output, bool keepByReference);
+
+    // An import made ready off the main thread: the files of an image item are written under
+    // hidden temporary names in the store folder (skipped by the orphan sweep, removed at the
+    // next opening). Adopting it moves them into place and inserts the record; dropping it
+    // unadopted removes them. Videos, files and folders are not prepared: adoptImport adds them
+    // with their adders.
+    class PreparedImport {
+    public:
+        PreparedImport() = default;
+        PreparedImport(const PreparedImport&) = delete;
+        PreparedImport& operator=(const PreparedImport&) = delete;
+        ~PreparedImport();
+
+    private:
+        friend class FilmStore;
+        QString m_folder;
+        ResolvedShelfImport m_item;  // for the kinds that are added when adopted
+        std::optional<FilmRecord> m_record;
+        QList<std::pair<QString, QString>> m_files;  // temporary path, final name
+    };
+    // Any thread; reads no store state. An image file gets its poster (an upright PNG file's
+    // own bytes, else the PNG of the decoded image) and its payload clone, as importImageFile
+    // places them; an image without a file gets its PNG poster. Throws PirkError, leaving
+    // nothing behind.
+    static std::shared_ptr<PreparedImport> prepareImport(const QString& folder, const ResolvedShelfImport& item);
+    // Main thread: the prepared item becomes a record, created in seconds since 2001 (image
+    // items). Returns the new id. Throws with nothing changed; the temporaries stay with the
+    // prepared import until it is dropped.
+    QUuid adoptImport(PreparedImport& prepared, double created);
 
     // Saving and hand-out copies.
     struct SaveAllOutcome {

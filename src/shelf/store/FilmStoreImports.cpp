@@ -11,6 +11,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
 
 #include <sys/stat.h>
 
@@ -86,38 +90,123 @@ void setModes(const FilmStore& store, const FilmRecord& record)
 
 QUuid FilmStore::importImageFile(const QString& path, const QImage& image, double created)
 {
-    const QString extension = lowerExtension(path);
+    ResolvedShelfImport item;
+    item.kind = ResolvedShelfImport::Kind::image;
+    item.path = path;
+    item.image = image;
+    const std::shared_ptr<PreparedImport> prepared = prepareImport(m_folder, item);
+    return adoptImport(*prepared, created);
+}
+
+FilmStore::PreparedImport::~PreparedImport()
+{
+    for (const auto& [temporary, name] : m_files) {
+        if (!removeItem(temporary)) {
+            qCInfo(lcShelf) << "a prepared import's temporary file stays for the next opening:" << temporary;
+        }
+    }
+}
+
+std::shared_ptr<FilmStore::PreparedImport> FilmStore::prepareImport(const QString& folder, const ResolvedShelfImport& item)
+{
+    auto prepared = std::make_shared<PreparedImport>();
+    prepared->m_folder = folder;
+    prepared->m_item = item;
+    if (item.kind != ResolvedShelfImport::Kind::image) {
+        return prepared;
+    }
     FilmRecord record;
     record.id = QUuid::createUuid();
-    record.created = created;
-    record.width = image.width();
-    record.height = image.height();
+    record.width = item.image.width();
+    record.height = item.image.height();
     record.imported = true;
-    record.originalFileName = ShelfFilePoster::displayName(
-        path, QStringLiteral("Image.") + (extension.isEmpty() ? QStringLiteral("png") : extension));
-    if (!extension.isEmpty() && extension != u"png") {
-        record.payloadExtension = extension;
+    const QString extension = item.path ? lowerExtension(*item.path) : QString();
+    if (item.path) {
+        record.originalFileName = ShelfFilePoster::displayName(
+            *item.path, QStringLiteral("Image.") + (extension.isEmpty() ? QStringLiteral("png") : extension));
+        if (!extension.isEmpty() && extension != u"png") {
+            record.payloadExtension = extension;
+        }
     }
+    const auto incoming = [&folder](const QString& name) {
+        return folder + u'/' + QLatin1String(kPartialFilePrefix) + QStringLiteral("incoming-") + name;
+    };
+    // The payload is copied while the poster is encoded: both take long for a large photo.
+    QFuture<std::exception_ptr> payload;
+    const QString payloadPath = incoming(record.payloadFileName());
+    if (record.hasSeparatePayload()) {
+        payload = QtConcurrent::run(QThreadPool::globalInstance(), [source = *item.path, payloadPath] {
+            try {
+                cloneOrCopyItem(source, payloadPath);
+                setMode(payloadPath, 0600);
+            } catch (...) {
+                removeItem(payloadPath);
+                return std::current_exception();
+            }
+            return std::exception_ptr();
+        });
+    }
+    std::exception_ptr posterError;
     try {
         QByteArray poster;
         if (extension == u"png") {
-            const std::optional<QByteArray> bytes = readWholeFile(path);
-            poster = bytes && !hasTurningOrientation(*bytes) ? *bytes : pngData(image);
+            // An upright PNG is kept as it is; the resolution may already hold its bytes.
+            const std::optional<QByteArray> bytes =
+                item.uprightPng.isEmpty() ? readWholeFile(*item.path) : std::optional(item.uprightPng);
+            poster = bytes && !hasTurningOrientation(*bytes) ? *bytes : pngData(item.image);
         } else {
-            poster = pngData(image);
+            poster = pngData(item.image);
         }
-        writeFileAtomically(filePath(record.posterFileName()), poster, 0600, ExistingFile::Keep);
-        if (record.hasSeparatePayload()) {
-            cloneOrCopyItem(path, filePath(record.payloadFileName()));
-        }
-        setModes(*this, record);
-        insert(record);
+        const QString posterPath = incoming(record.posterFileName());
+        writeFileAtomically(posterPath, poster, 0600, ExistingFile::Keep);
+        prepared->m_files.append({posterPath, record.posterFileName()});
     } catch (...) {
-        for (const QString& name : record.storedFileNames()) {
+        posterError = std::current_exception();
+    }
+    if (record.hasSeparatePayload()) {
+        if (const std::exception_ptr error = payload.result()) {
+            std::rethrow_exception(error);
+        }
+        prepared->m_files.append({payloadPath, record.payloadFileName()});
+    }
+    if (posterError) {
+        std::rethrow_exception(posterError);
+    }
+    prepared->m_record = record;
+    return prepared;
+}
+
+QUuid FilmStore::adoptImport(PreparedImport& prepared, double created)
+{
+    const ResolvedShelfImport& item = prepared.m_item;
+    if (!prepared.m_record || prepared.m_folder != m_folder) {
+        switch (item.kind) {
+        case ResolvedShelfImport::Kind::image:
+            return item.path ? importImageFile(*item.path, item.image, created)
+                             : appendImage(item.image, true, std::nullopt, created);
+        case ResolvedShelfImport::Kind::video:
+            return importVideoFile(item.path.value_or(QString()), item.media);
+        case ResolvedShelfImport::Kind::file:
+            return importFile(item.path.value_or(QString()), item.poster, item.isDirectory);
+        }
+    }
+    FilmRecord record = *prepared.m_record;
+    record.created = created;
+    QStringList placed;
+    try {
+        // Fresh UUIDs name the files, so nothing may already stand there.
+        for (const auto& [temporary, name] : prepared.m_files) {
+            renameWithoutReplacing(temporary, filePath(name));
+            placed.append(name);
+        }
+        insert(record);  // its index write also flushes the folder, and with it the renames
+    } catch (...) {
+        for (const QString& name : placed) {
             removeQuietly(filePath(name));
         }
         throw;
     }
+    prepared.m_files.clear();
     sweepAfterInsert(*this);
     return record.id;
 }
