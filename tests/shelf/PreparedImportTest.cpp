@@ -123,17 +123,30 @@ TEST_F(PreparedImport, NothingStaysWhenDroppedOrRefused)
     EXPECT_EQ(entries(), before) << "a payload that cannot be copied takes the poster with it";
 }
 
-TEST_F(PreparedImport, OtherKindsAreAddedWhenAdopted)
+TEST_F(PreparedImport, VideosAndFilesArePreparedTheSameWay)
 {
     FilmStore& store = openStore();
-    ResolvedShelfImport item;
-    item.kind = ResolvedShelfImport::Kind::file;
-    item.path = source("notes.txt", "text");
-    item.poster = {filledImage(48, 32, Qt::gray), 240, 168, false, 4, QDateTime::currentDateTime()};
-    const auto prepared = FilmStore::prepareImport(store.folder(), item);
-    const FilmRecord& record = *store.record(store.adoptImport(*prepared, 1));
-    EXPECT_EQ(record.mediaKind, "file");
-    EXPECT_EQ(readAll(path(record.payloadFileName())), "text");
+    const QStringList before = entries();
+    ResolvedShelfImport file;
+    file.kind = ResolvedShelfImport::Kind::file;
+    file.path = source("notes.txt", "text");
+    file.poster = {filledImage(48, 32, Qt::gray), 240, 168, false, 4, QDateTime::currentDateTime()};
+    ResolvedShelfImport video;
+    video.kind = ResolvedShelfImport::Kind::video;
+    video.path = source("clip.mp4", "video bytes");
+    video.media = {filledImage(64, 36, Qt::blue), 1920, 1080, 12.5, QDateTime::currentDateTime()};
+    const auto preparedFile = FilmStore::prepareImport(store.folder(), file);
+    const auto preparedVideo = FilmStore::prepareImport(store.folder(), video);
+    for (const QString& name : entries()) {
+        EXPECT_TRUE(before.contains(name) || name.startsWith('.')) << name.toStdString();
+    }
+    const FilmRecord fileRecord = *store.record(store.adoptImport(*preparedFile, 1));
+    const FilmRecord videoRecord = *store.record(store.adoptImport(*preparedVideo, 2));
+    EXPECT_EQ(fileRecord.mediaKind, "file");
+    EXPECT_EQ(readAll(path(fileRecord.payloadFileName())), "text");
+    EXPECT_EQ(videoRecord.mediaKind, "video");
+    EXPECT_EQ(readAll(path(videoRecord.payloadFileName())), "video bytes");
+    EXPECT_EQ(videoRecord.duration, 12.5);
 }
 
 } // namespace

@@ -79,13 +79,6 @@ void removeQuietly(const QString& path)
     removeItem(path);
 }
 
-void setModes(const FilmStore& store, const FilmRecord& record)
-{
-    for (const QString& name : record.storedFileNames()) {
-        setMode(store.filePath(name), 0600);
-    }
-}
-
 } // namespace
 
 QUuid FilmStore::importImageFile(const QString& path, const QImage& image, double created)
@@ -107,19 +100,33 @@ FilmStore::PreparedImport::~PreparedImport()
     }
 }
 
-std::shared_ptr<FilmStore::PreparedImport> FilmStore::prepareImport(const QString& folder, const ResolvedShelfImport& item)
+namespace {
+
+QString incomingPath(const QString& folder, const QString& name)
 {
-    auto prepared = std::make_shared<PreparedImport>();
-    prepared->m_folder = folder;
-    prepared->m_item = item;
-    if (item.kind != ResolvedShelfImport::Kind::image) {
-        return prepared;
+    return folder + u'/' + QLatin1String(kPartialFilePrefix) + QStringLiteral("incoming-") + name;
+}
+
+// A video's or file's own copy: a clone, else a plain copy up to the copy limit. False when the
+// item is to be held by reference instead.
+bool placeCopy(const QString& source, const QString& destination, qint64 size)
+{
+    if (!tryCloneFile(source, destination)) {
+        if (size > FilmStore::kCopyLimit) {
+            return false;
+        }
+        cloneOrCopyItem(source, destination);
     }
-    FilmRecord record;
-    record.id = QUuid::createUuid();
+    setMode(destination, 0600);
+    return true;
+}
+
+} // namespace
+
+void FilmStore::prepareImageFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item)
+{
     record.width = item.image.width();
     record.height = item.image.height();
-    record.imported = true;
     const QString extension = item.path ? lowerExtension(*item.path) : QString();
     if (item.path) {
         record.originalFileName = ShelfFilePoster::displayName(
@@ -128,12 +135,9 @@ std::shared_ptr<FilmStore::PreparedImport> FilmStore::prepareImport(const QStrin
             record.payloadExtension = extension;
         }
     }
-    const auto incoming = [&folder](const QString& name) {
-        return folder + u'/' + QLatin1String(kPartialFilePrefix) + QStringLiteral("incoming-") + name;
-    };
     // The payload is copied while the poster is encoded: both take long for a large photo.
     QFuture<std::exception_ptr> payload;
-    const QString payloadPath = incoming(record.payloadFileName());
+    const QString payloadPath = incomingPath(prepared.m_folder, record.payloadFileName());
     if (record.hasSeparatePayload()) {
         payload = QtConcurrent::run(QThreadPool::globalInstance(), [source = *item.path, payloadPath] {
             try {
@@ -157,9 +161,9 @@ std::shared_ptr<FilmStore::PreparedImport> FilmStore::prepareImport(const QStrin
         } else {
             poster = pngData(item.image);
         }
-        const QString posterPath = incoming(record.posterFileName());
+        const QString posterPath = incomingPath(prepared.m_folder, record.posterFileName());
         writeFileAtomically(posterPath, poster, 0600, ExistingFile::Keep);
-        prepared->m_files.append({posterPath, record.posterFileName()});
+        prepared.m_files.append({posterPath, record.posterFileName()});
     } catch (...) {
         posterError = std::current_exception();
     }
@@ -167,10 +171,88 @@ std::shared_ptr<FilmStore::PreparedImport> FilmStore::prepareImport(const QStrin
         if (const std::exception_ptr error = payload.result()) {
             std::rethrow_exception(error);
         }
-        prepared->m_files.append({payloadPath, record.payloadFileName()});
+        prepared.m_files.append({payloadPath, record.payloadFileName()});
     }
     if (posterError) {
         std::rethrow_exception(posterError);
+    }
+}
+
+void FilmStore::prepareVideoFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item)
+{
+    const QString path = item.path.value_or(QString());
+    const qint64 size = fileSize(path);
+    const QString extension = lowerExtension(path);
+    record.width = item.media.width;
+    record.height = item.media.height;
+    record.mediaKind = QStringLiteral("video");
+    record.duration = item.media.duration;
+    record.originalFileName = ShelfFilePoster::displayName(path, QStringLiteral("Video.mp4"));
+    record.payloadExtension = extension.isEmpty() ? QStringLiteral("mp4") : extension;
+    record.savedRevision = 0;
+    record.savedFilePath = path;
+    record.fileSizeBytes = size;
+    const QString payload = incomingPath(prepared.m_folder, record.payloadFileName());
+    if (placeCopy(path, payload, size)) {
+        prepared.m_files.append({payload, record.payloadFileName()});
+    } else {
+        record.externalSourcePath = path;
+        record.payloadExtension.reset();
+    }
+    const QString poster = incomingPath(prepared.m_folder, record.posterFileName());
+    writeFileAtomically(poster, pngData(item.media.poster), 0600, ExistingFile::Keep);
+    prepared.m_files.append({poster, record.posterFileName()});
+}
+
+void FilmStore::prepareFileFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item)
+{
+    const QString path = item.path.value_or(QString());
+    const ShelfFilePoster::Output& output = item.poster;
+    record.width = output.width;
+    record.height = output.height;
+    record.mediaKind = output.isFolder ? QStringLiteral("folder") : QStringLiteral("file");
+    record.originalFileName =
+        ShelfFilePoster::displayName(path, output.isFolder ? QStringLiteral("Folder") : QStringLiteral("File"));
+    record.savedRevision = 0;
+    record.savedFilePath = path;
+    record.fileSizeBytes = output.size;
+    // Folders, and whatever the caller keeps by reference, are never copied.
+    if (output.isFolder || item.isDirectory) {
+        record.externalSourcePath = path;
+    } else {
+        record.payloadExtension = lowerExtension(path);
+        const QString payload = incomingPath(prepared.m_folder, record.payloadFileName());
+        if (placeCopy(path, payload, output.size)) {
+            prepared.m_files.append({payload, record.payloadFileName()});
+        } else {
+            record.externalSourcePath = path;
+            record.payloadExtension.reset();
+        }
+    }
+    const QString poster = incomingPath(prepared.m_folder, record.posterFileName());
+    writeFileAtomically(poster, pngData(output.poster), 0600, ExistingFile::Keep);
+    prepared.m_files.append({poster, record.posterFileName()});
+}
+
+std::shared_ptr<FilmStore::PreparedImport> FilmStore::prepareImport(const QString& folder, const ResolvedShelfImport& item)
+{
+    auto prepared = std::make_shared<PreparedImport>();
+    prepared->m_folder = folder;
+    prepared->m_item = item;
+    FilmRecord record;
+    record.id = QUuid::createUuid();
+    record.imported = true;
+    // A failure leaves what was placed with prepared, which removes it as the error passes.
+    switch (item.kind) {
+    case ResolvedShelfImport::Kind::image:
+        prepareImageFiles(*prepared, record, item);
+        break;
+    case ResolvedShelfImport::Kind::video:
+        prepareVideoFiles(*prepared, record, item);
+        break;
+    case ResolvedShelfImport::Kind::file:
+        prepareFileFiles(*prepared, record, item);
+        break;
     }
     prepared->m_record = record;
     return prepared;
@@ -257,91 +339,23 @@ QUuid FilmStore::appendRecording(const QString& savedPath, const RecordingShelfM
 
 QUuid FilmStore::importVideoFile(const QString& path, const RecordingShelfMedia& media)
 {
-    const qint64 size = fileSize(path);
-    const QString extension = lowerExtension(path);
-    FilmRecord record;
-    record.id = QUuid::createUuid();
-    record.created = referenceDateNow();
-    record.width = media.width;
-    record.height = media.height;
-    record.mediaKind = QStringLiteral("video");
-    record.duration = media.duration;
-    record.imported = true;
-    record.originalFileName = ShelfFilePoster::displayName(path, QStringLiteral("Video.mp4"));
-    record.payloadExtension = extension.isEmpty() ? QStringLiteral("mp4") : extension;
-    record.savedRevision = 0;
-    record.savedFilePath = path;
-    record.fileSizeBytes = size;
-    const QString payload = filePath(record.payloadFileName());
-    bool planned = true;
-    try {
-        if (!tryCloneFile(path, payload)) {
-            if (size <= kCopyLimit) {
-                cloneOrCopyItem(path, payload);
-            } else {
-                record.externalSourcePath = path;
-                record.payloadExtension.reset();
-                planned = false;
-            }
-        }
-        writeFileAtomically(filePath(record.posterFileName()), pngData(media.poster), 0600, ExistingFile::Keep);
-        setModes(*this, record);
-        insert(record);
-    } catch (...) {
-        if (planned) {
-            removeQuietly(payload);
-        }
-        removeQuietly(filePath(record.posterFileName()));
-        throw;
-    }
-    sweepAfterInsert(*this);
-    return record.id;
+    ResolvedShelfImport item;
+    item.kind = ResolvedShelfImport::Kind::video;
+    item.path = path;
+    item.media = media;
+    const std::shared_ptr<PreparedImport> prepared = prepareImport(m_folder, item);
+    return adoptImport(*prepared, referenceDateNow());
 }
 
 QUuid FilmStore::importFile(const QString& path, const ShelfFilePoster::Output& output, bool keepByReference)
 {
-    FilmRecord record;
-    record.id = QUuid::createUuid();
-    record.created = referenceDateNow();
-    record.width = output.width;
-    record.height = output.height;
-    record.mediaKind = output.isFolder ? QStringLiteral("folder") : QStringLiteral("file");
-    record.imported = true;
-    record.originalFileName =
-        ShelfFilePoster::displayName(path, output.isFolder ? QStringLiteral("Folder") : QStringLiteral("File"));
-    record.savedRevision = 0;
-    record.savedFilePath = path;
-    record.fileSizeBytes = output.size;
-    std::optional<QString> payload;
-    if (output.isFolder || keepByReference) {
-        record.externalSourcePath = path;
-    }
-    try {
-        if (!record.externalSourcePath) {
-            record.payloadExtension = lowerExtension(path);
-            payload = filePath(record.payloadFileName());
-            if (!tryCloneFile(path, *payload)) {
-                if (output.size <= kCopyLimit) {
-                    cloneOrCopyItem(path, *payload);
-                } else {
-                    record.externalSourcePath = path;
-                    record.payloadExtension.reset();
-                    payload.reset();
-                }
-            }
-        }
-        writeFileAtomically(filePath(record.posterFileName()), pngData(output.poster), 0600, ExistingFile::Keep);
-        setModes(*this, record);
-        insert(record);
-    } catch (...) {
-        if (payload) {
-            removeQuietly(*payload);
-        }
-        removeQuietly(filePath(record.posterFileName()));
-        throw;
-    }
-    sweepAfterInsert(*this);
-    return record.id;
+    ResolvedShelfImport item;
+    item.kind = ResolvedShelfImport::Kind::file;
+    item.path = path;
+    item.poster = output;
+    item.isDirectory = keepByReference;
+    const std::shared_ptr<PreparedImport> prepared = prepareImport(m_folder, item);
+    return adoptImport(*prepared, referenceDateNow());
 }
 
 } // namespace vq
