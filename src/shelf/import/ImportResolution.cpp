@@ -38,6 +38,7 @@ bool typeIs(const QMimeType& type, const char* family)
     return std::any_of(parents.begin(), parents.end(), [&prefix](const QString& name) { return name.startsWith(prefix); });
 }
 
+// A named type, so that resolution can tell the default loader from one a caller put in.
 struct DefaultImageLoader {
     QImage operator()(const ShelfImageSource& source, const CancelToken* cancel) const
     {
