@@ -16,7 +16,9 @@ if [ ${#need[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
-QT_QPA_PLATFORM=offscreen VQ_BENCH_FIXTURES="$fixtures" "$ours" >/dev/null  # makes the fixtures once
+if [ ! -f "$fixtures/movie.mp4" ]; then  # the whole benchmark makes the fixtures once
+  QT_QPA_PLATFORM=offscreen VQ_BENCH_FIXTURES="$fixtures" "$ours" >/dev/null
+fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export QT_QPA_PLATFORM=offscreen VQ_BENCH_RUNS=1

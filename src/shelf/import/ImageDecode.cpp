@@ -4,9 +4,13 @@
 #include "foundation/PirkError.h"
 #include "foundation/RGBABitmap.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/store/PosterFile.h"
+#include "shelf/store/ShelfThumbnail.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <libheif/heif.h>
 
@@ -113,6 +117,54 @@ bool looksLikeHeif(const QByteArray& bytes)
     return kind == heif_filetype_yes_supported || kind == heif_filetype_maybe;
 }
 
+namespace {
+
+// A reader over bytes whose size passed the bounds; refuses before any pixel is decoded.
+class CheckedReader {
+public:
+    explicit CheckedReader(const QByteArray& bytes) : m_bytes(bytes), m_buffer(&m_bytes)
+    {
+        m_buffer.open(QIODevice::ReadOnly);
+        m_reader.setDevice(&m_buffer);
+        m_reader.setAutoTransform(true);
+        m_reader.setDecideFormatFromContent(true);
+        if (!m_reader.canRead()) {
+            refuse(kUnreadable);
+        }
+        m_size = m_reader.size();  // from the header: no pixel is decoded yet
+        if (!m_size.isValid()) {
+            refuse(kUnreadable);
+        }
+        const bool turned = m_reader.transformation() & QImageIOHandler::TransformationRotate90;
+        if (turned) {
+            m_size.transpose();  // the header gives the stored size; the reader turns it upright
+        }
+        checkSize(m_size.width(), m_size.height());
+    }
+
+    QSize size() const { return m_size; }
+    QByteArray format() { return m_reader.format(); }
+    bool upright() { return m_reader.transformation() == QImageIOHandler::TransformationNone; }
+
+    QImage read()
+    {
+        QImage image;
+        if (!m_reader.read(&image) || image.isNull()) {
+            qCInfo(lcShelf) << "image decode failed:" << m_reader.errorString();
+            refuse(kUndecodable);
+        }
+        return image;
+    }
+
+private:
+    QByteArray m_bytes;  // QBuffer needs a non-const array; the copy shares the data
+    QBuffer m_buffer;
+    QImageReader m_reader;
+    QSize m_size;
+};
+
+} // namespace
+
 QImage decodeImageData(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || bytes.size() > kMaxDecodedImageBytes) {
@@ -122,26 +174,48 @@ QImage decodeImageData(const QByteArray& bytes)
         return decodeHeif(bytes);
     }
     allowBoundedAllocations();
-    QByteArray copy = bytes;  // QBuffer needs a non-const array; the copy shares the data
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead()) {
+    return CheckedReader(bytes).read();
+}
+
+DecodedImage decodeImageDataWithCard(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > kMaxDecodedImageBytes) {
         refuse(kUnreadable);
     }
-    const QSize size = reader.size();  // from the header: no pixel is decoded yet
-    if (!size.isValid()) {
-        refuse(kUnreadable);
+    DecodedImage decoded;
+    if (looksLikeHeif(bytes)) {
+        decoded.image = decodeHeif(bytes);
+        decoded.card = makeShelfThumbnail(decoded.image);
+        decoded.format = "heif";
+        decoded.upright = false;  // libheif turns it while decoding: the bytes are not upright
+        return decoded;
     }
-    checkSize(size.width(), size.height());
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        qCInfo(lcShelf) << "image decode failed:" << reader.errorString();
-        refuse(kUndecodable);
+    allowBoundedAllocations();
+    CheckedReader reader(bytes);
+    decoded.upright = reader.upright();
+    decoded.format = reader.format();
+    const PosterThumbnailPlan plan = imageThumbnailPlan(reader.size().width(), reader.size().height());
+    // Only JPEG decodes less at a reduced size; other formats decode whole either way, so their
+    // card is scaled from the full image instead of decoding twice.
+    const bool reducedRead =
+        decoded.format == "jpeg" && std::max(reader.size().width(), reader.size().height()) > plan.largestSide;
+    QFuture<QImage> card;
+    if (reducedRead) {
+        card = QtConcurrent::run(QThreadPool::globalInstance(), [bytes, plan] {
+            QByteArray copy = bytes;
+            QBuffer buffer(&copy);
+            buffer.open(QIODevice::ReadOnly);
+            return readPosterThumbnail(&buffer, plan);
+        });
     }
-    return image;
+    decoded.image = reader.read();  // a failure leaves the card's read to finish on its own copy
+    if (reducedRead) {
+        decoded.card = card.result();
+    }
+    if (decoded.card.isNull()) {
+        decoded.card = makeShelfThumbnail(decoded.image);
+    }
+    return decoded;
 }
 
 } // namespace vq

@@ -13,6 +13,17 @@ inline constexpr qsizetype kMaxDecodedImageBytes = 32'000'000;
 // comes back upright when its orientation says it is turned. Throws PirkError; any thread.
 QImage decodeImageData(const QByteArray& bytes);
 
+// decodeImageData that also makes the shelf card's picture (makeShelfThumbnail's size and cut).
+// The limits are checked from the header first; a JPEG card is then read at a reduced DCT scale
+// beside the full decode, so it costs a fraction of scaling the full image down.
+struct DecodedImage {
+    QImage image;
+    QImage card;
+    QByteArray format;    // as Qt names it: "png", "jpeg", ...; "heif" for libheif's
+    bool upright = true;  // false when the bytes carry an orientation that turns or mirrors them
+};
+DecodedImage decodeImageDataWithCard(const QByteArray& bytes);
+
 // True when the bytes begin like a HEIF/HEIC file (an ftyp box with a HEIF brand).
 bool looksLikeHeif(const QByteArray& bytes);
 

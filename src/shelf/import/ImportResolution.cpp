@@ -4,6 +4,7 @@
 #include "foundation/PirkError.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/import/LoadImage.h"
+#include "shelf/store/ShelfThumbnail.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,32 @@ bool typeIs(const QMimeType& type, const char* family)
     }
     const QStringList parents = type.allAncestors();
     return std::any_of(parents.begin(), parents.end(), [&prefix](const QString& name) { return name.startsWith(prefix); });
+}
+
+// A named type, so that resolution can tell the default loader from one a caller put in.
+struct DefaultImageLoader {
+    QImage operator()(const ShelfImageSource& source, const CancelToken* cancel) const
+    {
+        return ShelfImageLoader::loadImage(source, ShelfImageLoader::kDefaultDownloadCap, cancel);
+    }
+};
+
+// The image of a file: through the default loader read once, with the card made beside the
+// decode; through another loader as it gives it.
+void loadImageFile(ResolvedShelfImport& result, const QString& path, const ShelfImageLoaderFunction& loader,
+                   const CancelToken* cancel)
+{
+    if (loader.target<DefaultImageLoader>()) {
+        ShelfImageLoader::LoadedImageFile loaded = ShelfImageLoader::loadImageFileWithCard(path, cancel);
+        result.image = loaded.decoded.image;
+        result.thumbnail = loaded.decoded.card;
+        if (loaded.decoded.upright && loaded.decoded.format == "png") {
+            result.uprightPng = loaded.bytes;
+        }
+        return;
+    }
+    result.image = loader(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(path)), cancel);
+    result.thumbnail = makeShelfThumbnail(result.image);
 }
 
 ResolvedShelfImport fileItem(const QString& path, bool isDirectory)
@@ -90,7 +117,7 @@ ResolvedShelfImport resolveFile(const QString& path, const ShelfImageLoaderFunct
             ResolvedShelfImport result;
             result.kind = ResolvedShelfImport::Kind::image;
             result.path = path;
-            result.image = loader(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(path)), cancel);
+            loadImageFile(result, path, loader, cancel);
             return result;
         } catch (const ImportCancelled&) {
             throw;
@@ -114,9 +141,7 @@ const QStringList& videoFileExtensions()
 
 ShelfImageLoaderFunction defaultImageLoader()
 {
-    return [](const ShelfImageSource& source, const CancelToken* cancel) {
-        return ShelfImageLoader::loadImage(source, ShelfImageLoader::kDefaultDownloadCap, cancel);
-    };
+    return DefaultImageLoader {};
 }
 
 ResolvedShelfImport resolveImport(const ShelfImageSource& source, const ShelfImageLoaderFunction& loader,
@@ -127,6 +152,7 @@ ResolvedShelfImport resolveImport(const ShelfImageSource& source, const ShelfIma
         ResolvedShelfImport result;
         result.kind = ResolvedShelfImport::Kind::image;
         result.image = loader(source, cancel);
+        result.thumbnail = makeShelfThumbnail(result.image);
         return result;
     }
     return resolveFile(QDir::cleanPath(source.url.toLocalFile()), loader, cancel);

@@ -19,6 +19,10 @@ struct ResolvedShelfImport {
     enum class Kind { image, video, file };
     Kind kind = Kind::image;
     QImage image;                     // image
+    QImage thumbnail;                 // image: the card's picture (makeShelfThumbnail of image)
+    // image file: its bytes when they are an upright PNG, which the store keeps as the poster
+    // without reading the file again or encoding the image
+    QByteArray uprightPng;
     std::optional<QString> path;      // the normalised file path (none for bytes and web images)
     RecordingShelfMedia media;        // video
     ShelfFilePoster::Output poster;   // file
@@ -27,7 +31,8 @@ struct ResolvedShelfImport {
 
 // Turns a source into a decoded image; throws PirkError or ImportCancelled.
 using ShelfImageLoaderFunction = std::function<QImage(const ShelfImageSource&, const CancelToken*)>;
-// loadImage with the program's fetch rules and a cap of 32,000,000 bytes.
+// loadImage with the program's fetch rules and a cap of 32,000,000 bytes. With this loader an
+// image file is read once and its card picture made beside the decode (loadImageFileWithCard).
 ShelfImageLoaderFunction defaultImageLoader();
 
 // The extensions that make a file a video whatever its type says.

@@ -44,7 +44,7 @@ constexpr qint64 kCancelCheckBytes = 65'536;
     throw PirkError(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
 }
 
-QImage loadFile(const QString& path)
+QByteArray readImageFile(const QString& path)
 {
     if (isICloudPlaceholder(path)) {
         refuse(kICloud);  // nothing to download on this desktop: the refusal is what remains
@@ -68,7 +68,7 @@ QImage loadFile(const QString& path)
     if (bytes.size() > ShelfImageLoader::kMaxLocalImageFileBytes) {
         refuse(kChooseSmallFile);
     }
-    return decodeImageData(bytes);
+    return bytes;
 }
 
 // The Host header as the server expects it: the name, and the port when one was given.
@@ -311,13 +311,23 @@ QImage loadImage(const ShelfImageSource& source, qint64 cap, const CancelToken* 
     case ShelfImageSource::Kind::data:
         return decodeImageData(source.bytes);
     case ShelfImageSource::Kind::fileURL:
-        return loadFile(source.url.toLocalFile());
+        return decodeImageData(readImageFile(source.url.toLocalFile()));
     case ShelfImageSource::Kind::remoteURL:
         break;
     }
     const QByteArray body = fetchRemoteImageBytes(source.url, cap, cancel, policy);
     throwIfCancelled(cancel);
     return decodeImageData(body);
+}
+
+LoadedImageFile loadImageFileWithCard(const QString& path, const CancelToken* cancel)
+{
+    throwIfCancelled(cancel);
+    LoadedImageFile loaded;
+    loaded.bytes = readImageFile(path);
+    throwIfCancelled(cancel);
+    loaded.decoded = decodeImageDataWithCard(loaded.bytes);
+    return loaded;
 }
 
 } // namespace ShelfImageLoader

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shelf/import/Cancellation.h"
+#include "shelf/import/ImageDecode.h"
 #include "shelf/import/ShelfImageSource.h"
 
 #include <QHostAddress>
@@ -37,6 +38,14 @@ inline constexpr qint64 kDefaultDownloadCap = 32'000'000;
 // event loop in the calling thread). Throws PirkError, or ImportCancelled once cancel is set.
 QImage loadImage(const ShelfImageSource& source, qint64 cap = kDefaultDownloadCap, const CancelToken* cancel = nullptr,
                  const RemoteFetchPolicy& policy = defaultRemoteFetchPolicy());
+
+// loadImage of a local file that also gives the card picture and the bytes it decoded, so the
+// file is read once (decodeImageDataWithCard). Same limits and errors.
+struct LoadedImageFile {
+    DecodedImage decoded;
+    QByteArray bytes;
+};
+LoadedImageFile loadImageFileWithCard(const QString& path, const CancelToken* cancel = nullptr);
 
 // The body of a web image under the same rules, undecoded.
 QByteArray fetchRemoteImageBytes(const QUrl& url, qint64 cap, const CancelToken* cancel, const RemoteFetchPolicy& policy);

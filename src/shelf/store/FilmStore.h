@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shelf/import/FilePoster.h"
+#include "shelf/import/ImportResolution.h"
 #include "shelf/import/VideoProbe.h"
 #include "shelf/store/FilmRecord.h"
 
@@ -12,7 +13,9 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace vq {
 
@@ -128,6 +131,34 @@ public:
     QUuid importVideoFile(const QString& path, const RecordingShelfMedia& media);
     QUuid importFile(const QString& path, const ShelfFilePoster::Output& output, bool keepByReference);
 
+    // An import made ready off the main thread: the item's files (poster, and the copy of a
+    // video, file or image file) are written under hidden temporary names in the store folder,
+    // which the orphan sweep skips and the next opening removes. Adopting it moves them into
+    // place and inserts the record; dropping it unadopted removes them. The adders above are
+    // the two steps at once.
+    class PreparedImport {
+    public:
+        PreparedImport() = default;
+        PreparedImport(const PreparedImport&) = delete;
+        PreparedImport& operator=(const PreparedImport&) = delete;
+        ~PreparedImport();
+
+    private:
+        friend class FilmStore;
+        QString m_folder;
+        ResolvedShelfImport m_item;  // for the kinds that are added when adopted
+        std::optional<FilmRecord> m_record;
+        QList<std::pair<QString, QString>> m_files;  // temporary path, final name
+    };
+    // Any thread; reads no store state. Places what the item's adder places (an image without
+    // a file gets its PNG poster, as appendImage); an image file's payload is copied while its
+    // poster is encoded. Throws PirkError, leaving nothing behind.
+    static std::shared_ptr<PreparedImport> prepareImport(const QString& folder, const ResolvedShelfImport& item);
+    // Main thread, once: the prepared item becomes a record created at created (seconds since
+    // 2001). Returns the new id. Throws with nothing changed in the store; what was prepared
+    // goes when the prepared import is dropped.
+    QUuid adoptImport(PreparedImport& prepared, double created);
+
     // Saving and hand-out copies.
     struct SaveAllOutcome {
         int newlySaved = 0;
@@ -146,6 +177,9 @@ public:
     std::optional<QString> payloadURL(const QUuid& id) const;
 
 private:
+    static void prepareImageFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item);
+    static void prepareVideoFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item);
+    static void prepareFileFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item);
     QString contentFilePath(const FilmRecord& record) const;
     void open();
     void removeStaleLeftovers() const;

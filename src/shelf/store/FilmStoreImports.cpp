@@ -11,6 +11,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
 
 #include <sys/stat.h>
 
@@ -75,49 +79,216 @@ void removeQuietly(const QString& path)
     removeItem(path);
 }
 
-void setModes(const FilmStore& store, const FilmRecord& record)
-{
-    for (const QString& name : record.storedFileNames()) {
-        setMode(store.filePath(name), 0600);
-    }
-}
-
 } // namespace
 
 QUuid FilmStore::importImageFile(const QString& path, const QImage& image, double created)
 {
-    const QString extension = lowerExtension(path);
-    FilmRecord record;
-    record.id = QUuid::createUuid();
-    record.created = created;
-    record.width = image.width();
-    record.height = image.height();
-    record.imported = true;
-    record.originalFileName = ShelfFilePoster::displayName(
-        path, QStringLiteral("Image.") + (extension.isEmpty() ? QStringLiteral("png") : extension));
-    if (!extension.isEmpty() && extension != u"png") {
-        record.payloadExtension = extension;
+    ResolvedShelfImport item;
+    item.kind = ResolvedShelfImport::Kind::image;
+    item.path = path;
+    item.image = image;
+    const std::shared_ptr<PreparedImport> prepared = prepareImport(m_folder, item);
+    return adoptImport(*prepared, created);
+}
+
+FilmStore::PreparedImport::~PreparedImport()
+{
+    for (const auto& [temporary, name] : m_files) {
+        if (!removeItem(temporary)) {
+            qCInfo(lcShelf) << "a prepared import's temporary file stays for the next opening:" << temporary;
+        }
     }
+}
+
+namespace {
+
+QString incomingPath(const QString& folder, const QString& name)
+{
+    return folder + u'/' + QLatin1String(kPartialFilePrefix) + QStringLiteral("incoming-") + name;
+}
+
+// A video's or file's own copy: a clone, else a plain copy up to the copy limit. False when the
+// item is to be held by reference instead.
+bool placeCopy(const QString& source, const QString& destination, qint64 size)
+{
+    if (!tryCloneFile(source, destination)) {
+        if (size > FilmStore::kCopyLimit) {
+            return false;
+        }
+        cloneOrCopyItem(source, destination);
+    }
+    setMode(destination, 0600);
+    return true;
+}
+
+} // namespace
+
+void FilmStore::prepareImageFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item)
+{
+    record.width = item.image.width();
+    record.height = item.image.height();
+    const QString extension = item.path ? lowerExtension(*item.path) : QString();
+    if (item.path) {
+        record.originalFileName = ShelfFilePoster::displayName(
+            *item.path, QStringLiteral("Image.") + (extension.isEmpty() ? QStringLiteral("png") : extension));
+        if (!extension.isEmpty() && extension != u"png") {
+            record.payloadExtension = extension;
+        }
+    }
+    // The payload is copied while the poster is encoded: both take long for a large photo.
+    QFuture<std::exception_ptr> payload;
+    const QString payloadPath = incomingPath(prepared.m_folder, record.payloadFileName());
+    if (record.hasSeparatePayload()) {
+        payload = QtConcurrent::run(QThreadPool::globalInstance(), [source = *item.path, payloadPath] {
+            try {
+                cloneOrCopyItem(source, payloadPath);
+                setMode(payloadPath, 0600);
+            } catch (...) {
+                removeItem(payloadPath);
+                return std::current_exception();
+            }
+            return std::exception_ptr();
+        });
+    }
+    std::exception_ptr posterError;
     try {
         QByteArray poster;
         if (extension == u"png") {
-            const std::optional<QByteArray> bytes = readWholeFile(path);
-            poster = bytes && !hasTurningOrientation(*bytes) ? *bytes : pngData(image);
+            // An upright PNG is kept as it is; the resolution may already hold its bytes.
+            const std::optional<QByteArray> bytes =
+                item.uprightPng.isEmpty() ? readWholeFile(*item.path) : std::optional(item.uprightPng);
+            poster = bytes && !hasTurningOrientation(*bytes) ? *bytes : pngData(item.image);
         } else {
-            poster = pngData(image);
+            poster = pngData(item.image);
         }
-        writeFileAtomically(filePath(record.posterFileName()), poster, 0600, ExistingFile::Keep);
-        if (record.hasSeparatePayload()) {
-            cloneOrCopyItem(path, filePath(record.payloadFileName()));
-        }
-        setModes(*this, record);
-        insert(record);
+        const QString posterPath = incomingPath(prepared.m_folder, record.posterFileName());
+        writeFileAtomically(posterPath, poster, 0600, ExistingFile::Keep);
+        prepared.m_files.append({posterPath, record.posterFileName()});
     } catch (...) {
-        for (const QString& name : record.storedFileNames()) {
+        posterError = std::current_exception();
+    }
+    if (record.hasSeparatePayload()) {
+        if (const std::exception_ptr error = payload.result()) {
+            std::rethrow_exception(error);
+        }
+        prepared.m_files.append({payloadPath, record.payloadFileName()});
+    }
+    if (posterError) {
+        std::rethrow_exception(posterError);
+    }
+}
+
+void FilmStore::prepareVideoFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item)
+{
+    const QString path = item.path.value_or(QString());
+    const qint64 size = fileSize(path);
+    const QString extension = lowerExtension(path);
+    record.width = item.media.width;
+    record.height = item.media.height;
+    record.mediaKind = QStringLiteral("video");
+    record.duration = item.media.duration;
+    record.originalFileName = ShelfFilePoster::displayName(path, QStringLiteral("Video.mp4"));
+    record.payloadExtension = extension.isEmpty() ? QStringLiteral("mp4") : extension;
+    record.savedRevision = 0;
+    record.savedFilePath = path;
+    record.fileSizeBytes = size;
+    const QString payload = incomingPath(prepared.m_folder, record.payloadFileName());
+    if (placeCopy(path, payload, size)) {
+        prepared.m_files.append({payload, record.payloadFileName()});
+    } else {
+        record.externalSourcePath = path;
+        record.payloadExtension.reset();
+    }
+    const QString poster = incomingPath(prepared.m_folder, record.posterFileName());
+    writeFileAtomically(poster, pngData(item.media.poster), 0600, ExistingFile::Keep);
+    prepared.m_files.append({poster, record.posterFileName()});
+}
+
+void FilmStore::prepareFileFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item)
+{
+    const QString path = item.path.value_or(QString());
+    const ShelfFilePoster::Output& output = item.poster;
+    record.width = output.width;
+    record.height = output.height;
+    record.mediaKind = output.isFolder ? QStringLiteral("folder") : QStringLiteral("file");
+    record.originalFileName =
+        ShelfFilePoster::displayName(path, output.isFolder ? QStringLiteral("Folder") : QStringLiteral("File"));
+    record.savedRevision = 0;
+    record.savedFilePath = path;
+    record.fileSizeBytes = output.size;
+    // Folders, and whatever the caller keeps by reference, are never copied.
+    if (output.isFolder || item.isDirectory) {
+        record.externalSourcePath = path;
+    } else {
+        record.payloadExtension = lowerExtension(path);
+        const QString payload = incomingPath(prepared.m_folder, record.payloadFileName());
+        if (placeCopy(path, payload, output.size)) {
+            prepared.m_files.append({payload, record.payloadFileName()});
+        } else {
+            record.externalSourcePath = path;
+            record.payloadExtension.reset();
+        }
+    }
+    const QString poster = incomingPath(prepared.m_folder, record.posterFileName());
+    writeFileAtomically(poster, pngData(output.poster), 0600, ExistingFile::Keep);
+    prepared.m_files.append({poster, record.posterFileName()});
+}
+
+std::shared_ptr<FilmStore::PreparedImport> FilmStore::prepareImport(const QString& folder, const ResolvedShelfImport& item)
+{
+    auto prepared = std::make_shared<PreparedImport>();
+    prepared->m_folder = folder;
+    prepared->m_item = item;
+    FilmRecord record;
+    record.id = QUuid::createUuid();
+    record.imported = true;
+    // A failure leaves what was placed with prepared, which removes it as the error passes.
+    switch (item.kind) {
+    case ResolvedShelfImport::Kind::image:
+        prepareImageFiles(*prepared, record, item);
+        break;
+    case ResolvedShelfImport::Kind::video:
+        prepareVideoFiles(*prepared, record, item);
+        break;
+    case ResolvedShelfImport::Kind::file:
+        prepareFileFiles(*prepared, record, item);
+        break;
+    }
+    prepared->m_record = record;
+    return prepared;
+}
+
+QUuid FilmStore::adoptImport(PreparedImport& prepared, double created)
+{
+    const ResolvedShelfImport& item = prepared.m_item;
+    if (!prepared.m_record || prepared.m_folder != m_folder) {
+        switch (item.kind) {
+        case ResolvedShelfImport::Kind::image:
+            return item.path ? importImageFile(*item.path, item.image, created)
+                             : appendImage(item.image, true, std::nullopt, created);
+        case ResolvedShelfImport::Kind::video:
+            return importVideoFile(item.path.value_or(QString()), item.media);
+        case ResolvedShelfImport::Kind::file:
+            return importFile(item.path.value_or(QString()), item.poster, item.isDirectory);
+        }
+    }
+    FilmRecord record = *prepared.m_record;
+    record.created = created;
+    QStringList placed;
+    try {
+        // Fresh UUIDs name the files, so nothing may already stand there.
+        for (const auto& [temporary, name] : prepared.m_files) {
+            renameWithoutReplacing(temporary, filePath(name));
+            placed.append(name);
+        }
+        insert(record);  // its index write also flushes the folder, and with it the renames
+    } catch (...) {
+        for (const QString& name : placed) {
             removeQuietly(filePath(name));
         }
         throw;
     }
+    prepared.m_files.clear();
     sweepAfterInsert(*this);
     return record.id;
 }
@@ -168,91 +339,23 @@ QUuid FilmStore::appendRecording(const QString& savedPath, const RecordingShelfM
 
 QUuid FilmStore::importVideoFile(const QString& path, const RecordingShelfMedia& media)
 {
-    const qint64 size = fileSize(path);
-    const QString extension = lowerExtension(path);
-    FilmRecord record;
-    record.id = QUuid::createUuid();
-    record.created = referenceDateNow();
-    record.width = media.width;
-    record.height = media.height;
-    record.mediaKind = QStringLiteral("video");
-    record.duration = media.duration;
-    record.imported = true;
-    record.originalFileName = ShelfFilePoster::displayName(path, QStringLiteral("Video.mp4"));
-    record.payloadExtension = extension.isEmpty() ? QStringLiteral("mp4") : extension;
-    record.savedRevision = 0;
-    record.savedFilePath = path;
-    record.fileSizeBytes = size;
-    const QString payload = filePath(record.payloadFileName());
-    bool planned = true;
-    try {
-        if (!tryCloneFile(path, payload)) {
-            if (size <= kCopyLimit) {
-                cloneOrCopyItem(path, payload);
-            } else {
-                record.externalSourcePath = path;
-                record.payloadExtension.reset();
-                planned = false;
-            }
-        }
-        writeFileAtomically(filePath(record.posterFileName()), pngData(media.poster), 0600, ExistingFile::Keep);
-        setModes(*this, record);
-        insert(record);
-    } catch (...) {
-        if (planned) {
-            removeQuietly(payload);
-        }
-        removeQuietly(filePath(record.posterFileName()));
-        throw;
-    }
-    sweepAfterInsert(*this);
-    return record.id;
+    ResolvedShelfImport item;
+    item.kind = ResolvedShelfImport::Kind::video;
+    item.path = path;
+    item.media = media;
+    const std::shared_ptr<PreparedImport> prepared = prepareImport(m_folder, item);
+    return adoptImport(*prepared, referenceDateNow());
 }
 
 QUuid FilmStore::importFile(const QString& path, const ShelfFilePoster::Output& output, bool keepByReference)
 {
-    FilmRecord record;
-    record.id = QUuid::createUuid();
-    record.created = referenceDateNow();
-    record.width = output.width;
-    record.height = output.height;
-    record.mediaKind = output.isFolder ? QStringLiteral("folder") : QStringLiteral("file");
-    record.imported = true;
-    record.originalFileName =
-        ShelfFilePoster::displayName(path, output.isFolder ? QStringLiteral("Folder") : QStringLiteral("File"));
-    record.savedRevision = 0;
-    record.savedFilePath = path;
-    record.fileSizeBytes = output.size;
-    std::optional<QString> payload;
-    if (output.isFolder || keepByReference) {
-        record.externalSourcePath = path;
-    }
-    try {
-        if (!record.externalSourcePath) {
-            record.payloadExtension = lowerExtension(path);
-            payload = filePath(record.payloadFileName());
-            if (!tryCloneFile(path, *payload)) {
-                if (output.size <= kCopyLimit) {
-                    cloneOrCopyItem(path, *payload);
-                } else {
-                    record.externalSourcePath = path;
-                    record.payloadExtension.reset();
-                    payload.reset();
-                }
-            }
-        }
-        writeFileAtomically(filePath(record.posterFileName()), pngData(output.poster), 0600, ExistingFile::Keep);
-        setModes(*this, record);
-        insert(record);
-    } catch (...) {
-        if (payload) {
-            removeQuietly(*payload);
-        }
-        removeQuietly(filePath(record.posterFileName()));
-        throw;
-    }
-    sweepAfterInsert(*this);
-    return record.id;
+    ResolvedShelfImport item;
+    item.kind = ResolvedShelfImport::Kind::file;
+    item.path = path;
+    item.poster = output;
+    item.isDirectory = keepByReference;
+    const std::shared_ptr<PreparedImport> prepared = prepareImport(m_folder, item);
+    return adoptImport(*prepared, referenceDateNow());
 }
 
 } // namespace vq

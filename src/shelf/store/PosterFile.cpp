@@ -19,8 +19,8 @@ namespace {
 
 using namespace thumbnail;
 
-// The size the reader will deliver (orientation applied), or an empty size when the image is
-// unreadable or beyond the bitmap bounds.
+// The size of the stored pixels (before any orientation is applied), or an empty size when the
+// image is unreadable or beyond the bitmap bounds.
 QSize checkedSize(QImageReader& reader)
 {
     reader.setAutoTransform(true);
@@ -38,8 +38,13 @@ PosterThumbnailPlan posterThumbnailPlan(const FilmRecord& record)
     if (!record.isImage()) {
         return {kSizeLimit, false};
     }
-    if (double(record.height) > kTallRatio * double(record.width)) {
-        const double side = std::ceil(double(record.height) * kTallWidth / double(std::max<qint64>(record.width, 1)));
+    return imageThumbnailPlan(record.width, record.height);
+}
+
+PosterThumbnailPlan imageThumbnailPlan(qint64 width, qint64 height)
+{
+    if (double(height) > kTallRatio * double(width)) {
+        const double side = std::ceil(double(height) * kTallWidth / double(std::max<qint64>(width, 1)));
         return {static_cast<int>(std::clamp(side, double(kTallWidth), double(kTallSideLimit))), true};
     }
     return {kSizeLimit, false};
@@ -64,7 +69,16 @@ QImage readPosterImage(const QString& path)
 
 QImage readPosterThumbnail(const QString& path, PosterThumbnailPlan plan)
 {
-    QImageReader reader(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return readPosterThumbnail(&file, plan);
+}
+
+QImage readPosterThumbnail(QIODevice* device, PosterThumbnailPlan plan)
+{
+    QImageReader reader(device);
     QSize size = checkedSize(reader);
     if (size.isEmpty()) {
         return {};
@@ -73,9 +87,9 @@ QImage readPosterThumbnail(const QString& path, PosterThumbnailPlan plan)
     if (longer > plan.largestSide) {
         const double scale = double(plan.largestSide) / longer;
         size = QSize(std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale))));
-        // The reader scales before it orients; give it the size of the stored pixels.
-        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        reader.setScaledSize(turned ? size.transposed() : size);
+        // The header's size is that of the stored pixels, and the reader scales them before it
+        // turns them upright: the scaled size stays in stored orientation.
+        reader.setScaledSize(size);
     }
     QImage decoded = reader.read();
     if (decoded.isNull()) {

@@ -2,6 +2,7 @@
 
 #include "shelf/store/FilmRecord.h"
 
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 
@@ -17,6 +18,8 @@ struct PosterThumbnailPlan {
 
 // Chosen from the record's stored size and kind.
 PosterThumbnailPlan posterThumbnailPlan(const FilmRecord& record);
+// The plan for an image of this upright size.
+PosterThumbnailPlan imageThumbnailPlan(qint64 width, qint64 height);
 
 // Decodes the whole poster file; null when it cannot be read, is no image, or is larger than
 // the bitmap bounds (checked before any pixel is allocated). Callable from any thread.
@@ -26,5 +29,8 @@ QImage readPosterImage(const QString& path);
 // RGBA bitmap; null on any failure. Callable from any thread, so callers may run it off the
 // main thread.
 QImage readPosterThumbnail(const QString& path, PosterThumbnailPlan plan);
+// The same from an open device (encoded image bytes of any readable format). A JPEG is decoded
+// at a reduced scale, so this costs a fraction of a full decode.
+QImage readPosterThumbnail(QIODevice* device, PosterThumbnailPlan plan);
 
 } // namespace vq

@@ -1,0 +1,151 @@
+#include "foundation/PirkError.h"
+#include "foundation/Png.h"
+#include "shelf/import/ImageDecode.h"
+#include "shelf/import/ImportResolution.h"
+#include "shelf/store/ShelfThumbnail.h"
+#include "support/TempHome.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vq {
+namespace {
+
+// A gradient with a red block in the stored top-left corner, so a wrong cut, scale or turn shows.
+QImage marked(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            line[x] = qRgb(0, x * 200 / width, 80 + y * 170 / height);
+        }
+    }
+    const int block = std::min(width, height) / 6;
+    for (int y = 0; y < block; ++y) {
+        for (int x = 0; x < block; ++x) {
+            image.setPixel(x, y, qRgb(255, 0, 0));
+        }
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 90);
+    return bytes;
+}
+
+// Inserts an EXIF block with this orientation after the JPEG's start marker.
+QByteArray withOrientation(QByteArray jpeg, char orientation)
+{
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);       // big-endian header, first directory at 8
+    tiff += QByteArray("\0\x01", 2);                 // one entry:
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);  // Orientation, SHORT, one value
+    tiff += QByteArray("\0", 1) + orientation + QByteArray(2, '\0');
+    tiff += QByteArray(4, '\0');  // no further directory
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(body.size()) + 2;
+    jpeg.insert(2, QByteArray("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) + body);
+    return jpeg;
+}
+
+double meanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+bool isRed(QColor color)
+{
+    return color.red() > 200 && color.green() < 60 && color.blue() < 60;
+}
+
+TEST(ImageCard, TheCardIsTheShelfThumbnailOfTheDecodedImage)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize image;
+        QSize card;
+    };
+    const Case cases[] = {
+        {"wide JPEG", encoded(marked(2000, 1000), "JPEG"), {2000, 1000}, {512, 256}},
+        {"tall JPEG: the top strip", encoded(marked(400, 2000), "JPEG"), {400, 2000}, {320, 256}},
+        {"small JPEG: the image itself", encoded(marked(300, 200), "JPEG"), {300, 200}, {300, 200}},
+        {"PNG", pngData(marked(2000, 1000)), {2000, 1000}, {512, 256}},
+        {"JPEG turned by its orientation", withOrientation(encoded(marked(1200, 700), "JPEG"), 6), {700, 1200}, {299, 512}},
+    };
+    for (const Case& c : cases) {
+        const DecodedImage decoded = decodeImageDataWithCard(c.bytes);
+        EXPECT_EQ(decoded.image.size(), c.image) << c.name;
+        EXPECT_EQ(decoded.image, decodeImageData(c.bytes)) << c.name;
+        const QImage expected = makeShelfThumbnail(decoded.image);
+        ASSERT_EQ(decoded.card.size(), c.card) << c.name;
+        ASSERT_EQ(expected.size(), c.card) << c.name;
+        // A JPEG card comes from a reduced decode: the same picture, not the same pixels.
+        EXPECT_LT(meanDifference(decoded.card, expected), 4.0) << c.name;
+    }
+    const DecodedImage png = decodeImageDataWithCard(pngData(marked(2000, 1000)));
+    EXPECT_EQ(png.format, "png");
+    EXPECT_TRUE(png.upright);
+    // Stored 1200 x 700 with the mark top left; shown turned a quarter clockwise: top right.
+    const DecodedImage turned = decodeImageDataWithCard(withOrientation(encoded(marked(1200, 700), "JPEG"), 6));
+    EXPECT_FALSE(turned.upright);
+    EXPECT_TRUE(isRed(turned.card.pixelColor(295, 5)));
+    EXPECT_FALSE(isRed(turned.card.pixelColor(5, 5)));
+}
+
+TEST(ImageCard, LimitsComeBeforeAnyDecode)
+{
+    const QString unreadable = QStringLiteral("无法读取这张图片，请复制图片本身；单张最多 32 MB、1 亿像素");
+    QImage oneBit(10'001, 10'000, QImage::Format_Mono);
+    oneBit.fill(0);
+    for (const QByteArray& bytes : {encoded(oneBit, "PNG"), QByteArray("not an image"), QByteArray()}) {
+        try {
+            decodeImageDataWithCard(bytes);
+            ADD_FAILURE() << "decoded " << bytes.size() << " bytes";
+        } catch (const PirkError& error) {
+            EXPECT_EQ(error.message(), unreadable);
+        }
+    }
+}
+
+TEST(ImageCard, ResolvedImageFilesCarryTheirCard)
+{
+    test::TempHome home;
+    const QByteArray png = pngData(marked(1600, 900));
+    {
+        QFile file(home.file("shot.png"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(png);
+    }
+    const ShelfImageSource source = ShelfImageSource::fromFileURL(QUrl::fromLocalFile(home.file("shot.png")));
+    const ResolvedShelfImport resolved = resolveImport(source, defaultImageLoader());
+    EXPECT_EQ(resolved.thumbnail.size(), QSize(512, 288));
+    EXPECT_EQ(resolved.uprightPng, png) << "the bytes that were decoded, kept for the poster";
+
+    const ShelfImageLoaderFunction other = [](const ShelfImageSource&, const CancelToken*) { return marked(1000, 100); };
+    const ResolvedShelfImport viaOther = resolveImport(source, other);
+    EXPECT_EQ(viaOther.thumbnail.size(), QSize(512, 51)) << "another loader's image gets its card too";
+    EXPECT_TRUE(viaOther.uprightPng.isEmpty());
+}
+
+} // namespace
+} // namespace vq
