@@ -20,6 +20,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <cmath>
+
 namespace vq::shelf {
 namespace {
 
@@ -321,16 +323,10 @@ void FilmShelfView::setCards(const QList<FilmCard*>& cards)
         card->setParent(this);
         card->dark = m_darkAppearance;
         card->removeButton()->dark = m_darkAppearance;
-        card->onDragStateChanged = [weak, i](const FilmRecord&, bool dragging, double) {
-            if (!weak) {
-                return;
+        card->onDragStateChanged = [weak, i](const FilmRecord&, bool dragging, double amplitude) {
+            if (weak) {
+                weak->cardDragStateChanged(int(i), dragging, amplitude);
             }
-            if (dragging) {
-                weak->m_cord->unclippedIndices.insert(int(i));
-            } else {
-                weak->m_cord->unclippedIndices.remove(int(i));
-            }
-            weak->m_cord->update();
         };
         card->suppressHover = acceptingDrop || compacting;
         if (card->suppressHover) {
@@ -345,6 +341,23 @@ void FilmShelfView::setCards(const QList<FilmCard*>& cards)
         card->stackUnder(m_handle);
     }
     setCollapsed(m_collapsed);
+}
+
+void FilmShelfView::cardDragStateChanged(int index, bool dragging, double amplitude)
+{
+    ShelfCordView& cord = *m_cord;
+    const bool changed = dragging ? !cord.unclippedIndices.contains(index) : cord.unclippedIndices.contains(index);
+    if (dragging) {
+        cord.unclippedIndices.insert(index);
+    } else {
+        cord.unclippedIndices.remove(index);
+    }
+    if (changed) {
+        cord.update();
+    }
+    if (std::abs(amplitude) > 0.05 && index < cord.cardFrames.size()) {
+        cord.pluck(cord.cardFrames[index].center().x(), amplitude);
+    }
 }
 
 FilmCard* FilmShelfView::findRecentCapture() const

@@ -111,11 +111,16 @@ public:
     const ShelfEffectsEngine& effectsEngine() const { return m_fx; }
     void releaseHandCursor() {}
     void endDropTargeting() {}
+    // Drop mode and the drag being over the view; both react only to a change.
+    void setAcceptingDrop(bool accepting);
+    void setDropTargeted(bool targeted);
     void setCapturePickerOpen(bool open);
     void applyCaptureMode(ShelfCaptureMode mode);
 
     // Cards, status and selection.
     void setCards(const QList<FilmCard*>& cards);
+    // A card's drag-out began or ended: its hanger is released meanwhile and the cord plucked.
+    void cardDragStateChanged(int index, bool dragging, double amplitude);
     void setStatus(const QString& text, bool showsEllipsisBadge, std::function<void()> onUndo);
     void updateSelectionStatus(bool selectMode, int comparisonCount, ShelfMultiAction action);
     void setUndoAvailable(bool available, std::optional<double> expires);
