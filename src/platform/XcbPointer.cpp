@@ -75,7 +75,7 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
 {
     XcbReply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // X reports device pixels; Qt keeps each screen's top-left in device pixels and scales from there.

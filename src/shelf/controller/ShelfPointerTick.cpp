@@ -383,6 +383,11 @@ void ShelfPointerTick::syncHover()
     if (c.interactions.isEmpty() && !c.managementOpen && !view.compacting) {
         updateHover(view, accepting ? QPointF(-100, -100) : q, true);
     }
+    if (c.managementOpen || (c.shouldSuppressTopReveal && c.shouldSuppressTopReveal(p))) {
+        view.dismissActionHint();
+    } else {
+        view.updateActionHint(q, uptime());
+    }
     applyInputRegion();
 }
 

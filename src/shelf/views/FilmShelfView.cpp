@@ -154,6 +154,8 @@ void FilmShelfView::buttonClicked(const std::function<void()>& callback)
 
 void FilmShelfView::dismissActionHint()
 {
+    m_hintedAction.clear();
+    m_hintedHandle = false;
     m_actionHint->hide();
     for (ShelfActionButton* button : {m_longShot, m_manage, m_pasteImage, m_captureOptionButtons[0],
                                       m_captureOptionButtons[1]}) {
@@ -216,6 +218,8 @@ void FilmShelfView::setCollapsed(bool collapsed)
     if (collapsed) {
         setCapturePickerOpen(false);
         dismissActionHint();
+        m_upwardScrollAccum = 0;
+        m_collapsedDuringScrollGesture = false;
         if (m_hint->hot) {
             m_hint->hot = false;
             m_hint->update();

@@ -96,6 +96,9 @@ public:
     void setDarkAppearance(bool dark);
     void setFusedHeader(double gapWidth, double pillHeight, double headerOffset);
     void dismissActionHint();
+    // The delayed hint of the round button (or the handle) under p, in view coordinates.
+    void updateActionHint(QPointF p, double now);
+    const HUDLabel* actionHint() const { return m_actionHint; }
     void triggerManageEcho();
     void clearManageEcho();
 
@@ -144,6 +147,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Scrolling up over the open shelf collapses it, once per gesture.
+    void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -180,6 +185,12 @@ private:
     QString m_compareTitle;
     bool m_compareEnabled = false;
     bool m_layoutPending = false;
+    void showActionHint(const QString& text, const QRectF& target);
+    QPointer<ShelfActionButton> m_hintedAction;
+    bool m_hintedHandle = false;
+    double m_hintStarted = 0;
+    double m_upwardScrollAccum = 0;
+    bool m_collapsedDuringScrollGesture = false;
 };
 
 } // namespace vq::shelf
