@@ -202,7 +202,7 @@ void XcbPointer::select(bool on)
     xcb_flush(m_x->get());
 }
 
-void XcbPointer::readEvents()
+void XcbPointer::readEvents(bool fromCaller)
 {
     bool active = false;
     for (const XcbEvent& event : m_x->takeEvents()) {
@@ -221,15 +221,29 @@ void XcbPointer::readEvents()
             active = true;
         }
     }
-    if (active && !m_handlers->empty()) {
-        callAll(m_handlers);
+    if (!active || m_handlers->empty()) {
+        return;
     }
+    if (!fromCaller) {
+        callAll(m_handlers);
+        return;
+    }
+    // Read on behalf of a caller: the observers hear of it once that caller has returned.
+    std::weak_ptr<Handlers> handlers = m_handlers;
+    QMetaObject::invokeMethod(
+        qApp,
+        [handlers] {
+            if (const auto alive = handlers.lock()) {
+                callAll(alive);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 quint64 XcbPointer::dragChangeCount()
 {
     if (m_x) {
-        readEvents();  // notices already on the socket count now, not at the next wake-up
+        readEvents(true);  // notices already on the socket count now, not at the next wake-up
     }
     return m_dragChanges;
 }

@@ -30,7 +30,7 @@ public:
 private:
     class HandlerObservation;
     void select(bool on);
-    void readEvents();
+    void readEvents(bool fromCaller = false);
 
     std::unique_ptr<XcbConnection> m_x;
     int m_xinputOpcode = 0;
