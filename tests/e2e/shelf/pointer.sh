@@ -95,12 +95,18 @@ choose() {
   fail "the menu never showed '$1'"
 }
 
+# pointer_at: px and py become where the pointer is.
+pointer_at() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  px=$X py=$Y
+}
 # drag_to X Y: with the button held, moves to X Y in small steps until the drop target has seen
 # one more drag enter (the target's own count, not a timing).
 drag_to() {
   local enters step
   enters=$(grep -c 'drag-enter' "$work/target" || true)
-  read -r px py < <(xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ' ')
+  pointer_at
   for step in 1 2 3 4 5 6 7 8; do
     xdotool mousemove $((px + ($1 - px) * step / 8)) $((py + ($2 - py) * step / 8))
   done
@@ -130,7 +136,8 @@ cmp "$work/clip.png" "${posters[0]}" || fail "the clipboard does not hold the po
 target_pid=$!
 for _ in $(seq 1 600); do grep -q '^target ' "$work/target" && break; sleep 0.05; done
 read -r _ tx ty tw th < <(grep '^target ' "$work/target")
-xdotool mousemove "$cx" "$cy" mousedown 1
+# The first step past the drag threshold goes with the press, before any hold can fire.
+xdotool mousemove "$cx" "$cy" mousedown 1 mousemove_relative -- 8 0
 drag_to $((tx + tw / 2)) $((ty + th / 2))
 xdotool mouseup 1
 for _ in $(seq 1 600); do grep -q '^dropped ' "$work/target" && break; sleep 0.05; done
@@ -142,7 +149,7 @@ cmp "$dropped" "${posters[0]}" || fail "the dropped file is not the poster of ca
 # The handle carries every film out at once: one URI each, oldest first.
 reveal
 read -r _ hx hy hw hh < <(grep '^handle ' "$work/out" | tail -1)
-xdotool mousemove $((hx + hw / 2)) $((hy + hh / 2)) mousedown 1
+xdotool mousemove $((hx + hw / 2)) $((hy + hh / 2)) mousedown 1 mousemove_relative -- 8 0
 drag_to $((tx + tw / 2)) $((ty + th / 2))
 xdotool mouseup 1
 for _ in $(seq 1 600); do [ "$(grep -c '^dropped ' "$work/target")" -ge 2 ] && break; sleep 0.05; done
@@ -198,7 +205,7 @@ xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) mousedown 1
 for _ in $(seq 1 4); do xdotool mousemove_relative -- 0 -2; done
 for _ in $(seq 1 600); do grep -q 'drag-start' "$work/source" && break; sleep 0.05; done
 grep -q 'drag-start' "$work/source" || fail "the drag source never started its drag"
-read -r px py < <(xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ' ')
+pointer_at
 for step in $(seq 1 16); do
   xdotool mousemove_relative -- $(((960 - px) / 16)) $(((60 - py) / 16))
 done
