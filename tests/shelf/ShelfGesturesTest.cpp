@@ -64,6 +64,13 @@ protected:
         send(QEvent::MouseButtonRelease, at, Qt::LeftButton, modifiers);
     }
     CardPointer& pointer() { return *CardPointer::of(m_card); }
+    // The file the card hands out when dragged.
+    bool handOut(const QByteArray& bytes)
+    {
+        exportPath = m_home.file(QStringLiteral("out.png"));
+        QFile file(exportPath);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
 
     FilmCard m_card;
     QStringList calls;
@@ -116,11 +123,7 @@ TEST_F(CardGestures, CtrlClickTogglesTheImageAndAReleaseOffTheCardIsNoClick)
 
 TEST_F(CardGestures, ADragPastFivePointsHandsOutTheFileAndAMoveDiscardsTheFilm)
 {
-    exportPath = m_home.file(QStringLiteral("out.png"));
-    QFile file(exportPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\x89PNG\r\n\x1a\npicture");
-    file.close();
+    ASSERT_TRUE(handOut("\x89PNG\r\n\x1a\npicture"));
     QList<QUrl> urls;
     QByteArray owned, png;
     Qt::DropActions allowed;
@@ -147,11 +150,7 @@ TEST_F(CardGestures, ADragPastFivePointsHandsOutTheFileAndAMoveDiscardsTheFilm)
 
 TEST_F(CardGestures, APressDipsTheCardADragLiftsItAndACancelledDragSettlesItBack)
 {
-    exportPath = m_home.file(QStringLiteral("out.png"));
-    QFile file(exportPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("png");
-    file.close();
+    ASSERT_TRUE(handOut("png"));
     bool liftedWhileOut = false;
     pointer().runDrag = [&](const QMimeData&, Qt::DropActions) {
         liftedWhileOut = m_card.isDraggingOut && m_card.hasMotion(CardMotion::Key::arrival)
