@@ -24,10 +24,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<GlobalInputMonitor::Observation> ButtonPressObservers::observe(GlobalInputMonitor::PressHandler handler)
+std::unique_ptr<GlobalInputMonitor::Observation> ButtonPressObservers::observe(GlobalInputMonitor::PressHandler handler,
+                                                                              std::optional<std::uint32_t> startedAt)
 {
     const int id = m_next++;
-    m_handlers.emplace(id, std::move(handler));
+    m_handlers.emplace(id, Entry{std::move(handler), startedAt});
     if (m_handlers.size() == 1 && m_onObservingChanged) {
         m_onObservingChanged(true);
     }
@@ -43,7 +44,7 @@ void ButtonPressObservers::remove(int id)
     }
 }
 
-void ButtonPressObservers::deliver(GlobalInputMonitor::Button button)
+void ButtonPressObservers::deliver(GlobalInputMonitor::Button button, std::optional<std::uint32_t> time)
 {
     std::vector<int> ids;
     for (const auto& entry : m_handlers) {
@@ -51,10 +52,15 @@ void ButtonPressObservers::deliver(GlobalInputMonitor::Button button)
     }
     for (int id : ids) {
         const auto found = m_handlers.find(id);
-        if (found != m_handlers.end()) {
-            const GlobalInputMonitor::PressHandler handler = found->second;
-            handler(button);
+        if (found == m_handlers.end()) {
+            continue;
         }
+        // The clock wraps after 49 days: compare by difference.
+        if (time && found->second.startedAt && std::int32_t(*time - *found->second.startedAt) <= 0) {
+            continue;
+        }
+        const GlobalInputMonitor::PressHandler handler = found->second.handler;
+        handler(button);
     }
 }
 

@@ -20,6 +20,8 @@ public:
     std::unique_ptr<Observation> observeActivity(std::function<void()> handler) override;
     void setInputRegion(QWindow* window, const QList<QRect>& region) override { inputRegions[window] = region; }
     void clearInputRegion(QWindow* window) override { inputRegions.remove(window); }
+    quint64 dragChangeCount() override { return dragChanges; }
+    bool fullScreenInFront() override { return fullScreen; }
 
     // Moves the pointer (no activity reported: call activity() for that, as the desktop would).
     void moveTo(QPointF location) { m_state.location = location; }
@@ -37,7 +39,12 @@ public:
     void activity();
     int observerCount() const { return int(m_handlers->size()); }
 
+    // A program starting a drag: the count changes (the test also holds the button down).
+    void startForeignDrag() { ++dragChanges; }
+
     bool observable = true;
+    quint64 dragChanges = 0;
+    bool fullScreen = false;
     int queries = 0;
     QHash<QWindow*, QList<QRect>> inputRegions;
 

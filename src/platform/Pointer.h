@@ -3,6 +3,7 @@
 #include "platform/Services.h"
 
 #include <QList>
+#include <QtGlobal>
 #include <QPointF>
 #include <QRect>
 
@@ -47,6 +48,12 @@ public:
     virtual void setInputRegion(QWindow* window, const QList<QRect>& region) = 0;
     // The whole window takes the pointer again.
     virtual void clearInputRegion(QWindow* window) = 0;
+
+    // Changes whenever a program on the desktop starts a drag and drop (XDND), so a drag under
+    // way is told apart from a button merely held down. Reading it asks the server nothing.
+    virtual quint64 dragChangeCount() = 0;
+    // Whether the window in front (the active one) is in full-screen mode.
+    virtual bool fullScreenInFront() = 0;
 };
 
 template <>

@@ -3,11 +3,28 @@
 #include "platform/ButtonPressObservers.h"
 #include "platform/GlobalInputMonitor.h"
 
+#include <QObject>
+
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace vq::platform {
 
 class XcbConnection;
+
+// The time of the latest pointer press this program received through its own windows.
+class LastOwnPress final : public QObject {
+public:
+    LastOwnPress();
+    std::optional<std::uint32_t> time() const { return m_time; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::optional<std::uint32_t> m_time;
+};
 
 // Raw button events of XInput 2 on the root window, read on a connection of its own: raw events
 // reach every client that asks for them, whatever grabs are active, and take nothing away.
@@ -26,6 +43,7 @@ private:
     std::unique_ptr<XcbConnection> m_x;
     int m_opcode = 0;
     std::shared_ptr<ButtonPressObservers> m_observers;
+    LastOwnPress m_lastOwnPress;
 };
 
 } // namespace vq::platform

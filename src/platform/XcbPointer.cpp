@@ -10,9 +10,12 @@
 #include <QWindow>
 
 #include <xcb/shape.h>
+#include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace vq::platform {
@@ -68,6 +71,13 @@ void callAll(const std::shared_ptr<Handlers>& handlers)
     }
 }
 
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
+{
+    XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
 // X reports device pixels; Qt keeps each screen's top-left in device pixels and scales from there.
 QPointF qtPointFromDevice(QPointF p)
 {
@@ -116,9 +126,28 @@ XcbPointer::XcbPointer() : m_handlers(std::make_shared<Handlers>())
     }
     if (version && version->major_version >= 2) {
         m_xinputOpcode = input->major_opcode;
-        m_x->watch(nullptr, [this] { readEvents(); });
     } else {
         qCInfo(lcPlatform) << "no XInput 2 on this X server: pointer motion elsewhere is not observed";
+    }
+    xcb_connection_t* c = m_x->get();
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    XcbReply<xcb_xfixes_query_version_reply_t> fixes;
+    if (xfixes && xfixes->present) {
+        fixes.reset(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 1, 0), nullptr));
+    }
+    if (fixes) {
+        m_xfixesFirstEvent = xfixes->first_event;
+        xcb_xfixes_select_selection_input(c, m_x->root(), internAtom(c, "XdndSelection"),
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+        xcb_flush(c);
+    } else {
+        qCInfo(lcPlatform) << "no XFixes on this X server: drags from other programs are not noticed";
+    }
+    m_activeWindowAtom = internAtom(c, "_NET_ACTIVE_WINDOW");
+    m_stateAtom = internAtom(c, "_NET_WM_STATE");
+    m_fullScreenAtom = internAtom(c, "_NET_WM_STATE_FULLSCREEN");
+    if (m_xinputOpcode != 0 || m_xfixesFirstEvent >= 0) {
+        m_x->watch(nullptr, [this] { readEvents(); });
     }
 }
 
@@ -173,11 +202,16 @@ void XcbPointer::select(bool on)
     xcb_flush(m_x->get());
 }
 
-void XcbPointer::readEvents()
+void XcbPointer::readEvents(bool fromCaller)
 {
     bool active = false;
     for (const XcbEvent& event : m_x->takeEvents()) {
-        if ((event->response_type & 0x7f) != XCB_GE_GENERIC) {
+        const int type = event->response_type & 0x7f;
+        if (m_xfixesFirstEvent >= 0 && type == m_xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+            ++m_dragChanges;
+            continue;
+        }
+        if (type != XCB_GE_GENERIC) {
             continue;
         }
         const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event.get());
@@ -187,9 +221,56 @@ void XcbPointer::readEvents()
             active = true;
         }
     }
-    if (active && !m_handlers->empty()) {
-        callAll(m_handlers);
+    if (!active || m_handlers->empty()) {
+        return;
     }
+    if (!fromCaller) {
+        callAll(m_handlers);
+        return;
+    }
+    // Read on behalf of a caller: the observers hear of it once that caller has returned.
+    std::weak_ptr<Handlers> handlers = m_handlers;
+    QMetaObject::invokeMethod(
+        qApp,
+        [handlers] {
+            if (const auto alive = handlers.lock()) {
+                callAll(alive);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+quint64 XcbPointer::dragChangeCount()
+{
+    if (m_x) {
+        readEvents(true);  // notices already on the socket count now, not at the next wake-up
+    }
+    return m_dragChanges;
+}
+
+bool XcbPointer::fullScreenInFront()
+{
+    if (!m_x || !m_activeWindowAtom) {
+        return false;
+    }
+    xcb_connection_t* c = m_x->get();
+    XcbReply<xcb_get_property_reply_t> active(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, m_x->root(), m_activeWindowAtom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!active || active->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(active.get()) < 4) {
+        return false;
+    }
+    const xcb_window_t window = *static_cast<const xcb_window_t*>(xcb_get_property_value(active.get()));
+    if (window == XCB_NONE) {
+        return false;
+    }
+    XcbReply<xcb_get_property_reply_t> state(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, m_stateAtom, XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (!state || state->type != XCB_ATOM_ATOM) {
+        return false;
+    }
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(state.get()));
+    const int count = xcb_get_property_value_length(state.get()) / int(sizeof(xcb_atom_t));
+    return std::find(atoms, atoms + count, m_fullScreenAtom) != atoms + count;
 }
 
 void XcbPointer::setInputRegion(QWindow* window, const QList<QRect>& region)

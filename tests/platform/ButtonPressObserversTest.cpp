@@ -52,3 +52,22 @@ TEST(ButtonPressObservers, AnObservationMayOutliveItsMonitor)
     monitor.reset();
     observation.reset();
 }
+
+// The click that opened a menu may be read from the desktop only after the menu began observing:
+// a press no later than the observation's start is not the menu's.
+TEST(ButtonPressObservers, PressesFromBeforeAnObservationBeganAreNotHandedToIt)
+{
+    auto observers = std::make_shared<ButtonPressObservers>();
+    QList<int> seen;
+    auto earlier = observers->observe([&](Button) { seen.append(1); });
+    auto menu = observers->observe([&](Button) { seen.append(2); }, 5000u);
+    auto wrapped = observers->observe([&](Button) { seen.append(3); }, 0xFFFFFFF0u);
+    observers->deliver(Button::right, 5000u);
+    EXPECT_EQ(seen, (QList<int>{1, 3})) << "the clock wrapped since 0xFFFFFFF0";
+    seen.clear();
+    observers->deliver(Button::left, 5001u);
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3}));
+    seen.clear();
+    observers->deliver(Button::left);
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3})) << "a press of unknown time counts";
+}

@@ -389,7 +389,7 @@ TEST_F(ShelfController, CopyPutsTheStoredPNGOnTheClipboard)
     const double now = m_clock->uptime();
     m_controller->view().cards()[0]->click();  // the card's button action copies
     EXPECT_EQ(m_clipboard->read(QStringLiteral("image/png")), readFile(path(records[0].posterFileName())));
-    EXPECT_EQ(status(), QStringLiteral("已复制 · ⌘V 粘贴"));
+    EXPECT_EQ(status(), QStringLiteral("已复制 · Ctrl+V 粘贴"));
     EXPECT_EQ(m_controller->selectedID, records[0].id);
     EXPECT_TRUE(m_controller->revealState.revealed) << "the shelf stays up";
     EXPECT_GE(m_controller->revealState.holdUntil, now + 0.9);
@@ -442,7 +442,7 @@ TEST_F(ShelfController, CopyOfAVideoHandsOutItsFile)
     const QString file = QUrl::fromEncoded(uris->trimmed()).toLocalFile();
     EXPECT_EQ(readFile(file), "movie bytes");
     EXPECT_TRUE(file.endsWith(QStringLiteral(".mp4")));
-    EXPECT_EQ(status(), QStringLiteral("已复制录屏文件 · ⌘V 粘贴"));
+    EXPECT_EQ(status(), QStringLiteral("已复制录屏文件 · Ctrl+V 粘贴"));
     EXPECT_FALSE(m_controller->revealState.revealed) << "files leave the reveal state alone";
 
     m_controller->openRecord(video.id, true);

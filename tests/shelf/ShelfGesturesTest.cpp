@@ -1,6 +1,7 @@
 #include "PointerFixture.h"
 
 #include "foundation/Localized.h"
+#include "shelf/controller/HangerSnaps.h"
 #include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfDeparture.h"
@@ -8,11 +9,14 @@
 #include "shelf/views/CardContextMenu.h"
 #include "shelf/views/CardPointer.h"
 #include "shelf/views/FilmCard.h"
+#include "shelf/views/ShelfCordView.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
+
+#include <cmath>
 
 namespace vq::shelf {
 namespace {
@@ -60,6 +64,13 @@ protected:
         send(QEvent::MouseButtonRelease, at, Qt::LeftButton, modifiers);
     }
     CardPointer& pointer() { return *CardPointer::of(m_card); }
+    // The file the card hands out when dragged.
+    bool handOut(const QByteArray& bytes)
+    {
+        exportPath = m_home.file(QStringLiteral("out.png"));
+        QFile file(exportPath);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
 
     FilmCard m_card;
     QStringList calls;
@@ -112,11 +123,7 @@ TEST_F(CardGestures, CtrlClickTogglesTheImageAndAReleaseOffTheCardIsNoClick)
 
 TEST_F(CardGestures, ADragPastFivePointsHandsOutTheFileAndAMoveDiscardsTheFilm)
 {
-    exportPath = m_home.file(QStringLiteral("out.png"));
-    QFile file(exportPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\x89PNG\r\n\x1a\npicture");
-    file.close();
+    ASSERT_TRUE(handOut("\x89PNG\r\n\x1a\npicture"));
     QList<QUrl> urls;
     QByteArray owned, png;
     Qt::DropActions allowed;
@@ -139,6 +146,25 @@ TEST_F(CardGestures, ADragPastFivePointsHandsOutTheFileAndAMoveDiscardsTheFilm)
     m_clock->advance(1.0);
     EXPECT_FALSE(calls.contains("select")) << "the drag cancelled the hold";
     EXPECT_FALSE(calls.contains("copy"));
+}
+
+TEST_F(CardGestures, APressDipsTheCardADragLiftsItAndACancelledDragSettlesItBack)
+{
+    ASSERT_TRUE(handOut("png"));
+    bool liftedWhileOut = false;
+    pointer().runDrag = [&](const QMimeData&, Qt::DropActions) {
+        liftedWhileOut = m_card.isDraggingOut && m_card.hasMotion(CardMotion::Key::arrival)
+                         && !m_card.hasMotion(CardMotion::Key::press);
+        return Qt::IgnoreAction;
+    };
+    send(QEvent::MouseButtonPress, {60, 60});
+    EXPECT_TRUE(m_card.hasMotion(CardMotion::Key::press));
+    send(QEvent::MouseMove, {70, 60});
+    EXPECT_TRUE(liftedWhileOut);
+    EXPECT_FALSE(m_card.isDraggingOut);
+    EXPECT_TRUE(m_card.hasMotion(CardMotion::Key::arrival)) << "the settle of a film that came back";
+    EXPECT_TRUE(calls.contains("dropped 0"));
+    EXPECT_FALSE(calls.contains("remove"));
 }
 
 TEST_F(CardGestures, AFilmKeptByReferenceIsOnlyEverCopiedOut)
@@ -328,6 +354,28 @@ TEST(RemovalCompactionMath, MovesPairCardsWithTargetsAndInterpolate)
     EXPECT_EQ(ShelfDeparture::tilt(281.2), -0.055);
 }
 
+TEST(HangerSnaps, StraightStringsAlternateTheirWhipAndLeaningOnesWhipAgainstTheirLean)
+{
+    const QSizeF picture(80, 60);
+    const QList<HangerSnap> straight = hangerSnapsFor({{QRectF(10, 40, 100, 150), picture, 0},
+                                                      {QRectF(120, 40, 100, 150), picture, 0.003},
+                                                      {QRectF(230, 40, 100, 150), picture, 0}},
+                                                     200);
+    ASSERT_EQ(straight.size(), 3);
+    EXPECT_EQ(straight[0].swing, 1);
+    EXPECT_EQ(straight[1].swing, -1);
+    EXPECT_EQ(straight[2].swing, 1);
+    EXPECT_DOUBLE_EQ(straight[0].clipOffsetX, 60 - 200);
+    EXPECT_DOUBLE_EQ(straight[0].endY, 43 - 21 + 22);
+
+    const QList<HangerSnap> leaning = hangerSnapsFor({{QRectF(0, 0, 100, 150), picture, 0.1},
+                                                     {QRectF(0, 0, 100, 150), picture, -0.1}},
+                                                    50);
+    EXPECT_NEAR(leaning[0].endOffsetX, -22 * std::sin(0.1), 1e-9);
+    EXPECT_EQ(leaning[0].swing, 1);
+    EXPECT_EQ(leaning[1].swing, -1);
+}
+
 class DiscardAndUndo : public test::PointerFixture {
 protected:
     FilmCard* card(int index) const { return m_controller->view().cards().value(index); }
@@ -376,6 +424,19 @@ TEST_F(DiscardAndUndo, DiscardingTheLastFilmKeepsTheUndoOfferUntilItExpires)
     EXPECT_TRUE(m_controller->store().records().isEmpty());
 }
 
+TEST_F(DiscardAndUndo, ADiscardFromTheOpenShelfSnapsTheHangerAndUndoStopsIt)
+{
+    storeImages(2);
+    open();
+    m_pointer->moveTo({720, 900});
+    m_clock->advance(0.4);
+    ASSERT_TRUE(m_controller->revealState.revealed);
+    card(0)->remove(card(0)->record());
+    EXPECT_TRUE(m_controller->view().cord()->snapsRunning());
+    m_controller->undoDiscard();
+    EXPECT_FALSE(m_controller->view().cord()->snapsRunning());
+}
+
 TEST_F(DiscardAndUndo, AFailedDiscardKeepsTheFilmsAndTheirCardsUsable)
 {
     storeImages(2);
@@ -389,6 +450,7 @@ TEST_F(DiscardAndUndo, AFailedDiscardKeepsTheFilmsAndTheirCardsUsable)
     EXPECT_EQ(status(), "丢弃失败，胶片仍保留");
     EXPECT_EQ(m_controller->store().records().size(), 2);
     EXPECT_FALSE(first->isDiscarding) << "the card takes the pointer again";
+    EXPECT_FALSE(m_controller->view().cord()->snapsRunning()) << "nothing left the cord";
     EXPECT_FALSE(m_controller->removalFrame);
     EXPECT_FALSE(m_controller->store().canUndoDiscard());
 }

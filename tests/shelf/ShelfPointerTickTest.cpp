@@ -109,7 +109,7 @@ TEST_F(PointerTick, WhereThePointerAsksForTheShelf)
         {{720, 860}, false, true},   // the hot box under the panel
         {{100, 900}, false, false},  // the top corner
         {{720, 800}, false, false},  // under the hot box
-        {{720, 900}, true, false},   // the shell suppresses (a full-screen window, say)
+        {{720, 900}, true, false},   // the shell suppresses
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.x() << "," << c.p.y() << " suppressed " << c.suppress);
@@ -120,6 +120,70 @@ TEST_F(PointerTick, WhereThePointerAsksForTheShelf)
         EXPECT_EQ(revealed(), c.reveals);
         m_controller.reset();
     }
+}
+
+TEST_F(PointerTick, AFullScreenWindowInFrontKeepsTheTopEdgeButADragStillReachesTheShelf)
+{
+    storeImages(1);
+    open();
+    m_pointer->fullScreen = true;
+    m_pointer->moveTo({720, 900});
+    m_clock->advance(0.5);
+    EXPECT_FALSE(revealed()) << "neither the band";
+    m_pointer->moveTo({720, 860});
+    m_clock->advance(0.5);
+    EXPECT_FALSE(revealed()) << "nor the hot box";
+
+    m_pointer->setButtons(true, true);
+    m_pointer->startForeignDrag();
+    m_clock->advance(0.1);
+    EXPECT_TRUE(revealed()) << "a drag in the drop zone";
+}
+
+TEST_F(PointerTick, ADragFromAnotherProgramRevealsTheShelfOnceItReachesTheDropZone)
+{
+    storeImages(1);
+    open();
+    m_pointer->setButtons(true, true);
+    m_clock->advance(0.2);
+    EXPECT_FALSE(m_controller->view().acceptingDrop) << "a button held down is no drag";
+
+    m_pointer->startForeignDrag();
+    m_clock->advance(0.1);
+    EXPECT_TRUE(m_controller->view().acceptingDrop);
+    EXPECT_FALSE(revealed()) << "still far below the top";
+    m_pointer->moveTo({720, 760});
+    m_clock->advance(0.1);
+    EXPECT_TRUE(revealed());
+
+    m_pointer->setButtons(false, false);
+    m_clock->advance(0.1);
+    EXPECT_FALSE(m_controller->view().acceptingDrop) << "the drop ended it";
+    m_pointer->setButtons(true, true);
+    m_clock->advance(0.1);
+    EXPECT_FALSE(m_controller->view().acceptingDrop) << "the same drag does not count twice";
+    m_pointer->setButtons(false, false);
+
+    m_controller->interactions.insert(m_controller->batchDragID);
+    m_pointer->setButtons(true, true);
+    m_pointer->startForeignDrag();
+    m_clock->advance(0.1);
+    EXPECT_FALSE(m_controller->view().acceptingDrop) << "the shelf's own drag is not hung back on it";
+}
+
+TEST_F(PointerTick, ADragThatBeginsWhileTheTickSleepsWakesIt)
+{
+    storeImages(1);
+    open();
+    m_clock->advance(2.0);
+    ASSERT_TRUE(tick().isAsleep());
+    m_pointer->setButtons(true, true);
+    m_pointer->move({720, 400});
+    EXPECT_TRUE(tick().isAsleep()) << "a press and move far away, with no drag, leave it asleep";
+    m_pointer->startForeignDrag();
+    m_pointer->move({720, 410});
+    EXPECT_FALSE(tick().isAsleep());
+    EXPECT_TRUE(m_controller->view().acceptingDrop);
 }
 
 TEST_F(PointerTick, RestingAwayFromTheTopGoesQuietThenSleepsUntilThePointerComesNear)

@@ -8,6 +8,7 @@
 #include "platform/GlobalCoordinates.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/controller/HangerSnaps.h"
 #include "shelf/controller/ShelfDeparture.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/ReferenceDate.h"
@@ -47,12 +48,15 @@ void FilmShelfController::discardRecords(const QSet<QUuid>& ids)
 {
     const bool animated = m_window->isVisible() && revealState.revealed && !isPaused() && !suspended;
     QList<FilmCard*> marked;
+    QList<DiscardedCardShape> snapping;
     bool rememberedSuppress = m_window->suppressCursorRectRefresh;
     if (animated) {
         for (FilmCard* card : m_view->cards()) {
             if (ids.contains(card->record().id)) {
                 card->isDiscarding = true;
                 marked.append(card);
+                const CardFit fit = card->thumbnailFitSize(card->width(), kCardBoxHeight);
+                snapping.append({QRectF(card->geometry()), fit.frameSize, card->windAngle});
             }
         }
         m_window->suppressCursorRectRefresh = true;
@@ -100,6 +104,9 @@ void FilmShelfController::discardRecords(const QSet<QUuid>& ids)
             selectedID.reset();
         }
         reloadCards();
+        if (animated && !snapping.isEmpty()) {
+            m_view->cord()->startSnaps(hangerSnapsFor(snapping, m_view->width() / 2.0), false);
+        }
         reveal(5.5);
         showDiscardStatus(n);
         const QPointer<FilmShelfController> self(this);

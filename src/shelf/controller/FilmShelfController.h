@@ -10,6 +10,7 @@
 #include "shelf/import/ImportResolution.h"
 #include "shelf/store/FilmRecord.h"
 #include "shelf/views/ShelfMultiAction.h"
+#include "shelf/views/StackDragImage.h"
 
 #include <QHash>
 #include <QImage>
@@ -136,6 +137,13 @@ public:
     void finishRemovalCompaction();
     bool isCompacting() const { return m_removalTimer.isPending(); }
 
+    // Stack drags from the handle: one item per film, oldest first (or in the order chosen).
+    QList<StackDragItem> stackDragItemsForAll();
+    QList<StackDragItem> stackDragItemsForSelection();
+    void batchDragStateChanged(bool active, Qt::DropActions operation);
+    void selectedBatchDragStateChanged(bool active, Qt::DropActions operation);
+    const QUuid batchDragID = QUuid::createUuid();
+
     // The manage and handle menus and their whole-shelf actions.
     void openManageMenu();
     void openHandleMenu(QPointF anchor);
@@ -190,6 +198,9 @@ private:
     void wireView();
     void wirePointer();
     void wireCardPointer(FilmCard* card);
+    void wireHandleDrags();
+    std::optional<StackDragItem> stackDragItem(const FilmRecord& record);
+    void stackDragStateChanged(bool active, Qt::DropActions operation, bool selectedOnly);
     bool compactionBlocked();
     std::function<void()> undoAction();
     void openShelfMenu(PirkMenuRows rows, QPointF anchor);

@@ -127,15 +127,15 @@ void FilmShelfController::copyRecord(const QUuid& id)
         revealState.leaveSince.reset();
         revealState.awaitingPointerExit = false;
         revealState.holdUntil = std::max(revealState.holdUntil, now() + 0.9);
-        text = QStringLiteral("已复制 · ⌘V 粘贴");
+        text = QStringLiteral("已复制 · Ctrl+V 粘贴");
     } else if (isFolder(record)) {
-        text = QStringLiteral("已复制文件夹 · ⌘V 粘贴");
+        text = QStringLiteral("已复制文件夹 · Ctrl+V 粘贴");
     } else if (record.isFileOrFolder()) {
-        text = QStringLiteral("已复制文件 · ⌘V 粘贴");
+        text = QStringLiteral("已复制文件 · Ctrl+V 粘贴");
     } else if (record.imported.value_or(false)) {
-        text = QStringLiteral("已复制视频文件 · ⌘V 粘贴");
+        text = QStringLiteral("已复制视频文件 · Ctrl+V 粘贴");
     } else {
-        text = QStringLiteral("已复制录屏文件 · ⌘V 粘贴");
+        text = QStringLiteral("已复制录屏文件 · Ctrl+V 粘贴");
     }
     showStatus(localized(text), kStatusSeconds);
     play(FeedbackEvent::copy);

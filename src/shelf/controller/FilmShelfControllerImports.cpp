@@ -9,6 +9,7 @@
 #include "shelf/ShelfLog.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/ShelfThumbnail.h"
+#include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfHandle.h"
 #include "shelf/views/ShelfWindow.h"
@@ -314,6 +315,12 @@ FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const Re
     if (m_window->isVisible() && !isPaused() && !suspended && !m_view->acceptingDrop) {
         if (ShelfHandle* handle = m_view->handle()) {
             handle->pulseAccent();
+        }
+        m_view->playPlusLanding();
+    }
+    for (FilmCard* card : m_view->cards()) {
+        if (card->record().id == hung.id) {
+            card->playArrivalSwing();
         }
     }
     return hung;

@@ -25,6 +25,7 @@ void FilmShelfController::wirePointer()
             self->handleUndoExpired();
         }
     };
+    wireHandleDrags();
 }
 
 void FilmShelfController::wireCardPointer(FilmCard* card)

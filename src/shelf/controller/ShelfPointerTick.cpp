@@ -70,7 +70,10 @@ QRectF capturePickerArea(const FilmShelfView& view)
 
 } // namespace
 
-ShelfPointerTick::ShelfPointerTick(FilmShelfController& controller) : m_controller(controller) {}
+ShelfPointerTick::ShelfPointerTick(FilmShelfController& controller)
+    : m_controller(controller), m_dragBaseline(platform::service<platform::Pointer>().dragChangeCount())
+{
+}
 
 ShelfPointerTick::~ShelfPointerTick() = default;
 
@@ -106,10 +109,33 @@ void ShelfPointerTick::schedule(double interval, bool stop)
     m_interval = interval;
 }
 
+void ShelfPointerTick::probeDrag(const platform::Pointer::State& pointer)
+{
+    FilmShelfView& view = m_controller.view();
+    auto& service = platform::service<platform::Pointer>();
+    bool hangable = false;
+    if (pointer.leftDown) {
+        // A drag started since the button was last up is under way; one the shelf started itself
+        // (a card or the handle holds an interaction then) is never hung back on it.
+        hangable = service.dragChangeCount() != m_dragBaseline && m_controller.interactions.isEmpty();
+    } else if (m_wasDragButtonPressed || view.acceptingDrop) {
+        // The button is up: that drag is over, and its count no longer says a drag is coming.
+        m_dragBaseline = service.dragChangeCount();
+    } else {
+        return;  // the count is not even read while the button stays up
+    }
+    view.setAcceptingDrop(hangable);
+    if (!hangable) {
+        view.setDropTargeted(false);
+    }
+    m_wasDragButtonPressed = pointer.leftDown;
+}
+
 void ShelfPointerTick::enterIdleWait()
 {
     m_timer.cancel();
     m_interval = 0;
+    m_lastIdleDragChangeCount = platform::service<platform::Pointer>().dragChangeCount();
     m_idleWatch = platform::service<platform::Pointer>().observeActivity([this] { handleIdleWake(); });
     if (!m_idleWatch) {
         // Nothing can wake a sleeping tick here: stay on the quiet interval instead.
@@ -123,8 +149,11 @@ void ShelfPointerTick::handleIdleWake()
     if (!m_idleWatch) {
         return;
     }
-    const auto state = platform::service<platform::Pointer>().state();
-    if (!isPointerNearTop(state.location) && !m_controller.view().acceptingDrop) {
+    auto& pointer = platform::service<platform::Pointer>();
+    const auto state = pointer.state();
+    // Far from the top only a drag that began while asleep wakes the tick.
+    if (!isPointerNearTop(state.location) && !m_controller.view().acceptingDrop
+        && (!state.leftDown || pointer.dragChangeCount() == m_lastIdleDragChangeCount)) {
         return;
     }
     schedule(kQuietInterval, false);
@@ -197,11 +226,16 @@ void ShelfPointerTick::tick()
         m_lastTickPointer = p;
         m_lastPointerMoveAt = now;
     }
-    // Drags from other programs reach the view through its own drop handling, which sets
-    // acceptingDrop; the tick follows what the view reports.
+    const bool wasAccepting = view.acceptingDrop;
+    probeDrag(pointer);
     const bool dragActive = view.acceptingDrop;
     if (!dragActive) {
         c.frozenDropFrame.reset();
+    }
+    if (dragActive != wasAccepting && c.revealState.revealed) {
+        // The panel takes or leaves its drop size at once.
+        c.frozenDropFrame.reset();
+        c.applyPresentation(false);
     }
     const bool revealed = c.revealState.revealed;
     const bool busy = c.removalFrame || !c.interactions.isEmpty() || c.managementOpen || c.isImporting();
@@ -239,7 +273,10 @@ void ShelfPointerTick::tick()
         c.onExternalDragBeckon(dragActive && collapsed, screen);
     }
     const bool isCollapsed = !c.revealState.revealed;
-    const bool suppressed = isCollapsed && c.shouldSuppressTopReveal && c.shouldSuppressTopReveal(p);
+    // A full-screen window in front keeps the top edge to itself.
+    const bool suppressed = isCollapsed
+                            && ((c.shouldSuppressTopReveal && c.shouldSuppressTopReveal(p))
+                                || platform::service<platform::Pointer>().fullScreenInFront());
     const auto target = c.targetScreen();
     const bool sameDisplay = target && screenDisplayID(target) == screenDisplayID(screen);
     bool asking = false;
@@ -345,6 +382,11 @@ void ShelfPointerTick::syncHover()
     const bool accepting = view.acceptingDrop;
     if (c.interactions.isEmpty() && !c.managementOpen && !view.compacting) {
         updateHover(view, accepting ? QPointF(-100, -100) : q, true);
+    }
+    if (c.managementOpen || (c.shouldSuppressTopReveal && c.shouldSuppressTopReveal(p))) {
+        view.dismissActionHint();
+    } else {
+        view.updateActionHint(q, uptime());
     }
     applyInputRegion();
 }

@@ -53,6 +53,8 @@ public:
 
 private:
     void stopAll();
+    // Whether a drag from another program is under way; updates the view's drop mode.
+    void probeDrag(const platform::Pointer::State& pointer);
     void applyInputRegion();
 
     FilmShelfController& m_controller;
@@ -67,6 +69,11 @@ private:
     std::unique_ptr<platform::Pointer::Observation> m_expandedWatch;
     std::unique_ptr<platform::GlobalInputMonitor::Observation> m_mouseDownWatch;
     std::optional<QList<QRect>> m_inputRegion;
+    // The drag probe: the desktop's drag count when the button last went up (drags started
+    // since then are under way), and the count when the tick fell asleep.
+    quint64 m_dragBaseline = 0;
+    bool m_wasDragButtonPressed = false;
+    quint64 m_lastIdleDragChangeCount = 0;
 };
 
 } // namespace vq::shelf

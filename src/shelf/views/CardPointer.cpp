@@ -6,8 +6,10 @@
 #include "shelf/views/CardContextMenu.h"
 #include "shelf/views/FilmCard.h"
 #include "skin/menu/MenuRowButton.h"
+#include "skin/Motion.h"
 #include "skin/menu/PirkPopup.h"
 
+#include <QCursor>
 #include <QDrag>
 #include <QFile>
 #include <QMimeData>
@@ -111,6 +113,7 @@ void CardPointer::beginPress(QMouseEvent* event, int clickCount)
     m_startPoint = event->scenePosition();
     m_card->setDown(true);
     m_card->update();
+    m_card->playPress(true);
 }
 
 void CardPointer::mouseDown(QMouseEvent* event, int clickCount)
@@ -159,6 +162,7 @@ void CardPointer::hold()
     m_card->isPressedDown = false;
     m_card->setDown(false);
     m_card->update();
+    m_card->playPress(false);
     const FilmRecord record = m_card->record();
     if (!record.isImage()) {
         if (m_card->recall) {
@@ -192,6 +196,7 @@ void CardPointer::startDrag()
     const std::optional<QUrl> url = card.exportFilm ? card.exportFilm(record) : std::nullopt;
     if (!url) {
         card.isPressedDown = false;
+        card.playPress(false);
         AppFeedback::shared().play(FeedbackEvent::failure);
         return;
     }
@@ -200,6 +205,11 @@ void CardPointer::startDrag()
     card.setHot(false, false);
     card.setDown(false);
     m_isDraggingOut = true;
+    if (!card.isDraggingOut) {
+        card.isDraggingOut = true;  // the card draws its faded ghost and dims its border
+        card.update();
+    }
+    card.playLift();
     lightHapticTick();
     if (card.onDragStateChanged) {
         card.onDragStateChanged(record, true, kDragStartPluck);
@@ -228,12 +238,7 @@ void CardPointer::startDrag()
     } else {
         auto* drag = new QDrag(&card);
         drag->setMimeData(mime);
-        if (!card.thumbnail().isNull()) {
-            const QRectF rect = card.thumbnailRect();
-            const QImage picture = card.thumbnail().scaled(rect.size().toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            drag->setPixmap(QPixmap::fromImage(picture));
-            drag->setHotSpot((m_startPoint - card.mapTo(card.window(), rect.topLeft().toPoint())).toPoint());
-        }
+        setDragPicture(*drag);
         result = drag->exec(allowed, Qt::CopyAction);
     }
     if (!self || !weakCard) {
@@ -246,7 +251,9 @@ void CardPointer::startDrag()
     card.isPressedDown = false;
     m_didDrag = false;
     m_isDraggingOut = false;
+    card.isDraggingOut = false;
     card.setDown(false);
+    card.update();
     if (wasOut) {
         const double pluck = moved ? 0 : (result == Qt::IgnoreAction ? 2.8 : 1.6);
         if (card.onDragStateChanged) {
@@ -255,6 +262,12 @@ void CardPointer::startDrag()
         if (!moved && result == Qt::IgnoreAction) {
             lightHapticTick();
         }
+        if (!moved) {
+            card.playSettleAnimation(result == Qt::IgnoreAction);
+        }
+    }
+    if (!moved && card.isVisible()) {
+        card.setHot(card.rect().contains(card.mapFromGlobal(QCursor::pos())), true);
     }
     if (card.interaction) {
         card.interaction(record, false);
@@ -266,6 +279,34 @@ void CardPointer::startDrag()
     if (moved && weakCard && card.remove) {
         card.remove(record);
     }
+}
+
+void CardPointer::setDragPicture(QDrag& drag) const
+{
+    const FilmCard& card = *m_card;
+    CardDragPreviewInputs inputs;
+    inputs.record = card.record();
+    inputs.thumbnail = card.thumbnail();
+    inputs.loadOriginalImage = card.loadOriginalImage;
+    inputs.restingFrame = card.restingFrame;
+    inputs.bounds = QSizeF(card.size());
+    inputs.displayScale = card.displayScale();
+    inputs.dark = card.dark;
+    inputs.reducedMotion = reducedMotion();
+    const CardDragPreview preview = makeCardDragPreview(inputs);
+    const QPointF pressed = card.mapFrom(card.window(), m_startPoint.toPoint());
+    if (!preview.image.isNull()) {
+        drag.setPixmap(QPixmap::fromImage(preview.image));
+        drag.setHotSpot((pressed - preview.frame.topLeft()).toPoint());
+        return;
+    }
+    if (card.thumbnail().isNull()) {
+        return;
+    }
+    const QRectF rect = card.thumbnailRect();
+    drag.setPixmap(QPixmap::fromImage(
+        card.thumbnail().scaled(rect.size().toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    drag.setHotSpot((pressed - rect.topLeft()).toPoint());
 }
 
 void CardPointer::mouseUp(QMouseEvent* event)
@@ -282,6 +323,7 @@ void CardPointer::mouseUp(QMouseEvent* event)
     if (m_didDrag) {
         return;
     }
+    card.playPress(false);  // the release bounce
     const FilmRecord record = card.record();
     if (card.interaction) {
         card.interaction(record, false);

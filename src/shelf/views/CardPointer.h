@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QDrag;
 class QMimeData;
 class QMouseEvent;
 
@@ -63,6 +64,7 @@ private:
     void hold();
     void beginPress(QMouseEvent* event, int clickCount);
     void startDrag();
+    void setDragPicture(QDrag& drag) const;
 
     FilmCard* m_card;
     bool m_pressed = false;

@@ -20,6 +20,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <cmath>
+
 namespace vq::shelf {
 namespace {
 
@@ -152,6 +154,8 @@ void FilmShelfView::buttonClicked(const std::function<void()>& callback)
 
 void FilmShelfView::dismissActionHint()
 {
+    m_hintedAction.clear();
+    m_hintedHandle = false;
     m_actionHint->hide();
     for (ShelfActionButton* button : {m_longShot, m_manage, m_pasteImage, m_captureOptionButtons[0],
                                       m_captureOptionButtons[1]}) {
@@ -214,6 +218,8 @@ void FilmShelfView::setCollapsed(bool collapsed)
     if (collapsed) {
         setCapturePickerOpen(false);
         dismissActionHint();
+        m_upwardScrollAccum = 0;
+        m_collapsedDuringScrollGesture = false;
         if (m_hint->hot) {
             m_hint->hot = false;
             m_hint->update();
@@ -321,16 +327,10 @@ void FilmShelfView::setCards(const QList<FilmCard*>& cards)
         card->setParent(this);
         card->dark = m_darkAppearance;
         card->removeButton()->dark = m_darkAppearance;
-        card->onDragStateChanged = [weak, i](const FilmRecord&, bool dragging, double) {
-            if (!weak) {
-                return;
+        card->onDragStateChanged = [weak, i](const FilmRecord&, bool dragging, double amplitude) {
+            if (weak) {
+                weak->cardDragStateChanged(int(i), dragging, amplitude);
             }
-            if (dragging) {
-                weak->m_cord->unclippedIndices.insert(int(i));
-            } else {
-                weak->m_cord->unclippedIndices.remove(int(i));
-            }
-            weak->m_cord->update();
         };
         card->suppressHover = acceptingDrop || compacting;
         if (card->suppressHover) {
@@ -345,6 +345,23 @@ void FilmShelfView::setCards(const QList<FilmCard*>& cards)
         card->stackUnder(m_handle);
     }
     setCollapsed(m_collapsed);
+}
+
+void FilmShelfView::cardDragStateChanged(int index, bool dragging, double amplitude)
+{
+    ShelfCordView& cord = *m_cord;
+    const bool changed = dragging ? !cord.unclippedIndices.contains(index) : cord.unclippedIndices.contains(index);
+    if (dragging) {
+        cord.unclippedIndices.insert(index);
+    } else {
+        cord.unclippedIndices.remove(index);
+    }
+    if (changed) {
+        cord.update();
+    }
+    if (std::abs(amplitude) > 0.05 && index < cord.cardFrames.size()) {
+        cord.pluck(cord.cardFrames[index].center().x(), amplitude);
+    }
 }
 
 FilmCard* FilmShelfView::findRecentCapture() const

@@ -96,6 +96,9 @@ public:
     void setDarkAppearance(bool dark);
     void setFusedHeader(double gapWidth, double pillHeight, double headerOffset);
     void dismissActionHint();
+    // The delayed hint of the round button (or the handle) under p, in view coordinates.
+    void updateActionHint(QPointF p, double now);
+    const HUDLabel* actionHint() const { return m_actionHint; }
     void triggerManageEcho();
     void clearManageEcho();
 
@@ -111,11 +114,16 @@ public:
     const ShelfEffectsEngine& effectsEngine() const { return m_fx; }
     void releaseHandCursor() {}
     void endDropTargeting() {}
+    // Drop mode and the drag being over the view; both react only to a change.
+    void setAcceptingDrop(bool accepting);
+    void setDropTargeted(bool targeted);
     void setCapturePickerOpen(bool open);
     void applyCaptureMode(ShelfCaptureMode mode);
 
     // Cards, status and selection.
     void setCards(const QList<FilmCard*>& cards);
+    // A card's drag-out began or ended: its hanger is released meanwhile and the cord plucked.
+    void cardDragStateChanged(int index, bool dragging, double amplitude);
     void setStatus(const QString& text, bool showsEllipsisBadge, std::function<void()> onUndo);
     void updateSelectionStatus(bool selectMode, int comparisonCount, ShelfMultiAction action);
     void setUndoAvailable(bool available, std::optional<double> expires);
@@ -139,6 +147,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Scrolling up over the open shelf collapses it, once per gesture.
+    void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -175,6 +185,12 @@ private:
     QString m_compareTitle;
     bool m_compareEnabled = false;
     bool m_layoutPending = false;
+    void showActionHint(const QString& text, const QRectF& target);
+    QPointer<ShelfActionButton> m_hintedAction;
+    bool m_hintedHandle = false;
+    double m_hintStarted = 0;
+    double m_upwardScrollAccum = 0;
+    bool m_collapsedDuringScrollGesture = false;
 };
 
 } // namespace vq::shelf

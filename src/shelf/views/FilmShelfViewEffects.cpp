@@ -1,11 +1,14 @@
 #include "shelf/views/FilmShelfView.h"
 
+#include "foundation/AppFeedback.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "shelf/store/ReferenceDate.h"
 #include "shelf/views/EffectsLayer.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/ShelfActionButton.h"
+#include "shelf/views/ShelfCordView.h"
+#include "shelf/views/ShelfStatusView.h"
 #include "skin/Motion.h"
 
 namespace vq::shelf {
@@ -44,6 +47,50 @@ EffectsInputs FilmShelfView::effectsInputs() const
         in.cards.append({card->record().isImage(), card->hot(), card->jiggleHoverDamp});
     }
     return in;
+}
+
+void FilmShelfView::setAcceptingDrop(bool accepting)
+{
+    if (acceptingDrop == accepting) {
+        return;
+    }
+    acceptingDrop = accepting;
+    for (FilmCard* card : std::as_const(m_cards)) {
+        const bool wasSuppressed = card->suppressHover;
+        card->suppressHover = acceptingDrop || compacting;
+        if (card->suppressHover && !wasSuppressed) {
+            card->setHot(false, false);
+            card->isPressedDown = false;
+            card->applyHangTransform();
+            if (!card->restingFrame.isEmpty()) {
+                card->setGeometry(card->restingFrame.toAlignedRect());
+            }
+        }
+    }
+    if (accepting) {
+        setCapturePickerOpen(false);
+        m_fx.beginPlusEnter(clock().uptime());
+    }
+    updateUsageHintVisibility();
+    m_hint->setVisible(!m_collapsed && !acceptingDrop && !m_hint->stringValue.isEmpty());
+    setNeedsLayout();
+    startEffects();
+}
+
+void FilmShelfView::setDropTargeted(bool targeted)
+{
+    if (dropTargeted == targeted) {
+        return;
+    }
+    dropTargeted = targeted;
+    if (targeted && !m_collapsed && window()) {
+        lightHapticTick();
+        m_fx.beginPlusEnter(clock().uptime());
+        if (const auto slot = incomingSlotRect(width())) {
+            m_cord->pluck(slot->center().x(), 2.2);
+        }
+    }
+    startEffects();
 }
 
 bool FilmShelfView::effectsActive() const

@@ -1,29 +1,307 @@
 #include "shelf/views/HandlePointer.h"
 
+#include "foundation/AppFeedback.h"
 #include "platform/GlobalCoordinates.h"
+#include "shelf/ShelfLog.h"
+#include "shelf/import/ShelfSources.h"
 #include "shelf/views/ShelfHandle.h"
 
+#include <QDrag>
+#include <QFile>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vq::shelf {
 
+namespace {
+
+// Where the stack's picture hangs: its middle at the anchor, its top 14 pt above the handle's
+// vertical middle.
+constexpr double kStackImageRise = 14.0;
+
+// The stack goes out as one set of data: every film's file, one URI each, and the films' ids
+// under the shelf's own type so that the shelf refuses them as a drop. A picture is offered
+// only for a stack of one image: a receiver taking the picture would drop the other films.
+QMimeData* stackMimeData(const QList<StackDragItem>& items)
+{
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    QStringList ids;
+    for (const StackDragItem& item : items) {
+        urls.append(item.fileURL);
+        ids.append(item.id.toString(QUuid::WithoutBraces).toUpper());
+    }
+    mime->setUrls(urls);
+    mime->setData(ShelfImageLoader::ownedFilmDragType, ids.join(u'\n').toLatin1());
+    if (items.size() == 1 && items.first().offersImageData) {
+        QFile file(items.first().fileURL.toLocalFile());
+        if (file.open(QIODevice::ReadOnly)) {
+            mime->setData(QStringLiteral("image/png"), file.readAll());
+        } else {
+            qCInfo(lcShelf) << "the dragged film goes without its picture:" << file.fileName() << file.errorString();
+        }
+    }
+    return mime;
+}
+
+} // namespace
+
 HandlePointer::HandlePointer(ShelfHandle* handle) : QObject(handle), m_handle(handle)
 {
+    setObjectName(QStringLiteral("handlePointer"));
     handle->installEventFilter(this);
+}
+
+HandlePointer::~HandlePointer()
+{
+    m_holdWork.cancel();
+}
+
+HandlePointer* HandlePointer::of(const ShelfHandle& handle)
+{
+    return handle.findChild<HandlePointer*>(QStringLiteral("handlePointer"), Qt::FindDirectChildrenOnly);
+}
+
+void HandlePointer::cancelHold()
+{
+    m_holdWork.cancel();
+    m_heldPause = false;
 }
 
 bool HandlePointer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_handle || event->type() != QEvent::MouseButtonPress
-        || static_cast<QMouseEvent*>(event)->button() != Qt::RightButton) {
+    if (watched != m_handle) {
         return false;
     }
-    if (m_handle->state().inSelectionState() || !m_handle->window() || !m_handle->onContextMenu) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            secondaryClick();
+        } else if (mouse->button() == Qt::LeftButton) {
+            mouseDown(mouse);
+        }
         return true;
+    }
+    case QEvent::MouseMove:
+        if (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton) {
+            mouseDragged(static_cast<QMouseEvent*>(event));
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            mouseUp(static_cast<QMouseEvent*>(event));
+        }
+        return true;
+    case QEvent::Hide:
+        cancelHold();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void HandlePointer::secondaryClick()
+{
+    cancelHold();
+    if (m_handle->state().inSelectionState() || !m_handle->window() || !m_handle->onContextMenu) {
+        return;
     }
     const QPointF bottomMiddle = m_handle->mapToGlobal(QPointF(m_handle->width() / 2.0, m_handle->height()));
     m_handle->onContextMenu(platform::GlobalCoordinates::current().pointFromQt(bottomMiddle));
-    return true;
+}
+
+void HandlePointer::mouseDown(QMouseEvent* event)
+{
+    ShelfHandle& handle = *m_handle;
+    cancelHold();
+    m_pressed = true;
+    m_didDrag = false;
+    m_startPoint = event->scenePosition();
+    if (handle.state().inSelectionState()) {
+        handle.pressedZone = handle.zoneAt(event->position());
+        handle.setDown(false);
+        handle.update();
+        return;
+    }
+    handle.pressedZone.reset();
+    handle.setDown(true);
+    handle.update();
+    if (!handle.state().expanded || !handle.onHide) {
+        return;  // a collapsed handle has no long press
+    }
+    const QPointer<HandlePointer> self(this);
+    m_holdWork.after(kHoldDelay, [self] {
+        if (self) {
+            self->m_holdWork.done();
+            self->hold();
+        }
+    });
+}
+
+void HandlePointer::hold()
+{
+    ShelfHandle& handle = *m_handle;
+    if (!m_pressed || m_didDrag || handle.state().inSelectionState()) {
+        return;
+    }
+    m_heldPause = true;
+    m_pressed = false;
+    handle.setDown(false);
+    handle.update();
+    lightHapticTick();
+    if (handle.onHide) {
+        handle.onHide();
+    }
+}
+
+void HandlePointer::mouseDragged(QMouseEvent* event)
+{
+    ShelfHandle& handle = *m_handle;
+    const QPointF d = event->scenePosition() - m_startPoint;
+    const double distance = std::hypot(d.x(), d.y());
+    if (!handle.rect().contains(event->position().toPoint()) || distance > kDragThreshold) {
+        m_holdWork.cancel();
+    }
+    if (!m_pressed || m_didDrag || !handle.state().expanded || distance <= kDragThreshold) {
+        return;
+    }
+    QList<StackDragItem> items;
+    bool selected = false;
+    if (handle.state().inSelectionState()) {
+        if (handle.pressedZone != HandleZone::grab || handle.state().comparisonCount < 1
+            || !handle.exportSelectedForDragging) {
+            return;
+        }
+        items = handle.exportSelectedForDragging();
+        selected = true;
+    } else {
+        if (handle.state().count < 1 || !handle.exportStackForDragging) {
+            return;
+        }
+        items = handle.exportStackForDragging();
+    }
+    if (items.isEmpty()) {
+        return;  // the press goes on; a release inside still clicks
+    }
+    m_didDrag = true;
+    handle.setDown(false);
+    handle.hot = false;
+    handle.hoveredZone.reset();
+    handle.pressedZone.reset();
+    handle.update();
+    lightHapticTick();
+    const auto& state = selected ? handle.onSelectedBatchDragState : handle.onBatchDragState;
+    if (state) {
+        state(true, {});
+    }
+
+    QMimeData* mime = stackMimeData(items);
+    const QPointer<HandlePointer> self(this);
+    const QPointer<ShelfHandle> weakHandle(&handle);
+    Qt::DropAction result = Qt::IgnoreAction;
+    if (runDrag) {
+        result = runDrag(*mime, Qt::CopyAction);
+        delete mime;
+    } else {
+        auto* drag = new QDrag(&handle);
+        drag->setMimeData(mime);
+        const std::optional<double> scale = handle.window() && handle.window()->windowHandle()
+                                                ? std::optional<double>(handle.window()->windowHandle()->devicePixelRatio())
+                                                : std::nullopt;
+        const StackDragImage picture = renderStackDragImage(items, scale);
+        if (!picture.image.isNull()) {
+            double anchorX = handle.width() / 2.0;
+            if (selected) {
+                if (const auto zones = handle.zoneLayout()) {
+                    anchorX = zones->grip.center().x();
+                }
+            }
+            const QPointF origin(anchorX - picture.size.width() / 2, handle.height() / 2.0 - kStackImageRise);
+            const QPointF pressed = handle.mapFrom(handle.window(), m_startPoint.toPoint());
+            drag->setPixmap(QPixmap::fromImage(picture.image));
+            drag->setHotSpot((pressed - origin).toPoint());
+        }
+        result = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    }
+    if (!self || !weakHandle) {
+        return;
+    }
+    cancelHold();
+    m_pressed = false;
+    m_didDrag = false;
+    handle.pressedZone.reset();
+    handle.setDown(false);
+    handle.update();
+    const auto& ended = selected ? handle.onSelectedBatchDragState : handle.onBatchDragState;
+    if (ended) {
+        ended(false, result == Qt::IgnoreAction ? Qt::DropActions() : Qt::DropActions(result));
+    }
+}
+
+void HandlePointer::mouseUp(QMouseEvent* event)
+{
+    ShelfHandle& handle = *m_handle;
+    const bool held = m_heldPause;
+    cancelHold();
+    if (!m_pressed || held) {
+        return;  // a long press swallows its release
+    }
+    m_pressed = false;
+    const std::optional<HandleZone> pressedZone = handle.pressedZone;
+    handle.pressedZone.reset();
+    handle.setDown(false);
+    handle.update();
+    if (m_didDrag || !handle.rect().contains(event->position().toPoint())) {
+        return;
+    }
+    click(pressedZone, event->position());
+}
+
+void HandlePointer::click(std::optional<HandleZone> pressedZone, const QPointF& at)
+{
+    ShelfHandle& handle = *m_handle;
+    const HandleState& state = handle.state();
+    if (!state.inSelectionState()) {
+        if (handle.invoke) {
+            handle.invoke();
+        }
+        return;
+    }
+    const std::optional<HandleZone> zone = handle.zoneAt(at);
+    if (!zone || zone != pressedZone) {
+        return;
+    }
+    const int chosen = state.comparisonCount;
+    std::function<void()> action;
+    switch (*zone) {
+    case HandleZone::stitchVertical:
+        action = chosen >= 2 ? handle.onStitchVertical : nullptr;
+        break;
+    case HandleZone::stitchHorizontal:
+        action = chosen >= 2 ? handle.onStitchHorizontal : nullptr;
+        break;
+    case HandleZone::compare:
+        action = chosen >= 2 && chosen <= 4 ? handle.onCompare : nullptr;
+        break;
+    case HandleZone::airDrop:
+        action = chosen >= 1 ? handle.onAirDrop : nullptr;
+        break;
+    case HandleZone::exit:
+        action = handle.onClearComparison;
+        break;
+    case HandleZone::grab:
+        break;
+    }
+    if (action) {
+        action();
+    }
 }
 
 } // namespace vq::shelf

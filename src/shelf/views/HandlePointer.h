@@ -1,23 +1,62 @@
 #pragma once
 
+#include "platform/ClockTask.h"
+#include "shelf/views/HandleModel.h"
+
 #include <QObject>
+#include <QPointF>
+
+#include <functional>
+#include <optional>
+
+class QMimeData;
+class QMouseEvent;
 
 namespace vq::shelf {
 
 class ShelfHandle;
 
-// The handle's secondary click: the shelf's menu hangs from the middle of the handle's lower
-// edge. Nothing in the selection bar. Watches the handle's mouse events.
+// How the handle answers the pointer: a click (on the pill, or on one zone of the selection
+// bar), a hold of 0.55 s on the expanded pill that silences the shelf, a move of more than 5 pt
+// that drags every film (or, from the selection bar's grip, the chosen ones) out as one stack,
+// and the secondary click that hangs the shelf's menu from the handle's lower middle. It watches
+// the handle's mouse events and takes them, so the button's own click never fires.
 class HandlePointer : public QObject {
     Q_OBJECT
 public:
     explicit HandlePointer(ShelfHandle* handle);
+    ~HandlePointer() override;
+
+    static HandlePointer* of(const ShelfHandle& handle);
+
+    static constexpr double kHoldDelay = 0.55;
+    static constexpr double kDragThreshold = 5.0;
+
+    bool pressed() const { return m_pressed; }
+    bool holdPending() const { return m_holdWork.isPending(); }
+    // Ends a pending hold (also the swallowed release after one).
+    void cancelHold();
+
+    // Replaces the drag session in tests: gets what would go out, answers the drop's action.
+    std::function<Qt::DropAction(const QMimeData&, Qt::DropActions allowed)> runDrag;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void mouseDown(QMouseEvent* event);
+    void mouseDragged(QMouseEvent* event);
+    void mouseUp(QMouseEvent* event);
+    void secondaryClick();
+    void hold();
+    void click(std::optional<HandleZone> pressedZone, const QPointF& at);
+
     ShelfHandle* m_handle;
+    bool m_pressed = false;
+    bool m_heldPause = false;
+    bool m_didDrag = false;
+    QPointF m_startPoint;
+    platform::ClockTask m_holdWork;
 };
 
 } // namespace vq::shelf

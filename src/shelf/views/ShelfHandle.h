@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shelf/views/HandleModel.h"
+#include "shelf/views/StackDragImage.h"
 
 #include <QAbstractButton>
 
@@ -48,6 +49,13 @@ public:
     std::function<void()> onClearComparison;
     std::function<void()> onHide;
     std::function<void(QPointF)> onContextMenu;
+    // The stack drags: every film, or the chosen ones from the selection bar's grip. The state
+    // closures hear (true, no action) when a drag begins and (false, the drop's action) when it
+    // ends.
+    std::function<QList<StackDragItem>()> exportStackForDragging;
+    std::function<QList<StackDragItem>()> exportSelectedForDragging;
+    std::function<void(bool, Qt::DropActions)> onBatchDragState;
+    std::function<void(bool, Qt::DropActions)> onSelectedBatchDragState;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

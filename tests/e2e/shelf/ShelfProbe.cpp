@@ -10,6 +10,9 @@
 //                                       "expanded 1|0" reports the shelf, "open ID" an opened item.
 //   vq-shelf-probe droptarget           a small window that takes dropped files: prints
 //                                       "target X Y W H", "drag-enter" and "dropped URI...".
+//   vq-shelf-probe dragsource FILE      a small window whose press starts a drag of FILE as
+//                                       another program would: prints "source X Y W H",
+//                                       "drag-start" and "drag-end".
 #include "foundation/Png.h"
 #include "foundation/SaveFolders.h"
 #include "platform/Preferences.h"
@@ -26,9 +29,11 @@
 #include "skin/menu/MenuRowButton.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QFile>
 #include <QPainter>
 #include <QSocketNotifier>
@@ -36,6 +41,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 using namespace vq;
@@ -119,6 +125,51 @@ private:
     bool m_announced = false;
 };
 
+// Hands out a file by drag and drop, as a file manager would.
+class DragSource : public QWidget {
+public:
+    explicit DragSource(QString file) : m_file(std::move(file)) { setWindowTitle(QStringLiteral("drag source")); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { m_pressedAt = event->position(); }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!m_pressedAt || (event->position() - *m_pressedAt).manhattanLength() < 4) {
+            return;
+        }
+        m_pressedAt.reset();
+        auto* mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(m_file)});
+        auto* drag = new QDrag(this);
+        drag->setMimeData(mime);
+        say(QStringLiteral("drag-start"));
+        drag->exec(Qt::CopyAction);
+        say(QStringLiteral("drag-end"));
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), QColor(200, 220, 240));
+        if (!m_announced) {
+            m_announced = true;
+            const QPoint at = mapToGlobal(QPoint(0, 0));
+            say(QStringLiteral("source %1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(width()).arg(height()));
+        }
+    }
+
+private:
+    QString m_file;
+    std::optional<QPointF> m_pressedAt;
+    bool m_announced = false;
+};
+
+int dragSource(QApplication& app, const QString& file)
+{
+    DragSource source(file);
+    source.setGeometry(200, 600, 240, 200);
+    source.show();
+    return app.exec();
+}
+
 int dropTarget(QApplication& app)
 {
     DropTarget target;
@@ -151,6 +202,9 @@ int main(int argc, char** argv)
     }
     if (args.size() == 2 && args[1] == QStringLiteral("droptarget")) {
         return dropTarget(app);
+    }
+    if (args.size() == 3 && args[1] == QStringLiteral("dragsource")) {
+        return dragSource(app, args[2]);
     }
     const bool hidden = args.size() == 5 && args[4] == QStringLiteral("hidden");
     if ((args.size() != 4 && !hidden) || args[1] != QStringLiteral("run")) {

@@ -56,7 +56,7 @@ wait_for "screenshot "
 read -r _ _ x y w h < <(grep '^card 0 ' "$work/out")
 xdotool mousemove $((x + w / 2)) $((y + h / 2))
 xdotool click 1
-wait_for "status 已复制 · ⌘V 粘贴"
+wait_for "status 已复制 · Ctrl+V 粘贴"
 for _ in $(seq 1 100); do
   timeout 5 xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null && [ -s "$work/clip.png" ] && break
   sleep 0.05

@@ -1,6 +1,7 @@
 # The shelf under a real pointer: the top edge reveals it and leaving collapses it; a click on a
 # card copies its picture, a double click opens it, its right-click menu discards it and the
-# handle's menu undoes that; a card dragged onto another program's window arrives as its file.
+# handle's menu undoes that; a card dragged onto another program's window arrives as its file,
+# the handle's drag delivers every film; a file dragged from another program reveals the shelf.
 set -euo pipefail
 export LANGUAGE=zh_CN
 probe=$1
@@ -8,9 +9,11 @@ work=$(mktemp -d)
 mkfifo "$work/in"
 pid=""
 target_pid=""
+source_pid=""
 finish() {
   [ -n "$pid" ] && { echo quit >&3 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
   [ -n "$target_pid" ] && { kill "$target_pid" 2>/dev/null || true; wait "$target_pid" 2>/dev/null || true; }
+  [ -n "$source_pid" ] && { kill "$source_pid" 2>/dev/null || true; wait "$source_pid" 2>/dev/null || true; }
   rm -rf "$work"
 }
 trap finish EXIT
@@ -92,6 +95,29 @@ choose() {
   fail "the menu never showed '$1'"
 }
 
+# pointer_at: px and py become where the pointer is.
+pointer_at() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  px=$X py=$Y
+}
+# drag_to X Y: with the button held, moves to X Y in small steps until the drop target has seen
+# one more drag enter (the target's own count, not a timing).
+drag_to() {
+  local enters step
+  enters=$(grep -c 'drag-enter' "$work/target" || true)
+  pointer_at
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((px + ($1 - px) * step / 8)) $((py + ($2 - py) * step / 8))
+  done
+  for _ in $(seq 1 200); do
+    [ "$(grep -c 'drag-enter' "$work/target" || true)" -gt "$enters" ] && return 0
+    xdotool mousemove_relative 1 1
+    sleep 0.05
+  done
+  fail "the drag never reached the drop target"
+}
+
 # Back, and onto card 0 (the oldest): a click copies its picture.
 reveal
 read -r _ _ x y w h < <(grep '^card 0 ' "$work/out" | tail -1)
@@ -110,22 +136,30 @@ cmp "$work/clip.png" "${posters[0]}" || fail "the clipboard does not hold the po
 target_pid=$!
 for _ in $(seq 1 600); do grep -q '^target ' "$work/target" && break; sleep 0.05; done
 read -r _ tx ty tw th < <(grep '^target ' "$work/target")
-xdotool mousemove "$cx" "$cy" mousedown 1
-for step in 1 2 3 4 5 6 7 8; do
-  xdotool mousemove $((cx + (tx + tw / 2 - cx) * step / 8)) $((cy + (ty + th / 2 - cy) * step / 8))
-done
-for _ in $(seq 1 200); do
-  grep -q 'drag-enter' "$work/target" && break
-  xdotool mousemove_relative 1 1
-  sleep 0.05
-done
-grep -q 'drag-enter' "$work/target" || fail "the drag never reached the drop target"
+# The first step past the drag threshold goes with the press, before any hold can fire.
+xdotool mousemove "$cx" "$cy" mousedown 1 mousemove_relative -- 8 0
+drag_to $((tx + tw / 2)) $((ty + th / 2))
 xdotool mouseup 1
 for _ in $(seq 1 600); do grep -q '^dropped ' "$work/target" && break; sleep 0.05; done
 uri=$(grep '^dropped ' "$work/target" | cut -d' ' -f2)
 case "$uri" in file://*) ;; *) fail "the drop target got '$uri', not a file URI" ;; esac
 dropped=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(sys.argv[1]).path))' "$uri")
 cmp "$dropped" "${posters[0]}" || fail "the dropped file is not the poster of card 0"
+
+# The handle carries every film out at once: one URI each, oldest first.
+reveal
+read -r _ hx hy hw hh < <(grep '^handle ' "$work/out" | tail -1)
+xdotool mousemove $((hx + hw / 2)) $((hy + hh / 2)) mousedown 1 mousemove_relative -- 8 0
+drag_to $((tx + tw / 2)) $((ty + th / 2))
+xdotool mouseup 1
+for _ in $(seq 1 600); do [ "$(grep -c '^dropped ' "$work/target")" -ge 2 ] && break; sleep 0.05; done
+read -r -a uris < <(grep '^dropped ' "$work/target" | tail -1 | cut -d' ' -f2-)
+[ "${#uris[@]}" -eq 3 ] || fail "the handle's drag delivered ${#uris[@]} URIs, not 3"
+for i in 0 1 2; do
+  dropped=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(sys.argv[1]).path))' "${uris[$i]}")
+  cmp "$dropped" "${posters[$i]}" || fail "URI $i of the stack is not the poster of card $i"
+done
+wait_for "status 已抓取所有"
 
 # A double click opens it (and the shelf steps aside).
 reveal
@@ -158,4 +192,29 @@ wait_for "status 已恢复 1 项"
 echo records >&3
 wait_for "records 3"
 cmp "${posters[1]}" "$work/poster1" || fail "the restored poster differs"
+
+# A file dragged from another program towards the top reveals the resting shelf. The steps are
+# relative moves: device motion, as a hand makes, is what wakes a resting shelf.
+xdotool mousemove 960 700
+wait_for "expanded 0" "$reveals"
+"$probe" dragsource "$work/poster1" >"$work/source" 2>&1 &
+source_pid=$!
+for _ in $(seq 1 600); do grep -q '^source ' "$work/source" && break; sleep 0.05; done
+read -r _ sx sy sw sh < <(grep '^source ' "$work/source")
+xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) mousedown 1
+for _ in $(seq 1 4); do xdotool mousemove_relative -- 0 -2; done
+for _ in $(seq 1 600); do grep -q 'drag-start' "$work/source" && break; sleep 0.05; done
+grep -q 'drag-start' "$work/source" || fail "the drag source never started its drag"
+pointer_at
+for step in $(seq 1 16); do
+  xdotool mousemove_relative -- $(((960 - px) / 16)) $(((60 - py) / 16))
+done
+for _ in $(seq 1 200); do
+  [ "$(count "expanded 1")" -gt "$reveals" ] && break
+  xdotool mousemove_relative -- 1 0
+  sleep 0.05
+done
+[ "$(count "expanded 1")" -gt "$reveals" ] || fail "a drag reaching the top did not reveal the shelf"
+xdotool mouseup 1
+for _ in $(seq 1 600); do grep -q 'drag-end' "$work/source" && break; sleep 0.05; done
 echo "ok"

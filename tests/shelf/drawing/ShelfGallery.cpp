@@ -325,7 +325,7 @@ QImage statusPage(bool dark)
         double width;
     };
     const QList<Case> cases = {
-        {{QStringLiteral("已复制 · ⌘V 粘贴"), false, false, dark}, 0},
+        {{QStringLiteral("已复制 · Ctrl+V 粘贴"), false, false, dark}, 0},
         {{QStringLiteral("已移除 2 项 · 30秒内点 ⋯ 也可撤销"), true, true, dark}, 0},
         {{QStringLiteral("已移除 2 项 · 30秒内点 ⋯ 也可撤销"), true, true, dark, true}, 0},
         {{QStringLiteral("30秒内可在 ⋯"), true, true, dark, false, true}, 0},
