@@ -431,13 +431,6 @@ void PirkApp::toggleRegionRecording()
     notBuilt("region recording");
 }
 
-void PirkApp::beginTimedCapture()
-{
-    cancelPendingMenuPresentation();
-    dismissPopup();
-    notBuilt("timed capture");
-}
-
 void PirkApp::toggleFullScreenRecording()
 {
     notBuilt("full-screen recording");

@@ -242,6 +242,23 @@ void CaptureController::cancelRunningOperation()
     endCaptureOperation();
 }
 
+QUuid CaptureController::beginOperation(bool keepWindows)
+{
+    m_busy = true;
+    m_cancelled = false;
+    m_operationID = QUuid::createUuid();
+    m_host.cancelPendingMenuPresentation();
+    m_host.dismissPopup();
+    m_lastAnchor.reset();
+    if (!keepWindows) {
+        m_host.orderOutEditorAndComparison();
+        if (m_targets.shelf) {
+            m_targets.shelf->suspend();
+        }
+    }
+    return m_operationID;
+}
+
 void CaptureController::stop()
 {
     if (m_host.cancelTimedStaging() || m_host.cancelCountdown()) {

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # Area capture in the real program: Ctrl+Alt+S opens the overlay; Esc and a right click store
 # nothing; a drag puts exactly that part of the screen on the clipboard as PNG (twice as many
-# pixels at QT_SCALE_FACTOR=2); Space and a click on a window capture that window's frame. A
-# screenshot of the overlay mid-drag is kept.
+# pixels at QT_SCALE_FACTOR=2). A screenshot of the overlay mid-drag is kept.
 #   area-selection.sh <vorquell> <probe> <folder for screenshots> <scale factor>
 set -uo pipefail
 bin="$1"; probe="$2"; shots="$3"; scale="$4"
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} ${ppid_:-} ${wpid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill ${pid:-} ${ppid_:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 
 fail() { echo "FAIL: $*" >&2; echo "--- program log" >&2; cat "$log" >&2; exit 1; }
@@ -121,29 +120,5 @@ print("pattern mismatches", wrong)
 sys.exit(1 if wrong else 0)
 PY
 
-[ "$scale" = 1 ] || { echo ok; exit 0; }
-
-# Space, then a click on a managed window: its whole frame, decorations included.
-"$probe" pattern 1400 200 300 200 managed >"$work/window.log" 2>&1 & wpid=$!
-wait_line "$work/window.log" ready
-win=$(xdotool search --sync --onlyvisible --name '^vq window$' | head -n1)
-eval "$(xdotool getwindowgeometry --shell "$win")"
-extents=""
-for _ in $(seq 1 1200); do  # the window manager sets it once it has framed the window
-  extents=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep '=' | sed 's/.*= //; s/,//g')
-  [ -n "$extents" ] && break
-  sleep 0.05
-done
-[ -n "$extents" ] || fail "the test window got no frame extents"
-read -r left right top bottom <<<"$extents"
-fw=$((WIDTH + left + right)); fh=$((HEIGHT + top + bottom))
-xclip -selection clipboard -i </dev/null  # a text instead of the last image
-open_overlay 4
-xdotool key space
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-xdotool click 1
-wait_for "capture toast:" 2
-xclip -selection clipboard -t image/png -o >"$work/window.png"
-"$probe" check "$work/window.png" "$left" "$top" "$WIDTH" "$HEIGHT" "$fw" "$fh" >"$work/check2.log" 2>&1 \
-  || { cat "$work/check2.log"; fail "the window capture is not the window's frame (${fw}x$fh)"; }
+# A picked window is captured on its own and styled: window-capture.sh checks it.
 echo ok

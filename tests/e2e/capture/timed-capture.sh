@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Timed capture in the real program: started from the status menu's "定时截图" row (the menu opens
+# at launch), staging opens on the remembered rectangle, Return starts a 3-second countdown with
+# the live frame, its badge and the island (screenshot kept mid-countdown), and after it the
+# rectangle's PNG is on the clipboard and one record in the store. Then from the hot key: Esc during
+# the countdown cancels with its toast and stores nothing.
+#   timed-capture.sh <vorquell> <probe> <folder for screenshots>
+set -uo pipefail
+bin="$1"; probe="$2"; shots="$3"
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$shots"
+work=$(mktemp -d)
+log="$work/vorquell.log"
+trap 'kill ${pid:-} ${ppid_:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+export QT_LOGGING_RULES="vorquell.*=true"
+store="$XDG_DATA_HOME/Vorquell/FilmShelf"
+prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
+
+fail() { echo "FAIL: $*" >&2; echo "--- program log" >&2; cat "$log" >&2; exit 1; }
+count() { grep -c -- "$1" "$log" 2>/dev/null || true; }
+wait_for() {  # the line logged n times in total (deadline 60 s)
+  local text="$1" n="${2:-1}"
+  for _ in $(seq 1 1200); do
+    [ "$(count "$text")" -ge "$n" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$text'"
+    sleep 0.05
+  done
+  fail "waited for '$text' (x$n)"
+}
+wait_line() {
+  for _ in $(seq 1 1200); do grep -q -- "$2" "$1" 2>/dev/null && return 0; sleep 0.05; done
+  echo "FAIL: no '$2' in $1" >&2; cat "$1" >&2; exit 1
+}
+records() { grep -o '"id" *:' "$store/index.json" 2>/dev/null | wc -l; }
+has_png() { xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png; }
+wait_focus() {  # a window whose name matches has the keyboard focus
+  for _ in $(seq 1 1200); do
+    xdotool getwindowfocus getwindowname 2>/dev/null | grep -Eq "$1" && return 0
+    sleep 0.05
+  done
+  fail "no focus on '$1'"
+}
+
+# A pattern under the remembered rectangle (300, 200, 400, 240): 3 seconds, region.
+mkdir -p "$(dirname "$prefs")"
+cat >"$prefs" <<'JSON'
+{"format": "vorquell-preferences", "version": 1, "values": {
+  "timedCaptureSeconds": {"integer": 3},
+  "timedCaptureMode": {"string": "region"},
+  "timedCaptureSelectionRect": {"array": [{"double": 300}, {"double": 200}, {"double": 400}, {"double": 240}]}
+}}
+JSON
+"$probe" pattern 200 100 800 600 >"$work/pattern.log" 2>&1 & ppid_=$!
+wait_line "$work/pattern.log" ready
+
+"$bin" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+wait_for "status menu shown"
+wait_focus 'Vorquell · (Menu|菜单)'
+xdotool mousemove 1600 900
+for k in Down Down Down Down Return; do xdotool key "$k"; sleep 0.1; done
+wait_for "timed staging shown: region 3 s"
+wait_focus 'Vorquell · (Timed Capture Area|定时截图选框)'
+scrot -o "$shots/timed-staging.png"
+xdotool key Return
+wait_for "timed countdown started: 3 s region"
+wait_for "timed countdown: 2"
+scrot -o "$shots/timed-countdown.png"
+wait_for "timed capture taken:"
+for _ in $(seq 1 1200); do has_png && [ "$(records)" -ge 1 ] && break; sleep 0.05; done
+has_png || fail "no image/png on the clipboard after the countdown"
+[ "$(records)" = 1 ] || fail "the store holds $(records) records, expected 1"
+xclip -selection clipboard -t image/png -o >"$work/timed.png"
+cp "$work/timed.png" "$shots/timed-capture.png"
+python3 - "$work/timed.png" <<PY || fail "the timed capture is not the pattern under the rectangle"
+import sys
+sys.path.insert(0, "$here")
+from png_pixels import read_png
+w, h, rows = read_png(sys.argv[1])
+wrong = 0
+for y in range(h):
+    for x in range(w):
+        sx, sy = x + 100, y + 100  # screen (300, 200) is the pattern's (100, 100)
+        if rows[y][x][:3] != ((sx * 7) % 256, (sy * 5) % 256, (sx + sy) % 256):
+            wrong += 1
+print("timed capture", w, h, "wrong pixels", wrong)
+sys.exit(0 if (w, h) == (400, 240) and wrong == 0 else 1)
+PY
+grep -q "timed countdown: 1" "$log" || fail "the countdown skipped 1"
+
+# Esc during the countdown: the toast, nothing stored, nothing on the clipboard.
+xclip -selection clipboard -i </dev/null
+xdotool key ctrl+alt+t
+wait_for "timed staging shown: region 3 s" 2
+wait_focus 'Vorquell · (Timed Capture Area|定时截图选框)'
+xdotool key Return
+wait_for "timed countdown started: 3 s region" 2
+xdotool key Escape
+wait_for "timed countdown cancelled"
+wait_for "timed capture toast:"
+sleep 3.5  # past the end the countdown would have had: nothing may arrive
+[ "$(count "timed capture taken:")" = 1 ] || fail "a cancelled countdown still captured"
+[ "$(records)" = 1 ] || fail "a cancelled countdown stored a record"
+has_png && fail "a cancelled countdown left an image on the clipboard"
+echo ok
