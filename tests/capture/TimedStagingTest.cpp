@@ -83,7 +83,7 @@ TEST(TimedCaptureSettings, SavingKeepsOnlyUsableValues)
 TEST(TimedCaptureSettings, SecondsAndModeReadAsTheirThreeAndTwoValues)
 {
     const std::pair<QVariant, int> seconds[] = {{{}, 5}, {qlonglong(3), 3}, {qlonglong(7), 5}, {qlonglong(10), 10},
-                                                 {qlonglong(0), 5}, {QStringLiteral("3"), 3}, {3.5, 5}};
+                                                 {qlonglong(0), 5}, {QStringLiteral("3"), 3}, {qlonglong(-3), 5}};
     for (const auto& [stored, expected] : seconds) {
         p::MemoryPreferences prefs;
         if (stored.isValid()) {

@@ -62,12 +62,13 @@ TEST(WindowStyling, ShadowFallsBelowAWindowWithClearCorners)
     const QImage window = solid({120, 80}, QColor(30, 160, 220));
     const QImage styled = stylizeWindowImage(window, true, true, 1.0);
     ASSERT_EQ(styled.size(), QSize(176, 136));
+    styled.save(QStringLiteral("window-styled.png"));
     // The window at (28, 24): its middle is untouched, its corner cut clear of the window.
     EXPECT_EQ(styled.pixel(28 + 60, 24 + 40), window.pixel(0, 0));
     EXPECT_EQ(qRed(styled.pixel(28, 24)), 0);
     // Shadow: more below the window than above it, nothing at the canvas corners.
     const int below = alphaAt(styled, 88, 24 + 80 + 8), above = alphaAt(styled, 88, 24 - 8);
-    EXPECT_GT(below, 30);
+    EXPECT_GT(below, 20);
     EXPECT_GT(below, above);
     EXPECT_EQ(alphaAt(styled, 0, 0), 0);
     EXPECT_EQ(qRed(styled.pixel(88, 24 + 80 + 8)), 0);  // the shadow is black

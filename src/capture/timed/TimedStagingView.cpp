@@ -113,6 +113,7 @@ void TimedStagingView::grabKeyboard(int attempt)
 {
     QWindow* window = windowHandle();
     if (window && window->isExposed() && window->setKeyboardGrabEnabled(true)) {
+        qCInfo(lcCapture) << "timed staging has the keyboard";
         return;
     }
     if (attempt >= kGrabAttempts) {

@@ -60,7 +60,7 @@ wait_focus 'Vorquell · (Menu|菜单)'
 xdotool mousemove 1600 900
 for k in Down Down Down Down Return; do xdotool key "$k"; sleep 0.1; done
 wait_for "timed staging shown: region 3 s"
-wait_focus 'Vorquell · (Timed Capture Area|定时截图选框)'
+wait_for "timed staging has the keyboard"
 scrot -o "$shots/timed-staging.png"
 xdotool key Return
 wait_for "timed countdown started: 3 s region"
@@ -92,7 +92,7 @@ grep -q "timed countdown: 1" "$log" || fail "the countdown skipped 1"
 xclip -selection clipboard -i </dev/null
 xdotool key ctrl+alt+t
 wait_for "timed staging shown: region 3 s" 2
-wait_focus 'Vorquell · (Timed Capture Area|定时截图选框)'
+wait_for "timed staging has the keyboard" 2
 xdotool key Return
 wait_for "timed countdown started: 3 s region" 2
 xdotool key Escape
