@@ -3,6 +3,7 @@
 #include "capture/CaptureController.h"
 #include "capture/CaptureLog.h"
 #include "capture/selection/SelectionOverlays.h"
+#include "capture/window/WindowStyling.h"
 #include "foundation/BlankPixelImage.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
@@ -48,6 +49,10 @@ AreaCapture::AreaCapture(CaptureController& controller, QObject* parent)
             } else {
                 m_controller.endCaptureOperation();
             }
+            return;
+        }
+        if (m_mode == CaptureMode::longShot) {
+            finishWindowLongShot(window, screen, withShadow);
             return;
         }
         finishWindowSelection(window, screen, withShadow);
@@ -202,6 +207,39 @@ void AreaCapture::finishWindowSelection(const TargetWindow& window, const Captur
             },
             Qt::QueuedConnection);
     });
+}
+
+void AreaCapture::finishWindowLongShot(const TargetWindow& window, const CapturedScreen& entry, bool withShadow)
+{
+    if (!m_overlays->isOpen()) {
+        return;
+    }
+    const CapturedScreen kept = entry;
+    closeOverlays();
+    const QRectF rect = visibleWindowRect(window, kept);
+    const QRectF frame = kept.screen ? kept.screen->frame : QRectF();
+    if (rect.isEmpty() || rect.width() < 4 || rect.height() < 4) {
+        m_controller.endCaptureOperation();
+        return;
+    }
+    const QImage crop = cropAtScale(kept.image, frame.size(), rect);
+    if (crop.isNull()) {
+        m_controller.endCaptureOperation();
+        return;
+    }
+    m_controller.setLastAnchor(globalAnchor(frame, rect));
+    if (rect.height() >= 120 && rect.width() >= 80 && onScrollCapture) {
+        onScrollCapture(kept, rect, crop);
+        return;
+    }
+    QImage image = crop;
+    try {
+        image = stylizeWindowImage(crop, withShadow, true, kept.screen ? kept.screen->backingScaleFactor : 1.0);
+    } catch (const std::exception& e) {
+        qCWarning(lcCapture) << "styling the window frame failed, delivered as cut:" << e.what();
+    }
+    const QString text = localized(QStringLiteral("选区过小，已保留这一屏"));
+    deliver(image, text, text);
 }
 
 } // namespace vq

@@ -45,6 +45,9 @@ public:
     void finishRegionSelection(std::optional<QRectF> rect, const CapturedScreen& entry, bool isLongShot);
     // A picked window is captured on its own (styled, with a shadow unless withShadow is false).
     void finishWindowSelection(const TargetWindow& window, const CapturedScreen& entry, bool withShadow = true);
+    // A window picked for a long shot: its visible part seeds the scrolling capture, or is
+    // delivered as one styled frame when it is too small to scroll (or nothing takes it).
+    void finishWindowLongShot(const TargetWindow& window, const CapturedScreen& entry, bool withShadow);
     // Reads a window's own pixels (set by the shell when the desktop can); unset: cut from the picture.
     WindowPixelsReader readWindowPixels;
 

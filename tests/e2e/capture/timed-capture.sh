@@ -3,7 +3,7 @@
 # at launch), staging opens on the remembered rectangle, Return starts a 3-second countdown with
 # the live frame, its badge and the island (screenshot kept mid-countdown), and after it the
 # rectangle's PNG is on the clipboard and one record in the store. Then from the hot key: Esc during
-# the countdown cancels with its toast and stores nothing.
+# the countdown cancels with its toast and stores nothing. Last, a full-screen one from the hot key.
 #   timed-capture.sh <vorquell> <probe> <folder for screenshots>
 set -uo pipefail
 bin="$1"; probe="$2"; shots="$3"
@@ -102,4 +102,29 @@ sleep 3.5  # past the end the countdown would have had: nothing may arrive
 [ "$(count "timed capture taken:")" = 1 ] || fail "a cancelled countdown still captured"
 [ "$(records)" = 1 ] || fail "a cancelled countdown stored a record"
 has_png && fail "a cancelled countdown left an image on the clipboard"
+
+# Full screen, remembered from an earlier run, from the hot key: the whole display after 3 s.
+kill -TERM "$pid"; wait "$pid"; pid=""
+python3 - "$prefs" <<'PY'
+import json, sys
+prefs = json.load(open(sys.argv[1]))
+prefs["values"]["timedCaptureMode"] = {"string": "full"}
+json.dump(prefs, open(sys.argv[1], "w"))
+PY
+"$bin" >>"$log" 2>&1 & pid=$!
+wait_for "launched" 2
+xdotool key Escape  # the status menu opened at launch
+xdotool key ctrl+alt+t
+wait_for "timed staging shown: full 3 s"
+wait_for "timed staging has the keyboard" 3
+xdotool key Return
+wait_for "timed countdown started: 3 s full"
+wait_for "timed capture taken:" 2
+for _ in $(seq 1 1200); do has_png && [ "$(records)" -ge 2 ] && break; sleep 0.05; done
+[ "$(records)" = 2 ] || fail "the store holds $(records) records, expected 2"
+xclip -selection clipboard -t image/png -o >"$work/full.png"
+python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(); w,h=struct.unpack('>II',d[16:24]); print('full', w, h); sys.exit(0 if (w,h)==(1920,1080) else 1)" "$work/full.png" \
+  || fail "the timed full-screen capture is not 1920x1080"
+grep -q "timed capture taken: 全屏截图 1920 × 1080\|timed capture taken: Full-screen screenshot 1920 × 1080" "$log" \
+  || fail "the full-screen caption is not the plain full-screen one"
 echo ok
