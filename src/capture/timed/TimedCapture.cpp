@@ -8,7 +8,6 @@
 #include "capture/DisplayCapture.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
-#include "foundation/PermissionAlert.h"
 #include "foundation/ScreenLookup.h"
 #include "foundation/StandardDefaults.h"
 #include "platform/GlobalCoordinates.h"
@@ -82,12 +81,7 @@ void TimedCapture::beginTimedCapture()
     if (m_controller.busy() || m_host.isColorPicking() || (recordingExists && recordingExists())) {
         return;
     }
-    auto& capture = platform::service<platform::ScreenCapture>();
-    if (!capture.hasPermission()) {
-        capture.requestPermission();
-        showPermissionAlert(localized(QStringLiteral("需要屏幕录制权限")),
-                            localized(QStringLiteral("请在「系统设置 → 隐私与安全 → 录屏与系统录音」允许 Vorquell，然后退出并重新打开 Vorquell。")),
-                            QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture"));
+    if (!m_controller.ensureCapturePermission()) {
         return;
     }
     m_host.rememberFrontmostApplication();

@@ -16,23 +16,8 @@ export QT_LOGGING_RULES="vorquell.*=true"
 store="$XDG_DATA_HOME/Vorquell/FilmShelf"
 prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
 
-fail() { echo "FAIL: $*" >&2; echo "--- program log" >&2; cat "$log" >&2; exit 1; }
-count() { grep -c -- "$1" "$log" 2>/dev/null || true; }
-wait_for() {  # the line logged n times in total (deadline 60 s)
-  local text="$1" n="${2:-1}"
-  for _ in $(seq 1 1200); do
-    [ "$(count "$text")" -ge "$n" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$text'"
-    sleep 0.05
-  done
-  fail "waited for '$text' (x$n)"
-}
-wait_line() {
-  for _ in $(seq 1 1200); do grep -q -- "$2" "$1" 2>/dev/null && return 0; sleep 0.05; done
-  echo "FAIL: no '$2' in $1" >&2; cat "$1" >&2; exit 1
-}
+source "$here/lib.sh"
 records() { grep -o '"id" *:' "$store/index.json" 2>/dev/null | wc -l; }
-has_png() { xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png; }
 wait_focus() {  # a window whose name matches has the keyboard focus
   for _ in $(seq 1 1200); do
     xdotool getwindowfocus getwindowname 2>/dev/null | grep -Eq "$1" && return 0

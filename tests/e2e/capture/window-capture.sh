@@ -13,21 +13,7 @@ log="$work/vorquell.log"
 trap 'kill ${pid:-} ${wpid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 
-fail() { echo "FAIL: $*" >&2; echo "--- program log" >&2; cat "$log" >&2; exit 1; }
-count() { grep -c -- "$1" "$log" 2>/dev/null || true; }
-wait_for() {  # the line logged n times in total (deadline 60 s)
-  local text="$1" n="${2:-1}"
-  for _ in $(seq 1 1200); do
-    [ "$(count "$text")" -ge "$n" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$text'"
-    sleep 0.05
-  done
-  fail "waited for '$text' (x$n)"
-}
-wait_line() {
-  for _ in $(seq 1 1200); do grep -q -- "$2" "$1" 2>/dev/null && return 0; sleep 0.05; done
-  echo "FAIL: no '$2' in $1" >&2; cat "$1" >&2; exit 1
-}
+source "$here/lib.sh"
 pick_window() {  # n: overlays shown before; modifier: empty or alt
   xclip -selection clipboard -i </dev/null
   xdotool key ctrl+alt+s
