@@ -9,6 +9,7 @@
 #include "app/shortcuts/MenuShortcutEditing.h"
 #include "app/shortcuts/ShortcutManager.h"
 #include "capture/CaptureController.h"
+#include "capture/timed/TimedCapture.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
@@ -316,6 +317,11 @@ void PirkApp::handleReopen()
 {
     if (recordingSession) {
         notBuilt("showing the recorder on reopen");
+        return;
+    }
+    if (TimedCapture* timed = timedCapture(); timed && timed->isStaging()) {
+        // The staging window comes forward instead of the menu.
+        timed->stagingView()->bringForward();
         return;
     }
     cancelPendingMenuPresentation();

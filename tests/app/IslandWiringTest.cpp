@@ -231,6 +231,9 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
 
     app.beginTimedCapture();
     ASSERT_TRUE(timed->isStaging());
+    TimedStagingView* view = timed->stagingView();
+    app.handleReopen();  // a later start brings staging forward; nothing is rebuilt
+    EXPECT_EQ(timed->stagingView(), view);
     ASSERT_TRUE(island.timedSetupState);
     EXPECT_EQ(island.timedSetupState->state.seconds, 5);
     c.onTimedModeChanged(true);
