@@ -3,12 +3,14 @@
 #include "app/AppLog.h"
 #include "app/PirkApp.h"
 #include "app/ShellAlerts.h"
+#include "app/TimedCaptureWiring.h"
 #include "capture/AreaCapture.h"
 #include "capture/CaptureController.h"
 #include "capture/ShelfCaptureTarget.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "platform/SessionEvents.h"
+#include "platform/WindowPixmaps.h"
 #include "skin/FloatingWindow.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
@@ -68,15 +70,28 @@ CaptureWiring::CaptureWiring(PirkApp& app, shelf::FilmShelfController* shelf)
     targets.island = m_island.get();
     m_controller = std::make_unique<CaptureController>(*this, targets);
     m_area = std::make_unique<AreaCapture>(*m_controller);
+    m_timed = std::make_unique<TimedCaptureWiring>(app, *m_controller, *this);
+    // A picked window is read from its own pixmap while a compositor keeps one.
+    m_area->readWindowPixels = [](quint32 windowID) { return platform::service<platform::WindowPixmaps>().windowImage(windowID); };
 
     // A capture in flight is abandoned when the displays change or the session sleeps or locks.
     CaptureController* controller = m_controller.get();
-    const auto abandon = [controller] {
+    TimedCapture* timed = &m_timed->timed();
+    const auto abandon = [controller, timed] {
+        timed->cancelTimedStaging(false);
+        timed->cancelCountdown(false);
         if (controller->busy()) {
             controller->cancelRunningOperation();
         }
     };
-    connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, abandon);
+    // A timed capture follows its display when it can, and says why it ended when it cannot.
+    connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, [abandon, timed] {
+        if (timed->isStaging() || timed->countdownActive()) {
+            timed->handleDisplayChange();
+        } else {
+            abandon();
+        }
+    });
     auto& session = platform::service<platform::SessionEvents>();
     connect(&session, &platform::SessionEvents::aboutToSleep, this, abandon);
     connect(&session, &platform::SessionEvents::screenLocked, this, abandon);
@@ -119,6 +134,27 @@ bool CaptureWiring::presentSelectionOverlay(const QList<CapturedScreen>& entries
 bool CaptureWiring::closeOverlays()
 {
     return m_area->closeOverlays();
+}
+
+TimedCapture& CaptureWiring::timed()
+{
+    return m_timed->timed();
+}
+
+QSet<quint32> CaptureWiring::ownWindowNumbers() const
+{
+    const QList<quint32> numbers = m_timed->timed().windowNumbers();
+    return QSet<quint32>(numbers.begin(), numbers.end());
+}
+
+bool CaptureWiring::cancelTimedStaging()
+{
+    return m_timed->timed().cancelTimedStaging(true);
+}
+
+bool CaptureWiring::cancelCountdown()
+{
+    return m_timed->timed().cancelCountdown(true);
 }
 
 void PirkApp::startAreaCapture()

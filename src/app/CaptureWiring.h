@@ -13,6 +13,8 @@ class AreaCapture;
 class CaptureController;
 class PirkApp;
 class ShelfCaptureTarget;
+class TimedCapture;
+class TimedCaptureWiring;
 namespace shelf {
 class FilmShelfController;
 }
@@ -27,6 +29,7 @@ public:
     ~CaptureWiring() override;
 
     CaptureController& controller() { return *m_controller; }
+    TimedCapture& timed();
 
     // CaptureHost.
     std::optional<bool> popupPanelVisible() const override;
@@ -35,6 +38,9 @@ public:
     void showFailureAlert(const QString& message) override;
     bool presentSelectionOverlay(const QList<CapturedScreen>& entries, CaptureMode mode) override;
     bool closeOverlays() override;
+    QSet<quint32> ownWindowNumbers() const override;
+    bool cancelTimedStaging() override;
+    bool cancelCountdown() override;
 
 private:
     class Toast;
@@ -47,6 +53,7 @@ private:
     std::unique_ptr<CaptureController> m_controller;
     // The selection overlays of area, window and long-shot captures, over the same controller.
     std::unique_ptr<AreaCapture> m_area;
+    std::unique_ptr<TimedCaptureWiring> m_timed;
 };
 
 } // namespace vq

@@ -4,6 +4,7 @@
 #include "app/AppLog.h"
 #include "app/PirkApp.h"
 #include "app/ShellSettings.h"
+#include "capture/timed/TimedCapture.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/StandardDefaults.h"
 #include "island/IslandController.h"
@@ -75,12 +76,32 @@ void IslandWiring::wire(PirkApp& app)
     c.onCancelRecording = notBuilt("discarding a recording");
 
     // Timed capture.
-    c.onTimedModeChanged = [](bool) { qCInfo(lcApp) << "not built yet: timed capture mode"; };
-    c.onTimedSecondsChanged = [](int) { qCInfo(lcApp) << "not built yet: timed capture seconds"; };
-    c.onTimedStart = notBuilt("starting a timed capture");
-    c.onTimedSetupCancel = notBuilt("cancelling the timed set-up");
+    c.onTimedModeChanged = weakly(app, [](PirkApp& a, bool full) {
+        if (TimedCapture* t = a.timedCapture()) {
+            t->setTimedStagingMode(full ? TimedCaptureMode::full : TimedCaptureMode::region);
+        }
+    });
+    c.onTimedSecondsChanged = weakly(app, [](PirkApp& a, int seconds) {
+        if (TimedCapture* t = a.timedCapture()) {
+            t->setTimedStagingSeconds(seconds);
+        }
+    });
+    c.onTimedStart = weakly(app, [](PirkApp& a) {
+        if (TimedCapture* t = a.timedCapture()) {
+            t->confirmTimedStaging();
+        }
+    });
+    c.onTimedSetupCancel = weakly(app, [](PirkApp& a) {
+        if (TimedCapture* t = a.timedCapture()) {
+            t->cancelTimedStaging(true);
+        }
+    });
     c.onCountdownCaptureNow = weakly(app, [](PirkApp& a) { a.countdownCaptureNow(); });
-    c.onCancelCountdown = notBuilt("cancelling a countdown");
+    c.onCancelCountdown = weakly(app, [](PirkApp& a) {
+        if (TimedCapture* t = a.timedCapture()) {
+            t->cancelCountdown(true);
+        }
+    });
 
     // Scrolling capture: the capture loop polls these requests.
     c.onStopScrolling = weakly(app, [](PirkApp& a) { a.scrollStopRequested = true; });
@@ -188,6 +209,9 @@ void PirkApp::countdownCaptureNow()
 {
     if (countdownActive) {
         countdownTriggerNow = true;
+    }
+    if (TimedCapture* t = timedCapture()) {
+        t->captureNow();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/shortcuts/MenuShortcutEditing.h"
 #include "app/shortcuts/ShortcutManager.h"
 #include "capture/CaptureController.h"
+#include "capture/timed/TimedCapture.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
@@ -318,6 +319,11 @@ void PirkApp::handleReopen()
         notBuilt("showing the recorder on reopen");
         return;
     }
+    if (TimedCapture* timed = timedCapture(); timed && timed->isStaging()) {
+        // The staging window comes forward instead of the menu.
+        timed->stagingView()->bringForward();
+        return;
+    }
     cancelPendingMenuPresentation();
     presentMenu(m_menuRequest, 0, true);
 }
@@ -429,13 +435,6 @@ void PirkApp::beginColorPicking()
 void PirkApp::toggleRegionRecording()
 {
     notBuilt("region recording");
-}
-
-void PirkApp::beginTimedCapture()
-{
-    cancelPendingMenuPresentation();
-    dismissPopup();
-    notBuilt("timed capture");
 }
 
 void PirkApp::toggleFullScreenRecording()

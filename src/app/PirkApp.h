@@ -28,6 +28,7 @@ class UpdateController;
 }
 
 class CaptureWiring;
+class TimedCapture;
 class HotKeyDispatcher;
 class PirkPopup;
 class ShortcutManager;
@@ -123,6 +124,8 @@ public:
     void toggleFullScreenRecording() override;
     // The area capture through the selection overlay (AreaCaptureWiring.cpp).
     void startAreaCapture();
+    // The timed capture (TimedCaptureWiring.cpp); null before launch.
+    TimedCapture* timedCapture() const;
 
     // Seams for the controllers of other units; each is set by its create step (or a test).
     std::unique_ptr<ShelfPort> filmShelf;

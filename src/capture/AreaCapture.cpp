@@ -3,9 +3,14 @@
 #include "capture/CaptureController.h"
 #include "capture/CaptureLog.h"
 #include "capture/selection/SelectionOverlays.h"
+#include "capture/window/WindowStyling.h"
 #include "foundation/BlankPixelImage.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 
 
 #include <cmath>
@@ -32,7 +37,7 @@ AreaCapture::AreaCapture(CaptureController& controller, QObject* parent)
         }
         finishRegionSelection(rect, screen, m_mode == CaptureMode::longShot);
     };
-    m_overlays->onSelectWindow = [this](int entry, const TargetWindow& window, bool /*withShadow*/) {
+    m_overlays->onSelectWindow = [this](int entry, const TargetWindow& window, bool withShadow) {
         if (entry < 0 || entry >= m_entries.size()) {
             return;
         }
@@ -46,7 +51,11 @@ AreaCapture::AreaCapture(CaptureController& controller, QObject* parent)
             }
             return;
         }
-        finishWindowSelection(window, screen);
+        if (m_mode == CaptureMode::longShot) {
+            finishWindowLongShot(window, screen, withShadow);
+            return;
+        }
+        finishWindowSelection(window, screen, withShadow);
     };
     m_overlays->onMeasurementFinished = [this](int entry, double w, double h, double d, double s) {
         if (entry < 0 || entry >= m_entries.size()) {
@@ -154,7 +163,7 @@ void AreaCapture::finishRegionSelection(std::optional<QRectF> rect, const Captur
     onScrollCapture(kept, *rect, crop);
 }
 
-void AreaCapture::finishWindowSelection(const TargetWindow& window, const CapturedScreen& entry)
+void AreaCapture::finishWindowSelection(const TargetWindow& window, const CapturedScreen& entry, bool withShadow)
 {
     if (!m_overlays->isOpen()) {
         return;
@@ -162,15 +171,75 @@ void AreaCapture::finishWindowSelection(const TargetWindow& window, const Captur
     const CapturedScreen kept = entry;
     closeOverlays();
     const QRectF frame = kept.screen ? kept.screen->frame : QRectF();
-    const QRectF visible = window.frame.intersected(QRectF(QPointF(0, 0), frame.size()));
-    const QImage crop = visible.isEmpty() ? QImage() : cropAtScale(kept.image, frame.size(), visible);
-    if (crop.isNull() || crop.width() < 4 || crop.height() < 4) {
-        m_controller.handleCaptureFailure(
-            std::make_exception_ptr(PirkError(localized(QStringLiteral("窗口已关闭或无法截取")))));
+    m_controller.setLastAnchor(globalAnchor(frame, visibleWindowRect(window, kept)));
+    const QUuid operation = m_controller.captureOperationID();
+    QPointer<AreaCapture> self(this);
+    const WindowPixelsReader reader = readWindowPixels;
+    // Reading, masking and shadowing a large window takes a while: off the main thread.
+    QThreadPool::globalInstance()->start([self, window, kept, withShadow, reader, operation] {
+        QImage image;
+        std::exception_ptr error;
+        try {
+            image = captureWindowImage(window, kept, withShadow, reader);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QObject* context = self ? static_cast<QObject*>(self.data()) : QCoreApplication::instance();
+        QMetaObject::invokeMethod(
+            context,
+            [self, image, error, operation] {
+                if (!self) {
+                    return;
+                }
+                CaptureController& controller = self->m_controller;
+                if (!controller.operationHolds(operation)) {
+                    qCInfo(lcCapture) << "window capture of a finished operation dropped";
+                    if (controller.cancelled() && controller.busy()) {
+                        controller.endCaptureOperation();
+                    }
+                    return;
+                }
+                if (error) {
+                    controller.handleCaptureFailure(error);
+                    return;
+                }
+                self->deliver(image, localized(QStringLiteral("单窗口截图 {0} × {1}"), {image.width(), image.height()}));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AreaCapture::finishWindowLongShot(const TargetWindow& window, const CapturedScreen& entry, bool withShadow)
+{
+    if (!m_overlays->isOpen()) {
         return;
     }
-    m_controller.setLastAnchor(globalAnchor(frame, visible));
-    deliver(crop, localized(QStringLiteral("单窗口截图 {0} × {1}"), {crop.width(), crop.height()}));
+    const CapturedScreen kept = entry;
+    closeOverlays();
+    const QRectF rect = visibleWindowRect(window, kept);
+    const QRectF frame = kept.screen ? kept.screen->frame : QRectF();
+    if (rect.isEmpty() || rect.width() < 4 || rect.height() < 4) {
+        m_controller.endCaptureOperation();
+        return;
+    }
+    const QImage crop = cropAtScale(kept.image, frame.size(), rect);
+    if (crop.isNull()) {
+        m_controller.endCaptureOperation();
+        return;
+    }
+    m_controller.setLastAnchor(globalAnchor(frame, rect));
+    if (rect.height() >= 120 && rect.width() >= 80 && onScrollCapture) {
+        onScrollCapture(kept, rect, crop);
+        return;
+    }
+    QImage image = crop;
+    try {
+        image = stylizeWindowImage(crop, withShadow, true, kept.screen ? kept.screen->backingScaleFactor : 1.0);
+    } catch (const std::exception& e) {
+        qCWarning(lcCapture) << "styling the window frame failed, delivered as cut:" << e.what();
+    }
+    const QString text = localized(QStringLiteral("选区过小，已保留这一屏"));
+    deliver(image, text, text);
 }
 
 } // namespace vq

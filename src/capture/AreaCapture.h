@@ -2,6 +2,7 @@
 
 #include "capture/CaptureMode.h"
 #include "capture/CapturedScreen.h"
+#include "capture/window/WindowCapture.h"
 
 #include <QImage>
 #include <QObject>
@@ -18,7 +19,7 @@ class SelectionOverlays;
 
 // The selection overlay's side of a capture: it covers the frozen displays with the overlays
 // and turns their results into captures. An area is cropped from the frozen picture at the
-// display's pixel-per-point ratio and delivered; a picked window is cut at its frame. Long shots,
+// display's pixel-per-point ratio and delivered; a picked window is captured on its own. Long shots,
 // recordings and ruler measurements go to the handlers of the flows that own them.
 class AreaCapture : public QObject {
     Q_OBJECT
@@ -42,7 +43,13 @@ public:
         onRulerMeasurement;
 
     void finishRegionSelection(std::optional<QRectF> rect, const CapturedScreen& entry, bool isLongShot);
-    void finishWindowSelection(const TargetWindow& window, const CapturedScreen& entry);
+    // A picked window is captured on its own (styled, with a shadow unless withShadow is false).
+    void finishWindowSelection(const TargetWindow& window, const CapturedScreen& entry, bool withShadow = true);
+    // A window picked for a long shot: its visible part seeds the scrolling capture, or is
+    // delivered as one styled frame when it is too small to scroll (or nothing takes it).
+    void finishWindowLongShot(const TargetWindow& window, const CapturedScreen& entry, bool withShadow);
+    // Reads a window's own pixels (set by the shell when the desktop can); unset: cut from the picture.
+    WindowPixelsReader readWindowPixels;
 
     // The pixels of rect (top-down points) in a display picture of screenSize points: the
     // integral rect of rect scaled by picture size / screen size. Null when nothing is left.

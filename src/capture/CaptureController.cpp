@@ -135,12 +135,7 @@ void CaptureController::startCapture(CaptureMode mode)
     if (m_busy || m_host.isColorPicking()) {
         return;
     }
-    auto& capture = platform::service<platform::ScreenCapture>();
-    if (!capture.hasPermission()) {
-        capture.requestPermission();
-        showPermissionAlert(localized(QStringLiteral("需要屏幕录制权限")),
-                            localized(QStringLiteral("请在「系统设置 → 隐私与安全 → 录屏与系统录音」允许 Vorquell，然后退出并重新打开 Vorquell。")),
-                            kSettingsLink);
+    if (!ensureCapturePermission()) {
         return;
     }
     m_host.rememberFrontmostApplication();
@@ -159,20 +154,7 @@ void CaptureController::startCapture(CaptureMode mode)
     const bool toastShown = m_targets.toast && m_targets.toast->hideForCapture();
     const bool flashShown = m_flash->dismiss();
     waitFirst = waitFirst || toastShown || flashShown;
-    m_busy = true;
-    m_cancelled = false;
-    m_operationID = QUuid::createUuid();
-    m_sinceStart.start();
-    m_host.cancelPendingMenuPresentation();
-    m_host.dismissPopup();
-    m_lastAnchor.reset();
-    if (!aboutOrFeedback) {
-        m_host.orderOutEditorAndComparison();
-        if (m_targets.shelf) {
-            m_targets.shelf->suspend();
-        }
-    }
-    const QUuid operation = m_operationID;
+    const QUuid operation = beginOperation(aboutOrFeedback);
     QPointer<CaptureController> self(this);
     // The hidden windows need a moment to leave the screen before it is frozen.
     platform::service<platform::Clock>().after(waitFirst ? 0.016 : 0.0, [self, mode, operation] {
@@ -266,6 +248,37 @@ void CaptureController::cancelRunningOperation()
     m_operationID = QUuid::createUuid();
     m_host.closeOverlays();
     endCaptureOperation();
+}
+
+bool CaptureController::ensureCapturePermission()
+{
+    auto& capture = platform::service<platform::ScreenCapture>();
+    if (capture.hasPermission()) {
+        return true;
+    }
+    capture.requestPermission();
+    showPermissionAlert(localized(QStringLiteral("需要屏幕录制权限")),
+                        localized(QStringLiteral("请在「系统设置 → 隐私与安全 → 录屏与系统录音」允许 Vorquell，然后退出并重新打开 Vorquell。")),
+                        kSettingsLink);
+    return false;
+}
+
+QUuid CaptureController::beginOperation(bool keepWindows)
+{
+    m_busy = true;
+    m_cancelled = false;
+    m_operationID = QUuid::createUuid();
+    m_sinceStart.start();
+    m_host.cancelPendingMenuPresentation();
+    m_host.dismissPopup();
+    m_lastAnchor.reset();
+    if (!keepWindows) {
+        m_host.orderOutEditorAndComparison();
+        if (m_targets.shelf) {
+            m_targets.shelf->suspend();
+        }
+    }
+    return m_operationID;
 }
 
 void CaptureController::stop()

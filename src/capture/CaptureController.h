@@ -75,6 +75,11 @@ public:
 
     // Cancels the running operation from outside (display change, sleep, lock, reopen).
     void cancelRunningOperation();
+    // Opens an operation for a flow that captures later (timed capture): busy, a new identifier,
+    // the menu dismissed and, unless keepWindows, the editor and the shelf out of the way.
+    QUuid beginOperation(bool keepWindows);
+    // True when captures are allowed; else asks for the permission, shows why and returns false.
+    bool ensureCapturePermission();
 
     bool busy() const { return m_busy; }
     bool cancelled() const { return m_cancelled; }

@@ -5,6 +5,7 @@
 #include "app/PirkApp.h"
 #include "app/ShellAlerts.h"
 #include "app/ShellSettings.h"
+#include "capture/timed/TimedCapture.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "foundation/Localized.h"
 #include "island/IslandController.h"
@@ -15,6 +16,7 @@
 #include "platform/FakeHotKeys.h"
 #include "platform/FakeLoginItem.h"
 #include "platform/FakeNotifications.h"
+#include "platform/FakeScreenCapture.h"
 #include "platform/FakeScreens.h"
 #include "platform/FakeSoundOutput.h"
 #include "platform/FakeWorkspace.h"
@@ -215,6 +217,50 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
     EXPECT_EQ(island.inspectorState()->state.selectedIndex, 1);
     c.onInspectorClearColor();
     EXPECT_TRUE(!island.inspectorState() || island.inspectorState()->state.colors.isEmpty());
+}
+
+TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
+{
+    platform::ScopedService<platform::ScreenCapture> captureGuard{std::make_shared<platform::FakeScreenCapture>()};
+    PirkApp app;
+    app.launch();
+    auto& island = controllerOf(app);
+    auto& c = island.callbacks();
+    TimedCapture* timed = app.timedCapture();
+    ASSERT_TRUE(timed);
+
+    app.beginTimedCapture();
+    ASSERT_TRUE(timed->isStaging());
+    TimedStagingView* view = timed->stagingView();
+    app.handleReopen();  // a later start brings staging forward; nothing is rebuilt
+    EXPECT_EQ(timed->stagingView(), view);
+    ASSERT_TRUE(island.timedSetupState);
+    EXPECT_EQ(island.timedSetupState->state.seconds, 5);
+    c.onTimedModeChanged(true);
+    c.onTimedSecondsChanged(3);
+    EXPECT_EQ(timed->stagingView()->mode(), TimedCaptureMode::full);
+    EXPECT_EQ(island.timedSetupState->state, (island::TimedSetupState{3, 1}));
+    EXPECT_EQ(preferences->stringValue(QStringLiteral("timedCaptureMode")), QStringLiteral("full"));
+
+    c.onTimedStart();
+    EXPECT_FALSE(timed->isStaging());
+    EXPECT_TRUE(timed->countdownActive());
+    EXPECT_FALSE(island.timedSetupState);
+    ASSERT_TRUE(island.countdownState);
+    EXPECT_EQ(island.countdownState->state.remaining, 3);
+    EXPECT_EQ(island.countdownState->state.actionText, QStringLiteral("截全屏"));
+
+    c.onCancelCountdown();
+    EXPECT_FALSE(timed->countdownActive());
+    EXPECT_FALSE(island.countdownState);
+    ASSERT_TRUE(island.toastState());
+    EXPECT_EQ(island.toastState()->state.title, QStringLiteral("已取消定时截图"));
+
+    // The island's cancel of the set-up ends staging the same way.
+    app.beginTimedCapture();
+    c.onTimedSetupCancel();
+    EXPECT_FALSE(timed->isStaging());
+    EXPECT_FALSE(island.timedSetupState);
 }
 
 TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "capture/timed/TimedCapture.h"
+
+#include <memory>
+
+namespace vq {
+
+class CaptureController;
+class CaptureHost;
+class PirkApp;
+
+// The timed capture inside the shell: the flow over the capture controller, with the island the
+// shell has (its timed set-up and countdown states) and the desktop's Esc key and compositor.
+class TimedCaptureWiring final : public TimedCaptureIsland {
+public:
+    TimedCaptureWiring(PirkApp& app, CaptureController& controller, CaptureHost& host);
+    ~TimedCaptureWiring() override;
+
+    TimedCapture& timed() { return *m_timed; }
+
+    // TimedCaptureIsland.
+    void setTimedSetup(const std::optional<TimedSetupInfo>& setup, bool animated) override;
+    void setCountdown(const std::optional<TimedCountdownInfo>& countdown, bool animated) override;
+    bool hasTimedSetup() const override;
+    bool hasCountdown() const override;
+    void dismissCapturedActions() override;
+    void showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen) override;
+
+private:
+    PirkApp& m_app;
+    std::unique_ptr<TimedCapture> m_timed;
+};
+
+} // namespace vq

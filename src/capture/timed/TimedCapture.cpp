@@ -1,0 +1,480 @@
+#include "capture/timed/TimedCapture.h"
+
+#include "capture/AreaCapture.h"
+#include "capture/CaptureController.h"
+#include "capture/CaptureFlash.h"
+#include "capture/CaptureHost.h"
+#include "capture/CaptureLog.h"
+#include "capture/DisplayCapture.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/ScreenLookup.h"
+#include "foundation/StandardDefaults.h"
+#include "platform/GlobalCoordinates.h"
+#include "platform/ScreenCapture.h"
+#include "platform/Screens.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vq {
+
+namespace {
+
+constexpr quint32 kEscapeGrabID = 1;
+
+QString canceledText()
+{
+    return localized(QStringLiteral("已取消定时截图"));
+}
+
+} // namespace
+
+TimedCapture::TimedCapture(CaptureController& controller, CaptureHost& host, TimedCaptureIsland& island, QObject* parent)
+    : QObject(parent), m_controller(controller), m_host(host), m_island(island)
+{
+    offMain = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+}
+
+TimedCapture::~TimedCapture()
+{
+    stopTicking();
+    removeEscapeMonitor();
+    closeStagingWindow();
+}
+
+platform::Clock& TimedCapture::clock() const
+{
+    return platform::service<platform::Clock>();
+}
+
+bool TimedCapture::operationHolds(const QUuid& operation) const
+{
+    return m_controller.operationHolds(operation);
+}
+
+QList<quint32> TimedCapture::windowNumbers() const
+{
+    QList<quint32> numbers;
+    if (m_stagingView && m_stagingView->internalWinId() > 0) {
+        numbers.append(quint32(m_stagingView->internalWinId()));
+    }
+    if (m_liveOverlay) {
+        numbers.append(m_liveOverlay->windowNumbers());
+    }
+    return numbers;
+}
+
+// Entry and staging ----------------------------------------------------------------------------
+
+void TimedCapture::beginTimedCapture()
+{
+    if (m_stagingView) {
+        // A second request brings the staging window forward; it never builds a second one.
+        m_stagingView->bringForward();
+        return;
+    }
+    if (m_controller.busy() || m_host.isColorPicking() || (recordingExists && recordingExists())) {
+        return;
+    }
+    if (!m_controller.ensureCapturePermission()) {
+        return;
+    }
+    m_host.rememberFrontmostApplication();
+    const bool keep = m_host.isAboutOrFeedbackVisible();
+    m_triggerNow = false;
+    m_controller.beginOperation(keep);
+    m_island.dismissCapturedActions();
+    const platform::ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+    if (!screen) {
+        m_controller.endCaptureOperation();
+        return;
+    }
+    platform::Preferences& preferences = standardDefaults();
+    showTimedStaging(loadTimedCaptureSeconds(preferences), loadTimedCaptureMode(preferences), screen);
+}
+
+void TimedCapture::closeStagingWindow()
+{
+    if (!m_stagingView) {
+        return;
+    }
+    TimedStagingView* view = m_stagingView;
+    m_stagingView = nullptr;
+    view->onConfirm = nullptr;
+    view->onCancel = nullptr;
+    view->onRectChanged = nullptr;
+    if (QWindow* window = view->windowHandle()) {
+        window->setKeyboardGrabEnabled(false);
+    }
+    view->hide();
+    // Closing may run from inside one of the view's own handlers.
+    view->deleteLater();
+}
+
+void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const platform::ScreenRef& screen)
+{
+    closeStagingWindow();
+    m_stagingSeconds = seconds;
+    m_stagingMode = mode;
+    m_stagingScreen = screen;
+    const QRectF rect = loadTimedSelectionRect(*screen, standardDefaults());
+    const QImage background = stagingBackground ? stagingBackground(screen) : QImage();
+    auto* view = new TimedStagingView(screen->frame.size(), rect, mode, screen->backingScaleFactor, background);
+    view->setDark(darkStyle && darkStyle());
+    QPointer<TimedCapture> self(this);
+    view->onRectChanged = [self](const QRectF& changed) {
+        if (self && self->m_stagingScreen) {
+            saveTimedSelectionRect(*self->m_stagingScreen, standardDefaults(), changed);
+        }
+    };
+    view->onConfirm = [self] {
+        if (self) {
+            self->confirmTimedStaging();
+        }
+    };
+    view->onCancel = [self] {
+        if (self) {
+            self->cancelTimedStaging(true);
+        }
+    };
+    m_stagingView = view;
+    view->present(platform::GlobalCoordinates::current().rectToQt(screen->frame).toAlignedRect());
+    qCInfo(lcCapture) << "timed staging shown:" << (mode == TimedCaptureMode::full ? "full" : "region") << seconds << "s";
+    m_island.setTimedSetup(TimedSetupInfo{seconds, mode, screen}, !m_island.hasTimedSetup());
+}
+
+void TimedCapture::setTimedStagingMode(TimedCaptureMode mode)
+{
+    if (!m_stagingView) {
+        return;
+    }
+    m_stagingMode = mode;
+    saveTimedCaptureMode(mode, standardDefaults());
+    m_stagingView->setMode(mode);
+    if (m_stagingScreen) {
+        m_island.setTimedSetup(TimedSetupInfo{m_stagingSeconds, mode, m_stagingScreen}, !m_island.hasTimedSetup());
+    }
+    m_stagingView->bringForward();
+}
+
+void TimedCapture::setTimedStagingSeconds(int seconds)
+{
+    if (!m_stagingView || seconds <= 0) {
+        return;
+    }
+    m_stagingSeconds = seconds;
+    saveTimedCaptureSeconds(seconds, standardDefaults());
+    if (m_stagingScreen) {
+        m_island.setTimedSetup(TimedSetupInfo{seconds, m_stagingMode, m_stagingScreen}, !m_island.hasTimedSetup());
+    }
+    m_stagingView->bringForward();
+}
+
+void TimedCapture::confirmTimedStaging()
+{
+    if (!m_stagingView || !m_stagingScreen) {
+        return;
+    }
+    const TimedCaptureMode mode = m_stagingMode;
+    const int seconds = m_stagingSeconds;
+    const QRectF rect = m_stagingView->selectionRect();
+    const platform::ScreenRef screen = m_stagingScreen;
+    platform::Preferences& preferences = standardDefaults();
+    saveTimedCaptureMode(mode, preferences);
+    saveTimedCaptureSeconds(seconds, preferences);
+    if (mode == TimedCaptureMode::region) {
+        saveTimedSelectionRect(*screen, preferences, rect);
+    }
+    closeStagingWindow();
+    m_stagingScreen = nullptr;
+    startTimedCountdown(seconds, mode, mode == TimedCaptureMode::region ? std::optional<QRectF>(rect) : std::nullopt, screen);
+}
+
+bool TimedCapture::cancelTimedStaging(bool showToast)
+{
+    if (!m_stagingView) {
+        return false;
+    }
+    const platform::ScreenRef screen = m_stagingScreen;
+    closeStagingWindow();
+    m_stagingScreen = nullptr;
+    // busy ends, the operation is marked cancelled under a new identifier, the shelf resumes.
+    m_controller.cancelRunningOperation();
+    if (m_island.hasTimedSetup()) {
+        m_island.setTimedSetup(std::nullopt, !showToast);
+    }
+    if (showToast) {
+        m_island.showToast(canceledText(), QStringLiteral("xmark.circle"), screen);
+    }
+    qCInfo(lcCapture) << "timed staging cancelled";
+    return true;
+}
+
+// Countdown ------------------------------------------------------------------------------------
+
+void TimedCapture::startTimedCountdown(int seconds, TimedCaptureMode mode, std::optional<QRectF> rect,
+                                       const platform::ScreenRef& screen)
+{
+    Countdown c;
+    c.operation = m_controller.captureOperationID();
+    c.seconds = std::max(seconds, 1);
+    c.mode = mode;
+    c.rect = mode == TimedCaptureMode::region ? rect : std::nullopt;
+    c.screen = screen;
+    m_countdownActive = true;
+    m_triggerNow = false;
+    m_countdownScreen = screen;
+    m_countdownSnapshot = Snapshot{screenDisplayID(screen), screen->frame.toAlignedRect(), screen->backingScaleFactor};
+    // The user works in the previous application while the countdown runs.
+    m_host.activatePreviousApplication();
+    c.frame = c.rect ? AreaCapture::globalAnchor(screen->frame, *c.rect) : screen->frame;
+    m_liveOverlay = std::make_unique<TimedLiveFrameOverlay>();
+    m_liveOverlay->show(screen, c.seconds, c.rect.has_value(), darkStyle && darkStyle(), c.frame);
+    c.label = c.rect ? localized(QStringLiteral("截取选区")) : localized(QStringLiteral("截全屏"));
+    m_island.setCountdown(TimedCountdownInfo{c.seconds, c.seconds, 1.0, c.label, screen}, !m_island.hasCountdown());
+    if (m_island.hasTimedSetup()) {
+        m_island.setTimedSetup(std::nullopt, false);
+    }
+    installEscapeMonitor();
+    stopTicking();
+    c.start = clock().uptime();
+    c.escapeAtStart = escapeHeld && escapeHeld();
+    c.lastShown = c.seconds;
+    m_countdown = c;
+    qCInfo(lcCapture) << "timed countdown started:" << c.seconds << "s" << (c.rect ? "region" : "full");
+    QPointer<TimedCapture> self(this);
+    m_ticker = clock().every(kTick, [self] {
+        if (self) {
+            self->tick();
+        }
+    });
+    tick();
+}
+
+void TimedCapture::tick()
+{
+    if (!m_countdown) {
+        return;
+    }
+    Countdown& c = *m_countdown;
+    if (!m_countdownActive || !operationHolds(c.operation)) {
+        // Another flow took over (or the canceller ran): stop without touching its state.
+        stopTicking();
+        removeEscapeMonitor();
+        m_countdown.reset();
+        return;
+    }
+    if (m_triggerNow) {
+        reachZero();
+        return;
+    }
+    const bool held = escapeHeld && escapeHeld();
+    if (held && !c.escapeAtStart) {
+        cancelCountdown(true);
+        return;
+    }
+    if (!held) {
+        c.escapeAtStart = false;  // released: the next press cancels
+    }
+    const double remaining = c.seconds - (clock().uptime() - c.start);
+    if (remaining <= 0) {
+        reachZero();
+        return;
+    }
+    const int left = std::clamp(int(std::ceil(remaining)), 1, c.seconds);
+    if (left != c.lastShown) {
+        if (m_liveOverlay && m_liveOverlay->badgeView()) {
+            m_liveOverlay->badgeView()->setSecondsLeft(left);
+        }
+        if (left <= 3) {
+            lightHapticTick();
+        }
+        qCInfo(lcCapture) << "timed countdown:" << left;
+    }
+    c.lastShown = left;
+    m_island.setCountdown(TimedCountdownInfo{left, c.seconds, remaining / c.seconds, c.label, c.screen},
+                          !m_island.hasCountdown());
+}
+
+void TimedCapture::reachZero()
+{
+    const Countdown c = *m_countdown;
+    m_countdown.reset();
+    stopTicking();
+    removeEscapeMonitor();
+    m_countdownActive = false;
+    m_triggerNow = false;
+    m_countdownScreen = nullptr;
+    m_liveOverlay.reset();
+    if (m_island.hasCountdown()) {
+        m_island.setCountdown(std::nullopt, false);
+    }
+    qCInfo(lcCapture) << "timed countdown reached zero";
+    // The frame and the island need a moment to leave the screen.
+    QPointer<TimedCapture> self(this);
+    clock().after(kCaptureDelay, [self, c] {
+        if (self) {
+            self->capture(c);
+        }
+    });
+}
+
+void TimedCapture::capture(const Countdown& c)
+{
+    if (!operationHolds(c.operation)) {
+        if (m_controller.cancelled()) {
+            m_controller.endCaptureOperation();
+        }
+        return;
+    }
+    OwnWindowRule rule;
+    rule.processID = QCoreApplication::applicationPid();
+    rule.onlyListed = m_host.isAboutOrFeedbackVisible();
+    rule.listed = m_host.ownWindowNumbers();
+    auto* service = &platform::service<platform::ScreenCapture>();
+    const platform::ScreenRef screen = c.screen;
+    const std::optional<QRectF> rect = c.rect;
+    QPointer<TimedCapture> self(this);
+    offMain([self, service, screen, rect, rule, c] {
+        QImage image;
+        std::exception_ptr error;
+        try {
+            image = captureScreenImage(*service, *screen, rect, rule);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QObject* context = self ? static_cast<QObject*>(self.data()) : QCoreApplication::instance();
+        QMetaObject::invokeMethod(
+            context,
+            [self, image, error, c] {
+                if (!self) {
+                    return;
+                }
+                CaptureController& controller = self->m_controller;
+                if (!controller.operationHolds(c.operation)) {
+                    if (controller.cancelled()) {
+                        controller.endCaptureOperation();
+                    }
+                    return;
+                }
+                if (error) {
+                    controller.handleCaptureFailure(error);
+                    return;
+                }
+                CaptureDelivery delivery;
+                delivery.image = image;
+                delivery.timed = true;
+                if (c.rect) {
+                    controller.flash().flashCaptureRects({c.frame});
+                    controller.setLastAnchor(c.frame);
+                    delivery.caption = localized(QStringLiteral("定时框选截图 {0} × {1}"), {image.width(), image.height()});
+                } else {
+                    controller.flash().flashCaptureScreens({c.screen});
+                    controller.setLastAnchor(c.screen->frame);
+                    delivery.caption = localized(QStringLiteral("全屏截图 {0} × {1}"), {image.width(), image.height()});
+                }
+                qCInfo(lcCapture).noquote() << "timed capture taken:" << delivery.caption;
+                controller.deliverCapture(delivery);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool TimedCapture::cancelCountdown(bool showToast)
+{
+    if (!m_countdownActive) {
+        return false;
+    }
+    stopTicking();
+    m_countdown.reset();
+    removeEscapeMonitor();
+    m_liveOverlay.reset();
+    m_countdownActive = false;
+    m_triggerNow = false;
+    m_controller.cancelRunningOperation();
+    const platform::ScreenRef screen = m_countdownScreen;
+    m_countdownScreen = nullptr;
+    if (m_island.hasCountdown()) {
+        m_island.setCountdown(std::nullopt, !showToast);
+    }
+    if (showToast) {
+        m_island.showToast(canceledText(), QStringLiteral("xmark.circle"), screen);
+    }
+    qCInfo(lcCapture) << "timed countdown cancelled";
+    return true;
+}
+
+void TimedCapture::captureNow()
+{
+    if (m_countdownActive) {
+        m_triggerNow = true;
+    }
+}
+
+void TimedCapture::handleDisplayChange()
+{
+    const auto mouseScreen = [] { return screenContaining(platform::service<platform::Screens>().mouseLocation()); };
+    if (m_stagingView) {
+        const quint32 id = screenDisplayID(m_stagingScreen);
+        if (const platform::ScreenRef fresh = screenForDisplayID(id)) {
+            showTimedStaging(m_stagingSeconds, m_stagingMode, fresh);
+        } else {
+            cancelTimedStaging(false);
+            m_island.showToast(localized(QStringLiteral("显示器已断开，已取消定时截图")), QStringLiteral("display"), mouseScreen());
+        }
+    }
+    if (m_countdownActive && m_countdownSnapshot) {
+        const platform::ScreenRef fresh = screenForDisplayID(m_countdownSnapshot->displayID);
+        const bool same = fresh && fresh->frame.toAlignedRect() == m_countdownSnapshot->frame
+            && std::abs(fresh->backingScaleFactor - m_countdownSnapshot->scale) <= 0.01;
+        if (!same) {
+            cancelCountdown(false);
+            m_island.showToast(localized(QStringLiteral("显示器配置已变化，已取消定时截图")), QStringLiteral("display"), mouseScreen());
+        }
+    }
+}
+
+void TimedCapture::installEscapeMonitor()
+{
+    removeEscapeMonitor();
+    if (!makeEscapeGrab) {
+        return;
+    }
+    auto grab = makeEscapeGrab();
+    if (!grab || !grab->registerHotKey(kEscapeGrabID, kEscapeKeyCode, 0)) {
+        qCInfo(lcCapture) << "Esc could not be grabbed; the countdown watches the key state only";
+        return;
+    }
+    QPointer<TimedCapture> self(this);
+    connect(grab.get(), &platform::HotKeys::pressed, this, [self](quint32 id) {
+        // A press of an Esc held since the start (its auto-repeat) does not cancel.
+        if (self && id == kEscapeGrabID && self->m_countdown && !self->m_countdown->escapeAtStart) {
+            self->cancelCountdown(true);
+        }
+    });
+    m_escapeGrab = std::move(grab);
+}
+
+void TimedCapture::removeEscapeMonitor()
+{
+    if (m_escapeGrab) {
+        m_escapeGrab->unregisterAll();
+        m_escapeGrab->disconnect(this);
+        m_escapeGrab.reset();
+    }
+}
+
+void TimedCapture::stopTicking()
+{
+    if (m_ticker) {
+        clock().cancel(m_ticker);
+        m_ticker = 0;
+    }
+}
+
+} // namespace vq

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "capture/timed/TimedCaptureSettings.h"
+#include "capture/timed/TimedLiveFrame.h"
+#include "capture/timed/TimedStagingView.h"
+#include "platform/Clock.h"
+#include "platform/HotKeys.h"
+#include "platform/ScreenInfo.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vq {
+
+class CaptureController;
+class CaptureHost;
+
+// What the island shows of a timed capture.
+struct TimedSetupInfo {
+    int seconds = 5;
+    TimedCaptureMode mode = TimedCaptureMode::region;
+    platform::ScreenRef screen;
+};
+struct TimedCountdownInfo {
+    int secondsLeft = 0;
+    int totalSeconds = 0;
+    double fractionLeft = 1.0;
+    QString label;
+    platform::ScreenRef screen;
+    bool operator==(const TimedCountdownInfo&) const = default;
+};
+
+// The island as a timed capture drives it.
+class TimedCaptureIsland {
+public:
+    virtual ~TimedCaptureIsland() = default;
+    // Each sets or clears its state and refreshes the island.
+    virtual void setTimedSetup(const std::optional<TimedSetupInfo>& setup, bool animated) = 0;
+    virtual void setCountdown(const std::optional<TimedCountdownInfo>& countdown, bool animated) = 0;
+    virtual bool hasTimedSetup() const = 0;
+    virtual bool hasCountdown() const = 0;
+    virtual void dismissCapturedActions() = 0;
+    virtual void showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen) = 0;
+};
+
+// A timed capture: staging (region or full display, the seconds), the countdown with its live
+// frame, and the capture at zero, delivered as a timed capture. Runs inside the capture
+// operation of the controller (busy from the entry to the delivery). Main thread.
+class TimedCapture : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double kTick = 0.05;
+    static constexpr double kCaptureDelay = 0.065;
+    static constexpr quint16 kEscapeKeyCode = 53;
+
+    TimedCapture(CaptureController& controller, CaptureHost& host, TimedCaptureIsland& island,
+                 QObject* parent = nullptr);
+    ~TimedCapture() override;
+
+    // Set by the shell.
+    std::function<bool()> recordingExists;
+    std::function<bool()> darkStyle;
+    // A key grab of its own for Esc while counting (null when keys cannot be grabbed).
+    std::function<std::shared_ptr<platform::HotKeys>()> makeEscapeGrab;
+    // Whether Esc is held down now.
+    std::function<bool()> escapeHeld;
+    // The display as it looks now, painted under the staging shade when no compositor shows the
+    // live screen through the window; unset or null: the window is almost transparent.
+    std::function<QImage(const platform::ScreenRef&)> stagingBackground;
+    // Runs the capture request away from the main thread.
+    std::function<void(std::function<void()>)> offMain;
+
+    void beginTimedCapture();
+    void showTimedStaging(int seconds, TimedCaptureMode mode, const platform::ScreenRef& screen);
+    void setTimedStagingMode(TimedCaptureMode mode);
+    void setTimedStagingSeconds(int seconds);
+    void confirmTimedStaging();
+    // True when staging was open.
+    bool cancelTimedStaging(bool showToast);
+    void startTimedCountdown(int seconds, TimedCaptureMode mode, std::optional<QRectF> rect,
+                             const platform::ScreenRef& screen);
+    // True when a countdown was counting.
+    bool cancelCountdown(bool showToast);
+    // The island's capture-now.
+    void captureNow();
+    // The displays changed: staging moves to its display again or ends; a countdown whose
+    // display changed ends. Each with its toast.
+    void handleDisplayChange();
+
+    bool isStaging() const { return m_stagingView != nullptr; }
+    bool countdownActive() const { return m_countdownActive; }
+    TimedStagingView* stagingView() const { return m_stagingView; }
+    const platform::ScreenRef& stagingScreen() const { return m_stagingScreen; }
+    int stagingSeconds() const { return m_stagingSeconds; }
+    TimedCaptureMode stagingMode() const { return m_stagingMode; }
+    TimedLiveFrameOverlay* liveOverlay() const { return m_liveOverlay.get(); }
+    // The staging and countdown windows, kept out of every capture.
+    QList<quint32> windowNumbers() const;
+
+private:
+    struct Countdown {
+        QUuid operation;
+        int seconds = 0;
+        TimedCaptureMode mode = TimedCaptureMode::region;
+        std::optional<QRectF> rect;
+        QRectF frame;  // global y-up points
+        platform::ScreenRef screen;
+        QString label;
+        double start = 0;
+        bool escapeAtStart = false;
+        int lastShown = 0;
+    };
+
+    void closeStagingWindow();
+    void tick();
+    void reachZero();
+    void capture(const Countdown& countdown);
+    bool operationHolds(const QUuid& operation) const;
+    void installEscapeMonitor();
+    void removeEscapeMonitor();
+    void stopTicking();
+    platform::Clock& clock() const;
+
+    CaptureController& m_controller;
+    CaptureHost& m_host;
+    TimedCaptureIsland& m_island;
+
+    QPointer<TimedStagingView> m_stagingView;
+    platform::ScreenRef m_stagingScreen;
+    int m_stagingSeconds = 5;
+    TimedCaptureMode m_stagingMode = TimedCaptureMode::region;
+
+    std::unique_ptr<TimedLiveFrameOverlay> m_liveOverlay;
+    bool m_countdownActive = false;
+    bool m_triggerNow = false;
+    platform::ScreenRef m_countdownScreen;
+    std::optional<Countdown> m_countdown;
+    platform::Clock::TaskId m_ticker = 0;
+    std::shared_ptr<platform::HotKeys> m_escapeGrab;
+    struct Snapshot {
+        quint32 displayID = 0;
+        QRect frame;  // integral
+        double scale = 1.0;
+    };
+    std::optional<Snapshot> m_countdownSnapshot;
+};
+
+} // namespace vq

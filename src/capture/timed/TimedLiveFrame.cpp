@@ -1,0 +1,223 @@
+#include "capture/timed/TimedLiveFrame.h"
+
+#include "platform/GlobalCoordinates.h"
+#include "skin/Fonts.h"
+#include "skin/StyledText.h"
+#include "skin/TruncatedLine.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vq {
+
+namespace {
+
+QColor hex(QRgb rgb, double alpha = 1.0)
+{
+    QColor c = QColor::fromRgb(rgb);
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+// A click-through panel above other windows that never takes focus.
+QWidget* makePanel(const QRectF& globalFrame)
+{
+    auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                           | Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput
+                                           | Qt::WindowDoesNotAcceptFocus);
+    panel->setAttribute(Qt::WA_TranslucentBackground);
+    panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    panel->setAttribute(Qt::WA_QuitOnClose, false);
+    panel->setGeometry(platform::GlobalCoordinates::current().rectToQt(globalFrame).toAlignedRect());
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return panel;
+}
+
+} // namespace
+
+QRectF liveFrameBorderRect(const QRectF& frame, bool isRegion)
+{
+    return isRegion ? frame.adjusted(-2, -2, 2, 2) : frame.adjusted(1, 1, -1, -1);
+}
+
+double liveFrameBracketLength(const QSizeF& panelSize)
+{
+    const double w = panelSize.width() - 3, h = panelSize.height() - 3;
+    return std::min({10.0, w / 4, h / 4});
+}
+
+QPointF timedBadgeOrigin(const QRectF& frame, const QSizeF& badgeSize, const QRectF& visibleFrame)
+{
+    const QRectF v = visibleFrame.adjusted(4, 4, -4, -4);
+    // y up: a QRectF's bottom() is the top edge here.
+    const double vMinY = v.top(), vMaxY = v.bottom(), frameMaxY = frame.bottom();
+    double x = std::max(std::min(frame.left(), v.right() - badgeSize.width()), v.left());
+    double y;
+    if (vMaxY >= frameMaxY + 6 + badgeSize.height()) {
+        y = frameMaxY + 6;
+    } else {
+        y = std::max(std::min(frameMaxY - badgeSize.height() - 6, vMaxY - badgeSize.height()), vMinY);
+    }
+    return {std::round(x), std::round(y)};
+}
+
+TimedLiveFrameView::TimedLiveFrameView(bool drawCorners, QWidget* parent) : QWidget(parent), m_drawCorners(drawCorners)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TimedLiveFrameView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintContent(painter, QSizeF(size()));
+}
+
+void TimedLiveFrameView::paintContent(QPainter& p, const QSizeF& size) const
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(QPointF(0, 0), size).adjusted(1.5, 1.5, -1.5, -1.5);
+    QPainterPath outline;
+    outline.addRect(r);
+    p.strokePath(outline, QPen(QColor::fromRgbF(0, 0, 0, 0.42f), 1.8));
+    QPen dashed(QColor::fromRgbF(1, 1, 1, 0.95f), 1.5);
+    dashed.setDashPattern({5 / 1.5, 4 / 1.5});
+    dashed.setCapStyle(Qt::FlatCap);
+    p.strokePath(outline, dashed);
+    const double l = liveFrameBracketLength(size);
+    if (!m_drawCorners || l < 4) {
+        return;
+    }
+    QPainterPath brackets;
+    const auto bracket = [&](QPointF vertical, QPointF corner, QPointF horizontal) {
+        brackets.moveTo(vertical);
+        brackets.lineTo(corner);
+        brackets.lineTo(horizontal);
+    };
+    bracket({r.left(), r.top() + l}, r.topLeft(), {r.left() + l, r.top()});
+    bracket({r.right(), r.top() + l}, r.topRight(), {r.right() - l, r.top()});
+    bracket({r.left(), r.bottom() - l}, r.bottomLeft(), {r.left() + l, r.bottom()});
+    bracket({r.right(), r.bottom() - l}, r.bottomRight(), {r.right() - l, r.bottom()});
+    QPen pen(Qt::white, 2);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.strokePath(brackets, pen);
+}
+
+TimedCountdownBadgeView::TimedCountdownBadgeView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TimedCountdownBadgeView::setSecondsLeft(int seconds)
+{
+    if (seconds != m_secondsLeft) {
+        m_secondsLeft = seconds;
+        update();
+    }
+}
+
+void TimedCountdownBadgeView::setDark(bool dark)
+{
+    if (dark != m_dark) {
+        m_dark = dark;
+        update();
+    }
+}
+
+void TimedCountdownBadgeView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintContent(painter, QSizeF(size()));
+}
+
+void TimedCountdownBadgeView::paintContent(QPainter& p, const QSizeF& size) const
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = r.height() / 2;
+    QPainterPath body;
+    body.addRoundedRect(r, radius, radius);
+    p.fillPath(body, m_dark ? hex(0x2B2D32, 0.97) : hex(0xF7FBFF, 0.97));
+    if (!m_dark) {
+        p.strokePath(body, QPen(hex(0x374252, 0.14), 0.75));
+    }
+    const double dotY = std::round(size.height() / 2 - 3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_dark ? hex(0x2EC4B6) : hex(0x18A296));
+    p.drawEllipse(QRectF(9, dotY, 6, 6));
+    const QRectF band(18, 0, std::max(size.width() - 24, 10.0), size.height());
+    drawTruncatedLine(p, StyledText(text(), interfaceFont(12, QFont::DemiBold), m_dark ? QColor(Qt::white) : hex(0x26303E)),
+                      Qt::AlignCenter, band);
+}
+
+TimedLiveFrameOverlay::~TimedLiveFrameOverlay()
+{
+    close();
+}
+
+void TimedLiveFrameOverlay::show(const platform::ScreenRef& screen, int seconds, bool isRegion, bool dark,
+                                 const QRectF& frame)
+{
+    m_dark = dark;
+    if (m_badgeView) {
+        m_badgeView->setDark(dark);
+    }
+    close();
+    const QRectF border = liveFrameBorderRect(frame, isRegion);
+    QWidget* borderPanel = makePanel(border);
+    auto* frameView = new TimedLiveFrameView(isRegion, borderPanel);
+    borderPanel->layout()->addWidget(frameView);
+    // Only the ring is part of the window: the inside shows the screen even without a compositor.
+    const QRect all(QPoint(0, 0), borderPanel->size());
+    borderPanel->setMask(QRegion(all).subtracted(QRegion(all.adjusted(4, 4, -4, -4))));
+    borderPanel->show();
+    borderPanel->raise();
+    m_borderPanel = borderPanel;
+    if (!isRegion || !screen) {
+        return;
+    }
+    const QPointF origin = timedBadgeOrigin(frame, kBadgeSize, screen->visibleFrame);
+    QWidget* badgePanel = makePanel(QRectF(origin, kBadgeSize));
+    auto* badge = new TimedCountdownBadgeView(badgePanel);
+    badge->setSecondsLeft(seconds);
+    badge->setDark(dark);
+    badgePanel->layout()->addWidget(badge);
+    QPainterPath pill;
+    pill.addRoundedRect(QRectF(QPointF(0, 0), kBadgeSize), kBadgeSize.height() / 2, kBadgeSize.height() / 2);
+    badgePanel->setMask(QRegion(pill.toFillPolygon().toPolygon()));
+    badgePanel->show();
+    badgePanel->raise();
+    m_badgePanel = badgePanel;
+    m_badgeView = badge;
+}
+
+void TimedLiveFrameOverlay::close()
+{
+    for (QPointer<QWidget>* panel : {&m_borderPanel, &m_badgePanel}) {
+        if (*panel) {
+            (*panel)->hide();
+            (*panel)->deleteLater();
+        }
+        *panel = nullptr;
+    }
+    m_badgeView = nullptr;
+}
+
+QList<quint32> TimedLiveFrameOverlay::windowNumbers() const
+{
+    QList<quint32> numbers;
+    for (const QPointer<QWidget>& panel : {m_borderPanel, m_badgePanel}) {
+        if (panel && panel->internalWinId() > 0) {
+            numbers.append(quint32(panel->internalWinId()));
+        }
+    }
+    return numbers;
+}
+
+} // namespace vq

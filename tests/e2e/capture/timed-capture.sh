@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Timed capture in the real program: started from the status menu's "定时截图" row (the menu opens
+# at launch), staging opens on the remembered rectangle, Return starts a 3-second countdown with
+# the live frame, its badge and the island (screenshot kept mid-countdown), and after it the
+# rectangle's PNG is on the clipboard and one record in the store. Then from the hot key: Esc during
+# the countdown cancels with its toast and stores nothing. Last, a full-screen one from the hot key.
+#   timed-capture.sh <vorquell> <probe> <folder for screenshots>
+set -uo pipefail
+bin="$1"; probe="$2"; shots="$3"
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$shots"
+work=$(mktemp -d)
+log="$work/vorquell.log"
+trap 'kill ${pid:-} ${ppid_:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+export QT_LOGGING_RULES="vorquell.*=true"
+store="$XDG_DATA_HOME/Vorquell/FilmShelf"
+prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
+
+source "$here/lib.sh"
+records() { grep -o '"id" *:' "$store/index.json" 2>/dev/null | wc -l; }
+wait_focus() {  # a window whose name matches has the keyboard focus
+  for _ in $(seq 1 1200); do
+    xdotool getwindowfocus getwindowname 2>/dev/null | grep -Eq "$1" && return 0
+    sleep 0.05
+  done
+  fail "no focus on '$1'"
+}
+
+# A pattern under the remembered rectangle (300, 200, 400, 240): 3 seconds, region.
+mkdir -p "$(dirname "$prefs")"
+cat >"$prefs" <<'JSON'
+{"format": "vorquell-preferences", "version": 1, "values": {
+  "timedCaptureSeconds": {"integer": 3},
+  "timedCaptureMode": {"string": "region"},
+  "timedCaptureSelectionRect": {"array": [{"double": 300}, {"double": 200}, {"double": 400}, {"double": 240}]}
+}}
+JSON
+"$probe" pattern 200 100 800 600 >"$work/pattern.log" 2>&1 & ppid_=$!
+wait_line "$work/pattern.log" ready
+
+"$bin" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+wait_for "status menu shown"
+wait_focus 'Vorquell · (Menu|菜单)'
+xdotool mousemove 1600 900
+for k in Down Down Down Down Return; do xdotool key "$k"; sleep 0.1; done
+wait_for "timed staging shown: region 3 s"
+wait_for "timed staging has the keyboard"
+scrot -o "$shots/timed-staging.png"
+xdotool key Return
+wait_for "timed countdown started: 3 s region"
+wait_for "timed countdown: 2"
+scrot -o "$shots/timed-countdown.png"
+wait_for "timed capture taken:"
+for _ in $(seq 1 1200); do has_png && [ "$(records)" -ge 1 ] && break; sleep 0.05; done
+has_png || fail "no image/png on the clipboard after the countdown"
+[ "$(records)" = 1 ] || fail "the store holds $(records) records, expected 1"
+xclip -selection clipboard -t image/png -o >"$work/timed.png"
+cp "$work/timed.png" "$shots/timed-capture.png"
+python3 - "$work/timed.png" <<PY || fail "the timed capture is not the pattern under the rectangle"
+import sys
+sys.path.insert(0, "$here")
+from png_pixels import read_png
+w, h, rows = read_png(sys.argv[1])
+wrong = 0
+for y in range(h):
+    for x in range(w):
+        sx, sy = x + 100, y + 100  # screen (300, 200) is the pattern's (100, 100)
+        if rows[y][x][:3] != ((sx * 7) % 256, (sy * 5) % 256, (sx + sy) % 256):
+            wrong += 1
+print("timed capture", w, h, "wrong pixels", wrong)
+sys.exit(0 if (w, h) == (400, 240) and wrong == 0 else 1)
+PY
+grep -q "timed countdown: 1" "$log" || fail "the countdown skipped 1"
+
+# Esc during the countdown: the toast, nothing stored, nothing on the clipboard.
+xclip -selection clipboard -i </dev/null
+xdotool key ctrl+alt+t
+wait_for "timed staging shown: region 3 s" 2
+wait_for "timed staging has the keyboard" 2
+xdotool key Return
+wait_for "timed countdown started: 3 s region" 2
+xdotool key Escape
+wait_for "timed countdown cancelled"
+wait_for "timed capture toast:"
+sleep 3.5  # past the end the countdown would have had: nothing may arrive
+[ "$(count "timed capture taken:")" = 1 ] || fail "a cancelled countdown still captured"
+[ "$(records)" = 1 ] || fail "a cancelled countdown stored a record"
+has_png && fail "a cancelled countdown left an image on the clipboard"
+
+# Full screen, remembered from an earlier run, from the hot key: the whole display after 3 s.
+kill -TERM "$pid"; wait "$pid"; pid=""
+python3 - "$prefs" <<'PY'
+import json, sys
+prefs = json.load(open(sys.argv[1]))
+prefs["values"]["timedCaptureMode"] = {"string": "full"}
+json.dump(prefs, open(sys.argv[1], "w"))
+PY
+"$bin" >>"$log" 2>&1 & pid=$!
+wait_for "launched" 2
+xdotool key Escape  # the status menu opened at launch
+xdotool key ctrl+alt+t
+wait_for "timed staging shown: full 3 s"
+wait_for "timed staging has the keyboard" 3
+xdotool key Return
+wait_for "timed countdown started: 3 s full"
+wait_for "timed capture taken:" 2
+for _ in $(seq 1 1200); do has_png && [ "$(records)" -ge 2 ] && break; sleep 0.05; done
+[ "$(records)" = 2 ] || fail "the store holds $(records) records, expected 2"
+xclip -selection clipboard -t image/png -o >"$work/full.png"
+python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(); w,h=struct.unpack('>II',d[16:24]); print('full', w, h); sys.exit(0 if (w,h)==(1920,1080) else 1)" "$work/full.png" \
+  || fail "the timed full-screen capture is not 1920x1080"
+grep -q "timed capture taken: 全屏截图 1920 × 1080\|timed capture taken: Full-screen screenshot 1920 × 1080" "$log" \
+  || fail "the full-screen caption is not the plain full-screen one"
+echo ok
