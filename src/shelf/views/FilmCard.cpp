@@ -381,9 +381,11 @@ void FilmCard::paintEvent(QPaintEvent*)
     painter.setTransform(currentTransform());
     painter.setOpacity(currentOpacity());
     const CardLook current = look();
-    drawFilmCard(painter, current, defaultTextMeasure(), false);
+    m_picture.paint(painter, QRectF(rect()), cardPictureKey(current),
+                    [&current](QPainter& p) { drawFilmCard(p, current, defaultTextMeasure(), false); });
     if (showsRecentBorder && !m_selectMode && !comparisonIndex) {
-        drawRecentBorder(painter, current.film, {true, m_sweepTurn, reducedMotion(), isDraggingOut});
+        drawRecentBorder(painter, current.film, {true, m_sweepTurn, reducedMotion(), isDraggingOut},
+                         &m_borderCache);
     }
 }
 

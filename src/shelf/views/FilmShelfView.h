@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shelf/views/EffectsEngine.h"
+#include "shelf/views/PictureCache.h"
 #include "shelf/views/ShelfMultiAction.h"
 #include "skin/FlippedView.h"
 
@@ -134,6 +135,8 @@ public:
     // The whole layout pass, run on every resize and whenever the state asks for it.
     void layoutShelf();
     void setNeedsLayout();
+    // The panel is see-through (a compositor runs): the shelf draws no backdrop of its own.
+    bool translucentPanel() const;
     // The card width a card asks for: 82 to 176 pt.
     static double cardWidth(const FilmCard& card);
 
@@ -175,6 +178,7 @@ private:
     QString m_compareTitle;
     bool m_compareEnabled = false;
     bool m_layoutPending = false;
+    CachedPicture m_backdrop;
 };
 
 } // namespace vq::shelf

@@ -75,10 +75,6 @@ QPainterPath shapePath(const ShadowShape& shape, QPointF origin)
 
 CachedImage renderShadow(const ShadowShape& shape, double blur, const QColor& colour, double scale)
 {
-    // A layer shadow's blur radius spreads like a gaussian of half that deviation; three box
-    // passes of this width come close to it.
-    const double sigma = std::max(blur, 0.0) / 2 * scale;
-    const int r = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
     const double pad = std::ceil(blur * 1.5) + 1;
     const QSize size(int(std::ceil((shape.size.width() + 2 * pad) * scale)),
                      int(std::ceil((shape.size.height() + 2 * pad) * scale)));
@@ -90,9 +86,7 @@ CachedImage renderShadow(const ShadowShape& shape, double blur, const QColor& co
         p.scale(scale, scale);
         p.fillPath(shapePath(shape, QPointF(pad, pad)), Qt::black);
     }
-    for (int i = 0; r > 0 && i < 3; ++i) {
-        boxBlur(mask, r);
-    }
+    blurShadowMask(mask, blur, scale);
     QImage tinted(size, QImage::Format_ARGB32_Premultiplied);
     tinted.fill(colour);
     {
@@ -105,6 +99,17 @@ CachedImage renderShadow(const ShadowShape& shape, double blur, const QColor& co
 }
 
 } // namespace
+
+void blurShadowMask(QImage& mask, double blur, double scale)
+{
+    // A layer shadow's blur radius spreads like a gaussian of half that deviation; three box
+    // passes of this width come close to it.
+    const double sigma = std::max(blur, 0.0) / 2 * scale;
+    const int r = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    for (int i = 0; r > 0 && i < 3; ++i) {
+        boxBlur(mask, r);
+    }
+}
 
 void drawCachedShadow(QPainter& painter, const ShadowShape& shape, QPointF topLeft, double blur, QPointF offset,
                       const QColor& colour)
