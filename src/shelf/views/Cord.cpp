@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -212,36 +213,45 @@ void drawCordLayer(QPainter& p, const CordLook& look, const CordPaths& paths, co
     const double cordWidth = ic ? 2.3 : 2.0;
     const double hangerWidth = ic ? 2.0 : 1.7;
     p.setRenderHint(QPainter::Antialiasing);
-    const auto strokeAll = [&](QPainter& q, const QColor& colour) {
-        q.setPen(QPen(colour, cordWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        q.drawPath(paths.cord);
-        q.setPen(QPen(colour, hangerWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        q.drawPath(paths.hangers);
+    // The strokes' outlines, made once for the shadow and the ink. The plucked cord is a
+    // polyline of nearly straight joins: mitred, they look the same as round ones at a
+    // fraction of the cost.
+    QPainterPathStroker stroker;
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(paths.cord.elementCount() > 4 ? Qt::MiterJoin : Qt::RoundJoin);
+    stroker.setWidth(cordWidth);
+    const QPainterPath cordOutline = stroker.createStroke(paths.cord);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    stroker.setWidth(hangerWidth);
+    const QPainterPath hangerOutline = stroker.createStroke(paths.hangers);
+    const auto fillAll = [&](QPainter& q, const QColor& colour) {
+        q.fillPath(cordOutline, colour);
+        q.fillPath(hangerOutline, colour);
     };
 
-    // The strokes cast a soft shadow one point down: their own coverage, blurred and tinted.
-    QImage mask(QSize(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale))), QImage::Format_Alpha8);
-    mask.fill(0);
+    // The strokes cast a soft shadow one point down: their own coverage, blurred, in black.
+    // Blurred this wide, half the device's resolution loses nothing and costs a quarter.
+    const double shadowScale = std::max(1.0, scale / 2);
+    QImage shadow(QSize(int(std::ceil(area.width() * shadowScale)), int(std::ceil(area.height() * shadowScale))),
+                  QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
     {
-        QPainter m(&mask);
+        QPainter m(&shadow);
         m.setRenderHint(QPainter::Antialiasing);
-        m.scale(scale, scale);
+        m.scale(shadowScale, shadowScale);
         m.translate(-area.topLeft());
-        strokeAll(m, QColor(0, 0, 0, ink.alpha()));
+        fillAll(m, blackAlpha((look.dark ? 0.28 : 0.26) * ink.alphaF()));
     }
-    blurShadowMask(mask, kShadowBlur, scale);
-    QImage shadow(mask.size(), QImage::Format_ARGB32_Premultiplied);
-    shadow.fill(blackAlpha(look.dark ? 0.28 : 0.26));
-    {
-        QPainter t(&shadow);
-        t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        t.drawImage(0, 0, mask);
-    }
-    shadow.setDevicePixelRatio(scale);
+    blurShadowMask(shadow, kShadowBlur, shadowScale);
+    shadow.setDevicePixelRatio(shadowScale);
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(area.topLeft() + QPointF(0, 1), shadow);
+    p.restore();
 
-    strokeAll(p, ink);
-    p.setPen(QPen(look.dark ? srgb(140, 152, 172, 0.14) : whiteAlpha(0.68), 0.5, Qt::SolidLine, Qt::RoundCap));
+    fillAll(p, ink);
+    p.setPen(QPen(look.dark ? srgb(140, 152, 172, 0.14) : whiteAlpha(0.68), 0.5, Qt::SolidLine, Qt::RoundCap,
+                  paths.cord.elementCount() > 4 ? Qt::MiterJoin : Qt::RoundJoin));
     p.drawPath(paths.cord.translated(0, -0.45));
 
     // Fade both ends, then cut the controls out.
@@ -252,7 +262,12 @@ void drawCordLayer(QPainter& p, const CordLook& look, const CordPaths& paths, co
     fade.setColorAt(1 - f, blackAlpha(1));
     fade.setColorAt(1, blackAlpha(0));
     p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    p.fillRect(area, QBrush(fade));
+    // Between the fades the gradient is opaque and leaves the layer as it is.
+    const double fadeIn = kEnd + f * (right - kEnd);
+    const double fadeOut = right - f * (right - kEnd);
+    p.fillRect(QRectF(QPointF(area.left(), area.top()), QPointF(std::min(std::ceil(fadeIn), area.right()), area.bottom())),
+               QBrush(fade));
+    p.fillRect(QRectF(QPointF(std::max(std::floor(fadeOut), area.left()), area.top()), area.bottomRight()), QBrush(fade));
     p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     for (const QPainterPath& outline : look.controlOutlines) {
         p.fillPath(outline, Qt::black);

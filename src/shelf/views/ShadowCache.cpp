@@ -6,6 +6,7 @@
 #include <QCache>
 #include <QImage>
 #include <QPainter>
+#include <QSysInfo>
 
 #include <cmath>
 #include <vector>
@@ -31,11 +32,15 @@ ShadowCacheStats& stats()
     return counters;
 }
 
+// Blurs one byte of every pixel: the only byte of an Alpha8 mask, or the alpha of a black
+// premultiplied ARGB image (whose colour bytes stay 0).
 void boxBlur(QImage& image, int r)
 {
     const int w = image.width(), h = image.height();
     const qsizetype stride = image.bytesPerLine();
-    uchar* bits = image.bits();
+    const bool argb = image.format() == QImage::Format_ARGB32_Premultiplied;
+    const qsizetype step = argb ? 4 : 1;
+    uchar* bits = image.bits() + (argb && QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 3 : 0);
     std::vector<int> line(std::max(w, h));
     const int window = 2 * r + 1;
     auto pass = [&](int count, int length, qsizetype lineStep, qsizetype pixelStep) {
@@ -55,8 +60,8 @@ void boxBlur(QImage& image, int r)
             }
         }
     };
-    pass(h, w, stride, 1);
-    pass(w, h, 1, stride);
+    pass(h, w, stride, step);
+    pass(w, h, step, stride);
 }
 
 QPainterPath shapePath(const ShadowShape& shape, QPointF origin)

@@ -23,8 +23,9 @@ struct ShadowShape {
 void drawCachedShadow(QPainter& painter, const ShadowShape& shape, QPointF topLeft, double blur, QPointF offset,
                       const QColor& colour);
 
-// Spreads an Alpha8 mask drawn at scale as a shadow with the blur radius spreads its shape (a
-// gaussian of half that deviation, approximated by three box passes).
+// Spreads a mask drawn at scale as a shadow with the blur radius spreads its shape (a gaussian
+// of half that deviation, approximated by three box passes): an Alpha8 mask, or a shape drawn
+// in black into a premultiplied ARGB image.
 void blurShadowMask(QImage& mask, double blur, double scale);
 
 struct ShadowCacheStats {

@@ -333,7 +333,7 @@ QImage statusPage(bool dark)
         {{QStringLiteral("30秒内可在 ⋯"), true, true, dark, false, true}, 0},
         {{QStringLiteral("已移除 2 项 · 30秒内点 ⋯ 也可撤销"), true, true, dark}, 190},
     };
-    QImage image = page({420, 20 + (cases.size() + 1) * 46.0 + 20}, dark);
+    QImage image = page({420, 20 + (cases.size() + 3) * 46.0}, dark);
     QPainter painter(&image);
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const auto [width, preferred] = statusPillPreferredWidth(cases[i].look, cases[i].width > 0 ? cases[i].width : 400);
@@ -349,15 +349,14 @@ QImage statusPage(bool dark)
     const double width = statusPillPreferredWidth(undo, 400).first;
     for (int i = 0; i < 3; ++i) {
         const double elapsed = std::array{0.3, 0.6, 1.3}[i];
-        const QRectF frame(20 + i * 134.0, 14 + cases.size() * 46.0, width, 28);
-        painter.save();
-        painter.setClipRect(QRectF(frame.left() - 10, frame.top() - 12, 130, 56));
+        const QRectF frame(20, 14 + (cases.size() + i) * 46.0, width, 28);
         drawStatusPillShadow(painter, frame, dark);
+        painter.save();
         painter.translate(frame.topLeft());
         drawStatusPill(painter, undo, frame.size());
         drawUndoEcho(painter, *ellipsisBadgeCenter(undo, frame.size()), elapsed);
         painter.restore();
-        label(painter, frame.bottomLeft() + QPointF(0, 20), QStringLiteral("echo %1 s").arg(elapsed), dark);
+        label(painter, frame.bottomLeft() + QPointF(12, 13), QStringLiteral("echo %1 s").arg(elapsed), dark);
     }
     return image;
 }
