@@ -173,6 +173,16 @@ QRectF EffectsLayerValues::paintBounds() const
     return bounds;
 }
 
+QRectF Overhang::swollen(const QRectF& bounds, double scale)
+{
+    if (scale <= 1) {
+        return {};
+    }
+    const QSizeF grown = bounds.size() * scale;
+    // A point more for the antialiased edge.
+    return QRectF(bounds.center() - QPointF(grown.width() / 2, grown.height() / 2), grown).adjusted(-1, -1, 1, 1);
+}
+
 void Overhang::overhangChanged() const
 {
     if (m_carrier) {

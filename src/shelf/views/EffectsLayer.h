@@ -55,6 +55,8 @@ public:
     virtual void paintOverhang(QPainter& painter) const = 0;
     // A layer carries this view's overhang (the view then leaves that drawing to it).
     bool overhangCarried() const { return bool(m_carrier); }
+    // The area a view of bounds covers when scaled about its centre: empty unless it grows.
+    static QRectF swollen(const QRectF& bounds, double scale);
 
 protected:
     // Asks the carrying layer to repaint where the overhang was and where it is now.

@@ -73,12 +73,7 @@ void ShelfActionButton::paintEvent(QPaintEvent*)
 
 QRectF ShelfActionButton::overhangRect() const
 {
-    if (m_fxScale <= 1.0 || isHidden()) {
-        return {};
-    }
-    const QRectF bounds(rect());
-    const QSizeF grown = bounds.size() * m_fxScale;
-    return QRectF(bounds.center() - QPointF(grown.width() / 2, grown.height() / 2), grown).adjusted(-1, -1, 1, 1);
+    return isHidden() ? QRectF() : swollen(QRectF(rect()), m_fxScale);
 }
 
 void ShelfActionButton::paintOverhang(QPainter& painter) const

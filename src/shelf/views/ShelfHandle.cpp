@@ -193,12 +193,7 @@ void ShelfHandle::paintEvent(QPaintEvent*)
 
 QRectF ShelfHandle::overhangRect() const
 {
-    if (m_swellScale <= 1 || isHidden()) {
-        return {};
-    }
-    const QRectF bounds(rect());
-    const QSizeF grown = bounds.size() * m_swellScale;
-    return QRectF(bounds.center() - QPointF(grown.width() / 2, grown.height() / 2), grown).adjusted(-1, -1, 1, 1);
+    return isHidden() ? QRectF() : swollen(QRectF(rect()), m_swellScale);
 }
 
 void ShelfHandle::paintOverhang(QPainter& painter) const
