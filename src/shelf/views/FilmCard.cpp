@@ -321,6 +321,9 @@ void FilmCard::hideEvent(QHideEvent* event)
 {
     QAbstractButton::hideEvent(event);
     stopSweep();
+    // A hidden shelf keeps no finished pictures.
+    m_picture.clear();
+    m_borderCache = {};
 }
 
 void FilmCard::showEvent(QShowEvent* event)

@@ -468,6 +468,13 @@ void FilmShelfView::resizeEvent(QResizeEvent* event)
     layoutShelf();
 }
 
+void FilmShelfView::hideEvent(QHideEvent* event)
+{
+    FlippedView::hideEvent(event);
+    // A hidden shelf keeps no finished pictures.
+    m_backdrop.clear();
+}
+
 bool FilmShelfView::translucentPanel() const
 {
     const QWidget* top = window();

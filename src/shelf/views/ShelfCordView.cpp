@@ -203,6 +203,13 @@ CordLook ShelfCordView::look() const
     return look;
 }
 
+void ShelfCordView::hideEvent(QHideEvent* event)
+{
+    FlippedView::hideEvent(event);
+    // A hidden shelf keeps no finished pictures.
+    m_restingLayer.clear();
+}
+
 void ShelfCordView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

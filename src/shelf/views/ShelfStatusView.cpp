@@ -94,6 +94,7 @@ void ShelfStatusView::hideEvent(QHideEvent* event)
 {
     FlippedView::hideEvent(event);
     removeEchoLayers();
+    m_picture.clear();
 }
 
 void ShelfStatusView::resizeEvent(QResizeEvent* event)
