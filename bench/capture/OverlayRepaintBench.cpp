@@ -1,60 +1,134 @@
 // A pointer move over a 3840 x 2160 overlay in window mode with box detection (Alt held), until
-// the overlay is painted again: the model's hover, box search and layout, then the widget's paint
-// of the whole display, as the overlay repaints it.
+// the overlay is painted again: the model's hover, box search and layout, then the widget's own
+// repaint of what changed (BM_PointerMoveRepaint), beside a paint of the whole display for
+// comparison (BM_PointerMoveFullPaint). The counters p50 and p95 are per-move wall times in ms.
 #include "InterfaceScreen.h"
 #include "capture/selection/SelectionView.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 using namespace vq;
 
 namespace {
 
+struct Fixture {
+    bench::InterfaceScreen screen;
+    std::unique_ptr<SelectionView> view;
+    QPointF start;
+
+    Fixture(int width, int height) : screen(bench::makeInterfaceScreen(width, height))
+    {
+        QList<TargetWindow> windows;
+        quint32 id = 1;
+        for (const QRectF& frame : screen.windows) {
+            TargetWindow window;
+            window.windowID = id++;
+            window.appName = QStringLiteral("App");
+            window.frame = frame;
+            windows.append(window);
+        }
+        auto model = std::make_unique<SelectionModel>(screen.image, false, windows, true, QSizeF(width, height), 1.0);
+        model->playSnapTick = [] {};
+        model->setRecordingMode(true);
+        view = std::make_unique<SelectionView>(std::move(model));
+        SelectionModel& m = view->model();
+        m.flagsChanged({false, true, false}, std::nullopt);
+        start = screen.windows.isEmpty() ? QPointF(width / 2.0, height / 2.0) : screen.windows[0].center();
+        m.setWindowCaptureMode(true, start);
+    }
+
+    // Moves across the front window in 7-point steps, so the box under the pointer changes.
+    void move(int step)
+    {
+        const QPointF p = start + QPointF((step % 60) * 7.0 - 210, (step / 60 % 20) * 7.0 - 70);
+        view->model().mouseMoved(p, {false, true, false});
+    }
+};
+
+void reportPercentiles(benchmark::State& state, std::vector<double>& ms, const char* prefix = "")
+{
+    if (ms.empty()) {
+        return;
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters[std::string(prefix) + "p50_ms"] = ms[ms.size() / 2];
+    state.counters[std::string(prefix) + "p95_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
+}
+
+// Counts the paints, to show that each measured move includes its repaint.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 void BM_PointerMoveRepaint(benchmark::State& state)
 {
-    const int width = int(state.range(0)), height = int(state.range(1));
-    const bench::InterfaceScreen screen = bench::makeInterfaceScreen(width, height);
-    QList<TargetWindow> windows;
-    quint32 id = 1;
-    for (const QRectF& frame : screen.windows) {
-        TargetWindow window;
-        window.windowID = id++;
-        window.appName = QStringLiteral("App");
-        window.frame = frame;
-        windows.append(window);
-    }
-    auto model = std::make_unique<SelectionModel>(screen.image, false, windows, true, QSizeF(width, height), 1.0);
-    model->playSnapTick = [] {};
-    model->setRecordingMode(true);
-    SelectionView view(std::move(model));
-    SelectionModel& m = view.model();
-    m.flagsChanged({false, true, false}, std::nullopt);
-    const QPointF start = screen.windows.isEmpty() ? QPointF(width / 2.0, height / 2.0) : screen.windows[0].center();
-    m.setWindowCaptureMode(true, start);
-    QImage target(width, height, QImage::Format_ARGB32_Premultiplied);
+    Fixture f(int(state.range(0)), int(state.range(1)));
+    f.view->show();  // on the offscreen platform: the widget paints into its own backing store
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    f.view->installEventFilter(&counter);
     int step = 0;
+    // Every move; the moves that changed the picture; of those, the paint alone.
+    std::vector<double> ms, painted, paintOnly;
     for (auto _ : state) {
-        // Moves across the front window in 7-point steps, so the box under the pointer changes.
-        const QPointF p = start + QPointF((step % 60) * 7.0 - 210, (step / 60 % 20) * 7.0 - 70);
-        ++step;
-        m.mouseMoved(p, {false, true, false});
-        QPainter painter(&target);
-        view.render(&painter);
-        benchmark::DoNotOptimize(target.constBits());
+        const int before = counter.paints;
+        const auto begin = std::chrono::steady_clock::now();
+        f.move(step++);
+        const auto moved = std::chrono::steady_clock::now();
+        QCoreApplication::sendPostedEvents(f.view.get(), QEvent::UpdateRequest);
+        const auto end = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+        if (counter.paints != before) {
+            painted.push_back(ms.back());
+            paintOnly.push_back(std::chrono::duration<double, std::milli>(end - moved).count());
+        }
     }
+    reportPercentiles(state, ms);
+    reportPercentiles(state, painted, "repainted_");
+    reportPercentiles(state, paintOnly, "paint_");
+    state.counters["paints_per_move"] = double(counter.paints) / double(std::max<size_t>(ms.size(), 1));
+}
+
+void BM_PointerMoveFullPaint(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)), int(state.range(1)));
+    QImage target(int(state.range(0)), int(state.range(1)), QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        f.move(step++);
+        QPainter painter(&target);
+        f.view->render(&painter);
+        benchmark::DoNotOptimize(target.constBits());
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    }
+    reportPercentiles(state, ms);
 }
 
 } // namespace
 
 BENCHMARK(BM_PointerMoveRepaint)->Args({3840, 2160})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointerMoveFullPaint)->Args({3840, 2160})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("vorquell.*.debug=false"));  // a line per repaint otherwise
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

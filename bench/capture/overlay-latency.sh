@@ -55,5 +55,5 @@ for layout in "1920x1080:--size:1920x1080" "3840x2160:--size:3840x2160" \
   done
 done
 echo
-echo "pointer move to repainted overlay, with box detection (offscreen, whole-display paint):"
+echo "pointer move to repainted overlay, with box detection (offscreen; Repaint: what changed, FullPaint: the whole display):"
 "$build/bench/capture/bench_selection_overlay" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

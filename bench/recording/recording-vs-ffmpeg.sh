@@ -43,7 +43,8 @@ report() {  # name file time-file dropped
   frames=$(count "$2"); seconds=$(length "$2"); cpu=$(awk '{ print $1 + $2 }' "$3"); wall=$(awk '{ print $3 }' "$3")
   bytes=$(stat -c %s "$2")
   awk -v n="$1" -v f="$frames" -v s="$seconds" -v c="$cpu" -v w="$wall" -v b="$bytes" -v d="$4" -v r="$fps" -v z="$size" \
-    'BEGIN { printf "| %s | %s@%s | %.2f | %d | %s | %.1f | %.1f | %.1f |\n", n, z, r, f / s, f, d, c, w, b / 1048576 }'
+    -v l="$(cut -d' ' -f1 /proc/loadavg)" \
+    'BEGIN { printf "| %s | %s@%s | %.2f | %d | %s | %.1f | %.1f | %.1f | %s |\n", n, z, r, f / s, f, d, c, w, b / 1048576, l }'
 }
 
 /usr/bin/time -f "%U %S %e" -o "$out/ours.time" \
@@ -65,8 +66,8 @@ INSIDE
 echo "Screen recording, ${duration} s each ($(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
 # frames/s: ffprobe's frame count over the file's length. Wall s: the whole command, start-up and
 # (for the engine) the final join included; ffmpeg falls behind the clock instead of dropping.
-echo "| recorder | size@fps | frames/s | frames | dropped | CPU s | wall s | MB |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| recorder | size@fps | frames/s | frames | dropped | CPU s | wall s | MB | load after |"
+echo "|---|---|---|---|---|---|---|---|---|"
 for run in "1080p30 30 1920x1080" "2k60 60 2560x1440"; do
   set -- $run
   "$root/tests/e2e/x-session" --size "$3" -- bash "$out/inside.sh" "$probe" "$pattern" "$1" "$2" "$3" "$duration" "$out"
@@ -77,7 +78,7 @@ ffmpeg -nostdin -y -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30" -f lav
   -t "$long" -c:v libx264 -preset ultrafast -g 30 -pix_fmt yuv420p -c:a aac -ac 2 \
   -movflags frag_keyframe+empty_moov+default_base_moof "$out/long.mp4"
 echo
-echo "Joining a ${long} s 1080p30 recording ($(du -m "$out/long.mp4" | cut -f1) MB), best of 3"
+echo "Joining a ${long} s 1080p30 recording ($(du -m "$out/long.mp4" | cut -f1) MB), best of 3 (load $(cut -d' ' -f1 /proc/loadavg))"
 echo "| segments | Vorquell join s | MB/s | ffmpeg concat copy s | MB/s |"
 echo "|---|---|---|---|---|"
 best() {  # command...: the shortest of three wall-clock times

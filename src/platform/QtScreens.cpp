@@ -55,37 +55,71 @@ std::optional<quint32> QtScreens::displayNumberForName(const QString& name)
     return hash == 0 ? 1u : hash;
 }
 
-QList<ScreenInfo> QtScreens::current() const
+QRect QtScreens::monitorGeometryInPoints(const QRect& pixels, double scale)
+{
+    if (scale <= 0 || scale == 1.0) {
+        return pixels;
+    }
+    // Qt keeps a screen's top-left in device pixels and divides only its size.
+    return QRect(pixels.topLeft(), (QSizeF(pixels.size()) / scale).toSize());
+}
+
+QList<ScreenInfo> QtScreens::screensFromMonitors(QList<RandrMonitors::Monitor> monitors,
+                                                 const QList<QtScreenState>& qtScreens, double fallbackScale)
 {
     QList<ScreenInfo> result;
-    const QList<QScreen*> qtScreens = QGuiApplication::screens();
-    if (m_monitors && m_monitors->available() && !m_monitors->monitors().isEmpty()) {
-        QList<RandrMonitors::Monitor> monitors = m_monitors->monitors();
-        const auto primary = std::find_if(monitors.begin(), monitors.end(), [](const auto& m) { return m.primary; });
-        if (primary != monitors.end() && primary != monitors.begin()) {
-            std::rotate(monitors.begin(), primary, primary + 1);
-        }
-        const GlobalCoordinates coordinates(QRectF(monitors.first().geometry));
-        for (const RandrMonitors::Monitor& monitor : std::as_const(monitors)) {
-            QScreen* screen = nullptr;
-            for (QScreen* candidate : qtScreens) {
-                if (candidate->name() == monitor.name) {
-                    screen = candidate;
-                }
-            }
-            ScreenInfo info;
-            info.name = monitor.name;
-            info.displayNumber = displayNumberForName(info.name);
-            info.frame = coordinates.rectFromQt(QRectF(monitor.geometry));
-            // Qt's work area is only trusted while Qt agrees on the monitor's geometry.
-            const bool qtCurrent = screen && screen->geometry() == monitor.geometry;
-            info.visibleFrame = coordinates.rectFromQt(QRectF(qtCurrent ? screen->availableGeometry() : monitor.geometry));
-            info.backingScaleFactor = screen ? screen->devicePixelRatio() : qGuiApp->devicePixelRatio();
-            info.qscreen = screen;
-            result.append(std::move(info));
-        }
+    if (monitors.isEmpty()) {
         return result;
     }
+    const auto primary = std::find_if(monitors.begin(), monitors.end(), [](const auto& m) { return m.primary; });
+    if (primary != monitors.end() && primary != monitors.begin()) {
+        std::rotate(monitors.begin(), primary, primary + 1);
+    }
+    auto stateOf = [&](const QString& name) -> const QtScreenState* {
+        const QtScreenState* found = nullptr;
+        for (const QtScreenState& candidate : qtScreens) {
+            if (candidate.name == name) {
+                found = &candidate;
+            }
+        }
+        return found;
+    };
+    auto scaleOf = [&](const QtScreenState* state) {
+        return state && state->devicePixelRatio > 0 ? state->devicePixelRatio : fallbackScale;
+    };
+    const QtScreenState* primaryState = stateOf(monitors.first().name);
+    const GlobalCoordinates coordinates(
+        QRectF(monitorGeometryInPoints(monitors.first().geometry, scaleOf(primaryState))));
+    for (const RandrMonitors::Monitor& monitor : std::as_const(monitors)) {
+        const QtScreenState* state = stateOf(monitor.name);
+        const double scale = scaleOf(state);
+        const QRect geometry = monitorGeometryInPoints(monitor.geometry, scale);
+        ScreenInfo info;
+        info.name = monitor.name;
+        info.displayNumber = displayNumberForName(info.name);
+        info.frame = coordinates.rectFromQt(QRectF(geometry));
+        // Qt's work area is only trusted while Qt agrees on the monitor's geometry.
+        const bool qtCurrent = state && state->geometry == geometry;
+        info.visibleFrame = coordinates.rectFromQt(QRectF(qtCurrent ? state->availableGeometry : geometry));
+        info.backingScaleFactor = scale;
+        info.qscreen = state ? state->screen : nullptr;
+        result.append(std::move(info));
+    }
+    return result;
+}
+
+QList<ScreenInfo> QtScreens::current() const
+{
+    const QList<QScreen*> qtScreens = QGuiApplication::screens();
+    if (m_monitors && m_monitors->available() && !m_monitors->monitors().isEmpty()) {
+        QList<QtScreenState> states;
+        for (QScreen* screen : qtScreens) {
+            states.append({screen->name(), screen->geometry(), screen->availableGeometry(), screen->devicePixelRatio(),
+                           screen});
+        }
+        return screensFromMonitors(m_monitors->monitors(), states, qGuiApp->devicePixelRatio());
+    }
+    QList<ScreenInfo> result;
     QList<QScreen*> ordered = qtScreens;
     if (QScreen* primary = QGuiApplication::primaryScreen(); primary && ordered.removeOne(primary)) {
         ordered.prepend(primary);

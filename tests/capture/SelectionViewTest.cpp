@@ -1,9 +1,13 @@
+#include "capture/selection/SceneDamage.h"
+#include "capture/selection/SelectionOverlays.h"
 #include "capture/selection/SelectionView.h"
 
 #include "platform/FakeClock.h"
 #include "platform/Services.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +24,103 @@ QImage render(SelectionView& view)
     return image;
 }
 
+// A picture where any stale pixel shows: every pixel differs from its neighbours.
+QImage patterned(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            line[x] = qRgb(x * 7 % 256, y * 5 % 256, (x + y) * 3 % 256);
+        }
+    }
+    return image;
+}
+
+// Keeps a canvas up to date the way the overlay repaints itself: after each change only the
+// damaged region is painted again.
+struct Repainter {
+    SelectionView& view;
+    QImage canvas = render(view);
+    OverlayScene drawn = view.model().scene();
+    int partial = 0;
+
+    void follow()
+    {
+        const QRegion damage = sceneDamage(drawn, view.model().scene());
+        drawn = view.model().scene();
+        if (damage.isEmpty()) {
+            return;
+        }
+        EXPECT_LT(damage.boundingRect().width() * damage.boundingRect().height(), view.width() * view.height())
+            << "a change repainted the whole overlay";
+        ++partial;
+        QPainter painter(&canvas);
+        view.render(&painter, damage.boundingRect().topLeft(), damage);  // the region lands where it was
+    }
+};
+
+// Pixels that differ by more than antialiasing under another clip does (a level or two); a stale
+// shade, ring or label is off by tens of levels.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(q)) > 3 || std::abs(qGreen(p) - qGreen(q)) > 3
+                || std::abs(qBlue(p) - qBlue(q)) > 3;
+        }
+    }
+    return count;
+}
+
 } // namespace
+
+// Repainting only what changed must leave the same picture as painting everything: a drag that
+// grows and shrinks (hole, outline, label), then window picking across windows (ring, rim, label,
+// hint). A too-small damage for any element leaves stale pixels behind.
+TEST(SelectionViewDrawing, PartialRepaintsMatchAFullPaint)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> guard(clock);
+    QList<TargetWindow> windows;
+    for (const QRectF& frame : {QRectF(60, 60, 300, 200), QRectF(420, 120, 320, 300), QRectF(100, 330, 250, 140)}) {
+        TargetWindow w;
+        w.windowID = quint32(windows.size() + 1);
+        w.appName = QStringLiteral("App %1").arg(w.windowID);
+        w.frame = frame;
+        windows.append(w);
+    }
+    auto model = std::make_unique<SelectionModel>(patterned({800, 500}), false, windows, true, QSizeF(800, 500), 1.0);
+    SelectionView view(std::move(model));
+    view.setRingAngle(0.7);
+    Repainter repainter{view};
+    SelectionModel& m = view.model();
+
+    m.mouseDown({200, 150}, {}, 1);
+    repainter.follow();
+    for (const QPointF p : {QPointF(260, 190), QPointF(520, 400), QPointF(230, 160), QPointF(120, 60), QPointF(790, 20)}) {
+        m.mouseDragged(p, {});
+        repainter.follow();
+    }
+    m.mouseExited();
+    repainter.follow();
+    // Window picking: the ring and label jump between windows and off them.
+    m.setWindowCaptureMode(true, QPointF(100, 100));
+    repainter.follow();
+    for (const QPointF p : {QPointF(500, 200), QPointF(200, 400), QPointF(780, 480), QPointF(300, 100)}) {
+        m.mouseMoved(p, {});
+        repainter.follow();
+    }
+    EXPECT_GE(repainter.partial, 8);
+    const QImage full = render(view);
+    EXPECT_EQ(differingPixels(repainter.canvas, full), 0);
+    if (repainter.canvas != full) {
+        repainter.canvas.save(QStringLiteral("selection-partial-repaint.png"));
+        full.save(QStringLiteral("selection-full-repaint.png"));
+    }
+}
 
 // The frozen picture dimmed around the hole, the outline, the size label and the hint; the same
 // picture at scale 2 fills the view pixel for pixel.
@@ -61,3 +161,53 @@ TEST(SelectionViewDrawing, RegionShowsTheDimmedScreenHoleLabelAndHint)
     EXPECT_TRUE(view.model().isReset());
 }
 
+
+// The overlay window of a screen is kept from one capture to the next: the second capture shows
+// its own frozen picture in the same window, with a fresh state; a screen of another size gets a
+// window of its own.
+TEST(SelectionOverlaysWindows, AreKeptAndShowTheNextCapturesPicture)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> guard(clock);
+    QScreen* qscreen = QGuiApplication::primaryScreen();
+    ASSERT_NE(qscreen, nullptr);
+    const QSize size = qscreen->geometry().size();
+    auto entry = [&](QColor fill, QRect geometry, QScreen* on) {
+        auto info = std::make_shared<platform::ScreenInfo>();
+        info->frame = QRectF(QPointF(0, 0), QSizeF(geometry.size()));
+        info->backingScaleFactor = 1.0;
+        info->qscreen = on;
+        CapturedScreen screen;
+        screen.screen = info;
+        screen.image = QImage(geometry.size(), QImage::Format_RGB32);
+        screen.image.fill(fill);
+        return screen;
+    };
+    SelectionOverlays overlays;
+    const QRect whole(QPoint(0, 0), size);
+    ASSERT_TRUE(overlays.present({entry(QColor(10, 200, 30), whole, qscreen)}, CaptureMode::region));
+    SelectionView* first = overlays.views().value(0);
+    ASSERT_NE(first, nullptr);
+    first->model().mouseDown({5, 5}, {}, 1);
+    first->model().mouseDragged({50, 40}, {});
+    ASSERT_TRUE(overlays.close());
+    EXPECT_TRUE(first->isHidden());
+
+    ASSERT_TRUE(overlays.present({entry(QColor(220, 40, 90), whole, qscreen)}, CaptureMode::region));
+    SelectionView* second = overlays.views().value(0);
+    EXPECT_EQ(second, first);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->model().isReset());
+    EXPECT_FALSE(second->model().selectionRect().has_value());  // the old drag is gone
+    clock->advance(1.0);  // past the entry fade
+    const QImage image = render(*second);
+    const QColor dimmed = image.pixelColor(size.width() / 2, size.height() - 5);
+    EXPECT_NEAR(dimmed.red(), qRound(220 * 0.66), 2);  // the new picture under the shade
+    EXPECT_NEAR(dimmed.green(), qRound(40 * 0.66), 2);
+
+    overlays.close();
+    // Another screen, of another size: a window of its own.
+    ASSERT_TRUE(overlays.present({entry(Qt::gray, QRect(0, 0, size.width() / 2, size.height() / 2), nullptr)},
+                                 CaptureMode::region));
+    EXPECT_NE(overlays.views().value(0), first);
+}

@@ -86,3 +86,29 @@ TEST(PixelConversion, MatchesLibswscaleOnColoursAndGradients)
     EXPECT_EQ(ours.y[size_t(24) * width + 0], 16);  // row 24, column 0: colour index 3 (black)
     EXPECT_EQ(ours.y[size_t(32) * width + 0], 235);
 }
+
+TEST(PixelConversion, WideLoopsMatchThePlainLoopsAtEveryWidth)
+{
+    // Random pixels at widths around the 32-pixel step, with padded rows: the wide path and the
+    // plain loops must give the same bytes, and nothing outside the picture may be written.
+    std::srand(7);
+    for (const int width : {2, 30, 32, 34, 64, 94, 2560}) {
+        const int height = 6, stride = width * 4 + 12, yStride = width + 5, cStride = width / 2 + 3;
+        std::vector<uint8_t> bgrx(size_t(stride) * height);
+        for (uint8_t& byte : bgrx) {
+            byte = uint8_t(std::rand());
+        }
+        Planes wide{std::vector<uint8_t>(size_t(yStride) * height, 0xAB), std::vector<uint8_t>(size_t(cStride) * height / 2, 0xAB),
+                    std::vector<uint8_t>(size_t(cStride) * height / 2, 0xAB)};
+        Planes plain = wide;
+        convertBGRXToI420(bgrx.data(), stride, width, 0, height, wide.y.data(), yStride, wide.u.data(), cStride,
+                          wide.v.data(), cStride, true);
+        convertBGRXToI420(bgrx.data(), stride, width, 0, height, plain.y.data(), yStride, plain.u.data(), cStride,
+                          plain.v.data(), cStride, false);
+        EXPECT_EQ(wide.y, plain.y) << width;
+        EXPECT_EQ(wide.u, plain.u) << width;
+        EXPECT_EQ(wide.v, plain.v) << width;
+        EXPECT_EQ(wide.y[size_t(yStride) - 1], 0xAB) << width;
+        EXPECT_EQ(wide.u[size_t(cStride) - 1], 0xAB) << width;
+    }
+}

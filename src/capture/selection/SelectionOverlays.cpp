@@ -17,6 +17,7 @@ namespace vq {
 namespace {
 
 constexpr double kGrabRetry = 0.02;
+constexpr double kFirstGrab = 0.1;
 constexpr int kGrabAttempts = 50;
 
 std::optional<OverlayKey> overlayKey(int key)
@@ -56,6 +57,23 @@ SelectionOverlays::SelectionOverlays(QObject* parent) : QObject(parent) {}
 SelectionOverlays::~SelectionOverlays()
 {
     close();
+    for (const QPointer<SelectionView>& view : std::as_const(m_spare)) {
+        if (view) {
+            view->deleteLater();
+        }
+    }
+}
+
+SelectionView* SelectionOverlays::takeWindow(const QRect& geometry, QScreen* screen)
+{
+    for (qsizetype i = 0; i < m_spare.size(); ++i) {
+        SelectionView* view = m_spare[i];
+        if (view && view->geometry() == geometry && view->screen() == screen) {
+            m_spare.removeAt(i);
+            return view;
+        }
+    }
+    return nullptr;
 }
 
 QString SelectionOverlays::titleFor(CaptureMode mode)
@@ -118,14 +136,32 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMod
         }
         model->onWantsKey = [this, index] { makeKey(index); };
 
-        auto* view = new SelectionView(std::move(model));
-        view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
-                             | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
-        view->setAttribute(Qt::WA_DeleteOnClose, false);
+        SelectionView* view = takeWindow(geometry, entry.screen->qscreen);
+        if (view) {
+            view->setModel(std::move(model));
+        } else {
+            view = new SelectionView(std::move(model));
+            view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                                 | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
+            view->setAttribute(Qt::WA_DeleteOnClose, false);
+            if (entry.screen->qscreen) {
+                view->setScreen(entry.screen->qscreen);
+            }
+            view->setGeometry(geometry);
+        }
         view->setWindowTitle(titleFor(mode));
-        view->setGeometry(geometry);
         view->onMouse = [this](QMouseEvent* event) { routeMouse(event); };
         view->onKey = [this](QKeyEvent* event) { routeKey(event); };
+        // The grab needs the window mapped: take it with the key overlay's first frame.
+        view->onFirstFrame = [this, index] {
+            if (index == m_key && !m_grabbed) {
+                QMetaObject::invokeMethod(this, [this, generation = m_generation] {
+                    if (generation == m_generation && !m_grabbed) {
+                        grabInput(0);
+                    }
+                }, Qt::QueuedConnection);
+            }
+        };
         qCDebug(lcCapture) << "overlay" << i << "at" << geometry << "over a picture of" << entry.image.size()
                            << "at scale" << entry.screen->backingScaleFactor << "frame" << entry.screen->frame;
         m_overlays.append({view, geometry});
@@ -133,6 +169,12 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMod
         view->show();
         view->raise();
         view->playEntryFade();
+    }
+    // Spare windows that matched no screen this time belong to an old configuration.
+    for (const QPointer<SelectionView>& spare : std::exchange(m_spare, {})) {
+        if (spare) {
+            spare->deleteLater();
+        }
     }
     if (m_overlays.isEmpty()) {
         return false;
@@ -143,7 +185,15 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMod
     if (key >= 0) {
         m_overlays[key].view->model().mouseEntered(localPoint(key, mouse));
     }
-    grabInput(0);
+    // In case no frame comes (or the key overlay changes first), try again a little later.
+    m_grabbed = false;
+    const quint64 generation = m_generation;
+    QPointer<SelectionOverlays> self(this);
+    platform::service<platform::Clock>().after(kFirstGrab, [self, generation] {
+        if (self && self->m_generation == generation && !self->m_grabbed) {
+            self->grabInput(0);
+        }
+    });
     qCInfo(lcCapture) << "selection overlay shown on" << m_overlays.size() << "display(s)";
     return true;
 }
@@ -154,6 +204,7 @@ bool SelectionOverlays::close()
         return false;
     }
     ++m_generation;
+    m_grabbed = false;
     const QList<Overlay> overlays = std::exchange(m_overlays, {});
     m_key = m_hover = m_dragOwner = -1;
     for (const Overlay& overlay : overlays) {
@@ -166,8 +217,9 @@ bool SelectionOverlays::close()
         }
         overlay.view->reset();
         overlay.view->hide();
-        // Its event handler may be what closed it: delete once that has returned.
-        overlay.view->deleteLater();
+        // Kept for the next capture (its event handler may be what closed it, so it is not
+        // deleted here either way); a reset view takes no events.
+        m_spare.append(overlay.view);
     }
     return true;
 }
@@ -214,7 +266,7 @@ void SelectionOverlays::makeKey(int index)
 // is up. A window that is not mapped yet refuses the grab, so it is tried again shortly.
 void SelectionOverlays::grabInput(int attempt)
 {
-    if (m_overlays.isEmpty()) {
+    if (m_overlays.isEmpty() || m_grabbed) {
         return;
     }
     SelectionView* view = m_overlays[std::max(m_key, 0)].view;
@@ -222,6 +274,7 @@ void SelectionOverlays::grabInput(int attempt)
     const bool keyboard = window && window->setKeyboardGrabEnabled(true);
     const bool pointer = window && window->setMouseGrabEnabled(true);
     if (keyboard && pointer) {
+        m_grabbed = true;
         return;
     }
     if (attempt >= kGrabAttempts) {

@@ -21,7 +21,8 @@ class SelectionView;
 // One borderless overlay window per display over its frozen picture, above every other window
 // (override-redirect), holding the keyboard and pointer grab while it is up. Pointer events go to
 // the overlay under the pointer (a drag stays with the overlay it began on), keys to the key
-// overlay, the one last entered. Window mode switches on every display together.
+// overlay, the one last entered. Window mode switches on every display together. The windows are
+// kept hidden between captures and shown again for the next one on the same screens.
 class SelectionOverlays : public QObject {
     Q_OBJECT
 public:
@@ -59,11 +60,17 @@ private:
     void grabInput(int attempt);
     void toggledWindowMode(int from, bool on);
 
+    // A spare window that covered this screen, else a new one.
+    SelectionView* takeWindow(const QRect& geometry, QScreen* screen);
+
     QList<Overlay> m_overlays;
+    // Closed overlay windows, kept hidden so that the next capture need not create them again.
+    QList<QPointer<SelectionView>> m_spare;
     int m_key = -1;
     int m_hover = -1;
     int m_dragOwner = -1;
     quint64 m_generation = 0;
+    bool m_grabbed = false;
 };
 
 } // namespace vq

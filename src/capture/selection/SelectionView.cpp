@@ -2,6 +2,7 @@
 
 #include "capture/CaptureLog.h"
 #include "capture/SpectrumGradient.h"
+#include "capture/selection/SceneDamage.h"
 #include "skin/Fonts.h"
 #include "skin/Motion.h"
 #include "skin/Palette.h"
@@ -44,20 +45,39 @@ QConicalGradient spectrumGradient(QPointF centre, double angleRadians)
 
 } // namespace
 
-SelectionView::SelectionView(std::unique_ptr<SelectionModel> model, QWidget* parent)
-    : QWidget(parent), m_model(std::move(model))
+SelectionView::SelectionView(std::unique_ptr<SelectionModel> model, QWidget* parent) : QWidget(parent)
 {
-    const QSizeF size = m_model->size();
-    resize(qRound(size.width()), qRound(size.height()));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_picture = QPixmap::fromImage(m_model->image());
-    if (!m_picture.isNull() && size.width() > 0) {
-        m_picture.setDevicePixelRatio(m_picture.width() / size.width());
+    setModel(std::move(model));
+}
+
+void SelectionView::setModel(std::unique_ptr<SelectionModel> model)
+{
+    clock().cancel(m_spinTask);
+    clock().cancel(m_fadeTask);
+    m_spinTask = m_fadeTask = 0;
+    m_fade = 1;
+    m_painted = false;
+    m_paintedLabel.clear();
+    m_picture = QImage();
+    m_model = std::move(model);
+    const QSizeF size = m_model->size();
+    resize(qRound(size.width()), qRound(size.height()));
+    // The frozen picture is drawn straight from the model's pixels: a copy of a 4K display
+    // would cost the first frame tens of milliseconds.
+    const QImage& image = m_model->image();
+    if (!image.isNull() && size.width() > 0) {
+        m_picture = QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+        m_picture.setDevicePixelRatio(image.width() / size.width());
     }
     m_model->onChanged = [this] { modelChanged(); };
+    m_drawnRecording = m_model->recordingMode();
+    m_drawnMeasurement = m_model->measurementMode();
+    m_drawnScene = m_model->scene();
     modelChanged();
+    update();
 }
 
 SelectionView::~SelectionView()
@@ -78,7 +98,16 @@ void SelectionView::modelChanged()
     m_hint.setPromptFontSize(m_model->measurementMode() ? 12.0 : 12.5);
     updateSpin();
     refreshCursor();
-    update();
+    const OverlayScene& scene = m_model->scene();
+    const bool restyled = m_model->recordingMode() != m_drawnRecording || m_model->measurementMode() != m_drawnMeasurement;
+    if (restyled || m_fadeTask) {
+        update();
+    } else {
+        update(sceneDamage(m_drawnScene, scene));
+    }
+    m_drawnScene = scene;
+    m_drawnRecording = m_model->recordingMode();
+    m_drawnMeasurement = m_model->measurementMode();
 }
 
 void SelectionView::refreshCursor()
@@ -106,9 +135,7 @@ void SelectionView::updateSpin()
     m_spinTask = clock().every(kFrame, [this] {
         const double phase = std::fmod(clock().uptime(), kSpinPeriod) / kSpinPeriod;
         m_ringAngle = -2 * std::numbers::pi * phase;
-        const OverlayScene& s = m_model->scene();
-        const QRectF area = s.rail ? *s.rail : s.ring.boundingRect();
-        update(area.adjusted(-12, -12, 12, 12).toAlignedRect());
+        update(spinArea(m_model->scene()));
     });
 }
 
@@ -127,12 +154,10 @@ void SelectionView::playEntryFade()
     }
     clock().cancel(m_fadeTask);
     m_fadeStart = clock().uptime();
+    // Each frame takes the fade's value at the time it is painted, so the first frame (which
+    // comes once the window is mapped) already shows the shade on its way in.
     m_fadeTask = clock().every(kFrame, [this] {
-        QEasingCurve curve(QEasingCurve::BezierSpline);
-        curve.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.2, 1.0), QPointF(1, 1));
-        const double t = std::min(1.0, (clock().uptime() - m_fadeStart) / kFadeDuration);
-        m_fade = curve.valueForProgress(t);
-        if (t >= 1) {
+        if (fadeNow() >= 1) {
             m_fade = 1;
             clock().cancel(m_fadeTask);
             m_fadeTask = 0;
@@ -141,26 +166,45 @@ void SelectionView::playEntryFade()
     });
 }
 
+double SelectionView::fadeNow() const
+{
+    if (!m_fadeTask) {
+        return m_fade;
+    }
+    static const QEasingCurve curve = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.2, 1.0), QPointF(1, 1));
+        return c;
+    }();
+    const double t = std::clamp((clock().uptime() - m_fadeStart) / kFadeDuration, 0.0, 1.0);
+    return t >= 1 ? 1.0 : curve.valueForProgress(t);
+}
+
 void SelectionView::reset()
 {
     clock().cancel(m_spinTask);
     clock().cancel(m_fadeTask);
     m_spinTask = m_fadeTask = 0;
-    m_picture = QPixmap();
+    m_fade = 1;
+    m_picture = QImage();
     m_model->reset();
 }
 
 void SelectionView::paintEvent(QPaintEvent* event)
 {
+    if (m_fadeTask) {
+        m_fade = fadeNow();
+    }
     QPainter p(this);
-    p.setClipRegion(event->region());
+    const QRegion area = event->region();
+    p.setClipRegion(area);
     const QRectF bounds = rect();
     if (m_model->recordingMode()) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(bounds, QColor(0, 0, 0, 2));
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else if (!m_picture.isNull()) {
-        p.drawPixmap(QPointF(0, 0), m_picture);
+        p.drawImage(QPointF(0, 0), m_picture);
     } else {
         p.fillRect(bounds, Qt::black);
     }
@@ -168,15 +212,9 @@ void SelectionView::paintEvent(QPaintEvent* event)
         return;
     }
     const OverlayScene& scene = m_model->scene();
-    p.setRenderHint(QPainter::Antialiasing);
-
-    // The shade: everything but the hole.
-    QPainterPath shade;
-    shade.setFillRule(Qt::OddEvenFill);
-    shade.addRect(bounds);
-    shade.addPath(scene.hole);
     const double dim = m_model->measurementMode() ? 0.2 : 0.34;
-    p.fillPath(shade, QColor(0, 0, 0, qRound(255 * dim * m_fade)));
+    paintShade(p, area, scene, QColor(0, 0, 0, qRound(255 * dim * m_fade)));
+    p.setRenderHint(QPainter::Antialiasing);
 
     if (scene.outline) {
         p.setPen(QPen(Qt::white, 1.5));
@@ -239,6 +277,39 @@ void SelectionView::paintEvent(QPaintEvent* event)
 
     p.setOpacity(m_fade);
     m_hint.paint(p, scene.hintRect);
+    if (!m_painted) {
+        m_painted = true;
+        qCDebug(lcCapture) << "overlay first frame painted";
+        if (onFirstFrame) {
+            onFirstFrame();
+        }
+    }
+}
+
+// The shade covers everything but the hole. Away from the hole it is a plain fill; only the box
+// around the hole needs the antialiased path, which keeps a small repaint small.
+void SelectionView::paintShade(QPainter& p, const QRegion& area, const OverlayScene& scene, QColor color)
+{
+    if (color.alpha() == 0) {
+        return;
+    }
+    const QRect around = scene.hole.isEmpty() ? QRect() : scene.hole.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    p.save();
+    p.setClipRegion(area - around);
+    p.fillRect(rect(), color);
+    p.restore();
+    if (around.isEmpty() || !area.intersects(around)) {
+        return;
+    }
+    QPainterPath shade;
+    shade.setFillRule(Qt::OddEvenFill);
+    shade.addRect(around);
+    shade.addPath(scene.hole);
+    p.save();
+    p.setClipRegion(area & around);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(shade, color);
+    p.restore();
 }
 
 void SelectionView::paintRing(QPainter& p, const OverlayScene& scene)

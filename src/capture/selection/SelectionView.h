@@ -4,7 +4,7 @@
 #include "platform/Clock.h"
 #include "skin/OverlayPromptLayer.h"
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -23,10 +23,14 @@ public:
     ~SelectionView() override;
 
     SelectionModel& model() { return *m_model; }
+    // Shows another overlay state in this window (a window is kept from one capture to the next).
+    void setModel(std::unique_ptr<SelectionModel> model);
 
     // Event sinks set by the owner; without them the view drives its own model.
     std::function<void(QMouseEvent*)> onMouse;
     std::function<void(QKeyEvent*)> onKey;
+    // After the first frame is painted (the window is on screen from then on).
+    std::function<void()> onFirstFrame;
 
     // Applies the model's cursor for the pointer (nothing: the last known one).
     void refreshCursor();
@@ -53,18 +57,26 @@ protected:
 private:
     void modelChanged();
     void updateSpin();
+    void paintShade(QPainter& painter, const QRegion& area, const OverlayScene& scene, QColor color);
+    // The entry fade's opacity now (1 once it has run).
+    double fadeNow() const;
     void paintRing(QPainter& painter, const OverlayScene& scene);
     void paintLabel(QPainter& painter, const OverlayScene& scene);
 
     std::unique_ptr<SelectionModel> m_model;
-    QPixmap m_picture;
+    QImage m_picture;  // the model's pixels, not a copy
     OverlayPromptLayer m_hint;
     double m_ringAngle = 0;
     double m_fade = 1;
+    // What was last scheduled for painting, so that a change repaints only what it moved.
+    OverlayScene m_drawnScene;
+    bool m_drawnRecording = false;
+    bool m_drawnMeasurement = false;
     platform::Clock::TaskId m_spinTask = 0;
     platform::Clock::TaskId m_fadeTask = 0;
     double m_fadeStart = 0;
     QString m_paintedLabel;
+    bool m_painted = false;
 };
 
 // The camera cursor of window picking, made once.

@@ -421,6 +421,7 @@ void X11CaptureStream::run(Completion done)
     }
     int64_t frame = 0;
     bool first = true;
+    const int64_t maxLag = std::max(1, fps / 4);  // a quarter of a second
     while (!m_stop) {
         if (audioFailed) {
             std::lock_guard lock(audioErrorMutex);
@@ -437,13 +438,23 @@ void X11CaptureStream::run(Completion done)
             }
             bool taken = false;
             try {
-                taken = writer->writeVideo(session.pixels, stride, area.width(), area.height(), frame, !first);
+                // A busy encoder is waited for as long as the capture may lag (below); only a frame
+                // it still has no room for by then is dropped.
+                std::optional<Clock::time_point> dropAfter;
+                if (!first) {
+                    dropAfter = start + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(double(frame + maxLag) / fps));
+                }
+                taken = writer->writeVideo(session.pixels, stride, area.width(), area.height(), frame, dropAfter);
             } catch (const platform::PlatformError& error) {
                 failure = error;
                 break;
             }
             cursor.restore(session.pixels, stride);
             ++(taken ? m_statistics.framesEncoded : m_statistics.framesDropped);
+            if (!taken) {
+                ++m_statistics.encoderBehind;
+            }
         } catch (const platform::PlatformError& error) {
             lost = error;
             break;
@@ -457,13 +468,12 @@ void X11CaptureStream::run(Completion done)
                 m_callbacks.recordingStarted();
             }
         }
-        // A thread that fell a little behind (descheduled on a busy machine) grabs the periods it
-        // missed at once and catches up; further behind, the passed periods are dropped and the
-        // next one that has not begun is waited for.
+        // A thread that fell behind (descheduled on a busy machine, or waiting for the encoder)
+        // grabs the periods it missed at once and catches up; only periods more than maxLag
+        // behind are dropped, so picture and sound stay within a quarter second.
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         const int64_t current = int64_t(std::floor(elapsed * fps));
-        const int64_t maxLag = std::max(1, fps / 4);
-        const int64_t next = current - (frame + 1) < maxLag ? frame + 1 : current + 1;
+        const int64_t next = std::max(frame + 1, current - maxLag + 1);
         m_statistics.framesDropped += next - frame - 1;
         frame = next;
         const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(frame) / fps));
@@ -487,7 +497,8 @@ void X11CaptureStream::run(Completion done)
         stopDone = std::move(m_stopDone);
     }
     qCInfo(lcRecording) << "segment" << m_configuration.outputPath << "frames" << m_statistics.framesEncoded.load()
-                        << "dropped" << m_statistics.framesDropped.load() << "grabs" << m_statistics.grabs.load();
+                        << "dropped" << m_statistics.framesDropped.load() << "encoder behind"
+                        << m_statistics.encoderBehind.load() << "grabs" << m_statistics.grabs.load();
     if (stopDone) {
         stopDone(std::nullopt);
     }

@@ -15,6 +15,7 @@ namespace vq::recording {
 struct CaptureStatistics {
     std::atomic<qint64> framesEncoded{0};
     std::atomic<qint64> framesDropped{0};  // frame periods passed without a frame
+    std::atomic<qint64> encoderBehind{0};  // of those: the encoder's frames were all taken
     std::atomic<qint64> grabs{0};          // frames read from the X server (the rest were unchanged)
 };
 

@@ -79,7 +79,7 @@ int defaultEncoderThreads()
     if (ok && fromEnvironment > 0) {
         return std::min(fromEnvironment, 16);
     }
-    return std::clamp(QThread::idealThreadCount() / 2, 1, 8);
+    return std::clamp(QThread::idealThreadCount(), 1, 16);
 }
 
 struct SegmentWriter::Impl {
@@ -332,7 +332,8 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
     return std::unique_ptr<SegmentWriter>(new SegmentWriter(std::move(impl)));
 }
 
-bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int height, int64_t frameIndex, bool mayDrop)
+bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int height, int64_t frameIndex,
+                               std::optional<std::chrono::steady_clock::time_point> dropAfter)
 {
     std::lock_guard lock(m->videoMutex);
     if (m->finished || frameIndex <= m->lastVideoPts) {
@@ -341,10 +342,12 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
     AVFrame* frame = nullptr;
     {
         std::unique_lock queue(m->queueMutex);
-        if (m->freeFrames.empty() && mayDrop) {
-            return false;  // the encoder is behind: this frame period is dropped
+        const auto ready = [this] { return !m->freeFrames.empty() || m->encoderError; };
+        if (!dropAfter) {
+            m->queueChanged.wait(queue, ready);
+        } else if (!m->queueChanged.wait_until(queue, *dropAfter, ready)) {
+            return false;  // the encoder stayed behind: this frame period is dropped
         }
-        m->queueChanged.wait(queue, [this] { return !m->freeFrames.empty() || m->encoderError; });
         if (m->encoderError) {
             throw *m->encoderError;
         }
@@ -364,7 +367,7 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
     } giveBack{m.get(), frame};
     avCheck(av_frame_make_writable(frame), QStringLiteral("video frame"));
     if (width == m->settings.width && height == m->settings.height && width % 2 == 0 && height % 2 == 0) {
-        // Same size: a direct conversion, about twice as fast as libswscale's path for BGRX.
+        // Same size: a direct conversion, several times faster than libswscale's path for BGRX.
         // In bands on a few threads: the capture thread alone gets too small a share of a busy
         // machine to convert large frames at 60 a second.
         auto convert = [bgrx, stride, width, frame](int first, int end) {

@@ -4,8 +4,10 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 struct AVFrame;
 
@@ -38,9 +40,10 @@ public:
 
     // One frame of 32-bit BGRX pixels, converted and scaled to the encoded size here and encoded
     // on the writer's own thread; frameIndex counts frame periods since the start (gaps are
-    // dropped frames). With mayDrop, a frame that finds the encoder behind is dropped (false)
-    // instead of waiting. Throws PlatformError.
-    bool writeVideo(const uint8_t* bgrx, int stride, int width, int height, int64_t frameIndex, bool mayDrop = false);
+    // dropped frames). A frame that finds all the encoder's frames taken waits for one, until
+    // dropAfter when given: then it is dropped (false). Throws PlatformError.
+    bool writeVideo(const uint8_t* bgrx, int stride, int width, int height, int64_t frameIndex,
+                    std::optional<std::chrono::steady_clock::time_point> dropAfter = std::nullopt);
     // Interleaved signed 16-bit stereo samples at 48 kHz, in order. Throws PlatformError.
     void writeAudio(int track, const int16_t* samples, int frames);
     // Flushes the encoders and closes the file; throws PlatformError. Called once.
@@ -63,7 +66,8 @@ void quietLibraries();
 // Converted frames that may wait for the encoder: about half a second, within 96 MiB, at least 3.
 int framePoolSize(int width, int height, int framesPerSecond);
 
-// Encoder threads when not set: half the machine, 1 to 8 (VORQUELL_ENCODER_THREADS overrides).
+// Encoder threads when not set: one per hardware thread, 1 to 16 (VORQUELL_ENCODER_THREADS
+// overrides). On a busy machine fewer frame threads fall behind at 2560x1440 and 60 a second.
 int defaultEncoderThreads();
 
 } // namespace vq::recording

@@ -69,6 +69,11 @@ xdotool mousemove 350 280
 xdotool mousemove $((300 + w)) $((250 + h))
 wait_for "overlay painted ${w}x$h px"
 scrot -o "$shots/area-overlay-mid-drag-x$scale.png"
+# The overlay shows the whole frozen screen at its size: far from the selection, the pattern's
+# pixel (1190, 790) is where it was, dimmed by the shade (black at 0.34).
+read -r r g b < <(convert "$shots/area-overlay-mid-drag-x$scale.png" -format '%[fx:int(255*p{1290,890}.r)] %[fx:int(255*p{1290,890}.g)] %[fx:int(255*p{1290,890}.b)]' info:)
+python3 -c "import sys; got=(int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])); want=[round(v*0.66) for v in (1190*7%256, 790*5%256, (1190+790)%256)]; sys.exit(0 if all(abs(a-b)<=3 for a,b in zip(got,want)) else 1)" "$r" "$g" "$b" \
+  || fail "the overlay does not show the screen's pattern dimmed at (1290, 890): got $r $g $b"
 xdotool mouseup 1
 wait_for "capture toast:" 1
 wait_overlay_gone
