@@ -1,6 +1,12 @@
-// One frame of the shelf as the panel paints it: ten cards on the cord, the status pill, the
-// handle and the round buttons, at backing scale 2, with the effects running (a drop hovering
-// over the shelf and the undo ring breathing) and, in the second case, the cord plucked.
+// One frame of the shelf: ten cards on the cord, the status pill with its undo offer, the handle
+// and the round buttons, at backing scale 2, with the effects running (a drop hovering over the
+// shelf, the undo ring breathing, the latest capture's colour ring turning).
+//
+// BM_ShelfFrame and BM_ShelfFrameWithPluck measure a frame as the program paints it: the clock
+// steps 1/60 s, the views mark what changed, and the window repaints only those regions (Qt's
+// backing store, here the offscreen platform's, scale 2). The counter repainted_pt2 is the
+// area the shelf view repainted per frame. BM_ShelfFullRepaint paints the whole shelf, as a
+// reveal or a resize does.
 // Usage: bench_shelf_draw [Google Benchmark flags]
 #include "platform/FakeClock.h"
 #include "platform/FakeScreens.h"
@@ -10,9 +16,12 @@
 #include "shelf/views/ShelfCordView.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 using namespace vq;
 using namespace vq::shelf;
@@ -29,64 +38,118 @@ QImage screenshot(int hue)
     return image;
 }
 
+// Adds up the area of every repaint of the shelf view (the views above it are transparent, so
+// it repaints beneath every region that changed).
+class RepaintArea : public QObject {
+public:
+    double area = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) {
+                area += double(rect.width()) * rect.height();
+            }
+        }
+        return false;
+    }
+};
+
+struct Shelf {
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> clockGuard{clock};
+    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
+    platform::ScopedService<platform::Screens> screensGuard{screens};
+    FilmShelfView view;
+
+    Shelf()
+    {
+        view.resize(1180, 214);
+        QList<FilmCard*> cards;
+        for (int i = 0; i < 10; ++i) {
+            FilmRecord record;
+            record.id = QUuid::createUuid();
+            record.width = 2880;
+            record.height = 1800;
+            record.created = i;
+            cards.append(new FilmCard(record, screenshot(36 * i), i + 1));
+        }
+        view.setCards(cards);
+        view.setCollapsed(false);
+        view.setStatus(QStringLiteral("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), true, [] {});
+        view.setUndoAvailable(true, std::nullopt);
+        view.acceptingDrop = true;
+        view.dropTargeted = true;
+        view.startEffects();
+        view.layoutShelf();
+        view.setRecentCaptureHighlight(true);
+    }
+
+    // Lets the window paint what is marked dirty, as its next update request would.
+    void paintPending()
+    {
+        QEvent request(QEvent::UpdateRequest);
+        QApplication::sendEvent(&view, &request);
+    }
+};
+
 void shelfFrame(benchmark::State& state, bool pluck)
 {
-    auto clock = std::make_shared<platform::FakeClock>();
-    platform::ScopedService<platform::Clock> clockGuard(clock);
-    auto screens = std::make_shared<platform::FakeScreens>();
-    platform::ScopedService<platform::Screens> screensGuard(screens);
-    FilmShelfView view;
-    view.resize(1180, 214);
-    QList<FilmCard*> cards;
-    for (int i = 0; i < 10; ++i) {
-        FilmRecord record;
-        record.id = QUuid::createUuid();
-        record.width = 2880;
-        record.height = 1800;
-        record.created = i;
-        cards.append(new FilmCard(record, screenshot(36 * i), i + 1));
-    }
-    view.setCards(cards);
-    view.setCollapsed(false);
-    view.setStatus(QStringLiteral("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), true, [] {});
-    view.setUndoAvailable(true, std::nullopt);
-    view.acceptingDrop = true;
-    view.dropTargeted = true;
-    view.startEffects();
-    view.layoutShelf();
-    view.setRecentCaptureHighlight(true);
-    const double scale = 2;
-    QImage frame(QSize(1180, 214) * scale, QImage::Format_ARGB32_Premultiplied);
-    frame.setDevicePixelRatio(scale);
+    Shelf shelf;
+    shelf.view.show();
+    QApplication::processEvents();
+    shelf.paintPending();
+    RepaintArea repainted;
+    shelf.view.installEventFilter(&repainted);
     for (auto _ : state) {
-        if (pluck && !view.cord()->pluckRunning()) {
-            view.cord()->pluck(590, -4.2);
+        if (pluck && !shelf.view.cord()->pluckRunning()) {
+            shelf.view.cord()->pluck(590, -4.2);
         }
-        clock->advance(1.0 / 60);
-        view.render(&frame);
-        benchmark::DoNotOptimize(frame.constBits());
+        shelf.clock->advance(1.0 / 60);
+        shelf.paintPending();
     }
-    state.counters["effects_running"] = view.effectsRunning() ? 1 : 0;
+    state.counters["repainted_pt2"] = benchmark::Counter(repainted.area, benchmark::Counter::kAvgIterations);
+    state.counters["effects_running"] = shelf.view.effectsRunning() ? 1 : 0;
+    state.counters["scale"] = shelf.view.devicePixelRatioF();
 }
 
-void BM_ShelfFrameWithEffects(benchmark::State& state)
+void BM_ShelfFrame(benchmark::State& state)
 {
     shelfFrame(state, false);
 }
 
-void BM_ShelfFrameWithEffectsAndPluck(benchmark::State& state)
+void BM_ShelfFrameWithPluck(benchmark::State& state)
 {
     shelfFrame(state, true);
 }
 
-BENCHMARK(BM_ShelfFrameWithEffects)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShelfFrameWithEffectsAndPluck)->Unit(benchmark::kMillisecond);
+void BM_ShelfFullRepaint(benchmark::State& state)
+{
+    Shelf shelf;
+    const double scale = 2;
+    QImage frame(QSize(1180, 214) * scale, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(scale);
+    for (auto _ : state) {
+        shelf.clock->advance(1.0 / 60);
+        // As the window's backing store paints it: no window background beneath the shelf.
+        shelf.view.render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.counters["effects_running"] = shelf.view.effectsRunning() ? 1 : 0;
+}
+
+BENCHMARK(BM_ShelfFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShelfFrameWithPluck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShelfFullRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The panel on a 2x display.
+    qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

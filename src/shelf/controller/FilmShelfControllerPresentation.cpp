@@ -13,6 +13,7 @@
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfActionButton.h"
+#include "shelf/views/ShelfStatusView.h"
 #include "shelf/views/ShelfWindow.h"
 #include "skin/AlphaFade.h"
 #include "skin/Motion.h"
@@ -268,6 +269,9 @@ void FilmShelfController::playUndoRipple(bool force)
         m_view->manageButton()->manageEchoActive = true;
         if (m_view->manageButton()->onTriggerManageEcho) {
             m_view->manageButton()->onTriggerManageEcho();
+        }
+        if (ShelfStatusView* pill = m_view->statusPill(); pill->isVisible() && pill->onUndo) {
+            pill->triggerUndoEcho();
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "foundation/RGBABitmap.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/views/CardGeometry.h"
+#include "shelf/views/PictureCache.h"
 #include "shelf/views/ShadowCache.h"
 #include "shelf/views/ShelfPaint.h"
 #include "shelf/views/ShelfRounding.h"
@@ -216,7 +217,7 @@ void drawFilmCard(QPainter& painter, const CardLook& look, const TextMeasure& me
     painter.restore();
 }
 
-void drawRecentBorder(QPainter& painter, const QRectF& r, const RecentBorderLook& look)
+void drawRecentBorder(QPainter& painter, const QRectF& r, const RecentBorderLook& look, RecentBorderCache* cache)
 {
     const QRectF b = r.adjusted(1.05, 1.05, -1.05, -1.05);
     if (!look.visible || b.width() <= 0 || b.height() <= 0) {
@@ -227,21 +228,47 @@ void drawRecentBorder(QPainter& painter, const QRectF& r, const RecentBorderLook
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * (look.draggingOut ? 0.18 : 1.0));
-    if (!look.reducedMotion) {
-        // The halo: a soft violet glow hugging the line.
-        for (const auto& [width, alpha] : {std::pair{7.6, 0.07}, std::pair{4.8, 0.12}, std::pair{3.0, 0.16}}) {
-            painter.fillPath(strokeOutline(path, width), srgb(192, 136, 224, alpha));
+    const auto still = [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!look.reducedMotion) {
+            // The halo: a soft violet glow hugging the line.
+            for (const auto& [width, alpha] : {std::pair{7.6, 0.07}, std::pair{4.8, 0.12}, std::pair{3.0, 0.16}}) {
+                p.fillPath(strokeOutline(path, width), srgb(192, 136, 224, alpha));
+            }
+            p.fillPath(strokeOutline(path, 2), srgb(184, 150, 245, 0.14));
         }
-        painter.fillPath(strokeOutline(path, 2), srgb(184, 150, 245, 0.14));
+        p.fillPath(strokeOutline(path, 1), srgb(236, 226, 255, look.reducedMotion ? 0.72 : 0.36));
+    };
+    QPainterPath ring;
+    if (cache) {
+        cache->still.paint(painter, r.adjusted(-5, -5, 5, 5), (PictureKey() << r << look.reducedMotion).bytes(), still);
+        if (cache->ringFilm != r || cache->ring.isEmpty()) {
+            cache->ringFilm = r;
+            cache->ring = strokeOutline(path, 2.1);
+        }
+        ring = cache->ring;
+    } else {
+        still(painter);
+        ring = strokeOutline(path, 2.1);
     }
-    painter.fillPath(strokeOutline(path, 1), srgb(236, 226, 255, look.reducedMotion ? 0.72 : 0.36));
     // The colour ring, clockwise from straight down, turned by the sweep.
-    QConicalGradient ring(r.center(), -90 - look.sweepTurn * 180 / M_PI);
+    QConicalGradient colours(r.center(), -90 - look.sweepTurn * 180 / M_PI);
     for (const auto& [stop, rgb] : sweepStops()) {
-        ring.setColorAt(1 - stop, rgbColor(rgb));
+        colours.setColorAt(1 - stop, rgbColor(rgb));
     }
-    painter.fillPath(strokeOutline(path, 2.1), QBrush(ring));
+    painter.fillPath(ring, QBrush(colours));
     painter.restore();
+}
+
+QByteArray cardPictureKey(const CardLook& look)
+{
+    const FilmRecord& r = look.record;
+    PictureKey key;
+    key << r.id.toString() << r.width << r.height << r.revision << r.savedRevision << r.savedCopyIsCurrent()
+        << r.compared << r.mediaKind << r.duration << r.imported << r.originalFileName << r.payloadExtension
+        << look.thumbnail.cacheKey() << look.film << look.imageSize << look.dark << look.hot << look.pressed
+        << look.draggingOut << look.selectMode << look.comparisonIndex;
+    return key.bytes();
 }
 
 CardDragPreview makeCardDragPreview(const CardDragPreviewInputs& in)

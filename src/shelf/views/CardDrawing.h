@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shelf/store/FilmRecord.h"
+#include "shelf/views/PictureCache.h"
 #include "shelf/views/TextMeasure.h"
 
 #include <QImage>
@@ -48,7 +49,19 @@ bool cardIsPadded(const QRectF& film, const QSizeF& imageSize);
 // withShadow false leaves the paper's shadow to the owner (it reaches beyond the card's bounds).
 void drawFilmCard(QPainter& painter, const CardLook& look, const TextMeasure& measure, bool withShadow = true);
 void drawFilmCardShadow(QPainter& painter, const CardLook& look);
-void drawRecentBorder(QPainter& painter, const QRectF& film, const RecentBorderLook& look);
+// What stays the same from one frame of the border to the next: the halo and outline as a
+// picture, the ring's outline as a path.
+struct RecentBorderCache {
+    CachedPicture still;
+    QRectF ringFilm;
+    QPainterPath ring;
+};
+void drawRecentBorder(QPainter& painter, const QRectF& film, const RecentBorderLook& look,
+                      RecentBorderCache* cache = nullptr);
+
+// Everything the card's picture shows, as the key of its cached picture: the look, the record's
+// drawn fields (the saved state included, which is read from the disk) and the thumbnail.
+QByteArray cardPictureKey(const CardLook& look);
 
 // Draws image into rect, clipped to path with smooth edges.
 void drawImageInPath(QPainter& painter, const QImage& image, const QRectF& rect, const QPainterPath& path,

@@ -1,10 +1,13 @@
 #include "shelf/views/Cord.h"
 
+#include "shelf/views/PictureCache.h"
+#include "shelf/views/ShadowCache.h"
 #include "shelf/views/ShelfPaint.h"
 
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -138,103 +141,187 @@ double pluckDisplacementAt(double amplitude, double t)
     return amplitude * std::exp(-7.2 * t) * std::cos(6.5 * M_PI * t);
 }
 
-void drawCord(QPainter& painter, const CordLook& look)
+namespace {
+
+struct CordPaths {
+    QPainterPath cord;
+    QPainterPath hangers;
+    std::optional<std::pair<QPointF, QPointF>> pin;
+    QList<SnapSample> samples;
+};
+
+CordPaths cordPaths(const CordLook& look, double right)
 {
     const double W = look.width;
-    const double R = std::max(W - kEnd, kEnd);
-    if (W <= 0) {
-        return;
-    }
     const double top = look.topOffset;
-    const bool ic = look.increaseContrast;
-    const double scale = paintScale(painter);
-    // Cord, strings and highlight go into a layer of their own: their ends fade and the
-    // controls that sit on the cord cut them away, without touching what lies beneath.
-    const double layerHeight = std::max(look.height, top + 40);
-    QImage layer(QSize(int(std::ceil(W * scale)), int(std::ceil(layerHeight * scale))),
-                 QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(scale);
-    layer.fill(Qt::transparent);
-    QPainter p(&layer);
-    p.setRenderHint(QPainter::Antialiasing);
-
-    QPainterPath cord;
-    if (std::abs(look.pluck.displacement) > 0.02 && R > 26) {
-        cord.moveTo(kEnd, cordY(kEnd, W, top, look.pluck));
-        for (double x = 24; x < R; x += 6) {
-            cord.lineTo(x, cordY(x, W, top, look.pluck));
+    CordPaths paths;
+    if (std::abs(look.pluck.displacement) > 0.02 && right > 26) {
+        paths.cord.moveTo(kEnd, cordY(kEnd, W, top, look.pluck));
+        for (double x = 24; x < right; x += 6) {
+            paths.cord.lineTo(x, cordY(x, W, top, look.pluck));
         }
-        cord.lineTo(R, cordY(R, W, top, look.pluck));
+        paths.cord.lineTo(right, cordY(right, W, top, look.pluck));
     } else {
-        cord.moveTo(kEnd, top + 18);
-        cord.cubicTo(QPointF((R - kEnd) / 3 + kEnd, top + 22), QPointF(2 * (R - kEnd) / 3 + kEnd, top + 22),
-                     QPointF(R, top + 18));
+        paths.cord.moveTo(kEnd, top + 18);
+        paths.cord.cubicTo(QPointF((right - kEnd) / 3 + kEnd, top + 22), QPointF(2 * (right - kEnd) / 3 + kEnd, top + 22),
+                           QPointF(right, top + 18));
     }
-    QPainterPath hangers;
     for (qsizetype i = 0; i < look.cardFrames.size(); ++i) {
         const QRectF& frame = look.cardFrames[i];
         const double a = i < look.windAngles.size() ? look.windAngles[i] : 0;
         const double x0 = frame.center().x();
         const double pivotY = frame.top() - 21;
         const double length = look.unclippedIndices.contains(int(i)) ? 19.5 : 22;
-        hangers.moveTo(x0, cordY(x0, W, top, look.pluck));
-        hangers.lineTo(x0 - length * std::sin(a), pivotY + length * std::cos(a));
+        paths.hangers.moveTo(x0, cordY(x0, W, top, look.pluck));
+        paths.hangers.lineTo(x0 - length * std::sin(a), pivotY + length * std::cos(a));
     }
-    std::optional<std::pair<QPointF, QPointF>> pin;
     if (look.incomingDropSlot) {
         const double x = look.incomingDropSlot->center().x();
-        if (x > 26 && x < R - 8) {
+        if (x > 26 && x < right - 8) {
             const double y0 = cordY(x, W, top, look.pluck);
             const double y1 = std::max(y0 + 8, look.incomingDropSlot->top() + 1.5);
-            hangers.moveTo(x, y0);
-            hangers.lineTo(x, y1);
-            pin = std::pair{QPointF(x, y0), QPointF(x, y1)};
+            paths.hangers.moveTo(x, y0);
+            paths.hangers.lineTo(x, y1);
+            paths.pin = std::pair{QPointF(x, y0), QPointF(x, y1)};
         }
     }
-    const QList<SnapSample> samples = addSnaps(hangers, look, R);
+    paths.samples = addSnaps(paths.hangers, look, right);
+    return paths;
+}
 
+constexpr double kShadowBlur = 2;
+
+// The band of the view the cord's layer covers: the strokes with room for their shadow.
+QRectF cordLayerArea(const CordLook& look, const CordPaths& paths)
+{
+    const double room = 2 * kShadowBlur + 3;
+    const QRectF strokes = paths.cord.boundingRect().united(paths.hangers.boundingRect());
+    const QRectF band = strokes.adjusted(-room, -room, room, room + 1)
+                            .intersected(QRectF(0, 0, look.width, std::max(look.height, strokes.bottom() + room + 1)));
+    // Whole points, so the shadow image lands on whole device pixels.
+    return QRectF(QPointF(std::floor(band.left()), std::floor(band.top())),
+                  QPointF(std::ceil(band.right()), std::ceil(band.bottom())));
+}
+
+// The cord, the strings and the highlight, their ends faded and the controls cut out, drawn on
+// a clear surface of their own (the fade and the cut-outs must not touch what lies beneath).
+void drawCordLayer(QPainter& p, const CordLook& look, const CordPaths& paths, const QRectF& area, double scale)
+{
+    const double right = std::max(look.width - kEnd, kEnd);
+    const bool ic = look.increaseContrast;
     const QColor ink = look.dark ? srgb(45, 48, 55, ic ? 1.0 : 0.96) : srgb(242, 246, 252, ic ? 1.0 : 0.94);
     const double cordWidth = ic ? 2.3 : 2.0;
     const double hangerWidth = ic ? 2.0 : 1.7;
-    // A soft shadow one point below: the same strokes widened and faint.
-    const double shadowAlpha = look.dark ? 0.28 : 0.26;
-    p.save();
-    p.translate(0, 1);
-    for (const auto& [grow, share] : {std::pair{2.6, 0.28}, std::pair{1.4, 0.42}, std::pair{0.5, 0.55}}) {
-        p.setPen(QPen(blackAlpha(shadowAlpha * share), cordWidth + grow, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(cord);
-        p.setPen(QPen(blackAlpha(shadowAlpha * share), hangerWidth + grow, Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(hangers);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The strokes' outlines, made once for the shadow and the ink. The plucked cord is a
+    // polyline of nearly straight joins: mitred, they look the same as round ones at a
+    // fraction of the cost.
+    QPainterPathStroker stroker;
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(paths.cord.elementCount() > 4 ? Qt::MiterJoin : Qt::RoundJoin);
+    stroker.setWidth(cordWidth);
+    const QPainterPath cordOutline = stroker.createStroke(paths.cord);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    stroker.setWidth(hangerWidth);
+    const QPainterPath hangerOutline = stroker.createStroke(paths.hangers);
+    const auto fillAll = [&](QPainter& q, const QColor& colour) {
+        q.fillPath(cordOutline, colour);
+        q.fillPath(hangerOutline, colour);
+    };
+
+    // The strokes cast a soft shadow one point down: their own coverage, blurred, in black.
+    // Blurred this wide, half the device's resolution loses nothing and costs a quarter.
+    const double shadowScale = std::max(1.0, scale / 2);
+    QImage shadow(QSize(int(std::ceil(area.width() * shadowScale)), int(std::ceil(area.height() * shadowScale))),
+                  QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter m(&shadow);
+        m.setRenderHint(QPainter::Antialiasing);
+        m.scale(shadowScale, shadowScale);
+        m.translate(-area.topLeft());
+        fillAll(m, blackAlpha((look.dark ? 0.28 : 0.26) * ink.alphaF()));
     }
+    blurShadowMask(shadow, kShadowBlur, shadowScale);
+    shadow.setDevicePixelRatio(shadowScale);
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(area.topLeft() + QPointF(0, 1), shadow);
     p.restore();
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.setPen(QPen(ink, cordWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(cord);
-    p.setPen(QPen(ink, hangerWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(hangers);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setPen(QPen(look.dark ? srgb(140, 152, 172, 0.14) : whiteAlpha(0.68), 0.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawPath(cord.translated(0, -0.45));
+
+    fillAll(p, ink);
+    p.setPen(QPen(look.dark ? srgb(140, 152, 172, 0.14) : whiteAlpha(0.68), 0.5, Qt::SolidLine, Qt::RoundCap,
+                  paths.cord.elementCount() > 4 ? Qt::MiterJoin : Qt::RoundJoin));
+    p.drawPath(paths.cord.translated(0, -0.45));
 
     // Fade both ends, then cut the controls out.
     const double f = ic ? 0.035 : 0.07;
-    QLinearGradient fade(QPointF(kEnd, 0), QPointF(R, 0));
+    QLinearGradient fade(QPointF(kEnd, 0), QPointF(right, 0));
     fade.setColorAt(0, blackAlpha(0));
     fade.setColorAt(f, blackAlpha(1));
     fade.setColorAt(1 - f, blackAlpha(1));
     fade.setColorAt(1, blackAlpha(0));
     p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    p.fillRect(QRectF(0, 0, W, layerHeight), QBrush(fade));
+    // Between the fades the gradient is opaque and leaves the layer as it is.
+    const double fadeIn = kEnd + f * (right - kEnd);
+    const double fadeOut = right - f * (right - kEnd);
+    p.fillRect(QRectF(QPointF(area.left(), area.top()), QPointF(std::min(std::ceil(fadeIn), area.right()), area.bottom())),
+               QBrush(fade));
+    p.fillRect(QRectF(QPointF(std::max(std::floor(fadeOut), area.left()), area.top()), area.bottomRight()), QBrush(fade));
     p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     for (const QPainterPath& outline : look.controlOutlines) {
         p.fillPath(outline, Qt::black);
     }
-    p.end();
-    painter.drawImage(QPointF(0, 0), layer);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+QByteArray restingCordKey(const CordLook& look)
+{
+    PictureKey key;
+    key << look.width << look.height << look.topOffset << look.dark << look.increaseContrast
+        << look.incomingDropSlot << look.incomingDropTargeted << int(look.cardFrames.size());
+    for (const QRectF& frame : look.cardFrames) {
+        key << frame;
+    }
+    for (double angle : look.windAngles) {
+        key << angle;
+    }
+    QList<int> unclipped(look.unclippedIndices.begin(), look.unclippedIndices.end());
+    std::sort(unclipped.begin(), unclipped.end());
+    for (int index : unclipped) {
+        key << index;
+    }
+    key << int(look.controlOutlines.size());
+    for (const QPainterPath& outline : look.controlOutlines) {
+        key << outline;
+    }
+    return key.bytes();
+}
+
+} // namespace
+
+void drawCord(QPainter& painter, const CordLook& look, CachedPicture* restingLayer)
+{
+    const double W = look.width;
+    const double R = std::max(W - kEnd, kEnd);
+    if (W <= 0) {
+        return;
+    }
+    const CordPaths paths = cordPaths(look, R);
+    const QRectF area = cordLayerArea(look, paths);
+    const double scale = paintScale(painter);
+    // A cord at rest looks the same frame after frame: its layer, shadow blur included, is kept
+    // while the cards, their lean, the drop slot and the controls stay where they are.
+    const bool resting = std::abs(look.pluck.displacement) <= 0.02 && look.snaps.isEmpty();
+    CachedPicture once;
+    CachedPicture& layer = resting && restingLayer ? *restingLayer : once;
+    layer.paint(painter, area, resting ? restingCordKey(look) : QByteArray("moving"),
+                [&](QPainter& p) { drawCordLayer(p, look, paths, area, scale); });
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (pin) {
+    if (paths.pin) {
+        const auto& pin = paths.pin;
         const bool t = look.incomingDropTargeted;
         const QColor pinInk = look.dark ? srgb(142, 174, 255, t ? 0.86 : 0.42) : srgb(88, 128, 246, t ? 0.86 : 0.42);
         painter.setPen(QPen(pinInk, t ? 1.55 : 1.15, Qt::SolidLine, Qt::RoundCap));
@@ -248,7 +335,7 @@ void drawCord(QPainter& painter, const CordLook& look)
         const double dot = t ? 2.4 : 1.8;
         painter.drawEllipse(pin->second, dot, dot);
     }
-    drawSnapOverlays(painter, samples, look.dark);
+    drawSnapOverlays(painter, paths.samples, look.dark);
     painter.restore();
 }
 

@@ -61,6 +61,10 @@ struct CordLook {
     double now = 0;               // the snaps' "now"
 };
 
-void drawCord(QPainter& painter, const CordLook& look);
+class CachedPicture;
+
+// The cord, its strings, the drop pin and the snaps. With restingLayer, a cord at rest keeps its
+// finished layer there and repaints as one image while nothing about it changes.
+void drawCord(QPainter& painter, const CordLook& look, CachedPicture* restingLayer = nullptr);
 
 } // namespace vq::shelf

@@ -157,16 +157,126 @@ void drawEffectsLayer(QPainter& painter, const EffectsLayerValues& v)
     painter.restore();
 }
 
+QRectF EffectsLayerValues::paintBounds() const
+{
+    if (!showsSomething()) {
+        return {};
+    }
+    // The widest reach: the landing ring (8.2 pt) and the shimmer (7.6 pt) around the paste
+    // button, the echo (10 pt) around the manage button, each with its line and a margin.
+    const double plus = plusBaseRadius * plusScale + 12;
+    const double manage = manageBaseRadius * manageScale + 13;
+    QRectF bounds = QRectF(plusCenter - QPointF(plus, plus), QSizeF(2 * plus, 2 * plus));
+    if (manageEchoElapsed) {
+        bounds = bounds.united(QRectF(manageCenter - QPointF(manage, manage), QSizeF(2 * manage, 2 * manage)));
+    }
+    return bounds;
+}
+
+QRectF Overhang::swollen(const QRectF& bounds, double scale)
+{
+    if (scale <= 1) {
+        return {};
+    }
+    const QSizeF grown = bounds.size() * scale;
+    // A point more for the antialiased edge.
+    return QRectF(bounds.center() - QPointF(grown.width() / 2, grown.height() / 2), grown).adjusted(-1, -1, 1, 1);
+}
+
+void Overhang::overhangChanged() const
+{
+    if (m_carrier) {
+        m_carrier();
+    }
+}
+
 ShelfActionFXView::ShelfActionFXView(QWidget* parent) : FlippedView(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
 }
 
+ShelfActionFXView::~ShelfActionFXView()
+{
+    for (const Carried& carried : std::as_const(m_carried)) {
+        if (carried.view) {
+            carried.overhang->m_carrier = nullptr;
+        }
+    }
+}
+
+void ShelfActionFXView::setValues(const EffectsLayerValues& next, bool hidden)
+{
+    const QRectF before = m_effectsHidden ? QRectF() : values.paintBounds();
+    values = next;
+    m_effectsHidden = hidden;
+    const QRectF after = hidden ? QRectF() : values.paintBounds();
+    refreshVisibility();
+    if (isVisible()) {
+        update(before.united(after).toAlignedRect());
+    }
+}
+
+void ShelfActionFXView::carry(QWidget* view, Overhang* overhang)
+{
+    m_carried.append({view, overhang, {}});
+    const qsizetype index = m_carried.size() - 1;
+    QPointer<ShelfActionFXView> self(this);
+    overhang->m_carrier = [self, index] {
+        if (self) {
+            self->overhangMoved(index);
+        }
+    };
+}
+
+QRectF ShelfActionFXView::carriedArea(const Carried& carried) const
+{
+    if (!carried.view || !carried.view->isVisibleTo(parentWidget())) {
+        return {};
+    }
+    const QRectF own = carried.overhang->overhangRect();
+    if (own.isEmpty()) {
+        return {};
+    }
+    const QPoint offset = carried.view->mapTo(window(), QPoint()) - mapTo(window(), QPoint());
+    return own.translated(offset);
+}
+
+void ShelfActionFXView::overhangMoved(qsizetype index)
+{
+    Carried& carried = m_carried[index];
+    const QRectF before = carried.area;
+    carried.area = carriedArea(carried);
+    refreshVisibility();
+    if (isVisible()) {
+        update(before.united(carried.area).toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
+}
+
+void ShelfActionFXView::refreshVisibility()
+{
+    bool shows = !m_effectsHidden;
+    for (const Carried& carried : std::as_const(m_carried)) {
+        shows = shows || !carried.area.isEmpty();
+    }
+    setVisible(shows);
+}
+
 void ShelfActionFXView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    drawEffectsLayer(painter, values);
+    if (!m_effectsHidden) {
+        drawEffectsLayer(painter, values);
+    }
+    for (const Carried& carried : std::as_const(m_carried)) {
+        if (carried.area.isEmpty() || !carried.view || !carried.view->isVisibleTo(parentWidget())) {
+            continue;
+        }
+        painter.save();
+        painter.translate(carried.view->mapTo(window(), QPoint()) - mapTo(window(), QPoint()));
+        carried.overhang->paintOverhang(painter);
+        painter.restore();
+    }
 }
 
 } // namespace vq::shelf

@@ -321,6 +321,9 @@ void FilmCard::hideEvent(QHideEvent* event)
 {
     QAbstractButton::hideEvent(event);
     stopSweep();
+    // A hidden shelf keeps no finished pictures.
+    m_picture.clear();
+    m_borderCache = {};
 }
 
 void FilmCard::showEvent(QShowEvent* event)
@@ -381,9 +384,11 @@ void FilmCard::paintEvent(QPaintEvent*)
     painter.setTransform(currentTransform());
     painter.setOpacity(currentOpacity());
     const CardLook current = look();
-    drawFilmCard(painter, current, defaultTextMeasure(), false);
+    m_picture.paint(painter, QRectF(rect()), cardPictureKey(current),
+                    [&current](QPainter& p) { drawFilmCard(p, current, defaultTextMeasure(), false); });
     if (showsRecentBorder && !m_selectMode && !comparisonIndex) {
-        drawRecentBorder(painter, current.film, {true, m_sweepTurn, reducedMotion(), isDraggingOut});
+        drawRecentBorder(painter, current.film, {true, m_sweepTurn, reducedMotion(), isDraggingOut},
+                         &m_borderCache);
     }
 }
 

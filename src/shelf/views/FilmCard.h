@@ -4,6 +4,7 @@
 #include "shelf/views/CardDrawing.h"
 #include "shelf/views/CardGeometry.h"
 #include "shelf/views/CardMotion.h"
+#include "shelf/views/PictureCache.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -138,6 +139,9 @@ private:
     std::optional<CardMotion> m_arrivalMotion;
     CardPose m_pressPose;
     quint64 m_motionTask = 0;
+    // The finished card, drawn again only when what it shows changes.
+    CachedPicture m_picture;
+    RecentBorderCache m_borderCache;
 };
 
 } // namespace vq::shelf

@@ -7,6 +7,7 @@
 #include "shelf/views/EffectsLayer.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/HandlePointer.h"
+#include "shelf/views/PictureCache.h"
 #include "shelf/views/ShelfActionButton.h"
 #include "shelf/views/ShelfCordView.h"
 #include "shelf/views/ShelfHandle.h"
@@ -129,6 +130,13 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
     m_actionHint = new HUDLabel(this);
     m_actionHint->setDark(false);
     m_actionHint->hide();
+    // What swells past its own bounds is painted by the effects layer above everything.
+    for (ShelfActionButton* button : {m_pasteImage, m_manage, m_longShot, m_captureOptionButtons[0],
+                                      m_captureOptionButtons[1]}) {
+        m_actionFX->carry(button, button);
+    }
+    m_actionFX->carry(m_handle, m_handle);
+    m_actionFX->carry(m_hint, m_hint);
     updateSelectionStatus(false, 0, ShelfMultiAction::stitchVertical);
     setCollapsed(true);
 }
@@ -477,19 +485,37 @@ void FilmShelfView::resizeEvent(QResizeEvent* event)
     layoutShelf();
 }
 
+void FilmShelfView::hideEvent(QHideEvent* event)
+{
+    FlippedView::hideEvent(event);
+    // A hidden shelf keeps no finished pictures.
+    m_backdrop.clear();
+}
+
+bool FilmShelfView::translucentPanel() const
+{
+    const QWidget* top = window();
+    return top && top != this && top->testAttribute(Qt::WA_TranslucentBackground);
+}
+
 void FilmShelfView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Until the panel can be see-through, a quiet backdrop standing in for the desktop each
-    // style is made for: the white cord of the standard style reads on a mid tone, the dark
-    // cord of the dark style on a pale one.
-    QLinearGradient backdrop(0, 0, 0, height());
-    backdrop.setColorAt(0, m_darkAppearance ? QColor(234, 237, 242) : QColor(205, 211, 222));
-    backdrop.setColorAt(1, m_darkAppearance ? QColor(220, 224, 232) : QColor(190, 197, 210));
-    painter.fillRect(rect(), backdrop);
-    painter.setPen(QColor(55, 66, 82, 40));
-    painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+    if (!translucentPanel()) {
+        // Without a compositor the panel is opaque: a quiet backdrop stands in for the desktop
+        // each style is made for (the white cord of the standard style reads on a mid tone, the
+        // dark cord of the dark style on a pale one). It changes only with the size and style.
+        const bool dark = m_darkAppearance;
+        m_backdrop.paint(painter, QRectF(rect()), (PictureKey() << dark).bytes(), [this, dark](QPainter& p) {
+            QLinearGradient backdrop(0, 0, 0, height());
+            backdrop.setColorAt(0, dark ? QColor(234, 237, 242) : QColor(205, 211, 222));
+            backdrop.setColorAt(1, dark ? QColor(220, 224, 232) : QColor(190, 197, 210));
+            p.fillRect(rect(), backdrop);
+            p.setPen(QColor(55, 66, 82, 40));
+            p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+        });
+    }
     // Shadows reach beyond their views' bounds, so the shelf draws them beneath its children.
     if (!m_hint->isHidden()) {
         drawStatusPillShadow(painter, QRectF(m_hint->geometry()), m_darkAppearance);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shelf/views/EffectsEngine.h"
+#include "shelf/views/PictureCache.h"
 #include "shelf/views/ShelfMultiAction.h"
 #include "skin/FlippedView.h"
 
@@ -142,6 +143,8 @@ public:
     // The whole layout pass, run on every resize and whenever the state asks for it.
     void layoutShelf();
     void setNeedsLayout();
+    // The panel is see-through (a compositor runs): the shelf draws no backdrop of its own.
+    bool translucentPanel() const;
     // The card width a card asks for: 82 to 176 pt.
     static double cardWidth(const FilmCard& card);
 
@@ -150,6 +153,7 @@ protected:
     // Scrolling up over the open shelf collapses it, once per gesture.
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buttonClicked(const std::function<void()>& callback);
@@ -191,6 +195,7 @@ private:
     double m_hintStarted = 0;
     double m_upwardScrollAccum = 0;
     bool m_collapsedDuringScrollGesture = false;
+    CachedPicture m_backdrop;
 };
 
 } // namespace vq::shelf

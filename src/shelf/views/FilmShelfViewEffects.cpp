@@ -187,11 +187,7 @@ void FilmShelfView::applyFrame(const EffectsFrame& frame, bool includePaste)
     if (frame.redisplayManage) {
         m_manage->update();
     }
-    m_actionFX->values = frame.layer;
-    m_actionFX->setVisible(!frame.layerHidden);
-    if (!frame.layerHidden) {
-        m_actionFX->update();
-    }
+    m_actionFX->setValues(frame.layer, frame.layerHidden);
     if (!frame.jiggle.isEmpty()) {
         setCardJiggle(frame.jiggle);
     }

@@ -5,6 +5,7 @@
 #include "shelf/views/ShelfSymbols.h"
 #include "skin/Palette.h"
 
+#include <QHash>
 #include <QPainter>
 
 #include <cmath>
@@ -47,21 +48,48 @@ QColor discFill(const RoundButtonLook& look)
     return whiteAlpha(active ? 0.98 : 0.88);
 }
 
-void drawUndoRing(QPainter& painter, const RoundButtonLook& look, const QRectF& bounds)
+// The 60 arcs of the undo ring at rest, drawn once per radius and scale: a frame turns and
+// fades the finished ring instead of stroking every arc again.
+QImage undoRingImage(double radius, double scale)
 {
-    const double radius = std::max(std::min(bounds.width(), bounds.height()) / 2 - 1.65, 4.0);
-    const double alpha = std::max(look.manageUndoBreath, 0.8);
-    const QRectF circle(bounds.center() - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+    static QHash<QString, QImage> rings;
+    const QString key = QStringLiteral("%1|%2").arg(radius).arg(scale);
+    if (const auto it = rings.constFind(key); it != rings.constEnd()) {
+        return *it;
+    }
+    const double side = 2 * radius + 4;
+    QImage image(QSize(int(std::ceil(side * scale)), int(std::ceil(side * scale))), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(QPointF(2, 2), QSizeF(2 * radius, 2 * radius));
     const QList<QColor>& colours = actionRingColors();
     for (int i = 0; i < 60; ++i) {
         // Qt's arcs turn counter-clockwise for positive angles on screen; the ring runs clockwise.
-        const double start = i * 6 + look.manageUndoRotation * 180 / M_PI;
+        const double start = i * 6;
         QPainterPath arc;
         arc.arcMoveTo(circle, -start);
         arc.arcTo(circle, -start, -(6 + 1.08));
-        painter.setPen(QPen(withAlpha(ringColorAt(colours, i / 60.0), alpha), 1.3, Qt::SolidLine, Qt::FlatCap));
-        painter.drawPath(arc);
+        p.setPen(QPen(ringColorAt(colours, i / 60.0), 1.3, Qt::SolidLine, Qt::FlatCap));
+        p.drawPath(arc);
     }
+    p.end();
+    rings.insert(key, image);
+    return image;
+}
+
+void drawUndoRing(QPainter& painter, const RoundButtonLook& look, const QRectF& bounds)
+{
+    const double radius = std::max(std::min(bounds.width(), bounds.height()) / 2 - 1.65, 4.0);
+    const QImage ring = undoRingImage(radius, paintScale(painter));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(painter.opacity() * std::max(look.manageUndoBreath, 0.8));
+    painter.translate(bounds.center());
+    painter.rotate(look.manageUndoRotation * 180 / M_PI);
+    painter.drawImage(QPointF(-radius - 2, -radius - 2), ring);
+    painter.restore();
 }
 
 void drawGlyph(QPainter& painter, const RoundButtonLook& look, const QRectF& bounds)

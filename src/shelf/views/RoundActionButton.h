@@ -9,18 +9,15 @@ class QPainter;
 
 namespace vq::shelf {
 
-// What a round shelf button shows; the button fills it from its fields, the effects engine
-// writes the plus and manage values.
-struct RoundButtonLook {
-    QString symbol;  // "plus" and "ellipsis" are drawn by hand; other names come from the registry
+// What a round shelf button is drawn from that its owner and the effects engine write (the
+// button carries these fields itself).
+struct RoundButtonState {
     bool dark = false;
     bool hot = false;
-    bool highlighted = false;  // pressed
-    bool compactMinusStyle = false;
     bool highlightUndo = false;
+    bool compactMinusStyle = false;
     bool pickerActive = false;
     bool pickerOptionStyle = false;
-    double pulseAlpha = 0;
     double plusBackingBlend = 0;
     double plusRotateBlend = 0;
     double plusTintBlend = 0;
@@ -28,6 +25,13 @@ struct RoundButtonLook {
     double plusLandRimAlpha = 0;
     double manageUndoRotation = 0;
     double manageUndoBreath = 0.92;
+};
+
+// Everything a round shelf button shows.
+struct RoundButtonLook : RoundButtonState {
+    QString symbol;  // "plus" and "ellipsis" are drawn by hand; other names come from the registry
+    bool highlighted = false;  // pressed
+    double pulseAlpha = 0;
 };
 
 void drawRoundActionButton(QPainter& painter, const RoundButtonLook& look, const QSizeF& size);

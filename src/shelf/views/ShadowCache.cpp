@@ -6,6 +6,7 @@
 #include <QCache>
 #include <QImage>
 #include <QPainter>
+#include <QSysInfo>
 
 #include <cmath>
 #include <vector>
@@ -31,11 +32,15 @@ ShadowCacheStats& stats()
     return counters;
 }
 
+// Blurs one byte of every pixel: the only byte of an Alpha8 mask, or the alpha of a black
+// premultiplied ARGB image (whose colour bytes stay 0).
 void boxBlur(QImage& image, int r)
 {
     const int w = image.width(), h = image.height();
     const qsizetype stride = image.bytesPerLine();
-    uchar* bits = image.bits();
+    const bool argb = image.format() == QImage::Format_ARGB32_Premultiplied;
+    const qsizetype step = argb ? 4 : 1;
+    uchar* bits = image.bits() + (argb && QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 3 : 0);
     std::vector<int> line(std::max(w, h));
     const int window = 2 * r + 1;
     auto pass = [&](int count, int length, qsizetype lineStep, qsizetype pixelStep) {
@@ -55,8 +60,8 @@ void boxBlur(QImage& image, int r)
             }
         }
     };
-    pass(h, w, stride, 1);
-    pass(w, h, 1, stride);
+    pass(h, w, stride, step);
+    pass(w, h, step, stride);
 }
 
 QPainterPath shapePath(const ShadowShape& shape, QPointF origin)
@@ -75,10 +80,6 @@ QPainterPath shapePath(const ShadowShape& shape, QPointF origin)
 
 CachedImage renderShadow(const ShadowShape& shape, double blur, const QColor& colour, double scale)
 {
-    // A layer shadow's blur radius spreads like a gaussian of half that deviation; three box
-    // passes of this width come close to it.
-    const double sigma = std::max(blur, 0.0) / 2 * scale;
-    const int r = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
     const double pad = std::ceil(blur * 1.5) + 1;
     const QSize size(int(std::ceil((shape.size.width() + 2 * pad) * scale)),
                      int(std::ceil((shape.size.height() + 2 * pad) * scale)));
@@ -90,9 +91,7 @@ CachedImage renderShadow(const ShadowShape& shape, double blur, const QColor& co
         p.scale(scale, scale);
         p.fillPath(shapePath(shape, QPointF(pad, pad)), Qt::black);
     }
-    for (int i = 0; r > 0 && i < 3; ++i) {
-        boxBlur(mask, r);
-    }
+    blurShadowMask(mask, blur, scale);
     QImage tinted(size, QImage::Format_ARGB32_Premultiplied);
     tinted.fill(colour);
     {
@@ -105,6 +104,17 @@ CachedImage renderShadow(const ShadowShape& shape, double blur, const QColor& co
 }
 
 } // namespace
+
+void blurShadowMask(QImage& mask, double blur, double scale)
+{
+    // A layer shadow's blur radius spreads like a gaussian of half that deviation; three box
+    // passes of this width come close to it.
+    const double sigma = std::max(blur, 0.0) / 2 * scale;
+    const int r = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    for (int i = 0; r > 0 && i < 3; ++i) {
+        boxBlur(mask, r);
+    }
+}
 
 void drawCachedShadow(QPainter& painter, const ShadowShape& shape, QPointF topLeft, double blur, QPointF offset,
                       const QColor& colour)

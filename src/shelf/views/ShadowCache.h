@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QSizeF>
 
+class QImage;
 class QPainter;
 
 namespace vq::shelf {
@@ -21,6 +22,11 @@ struct ShadowShape {
 // offset (y down) and a colour would show it. The shape itself is not drawn.
 void drawCachedShadow(QPainter& painter, const ShadowShape& shape, QPointF topLeft, double blur, QPointF offset,
                       const QColor& colour);
+
+// Spreads a mask drawn at scale as a shadow with the blur radius spreads its shape (a gaussian
+// of half that deviation, approximated by three box passes): an Alpha8 mask, or a shape drawn
+// in black into a premultiplied ARGB image.
+void blurShadowMask(QImage& mask, double blur, double scale);
 
 struct ShadowCacheStats {
     int hits = 0;

@@ -41,33 +41,44 @@ void ShelfActionButton::applyHelp()
     setToolTip(help);
 }
 
-void ShelfActionButton::paintEvent(QPaintEvent*)
+RoundButtonLook ShelfActionButton::look() const
 {
-    QPainter painter(this);
+    RoundButtonLook look;
+    static_cast<RoundButtonState&>(look) = *this;
+    look.symbol = m_symbol;
+    look.highlighted = m_pressed;
+    look.pulseAlpha = m_pulseAlpha;
+    return look;
+}
+
+void ShelfActionButton::paintButton(QPainter& painter) const
+{
     if (m_fxScale != 1.0) {
         const QPointF centre = QRectF(rect()).center();
         painter.translate(centre);
         painter.scale(m_fxScale, m_fxScale);
         painter.translate(-centre);
     }
-    RoundButtonLook look;
-    look.symbol = m_symbol;
-    look.dark = dark;
-    look.hot = hot;
-    look.highlighted = m_pressed;
-    look.compactMinusStyle = compactMinusStyle;
-    look.highlightUndo = highlightUndo;
-    look.pickerActive = pickerActive;
-    look.pickerOptionStyle = pickerOptionStyle;
-    look.pulseAlpha = m_pulseAlpha;
-    look.plusBackingBlend = plusBackingBlend;
-    look.plusRotateBlend = plusRotateBlend;
-    look.plusTintBlend = plusTintBlend;
-    look.plusLandFlashAlpha = plusLandFlashAlpha;
-    look.plusLandRimAlpha = plusLandRimAlpha;
-    look.manageUndoRotation = manageUndoRotation;
-    look.manageUndoBreath = manageUndoBreath;
-    drawRoundActionButton(painter, look, QSizeF(size()));
+    drawRoundActionButton(painter, look(), QSizeF(size()));
+}
+
+void ShelfActionButton::paintEvent(QPaintEvent*)
+{
+    if (overhangCarried() && !overhangRect().isEmpty()) {
+        return;  // swollen past its bounds: the effects layer paints it whole
+    }
+    QPainter painter(this);
+    paintButton(painter);
+}
+
+QRectF ShelfActionButton::overhangRect() const
+{
+    return isHidden() ? QRectF() : swollen(QRectF(rect()), m_fxScale);
+}
+
+void ShelfActionButton::paintOverhang(QPainter& painter) const
+{
+    paintButton(painter);
 }
 
 void ShelfActionButton::setFxScale(double scale)
@@ -76,6 +87,8 @@ void ShelfActionButton::setFxScale(double scale)
         m_fxScale = *next;
         update();
     }
+    // Also when only the colours moved: a carried button is repainted where it overhangs.
+    overhangChanged();
 }
 
 void ShelfActionButton::resetPlusEffects()
@@ -86,6 +99,7 @@ void ShelfActionButton::resetPlusEffects()
     m_fxScale = 1.0;
     if (!atRest) {
         update();
+        overhangChanged();
     }
 }
 
@@ -132,6 +146,13 @@ void ShelfActionButton::hideEvent(QHideEvent* event)
     FlippedView::hideEvent(event);
     // A hidden button keeps no animation running.
     stopPulse();
+    overhangChanged();
+}
+
+void ShelfActionButton::showEvent(QShowEvent* event)
+{
+    FlippedView::showEvent(event);
+    overhangChanged();
 }
 
 void ShelfActionButton::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shelf/views/EffectsLayer.h"
+#include "shelf/views/RoundActionButton.h"
 #include "skin/FlippedView.h"
 
 #include <QString>
@@ -10,8 +12,10 @@
 namespace vq::shelf {
 
 // A round button of the shelf (remove, manage, paste, capture, picker options): a disc with an
-// optional ring and a glyph; the effects engine drives the paste and manage values.
-class ShelfActionButton : public FlippedView {
+// optional ring and a glyph; the effects engine drives the paste and manage values (the drawn
+// fields come from RoundButtonState). Swollen past its bounds by an effect, it is painted by the
+// effects layer that carries it.
+class ShelfActionButton : public FlippedView, public RoundButtonState, public Overhang {
     Q_OBJECT
 public:
     ShelfActionButton(QString symbol, QString title, QString help, QWidget* parent = nullptr);
@@ -22,21 +26,8 @@ public:
     const QString& helpText() const { return m_help; }
     void setSymbol(const QString& symbol);
 
-    bool dark = false;
-    bool hot = false;
-    bool highlightUndo = false;
     bool manageEchoActive = false;
-    bool compactMinusStyle = false;
-    bool pickerOptionStyle = false;
     bool allowsRightClickForLongPress = true;
-    bool pickerActive = false;
-    double plusBackingBlend = 0;
-    double plusRotateBlend = 0;
-    double plusTintBlend = 0;
-    double plusLandFlashAlpha = 0;
-    double plusLandRimAlpha = 0;
-    double manageUndoRotation = 0;
-    double manageUndoBreath = 0.92;
     double pulseAlpha() const { return m_pulseAlpha; }
     // Replaces the default help while set.
     std::optional<QString> customHelp;
@@ -57,13 +48,20 @@ public:
     void stopPulse();
     bool pulseRunning() const { return m_pulseTask != 0; }
 
+    RoundButtonLook look() const;
+    QRectF overhangRect() const override;
+    void paintOverhang(QPainter& painter) const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void paintButton(QPainter& painter) const;
+
     QString m_symbol;
     QString m_title;
     QString m_help;

@@ -58,7 +58,7 @@ void ShelfCordView::pluck(double x, double displacement)
     m_pluck = {x, displacement};
     m_pluckAmplitude = displacement;
     m_pluckStart = clock().uptime();
-    update();
+    updateBand();
     QPointer<ShelfCordView> self(this);
     m_pluckTask = clock().every(kFrame, [self] {
         if (self) {
@@ -75,7 +75,7 @@ void ShelfCordView::pluckStep()
         return;
     }
     m_pluck.displacement = pluckDisplacementAt(m_pluckAmplitude, t);
-    update();
+    updateBand();
 }
 
 void ShelfCordView::pluckStop()
@@ -86,7 +86,7 @@ void ShelfCordView::pluckStop()
     }
     if (m_pluck.displacement != 0) {
         m_pluck.displacement = 0;
-        update();
+        updateBand();
     }
 }
 
@@ -100,7 +100,7 @@ void ShelfCordView::startSnaps(const QList<HangerSnap>& snaps, bool ignoringRedu
     for (qsizetype i = 0; i < snaps.size(); ++i) {
         m_snaps.append({snaps[i], now, std::min(double(i) * 0.012, 0.06), false});
     }
-    update();
+    updateBand();
     if (m_snapTask == 0) {
         m_snapIgnoresReduceMotion = ignoringReduceMotion;
         QPointer<ShelfCordView> self(this);
@@ -141,7 +141,7 @@ void ShelfCordView::snapStep()
         }
         pluck(sum / double(snapped.size()), -4);
     }
-    update();
+    updateBand();
     if (m_snaps.isEmpty()) {
         clock().cancel(m_snapTask);
         m_snapTask = 0;
@@ -158,8 +158,30 @@ void ShelfCordView::stopSnaps()
     m_snapReferenceNow.reset();
     if (!m_snaps.isEmpty()) {
         m_snaps.clear();
-        update();
+        updateBand();
     }
+}
+
+QRectF ShelfCordView::band() const
+{
+    // The cord sags 3 pt and a pluck bends it a few more; the strings reach the cards' tops; a
+    // snap's burst spreads about 18 pt around where the card's top hung, 9.5 pt lower.
+    double bottom = topOffset + 40;
+    for (const QRectF& frame : cardFrames) {
+        bottom = std::max(bottom, frame.top() + 8);
+    }
+    if (incomingDropSlot) {
+        bottom = std::max(bottom, incomingDropSlot->top() + 12);
+    }
+    for (const ActiveHangerSnap& snap : std::as_const(m_snaps)) {
+        bottom = std::max(bottom, snap.shape.endY + 40);
+    }
+    return QRectF(0, 0, width(), std::min(bottom, double(height())));
+}
+
+void ShelfCordView::updateBand()
+{
+    update(band().toAlignedRect());
 }
 
 CordLook ShelfCordView::look() const
@@ -181,10 +203,17 @@ CordLook ShelfCordView::look() const
     return look;
 }
 
+void ShelfCordView::hideEvent(QHideEvent* event)
+{
+    FlippedView::hideEvent(event);
+    // A hidden shelf keeps no finished pictures.
+    m_restingLayer.clear();
+}
+
 void ShelfCordView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    drawCord(painter, look());
+    drawCord(painter, look(), &m_restingLayer);
 }
 
 } // namespace vq::shelf

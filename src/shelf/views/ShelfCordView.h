@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shelf/views/Cord.h"
+#include "shelf/views/PictureCache.h"
 #include "skin/FlippedView.h"
 
 #include <QList>
@@ -48,11 +49,16 @@ public:
     bool snapsRunning() const { return m_snapTask != 0; }
 
     CordLook look() const;
+    // The part of the view the cord, its strings and the snaps can cover: what a pluck or a
+    // snap repaints.
+    QRectF band() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void updateBand();
     void pluckStep();
     void snapStep();
 
@@ -64,6 +70,7 @@ private:
     std::optional<double> m_snapReferenceNow;
     bool m_snapIgnoresReduceMotion = false;
     quint64 m_snapTask = 0;
+    CachedPicture m_restingLayer;
 };
 
 } // namespace vq::shelf

@@ -34,6 +34,7 @@ void ShelfHandle::pulseAccent()
         m_accentAlpha = 0;
         m_swellScale = 1;
         update();
+        overhangChanged();
         return;
     }
     auto& clock = platform::service<platform::Clock>();
@@ -57,6 +58,7 @@ void ShelfHandle::stepAccent()
         stopAccent();
     }
     update();
+    overhangChanged();
 }
 
 void ShelfHandle::stopAccent()
@@ -160,9 +162,8 @@ void ShelfHandle::handleClick()
     }
 }
 
-void ShelfHandle::paintEvent(QPaintEvent*)
+void ShelfHandle::paintHandle(QPainter& painter) const
 {
-    QPainter painter(this);
     if (m_swellScale != 1) {
         const QPointF centre = QRectF(rect()).center();
         painter.translate(centre);
@@ -179,6 +180,25 @@ void ShelfHandle::paintEvent(QPaintEvent*)
     look.hoveredZone = hoveredZone;
     look.pressedZone = pressedZone;
     drawHandle(painter, look, QSizeF(size()));
+}
+
+void ShelfHandle::paintEvent(QPaintEvent*)
+{
+    if (overhangCarried() && !overhangRect().isEmpty()) {
+        return;  // swollen past its bounds: the effects layer paints it whole
+    }
+    QPainter painter(this);
+    paintHandle(painter);
+}
+
+QRectF ShelfHandle::overhangRect() const
+{
+    return isHidden() ? QRectF() : swollen(QRectF(rect()), m_swellScale);
+}
+
+void ShelfHandle::paintOverhang(QPainter& painter) const
+{
+    paintHandle(painter);
 }
 
 } // namespace vq::shelf

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shelf/views/EffectsLayer.h"
 #include "shelf/views/HandleModel.h"
 #include "shelf/views/StackDragImage.h"
 
@@ -12,7 +13,7 @@ namespace vq::shelf {
 // The pill at the top of the shelf: collapsed it shows the film count, expanded a click
 // collapses the shelf, and in select mode it is the multi-selection bar. Geometry, texts and
 // zones come from HandleModel; HandleDrawing paints it.
-class ShelfHandle : public QAbstractButton {
+class ShelfHandle : public QAbstractButton, public Overhang {
     Q_OBJECT
 public:
     explicit ShelfHandle(QWidget* parent = nullptr);
@@ -38,6 +39,10 @@ public:
     bool accentRunning() const { return m_accentTask != 0; }
     bool hot = false;
 
+    // At the height of its swell the pill grows past its bounds; the effects layer then paints it.
+    QRectF overhangRect() const override;
+    void paintOverhang(QPainter& painter) const override;
+
     std::optional<HandleZone> hoveredZone;
     std::optional<HandleZone> pressedZone;
 
@@ -61,6 +66,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintHandle(QPainter& painter) const;
     void handleClick();
     void stepAccent();
     void stopAccent();

@@ -1,15 +1,107 @@
 #include "shelf/views/ShelfStatusView.h"
 
 #include "foundation/Localized.h"
+#include "platform/Clock.h"
+#include "platform/Services.h"
+#include "skin/Motion.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace vq::shelf {
 
 ShelfStatusView::ShelfStatusView(QWidget* parent) : FlippedView(parent)
 {
     setAccessibleName(QString());
+}
+
+ShelfStatusView::~ShelfStatusView()
+{
+    if (m_echoTask != 0) {
+        platform::service<platform::Clock>().cancel(m_echoTask);
+    }
+}
+
+void ShelfStatusView::triggerUndoEcho(std::optional<double> start)
+{
+    removeEchoLayers();
+    if (!onUndo || reducedMotion() || width() <= 40 || height() <= 16 || !ellipsisBadgeCenter(look(), QSizeF(size()))) {
+        return;
+    }
+    auto& clock = platform::service<platform::Clock>();
+    m_echoStart = start.value_or(clock.uptime());
+    QPointer<ShelfStatusView> self(this);
+    m_echoTask = clock.every(1.0 / 60, [self] {
+        if (self) {
+            self->echoStep();
+        }
+    });
+    echoStep();
+}
+
+std::optional<double> ShelfStatusView::echoElapsed() const
+{
+    if (m_echoTask == 0) {
+        return std::nullopt;
+    }
+    return platform::service<platform::Clock>().uptime() - m_echoStart;
+}
+
+void ShelfStatusView::echoStep()
+{
+    const auto elapsed = echoElapsed();
+    if (elapsed && *elapsed >= kUndoEchoDuration + 0.08) {
+        removeEchoLayers();
+        return;
+    }
+    if (!overhangCarried()) {
+        update();
+    }
+    overhangChanged();
+}
+
+void ShelfStatusView::removeEchoLayers()
+{
+    if (m_echoTask == 0) {
+        return;
+    }
+    platform::service<platform::Clock>().cancel(m_echoTask);
+    m_echoTask = 0;
+    update();
+    overhangChanged();
+}
+
+QRectF ShelfStatusView::overhangRect() const
+{
+    const auto centre = ellipsisBadgeCenter(look(), QSizeF(size()));
+    if (m_echoTask == 0 || !centre || isHidden()) {
+        return {};
+    }
+    return QRectF(*centre - QPointF(kUndoEchoReach, kUndoEchoReach), QSizeF(2 * kUndoEchoReach, 2 * kUndoEchoReach));
+}
+
+void ShelfStatusView::paintOverhang(QPainter& painter) const
+{
+    const auto centre = ellipsisBadgeCenter(look(), QSizeF(size()));
+    const auto elapsed = echoElapsed();
+    if (centre && elapsed) {
+        drawUndoEcho(painter, *centre, *elapsed);
+    }
+}
+
+void ShelfStatusView::hideEvent(QHideEvent* event)
+{
+    FlippedView::hideEvent(event);
+    removeEchoLayers();
+    m_picture.clear();
+}
+
+void ShelfStatusView::resizeEvent(QResizeEvent* event)
+{
+    FlippedView::resizeEvent(event);
+    // The rings follow the badge.
+    overhangChanged();
 }
 
 StatusPillLook ShelfStatusView::look() const
@@ -36,7 +128,16 @@ void ShelfStatusView::updateAccessibility()
 void ShelfStatusView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    drawStatusPill(painter, look(), QSizeF(size()));
+    const StatusPillLook current = look();
+    const QSizeF size(this->size());
+    PictureKey key;
+    key << current.text << current.showsEllipsisBadge << current.hasUndo << current.dark << current.hot
+        << current.pressed;
+    m_picture.paint(painter, QRectF(rect()), key.bytes(),
+                    [&current, size](QPainter& p) { drawStatusPill(p, current, size); });
+    if (!overhangCarried()) {
+        paintOverhang(painter);
+    }
 }
 
 void ShelfStatusView::setPressed(bool pressed)

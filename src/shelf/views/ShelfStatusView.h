@@ -1,15 +1,19 @@
 #pragma once
 
+#include "shelf/views/EffectsLayer.h"
+#include "shelf/views/PictureCache.h"
 #include "shelf/views/StatusPill.h"
 #include "skin/FlippedView.h"
 
 #include <functional>
+#include <optional>
 
 namespace vq::shelf {
 
 // The status pill under the cards: one line of text; with an undo offer the whole pill is the
-// undo button, with the undo chip at its right end. StatusPill draws and measures it.
-class ShelfStatusView : public FlippedView {
+// undo button, with the undo chip at its right end. StatusPill draws and measures it. The echo
+// rings that burst out of its "⋯" badge reach past the pill; the effects layer paints them.
+class ShelfStatusView : public FlippedView, public Overhang {
     Q_OBJECT
 public:
     explicit ShelfStatusView(QWidget* parent = nullptr);
@@ -25,18 +29,37 @@ public:
     // The pill's width for its text, at most limit.
     double preferredWidth(double limit) const;
     void updateAccessibility();
-    void removeEchoLayers() {}
+    ~ShelfStatusView() override;
+
+    // Two rings burst out of the "⋯" badge (on the clock, from start, else now); nothing without
+    // an undo offer, a badge, room or with reduced motion. A new burst replaces a running one.
+    void triggerUndoEcho(std::optional<double> start = std::nullopt);
+    // Ends a running burst.
+    void removeEchoLayers();
+    bool echoRunning() const { return m_echoTask != 0; }
+    // Seconds since the running burst began.
+    std::optional<double> echoElapsed() const;
+
+    QRectF overhangRect() const override;
+    void paintOverhang(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setPressed(bool pressed);
 
+    void echoStep();
+
     bool m_pressed = false;
+    double m_echoStart = 0;
+    quint64 m_echoTask = 0;
+    CachedPicture m_picture;
 };
 
 } // namespace vq::shelf

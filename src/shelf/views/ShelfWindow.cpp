@@ -1,6 +1,7 @@
 #include "shelf/views/ShelfWindow.h"
 
 #include "foundation/Localized.h"
+#include "platform/WindowCompositing.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,6 +12,11 @@ namespace vq::shelf {
 ShelfWindow::ShelfWindow(QWidget* parent) : FloatingWindow(parent)
 {
     setWindowTitle(localized(QStringLiteral("Vorquell · 顶部展示架")));
+    // With a compositor the panel is clear and the cards hang over the desktop; without one clear
+    // pixels would show black, so the shelf paints an opaque backdrop instead.
+    if (platform::compositingManagerRunning()) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
     setNonActivating(true);
     setMouseTracking(true);
     resize(208, 24);

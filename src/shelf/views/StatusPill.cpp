@@ -1,6 +1,7 @@
 #include "shelf/views/StatusPill.h"
 
 #include "foundation/Localized.h"
+#include "shelf/views/MotionCurves.h"
 #include "shelf/views/ShadowCache.h"
 #include "shelf/views/ShelfPaint.h"
 #include "shelf/views/ShelfSymbols.h"
@@ -9,6 +10,7 @@
 #include "skin/Palette.h"
 #include "skin/TruncatedLine.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <cmath>
@@ -214,6 +216,44 @@ void drawStatusPill(QPainter& painter, const StatusPillLook& look, const QSizeF&
         drawTruncatedLine(painter, pillText(second, font, ink, look.dark), Qt::AlignLeft, layout.secondRect);
     }
     painter.restore();
+}
+
+void drawUndoEcho(QPainter& painter, QPointF centre, double elapsed)
+{
+    struct Ring {
+        double delay, duration, peak, lineWidth, endScale;
+    };
+    static const Ring rings[] = {{0.08, 1.55, 0.92, 2.0, 1.9}, {0.92, 1.68, 0.72, 1.65, 1.94}};
+    for (const Ring& ring : rings) {
+        const double t = elapsed - ring.delay;
+        if (t < 0 || t >= ring.duration) {
+            continue;
+        }
+        // The whole ring runs on one quick-out curve: scale, opacity and line width alike.
+        const double e = cubicTiming(0.2, 0.92, 0.34, 1, t / ring.duration);
+        const double opacity = ring.peak * keyframeValue({0, 0.14, 0.36, 0.7, 1}, {0, 1, 0.86, 0.42, 0}, e);
+        if (opacity <= 0.003) {
+            continue;
+        }
+        const double scale = 1 + (ring.endScale - 1) * e;
+        const double width = ring.lineWidth + (0.6 - ring.lineWidth) * e;
+        // A 16 pt circle in a 21 pt square painted with the brand gradient, scaled as one.
+        QLinearGradient gradient(QPointF(-10.5 + 0.05 * 21, -10.5 + 0.15 * 21), QPointF(-10.5 + 0.95 * 21, -10.5 + 0.85 * 21));
+        const double stops[] = {0, 0.28, 0.55, 0.8, 1};
+        const QColor colours[] = {paletteTeal(), paletteBlue(), palettePurple(), paletteOrange(), paletteAmber()};
+        for (int i = 0; i < 5; ++i) {
+            gradient.setColorAt(stops[i], colours[i]);
+        }
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(centre);
+        painter.scale(scale, scale);
+        painter.setOpacity(painter.opacity() * opacity);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QBrush(gradient), width));
+        painter.drawEllipse(QPointF(), 8, 8);
+        painter.restore();
+    }
 }
 
 } // namespace vq::shelf

@@ -54,4 +54,12 @@ std::pair<double, double> statusPillPreferredWidth(const StatusPillLook& look, d
 void drawStatusPill(QPainter& painter, const StatusPillLook& look, const QSizeF& size);
 void drawStatusPillShadow(QPainter& painter, const QRectF& frame, bool dark);
 
+// The undo echo: two rings in the brand's colours that burst out of the "⋯" badge, one after the
+// other, growing to nearly twice the badge and fading. elapsed is the time since the burst began.
+void drawUndoEcho(QPainter& painter, QPointF centre, double elapsed);
+// The burst's length: after it nothing is drawn.
+inline constexpr double kUndoEchoDuration = 0.92 + 1.68;
+// Half the side of the square the rings can reach around the badge centre.
+inline constexpr double kUndoEchoReach = 10.5 * 1.94 + 1;
+
 } // namespace vq::shelf

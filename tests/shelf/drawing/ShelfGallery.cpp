@@ -24,6 +24,8 @@
 #include <QPainter>
 #include <QTemporaryFile>
 
+#include <array>
+
 using namespace vq;
 using namespace vq::shelf;
 using shelf::test::fakeScreenshot;
@@ -331,7 +333,7 @@ QImage statusPage(bool dark)
         {{QStringLiteral("30秒内可在 ⋯"), true, true, dark, false, true}, 0},
         {{QStringLiteral("已移除 2 项 · 30秒内点 ⋯ 也可撤销"), true, true, dark}, 190},
     };
-    QImage image = page({420, 20 + cases.size() * 46.0}, dark);
+    QImage image = page({420, 20 + (cases.size() + 3) * 46.0}, dark);
     QPainter painter(&image);
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const auto [width, preferred] = statusPillPreferredWidth(cases[i].look, cases[i].width > 0 ? cases[i].width : 400);
@@ -341,6 +343,20 @@ QImage statusPage(bool dark)
         painter.translate(frame.topLeft());
         drawStatusPill(painter, cases[i].look, frame.size());
         painter.restore();
+    }
+    // The undo echo bursting out of the badge, at three moments of its run.
+    const StatusPillLook undo{QStringLiteral("已移除 2 项 · 30秒内点 ⋯ 也可撤销"), true, true, dark};
+    const double width = statusPillPreferredWidth(undo, 400).first;
+    for (int i = 0; i < 3; ++i) {
+        const double elapsed = std::array{0.3, 0.6, 1.3}[i];
+        const QRectF frame(20, 14 + (cases.size() + i) * 46.0, width, 28);
+        drawStatusPillShadow(painter, frame, dark);
+        painter.save();
+        painter.translate(frame.topLeft());
+        drawStatusPill(painter, undo, frame.size());
+        drawUndoEcho(painter, *ellipsisBadgeCenter(undo, frame.size()), elapsed);
+        painter.restore();
+        label(painter, frame.bottomLeft() + QPointF(12, 13), QStringLiteral("echo %1 s").arg(elapsed), dark);
     }
     return image;
 }
