@@ -13,18 +13,8 @@ trap 'kill ${pid:-} ${patternpid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work
 export QT_LOGGING_RULES="vorquell.*=true"
 store="$XDG_DATA_HOME/Vorquell/FilmShelf"
 
-fail() { echo "FAIL: $*" >&2; echo "--- program log" >&2; cat "$log" >&2; exit 1; }
-count() { grep -c -- "$1" "$log" 2>/dev/null || true; }
-# Waits until the line was logged n times in total (a deadline, not a timing: 60 s).
-wait_for() {
-    local text="$1" n="${2:-1}"
-    for _ in $(seq 1 1200); do
-        [ "$(count "$text")" -ge "$n" ] && return 0
-        kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$text'"
-        sleep 0.05
-    done
-    fail "waited for '$text' (x$n)"
-}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
 records() { grep -o '"id" *:' "$store/index.json" | wc -l; }
 # Differing pixels between the clipboard's PNG and the reference screen cut to one monitor.
 differing() {  # png geometry
