@@ -216,7 +216,7 @@ private:
     void startImport(const QList<ShelfImageSource>& sources, bool single);
     void finishImport(const ImportResult& result, bool fromFile);
     void finishImports(const ImportResult& result, qsizetype leftOver);
-    HungImport hangResolvedImport(const ResolvedShelfImport& item);
+    HungImport hangResolvedImport(const ImportResult& result, qsizetype index);
     void bringForward();
     void applyNotice(const QString& shortText, const QString& longText, qint64 evicted, bool reachedCapacity);
     double now() const;

@@ -38,6 +38,9 @@ QString L(const char* key)
 
 struct FilmShelfController::ImportResult {
     QList<ResolvedShelfImport> items;
+    // The store's files of each item, written by the worker (null where that failed: the item
+    // is then added the slow way, which reports its error).
+    QList<std::shared_ptr<FilmStore::PreparedImport>> prepared;
     std::exception_ptr error;
 };
 
@@ -142,7 +145,9 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
         }
     });
     const ShelfImageLoaderFunction loader = imageLoader;
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [taken, loader, cancel, single] {
+    const QString folder = m_store->folder();
+    // Decoding, encoding and copying stay off the main thread; it only renames the files in.
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [taken, loader, cancel, single, folder] {
         ImportResult result;
         try {
             if (single) {
@@ -152,6 +157,16 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
             }
         } catch (...) {
             result.error = std::current_exception();
+            return result;
+        }
+        for (const ResolvedShelfImport& item : result.items) {
+            std::shared_ptr<FilmStore::PreparedImport> prepared;
+            try {
+                prepared = FilmStore::prepareImport(folder, item);
+            } catch (const std::exception& e) {
+                qCWarning(lcShelf) << "an import could not be prepared:" << e.what();
+            }
+            result.prepared.append(prepared);
         }
         return result;
     }));
@@ -191,7 +206,7 @@ void FilmShelfController::finishImport(const ImportResult& result, bool fromFile
     HungImport hung;
     if (!error) {
         try {
-            hung = hangResolvedImport(result.items.first());
+            hung = hangResolvedImport(result, 0);
         } catch (...) {
             error = std::current_exception();
         }
@@ -223,9 +238,9 @@ void FilmShelfController::finishImports(const ImportResult& result, qsizetype le
     QString shortText = L("图片已挂到顶部");
     QString longText = L("图片已挂到顶部 · 双击预览");
     if (!result.error) {
-        for (const ResolvedShelfImport& item : result.items) {
+        for (qsizetype i = 0; i < result.items.size(); ++i) {
             try {
-                const HungImport hung = hangResolvedImport(item);
+                const HungImport hung = hangResolvedImport(result, i);
                 ++count;
                 evicted += hung.outcome ? hung.outcome->evictedCount : 0;
                 reachedCapacity = reachedCapacity || (hung.outcome && hung.outcome->reachedCapacity);
@@ -280,25 +295,36 @@ void FilmShelfController::applyNotice(const QString& shortText, const QString& l
     }
 }
 
-FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const ResolvedShelfImport& item)
+FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const ImportResult& result, qsizetype index)
 {
+    const ResolvedShelfImport& item = result.items[index];
+    FilmStore::PreparedImport* prepared = result.prepared.value(index).get();
     const double created = platform::service<platform::Clock>().wallTime();
     HungImport hung;
+    if (prepared) {
+        hung.id = m_store->adoptImport(*prepared, created);
+    }
     switch (item.kind) {
     case ResolvedShelfImport::Kind::image:
-        hung.id = item.path ? m_store->importImageFile(*item.path, item.image, created)
-                            : m_store->appendImage(item.image, true, std::nullopt, created);
-        cacheThumbnail(hung.id, 0, makeShelfThumbnail(item.image));
+        if (!prepared) {
+            hung.id = item.path ? m_store->importImageFile(*item.path, item.image, created)
+                                : m_store->appendImage(item.image, true, std::nullopt, created);
+        }
+        cacheThumbnail(hung.id, 0, item.thumbnail.isNull() ? makeShelfThumbnail(item.image) : item.thumbnail);
         hung.shortText = L("图片已挂到顶部");
         hung.longText = L("图片已挂到顶部 · 双击预览");
         break;
     case ResolvedShelfImport::Kind::video:
-        hung.id = m_store->importVideoFile(item.path.value_or(QString()), item.media);
+        if (!prepared) {
+            hung.id = m_store->importVideoFile(item.path.value_or(QString()), item.media);
+        }
         hung.shortText = L("视频已挂到顶部");
         hung.longText = L("视频已挂到顶部 · 双击播放");
         break;
     case ResolvedShelfImport::Kind::file:
-        hung.id = m_store->importFile(item.path.value_or(QString()), item.poster, item.isDirectory);
+        if (!prepared) {
+            hung.id = m_store->importFile(item.path.value_or(QString()), item.poster, item.isDirectory);
+        }
         if (item.poster.isFolder) {
             hung.shortText = L("文件夹已挂到顶部");
             hung.longText = L("文件夹已挂到顶部 · 双击打开");

@@ -174,13 +174,22 @@ reveal
 read -r _ _ x y w h < <(grep '^card 1 ' "$work/out" | tail -1)
 xdotool mousemove $((x + w / 2)) $((y + h / 3))
 xdotool click 3
+cleared=$(grep -cx "status " "$work/out" || true)
 choose "丢弃这张胶片"
 wait_for "status 已移除 1 项"
 echo records >&3
 wait_for "records 2"
 [ ! -e "${posters[1]}" ] || fail "the discarded poster is still in the store"
 
-# The handle's menu brings it back.
+# The handle's menu brings it back, once the discard's status pill (which lies over the handle and
+# offers its own undo) has gone. With the pill gone the shelf may fold away, as the pointer was
+# left below it: the pointer goes to the handle (with a step of device motion, as a hand makes),
+# and the right click is made once the shelf is down again and its handle's place is read.
+for _ in $(seq 1 1200); do [ "$(grep -cx "status " "$work/out")" -gt "$cleared" ] && break; sleep 0.05; done
+[ "$(grep -cx "status " "$work/out")" -gt "$cleared" ] || fail "the discard's status never went"
+read -r _ hx hy hw hh < <(grep '^handle ' "$work/out" | tail -1)
+xdotool mousemove $((hx + hw / 2)) $((hy + hh / 2)) mousemove_relative -- 1 0
+for _ in $(seq 1 1200); do [ "$(grep '^expanded ' "$work/out" | tail -1)" = "expanded 1" ] && break; sleep 0.05; done
 asked=$(count "cards done")
 echo cards >&3
 wait_for "cards done" $((asked + 1))
