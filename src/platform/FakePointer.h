@@ -29,6 +29,7 @@ public:
     {
         m_state.leftDown = leftDown;
         m_state.anyDown = anyDown || leftDown;
+        m_state.buttonsKnown = true;
     }
     // Moves and reports the motion to every observer.
     void move(QPointF location)

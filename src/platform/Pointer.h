@@ -23,6 +23,7 @@ public:
         QPointF location;  // global y-up space, points
         bool leftDown = false;
         bool anyDown = false;
+        bool buttonsKnown = false;  // false when the desktop could not be asked
     };
 
     // Stops observing when destroyed.

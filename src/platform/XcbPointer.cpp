@@ -169,6 +169,7 @@ Pointer::State XcbPointer::state()
     const uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
     state.leftDown = (reply->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0;
     state.anyDown = (reply->mask & buttons) != 0;
+    state.buttonsKnown = true;
     return state;
 }
 

@@ -109,6 +109,26 @@ TEST_F(CardGestures, HoldingSelectsAnImageAndItsReleaseDoesNothingMore)
     EXPECT_FALSE(calls.contains("recall"));
 }
 
+TEST_F(CardGestures, AReleaseThatArrivesAfterTheHoldTimeIsStillAClickWhenTheButtonIsAlreadyUp)
+{
+    auto pointer = std::make_shared<platform::FakePointer>();
+    platform::ScopedService<platform::Pointer> guard(pointer);
+    pointer->setButtons(false, false);  // the desktop has seen the release; the program not yet
+    send(QEvent::MouseButtonPress, {60, 60});
+    m_clock->advance(0.5);
+    EXPECT_FALSE(calls.contains("select"));
+    send(QEvent::MouseButtonRelease, {60, 60});
+    m_clock->advance(1.0);
+    EXPECT_TRUE(calls.contains("copy"));
+
+    calls.clear();
+    pointer->setButtons(true, true);
+    send(QEvent::MouseButtonPress, {60, 60});
+    m_clock->advance(0.5);
+    EXPECT_TRUE(calls.contains("select")) << "a button still down is a hold";
+    send(QEvent::MouseButtonRelease, {60, 60});
+}
+
 TEST_F(CardGestures, CtrlClickTogglesTheImageAndAReleaseOffTheCardIsNoClick)
 {
     click({60, 60}, Qt::ControlModifier);

@@ -1,6 +1,8 @@
 #include "shelf/views/CardPointer.h"
 
 #include "foundation/AppFeedback.h"
+#include "platform/Pointer.h"
+#include "platform/Services.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/import/ShelfSources.h"
 #include "shelf/views/CardContextMenu.h"
@@ -156,6 +158,12 @@ void CardPointer::mouseDown(QMouseEvent* event, int clickCount)
 void CardPointer::hold()
 {
     if (!m_pressed || m_didDrag) {
+        return;
+    }
+    // A main thread busy past the hold time sees the release only after this timer: a button the
+    // desktop already reports up was a click, which the waiting release completes.
+    const platform::Pointer::State pointer = platform::service<platform::Pointer>().state();
+    if (pointer.buttonsKnown && !pointer.leftDown) {
         return;
     }
     m_didHold = true;
