@@ -82,7 +82,9 @@ void setPdfReadLimits(const PdfReadLimits& limits)
     currentLimits = limits;
 }
 
-QString pdfRenderHelperPath()
+namespace {
+
+QString locateHelper()
 {
     const QString programFolder = QCoreApplication::applicationDirPath();
     const QString beside = programFolder + u'/' + QLatin1String(pdfhelper::kProgramName);
@@ -100,6 +102,15 @@ QString pdfRenderHelperPath()
     }
 #endif
     return {};
+}
+
+} // namespace
+
+QString pdfRenderHelperPath()
+{
+    // Looked up once: the program's folder does not change, and worker threads ask at the same time.
+    static const QString path = locateHelper();
+    return path;
 }
 
 PdfReader::PdfReader(const QString& path, int limit, int longest)
