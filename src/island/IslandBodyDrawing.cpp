@@ -9,10 +9,10 @@
 #include "island/IslandToastDrawing.h"
 #include "skin/Palette.h"
 #include "skin/RoundedRectPath.h"
+#include "skin/StrokeOutline.h"
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -51,13 +51,8 @@ void drawRim(IslandDrawContext& c, const QPainterPath& body)
 {
     const IslandViewModel& m = c.in.model;
     const bool beckon = std::holds_alternative<BeckonState>(m.state);
-    QPainterPathStroker stroker;
-    stroker.setWidth(beckon ? 1.3 : 0.85);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    stroker.setMiterLimit(4);
     // Only the band's inner half shows: the rim stays inside the body.
-    const QPainterPath band = stroker.createStroke(body).intersected(body);
+    const QPainterPath band = strokeOutline(body, beckon ? 1.3 : 0.85).intersected(body);
     // The tab has no rim along the top 7 points, where it meets the screen's edge.
     const auto clipToBand = [band, tab = m.metrics.kind == IslandNotchKind::fallback](IslandDrawContext& bc) {
         bc.p.setClipPath(band, Qt::IntersectClip);
