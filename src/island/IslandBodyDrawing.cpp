@@ -149,7 +149,8 @@ QPainterPath islandBodyPath(const IslandViewModel& m)
 QRegion islandBodyRegion(const IslandViewModel& m)
 {
     // Every whole pixel the body touches, so its soft edge and rim stay whole inside the shape.
-    const QRect extent = islandBodyPath(m).boundingRect().toAlignedRect();
+    const QPainterPath body = islandBodyPath(m);
+    const QRect extent = body.boundingRect().toAlignedRect();
     if (extent.isEmpty()) {
         return {};
     }
@@ -159,7 +160,7 @@ QRegion islandBodyRegion(const IslandViewModel& m)
         QPainter painter(&coverage);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(-extent.topLeft());
-        painter.fillPath(islandBodyPath(m), Qt::black);
+        painter.fillPath(body, Qt::black);
     }
     QRegion region;
     for (int y = 0; y < coverage.height(); ++y) {
