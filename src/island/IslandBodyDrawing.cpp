@@ -8,6 +8,7 @@
 #include "island/IslandSetupDrawing.h"
 #include "island/IslandToastDrawing.h"
 #include "skin/Palette.h"
+#include "skin/PathPixelRegion.h"
 #include "skin/RoundedRectPath.h"
 #include "skin/StrokeOutline.h"
 
@@ -149,35 +150,7 @@ QPainterPath islandBodyPath(const IslandViewModel& m)
 QRegion islandBodyRegion(const IslandViewModel& m)
 {
     // Every whole pixel the body touches, so its soft edge and rim stay whole inside the shape.
-    const QPainterPath body = islandBodyPath(m);
-    const QRect extent = body.boundingRect().toAlignedRect();
-    if (extent.isEmpty()) {
-        return {};
-    }
-    QImage coverage(extent.size(), QImage::Format_Alpha8);
-    coverage.fill(0);
-    {
-        QPainter painter(&coverage);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(-extent.topLeft());
-        painter.fillPath(body, Qt::black);
-    }
-    QRegion region;
-    for (int y = 0; y < coverage.height(); ++y) {
-        const uchar* row = coverage.constScanLine(y);
-        for (int x = 0; x < coverage.width();) {
-            if (!row[x]) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < coverage.width() && row[x]) {
-                ++x;
-            }
-            region += QRect(extent.left() + start, extent.top() + y, x - start, 1);
-        }
-    }
-    return region;
+    return pathPixelRegion(islandBodyPath(m));
 }
 
 QColor islandBodyFill(const IslandDrawContext& c)
