@@ -20,7 +20,7 @@ wait_for() {
   done
   fail "waited for '$pattern' (x$n)"
 }
-mapped() { xwininfo -id "$panel" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 place() { xwininfo -id "$panel" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x "," y }'; }
 accepts_input() { xprop -id "$panel" WM_HINTS | grep -q 'Client accepts input or input focus: True'; }
 
@@ -28,21 +28,24 @@ accepts_input() { xprop -id "$panel" WM_HINTS | grep -q 'Client accepts input or
 exec 4>"$work/in"
 wait_for 'READY panel [0-9]+'
 panel=$(awk '/^READY panel/ { print $3 }' "$log")
-for _ in $(seq 1 400); do mapped && break; sleep 0.05; done
-mapped || fail "the panel never showed"
+target=$(awk '/^READY target/ { print $3 }' "$log")
+for _ in $(seq 1 400); do mapped "$panel" && mapped "$target" && break; sleep 0.05; done
+mapped "$target" || fail "the window under the panel never showed"
+mapped "$panel" || fail "the panel never showed"
 home=$(place)
 commands=0
 
-# Sends a command, waits for it to be applied and checks the panel is still the same shown window
-# in the same place.
+# Sends a command, waits for it to be applied (by the window manager's frame too) and checks the
+# panel is still the same shown window in the same place.
 switch() {
   echo "$1" >&4
   commands=$((commands + 1))
-  wait_for "DONE .*" "$commands"
+  wait_for "(DONE|STALE) .*" "$commands"
+  grep -q -x "STALE $1 .*" "$log" && fail "the window manager's frame never took the panel's input shape after '$1'"
   local id
   id=$(grep '^DONE' "$log" | tail -1 | awk '{ print $NF }')
   [ "$id" = "$panel" ] || fail "'$1' made a new native window ($id, was $panel)"
-  mapped || fail "'$1' hid the panel"
+  mapped "$panel" || fail "'$1' hid the panel"
   [ "$(place)" = "$home" ] || fail "'$1' moved the panel from $home to $(place)"
 }
 
