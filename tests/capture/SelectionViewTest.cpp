@@ -3,8 +3,10 @@
 #include "capture/selection/SelectionView.h"
 
 #include "platform/FakeClock.h"
+#include "platform/FakeScreens.h"
 #include "platform/Services.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -210,4 +212,68 @@ TEST(SelectionOverlaysWindows, AreKeptAndShowTheNextCapturesPicture)
     ASSERT_TRUE(overlays.present({entry(Qt::gray, QRect(0, 0, size.width() / 2, size.height() / 2), nullptr)},
                                  CaptureMode::region));
     EXPECT_NE(overlays.views().value(0), first);
+}
+
+// The windows made ahead at launch are the ones the first capture shows: mapped only then, one per
+// display; after a display change the old display's window goes and the new one gets its own.
+TEST(SelectionOverlaysWindows, PreparedAheadServeTheFirstCapture)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> guard(clock);
+    auto screens = std::make_shared<platform::FakeScreens>();
+    platform::ScopedService<platform::Screens> screensGuard(screens);
+    screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 640, 400)),
+                         platform::FakeScreens::display(2, QRectF(640, 0, 320, 200))});
+    const auto selectionWindows = [] {
+        QList<SelectionView*> views;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* view = qobject_cast<SelectionView*>(widget)) {
+                views.append(view);
+            }
+        }
+        return views;
+    };
+    const QList<SelectionView*> before = selectionWindows();
+
+    SelectionOverlays overlays;
+    overlays.prepareWindows();
+    QList<SelectionView*> prepared;
+    for (SelectionView* view : selectionWindows()) {
+        if (!before.contains(view)) {
+            prepared.append(view);
+        }
+    }
+    ASSERT_EQ(prepared.size(), 2);
+    for (SelectionView* view : prepared) {
+        EXPECT_TRUE(view->testAttribute(Qt::WA_WState_Created)) << "the native window exists";
+        EXPECT_TRUE(view->isHidden());
+    }
+    overlays.prepareWindows();  // nothing more to make
+    EXPECT_EQ(selectionWindows().size(), before.size() + 2);
+
+    CapturedScreen entry;
+    entry.screen = screens->screens().value(1);
+    entry.image = QImage(320, 200, QImage::Format_RGB32);
+    entry.image.fill(Qt::darkCyan);
+    ASSERT_TRUE(overlays.present({entry}, CaptureMode::region));
+    SelectionView* shown = overlays.views().value(0);
+    EXPECT_TRUE(prepared.contains(shown));
+    EXPECT_EQ(shown->geometry(), QRect(640, 0, 320, 200));
+    EXPECT_FALSE(shown->isHidden());
+    clock->advance(1.0);
+    EXPECT_EQ(render(*shown).pixelColor(10, 190), QColor(qRound(0 * 0.66), qRound(128 * 0.66), qRound(128 * 0.66)))
+        << "the capture's picture under the shade";
+    overlays.close();
+
+    screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 800, 600))});
+    overlays.prepareWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<SelectionView*> now;
+    for (SelectionView* view : selectionWindows()) {
+        if (!before.contains(view)) {
+            now.append(view);
+        }
+    }
+    ASSERT_EQ(now.size(), 1);
+    EXPECT_EQ(now[0]->geometry(), QRect(0, 0, 800, 600));
 }

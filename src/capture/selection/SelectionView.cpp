@@ -43,7 +43,28 @@ QConicalGradient spectrumGradient(QPointF centre, double angleRadians)
     return gradient;
 }
 
+QFont labelFont(bool measuring)
+{
+    QFont font = interfaceFont(measuring ? 12 : 13, QFont::DemiBold);
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
 } // namespace
+
+void SelectionView::loadFonts()
+{
+    const QSizeF size(480, 120);
+    const SelectionModel model(QImage(), false, {}, true, size, 1.0);
+    QImage canvas(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    OverlayPromptLayer hint;
+    hint.setString(model.hintText());
+    hint.paint(p, QRectF(0, 0, hint.preferredWidth(size.width()), 34));
+    p.setFont(labelFont(false));
+    p.drawText(QRectF(0, 60, size.width(), 25), Qt::AlignCenter, QStringLiteral("0123456789 × px"));
+}
 
 SelectionView::SelectionView(std::unique_ptr<SelectionModel> model, QWidget* parent) : QWidget(parent)
 {
@@ -351,9 +372,7 @@ void SelectionView::paintLabel(QPainter& p, const OverlayScene& scene)
             p.setBrush(Qt::NoBrush);
             p.drawPath(capsule);
         }
-        QFont font = interfaceFont(measuring ? 12 : 13, QFont::DemiBold);
-        font.setStyleHint(QFont::Monospace);
-        p.setFont(font);
+        p.setFont(labelFont(measuring));
         p.setPen(Qt::white);
         p.drawText(r, Qt::AlignCenter, scene.label->text);
     }

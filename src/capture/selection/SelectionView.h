@@ -44,6 +44,9 @@ public:
     void setRingAngle(double radians) { m_ringAngle = radians; }
 
     static OverlayModifiers modifiersOf(Qt::KeyboardModifiers modifiers);
+    // Draws a hint and a size label once, off screen, so that their fonts are loaded before the
+    // first overlay needs them.
+    static void loadFonts();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
