@@ -61,6 +61,10 @@ private:
     void modelChanged();
     void updateSpin();
     void paintShade(QPainter& painter, const QRegion& area, const OverlayScene& scene, QColor color);
+    void paintShadeAroundHole(QPainter& painter, const QRegion& area, const OverlayScene& scene, QColor color);
+    void paintRecordingBackground(QPainter& painter, const QRegion& area, const OverlayScene& scene, QColor shade);
+    // The box around the hole where the shade is drawn antialiased (empty without a hole).
+    static QRect shadeHoleBox(const OverlayScene& scene);
     // The entry fade's opacity now (1 once it has run).
     double fadeNow() const;
     void paintRing(QPainter& painter, const OverlayScene& scene);
