@@ -8,6 +8,7 @@
 #include "shelf/import/ImageDecode.h"
 #include "shelf/import/Pasteboard.h"
 #include "shelf/import/PdfPages.h"
+#include "shelf/import/PdfReader.h"
 #include "shelf/import/ShelfSources.h"
 #include "shelf/import/VideoProbe.h"
 
@@ -17,7 +18,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-#include <QPdfDocument>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -203,19 +203,29 @@ Target videoTarget(const QString& folder)
     return target;
 }
 
+// Outside PDFs go through the reader's helper process, as in the program: whatever the input,
+// each read ends within the reader's limits, with the error or with pages of the asked size.
 Target pdfTarget(const QString& folder)
 {
     Target target;
     target.seeds = {vq::test::minimalPdf({{200, 100, 0}, {100, 200, 90}}), vq::test::lockedPdf()};
     const QString input = folder + "/input.pdf";
-    target.run = [input](const Bytes& bytes) {
+    vq::PdfReadLimits limits;
+    limits.openMs = 2000;
+    limits.pageMs = 2000;
+    vq::setPdfReadLimits(limits);
+    target.run = [input, limits](const Bytes& bytes) {
         writeFile(input, bytes);
+        QElapsedTimer clock;
+        clock.start();
         try {
             vq::renderPDFPages(input, 2, [](int, int, const QImage& image, const QByteArray&) {
                 if (image.width() > 400 || image.height() > 400) broken("page larger than twice its size");
             }, 200);
         } catch (const vq::PirkError&) {
         }
+        // Two pages and the opening, each stopped at its limit; generous room for a loaded machine.
+        if (clock.elapsed() > limits.openMs + 2 * limits.pageMs + 10'000) broken("a read went past the reader's limits");
     };
     return target;
 }

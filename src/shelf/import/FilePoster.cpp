@@ -3,7 +3,7 @@
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "shelf/ShelfLog.h"
-#include "shelf/import/PdfPages.h"
+#include "shelf/import/PdfReader.h"
 #include "skin/Fonts.h"
 #include "skin/SoftShadow.h"
 #include "skin/TruncatedLine.h"
@@ -21,7 +21,6 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfDocument>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -154,15 +153,17 @@ QString middleTruncated(const QString& text, const QFont& font, double maxWidth)
 
 std::optional<QImage> pdfFirstPageImage(const QString& path, int longest)
 {
-    QPdfDocument document;
-    if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1) {
+    try {
+        PdfReader reader(path, 1, longest);
+        std::optional<PdfPageImage> page = reader.nextPage();
+        if (!page || page->image.isNull()) {
+            return std::nullopt;
+        }
+        return std::move(page->image);
+    } catch (const PirkError& error) {
+        qCInfo(lcShelf) << "no first page for the poster:" << error.message();
         return std::nullopt;
     }
-    QImage image = renderPDFPage(document, 0, longest);
-    if (image.isNull()) {
-        return std::nullopt;
-    }
-    return image;
 }
 
 namespace ShelfFilePoster {

@@ -50,6 +50,8 @@ QString subtitle(const QString& path, bool isFolder, qint64 size, std::optional<
 // characters or fewer is returned whole.
 QString middleTruncated(const QString& text, const QFont& font, double maxWidth);
 
+// The first page of an outside PDF at the given longest side, read in the helper process; none
+// when it cannot be read within the reader's limits.
 std::optional<QImage> pdfFirstPageImage(const QString& path, int longest);
 
 } // namespace vq

@@ -5,3 +5,18 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(VQ_INTAKE REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcodec libavutil libswscale libheif)
 target_link_libraries(vq_shelf PUBLIC Qt6::Network Qt6::Pdf PRIVATE PkgConfig::VQ_INTAKE)
 target_link_libraries(vq_shelf PUBLIC vq_skin)
+
+# Outside PDFs are opened and rendered in a short-lived helper process, so a document that makes
+# the reader spin, crash or allocate without end costs a killed child, not a stuck worker. It
+# links only Qt and is built beside the program (src/app), where the reader looks for it first;
+# a program run from inside the build tree may also take it from there.
+set(pdf_helper_dir ${PROJECT_BINARY_DIR}/src/app)
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/pdf_render_main.cpp
+     CONTENT "#include \"shelf/import/PdfRenderHelper.h\"\nint main(int argc, char** argv) { return vq::runPdfRenderHelper(argc, argv); }\n")
+add_executable(vorquell-pdf-render ${CMAKE_CURRENT_BINARY_DIR}/pdf_render_main.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/import/PdfRenderHelper.cpp ${CMAKE_CURRENT_SOURCE_DIR}/import/PdfRaster.cpp)
+target_include_directories(vorquell-pdf-render PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(vorquell-pdf-render PRIVATE Qt6::Gui Qt6::Pdf)
+set_target_properties(vorquell-pdf-render PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pdf_helper_dir})
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/import/PdfReader.cpp PROPERTIES COMPILE_DEFINITIONS
+  "VQ_BUILD_TREE=\"${PROJECT_BINARY_DIR}\";VQ_BUILD_TREE_PDF_HELPER=\"${pdf_helper_dir}/vorquell-pdf-render\"")

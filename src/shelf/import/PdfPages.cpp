@@ -4,7 +4,8 @@
 #include "foundation/PirkError.h"
 #include "foundation/Png.h"
 #include "foundation/RGBABitmap.h"
-#include "shelf/ShelfLog.h"
+#include "shelf/import/PdfRaster.h"
+#include "shelf/import/PdfReader.h"
 #include "shelf/store/CloneOrCopy.h"
 #include "shelf/store/FileNames.h"
 #include "shelf/store/FileSystem.h"
@@ -17,12 +18,11 @@
 #include <QLocale>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QUuid>
 
 #include <cerrno>
-#include <cmath>
+#include <algorithm>
 
 namespace vq {
 
@@ -35,16 +35,6 @@ constexpr double kMaxPageSide = 14'000;
 [[noreturn]] void refuse(const QString& key)
 {
     throw PirkError(localized(key));
-}
-
-// Opens a document for reading; a missing, damaged, locked or empty one is refused.
-void openDocument(QPdfDocument& document, const QString& path)
-{
-    if (document.load(path) != QPdfDocument::Error::None || document.status() != QPdfDocument::Status::Ready
-        || document.pageCount() < 1) {
-        qCInfo(lcShelf) << "PDF cannot be read:" << int(document.error());
-        refuse(kUnreadablePDF);
-    }
 }
 
 // The flattened picture the page shows: on white, passed through JPEG at quality 0.9.
@@ -138,48 +128,20 @@ QString writeImagePDF(const QImage& image, const QString& folder, const QDateTim
 
 QImage renderPDFPage(QPdfDocument& document, int page, int longest)
 {
-    const QSizeF box = document.pagePointSize(page);  // as shown, the page's rotation applied
-    if (!(box.width() >= 1) || !(box.height() >= 1) || longest < 1) {
-        return {};
-    }
-    const double W = std::max(1.0, box.width());
-    const double H = std::max(1.0, box.height());
-    const double scale = std::min(longest / std::max(W, H), 2.0);
-    const int width = std::max(1, int(std::round(W * scale)));
-    const int height = std::max(1, int(std::round(H * scale)));
-    QImage canvas;
-    try {
-        canvas = makeRGBABitmapContext(width, height);
-    } catch (const PirkError& error) {
-        qCInfo(lcShelf) << "PDF page bitmap:" << error.message();
-        return {};
-    }
-    const QImage rendered = document.render(page, QSize(width, height));
-    if (rendered.isNull()) {
-        return {};
-    }
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(0, 0, width, height), rendered);
-    painter.end();
-    return canvas;
+    return rasterizePdfPage(document, page, longest);
 }
 
 RenderedPages renderPDFPages(const QString& path, int limit, const PageHandler& handler, int longest)
 {
-    QPdfDocument document;
-    openDocument(document, path);
+    PdfReader reader(path, limit, longest);
     RenderedPages result;
-    result.pageCount = document.pageCount();
-    const int n = std::min(result.pageCount, std::max(0, limit));
-    for (int i = 0; i < n; ++i) {
-        const QImage image = renderPDFPage(document, i, longest);
-        if (image.isNull()) {
+    result.pageCount = reader.pageCount();
+    while (const std::optional<PdfPageImage> page = reader.nextPage()) {
+        if (page->image.isNull()) {
             continue;
         }
-        const QByteArray png = pngData(image);
-        handler(i, result.pageCount, image, png);
+        const QByteArray png = pngData(page->image);
+        handler(page->index, result.pageCount, page->image, png);
         ++result.rendered;
     }
     if (result.rendered == 0) {
@@ -194,20 +156,17 @@ ExportedPages exportPDFPageImages(const QString& path, const QString& folder, co
     const QString stem = pdfFileStem(displayName.isEmpty() ? QFileInfo(path).fileName() : displayName);
     ExportedPages result;
     result.folder = folder + u'/' + stem + QStringLiteral("_pages");
-    QPdfDocument document;
-    openDocument(document, path);
-    result.pageCount = document.pageCount();
+    PdfReader reader(path, limit, longest);
+    result.pageCount = reader.pageCount();
     if (!QDir().mkpath(result.folder)) {
         throwFileError(result.folder, errno);
     }
-    const int n = std::min(result.pageCount, std::max(0, limit));
-    for (int i = 0; i < n; ++i) {
-        const QImage image = renderPDFPage(document, i, longest);
-        if (image.isNull()) {
+    while (const std::optional<PdfPageImage> page = reader.nextPage()) {
+        if (page->image.isNull()) {
             continue;
         }
-        const QString target = result.folder + u'/' + pdfPageFileName(stem, i + 1);
-        writeFileAtomically(target, pngData(image), 0600);
+        const QString target = result.folder + u'/' + pdfPageFileName(stem, page->index + 1);
+        writeFileAtomically(target, pngData(page->image), 0600);
         ++result.written;
     }
     if (result.written == 0) {

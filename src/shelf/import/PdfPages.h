@@ -21,8 +21,9 @@ QSizeF imagePDFPageSize(int width, int height);
 // page holds a JPEG of quality 0.9. Throws PirkError.
 QString writeImagePDF(const QImage& image, const QString& folder, const QDateTime& date);
 
-// Renders one page upright with its longer side at most longest pixels and at most twice its
-// size in points, on white. Null when the page is empty or the bitmap cannot be made.
+// Renders one page of a document this process opened itself (our own PDFs) upright with its
+// longer side at most longest pixels and at most twice its size in points, on white. Null when
+// the page is empty or the bitmap cannot be made. Outside files go through the functions below.
 QImage renderPDFPage(QPdfDocument& document, int page, int longest);
 
 struct RenderedPages {
@@ -30,8 +31,10 @@ struct RenderedPages {
     int pageCount = 0;
 };
 // Calls handler(index, pageCount, image, png) for the first limit pages, one page alive at a
-// time. Throws PirkError("无法读取此 PDF（可能已加密或已损坏）") for a document that cannot be
-// opened, is locked, has no page or of which no page rendered; the handler's error passes on.
+// time; the file is read in the helper process (PdfReader), within its time and memory limits.
+// Throws PirkError("无法读取此 PDF（可能已加密或已损坏）") for a document that cannot be
+// opened, is locked, has no page, of which no page rendered or that passes the reader's limits;
+// the handler's error passes on.
 using PageHandler = std::function<void(int index, int pageCount, const QImage& image, const QByteArray& png)>;
 RenderedPages renderPDFPages(const QString& path, int limit, const PageHandler& handler, int longest);
 
