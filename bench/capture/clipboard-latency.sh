@@ -3,15 +3,18 @@
 # 1920x1080 and 3840x2160: Vorquell itself (the program, its hot key pressed with XTest, a fresh
 # data folder), scrot writing a file that xclip then loads, and flameshot copying the full screen
 # from its command line. scrot and flameshot are installed here, for the benchmark only.
-#   clipboard-latency.sh [BUILD_DIR]     (RUNS=N presses per tool, 30 by default)
+#   clipboard-latency.sh [BUILD_DIR]     (RUNS=N presses per tool, 30 by default; CONTENT=pattern
+#   puts a 1200x800 window of busy pixels on the screen, so the encoders have more to do)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 runs=${RUNS:-30}
+content=${CONTENT:-}
 timer="$build/bench/capture/capture_clip_timer"
 program="$build/src/app/vorquell"
-for tool in "$timer" "$program"; do
+pattern="$build/tests/e2e/capture/vq-pattern-window"
+for tool in "$timer" "$program" ${content:+"$pattern"}; do
   [ -x "$tool" ] || { echo "clipboard-latency: $tool is not built" >&2; exit 1; }
 done
 missing=()
@@ -28,7 +31,11 @@ trap 'rm -rf "$out"' EXIT
 
 cat >"$out/inside.sh" <<'INSIDE'
 set -euo pipefail
-timer=$1 program=$2 out=$3 size=$4 runs=$5
+timer=$1 program=$2 out=$3 size=$4 runs=$5 pattern=${6:-}
+if [ -n "$pattern" ]; then
+  "$pattern" 100 100 1200 800 >"$out/pattern.log" 2>&1 &
+  for _ in $(seq 1 400); do grep -q shown "$out/pattern.log" && break; sleep 0.05; done
+fi
 QT_LOGGING_RULES="vorquell.*=true" "$program" >"$out/program.log" 2>&1 &
 programpid=$!
 trap 'kill $programpid 2>/dev/null || true' EXIT
@@ -43,10 +50,10 @@ if flameshot --version >/dev/null 2>&1; then
 fi
 INSIDE
 
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "screen: ${content:-empty}; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-10s %-10s %10s %10s %12s %10s\n' size tool "median ms" "p95 ms" "PNG bytes" "owner ms"
 for size in 1920x1080 3840x2160; do
-  "$root/tests/e2e/x-session" --wm --size "$size" -- dbus-run-session -- bash "$out/inside.sh" "$timer" "$program" "$out" "$size" "$runs"
+  "$root/tests/e2e/x-session" --wm --size "$size" -- dbus-run-session -- bash "$out/inside.sh" "$timer" "$program" "$out" "$size" "$runs" ${content:+"$pattern"}
   for tool in vorquell scrot flameshot; do
     log="$out/$tool-$size.log"
     [ -f "$log" ] || { printf '%-10s %-10s %10s\n' "$size" "$tool" "not run"; continue; }

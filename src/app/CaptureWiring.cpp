@@ -7,6 +7,8 @@
 #include "capture/AreaCapture.h"
 #include "capture/CaptureController.h"
 #include "capture/ShelfCaptureTarget.h"
+#include "platform/Clipboard.h"
+#include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "platform/SessionEvents.h"
@@ -14,6 +16,8 @@
 #include "skin/FloatingWindow.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
+
+#include <QThreadPool>
 
 namespace vq {
 
@@ -71,6 +75,11 @@ CaptureWiring::CaptureWiring(PirkApp& app, shelf::FilmShelfController* shelf)
     m_controller = std::make_unique<CaptureController>(*this, targets);
     m_area = std::make_unique<AreaCapture>(*m_controller);
     m_timed = std::make_unique<TimedCaptureWiring>(app, *m_controller, *this);
+    // The first capture is to be as quick as the next: the grab's shared memory and the
+    // clipboard's serving thread are made ready now, not on the first key press.
+    QThreadPool::globalInstance()->start(
+        [capture = platform::sharedService<platform::ScreenCapture>()] { capture->prepare(); });
+    platform::service<platform::Clipboard>();
     // A picked window is read from its own pixmap while a compositor keeps one.
     m_area->readWindowPixels = [](quint32 windowID) { return platform::service<platform::WindowPixmaps>().windowImage(windowID); };
 
@@ -161,6 +170,18 @@ void PirkApp::startAreaCapture()
 {
     if (m_capture) {
         m_capture->controller().startCapture(vq::CaptureMode::region);
+    }
+}
+
+bool PirkApp::isBusy() const
+{
+    return m_capture && m_capture->controller().busy();
+}
+
+void PirkApp::stop()
+{
+    if (m_capture) {
+        m_capture->controller().stop();
     }
 }
 

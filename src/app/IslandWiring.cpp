@@ -196,7 +196,7 @@ void PirkApp::islandBeckon(bool active, const platform::ScreenRef& screen)
 {
     if (island) {
         // No hint while a capture is busy or a recording exists: a drop would not be taken.
-        island->setBeckon(active && !m_busy && !recordingSession, screen);
+        island->setBeckon(active && !isBusy() && !recordingSession, screen);
     }
 }
 

@@ -139,7 +139,10 @@ public:
     void toggleRecordingPause();
     void setScrollAutoSpeed(ScrollAutoSpeed speed);
     void cycleSampledColorFormat();
-    bool isBusy() const { return m_busy; }
+    // A capture operation runs (a selection, a timed capture's staging or countdown, ...).
+    bool isBusy() const;
+    // Cancels the first running capture activity (the status menu's stop rows).
+    void stop();
     // Written by the timed-capture countdown and the scrolling capture, which poll them.
     bool countdownActive = false;
     bool countdownTriggerNow = false;
@@ -207,7 +210,6 @@ private:
     CaptureToast m_captureToast;
     QList<DisplaySnapshot> m_lastDisplaySignature;
     ScrollAutoSpeed m_scrollAutoSpeed = ScrollAutoSpeed::normal;
-    bool m_busy = false;
     std::optional<QString> m_availableVersion;
     std::optional<QRectF> m_lastIconRect;
     double m_lastDismissTime = -1e9;

@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/IslandShowcase.h"
+#include "app/LoggingDefaults.h"
 #include "app/PirkApp.h"
 #include "app/TerminationSignals.h"
 #include "editor/ImageMemory.h"
@@ -52,6 +53,7 @@ int runProgram(int argc, char** argv)
             return 0;
         }
     }
+    applyDefaultLoggingRules();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorquell"));
     QApplication::setApplicationVersion(QStringLiteral(VORQUELL_VERSION));

@@ -3,6 +3,7 @@
 
 #include "app/ResetAllSettings.h"
 #include "app/shortcuts/ShortcutManager.h"
+#include "capture/timed/TimedCapture.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/SaveFolders.h"
@@ -90,8 +91,11 @@ PirkMenuRows PirkApp::statusMenuRows()
     captureSettings.detail = QStringLiteral("›");
     captureSettings.submenu = [self] { return self ? self->captureSettingsRows() : PirkMenuRows{}; };
     rows.append(captureSettings);
-    if (m_busy && !recordingSession) {
-        rows.append(item("停止当前选取/长截图", "stop.circle", weakly(this, [](PirkApp& a) { a.notBuilt("stopping a capture"); })));
+    const TimedCapture* timedFlow = timedCapture();
+    if (timedFlow && (timedFlow->isStaging() || timedFlow->countdownActive())) {
+        rows.append(item("取消定时截图", "xmark.circle", weakly(this, [](PirkApp& a) { a.stop(); })));
+    } else if (isBusy() && !recordingSession) {
+        rows.append(item("停止当前选取/长截图", "stop.circle", weakly(this, [](PirkApp& a) { a.stop(); })));
     }
 
     rows.append(PirkMenuRow::caption(L("录屏")));

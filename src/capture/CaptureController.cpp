@@ -10,6 +10,7 @@
 #include "foundation/PirkError.h"
 #include "foundation/Png.h"
 #include "foundation/ScreenLookup.h"
+#include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/PlatformError.h"
 #include "platform/ScreenCapture.h"
@@ -185,9 +186,13 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
             endCaptureOperation();
             return;
         }
-        // The PNG is started by the worker that took the picture: the encoding need not wait for
-        // the main thread to take the picture in and show the marquee.
-        auto png = std::make_shared<PendingPNG>();
+        // The worker that took the picture encodes it at once and puts it on the clipboard itself:
+        // neither waits for the main thread to take the picture in and show the marquee. Only a
+        // delivery to the shelf writes the clipboard; the editor copies by itself.
+        const bool toClipboard = m_targets.shelf && m_targets.shelf->isShelfEnabled();
+        auto png = std::make_shared<CapturePNGHandOff>(toClipboard ? platform::sharedService<platform::Clipboard>()
+                                                                   : nullptr);
+        m_pngHandOff = png;
         QPointer<CaptureController> self(this);
         const OffMainRunner runner = m_offMain;
         offMain<QImage>(
@@ -200,10 +205,9 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
                     } catch (const std::exception& e) {
                         qCWarning(lcCapture) << "PNG encoding failed, delivery encodes again:" << e.what();
                     }
+                    png->encoded(std::move(encoded));
                     QObject* context = self ? static_cast<QObject*>(self.data()) : QCoreApplication::instance();
-                    QMetaObject::invokeMethod(
-                        context, [png, encoded = std::move(encoded)]() mutable { png->finish(std::move(encoded)); },
-                        Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(context, [png] { png->finish(); }, Qt::QueuedConnection);
                 });
                 return image;
             },
@@ -234,8 +238,19 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
         });
 }
 
+bool CaptureController::voidPNGHandOff()
+{
+    if (m_pngHandOff && !m_pngHandOff->voidHandOff()) {
+        qCInfo(lcCapture) << "the capture is already on the clipboard; it is delivered";
+        return false;
+    }
+    m_pngHandOff.reset();
+    return true;
+}
+
 void CaptureController::endCaptureOperation()
 {
+    voidPNGHandOff();
     m_busy = false;
     if (m_targets.shelf) {
         m_targets.shelf->endSuspension();
@@ -244,6 +259,9 @@ void CaptureController::endCaptureOperation()
 
 void CaptureController::cancelRunningOperation()
 {
+    if (!voidPNGHandOff()) {
+        return;
+    }
     m_cancelled = true;
     m_operationID = QUuid::createUuid();
     m_host.closeOverlays();
@@ -293,6 +311,9 @@ void CaptureController::stop()
     if (m_host.finishRecorderInSetup() || m_host.cancelColorPicking()) {
         return;
     }
+    if (!voidPNGHandOff()) {
+        return;
+    }
     m_cancelled = true;
     m_operationID = QUuid::createUuid();
     if (m_host.closeOverlays()) {
@@ -316,26 +337,8 @@ void CaptureController::handleCaptureFailure(const std::exception_ptr& error)
     m_host.showFailureAlert(message);
 }
 
-void CaptureController::PendingPNG::finish(std::optional<QByteArray> png)
-{
-    m_finished = true;
-    m_png = std::move(png);
-    if (auto then = std::exchange(m_then, nullptr)) {
-        then(std::move(m_png));
-    }
-}
-
-void CaptureController::PendingPNG::whenFinished(std::function<void(std::optional<QByteArray>)> then)
-{
-    if (m_finished) {
-        then(std::move(m_png));
-    } else {
-        m_then = std::move(then);
-    }
-}
-
 void CaptureController::finishFullScreenCapture(const platform::ScreenRef& screen, const QImage& image,
-                                                const QUuid& operation, std::shared_ptr<PendingPNG> png)
+                                                const QUuid& operation, std::shared_ptr<CapturePNGHandOff> png)
 {
     if (!checkOperation(operation, false)) {
         return;
@@ -345,15 +348,22 @@ void CaptureController::finishFullScreenCapture(const platform::ScreenRef& scree
     playFeedback(FeedbackEvent::capture);
     m_lastAnchor = screen->frame;
     QPointer<CaptureController> self(this);
-    png->whenFinished([self, image, operation](std::optional<QByteArray> encoded) {
-        if (!self || !self->checkOperation(operation, false)) {
+    png->whenFinished([self, image, operation, png](CapturePNGHandOff::Outcome outcome) {
+        if (!self) {
+            return;
+        }
+        if (self->m_pngHandOff == png) {
+            self->m_pngHandOff.reset();
+        }
+        if (!self->checkOperation(operation, false)) {
             return;
         }
         qCDebug(lcCapture) << "full-screen PNG encoded after" << self->m_sinceStart.elapsed() << "ms";
         CaptureDelivery delivery;
         delivery.image = image;
         delivery.caption = localized(QStringLiteral("全屏截图 {0} × {1}"), {image.width(), image.height()});
-        delivery.encodedPNG = std::move(encoded);
+        delivery.encodedPNG = std::move(outcome.png);
+        delivery.onPasteboard = outcome.onClipboard;
         delivery.soundAlreadyPlayed = true;
         self->deliverCapture(delivery);
     });
@@ -436,11 +446,15 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
         playFeedback(FeedbackEvent::capture);
     }
     bool pasteboardFailed = false;
-    try {
-        copyCapturePNGToPasteboard(delivery.image, png);
-    } catch (const std::exception& e) {
-        qCWarning(lcCapture) << "clipboard write failed:" << e.what();
-        pasteboardFailed = true;
+    if (delivery.onPasteboard) {
+        noteCapturePNGOnPasteboard();
+    } else {
+        try {
+            copyCapturePNGToPasteboard(delivery.image, png);
+        } catch (const std::exception& e) {
+            qCWarning(lcCapture) << "clipboard write failed:" << e.what();
+            pasteboardFailed = true;
+        }
     }
     qCDebug(lcCapture) << "capture on the clipboard after" << m_sinceStart.elapsed() << "ms";
     if (shelf->isPaused()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureHost.h"
+#include "capture/CapturePNGHandOff.h"
 #include "capture/CaptureMode.h"
 #include "capture/DeliveryTargets.h"
 #include "capture/DisplayCapture.h"
@@ -34,6 +35,8 @@ struct CaptureDelivery {
     std::optional<QByteArray> encodedPNG;
     bool soundAlreadyPlayed = false;
     std::optional<QString> toastText;
+    // The PNG is on the clipboard already, put there by the worker that encoded it.
+    bool onPasteboard = false;
 };
 
 // The capture operation: starting a capture, freezing the displays, the full-screen capture,
@@ -57,20 +60,10 @@ public:
     void endCaptureOperation();
     void stop();
     void handleCaptureFailure(const std::exception_ptr& error);
-    // The PNG of a full-screen picture, encoded away from the main thread from the moment the
-    // picture exists; its result is handed over on the main thread.
-    class PendingPNG {
-    public:
-        void finish(std::optional<QByteArray> png);
-        void whenFinished(std::function<void(std::optional<QByteArray>)> then);
-
-    private:
-        bool m_finished = false;
-        std::optional<QByteArray> m_png;
-        std::function<void(std::optional<QByteArray>)> m_then;
-    };
+    // png: the picture's PNG, encoded (and put on the clipboard) by the worker from the moment
+    // the picture exists.
     void finishFullScreenCapture(const platform::ScreenRef& screen, const QImage& image, const QUuid& operation,
-                                 std::shared_ptr<PendingPNG> png);
+                                 std::shared_ptr<CapturePNGHandOff> png);
     void deliverCapture(const CaptureDelivery& delivery);
 
     // Cancels the running operation from outside (display change, sleep, lock, reopen).
@@ -97,6 +90,8 @@ public:
 private:
     void runCaptureTask(CaptureMode mode, const QUuid& operation);
     bool checkOperation(const QUuid& operation, bool restoreCursor);
+    // Keeps the running operation's PNG off the clipboard; false when it is already on its way.
+    bool voidPNGHandOff();
     OwnWindowRule ownWindowRule() const;
     ScreenLayout currentLayout() const;
     template <class Result>
@@ -114,6 +109,7 @@ private:
     DeliveryTargets m_targets;
     OffMainRunner m_offMain;
     std::unique_ptr<CaptureFlash> m_flash;
+    std::shared_ptr<CapturePNGHandOff> m_pngHandOff;  // of the running full-screen capture
 
     bool m_busy = false;
     bool m_cancelled = false;

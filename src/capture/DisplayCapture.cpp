@@ -100,10 +100,24 @@ QImage captureDisplayImage(platform::ScreenCapture& capture, const CaptureDispla
     return capture.screenshot(display, excluded, source, output);
 }
 
+// Fresh content for one picture. The windows are listed only where the backend can leave some out
+// of it: on X11 it cannot, and the list costs a dozen round trips per window on every capture.
+namespace {
+
+platform::ShareableContent contentForPicture(platform::ScreenCapture& capture)
+{
+    if (capture.capabilities().excludesWindows) {
+        return capture.shareableContent();
+    }
+    return platform::ShareableContent{capture.displays(), {}};
+}
+
+} // namespace
+
 QImage captureScreenImage(platform::ScreenCapture& capture, const ScreenInfo& screen, const std::optional<QRectF>& rect,
                           const OwnWindowRule& rule)
 {
-    const platform::ShareableContent content = capture.shareableContent();
+    const platform::ShareableContent content = contentForPicture(capture);
     const auto display = displayForScreen(content.displays, screen);
     if (!display) {
         throw noDisplayError();
@@ -114,7 +128,7 @@ QImage captureScreenImage(platform::ScreenCapture& capture, const ScreenInfo& sc
 QImage captureScreenRegion(platform::ScreenCapture& capture, const CaptureDisplay& fallback, const ScreenInfo& screen,
                            const std::optional<QRectF>& rect, const OwnWindowRule& rule)
 {
-    const platform::ShareableContent content = capture.shareableContent();
+    const platform::ShareableContent content = contentForPicture(capture);
     const CaptureDisplay display = displayForScreen(content.displays, screen).value_or(fallback);
     return captureDisplayImage(capture, display, screen, ownWindowsToExclude(content.windows, rule), rect);
 }

@@ -1,8 +1,9 @@
 #include "capture/ShelfCaptureTarget.h"
 
 #include "shelf/controller/FilmShelfController.h"
-#include "shelf/views/ShelfWindow.h"
+#include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfWindow.h"
 #include "shelf/views/ShelfHandle.h"
 
 namespace vq {
@@ -63,8 +64,14 @@ void ShelfCaptureTarget::showStatus(const QString& text, double seconds)
     m_controller.showStatus(text, seconds);
 }
 
-void ShelfCaptureTarget::playArrival(const QUuid&)
+void ShelfCaptureTarget::playArrival(const QUuid& id)
 {
+    // The new card swings in (it leaves the motion out itself under reduced motion).
+    for (shelf::FilmCard* card : m_controller.view().cards()) {
+        if (card->record().id == id) {
+            card->playArrivalSwing();
+        }
+    }
     if (!isWindowVisible() || m_controller.isPaused() || m_controller.suspended || m_controller.view().acceptingDrop) {
         return;
     }

@@ -24,11 +24,16 @@ void setRetainedLazyPNGProviderReset(std::function<void()> reset)
 
 namespace {
 
-void copyPNG(const QImage& image, const std::optional<QByteArray>& png, bool served)
+void forgetRetainedProvider()
 {
     if (const auto& reset = retainedProviderReset()) {
         reset();
     }
+}
+
+void copyPNG(const QImage& image, const std::optional<QByteArray>& png, bool served)
+{
+    forgetRetainedProvider();
     const QByteArray data = png ? *png : pngData(image);
     auto& clipboard = platform::service<platform::Clipboard>();
     if (!(served ? clipboard.writeServed(kPNGMimeType, data) : clipboard.write(kPNGMimeType, data))) {
@@ -47,6 +52,11 @@ void copyPNGToPasteboard(const QImage& image, const std::optional<QByteArray>& p
 void copyCapturePNGToPasteboard(const QImage& image, const std::optional<QByteArray>& png)
 {
     copyPNG(image, png, true);
+}
+
+void noteCapturePNGOnPasteboard()
+{
+    forgetRetainedProvider();
 }
 
 } // namespace vq

@@ -21,6 +21,11 @@ void copyPNGToPasteboard(const QImage& image, const std::optional<QByteArray>& p
 // for what the program does after the capture (see platform::Clipboard::writeServed).
 void copyCapturePNGToPasteboard(const QImage& image, const std::optional<QByteArray>& png = std::nullopt);
 
+// The capture's PNG was put on the clipboard by the thread that encoded it
+// (platform::Clipboard::writeServedOffMain); does on the main thread what a copy here does besides
+// the write itself.
+void noteCapturePNGOnPasteboard();
+
 // The editor keeps its lazily encoded clipboard image and registers here how to forget it;
 // copyPNGToPasteboard runs this first so the editor never takes the new contents for its own.
 void setRetainedLazyPNGProviderReset(std::function<void()> reset);

@@ -4,9 +4,9 @@
 #include "island/IslandPrimitives.h"
 #include "skin/Palette.h"
 #include "skin/RoundedRectPath.h"
+#include "skin/StrokeOutline.h"
 
 #include <QPainter>
-#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -60,12 +60,7 @@ void drawInspectorCard(IslandDrawContext& c, const InspectorExpandedLayout::Card
     const double a = c.light ? (pr ? 0.15 : hv ? 0.1 : copied ? 0.09 : 0.05) : (pr ? 0.22 : hv ? 0.15 : copied ? 0.14 : 0.08);
     c.p.fillPath(continuousRoundedRectPath(R, 8), c.tint(a, a));
     if (copied) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(1.25);
-        stroker.setCapStyle(Qt::RoundCap);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        stroker.setMiterLimit(4);
-        QPainterPath rim = stroker.createStroke(continuousRoundedRectPath(R.adjusted(0.6, 0.6, -0.6, -0.6), 7.4));
+        QPainterPath rim = strokeOutline(continuousRoundedRectPath(R.adjusted(0.6, 0.6, -0.6, -0.6), 7.4), 1.25);
         rim.setFillRule(Qt::WindingFill);
         c.p.save();
         c.p.setClipPath(rim, Qt::IntersectClip);

@@ -57,15 +57,7 @@ public:
 private:
     std::optional<QRectF> rectInView() const
     {
-        if (!m_view) {
-            return std::nullopt;
-        }
-        for (const auto& [id, rect] : m_view->model().buttonLayout(m_view->sizes())) {
-            if (id == m_id) {
-                return rect;
-            }
-        }
-        return std::nullopt;
+        return m_view ? m_view->model().buttonRect(m_id, m_view->sizes()) : std::nullopt;
     }
 
     QPointer<IslandView> m_view;

@@ -8,11 +8,12 @@
 #include "island/IslandSetupDrawing.h"
 #include "island/IslandToastDrawing.h"
 #include "skin/Palette.h"
+#include "skin/PathPixelRegion.h"
 #include "skin/RoundedRectPath.h"
+#include "skin/StrokeOutline.h"
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -51,13 +52,8 @@ void drawRim(IslandDrawContext& c, const QPainterPath& body)
 {
     const IslandViewModel& m = c.in.model;
     const bool beckon = std::holds_alternative<BeckonState>(m.state);
-    QPainterPathStroker stroker;
-    stroker.setWidth(beckon ? 1.3 : 0.85);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    stroker.setMiterLimit(4);
     // Only the band's inner half shows: the rim stays inside the body.
-    const QPainterPath band = stroker.createStroke(body).intersected(body);
+    const QPainterPath band = strokeOutline(body, beckon ? 1.3 : 0.85).intersected(body);
     // The tab has no rim along the top 7 points, where it meets the screen's edge.
     const auto clipToBand = [band, tab = m.metrics.kind == IslandNotchKind::fallback](IslandDrawContext& bc) {
         bc.p.setClipPath(band, Qt::IntersectClip);
@@ -154,34 +150,7 @@ QPainterPath islandBodyPath(const IslandViewModel& m)
 QRegion islandBodyRegion(const IslandViewModel& m)
 {
     // Every whole pixel the body touches, so its soft edge and rim stay whole inside the shape.
-    const QRect extent = islandBodyPath(m).boundingRect().toAlignedRect();
-    if (extent.isEmpty()) {
-        return {};
-    }
-    QImage coverage(extent.size(), QImage::Format_Alpha8);
-    coverage.fill(0);
-    {
-        QPainter painter(&coverage);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(-extent.topLeft());
-        painter.fillPath(islandBodyPath(m), Qt::black);
-    }
-    QRegion region;
-    for (int y = 0; y < coverage.height(); ++y) {
-        const uchar* row = coverage.constScanLine(y);
-        for (int x = 0; x < coverage.width();) {
-            if (!row[x]) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < coverage.width() && row[x]) {
-                ++x;
-            }
-            region += QRect(extent.left() + start, extent.top() + y, x - start, 1);
-        }
-    }
-    return region;
+    return pathPixelRegion(islandBodyPath(m));
 }
 
 QColor islandBodyFill(const IslandDrawContext& c)

@@ -78,6 +78,8 @@ struct IslandViewModel {
     bool hovered = false;
     bool confirmingDiscard = false;
 
+    bool operator==(const IslandViewModel&) const = default;
+
     QRectF bodyRect() const;
     std::optional<QRectF> notchRectInView() const;
     QRectF contentRect() const;

@@ -69,20 +69,19 @@ QImage IslandDrawCache::shadow(const QPainterPath& body, const QSizeF& size, con
 
 namespace {
 
-// Equal in everything a frame shows but the live values.
-bool sameStill(const IslandDrawInputs& a, const IslandDrawInputs& b)
+// The inputs without the live values: equal for two frames that differ only in those.
+IslandDrawInputs stillPart(IslandDrawInputs inputs)
 {
-    return a.model.state == b.model.state && a.model.metrics == b.model.metrics && a.model.bounds == b.model.bounds
-        && a.model.hovered == b.model.hovered && a.model.confirmingDiscard == b.model.confirmingDiscard
-        && a.darkAppearance == b.darkAppearance && a.hoveredButton == b.hoveredButton
-        && a.pressedButton == b.pressedButton && a.reducedMotion == b.reducedMotion && a.translucent == b.translucent;
+    inputs.pulsePhase = inputs.waveTime = inputs.sweepAngle = 0;
+    inputs.systemAudioLevel = inputs.microphoneLevel = 0;
+    return inputs;
 }
 
 } // namespace
 
 const IslandStillLayer* IslandDrawCache::stillLayer(const IslandDrawInputs& inputs, double scale) const
 {
-    if (m_still && m_still->scale == scale && sameStill(m_still->inputs, inputs)) {
+    if (m_still && m_still->scale == scale && stillPart(m_still->inputs) == stillPart(inputs)) {
         return &*m_still;
     }
     return nullptr;

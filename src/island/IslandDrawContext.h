@@ -28,6 +28,8 @@ struct IslandDrawInputs {
     // Without a compositor a translucent window shows black where it is transparent: the body
     // is then drawn opaque and without its shadow (the window is shaped to the body instead).
     bool translucent = true;
+
+    bool operator==(const IslandDrawInputs&) const = default;
 };
 
 class IslandDrawContext;

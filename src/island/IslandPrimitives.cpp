@@ -1,12 +1,12 @@
 #include "island/IslandPrimitives.h"
 
+#include "skin/AngledGradient.h"
 #include "skin/Palette.h"
 #include "skin/RoundedRectPath.h"
+#include "skin/StrokeOutline.h"
 
 #include <QFontMetricsF>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -43,16 +43,6 @@ double pick(bool pressed, bool hovered, double p, double h, double n)
     return pressed ? p : hovered ? h : n;
 }
 
-QLinearGradient angledGradient(const QRectF& rect, double angle, const QGradientStops& stops)
-{
-    const double a = angle * M_PI / 180;
-    const QPointF d(std::cos(a), std::sin(a));
-    const double half = std::abs(rect.width() / 2 * d.x()) + std::abs(rect.height() / 2 * d.y());
-    QLinearGradient g(rect.center() - d * half, rect.center() + d * half);
-    g.setStops(stops);
-    return g;
-}
-
 void fillGradientClipped(QPainter& p, const QPainterPath& clip, const QRectF& rect, double angle,
                          const QGradientStops& stops)
 {
@@ -64,16 +54,6 @@ void fillGradientClipped(QPainter& p, const QPainterPath& clip, const QRectF& re
     p.setClipPath(clip, Qt::IntersectClip);
     fillAngledGradient(p, rect, angle, stops);
     p.restore();
-}
-
-QPainterPath strokeOutline(const QPainterPath& path, double width)
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    stroker.setMiterLimit(4);
-    return stroker.createStroke(path);
 }
 
 } // namespace

@@ -294,11 +294,8 @@ void IslandView::releaseAt(const QPointF& point)
 
 void IslandView::activate(const IslandButtonID& id)
 {
-    for (const auto& [bid, rect] : model().buttonLayout(m_sizes)) {
-        if (bid == id) {
-            dispatch(id, rect);
-            return;
-        }
+    if (const auto rect = model().buttonRect(id, m_sizes)) {
+        dispatch(id, *rect);
     }
 }
 

@@ -55,10 +55,11 @@ public:
     // What a frame is drawn from; reduced motion is read from the desktop when the frame is made.
     IslandDrawInputs drawInputs() const;
     // Whether the window behind the view can be translucent (a compositor runs). Without one the
-    // body is drawn opaque and the window should be shaped to bodyShape().
+    // body is drawn opaque and the view shapes its window to the pixels the body covers
+    // (islandBodyRegion), so no black corners show.
     bool translucent() const { return m_translucent; }
-    // Without translucency the window is shaped to the body, so no black corners show.
     void setTranslucent(bool translucent);
+    // The body's outline in the view's coordinates.
     QPainterPath bodyShape() const;
     // Draws the current frame into a painter whose origin is the view's top-left.
     void drawFrame(QPainter& painter);

@@ -41,6 +41,17 @@ public:
     // of the call, not of the last event the program handled. For a capture just taken.
     virtual bool writeServed(const QString& mimeType, const QByteArray& data) { return write(mimeType, data); }
 
+    // writeServed made from any thread, for data finished off the main thread: the clipboard is
+    // taken without waiting for the main thread. True when the data is on the clipboard; false
+    // when it is not (no serving thread here, or it could not take the clipboard), and then
+    // nothing changed: the caller writes on the main thread as usual.
+    virtual bool writeServedOffMain(const QString& mimeType, const QByteArray& data)
+    {
+        Q_UNUSED(mimeType);
+        Q_UNUSED(data);
+        return false;
+    }
+
     // The data offered under mimeType, if any (read from whichever program holds the clipboard).
     virtual std::optional<QByteArray> read(const QString& mimeType) const = 0;
 

@@ -17,6 +17,16 @@ public:
         ++m_servedWrites;
         return write(mimeType, data);
     }
+    // Refused unless servesOffMain(true); not thread-safe, like the rest of the fake: for tests
+    // whose off-main work runs on the test's thread.
+    bool writeServedOffMain(const QString& mimeType, const QByteArray& data) override
+    {
+        if (!m_servesOffMain) {
+            return false;
+        }
+        ++m_offMainWrites;
+        return write(mimeType, data);
+    }
     std::optional<QByteArray> read(const QString& mimeType) const override;
     quint64 changeCount() const override { return m_changeCount; }
     bool writeLazy(const QString& mimeType, std::shared_ptr<ClipboardDataProvider> provider) override;
@@ -35,6 +45,9 @@ public:
     int writeAttempts() const { return m_writeAttempts; }
     // Writes made through writeServed (also counted as attempts).
     int servedWrites() const { return m_servedWrites; }
+    void setServesOffMain(bool serves) { m_servesOffMain = serves; }
+    // Writes made through writeServedOffMain (also counted as attempts).
+    int offMainWrites() const { return m_offMainWrites; }
 
 private:
     QHash<QString, QByteArray> m_contents;
@@ -45,6 +58,8 @@ private:
     bool m_refuse = false;
     int m_writeAttempts = 0;
     int m_servedWrites = 0;
+    bool m_servesOffMain = false;
+    int m_offMainWrites = 0;
 };
 
 } // namespace vq::platform

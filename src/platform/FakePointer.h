@@ -22,6 +22,7 @@ public:
     void clearInputRegion(QWindow* window) override { inputRegions.remove(window); }
     quint64 dragChangeCount() override { return dragChanges; }
     bool fullScreenInFront() override { return fullScreen; }
+    bool isFrontmostUnderPointer(const QWindow*) override { return frontmost; }
 
     // Moves the pointer (no activity reported: call activity() for that, as the desktop would).
     void moveTo(QPointF location) { m_state.location = location; }
@@ -46,6 +47,7 @@ public:
     bool observable = true;
     quint64 dragChanges = 0;
     bool fullScreen = false;
+    bool frontmost = true;
     int queries = 0;
     QHash<QWindow*, QList<QRect>> inputRegions;
 

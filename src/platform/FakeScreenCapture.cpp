@@ -32,6 +32,16 @@ ShareableContent FakeScreenCapture::shareableContent()
     return m_content;
 }
 
+QList<CaptureDisplay> FakeScreenCapture::displays()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_displayRequests;
+    if (m_contentError) {
+        throw *m_contentError;
+    }
+    return m_content.displays;
+}
+
 QList<quint32> FakeScreenCapture::windowOrder()
 {
     std::lock_guard lock(m_mutex);
@@ -124,6 +134,12 @@ int FakeScreenCapture::contentRequests() const
 {
     std::lock_guard lock(m_mutex);
     return m_contentRequests;
+}
+
+int FakeScreenCapture::displayRequests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_displayRequests;
 }
 
 int FakeScreenCapture::permissionRequests() const

@@ -25,6 +25,7 @@ public:
     bool hasPermission() override;
     void requestPermission() override;
     ShareableContent shareableContent() override;
+    QList<CaptureDisplay> displays() override;
     QList<quint32> windowOrder() override;
     QImage screenshot(const CaptureDisplay& display, const QList<quint32>& excludedWindows,
                       const QRectF& sourceRect, const QSize& outputSize) override;
@@ -43,6 +44,8 @@ public:
 
     QList<Request> requests() const;
     int contentRequests() const;
+    // Calls of displays(), which lists no windows.
+    int displayRequests() const;
     int permissionRequests() const;
 
 private:
@@ -57,6 +60,7 @@ private:
     std::function<void()> m_during;
     QList<Request> m_requests;
     int m_contentRequests = 0;
+    int m_displayRequests = 0;
     int m_permissionRequests = 0;
 };
 

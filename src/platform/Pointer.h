@@ -55,6 +55,10 @@ public:
     virtual quint64 dragChangeCount() = 0;
     // Whether the window in front (the active one) is in full-screen mode.
     virtual bool fullScreenInFront() = 0;
+    // Whether window is the frontmost window taking the pointer where the pointer is now: false
+    // when another window (another program's, or one of ours that takes the pointer there) lies
+    // in front of it, or when the desktop could not be asked. True when there is no desktop.
+    virtual bool isFrontmostUnderPointer(const QWindow* window) = 0;
 };
 
 template <>

@@ -69,6 +69,11 @@ public:
     virtual void requestPermission() = 0;
     // Displays and on-screen windows (the desktop included).
     virtual ShareableContent shareableContent() = 0;
+    // The displays alone, for a picture that leaves no window out.
+    virtual QList<CaptureDisplay> displays() { return shareableContent().displays; }
+    // Readies the service so that the first picture is as fast as the later ones. Blocking: run
+    // it off the main thread, e.g. at launch.
+    virtual void prepare() {}
     // Window numbers of the on-screen windows, front to back.
     virtual QList<quint32> windowOrder() = 0;
     // A picture of sourceRect (points, relative to the display's top-left corner) of the display,

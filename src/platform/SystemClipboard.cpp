@@ -148,8 +148,17 @@ bool SystemClipboard::offer(QMimeData* mime, const QString& probeType, const std
         written = now == mime || (now && probeData && now->data(probeType) == *probeData);
     }
     // Qt reports a change even when the server ignored it; the contents did not change then.
-    m_changeCount = written ? std::max(m_changeCount, before + 1) : before;
+    m_changeCount = written ? std::max(m_changeCount.load(), before + 1) : before;
     return written;
+}
+
+bool SystemClipboard::writeServedOffMain(const QString& mimeType, const QByteArray& data)
+{
+    if (!m_server || !m_server->offer(mimeType, data)) {
+        return false;
+    }
+    ++m_changeCount;
+    return true;
 }
 
 bool SystemClipboard::writeServed(const QString& mimeType, const QByteArray& data)
@@ -157,7 +166,7 @@ bool SystemClipboard::writeServed(const QString& mimeType, const QByteArray& dat
     if (m_server) {
         const quint64 before = m_changeCount;
         if (m_server->offer(mimeType, data)) {
-            m_changeCount = std::max(m_changeCount, before + 1);
+            m_changeCount = std::max(m_changeCount.load(), before + 1);
             return true;
         }
         qCInfo(lcPlatform) << "clipboard: the serving thread could not take the clipboard; Qt offers the copy";

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <memory>
 
 class QMimeData;
@@ -20,6 +21,7 @@ public:
 
     bool write(const QString& mimeType, const QByteArray& data) override;
     bool writeServed(const QString& mimeType, const QByteArray& data) override;
+    bool writeServedOffMain(const QString& mimeType, const QByteArray& data) override;
     std::optional<QByteArray> read(const QString& mimeType) const override;
     quint64 changeCount() const override { return m_changeCount; }
     bool writeLazy(const QString& mimeType, std::shared_ptr<ClipboardDataProvider> provider) override;
@@ -32,8 +34,9 @@ private:
     // Hands mime to the clipboard and tells whether the program now holds it.
     bool offer(QMimeData* mime, const QString& probeType, const std::optional<QByteArray>& probeData);
 
-    quint64 m_changeCount = 0;
-    // Serves single-type copies on its own thread (X11 only; null elsewhere).
+    std::atomic<quint64> m_changeCount{0};  // also counted by writeServedOffMain's thread
+    // Serves single-type copies on its own thread (X11 only; null elsewhere). Set once, before
+    // any write.
     std::unique_ptr<X11ClipboardServer> m_server;
 };
 

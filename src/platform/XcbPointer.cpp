@@ -241,6 +241,49 @@ void XcbPointer::readEvents(bool fromCaller)
         Qt::QueuedConnection);
 }
 
+std::uint32_t XcbPointer::topLevelOf(std::uint32_t window)
+{
+    xcb_connection_t* c = m_x->get();
+    std::uint32_t current = window;
+    // A few levels at most: the window, maybe a frame of the window manager, maybe its parent.
+    for (int depth = 0; depth < 8; ++depth) {
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr));
+        if (!tree) {
+            return 0;
+        }
+        if (tree->parent == m_x->root() || tree->parent == XCB_WINDOW_NONE) {
+            return current;
+        }
+        current = tree->parent;
+    }
+    return 0;
+}
+
+bool XcbPointer::isFrontmostUnderPointer(const QWindow* window)
+{
+    if (!m_x) {
+        return true;
+    }
+    if (!window || !window->handle()) {
+        return false;
+    }
+    xcb_connection_t* c = m_x->get();
+    // The server picks the root's child under the pointer front to back, skipping windows whose
+    // input shape leaves that point out: what would take a click there.
+    XcbReply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, m_x->root()), nullptr));
+    if (!reply || !reply->same_screen || reply->child == XCB_WINDOW_NONE) {
+        return false;
+    }
+    const auto ours = std::uint32_t(window->winId());
+    if (m_topLevelFor == ours && m_topLevel == reply->child) {
+        return true;
+    }
+    // The frame may have changed since last time (the window manager re-parents on every map).
+    m_topLevelFor = ours;
+    m_topLevel = topLevelOf(ours);
+    return m_topLevel != 0 && m_topLevel == reply->child;
+}
+
 quint64 XcbPointer::dragChangeCount()
 {
     if (m_x) {

@@ -26,8 +26,11 @@ public:
     void clearInputRegion(QWindow* window) override;
     quint64 dragChangeCount() override;
     bool fullScreenInFront() override;
+    bool isFrontmostUnderPointer(const QWindow* window) override;
 
 private:
+    std::uint32_t topLevelOf(std::uint32_t window);
+
     class HandlerObservation;
     void select(bool on);
     void readEvents(bool fromCaller = false);
@@ -41,6 +44,9 @@ private:
     std::uint32_t m_stateAtom = 0;
     std::uint32_t m_fullScreenAtom = 0;
     bool m_hasShape = false;
+    // The root's child that holds a window of ours (the window manager's frame, or the window).
+    std::uint32_t m_topLevelFor = 0;
+    std::uint32_t m_topLevel = 0;
     std::shared_ptr<std::map<int, std::function<void()>>> m_handlers;
     int m_nextHandler = 0;
 };

@@ -154,7 +154,7 @@ QList<quint32> cardinals(const QByteArray& data)
 
 } // namespace
 
-QList<CaptureDisplay> XcbScreenCapture::displays()
+QList<CaptureDisplay> XcbScreenCapture::monitors()
 {
     QList<CaptureDisplay> result;
     Reply<xcb_randr_get_monitors_reply_t> monitors(
@@ -322,7 +322,7 @@ ShareableContent XcbScreenCapture::shareableContent()
         throw captureError(kNoServer, QStringLiteral("No X server to capture"));
     }
     ShareableContent content;
-    content.displays = displays();
+    content.displays = monitors();
     const QList<quint32> current = cardinals(readProperty(m_connection, m_root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL));
     const quint32 currentDesktop = current.isEmpty() ? 0 : current[0];
     for (quint32 window : stackingBottomToTop()) {
@@ -331,6 +331,23 @@ ShareableContent XcbScreenCapture::shareableContent()
         }
     }
     return content;
+}
+
+QList<CaptureDisplay> XcbScreenCapture::displays()
+{
+    if (!m_connection) {
+        throw captureError(kNoServer, QStringLiteral("No X server to capture"));
+    }
+    return monitors();
+}
+
+void XcbScreenCapture::prepare()
+{
+    if (!m_connection || !m_shm || m_rootWidth <= 0 || m_rootHeight <= 0) {
+        return;
+    }
+    const QImage warmUp = grabShared(QRect(0, 0, m_rootWidth, m_rootHeight));
+    qCDebug(lcPlatform) << "screen capture: shared memory ready:" << !warmUp.isNull();
 }
 
 QList<quint32> XcbScreenCapture::windowOrder()

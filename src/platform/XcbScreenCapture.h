@@ -23,6 +23,10 @@ public:
     bool hasPermission() override { return true; }
     void requestPermission() override {}
     ShareableContent shareableContent() override;
+    QList<CaptureDisplay> displays() override;
+    // Attaches the shared-memory segment and takes one picture of the root, so the pages of the
+    // segment are in place on both sides before the first capture.
+    void prepare() override;
     QList<quint32> windowOrder() override;
     QImage screenshot(const CaptureDisplay& display, const QList<quint32>& excludedWindows,
                       const QRectF& sourceRect, const QSize& outputSize) override;
@@ -32,7 +36,7 @@ public:
 
 private:
     quint32 atom(const char* name);
-    QList<CaptureDisplay> displays();
+    QList<CaptureDisplay> monitors();
     QList<quint32> stackingBottomToTop();
     std::optional<CaptureWindow> describeWindow(quint32 window, quint32 currentDesktop);
     QImage grabShared(const QRect& pixels);

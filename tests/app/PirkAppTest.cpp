@@ -8,7 +8,10 @@
 #include "foundation/Localized.h"
 #include "platform/KeyCodes.h"
 #include "support/TempHome.h"
+#include "capture/timed/TimedCapture.h"
+#include "platform/FakeClipboard.h"
 #include "platform/FakeClock.h"
+#include "platform/FakeScreenCapture.h"
 #include "platform/FakeGlobalInputMonitor.h"
 #include "platform/FakeHaptics.h"
 #include "platform/FakeHotKeys.h"
@@ -217,6 +220,54 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
     app.filmShelf = std::make_unique<FakeShelf>();
     preferences->setValue("vorQuell.shelfPaused", true);
     EXPECT_EQ(app.menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {3, L("已静默")}));
+}
+
+// The stop rows show while a capture runs and cancel it; a recording hides the plain stop row.
+TEST_F(PirkAppTest, StopRowsFollowTheCaptureAndStopIt)
+{
+    auto capture = std::make_shared<platform::FakeScreenCapture>();
+    platform::ScopedService<platform::ScreenCapture> captureGuard{capture};
+    auto clipboard = std::make_shared<platform::FakeClipboard>();
+    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
+    PirkApp app;
+    app.launch();
+    const auto stopRow = [&](const char* title) -> std::optional<PirkMenuRow> {
+        const PirkMenuRows rows = app.statusMenuRows();
+        const PirkMenuRow* row = rowTitled(rows, L(title));
+        return row ? std::optional<PirkMenuRow>(*row) : std::nullopt;
+    };
+    EXPECT_FALSE(stopRow("停止当前选取/长截图"));
+
+    // The full-screen capture is busy until its picture arrives: stop makes the late picture void.
+    app.startCapture(HotKeyActions::CaptureMode::fullScreen);
+    ASSERT_TRUE(app.isBusy());
+    EXPECT_FALSE(stopRow("取消定时截图"));
+    auto recording = std::make_shared<FakeRecording>();
+    app.recordingSession = recording;
+    EXPECT_FALSE(stopRow("停止当前选取/长截图")) << "never offered during a recording";
+    app.recordingSession = nullptr;
+    const std::optional<PirkMenuRow> stop = stopRow("停止当前选取/长截图");
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->symbol, "stop.circle");
+    stop->action();
+    clock->advance(0.016);  // the shelf was on screen: the capture waits for it to go first
+    EXPECT_FALSE(app.isBusy());
+    EXPECT_TRUE(capture->requests().isEmpty()) << "the cancelled capture took no picture";
+    EXPECT_FALSE(clipboard->read(QStringLiteral("image/png")));
+    EXPECT_FALSE(stopRow("停止当前选取/长截图"));
+
+    // A timed capture's staging offers its own cancel row instead, even though a capture is busy.
+    app.beginTimedCapture();
+    ASSERT_TRUE(app.timedCapture()->isStaging());
+    ASSERT_TRUE(app.isBusy());
+    EXPECT_FALSE(stopRow("停止当前选取/长截图"));
+    const std::optional<PirkMenuRow> cancel = stopRow("取消定时截图");
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->symbol, "xmark.circle");
+    cancel->action();
+    EXPECT_FALSE(app.timedCapture()->isStaging());
+    EXPECT_FALSE(app.isBusy());
+    EXPECT_FALSE(stopRow("取消定时截图"));
 }
 
 TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)

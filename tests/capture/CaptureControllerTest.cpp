@@ -378,6 +378,8 @@ TEST_F(Capture, FailuresShowTheirAlerts)
 
 TEST_F(Capture, CancelWhileEncodingDeliversNothing)
 {
+    clipboard->setServesOffMain(true);
+    clipboard->setExternalContents({{"text/plain", "kept"}});
     QList<std::function<void()>> jobs;
     controller.setOffMainRunner([&](std::function<void()> job) { jobs.append(std::move(job)); });
     controller.startCapture(CaptureMode::full);
@@ -393,8 +395,56 @@ TEST_F(Capture, CancelWhileEncodingDeliversNothing)
     EXPECT_TRUE(jobs.isEmpty());
     EXPECT_TRUE(shelf.filmStore.records().isEmpty());
     EXPECT_FALSE(clipboard->read("image/png"));
+    EXPECT_EQ(clipboard->read("text/plain"), "kept") << "the previous clipboard stays";
+    EXPECT_EQ(clipboard->writeAttempts(), 0);
     EXPECT_FALSE(controller.busy());
     EXPECT_FALSE(shelf.suspended);
+}
+
+// The worker that encoded the PNG puts it on the clipboard before the main thread has even taken
+// the picture in; the rest of the delivery follows on the main thread. A cancel that comes once
+// the PNG is on the clipboard is too late: the capture is delivered whole, never half.
+TEST_F(Capture, TheEncodingWorkerPutsThePNGOnTheClipboardAndALaterCancelIsTooLate)
+{
+    clipboard->setServesOffMain(true);
+    QList<std::function<void()>> jobs;
+    controller.setOffMainRunner([&](std::function<void()> job) { jobs.append(std::move(job)); });
+    controller.startCapture(CaptureMode::full);
+    settle();
+    ASSERT_EQ(jobs.size(), 1);
+    jobs.takeFirst()();  // the picture
+    jobs.takeFirst()();  // its PNG, before the main thread saw the picture
+    const auto png = clipboard->read("image/png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32), pattern({200, 150}).mirrored());
+    EXPECT_EQ(clipboard->offMainWrites(), 1);
+    EXPECT_EQ(controller.flash().flashGeneration(), 0);
+
+    controller.stop();
+    controller.cancelRunningOperation();
+    EXPECT_TRUE(controller.busy());
+    settle();
+    while (!jobs.isEmpty()) {
+        jobs.takeFirst()();  // the store write
+        settle();
+    }
+    EXPECT_FALSE(controller.busy());
+    EXPECT_EQ(controller.flash().flashGeneration(), 1) << "flash and sound, then the rest of the delivery";
+    EXPECT_EQ(shelf.filmStore.records().size(), 1);
+    EXPECT_EQ(toast.shown, (QList<QPair<QString, double>>{{"已截图，可直接粘贴到输入框", 1.5}}));
+    EXPECT_EQ(clipboard->writeAttempts(), 1) << "the main thread does not write it again";
+
+    // Delivered to the editor, the capture leaves the clipboard to the editor.
+    shelf.enabled = false;
+    controller.startCapture(CaptureMode::full);
+    clock->advance(0.016);  // the first capture's toast was up
+    settle();
+    while (!jobs.isEmpty()) {
+        jobs.takeFirst()();
+        settle();
+    }
+    EXPECT_EQ(editor.opened.size(), 1);
+    EXPECT_EQ(clipboard->offMainWrites(), 1);
 }
 
 TEST_F(Capture, DeliveryTextsAndTimesFollowTheStore)

@@ -220,3 +220,30 @@ TEST(DisplayCapture, ScreenImageNeedsADisplayWhileRegionFallsBack)
     EXPECT_EQ(image.size(), QSize(50, 40));
     EXPECT_EQ(capture.requests().last().displayID, 5u);
 }
+
+// A backend that cannot leave windows out is not asked for the window list at all: listing the
+// windows is the slow part of a picture on X11.
+TEST(DisplayCapture, WindowsAreListedOnlyWhereTheyCanBeLeftOut)
+{
+    FakeScreenCapture capture;
+    platform::ShareableContent content;
+    content.displays = {CaptureDisplay{5, "A", QRect(0, 0, 800, 600)}};
+    content.windows = {window(9, QRect(0, 0, 100, 100), kOwnPid)};
+    capture.setContent(content);
+    const auto s = screen(5, {0, 0, 800, 600});
+    const OwnWindowRule rule{kOwnPid, false, {}};
+
+    captureScreenImage(capture, *s, std::nullopt, rule);
+    EXPECT_EQ(capture.contentRequests(), 1);
+    EXPECT_EQ(capture.requests().last().excluded, QList<quint32>{9});
+
+    platform::CaptureCapabilities caps = capture.capabilities();
+    caps.excludesWindows = false;
+    capture.setCapabilities(caps);
+    captureScreenImage(capture, *s, std::nullopt, rule);
+    captureScreenRegion(capture, content.displays[0], *s, QRectF(0, 0, 10, 10), rule);
+    EXPECT_EQ(capture.contentRequests(), 1);
+    EXPECT_EQ(capture.displayRequests(), 2);
+    EXPECT_EQ(capture.requests().size(), 3);
+    EXPECT_TRUE(capture.requests().last().excluded.isEmpty());
+}

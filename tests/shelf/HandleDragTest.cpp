@@ -41,12 +41,13 @@ protected:
     }
 
     ShelfHandle& handle() { return *m_controller->view().handle(); }
-    void send(QEvent::Type type, QPointF offset)
+    void send(QEvent::Type type, QPointF offset, quint64 timestamp = 0)
     {
         const QPointF at = QRectF(handle().rect()).center() + offset;
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, at, at, handle().mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                           held, Qt::NoModifier);
+        event.setTimestamp(timestamp);
         QCoreApplication::sendEvent(&handle(), &event);
     }
     void dragBy(double dx)
@@ -129,6 +130,34 @@ TEST_F(HandleDrags, HoldingTheExpandedHandleSilencesTheShelfOnceAndSwallowsTheRe
     EXPECT_TRUE(urls.isEmpty());
     m_clock->advance(1.0);
     EXPECT_EQ(calls, QStringList{"invoke"}) << "the click ended the pending hold";
+}
+
+// The handle's long press has the card's race: the events' own times decide.
+TEST_F(HandleDrags, ALongPressIsDecidedByTheTimesOfThePressAndItsRelease)
+{
+    struct Case {
+        const char* what;
+        quint64 release;  // the press is at 5000
+        double readReleaseAfter;
+        bool hide;
+    };
+    const Case cases[] = {
+        {"quick release read after the timer", 5100, 0.8, false},
+        {"long release read after the timer", 5600, 0.9, true},
+        {"long release read before the late timer", 5560, 0.3, true},
+        {"quick release read before the timer", 5540, 0.3, false},
+    };
+    m_pointer->setButtons(false, false);  // the desktop has seen every release by the time of the timer
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        send(QEvent::MouseButtonPress, {0, 0}, 5000);
+        m_clock->advance(c.readReleaseAfter);
+        EXPECT_TRUE(calls.isEmpty()) << "nothing acts before the release is read";
+        send(QEvent::MouseButtonRelease, {0, 0}, c.release);
+        m_clock->advance(1.0);
+        EXPECT_EQ(calls, QStringList{c.hide ? "hide" : "invoke"});
+    }
 }
 
 TEST_F(HandleDrags, TheCollapsedHandleHasNoHoldAndNothingToDrag)

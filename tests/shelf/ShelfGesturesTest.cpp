@@ -52,10 +52,11 @@ protected:
     }
 
     void send(QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton,
-              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier, quint64 timestamp = 0)
     {
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
         QMouseEvent event(type, at, at, at, type == QEvent::MouseMove ? Qt::NoButton : button, held, modifiers);
+        event.setTimestamp(timestamp);
         QCoreApplication::sendEvent(&m_card, &event);
     }
     void click(QPointF at = {60, 60}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -109,24 +110,45 @@ TEST_F(CardGestures, HoldingSelectsAnImageAndItsReleaseDoesNothingMore)
     EXPECT_FALSE(calls.contains("recall"));
 }
 
-TEST_F(CardGestures, AReleaseThatArrivesAfterTheHoldTimeIsStillAClickWhenTheButtonIsAlreadyUp)
+// A busy main thread runs the hold timer late or reads the release late; the events' own times
+// (milliseconds on the window system's clock, which wraps at 32 bits) decide click or hold.
+TEST_F(CardGestures, ClickOrHoldIsDecidedByTheTimesOfThePressAndItsRelease)
 {
+    struct Case {
+        const char* what;
+        quint64 press;
+        quint64 release;
+        double readReleaseAfter;  // main-thread seconds from press to release
+        bool buttonDownAtTimer;
+        bool hold;
+    };
+    const Case cases[] = {
+        {"quick release read after the timer, button already up", 1000, 1100, 0.6, false, false},
+        {"long release read after the timer, button already up", 1000, 1500, 0.9, false, true},
+        {"long release read before the late timer", 1000, 1450, 0.3, false, true},
+        {"quick release just inside the hold time", 1000, 1419, 0.3, false, false},
+        {"button still down when the timer runs", 1000, 1600, 0.6, true, true},
+        {"quick release across the clock's wrap", 0xFFFFFF00u, 0x10, 0.6, false, false},
+        {"long release across the clock's wrap", 0xFFFFFF00u, 0x200, 0.6, false, true},
+    };
     auto pointer = std::make_shared<platform::FakePointer>();
     platform::ScopedService<platform::Pointer> guard(pointer);
-    pointer->setButtons(false, false);  // the desktop has seen the release; the program not yet
-    send(QEvent::MouseButtonPress, {60, 60});
-    m_clock->advance(0.5);
-    EXPECT_FALSE(calls.contains("select"));
-    send(QEvent::MouseButtonRelease, {60, 60});
-    m_clock->advance(1.0);
-    EXPECT_TRUE(calls.contains("copy"));
-
-    calls.clear();
-    pointer->setButtons(true, true);
-    send(QEvent::MouseButtonPress, {60, 60});
-    m_clock->advance(0.5);
-    EXPECT_TRUE(calls.contains("select")) << "a button still down is a hold";
-    send(QEvent::MouseButtonRelease, {60, 60});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        pointer->setButtons(c.buttonDownAtTimer, c.buttonDownAtTimer);
+        send(QEvent::MouseButtonPress, {60, 60}, Qt::LeftButton, Qt::NoModifier, c.press);
+        m_clock->advance(c.readReleaseAfter);
+        if (c.buttonDownAtTimer) {
+            EXPECT_TRUE(calls.contains("select")) << "the hold acts at once while the button is down";
+        } else {
+            EXPECT_FALSE(calls.contains("select")) << "nothing acts before the release is read";
+        }
+        send(QEvent::MouseButtonRelease, {60, 60}, Qt::LeftButton, Qt::NoModifier, c.release);
+        m_clock->advance(1.0);
+        EXPECT_EQ(calls.count("select"), c.hold ? 1 : 0);
+        EXPECT_EQ(calls.count("copy"), c.hold ? 0 : 1);
+    }
 }
 
 TEST_F(CardGestures, CtrlClickTogglesTheImageAndAReleaseOffTheCardIsNoClick)

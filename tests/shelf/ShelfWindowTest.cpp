@@ -1,4 +1,4 @@
-#include "shelf/controller/ShelfCursors.h"
+#include "shelf/views/ShelfCursors.h"
 #include "shelf/views/ShelfWindow.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,17 @@
 #include "PointerFixture.h"
 
+#include "platform/GlobalCoordinates.h"
+#include "shelf/views/FilmCard.h"
 #include "shelf/views/ShelfActionButton.h"
+#include "shelf/views/ShelfCursors.h"
+#include "shelf/views/ShelfStatusView.h"
+#include "shelf/views/ShelfWindow.h"
 #include "skin/HUDLabel.h"
 
 #include <QCoreApplication>
 #include <QWheelEvent>
+
+#include <functional>
 
 namespace vq::shelf {
 namespace {
@@ -22,6 +29,18 @@ protected:
         view().onCollapse = [this] { ++collapses; };
     }
     FilmShelfView& view() { return m_controller->view(); }
+    // The card with its picture in (the pool loads them later); the point on that picture.
+    static QImage pictured(FilmCard& card)
+    {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        card.setThumbnail(picture);
+        return picture;
+    }
+    static QPointF onPicture(const FilmCard& card)
+    {
+        return QRectF(card.geometry()).topLeft() + QPointF(card.width() / 2.0, 12);
+    }
     bool hintShown() { return !view().actionHint()->isHidden(); }
     void scroll(QPoint pixels, QPoint angle, Qt::ScrollPhase phase)
     {
@@ -69,6 +88,97 @@ TEST_F(ViewPointer, ScrollingUpCollapsesOncePerGestureAndADownwardMoveResetsTheS
     EXPECT_EQ(collapses, 1) << "two wheel lines";
     scroll({}, {0, 360}, Qt::NoScrollPhase);
     EXPECT_EQ(collapses, 2) << "three lines in one wheel event";
+}
+
+// Which cursor the shelf shows where: p goes to the view, and the desktop's pointer is put at the
+// same place so that the frontmost-window test sees it over the shelf.
+TEST_F(ViewPointer, EachPartOfTheShelfShowsItsCursor)
+{
+    enum class Shown { grab, arrow, pointingHand, nothing };
+    FilmCard* card = view().cards().first();
+    const QPointF picture = onPicture(*card);
+    const QPointF empty(4, view().height() - 4);
+    struct Case {
+        const char* what;
+        QPointF p;
+        std::function<void()> arrange;
+        Shown shown;
+    };
+    const Case cases[] = {
+        {"a card's picture", picture, [] {}, Shown::grab},
+        {"a card being discarded", picture, [card] { card->isDiscarding = true; }, Shown::arrow},
+        {"a card in select mode", picture, [card] { card->setSelectMode(true); }, Shown::arrow},
+        {"a card without a picture", picture, [card] { card->setThumbnail(QImage()); }, Shown::arrow},
+        {"another window in front", picture, [this] { m_pointer->frontmost = false; }, Shown::nothing},
+        {"the undo chip", {}, [this] { view().setStatus(QStringLiteral("已丢弃"), false, [] {}); }, Shown::pointingHand},
+        {"an empty part of the panel", empty, [] {}, Shown::nothing},
+    };
+    const QImage thumbnail = pictured(*card);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        card->isDiscarding = false;
+        card->setSelectMode(false);
+        card->setThumbnail(thumbnail);
+        m_pointer->frontmost = true;
+        view().setStatus(QString(), false, nullptr);
+        c.arrange();
+        const QPointF p = c.p.isNull() ? QRectF(view().statusPill()->geometry()).center() : c.p;
+        m_pointer->moveTo(platform::GlobalCoordinates::current().pointFromQt(view().mapToGlobal(p)));
+        view().resolvePointerHover(p);
+        const auto& desired = m_controller->window().desiredShelfCursor();
+        switch (c.shown) {
+        case Shown::grab:
+            ASSERT_TRUE(desired);
+            EXPECT_TRUE(sameCursor(*desired, shelfGrabCursor()));
+            break;
+        case Shown::arrow:
+            ASSERT_TRUE(desired);
+            EXPECT_EQ(desired->shape(), Qt::ArrowCursor);
+            break;
+        case Shown::pointingHand:
+            ASSERT_TRUE(desired);
+            EXPECT_EQ(desired->shape(), Qt::PointingHandCursor);
+            break;
+        case Shown::nothing:
+            EXPECT_FALSE(desired) << "the shelf gives the cursor up";
+            EXPECT_EQ(m_controller->window().cursor().shape(), Qt::ArrowCursor);
+            break;
+        }
+    }
+}
+
+TEST_F(ViewPointer, AfterADiscardTheArrowStaysUntilThePointerMovesMoreThanThreePoints)
+{
+    FilmCard* card = view().cards().first();
+    pictured(*card);
+    const QPointF picture = onPicture(*card);
+    const QPointF screen = platform::GlobalCoordinates::current().pointFromQt(view().mapToGlobal(picture));
+    m_pointer->moveTo(screen);
+    view().lockDiscardArrow(picture, screen);
+    m_pointer->moveTo(screen + QPointF(3, 0));
+    view().resolvePointerHover(picture);
+    ASSERT_TRUE(m_controller->window().desiredShelfCursor());
+    EXPECT_EQ(m_controller->window().desiredShelfCursor()->shape(), Qt::ArrowCursor) << "3 points is still locked";
+
+    m_pointer->moveTo(screen + QPointF(3, 1));
+    view().resolvePointerHover(picture);
+    ASSERT_TRUE(m_controller->window().desiredShelfCursor());
+    EXPECT_TRUE(sameCursor(*m_controller->window().desiredShelfCursor(), shelfGrabCursor()));
+    EXPECT_FALSE(view().discardArrowLockScreenPoint);
+}
+
+TEST_F(ViewPointer, LeavingACardForAnEmptyPlaceGivesBackTheCursorItHadBefore)
+{
+    FilmCard* card = view().cards().first();
+    pictured(*card);
+    const QPointF picture = onPicture(*card);
+    m_pointer->moveTo(platform::GlobalCoordinates::current().pointFromQt(view().mapToGlobal(picture)));
+    m_controller->window().setCursor(Qt::IBeamCursor);
+    view().resolvePointerHover(picture);
+    EXPECT_EQ(view().cursorBeforeHand->shape(), Qt::IBeamCursor);
+    view().releaseHandCursor(false, false);
+    EXPECT_EQ(m_controller->window().cursor().shape(), Qt::IBeamCursor);
+    EXPECT_FALSE(view().cursorBeforeHand);
 }
 
 } // namespace

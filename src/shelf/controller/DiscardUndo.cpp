@@ -6,6 +6,7 @@
 #include "foundation/PirkError.h"
 #include "platform/Clock.h"
 #include "platform/GlobalCoordinates.h"
+#include "platform/Pointer.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/HangerSnaps.h"
@@ -59,6 +60,10 @@ void FilmShelfController::discardRecords(const QSet<QUuid>& ids)
                 snapping.append({QRectF(card->geometry()), fit.frameSize, card->windAngle});
             }
         }
+        // The arrow stays where the pointer is until it moves: no hand over the card sliding in.
+        const QPointF pointer = platform::service<platform::Pointer>().state().location;
+        const QPointF inView = m_view->mapFromGlobal(platform::GlobalCoordinates::current().pointToQt(pointer));
+        m_view->lockDiscardArrow(inView, pointer);
         m_window->suppressCursorRectRefresh = true;
     }
     cancelTask(m_idleThumbnailPurgeWork);

@@ -61,7 +61,7 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     m_pointerTick = std::make_unique<ShelfPointerTick>(*this);
     m_view = view.release();
     m_view->setDarkAppearance(m_preferences.boolValue(kDarkCordKey));
-    m_view->suppressHandleActionHint = false;
+    m_view->suppressHandleActionHint = isHandleHintRetired();
     if (!folder) {
         m_preferences.setValue(kEnabledKey, true);
     }
@@ -173,10 +173,17 @@ void FilmShelfController::wireView()
             self->reveal(1.0);
         }
     };
+    m_view->onHandleCollapse = [self] {
+        // Counted only when the click did leave the shelf collapsed (a card gesture can keep it up).
+        if (self && !self->revealState.revealed) {
+            self->noteHintUsage(HandleHintUse::collapse);
+        }
+    };
     m_view->onHide = [self] {
         if (!self) {
             return;
         }
+        self->noteHintUsage(HandleHintUse::quiet);
         if (self->onPauseRequested) {
             self->onPauseRequested();
         } else {
@@ -247,7 +254,8 @@ void FilmShelfController::setDarkCord(bool dark)
 
 void FilmShelfController::restoreDefaults(bool announce)
 {
-    for (const char* key : {"vorQuell.handleHintUsage.v1", "vorQuell.lastMultiAction", "vorQuell.stitchGapPx",
+    m_preferences.remove(kHandleHintUsage.key);
+    for (const char* key : {"vorQuell.lastMultiAction", "vorQuell.stitchGapPx",
                             "vorQuell.stitchBorderPx", "vorQuell.stitchBgColor", "vorQuell.darkShelfCord",
                             "vorQuell.shelfBreezeEnabled", "vorQuell.shelfPaused", "vorQuell.shelfCaptureMode",
                             "filmShelfCollapsed"}) {
@@ -260,7 +268,7 @@ void FilmShelfController::restoreDefaults(bool announce)
     m_view->updateSelectionStatus(selectMode, int(comparisonSelection.size()), lastMultiAction());
     breezeNeedsIntroduction = true;
     stopBreeze();
-    m_view->suppressHandleActionHint = false;
+    m_view->suppressHandleActionHint = isHandleHintRetired();
     schedulePointerTick(0.08, suspended);
     if (announce) {
         reveal(3.0);

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/ClockTask.h"
 #include "platform/ScreenInfo.h"
+#include "shelf/controller/HandleHintUsage.h"
 #include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfRevealState.h"
@@ -63,6 +64,10 @@ public:
     void setPaused(bool paused);
     void setDarkCord(bool dark);
     void restoreDefaults(bool announce);
+    // The handle's gesture hints: each gesture counted up to 3; once all are, the hints retire.
+    QMap<QString, int> loadHintUsage() const;
+    bool isHandleHintRetired() const;
+    void noteHintUsage(HandleHintUse use);
     // The idle-sway switch ("vorQuell.shelfBreezeEnabled", on unless a stored false).
     bool isBreezeEnabled() const;
     void setBreezeEnabled(bool on);
@@ -147,6 +152,9 @@ public:
     // The manage and handle menus and their whole-shelf actions.
     void openManageMenu();
     void openHandleMenu(QPointF anchor);
+    // Hands the pointer (view coordinates; none while something else owns it) to the view's
+    // cursor choice, or gives the shelf's cursor up while the shelf cannot take the pointer.
+    void syncPointerCursor(std::optional<QPointF> point);
     ShelfMenuState menuState();
     ShelfMenuActions menuActions();
     void saveAll();

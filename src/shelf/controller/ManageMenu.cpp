@@ -179,6 +179,7 @@ void FilmShelfController::openManageMenu()
 void FilmShelfController::openHandleMenu(QPointF anchor)
 {
     openShelfMenu(handleMenuRows(menuState(), menuActions()), anchor);
+    noteHintUsage(HandleHintUse::contextMenu);
 }
 
 void FilmShelfController::saveAll()

@@ -4,6 +4,9 @@
 #include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfWindow.h"
+#include "platform/Pointer.h"
+#include "platform/Services.h"
 
 namespace vq::shelf {
 
@@ -25,7 +28,28 @@ void FilmShelfController::wirePointer()
             self->handleUndoExpired();
         }
     };
+    m_window->onPointerMoved = [self](QPointF point) {
+        if (self) {
+            self->syncPointerCursor(point);  // the view fills the window: the same coordinates
+        }
+    };
     wireHandleDrags();
+}
+
+void FilmShelfController::syncPointerCursor(std::optional<QPointF> point)
+{
+    const bool buttonDown = platform::service<platform::Pointer>().state().anyDown;
+    const bool busy = !interactions.isEmpty();
+    if (revealState.revealed && !managementOpen && !busy && !buttonDown && m_window->isVisible()
+        && !m_window->ignoresMouseEvents()) {
+        m_view->resolvePointerHover(point);
+        return;
+    }
+    m_view->releaseHandCursor();
+    // A card gesture or a held button keeps the cursor it has until it ends.
+    if (!busy && !buttonDown) {
+        m_window->clearShelfCursor();
+    }
 }
 
 void FilmShelfController::wireCardPointer(FilmCard* card)

@@ -380,8 +380,12 @@ void ShelfPointerTick::syncHover()
     const QPointF p = platform::service<platform::Pointer>().state().location;
     const QPointF q = viewPoint(c.window(), p);
     const bool accepting = view.acceptingDrop;
+    std::optional<QPointF> handedOn;
     if (c.interactions.isEmpty() && !c.managementOpen && !view.compacting) {
         updateHover(view, accepting ? QPointF(-100, -100) : q, true);
+        if (!accepting) {
+            handedOn = q;
+        }
     }
     if (c.managementOpen || (c.shouldSuppressTopReveal && c.shouldSuppressTopReveal(p))) {
         view.dismissActionHint();
@@ -389,6 +393,7 @@ void ShelfPointerTick::syncHover()
         view.updateActionHint(q, uptime());
     }
     applyInputRegion();
+    c.syncPointerCursor(handedOn);
 }
 
 void ShelfPointerTick::applyInputRegion()

@@ -128,6 +128,9 @@ void FilmShelfController::stackDragStateChanged(bool active, Qt::DropActions ope
     if (selectedOnly ? comparisonSelection.isEmpty() : m_store->records().isEmpty()) {
         return;
     }
+    if (!selectedOnly) {
+        noteHintUsage(HandleHintUse::dragAll);
+    }
     AppFeedback::shared().play(FeedbackEvent::copy);
     m_view->handle()->pulseAccent();
     showStatus(selectedOnly ? localized(QStringLiteral("已抓取所选 {0} 张"), {QString::number(comparisonSelection.size())})

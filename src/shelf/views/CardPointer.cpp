@@ -1,12 +1,15 @@
 #include "shelf/views/CardPointer.h"
 
 #include "foundation/AppFeedback.h"
+#include "platform/Clock.h"
 #include "platform/Pointer.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/import/ShelfSources.h"
 #include "shelf/views/CardContextMenu.h"
 #include "shelf/views/FilmCard.h"
+#include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfCursors.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/Motion.h"
 #include "skin/menu/PirkPopup.h"
@@ -46,6 +49,7 @@ CardPointer* CardPointer::of(const FilmCard& card)
 
 void CardPointer::cancelPendingWork()
 {
+    m_pressHold.cancel();
     m_holdWork.cancel();
     m_singleClickCopyWork.cancel();
 }
@@ -87,9 +91,14 @@ bool CardPointer::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
-    case QEvent::MouseMove:
-        mouseDragged(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->buttons() == Qt::NoButton) {
+            pointerCheck(mouse->position());
+        }
+        mouseDragged(mouse);
         return true;
+    }
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             mouseUp(static_cast<QMouseEvent*>(event));
@@ -102,6 +111,15 @@ bool CardPointer::eventFilter(QObject* watched, QEvent* event)
         return false;
     default:
         return false;
+    }
+}
+
+void CardPointer::pointerCheck(QPointF at)
+{
+    // The shelf settles the cursor and the hot card from the point in its own coordinates.
+    auto* view = qobject_cast<FilmShelfView*>(m_card->parentWidget());
+    if (view && m_card->window()->isVisible()) {
+        view->resolvePointerHover(m_card->mapTo(view, at));
     }
 }
 
@@ -146,24 +164,31 @@ void CardPointer::mouseDown(QMouseEvent* event, int clickCount)
     if (clickCount > 1) {
         return;
     }
+    qCDebug(lcShelf) << "card press" << event->timestamp() << "at" << platform::service<platform::Clock>().uptime();
+    m_pressHold.press(event->timestamp());
     const QPointer<CardPointer> self(this);
     m_holdWork.after(kHoldDelay, [self] {
         if (self) {
             self->m_holdWork.done();
-            self->hold();
+            self->holdTimeReached();
         }
     });
+}
+
+void CardPointer::holdTimeReached()
+{
+    const platform::Pointer::State pointer = platform::service<platform::Pointer>().state();
+    const bool holds = m_pressHold.holdTimeReached(pointer);
+    qCDebug(lcShelf) << "card hold time reached at" << platform::service<platform::Clock>().uptime()
+                     << (holds ? "with the button down" : "after the release");
+    if (holds) {
+        hold();
+    }
 }
 
 void CardPointer::hold()
 {
     if (!m_pressed || m_didDrag) {
-        return;
-    }
-    // A main thread busy past the hold time sees the release only after this timer: a button the
-    // desktop already reports up was a click, which the waiting release completes.
-    const platform::Pointer::State pointer = platform::service<platform::Pointer>().state();
-    if (pointer.buttonsKnown && !pointer.leftDown) {
         return;
     }
     m_didHold = true;
@@ -198,8 +223,7 @@ void CardPointer::mouseDragged(QMouseEvent* event)
 void CardPointer::startDrag()
 {
     FilmCard& card = *m_card;
-    m_holdWork.cancel();
-    m_singleClickCopyWork.cancel();
+    cancelPendingWork();
     const FilmRecord record = card.record();
     const std::optional<QUrl> url = card.exportFilm ? card.exportFilm(record) : std::nullopt;
     if (!url) {
@@ -247,6 +271,7 @@ void CardPointer::startDrag()
         auto* drag = new QDrag(&card);
         drag->setMimeData(mime);
         setDragPicture(*drag);
+        useShelfDragCursors(*drag);
         result = drag->exec(allowed, Qt::CopyAction);
     }
     if (!self || !weakCard) {
@@ -322,10 +347,17 @@ void CardPointer::mouseUp(QMouseEvent* event)
     if (!m_pressed) {
         return;
     }
+    // The events' own times decide: a release that came after the hold time completes the hold
+    // even when the main thread ran the timer late or not yet.
+    m_holdWork.cancel();
+    const bool late = m_pressHold.releaseCompletesHold(event->timestamp());
+    qCDebug(lcShelf) << "card release" << event->timestamp() << (late ? "completes a hold" : "");
+    if (late && !m_didDrag) {
+        hold();
+    }
     FilmCard& card = *m_card;
     m_pressed = false;
     card.isPressedDown = false;
-    m_holdWork.cancel();
     card.setDown(false);
     card.update();
     if (m_didDrag) {

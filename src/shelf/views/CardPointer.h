@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ClockTask.h"
+#include "shelf/views/PressHold.h"
 
 #include <QObject>
 #include <QPointF>
@@ -61,6 +62,8 @@ private:
     void mouseDown(QMouseEvent* event, int clickCount);
     void mouseDragged(QMouseEvent* event);
     void mouseUp(QMouseEvent* event);
+    void pointerCheck(QPointF at);
+    void holdTimeReached();
     void hold();
     void beginPress(QMouseEvent* event, int clickCount);
     void startDrag();
@@ -73,6 +76,7 @@ private:
     bool m_isDraggingOut = false;
     int m_clickCount = 0;
     QPointF m_startPoint;
+    PressHold m_pressHold{kHoldDelay};
     platform::ClockTask m_holdWork;
     platform::ClockTask m_singleClickCopyWork;
     std::unique_ptr<PirkPopup> m_contextPopup;

@@ -15,6 +15,7 @@
 #include "shelf/views/ShelfStatusView.h"
 #include "shelf/views/StatusPill.h"
 #include "shelf/views/ShelfUsageHint.h"
+#include "shelf/views/ShelfWindow.h"
 #include "skin/HUDLabel.h"
 #include "skin/Palette.h"
 
@@ -225,6 +226,13 @@ void FilmShelfView::setCollapsed(bool collapsed)
 {
     if (collapsed) {
         setCapturePickerOpen(false);
+        if (discardArrowLockPoint || discardArrowLockScreenPoint) {
+            discardArrowLockPoint.reset();
+            discardArrowLockScreenPoint.reset();
+            if (auto* shelfWindow = qobject_cast<ShelfWindow*>(window())) {
+                shelfWindow->refreshCursorRects();
+            }
+        }
         dismissActionHint();
         m_upwardScrollAccum = 0;
         m_collapsedDuringScrollGesture = false;
@@ -241,6 +249,7 @@ void FilmShelfView::setCollapsed(bool collapsed)
         m_cord->stopSnaps();
         m_cord->unclippedIndices.clear();
         m_pasteImage->resetPlusEffects();
+        releaseHandCursor(false, false);
         for (FilmCard* card : std::as_const(m_cards)) {
             card->jiggleAngle = 0;
             card->jiggleBobY = 0;
@@ -318,6 +327,7 @@ void FilmShelfView::setFusedHeader(double gapWidth, double pillHeight, double he
 
 void FilmShelfView::setCards(const QList<FilmCard*>& cards)
 {
+    releaseHandCursor(discardArrowLockPoint || discardArrowLockScreenPoint, false);
     if (m_recentCapture) {
         m_recentCapture->setRecentBorderVisible(false);
     }

@@ -5,6 +5,7 @@
 #include "shelf/views/ShelfMultiAction.h"
 #include "skin/FlippedView.h"
 
+#include <QCursor>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -113,7 +114,17 @@ public:
     // The paste button's landing flash after items were hung on the shelf.
     void playPlusLanding();
     const ShelfEffectsEngine& effectsEngine() const { return m_fx; }
-    void releaseHandCursor() {}
+    // The shelf's cursors (6.162 of the pointer handling): p in view coordinates, none while a card
+    // gesture or a menu owns the pointer.
+    void resolvePointerHover(std::optional<QPointF> p);
+    void releaseHandCursor(bool commitArrow = false, bool refreshWindow = false);
+    // After a discard the arrow stays until the pointer moves away from where it was.
+    void lockDiscardArrow(std::optional<QPointF> point, std::optional<QPointF> screenPoint);
+    bool canTakeKeyForCursor() const;
+    bool hintedHandle() const { return m_hintedHandle; }
+    std::optional<QCursor> cursorBeforeHand;
+    std::optional<QPointF> discardArrowLockPoint;
+    std::optional<QPointF> discardArrowLockScreenPoint;  // global y-up points
     void endDropTargeting() {}
     // Drop mode and the drag being over the view; both react only to a change.
     void setAcceptingDrop(bool accepting);
@@ -161,6 +172,11 @@ private:
     void applyFrame(const EffectsFrame& frame, bool includePaste);
     void setCardJiggle(const QList<EffectsFrame::Jiggle>& jiggle);
     FilmCard* findRecentCapture() const;
+    bool isTopmostUnderPointer() const;
+    const FilmCard* cardPictureAt(QPointF p) const;
+    QCursor currentCursor() const;
+    void setCurrentCursor(const QCursor& cursor);
+    void showCursor(const QCursor& cursor, bool evenWhileHidden = false);
 
     ShelfCordView* m_cord = nullptr;
     ShelfHandle* m_handle = nullptr;

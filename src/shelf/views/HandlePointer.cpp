@@ -2,8 +2,12 @@
 
 #include "foundation/AppFeedback.h"
 #include "platform/GlobalCoordinates.h"
+#include "platform/Pointer.h"
+#include "platform/Services.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/import/ShelfSources.h"
+#include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfCursors.h"
 #include "shelf/views/ShelfHandle.h"
 
 #include <QDrag>
@@ -69,6 +73,7 @@ HandlePointer* HandlePointer::of(const ShelfHandle& handle)
 
 void HandlePointer::cancelHold()
 {
+    m_pressHold.cancel();
     m_holdWork.cancel();
     m_heldPause = false;
 }
@@ -89,11 +94,17 @@ bool HandlePointer::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
-    case QEvent::MouseMove:
-        if (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton) {
-            mouseDragged(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->buttons() & Qt::LeftButton) {
+            mouseDragged(mouse);
+        } else if (auto* view = qobject_cast<FilmShelfView*>(m_handle->parentWidget());
+                   view && m_handle->window()->isVisible()) {
+            // The handle sets no cursor itself: the shelf decides (the grip's open hand).
+            view->resolvePointerHover(m_handle->mapTo(view, mouse->position()));
         }
         return true;
+    }
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             mouseUp(static_cast<QMouseEvent*>(event));
@@ -136,13 +147,23 @@ void HandlePointer::mouseDown(QMouseEvent* event)
     if (!handle.state().expanded || !handle.onHide) {
         return;  // a collapsed handle has no long press
     }
+    m_pressHold.press(event->timestamp());
     const QPointer<HandlePointer> self(this);
     m_holdWork.after(kHoldDelay, [self] {
         if (self) {
             self->m_holdWork.done();
-            self->hold();
+            self->holdTimeReached();
         }
     });
+}
+
+void HandlePointer::holdTimeReached()
+{
+    const bool holds = m_pressHold.holdTimeReached(platform::service<platform::Pointer>().state());
+    qCDebug(lcShelf) << "handle hold time reached" << (holds ? "with the button down" : "after the release");
+    if (holds) {
+        hold();
+    }
 }
 
 void HandlePointer::hold()
@@ -167,6 +188,7 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
     const QPointF d = event->scenePosition() - m_startPoint;
     const double distance = std::hypot(d.x(), d.y());
     if (!handle.rect().contains(event->position().toPoint()) || distance > kDragThreshold) {
+        m_pressHold.cancel();
         m_holdWork.cancel();
     }
     if (!m_pressed || m_didDrag || !handle.state().expanded || distance <= kDragThreshold) {
@@ -228,6 +250,7 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
             drag->setPixmap(QPixmap::fromImage(picture.image));
             drag->setHotSpot((pressed - origin).toPoint());
         }
+        useShelfDragCursors(*drag);
         result = drag->exec(Qt::CopyAction, Qt::CopyAction);
     }
     if (!self || !weakHandle) {
@@ -248,6 +271,12 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
 void HandlePointer::mouseUp(QMouseEvent* event)
 {
     ShelfHandle& handle = *m_handle;
+    m_holdWork.cancel();
+    // A release that came the hold time after the press was a long press, however late the main
+    // thread ran the timer.
+    if (m_pressed && !m_didDrag && m_pressHold.releaseCompletesHold(event->timestamp())) {
+        hold();
+    }
     const bool held = m_heldPause;
     cancelHold();
     if (!m_pressed || held) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ClockTask.h"
+#include "shelf/views/PressHold.h"
 #include "shelf/views/HandleModel.h"
 
 #include <QObject>
@@ -48,6 +49,7 @@ private:
     void mouseDragged(QMouseEvent* event);
     void mouseUp(QMouseEvent* event);
     void secondaryClick();
+    void holdTimeReached();
     void hold();
     void click(std::optional<HandleZone> pressedZone, const QPointF& at);
 
@@ -56,6 +58,7 @@ private:
     bool m_heldPause = false;
     bool m_didDrag = false;
     QPointF m_startPoint;
+    PressHold m_pressHold{kHoldDelay};
     platform::ClockTask m_holdWork;
 };
 

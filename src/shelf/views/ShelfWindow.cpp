@@ -2,6 +2,7 @@
 
 #include "foundation/Localized.h"
 #include "platform/WindowCompositing.h"
+#include "shelf/views/ShelfCursors.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -100,9 +101,10 @@ void ShelfWindow::resizeEvent(QResizeEvent* event)
 
 void ShelfWindow::commitShelfCursor(const QCursor& cursor, bool needsKey)
 {
-    Q_UNUSED(needsKey);  // X11 shows a window's cursor without focus
-    const bool same = m_desiredCursor && m_desiredCursor->shape() == cursor.shape()
-                      && (cursor.shape() != Qt::BitmapCursor || m_desiredCursor->pixmap().cacheKey() == cursor.pixmap().cacheKey());
+    // An X window shows its own cursor whether or not it has the keyboard, so the panel never
+    // takes focus for a cursor and needs no re-applies after such a grant.
+    Q_UNUSED(needsKey);
+    const bool same = m_desiredCursor && sameCursor(*m_desiredCursor, cursor);
     m_desiredCursor = cursor;
     if (!same) {
         ++m_cursorGeneration;
@@ -110,14 +112,20 @@ void ShelfWindow::commitShelfCursor(const QCursor& cursor, bool needsKey)
     if (!isVisible() || m_ignoresMouse) {
         return;
     }
-    refreshCursorRects();
+    setCursor(cursor);
 }
 
 void ShelfWindow::clearShelfCursor()
 {
+    const bool hadCursor = m_desiredCursor.has_value();
     ++m_cursorGeneration;
     m_desiredCursor.reset();
-    unsetCursor();
+    // Without a cursor of its own, only a hand the shelf may have left behind goes.
+    const QCursor now = cursor();
+    if (hadCursor || sameCursor(now, shelfGrabCursor()) || now.shape() == Qt::PointingHandCursor
+        || now.shape() == Qt::OpenHandCursor) {
+        unsetCursor();
+    }
     allowKeyWindow = false;
 }
 

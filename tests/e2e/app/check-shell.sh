@@ -7,24 +7,13 @@ set -uo pipefail
 bin="$1"; shots="$2"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tray-icon.sh"
+source "$here/../lib/program-log.sh"
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
 trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 
-fail() { echo "FAIL: $*" >&2; echo "--- program log" >&2; cat "$log" >&2; exit 1; }
-count() { grep -c -- "$1" "$log" 2>/dev/null || true; }
-# Waits until the line has been logged n times in total (deadline, not timing: 60 s).
-wait_for() {
-  local text="$1" n="${2:-1}"
-  for _ in $(seq 1 1200); do
-    [ "$(count "$text")" -ge "$n" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$text'"
-    sleep 0.05
-  done
-  fail "waited for '$text' (x$n)"
-}
 keys() { for k in "$@"; do xdotool key "$k"; sleep 0.1; done; }
 # Waits until the menu panel has the keyboard focus.
 wait_menu_focus() {

@@ -55,7 +55,9 @@ wait_for "screenshot "
 # Card 0 is the oldest capture, the first one prepared.
 read -r _ _ x y w h < <(grep '^card 0 ' "$work/out")
 xdotool mousemove $((x + w / 2)) $((y + h / 2))
-xdotool click 1
+# Press and release in one breath: "click" sleeps between them, and a loaded machine can stretch
+# that sleep into a real long press.
+xdotool mousedown 1 mouseup 1
 wait_for "status 已复制 · Ctrl+V 粘贴"
 for _ in $(seq 1 100); do
   timeout 5 xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null && [ -s "$work/clip.png" ] && break

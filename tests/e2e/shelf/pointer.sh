@@ -123,7 +123,7 @@ reveal
 read -r _ _ x y w h < <(grep '^card 0 ' "$work/out" | tail -1)
 cx=$((x + w / 2)); cy=$((y + h / 3))
 xdotool mousemove "$cx" "$cy"
-xdotool click 1
+xdotool mousedown 1 mouseup 1  # no sleep between them that load could stretch into a hold
 wait_for "status 已复制"
 for _ in $(seq 1 100); do
   timeout 5 xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null && [ -s "$work/clip.png" ] && break

@@ -1,5 +1,6 @@
-#include "shelf/controller/ShelfCursors.h"
+#include "shelf/views/ShelfCursors.h"
 
+#include <QDrag>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -79,6 +80,22 @@ const QCursor& shelfGrabbingCursor()
 {
     static const QCursor cursor = makeCursor(shelfGrabbingCursorPath());
     return cursor;
+}
+
+bool sameCursor(const QCursor& a, const QCursor& b)
+{
+    if (a.shape() != b.shape()) {
+        return false;
+    }
+    return a.shape() != Qt::BitmapCursor || a.pixmap().cacheKey() == b.pixmap().cacheKey();
+}
+
+void useShelfDragCursors(QDrag& drag)
+{
+    const QPixmap hand = shelfGrabbingCursor().pixmap();
+    for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) {
+        drag.setDragCursor(hand, action);
+    }
 }
 
 } // namespace vq::shelf

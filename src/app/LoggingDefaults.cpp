@@ -1,0 +1,12 @@
+#include "app/LoggingDefaults.h"
+
+#include <QLoggingCategory>
+
+namespace vq {
+
+void applyDefaultLoggingRules()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("vorquell.*.debug=false\nvorquell.*.info=false"));
+}
+
+} // namespace vq
