@@ -1,7 +1,9 @@
 // A pointer move over a 3840 x 2160 overlay in window mode with box detection (Alt held), until
 // the overlay is painted again: the model's hover, box search and layout, then the widget's own
 // repaint of what changed (BM_PointerMoveRepaint), beside a paint of the whole display for
-// comparison (BM_PointerMoveFullPaint). The counters p50 and p95 are per-move wall times in ms.
+// comparison (BM_PointerMoveFullPaint). The counters p50 and p95 are per-move wall times in ms;
+// cpu_ the same in the thread's CPU time, detect_cpu_ the model's part of a move (hover, box
+// search, layout) and paint_cpu_ the paint of the moves that repainted.
 #include "InterfaceScreen.h"
 #include "capture/selection/SelectionView.h"
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 using namespace vq;
@@ -63,6 +66,13 @@ void reportPercentiles(benchmark::State& state, std::vector<double>& ms, const c
     state.counters[std::string(prefix) + "p95_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
 }
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Counts the paints, to show that each measured move includes its repaint.
 struct PaintCounter : QObject {
     int paints = 0;
@@ -81,24 +91,36 @@ void BM_PointerMoveRepaint(benchmark::State& state)
     PaintCounter counter;
     f.view->installEventFilter(&counter);
     int step = 0;
-    // Every move; the moves that changed the picture; of those, the paint alone.
-    std::vector<double> ms, painted, paintOnly;
+    // Every move; the moves that changed the picture; of those, the paint alone. Wall time, and
+    // this thread's CPU time, which a loaded machine disturbs far less.
+    std::vector<double> ms, painted, paintOnly, cpu, paintedCpu, moveCpu, paintCpu;
     for (auto _ : state) {
         const int before = counter.paints;
         const auto begin = std::chrono::steady_clock::now();
+        const double cpuBegin = threadCpuMs();
         f.move(step++);
         const auto moved = std::chrono::steady_clock::now();
+        const double cpuMoved = threadCpuMs();
         QCoreApplication::sendPostedEvents(f.view.get(), QEvent::UpdateRequest);
         const auto end = std::chrono::steady_clock::now();
+        const double cpuEnd = threadCpuMs();
         ms.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+        cpu.push_back(cpuEnd - cpuBegin);
+        moveCpu.push_back(cpuMoved - cpuBegin);
         if (counter.paints != before) {
             painted.push_back(ms.back());
+            paintedCpu.push_back(cpu.back());
             paintOnly.push_back(std::chrono::duration<double, std::milli>(end - moved).count());
+            paintCpu.push_back(cpuEnd - cpuMoved);
         }
     }
     reportPercentiles(state, ms);
     reportPercentiles(state, painted, "repainted_");
     reportPercentiles(state, paintOnly, "paint_");
+    reportPercentiles(state, cpu, "cpu_");
+    reportPercentiles(state, paintedCpu, "repainted_cpu_");
+    reportPercentiles(state, moveCpu, "detect_cpu_");
+    reportPercentiles(state, paintCpu, "paint_cpu_");
     state.counters["paints_per_move"] = double(counter.paints) / double(std::max<size_t>(ms.size(), 1));
 }
 

@@ -1,6 +1,7 @@
 // Times how long an overlay takes to show: presses Ctrl+Alt+S with XTest (or starts a command),
 // then reads one root-window pixel until it changes, then presses Escape and waits for the pixel
-// to come back. Prints each time and the median and 95th percentile in milliseconds.
+// to come back. Prints each time, the median and 95th percentile in milliseconds of the presses
+// that showed it, and how many presses showed nothing within 10 s.
 //   capture_overlay_timer <runs> <x> <y> hotkey | command <program> [args...]
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -128,13 +129,15 @@ int main(int argc, char** argv)
         }
     }
     std::sort(times.begin(), times.end());
+    // A press that never showed an overlay is not a fast one: it is counted apart, never dropped.
+    const int lost = runs - int(times.size());
     if (times.empty()) {
-        std::printf("median - p95 -\n");
+        std::printf("median - p95 - lost %d\n", lost);
         return 1;
     }
     const double median = times[times.size() / 2];
     const double p95 = times[std::min(times.size() - 1, size_t(times.size() * 0.95))];
-    std::printf("median %.1f p95 %.1f\n", median, p95);
+    std::printf("median %.1f p95 %.1f lost %d\n", median, p95, lost);
     xcb_key_symbols_free(d.symbols);
     xcb_disconnect(d.connection);
     return 0;

@@ -5,6 +5,7 @@
 # running daemon. flameshot is installed here, for the benchmark only. Also runs the in-process
 # benchmark of a pointer move to the repainted overlay with box detection.
 #   overlay-latency.sh [BUILD_DIR]     (RUNS=N presses per tool, 30 by default)
+# "lost" counts the presses that showed no overlay within 10 s; the times leave them out.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -33,7 +34,8 @@ mkdir -p "$XDG_CONFIG_HOME"
 for _ in $(seq 1 400); do grep -q ready "$out/pattern.log" && break; sleep 0.05; done
 xdotool mousemove 400 300
 QT_LOGGING_RULES="vorquell.*=true" "$program" >"$out/vorquell-$name.out" 2>&1 & vq=$!
-for _ in $(seq 1 600); do grep -q "launched" "$out/vorquell-$name.out" && break; sleep 0.05; done
+# Ready once launched and its overlay windows are made (what a person's first press meets).
+for _ in $(seq 1 600); do grep -q "overlay windows prepared" "$out/vorquell-$name.out" && break; sleep 0.05; done
 "$timer" "$runs" 300 200 hotkey >"$out/vorquell-$name.log"
 kill $vq; wait $vq 2>/dev/null
 flameshot >"$out/flameshot-daemon.log" 2>&1 & daemon=$!
@@ -42,7 +44,8 @@ for _ in $(seq 1 200); do flameshot --version >/dev/null 2>&1 && break; sleep 0.
 kill $daemon $pattern 2>/dev/null; wait 2>/dev/null
 INSIDE
 
-printf '%-16s %-10s %10s %10s\n' screen tool "median ms" "p95 ms"
+presses=()
+printf '%-16s %-10s %10s %10s %6s\n' screen tool "median ms" "p95 ms" lost
 for layout in "1920x1080:--size:1920x1080" "3840x2160:--size:3840x2160" \
               "2x1920x1080:--monitor-layout:1920x1080+0+0 1920x1080+1920+0"; do
   name=${layout%%:*}; rest=${layout#*:}; option=${rest%%:*}; geometry=${rest#*:}
@@ -50,10 +53,15 @@ for layout in "1920x1080:--size:1920x1080" "3840x2160:--size:3840x2160" \
     bash "$out/inside.sh" "$timer" "$program" "$probe" "$out" "$name" "$runs"
   for tool in vorquell flameshot; do
     log="$out/$tool-$name.log"
-    read -r _ median _ p95 < <(grep '^median' "$log" 2>/dev/null || echo "median - p95 -")
-    printf '%-16s %-10s %10s %10s\n' "$name" "$tool" "$median" "$p95"
+    read -r _ median _ p95 _ lost < <(grep '^median' "$log" 2>/dev/null || echo "median - p95 - lost -")
+    printf '%-16s %-10s %10s %10s %6s\n' "$name" "$tool" "$median" "$p95" "$lost"
+    # Each press in order, so a slow first press (or any other outlier) shows where it sits.
+    presses+=("$(printf '%-16s %-10s' "$name" "$tool") $(awk '/^run/ {printf "%s ", ($3 == "timed" ? "-" : $3)}' "$log" 2>/dev/null)")
   done
 done
+echo
+echo "each press, in order (ms):"
+printf '%s\n' "${presses[@]}"
 echo
 echo "pointer move to repainted overlay, with box detection (offscreen; Repaint: what changed, FullPaint: the whole display):"
 "$build/bench/capture/bench_selection_overlay" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

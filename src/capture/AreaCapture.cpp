@@ -68,6 +68,7 @@ AreaCapture::AreaCapture(CaptureController& controller, QObject* parent)
             onRulerMeasurement(screen, w, h, d, s);
         }
     };
+    m_overlays->prepareWhenIdle();
 }
 
 AreaCapture::~AreaCapture() = default;

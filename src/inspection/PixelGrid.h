@@ -2,6 +2,7 @@
 
 #include "inspection/BoxCandidates.h"
 #include "inspection/ChannelDistance.h"
+#include "inspection/EdgeCache.h"
 
 #include <QtGlobal>
 
@@ -20,6 +21,9 @@ struct PixelGrid {
     const std::uint8_t* bytes = nullptr;
     int width = 0;
     int height = 0;
+    // The answers of isEdge kept between questions (optional): the box search asks about the
+    // same lines on every pointer move.
+    EdgeCache* cache = nullptr;
 
     static constexpr int kSharpStep = 13;  // more than this between neighbours is an edge
     static constexpr int kSoftStep = 18;   // at least this across two lines is a soft edge ...
@@ -68,6 +72,18 @@ struct PixelGrid {
         if (bytes == nullptr || !(0 < across && across < acrossEnd && 0 <= along && along < alongEnd)) {
             return false;
         }
+        if (cache) {
+            return cache->test<Vertical>(*this, along, across, outsideBefore);
+        }
+        return computeEdge<Vertical>(along, across, outsideBefore);
+    }
+
+    // isEdge without the cache, for a position inside the grid (0 < across).
+    template <bool Vertical>
+    bool computeEdge(int along, int across, bool outsideBefore) const
+    {
+        const int acrossEnd = acrossLimit<Vertical>();
+        const int alongEnd = alongLimit<Vertical>();
         const std::uint8_t* before = at<Vertical>(along, across - 1);
         const std::uint8_t* here = at<Vertical>(along, across);
         if (!sameColour(before, here) && channelDistance(before, here) > kSharpStep) {
@@ -129,5 +145,32 @@ struct PixelGrid {
         return result;
     }
 };
+
+template <bool Vertical>
+bool EdgeCache::test(const PixelGrid& grid, int along, int across, bool outsideBefore)
+{
+    Plane& plane = m_planes[(Vertical ? 2 : 0) + (outsideBefore ? 1 : 0)];
+    if (plane.bits.empty()) {
+        plane.words = (grid.alongLimit<Vertical>() + 63) / 64;
+        const std::size_t count = std::size_t(plane.words) * std::size_t(grid.acrossLimit<Vertical>());
+        plane.bits.assign(count, 0);
+        plane.known.assign((count + 63) / 64, 0);
+    }
+    const std::size_t word = std::size_t(across) * std::size_t(plane.words) + std::size_t(along / 64);
+    std::uint64_t& known = plane.known[word / 64];
+    const std::uint64_t knownBit = std::uint64_t(1) << (word % 64);
+    if (!(known & knownBit)) {
+        // The 64 answers of this word at once: the neighbouring ones are asked next.
+        const int first = along / 64 * 64;
+        const int last = std::min(first + 64, grid.alongLimit<Vertical>());
+        std::uint64_t bits = 0;
+        for (int a = first; a < last; ++a) {
+            bits |= std::uint64_t(grid.computeEdge<Vertical>(a, across, outsideBefore)) << (a - first);
+        }
+        plane.bits[word] = bits;
+        known |= knownBit;
+    }
+    return (plane.bits[word] >> (along % 64)) & 1;
+}
 
 } // namespace vq

@@ -75,6 +75,9 @@ void RulerBoxDetector::releasePixels()
 {
     // The detector is the copy's only holder (it cannot be copied), so the memory goes now.
     m_pixels = QImage();
+    if (m_edges) {
+        m_edges->clear();
+    }
 }
 
 bool RulerBoxDetector::holdsSeed(int seedX, int seedY, int minX, int maxX, int minY, int maxY) const

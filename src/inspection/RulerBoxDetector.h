@@ -12,6 +12,7 @@
 #include <QSizeF>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace vq {
@@ -92,7 +93,7 @@ private:
     double scaleY() const { return m_height / m_logicalSize.height(); }
     // Taken afresh by every operation, so a released, copied or moved detector never reads
     // bytes it does not hold.
-    PixelGrid grid() const { return {m_pixels.constBits(), m_width, m_height}; }
+    PixelGrid grid() const { return {m_pixels.constBits(), m_width, m_height, m_edges.get()}; }
     bool holdsSeed(int seedX, int seedY, int minX, int maxX, int minY, int maxY) const;
     bool acceptsQuickBox(const PixelBox& box, int minX, int maxX, int minY, int maxY) const;
     std::optional<double> nearestLine(bool vertical, const QList<QRectF>& candidateRects,
@@ -103,6 +104,8 @@ private:
     int m_height = 0;
     QSizeF m_logicalSize;
     QImage m_pixels;
+    // Edge answers over m_pixels, kept from one question to the next (they never change).
+    std::unique_ptr<EdgeCache> m_edges = std::make_unique<EdgeCache>();
 };
 
 } // namespace vq

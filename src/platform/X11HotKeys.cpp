@@ -211,29 +211,35 @@ void X11HotKeys::readEvents()
     if (!m_x) {
         return;
     }
-    for (const XcbEvent& event : m_x->takeEvents()) {
-        switch (event->response_type & 0x7f) {
-        case XCB_KEY_PRESS: {
-            const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event.get());
-            handleKeyPress(press->detail, press->state, press->time);
-            break;
-        }
-        case XCB_KEY_RELEASE: {
-            const auto* release = reinterpret_cast<const xcb_key_release_event_t*>(event.get());
-            m_lastReleasedKey = release->detail;
-            m_lastReleaseTime = release->time;
-            break;
-        }
-        case XCB_MAPPING_NOTIFY: {
-            auto* notify = reinterpret_cast<xcb_mapping_notify_event_t*>(event.get());
-            xcb_refresh_keyboard_mapping(m_symbols, notify);
-            if (notify->request == XCB_MAPPING_KEYBOARD || notify->request == XCB_MAPPING_MODIFIER) {
-                regrabMovedKeys();
+    // Handling an event can make round trips (a mapping change reads the modifier map and grabs
+    // again), which read what arrived meanwhile off the socket: the notifier never announces it,
+    // so it is taken here. The first key event from another device, such as the first synthetic
+    // press, comes right after the mapping change it causes.
+    for (std::vector<XcbEvent> events = m_x->takeEvents(); !events.empty(); events = m_x->takeEvents()) {
+        for (const XcbEvent& event : events) {
+            switch (event->response_type & 0x7f) {
+            case XCB_KEY_PRESS: {
+                const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event.get());
+                handleKeyPress(press->detail, press->state, press->time);
+                break;
             }
-            break;
-        }
-        default:
-            break;
+            case XCB_KEY_RELEASE: {
+                const auto* release = reinterpret_cast<const xcb_key_release_event_t*>(event.get());
+                m_lastReleasedKey = release->detail;
+                m_lastReleaseTime = release->time;
+                break;
+            }
+            case XCB_MAPPING_NOTIFY: {
+                auto* notify = reinterpret_cast<xcb_mapping_notify_event_t*>(event.get());
+                xcb_refresh_keyboard_mapping(m_symbols, notify);
+                if (notify->request == XCB_MAPPING_KEYBOARD || notify->request == XCB_MAPPING_MODIFIER) {
+                    regrabMovedKeys();
+                }
+                break;
+            }
+            default:
+                break;
+            }
         }
     }
 }

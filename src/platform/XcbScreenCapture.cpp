@@ -202,67 +202,107 @@ QList<quint32> XcbScreenCapture::stackingBottomToTop()
 
 std::optional<CaptureWindow> XcbScreenCapture::describeWindow(quint32 window, quint32 currentDesktop)
 {
-    auto attributesCookie = xcb_get_window_attributes(m_connection, window);
-    auto geometryCookie = xcb_get_geometry(m_connection, window);
-    auto translateCookie = xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
-    Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(m_connection, attributesCookie, nullptr));
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometryCookie, nullptr));
-    Reply<xcb_translate_coordinates_reply_t> origin(
-        xcb_translate_coordinates_reply(m_connection, translateCookie, nullptr));
+    // Every request is sent before any reply is read: one round trip per window instead of one
+    // per property, which is what made listing a busy desktop slow.
+    const xcb_atom_t frameExtents = atom("_NET_FRAME_EXTENTS");
+    const xcb_atom_t wmState = atom("_NET_WM_STATE");
+    const xcb_atom_t wmDesktop = atom("_NET_WM_DESKTOP");
+    const xcb_atom_t windowType = atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t netName = atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    const xcb_atom_t wmPid = atom("_NET_WM_PID");
+    const xcb_atom_t stateHidden = atom("_NET_WM_STATE_HIDDEN");
+    const xcb_atom_t stateAbove = atom("_NET_WM_STATE_ABOVE");
+    const xcb_atom_t typeDesktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    const xcb_atom_t typeDock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    const xcb_atom_t typeNormal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    const xcb_atom_t typeDialog = atom("_NET_WM_WINDOW_TYPE_DIALOG");
+
+    xcb_connection_t* c = m_connection;
+    const auto request = [c, window](xcb_atom_t property, xcb_atom_t type) {
+        return xcb_get_property(c, 0, window, property == XCB_ATOM_NONE ? XCB_ATOM_WM_NAME : property, type, 0, 1 << 20);
+    };
+    auto attributesCookie = xcb_get_window_attributes(c, window);
+    auto geometryCookie = xcb_get_geometry(c, window);
+    auto translateCookie = xcb_translate_coordinates(c, window, m_root, 0, 0);
+    const auto extentsCookie = request(frameExtents, XCB_ATOM_CARDINAL);
+    const auto stateCookie = request(wmState, XCB_ATOM_ATOM);
+    const auto desktopCookie = request(wmDesktop, XCB_ATOM_CARDINAL);
+    const auto typeCookie = request(windowType, XCB_ATOM_ATOM);
+    const auto netNameCookie = request(netName, utf8);
+    const auto nameCookie = request(XCB_ATOM_WM_NAME, XCB_ATOM_ANY);
+    const auto pidCookie = request(wmPid, XCB_ATOM_CARDINAL);
+    const auto classCookie = request(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    // The raw value of a property reply; empty when it is missing (or its atom is unknown).
+    const auto value = [c](xcb_get_property_cookie_t cookie, bool known) {
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+        if (!known || !reply || reply->type == XCB_ATOM_NONE) {
+            return QByteArray();
+        }
+        return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
+    };
+
+    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, translateCookie, nullptr));
+    // Every reply is taken (so none is left queued), in the order the requests went out.
+    const QByteArray extentsData = value(extentsCookie, frameExtents != XCB_ATOM_NONE);
+    const QByteArray stateData = value(stateCookie, wmState != XCB_ATOM_NONE);
+    const QByteArray desktopData = value(desktopCookie, wmDesktop != XCB_ATOM_NONE);
+    const QByteArray typeData = value(typeCookie, windowType != XCB_ATOM_NONE);
+    const QByteArray netTitle = value(netNameCookie, netName != XCB_ATOM_NONE);
+    const QByteArray plainTitle = value(nameCookie, true);
+    const QByteArray pidData = value(pidCookie, wmPid != XCB_ATOM_NONE);
+    const QByteArray classData = value(classCookie, true);
     if (!attributes || !geometry || !origin) {
         return std::nullopt;  // the window went away meanwhile
     }
     CaptureWindow w;
     w.windowID = window;
     QRect frame(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-    const QList<quint32> extents = cardinals(
-        readProperty(m_connection, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL));
+    const QList<quint32> extents = cardinals(extentsData);
     if (extents.size() == 4) {  // left, right, top, bottom
         frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
     }
     w.pixelFrame = frame;
 
     bool hidden = false;
-    for (quint32 state : cardinals(readProperty(m_connection, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM))) {
-        if (state == atom("_NET_WM_STATE_HIDDEN")) {
+    for (quint32 state : cardinals(stateData)) {
+        if (state == stateHidden) {
             hidden = true;
-        } else if (state == atom("_NET_WM_STATE_ABOVE")) {
+        } else if (state == stateAbove) {
             w.layer = 3;  // kept above the others: a floating window
         }
     }
-    const QList<quint32> desktop = cardinals(readProperty(m_connection, window, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL));
+    const QList<quint32> desktop = cardinals(desktopData);
     const bool onDesktop = desktop.isEmpty() || desktop[0] == 0xFFFFFFFFu || desktop[0] == currentDesktop;
     w.onScreen = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !hidden && onDesktop;
 
-    const QList<quint32> types = cardinals(readProperty(m_connection, window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM));
+    const QList<quint32> types = cardinals(typeData);
     if (!types.isEmpty()) {
         const quint32 type = types[0];
-        if (type == atom("_NET_WM_WINDOW_TYPE_DESKTOP")) {
+        if (type == typeDesktop) {
             w.layer = -1;
-        } else if (type == atom("_NET_WM_WINDOW_TYPE_DOCK")) {
+        } else if (type == typeDock) {
             w.layer = 20;
-        } else if (type != atom("_NET_WM_WINDOW_TYPE_NORMAL") && type != atom("_NET_WM_WINDOW_TYPE_DIALOG")) {
+        } else if (type != typeNormal && type != typeDialog) {
             w.layer = 8;  // menus, toolbars, utilities, splashes, notifications
         }
     }
 
-    QByteArray title = readProperty(m_connection, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"));
-    if (!title.isEmpty()) {
-        w.title = QString::fromUtf8(title);
-    } else {
-        title = readProperty(m_connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY);
-        if (!title.isEmpty()) {
-            w.title = QString::fromLocal8Bit(title);
-        }
+    if (!netTitle.isEmpty()) {
+        w.title = QString::fromUtf8(netTitle);
+    } else if (!plainTitle.isEmpty()) {
+        w.title = QString::fromLocal8Bit(plainTitle);
     }
 
-    const QList<quint32> pid = cardinals(readProperty(m_connection, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL));
+    const QList<quint32> pid = cardinals(pidData);
     if (!pid.isEmpty() && pid[0] != 0) {
         CaptureWindowOwner owner;
         owner.processID = pid[0];
         // WM_CLASS holds "instance\0Class\0": the class names the application.
-        const QList<QByteArray> wmClass = readProperty(m_connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0');
+        const QList<QByteArray> wmClass = classData.split('\0');
         if (wmClass.size() >= 2 && !wmClass[1].isEmpty()) {
             owner.applicationName = QString::fromLocal8Bit(wmClass[1]);
         } else {

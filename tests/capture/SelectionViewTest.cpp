@@ -3,10 +3,13 @@
 #include "capture/selection/SelectionView.h"
 
 #include "platform/FakeClock.h"
+#include "platform/FakeScreens.h"
 #include "platform/Services.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPicture>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -210,4 +213,138 @@ TEST(SelectionOverlaysWindows, AreKeptAndShowTheNextCapturesPicture)
     ASSERT_TRUE(overlays.present({entry(Qt::gray, QRect(0, 0, size.width() / 2, size.height() / 2), nullptr)},
                                  CaptureMode::region));
     EXPECT_NE(overlays.views().value(0), first);
+}
+
+// The windows made ahead at launch are the ones the first capture shows: mapped only then, one per
+// display; after a display change the old display's window goes and the new one gets its own.
+TEST(SelectionOverlaysWindows, PreparedAheadServeTheFirstCapture)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> guard(clock);
+    auto screens = std::make_shared<platform::FakeScreens>();
+    platform::ScopedService<platform::Screens> screensGuard(screens);
+    screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 640, 400)),
+                         platform::FakeScreens::display(2, QRectF(640, 0, 320, 200))});
+    const auto selectionWindows = [] {
+        QList<SelectionView*> views;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* view = qobject_cast<SelectionView*>(widget)) {
+                views.append(view);
+            }
+        }
+        return views;
+    };
+    const QList<SelectionView*> before = selectionWindows();
+
+    SelectionOverlays overlays;
+    overlays.prepareWindows();
+    QList<SelectionView*> prepared;
+    for (SelectionView* view : selectionWindows()) {
+        if (!before.contains(view)) {
+            prepared.append(view);
+        }
+    }
+    ASSERT_EQ(prepared.size(), 2);
+    for (SelectionView* view : prepared) {
+        EXPECT_TRUE(view->testAttribute(Qt::WA_WState_Created)) << "the native window exists";
+        EXPECT_TRUE(view->isHidden());
+    }
+    overlays.prepareWindows();  // nothing more to make
+    EXPECT_EQ(selectionWindows().size(), before.size() + 2);
+
+    CapturedScreen entry;
+    entry.screen = screens->screens().value(1);
+    entry.image = QImage(320, 200, QImage::Format_RGB32);
+    entry.image.fill(Qt::darkCyan);
+    ASSERT_TRUE(overlays.present({entry}, CaptureMode::region));
+    SelectionView* shown = overlays.views().value(0);
+    EXPECT_TRUE(prepared.contains(shown));
+    EXPECT_EQ(shown->geometry(), QRect(640, 0, 320, 200));
+    EXPECT_FALSE(shown->isHidden());
+    clock->advance(1.0);
+    EXPECT_EQ(render(*shown).pixelColor(10, 190), QColor(qRound(0 * 0.66), qRound(128 * 0.66), qRound(128 * 0.66)))
+        << "the capture's picture under the shade";
+    overlays.close();
+
+    screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 800, 600))});
+    overlays.prepareWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<SelectionView*> now;
+    for (SelectionView* view : selectionWindows()) {
+        if (!before.contains(view)) {
+            now.append(view);
+        }
+    }
+    ASSERT_EQ(now.size(), 1);
+    EXPECT_EQ(now[0]->geometry(), QRect(0, 0, 800, 600));
+}
+
+// Recording dims the live screen with two layers; the overlay writes what they blend to in one
+// step wherever it can. Painted straight into pictures of either format it must match, pixel for
+// pixel, the same scene recorded layer by layer and played back (a recording is not a picture):
+// with nothing anchored, over a window, mid-fade, and around a dragged region.
+TEST(SelectionViewDrawing, RecordingShadeMatchesItsLayers)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> guard(clock);
+    TargetWindow window;
+    window.windowID = 7;
+    window.appName = QStringLiteral("App");
+    window.frame = QRectF(80, 60, 420, 300);
+    auto model = std::make_unique<SelectionModel>(patterned({640, 420}), false, QList<TargetWindow>{window}, true,
+                                                  QSizeF(640, 420), 1.0);
+    model->setRecordingMode(true);
+    SelectionView view(std::move(model));
+    view.setRingAngle(1.1);
+    SelectionModel& m = view.model();
+    const auto compare = [&](const char* state) {
+        // Text is laid out anew when a recording is played back; the shade is what is compared.
+        const OverlayScene& scene = view.model().scene();
+        QRegion text = scene.hintRect.adjusted(-18, -18, 18, 18).toAlignedRect();
+        for (const auto& box : {scene.label ? std::optional(scene.label->rect) : std::nullopt,
+                                scene.pill ? std::optional(scene.pill->rect) : std::nullopt}) {
+            if (box) {
+                text += box->adjusted(-6, -6, 6, 8).toAlignedRect();
+            }
+        }
+        for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+            QPicture recorded;  // not a picture of pixels: painted layer by layer
+            {
+                QPainter recorder(&recorded);
+                view.render(&recorder);
+            }
+            QImage layered(view.size(), format);
+            layered.fill(Qt::magenta);
+            {
+                QPainter painter(&layered);
+                recorded.play(&painter);
+            }
+            QImage direct(view.size(), format);
+            direct.fill(Qt::magenta);
+            {
+                QPainter painter(&direct);
+                view.render(&painter);
+            }
+            int differ = 0;
+            for (int y = 0; y < direct.height(); ++y) {
+                for (int x = 0; x < direct.width(); ++x) {
+                    differ += !text.contains(QPoint(x, y)) && direct.pixel(x, y) != layered.pixel(x, y);
+                }
+            }
+            EXPECT_EQ(differ, 0) << state << " in format " << format;
+        }
+    };
+    compare("nothing anchored");
+    m.setWindowCaptureMode(true, QPointF(300, 200));
+    compare("over the window");
+    view.prepareEntryFade();
+    view.playEntryFade();
+    clock->advance(0.04);
+    compare("mid-fade");
+    clock->advance(1.0);
+    m.setWindowCaptureMode(false, QPointF(300, 200));
+    m.mouseDown({120, 100}, {}, 1);
+    m.mouseDragged({360, 280}, {});
+    m.mouseUp({360, 280}, {});
+    compare("a recording region with grips and pill");
 }

@@ -219,3 +219,34 @@ TEST(PixelEdge, QuickScanKeepsToItsLimitsAndMinimumSize)
 }
 
 } // namespace
+
+namespace {
+
+// The detector keeps its edge answers between questions. Over a picture with hard, soft and
+// noisy edges, whatever order they are asked in, every kept answer is the one the pixels give,
+// on both sides of every line in both directions, up to the last position of a 64-wide word.
+TEST(PixelEdge, KeptAnswersAreThePixelsOwn)
+{
+    ScreenFixture fixture(150, 97, QColor(236, 236, 240));
+    fixture.fill(QRect(10, 8, 90, 40), QColor(40, 110, 230))
+        .outline(QRect(9, 7, 92, 42), QColor(30, 90, 200))
+        .fill(QRect(20, 60, 120, 30), QColor(120, 120, 120))
+        .fill(QRect(21, 61, 118, 1), QColor(160, 160, 160))  // a step spread over two rows
+        .noise(QRect(70, 50, 80, 47), 12);
+    const RulerBoxDetector detector = fixture.detector();
+    const vq::PixelGrid fresh{detector.pixels().constBits(), detector.width(), detector.height()};
+    // A box search first fills the cache the way the overlay does, then every position is asked.
+    ASSERT_TRUE(detector.detect(QPointF(50, 25)).has_value());
+    int differ = 0;
+    for (bool outsideBefore : {true, false}) {
+        for (int y = -1; y <= detector.height(); ++y) {
+            for (int x = -1; x <= detector.width(); ++x) {
+                differ += detector.isHorizontalEdge(x, y, outsideBefore) != fresh.isEdge<false>(x, y, outsideBefore);
+                differ += detector.isVerticalEdge(x, y, outsideBefore) != fresh.isEdge<true>(y, x, outsideBefore);
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+} // namespace

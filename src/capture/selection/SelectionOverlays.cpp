@@ -5,12 +5,16 @@
 #include "foundation/Localized.h"
 #include "platform/Clock.h"
 #include "platform/ScreenInfo.h"
+#include "platform/Screens.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace vq {
 
@@ -68,12 +72,81 @@ SelectionView* SelectionOverlays::takeWindow(const QRect& geometry, QScreen* scr
 {
     for (qsizetype i = 0; i < m_spare.size(); ++i) {
         SelectionView* view = m_spare[i];
-        if (view && view->geometry() == geometry && view->screen() == screen) {
+        if (view && view->geometry() == geometry && (!screen || view->screen() == screen)) {
             m_spare.removeAt(i);
             return view;
         }
     }
     return nullptr;
+}
+
+SelectionView* SelectionOverlays::createWindow(std::unique_ptr<SelectionModel> model, const QRect& geometry,
+                                               QScreen* screen)
+{
+    auto* view = new SelectionView(std::move(model));
+    view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                         | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
+    view->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (screen) {
+        view->setScreen(screen);
+    }
+    view->setGeometry(geometry);
+    return view;
+}
+
+void SelectionOverlays::prepareWindows()
+{
+    QList<QPointer<SelectionView>> kept;
+    int created = 0;
+    for (const platform::ScreenRef& screen : platform::service<platform::Screens>().screens()) {
+        if (!screen) {
+            continue;
+        }
+        const QRect geometry = screenGeometry(*screen);
+        if (SelectionView* spare = takeWindow(geometry, screen->qscreen)) {
+            kept.append(spare);
+            continue;
+        }
+        const bool open = std::any_of(m_overlays.cbegin(), m_overlays.cend(), [&](const Overlay& overlay) {
+            return overlay.view && overlay.geometry == geometry
+                && (!screen->qscreen || overlay.view->screen() == screen->qscreen);
+        });
+        if (open) {
+            continue;  // it comes back as a spare when it closes
+        }
+        auto model = std::make_unique<SelectionModel>(QImage(), false, QList<TargetWindow>(), false,
+                                                      QSizeF(geometry.size()), screen->backingScaleFactor);
+        model->reset();
+        SelectionView* view = createWindow(std::move(model), geometry, screen->qscreen);
+        // The native window exists from now on, unmapped; its buffer comes with the first show.
+        view->winId();
+        kept.append(view);
+        ++created;
+    }
+    // What is left belongs to displays that are gone.
+    for (const QPointer<SelectionView>& spare : std::exchange(m_spare, kept)) {
+        if (spare) {
+            spare->deleteLater();
+        }
+    }
+    SelectionView::loadFonts();
+    qCInfo(lcCapture) << "overlay windows prepared:" << m_spare.size() << "ready," << created << "of them new";
+}
+
+void SelectionOverlays::prepareWhenIdle()
+{
+    const auto schedule = [this] {
+        if (m_preparePending) {
+            return;
+        }
+        m_preparePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_preparePending = false;
+            prepareWindows();
+        });
+    };
+    schedule();
+    connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, schedule);
 }
 
 QString SelectionOverlays::titleFor(CaptureMode mode)
@@ -140,14 +213,7 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMod
         if (view) {
             view->setModel(std::move(model));
         } else {
-            view = new SelectionView(std::move(model));
-            view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
-                                 | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
-            view->setAttribute(Qt::WA_DeleteOnClose, false);
-            if (entry.screen->qscreen) {
-                view->setScreen(entry.screen->qscreen);
-            }
-            view->setGeometry(geometry);
+            view = createWindow(std::move(model), geometry, entry.screen->qscreen);
         }
         view->setWindowTitle(titleFor(mode));
         view->onMouse = [this](QMouseEvent* event) { routeMouse(event); };

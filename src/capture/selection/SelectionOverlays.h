@@ -34,6 +34,14 @@ public:
     std::function<void(int entry, const TargetWindow& window, bool withShadow)> onSelectWindow;
     std::function<void(int entry, double width, double height, double distance, double scale)> onMeasurementFinished;
 
+    // Creates a hidden window for every display that has none yet (and lets go of those of
+    // displays that are gone), and loads the fonts the overlay draws with, so that the first
+    // capture after launch shows as quickly as the others. The windows get their pixel buffers
+    // only when first shown.
+    void prepareWindows();
+    // The same once the event loop is idle, now and after every change of the displays.
+    void prepareWhenIdle();
+
     // Opens the overlays; false when there is nothing to show.
     bool present(const QList<CapturedScreen>& entries, CaptureMode mode);
     // Resets and closes every overlay; false when none was open.
@@ -60,8 +68,9 @@ private:
     void grabInput(int attempt);
     void toggledWindowMode(int from, bool on);
 
-    // A spare window that covered this screen, else a new one.
+    // A spare window that covered this screen, else nothing.
     SelectionView* takeWindow(const QRect& geometry, QScreen* screen);
+    static SelectionView* createWindow(std::unique_ptr<SelectionModel> model, const QRect& geometry, QScreen* screen);
 
     QList<Overlay> m_overlays;
     // Closed overlay windows, kept hidden so that the next capture need not create them again.
@@ -71,6 +80,7 @@ private:
     int m_dragOwner = -1;
     quint64 m_generation = 0;
     bool m_grabbed = false;
+    bool m_preparePending = false;
 };
 
 } // namespace vq

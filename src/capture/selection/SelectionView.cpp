@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 
 #include <cmath>
@@ -43,7 +44,28 @@ QConicalGradient spectrumGradient(QPointF centre, double angleRadians)
     return gradient;
 }
 
+QFont labelFont(bool measuring)
+{
+    QFont font = interfaceFont(measuring ? 12 : 13, QFont::DemiBold);
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
 } // namespace
+
+void SelectionView::loadFonts()
+{
+    const QSizeF size(480, 120);
+    const SelectionModel model(QImage(), false, {}, true, size, 1.0);
+    QImage canvas(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    OverlayPromptLayer hint;
+    hint.setString(model.hintText());
+    hint.paint(p, QRectF(0, 0, hint.preferredWidth(size.width()), 34));
+    p.setFont(labelFont(false));
+    p.drawText(QRectF(0, 60, size.width(), 25), Qt::AlignCenter, QStringLiteral("0123456789 × px"));
+}
 
 SelectionView::SelectionView(std::unique_ptr<SelectionModel> model, QWidget* parent) : QWidget(parent)
 {
@@ -199,10 +221,11 @@ void SelectionView::paintEvent(QPaintEvent* event)
     const QRegion area = event->region();
     p.setClipRegion(area);
     const QRectF bounds = rect();
+    const OverlayScene& scene = m_model->scene();
+    const double dim = m_model->measurementMode() ? 0.2 : 0.34;
+    const QColor shade(0, 0, 0, qRound(255 * dim * m_fade));
     if (m_model->recordingMode()) {
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(bounds, QColor(0, 0, 0, 2));
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paintRecordingBackground(p, area, scene, shade);
     } else if (!m_picture.isNull()) {
         p.drawImage(QPointF(0, 0), m_picture);
     } else {
@@ -211,9 +234,9 @@ void SelectionView::paintEvent(QPaintEvent* event)
     if (m_model->isReset()) {
         return;
     }
-    const OverlayScene& scene = m_model->scene();
-    const double dim = m_model->measurementMode() ? 0.2 : 0.34;
-    paintShade(p, area, scene, QColor(0, 0, 0, qRound(255 * dim * m_fade)));
+    if (!m_model->recordingMode()) {
+        paintShade(p, area, scene, shade);
+    }
     p.setRenderHint(QPainter::Antialiasing);
 
     if (scene.outline) {
@@ -286,6 +309,46 @@ void SelectionView::paintEvent(QPaintEvent* event)
     }
 }
 
+// Recording shows the live screen through an all but clear background, dimmed around the hole.
+// Away from the hole both layers together are one colour, written at once: the same value the
+// two would blend to on this canvas, worked out on one pixel of its format.
+void SelectionView::paintRecordingBackground(QPainter& p, const QRegion& area, const OverlayScene& scene, QColor shade)
+{
+    const QColor clearish(0, 0, 0, 2);
+    const QPaintDevice* device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    if (shade.alpha() == 0 || !device || device->devType() != QInternal::Image) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(rect(), clearish);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paintShade(p, area, scene, shade);
+        return;
+    }
+    QImage pixel(1, 1, static_cast<const QImage*>(device)->format());
+    {
+        QPainter one(&pixel);
+        one.setCompositionMode(QPainter::CompositionMode_Source);
+        one.fillRect(0, 0, 1, 1, clearish);
+        one.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        one.fillRect(0, 0, 1, 1, shade);
+    }
+    const QRect around = shadeHoleBox(scene);
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setClipRegion(area - around);
+    p.fillRect(rect(), pixel.pixelColor(0, 0));
+    if (!around.isEmpty() && area.intersects(around)) {
+        p.setClipRegion(area & around);
+        p.fillRect(around, clearish);
+    }
+    p.restore();
+    paintShadeAroundHole(p, area, scene, shade);
+}
+
+QRect SelectionView::shadeHoleBox(const OverlayScene& scene)
+{
+    return scene.hole.isEmpty() ? QRect() : scene.hole.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
 // The shade covers everything but the hole. Away from the hole it is a plain fill; only the box
 // around the hole needs the antialiased path, which keeps a small repaint small.
 void SelectionView::paintShade(QPainter& p, const QRegion& area, const OverlayScene& scene, QColor color)
@@ -293,12 +356,18 @@ void SelectionView::paintShade(QPainter& p, const QRegion& area, const OverlaySc
     if (color.alpha() == 0) {
         return;
     }
-    const QRect around = scene.hole.isEmpty() ? QRect() : scene.hole.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect around = shadeHoleBox(scene);
     p.save();
     p.setClipRegion(area - around);
     p.fillRect(rect(), color);
     p.restore();
-    if (around.isEmpty() || !area.intersects(around)) {
+    paintShadeAroundHole(p, area, scene, color);
+}
+
+void SelectionView::paintShadeAroundHole(QPainter& p, const QRegion& area, const OverlayScene& scene, QColor color)
+{
+    const QRect around = shadeHoleBox(scene);
+    if (color.alpha() == 0 || around.isEmpty() || !area.intersects(around)) {
         return;
     }
     QPainterPath shade;
@@ -351,9 +420,7 @@ void SelectionView::paintLabel(QPainter& p, const OverlayScene& scene)
             p.setBrush(Qt::NoBrush);
             p.drawPath(capsule);
         }
-        QFont font = interfaceFont(measuring ? 12 : 13, QFont::DemiBold);
-        font.setStyleHint(QFont::Monospace);
-        p.setFont(font);
+        p.setFont(labelFont(measuring));
         p.setPen(Qt::white);
         p.drawText(r, Qt::AlignCenter, scene.label->text);
     }

@@ -44,6 +44,9 @@ public:
     void setRingAngle(double radians) { m_ringAngle = radians; }
 
     static OverlayModifiers modifiersOf(Qt::KeyboardModifiers modifiers);
+    // Draws a hint and a size label once, off screen, so that their fonts are loaded before the
+    // first overlay needs them.
+    static void loadFonts();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,6 +61,10 @@ private:
     void modelChanged();
     void updateSpin();
     void paintShade(QPainter& painter, const QRegion& area, const OverlayScene& scene, QColor color);
+    void paintShadeAroundHole(QPainter& painter, const QRegion& area, const OverlayScene& scene, QColor color);
+    void paintRecordingBackground(QPainter& painter, const QRegion& area, const OverlayScene& scene, QColor shade);
+    // The box around the hole where the shade is drawn antialiased (empty without a hole).
+    static QRect shadeHoleBox(const OverlayScene& scene);
     // The entry fade's opacity now (1 once it has run).
     double fadeNow() const;
     void paintRing(QPainter& painter, const OverlayScene& scene);
