@@ -220,7 +220,7 @@ std::optional<CaptureWindow> XcbScreenCapture::describeWindow(quint32 window, qu
 
     xcb_connection_t* c = m_connection;
     const auto request = [c, window](xcb_atom_t property, xcb_atom_t type) {
-        return xcb_get_property(c, 0, window, property == XCB_ATOM_NONE ? XCB_ATOM_WM_NAME : property, type, 0, 1 << 20);
+        return xcb_get_property(c, 0, window, property == XCB_ATOM_NONE ? xcb_atom_t(XCB_ATOM_WM_NAME) : property, type, 0, 1 << 20);
     };
     auto attributesCookie = xcb_get_window_attributes(c, window);
     auto geometryCookie = xcb_get_geometry(c, window);
