@@ -73,8 +73,8 @@ void drawSelectionCircle(QPainter& painter, const CardLook& look, const QRectF& 
         drawCachedShadow(painter, shape, circle.topLeft(), 3.8, QPointF(0, 1.2), srgb(68, 108, 240, 0.34));
         const QPainterPath disc = ovalPath(circle);
         painter.fillPath(disc, paletteBlue());
-        painter.fillPath(disc, QBrush(gradientAcross(circle, 322, tealBlueVioletGradient(0.98))));
-        painter.fillPath(disc, QBrush(gradientAcross(circle, 90, {{0, whiteAlpha(0.16)}, {1, whiteAlpha(0)}})));
+        painter.fillPath(disc, QBrush(angledGradient(circle, 322, tealBlueVioletGradient(0.98))));
+        painter.fillPath(disc, QBrush(angledGradient(circle, 90, {{0, whiteAlpha(0.16)}, {1, whiteAlpha(0)}})));
         painter.setPen(QPen(whiteAlpha(look.dark ? 0.84 : 0.94), 1.25));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(circle.adjusted(0.65, 0.65, -0.65, -0.65));

@@ -95,7 +95,7 @@ void drawDragOver(QPainter& painter, const EffectsLayerValues& v, double r)
         dashes.setDashPattern({4.2 / 1.75, 3.0 / 1.75});
         dashes.setDashOffset((M_PI * theta / 180 * rim) / 1.75);
         const QPainterPath dashed = dashes.createStroke(circle(v.plusCenter, rim));
-        painter.fillPath(dashed, QBrush(gradientAcross(squareAround(v.plusCenter, rim, 3.75), theta,
+        painter.fillPath(dashed, QBrush(angledGradient(squareAround(v.plusCenter, rim, 3.75), theta,
                                                        warmActionGradient(a))));
     }
 }

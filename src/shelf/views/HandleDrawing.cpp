@@ -261,7 +261,7 @@ void drawSelectionBar(QPainter& painter, const HandleLook& look, const HandleZon
     const bool gripActive = k >= 1 && zoneIs(look, HandleZone::grab);
     const QPainterPath gripPath = roundedPill(grip, grip.height() / 2);
     if (gripActive) {
-        painter.fillPath(gripPath, QBrush(gradientAcross(grip, 330, tealBlueVioletGradient(dark ? 0.3 : 0.15))));
+        painter.fillPath(gripPath, QBrush(angledGradient(grip, 330, tealBlueVioletGradient(dark ? 0.3 : 0.15))));
         const QRectF edge = grip.adjusted(0.55, 0.55, -0.55, -0.55);
         fillStrokeWithGradient(painter, roundedPill(edge, std::max(edge.height() / 2, 1.0)), 1.05, grip, 330,
                                tealBlueVioletGradient(dark ? 0.86 : 0.72));
@@ -312,8 +312,8 @@ void drawSelectionBar(QPainter& painter, const HandleLook& look, const HandleZon
             painter.fillPath(roundedPill(s.translated(0, 1.2).adjusted(-1, -0.5, 1, 1.5), s.height() / 2 + 1),
                              srgb(67, 108, 240, (highlighted ? 0.34 : 0.22) * 0.45));
             painter.fillPath(path, paletteBlue());
-            painter.fillPath(path, QBrush(gradientAcross(s, 335, tealBlueVioletGradient(highlighted ? 1.0 : 0.96))));
-            painter.fillPath(path, QBrush(gradientAcross(s, 90, {{0, whiteAlpha(highlighted ? 0.18 : 0.12)},
+            painter.fillPath(path, QBrush(angledGradient(s, 335, tealBlueVioletGradient(highlighted ? 1.0 : 0.96))));
+            painter.fillPath(path, QBrush(angledGradient(s, 90, {{0, whiteAlpha(highlighted ? 0.18 : 0.12)},
                                                                  {1, whiteAlpha(0)}})));
             const QRectF edge = s.adjusted(0.45, 0.45, -0.45, -0.45);
             painter.setPen(QPen(whiteAlpha(dark ? 0.2 : 0.28), 0.75));

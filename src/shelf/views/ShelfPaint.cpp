@@ -5,7 +5,6 @@
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -100,30 +99,10 @@ QGradientStops brandStops(double alpha)
     return stops;
 }
 
-QLinearGradient gradientAcross(const QRectF& rect, double angleDegrees, const QGradientStops& stops)
-{
-    const double radians = angleDegrees * M_PI / 180.0;
-    const QPointF direction(std::cos(radians), std::sin(radians));
-    const double half = rect.width() / 2 * std::abs(direction.x()) + rect.height() / 2 * std::abs(direction.y());
-    QLinearGradient gradient(rect.center() - direction * half, rect.center() + direction * half);
-    gradient.setStops(stops);
-    return gradient;
-}
-
-QPainterPath strokeOutline(const QPainterPath& path, double width)
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    stroker.setMiterLimit(4);
-    return stroker.createStroke(path);
-}
-
 void fillStrokeWithGradient(QPainter& painter, const QPainterPath& path, double width, const QRectF& rect,
                             double angleDegrees, const QGradientStops& stops)
 {
-    painter.fillPath(strokeOutline(path, width), QBrush(gradientAcross(rect, angleDegrees, stops)));
+    painter.fillPath(strokeOutline(path, width), QBrush(angledGradient(rect, angleDegrees, stops)));
 }
 
 QPainterPath capsulePath(const QRectF& rect)

@@ -5,6 +5,9 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include "skin/AngledGradient.h"
+#include "skin/StrokeOutline.h"
+
 class QPainter;
 
 namespace vq::shelf {
@@ -27,13 +30,6 @@ QGradientStops cardEdgeGradient(double alpha);        // teal, blue, purple of t
 QGradientStops warmActionGradient(double alpha);      // amber, orange, magenta, purple
 QGradientStops brandStops(double alpha);              // the five brand colours, evenly spread
 
-// A linear gradient spanning rect at angleDegrees in y-down coordinates (0 runs left to right,
-// positive angles turn toward +y), reaching from the rect's first corner to its last one along
-// that direction.
-QLinearGradient gradientAcross(const QRectF& rect, double angleDegrees, const QGradientStops& stops);
-
-// The area covered by stroking path with width (round caps and joins).
-QPainterPath strokeOutline(const QPainterPath& path, double width);
 // Fills the stroke of path with the gradient drawn across rect (a gradient-coloured line).
 void fillStrokeWithGradient(QPainter& painter, const QPainterPath& path, double width, const QRectF& rect,
                             double angleDegrees, const QGradientStops& stops);
