@@ -1,7 +1,8 @@
 // Times how long an overlay takes to show: presses Ctrl+Alt+S with XTest (or starts a command),
 // then reads one root-window pixel until it changes, then presses Escape and waits for the pixel
 // to come back. Prints each time, the median and 95th percentile in milliseconds of the presses
-// that showed it, and how many presses showed nothing within 10 s.
+// that showed it, and how many presses showed nothing within 10 s. VQ_PRESS_GAP_MS sets a pause
+// between one press's dismissal and the next press (none by default).
 //   capture_overlay_timer <runs> <x> <y> hotkey | command <program> [args...]
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -94,6 +95,8 @@ int main(int argc, char** argv)
     }
     d.root = xcb_setup_roots_iterator(xcb_get_setup(d.connection)).data->root;
     d.symbols = xcb_key_symbols_alloc(d.connection);
+    const char* gapText = std::getenv("VQ_PRESS_GAP_MS");
+    const int gapMs = gapText ? std::max(0, std::atoi(gapText)) : 0;
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
         const auto baseline = pixel(d, x, y);
@@ -126,6 +129,9 @@ int main(int argc, char** argv)
         }
         if (child > 0) {
             waitpid(child, nullptr, 0);
+        }
+        if (gapMs > 0) {
+            usleep(useconds_t(gapMs) * 1000);
         }
     }
     std::sort(times.begin(), times.end());

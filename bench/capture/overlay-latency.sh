@@ -4,7 +4,7 @@
 # monitors: Vorquell (the real program, Ctrl+Alt+S) beside flameshot's `gui` command sent to its
 # running daemon. flameshot is installed here, for the benchmark only. Also runs the in-process
 # benchmark of a pointer move to the repainted overlay with box detection.
-#   overlay-latency.sh [BUILD_DIR]     (RUNS=N presses per tool, 30 by default)
+#   overlay-latency.sh [BUILD_DIR]     (RUNS=N presses per tool, 30 by default; VQ_PRESS_GAP_MS=N pauses between presses)
 # "lost" counts the presses that showed no overlay within 10 s; the times leave them out.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -184,7 +184,9 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonPress) {
+        // A press close in time and place to the one before reaches widgets as a double click
+        // only, without its own press event.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
             say(m_name + QStringLiteral("-CLICK"));
         }
         return false;
