@@ -1,4 +1,5 @@
 #include "PdfFixture.h"
+#include "Refusal.h"
 #include "foundation/PirkError.h"
 #include "shelf/import/PdfPages.h"
 #include "support/TempHome.h"
@@ -23,15 +24,7 @@ int modeOf(const QString& path)
     return status.st_mode & 0777;
 }
 
-QString refusal(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const PirkError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(no refusal)");
-}
+using test::refusal;
 
 TEST(ImagePDF, PageSizesNamesAndModes)
 {

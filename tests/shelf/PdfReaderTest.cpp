@@ -1,4 +1,5 @@
 #include "PdfFixture.h"
+#include "Refusal.h"
 #include "foundation/PirkError.h"
 #include "shelf/import/FilePoster.h"
 #include "shelf/import/PdfPages.h"
@@ -22,15 +23,7 @@ namespace {
 
 const QString kUnreadable = QStringLiteral("无法读取此 PDF（可能已加密或已损坏）");
 
-QString refusal(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const PirkError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(no refusal)");
-}
+using test::refusal;
 
 QString readingError(const QString& path, int limit = 3, int longest = 40)
 {

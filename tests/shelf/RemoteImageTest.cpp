@@ -1,3 +1,4 @@
+#include "Refusal.h"
 #include "foundation/PirkError.h"
 #include "shelf/import/LoadImage.h"
 #include "shelf/import/RemoteURLSafety.h"
@@ -160,15 +161,7 @@ RemoteFetchPolicy loopbackPolicy()
     return policy;
 }
 
-QString refusal(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const PirkError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(no refusal)");
-}
+using test::refusal;
 
 TEST(RemoteURLSafety, RefusedAndAcceptedAddresses)
 {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "foundation/PirkError.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace vq::test {
+
+// The message a call refuses with, or "(no refusal)" when it returns.
+inline QString refusal(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const PirkError& error) {
+        return error.message();
+    }
+    return QStringLiteral("(no refusal)");
+}
+
+} // namespace vq::test
