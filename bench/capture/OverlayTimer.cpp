@@ -115,7 +115,9 @@ int main(int argc, char** argv)
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (shown) {
             times.push_back(ms);
-            std::printf("run %d %.1f ms\n", run, ms);
+            // The press's start on the monotonic clock, to line it up with the program's log.
+            const double at = std::chrono::duration<double, std::milli>(start.time_since_epoch()).count();
+            std::printf("run %d %.1f ms at %.1f\n", run, ms, at);
         } else {
             std::printf("run %d timed out\n", run);
         }

@@ -222,7 +222,12 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
     }
     const ScreenLayout layout = currentLayout();
     offMain<QList<CapturedScreen>>(
-        [capture, layout, rule] { return loadCaptureTargets(*capture, layout, true, rule); },
+        [capture, layout, rule] {
+            qCDebug(lcCapture) << "snapshot started";
+            QList<CapturedScreen> entries = loadCaptureTargets(*capture, layout, true, rule);
+            qCDebug(lcCapture) << "snapshot taken of" << entries.size() << "display(s)";
+            return entries;
+        },
         [this, mode, operation, failed](QList<CapturedScreen> entries, std::exception_ptr error) {
             if (error) {
                 failed(error);

@@ -297,6 +297,7 @@ void X11HotKeys::handleKeyPress(std::uint8_t xKeyCode, std::uint16_t state, std:
     const std::uint16_t relevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_altMask | m_superMask;
     for (const Grab& g : std::as_const(m_grabs)) {
         if (g.xKeyCodes.contains(xKeyCode) && (state & relevant) == g.mask) {
+            qCDebug(lcPlatform) << "hot key" << g.id << "read";
             Q_EMIT pressed(g.id);
             return;
         }

@@ -1,6 +1,7 @@
 #include "platform/XcbScreenCapture.h"
 
 #include "platform/FakeScreenCapture.h"
+#include "platform/ImageBufferPool.h"
 #include "platform/PlatformError.h"
 #include "platform/PlatformLog.h"
 #include "platform/QtScreens.h"
@@ -343,11 +344,25 @@ QList<CaptureDisplay> XcbScreenCapture::displays()
 
 void XcbScreenCapture::prepare()
 {
-    if (!m_connection || !m_shm || m_rootWidth <= 0 || m_rootHeight <= 0) {
+    if (!m_connection) {
         return;
     }
-    const QImage warmUp = grabShared(QRect(0, 0, m_rootWidth, m_rootHeight));
-    qCDebug(lcPlatform) << "screen capture: shared memory ready:" << !warmUp.isNull();
+    // Memory for a picture of each display, kept for the pictures of the captures; then one
+    // picture of each, which puts the segment's pages in place.
+    QList<QRect> areas;
+    QList<QSize> sizes;
+    for (const CaptureDisplay& display : monitors()) {
+        areas.append(display.pixelFrame.intersected(QRect(0, 0, m_rootWidth, m_rootHeight)));
+        sizes.append(areas.last().size());
+    }
+    ImageBufferPool::screenPictures().reserve(sizes, QImage::Format_RGB32);
+    bool ready = true;
+    for (const QRect& area : std::as_const(areas)) {
+        if (m_shm && !area.isEmpty()) {
+            ready = !grabShared(area).isNull() && ready;
+        }
+    }
+    qCDebug(lcPlatform) << "screen capture: shared memory ready:" << (m_shm && ready);
 }
 
 QList<quint32> XcbScreenCapture::windowOrder()
@@ -459,7 +474,7 @@ QImage XcbScreenCapture::grabShared(const QRect& r)
         releaseSegment();  // the next grab starts afresh
         return {};
     }
-    QImage image(r.size(), QImage::Format_RGB32);
+    QImage image = ImageBufferPool::screenPictures().take(r.size(), QImage::Format_RGB32);
     if (image.isNull()) {
         return {};
     }
@@ -473,7 +488,7 @@ QImage XcbScreenCapture::grabShared(const QRect& r)
 
 QImage XcbScreenCapture::grabPlain(const QRect& r)
 {
-    QImage image(r.size(), QImage::Format_RGB32);
+    QImage image = ImageBufferPool::screenPictures().take(r.size(), QImage::Format_RGB32);
     if (image.isNull()) {
         throw captureError(kGrabFailed, QStringLiteral("Not enough memory for the screen picture"));
     }

@@ -24,8 +24,9 @@ public:
     void requestPermission() override {}
     ShareableContent shareableContent() override;
     QList<CaptureDisplay> displays() override;
-    // Attaches the shared-memory segment and takes one picture of the root, so the pages of the
-    // segment are in place on both sides before the first capture.
+    // Attaches the shared-memory segment and takes one picture of each display, so the pages of
+    // the segment are in place on both sides before the first capture, and so is the memory the
+    // pictures of the captures are taken into (kept between captures, one display's worth each).
     void prepare() override;
     QList<quint32> windowOrder() override;
     QImage screenshot(const CaptureDisplay& display, const QList<quint32>& excludedWindows,

@@ -118,8 +118,9 @@ void SelectionOverlays::prepareWindows()
                                                       QSizeF(geometry.size()), screen->backingScaleFactor);
         model->reset();
         SelectionView* view = createWindow(std::move(model), geometry, screen->qscreen);
-        // The native window exists from now on, unmapped; its buffer comes with the first show.
+        // The native window exists from now on, unmapped, with its pixel buffer in place.
         view->winId();
+        view->prepareBackingStore();
         kept.append(view);
         ++created;
     }
@@ -172,6 +173,7 @@ QList<SelectionView*> SelectionOverlays::views() const
 
 bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMode mode)
 {
+    qCDebug(lcCapture) << "overlay presenting";
     close();
     ++m_generation;
     const QPoint mouse = QCursor::pos();

@@ -8,8 +8,10 @@
 #include "skin/Palette.h"
 #include "skin/RoundedRectPath.h"
 
+#include <QBackingStore>
 #include <QConicalGradient>
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -212,8 +214,29 @@ void SelectionView::reset()
     m_model->reset();
 }
 
+void SelectionView::prepareBackingStore()
+{
+    QBackingStore* store = backingStore();
+    if (!store || size().isEmpty()) {
+        return;
+    }
+    store->resize(size());
+    const QRegion all(rect());
+    store->beginPaint(all);
+    if (QPaintDevice* device = store->paintDevice()) {
+        QPainter p(device);
+        p.fillRect(rect(), Qt::black);
+    }
+    store->endPaint();
+    // A scroll by nothing has the X server take the buffer into its copy of the window: it reads
+    // every page of the shared memory now, which the first frame's upload would otherwise do.
+    store->scroll(all, 0, 0);
+}
+
 void SelectionView::paintEvent(QPaintEvent* event)
 {
+    QElapsedTimer painting;
+    painting.start();
     if (m_fadeTask) {
         m_fade = fadeNow();
     }
@@ -302,7 +325,7 @@ void SelectionView::paintEvent(QPaintEvent* event)
     m_hint.paint(p, scene.hintRect);
     if (!m_painted) {
         m_painted = true;
-        qCDebug(lcCapture) << "overlay first frame painted";
+        qCDebug(lcCapture) << "overlay first frame painted in" << painting.nsecsElapsed() / 1e6 << "ms";
         if (onFirstFrame) {
             onFirstFrame();
         }

@@ -39,6 +39,9 @@ public:
     void playEntryFade();
     // Lets go of the picture and the model's references; the view is not used again.
     void reset();
+    // Sizes the window's pixel buffer and writes it once, before the window is first shown: the
+    // first frame would otherwise pay for fresh memory (a page fault per page, 8 MB at 1080p).
+    void prepareBackingStore();
 
     // The ring's turn in radians (tests pin it).
     void setRingAngle(double radians) { m_ringAngle = radians; }
