@@ -34,17 +34,20 @@ export HOME=$out/home-$name XDG_CONFIG_HOME=$out/home-$name/.config XDG_DATA_HOM
 mkdir -p "$XDG_CONFIG_HOME"
 # A desktop's background, painted as every desktop paints it: Xvfb leaves the memory of a screen
 # that nothing has drawn on unwritten, and the first overlay would pay for its pages.
-[ -n "${TMP_NOROOT:-}" ] || xsetroot -solid '#3b4252'
+xsetroot -solid '#3b4252'
 # A pattern under the sampled pixel, so that dimming changes it.
 "$probe" pattern 0 0 800 600 >"$out/pattern.log" 2>&1 & pattern=$!
 for _ in $(seq 1 400); do grep -q ready "$out/pattern.log" && break; sleep 0.05; done
 xdotool mousemove 400 300
 # Each log line starts with the monotonic clock in seconds, the clock the timer's press times use.
 QT_MESSAGE_PATTERN='%{time boot} %{category} %{message}' QT_LOGGING_RULES="vorquell.*=true" \
-  ${TMP_WRAP:-} "$program" >"$out/vorquell-$name.out" 2>&1 & vq=$!
-# Ready once launched and its overlay windows are made (what a person's first press meets).
-for _ in $(seq 1 600); do grep -q "overlay windows prepared" "$out/vorquell-$name.out" && break; sleep 0.05; done
-sleep ${TMP_PRESLEEP:-0}
+  "$program" >"$out/vorquell-$name.out" 2>&1 & vq=$!
+# Ready once launched, with its overlay windows made and the memory of the first picture in place
+# (what a person's first press meets, a second or so after launch).
+for _ in $(seq 1 600); do
+  grep -q "overlay windows prepared" "$out/vorquell-$name.out" && grep -q "screen capture: ready" "$out/vorquell-$name.out" && break
+  sleep 0.05
+done
 "$timer" "$runs" 300 200 hotkey >"$out/vorquell-$name.log"
 kill $vq; wait $vq 2>/dev/null
 if [ "${PEER:-1}" = 0 ]; then kill $pattern 2>/dev/null; wait 2>/dev/null; exit 0; fi

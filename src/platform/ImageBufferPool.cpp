@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -152,27 +151,6 @@ QImage ImageBufferPool::take(QSize size, QImage::Format format)
         returnLease(lease);
     }
     return image;
-}
-
-void ImageBufferPool::reserve(const QList<QSize>& sizes, QImage::Format format)
-{
-    std::size_t total = 0;
-    for (QSize size : sizes) {
-        total += bytesFor(size);
-    }
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->limit = std::max(m_state->limit, total);
-    }
-    QList<QImage> images;
-    for (QSize size : sizes) {
-        QImage image = take(size, format);
-        if (!image.isNull()) {
-            // Every page written once, so that the first picture finds them in place.
-            std::memset(image.bits(), 0, image.sizeInBytes());
-            images.append(image);
-        }
-    }
 }
 
 void ImageBufferPool::setIdleLimit(std::size_t bytes)

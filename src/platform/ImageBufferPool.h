@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QList>
 
 #include <cstddef>
 #include <memory>
@@ -29,9 +28,6 @@ public:
     // An image of the size and a 32-bit format whose pixels are unset, on an idle buffer that fits
     // (not more than twice its size), else on a new one. Null when the memory is not there.
     QImage take(QSize size, QImage::Format format);
-    // Makes a buffer ready ahead for each of these images at once (one picture of every display),
-    // with its pages written, and raises the idle limit so that all of them are kept.
-    void reserve(const QList<QSize>& sizes, QImage::Format format);
 
     // Idle memory kept at most; lowering it frees idle buffers at once.
     void setIdleLimit(std::size_t bytes);

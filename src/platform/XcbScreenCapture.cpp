@@ -6,6 +6,7 @@
 #include "platform/PlatformLog.h"
 #include "platform/QtScreens.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <xcb/randr.h>
@@ -347,22 +348,32 @@ void XcbScreenCapture::prepare()
     if (!m_connection) {
         return;
     }
-    // Memory for a picture of each display, kept for the pictures of the captures; then one
-    // picture of each, which puts the segment's pages in place.
+    QElapsedTimer timer;
+    timer.start();
+    // One picture of each display, all held at once: each is taken into memory of its own that is
+    // then kept for the pictures of the captures, and the grab's segment gets its pages on both
+    // sides of the connection.
     QList<QRect> areas;
-    QList<QSize> sizes;
+    std::size_t bytes = 0;
     for (const CaptureDisplay& display : monitors()) {
-        areas.append(display.pixelFrame.intersected(QRect(0, 0, m_rootWidth, m_rootHeight)));
-        sizes.append(areas.last().size());
-    }
-    ImageBufferPool::screenPictures().reserve(sizes, QImage::Format_RGB32);
-    bool ready = true;
-    for (const QRect& area : std::as_const(areas)) {
-        if (m_shm && !area.isEmpty()) {
-            ready = !grabShared(area).isNull() && ready;
+        const QRect area = display.pixelFrame.intersected(QRect(0, 0, m_rootWidth, m_rootHeight));
+        if (!area.isEmpty()) {
+            areas.append(area);
+            bytes += std::size_t(area.width()) * std::size_t(area.height()) * 4;
         }
     }
-    qCDebug(lcPlatform) << "screen capture: shared memory ready:" << (m_shm && ready);
+    ImageBufferPool& pool = ImageBufferPool::screenPictures();
+    pool.setIdleLimit(std::max(pool.idleLimit(), bytes));
+    QList<QImage> pictures;
+    try {
+        for (const QRect& area : std::as_const(areas)) {
+            pictures.append(grabRoot(area));
+        }
+    } catch (const PlatformError& e) {
+        qCWarning(lcPlatform) << "screen capture: no picture ahead of the first capture:" << e.description();
+    }
+    qCDebug(lcPlatform) << "screen capture: ready for" << pictures.size() << "display(s) in" << timer.elapsed()
+                        << "ms, shared memory:" << (m_segment.address != nullptr);
 }
 
 QList<quint32> XcbScreenCapture::windowOrder()

@@ -7,6 +7,7 @@
 #include "platform/Services.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPicture>
@@ -248,6 +249,8 @@ TEST(SelectionOverlaysWindows, PreparedAheadServeTheFirstCapture)
     for (SelectionView* view : prepared) {
         EXPECT_TRUE(view->testAttribute(Qt::WA_WState_Created)) << "the native window exists";
         EXPECT_TRUE(view->isHidden());
+        ASSERT_NE(view->backingStore(), nullptr);
+        EXPECT_EQ(view->backingStore()->size(), view->size()) << "its pixel buffer is in place before the first show";
     }
     overlays.prepareWindows();  // nothing more to make
     EXPECT_EQ(selectionWindows().size(), before.size() + 2);

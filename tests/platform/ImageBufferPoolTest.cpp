@@ -86,22 +86,20 @@ TEST(ImageBufferPool, FitsAndLimits)
     EXPECT_EQ(pool.idleBytes(), 0u);
 }
 
-// Two displays of one size need two buffers at once; both are made ahead and kept.
-TEST(ImageBufferPool, ReserveKeepsABufferForEveryDisplay)
+// Two displays of one size need two buffers at once: pictures held together get one each, and
+// with room for both, both are kept.
+TEST(ImageBufferPool, PicturesHeldTogetherKeepABufferEach)
 {
-    ImageBufferPool pool;
-    pool.reserve({QSize(64, 48), QSize(64, 48), QSize(32, 48)}, QImage::Format_RGB32);
-    EXPECT_EQ(pool.idleCount(), 3);
-    EXPECT_EQ(pool.idleLimit(), 2 * kBytes + kBytes / 2);
+    ImageBufferPool pool(2 * kBytes);
+    {
+        QList<QImage> displays{pool.take(QSize(64, 48), QImage::Format_RGB32),
+                               pool.take(QSize(64, 48), QImage::Format_RGB32)};
+        EXPECT_NE(displays[0].constBits(), displays[1].constBits());
+    }
+    EXPECT_EQ(pool.idleCount(), 2);
     QImage a = pool.take(QSize(64, 48), QImage::Format_RGB32);
     QImage b = pool.take(QSize(64, 48), QImage::Format_RGB32);
-    QImage c = pool.take(QSize(32, 48), QImage::Format_RGB32);
     EXPECT_EQ(pool.idleCount(), 0);
-    EXPECT_NE(a.constBits(), b.constBits());
-    // A second reserve for the same displays makes nothing new.
-    a = b = c = QImage();
-    pool.reserve({QSize(64, 48), QSize(64, 48), QSize(32, 48)}, QImage::Format_RGB32);
-    EXPECT_EQ(pool.idleCount(), 3);
 }
 
 // Pictures are made on workers and let go on the main thread; a picture may outlive its pool.
