@@ -345,17 +345,18 @@ TEST_F(TimedCaptureFlow, WithoutACompositorStagingShowsOverAPictureTakenOffTheMa
     EXPECT_TRUE(timed.stagingView()->background().isNull());
     timed.cancelTimedStaging(false);
 
-    // Without one the picture is taken by the runner; the window waits for it, the island does not.
+    // Without one the picture is taken by the runner; the window and the island's set-up wait for it.
     compositing->setRunning(false);
     timed.beginTimedCapture();
     ASSERT_TRUE(timed.isStaging());
     EXPECT_FALSE(timed.stagingView()->isVisible());
-    EXPECT_TRUE(island.setup);
+    EXPECT_FALSE(island.setup);
     EXPECT_TRUE(grabbed.isEmpty());
     ASSERT_EQ(heldJobs.size(), 1);
     runHeld();
     EXPECT_EQ(grabbed, QList<quint32>{11});
     ASSERT_TRUE(timed.stagingView()->isVisible());
+    EXPECT_TRUE(island.setup);
     EXPECT_EQ(timed.stagingView()->background(), pattern({1440, 900}));
     EXPECT_FALSE(timed.stagingView()->testAttribute(Qt::WA_TranslucentBackground));
     timed.cancelTimedStaging(false);

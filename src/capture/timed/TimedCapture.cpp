@@ -152,14 +152,13 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
         }
     };
     m_stagingView = view;
-    m_island.setTimedSetup(TimedSetupInfo{seconds, mode, screen}, !m_island.hasTimedSetup());
     if (!stagingBackground || platform::service<platform::Compositing>().running()) {
         presentStaging(QImage());
         return;
     }
     // Without a compositor the almost clear window would show black: it shows the display as it
-    // was when staging began, grabbed away from the main thread. Until then only the island shows
-    // the staging; a picture for a window closed or replaced since is dropped.
+    // was when staging began, grabbed away from the main thread; the window and the island's
+    // set-up show when it is there. A picture for a window closed or replaced since is dropped.
     const QUuid operation = m_controller.captureOperationID();
     QPointer<TimedStagingView> requested(view);
     m_controller.offMain<QImage>([grab = stagingBackground, screen] { return grab(screen); },
@@ -183,6 +182,8 @@ void TimedCapture::presentStaging(const QImage& background)
     m_stagingView->present(platform::GlobalCoordinates::current().rectToQt(m_stagingScreen->frame).toAlignedRect());
     qCInfo(lcCapture) << "timed staging shown:" << (m_stagingMode == TimedCaptureMode::full ? "full" : "region")
                       << m_stagingSeconds << "s";
+    // After the window, so the island stays above it.
+    m_island.setTimedSetup(TimedSetupInfo{m_stagingSeconds, m_stagingMode, m_stagingScreen}, !m_island.hasTimedSetup());
     if (!background.isNull()) {
         qCInfo(lcCapture) << "timed staging shows a picture of the display beneath";
     }

@@ -8,23 +8,15 @@
 set -uo pipefail
 bin="$1"; grey_window="$2"; shots="$3"; mode="$4"; prefix="${5:-}"
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../lib/program-log.sh"
+source "$here/../capture/lib.sh"
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
 trap 'kill ${pid:-} ${grey:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
-prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
 
-# A 3-second timed capture of a remembered region, so the countdown's badge shows.
-mkdir -p "$(dirname "$prefs")"
-cat >"$prefs" <<'JSON'
-{"format": "vorquell-preferences", "version": 1, "values": {
-  "timedCaptureSeconds": {"integer": 3},
-  "timedCaptureMode": {"string": "region"},
-  "timedCaptureSelectionRect": {"array": [{"double": 300}, {"double": 200}, {"double": 400}, {"double": 240}]}
-}}
-JSON
+# A 10-second timed capture of a remembered region: its badge shows long enough to be looked at.
+remember_timed_region 10
 
 "$grey_window" full >"$work/grey.log" 2>&1 & grey=$!
 wait_line "$work/grey.log" ready
@@ -38,31 +30,28 @@ edge_dark_pixels() {
                    if ((x < 3 || y < 3 || x >= w - 3 || y >= h - 3) && r + g + b < limit) n++ }
         END { print n + 0 }'
 }
-# The pixel at X Y as "R G B": in the screenshot just taken, or on the screen now (live).
+# The pixel at X Y of the screenshot just taken, as "R G B".
 pixel() {
-  local source="$work/screen.png"
-  [ "${3:-}" = live ] && source="x:root"
-  convert "$source" -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null \
+  convert "$work/screen.png" -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null \
     | sed -n 's/^[0-9]*,[0-9]*: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
 }
-# Waits until the screen's pixel at X Y is drawn LIGHT (a light window's body) or DARK.
-wait_drawn() {
-  local c sum
-  for _ in $(seq 1 1200); do
-    c=$(pixel "$1" "$2" live)
-    if [ -n "$c" ]; then
-      sum=$(echo "$c" | awk '{ print $1 + $2 + $3 }')
-      if [ "$3" = light ] && [ "$sum" -gt 600 ]; then return 0; fi
-      if [ "$3" = dark ] && [ "$sum" -lt 150 ]; then return 0; fi
-    fi
+# Whether the screenshot's pixel at X Y is drawn LOOK: light (a light window's body) or dark.
+drawn() {
+  local sum
+  sum=$(pixel "$1" "$2" | awk '{ print $1 + $2 + $3 }')
+  [ -n "$sum" ] || return 1
+  if [ "$3" = light ]; then [ "$sum" -gt 600 ]; else [ "$sum" -lt 150 ]; fi
+}
+# Takes screenshots until one shows the window drawn (its pixel at PX PY is LOOK), keeps the
+# window's part as NAME and checks its edges (X Y W H) against LIMIT.
+check_window() {
+  local name="$1" x="$2" y="$3" w="$4" h="$5" limit="$6" px="$7" py="$8" look="$9" shown=0
+  for _ in $(seq 1 600); do
+    import -window root "$work/screen.png" || fail "no screenshot"
+    drawn "$px" "$py" "$look" && { shown=1; break; }
     sleep 0.05
   done
-  fail "the window at $1,$2 was never drawn $3"
-}
-# Takes the screen, keeps the window's part as NAME and checks its edges against LIMIT.
-check_window() {
-  local name="$1" x="$2" y="$3" w="$4" h="$5" limit="$6"
-  import -window root "$work/screen.png" || fail "no screenshot"
+  [ "$shown" = 1 ] || fail "$name: never seen drawn"
   convert "$work/screen.png" -crop "$((w + 24))x$((h + 24))+$((x - 12))+$((y - 12))" +repage \
     "$shots/${prefix}$name-$mode-compositor.png"
   local dark; dark=$(edge_dark_pixels "$x" "$y" "$w" "$h" "$limit")
@@ -74,23 +63,28 @@ check_window() {
 wait_for "launched"
 if [ "$mode" = with ]; then wait_for "compositor running"; else wait_for "compositor not running"; fi
 
+# Sets X Y WIDTH HEIGHT to the visible window whose name matches, once there is one.
+window_geometry() {
+  local window=""
+  for _ in $(seq 1 1200); do
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    sleep 0.05
+  done
+  [ -n "$window" ] || fail "no window named '$1'"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+
 # The status menu, light, over the grey.
 wait_for "status menu shown"
-menu=""
-for _ in $(seq 1 1200); do
-  menu=$(xdotool search --onlyvisible --name 'Vorquell · (Menu|菜单)' 2>/dev/null | head -n1)
-  [ -n "$menu" ] && break
-  sleep 0.05
-done
-[ -n "$menu" ] || fail "no menu window"
-eval "$(xdotool getwindowgeometry --shell "$menu")"
+window_geometry 'Vorquell · (Menu|菜单)'
 if [ "$mode" = with ]; then
   # The translucent panel holds the menu's shadow around it (16 points at the sides, 10 above,
   # 22 below): the menu's own edges are inside.
   X=$((X + 16)); Y=$((Y + 10)); WIDTH=$((WIDTH - 32)); HEIGHT=$((HEIGHT - 32))
 fi
-wait_drawn $((X + WIDTH / 2)) $((Y + HEIGHT - 5)) light  # the body below the last row
-check_window menu "$X" "$Y" "$WIDTH" "$HEIGHT" 300
+# Its body below the last row tells that it is drawn.
+check_window menu "$X" "$Y" "$WIDTH" "$HEIGHT" 300 $((X + WIDTH / 2)) $((Y + HEIGHT - 5)) light
 if [ "$mode" = without ]; then
   corner=$(pixel "$X" "$Y")
   [ "$corner" = "122 138 153" ] || fail "the menu's corner is not the grey beneath ($corner)"
@@ -101,29 +95,20 @@ xdotool key Escape
 xdotool mousemove 960 540
 xdotool key ctrl+alt+f
 wait_for "capture toast:"
-toast=""
-for _ in $(seq 1 1200); do
-  toast=$(xdotool search --onlyvisible --name 'Vorquell · (Capture notice|截图提示)' 2>/dev/null | head -n1)
-  [ -n "$toast" ] && break
-  sleep 0.05
-done
-[ -n "$toast" ] || fail "no toast window"
-eval "$(xdotool getwindowgeometry --shell "$toast")"
-wait_drawn $((X + 5)) $((Y + HEIGHT / 2)) dark
-check_window toast "$X" "$Y" "$WIDTH" "$HEIGHT" 70
+window_geometry 'Vorquell · (Capture notice|截图提示)'
+check_window toast "$X" "$Y" "$WIDTH" "$HEIGHT" 70 $((X + 5)) $((Y + HEIGHT / 2)) dark
 
 # The badge of a timed countdown (a 48 × 24 window of its own).
 xdotool key ctrl+alt+t
-wait_for "timed staging shown: region 3 s"
+wait_for "timed staging shown: region 10 s"
 wait_for "timed staging has the keyboard"
 xdotool key Return
-wait_for "timed countdown started: 3 s region"
+wait_for "timed countdown started: 10 s region"
 badge=$(xwininfo -root -tree | grep -oE ' 48x24\+[0-9]+\+[0-9]+' | head -n1)
 [ -n "$badge" ] || fail "no badge window"
 read -r bx by <<<"$(echo "$badge" | sed 's/ 48x24+\([0-9]*\)+\([0-9]*\)/\1 \2/')"
-wait_for "timed countdown: 2"
-wait_drawn $((bx + 30)) $((by + 3)) light
-check_window badge "$bx" "$by" 48 24 300
+wait_for "timed countdown: 9"
+check_window badge "$bx" "$by" 48 24 300 $((bx + 30)) $((by + 3)) light
 xdotool key Escape
 wait_for "timed countdown cancelled"
 
