@@ -56,7 +56,6 @@ bool sameFrame(const QRectF& a, const QRectF& b)
 }
 
 // Ends a pinned expansion on the program's own clicks outside the panel and on Esc.
-
 class TapOutsideFilter final : public QObject {
 public:
     TapOutsideFilter(IslandController* controller, QWidget* panel) : m_controller(controller), m_panel(panel)
