@@ -59,13 +59,17 @@ struct ImageBufferPool::State {
         return buffer;
     }
 
-    // Frees the oldest idle buffers until the idle memory is within the limit.
+    // Frees idle buffers, the smallest first (the oldest of equals), until the idle memory is
+    // within the limit: the pictures of whole displays are what is worth keeping, and the small
+    // pictures of a scrolling capture must not push them out.
     void trimLocked(std::deque<Buffer>& freed)
     {
         while (!idle.empty() && idleBytes > limit) {
-            freed.push_back(idle.front());
-            idleBytes -= idle.front().bytes;
-            idle.pop_front();
+            const auto smallest = std::min_element(idle.begin(), idle.end(),
+                                                   [](const Buffer& a, const Buffer& b) { return a.bytes < b.bytes; });
+            freed.push_back(*smallest);
+            idleBytes -= smallest->bytes;
+            idle.erase(smallest);
         }
     }
 

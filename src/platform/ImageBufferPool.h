@@ -13,7 +13,7 @@ namespace vq::platform {
 // to its host); memory kept from an earlier picture has its pages in place.
 //
 // An image taken from the pool owns its buffer as any image does; when its last copy is gone, the
-// buffer comes back here and is kept idle, up to the idle limit (older ones go first), else freed.
+// buffer comes back here and is kept idle, up to the idle limit (smaller ones go first), else freed.
 // Thread-safe: pictures are made on worker threads and let go on the main thread.
 class ImageBufferPool {
 public:

@@ -70,18 +70,19 @@ TEST(ImageBufferPool, FitsAndLimits)
         EXPECT_TRUE(pool.take(QSize(64, 48), QImage::Format_Indexed8).isNull());
         EXPECT_TRUE(pool.take(QSize(0, 48), QImage::Format_RGB32).isNull());
     }
-    // Idle memory stays within the limit, the oldest going first; lowering the limit frees at once.
-    EXPECT_LE(pool.idleBytes(), pool.idleLimit());
-    QList<QImage> held;
+    // Idle memory stays within the limit; the smallest buffers go first, so the many small pictures
+    // of a scrolling capture never push out the picture of a display. Lowering the limit frees at once.
+    EXPECT_EQ(pool.idleBytes(), 3 * kBytes);
+    QImage display = pool.take(QSize(64, 96), QImage::Format_RGB32);
+    const uchar* displayMemory = display.constBits();
+    display = QImage();
     for (int i = 0; i < 4; ++i) {
-        held.append(pool.take(QSize(64, 48), QImage::Format_RGB32));
+        QList<QImage> frames{pool.take(QSize(64, 48), QImage::Format_RGB32), pool.take(QSize(64, 48), QImage::Format_RGB32)};
     }
-    const uchar* newest = held.last().constBits();
-    held.clear();
     EXPECT_LE(pool.idleBytes(), 3 * kBytes);
-    pool.setIdleLimit(kBytes);
+    pool.setIdleLimit(2 * kBytes);
     EXPECT_EQ(pool.idleCount(), 1);
-    EXPECT_EQ(pool.take(QSize(64, 48), QImage::Format_RGB32).constBits(), newest);
+    EXPECT_EQ(pool.take(QSize(64, 96), QImage::Format_RGB32).constBits(), displayMemory);
     pool.setIdleLimit(0);
     EXPECT_EQ(pool.idleBytes(), 0u);
 }
