@@ -255,7 +255,8 @@ TEST_F(RegionRecorderTest, WatchdogsEndSlowSteps)
         QFile late(session + "/segment_001.mp4");
         ASSERT_TRUE(late.open(QIODevice::WriteOnly));
         late.close();
-        EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(session); })) << "the session folder is left";
+        EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(session); }))
+            << "the session folder is left: " << QDir(session).entryList(QDir::Files).join(", ").toStdString();
         backend->behaviour() = {};
     }
     {
