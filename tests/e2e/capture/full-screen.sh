@@ -50,7 +50,9 @@ xclip -selection clipboard -t image/png -o >"$work/clip1.png"
 [ "$(identify -format %wx%h "$work/clip1.png")" = 1280x720 ] || fail "the capture is not the second monitor"
 diff=$(differing "$work/clip1.png" 1280x720+1920+0)
 [ "$diff" = 0 ] || { cp "$work/clip1.png" "$shots/clip1.png"; fail "the capture differs from the screen in $diff pixels"; }
-[ "$(records)" = 1 ] || fail "expected one record, got $(records)"
+# The index reaches the disk just after the record is shown.
+records_are() { [ "$(records)" = "$1" ]; }
+wait_until "one record in the store's index" records_are 1
 poster=$(ls "$store"/*.png)
 [ "$(echo "$poster" | wc -l)" = 1 ] || fail "expected one image file in the store"
 cmp -s "$work/clip1.png" "$poster" || fail "the stored file differs from the clipboard"
@@ -79,7 +81,7 @@ for n in $(seq 4 11); do
 done
 grep "capture toast:" "$log" | sed -n 10p | grep -q "1.5 Screenshot ready to paste$" || fail "tenth toast"
 grep "capture toast:" "$log" | sed -n 11p | grep -q "2.6 .*shelf full" || fail "the eleventh toast lacks the capacity text"
-[ "$(records)" = 10 ] || fail "expected ten records, got $(records)"
+wait_until "ten records in the store's index" records_are 10
 [ "$(ls "$store"/*.png | wc -l)" = 10 ] || fail "expected ten image files in the store"
 import -window root "$shots/shelf-full.png"
 
