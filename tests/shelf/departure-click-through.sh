@@ -13,7 +13,7 @@ exec 4>"$work/in"
 
 wait_for 'READY target'
 target=$(awk '/^READY target/ { print $3 }' "$log")
-wait_window_shown "$target" || fail "the window under the departure never showed"
+wait_window_shown "$target"
 read -r x y w h < <(xwininfo -id "$target" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
   /^ *Width/ { w = $2 } /^ *Height/ { h = $2 } END { print x, y, w, h }')
 cx=$((x + w / 2)); cy=$((y + h / 2))

@@ -33,8 +33,6 @@ wait_window() {
   wait_until "${2:-a window named '$1'}" _window_shown "$1"
 }
 _window_shown() { window=$(visible_window "$1"); [ -n "$window" ]; }
-# wait_shelf: waits for the shelf's window and sets $shelf.
-wait_shelf() { wait_window "$shelf_title" "the shelf's window"; shelf=$window; }
 # wait_window_shown ID: waits until the window with this id is viewable.
 wait_window_shown() { wait_until "window $1 to show" _viewable "$1"; }
 _viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
