@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureFlash.h"
+#include "capture/MarqueeLayers.h"
 #include "platform/Clock.h"
 
 #include <QPointer>
@@ -43,6 +44,7 @@ private:
     double m_fadeStart = -1;
     double m_fadeDuration = 0;
     platform::Clock::TaskId m_ticker = 0;
+    MarqueeLayers m_marquee;
 };
 
 // Keeps the effect panels once made: a full-screen translucent window is costly to create and
