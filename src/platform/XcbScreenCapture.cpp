@@ -459,7 +459,7 @@ QImage XcbScreenCapture::grabShared(const QRect& r)
         releaseSegment();  // the next grab starts afresh
         return {};
     }
-    QImage image(r.size(), QImage::Format_RGB32);
+    QImage image = m_pictures.image(r.size(), QImage::Format_RGB32);
     if (image.isNull()) {
         return {};
     }
@@ -473,7 +473,7 @@ QImage XcbScreenCapture::grabShared(const QRect& r)
 
 QImage XcbScreenCapture::grabPlain(const QRect& r)
 {
-    QImage image(r.size(), QImage::Format_RGB32);
+    QImage image = m_pictures.image(r.size(), QImage::Format_RGB32);
     if (image.isNull()) {
         throw captureError(kGrabFailed, QStringLiteral("Not enough memory for the screen picture"));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/RecycledImageBuffers.h"
 #include "platform/ScreenCapture.h"
 
 #include <QHash>
@@ -57,6 +58,9 @@ private:
     xcb_connection_t* m_connection = nullptr;
     std::mutex m_grabMutex;  // the segment serves one grab at a time
     SharedSegment m_segment;
+    // The pictures the grabs copy into: a new one would page-fault its megabytes in on the copy,
+    // at times slower than the rest of the capture.
+    RecycledImageBuffers m_pictures;
     quint32 m_root = 0;
     int m_rootWidth = 0;
     int m_rootHeight = 0;
