@@ -43,8 +43,9 @@ fi
 QT_LOGGING_RULES="vorquell.*=true" "$program" >"$out/program.log" 2>&1 &
 programpid=$!
 trap 'kill $programpid 2>/dev/null || true' EXIT
-for _ in $(seq 1 400); do grep -q "launched" "$out/program.log" && break; sleep 0.05; done
-grep -q "launched" "$out/program.log" || { echo "the program did not start" >&2; cat "$out/program.log" >&2; exit 1; }
+# Ready: launched, and the full-screen path warmed up (as a person would find it).
+for _ in $(seq 1 400); do grep -q "full-screen capture ready" "$out/program.log" && break; sleep 0.05; done
+grep -q "full-screen capture ready" "$out/program.log" || { echo "the program did not get ready" >&2; cat "$out/program.log" >&2; exit 1; }
 xdotool mousemove 200 200
 "$timer" "$runs" hotkey >"$out/vorquell-$size.log"
 if [ -n "$xdotool" ]; then

@@ -93,6 +93,14 @@ void FlashPanelWidget::orderOut()
     hide();
 }
 
+void FlashPanelWidget::prepare()
+{
+    create();
+    if (m_kind == Kind::marquee && devicePixelRatioF() == 1.0) {
+        m_marquee.prepare(size());
+    }
+}
+
 void FlashPanelWidget::tick()
 {
     const double now = clock().uptime();
@@ -175,6 +183,12 @@ public:
     {
         if (m_widget) {
             m_widget->orderOut();
+        }
+    }
+    void prepare() override
+    {
+        if (m_widget) {
+            m_widget->prepare();
         }
     }
 

@@ -26,6 +26,7 @@ public:
     void show() override;
     void fadeOut(double duration) override;
     void orderOut() override;
+    void prepare() override;
 
     // Paints the panel's content at a moment of its timeline (seconds since shown).
     static void paintContent(QPainter& painter, Kind kind, const QSizeF& size, double elapsed, bool animated);

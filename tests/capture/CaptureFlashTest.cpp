@@ -25,6 +25,7 @@ struct RecordingPanel : FlashPanel {
     void show() override { log.events.append(name + " show"); }
     void fadeOut(double d) override { log.events.append(name + " fade " + QString::number(d)); }
     void orderOut() override { log.events.append(name + " out"); }
+    void prepare() override { log.events.append(name + " prepare"); }
     Log& log;
     QString name;
 };
@@ -115,6 +116,20 @@ TEST_F(Flash, MarqueeTimelineWithAndWithoutMotion)
         EXPECT_EQ(log.events.last(), "marquee800 out");
         EXPECT_EQ(flash.panelCount(), 0);
     }
+}
+
+// Readying the marquee ahead makes its panel and shows nothing: no generation, no panel kept
+// on the effect's list, and a later effect goes on as usual.
+TEST_F(Flash, PreparedMarqueeShowsNothing)
+{
+    flash.prepareMarquee(screen({0, 0, 800, 600}));
+    flash.prepareMarquee(screen({0, 0, 2, 600}));  // too narrow for a marquee
+    EXPECT_EQ(log.events, QList<QString>{"marquee800 prepare"});
+    EXPECT_EQ(flash.flashGeneration(), 0);
+    EXPECT_EQ(flash.panelCount(), 0);
+    flash.flashFullScreenMarquee(screen({0, 0, 800, 600}));
+    EXPECT_EQ(flash.flashGeneration(), 1);
+    EXPECT_EQ(log.events.last(), "marquee800 show");
 }
 
 TEST(MarqueeRing, RadiusIsAtMost14AndAnEighthOfTheRing)
