@@ -3,12 +3,14 @@
 #include "app/CaptureToastPlacement.h"
 #include "foundation/Localized.h"
 #include "foundation/ScreenLookup.h"
+#include "platform/Compositing.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "skin/AlphaFade.h"
 #include "skin/Fonts.h"
 #include "skin/FloatingWindow.h"
+#include "skin/PathPixelRegion.h"
 #include "skin/RoundedRectPath.h"
 
 #include <QFontMetricsF>
@@ -25,9 +27,16 @@ QFont toastFont()
     return interfaceFont(13, QFont::Medium);
 }
 
+QPainterPath toastOutline(const QSize& size)
+{
+    return continuousRoundedRectPath(QRectF(QPointF(0, 0), QSizeF(size)), 12);
+}
+
 class ToastView final : public QWidget {
 public:
-    ToastView(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text))
+    // opaque: the panel is shaped to the pixels the outline touches (no compositor), each painted
+    // opaque, as a clear pixel there would show black.
+    ToastView(QString text, bool opaque, QWidget* parent) : QWidget(parent), m_text(std::move(text)), m_opaque(opaque)
     {
         setAccessibleName(m_text);
         setObjectName(QStringLiteral("pirk-capture-feedback"));
@@ -38,7 +47,14 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(continuousRoundedRectPath(QRectF(rect()), 12), QColor(28, 31, 38, qRound(0.95 * 255)));
+        const QPainterPath outline = toastOutline(size());
+        const QColor fill(28, 31, 38, m_opaque ? 255 : qRound(0.95 * 255));
+        if (m_opaque) {
+            for (const QRect& r : pathPixelRegion(outline)) {
+                painter.fillRect(r, fill);
+            }
+        }
+        painter.fillPath(outline, fill);
         painter.setPen(Qt::white);
         painter.setFont(toastFont());
         // Frame (12, 11.5, W - 24, 19) from the bottom left: 11.5 points from the top as well.
@@ -49,6 +65,7 @@ protected:
 
 private:
     QString m_text;
+    bool m_opaque;
 };
 
 } // namespace
@@ -80,14 +97,13 @@ void CaptureToast::show(const QString& text, const std::optional<QRectF>& anchor
     panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setWindowTitle(localized(QStringLiteral("Vorquell · 截图提示")));
-    auto* view = new ToastView(text, panel);
+    auto* view = new ToastView(text, !platform::service<platform::Compositing>().running(), panel);
     const QRect qtFrame = platform::GlobalCoordinates::current().rectToQt(frame).toAlignedRect();
     panel->setGeometry(qtFrame);
     view->setGeometry(0, 0, qtFrame.width(), qtFrame.height());
-    // Without a compositor the corners would show black: the shape cuts them away.
-    panel->setMask(QRegion(continuousRoundedRectPath(QRectF(0, 0, qtFrame.width(), qtFrame.height()), 12)
-                               .toFillPolygon()
-                               .toPolygon()));
+    // Without a compositor the corners would show black: the shape cuts them away, keeping every
+    // pixel of the soft edge.
+    panel->setMask(pathPixelRegion(toastOutline(qtFrame.size())));
     panel->show();
     m_panel = panel;
 

@@ -11,8 +11,8 @@
 #include "foundation/StandardDefaults.h"
 #include "island/IslandController.h"
 #include "platform/HotKeys.h"
+#include "platform/KeyCodes.h"
 #include "platform/ScreenCapture.h"
-#include "platform/WindowCompositing.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -38,12 +38,10 @@ TimedCaptureWiring::TimedCaptureWiring(PirkApp& app, CaptureController& controll
     m_timed->darkStyle = [] { return readSetting(standardDefaults(), ShellSettings::darkTheme); };
     const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
     if (onX) {
-        m_timed->makeEscapeGrab = [] { return platform::makeDefaultService<platform::HotKeys>(); };
-        m_timed->escapeHeld = [] { return platform::service<platform::HotKeys>().isKeyDown(TimedCapture::kEscapeKeyCode); };
-        // Without a compositor the almost clear staging window would show black: it shows the
-        // display as it was when staging began instead.
+        m_timed->escapeHeld = [] { return platform::service<platform::HotKeys>().isKeyDown(platform::kEscapeKeyCode); };
+        // Asked for only without a compositor, away from the main thread.
         m_timed->stagingBackground = [](const platform::ScreenRef& screen) -> QImage {
-            if (!screen || platform::compositingManagerRunning()) {
+            if (!screen) {
                 return {};
             }
             try {

@@ -70,30 +70,6 @@ CaptureController::CaptureController(CaptureHost& host, DeliveryTargets targets,
 
 CaptureController::~CaptureController() = default;
 
-template <class Result>
-void CaptureController::offMain(std::function<Result()> work, std::function<void(Result, std::exception_ptr)> done)
-{
-    QPointer<CaptureController> self(this);
-    m_offMain([self, work = std::move(work), done = std::move(done)]() mutable {
-        Result result{};
-        std::exception_ptr error;
-        try {
-            result = work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QObject* context = self ? static_cast<QObject*>(self.data()) : QCoreApplication::instance();
-        QMetaObject::invokeMethod(
-            context,
-            [self, done = std::move(done), result = std::move(result), error]() mutable {
-                if (self) {
-                    done(std::move(result), error);
-                }
-            },
-            Qt::QueuedConnection);
-    });
-}
-
 bool CaptureController::operationHolds(const QUuid& operation) const
 {
     return m_busy && !m_cancelled && m_operationID == operation;

@@ -7,8 +7,10 @@
 #include "capture/DisplayCapture.h"
 #include "shelf/store/FilmStore.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QUuid>
 
 #include <exception>
@@ -88,6 +90,11 @@ public:
     void setBusy(bool busy) { m_busy = busy; }
     bool operationHolds(const QUuid& operation) const;
 
+    // Runs work through the off-main runner and hands its result (or what it threw) to done on
+    // the main thread, unless the controller is gone by then.
+    template <class Result>
+    void offMain(std::function<Result()> work, std::function<void(Result, std::exception_ptr)> done);
+
     // The thumbnail of the island's captured-actions panel: the centred square, at most 96 px.
     static QImage islandThumbnail(const QImage& image);
 
@@ -98,8 +105,6 @@ private:
     bool voidPNGHandOff();
     OwnWindowRule ownWindowRule() const;
     ScreenLayout currentLayout() const;
-    template <class Result>
-    void offMain(std::function<Result()> work, std::function<void(Result, std::exception_ptr)> done);
     void openEditorForDelivery(const CaptureDelivery& delivery, const QString& status, bool copies, int tone);
     // What a delivery prepared away from the main thread.
     struct StoreWrite {
@@ -125,5 +130,29 @@ private:
     quint64 m_nextDeliveryToFinish = 0;
     std::map<quint64, std::function<void()>> m_finishedDeliveries;
 };
+
+template <class Result>
+void CaptureController::offMain(std::function<Result()> work, std::function<void(Result, std::exception_ptr)> done)
+{
+    QPointer<CaptureController> self(this);
+    m_offMain([self, work = std::move(work), done = std::move(done)]() mutable {
+        Result result{};
+        std::exception_ptr error;
+        try {
+            result = work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QObject* context = self ? static_cast<QObject*>(self.data()) : QCoreApplication::instance();
+        QMetaObject::invokeMethod(
+            context,
+            [self, done = std::move(done), result = std::move(result), error]() mutable {
+                if (self) {
+                    done(std::move(result), error);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 } // namespace vq

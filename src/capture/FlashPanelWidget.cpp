@@ -3,7 +3,7 @@
 #include "capture/MarqueeDrawing.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/Services.h"
-#include "platform/WindowCompositing.h"
+#include "platform/Compositing.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -47,7 +47,7 @@ void FlashPanelWidget::configure(Kind kind, const QRectF& frame, bool animated)
     setGeometry(platform::GlobalCoordinates::current().rectToQt(frame).toAlignedRect());
     // Without a compositor clear pixels show black: the panel keeps only its edge band, and the
     // wash (which only a compositor can blend) is left out with it.
-    if (platform::compositingManagerRunning()) {
+    if (platform::service<platform::Compositing>().running()) {
         clearMask();
     } else {
         setMask(edgeBand(kind, size()));

@@ -6,6 +6,7 @@
 #include "island/IslandLog.h"
 #include "platform/Compositing.h"
 #include "platform/GlobalCoordinates.h"
+#include "platform/KeyCodes.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "skin/FloatingWindow.h"
@@ -55,10 +56,6 @@ bool sameFrame(const QRectF& a, const QRectF& b)
 }
 
 // Ends a pinned expansion on the program's own clicks outside the panel and on Esc.
-// The pin's own grab of Esc (stored key code of the Esc key, no modifiers).
-constexpr quint32 kEscapeGrabID = 1;
-constexpr quint16 kEscapeKeyCode = 53;
-
 class TapOutsideFilter final : public QObject {
 public:
     TapOutsideFilter(IslandController* controller, QWidget* panel) : m_controller(controller), m_panel(panel)
@@ -131,13 +128,7 @@ IslandController::IslandController(const IslandTextMeasurer& measurer, QObject* 
     connect(&compositing, &platform::Compositing::changed, m_view,
             [view = m_view, &compositing] { view->setTranslucent(compositing.running()); });
     mouseButtonsPressed = [] { return QGuiApplication::mouseButtons() != Qt::NoButton; };
-    makeEscapeGrab = []() -> std::shared_ptr<platform::HotKeys> {
-        // Only on the X server the program's windows are on (not under the offscreen platform).
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            return nullptr;
-        }
-        return platform::makeDefaultService<platform::HotKeys>();
-    };
+    makeEscapeGrab = platform::makeKeyGrabConnection;
     connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, [this] {
         if (resolveTarget()) {
             refresh(false);
@@ -469,10 +460,7 @@ void IslandController::removeTapOutsideMonitors()
 {
     m_tapOutsideGlobalMonitor.reset();
     m_tapOutsideLocalMonitor.reset();
-    if (m_escapeGrab) {
-        m_escapeGrab->unregisterAll();
-        m_escapeGrab.reset();
-    }
+    m_escapeGrab.reset();
 }
 
 // ---- work items ----
@@ -1021,18 +1009,11 @@ void IslandController::grabEscape()
     if (!makeEscapeGrab) {
         return;
     }
-    auto grab = makeEscapeGrab();
-    if (!grab || !grab->registerHotKey(kEscapeGrabID, kEscapeKeyCode, 0)) {
+    m_escapeGrab = platform::KeyGrab::grab(makeEscapeGrab(), platform::kEscapeKeyCode, this,
+                                           [this] { pinnedKeyPressed(Qt::Key_Escape); });
+    if (!m_escapeGrab) {
         qCInfo(lcIsland) << "Esc could not be grabbed; it ends the pin only while the program has the keyboard";
-        return;
     }
-    QPointer<IslandController> self(this);
-    connect(grab.get(), &platform::HotKeys::pressed, this, [self](quint32 id) {
-        if (self && id == kEscapeGrabID) {
-            self->pinnedKeyPressed(Qt::Key_Escape);
-        }
-    });
-    m_escapeGrab = std::move(grab);
 }
 
 void IslandController::endPin()
@@ -1040,11 +1021,8 @@ void IslandController::endPin()
     // The monitor that saw the event may be the caller: it is dropped once the event is done.
     std::shared_ptr<platform::GlobalInputMonitor::Observation> global(std::move(m_tapOutsideGlobalMonitor));
     std::shared_ptr<QObject> local(std::move(m_tapOutsideLocalMonitor));
-    std::shared_ptr<platform::HotKeys> escape(std::move(m_escapeGrab));
-    if (escape) {
-        escape->unregisterAll();  // Esc belongs to the other programs again at once
-    }
-    QTimer::singleShot(0, this, [global, local, escape] {});
+    m_escapeGrab.reset();  // Esc belongs to the other programs again at once
+    QTimer::singleShot(0, this, [global, local] {});
     endHoverExpansion();
 }
 

@@ -6,7 +6,7 @@
 #include "island/IslandView.h"
 #include "platform/Clock.h"
 #include "platform/GlobalInputMonitor.h"
-#include "platform/HotKeys.h"
+#include "platform/KeyGrab.h"
 #include "platform/ScreenInfo.h"
 
 #include <QObject>
@@ -179,7 +179,7 @@ private:
     platform::Clock::TaskId m_panelAnimation = 0;
     std::unique_ptr<platform::GlobalInputMonitor::Observation> m_tapOutsideGlobalMonitor;
     std::unique_ptr<QObject> m_tapOutsideLocalMonitor;
-    std::shared_ptr<platform::HotKeys> m_escapeGrab;
+    std::unique_ptr<platform::KeyGrab> m_escapeGrab;
     std::optional<QRectF> m_lastTargetFrame;
     bool m_hoverExpanded = false;
     bool m_tapPinnedExpanded = false;

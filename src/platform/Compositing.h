@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QObject>
+#include "platform/Services.h"
 
-#include <memory>
+#include <QObject>
 
 namespace vq::platform {
 
@@ -21,8 +21,6 @@ Q_SIGNALS:
     void changed();
 };
 
-template <class Interface>
-std::shared_ptr<Interface> makeDefaultService();
 template <>
 std::shared_ptr<Compositing> makeDefaultService<Compositing>();
 

@@ -22,6 +22,8 @@ constexpr quint32 all = command | shift | option | control;
 
 // A stored key code that names no key of the table; key events of unknown keys carry it.
 constexpr quint16 kUnknownKeyCode = 0xFFFF;
+// The stored key code of Esc.
+constexpr quint16 kEscapeKeyCode = 53;
 
 // One key of the stored format: its 16-bit virtual key code, the X key symbol it is grabbed
 // and read under, and the Qt key (with the keypad flag) that Qt reports for it.

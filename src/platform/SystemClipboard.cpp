@@ -4,6 +4,7 @@
 #include "platform/PlatformLog.h"
 #include "platform/Services.h"
 #include "platform/X11ClipboardServer.h"
+#include "platform/XcbAtoms.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -23,30 +24,6 @@ xcb_connection_t* x11Connection()
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name)
-{
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
-    if (!atom) {
-        return XCB_NONE;
-    }
-    const xcb_atom_t result = atom->atom;
-    free(atom);
-    return result;
-}
-
-xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection)
-{
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
-    if (!owner) {
-        return XCB_NONE;
-    }
-    const xcb_window_t window = owner->owner;
-    free(owner);
-    return window;
 }
 
 enum class ClipboardOwner { none, qt, server, other };

@@ -32,23 +32,6 @@ QByteArray compositingSelectionName()
     return "_NET_WM_CM_S" + QByteArray::number(screen);
 }
 
-bool compositingManagerRunning()
-{
-    xcb_connection_t* c = qtConnection();
-    if (!c) {
-        return false;
-    }
-    const QByteArray name = compositingSelectionName();
-    XcbReply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(name.size()), name.constData()), nullptr));
-    if (!atom || atom->atom == XCB_ATOM_NONE) {
-        return false;  // nobody ever claimed it
-    }
-    XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
-}
-
 void setWindowInputRegion(QWindow* window, const QRegion& region)
 {
     xcb_connection_t* c = qtConnection();

@@ -7,11 +7,6 @@ class QWindow;
 
 namespace vq::platform {
 
-// Whether a compositing manager runs on the program's screen: translucent windows then show
-// what lies beneath them (soft corners, shadows); without one their clear pixels show black, so
-// such windows shape themselves instead. False without X.
-bool compositingManagerRunning();
-
 // The selection a compositing manager owns while it runs on the screen $DISPLAY names.
 QByteArray compositingSelectionName();
 

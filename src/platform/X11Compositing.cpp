@@ -3,9 +3,11 @@
 #include "platform/PlatformLog.h"
 #include "platform/Services.h"
 #include "platform/WindowCompositing.h"
+#include "platform/XcbAtoms.h"
 #include "platform/XcbConnection.h"
 
 #include <QGuiApplication>
+#include <QThread>
 
 #include <xcb/xfixes.h>
 
@@ -22,16 +24,11 @@ X11Compositing::X11Compositing()
     if (!c) {
         return;
     }
-    const QByteArray name = compositingSelectionName();
-    XcbReply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr));
-    if (!atom) {
+    m_selection = internAtom(c, compositingSelectionName());
+    if (m_selection == XCB_ATOM_NONE) {
         return;
     }
-    m_selection = atom->atom;
-    XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
-    m_running = owner && owner->owner != XCB_WINDOW_NONE;
+    m_running = selectionOwner(c, m_selection) != XCB_WINDOW_NONE;
 
     const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(c, &xcb_xfixes_id);
     if (!fixes || !fixes->present) {
@@ -50,7 +47,14 @@ X11Compositing::X11Compositing()
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     xcb_flush(c);
-    m_x->watch(this, [this] { readEvents(); });
+    // Made on first use, which can be a worker reading window pixels: the events are read and
+    // the changes announced on the main thread all the same.
+    if (QThread::currentThread() == qApp->thread()) {
+        m_x->watch(this, [this] { readEvents(); });
+    } else {
+        moveToThread(qApp->thread());
+        QMetaObject::invokeMethod(this, [this] { m_x->watch(this, [this] { readEvents(); }); }, Qt::QueuedConnection);
+    }
     qCInfo(lcPlatform) << "compositor" << (m_running ? "running" : "not running");
 }
 
@@ -58,7 +62,7 @@ X11Compositing::~X11Compositing() = default;
 
 void X11Compositing::readEvents()
 {
-    bool running = m_running;
+    bool running = m_running.load();
     for (const XcbEvent& event : m_x->takeEvents()) {
         if ((event->response_type & 0x7f) != m_selectionNotify) {
             continue;

@@ -2,6 +2,7 @@
 
 #include "platform/Compositing.h"
 
+#include <atomic>
 #include <memory>
 
 namespace vq::platform {
@@ -9,7 +10,8 @@ namespace vq::platform {
 class XcbConnection;
 
 // Follows the owner of the compositing manager's selection (_NET_WM_CM_S<screen>) through
-// XFixes selection events on a connection of its own. Without X no compositor runs.
+// XFixes selection events on a connection of its own. Without X no compositor runs. running()
+// may be asked from any thread.
 class X11Compositing final : public Compositing {
     Q_OBJECT
 public:
@@ -24,7 +26,7 @@ private:
     std::unique_ptr<XcbConnection> m_x;
     uint32_t m_selection = 0;
     uint8_t m_selectionNotify = 0;
-    bool m_running = false;
+    std::atomic<bool> m_running = false;
 };
 
 } // namespace vq::platform

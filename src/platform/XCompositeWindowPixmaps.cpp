@@ -1,5 +1,6 @@
 #include "platform/XCompositeWindowPixmaps.h"
 
+#include "platform/Compositing.h"
 #include "platform/FakeWindowPixmaps.h"
 #include "platform/PlatformLog.h"
 #include "platform/XcbReply.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 namespace vq::platform {
 
@@ -112,17 +112,10 @@ bool XCompositeWindowPixmaps::connect()
     return m_extension;
 }
 
+// The compositor keeps the windows redirected: without one there is no pixmap to name.
 bool XCompositeWindowPixmaps::compositorRunning()
 {
-    const std::string name = "_NET_WM_CM_S" + std::to_string(m_screen);
-    XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 1, uint16_t(name.size()), name.c_str()), nullptr));
-    if (!atom || atom->atom == XCB_ATOM_NONE) {
-        return false;
-    }
-    XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, atom->atom), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
+    return service<Compositing>().running();
 }
 
 bool XCompositeWindowPixmaps::canReadWindows()

@@ -21,7 +21,7 @@ public:
 
 private:
     bool connect();
-    bool compositorRunning();
+    static bool compositorRunning();
     xcb_window_t topLevel(xcb_window_t window);
 
     std::mutex m_mutex;

@@ -3,6 +3,7 @@
 #include "platform/FakePointer.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/PlatformLog.h"
+#include "platform/XcbAtoms.h"
 #include "platform/XcbConnection.h"
 
 #include <QGuiApplication>
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace vq::platform {
@@ -69,13 +69,6 @@ void callAll(const std::shared_ptr<Handlers>& handlers)
             handler();
         }
     }
-}
-
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
-{
-    XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // X reports device pixels; Qt keeps each screen's top-left in device pixels and scales from there.

@@ -1,10 +1,12 @@
 // The capture toast on the offscreen platform: where it shows, how it looks, what it lets through.
 #include "app/CaptureToast.h"
+#include "platform/Compositing.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeScreens.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/Services.h"
 #include "skin/AlphaFade.h"
+#include "support/ShapedWindowPixels.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -54,6 +56,31 @@ TEST_F(CaptureToastTest, ShowsBelowTheAreaDarkAndClickThrough)
         whiteText = picture.pixelColor(x, picture.height() / 2).lightness() > 200;
     }
     EXPECT_TRUE(whiteText);
+}
+
+// The panel is shaped (click-through, no compositor needed): its shape keeps the whole soft edge,
+// and without a compositor every kept pixel is opaque, so none shows black.
+TEST_F(CaptureToastTest, ItsShapeKeepsTheSoftEdgeAndNoClearPixelWithoutACompositor)
+{
+    for (const bool compositor : {false, true}) {
+        SCOPED_TRACE(compositor ? "with a compositor" : "without a compositor");
+        auto compositing = std::make_shared<platform::FakeCompositing>();
+        compositing->setRunning(compositor);
+        platform::ScopedService<platform::Compositing> compositingGuard{compositing};
+        CaptureToast toast;
+        toast.show(QStringLiteral("已复制到剪贴板"), QRectF(300, 400, 200, 100), 1.5);
+        FloatingWindow* panel = toast.panel();
+        ASSERT_NE(panel, nullptr);
+        const QImage picture = panel->grab().toImage();
+        picture.save(QStringLiteral("capture-toast-%1.png").arg(compositor ? "composited" : "plain"));
+        const test::ShapeFaults faults = test::shapeFaults(picture, panel->mask());
+        EXPECT_EQ(faults.drawnOutside, 0);
+        if (!compositor) {
+            EXPECT_EQ(faults.clearInside, 0);
+        } else {
+            EXPECT_EQ(qAlpha(picture.pixel(6, picture.height() / 2)), qRound(0.95 * 255));  // still translucent
+        }
+    }
 }
 
 TEST_F(CaptureToastTest, FadesAfterItsDurationAndANewToastReplacesTheOld)

@@ -3,26 +3,15 @@
 // clipboard copy at an editor's close and at quit.
 #include "app/IslandWiring.h"
 #include "app/PirkApp.h"
-#include "app/ShellAlerts.h"
 #include "app/ShellSettings.h"
 #include "capture/timed/TimedCapture.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "foundation/Localized.h"
 #include "island/IslandController.h"
-#include "platform/FakeClipboard.h"
-#include "platform/FakeClock.h"
-#include "platform/FakeGlobalInputMonitor.h"
-#include "platform/FakeHaptics.h"
-#include "platform/FakeHotKeys.h"
-#include "platform/FakeLoginItem.h"
-#include "platform/FakeNotifications.h"
-#include "platform/FakeScreenCapture.h"
-#include "platform/FakeScreens.h"
-#include "platform/FakeSoundOutput.h"
-#include "platform/FakeWorkspace.h"
-#include "platform/SessionEvents.h"
 #include "skin/FloatingWindow.h"
 #include "support/UpdateController.h"
+
+#include "ShellFakes.h"
 
 #include <QThreadPool>
 
@@ -46,14 +35,8 @@ public:
     void finishCancelled() override { calls.append(QStringLiteral("cancel")); }
 };
 
-class IslandWiringTest : public ::testing::Test {
+class IslandWiringTest : public ::testing::Test, protected test::ShellFakes {
 protected:
-    IslandWiringTest()
-    {
-        screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1440, 900))});
-        screens->setMouseLocation(QPointF(700, 450));
-    }
-
     island::IslandController& controllerOf(PirkApp& app)
     {
         return static_cast<IslandWiring&>(*app.island).controller();
@@ -61,28 +44,6 @@ protected:
 
     QString text() const { return QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(QByteArray())); }
 
-    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
-    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
-    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
-    std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
-    std::shared_ptr<platform::FakeNotifications> notifications = std::make_shared<platform::FakeNotifications>();
-    platform::ScopedService<platform::Clock> clockGuard{clock};
-    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
-    platform::ScopedService<platform::HotKeys> hotKeysGuard{std::make_shared<platform::FakeHotKeys>()};
-    platform::ScopedService<platform::Screens> screensGuard{screens};
-    platform::ScopedService<platform::SessionEvents> sessionGuard{std::make_shared<platform::FakeSessionEvents>()};
-    platform::ScopedService<platform::LoginItem> loginGuard{std::make_shared<platform::FakeLoginItem>()};
-    platform::ScopedService<platform::Workspace> workspaceGuard{std::make_shared<platform::FakeWorkspace>()};
-    platform::ScopedService<platform::SoundOutput> soundGuard{std::make_shared<platform::FakeSoundOutput>()};
-    platform::ScopedService<platform::Haptics> hapticsGuard{std::make_shared<platform::FakeHaptics>()};
-    platform::ScopedService<platform::GlobalInputMonitor> inputGuard{std::make_shared<platform::FakeGlobalInputMonitor>()};
-    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
-    platform::ScopedService<platform::Notifications> notificationsGuard{notifications};
-    ScopedShellAlertRunners alerts{{[](const QString&) {},
-                                    [](const QString&, const QString&, const QString&, const QString&) { return true; },
-                                    [](const QString&, const QString&, const QString&, const QString&) {
-                                        return std::optional<QString>();
-                                    }}};
 };
 
 TEST_F(IslandWiringTest, TheLaunchCreatesTheIslandWhichTakesTheShellsToastsAndLook)

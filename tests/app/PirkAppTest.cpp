@@ -1,6 +1,5 @@
 // The application object on fakes: menu presentation, rows, settings, termination.
 #include "app/PirkApp.h"
-#include "app/ShellAlerts.h"
 #include "app/StatusItem.h"
 #include "app/shortcuts/ShortcutActions.h"
 #include "app/shortcuts/ShortcutManager.h"
@@ -9,21 +8,12 @@
 #include "platform/KeyCodes.h"
 #include "support/TempHome.h"
 #include "capture/timed/TimedCapture.h"
-#include "platform/FakeClipboard.h"
-#include "platform/FakeClock.h"
-#include "platform/FakeScreenCapture.h"
-#include "platform/FakeGlobalInputMonitor.h"
-#include "platform/FakeHaptics.h"
-#include "platform/FakeHotKeys.h"
 #include "platform/FakeInstanceChannel.h"
-#include "platform/FakeLoginItem.h"
-#include "platform/FakeScreens.h"
-#include "platform/FakeSoundOutput.h"
-#include "platform/FakeWorkspace.h"
-#include "platform/SessionEvents.h"
 #include "skin/FloatingWindow.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
+
+#include "ShellFakes.h"
 
 #include <QCoreApplication>
 
@@ -80,14 +70,8 @@ public:
     void purgeDiscarded() override { ++purges; }
 };
 
-class PirkAppTest : public ::testing::Test {
+class PirkAppTest : public ::testing::Test, protected test::ShellFakes {
 protected:
-    PirkAppTest()
-    {
-        screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1440, 900))});
-        screens->setMouseLocation(QPointF(700, 450));
-    }
-
     QStringList rowTitles(const PirkMenuRows& rows) const
     {
         QStringList titles;
@@ -107,29 +91,6 @@ protected:
     }
 
     test::TempHome tempHome;  // the shelf opens its store in the data folder
-    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
-    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
-    std::shared_ptr<platform::FakeHotKeys> hotKeys = std::make_shared<platform::FakeHotKeys>();
-    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
-    std::shared_ptr<platform::FakeSessionEvents> session = std::make_shared<platform::FakeSessionEvents>();
-    std::shared_ptr<platform::FakeLoginItem> loginItem = std::make_shared<platform::FakeLoginItem>();
-    std::shared_ptr<platform::FakeWorkspace> workspace = std::make_shared<platform::FakeWorkspace>();
-    platform::ScopedService<platform::Clock> clockGuard{clock};
-    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
-    platform::ScopedService<platform::HotKeys> hotKeysGuard{hotKeys};
-    platform::ScopedService<platform::Screens> screensGuard{screens};
-    platform::ScopedService<platform::SessionEvents> sessionGuard{session};
-    platform::ScopedService<platform::LoginItem> loginGuard{loginItem};
-    platform::ScopedService<platform::Workspace> workspaceGuard{workspace};
-    platform::ScopedService<platform::SoundOutput> soundGuard{std::make_shared<platform::FakeSoundOutput>()};
-    platform::ScopedService<platform::Haptics> hapticsGuard{std::make_shared<platform::FakeHaptics>()};
-    platform::ScopedService<platform::GlobalInputMonitor> inputGuard{std::make_shared<platform::FakeGlobalInputMonitor>()};
-    QStringList errors;
-    ScopedShellAlertRunners alerts{{[this](const QString& text) { errors.append(text); },
-                                    [](const QString&, const QString&, const QString&, const QString&) { return true; },
-                                    [](const QString&, const QString&, const QString&, const QString&) {
-                                        return std::optional<QString>();
-                                    }}};
 };
 
 TEST_F(PirkAppTest, LaunchRegistersTheHotKeysAndWaitsForTheTrayBeforeGivingUp)
@@ -225,10 +186,6 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
 // The stop rows show while a capture runs and cancel it; a recording hides the plain stop row.
 TEST_F(PirkAppTest, StopRowsFollowTheCaptureAndStopIt)
 {
-    auto capture = std::make_shared<platform::FakeScreenCapture>();
-    platform::ScopedService<platform::ScreenCapture> captureGuard{capture};
-    auto clipboard = std::make_shared<platform::FakeClipboard>();
-    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
     PirkApp app;
     app.launch();
     const auto stopRow = [&](const char* title) -> std::optional<PirkMenuRow> {

@@ -2,24 +2,14 @@
 // launch (or missing), the full-screen hot key delivering, the menu header, files handed over.
 #include "app/CaptureWiring.h"
 #include "app/PirkApp.h"
-#include "app/ShellAlerts.h"
 #include "app/shortcuts/ShortcutManager.h"
 #include "capture/CaptureController.h"
 #include "capture/CaptureFlash.h"
 #include "foundation/Localized.h"
-#include "platform/FakeClipboard.h"
-#include "platform/FakeClock.h"
-#include "platform/FakeGlobalInputMonitor.h"
-#include "platform/FakeHaptics.h"
-#include "platform/FakeHotKeys.h"
-#include "platform/FakeLoginItem.h"
-#include "platform/FakeScreenCapture.h"
-#include "platform/FakeScreens.h"
-#include "platform/FakeSoundOutput.h"
-#include "platform/FakeWorkspace.h"
-#include "platform/SessionEvents.h"
 #include "shelf/store/FilmStore.h"
 #include "support/TempHome.h"
+
+#include "ShellFakes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,7 +45,7 @@ struct NullPanel : FlashPanel {
     void orderOut() override {}
 };
 
-class ShellWiring : public ::testing::Test {
+class ShellWiring : public ::testing::Test, protected test::ShellFakes {
 protected:
     ShellWiring()
     {
@@ -97,31 +87,6 @@ protected:
     }
 
     test::TempHome home;
-    std::shared_ptr<p::FakeClock> clock = std::make_shared<p::FakeClock>();
-    std::shared_ptr<p::MemoryPreferences> preferences = std::make_shared<p::MemoryPreferences>();
-    std::shared_ptr<p::FakeHotKeys> hotKeys = std::make_shared<p::FakeHotKeys>();
-    std::shared_ptr<p::FakeScreens> screens = std::make_shared<p::FakeScreens>();
-    std::shared_ptr<p::FakeScreenCapture> capture = std::make_shared<p::FakeScreenCapture>();
-    std::shared_ptr<p::FakeClipboard> clipboard = std::make_shared<p::FakeClipboard>();
-    std::shared_ptr<p::FakeWorkspace> workspace = std::make_shared<p::FakeWorkspace>();
-    p::ScopedService<p::Clock> clockGuard{clock};
-    p::ScopedService<p::Preferences> preferencesGuard{preferences};
-    p::ScopedService<p::HotKeys> hotKeysGuard{hotKeys};
-    p::ScopedService<p::Screens> screensGuard{screens};
-    p::ScopedService<p::ScreenCapture> captureGuard{capture};
-    p::ScopedService<p::Clipboard> clipboardGuard{clipboard};
-    p::ScopedService<p::Workspace> workspaceGuard{workspace};
-    p::ScopedService<p::SessionEvents> sessionGuard{std::make_shared<p::FakeSessionEvents>()};
-    p::ScopedService<p::LoginItem> loginGuard{std::make_shared<p::FakeLoginItem>()};
-    p::ScopedService<p::SoundOutput> soundGuard{std::make_shared<p::FakeSoundOutput>()};
-    p::ScopedService<p::Haptics> hapticsGuard{std::make_shared<p::FakeHaptics>()};
-    p::ScopedService<p::GlobalInputMonitor> inputGuard{std::make_shared<p::FakeGlobalInputMonitor>()};
-    QStringList errors;
-    ScopedShellAlertRunners alerts{{[this](const QString& text) { errors.append(text); },
-                                    [](const QString&, const QString&, const QString&, const QString&) { return true; },
-                                    [](const QString&, const QString&, const QString&, const QString&) {
-                                        return std::optional<QString>();
-                                    }}};
 };
 
 TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)

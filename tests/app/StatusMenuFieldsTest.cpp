@@ -2,28 +2,20 @@
 // holding the keyboard when the menu opens. Writes pictures of the menu for a person to look at
 // (build/tests/app/screenshots).
 #include "app/PirkApp.h"
-#include "app/ShellAlerts.h"
 #include "app/shortcuts/InlineShortcutButton.h"
 #include "app/shortcuts/ShortcutActions.h"
 #include "app/shortcuts/ShortcutManager.h"
 #include "app/shortcuts/ShortcutResetButton.h"
 #include "app/shortcuts/ShortcutStorage.h"
 #include "foundation/Localized.h"
-#include "platform/FakeClock.h"
-#include "platform/FakeGlobalInputMonitor.h"
-#include "platform/FakeHaptics.h"
-#include "platform/FakeHotKeys.h"
-#include "platform/FakeLoginItem.h"
-#include "platform/FakeScreens.h"
-#include "platform/FakeSoundOutput.h"
-#include "platform/FakeWorkspace.h"
 #include "platform/KeyCodes.h"
-#include "platform/SessionEvents.h"
 #include "skin/FloatingWindow.h"
 #include "skin/menu/MenuSymbols.h"
 #include "skin/menu/MenuToggleSwitch.h"
 #include "skin/menu/PirkMenuView.h"
 #include "skin/menu/PirkPopup.h"
+
+#include "ShellFakes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,13 +29,8 @@ namespace {
 
 namespace keymod = platform::keymod;
 
-class StatusMenuFieldsTest : public ::testing::Test {
+class StatusMenuFieldsTest : public ::testing::Test, protected test::ShellFakes {
 protected:
-    StatusMenuFieldsTest()
-    {
-        screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1440, 900))});
-        screens->setMouseLocation(QPointF(700, 450));
-    }
     ~StatusMenuFieldsTest() override { overrideUILanguagesForTesting(std::nullopt); }
 
     // Launches the program and opens its menu from the tray (which tells no geometry offscreen).
@@ -72,25 +59,6 @@ protected:
         QApplication::sendEvent(target, &event);
     }
 
-    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
-    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
-    std::shared_ptr<platform::FakeHotKeys> hotKeys = std::make_shared<platform::FakeHotKeys>();
-    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
-    platform::ScopedService<platform::Clock> clockGuard{clock};
-    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
-    platform::ScopedService<platform::HotKeys> hotKeysGuard{hotKeys};
-    platform::ScopedService<platform::Screens> screensGuard{screens};
-    platform::ScopedService<platform::SessionEvents> sessionGuard{std::make_shared<platform::FakeSessionEvents>()};
-    platform::ScopedService<platform::LoginItem> loginGuard{std::make_shared<platform::FakeLoginItem>()};
-    platform::ScopedService<platform::Workspace> workspaceGuard{std::make_shared<platform::FakeWorkspace>()};
-    platform::ScopedService<platform::SoundOutput> soundGuard{std::make_shared<platform::FakeSoundOutput>()};
-    platform::ScopedService<platform::Haptics> hapticsGuard{std::make_shared<platform::FakeHaptics>()};
-    platform::ScopedService<platform::GlobalInputMonitor> inputGuard{std::make_shared<platform::FakeGlobalInputMonitor>()};
-    ScopedShellAlertRunners alerts{{[](const QString&) {},
-                                    [](const QString&, const QString&, const QString&, const QString&) { return true; },
-                                    [](const QString&, const QString&, const QString&, const QString&) {
-                                        return std::optional<QString>();
-                                    }}};
 };
 
 TEST_F(StatusMenuFieldsTest, LongCombinationsShowWholeInEveryLanguageAndLook)

@@ -3,6 +3,8 @@
 #include "capture/CaptureController.h"
 #include "capture/CaptureFlash.h"
 #include "capture/timed/TimedCapture.h"
+#include "foundation/ScreenLookup.h"
+#include "platform/Compositing.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeHaptics.h"
 #include "platform/FakeScreenCapture.h"
@@ -94,7 +96,13 @@ protected:
             flashed.append(frame);
             return std::make_unique<NullPanel>();
         });
-        timed.offMain = [](std::function<void()> job) { job(); };
+        controller.setOffMainRunner([this](std::function<void()> job) {
+            if (holdJobs) {
+                heldJobs.append(std::move(job));
+            } else {
+                job();
+            }
+        });
         timed.escapeHeld = [this] { return escapeDown; };
     }
 
@@ -139,6 +147,8 @@ protected:
     Island island;
     QList<QRectF> flashed;
     bool escapeDown = false;
+    bool holdJobs = false;  // off-main jobs wait in heldJobs until the test runs them
+    QList<std::function<void()>> heldJobs;
     CaptureController controller{host, DeliveryTargets{nullptr, nullptr, nullptr, &editor}};
     TimedCapture timed{controller, host, island};
 };
@@ -308,4 +318,77 @@ TEST_F(TimedCaptureFlow, NothingStartsWhileAnotherCaptureOrARecordingRuns)
     timed.recordingExists = [] { return true; };
     timed.beginTimedCapture();
     EXPECT_FALSE(timed.isStaging());
+}
+
+TEST_F(TimedCaptureFlow, WithoutACompositorStagingShowsOverAPictureTakenOffTheMainThread)
+{
+    auto compositing = std::make_shared<p::FakeCompositing>();
+    p::ScopedService<p::Compositing> compositingGuard{compositing};
+    QList<quint32> grabbed;
+    timed.stagingBackground = [&grabbed](const p::ScreenRef& screen) {
+        grabbed.append(screenDisplayID(screen));
+        return pattern({1440, 900});
+    };
+    holdJobs = true;
+    const auto runHeld = [this] {
+        for (auto& job : std::exchange(heldJobs, {})) {
+            job();
+        }
+        QCoreApplication::processEvents();
+    };
+
+    // A compositor shows the live screen: no picture, the window shows at once.
+    timed.beginTimedCapture();
+    ASSERT_TRUE(timed.isStaging());
+    EXPECT_TRUE(timed.stagingView()->isVisible());
+    EXPECT_TRUE(heldJobs.isEmpty());
+    EXPECT_TRUE(timed.stagingView()->background().isNull());
+    timed.cancelTimedStaging(false);
+
+    // Without one the picture is taken by the runner; the window and the island's set-up wait for it.
+    compositing->setRunning(false);
+    timed.beginTimedCapture();
+    ASSERT_TRUE(timed.isStaging());
+    EXPECT_FALSE(timed.stagingView()->isVisible());
+    EXPECT_FALSE(island.setup);
+    EXPECT_TRUE(grabbed.isEmpty());
+    ASSERT_EQ(heldJobs.size(), 1);
+    runHeld();
+    EXPECT_EQ(grabbed, QList<quint32>{11});
+    ASSERT_TRUE(timed.stagingView()->isVisible());
+    EXPECT_TRUE(island.setup);
+    EXPECT_EQ(timed.stagingView()->background(), pattern({1440, 900}));
+    EXPECT_FALSE(timed.stagingView()->testAttribute(Qt::WA_TranslucentBackground));
+    timed.cancelTimedStaging(false);
+
+    // A picture that arrives after its staging ended, or after the display changed and staging
+    // began again, is dropped; the current one is used.
+    timed.beginTimedCapture();
+    timed.cancelTimedStaging(false);
+    runHeld();
+    EXPECT_FALSE(timed.isStaging());
+    EXPECT_FALSE(controller.busy());
+
+    timed.beginTimedCapture();
+    TimedStagingView* first = timed.stagingView();
+    screens->setScreens({p::FakeScreens::display(11, {0, 0, 1280, 800}, 1.0)});
+    timed.handleDisplayChange();
+    ASSERT_NE(timed.stagingView(), first);
+    ASSERT_EQ(heldJobs.size(), 2);
+    heldJobs.first()();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(timed.stagingView()->isVisible());
+    heldJobs.last()();
+    heldJobs.clear();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(timed.stagingView()->isVisible());
+
+    // Confirming before the picture arrives counts down as usual; the late picture shows nothing.
+    timed.cancelTimedStaging(false);
+    timed.beginTimedCapture();
+    timed.confirmTimedStaging();
+    EXPECT_TRUE(timed.countdownActive());
+    runHeld();
+    EXPECT_FALSE(timed.isStaging());
+    EXPECT_TRUE(timed.countdownActive());
 }

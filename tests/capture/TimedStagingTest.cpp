@@ -3,8 +3,10 @@
 #include "capture/timed/TimedLiveFrame.h"
 #include "capture/timed/TimedStagingModel.h"
 #include "capture/timed/TimedStagingView.h"
+#include "platform/Compositing.h"
 #include "platform/FakeScreens.h"
 #include "platform/Preferences.h"
+#include "support/ShapedWindowPixels.h"
 
 #include <QPainter>
 #include <QVariantList>
@@ -193,6 +195,27 @@ TEST(TimedLiveFrame, FrameBracketsAndBadgePlacement)
     EXPECT_EQ(timedBadgeOrigin(QRectF(100, 500, 300, 350), badge, visible), QPointF(100, 820));   // inside the top
     EXPECT_EQ(timedBadgeOrigin(QRectF(1420, 100, 20, 40), badge, visible), QPointF(1388, 146));   // right edge
     EXPECT_EQ(timedBadgeOrigin(QRectF(-30, 0, 40, 20), badge, QRectF(0, 0, 1440, 24)), QPointF(4, 4));
+}
+
+// The badge's window is shaped to every pixel its pill touches; without a compositor each of them
+// is painted opaque (a clear one would show black).
+TEST(TimedLiveFrame, TheBadgeKeepsItsSoftEdgeAndShowsNoClearPixelWithoutACompositor)
+{
+    for (const bool compositor : {false, true}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(compositor ? "composited" : "plain") + (dark ? " dark" : " light"));
+            auto compositing = std::make_shared<p::FakeCompositing>();
+            compositing->setRunning(compositor);
+            p::ScopedService<p::Compositing> compositingGuard{compositing};
+            TimedLiveFrameOverlay overlay;
+            overlay.show(std::make_shared<p::ScreenInfo>(kDisplay), 5, true, dark, QRectF(400, 300, 200, 100));
+            ASSERT_TRUE(overlay.badgePanel());
+            const QImage picture = overlay.badgePanel()->grab().toImage();
+            const vq::test::ShapeFaults faults = vq::test::shapeFaults(picture, overlay.badgePanel()->mask());
+            EXPECT_EQ(faults.drawnOutside, 0);
+            EXPECT_EQ(faults.clearInside == 0, !compositor);
+        }
+    }
 }
 
 // Rendered on a grey picture: the shade outside the rectangle, the clear hole, the grips, the

@@ -1,10 +1,12 @@
 #include "menu/MenuTestSupport.h"
+#include "platform/Compositing.h"
 #include "platform/FakeGlobalInputMonitor.h"
 #include "platform/Services.h"
 #include "skin/FloatingWindow.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkMenuView.h"
 #include "skin/menu/PirkPopup.h"
+#include "support/ShapedWindowPixels.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -243,4 +245,30 @@ TEST_F(PirkPopupTest, APressInAnotherWindowOfTheProgramClosesTheMenuAndStillReac
     press(other.windowHandle());
     EXPECT_TRUE(popup->isDismissed());
     EXPECT_EQ(other.presses, 1);
+}
+
+// Without a compositor the panel is shaped to every pixel the menu's rounded outline touches, and
+// each of them is opaque (a clear one would show black), in every look; with one it is not shaped
+// and keeps room for its shadow.
+TEST_F(PirkPopupTest, WithoutACompositorThePanelIsShapedToTheMenuAndOpaqueWithin)
+{
+    auto compositing = std::make_shared<platform::FakeCompositing>();
+    compositing->setRunning(false);
+    platform::ScopedService<platform::Compositing> compositingGuard{compositing};
+    for (const bool light : {true, false}) {
+        for (const bool modern : {false, true}) {
+            SCOPED_TRACE(std::string(light ? "light" : "dark") + (modern ? " modern" : " classic"));
+            PirkPopup popup(rows(), light, false, nullptr, modern, QPointF(300, 500));
+            EXPECT_TRUE(popup.shadowMargins().isNull());
+            const QImage picture = popup.panel()->grab().toImage();
+            const test::ShapeFaults faults = test::shapeFaults(picture, popup.panel()->mask());
+            EXPECT_EQ(faults.clearInside, 0);
+            EXPECT_EQ(faults.drawnOutside, 0);
+            EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);  // the rounded corner is cut away
+        }
+    }
+    compositing->setRunning(true);
+    PirkPopup popup(rows(), true, false, nullptr, std::nullopt, QPointF(300, 500));
+    EXPECT_FALSE(popup.shadowMargins().isNull());
+    EXPECT_TRUE(popup.panel()->mask().isEmpty());
 }

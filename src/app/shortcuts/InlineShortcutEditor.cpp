@@ -20,7 +20,6 @@
 namespace vq {
 
 namespace {
-constexpr quint16 kEscape = 53;
 constexpr quint16 kBackspace = 51;
 constexpr quint16 kDelete = 117;
 
@@ -163,7 +162,7 @@ bool InlineShortcutEditor::handleKeyDown(const QKeyEvent& event)
     }
     const ShortcutBinding binding = ShortcutBinding::fromKeyEvent(event);
     const bool plain = (binding.modifiers & platform::keymod::all) == 0;
-    if (binding.keyCode == kEscape && plain) {
+    if (binding.keyCode == platform::kEscapeKeyCode && plain) {
         cancel(true);
     } else if ((binding.keyCode == kBackspace || binding.keyCode == kDelete) && plain) {
         commit(std::nullopt, m_active->index());

@@ -10,12 +10,13 @@
 #include "foundation/Localized.h"
 #include "foundation/ScreenLookup.h"
 #include "foundation/StandardDefaults.h"
+#include "platform/Compositing.h"
 #include "platform/GlobalCoordinates.h"
+#include "platform/KeyCodes.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <QWindow>
 
 #include <algorithm>
@@ -25,11 +26,20 @@ namespace vq {
 
 namespace {
 
-constexpr quint32 kEscapeGrabID = 1;
-
 QString canceledText()
 {
     return localized(QStringLiteral("已取消定时截图"));
+}
+
+QString failureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("an unknown error");
+    }
 }
 
 } // namespace
@@ -37,7 +47,7 @@ QString canceledText()
 TimedCapture::TimedCapture(CaptureController& controller, CaptureHost& host, TimedCaptureIsland& island, QObject* parent)
     : QObject(parent), m_controller(controller), m_host(host), m_island(island)
 {
-    offMain = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+    makeEscapeGrab = platform::makeKeyGrabConnection;
 }
 
 TimedCapture::~TimedCapture()
@@ -123,8 +133,7 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
     m_stagingMode = mode;
     m_stagingScreen = screen;
     const QRectF rect = loadTimedSelectionRect(*screen, standardDefaults());
-    const QImage background = stagingBackground ? stagingBackground(screen) : QImage();
-    auto* view = new TimedStagingView(screen->frame.size(), rect, mode, screen->backingScaleFactor, background);
+    auto* view = new TimedStagingView(screen->frame.size(), rect, mode, screen->backingScaleFactor);
     view->setDark(darkStyle && darkStyle());
     QPointer<TimedCapture> self(this);
     view->onRectChanged = [self](const QRectF& changed) {
@@ -143,9 +152,41 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
         }
     };
     m_stagingView = view;
-    view->present(platform::GlobalCoordinates::current().rectToQt(screen->frame).toAlignedRect());
-    qCInfo(lcCapture) << "timed staging shown:" << (mode == TimedCaptureMode::full ? "full" : "region") << seconds << "s";
-    m_island.setTimedSetup(TimedSetupInfo{seconds, mode, screen}, !m_island.hasTimedSetup());
+    if (!stagingBackground || platform::service<platform::Compositing>().running()) {
+        presentStaging(QImage());
+        return;
+    }
+    // Without a compositor the almost clear window would show black: it shows the display as it
+    // was when staging began, grabbed away from the main thread; the window and the island's
+    // set-up show when it is there. A picture for a window closed or replaced since is dropped.
+    const QUuid operation = m_controller.captureOperationID();
+    QPointer<TimedStagingView> requested(view);
+    m_controller.offMain<QImage>([grab = stagingBackground, screen] { return grab(screen); },
+                                 [self, requested, operation](QImage background, std::exception_ptr error) {
+                                     if (!self || !requested || self->m_stagingView != requested
+                                         || !self->operationHolds(operation)) {
+                                         qCInfo(lcCapture) << "picture for a timed staging that ended dropped";
+                                         return;
+                                     }
+                                     if (error) {
+                                         qCWarning(lcCapture).noquote()
+                                             << "no picture under the timed staging window:" << failureText(error);
+                                     }
+                                     self->presentStaging(background);
+                                 });
+}
+
+void TimedCapture::presentStaging(const QImage& background)
+{
+    m_stagingView->setBackground(background);
+    m_stagingView->present(platform::GlobalCoordinates::current().rectToQt(m_stagingScreen->frame).toAlignedRect());
+    qCInfo(lcCapture) << "timed staging shown:" << (m_stagingMode == TimedCaptureMode::full ? "full" : "region")
+                      << m_stagingSeconds << "s";
+    // After the window, so the island stays above it.
+    m_island.setTimedSetup(TimedSetupInfo{m_stagingSeconds, m_stagingMode, m_stagingScreen}, !m_island.hasTimedSetup());
+    if (!background.isNull()) {
+        qCInfo(lcCapture) << "timed staging shows a picture of the display beneath";
+    }
 }
 
 void TimedCapture::setTimedStagingMode(TimedCaptureMode mode)
@@ -340,49 +381,38 @@ void TimedCapture::capture(const Countdown& c)
     const platform::ScreenRef screen = c.screen;
     const std::optional<QRectF> rect = c.rect;
     QPointer<TimedCapture> self(this);
-    offMain([self, service, screen, rect, rule, c] {
-        QImage image;
-        std::exception_ptr error;
-        try {
-            image = captureScreenImage(*service, *screen, rect, rule);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QObject* context = self ? static_cast<QObject*>(self.data()) : QCoreApplication::instance();
-        QMetaObject::invokeMethod(
-            context,
-            [self, image, error, c] {
-                if (!self) {
-                    return;
+    m_controller.offMain<QImage>(
+        [service, screen, rect, rule] { return captureScreenImage(*service, *screen, rect, rule); },
+        [self, c](QImage image, std::exception_ptr error) {
+            if (!self) {
+                return;
+            }
+            CaptureController& controller = self->m_controller;
+            if (!controller.operationHolds(c.operation)) {
+                if (controller.cancelled()) {
+                    controller.endCaptureOperation();
                 }
-                CaptureController& controller = self->m_controller;
-                if (!controller.operationHolds(c.operation)) {
-                    if (controller.cancelled()) {
-                        controller.endCaptureOperation();
-                    }
-                    return;
-                }
-                if (error) {
-                    controller.handleCaptureFailure(error);
-                    return;
-                }
-                CaptureDelivery delivery;
-                delivery.image = image;
-                delivery.timed = true;
-                if (c.rect) {
-                    controller.flash().flashCaptureRects({c.frame});
-                    controller.setLastAnchor(c.frame);
-                    delivery.caption = localized(QStringLiteral("定时框选截图 {0} × {1}"), {image.width(), image.height()});
-                } else {
-                    controller.flash().flashCaptureScreens({c.screen});
-                    controller.setLastAnchor(c.screen->frame);
-                    delivery.caption = localized(QStringLiteral("全屏截图 {0} × {1}"), {image.width(), image.height()});
-                }
-                qCInfo(lcCapture).noquote() << "timed capture taken:" << delivery.caption;
-                controller.deliverCapture(delivery);
-            },
-            Qt::QueuedConnection);
-    });
+                return;
+            }
+            if (error) {
+                controller.handleCaptureFailure(error);
+                return;
+            }
+            CaptureDelivery delivery;
+            delivery.image = image;
+            delivery.timed = true;
+            if (c.rect) {
+                controller.flash().flashCaptureRects({c.frame});
+                controller.setLastAnchor(c.frame);
+                delivery.caption = localized(QStringLiteral("定时框选截图 {0} × {1}"), {image.width(), image.height()});
+            } else {
+                controller.flash().flashCaptureScreens({c.screen});
+                controller.setLastAnchor(c.screen->frame);
+                delivery.caption = localized(QStringLiteral("全屏截图 {0} × {1}"), {image.width(), image.height()});
+            }
+            qCInfo(lcCapture).noquote() << "timed capture taken:" << delivery.caption;
+            controller.deliverCapture(delivery);
+        });
 }
 
 bool TimedCapture::cancelCountdown(bool showToast)
@@ -445,28 +475,21 @@ void TimedCapture::installEscapeMonitor()
     if (!makeEscapeGrab) {
         return;
     }
-    auto grab = makeEscapeGrab();
-    if (!grab || !grab->registerHotKey(kEscapeGrabID, kEscapeKeyCode, 0)) {
-        qCInfo(lcCapture) << "Esc could not be grabbed; the countdown watches the key state only";
-        return;
-    }
     QPointer<TimedCapture> self(this);
-    connect(grab.get(), &platform::HotKeys::pressed, this, [self](quint32 id) {
+    m_escapeGrab = platform::KeyGrab::grab(makeEscapeGrab(), platform::kEscapeKeyCode, this, [self] {
         // A press of an Esc held since the start (its auto-repeat) does not cancel.
-        if (self && id == kEscapeGrabID && self->m_countdown && !self->m_countdown->escapeAtStart) {
+        if (self && self->m_countdown && !self->m_countdown->escapeAtStart) {
             self->cancelCountdown(true);
         }
     });
-    m_escapeGrab = std::move(grab);
+    if (!m_escapeGrab) {
+        qCInfo(lcCapture) << "Esc could not be grabbed; the countdown watches the key state only";
+    }
 }
 
 void TimedCapture::removeEscapeMonitor()
 {
-    if (m_escapeGrab) {
-        m_escapeGrab->unregisterAll();
-        m_escapeGrab->disconnect(this);
-        m_escapeGrab.reset();
-    }
+    m_escapeGrab.reset();
 }
 
 void TimedCapture::stopTicking()

@@ -4,7 +4,7 @@
 #include "capture/timed/TimedLiveFrame.h"
 #include "capture/timed/TimedStagingView.h"
 #include "platform/Clock.h"
-#include "platform/HotKeys.h"
+#include "platform/KeyGrab.h"
 #include "platform/ScreenInfo.h"
 
 #include <QObject>
@@ -56,7 +56,6 @@ class TimedCapture : public QObject {
 public:
     static constexpr double kTick = 0.05;
     static constexpr double kCaptureDelay = 0.065;
-    static constexpr quint16 kEscapeKeyCode = 53;
 
     TimedCapture(CaptureController& controller, CaptureHost& host, TimedCaptureIsland& island,
                  QObject* parent = nullptr);
@@ -65,15 +64,16 @@ public:
     // Set by the shell.
     std::function<bool()> recordingExists;
     std::function<bool()> darkStyle;
-    // A key grab of its own for Esc while counting (null when keys cannot be grabbed).
+    // The connection of a key grab of its own for Esc while counting (null when keys cannot be
+    // grabbed; the desktop's, replaceable in tests).
     std::function<std::shared_ptr<platform::HotKeys>()> makeEscapeGrab;
     // Whether Esc is held down now.
     std::function<bool()> escapeHeld;
     // The display as it looks now, painted under the staging shade when no compositor shows the
-    // live screen through the window; unset or null: the window is almost transparent.
+    // live screen through the window; unset or null: the window is almost transparent. Taken
+    // away from the main thread (through the controller's runner); the staging window shows
+    // once it is there.
     std::function<QImage(const platform::ScreenRef&)> stagingBackground;
-    // Runs the capture request away from the main thread.
-    std::function<void(std::function<void()>)> offMain;
 
     void beginTimedCapture();
     void showTimedStaging(int seconds, TimedCaptureMode mode, const platform::ScreenRef& screen);
@@ -92,6 +92,7 @@ public:
     // display changed ends. Each with its toast.
     void handleDisplayChange();
 
+    // Staging is open from the request on; its window shows once the picture under it is there.
     bool isStaging() const { return m_stagingView != nullptr; }
     bool countdownActive() const { return m_countdownActive; }
     TimedStagingView* stagingView() const { return m_stagingView; }
@@ -117,6 +118,7 @@ private:
     };
 
     void closeStagingWindow();
+    void presentStaging(const QImage& background);
     void tick();
     void reachZero();
     void capture(const Countdown& countdown);
@@ -141,7 +143,7 @@ private:
     platform::ScreenRef m_countdownScreen;
     std::optional<Countdown> m_countdown;
     platform::Clock::TaskId m_ticker = 0;
-    std::shared_ptr<platform::HotKeys> m_escapeGrab;
+    std::unique_ptr<platform::KeyGrab> m_escapeGrab;
     struct Snapshot {
         quint32 displayID = 0;
         QRect frame;  // integral

@@ -1,12 +1,13 @@
 #include "capture/timed/TimedLiveFrame.h"
 
+#include "platform/Compositing.h"
 #include "platform/GlobalCoordinates.h"
 #include "skin/Fonts.h"
+#include "skin/PathPixelRegion.h"
 #include "skin/StyledText.h"
 #include "skin/TruncatedLine.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QRegion>
 #include <QVBoxLayout>
 
@@ -109,6 +110,13 @@ void TimedLiveFrameView::paintContent(QPainter& p, const QSizeF& size) const
     p.strokePath(brackets, pen);
 }
 
+QPainterPath timedBadgeOutline(const QSizeF& size)
+{
+    QPainterPath pill;
+    pill.addRoundedRect(QRectF(QPointF(0, 0), size), size.height() / 2, size.height() / 2);
+    return pill;
+}
+
 TimedCountdownBadgeView::TimedCountdownBadgeView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -130,6 +138,14 @@ void TimedCountdownBadgeView::setDark(bool dark)
     }
 }
 
+void TimedCountdownBadgeView::setOpaque(bool opaque)
+{
+    if (opaque != m_opaque) {
+        m_opaque = opaque;
+        update();
+    }
+}
+
 void TimedCountdownBadgeView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -139,11 +155,17 @@ void TimedCountdownBadgeView::paintEvent(QPaintEvent*)
 void TimedCountdownBadgeView::paintContent(QPainter& p, const QSizeF& size) const
 {
     p.setRenderHint(QPainter::Antialiasing);
+    const double alpha = m_opaque ? 1.0 : 0.97;
+    const QColor fill = m_dark ? hex(0x2B2D32, alpha) : hex(0xF7FBFF, alpha);
+    if (m_opaque) {
+        for (const QRect& r : pathPixelRegion(timedBadgeOutline(size))) {
+            p.fillRect(r, fill);
+        }
+    }
     const QRectF r = QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius = r.height() / 2;
     QPainterPath body;
-    body.addRoundedRect(r, radius, radius);
-    p.fillPath(body, m_dark ? hex(0x2B2D32, 0.97) : hex(0xF7FBFF, 0.97));
+    body.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.fillPath(body, fill);
     if (!m_dark) {
         p.strokePath(body, QPen(hex(0x374252, 0.14), 0.75));
     }
@@ -187,10 +209,10 @@ void TimedLiveFrameOverlay::show(const platform::ScreenRef& screen, int seconds,
     auto* badge = new TimedCountdownBadgeView(badgePanel);
     badge->setSecondsLeft(seconds);
     badge->setDark(dark);
+    badge->setOpaque(!platform::service<platform::Compositing>().running());
     badgePanel->layout()->addWidget(badge);
-    QPainterPath pill;
-    pill.addRoundedRect(QRectF(QPointF(0, 0), kBadgeSize), kBadgeSize.height() / 2, kBadgeSize.height() / 2);
-    badgePanel->setMask(QRegion(pill.toFillPolygon().toPolygon()));
+    // Every pixel the pill and its edge line touch stays in the shape.
+    badgePanel->setMask(pathPixelRegion(timedBadgeOutline(kBadgeSize)));
     badgePanel->show();
     badgePanel->raise();
     m_badgePanel = badgePanel;

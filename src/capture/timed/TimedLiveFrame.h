@@ -2,6 +2,7 @@
 
 #include "platform/ScreenInfo.h"
 
+#include <QPainterPath>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -32,6 +33,9 @@ private:
     bool m_drawCorners;
 };
 
+// The outline of the badge's window of that size: the pill with its edge line inside.
+QPainterPath timedBadgeOutline(const QSizeF& size);
+
 // The small pill beside a region with the seconds left.
 class TimedCountdownBadgeView final : public QWidget {
 public:
@@ -40,6 +44,10 @@ public:
     void setSecondsLeft(int seconds);
     bool dark() const { return m_dark; }
     void setDark(bool dark);
+    // Without a compositor the panel is shaped to the pixels the pill touches: each of them is
+    // then painted opaque, as no clear pixel can show what lies beneath.
+    bool opaque() const { return m_opaque; }
+    void setOpaque(bool opaque);
     QString text() const { return QStringLiteral("%1s").arg(m_secondsLeft); }
     void paintContent(QPainter& painter, const QSizeF& size) const;
 
@@ -49,6 +57,7 @@ protected:
 private:
     int m_secondsLeft = 3;
     bool m_dark = false;
+    bool m_opaque = false;
 };
 
 // The click-through frame and badge shown while a timed capture counts down. The panels are

@@ -90,6 +90,14 @@ void TimedStagingView::setDark(bool dark)
     }
 }
 
+void TimedStagingView::setBackground(const QImage& background)
+{
+    m_background = background;
+    // Decides the window's visual: only before the native window exists.
+    setAttribute(Qt::WA_TranslucentBackground, background.isNull());
+    update();
+}
+
 void TimedStagingView::present(const QRect& qtGeometry)
 {
     setGeometry(qtGeometry);

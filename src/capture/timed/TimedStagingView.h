@@ -30,6 +30,9 @@ public:
     void setDark(bool dark);
     double scale() const { return m_scale; }
 
+    // The picture under the shade (null: almost transparent); before the window first shows.
+    void setBackground(const QImage& background);
+    const QImage& background() const { return m_background; }
     // Places the window over the display (Qt's global geometry) and takes the keyboard.
     void present(const QRect& qtGeometry);
     // Brings the window forward again and takes the keyboard.

@@ -1,7 +1,7 @@
 #include "shelf/views/ShelfWindow.h"
 
 #include "foundation/Localized.h"
-#include "platform/WindowCompositing.h"
+#include "platform/Compositing.h"
 #include "shelf/views/ShelfCursors.h"
 
 #include <QGuiApplication>
@@ -15,7 +15,7 @@ ShelfWindow::ShelfWindow(QWidget* parent) : FloatingWindow(parent)
     setWindowTitle(localized(QStringLiteral("Vorquell · 顶部展示架")));
     // With a compositor the panel is clear and the cards hang over the desktop; without one clear
     // pixels would show black, so the shelf paints an opaque backdrop instead.
-    if (platform::compositingManagerRunning()) {
+    if (platform::service<platform::Compositing>().running()) {
         setAttribute(Qt::WA_TranslucentBackground);
     }
     setNonActivating(true);

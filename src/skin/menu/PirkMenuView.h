@@ -48,6 +48,8 @@ public:
     const QString& shortcutHint() const { return m_shortcutHint; }
     bool shortcutHintError() const { return m_shortcutHintError; }
     int backgroundDraws() const { return m_backgroundDraws; }
+    // The colour the menu's rounded background is filled with.
+    QColor backgroundFill() const;
 
     // Set by the popup.
     std::function<void()> closeMenu;

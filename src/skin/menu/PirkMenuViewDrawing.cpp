@@ -46,6 +46,17 @@ void PirkMenuView::drawLogo(QPainter& p, const QRectF& rect)
     }
 }
 
+QColor PirkMenuView::backgroundFill() const
+{
+    if (m_style == MenuStyle::modern) {
+        return m_light ? menuColor(243, 244, 247) : menuColor(25, 26, 30);
+    }
+    if (m_light) {
+        return menuColor(247, 251, 255, 0.98);
+    }
+    return m_style == MenuStyle::compact ? paletteCharcoal() : paletteSlate();
+}
+
 void PirkMenuView::paintEvent(QPaintEvent*)
 {
     ++m_backgroundDraws;
@@ -63,7 +74,7 @@ void PirkMenuView::paintModern(QPainter& p)
 {
     const double W = width();
     const QRectF bounds(rect());
-    p.fillPath(continuousRoundedRectPath(bounds, 20), m_light ? menuColor(243, 244, 247) : menuColor(25, 26, 30));
+    p.fillPath(continuousRoundedRectPath(bounds, 20), backgroundFill());
     for (const QRectF& card : menuItemGroupRects(m_rows, W)) {
         const QPainterPath path = continuousRoundedRectPath(card, 10);
         p.fillPath(path, m_light ? QColor(Qt::white) : menuColor(37, 38, 43));
@@ -108,11 +119,7 @@ void PirkMenuView::paintClassic(QPainter& p)
     const double W = width();
     const bool compact = m_style == MenuStyle::compact;
     const QRectF bounds(rect());
-    QColor fill = menuColor(247, 251, 255, 0.98);
-    if (!m_light) {
-        fill = compact ? paletteCharcoal() : paletteSlate();
-    }
-    p.fillPath(continuousRoundedRectPath(bounds, 12), fill);
+    p.fillPath(continuousRoundedRectPath(bounds, 12), backgroundFill());
     double y = menuMetrics(m_style).margin;
     for (const PirkMenuRow& row : std::as_const(m_rows)) {
         switch (row.kind) {

@@ -1,10 +1,11 @@
 #include "skin/menu/PirkPopup.h"
 
 #include "foundation/Localized.h"
+#include "platform/Compositing.h"
 #include "platform/GrabFocusWatch.h"
-#include "platform/Services.h"
 #include "platform/WindowCompositing.h"
 #include "skin/FloatingWindow.h"
+#include "skin/PathPixelRegion.h"
 #include "skin/RoundedRectPath.h"
 #include "skin/SoftShadow.h"
 #include "skin/ViewBehaviours.h"
@@ -74,6 +75,31 @@ private:
     double m_radius;
 };
 
+// Under the menu of a shaped panel: the menu's colour, opaque, over every pixel the shape keeps,
+// so the soft edge of the menu's corners never shows the black of a clear pixel.
+class MenuEdgeBackdrop : public QWidget {
+public:
+    MenuEdgeBackdrop(const QRegion& kept, const QColor& fill, QWidget* parent)
+        : QWidget(parent), m_kept(kept), m_fill(fill)
+    {
+        m_fill.setAlpha(255);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        for (const QRect& r : m_kept) {
+            painter.fillRect(r, m_fill);
+        }
+    }
+
+private:
+    QRegion m_kept;
+    QColor m_fill;
+};
+
 } // namespace
 
 PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_ptr<MenuShortcutHost> shortcuts,
@@ -96,15 +122,20 @@ PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_pt
     // With a compositor the panel is translucent: soft corners and a shadow around the menu,
     // which sits inset by the shadow's margins. Without one, clear pixels would show black, so
     // the panel takes the menu's outline as its shape.
-    const bool translucent = platform::compositingManagerRunning();
+    const bool translucent = platform::service<platform::Compositing>().running();
     if (translucent) {
         m_margins = QMargins(kShadowSide, kShadowTop, kShadowSide, kShadowBottom);
     }
     const QSize contentSize(int(menuSize.width()), int(std::floor(placement.frame.height())));
     const QRect contentRect(QPoint(m_margins.left(), m_margins.top()), contentSize);
+    const QPainterPath outline = continuousRoundedRectPath(QRectF(contentRect), radius);
+    const QRegion shape = translucent ? QRegion() : pathPixelRegion(outline);
     if (translucent) {
         auto* backdrop = new MenuShadowBackdrop(contentRect, radius, m_panel);
         backdrop->setGeometry(0, 0, contentRect.right() + 1 + m_margins.right(), contentRect.bottom() + 1 + m_margins.bottom());
+    } else {
+        auto* backdrop = new MenuEdgeBackdrop(shape, m_view->backgroundFill(), m_panel);
+        backdrop->setGeometry(QRect(QPoint(0, 0), contentSize));
     }
     QWidget* content = m_view;
     if (m_scrolls) {
@@ -130,13 +161,12 @@ PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_pt
     }
     content->raise();
     m_panel->resize(contentSize.grownBy(m_margins));
-    const QRegion outline(continuousRoundedRectPath(QRectF(contentRect), radius).toFillPolygon().toPolygon());
     if (!translucent) {
-        m_panel->setMask(outline);
+        m_panel->setMask(shape);
     } else {
         // Clicks on the shadow reach what lies beneath, like clicks beside the menu.
         m_panel->winId();
-        platform::setWindowInputRegion(m_panel->windowHandle(), outline);
+        platform::setWindowInputRegion(m_panel->windowHandle(), QRegion(outline.toFillPolygon().toPolygon()));
     }
     placePanel(placement.frame);
 

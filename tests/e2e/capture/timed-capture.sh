@@ -27,14 +27,7 @@ wait_focus() {  # a window whose name matches has the keyboard focus
 }
 
 # A pattern under the remembered rectangle (300, 200, 400, 240): 3 seconds, region.
-mkdir -p "$(dirname "$prefs")"
-cat >"$prefs" <<'JSON'
-{"format": "vorquell-preferences", "version": 1, "values": {
-  "timedCaptureSeconds": {"integer": 3},
-  "timedCaptureMode": {"string": "region"},
-  "timedCaptureSelectionRect": {"array": [{"double": 300}, {"double": 200}, {"double": 400}, {"double": 240}]}
-}}
-JSON
+remember_timed_region
 "$probe" pattern 200 100 800 600 >"$work/pattern.log" 2>&1 & ppid_=$!
 wait_line "$work/pattern.log" ready
 

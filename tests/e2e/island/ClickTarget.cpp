@@ -1,5 +1,6 @@
 // The window below the island in the end-to-end test: a borderless band across the top of the
-// screen that prints every press it receives ("press X Y", root coordinates) and "ready" once shown.
+// screen (with the argument "full" the whole screen, below every other window) that prints every press it receives
+// ("press X Y", root coordinates) and "ready" once shown.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
@@ -33,8 +34,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Target target;
     const QRect screen = QApplication::primaryScreen()->geometry();
-    target.setGeometry(screen.x(), screen.y(), screen.width(), 300);
+    const bool full = argc > 1 && QByteArray(argv[1]) == "full";
+    target.setGeometry(screen.x(), screen.y(), screen.width(), full ? screen.height() : 300);
     target.show();
+    if (full) {
+        target.lower();  // a backdrop: every other window stays above it
+    }
     QTimer::singleShot(0, &target, [] {
         std::printf("ready\n");
         std::fflush(stdout);
