@@ -22,6 +22,8 @@ idle=${IDLE_SECONDS:-60}
 cat >"${TMPDIR:-/tmp}/vq-tray-idle-inside.sh" <<'INSIDE'
 set -euo pipefail
 source "$1"; program=$2; idle=$3
+# x-session turns the program's info and debug lines on for tests; measure what users run.
+unset QT_LOGGING_RULES
 # A session bus, as desktops have (the reference tool needs one).
 eval "$(dbus-launch --sh-syntax)"
 trap 'kill $DBUS_SESSION_BUS_PID 2>/dev/null || true' EXIT

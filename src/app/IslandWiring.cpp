@@ -207,9 +207,7 @@ bool PirkApp::shouldSuppressTopReveal(const QPointF& location) const
 
 void PirkApp::countdownCaptureNow()
 {
-    if (countdownActive) {
-        countdownTriggerNow = true;
-    }
+    // The timed capture keeps the countdown's state and ignores this without one.
     if (TimedCapture* t = timedCapture()) {
         t->captureNow();
     }

@@ -143,9 +143,7 @@ public:
     bool isBusy() const;
     // Cancels the first running capture activity (the status menu's stop rows).
     void stop();
-    // Written by the timed-capture countdown and the scrolling capture, which poll them.
-    bool countdownActive = false;
-    bool countdownTriggerNow = false;
+    // Written by the scrolling capture's controls; the scrolling capture polls them.
     bool scrollStopRequested = false;
     bool scrollCancelRequested = false;
     bool scrollTogglePauseRequested = false;

@@ -809,7 +809,8 @@ void RegionRecorder::relieve()
     relieveMallocPressure();
 }
 
-QString RegionRecorder::ordinaryFailureMessage(const RecordingFailure& error, const std::optional<QString>& folder)
+QString RegionRecorder::ordinaryFailureMessage(const RecordingFailure& error, const std::optional<QString>& folder,
+                                              bool& folderDropped)
 {
     QStringList candidates = m_completedSegments;
     if (m_currentSegment) {
@@ -821,6 +822,7 @@ QString RegionRecorder::ordinaryFailureMessage(const RecordingFailure& error, co
         kept = L("\n临时文件：") + (usable.size() >= 2 && folder ? *folder : usable.front());
     } else if (folder) {
         QDir(*folder).removeRecursively();
+        folderDropped = true;
     }
     return localized(QStringLiteral("录屏失败：{0}{1}"), {error.message, kept});
 }
@@ -841,30 +843,24 @@ void RegionRecorder::finish(std::optional<RecordingFailure> error, bool cancelle
     } else {
         kept = folder;
     }
-    if (error && stream) {
-        // A stream that was still starting or running stops; its failure changes nothing.
-        stream->stopCapture([stream](std::optional<platform::PlatformError> stopError) {
-            if (stopError) {
-                qCInfo(lcRecording) << "stopping the capture after a failure:" << stopError->description();
-            }
-        });
-    }
     auto report = [this](std::optional<QString> file, std::optional<QString> message) {
         if (onFinish) {
             onFinish(std::move(file), std::move(message));
         }
     };
+    // The outcome first: it decides whether the session folder goes.
+    bool folderDropped = false;
+    std::optional<QString> message;
+    bool declined = false;
     if (cancelled) {
         if (folder) {
             QDir(*folder).removeRecursively();
+            folderDropped = true;
         }
         m_sessionFolder.reset();
         m_currentSegment.reset();
         m_completedSegments.clear();
-        report(std::nullopt, std::nullopt);
-    } else if (!error) {
-        report(std::nullopt, std::nullopt);
-    } else if (error->isPermissionWithdrawn()) {
+    } else if (error && error->isPermissionWithdrawn()) {
         QStringList candidates = m_completedSegments;
         if (m_currentSegment) {
             candidates.append(*m_currentSegment);
@@ -873,21 +869,39 @@ void RegionRecorder::finish(std::optional<RecordingFailure> error, bool cancelle
         if (usable.isEmpty()) {
             if (folder) {
                 QDir(*folder).removeRecursively();
+                folderDropped = true;
             }
-            report(std::nullopt, std::nullopt);
         } else {
             // Kept files are always named, so the user can find what was recorded.
-            report(std::nullopt, localized(QStringLiteral("已录制的内容保留在：{0}"),
-                                           {usable.size() >= 2 && folder ? *folder : usable.front()}));
+            message = localized(QStringLiteral("已录制的内容保留在：{0}"),
+                                {usable.size() >= 2 && folder ? *folder : usable.front()});
         }
-        if (onPermissionDeclined) {
-            onPermissionDeclined();
-        }
-    } else if (duringFinalisation) {
+        declined = true;
+    } else if (error && duringFinalisation) {
         const QString where = folder ? *folder : kept ? *kept : L("临时目录");
-        report(std::nullopt, localized(QStringLiteral("保存失败：{0}\n录屏仍保留在：{1}"), {error->message, where}));
-    } else {
-        report(std::nullopt, ordinaryFailureMessage(*error, folder));
+        message = localized(QStringLiteral("保存失败：{0}\n录屏仍保留在：{1}"), {error->message, where});
+    } else if (error) {
+        message = ordinaryFailureMessage(*error, folder, folderDropped);
+    }
+    if (error && stream) {
+        // A stream that was still starting or running stops; its failure changes nothing. A
+        // starting stream may still create its segment file in the dropped folder: drop it again
+        // once the stream has stopped, as a cancel does.
+        const std::optional<QString> dropAgain = folderDropped ? folder : std::nullopt;
+        stream->stopCapture([stream, dropAgain](std::optional<platform::PlatformError> stopError) {
+            if (stopError) {
+                qCInfo(lcRecording) << "stopping the capture after a failure:" << stopError->description();
+            }
+            if (dropAgain) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [dropAgain] { QDir(*dropAgain).removeRecursively(); },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+    report(std::nullopt, std::move(message));
+    if (declined && onPermissionDeclined) {
+        onPermissionDeclined();
     }
     relieve();
 }

@@ -174,7 +174,9 @@ private:
     // Shared end: false when the session had already finished.
     bool teardown();
     void releaseSilentHold();
-    QString ordinaryFailureMessage(const RecordingFailure& error, const std::optional<QString>& folder);
+    // Drops the session folder when nothing in it is usable, and says so in folderDropped.
+    QString ordinaryFailureMessage(const RecordingFailure& error, const std::optional<QString>& folder,
+                                   bool& folderDropped);
     void relieve();
 
     Options m_options;

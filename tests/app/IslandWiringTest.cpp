@@ -125,12 +125,7 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
     auto& island = controllerOf(app);
     auto& c = island.callbacks();
 
-    // Capture now only while a countdown runs.
-    c.onCountdownCaptureNow();
-    EXPECT_FALSE(app.countdownTriggerNow);
-    app.countdownActive = true;
-    c.onCountdownCaptureNow();
-    EXPECT_TRUE(app.countdownTriggerNow);
+    c.onCountdownCaptureNow();  // no countdown: nothing to do, nothing breaks
 
     // Pause and resume only from a settled phase; starting, pausing, resuming, saving: nothing.
     c.onToggleRecordingPause();  // no session: nothing to do, nothing breaks
@@ -222,6 +217,17 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
     c.onTimedSetupCancel();
     EXPECT_FALSE(timed->isStaging());
     EXPECT_FALSE(island.timedSetupState);
+
+    // Capture now ends the countdown at its next tick, long before its seconds are up.
+    app.beginTimedCapture();
+    c.onTimedStart();
+    ASSERT_TRUE(timed->countdownActive());
+    c.onCountdownCaptureNow();
+    for (int i = 0; i < 10; ++i) {
+        clock->advance(0.01);
+    }
+    EXPECT_FALSE(timed->countdownActive());
+    EXPECT_FALSE(island.countdownState);
 }
 
 TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)

@@ -6,6 +6,7 @@
 #include "capture/CaptureController.h"
 #include "capture/CaptureFlash.h"
 #include "foundation/Localized.h"
+#include "shelf/store/FilmIndex.h"
 #include "shelf/store/FilmStore.h"
 #include "support/TempHome.h"
 
@@ -112,7 +113,16 @@ TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
 
     header.openRecent(QRectF(10, 10, 40, 30));
     EXPECT_TRUE(errors.isEmpty()) << "the newest capture opens for editing";
-    EXPECT_EQ(FilmStore(FilmStore::defaultFolder()).records().size(), 1) << "the record is on disk";
+    // The index reaches the disk just after the record is taken; read it, not open a second store.
+    const auto recordsOnDisk = [] {
+        QFile index(QDir(FilmStore::defaultFolder()).filePath(QStringLiteral("index.json")));
+        try {
+            return index.open(QIODevice::ReadOnly) ? decodeFilmIndex(index.readAll()).size() : -1;
+        } catch (const std::exception&) {
+            return qsizetype(-1);
+        }
+    };
+    EXPECT_TRUE(settleUntil([&] { return recordsOnDisk() == 1; })) << "the record is on disk";
 }
 
 TEST_F(ShellWiring, AStoreThatCannotOpenLeavesAShelflessProgramThatStillCaptures)

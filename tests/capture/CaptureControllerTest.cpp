@@ -554,6 +554,7 @@ TEST_F(Capture, TheClipboardIsServedBeforeTheStoreWriteAndDeliveriesFinishInOrde
     EXPECT_EQ(shelf.filmStore.records()[1].width, 40);
     EXPECT_EQ(toast.shown.size(), 2);
     EXPECT_EQ(shelf.cards.size(), 2);
+    shelf.filmStore.waitForIndex();  // the index's own temporary file goes once it is in place
     const QStringList leftovers = QDir(storeDir.path()).entryList({QStringLiteral(".partial-*")}, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(u' ').toStdString();
 }

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -247,8 +248,15 @@ TEST_F(RegionRecorderTest, WatchdogsEndSlowSteps)
         EXPECT_EQ(recorder->phase(), Phase::starting);
         clock->advance(0.2);
         EXPECT_EQ(message, startTimeout);
-        EXPECT_FALSE(QFileInfo::exists(session));
-        EXPECT_TRUE(test::waitUntil([&] { return backend->lastStream()->stopAsked(); })) << "the starting stream is stopped";
+        EXPECT_TRUE(backend->lastStream()->stopAsked()) << "the starting stream is stopped";
+        // The starting stream may still drop its segment file into the folder as it goes: the
+        // folder goes again once the stream has stopped.
+        ASSERT_TRUE(QDir().mkpath(session));
+        QFile late(session + "/segment_001.mp4");
+        ASSERT_TRUE(late.open(QIODevice::WriteOnly));
+        late.close();
+        EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(session); }))
+            << "the session folder is left: " << QDir(session).entryList(QDir::Files).join(", ").toStdString();
         backend->behaviour() = {};
     }
     {

@@ -42,6 +42,7 @@ TEST_F(FilmStoreDiscard, UndoRestoresTheFormerOrder)
     EXPECT_EQ(idsOf(store.records()), (QList<QUuid>{before[0], before[2], before[4]}));
     ASSERT_EQ(stagingFolders().size(), 1);
     const QString staging = path(stagingFolders().first());
+    store.flushIndex();  // files go once the index that no longer names them is in place
     for (const FilmRecord& record : {second, fourth}) {
         EXPECT_FALSE(QFile::exists(path(record.posterFileName())));
         EXPECT_TRUE(QFile::exists(staging + "/" + record.posterFileName()));
@@ -94,6 +95,7 @@ TEST_F(FilmStoreDiscard, UndoIntoAFullStoreKeepsTheFirstTen)
     EXPECT_EQ(store.undoDiscard(), 1);
     EXPECT_EQ(idsOf(store.records()), added + QList<QUuid>({before[0], before[1]}));
     EXPECT_TRUE(stagingFolders().isEmpty());
+    store.flushIndex();  // files go once the index that no longer names them is in place
     EXPECT_EQ(entries().size(), 11);
 }
 
@@ -106,6 +108,7 @@ TEST_F(FilmStoreDiscard, OnlyTheLastBatchCanComeBack)
     EXPECT_EQ(stagingFolders().size(), 1);
     EXPECT_EQ(store.undoDiscard(), 1);
     EXPECT_EQ(idsOf(store.records()), (QList<QUuid>{before[1], before[2]}));
+    store.flushIndex();  // files go once the index that no longer names them is in place
     EXPECT_FALSE(QFile::exists(path(before[0].toString(QUuid::WithoutBraces).toUpper() + ".png")));
 }
 
@@ -149,6 +152,7 @@ TEST_F(FilmStoreDiscard, AFailedUndoKeepsTheBatchForAnotherTry)
     FilmStore& store = filled(3);
     const QList<QUuid> before = idsOf(store.records());
     store.discard({before[0], before[2]});
+    store.flushIndex();  // the discarded films' files are in the staging folder only
     const QList<FilmRecord> afterDiscard = store.records();
     const QStringList filesAfterDiscard = entries();
 

@@ -158,6 +158,7 @@ TEST_F(FilmStoreEdits, RemovalWritesThePendingEditThenDeletesTheFiles)
     store.remove(gone);
     EXPECT_EQ(idsOf(store.records()), QList<QUuid>{keep});
     EXPECT_FALSE(store.hasPendingImage(gone));
+    store.flushIndex();  // files go once the index that no longer names them is in place
     EXPECT_FALSE(QFile::exists(path(poster)));
     EXPECT_NO_THROW(store.remove(QUuid::createUuid()));
 }

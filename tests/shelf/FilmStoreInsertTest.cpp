@@ -103,6 +103,7 @@ TEST_F(FilmStoreInsert, EvictedFilesGoWithTheNextAppend)
     ASSERT_TRUE(QFile::exists(path(oldest.posterFileName())));
     store.appendImage(filledImage(4, 4), false, std::nullopt, 50);
     EXPECT_EQ(store.lastAppendOutcome()->evictedCount, 1);
+    store.flushIndex();  // files go once the index that no longer names them is in place
     EXPECT_FALSE(QFile::exists(path(oldest.posterFileName())));
     EXPECT_EQ(entries().size(), 11);  // ten posters and the index
 }

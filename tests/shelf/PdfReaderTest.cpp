@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPdfDocument>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -188,6 +190,44 @@ TEST(PdfReader, TheHelperRunsConfined)
 #endif
     EXPECT_EQ(lines[1], "0") << "no core files";
     EXPECT_FALSE(lines.contains(marker));
+}
+
+// The program finds its helper beside itself (the build), else where the install puts it;
+// another folder holds none.
+TEST(PdfReader, TheProgramFindsItsHelperBuiltOrInstalled)
+{
+    QTemporaryDir root;
+    const auto place = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("#!/bin/sh\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QString besideBin = root.filePath("beside/bin");
+    const QString installedBin = root.filePath("installed/bin");
+    const QString emptyBin = root.filePath("empty/bin");
+    place(besideBin + "/vorquell-pdf-render");
+    place(QDir::cleanPath(root.filePath("beside/bin/" VQ_PDF_HELPER_FROM_PROGRAM)));
+    const QString installed = QDir::cleanPath(installedBin + "/" VQ_PDF_HELPER_FROM_PROGRAM);
+    place(installed);
+    QDir().mkpath(emptyBin);
+    place(root.filePath("empty/bin/vorquell-pdf-render.old"));
+    const struct {
+        QString programFolder;
+        QString helper;
+    } cases[] = {
+        {besideBin, besideBin + "/vorquell-pdf-render"},
+        {installedBin, installed},
+        {emptyBin, QString()},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(locatePdfRenderHelper(c.programFolder), c.helper) << c.programFolder.toStdString();
+    }
+    EXPECT_FALSE(installed.startsWith(installedBin + "/")) << "the helper is no command in bin";
+    EXPECT_TRUE(pdfRenderHelperPath().endsWith("/vorquell-pdf-render")) << "the tests find the built helper";
 }
 
 } // namespace

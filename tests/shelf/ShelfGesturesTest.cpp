@@ -432,6 +432,7 @@ TEST_F(DiscardAndUndo, DiscardOpensAThirtySecondUndoThatBringsTheFilmAndItsFileB
 
     card(1)->remove(card(1)->record());
     EXPECT_EQ(m_controller->store().records().size(), 2);
+    m_controller->store().flushIndex();  // files go once the index that no longer names them is in place
     EXPECT_FALSE(QFile::exists(poster));
     EXPECT_EQ(status(), "已移除 1 项 · 30秒内点 ⋯ 也可撤销");
     EXPECT_TRUE(m_controller->view().statusPill()->onUndo) << "the undo chip";

@@ -51,13 +51,22 @@ void StoreFixture::writeIndex(const QList<FilmRecord>& records)
 
 void StoreFixture::writeFile(const QString& name, const QByteArray& bytes)
 {
+    settleIndex();
     QFile file(path(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name.toStdString();
     file.write(bytes);
 }
 
-QStringList StoreFixture::entries() const
+void StoreFixture::settleIndex()
 {
+    if (m_store) {
+        m_store->waitForIndex();
+    }
+}
+
+QStringList StoreFixture::entries()
+{
+    settleIndex();
     QStringList names = QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;

@@ -31,8 +31,10 @@ public:
     FilmRecord writeImageRecord(qint64 width = 40, qint64 height = 30, double created = 100);
     void writeIndex(const QList<FilmRecord>& records);
     void writeFile(const QString& name, const QByteArray& bytes = "x");
-    // Every entry of the store folder, sorted.
-    QStringList entries() const;
+    // Every entry of the store folder, sorted, once the open store's index is in place.
+    QStringList entries();
+    // Waits for the open store's index writes, so that what a test writes comes after them.
+    void settleIndex();
     // Makes every later write of "index.json" fail.
     void breakIndexWrites();
 

@@ -173,7 +173,9 @@ void FakeCaptureStream::stopCapture(Completion done)
     {
         std::lock_guard lock(m_mutex);
         running = !m_threads.empty() && !m_stop;
-        m_stopDone = done;
+        if (running) {
+            m_stopDone = done;  // a later stop is answered at once and leaves this one waiting
+        }
         m_stop = true;
     }
     m_wake.notify_all();

@@ -360,7 +360,15 @@ void X11CaptureStream::stopCapture(Completion done)
         std::lock_guard lock(m_mutex);
         running = m_running && !m_ended;
         if (running) {
-            m_stopDone = done;
+            // A stop asked for while another is under way: each caller hears when it is done.
+            m_stopDone = m_stopDone ? platform::CaptureStream::Completion(
+                                          [first = std::move(m_stopDone), then = done](std::optional<platform::PlatformError> error) {
+                                              first(error);
+                                              if (then) {
+                                                  then(error);
+                                              }
+                                          })
+                                    : done;
         }
     }
     m_stop = true;

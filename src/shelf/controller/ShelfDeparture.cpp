@@ -16,11 +16,13 @@ namespace vq::shelf {
 
 namespace {
 
-// One running departure: a transparent window that never takes the pointer.
+// One running departure: a transparent window that never takes the pointer. It bypasses the
+// window manager: a managed window gets a frame, and a window manager may give that frame the
+// clicks when the window was click-through before it was framed.
 class DeparturePanel final : public QWidget {
 public:
     DeparturePanel(const QRect& area, QList<ShelfDeparture::Item> items)
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
                                | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
           m_items(std::move(items))
     {

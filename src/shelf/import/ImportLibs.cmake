@@ -18,5 +18,13 @@ add_executable(vorquell-pdf-render ${CMAKE_CURRENT_BINARY_DIR}/pdf_render_main.c
 target_include_directories(vorquell-pdf-render PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vorquell-pdf-render PRIVATE Qt6::Gui Qt6::Pdf)
 set_target_properties(vorquell-pdf-render PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pdf_helper_dir})
+# Installed, the helper is no command of its own: it goes to libexec, and the program finds it
+# there by the path from its own folder (bin).
+include(GNUInstallDirs)
+set(pdf_helper_install_dir ${CMAKE_INSTALL_LIBEXECDIR}/vorquell)
+install(TARGETS vorquell-pdf-render RUNTIME DESTINATION ${pdf_helper_install_dir})
+file(RELATIVE_PATH pdf_helper_from_program ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_LIBEXECDIR}/vorquell/vorquell-pdf-render)
+set(VQ_PDF_HELPER_FROM_PROGRAM ${pdf_helper_from_program} CACHE INTERNAL "The helper's path from the installed program's folder")
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/import/PdfReader.cpp PROPERTIES COMPILE_DEFINITIONS
-  "VQ_BUILD_TREE=\"${PROJECT_BINARY_DIR}\";VQ_BUILD_TREE_PDF_HELPER=\"${pdf_helper_dir}/vorquell-pdf-render\"")
+  "VQ_BUILD_TREE=\"${PROJECT_BINARY_DIR}\";VQ_BUILD_TREE_PDF_HELPER=\"${pdf_helper_dir}/vorquell-pdf-render\";VQ_INSTALLED_PDF_HELPER=\"${pdf_helper_from_program}\"")

@@ -84,19 +84,37 @@ void setPdfReadLimits(const PdfReadLimits& limits)
 
 namespace {
 
-QString locateHelper()
+bool isProgramFile(const QString& path)
 {
-    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+} // namespace
+
+QString locatePdfRenderHelper(const QString& programFolder)
+{
+    if (programFolder.isEmpty()) {
+        return {};
+    }
     const QString beside = programFolder + u'/' + QLatin1String(pdfhelper::kProgramName);
-    if (QFileInfo(beside).isFile() && QFileInfo(beside).isExecutable()) {
+    if (isProgramFile(beside)) {
         return beside;
     }
+#if defined(VQ_INSTALLED_PDF_HELPER)
+    // Where the install puts it, by the path from the program's folder: a relocated install
+    // (another prefix, a package unpacked elsewhere) still finds it.
+    const QString installed = QDir::cleanPath(programFolder + u'/' + QStringLiteral(VQ_INSTALLED_PDF_HELPER));
+    if (isProgramFile(installed)) {
+        return installed;
+    }
+#endif
 #if defined(VQ_BUILD_TREE) && defined(VQ_BUILD_TREE_PDF_HELPER)
     // Only a program run from inside the build tree looks there, never an installed one.
     const QString tree = QDir::cleanPath(QStringLiteral(VQ_BUILD_TREE));
-    if (!programFolder.isEmpty() && QDir::cleanPath(programFolder).startsWith(tree + u'/')) {
+    if (QDir::cleanPath(programFolder).startsWith(tree + u'/')) {
         const QString built = QStringLiteral(VQ_BUILD_TREE_PDF_HELPER);
-        if (QFileInfo(built).isFile() && QFileInfo(built).isExecutable()) {
+        if (isProgramFile(built)) {
             return built;
         }
     }
@@ -104,12 +122,10 @@ QString locateHelper()
     return {};
 }
 
-} // namespace
-
 QString pdfRenderHelperPath()
 {
     // Looked up once: the program's folder does not change, and worker threads ask at the same time.
-    static const QString path = locateHelper();
+    static const QString path = locatePdfRenderHelper(QCoreApplication::applicationDirPath());
     return path;
 }
 

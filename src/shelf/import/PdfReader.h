@@ -35,8 +35,11 @@ private:
     PdfReadLimits m_previous;
 };
 
-// The helper program: beside the running program, else (for tests and benchmarks run from the
-// build tree) where the build puts it. Empty when there is none.
+// The helper program for a program in programFolder: beside it, else where the install puts it
+// (libexec, found by the path from bin), else, for a program inside the build tree (tests,
+// benchmarks), where the build puts it. Empty when there is none.
+QString locatePdfRenderHelper(const QString& programFolder);
+// The helper of the running program, looked up once.
 QString pdfRenderHelperPath();
 
 struct PdfPageImage {

@@ -92,29 +92,41 @@ void throwFileError(const QString& path, int error)
     throw PirkError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(error)), path));
 }
 
-void writeFileAtomically(const QString& path, const QByteArray& data, int mode, ExistingFile existing)
+QString writeTemporaryBeside(const QString& path, const QByteArray& data, int mode)
 {
     checkFault("write", path);
     const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const QString temporary = folder + u'/' + QLatin1String(kPartialFilePrefix)
+    const QString temporary = info.absolutePath() + u'/' + QLatin1String(kPartialFilePrefix)
         + QUuid::createUuid().toString(QUuid::Id128) + u'-' + info.fileName();
+    const QByteArray temporaryName = nativePath(temporary);
+    FileDescriptor file;
+    file.fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (file.fd < 0) {
+        throwFileError(path, errno);
+    }
+    try {
+        writeAll(file.fd, data, path);
+        // The creation mode passed the umask; set it exactly.
+        if (::fchmod(file.fd, static_cast<mode_t>(mode)) != 0) {
+            throwFileError(path, errno);
+        }
+    } catch (...) {
+        ::unlink(temporaryName.constData());
+        throw;
+    }
+    return temporary;
+}
+
+void commitTemporary(const QString& temporary, const QString& path, ExistingFile existing)
+{
     const QByteArray temporaryName = nativePath(temporary);
     {
         FileDescriptor file;
-        file.fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (file.fd < 0) {
-            throwFileError(path, errno);
-        }
-        try {
-            writeAll(file.fd, data, path);
-            // The creation mode passed the umask; set it exactly.
-            if (::fchmod(file.fd, static_cast<mode_t>(mode)) != 0 || ::fsync(file.fd) != 0) {
-                throwFileError(path, errno);
-            }
-        } catch (...) {
+        file.fd = ::open(temporaryName.constData(), O_RDONLY | O_CLOEXEC);
+        if (file.fd < 0 || ::fsync(file.fd) != 0) {
+            const int error = errno;
             ::unlink(temporaryName.constData());
-            throw;
+            throwFileError(path, error);
         }
     }
     const QByteArray target = nativePath(path);
@@ -126,7 +138,12 @@ void writeFileAtomically(const QString& path, const QByteArray& data, int mode, 
         throwFileError(path, error);
     }
     // The new content is in place: a failed flush of the folder must not report the write as failed.
-    syncFolder(folder);
+    syncFolder(QFileInfo(path).absolutePath());
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& data, int mode, ExistingFile existing)
+{
+    commitTemporary(writeTemporaryBeside(path, data, mode), path, existing);
 }
 
 void renameWithoutReplacing(const QString& from, const QString& to)

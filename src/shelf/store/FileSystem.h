@@ -20,6 +20,13 @@ enum class ExistingFile { Replace, Keep };
 void writeFileAtomically(const QString& path, const QByteArray& data, int mode = 0600,
                          ExistingFile existing = ExistingFile::Replace);
 
+// writeFileAtomically in two halves, so the flushes can leave the main thread. The first writes
+// data with its mode to a new hidden temporary file beside path, unflushed, and returns that
+// file's path; the second flushes it, renames it to path and flushes the folder. Each throws
+// and leaves no temporary file behind.
+QString writeTemporaryBeside(const QString& path, const QByteArray& data, int mode = 0600);
+void commitTemporary(const QString& temporary, const QString& path, ExistingFile existing = ExistingFile::Replace);
+
 // Prefix of the temporary files writeFileAtomically leaves behind when the process dies.
 inline constexpr char kPartialFilePrefix[] = ".partial-";
 

@@ -8,6 +8,7 @@
 #include "shelf/store/FileSystem.h"
 #include "shelf/store/FilmIndex.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -41,6 +42,17 @@ QByteArray readWholeFile(const QString& path)
     return bytes;
 }
 
+QSet<QString> namesOf(const QList<FilmRecord>& records)
+{
+    QSet<QString> names;
+    for (const FilmRecord& record : records) {
+        for (const QString& name : record.storedFileNames()) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
 bool isItemFileName(const QString& name)
 {
     const NameParts parts = splitFileName(name);
@@ -55,9 +67,52 @@ QString FilmStore::defaultFolder()
 }
 
 FilmStore::FilmStore(QString folder)
-    : m_folder(std::move(folder))
+    : m_folder(std::move(folder)), m_self(std::make_shared<FilmStore*>(this))
 {
+    m_index = std::make_unique<IndexWriter>(filePath(kIndexName));
+    // Each index in place may free the files only older indexes named: swept on the main thread.
+    m_index->onSettled = [weak = std::weak_ptr<FilmStore*>(m_self)] {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app,
+                [weak] {
+                    if (const std::shared_ptr<FilmStore*> self = weak.lock()) {
+                        (*self)->sweepQuietly();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    };
     open();
+}
+
+FilmStore::~FilmStore()
+{
+    // Only the flush: what the newest index freed is swept at the next opening, and a folder
+    // changed behind the store's back is left as it is.
+    m_self.reset();
+    waitForIndex();
+}
+
+bool FilmStore::waitForIndex()
+{
+    return m_index->flush();
+}
+
+bool FilmStore::flushIndex()
+{
+    const bool written = waitForIndex();
+    sweepQuietly();
+    return written;
+}
+
+void FilmStore::sweepQuietly() const
+{
+    try {
+        pruneOrphans();
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "the orphan sweep failed; it runs again at the next change:" << error.message();
+    }
 }
 
 void FilmStore::open()
@@ -97,7 +152,7 @@ void FilmStore::open()
         }
     }
 
-    saveIndex(kept);
+    m_index->writeNow(encodeFilmIndex(kept), namesOf(kept));
     m_records = kept;
     pruneOrphans();
     removeStaleLeftovers();
@@ -139,17 +194,13 @@ int FilmStore::indexOf(const QUuid& id) const
 
 void FilmStore::saveIndex(const QList<FilmRecord>& records) const
 {
-    writeFileAtomically(filePath(kIndexName), encodeFilmIndex(records), 0600);
+    m_index->submit(encodeFilmIndex(records), namesOf(records));
 }
 
 void FilmStore::pruneOrphans() const
 {
-    QSet<QString> owned;
-    for (const FilmRecord& record : m_records) {
-        for (const QString& name : record.storedFileNames()) {
-            owned.insert(name);
-        }
-    }
+    QSet<QString> owned = m_index->heldNames();
+    owned.unite(namesOf(m_records));
     for (const QString& name : listFolder(m_folder)) {
         if (name.startsWith(u'.') || owned.contains(name)) {
             continue;
@@ -239,7 +290,7 @@ QUuid FilmStore::adoptIncomingImage(const IncomingImage& incoming)
         throw;
     }
     try {
-        insert(record);  // its index write also flushes the folder, and with it the rename
+        insert(record);  // its index's folder flush makes the rename last too
     } catch (...) {
         removeItem(poster);
         throw;

@@ -4,6 +4,7 @@
 #include "shelf/import/ImportResolution.h"
 #include "shelf/import/VideoProbe.h"
 #include "shelf/store/FilmRecord.h"
+#include "shelf/store/IndexWriter.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -20,9 +21,11 @@
 namespace vq {
 
 // The shelf's store: at most ten records, newest first, with their files in one folder and the
-// index "index.json" beside them. Every change writes the new index first (atomically) and only
-// then takes the new records, so a failed write changes nothing and a crash leaves the old or
-// the new index, never a record without its files. Main thread only; no locks.
+// index "index.json" beside them. Every change writes the new index first and only then takes
+// the new records, so a failed write changes nothing. The index is put in place (flushed and
+// renamed) by a worker, in order; a file leaves the folder only once no index on disk or on its
+// way names it, so a crash leaves the old or the new index, never a record without its files.
+// Main thread only, apart from that worker.
 class FilmStore {
 public:
     static constexpr int kCapacity = 10;
@@ -54,6 +57,8 @@ public:
     explicit FilmStore(QString folder);
     FilmStore(const FilmStore&) = delete;
     FilmStore& operator=(const FilmStore&) = delete;
+    // Waits until the newest index is in place: the quit flush.
+    ~FilmStore();
 
     const QString& folder() const { return m_folder; }
     QString filePath(const QString& name) const { return m_folder + u'/' + name; }
@@ -65,9 +70,16 @@ public:
     const std::optional<DiscardedBatch>& discarded() const { return m_discarded; }
     std::optional<double> discardUndoExpiresAt() const { return m_discardUndoExpiresAt; }
 
-    // Writes records (not yet the store's) to "index.json", mode 0600. Throws.
+    // Hands records (not yet the store's) over to be written to "index.json", mode 0600. Throws
+    // when the new index cannot be written, with nothing handed over.
     void saveIndex(const QList<FilmRecord>& records) const;
-    // Deletes the UUID-named entries no record owns. Throws only when the folder cannot be listed.
+    // Waits until every index handed over is in place. False when the newest could not be
+    // written.
+    bool waitForIndex();
+    // waitForIndex, then sweeps the files the index freed.
+    bool flushIndex();
+    // Deletes the UUID-named entries no record owns and no index on disk or on its way names.
+    // Throws only when the folder cannot be listed.
     void pruneOrphans() const;
     // Places a new record newest first, evicting the oldest beyond ten. Throws with nothing changed.
     AppendOutcome insert(const FilmRecord& record);
@@ -183,12 +195,17 @@ private:
     QString contentFilePath(const FilmRecord& record) const;
     void open();
     void removeStaleLeftovers() const;
+    // pruneOrphans, logging a failure (the next change sweeps again).
+    void sweepQuietly() const;
     bool ownsAllFiles(const FilmRecord& record) const;
     void writePoster(const FilmRecord& record, const QByteArray& png) const;
     void keepPendingImagesOf(const QList<FilmRecord>& records);
     int indexOf(const QUuid& id) const;
 
     QString m_folder;
+    std::unique_ptr<IndexWriter> m_index;
+    // Lets the worker ask for a sweep on the main thread while the store lives.
+    std::shared_ptr<FilmStore*> m_self;
     QList<FilmRecord> m_records;
     QHash<QUuid, QImage> m_pendingImages;
     std::optional<AppendOutcome> m_lastAppendOutcome;

@@ -5,9 +5,9 @@
 #include "platform/Pointer.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
-#include "shelf/import/ShelfSources.h"
 #include "shelf/views/CardContextMenu.h"
 #include "shelf/views/FilmCard.h"
+#include "shelf/views/FilmDragMimeData.h"
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfCursors.h"
 #include "skin/menu/MenuRowButton.h"
@@ -16,7 +16,6 @@
 
 #include <QCursor>
 #include <QDrag>
-#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -247,17 +246,8 @@ void CardPointer::startDrag()
         card.onDragStateChanged(record, true, kDragStartPluck);
     }
 
-    auto* mime = new QMimeData;
-    mime->setUrls({*url});
-    mime->setData(ShelfImageLoader::ownedFilmDragType, record.id.toString(QUuid::WithoutBraces).toUpper().toLatin1());
-    if (record.isImage()) {
-        QFile file(url->toLocalFile());
-        if (file.open(QIODevice::ReadOnly)) {
-            mime->setData(QStringLiteral("image/png"), file.readAll());
-        } else {
-            qCInfo(lcShelf) << "the dragged film goes without its picture:" << file.fileName() << file.errorString();
-        }
-    }
+    QMimeData* mime = new FilmDragMimeData({*url}, record.id.toString(QUuid::WithoutBraces).toUpper().toLatin1(),
+                                           record.isImage() ? std::optional<QString>(url->toLocalFile()) : std::nullopt);
     // An item kept by reference must never be moved away from where the user keeps it.
     const Qt::DropActions allowed = record.externalSourcePath ? Qt::DropActions(Qt::CopyAction)
                                                               : Qt::DropActions(Qt::CopyAction | Qt::MoveAction);

@@ -5,13 +5,12 @@
 #include "platform/Pointer.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
-#include "shelf/import/ShelfSources.h"
+#include "shelf/views/FilmDragMimeData.h"
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfCursors.h"
 #include "shelf/views/ShelfHandle.h"
 
 #include <QDrag>
-#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -33,24 +32,17 @@ constexpr double kStackImageRise = 14.0;
 // only for a stack of one image: a receiver taking the picture would drop the other films.
 QMimeData* stackMimeData(const QList<StackDragItem>& items)
 {
-    auto* mime = new QMimeData;
     QList<QUrl> urls;
     QStringList ids;
     for (const StackDragItem& item : items) {
         urls.append(item.fileURL);
         ids.append(item.id.toString(QUuid::WithoutBraces).toUpper());
     }
-    mime->setUrls(urls);
-    mime->setData(ShelfImageLoader::ownedFilmDragType, ids.join(u'\n').toLatin1());
+    std::optional<QString> picture;
     if (items.size() == 1 && items.first().offersImageData) {
-        QFile file(items.first().fileURL.toLocalFile());
-        if (file.open(QIODevice::ReadOnly)) {
-            mime->setData(QStringLiteral("image/png"), file.readAll());
-        } else {
-            qCInfo(lcShelf) << "the dragged film goes without its picture:" << file.fileName() << file.errorString();
-        }
+        picture = items.first().fileURL.toLocalFile();
     }
-    return mime;
+    return new FilmDragMimeData(urls, ids.join(u'\n').toLatin1(), picture);
 }
 
 } // namespace

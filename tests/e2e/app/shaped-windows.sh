@@ -65,13 +65,7 @@ if [ "$mode" = with ]; then wait_for "compositor running"; else wait_for "compos
 
 # Sets X Y WIDTH HEIGHT to the visible window whose name matches, once there is one.
 window_geometry() {
-  local window=""
-  for _ in $(seq 1 1200); do
-    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    sleep 0.05
-  done
-  [ -n "$window" ] || fail "no window named '$1'"
+  wait_window "$1"
   eval "$(xdotool getwindowgeometry --shell "$window")"
 }
 

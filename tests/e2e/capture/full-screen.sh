@@ -25,8 +25,7 @@ differing() {  # png geometry
 # A window of known pixels on the second monitor (1280x720 at x 1920), then the screen as it is
 # before the program shows anything; two reads that agree mean it has settled.
 "$pattern" 2000 300 400 300 >"$work/pattern.log" 2>&1 & patternpid=$!
-for _ in $(seq 1 400); do grep -q shown "$work/pattern.log" && break; sleep 0.05; done
-grep -q shown "$work/pattern.log" || fail "the pattern window never showed"
+wait_until "the pattern window to show" grep -q shown "$work/pattern.log"
 import -window root "$work/screen.png"
 for _ in $(seq 1 50); do
     import -window root "$work/again.png"
@@ -42,13 +41,7 @@ xdotool key ctrl+alt+f
 wait_for "capture toast:" 1
 # The card on the shelf, on the monitor of the capture; looked for first, while the reveal that
 # follows a capture lasts (the checks below can take seconds on a loaded machine).
-shelf=""
-for _ in $(seq 1 400); do
-    shelf=$(xdotool search --onlyvisible --name 'Vorquell · (Shelf|顶部展示架)' 2>/dev/null | head -1)
-    [ -n "$shelf" ] && break
-    sleep 0.05
-done
-[ -n "$shelf" ] || fail "the shelf did not show"
+wait_window "$shelf_title" "the shelf to show"; shelf=$window
 eval "$(xdotool getwindowgeometry --shell "$shelf")"
 [ "$X" -ge 1920 ] || fail "the shelf is not on the second monitor (x $X)"
 import -window root "$shots/shelf-after-capture.png"
@@ -57,7 +50,9 @@ xclip -selection clipboard -t image/png -o >"$work/clip1.png"
 [ "$(identify -format %wx%h "$work/clip1.png")" = 1280x720 ] || fail "the capture is not the second monitor"
 diff=$(differing "$work/clip1.png" 1280x720+1920+0)
 [ "$diff" = 0 ] || { cp "$work/clip1.png" "$shots/clip1.png"; fail "the capture differs from the screen in $diff pixels"; }
-[ "$(records)" = 1 ] || fail "expected one record, got $(records)"
+# The index reaches the disk just after the record is shown.
+records_are() { [ "$(records)" = "$1" ]; }
+wait_until "one record in the store's index" records_are 1
 poster=$(ls "$store"/*.png)
 [ "$(echo "$poster" | wc -l)" = 1 ] || fail "expected one image file in the store"
 cmp -s "$work/clip1.png" "$poster" || fail "the stored file differs from the clipboard"
@@ -86,7 +81,7 @@ for n in $(seq 4 11); do
 done
 grep "capture toast:" "$log" | sed -n 10p | grep -q "1.5 Screenshot ready to paste$" || fail "tenth toast"
 grep "capture toast:" "$log" | sed -n 11p | grep -q "2.6 .*shelf full" || fail "the eleventh toast lacks the capacity text"
-[ "$(records)" = 10 ] || fail "expected ten records, got $(records)"
+wait_until "ten records in the store's index" records_are 10
 [ "$(ls "$store"/*.png | wc -l)" = 10 ] || fail "expected ten image files in the store"
 import -window root "$shots/shelf-full.png"
 
@@ -96,21 +91,10 @@ import -window root "$shots/shelf-full.png"
 # does, as a hand's movement would.
 echo replaced | xclip -selection clipboard
 xdotool mousemove 959 0 mousemove_relative -- 1 0
-shelf=""
-for _ in $(seq 1 600); do
-    shelf=$(xdotool search --onlyvisible --name 'Vorquell · (Shelf|顶部展示架)' 2>/dev/null | head -1)
-    [ -n "$shelf" ] && break
-    sleep 0.05
-done
-[ -n "$shelf" ] || fail "the shelf does not come down at the top edge after the captures"
+wait_window "$shelf_title" "the shelf to come down at the top edge after the captures"; shelf=$window
 eval "$(xdotool getwindowgeometry --shell "$shelf")"
 xdotool mousemove $((X + WIDTH / 20)) $((Y + HEIGHT / 2)) click 1
-copied=""
-for _ in $(seq 1 200); do
-    if xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png; then copied=1; break; fi
-    sleep 0.05
-done
-[ -n "$copied" ] || fail "a click on a card put no image on the clipboard"
+wait_until "a click on a card to put an image on the clipboard" has_png
 xclip -selection clipboard -t image/png -o >"$work/card.png"
 match=""
 for file in "$store"/*.png; do cmp -s "$work/card.png" "$file" && match=1; done

@@ -1,22 +1,9 @@
 # Steps the island's end-to-end checks share; sourced after they set $log (the program's log)
 # and, where there is one, $events (what the window below the island saw).
 
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- program log" >&2; cat "$log" >&2
-  if [ -n "${events:-}" ]; then echo "--- window below" >&2; cat "$events" >&2; fi
-  exit 1
-}
-# Waits (deadline 60 s, not a timing) until the check holds; the check runs anew on every poll.
-wait_until() {
-  local what="$1"; shift
-  for _ in $(seq 1 1200); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  fail "waited for $what"
-}
-island_window() { xdotool search --onlyvisible --name 'Vorquell · (Island|灵动岛)' 2>/dev/null | head -n1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/wait.sh"
+fail_logs=(${events:+"$events"})
+island_window() { visible_window 'Vorquell · (Island|灵动岛)'; }
 has_island() { [ -n "$(island_window)" ]; }
 logged() { grep -qE -- "$1" "$log"; }
 

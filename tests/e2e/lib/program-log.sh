@@ -1,6 +1,6 @@
 # Waiting on what the real program logs. The sourcing script sets $log (the program's output)
 # and $pid (the program).
-fail() { echo "FAIL: $*" >&2; echo "--- program log" >&2; cat "$log" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 count() { grep -c -- "$1" "$log" 2>/dev/null || true; }
 # Waits until the line was logged n times in total (a deadline, not a timing: 60 s).
 wait_for() {

@@ -14,11 +14,8 @@ finish() {
 }
 trap finish EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  cat "$work/out" "$work/err" >&2 2>/dev/null || true
-  exit 1
-}
+source "$(dirname "$0")/../lib/wait.sh"
+fail_logs=("$work/out" "$work/err")
 
 # wait_for TEXT [N]: waits until N (default 1) output lines hold TEXT (a deadline, not a timing).
 wait_for() {
@@ -59,10 +56,8 @@ xdotool mousemove $((x + w / 2)) $((y + h / 2))
 # that sleep into a real long press.
 xdotool mousedown 1 mouseup 1
 wait_for "status 已复制 · Ctrl+V 粘贴"
-for _ in $(seq 1 100); do
-  timeout 5 xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null && [ -s "$work/clip.png" ] && break
-  sleep 0.05
-done
+clipboard_png() { timeout 5 xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null && [ -s "$work/clip.png" ]; }
+wait_until "a picture on the clipboard" clipboard_png
 cmp "$work/clip.png" "${posters[0]}" || fail "the clipboard does not hold the poster of card 0"
 
 echo "save 1" >&3

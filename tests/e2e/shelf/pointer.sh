@@ -18,11 +18,8 @@ finish() {
 }
 trap finish EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  cat "$work/out" "$work/err" "$work/target" >&2 2>/dev/null || true
-  exit 1
-}
+source "$(dirname "$0")/../lib/wait.sh"
+fail_logs=("$work/out" "$work/err" "$work/target")
 
 # wait_for TEXT [N] [FILE]: waits until N output lines hold TEXT (a deadline, not a timing).
 wait_for() {
@@ -125,22 +122,20 @@ cx=$((x + w / 2)); cy=$((y + h / 3))
 xdotool mousemove "$cx" "$cy"
 xdotool mousedown 1 mouseup 1  # no sleep between them that load could stretch into a hold
 wait_for "status 已复制"
-for _ in $(seq 1 100); do
-  timeout 5 xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null && [ -s "$work/clip.png" ] && break
-  sleep 0.05
-done
+clipboard_png() { timeout 5 xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null && [ -s "$work/clip.png" ]; }
+wait_until "a picture on the clipboard" clipboard_png
 cmp "$work/clip.png" "${posters[0]}" || fail "the clipboard does not hold the poster of card 0"
 
 # Dragged onto another program's window, it arrives as a file with the poster's bytes.
 "$probe" droptarget >"$work/target" 2>&1 &
 target_pid=$!
-for _ in $(seq 1 600); do grep -q '^target ' "$work/target" && break; sleep 0.05; done
+wait_until "the drop target" grep -q '^target ' "$work/target"
 read -r _ tx ty tw th < <(grep '^target ' "$work/target")
 # The first step past the drag threshold goes with the press, before any hold can fire.
 xdotool mousemove "$cx" "$cy" mousedown 1 mousemove_relative -- 8 0
 drag_to $((tx + tw / 2)) $((ty + th / 2))
 xdotool mouseup 1
-for _ in $(seq 1 600); do grep -q '^dropped ' "$work/target" && break; sleep 0.05; done
+wait_until "the card's drop" grep -q '^dropped ' "$work/target"
 uri=$(grep '^dropped ' "$work/target" | cut -d' ' -f2)
 case "$uri" in file://*) ;; *) fail "the drop target got '$uri', not a file URI" ;; esac
 dropped=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(sys.argv[1]).path))' "$uri")
@@ -152,7 +147,8 @@ read -r _ hx hy hw hh < <(grep '^handle ' "$work/out" | tail -1)
 xdotool mousemove $((hx + hw / 2)) $((hy + hh / 2)) mousedown 1 mousemove_relative -- 8 0
 drag_to $((tx + tw / 2)) $((ty + th / 2))
 xdotool mouseup 1
-for _ in $(seq 1 600); do [ "$(grep -c '^dropped ' "$work/target")" -ge 2 ] && break; sleep 0.05; done
+dropped_twice() { [ "$(grep -c '^dropped ' "$work/target")" -ge 2 ]; }
+wait_until "the handle's drop" dropped_twice
 read -r -a uris < <(grep '^dropped ' "$work/target" | tail -1 | cut -d' ' -f2-)
 [ "${#uris[@]}" -eq 3 ] || fail "the handle's drag delivered ${#uris[@]} URIs, not 3"
 for i in 0 1 2; do
@@ -185,11 +181,12 @@ wait_for "records 2"
 # offers its own undo) has gone. With the pill gone the shelf may fold away, as the pointer was
 # left below it: the pointer goes to the handle (with a step of device motion, as a hand makes),
 # and the right click is made once the shelf is down again and its handle's place is read.
-for _ in $(seq 1 1200); do [ "$(grep -cx "status " "$work/out")" -gt "$cleared" ] && break; sleep 0.05; done
-[ "$(grep -cx "status " "$work/out")" -gt "$cleared" ] || fail "the discard's status never went"
+status_cleared() { [ "$(grep -cx "status " "$work/out")" -gt "$cleared" ]; }
+wait_until "the discard's status to go" status_cleared
 read -r _ hx hy hw hh < <(grep '^handle ' "$work/out" | tail -1)
 xdotool mousemove $((hx + hw / 2)) $((hy + hh / 2)) mousemove_relative -- 1 0
-for _ in $(seq 1 1200); do [ "$(grep '^expanded ' "$work/out" | tail -1)" = "expanded 1" ] && break; sleep 0.05; done
+expanded_now() { [ "$(grep '^expanded ' "$work/out" | tail -1)" = "expanded 1" ]; }
+wait_until "the shelf to come down over its handle" expanded_now
 asked=$(count "cards done")
 echo cards >&3
 wait_for "cards done" $((asked + 1))
@@ -208,12 +205,11 @@ xdotool mousemove 960 700
 wait_for "expanded 0" "$reveals"
 "$probe" dragsource "$work/poster1" >"$work/source" 2>&1 &
 source_pid=$!
-for _ in $(seq 1 600); do grep -q '^source ' "$work/source" && break; sleep 0.05; done
+wait_until "the drag source" grep -q '^source ' "$work/source"
 read -r _ sx sy sw sh < <(grep '^source ' "$work/source")
 xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) mousedown 1
 for _ in $(seq 1 4); do xdotool mousemove_relative -- 0 -2; done
-for _ in $(seq 1 600); do grep -q 'drag-start' "$work/source" && break; sleep 0.05; done
-grep -q 'drag-start' "$work/source" || fail "the drag source never started its drag"
+wait_until "the drag source to start its drag" grep -q 'drag-start' "$work/source"
 pointer_at
 for step in $(seq 1 16); do
   xdotool mousemove_relative -- $(((960 - px) / 16)) $(((60 - py) / 16))
@@ -225,5 +221,6 @@ for _ in $(seq 1 200); do
 done
 [ "$(count "expanded 1")" -gt "$reveals" ] || fail "a drag reaching the top did not reveal the shelf"
 xdotool mouseup 1
+# Lets the outside drag end before the programs quit; its end is not what is checked here.
 for _ in $(seq 1 600); do grep -q 'drag-end' "$work/source" && break; sleep 0.05; done
 echo "ok"

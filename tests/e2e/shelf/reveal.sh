@@ -8,16 +8,17 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
+source "$(dirname "$0")/../lib/wait.sh"
+fail_logs=("$work/served" "$work/served.err")
 "$probe" serve >"$work/served" 2>"$work/served.err" &
 server=$!
-for _ in $(seq 1 200); do grep -q '^ready' "$work/served" && break; sleep 0.05; done
-grep -q '^ready' "$work/served" || { cat "$work/served" "$work/served.err" >&2; exit 1; }
+wait_until "the file manager stand-in" grep -q '^ready' "$work/served"
 
 touch "$work/shot one.png"
-[ "$("$probe" reveal "$work/shot one.png")" = "revealed" ] || exit 1
-for _ in $(seq 1 200); do grep -q '^shown' "$work/served" && break; sleep 0.05; done
+[ "$("$probe" reveal "$work/shot one.png")" = "revealed" ] || fail "the item was not revealed"
+wait_until "the file manager to be asked" grep -q '^shown' "$work/served"
 expected="shown file://$work/shot%20one.png"
-[ "$(grep '^shown' "$work/served")" = "$expected" ] || { echo "got: $(cat "$work/served")" >&2; exit 1; }
-[ "$("$probe" reveal "$work/missing.png")" = "refused" ] || exit 1
-[ "$(grep -c '^shown' "$work/served")" -eq 1 ] || exit 1
+[ "$(grep '^shown' "$work/served")" = "$expected" ] || fail "the file manager was asked for another item"
+[ "$("$probe" reveal "$work/missing.png")" = "refused" ] || fail "a missing item was not refused"
+[ "$(grep -c '^shown' "$work/served")" -eq 1 ] || fail "a missing item reached the file manager"
 echo ok

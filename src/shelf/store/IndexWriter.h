@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace vq {
+
+// Puts the store's index in place off the main thread. The caller writes each new index to a
+// hidden temporary file (no flush: that part is quick and reports a full disk at once); one
+// worker then flushes it, renames it over the index and flushes the folder, in the order the
+// indexes were handed over, so an earlier state never replaces a later one. A crash leaves a
+// whole index, old or new. The names an index holds stay protected from deletion until a later
+// index has replaced it on disk.
+class IndexWriter {
+public:
+    explicit IndexWriter(QString indexPath);
+    IndexWriter(const IndexWriter&) = delete;
+    IndexWriter& operator=(const IndexWriter&) = delete;
+    // Waits for everything handed over (see flush).
+    ~IndexWriter();
+
+    // Main thread. Writes data beside the index and queues it to replace the index; names are
+    // the files it holds. Throws PirkError with nothing queued when the file cannot be written.
+    void submit(const QByteArray& data, QSet<QString> names);
+    // Writes data in place now, after everything queued. Throws PirkError.
+    void writeNow(const QByteArray& data, QSet<QString> names);
+    // Waits until every index handed over is in place. When the newest could not be put in place
+    // it is written once more here; false when that fails too (the error is logged).
+    bool flush();
+    // The files held by the index on disk and by those still queued.
+    QSet<QString> heldNames() const;
+    // Indexes handed over and not yet in place (or failed).
+    int pending() const;
+
+    // Called on the worker thread each time an index is in place, or failed.
+    std::function<void()> onSettled;
+
+private:
+    struct Job {
+        QString temporary;
+        QByteArray data;
+        QSet<QString> names;
+    };
+    void run();
+
+    const QString m_path;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_settled;
+    std::deque<Job> m_queue;
+    std::optional<Job> m_writing;
+    std::optional<Job> m_failed;  // the newest index when it could not be put in place
+    QSet<QString> m_onDisk;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+} // namespace vq
