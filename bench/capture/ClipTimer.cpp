@@ -1,6 +1,8 @@
-// capture_clip_timer <runs> <command> [args...]
-// Runs the command <runs> times; each time measures from the start of the command until the
-// clipboard has changed owner and a complete image/png has been read from it. Prints one line
+// capture_clip_timer <runs> hotkey | <command> [args...]
+// Presses Ctrl+Alt+F with XTest (hotkey) or runs the command, <runs> times; each time measures
+// until the clipboard has changed owner and a complete image/png has been read from it. A press
+// is timed from the moment its F key is sent (the key that completes the hot key; Ctrl and Alt
+// are already down), a command from its start (the command is the user's action). Prints one line
 // per run in milliseconds (to the owner change, then to the PNG read), then
 // "median <ms> p95 <ms> bytes <last PNG size> owner <median ms to the owner change>".
 // The owner change arrives as an XFixes selection event (no polling); the read is Qt's ordinary
@@ -13,6 +15,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "XTestKeys.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,12 +26,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: capture_clip_timer <runs> <command> [args...]\n");
+        std::fprintf(stderr, "usage: capture_clip_timer <runs> hotkey | <command> [args...]\n");
         return 2;
     }
     const int runs = args[1].toInt();
     const QString program = args[2];
     const QStringList programArgs = args.mid(3);
+    const bool hotkey = program == QLatin1String("hotkey") && programArgs.isEmpty();
+    benchkeys::XTestKeyboard keyboard;
+    if (hotkey && !keyboard.ok()) {
+        std::fprintf(stderr, "no X display for XTest\n");
+        return 1;
+    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     QList<double> times;
     QList<double> ownerTimes;
@@ -47,8 +57,12 @@ int main(int argc, char** argv)
         QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        clock.start();
-        process.start(program, programArgs);
+        if (hotkey) {
+            keyboard.chord({0xffe3 /* Control_L */, 0xffe9 /* Alt_L */, 'f'}, [&] { clock.start(); });
+        } else {
+            clock.start();
+            process.start(program, programArgs);
+        }
         timeout.start(20000);
         loop.exec();
         QObject::disconnect(connection);
@@ -67,7 +81,9 @@ int main(int argc, char** argv)
         ownerTimes.append(ownerMs);
         std::printf("run %d %.1f %.1f\n", i + 1, ownerMs, ms);
         std::fflush(stdout);
-        process.waitForFinished(20000);
+        if (!hotkey) {
+            process.waitForFinished(20000);
+        }
         QEventLoop settle;  // let the owner finish its turn before the next press
         QTimer::singleShot(300, &settle, &QEventLoop::quit);
         settle.exec();

@@ -4,9 +4,7 @@
 // that showed it, and how many presses showed nothing within 10 s. VQ_PRESS_GAP_MS sets a pause
 // between one press's dismissal and the next press (none by default).
 //   capture_overlay_timer <runs> <x> <y> hotkey | command <program> [args...]
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
+#include "XTestKeys.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,11 +20,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Display {
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = 0;
-    xcb_key_symbols_t* symbols = nullptr;
-};
+using Display = benchkeys::XTestKeyboard;
 
 std::optional<uint32_t> pixel(const Display& d, int x, int y)
 {
@@ -39,28 +33,6 @@ std::optional<uint32_t> pixel(const Display& d, int x, int y)
     std::memcpy(&value, xcb_get_image_data(reply), std::min<int>(4, xcb_get_image_data_length(reply)));
     std::free(reply);
     return value & 0xFFFFFF;
-}
-
-void key(const Display& d, xcb_keysym_t symbol, bool press)
-{
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(d.symbols, symbol);
-    if (!codes) {
-        return;
-    }
-    xcb_test_fake_input(d.connection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes[0], XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    std::free(codes);
-    xcb_flush(d.connection);
-}
-
-void chord(const Display& d, std::vector<xcb_keysym_t> symbols)
-{
-    for (xcb_keysym_t s : symbols) {
-        key(d, s, true);
-    }
-    for (auto it = symbols.rbegin(); it != symbols.rend(); ++it) {
-        key(d, *it, false);
-    }
-    free(xcb_get_input_focus_reply(d.connection, xcb_get_input_focus(d.connection), nullptr));
 }
 
 // Waits until the pixel differs from (changed) or equals (!changed) the baseline; false on time-out.
@@ -88,13 +60,10 @@ int main(int argc, char** argv)
     const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
     const bool hotkey = std::strcmp(argv[4], "hotkey") == 0;
     Display d;
-    d.connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(d.connection)) {
+    if (!d.ok()) {
         std::fprintf(stderr, "no X display\n");
         return 1;
     }
-    d.root = xcb_setup_roots_iterator(xcb_get_setup(d.connection)).data->root;
-    d.symbols = xcb_key_symbols_alloc(d.connection);
     const char* gapText = std::getenv("VQ_PRESS_GAP_MS");
     const int gapMs = gapText ? std::max(0, std::atoi(gapText)) : 0;
     std::vector<double> times;
@@ -106,7 +75,7 @@ int main(int argc, char** argv)
         const auto start = Clock::now();
         pid_t child = 0;
         if (hotkey) {
-            chord(d, {0xffe3 /* Control_L */, 0xffe9 /* Alt_L */, 's'});
+            d.chord({0xffe3 /* Control_L */, 0xffe9 /* Alt_L */, 's'});
         } else if ((child = fork()) == 0) {
             execvp(argv[5], argv + 5);
             _exit(127);
@@ -124,7 +93,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         // Dismiss, and wait until the screen is back before the next press.
         for (int attempt = 0; attempt < 5; ++attempt) {
-            chord(d, {0xff1b /* Escape */});
+            d.chord({0xff1b /* Escape */});
             if (waitPixel(d, x, y, *baseline, false, 2.0)) {
                 break;
             }
@@ -146,7 +115,5 @@ int main(int argc, char** argv)
     const double median = times[times.size() / 2];
     const double p95 = times[std::min(times.size() - 1, size_t(times.size() * 0.95))];
     std::printf("median %.1f p95 %.1f lost %d\n", median, p95, lost);
-    xcb_key_symbols_free(d.symbols);
-    xcb_disconnect(d.connection);
     return 0;
 }

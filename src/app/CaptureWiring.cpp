@@ -17,7 +17,7 @@
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
 
-#include <QThreadPool>
+#include <QTimer>
 
 namespace vq {
 
@@ -75,11 +75,10 @@ CaptureWiring::CaptureWiring(PirkApp& app, shelf::FilmShelfController* shelf)
     m_controller = std::make_unique<CaptureController>(*this, targets);
     m_area = std::make_unique<AreaCapture>(*m_controller);
     m_timed = std::make_unique<TimedCaptureWiring>(app, *m_controller, *this);
-    // The first capture is to be as quick as the next: the grab's shared memory and the
-    // clipboard's serving thread are made ready now, not on the first key press.
-    QThreadPool::globalInstance()->start(
-        [capture = platform::sharedService<platform::ScreenCapture>()] { capture->prepare(); });
+    // The first capture is to be as quick as the next: the clipboard's serving thread is made
+    // now, the rest of the full-screen path once the event loop runs.
     platform::service<platform::Clipboard>();
+    QTimer::singleShot(0, m_controller.get(), &CaptureController::prepareFullScreen);
     // A picked window is read from its own pixmap while a compositor keeps one.
     m_area->readWindowPixels = [](quint32 windowID) { return platform::service<platform::WindowPixmaps>().windowImage(windowID); };
 

@@ -219,6 +219,28 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
         });
 }
 
+void CaptureController::prepareFullScreen()
+{
+    QSize pixels;
+    if (const platform::ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation())) {
+        m_flash->prepareMarquee(screen);
+        pixels = (screen->frame.size() * screen->backingScaleFactor).toSize();
+    }
+    m_offMain([capture = platform::sharedService<platform::ScreenCapture>(), pixels] {
+        capture->prepare();
+        if (!pixels.isEmpty()) {
+            QImage blank(pixels, QImage::Format_RGB32);
+            blank.fill(Qt::black);
+            try {
+                pngData(blank);
+            } catch (const std::exception& e) {
+                qCWarning(lcCapture) << "the PNG encoder's warm-up failed:" << e.what();
+            }
+        }
+        qCInfo(lcCapture) << "full-screen capture ready";
+    });
+}
+
 bool CaptureController::voidPNGHandOff()
 {
     if (m_pngHandOff && !m_pngHandOff->voidHandOff()) {

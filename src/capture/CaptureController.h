@@ -59,6 +59,10 @@ public:
     CaptureFlash& flash() { return *m_flash; }
 
     void startCapture(CaptureMode mode);
+    // Readies the full-screen capture so that the first is as quick as the next: the grab's
+    // shared memory and picture buffers and the PNG encoder's threads (off the main thread), and
+    // the marquee's panel for the screen under the pointer.
+    void prepareFullScreen();
     void endCaptureOperation();
     void stop();
     void handleCaptureFailure(const std::exception_ptr& error);

@@ -92,6 +92,17 @@ void CaptureFlash::flashCaptureScreens(const QList<platform::ScreenRef>& screens
     flashCaptureRects(frames);
 }
 
+void CaptureFlash::prepareMarquee(const platform::ScreenRef& screen)
+{
+    if (!screen || screen->frame.width() < 4 || screen->frame.height() < 4) {
+        return;
+    }
+    // A pooled panel stays made, hidden, once dropped.
+    const std::unique_ptr<FlashPanel> panel =
+        m_factory(FlashPanel::Kind::marquee, screen->frame, screen->backingScaleFactor, !reducedMotion());
+    panel->prepare();
+}
+
 void CaptureFlash::flashFullScreenMarquee(const platform::ScreenRef& screen)
 {
     if (!screen) {

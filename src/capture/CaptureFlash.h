@@ -19,6 +19,8 @@ public:
     // Fades the whole panel to alpha 0 over the duration.
     virtual void fadeOut(double duration) = 0;
     virtual void orderOut() = 0;
+    // Readies what the first show would make (its window, its drawing), without showing.
+    virtual void prepare() {}
 };
 
 // The capture flash and the full-screen marquee. Effects are shown only after the picture was
@@ -45,6 +47,8 @@ public:
     // Takes the effect on screen away at once, before a new picture is taken; its delayed steps
     // then do nothing. True when panels were showing.
     bool dismiss();
+    // Readies a marquee panel for that screen ahead of the first capture; shows nothing.
+    void prepareMarquee(const platform::ScreenRef& screen);
 
     int flashGeneration() const { return m_generation; }
     qsizetype panelCount() const { return qsizetype(m_panels.size()); }

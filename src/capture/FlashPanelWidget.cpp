@@ -1,41 +1,18 @@
 #include "capture/FlashPanelWidget.h"
 
-#include "capture/SpectrumGradient.h"
+#include "capture/MarqueeDrawing.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/Services.h"
 #include "platform/Compositing.h"
-#include "skin/RoundedRectPath.h"
 
-#include <QConicalGradient>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPathStroker>
 
 #include <cmath>
-#include <numbers>
 
 namespace vq {
 
 namespace {
-
-// The cubic Bezier easing with control points (x1, y1), (x2, y2), solved for x by bisection.
-double bezierEase(double t, double x1, double y1, double x2, double y2)
-{
-    auto coordinate = [](double s, double a, double b) {
-        const double u = 1 - s;
-        return 3 * u * u * s * a + 3 * u * s * s * b + s * s * s;
-    };
-    double lo = 0, hi = 1, s = t;
-    for (int i = 0; i < 30; ++i) {
-        s = (lo + hi) / 2;
-        if (coordinate(s, x1, x2) < t) {
-            lo = s;
-        } else {
-            hi = s;
-        }
-    }
-    return coordinate(s, y1, y2);
-}
 
 platform::Clock& clock()
 {
@@ -116,12 +93,20 @@ void FlashPanelWidget::orderOut()
     hide();
 }
 
+void FlashPanelWidget::prepare()
+{
+    create();
+    if (m_kind == Kind::marquee && devicePixelRatioF() == 1.0) {
+        m_marquee.prepare(size());
+    }
+}
+
 void FlashPanelWidget::tick()
 {
     const double now = clock().uptime();
     if (m_fadeStart >= 0) {
         const double t = std::clamp((now - m_fadeStart) / std::max(m_fadeDuration, 1e-6), 0.0, 1.0);
-        setWindowOpacity(1.0 - bezierEase(t, 0.16, 1.0, 0.3, 1.0));
+        setWindowOpacity(1.0 - cubicBezierEase(t, 0.16, 1.0, 0.3, 1.0));
     }
     // Only the wash and the turning ring change the picture, and after the wash only the edge
     // band; the fade is the window's opacity.
@@ -135,11 +120,16 @@ void FlashPanelWidget::tick()
     }
 }
 
-void FlashPanelWidget::paintEvent(QPaintEvent*)
+void FlashPanelWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintContent(painter, m_kind, QSizeF(size()), clock().uptime() - m_shownAt, m_animated);
+    const double elapsed = clock().uptime() - m_shownAt;
+    if (m_kind == Kind::marquee && marqueeWashAlpha(elapsed, m_animated) == 0 && devicePixelRatioF() == 1.0) {
+        m_marquee.paint(painter, event->region(), size(), elapsed, m_animated);
+        return;
+    }
+    paintContent(painter, m_kind, QSizeF(size()), elapsed, m_animated);
 }
 
 void FlashPanelWidget::paintContent(QPainter& painter, Kind kind, const QSizeF& size, double elapsed, bool animated)
@@ -152,38 +142,12 @@ void FlashPanelWidget::paintContent(QPainter& painter, Kind kind, const QSizeF& 
         painter.drawRect(bounds.adjusted(2, 2, -2, -2));
         return;
     }
-    if (animated) {
-        const double t = std::clamp(elapsed / kWashSeconds, 0.0, 1.0);
-        const double wash = 0.16 * (1.0 - (1.0 - (1.0 - t) * (1.0 - t)));  // ease-out to 0
-        painter.fillRect(bounds, QColor(255, 255, 255, qRound(wash * 255)));
+    if (const int wash = marqueeWashAlpha(elapsed, animated); wash > 0) {
+        painter.fillRect(bounds, QColor(255, 255, 255, wash));
     }
-    const QRectF ring = bounds.adjusted(3.5, 3.5, -3.5, -3.5);
-    const double radius = marqueeRingRadius(size.width(), size.height());
-    const QPainterPath ringPath = continuousRoundedRectPath(ring, radius);
-
-    // Glow: a violet stroke with a teal halo.
-    for (int i = 3; i >= 1; --i) {
-        painter.strokePath(ringPath, QPen(QColor(0x2E, 0xC4, 0xB6, qRound(0.68 * 255 / (i * 2.5))), 6.5 + i * 5.0));
-    }
-    painter.strokePath(ringPath, QPen(QColor(0xA3, 0x5E, 0xE8, qRound(0.38 * 255)), 6.5));
-
-    // The spectrum ring, its gradient turned by up to -1.45 pi over 0.58 s.
-    double angle = 0;
-    if (animated) {
-        const double t = std::clamp(elapsed / 0.58, 0.0, 1.0);
-        angle = -1.45 * std::numbers::pi * bezierEase(t, 0.22, 0.85, 0.3, 1.0);
-    }
-    // Qt's conical gradient runs counter-clockwise from 3 o'clock; the ring starts at 12 o'clock.
-    QConicalGradient gradient(bounds.center(), 90.0 - angle * 180.0 / std::numbers::pi);
-    const auto& colors = spectrumGradientColors();
-    const auto& locations = spectrumGradientLocations();
-    for (qsizetype i = 0; i < colors.size(); ++i) {
-        gradient.setColorAt(1.0 - locations[i], colors[i]);
-    }
-    painter.strokePath(ringPath, QPen(QBrush(gradient), 4.4));
-
-    const QPainterPath rim = continuousRoundedRectPath(ring.adjusted(1.6, 1.6, -1.6, -1.6), std::max(radius - 1.5, 2.0));
-    painter.strokePath(rim, QPen(QColor(255, 255, 255, qRound(0.75 * 255)), 1.15));
+    drawMarqueeGlow(painter, size);
+    drawMarqueeRing(painter, size, elapsed, animated);
+    drawMarqueeRim(painter, size);
 }
 
 } // namespace vq
@@ -219,6 +183,12 @@ public:
     {
         if (m_widget) {
             m_widget->orderOut();
+        }
+    }
+    void prepare() override
+    {
+        if (m_widget) {
+            m_widget->prepare();
         }
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureFlash.h"
+#include "capture/MarqueeLayers.h"
 #include "platform/Clock.h"
 
 #include <QPointer>
@@ -25,6 +26,7 @@ public:
     void show() override;
     void fadeOut(double duration) override;
     void orderOut() override;
+    void prepare() override;
 
     // Paints the panel's content at a moment of its timeline (seconds since shown).
     static void paintContent(QPainter& painter, Kind kind, const QSizeF& size, double elapsed, bool animated);
@@ -43,6 +45,7 @@ private:
     double m_fadeStart = -1;
     double m_fadeDuration = 0;
     platform::Clock::TaskId m_ticker = 0;
+    MarqueeLayers m_marquee;
 };
 
 // Keeps the effect panels once made: a full-screen translucent window is costly to create and

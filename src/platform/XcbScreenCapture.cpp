@@ -1,7 +1,6 @@
 #include "platform/XcbScreenCapture.h"
 
 #include "platform/FakeScreenCapture.h"
-#include "platform/ImageBufferPool.h"
 #include "platform/PlatformError.h"
 #include "platform/PlatformLog.h"
 #include "platform/QtScreens.h"
@@ -350,20 +349,16 @@ void XcbScreenCapture::prepare()
     }
     QElapsedTimer timer;
     timer.start();
-    // One picture of each display, all held at once: each is taken into memory of its own that is
-    // then kept for the pictures of the captures, and the grab's segment gets its pages on both
-    // sides of the connection.
+    // One picture of each display, all held at once: each is taken into a buffer of its own that
+    // the recycled buffers then keep for the pictures of the captures (the size a capture asks
+    // for), and the grab's segment gets its pages on both sides of the connection.
     QList<QRect> areas;
-    std::size_t bytes = 0;
     for (const CaptureDisplay& display : monitors()) {
         const QRect area = display.pixelFrame.intersected(QRect(0, 0, m_rootWidth, m_rootHeight));
         if (!area.isEmpty()) {
             areas.append(area);
-            bytes += std::size_t(area.width()) * std::size_t(area.height()) * 4;
         }
     }
-    ImageBufferPool& pool = ImageBufferPool::screenPictures();
-    pool.setIdleLimit(std::max(pool.idleLimit(), bytes));
     QList<QImage> pictures;
     try {
         for (const QRect& area : std::as_const(areas)) {
@@ -485,7 +480,7 @@ QImage XcbScreenCapture::grabShared(const QRect& r)
         releaseSegment();  // the next grab starts afresh
         return {};
     }
-    QImage image = ImageBufferPool::screenPictures().take(r.size(), QImage::Format_RGB32);
+    QImage image = m_pictures.image(r.size(), QImage::Format_RGB32);
     if (image.isNull()) {
         return {};
     }
@@ -499,7 +494,7 @@ QImage XcbScreenCapture::grabShared(const QRect& r)
 
 QImage XcbScreenCapture::grabPlain(const QRect& r)
 {
-    QImage image = ImageBufferPool::screenPictures().take(r.size(), QImage::Format_RGB32);
+    QImage image = m_pictures.image(r.size(), QImage::Format_RGB32);
     if (image.isNull()) {
         throw captureError(kGrabFailed, QStringLiteral("Not enough memory for the screen picture"));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/RecycledImageBuffers.h"
 #include "platform/ScreenCapture.h"
 
 #include <QHash>
@@ -25,8 +26,8 @@ public:
     ShareableContent shareableContent() override;
     QList<CaptureDisplay> displays() override;
     // Attaches the shared-memory segment and takes one picture of each display, so the pages of
-    // the segment are in place on both sides before the first capture, and so is the memory the
-    // pictures of the captures are taken into (kept between captures, one display's worth each).
+    // the segment are in place on both sides before the first capture, and so are those of the
+    // recycled buffers the captures' pictures are taken into.
     void prepare() override;
     QList<quint32> windowOrder() override;
     QImage screenshot(const CaptureDisplay& display, const QList<quint32>& excludedWindows,
@@ -58,6 +59,9 @@ private:
     xcb_connection_t* m_connection = nullptr;
     std::mutex m_grabMutex;  // the segment serves one grab at a time
     SharedSegment m_segment;
+    // The pictures the grabs copy into: a new one would page-fault its megabytes in on the copy,
+    // at times slower than the rest of the capture.
+    RecycledImageBuffers m_pictures;
     quint32 m_root = 0;
     int m_rootWidth = 0;
     int m_rootHeight = 0;

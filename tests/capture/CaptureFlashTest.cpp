@@ -1,5 +1,7 @@
 #include "capture/CaptureFlash.h"
 #include "capture/FlashPanelWidget.h"
+#include "capture/MarqueeDrawing.h"
+#include "capture/MarqueeLayers.h"
 
 #include <QPainter>
 #include "platform/FakeClock.h"
@@ -23,6 +25,7 @@ struct RecordingPanel : FlashPanel {
     void show() override { log.events.append(name + " show"); }
     void fadeOut(double d) override { log.events.append(name + " fade " + QString::number(d)); }
     void orderOut() override { log.events.append(name + " out"); }
+    void prepare() override { log.events.append(name + " prepare"); }
     Log& log;
     QString name;
 };
@@ -115,6 +118,20 @@ TEST_F(Flash, MarqueeTimelineWithAndWithoutMotion)
     }
 }
 
+// Readying the marquee ahead makes its panel and shows nothing: no generation, no panel kept
+// on the effect's list, and a later effect goes on as usual.
+TEST_F(Flash, PreparedMarqueeShowsNothing)
+{
+    flash.prepareMarquee(screen({0, 0, 800, 600}));
+    flash.prepareMarquee(screen({0, 0, 2, 600}));  // too narrow for a marquee
+    EXPECT_EQ(log.events, QList<QString>{"marquee800 prepare"});
+    EXPECT_EQ(flash.flashGeneration(), 0);
+    EXPECT_EQ(flash.panelCount(), 0);
+    flash.flashFullScreenMarquee(screen({0, 0, 800, 600}));
+    EXPECT_EQ(flash.flashGeneration(), 1);
+    EXPECT_EQ(log.events.last(), "marquee800 show");
+}
+
 TEST(MarqueeRing, RadiusIsAtMost14AndAnEighthOfTheRing)
 {
     EXPECT_DOUBLE_EQ(marqueeRingRadius(1440, 900), 14.0);
@@ -146,4 +163,46 @@ TEST(FlashDrawing, MarqueeRingAlongTheEdgeAndClearInside)
     }
     EXPECT_NEAR(qAlpha(flash.pixel(20, 20)), 82, 1);   // white at 0.32
     EXPECT_NEAR(qAlpha(flash.pixel(1, 20)), 241, 1);   // border white at 0.92 over the wash
+}
+
+// The marquee's frames drawn from its kept layers equal the direct drawing, over the whole panel
+// and over the edge band alone (a panel without a compositor), while the ring turns and after.
+TEST(FlashDrawing, MarqueeFramesFromLayersEqualTheDirectDrawing)
+{
+    struct Frame {
+        QSize size;
+        double elapsed;
+        bool animated;
+    };
+    const Frame frames[] = {
+        {{300, 200}, 0.2, true}, {{300, 200}, 0.4, true}, {{300, 200}, 0.0, false},
+        {{1920, 1080}, 0.19, true}, {{1920, 1080}, 0.33, true}, {{1920, 1080}, 0.7, true}, {{1920, 1080}, 0.1, false},
+    };
+    MarqueeLayers layers;  // kept across frames and sizes, as a pooled panel keeps it
+    for (const Frame& f : frames) {
+        ASSERT_EQ(marqueeWashAlpha(f.elapsed, f.animated), 0);
+        for (const QRegion& region : {QRegion(QRect(QPoint(0, 0), f.size)),
+                                      FlashPanelWidget::edgeBand(FlashPanel::Kind::marquee, f.size)}) {
+            QImage direct(f.size, QImage::Format_ARGB32_Premultiplied);
+            direct.fill(Qt::transparent);
+            {
+                QPainter painter(&direct);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setClipRegion(region);
+                FlashPanelWidget::paintContent(painter, FlashPanel::Kind::marquee, QSizeF(f.size), f.elapsed,
+                                               f.animated);
+            }
+            QImage cached(f.size, QImage::Format_ARGB32_Premultiplied);
+            cached.fill(Qt::transparent);
+            {
+                QPainter painter(&cached);
+                layers.paint(painter, region, f.size, f.elapsed, f.animated);
+            }
+            const QString state = QString("%1x%2 at %3 s, animated %4, %5 rects")
+                                      .arg(f.size.width()).arg(f.size.height()).arg(f.elapsed)
+                                      .arg(f.animated).arg(region.rectCount());
+            EXPECT_EQ(qAlpha(direct.pixel(f.size.width() / 2, 4)), 255) << qPrintable(state);
+            EXPECT_TRUE(cached == direct) << qPrintable(state);
+        }
+    }
 }

@@ -1,0 +1,55 @@
+#include "platform/RecycledImageBuffers.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <gtest/gtest.h>
+
+using vq::platform::RecycledImageBuffers;
+
+// A picture's buffer comes back when its last copy is gone (not before), serves the next picture
+// of the same size, and only `keep` idle buffers stay.
+TEST(RecycledImageBuffers, BuffersReturnWithTheLastCopyAndServeTheNextPicture)
+{
+    RecycledImageBuffers buffers(1);
+    QImage first = buffers.image(QSize(64, 32), QImage::Format_RGB32);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.size(), QSize(64, 32));
+    EXPECT_EQ(first.format(), QImage::Format_RGB32);
+    const uchar* pixels = first.constBits();
+    first.fill(Qt::red);
+    QImage copy = first;
+    first = QImage();
+    EXPECT_EQ(buffers.idleCount(), 0) << "a copy still holds the pixels";
+    EXPECT_EQ(copy.pixel(3, 3), QColor(Qt::red).rgb());
+
+    QImage other = buffers.image(QSize(64, 32), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_NE(other.constBits(), pixels);
+    const uchar* otherPixels = other.constBits();
+    copy = QImage();
+    other = QImage();
+    EXPECT_EQ(buffers.idleCount(), 1) << "one idle buffer kept, the other freed";
+
+    const QImage again = buffers.image(QSize(64, 32), QImage::Format_RGB32);
+    EXPECT_EQ(again.constBits(), otherPixels) << "the last buffer given back serves the next picture";
+    EXPECT_EQ(buffers.idleCount(), 0);
+    const QImage larger = buffers.image(QSize(128, 32), QImage::Format_RGB32);
+    EXPECT_FALSE(larger.isNull());
+
+    EXPECT_TRUE(buffers.image(QSize(0, 10), QImage::Format_RGB32).isNull());
+    EXPECT_TRUE(buffers.image(QSize(8, 8), QImage::Format_Grayscale8).isNull()) << "32-bit formats only";
+}
+
+// A picture may be dropped on another thread and after the pool itself is gone.
+TEST(RecycledImageBuffers, PicturesOutliveThePoolAndMayBeDroppedAnywhere)
+{
+    QImage kept;
+    {
+        RecycledImageBuffers buffers;
+        kept = buffers.image(QSize(16, 16), QImage::Format_RGB32);
+        QImage elsewhere = buffers.image(QSize(16, 16), QImage::Format_RGB32);
+        QtConcurrent::run([image = std::move(elsewhere)]() mutable { image = QImage(); }).waitForFinished();
+        EXPECT_EQ(buffers.idleCount(), 1);
+    }
+    kept.fill(Qt::blue);
+    EXPECT_EQ(kept.pixel(15, 15), QColor(Qt::blue).rgb());
+}
