@@ -36,6 +36,9 @@ trap 'rm -rf "$out"' EXIT
 cat >"$out/inside.sh" <<'INSIDE'
 set -euo pipefail
 timer=$1 program=$2 out=$3 size=$4 runs=$5 xdotool=$6 pattern=${7:-}
+# A desktop's background, painted as every desktop paints it: Xvfb leaves the memory of a screen
+# that nothing has drawn on unwritten, and the first grabs and window changes would pay for its pages.
+xsetroot -solid '#3b4252'
 if [ -n "$pattern" ]; then
   "$pattern" 100 100 1200 800 >"$out/pattern.log" 2>&1 &
   for _ in $(seq 1 400); do grep -q shown "$out/pattern.log" && break; sleep 0.05; done
