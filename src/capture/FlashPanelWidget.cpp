@@ -32,7 +32,6 @@ FlashPanelWidget::FlashPanelWidget(Kind kind, const QRectF& frame, double, bool 
                            | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
       m_kind(kind), m_animated(animated)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
     configure(kind, frame, animated);
@@ -47,11 +46,30 @@ void FlashPanelWidget::configure(Kind kind, const QRectF& frame, bool animated)
     setGeometry(platform::GlobalCoordinates::current().rectToQt(frame).toAlignedRect());
     // Without a compositor clear pixels show black: the panel keeps only its edge band, and the
     // wash (which only a compositor can blend) is left out with it.
-    if (platform::service<platform::Compositing>().running()) {
+    const bool compositor = platform::service<platform::Compositing>().running();
+    if (compositor) {
         clearMask();
     } else {
         setMask(edgeBand(kind, size()));
     }
+    setOpaque(!compositor);
+}
+
+void FlashPanelWidget::setOpaque(bool opaque)
+{
+    if (opaque == m_opaque && testAttribute(Qt::WA_TranslucentBackground) != opaque) {
+        return;
+    }
+    // Without a compositor a translucent window shows its colours over black anyway, and the X
+    // server then keeps a full-size copy of the window that it blends on every change: an opaque
+    // panel painted over black shows the same pixels without that copy. The window's depth is
+    // chosen when it is made, so a kept panel is made again when a compositor comes or goes.
+    if (testAttribute(Qt::WA_WState_Created)) {
+        destroy();
+    }
+    m_opaque = opaque;
+    setAttribute(Qt::WA_TranslucentBackground, !opaque);
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
 }
 
 QRegion FlashPanelWidget::edgeBand(Kind kind, const QSize& size)
@@ -123,6 +141,11 @@ void FlashPanelWidget::tick()
 void FlashPanelWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    if (m_opaque) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(event->rect(), Qt::black);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     const double elapsed = clock().uptime() - m_shownAt;
     if (m_kind == Kind::marquee && marqueeWashAlpha(elapsed, m_animated) == 0 && devicePixelRatioF() == 1.0) {

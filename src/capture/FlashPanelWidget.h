@@ -38,9 +38,11 @@ protected:
 
 private:
     void tick();
+    void setOpaque(bool opaque);
 
     Kind m_kind;
     bool m_animated;
+    bool m_opaque = false;
     double m_shownAt = 0;
     double m_fadeStart = -1;
     double m_fadeDuration = 0;

@@ -4,6 +4,7 @@
 #include "capture/MarqueeLayers.h"
 
 #include <QPainter>
+#include "platform/Compositing.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeScreens.h"
 #include "platform/Services.h"
@@ -205,4 +206,38 @@ TEST(FlashDrawing, MarqueeFramesFromLayersEqualTheDirectDrawing)
             EXPECT_TRUE(cached == direct) << qPrintable(state);
         }
     }
+}
+
+// Without a compositor the panel is an opaque window painted over black: the colours a translucent
+// one would show there (its clear pixels show black), without the X server's blended copy of it.
+// With a compositor it is translucent again.
+TEST(FlashDrawing, WithoutACompositorThePanelIsOpaqueWithTheSameColours)
+{
+    auto compositing = std::make_shared<p::FakeCompositing>();
+    compositing->setRunning(false);
+    p::ScopedService<p::Compositing> compositingGuard(compositing);
+    p::ScopedService<p::Clock> clockGuard(std::make_shared<p::FakeClock>());
+    const QRectF frame(0, 0, 300, 200);
+    FlashPanelWidget panel(FlashPanel::Kind::marquee, frame, 1.0, false);
+    EXPECT_FALSE(panel.testAttribute(Qt::WA_TranslucentBackground));
+
+    QImage colours(frame.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    colours.fill(Qt::transparent);
+    {
+        QPainter painter(&colours);
+        painter.setRenderHint(QPainter::Antialiasing);
+        FlashPanelWidget::paintContent(painter, FlashPanel::Kind::marquee, frame.size(), 0, false);
+    }
+    QImage overBlack(colours.size(), QImage::Format_RGB32);
+    overBlack.fill(Qt::black);
+    {
+        QPainter painter(&overBlack);
+        painter.drawImage(0, 0, colours);
+    }
+    const QImage shown = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shown == overBlack);
+
+    compositing->setRunning(true);
+    panel.configure(FlashPanel::Kind::marquee, frame, false);
+    EXPECT_TRUE(panel.testAttribute(Qt::WA_TranslucentBackground));
 }
