@@ -40,10 +40,14 @@ struct RecycledImageBuffers::Pool {
         if (idle.size() <= keep) {
             return;
         }
-        const Buffer oldest = idle.front();
-        idle.erase(idle.begin());
+        // The smallest goes first (the oldest of equals): a burst of small pictures, such as a
+        // scrolling capture's frames, must not push out a display's picture.
+        const auto smallest = std::min_element(idle.begin(), idle.end(),
+                                               [](const Buffer& a, const Buffer& b) { return a.bytes < b.bytes; });
+        const Buffer dropped = *smallest;
+        idle.erase(smallest);
         lock.unlock();
-        std::free(oldest.data);
+        std::free(dropped.data);
     }
 
     // One buffer out in an image.

@@ -11,7 +11,7 @@ namespace vq::platform {
 // Pixel buffers for large pictures taken again and again (screen grabs), handed out as QImages
 // and taken back when the last copy of an image is gone. A fresh buffer of several megabytes is
 // page-faulted in on first touch, which on a busy or virtual machine costs tens of milliseconds;
-// a buffer given back keeps its pages. At most `keep` idle buffers are kept. Thread-safe; an
+// a buffer given back keeps its pages. At most `keep` idle buffers are kept, the largest first. Thread-safe; an
 // image may outlive the object that made it.
 class RecycledImageBuffers {
 public:

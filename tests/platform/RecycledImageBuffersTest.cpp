@@ -53,3 +53,19 @@ TEST(RecycledImageBuffers, PicturesOutliveThePoolAndMayBeDroppedAnywhere)
     kept.fill(Qt::blue);
     EXPECT_EQ(kept.pixel(15, 15), QColor(Qt::blue).rgb());
 }
+
+// Over the limit the smallest idle buffer goes: small pictures in a row (a scrolling capture's
+// frames) leave a display-sized buffer in place.
+TEST(RecycledImageBuffers, SmallPicturesDoNotPushOutALargeOne)
+{
+    RecycledImageBuffers buffers(2);
+    QImage display = buffers.image(QSize(256, 128), QImage::Format_RGB32);
+    const uchar* displayPixels = display.constBits();
+    display = QImage();
+    for (int frame = 0; frame < 4; ++frame) {
+        QImage a = buffers.image(QSize(32, 16 + frame), QImage::Format_RGB32);
+        QImage b = buffers.image(QSize(32, 8 + frame), QImage::Format_RGB32);
+    }
+    EXPECT_EQ(buffers.idleCount(), 2);
+    EXPECT_EQ(buffers.image(QSize(256, 128), QImage::Format_RGB32).constBits(), displayPixels);
+}
