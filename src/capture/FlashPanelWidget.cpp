@@ -1,6 +1,7 @@
 #include "capture/FlashPanelWidget.h"
 
 #include "capture/MarqueeDrawing.h"
+#include "skin/Motion.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/Services.h"
 #include "platform/Compositing.h"

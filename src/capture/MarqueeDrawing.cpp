@@ -2,6 +2,7 @@
 
 #include "capture/CaptureFlash.h"
 #include "capture/SpectrumGradient.h"
+#include "skin/Motion.h"
 #include "skin/RoundedRectPath.h"
 
 #include <QConicalGradient>
@@ -30,25 +31,6 @@ QPainterPath ringPath(const QSizeF& size)
 }
 
 } // namespace
-
-double cubicBezierEase(double t, double x1, double y1, double x2, double y2)
-{
-    auto coordinate = [](double s, double a, double b) {
-        const double u = 1 - s;
-        return 3 * u * u * s * a + 3 * u * s * s * b + s * s * s;
-    };
-    // Solved for x by bisection.
-    double lo = 0, hi = 1, s = t;
-    for (int i = 0; i < 30; ++i) {
-        s = (lo + hi) / 2;
-        if (coordinate(s, x1, x2) < t) {
-            lo = s;
-        } else {
-            hi = s;
-        }
-    }
-    return coordinate(s, y1, y2);
-}
 
 int marqueeWashAlpha(double elapsed, bool animated)
 {

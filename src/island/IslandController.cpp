@@ -24,25 +24,6 @@ namespace vq::island {
 
 namespace {
 
-// The cubic timing curve through (0,0), p1, p2, (1,1): y for a given x.
-double cubicBezier(double x, double x1, double y1, double x2, double y2)
-{
-    const auto bez = [](double t, double a, double b) {
-        const double u = 1 - t;
-        return 3 * u * u * t * a + 3 * u * t * t * b + t * t * t;
-    };
-    double lo = 0, hi = 1, t = x;
-    for (int i = 0; i < 40; ++i) {
-        t = (lo + hi) / 2;
-        if (bez(t, x1, x2) < x) {
-            lo = t;
-        } else {
-            hi = t;
-        }
-    }
-    return bez(t, y1, y2);
-}
-
 QRectF lerp(const QRectF& a, const QRectF& b, double t)
 {
     return {a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t, a.width() + (b.width() - a.width()) * t,
@@ -394,7 +375,7 @@ void IslandController::animatePanel(const QRectF& to, double alpha, double durat
             return;
         }
         const double t = std::clamp((self->clock().uptime() - start) / duration, 0.0, 1.0);
-        const double e = easeIn ? cubicBezier(t, 0.42, 0, 1, 1) : cubicBezier(t, 0.2, 0.9, 0.2, 1.0);
+        const double e = easeIn ? cubicBezierEase(t, 0.42, 0, 1, 1) : cubicBezierEase(t, 0.2, 0.9, 0.2, 1.0);
         self->setPanelFrame(t >= 1 ? to : lerp(from, to, e));
         self->setPanelAlpha(fromAlpha + (alpha - fromAlpha) * e);
         if (t >= 1) {

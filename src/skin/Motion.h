@@ -10,4 +10,8 @@ namespace vq {
 bool reducedMotion();
 void setReducedMotionProvider(std::function<bool()> provider);
 
+// The cubic Bezier timing curve through (0,0), (x1,y1), (x2,y2), (1,1): y at progress t (clamped
+// to 0...1).
+double cubicBezierEase(double t, double x1, double y1, double x2, double y2);
+
 } // namespace vq

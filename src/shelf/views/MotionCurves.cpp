@@ -1,5 +1,7 @@
 #include "shelf/views/MotionCurves.h"
 
+#include "skin/Motion.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,22 +9,7 @@ namespace vq::shelf {
 
 double cubicTiming(double x1, double y1, double x2, double y2, double t)
 {
-    t = std::clamp(t, 0.0, 1.0);
-    const auto bezier = [](double a, double b, double s) {
-        const double u = 1 - s;
-        return 3 * u * u * s * a + 3 * u * s * s * b + s * s * s;
-    };
-    // Find s with x(s) = t by bisection: the curves are monotonic in x.
-    double lo = 0, hi = 1, s = t;
-    for (int i = 0; i < 40; ++i) {
-        s = (lo + hi) / 2;
-        if (bezier(x1, x2, s) < t) {
-            lo = s;
-        } else {
-            hi = s;
-        }
-    }
-    return bezier(y1, y2, s);
+    return cubicBezierEase(t, x1, y1, x2, y2);
 }
 
 double easeOut(double t)
