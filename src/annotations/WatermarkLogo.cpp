@@ -3,6 +3,8 @@
 #include "annotations/AnnotationsLog.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+#include "foundation/BitmapAllocation.h"
+#include "foundation/RGBABitmap.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -14,10 +16,6 @@
 namespace vq {
 
 namespace {
-
-// The bitmap factory's limits: no side above 40,000, no more than 100,000,000 pixels.
-constexpr qint64 kMaximumSide = 40'000;
-constexpr qint64 kMaximumPixels = 100'000'000;
 
 [[noreturn]] void refuse(const char* why)
 {
@@ -41,11 +39,10 @@ QImage decodeWatermarkLogo(const QByteArray& data)
     if (!reader.canRead() || !stored.isValid() || stored.isEmpty()) {
         refuse("not an image");
     }
-    if (stored.width() > kMaximumSide || stored.height() > kMaximumSide
-        || qint64(stored.width()) * stored.height() > kMaximumPixels) {
+    if (!isBitmapSizeAllowed(stored.width(), stored.height())) {
         refuse("too many pixels");
     }
-    reader.setAllocationLimit(int(kMaximumPixels * 4 / (1024 * 1024)) + 1);
+    reader.setAllocationLimit(bitmapAllocationLimitMegabytes());
     const int longest = std::max(stored.width(), stored.height());
     if (longest > kWatermarkLogoMaximumSide) {
         // The scaled size is of the stored image; the orientation is applied after it.

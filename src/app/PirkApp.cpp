@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/CaptureWiring.h"
+#include "app/PreferencesNotice.h"
 #include "app/ShelfPortAdapter.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenuAnchor.h"
@@ -17,6 +18,7 @@
 #include "foundation/ScreenLookup.h"
 #include "foundation/StandardDefaults.h"
 #include "platform/HotKeys.h"
+#include "platform/Preferences.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "platform/SessionEvents.h"
@@ -114,6 +116,10 @@ void PirkApp::launch(const QStringList& files)
     scheduleMemoryRelief(kLaunchMemoryRelief);
     m_lastDisplaySignature = displaySnapshots();
     observeSystem();
+    // Preferences that could not be used are told once, after the start, so the alert holds up
+    // nothing of it.
+    QMetaObject::invokeMethod(
+        this, [] { tellPreferencesProblem(platform::service<platform::Preferences>()); }, Qt::QueuedConnection);
     qCInfo(lcApp) << "launched";
 }
 

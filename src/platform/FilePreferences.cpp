@@ -1,6 +1,7 @@
 #include "platform/FilePreferences.h"
 
 #include "platform/PreferenceCodec.h"
+#include "platform/RegularFile.h"
 #include "platform/Services.h"
 
 #include <QDateTime>
@@ -39,9 +40,10 @@ void FilePreferences::load()
     if (!info.exists() && !info.isSymLink()) {
         return;
     }
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setAside(file.errorString());
+    QFile file;
+    QString error;
+    if (!openRegularFile(file, m_path, &error)) {
+        setAside(error);
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -56,7 +58,10 @@ void FilePreferences::load()
     }
     if (root.value(kVersionKey).toInt() > kVersion) {
         // Written by a newer build: read nothing and leave it for that build.
-        setAside(QStringLiteral("written by a newer version"));
+        m_writable = false;
+        m_problem = PreferencesLoadProblem{PreferencesLoadProblem::Kind::newerVersion, m_path, {}};
+        qWarning("preferences: %s was written by a newer version; it is left alone and changes stay in memory",
+                 qPrintable(m_path));
         return;
     }
     QVariantMap values;
@@ -85,6 +90,7 @@ void FilePreferences::setAside(const QString& reason)
         }
         if (QDir().rename(m_path, target)) {
             m_setAsidePath = target;
+            m_problem = PreferencesLoadProblem{PreferencesLoadProblem::Kind::setAside, m_path, target};
             qWarning("preferences: %s (%s); moved to %s and started from defaults",
                      qPrintable(m_path), qPrintable(reason), qPrintable(target));
             return;
@@ -92,6 +98,7 @@ void FilePreferences::setAside(const QString& reason)
         break;
     }
     m_writable = false;
+    m_problem = PreferencesLoadProblem{PreferencesLoadProblem::Kind::leftUnreadable, m_path, {}};
     qWarning("preferences: %s (%s) could not be moved aside; changes stay in memory",
              qPrintable(m_path), qPrintable(reason));
 }
@@ -136,6 +143,12 @@ void FilePreferences::remove(const QString& key)
         save();
         Q_EMIT changed(key);
     }
+}
+
+std::optional<PreferencesLoadProblem> preferencesLoadProblem(const Preferences& preferences)
+{
+    const auto* file = qobject_cast<const FilePreferences*>(&preferences);
+    return file ? file->loadProblem() : std::nullopt;
 }
 
 template <>

@@ -7,6 +7,7 @@
 #include <QSysInfo>
 
 #include <cmath>
+#include <limits>
 
 namespace vq::support {
 
@@ -140,17 +141,18 @@ std::optional<UpdateRelease> UpdateRelease::fromJson(const QByteArray& json)
     if (!version.isString() || !build.isDouble() || !minimum.isString() || !page.isString()) {
         return std::nullopt;
     }
-    const double number = build.toDouble();
-    // 2^63 itself does not fit; anything with a fraction is not a build number.
-    if (!std::isfinite(number) || std::floor(number) != number || number >= 9223372036854775808.0
-        || number < -9223372036854775808.0) {
+    // An integer is read as one: through a double, builds above 2^53 would be rounded (and two
+    // builds could compare equal). A number with a fraction, or outside 64 bits, is no build.
+    constexpr qint64 kNotIntegral = std::numeric_limits<qint64>::min();
+    const qint64 number = build.toInteger(kNotIntegral);
+    if (number == kNotIntegral && build.toDouble() != -9223372036854775808.0) {
         return std::nullopt;
     }
     const QUrl url(page.toString(), QUrl::StrictMode);
     if (!url.isValid() || url.isRelative()) {
         return std::nullopt;
     }
-    return UpdateRelease{version.toString(), static_cast<qint64>(number), minimum.toString(), url};
+    return UpdateRelease{version.toString(), number, minimum.toString(), url};
 }
 
 QByteArray UpdateRelease::toJson() const

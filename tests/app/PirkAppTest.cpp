@@ -5,6 +5,7 @@
 #include "app/shortcuts/ShortcutManager.h"
 #include "app/shortcuts/ShortcutStorage.h"
 #include "foundation/Localized.h"
+#include "platform/FilePreferences.h"
 #include "platform/KeyCodes.h"
 #include "support/TempHome.h"
 #include "capture/timed/TimedCapture.h"
@@ -16,6 +17,9 @@
 #include "ShellFakes.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -421,6 +425,36 @@ TEST_F(PirkAppTest, FilesFromALaterStartAreHungOrRefusedWithTheReason)
     app.filmShelf = std::move(shelf);
     EXPECT_TRUE(app.handleInstanceRequest(request).ok);
     EXPECT_EQ(shelfView->imported, QStringList{home.file("shot.png")});
+}
+
+// Preferences that could not be used are told once, after the launch (which the alert would
+// otherwise hold up), naming where the file went; with none, nothing is shown.
+TEST_F(PirkAppTest, PreferencesThatCouldNotBeUsedAreToldOnceAfterLaunch)
+{
+    const QString path = tempHome.file("settings/preferences.json");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile broken(path);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{ not json");
+    broken.close();
+    auto stored = std::make_shared<platform::FilePreferences>(path);
+    platform::ScopedService<platform::Preferences> guard(stored);
+    {
+        PirkApp app;
+        app.launch();
+        EXPECT_TRUE(errors.isEmpty());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().contains(stored->setAsidePath())) << errors.first().toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(errors.size(), 1);
+    }
+    errors.clear();
+    platform::ScopedService<platform::Preferences> fine(std::make_shared<platform::MemoryPreferences>());
+    PirkApp app;
+    app.launch();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 } // namespace

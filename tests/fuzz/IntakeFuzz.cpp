@@ -1,6 +1,7 @@
 // Random-mutation runs over the intake parsers. Usage: intake_fuzz <image|pasteboard|video|pdf|all>
-// <seconds> [seed]. Exits 1 on a broken invariant; a crash or an allocation past the address-space
-// cap ends the process, which the test reports as a failure. The seed is printed for replay.
+// <seconds> [seed [fresh]]: the run with seed, then fresh more runs of the same length, each with a
+// new seed. Exits 1 on a broken invariant; a crash or an allocation past the address-space cap
+// ends the process, which the test reports as a failure. Every seed is printed for replay.
 #include "PdfFixture.h"
 #include "VideoFixture.h"
 #include "foundation/PirkError.h"
@@ -186,6 +187,8 @@ Target videoTarget(const QString& folder)
     target.seeds.append(fileBytes(seed));
     vq::test::writeTestVideo(seed, 32, 24, 3, 25, 90);
     target.seeds.append(fileBytes(seed));
+    vq::test::writeTestVideo(seed, 36, 20, 3, 25);  // rows that are no whole number of vectors
+    target.seeds.append(fileBytes(seed));
     vq::test::writeAudioOnlyMovie(seed);
     target.seeds.append(fileBytes(seed));
     const QString input = folder + "/input.mp4";
@@ -252,7 +255,7 @@ int runFor(const char* name, Target target, double seconds)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: intake_fuzz <image|pasteboard|video|pdf|all> <seconds> [seed]\n");
+        std::fprintf(stderr, "usage: intake_fuzz <image|pasteboard|video|pdf|all> <seconds> [seed [fresh]]\n");
         return 2;
     }
     // No input may make the parsers allocate without bound: cap the address space.
@@ -261,15 +264,21 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QString which = QString::fromLatin1(argv[1]);
     const double seconds = std::atof(argv[2]);
-    const std::uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : std::random_device {}();
-    std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
-    std::fflush(stdout);
-    rng.seed(seed);
+    std::random_device entropy;
+    QList<std::uint64_t> seeds = {argc > 3 ? std::strtoull(argv[3], nullptr, 10) : entropy()};
+    for (int i = 0, fresh = argc > 4 ? std::atoi(argv[4]) : 0; i < fresh; ++i) {
+        seeds.append((std::uint64_t(entropy()) << 32) | entropy());
+    }
     QTemporaryDir folder;
     const bool all = which == "all";
-    if (all || which == "image") runFor("image", imageTarget(), seconds);
-    if (all || which == "pasteboard") runFor("pasteboard", pasteboardTarget(), seconds);
-    if (all || which == "video") runFor("video", videoTarget(folder.path()), seconds);
-    if (all || which == "pdf") runFor("pdf", pdfTarget(folder.path()), seconds);
+    for (const std::uint64_t seed : seeds) {
+        std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+        std::fflush(stdout);
+        rng.seed(seed);
+        if (all || which == "image") runFor("image", imageTarget(), seconds);
+        if (all || which == "pasteboard") runFor("pasteboard", pasteboardTarget(), seconds);
+        if (all || which == "video") runFor("video", videoTarget(folder.path()), seconds);
+        if (all || which == "pdf") runFor("pdf", pdfTarget(folder.path()), seconds);
+    }
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/stat.h>
+
 using vq::platform::FilePreferences;
 
 namespace {
@@ -78,12 +80,14 @@ TEST_F(FilePreferencesTest, KeepsEveryTypeApartAcrossARestartAndWritesEachChange
 TEST_F(FilePreferencesTest, AnUnreadableFileIsMovedAsideAndDefaultsAreUsed)
 {
     const QByteArray wrongValue = R"({"format":"vorquell-preferences","version":1,"values":{"a":{"integer":1.5}}})";
-    const QByteArray newer = R"({"format":"vorquell-preferences","version":9,"values":{}})";
-    for (const QByteArray& content : {QByteArray("{ not json"), QByteArray(""), QByteArray("{}"), wrongValue, newer}) {
+    for (const QByteArray& content : {QByteArray("{ not json"), QByteArray(""), QByteArray("{}"), wrongValue}) {
         writeFile(content);
         {
             FilePreferences preferences(path());
             ASSERT_FALSE(preferences.setAsidePath().isEmpty()) << content.constData();
+            ASSERT_TRUE(preferences.loadProblem());
+            EXPECT_EQ(preferences.loadProblem()->kind, vq::platform::PreferencesLoadProblem::Kind::setAside);
+            EXPECT_EQ(preferences.loadProblem()->setAsidePath, preferences.setAsidePath());
             EXPECT_TRUE(preferences.all().isEmpty());
             QFile aside(preferences.setAsidePath());
             ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
@@ -104,6 +108,39 @@ TEST_F(FilePreferencesTest, AFileThatCannotBeOpenedIsMovedAsideToo)
     EXPECT_TRUE(QFileInfo::exists(preferences.setAsidePath() + "/inside"));
     preferences.setValue("k", qlonglong(1));
     EXPECT_EQ(FilePreferences(path()).integerValue("k"), 1);
+}
+
+// A newer version's file is that version's: read nothing, change nothing, say so.
+TEST_F(FilePreferencesTest, ANewerVersionsFileIsLeftAlone)
+{
+    const QByteArray newer = R"({"format":"vorquell-preferences","version":9,"values":{"a":{"integer":1}}})";
+    writeFile(newer);
+    {
+        FilePreferences preferences(path());
+        EXPECT_TRUE(preferences.setAsidePath().isEmpty());
+        ASSERT_TRUE(preferences.loadProblem());
+        EXPECT_EQ(preferences.loadProblem()->kind, vq::platform::PreferencesLoadProblem::Kind::newerVersion);
+        EXPECT_FALSE(preferences.contains("a"));
+        preferences.setValue("fresh", true);
+        EXPECT_TRUE(preferences.boolValue("fresh")) << "changes hold for this run";
+    }
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), newer);
+    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"preferences.json"});
+}
+
+// A pipe where the file should be once blocked the start for good (with SIGTERM not yet handled).
+TEST_F(FilePreferencesTest, APipeInPlaceOfTheFileIsSetAsideWithoutWaiting)
+{
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    FilePreferences preferences(path());
+    ASSERT_TRUE(preferences.loadProblem());
+    EXPECT_EQ(preferences.loadProblem()->kind, vq::platform::PreferencesLoadProblem::Kind::setAside);
+    EXPECT_FALSE(QFileInfo::exists(path()));
+    preferences.setValue("k", qlonglong(2));
+    EXPECT_EQ(FilePreferences(path()).integerValue("k"), 2);
 }
 
 TEST_F(FilePreferencesTest, AValueOfAnUnsupportedTypeIsNotStored)

@@ -232,8 +232,9 @@ TEST(SegmentMerge, SegmentsOfDifferentSizesAreEncodedAgain)
 {
     QTemporaryDir dir;
     const QString a = dir.filePath("segment_000.mp4"), b = dir.filePath("segment_001.mp4");
-    test::writeSegment(a, 15, 30, 1, 0.5, 64, 48);
-    test::writeSegment(b, 15, 30, 1, 0.5, 96, 48);
+    // Widths that are no multiple of 16: the decoded frames' conversion once wrote past its buffer.
+    test::writeSegment(a, 15, 30, 1, 0.5, 360, 240);
+    test::writeSegment(b, 15, 30, 1, 0.5, 200, 200);
     const QString out = dir.filePath("Recording.mp4");
     mergeRecordingSegments({a, b}, out);
     const QJsonObject info = test::probe(out);

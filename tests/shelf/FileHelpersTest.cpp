@@ -1,11 +1,15 @@
 #include "foundation/PirkError.h"
+#include "platform/RegularFile.h"
+#include "shelf/controller/ThumbnailFiles.h"
 #include "shelf/store/CloneOrCopy.h"
+#include "shelf/store/PosterFile.h"
 #include "shelf/store/FileNames.h"
 #include "shelf/store/FileSystem.h"
 #include "support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +75,48 @@ TEST(CloneOrCopy, CopiesFilesAndFoldersWithoutReplacingAnything)
     EXPECT_FALSE(QFile::exists(home.file("x")));
     const QStringList leftovers = QDir(home.path()).entryList({".partial-*"}, QDir::AllEntries | QDir::Hidden);
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(", ").toStdString();
+}
+
+// The copy limit counts the bytes copied, not the size a file reports: a file of /proc says it
+// is empty and never ends (pagemap once filled a disk), another says empty and holds a little.
+TEST(CloneOrCopy, CopiesNoMoreThanTheLimit)
+{
+    test::TempHome home;
+    constexpr qint64 limit = 4096;
+    writeText(home.file("exact"), QByteArray(limit, 'e'));
+    writeText(home.file("over"), QByteArray(limit + 1, 'o'));
+    QDir().mkdir(home.file("out"));
+    auto out = [&](const char* name) { return home.file(QStringLiteral("out/") + name); };
+
+    EXPECT_TRUE(copyFileWithin(home.file("exact"), out("exact"), limit));
+    EXPECT_EQ(readText(out("exact")), QByteArray(limit, 'e'));
+    EXPECT_FALSE(copyFileWithin(home.file("over"), out("over"), limit));
+    EXPECT_FALSE(copyFileWithin(QStringLiteral("/proc/self/pagemap"), out("pagemap"), limit));
+    EXPECT_TRUE(copyFileWithin(QStringLiteral("/proc/self/status"), out("status"), limit));
+    EXPECT_TRUE(readText(out("status")).contains("Name:")) << "a file that reports no size keeps what it holds";
+    EXPECT_EQ(QDir(home.file("out")).entryList(QDir::Files | QDir::Hidden), (QStringList{"exact", "status"}))
+        << "a refused copy leaves nothing behind";
+}
+
+// A pipe where a poster or a kept thumbnail should be is no picture, and is not waited on.
+TEST(StoreFileReads, PipesAreNotReadNorWaitedOn)
+{
+    test::TempHome home;
+    const QUuid id = QUuid::createUuid();
+    const shelf::ThumbnailFiles thumbnails(home.path());
+    const QString poster = home.file("poster.png");
+    for (const QString& pipe : {thumbnails.path(id, 0), poster}) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    }
+    EXPECT_TRUE(thumbnails.read(id, 0).isNull());
+    EXPECT_TRUE(readPosterImage(poster).isNull());
+    EXPECT_TRUE(readPosterThumbnail(poster, imageThumbnailPlan(10, 10)).isNull());
+    QFile file;
+    EXPECT_FALSE(platform::openRegularFile(file, poster));
+    EXPECT_FALSE(file.isOpen());
+    writeText(home.file("plain"), "bytes");
+    ASSERT_TRUE(platform::openRegularFile(file, home.file("plain")));
+    EXPECT_EQ(file.readAll(), "bytes");
 }
 
 TEST(AtomicWrite, ReplacesOrKeepsAndLeavesNoTemporaryFile)

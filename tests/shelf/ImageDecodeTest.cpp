@@ -4,6 +4,7 @@
 #include "support/TempHome.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QFile>
 #include <QImageWriter>
 
@@ -79,6 +80,61 @@ TEST(DecodeImageData, OrientationIsAppliedAndPluginFormatsRead)
         ASSERT_FALSE(bytes.isEmpty()) << format << " has no writer";
         EXPECT_EQ(decodeImageData(bytes).size(), QSize(40, 20)) << format;
     }
+}
+
+// Only the formats taken from outside are decoded; Qt would otherwise hand the bytes to whatever
+// plugin claims them: SVG reads further files and runs without bound, ICO's directory gives a
+// size that is not the size of the picture inside it.
+TEST(DecodeImageData, OnlyTheOutsideFormatsAreDecoded)
+{
+    // A minimal GIF (Qt writes none): one pixel.
+    const QByteArray gif = QByteArray::fromHex("4749463839610100010080000000000000ffffff21f90401000000002c00000000010001000002024401003b");
+    EXPECT_EQ(decodeImageData(gif).size(), QSize(1, 1));
+
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
+        if (QByteArrayList{"png", "jpg", "jpeg", "gif", "bmp", "webp", "tif", "tiff", "heic", "heif"}.contains(format)) {
+            continue;
+        }
+        const QByteArray bytes = encode(image, format.constData());
+        if (!bytes.isEmpty()) {
+            EXPECT_EQ(refusal(bytes), kUnreadable) << format.constData();
+        }
+    }
+
+    test::TempHome home;
+    QFile secret(home.file("secret.png"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write(encode(image, "png"));
+    secret.close();
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                           "width='64' height='64'><image xlink:href='" + home.file("secret.png").toUtf8()
+        + "' width='64' height='64'/></svg>";
+    EXPECT_EQ(refusal(svg), kUnreadable);
+    EXPECT_EQ(refusal("<?xml version='1.0'?>\n" + svg), kUnreadable);
+    EXPECT_THROW(decodeImageDataWithCard(svg), PirkError);
+}
+
+// An icon file whose directory says 256 x 256 while the PNG inside it is 14,000 x 14,000: the
+// size that counts is that of the picture that would be decoded. Refused without decoding it.
+TEST(DecodeImageData, AnIconCannotHideALargePicture)
+{
+    QImage huge(14'000, 14'000, QImage::Format_Mono);  // a 1-bit picture keeps the fixture small
+    huge.fill(0);
+    const QByteArray png = encode(huge, "png");
+    ASSERT_FALSE(png.isEmpty());
+    QByteArray ico;
+    QDataStream out(&ico, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint16(0) << quint16(1) << quint16(1);                  // an icon file of one picture
+    out << quint8(0) << quint8(0) << quint8(0) << quint8(0);        // 256 x 256, as the entry says
+    out << quint16(1) << quint16(32) << quint32(png.size()) << quint32(22);
+    ico.append(png);
+    EXPECT_EQ(refusal(ico), kUnreadable);
+    EXPECT_THROW(decodeImageDataWithCard(ico), PirkError);
+    // The same picture handed over as the PNG it is fails the bounds from its own header.
+    EXPECT_EQ(refusal(png), kUnreadable);
 }
 
 TEST(DecodeImageData, HeicThroughLibheif)

@@ -76,6 +76,22 @@ TEST(VideoProbe, PosterFrameSizeDurationAndRotation)
     EXPECT_EQ(big.width, 1280);
 }
 
+// libswscale writes rows in whole vectors; widths that are no multiple of 16 once overran the
+// poster's last row (caught by the sanitizer build, and by "free(): invalid next size" without it).
+TEST(VideoProbe, PostersOfWidthsOffTheVectorSize)
+{
+    test::TempHome home;
+    for (const QSize size : {QSize(360, 240), QSize(200, 200), QSize(500, 300), QSize(34, 18)}) {
+        const QString path = home.file(QStringLiteral("odd-%1x%2.mp4").arg(size.width()).arg(size.height()));
+        ASSERT_TRUE(test::writeTestVideo(path, size.width(), size.height(), 50, 25)) << size.width();
+        const RecordingShelfMedia media = probeShelfVideo(path);
+        EXPECT_EQ(media.poster.size(), size);
+        // The last pixel of the last row is the grey frame, the first the red square.
+        EXPECT_TRUE(isRed(media.poster.pixel(1, 1))) << size.width();
+        EXPECT_NEAR(qGray(media.poster.pixel(size.width() - 1, size.height() - 1)), shownGrey(3), 8) << size.width();
+    }
+}
+
 TEST(VideoProbe, RefusesFilesWithoutPictures)
 {
     test::TempHome home;

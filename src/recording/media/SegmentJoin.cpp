@@ -1,5 +1,6 @@
 #include "recording/media/SegmentJoin.h"
 
+#include "foundation/ScaleTarget.h"
 #include "recording/media/AvError.h"
 #include "recording/media/SegmentWriter.h"
 
@@ -309,7 +310,7 @@ JoinResult reencodeSegments(const QStringList& segments, const QString& output)
         std::vector<AVCodecContext*> decoders(input->context->nb_streams, nullptr);
         std::vector<SwrContext*> resamplers(input->context->nb_streams, nullptr);
         SwsContext* scaler = nullptr;
-        std::vector<uint8_t> bgrx;
+        ScaleTarget bgrx;
         struct Cleanup {
             std::vector<AVCodecContext*>& decoders;
             std::vector<SwrContext*>& resamplers;
@@ -357,12 +358,12 @@ JoinResult reencodeSegments(const QStringList& segments, const QString& output)
                     videoEndSeconds = std::max(videoEndSeconds, seconds + duration);
                     scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                                   frame->width, frame->height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
-                    bgrx.resize(static_cast<size_t>(frame->width) * frame->height * 4);
-                    uint8_t* planes[1] = {bgrx.data()};
-                    int strides[1] = {frame->width * 4};
-                    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+                    if (!scaler || !bgrx.reserve(frame->width, frame->height, AV_PIX_FMT_BGR0)) {
+                        throw platform::PlatformError(kMediaErrorDomain, AVERROR(ENOMEM), QStringLiteral("scaler"));
+                    }
+                    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, bgrx.planes(), bgrx.strides());
                     if (frameIndex > lastFrame) {
-                        writer->writeVideo(bgrx.data(), frame->width * 4, frame->width, frame->height, frameIndex);
+                        writer->writeVideo(bgrx.planes()[0], bgrx.strides()[0], frame->width, frame->height, frameIndex);
                         lastFrame = frameIndex;
                     }
                 } else {

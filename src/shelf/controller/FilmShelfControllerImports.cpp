@@ -38,9 +38,11 @@ QString L(const char* key)
 
 struct FilmShelfController::ImportResult {
     QList<ResolvedShelfImport> items;
-    // The store's files of each item, written by the worker (null where that failed: the item
-    // is then added the slow way, which reports its error).
+    // The store's files of each item, written by the worker; null where that failed, and the
+    // item fails with the worker's error: it is not tried again on the main thread, where its
+    // copy would freeze the program.
     QList<std::shared_ptr<FilmStore::PreparedImport>> prepared;
+    QList<std::exception_ptr> prepareErrors;
     std::exception_ptr error;
 };
 
@@ -161,12 +163,15 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
         }
         for (const ResolvedShelfImport& item : result.items) {
             std::shared_ptr<FilmStore::PreparedImport> prepared;
+            std::exception_ptr error;
             try {
                 prepared = FilmStore::prepareImport(folder, item);
             } catch (const std::exception& e) {
                 qCWarning(lcShelf) << "an import could not be prepared:" << e.what();
+                error = std::current_exception();
             }
             result.prepared.append(prepared);
+            result.prepareErrors.append(error);
         }
         return result;
     }));
@@ -300,31 +305,25 @@ FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const Im
     const ResolvedShelfImport& item = result.items[index];
     FilmStore::PreparedImport* prepared = result.prepared.value(index).get();
     const double created = platform::service<platform::Clock>().wallTime();
-    HungImport hung;
-    if (prepared) {
-        hung.id = m_store->adoptImport(*prepared, created);
+    if (!prepared) {
+        if (const std::exception_ptr error = result.prepareErrors.value(index)) {
+            std::rethrow_exception(error);
+        }
+        throw PirkError(L("图片未能挂入，请在网页右键复制图片后重试"));
     }
+    HungImport hung;
+    hung.id = m_store->adoptImport(*prepared, created);
     switch (item.kind) {
     case ResolvedShelfImport::Kind::image:
-        if (!prepared) {
-            hung.id = item.path ? m_store->importImageFile(*item.path, item.image, created)
-                                : m_store->appendImage(item.image, true, std::nullopt, created);
-        }
         cacheThumbnail(hung.id, 0, item.thumbnail.isNull() ? makeShelfThumbnail(item.image) : item.thumbnail);
         hung.shortText = L("图片已挂到顶部");
         hung.longText = L("图片已挂到顶部 · 双击预览");
         break;
     case ResolvedShelfImport::Kind::video:
-        if (!prepared) {
-            hung.id = m_store->importVideoFile(item.path.value_or(QString()), item.media);
-        }
         hung.shortText = L("视频已挂到顶部");
         hung.longText = L("视频已挂到顶部 · 双击播放");
         break;
     case ResolvedShelfImport::Kind::file:
-        if (!prepared) {
-            hung.id = m_store->importFile(item.path.value_or(QString()), item.poster, item.isDirectory);
-        }
         if (item.poster.isFolder) {
             hung.shortText = L("文件夹已挂到顶部");
             hung.longText = L("文件夹已挂到顶部 · 双击打开");

@@ -1,9 +1,11 @@
 #include "shelf/controller/ThumbnailFiles.h"
 
+#include "platform/RegularFile.h"
 #include "shelf/ShelfLog.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
 #include <QSet>
@@ -30,8 +32,9 @@ QString ThumbnailFiles::path(const QUuid& id, qint64 revision) const
 
 QImage ThumbnailFiles::read(const QUuid& id, qint64 revision) const
 {
-    QFile file(path(id, revision));
-    if (!file.exists() || file.size() > kMaxThumbnailBytes || !file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!QFileInfo::exists(path(id, revision)) || !platform::openRegularFile(file, path(id, revision))
+        || file.size() > kMaxThumbnailBytes) {
         return {};
     }
     QImageReader reader(&file, "png");

@@ -2,6 +2,7 @@
 
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+#include "platform/RegularFile.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/import/PdfReader.h"
 #include "skin/Fonts.h"
@@ -235,8 +236,9 @@ QImage cachedThumbnail(const QString& path)
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex());
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/thumbnails/");
     for (const char* size : {"x-large", "large", "normal"}) {
-        QFile file(cache + QLatin1String(size) + u'/' + hash + QStringLiteral(".png"));
-        if (!file.open(QIODevice::ReadOnly) || file.size() > 8 * 1024 * 1024) {
+        QFile file;
+        if (!platform::openRegularFile(file, cache + QLatin1String(size) + u'/' + hash + QStringLiteral(".png"))
+            || file.size() > 8 * 1024 * 1024) {
             continue;
         }
         const QByteArray png = file.readAll();

@@ -1,9 +1,11 @@
 #include "shelf/import/ImageDecode.h"
 
+#include "foundation/BitmapAllocation.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/RGBABitmap.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/import/OutsideImageFormat.h"
 #include "shelf/store/PosterFile.h"
 #include "shelf/store/ShelfThumbnail.h"
 
@@ -30,19 +32,14 @@ const QString kUndecodable = QStringLiteral("图片格式无法读取，请在�
     throw PirkError(localized(key));
 }
 
-// Qt refuses images above its own allocation limit (256 MB by default); the largest image the
-// bounds allow needs 400 MB at four bytes a pixel, 800 MB at eight. The limit is only raised,
-// never lowered, and only once: the pixel bounds are checked before Qt is asked to decode.
-void allowBoundedAllocations()
+// Qt refuses images above its own allocation limit (256 MB by default). The limit is set to what
+// the largest bitmap the bounds allow takes at four bytes a pixel, the size every decoded image
+// ends up in: an image that a container's header understates is refused by Qt before its pixels
+// are allocated, not decoded at a size the bounds never allowed.
+void applyBoundedAllocations()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        constexpr int kNeededMegabytes = 800;
-        const int current = QImageReader::allocationLimit();
-        if (current != 0 && current < kNeededMegabytes) {
-            QImageReader::setAllocationLimit(kNeededMegabytes);
-        }
-    });
+    std::call_once(once, [] { QImageReader::setAllocationLimit(bitmapAllocationLimitMegabytes()); });
 }
 
 void checkSize(qint64 width, qint64 height)
@@ -68,6 +65,9 @@ QImage decodeHeif(const QByteArray& bytes)
     if (!context) {
         refuse(kUnreadable);
     }
+    // libheif refuses pictures (and the tiles of a grid) past the side bound while it reads the
+    // boxes, before it allocates for them.
+    heif_context_set_maximum_image_size_limit(context.get(), kMaxBitmapSide);
     if (heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), static_cast<size_t>(bytes.size()),
                                                    nullptr)
             .code
@@ -122,13 +122,15 @@ namespace {
 // A reader over bytes whose size passed the bounds; refuses before any pixel is decoded.
 class CheckedReader {
 public:
-    explicit CheckedReader(const QByteArray& bytes) : m_bytes(bytes), m_buffer(&m_bytes)
+    // format: the reader the bytes' signature named; no other reader is tried.
+    CheckedReader(const QByteArray& bytes, const QByteArray& format) : m_bytes(bytes), m_buffer(&m_bytes)
     {
         m_buffer.open(QIODevice::ReadOnly);
         m_reader.setDevice(&m_buffer);
+        m_reader.setFormat(format);
+        m_reader.setAutoDetectImageFormat(false);
         m_reader.setAutoTransform(true);
-        m_reader.setDecideFormatFromContent(true);
-        if (!m_reader.canRead()) {
+        if (!m_reader.canRead() || m_reader.format() != format) {
             refuse(kUnreadable);
         }
         m_size = m_reader.size();  // from the header: no pixel is decoded yet
@@ -153,6 +155,7 @@ public:
             qCInfo(lcShelf) << "image decode failed:" << m_reader.errorString();
             refuse(kUndecodable);
         }
+        checkSize(image.width(), image.height());
         return image;
     }
 
@@ -165,33 +168,45 @@ private:
 
 } // namespace
 
-QImage decodeImageData(const QByteArray& bytes)
+namespace {
+
+// The format of bytes that may be decoded at all; refuses the rest as no image.
+OutsideImageFormat acceptedFormat(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || bytes.size() > kMaxDecodedImageBytes) {
         refuse(kUnreadable);
     }
-    if (looksLikeHeif(bytes)) {
+    const OutsideImageFormat format = outsideImageFormat(bytes);
+    if (format == OutsideImageFormat::none) {
+        refuse(kUnreadable);
+    }
+    applyBoundedAllocations();
+    return format;
+}
+
+} // namespace
+
+QImage decodeImageData(const QByteArray& bytes)
+{
+    const OutsideImageFormat format = acceptedFormat(bytes);
+    if (format == OutsideImageFormat::heif) {
         return decodeHeif(bytes);
     }
-    allowBoundedAllocations();
-    return CheckedReader(bytes).read();
+    return CheckedReader(bytes, qtReaderName(format)).read();
 }
 
 DecodedImage decodeImageDataWithCard(const QByteArray& bytes)
 {
-    if (bytes.isEmpty() || bytes.size() > kMaxDecodedImageBytes) {
-        refuse(kUnreadable);
-    }
+    const OutsideImageFormat format = acceptedFormat(bytes);
     DecodedImage decoded;
-    if (looksLikeHeif(bytes)) {
+    if (format == OutsideImageFormat::heif) {
         decoded.image = decodeHeif(bytes);
         decoded.card = makeShelfThumbnail(decoded.image);
         decoded.format = "heif";
         decoded.upright = false;  // libheif turns it while decoding: the bytes are not upright
         return decoded;
     }
-    allowBoundedAllocations();
-    CheckedReader reader(bytes);
+    CheckedReader reader(bytes, qtReaderName(format));
     decoded.upright = reader.upright();
     decoded.format = reader.format();
     const PosterThumbnailPlan plan = imageThumbnailPlan(reader.size().width(), reader.size().height());

@@ -7,10 +7,12 @@ namespace vq {
 
 inline constexpr qsizetype kMaxDecodedImageBytes = 32'000'000;
 
-// Decodes encoded image bytes (PNG, JPEG, GIF, BMP, WebP, TIFF through Qt, HEIC through libheif)
-// under the program's bitmap bounds: at most 32,000,000 bytes, sides of 1 to 40,000 pixels and
-// at most 100,000,000 pixels, all checked from the header before any pixel is decoded. The image
-// comes back upright when its orientation says it is turned. Throws PirkError; any thread.
+// Decodes encoded image bytes (PNG, JPEG, GIF, BMP, WebP, TIFF through Qt, HEIC through libheif;
+// no other format, whatever plugins are installed: OutsideImageFormat.h) under the program's
+// bitmap bounds: at most 32,000,000 bytes, sides of 1 to 40,000 pixels and at most 100,000,000
+// pixels, all checked from the header of the picture that is decoded before any pixel is, and
+// held by the decoders' allocation limit. The image comes back upright when its orientation says
+// it is turned. Throws PirkError; any thread.
 QImage decodeImageData(const QByteArray& bytes);
 
 // decodeImageData that also makes the shelf card's picture (makeShelfThumbnail's size and cut).

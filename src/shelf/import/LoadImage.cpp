@@ -2,6 +2,7 @@
 
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+#include "platform/RegularFile.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/import/ImageDecode.h"
 #include "shelf/import/RemoteURLSafety.h"
@@ -56,9 +57,11 @@ QByteArray readImageFile(const QString& path)
     if (!S_ISREG(status.st_mode) || status.st_size > ShelfImageLoader::kMaxLocalImageFileBytes) {
         refuse(kChooseSmallFile);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw PirkError(path + QStringLiteral(": ") + file.errorString());
+    // A pipe swapped in since the check would block the read: only a regular file is opened.
+    QFile file;
+    QString error;
+    if (!platform::openRegularFile(file, path, &error)) {
+        throw PirkError(path + QStringLiteral(": ") + error);
     }
     // The file may have grown since it was measured: read no more than the limit allows.
     const QByteArray bytes = file.read(ShelfImageLoader::kMaxLocalImageFileBytes + 1);

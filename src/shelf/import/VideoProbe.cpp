@@ -2,6 +2,7 @@
 
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+#include "foundation/ScaleTarget.h"
 #include "shelf/ShelfLog.h"
 
 #include <QFile>
@@ -133,19 +134,15 @@ QImage frameToImage(const AVFrame* frame, const QTransform& transform)
     std::unique_ptr<SwsContext, ScaleCloser> scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
                                                                    width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
                                                                    nullptr, nullptr));
-    if (!scaler) {
+    ScaleTarget target;
+    if (!scaler || !target.reserve(width, height, AV_PIX_FMT_RGBA)) {
         return {};
     }
-    QImage image(width, height, QImage::Format_RGBA8888);
-    if (image.isNull()) {
+    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, target.planes(), target.strides()) <= 0) {
         return {};
     }
-    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0) {
-        return {};
-    }
-    return transform.isIdentity() ? image : image.transformed(transform);
+    const QImage image = target.toImage(QImage::Format_RGBA8888);
+    return transform.isIdentity() || image.isNull() ? image : image.transformed(transform);
 }
 
 // The first decoded frame at or after seconds (after seeking back to the key frame before it).

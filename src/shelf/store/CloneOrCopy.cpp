@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -41,13 +42,32 @@ void openForCopy(CopyEnds& ends, const QString& source, const QString& destinati
     }
 }
 
+// A copy that passed its byte limit: the source holds more than its size said (a file of /proc
+// reports none and never ends), or grew while it was copied.
+struct CopyOverLimit {};
+
+constexpr qint64 kNoLimit = -1;
+
+// How many bytes the next step may copy: one past the limit at most, so a source that holds
+// more than the limit is found without copying much more of it.
+size_t nextChunk(qint64 copied, qint64 limit, size_t chunk)
+{
+    if (limit == kNoLimit) {
+        return chunk;
+    }
+    if (copied > limit) {
+        throw CopyOverLimit{};
+    }
+    return static_cast<size_t>(std::min<qint64>(qint64(chunk), limit + 1 - copied));
+}
+
 // Plain read/write loop from the current offsets: the last resort when the kernel cannot copy
-// between the two file systems.
-void copyBytes(int in, int out, const QString& source, const QString& destination)
+// between the two file systems. copied counts the bytes copied so far.
+void copyBytes(int in, int out, const QString& source, const QString& destination, qint64 copied, qint64 limit)
 {
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
+        const ssize_t got = ::read(in, buffer.data(), nextChunk(copied, limit, static_cast<size_t>(buffer.size())));
         if (got == 0) {
             return;
         }
@@ -70,6 +90,7 @@ void copyBytes(int in, int out, const QString& source, const QString& destinatio
             at += written;
             left -= written;
         }
+        copied += got;
     }
 }
 
@@ -80,8 +101,9 @@ bool isCopyRangeRefusal(int error)
     return error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-// Copies one regular file into a new file: a clone when possible, else the bytes.
-void copyFile(const QString& source, const QString& destination, mode_t mode)
+// Copies one regular file into a new file: a clone when possible, else the bytes, no more than
+// limit of them (kNoLimit: all); past it, CopyOverLimit.
+void copyFile(const QString& source, const QString& destination, mode_t mode, qint64 limit = kNoLimit)
 {
     CopyEnds ends;
     openForCopy(ends, source, destination, mode);
@@ -90,24 +112,30 @@ void copyFile(const QString& source, const QString& destination, mode_t mode)
     }
     // copy_file_range lets the kernel copy, sharing extents where the file system can.
     bool plain = false;
+    qint64 total = 0;
     for (;;) {
-        const ssize_t copied = ::copy_file_range(ends.in.fd, nullptr, ends.out.fd, nullptr, 1 << 30, 0);
+        const ssize_t copied = ::copy_file_range(ends.in.fd, nullptr, ends.out.fd, nullptr, nextChunk(total, limit, 1 << 30), 0);
         if (copied == 0) {
+            // Files of /proc and /sys say they are empty and the kernel copies nothing of them:
+            // reading finds out what they hold.
+            plain = total == 0;
             break;
         }
-        if (copied < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (isCopyRangeRefusal(errno)) {
-                plain = true;  // offsets stand where the kernel stopped
-                break;
-            }
-            throwFileError(destination, errno);
+        if (copied > 0) {
+            total += copied;
+            continue;
         }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (isCopyRangeRefusal(errno)) {
+            plain = true;  // offsets stand where the kernel stopped
+            break;
+        }
+        throwFileError(destination, errno);
     }
     if (plain) {
-        copyBytes(ends.in.fd, ends.out.fd, source, destination);
+        copyBytes(ends.in.fd, ends.out.fd, source, destination, total, limit);
     }
     if (::fsync(ends.out.fd) != 0) {
         throwFileError(destination, errno);
@@ -153,6 +181,33 @@ void copyTree(const QString& source, const QString& destination, bool followLink
 }
 
 } // namespace
+
+bool copyFileWithin(const QString& source, const QString& destination, qint64 limit)
+{
+    struct stat status {};
+    if (::stat(nativePath(source).constData(), &status) != 0) {
+        throwFileError(source, errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throwFileError(source, ENOTSUP);
+    }
+    const QFileInfo target(destination);
+    const QString temporary = target.absolutePath() + u'/' + QLatin1String(kPartialFilePrefix)
+        + QUuid::createUuid().toString(QUuid::Id128);
+    try {
+        copyFile(source, temporary, status.st_mode, limit);
+        renameWithoutReplacing(temporary, destination);
+    } catch (const CopyOverLimit&) {
+        removeItem(temporary);
+        qCInfo(lcShelf) << "not copied: holds more than" << limit << "bytes:" << source;
+        return false;
+    } catch (...) {
+        removeItem(temporary);
+        throw;
+    }
+    syncFolder(target.absolutePath());
+    return true;
+}
 
 bool tryCloneFile(const QString& source, const QString& destination)
 {

@@ -12,6 +12,12 @@ namespace vq {
 // Throws PirkError and leaves nothing behind on failure.
 void cloneOrCopyItem(const QString& source, const QString& destination);
 
+// Puts a copy of one regular file at destination (whose name must be free), as cloneOrCopyItem
+// does, but copies no more than limit bytes: a source that holds more, whatever size it reports,
+// is not copied, and the result is false with nothing left behind. A clone is not limited; it
+// costs no space. Throws PirkError on other failures.
+bool copyFileWithin(const QString& source, const QString& destination, qint64 limit);
+
 // Tries to clone one regular file into a new file at destination; false (and nothing left at
 // destination) when the file system cannot clone. The adders use it to choose between copying
 // and keeping a file by reference.

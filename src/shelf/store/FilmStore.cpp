@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/Png.h"
+#include "platform/RegularFile.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/store/FileNames.h"
 #include "shelf/store/FileSystem.h"
@@ -31,9 +32,10 @@ void sortNewestFirst(QList<FilmRecord>& records)
 
 QByteArray readWholeFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw PirkError(file.errorString());
+    QFile file;
+    QString error;
+    if (!platform::openRegularFile(file, path, &error)) {
+        throw PirkError(error);
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {

@@ -3,6 +3,7 @@
 
 #include "foundation/PirkError.h"
 #include "foundation/Png.h"
+#include "platform/RegularFile.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/store/CloneOrCopy.h"
 #include "shelf/store/FileSystem.h"
@@ -14,6 +15,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
 #include <exception>
 
 #include <sys/stat.h>
@@ -52,8 +54,8 @@ bool hasTurningOrientation(const QByteArray& bytes)
 
 std::optional<QByteArray> readWholeFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!platform::openRegularFile(file, path)) {
         return std::nullopt;
     }
     QByteArray bytes = file.readAll();
@@ -108,14 +110,13 @@ QString incomingPath(const QString& folder, const QString& name)
 }
 
 // A video's or file's own copy: a clone, else a plain copy up to the copy limit. False when the
-// item is to be held by reference instead.
+// item is to be held by reference instead: its size is over the limit, or the copy found it to be
+// (the size a file reports need not be what it holds).
 bool placeCopy(const QString& source, const QString& destination, qint64 size)
 {
-    if (!tryCloneFile(source, destination)) {
-        if (size > FilmStore::kCopyLimit) {
-            return false;
-        }
-        cloneOrCopyItem(source, destination);
+    if (!tryCloneFile(source, destination)
+        && (size > FilmStore::kCopyLimit || !copyFileWithin(source, destination, FilmStore::kCopyLimit))) {
+        return false;
     }
     setMode(destination, 0600);
     return true;
@@ -141,7 +142,11 @@ void FilmStore::prepareImageFiles(PreparedImport& prepared, FilmRecord& record, 
     if (record.hasSeparatePayload()) {
         payload = QtConcurrent::run(QThreadPool::globalInstance(), [source = *item.path, payloadPath] {
             try {
-                cloneOrCopyItem(source, payloadPath);
+                // The picture was read within its own limit; a file that has since grown past
+                // the copy limit is not what was read.
+                if (!copyFileWithin(source, payloadPath, FilmStore::kCopyLimit)) {
+                    throwFileError(source, EFBIG);
+                }
                 setMode(payloadPath, 0600);
             } catch (...) {
                 removeItem(payloadPath);

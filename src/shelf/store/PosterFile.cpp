@@ -2,6 +2,7 @@
 
 #include "foundation/PirkError.h"
 #include "foundation/RGBABitmap.h"
+#include "platform/RegularFile.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/store/ThumbnailSizes.h"
 
@@ -52,8 +53,8 @@ PosterThumbnailPlan imageThumbnailPlan(qint64 width, qint64 height)
 
 QImage readPosterImage(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!platform::openRegularFile(file, path)) {
         return {};
     }
     // Read whole first: the decoder never sees a file that is replaced while it reads.
@@ -69,8 +70,8 @@ QImage readPosterImage(const QString& path)
 
 QImage readPosterThumbnail(const QString& path, PosterThumbnailPlan plan)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!platform::openRegularFile(file, path)) {
         return {};
     }
     return readPosterThumbnail(&file, plan);

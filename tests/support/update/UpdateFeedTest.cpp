@@ -97,7 +97,18 @@ TEST(UpdateRelease, DecodesOnlyCompleteRecordsAndRoundTrips)
     EXPECT_EQ(release->version, "1.4.0");
     EXPECT_EQ(UpdateRelease::fromJson(release->toJson()), release);
 
+    // Builds past 2^53 stay exact: read through a double, the next two would both be 2^53.
+    for (const qint64 build : {qint64(9007199254740993), qint64(9007199254740992), qint64(9223372036854775807)}) {
+        const QByteArray text = R"({"build": )" + QByteArray::number(build)
+            + R"(, "version": "1", "minimumSystemVersion": "6", "downloadPage": "https://a.org/"})";
+        const auto large = UpdateRelease::fromJson(text);
+        ASSERT_TRUE(large) << build;
+        EXPECT_EQ(large->build, build);
+        EXPECT_EQ(UpdateRelease::fromJson(large->toJson())->build, build);
+    }
+
     for (const char* bad : {
+             R"({"build": 9223372036854775808, "version": "1", "minimumSystemVersion": "6", "downloadPage": "https://a.org/"})",
              R"({"build": "120", "version": "1", "minimumSystemVersion": "6", "downloadPage": "https://a.org/"})",
              R"({"build": 1.5, "version": "1", "minimumSystemVersion": "6", "downloadPage": "https://a.org/"})",
              R"({"version": "1", "minimumSystemVersion": "6", "downloadPage": "https://a.org/"})",

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Outside files that once stopped the real program: a pipe where preferences.json should be (the
+# start blocked for good, SIGTERM unheard), a newer version's preferences (set aside against
+# their owner), and a video whose width is no multiple of 16 (its poster overran the heap).
+# Each start ends with SIGTERM and exit status 0; the user is told about the preferences.
+#   hostile-files.sh <vorquell>
+set -uo pipefail
+bin="$1"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../lib/program-log.sh"
+work=$(mktemp -d)
+log="$work/vorquell.log"
+trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+export QT_LOGGING_RULES="vorquell.*=true"
+prefs_dir="$XDG_CONFIG_HOME/vorquell"
+prefs="$prefs_dir/preferences.json"
+index="$XDG_DATA_HOME/Vorquell/FilmShelf/index.json"
+mkdir -p "$prefs_dir"
+
+stop() {
+  kill -TERM "$pid"
+  wait "$pid"
+  local status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+alert_shown() { [ -n "$(visible_window '^Vorquell$')" ]; }
+
+# A pipe in place of the preferences: the start goes on, the pipe is moved aside, the user told.
+mkfifo "$prefs"
+"$bin" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+wait_until "the alert about the preferences" alert_shown
+ls "$prefs_dir"/preferences.json.unreadable-* >/dev/null 2>&1 || fail "the pipe was not set aside"
+[ -p "$prefs" ] && fail "the pipe is still where the preferences go"
+stop
+rm -rf "$prefs_dir" && mkdir -p "$prefs_dir"
+
+# A newer version's file is left as it is, and the user is told.
+newer='{"format":"vorquell-preferences","version":9,"values":{"vorQuell.soundEnabled":false}}'
+printf '%s' "$newer" >"$prefs"
+"$bin" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+wait_until "the alert about the newer preferences" alert_shown
+stop
+[ "$(cat "$prefs")" = "$newer" ] || fail "a newer version's preferences were changed"
+[ -z "$(ls "$prefs_dir" | grep -v '^preferences.json$')" ] || fail "something was set aside beside a newer file: $(ls "$prefs_dir")"
+rm -f "$prefs"
+
+# Videos of widths that are no multiple of 16 hang with their posters.
+for size in 360x240 200x200 500x300; do
+  ffmpeg -loglevel error -f lavfi -i "testsrc=size=$size:rate=25" -t 1 -pix_fmt yuv420p "$work/clip-$size.mp4" \
+    || fail "no $size fixture"
+done
+"$bin" "$work/clip-360x240.mp4" "$work/clip-200x200.mp4" "$work/clip-500x300.mp4" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+videos() { [ "$(grep -o '"mediaKind": *"video"' "$index" 2>/dev/null | wc -l)" -ge 3 ]; }
+wait_until "three videos on the shelf" videos
+stop
+echo "PASS"
