@@ -88,7 +88,7 @@ TEST(DecodeImageData, OrientationIsAppliedAndPluginFormatsRead)
 TEST(DecodeImageData, OnlyTheOutsideFormatsAreDecoded)
 {
     // A minimal GIF (Qt writes none): one pixel.
-    const QByteArray gif = QByteArray::fromHex("4749463839610100010080000000000000ffffff21f90401000000002c00000000010001000002024401003b");
+    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
     EXPECT_EQ(decodeImageData(gif).size(), QSize(1, 1));
 
     QImage image(16, 8, QImage::Format_RGB32);

@@ -48,17 +48,19 @@ struct CopyOverLimit {};
 
 constexpr qint64 kNoLimit = -1;
 
-// How many bytes the next step may copy: one past the limit at most, so a source that holds
+void checkLimit(qint64 copied, qint64 limit)
+{
+    if (limit != kNoLimit && copied > limit) {
+        throw CopyOverLimit{};
+    }
+}
+
+// How many bytes the kernel may copy next: one past the limit at most, so a source that holds
 // more than the limit is found without copying much more of it.
 size_t nextChunk(qint64 copied, qint64 limit, size_t chunk)
 {
-    if (limit == kNoLimit) {
-        return chunk;
-    }
-    if (copied > limit) {
-        throw CopyOverLimit{};
-    }
-    return static_cast<size_t>(std::min<qint64>(qint64(chunk), limit + 1 - copied));
+    checkLimit(copied, limit);
+    return limit == kNoLimit ? chunk : static_cast<size_t>(std::min<qint64>(qint64(chunk), limit + 1 - copied));
 }
 
 // Plain read/write loop from the current offsets: the last resort when the kernel cannot copy
@@ -67,7 +69,9 @@ void copyBytes(int in, int out, const QString& source, const QString& destinatio
 {
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), nextChunk(copied, limit, static_cast<size_t>(buffer.size())));
+        // Whole buffers: some files of /proc refuse reads of other sizes. Nothing past the limit
+        // is written.
+        const ssize_t got = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
         if (got == 0) {
             return;
         }
@@ -77,6 +81,7 @@ void copyBytes(int in, int out, const QString& source, const QString& destinatio
             }
             throwFileError(source, errno);
         }
+        checkLimit(copied + got, limit);
         const char* at = buffer.constData();
         ssize_t left = got;
         while (left > 0) {
