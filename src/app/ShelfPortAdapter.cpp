@@ -2,6 +2,7 @@
 
 #include "foundation/Localized.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
 
 #include <QUrl>
@@ -52,7 +53,7 @@ void ShelfPortAdapter::schedulePointerTick(double delay)
 
 bool ShelfPortAdapter::isRevealed() const
 {
-    return m_controller->revealState.revealed;
+    return m_controller->isRevealed();
 }
 
 void ShelfPortAdapter::reveal(double seconds)
@@ -103,7 +104,7 @@ std::optional<ShelfPort::RecentItem> ShelfPortAdapter::recentItem()
         if (record.isVideo()) {
             continue;
         }
-        const QImage thumbnail = m_controller->thumbnail(record.id);
+        const QImage thumbnail = m_controller->thumbnails().thumbnail(record.id);
         if (thumbnail.isNull()) {
             return std::nullopt;
         }
