@@ -1,5 +1,6 @@
 #include "app/ShelfPortAdapter.h"
 
+#include "capture/ShelfCaptureTarget.h"
 #include "foundation/Localized.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/controller/ShelfThumbnails.h"
@@ -9,13 +10,8 @@
 
 namespace vq {
 
-ShelfPortAdapter::ShelfPortAdapter(platform::Preferences& preferences)
-    : m_controller(std::make_unique<shelf::FilmShelfController>(std::nullopt, preferences))
-{
-}
-
 ShelfPortAdapter::ShelfPortAdapter(std::unique_ptr<shelf::FilmShelfController> controller)
-    : m_controller(std::move(controller))
+    : m_controller(std::move(controller)), m_captureTarget(std::make_unique<ShelfCaptureTarget>(*m_controller))
 {
 }
 
@@ -120,6 +116,11 @@ bool ShelfPortAdapter::openItem(const QUuid& id, const QRectF& anchor)
     }
     m_controller->openRecord(id, true, anchor);
     return true;
+}
+
+CaptureShelf* ShelfPortAdapter::captureTarget()
+{
+    return m_captureTarget.get();
 }
 
 } // namespace vq
