@@ -24,6 +24,11 @@ bool PirkApp::createShelf()
         showShellError(localized(QStringLiteral("展示架暂时无法载入：{0}"), {error.message()}));
         return false;
     }
+    auto* adapter = static_cast<ShelfPortAdapter*>(filmShelf.get());
+    if (const std::optional<QString>& notice = adapter->controller().store().openingNotice()) {
+        // The store set an unreadable index aside and starts empty: said once, at this start.
+        showShellError(*notice);
+    }
     wireShelf();
     return true;
 }
