@@ -9,6 +9,7 @@
 #include "foundation/PirkError.h"
 #include "foundation/StandardDefaults.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/store/FilmStore.h"
 
 #include <QPointer>
 

@@ -55,6 +55,7 @@ TEST_F(FilmStoreDiscard, UndoRestoresTheFormerOrder)
 
     EXPECT_EQ(store.undoDiscard(), 2);
     EXPECT_EQ(idsOf(store.records()), before);
+    store.flushIndex();  // the staging folder goes once the restored index is in place
     EXPECT_TRUE(stagingFolders().isEmpty());
     EXPECT_FALSE(store.canUndoDiscard());
     EXPECT_EQ(idsOf(reopen().records()), before);
@@ -131,8 +132,8 @@ TEST_F(FilmStoreDiscard, UndoIntoAFullStoreKeepsTheFirstTen)
     // The eight added lead; of the former order only before[0] and before[1] still fit.
     EXPECT_EQ(store.undoDiscard(), 1);
     EXPECT_EQ(idsOf(store.records()), added + QList<QUuid>({before[0], before[1]}));
+    store.flushIndex();  // files and staging go once the index that no longer names them is in place
     EXPECT_TRUE(stagingFolders().isEmpty());
-    store.flushIndex();  // files go once the index that no longer names them is in place
     EXPECT_EQ(entries().size(), 11);
 }
 
