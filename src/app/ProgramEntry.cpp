@@ -102,9 +102,13 @@ int runProgram(int argc, char** argv)
         }
         return 0;
     }
-    case platform::InstanceChannel::Claim::failed:
-        qCWarning(lcApp) << "single-instance channel unavailable; running without it";
-        break;
+    case platform::InstanceChannel::Claim::failed: {
+        // Unguarded, a second start would run beside this one on the same shelf.
+        const QString why = channel.claimError();
+        qCCritical(lcApp) << "single-instance channel unavailable; not starting:" << why;
+        printError(QStringLiteral("cannot make sure only one Vorquell runs (%1); not starting").arg(why));
+        return 1;
+    }
     case platform::InstanceChannel::Claim::claimed:
         break;
     }

@@ -12,6 +12,7 @@
 #include "foundation/PirkError.h"
 #include "foundation/StandardDefaults.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/store/FilmStore.h"
 
 #include <QPointer>
 
@@ -27,6 +28,10 @@ bool ShelfWiring::createShelf()
         qCWarning(lcApp) << "the shelf could not be opened; running without a shelf:" << error.message();
         showShellError(localized(QStringLiteral("展示架暂时无法载入：{0}"), {error.message()}));
         return false;
+    }
+    if (const std::optional<QString>& notice = controller->store().openingNotice()) {
+        // The store set an unreadable index aside and starts empty: said once, at this start.
+        showShellError(*notice);
     }
     wire(*controller);
     m_app.peers().setShelf(std::make_unique<ShelfPortAdapter>(std::move(controller)));

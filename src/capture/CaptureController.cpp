@@ -416,6 +416,34 @@ void CaptureController::openEditorForDelivery(const CaptureDelivery& delivery, c
     m_targets.editor->openEditor(request);
 }
 
+void CaptureController::keepCaptureTheShelfRefused(const CaptureDelivery& delivery, bool pasteboardFailed,
+                                                    const std::optional<QRectF>& anchor)
+{
+    const QString status = localized(QStringLiteral("展示架暂存失败，图片已在预览中保留，可手动保存"));
+    if (m_targets.editor) {
+        // The editor keeps the picture and copies it itself when the clipboard refused it.
+        openEditorForDelivery(delivery, status, pasteboardFailed, 3);
+        if (!delivery.soundAlreadyPlayed) {
+            playFeedback(FeedbackEvent::capture);
+        }
+        return;
+    }
+    // Without an editor the clipboard is where the picture stays; the user must know that the
+    // shelf does not hold it.
+    if (pasteboardFailed) {
+        try {
+            copyPNGToPasteboard(delivery.image, delivery.encodedPNG);
+        } catch (const std::exception& e) {
+            qCWarning(lcCapture) << "clipboard write failed again:" << e.what();
+        }
+    }
+    qCInfo(lcCapture) << "told the user the shelf refused the capture";
+    if (m_targets.toast) {
+        m_targets.toast->show(status, 2.6, anchor);
+    }
+    playFeedback(FeedbackEvent::failure);
+}
+
 void CaptureController::deliverCapture(const CaptureDelivery& delivery)
 {
     m_busy = false;
@@ -507,14 +535,10 @@ void CaptureController::finishDelivery(const CaptureDelivery& delivery, const st
         }
         id = store.adoptIncomingImage(*written.incoming);
     } catch (const std::exception& e) {
-        qCWarning(lcCapture) << "the shelf could not keep the capture, opening it in the editor:" << e.what();
+        qCWarning(lcCapture) << "the shelf could not keep the capture:" << e.what();
         CaptureDelivery kept = delivery;
         kept.encodedPNG = png;
-        openEditorForDelivery(kept, localized(QStringLiteral("展示架暂存失败，图片已在预览中保留，可手动保存")),
-                              pasteboardFailed, 3);
-        if (!delivery.soundAlreadyPlayed) {
-            playFeedback(FeedbackEvent::capture);
-        }
+        keepCaptureTheShelfRefused(kept, pasteboardFailed, anchor);
         return;
     }
     const platform::ScreenRef anchorScreen = screenForRect(anchor);

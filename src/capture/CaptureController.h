@@ -106,6 +106,10 @@ private:
     OwnWindowRule ownWindowRule() const;
     ScreenLayout currentLayout() const;
     void openEditorForDelivery(const CaptureDelivery& delivery, const QString& status, bool copies, int tone);
+    // The store refused the picture: it opens in the editor; until there is an editor it stays
+    // on the clipboard, and a toast and the failure sound say so.
+    void keepCaptureTheShelfRefused(const CaptureDelivery& delivery, bool pasteboardFailed,
+                                    const std::optional<QRectF>& anchor);
     // What a delivery prepared away from the main thread.
     struct StoreWrite {
         std::optional<FilmStore::IncomingImage> incoming;

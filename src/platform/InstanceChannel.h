@@ -48,6 +48,8 @@ public:
 
     // Claims the channel for this process, or finds the instance that holds it.
     virtual Claim claim() = 0;
+    // Why the last claim failed, in words for the user.
+    virtual QString claimError() const { return {}; }
     // Sends a request to the instance that holds the channel and waits (bounded) for its answer;
     // nullopt when no answer came.
     virtual std::optional<InstanceAnswer> send(const InstanceRequest& request) = 0;

@@ -6,14 +6,19 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace vq::platform {
@@ -23,16 +28,8 @@ namespace {
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int kAnswerTimeoutMs = 10000;
 constexpr int kIdleConnectionMs = 5000;
+constexpr int kRetryAcceptMs = 1000;
 constexpr qsizetype kMaxLine = 64 * 1024;
-
-QString channelName(QString display)
-{
-    if (display.isEmpty()) {
-        display = qEnvironmentVariable("DISPLAY");
-    }
-    display.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
-    return QStringLiteral("instance-") + (display.isEmpty() ? QStringLiteral("none") : display);
-}
 
 bool peerIsThisUser(QLocalSocket* socket)
 {
@@ -44,7 +41,28 @@ bool peerIsThisUser(QLocalSocket* socket)
     return credentials.uid == getuid();
 }
 
+int openSpare()
+{
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
 } // namespace
+
+QString LocalInstanceChannel::channelName(const QString& given)
+{
+    QString display = given.isEmpty() ? qEnvironmentVariable("DISPLAY") : given;
+    // [host]:number[.screen]; every screen of a display is the same display.
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral("(.*):([0-9]+)(\\.[0-9]+)?")));
+    if (const QRegularExpressionMatch match = form.match(display); match.hasMatch()) {
+        QString host = match.captured(1);
+        if (host == u"unix" || host.endsWith(u"/unix")) {
+            host.clear();  // "unix:2" is the local display ":2"
+        }
+        display = host + u'_' + QString::number(match.captured(2).toUInt());
+    }
+    display.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("-"));
+    return QStringLiteral("instance-%1-").arg(::getuid()) + (display.isEmpty() ? QStringLiteral("none") : display);
+}
 
 LocalInstanceChannel::LocalInstanceChannel(QString folder, QString display)
 {
@@ -53,6 +71,7 @@ LocalInstanceChannel::LocalInstanceChannel(QString folder, QString display)
         folder = privateTemporaryFolder(&error).value_or(QString());
         if (folder.isEmpty()) {
             qCWarning(lcPlatform) << "single instance: no private runtime folder:" << error;
+            m_error = error;
         }
     }
     if (!folder.isEmpty()) {
@@ -62,8 +81,12 @@ LocalInstanceChannel::LocalInstanceChannel(QString folder, QString display)
 
 LocalInstanceChannel::~LocalInstanceChannel()
 {
-    if (m_server) {
-        m_server->close();  // removes the socket file
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        QFile::remove(m_path);
+    }
+    if (m_spare >= 0) {
+        ::close(m_spare);
     }
 }
 
@@ -86,23 +109,65 @@ InstanceChannel::Claim LocalInstanceChannel::claim()
         }
     }
     // Nobody answers: a socket file left by a crashed instance goes.
-    QLocalServer::removeServer(m_path);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_path)) {
-        qCWarning(lcPlatform) << "single instance: cannot listen on" << m_path << m_server->errorString();
-        delete m_server;
-        m_server = nullptr;
+    QFile::remove(m_path);
+    if (!listen()) {
+        qCWarning(lcPlatform) << "single instance: cannot listen on" << m_path << m_error;
         return Claim::failed;
     }
-    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
-    connect(m_server, &QLocalServer::newConnection, this, &LocalInstanceChannel::accept);
     return Claim::claimed;
 }
 
-void LocalInstanceChannel::accept()
+bool LocalInstanceChannel::listen()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+    const QByteArray name = QFile::encodeName(m_path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address.sun_path) {
+        m_error = QStringLiteral("the socket path %1 is too long").arg(m_path);
+        return false;
+    }
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::chmod(name.constData(), 0600) != 0
+        || ::listen(fd, 64) != 0) {
+        m_error = QStringLiteral("%1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(fd);
+        return false;
+    }
+    m_listener = fd;
+    m_spare = openSpare();
+    m_notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &LocalInstanceChannel::acceptPending);
+    return true;
+}
+
+void LocalInstanceChannel::acceptPending()
+{
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EMFILE || errno == ENFILE) {
+                qCWarning(lcPlatform) << "single instance: out of file descriptors; turned a caller away";
+                turnAwayOne();
+            } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                qCWarning(lcPlatform) << "single instance: accept failed:" << std::strerror(errno);
+            }
+            return;
+        }
+        auto* socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(fd)) {
+            qCWarning(lcPlatform) << "single instance: cannot take a connection:" << socket->errorString();
+            ::close(fd);
+            delete socket;
+            continue;
+        }
         if (!peerIsThisUser(socket)) {
             qCWarning(lcPlatform) << "single instance: refused a connection from another user";
             socket->abort();
@@ -110,6 +175,29 @@ void LocalInstanceChannel::accept()
             continue;
         }
         serve(socket);
+    }
+}
+
+void LocalInstanceChannel::turnAwayOne()
+{
+    if (m_spare >= 0) {
+        ::close(m_spare);
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        m_spare = openSpare();
+    }
+    if (m_spare < 0) {
+        // No descriptor to spare either: stop watching for a moment instead of spinning on a
+        // connection that cannot be taken; it waits in the queue meanwhile.
+        m_notifier->setEnabled(false);
+        QTimer::singleShot(kRetryAcceptMs, this, [this] {
+            if (m_spare < 0) {
+                m_spare = openSpare();
+            }
+            m_notifier->setEnabled(true);
+        });
     }
 }
 

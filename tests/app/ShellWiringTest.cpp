@@ -13,6 +13,7 @@
 #include "foundation/Localized.h"
 #include "shelf/store/FilmIndex.h"
 #include "shelf/store/FilmStore.h"
+#include "shelf/store/FolderLock.h"
 #include "support/TempHome.h"
 
 #include "ShellFakes.h"
@@ -132,10 +133,12 @@ TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
 
 TEST_F(ShellWiring, AStoreThatCannotOpenLeavesAShelflessProgramThatStillCaptures)
 {
+    // Another program holds the store.
     QDir().mkpath(FilmStore::defaultFolder());
+    FolderLock otherProgram(FilmStore::defaultFolder());
     QFile index(QDir(FilmStore::defaultFolder()).filePath(QStringLiteral("index.json")));
     ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write("{ not json");
+    index.write("[]");
     index.close();
 
     PirkApp app;

@@ -1,5 +1,6 @@
 #include "capture/CaptureController.h"
 #include "capture/CaptureFlash.h"
+#include "foundation/AppFeedback.h"
 #include "foundation/PermissionAlert.h"
 #include "platform/FakeClipboard.h"
 #include "platform/FakeClock.h"
@@ -527,6 +528,23 @@ TEST_F(Capture, EditorTakesTheImageWhenTheShelfCannot)
     EXPECT_EQ(editor.opened[1].statusText, "展示架暂存失败，图片已在预览中保留，可手动保存");
     EXPECT_FALSE(editor.opened[1].copiesToPasteboard);
     EXPECT_EQ(editor.opened[1].badgeTone, 3);
+    EXPECT_EQ(host.activations, 0);
+}
+
+// Until the editor exists, a capture the store refuses stays on the clipboard, and the user is
+// told so instead of finding no card.
+TEST_F(Capture, ACaptureTheStoreRefusesIsAnnouncedWithoutAnEditor)
+{
+    CaptureController bare{host, DeliveryTargets{&shelf, &toast, &island, nullptr}};
+    bare.setOffMainRunner([](std::function<void()> job) { job(); });
+    QDir(storeDir.path()).removeRecursively();
+    const quint64 soundsBefore = AppFeedback::shared().playRequestCount();
+    bare.deliverCapture(delivery());
+    settle();
+    EXPECT_EQ(toast.shown, (QList<QPair<QString, double>>{{"展示架暂存失败，图片已在预览中保留，可手动保存", 2.6}}));
+    EXPECT_TRUE(clipboard->read("image/png")) << "the picture stays on the clipboard";
+    EXPECT_TRUE(shelf.cards.isEmpty());
+    EXPECT_EQ(AppFeedback::shared().playRequestCount(), soundsBefore + 2) << "the capture sound, then the failure";
     EXPECT_EQ(host.activations, 0);
 }
 

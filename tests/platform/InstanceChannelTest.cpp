@@ -9,7 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace vq::platform {
 namespace {
@@ -116,6 +123,86 @@ TEST(LocalInstanceChannel, IgnoresUnknownRequestsAndReplacesAStaleSocket)
     stale.close();
     LocalInstanceChannel next(dir.path(), ":3");
     EXPECT_EQ(next.claim(), InstanceChannel::Claim::claimed);
+}
+
+// One name per user and display: the screen is no part of it, and "unix:" is the local display.
+TEST(LocalInstanceChannel, NamesTheChannelAfterTheDisplayWithoutItsScreen)
+{
+    const QString uid = QString::number(::getuid());
+    const struct {
+        const char* display;
+        const char* name;
+    } cases[] = {
+        {":2", "_2"},           {":2.0", "_2"},   {":2.1", "_2"},           {"unix:2.0", "_2"},
+        {"otherhost:2", "otherhost_2"},           {"otherhost:2.0", "otherhost_2"},
+        {":02", "_2"},          {"weird name", "weird-name"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LocalInstanceChannel::channelName(c.display), "instance-" + uid + "-" + c.name) << c.display;
+    }
+    QTemporaryDir dir;
+    LocalInstanceChannel first(dir.path(), ":2");
+    ASSERT_EQ(first.claim(), InstanceChannel::Claim::claimed);
+    LocalInstanceChannel second(dir.path(), ":2.0");
+    EXPECT_EQ(whileServing([&] { return second.claim(); }), InstanceChannel::Claim::heldByOther);
+}
+
+// Out of file descriptors, the running instance turns callers away but keeps listening: once
+// descriptors are free again a later start still finds it (a QLocalServer closes for good).
+TEST(LocalInstanceChannel, KeepsListeningAfterRunningOutOfDescriptors)
+{
+    QTemporaryDir dir;
+    LocalInstanceChannel first(dir.path(), ":5");
+    ASSERT_EQ(first.claim(), InstanceChannel::Claim::claimed);
+    first.onRequest = [](const InstanceRequest&) { return InstanceAnswer{}; };
+    const QByteArray name = QFile::encodeName(first.socketPath());
+
+    QList<int> callers;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        callers.append(fd);
+    }
+    // Room for a few of them only: the rest meet a full descriptor table.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int highest = 0;
+    for (const int fd : callers) {
+        highest = std::max(highest, fd);
+    }
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(highest + 6);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    for (int i = 0; i < 50; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    for (const int fd : callers) {
+        ::close(fd);
+    }
+
+    LocalInstanceChannel later(dir.path(), ":5");
+    EXPECT_EQ(whileServing([&] { return later.claim(); }), InstanceChannel::Claim::heldByOther);
+    EXPECT_EQ(whileServing([&] { return later.send({}); }), InstanceAnswer{});
+}
+
+// Without a private folder to hold the channel the claim fails with the reason.
+TEST(LocalInstanceChannel, AClaimWithoutAPrivateFolderFailsWithTheReason)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+    ASSERT_TRUE(QDir().mkdir(dir.filePath("vorquell")));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("vorquell")).constData(), 0755), 0);  // open to others
+    LocalInstanceChannel channel({}, ":9");
+    EXPECT_EQ(channel.claim(), InstanceChannel::Claim::failed);
+    EXPECT_TRUE(channel.claimError().contains("open to other users")) << channel.claimError().toStdString();
+    qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 } // namespace

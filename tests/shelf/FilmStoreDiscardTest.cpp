@@ -4,8 +4,12 @@
 #include "shelf/store/FileSystem.h"
 #include "shelf/store/ReferenceDate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace vq {
 namespace {
@@ -51,10 +55,44 @@ TEST_F(FilmStoreDiscard, UndoRestoresTheFormerOrder)
 
     EXPECT_EQ(store.undoDiscard(), 2);
     EXPECT_EQ(idsOf(store.records()), before);
+    store.flushIndex();  // the staging folder goes once the restored index is in place
     EXPECT_TRUE(stagingFolders().isEmpty());
     EXPECT_FALSE(store.canUndoDiscard());
     EXPECT_EQ(idsOf(reopen().records()), before);
     EXPECT_EQ(m_store->loadImage(second.id).size(), QSize(6, 6));
+}
+
+// Until the index that brings them back is on disk, the staged files are the restored records'
+// only safe copy: the staging folder stays until then.
+TEST_F(FilmStoreDiscard, UndoKeepsTheStagedFilesUntilTheRestoredIndexIsOnDisk)
+{
+    FilmStore& store = filled(3);
+    const FilmRecord gone = store.records()[1];
+    ASSERT_EQ(store.discard({gone.id}), 1);
+    store.flushIndex();
+
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool held = true;
+    setFileFaultHook([&](const char* operation, const QString& target) {
+        if (QByteArray(operation) == "fsync" && target.endsWith(QStringLiteral("/index.json"))) {
+            std::unique_lock lock(mutex);
+            opened.wait(lock, [&] { return !held; });
+        }
+        return 0;
+    });
+    EXPECT_EQ(store.undoDiscard(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stagingFolders().size(), 1) << "removed while the restored index was still on its way";
+    {
+        std::lock_guard lock(mutex);
+        held = false;
+    }
+    opened.notify_all();
+    store.flushIndex();
+    setFileFaultHook({});
+    EXPECT_TRUE(stagingFolders().isEmpty());
+    EXPECT_TRUE(QFile::exists(path(gone.posterFileName())));
 }
 
 TEST_F(FilmStoreDiscard, DiscardingNothingKnownChangesNothing)
@@ -94,8 +132,8 @@ TEST_F(FilmStoreDiscard, UndoIntoAFullStoreKeepsTheFirstTen)
     // The eight added lead; of the former order only before[0] and before[1] still fit.
     EXPECT_EQ(store.undoDiscard(), 1);
     EXPECT_EQ(idsOf(store.records()), added + QList<QUuid>({before[0], before[1]}));
+    store.flushIndex();  // files and staging go once the index that no longer names them is in place
     EXPECT_TRUE(stagingFolders().isEmpty());
-    store.flushIndex();  // files go once the index that no longer names them is in place
     EXPECT_EQ(entries().size(), 11);
 }
 

@@ -132,7 +132,7 @@ TEST_F(ShelfController, OpensTheStoreAndKeepsTheEnabledSwitch)
 
 TEST_F(ShelfController, AStoreThatCannotOpenLeavesNothingBehind)
 {
-    writeFile(QStringLiteral("index.json"), "{ not json");
+    FilmStore otherProgram(folder());  // holds the store
     const auto before = QApplication::topLevelWidgets().size();
     EXPECT_THROW(open(), PirkError);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), before);

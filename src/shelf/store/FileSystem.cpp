@@ -1,6 +1,7 @@
 #include "shelf/store/FileSystem.h"
 
 #include "foundation/PirkError.h"
+#include "shelf/ShelfLog.h"
 #include "shelf/store/FileDescriptor.h"
 
 #include <QFile>
@@ -15,6 +16,9 @@
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 namespace vq {
 
@@ -65,9 +69,27 @@ int removeEntry(const char* path, const struct stat*, int type, struct FTW*)
     return 0;
 }
 
+// VORQUELL_TEST_SLOW_FSYNC_MS makes every flush to disk of the store wait that long first: a
+// slow disk for the end-to-end tests that kill the program while its index is on its way. Test
+// use only; unset (always, outside tests) it costs nothing.
+FileFaultHook slowFlushFromEnvironment()
+{
+    bool ok = false;
+    const int delayMs = qEnvironmentVariableIntValue("VORQUELL_TEST_SLOW_FSYNC_MS", &ok);
+    if (!ok || delayMs <= 0) {
+        return {};
+    }
+    return [delayMs](const char* operation, const QString&) {
+        if (std::strcmp(operation, "fsync") == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        }
+        return 0;
+    };
+}
+
 FileFaultHook& faultHook()
 {
-    static FileFaultHook hook;
+    static FileFaultHook hook = slowFlushFromEnvironment();
     return hook;
 }
 
@@ -78,6 +100,18 @@ void checkFault(const char* operation, const QString& path)
             throwFileError(path, error);
         }
     }
+}
+
+// fsync with the fault hook's say first (it may fail it, or make it slow).
+int flushToDisk(int fd, const QString& path)
+{
+    if (const FileFaultHook& hook = faultHook()) {
+        if (const int error = hook("fsync", path)) {
+            errno = error;
+            return -1;
+        }
+    }
+    return ::fsync(fd);
 }
 
 } // namespace
@@ -92,12 +126,12 @@ void throwFileError(const QString& path, int error)
     throw PirkError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(error)), path));
 }
 
-QString writeTemporaryBeside(const QString& path, const QByteArray& data, int mode)
+QString writeTemporaryBeside(const QString& path, const QByteArray& data, int mode, const QString& label)
 {
     checkFault("write", path);
     const QFileInfo info(path);
     const QString temporary = info.absolutePath() + u'/' + QLatin1String(kPartialFilePrefix)
-        + QUuid::createUuid().toString(QUuid::Id128) + u'-' + info.fileName();
+        + QUuid::createUuid().toString(QUuid::Id128) + u'-' + (label.isEmpty() ? info.fileName() : label);
     const QByteArray temporaryName = nativePath(temporary);
     FileDescriptor file;
     file.fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -123,7 +157,7 @@ void commitTemporary(const QString& temporary, const QString& path, ExistingFile
     {
         FileDescriptor file;
         file.fd = ::open(temporaryName.constData(), O_RDONLY | O_CLOEXEC);
-        if (file.fd < 0 || ::fsync(file.fd) != 0) {
+        if (file.fd < 0 || flushToDisk(file.fd, path) != 0) {
             const int error = errno;
             ::unlink(temporaryName.constData());
             throwFileError(path, error);
@@ -158,9 +192,18 @@ void makeFolderPath(const QString& path, int mode)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QString built;
     for (const QString& part : absolute.split(u'/', Qt::SkipEmptyParts)) {
+        const QString parent = built.isEmpty() ? QStringLiteral("/") : built;
         built += u'/' + part;
-        if (::mkdir(nativePath(built).constData(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
-            throwFileError(built, errno);
+        if (::mkdir(nativePath(built).constData(), static_cast<mode_t>(mode)) != 0) {
+            if (errno != EEXIST) {
+                throwFileError(built, errno);
+            }
+            continue;
+        }
+        // A new folder lasts only once its parent's entry for it is on disk: without this a
+        // power cut soon after the first start could take the whole store with it.
+        if (!syncFolder(parent)) {
+            qCWarning(lcShelf) << "the new folder" << built << "could not be flushed into its parent";
         }
     }
     struct stat status {};
@@ -259,7 +302,7 @@ bool syncFolder(const QString& folder)
 {
     FileDescriptor dir;
     dir.fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return dir.fd >= 0 && ::fsync(dir.fd) == 0;
+    return dir.fd >= 0 && flushToDisk(dir.fd, folder) == 0;
 }
 
 } // namespace vq

@@ -23,8 +23,8 @@ void writeFileAtomically(const QString& path, const QByteArray& data, int mode =
 // writeFileAtomically in two halves, so the flushes can leave the main thread. The first writes
 // data with its mode to a new hidden temporary file beside path, unflushed, and returns that
 // file's path; the second flushes it, renames it to path and flushes the folder. Each throws
-// and leaves no temporary file behind.
-QString writeTemporaryBeside(const QString& path, const QByteArray& data, int mode = 0600);
+// and leaves no temporary file behind. The temporary name ends in label, or else in path's name.
+QString writeTemporaryBeside(const QString& path, const QByteArray& data, int mode = 0600, const QString& label = {});
 void commitTemporary(const QString& temporary, const QString& path, ExistingFile existing = ExistingFile::Replace);
 
 // Prefix of the temporary files writeFileAtomically leaves behind when the process dies.
@@ -33,9 +33,11 @@ inline constexpr char kPartialFilePrefix[] = ".partial-";
 // Renames from to to; an existing name at to is never replaced and throws.
 void renameWithoutReplacing(const QString& from, const QString& to);
 
-// Creates the folder and any missing parents, then sets its mode (also when it existed).
+// Creates the folder and any missing parents, then sets its mode (also when it existed). Each
+// folder it creates is flushed into its parent.
 void makeFolderPath(const QString& path, int mode);
-// Creates one folder; the parent must exist and the name must be free.
+// Creates one folder; the parent must exist and the name must be free. Not flushed into its
+// parent: it serves the running program only (discard staging, hand-out copies).
 void makeFolder(const QString& path, int mode);
 void setMode(const QString& path, int mode);
 
@@ -61,8 +63,9 @@ bool syncFolder(const QString& folder);
 [[noreturn]] void throwFileError(const QString& path, int error);
 
 // Lets tests fail chosen primitives the way a full disk or a lost folder would: the hook is
-// called with the operation ("write", "list", "link", "mkdir") and its path before the
-// operation runs, and returns an errno value to fail it with, or 0 to let it run.
+// called with the operation ("write", "list", "link", "mkdir", "fsync") and its path before the
+// operation runs, and returns an errno value to fail it with, or 0 to let it run. It is called
+// on whichever thread does the work (the index writer flushes on its own).
 using FileFaultHook = std::function<int(const char* operation, const QString& path)>;
 void setFileFaultHook(FileFaultHook hook);
 

@@ -5,11 +5,13 @@
 #include "foundation/Png.h"
 #include "platform/RegularFile.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/store/CloneOrCopy.h"
 #include "shelf/store/FileNames.h"
 #include "shelf/store/FileSystem.h"
 #include "shelf/store/FilmIndex.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -61,6 +63,40 @@ bool isItemFileName(const QString& name)
     return (parts.extension == u"png" || parts.extension == u"mp4") && parseUuidText(parts.stem).has_value();
 }
 
+// The indexes a killed run handed over but had not put in place: the newest that decodes whole
+// (a write cut short never does: the closing bracket comes last), and every file any of them
+// names.
+struct LeftIndexes {
+    std::optional<QList<FilmRecord>> newest;
+    QSet<QString> names;
+    quint64 lastSequence = 0;
+};
+
+LeftIndexes readLeftIndexes(const QString& folder, const QStringList& entries)
+{
+    QList<std::pair<quint64, QString>> found;
+    for (const QString& name : entries) {
+        if (const std::optional<quint64> sequence = IndexWriter::pendingSequenceOf(name)) {
+            found.append({*sequence, name});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    LeftIndexes left;
+    for (const auto& [sequence, name] : std::as_const(found)) {
+        left.lastSequence = std::max(left.lastSequence, sequence);
+        try {
+            const QList<FilmRecord> records = decodeFilmIndex(readWholeFile(folder + u'/' + name));
+            left.names.unite(namesOf(records));
+            if (!left.newest) {
+                left.newest = records;
+            }
+        } catch (const std::exception& error) {
+            qCInfo(lcShelf) << "an index left on its way is not whole:" << name << error.what();
+        }
+    }
+    return left;
+}
+
 } // namespace
 
 QString FilmStore::defaultFolder()
@@ -80,6 +116,7 @@ FilmStore::FilmStore(QString folder)
                 [weak] {
                     if (const std::shared_ptr<FilmStore*> self = weak.lock()) {
                         (*self)->sweepQuietly();
+                        (*self)->removeFoldersNoLongerNeeded();
                     }
                 },
                 Qt::QueuedConnection);
@@ -94,6 +131,25 @@ FilmStore::~FilmStore()
     // changed behind the store's back is left as it is.
     m_self.reset();
     waitForIndex();
+    removeFoldersNoLongerNeeded();
+}
+
+void FilmStore::removeOnceIndexDurable(const QString& directory)
+{
+    m_foldersAwaitingIndex.append({m_index->submittedSequence(), directory});
+    removeFoldersNoLongerNeeded();
+}
+
+void FilmStore::removeFoldersNoLongerNeeded()
+{
+    const quint64 durable = m_index->durableSequence();
+    m_foldersAwaitingIndex.removeIf([durable](const std::pair<quint64, QString>& waiting) {
+        if (waiting.first > durable) {
+            return false;
+        }
+        removeItem(waiting.second);
+        return true;
+    });
 }
 
 bool FilmStore::waitForIndex()
@@ -105,6 +161,7 @@ bool FilmStore::flushIndex()
 {
     const bool written = waitForIndex();
     sweepQuietly();
+    removeFoldersNoLongerNeeded();
     return written;
 }
 
@@ -120,31 +177,31 @@ void FilmStore::sweepQuietly() const
 void FilmStore::open()
 {
     makeFolderPath(m_folder, 0700);
+    m_lock = std::make_unique<FolderLock>(m_folder);
+    if (m_lock->outcome() == FolderLock::Outcome::takenByOther) {
+        qCWarning(lcShelf) << "the shelf folder" << m_folder << "is in use by another running program";
+        throw PirkError(localized(QStringLiteral("展示架正由另一个正在运行的 Vorquell 使用，本次不载入展示架。")));
+    }
 
     const QString indexPath = filePath(kIndexName);
-    QList<FilmRecord> kept;
-    if (itemExists(indexPath)) {
-        QList<FilmRecord> decoded;
+    const LeftIndexes left = readLeftIndexes(m_folder, listFolder(m_folder));
+    // Files any whole index names, on disk or left on its way, outlive this opening's sweep.
+    QSet<QString> alsoKept = left.names;
+    QList<FilmRecord> listed;
+    if (left.newest) {
+        qCInfo(lcShelf) << "adopting the newest index the last run handed over but did not put in place";
+        listed = *left.newest;
         try {
-            decoded = decodeFilmIndex(readWholeFile(indexPath));
+            alsoKept.unite(namesOf(decodeFilmIndex(readWholeFile(indexPath))));
+        } catch (const std::exception& error) {
+            qCWarning(lcShelf) << "the replaced shelf index" << indexPath << "cannot be read:" << error.what();
+        }
+    } else if (itemExists(indexPath)) {
+        try {
+            listed = decodeFilmIndex(readWholeFile(indexPath));
         } catch (const std::exception& error) {
             qCWarning(lcShelf) << "the shelf index" << indexPath << "cannot be read:" << error.what();
-            throw PirkError(localized(QStringLiteral("展示架索引无法读取，暂存内容已保留。请重启后重试，或联系支持。")));
-        }
-        QSet<QUuid> seen;
-        for (const FilmRecord& record : std::as_const(decoded)) {
-            // A repeated id is dropped even when its first occurrence was dropped itself.
-            const bool repeated = seen.contains(record.id);
-            seen.insert(record.id);
-            if (repeated || !ownsAllFiles(record)) {
-                continue;
-            }
-            if (record.externalSourcePath && !QFileInfo::exists(*record.externalSourcePath)) {
-                continue;
-            }
-            if (kept.size() < kCapacity) {
-                kept.append(record);
-            }
+            listed = setAsideUnreadableIndex();
         }
     } else {
         const QStringList names = listFolder(m_folder);
@@ -154,10 +211,65 @@ void FilmStore::open()
         }
     }
 
+    QList<FilmRecord> kept;
+    QSet<QUuid> seen;
+    for (const FilmRecord& record : std::as_const(listed)) {
+        // A repeated id is dropped even when its first occurrence was dropped itself.
+        const bool repeated = seen.contains(record.id);
+        seen.insert(record.id);
+        if (repeated || !ownsAllFiles(record)) {
+            continue;
+        }
+        if (record.externalSourcePath && !QFileInfo::exists(*record.externalSourcePath)) {
+            continue;
+        }
+        if (kept.size() < kCapacity) {
+            kept.append(record);
+        }
+    }
+
+    // Later indexes are numbered after every one left behind, so that none of those could ever
+    // pass for newer.
+    m_index->continueAfter(left.lastSequence);
     m_index->writeNow(encodeFilmIndex(kept), namesOf(kept));
     m_records = kept;
-    pruneOrphans();
+    sweep(alsoKept);
     removeStaleLeftovers();
+}
+
+// The unreadable index goes, with every item file, into a folder of its own beside them (a name
+// the sweep never touches), and the store starts empty: nothing is deleted, and the shelf works
+// again at once. The user is told where the items went.
+QList<FilmRecord> FilmStore::setAsideUnreadableIndex()
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString aside = uniqueDestinationURL(m_folder, QStringLiteral("Unreadable-") + stamp);
+    const QString refusal = localized(QStringLiteral("展示架索引无法读取，暂存内容已保留。请重启后重试，或联系支持。"));
+    try {
+        makeFolder(aside, 0700);
+        renameWithoutReplacing(filePath(kIndexName), aside + u'/' + kIndexName);
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "the unreadable shelf index could not be set aside:" << error.message();
+        throw PirkError(refusal);
+    }
+    for (const QString& name : listFolder(m_folder)) {
+        const NameParts parts = splitFileName(name);
+        if (name.startsWith(u'.') || parts.extension.isEmpty() || !parseUuidText(parts.stem)) {
+            continue;
+        }
+        try {
+            renameWithoutReplacing(filePath(name), aside + u'/' + name);
+        } catch (const PirkError& error) {
+            // Left where it is, it would be swept as unowned.
+            qCWarning(lcShelf) << "an item file could not be set aside with the unreadable index:" << error.message();
+            throw PirkError(refusal);
+        }
+    }
+    syncFolder(aside);
+    syncFolder(m_folder);
+    qCWarning(lcShelf) << "set the unreadable shelf index and its items aside in" << aside;
+    m_openingNotice = localized(QStringLiteral("展示架索引无法读取，原有内容已移至 {0}，展示架已从空开始。"), {aside});
+    return {};
 }
 
 // A discard cannot outlive the program, and a write cut short by a crash leaves a hidden
@@ -201,7 +313,13 @@ void FilmStore::saveIndex(const QList<FilmRecord>& records) const
 
 void FilmStore::pruneOrphans() const
 {
+    sweep({});
+}
+
+void FilmStore::sweep(const QSet<QString>& alsoKept) const
+{
     QSet<QString> owned = m_index->heldNames();
+    owned.unite(alsoKept);
     owned.unite(namesOf(m_records));
     for (const QString& name : listFolder(m_folder)) {
         if (name.startsWith(u'.') || owned.contains(name)) {
@@ -249,6 +367,7 @@ FilmStore::AppendOutcome FilmStore::insert(const FilmRecord& record)
     m_records = next;
     keepPendingImagesOf(m_records);
     m_lastAppendOutcome = outcome;
+    qCInfo(lcShelf).noquote() << "stored" << record.idText();
     return outcome;
 }
 

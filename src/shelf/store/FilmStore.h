@@ -2,6 +2,7 @@
 
 #include "shelf/store/FilePosterOutput.h"
 #include "shelf/store/FilmRecord.h"
+#include "shelf/store/FolderLock.h"
 #include "shelf/store/IndexWriter.h"
 #include "shelf/store/RecordingShelfMedia.h"
 #include "shelf/store/ResolvedShelfImport.h"
@@ -25,7 +26,9 @@ namespace vq {
 // the new records, so a failed write changes nothing. The index is put in place (flushed and
 // renamed) by a worker, in order; a file leaves the folder only once no index on disk or on its
 // way names it, so a crash leaves the old or the new index, never a record without its files.
-// Main thread only, apart from that worker.
+// A change counts as done once its index is handed over: when the program is killed before the
+// worker put it in place, the next opening adopts it. One program at a time: the folder is
+// locked for the store's life. Main thread only, apart from that worker.
 class FilmStore {
 public:
     static constexpr int kCapacity = 10;
@@ -50,10 +53,12 @@ public:
     // "Vorquell/FilmShelf" in the user's data folder ($XDG_DATA_HOME).
     static QString defaultFolder();
 
-    // Opens or creates the store: folder 0700, index read and its records checked against the
-    // files, the index rewritten, unowned files swept, stale discard folders removed. Throws
-    // PirkError when the index is unreadable, or missing while the folder holds item files:
-    // it never starts empty over existing captures.
+    // Opens or creates the store: folder 0700 and locked, index read (or the newest whole one a
+    // killed run left on its way) and its records checked against the files, the index
+    // rewritten, unowned files swept, stale discard folders removed. An unreadable index is set
+    // aside with the item files into a folder of their own, and the store starts empty (see
+    // openingNotice). Throws PirkError when another program holds the store, or the index is
+    // missing while the folder holds item files: it never starts empty over existing captures.
     explicit FilmStore(QString folder);
     FilmStore(const FilmStore&) = delete;
     FilmStore& operator=(const FilmStore&) = delete;
@@ -69,6 +74,8 @@ public:
     const std::optional<AppendOutcome>& lastAppendOutcome() const { return m_lastAppendOutcome; }
     const std::optional<DiscardedBatch>& discarded() const { return m_discarded; }
     std::optional<double> discardUndoExpiresAt() const { return m_discardUndoExpiresAt; }
+    // What the user is to be told once about this opening (the index set aside), or nothing.
+    const std::optional<QString>& openingNotice() const { return m_openingNotice; }
 
     // Hands records (not yet the store's) over to be written to "index.json", mode 0600. Throws
     // when the new index cannot be written, with nothing handed over.
@@ -194,7 +201,13 @@ private:
     static void prepareFileFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item);
     QString contentFilePath(const FilmRecord& record) const;
     void open();
+    QList<FilmRecord> setAsideUnreadableIndex();
+    // pruneOrphans that also keeps the files named in alsoKept.
+    void sweep(const QSet<QString>& alsoKept) const;
     void removeStaleLeftovers() const;
+    // A staging folder still needed until the index that brought its records back is on disk.
+    void removeOnceIndexDurable(const QString& directory);
+    void removeFoldersNoLongerNeeded();
     // pruneOrphans, logging a failure (the next change sweeps again).
     void sweepQuietly() const;
     bool ownsAllFiles(const FilmRecord& record) const;
@@ -203,6 +216,7 @@ private:
     int indexOf(const QUuid& id) const;
 
     QString m_folder;
+    std::unique_ptr<FolderLock> m_lock;  // outlives the index writer's last write
     std::unique_ptr<IndexWriter> m_index;
     // Lets the worker ask for a sweep on the main thread while the store lives.
     std::shared_ptr<FilmStore*> m_self;
@@ -211,6 +225,8 @@ private:
     std::optional<AppendOutcome> m_lastAppendOutcome;
     std::optional<DiscardedBatch> m_discarded;
     std::optional<double> m_discardUndoExpiresAt;
+    std::optional<QString> m_openingNotice;
+    QList<std::pair<quint64, QString>> m_foldersAwaitingIndex;  // index sequence, folder
 };
 
 } // namespace vq

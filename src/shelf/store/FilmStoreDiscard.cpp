@@ -169,7 +169,13 @@ int FilmStore::undoDiscard()
         throw;
     }
     m_records = next;
-    purgeDiscarded();
+    // The staged files are the only copy of the restored records until the index naming their
+    // links is on disk: a crash before that would sweep the links as unowned.
+    const QString staging = batch.directory;
+    m_discarded.reset();
+    m_discardUndoExpiresAt.reset();
+    keepPendingImagesOf(m_records);
+    removeOnceIndexDurable(staging);
     try {
         pruneOrphans();
     } catch (const PirkError& error) {

@@ -4,6 +4,8 @@
 #include "shelf/ShelfLog.h"
 #include "shelf/store/FileSystem.h"
 
+#include <QRegularExpression>
+
 namespace vq {
 
 IndexWriter::IndexWriter(QString indexPath) : m_path(std::move(indexPath))
@@ -22,11 +24,55 @@ IndexWriter::~IndexWriter()
     m_thread.join();
 }
 
+namespace {
+
+// The sequence number goes into the temporary file's name with a fixed width, so that the
+// newest left behind can be told at the next opening.
+QString sequencedLabel(quint64 sequence)
+{
+    return QStringLiteral("index-%1.json").arg(sequence, 16, 10, QChar(u'0'));
+}
+
+} // namespace
+
+std::optional<quint64> IndexWriter::pendingSequenceOf(const QString& fileName)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(QLatin1String(kPartialFilePrefix)) + QStringLiteral("[0-9a-f]{32}-index-([0-9]{16})\\.json")));
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return match.captured(1).toULongLong();
+}
+
+void IndexWriter::continueAfter(quint64 after)
+{
+    std::lock_guard lock(m_mutex);
+    m_submitted = std::max(m_submitted, after);
+    m_durable = std::max(m_durable, after);
+}
+
+quint64 IndexWriter::submittedSequence() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_submitted;
+}
+
+quint64 IndexWriter::durableSequence() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_durable;
+}
+
 void IndexWriter::submit(const QByteArray& data, QSet<QString> names)
 {
-    Job job{writeTemporaryBeside(m_path, data, 0600), data, std::move(names)};
+    // Only the main thread hands over, so the number cannot be taken twice.
+    const quint64 sequence = submittedSequence() + 1;
+    Job job{sequence, writeTemporaryBeside(m_path, data, 0600, sequencedLabel(sequence)), data, std::move(names)};
     {
         std::lock_guard lock(m_mutex);
+        m_submitted = sequence;
         m_queue.push_back(std::move(job));
     }
     m_wake.notify_all();
@@ -39,6 +85,7 @@ void IndexWriter::writeNow(const QByteArray& data, QSet<QString> names)
     std::lock_guard lock(m_mutex);
     m_onDisk = std::move(names);
     m_failed.reset();
+    m_durable = m_submitted;
 }
 
 bool IndexWriter::flush()
@@ -63,6 +110,7 @@ bool IndexWriter::flush()
     }
     std::lock_guard lock(m_mutex);
     m_onDisk = std::move(failed->names);
+    m_durable = m_submitted;
     return true;
 }
 
@@ -113,6 +161,7 @@ void IndexWriter::run()
             m_failed = std::move(m_writing);
         } else {
             m_onDisk = std::move(m_writing->names);
+            m_durable = m_writing->sequence;
             m_failed.reset();
         }
         m_writing.reset();

@@ -19,6 +19,10 @@ namespace vq {
 // indexes were handed over, so an earlier state never replaces a later one. A crash leaves a
 // whole index, old or new. The names an index holds stay protected from deletion until a later
 // index has replaced it on disk.
+//
+// A state handed over counts as kept: a process killed before the worker put it in place leaves
+// its temporary file whole, named with the state's sequence number (pendingSequenceOf), and the
+// next opening adopts the newest such file that decodes.
 class IndexWriter {
 public:
     explicit IndexWriter(QString indexPath);
@@ -40,11 +44,22 @@ public:
     // Indexes handed over and not yet in place (or failed).
     int pending() const;
 
+    // Each index handed over gets the next sequence number; the first is after + 1.
+    void continueAfter(quint64 after);
+    // The sequence number of the newest index handed over, and of the newest in place (flushed
+    // with its folder). Equal once nothing is on its way.
+    quint64 submittedSequence() const;
+    quint64 durableSequence() const;
+    // The sequence number in the name of a temporary index file a killed process left, or
+    // nullopt for any other name.
+    static std::optional<quint64> pendingSequenceOf(const QString& fileName);
+
     // Called on the worker thread each time an index is in place, or failed.
     std::function<void()> onSettled;
 
 private:
     struct Job {
+        quint64 sequence = 0;
         QString temporary;
         QByteArray data;
         QSet<QString> names;
@@ -59,6 +74,8 @@ private:
     std::optional<Job> m_writing;
     std::optional<Job> m_failed;  // the newest index when it could not be put in place
     QSet<QString> m_onDisk;
+    quint64 m_submitted = 0;
+    quint64 m_durable = 0;
     bool m_stop = false;
     std::thread m_thread;
 };
