@@ -60,7 +60,7 @@ void IslandWiring::wire(PirkApp& app)
     c.onRecordingToggleSystemAudio = notBuilt("recording system audio switch");
     c.onRecordingToggleMicrophone = notBuilt("recording microphone switch");
     c.onRecordingToggleCursor = notBuilt("recording cursor switch");
-    m_controller->audioLevelProvider = [] { return std::pair(0.0, 0.0); };
+    m_controller->setAudioLevelProvider([] { return std::pair(0.0, 0.0); });
     c.onStartRecording = weakly(app, [](PirkApp& a) {
         if (a.recordingSession) {
             a.recordingSession->begin();
@@ -115,7 +115,7 @@ void IslandWiring::wire(PirkApp& app)
     c.onCapturedAction = [](const QUuid&, island::IslandCapturedAction, const QRectF&) {
         qCInfo(lcApp) << "not built yet: captured actions";
     };
-    m_controller->onCapturedActionsDismissed = [] {};
+    m_controller->setOnCapturedActionsDismissed([] {});
     c.onEmptyShelfCapture = weakly(app, [controller](PirkApp& a) {
         controller->clearEmptyShelf(false);
         a.startCapture(HotKeyActions::CaptureMode::area);
@@ -140,6 +140,17 @@ void IslandWiring::wire(PirkApp& app)
 void IslandWiring::showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen)
 {
     m_controller->showToast(text, symbol, screen);
+}
+
+void IslandWiring::showShelfPauseToast(bool silenced, const QString& text, const platform::ScreenRef& screen)
+{
+    m_controller->showShelfPauseToast(silenced, text, screen);
+}
+
+void IslandWiring::showCapturedActions(const QUuid& id, const QImage& thumbnail, const QString& title,
+                                       const platform::ScreenRef& screen)
+{
+    m_controller->showCapturedActions(id, thumbnail, title, screen);
 }
 
 void IslandWiring::setBeckon(bool active, const platform::ScreenRef& screen)

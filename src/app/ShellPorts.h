@@ -53,6 +53,10 @@ public:
     virtual ~IslandPort() = default;
 
     virtual void showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen) = 0;
+    virtual void showShelfPauseToast(bool silenced, const QString& text, const platform::ScreenRef& screen) = 0;
+    // The captured-actions panel after a timed capture.
+    virtual void showCapturedActions(const QUuid& id, const QImage& thumbnail, const QString& title,
+                                     const platform::ScreenRef& screen) = 0;
     // The drag-to-top hint; a null screen is the screen under the pointer.
     virtual void setBeckon(bool active, const platform::ScreenRef& screen = nullptr) = 0;
     virtual void setDark(bool dark) = 0;

@@ -65,12 +65,13 @@ void TimedCaptureWiring::setTimedSetup(const std::optional<TimedSetupInfo>& setu
         return;
     }
     if (setup) {
-        island->timedSetupState = island::IslandSlot<island::TimedSetupState>{
-            {setup->seconds, quint8(setup->mode == TimedCaptureMode::full ? 1 : 0)}, setup->screen};
+        island->setTimedSetup(island::IslandSlot<island::TimedSetupState>{
+            {setup->seconds, quint8(setup->mode == TimedCaptureMode::full ? 1 : 0)}, setup->screen});
     } else {
-        island->timedSetupState.reset();
+        island->setTimedSetup(std::nullopt);
     }
     island->refresh(animated);
+    island->raisePanel();
 }
 
 void TimedCaptureWiring::setCountdown(const std::optional<TimedCountdownInfo>& countdown, bool animated)
@@ -85,23 +86,24 @@ void TimedCaptureWiring::setCountdown(const std::optional<TimedCountdownInfo>& c
         state.total = countdown->totalSeconds;
         state.progress = countdown->fractionLeft;
         state.actionText = countdown->label;
-        island->countdownState = island::IslandSlot<island::CountdownState>{state, countdown->screen};
+        island->setCountdown(island::IslandSlot<island::CountdownState>{state, countdown->screen});
     } else {
-        island->countdownState.reset();
+        island->setCountdown(std::nullopt);
     }
     island->refresh(animated);
+    island->raisePanel();
 }
 
 bool TimedCaptureWiring::hasTimedSetup() const
 {
     island::IslandController* island = islandController(m_app);
-    return island && island->timedSetupState.has_value();
+    return island && island->slots().timedSetup().has_value();
 }
 
 bool TimedCaptureWiring::hasCountdown() const
 {
     island::IslandController* island = islandController(m_app);
-    return island && island->countdownState.has_value();
+    return island && island->slots().countdown().has_value();
 }
 
 void TimedCaptureWiring::dismissCapturedActions()
