@@ -10,8 +10,10 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/FeedbackSettings.h"
 #include "foundation/Localized.h"
+#include "foundation/ScreenLookup.h"
 #include "foundation/StandardDefaults.h"
 #include "platform/LoginItem.h"
+#include "platform/Screens.h"
 #include "platform/Services.h"
 #include "platform/Workspace.h"
 #include "skin/FloatingWindow.h"
@@ -32,6 +34,17 @@ namespace {
 QString L(const char* key)
 {
     return localized(QString::fromUtf8(key));
+}
+
+// The island's shelf-pause toast on the screen under the pointer; false when it cannot show.
+bool shelfPauseToast(IslandPort* island, bool silenced, const QString& text)
+{
+    const platform::ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+    if (!island || !screen) {
+        return false;
+    }
+    island->showShelfPauseToast(silenced, text, screen);
+    return true;
 }
 
 } // namespace
@@ -207,7 +220,9 @@ void PirkApp::toggleShelfPause(bool announce)
             const QString text = bindings.size() < 7 || !bindings[6]
                                      ? L("已静默展示架 · 可在菜单恢复")
                                      : localized(QStringLiteral("已静默展示架 · 按 {0} 恢复"), {bindings[6]->displayText()});
-            islandToast(text, QStringLiteral("eye.slash"));
+            if (!shelfPauseToast(island.get(), true, text)) {
+                islandToast(text, QStringLiteral("eye.slash"));
+            }
         }
         return;
     }
@@ -215,7 +230,9 @@ void PirkApp::toggleShelfPause(bool announce)
     if (announce) {
         AppFeedback::shared().play(FeedbackEvent::toggleOn);
         filmShelf->showStatus(L("展示架已恢复"), 2.6);
-        islandToast(L("展示架已恢复"), QStringLiteral("eye"));
+        if (!shelfPauseToast(island.get(), false, L("展示架已恢复"))) {
+            islandToast(L("展示架已恢复"), QStringLiteral("eye"));
+        }
     }
 }
 

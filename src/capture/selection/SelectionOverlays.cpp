@@ -292,10 +292,12 @@ bool SelectionOverlays::close()
     return true;
 }
 
-int SelectionOverlays::overlayAt(QPoint global) const
+int SelectionOverlays::overlayAt(QPointF global) const
 {
     for (int i = 0; i < m_overlays.size(); ++i) {
-        if (m_overlays[i].geometry.contains(global)) {
+        const QRect& g = m_overlays[i].geometry;
+        if (global.x() >= g.x() && global.x() < g.x() + g.width() && global.y() >= g.y()
+            && global.y() < g.y() + g.height()) {
             return i;
         }
     }
@@ -365,7 +367,8 @@ void SelectionOverlays::grabInput(int attempt)
 
 void SelectionOverlays::routeMouse(QMouseEvent* event)
 {
-    const QPoint global = event->globalPosition().toPoint();
+    // Kept in fractions of a point: on a display of scale 2 every device pixel is half a point.
+    const QPointF global = event->globalPosition();
     const OverlayModifiers modifiers = SelectionView::modifiersOf(event->modifiers());
     const quint64 generation = m_generation;
     int target = overlayAt(global);

@@ -59,7 +59,7 @@ private:
         QRect geometry;  // global, in Qt's device-independent pixels
     };
 
-    int overlayAt(QPoint global) const;
+    int overlayAt(QPointF global) const;
     QPointF localPoint(int index, QPointF global) const;
     std::optional<QPointF> pointerIn(int index) const;
     void routeMouse(QMouseEvent* event);
