@@ -379,11 +379,13 @@ TEST(SelectionOverlaysPrecision, DeliversTheOutlinedDevicePixelsAtEveryScale)
         ASSERT_TRUE(overlays.present({entry}, CaptureMode::region));
         SelectionView* view = overlays.views().value(0);
         ASSERT_NE(view, nullptr);
-        // The pointer as the X server reports it: device pixels divided by the scale.
+        // The pointer as the X server reports it to the window: device pixels divided by the scale.
+        QWindow* window = view->windowHandle();
+        ASSERT_NE(window, nullptr);
         const auto send = [&](QEvent::Type type, QPoint pixel, Qt::MouseButtons buttons) {
             const QPointF at = QPointF(pixel) / scale;
             QMouseEvent event(type, at, at, Qt::LeftButton, buttons, Qt::NoModifier);
-            QApplication::sendEvent(view, &event);
+            QGuiApplication::sendEvent(window, &event);
         };
         send(QEvent::MouseButtonPress, dragged.topLeft(), Qt::LeftButton);
         send(QEvent::MouseMove, dragged.topLeft() + QPoint(60, 40), Qt::LeftButton);

@@ -306,7 +306,9 @@ TEST_F(ControllerFixture, TimedCaptureShowsCapturedActions)
     thumbnail.fill(Qt::red);
     c.showCapturedActions(id, thumbnail, QStringLiteral("已复制"), nullptr);
     EXPECT_FALSE(c.toastState());
-    const auto* shown = std::get_if<CapturedActionsState>(&c.resolveTarget()->first);
+    const auto target = c.resolveTarget();
+    ASSERT_TRUE(target);
+    const auto* shown = std::get_if<CapturedActionsState>(&target->first);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->captureID, id);
     EXPECT_EQ(shown->statusText, QStringLiteral("已复制"));
