@@ -8,6 +8,8 @@
 #include "app/TimedCaptureWiring.h"
 #include "capture/AreaCapture.h"
 #include "capture/CaptureController.h"
+#include "foundation/Localized.h"
+#include "foundation/ScreenLookup.h"
 #include "platform/Clipboard.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
@@ -49,11 +51,11 @@ class CaptureWiring::Island final : public CaptureIsland {
 public:
     explicit Island(PirkApp& app) : m_app(app) {}
     void clearEmptyShelf() override {}
-    void confirmTimedCapture(const QUuid&, const QImage&, const QString& title,
+    void confirmTimedCapture(const QUuid& id, const QImage& thumbnail, const QString& title,
                              const platform::ScreenRef& screen) override
     {
         if (IslandPort* island = m_app.peers().island()) {
-            island->showToast(title, QStringLiteral("checkmark.circle"), screen);
+            island->showCapturedActions(id, thumbnail, title, screen);
         } else {
             m_app.peers().captureToast().show(title, std::nullopt, 2.4);
         }
@@ -91,11 +93,18 @@ CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
         }
     };
     // A timed capture follows its display when it can, and says why it ended when it cannot.
-    connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, [abandon, timed] {
+    // An abandoned selection says why it went.
+    connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, [this, abandon, timed] {
         if (timed->isStaging() || timed->countdownActive()) {
             timed->handleDisplayChange();
-        } else {
-            abandon();
+            return;
+        }
+        const bool selecting = m_area->overlaysOpen();
+        abandon();
+        const platform::ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+        IslandPort* island = m_app.peers().island();
+        if (selecting && screen && island) {
+            island->showToast(localized(QStringLiteral("显示器配置已变化，请重新框选")), QStringLiteral("display"), screen);
         }
     });
     auto& session = platform::service<platform::SessionEvents>();

@@ -58,7 +58,7 @@ void IslandWiring::wire(PirkApp& app)
     c.onRecordingToggleSystemAudio = notBuilt("recording system audio switch");
     c.onRecordingToggleMicrophone = notBuilt("recording microphone switch");
     c.onRecordingToggleCursor = notBuilt("recording cursor switch");
-    m_controller->audioLevelProvider = [] { return std::pair(0.0, 0.0); };
+    m_controller->setAudioLevelProvider([] { return std::pair(0.0, 0.0); });
     c.onStartRecording = weakly(app, [](PirkApp& a) { a.recording().begin(); });
     c.onCancelRecordingSetup = notBuilt("cancelling the recording set-up");
     c.onToggleRecordingPause = weakly(app, [](PirkApp& a) { a.recording().togglePause(); });
@@ -110,7 +110,7 @@ void IslandWiring::wire(PirkApp& app)
     c.onCapturedAction = [](const QUuid&, island::IslandCapturedAction, const QRectF&) {
         qCInfo(lcApp) << "not built yet: captured actions";
     };
-    m_controller->onCapturedActionsDismissed = [] {};
+    m_controller->setOnCapturedActionsDismissed([] {});
     c.onEmptyShelfCapture = weakly(app, [controller](PirkApp& a) {
         controller->clearEmptyShelf(false);
         a.captures().startCapture(CaptureEntry::CaptureMode::area);
@@ -135,6 +135,17 @@ void IslandWiring::wire(PirkApp& app)
 void IslandWiring::showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen)
 {
     m_controller->showToast(text, symbol, screen);
+}
+
+void IslandWiring::showShelfPauseToast(bool silenced, const QString& text, const platform::ScreenRef& screen)
+{
+    m_controller->showShelfPauseToast(silenced, text, screen);
+}
+
+void IslandWiring::showCapturedActions(const QUuid& id, const QImage& thumbnail, const QString& title,
+                                       const platform::ScreenRef& screen)
+{
+    m_controller->showCapturedActions(id, thumbnail, title, screen);
 }
 
 void IslandWiring::setBeckon(bool active, const platform::ScreenRef& screen)
@@ -183,12 +194,13 @@ bool IslandWiring::coversTopReveal(const QPointF& location) const
 void IslandWiring::setTimedSetup(const std::optional<TimedSetupInfo>& setup, bool animated)
 {
     if (setup) {
-        m_controller->timedSetupState = island::IslandSlot<island::TimedSetupState>{
-            {setup->seconds, quint8(setup->mode == TimedCaptureMode::full ? 1 : 0)}, setup->screen};
+        m_controller->setTimedSetup(island::IslandSlot<island::TimedSetupState>{
+            {setup->seconds, quint8(setup->mode == TimedCaptureMode::full ? 1 : 0)}, setup->screen});
     } else {
-        m_controller->timedSetupState.reset();
+        m_controller->setTimedSetup(std::nullopt);
     }
     m_controller->refresh(animated);
+    m_controller->raisePanel();
 }
 
 void IslandWiring::setCountdown(const std::optional<TimedCountdownInfo>& countdown, bool animated)
@@ -199,21 +211,22 @@ void IslandWiring::setCountdown(const std::optional<TimedCountdownInfo>& countdo
         state.total = countdown->totalSeconds;
         state.progress = countdown->fractionLeft;
         state.actionText = countdown->label;
-        m_controller->countdownState = island::IslandSlot<island::CountdownState>{state, countdown->screen};
+        m_controller->setCountdown(island::IslandSlot<island::CountdownState>{state, countdown->screen});
     } else {
-        m_controller->countdownState.reset();
+        m_controller->setCountdown(std::nullopt);
     }
     m_controller->refresh(animated);
+    m_controller->raisePanel();
 }
 
 bool IslandWiring::hasTimedSetup() const
 {
-    return m_controller->timedSetupState.has_value();
+    return m_controller->slots().timedSetup().has_value();
 }
 
 bool IslandWiring::hasCountdown() const
 {
-    return m_controller->countdownState.has_value();
+    return m_controller->slots().countdown().has_value();
 }
 
 void IslandWiring::dismissCapturedActions()

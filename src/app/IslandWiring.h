@@ -22,6 +22,9 @@ public:
     island::IslandController& controller() { return *m_controller; }
 
     void showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen) override;
+    void showShelfPauseToast(bool silenced, const QString& text, const platform::ScreenRef& screen) override;
+    void showCapturedActions(const QUuid& id, const QImage& thumbnail, const QString& title,
+                             const platform::ScreenRef& screen) override;
     void setBeckon(bool active, const platform::ScreenRef& screen = nullptr) override;
     void setDark(bool dark) override;
     void showCopiedColorToast(const island::SampleColor& color, island::ColorCopyFormat format,

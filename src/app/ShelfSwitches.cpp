@@ -72,7 +72,7 @@ void ShelfSwitches::toggleShelfPause(bool announce)
             const auto& binding = shortcutBinding(m_app.shortcuts().bindings(), ShortcutAction::silenceShelf);
             const QString text = !binding ? L("已静默展示架 · 可在菜单恢复")
                                           : localized(QStringLiteral("已静默展示架 · 按 {0} 恢复"), {binding->displayText()});
-            m_app.peers().toast(text, QStringLiteral("eye.slash"));
+            m_app.peers().shelfPauseToast(true, text);
         }
         return;
     }
@@ -80,7 +80,7 @@ void ShelfSwitches::toggleShelfPause(bool announce)
     if (announce) {
         AppFeedback::shared().play(FeedbackEvent::toggleOn);
         shelf->showStatus(L("展示架已恢复"), 2.6);
-        m_app.peers().toast(L("展示架已恢复"), QStringLiteral("eye"));
+        m_app.peers().shelfPauseToast(false, L("展示架已恢复"));
     }
 }
 

@@ -39,6 +39,16 @@ void ShellPeers::toast(const QString& text, const QString& symbol)
     }
 }
 
+void ShellPeers::shelfPauseToast(bool silenced, const QString& text)
+{
+    const ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+    if (screen && m_island) {
+        m_island->showShelfPauseToast(silenced, text, screen);
+    } else {
+        toast(text, silenced ? QStringLiteral("eye.slash") : QStringLiteral("eye"));
+    }
+}
+
 void ShellPeers::notBuilt(const char* feature)
 {
     qCInfo(lcApp) << "not built yet:" << feature;

@@ -27,6 +27,8 @@ public:
     // A short confirmation on the island over the screen under the pointer; until the island
     // exists, the capture toast under the pointer.
     void toast(const QString& text, const QString& symbol);
+    // The island's shelf-pause toast (silenced or resumed) there; without the island, the plain one.
+    void shelfPauseToast(bool silenced, const QString& text);
     // Logs a flow that later units build.
     static void notBuilt(const char* feature);
 

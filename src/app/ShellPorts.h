@@ -57,6 +57,10 @@ public:
 // states through the same port.
 class IslandPort : public TimedCaptureIsland {
 public:
+    virtual void showShelfPauseToast(bool silenced, const QString& text, const platform::ScreenRef& screen) = 0;
+    // The captured-actions panel after a timed capture.
+    virtual void showCapturedActions(const QUuid& id, const QImage& thumbnail, const QString& title,
+                                     const platform::ScreenRef& screen) = 0;
     // The drag-to-top hint; a null screen is the screen under the pointer.
     virtual void setBeckon(bool active, const platform::ScreenRef& screen = nullptr) = 0;
     virtual void setDark(bool dark) = 0;

@@ -104,10 +104,17 @@ QImage AreaCapture::cropAtScale(const QImage& image, QSizeF screenSize, const QR
     }
     const double sx = image.width() / screenSize.width();
     const double sy = image.height() / screenSize.height();
-    const QRectF scaled(rect.x() * sx, rect.y() * sy, rect.width() * sx, rect.height() * sy);
+    // An edge on a device pixel comes back from points a hair off it (240.8 × 1.25 is not quite
+    // 301): such an edge counts as the pixel edge, not as a pixel more.
+    const auto onPixel = [](double v) {
+        const double whole = std::round(v);
+        return std::abs(v - whole) < 1e-6 ? whole : v;
+    };
+    const double left = onPixel(rect.left() * sx), top = onPixel(rect.top() * sy);
+    const double right = onPixel(rect.right() * sx), bottom = onPixel(rect.bottom() * sy);
     // The integral rect: the smallest whole-pixel rect that holds the scaled one.
-    const QRect integral(QPoint(int(std::floor(scaled.left())), int(std::floor(scaled.top()))),
-                         QPoint(int(std::ceil(scaled.right())) - 1, int(std::ceil(scaled.bottom())) - 1));
+    const QRect integral(QPoint(int(std::floor(left)), int(std::floor(top))),
+                         QPoint(int(std::ceil(right)) - 1, int(std::ceil(bottom)) - 1));
     const QRect crop = integral.intersected(image.rect());
     if (crop.isEmpty()) {
         return {};

@@ -2,71 +2,71 @@
 
 #include "island/IslandCallbacks.h"
 #include "island/IslandGeometry.h"
+#include "island/IslandSlot.h"
+#include "island/IslandSizes.h"
+#include "island/IslandSlots.h"
 #include "island/IslandState.h"
+#include "island/IslandTextMeasurer.h"
+#include "island/IslandThumbnail.h"
 #include "island/IslandView.h"
-#include "platform/Clock.h"
-#include "platform/GlobalInputMonitor.h"
-#include "platform/KeyGrab.h"
+#include "platform/ClockTask.h"
+#include "platform/HotKeys.h"
 #include "platform/ScreenInfo.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-namespace vq {
-class FloatingWindow;
-}
-
 namespace vq::island {
 
-// A slot's payload and the screen it was meant for (null: the screen under the mouse).
-template <typename T>
-struct IslandSlot {
-    T state;
-    platform::ScreenRef screen;
-};
+class IslandHover;
+class IslandPanel;
+class IslandPulse;
+class IslandView;
 
-// The bottom rows of a strip, scaled so its longer side is at most maxSide; never enlarged.
-QImage scaledThumbnailImage(const QImage& image, double maxSide);
-
-// Owns the island panel: resolves the most urgent filled slot, sizes, places and animates the
-// panel, expands it under the pointer or by a tap, and dismisses what times out. Main thread.
+// Owns the island: resolves the most urgent filled slot (IslandSlots), sizes and places the
+// panel (IslandPanel) and animates it, hands hover and pinning to IslandHover and the running
+// animation to IslandPulse, and dismisses what times out. Main thread.
 class IslandController : public QObject {
     Q_OBJECT
 public:
     explicit IslandController(const IslandTextMeasurer& measurer = defaultIslandTextMeasurer(), QObject* parent = nullptr);
     ~IslandController() override;
 
-    // Slots written by the application, which then calls refresh().
-    std::optional<IslandSlot<RecordingSetupState>> recordingSetupState;
-    std::optional<IslandSlot<RecordingState>> recordingState;
-    std::optional<IslandSlot<TimedSetupState>> timedSetupState;
-    std::optional<IslandSlot<CountdownState>> countdownState;
-    std::optional<IslandSlot<CapturedActionsState>> capturedActionsState;
-    std::optional<IslandSlot<EmptyShelfState>> emptyShelfState;
+    // Slots filled by the application, which then calls refresh().
+    void setRecordingSetup(IslandSlots::Slot<RecordingSetupState> slot) { m_slots.setRecordingSetup(std::move(slot)); }
+    void setRecording(IslandSlots::Slot<RecordingState> slot) { m_slots.setRecording(std::move(slot)); }
+    void setTimedSetup(IslandSlots::Slot<TimedSetupState> slot) { m_slots.setTimedSetup(std::move(slot)); }
+    void setCountdown(IslandSlots::Slot<CountdownState> slot) { m_slots.setCountdown(std::move(slot)); }
+    void setCapturedActions(IslandSlots::Slot<CapturedActionsState> slot) { m_slots.setCapturedActions(std::move(slot)); }
+    void setEmptyShelf(IslandSlots::Slot<EmptyShelfState> slot) { m_slots.setEmptyShelf(std::move(slot)); }
+    // Every slot, as it stands.
+    const IslandSlots& slots() const { return m_slots; }
+    const IslandSlots::Slot<ScrollingState>& scrollingState() const { return m_slots.scrolling(); }
+    const IslandSlots::Slot<ToastState>& toastState() const { return m_slots.toast(); }
+    const IslandSlots::Slot<IslandInspectorData>& inspectorState() const { return m_slots.inspector(); }
+    bool beckonOn() const { return m_slots.beckonOn(); }
+    bool shelfExpanded() const { return m_slots.shelfExpanded(); }
 
-    // Written by this controller's operations only; readable.
-    const std::optional<IslandSlot<ScrollingState>>& scrollingState() const { return m_scrollingState; }
-    const std::optional<IslandSlot<ToastState>>& toastState() const { return m_toastState; }
-    const std::optional<IslandSlot<IslandInspectorData>>& inspectorState() const { return m_inspectorState; }
-    bool beckonOn() const { return m_beckonOn; }
-    bool shelfExpanded() const { return m_shelfExpanded; }
-
-    std::function<std::pair<double, double>()> audioLevelProvider;
-    bool holdDismissForExternalPopover = false;
-    std::function<void()> onCapturedActionsDismissed;
+    void setAudioLevelProvider(std::function<std::pair<double, double>()> provider);
+    // While a popover of the application hangs from the captured actions, they stay.
+    void setHoldDismissForExternalPopover(bool hold) { m_holdDismissForExternalPopover = hold; }
+    void setOnCapturedActionsDismissed(std::function<void()> handler) { m_onCapturedActionsDismissed = std::move(handler); }
     // The view's callbacks: setting one here is setting the view's.
-    IslandCallbacks& callbacks() { return m_view->callbacks; }
+    IslandCallbacks& callbacks();
 
-    bool darkAppearance() const { return m_view->darkAppearance(); }
-    void setDarkAppearance(bool dark) { m_view->setDarkAppearance(dark); }
+    bool darkAppearance() const;
+    void setDarkAppearance(bool dark);
 
-    std::optional<std::pair<IslandState, platform::ScreenRef>> resolveTarget() const;
+    std::optional<std::pair<IslandState, platform::ScreenRef>> resolveTarget() const { return m_slots.resolve(); }
     bool isShowingInspector() const;
+    bool isExpandable() const;
     void refresh(bool animated);
+    // Puts the shown panel back above the lower windows shown after it (the timed capture's
+    // staging window and countdown panels), as its level asks.
+    void raisePanel();
     static QRectF islandFrame(const IslandGeometry& geometry, double width, double height);
     QSizeF preferredSize(const IslandGeometry& geometry, const IslandState& state, bool expanded, bool confirmingDiscard) const;
     std::optional<QRectF> lastTargetFrame() const { return m_lastTargetFrame; }
@@ -76,6 +76,10 @@ public:
     void setScrolling(int frames, int height, const QImage& image, bool paused, ScrollAutoSpeed speed,
                       const platform::ScreenRef& screen = nullptr);
     void clearScrolling();
+    // The panel after a quiet (timed) capture: its thumbnail and title and the actions on it, in
+    // place of any toast or empty-shelf offer; it goes after 4.6 s unless the pointer is on it.
+    void showCapturedActions(const QUuid& captureID, const QImage& thumbnail, const QString& title,
+                             const platform::ScreenRef& screen);
     void dismissCapturedActions(bool animated);
     void clearEmptyShelf(bool animated);
     void showToast(const QString& title, const QString& symbol, const platform::ScreenRef& screen = nullptr);
@@ -85,9 +89,7 @@ public:
                             const platform::ScreenRef& screen = nullptr);
     void showInspectorMeasurement(std::optional<IslandInspectorCopyTarget> copied, const platform::ScreenRef& screen,
                                   double widthPx, double heightPx, double diagonalPx, double scale);
-    void scheduleInspectorCopiedReset(std::optional<IslandInspectorCopyTarget> target);
     void setInspectorCopied(std::optional<IslandInspectorCopyTarget> target);
-    void redrawInspectorInPlace();
     void selectInspectorColor(int index);
     void clearInspectorColor();
     void clearInspectorMeasurement();
@@ -95,103 +97,62 @@ public:
     // Schedules the captured actions' dismissal (the application uses 4.6 after filling the slot
     // and 0.9 after a share picker closed).
     void scheduleCapturedActionsDismiss(double delay);
-    void armAutoDismiss();
 
     // Pointer and taps, reported by the view.
     void pointerActivity(bool inside);
     void tapCompactBody();
     bool pointerInsideIsland(double margin, double topAllowance) const;
-    void removeTapOutsideMonitors();
-    // A click or a key seen while the expansion is pinned (from the monitors).
-    void pinnedMousePressed(bool insidePanelWindow);
+    // A key seen while the expansion is pinned (from the monitors).
     void pinnedKeyPressed(int qtKey);
 
     // What tests and the shell read.
-    IslandView* view() const { return m_view; }
+    IslandView* view() const;
     QWidget* panel() const;
-    bool panelVisible() const { return m_panelVisible; }
-    QRectF panelFrame() const { return m_panelFrame; }  // global y-up
-    double panelAlpha() const { return m_panelAlpha; }
-    bool panelIgnoresMouse() const { return m_ignoresMouse; }
-    bool hoverExpanded() const { return m_hoverExpanded; }
-    bool tapPinnedExpanded() const { return m_tapPinnedExpanded; }
+    bool panelVisible() const;
+    QRectF panelFrame() const;  // global y-up
+    double panelAlpha() const;
+    bool panelIgnoresMouse() const;
+    bool hoverExpanded() const;
+    bool tapPinnedExpanded() const;
     bool isPointerHovering() const { return m_isPointerHovering; }
-    bool pulseRunning() const { return m_pulseTimer != 0; }
+    bool pulseRunning() const;
     quint64 animationGeneration() const { return m_animationGeneration; }
-    // Whether a mouse button is held (the desktop's, replaceable in tests).
-    std::function<bool()> mouseButtonsPressed;
-    // A key grab of its own for Esc while the expansion is pinned, so Esc ends the pin whichever
-    // program has the keyboard (the desktop's, replaceable in tests).
-    std::function<std::shared_ptr<platform::HotKeys>()> makeEscapeGrab;
-    bool escapeGrabbed() const { return m_escapeGrab != nullptr; }
+    bool escapeGrabbed() const;
+    // Seams for tests: whether a mouse button is held, and the connection Esc is grabbed on.
+    void setMouseButtonsProbe(std::function<bool()> probe);
+    void setEscapeGrabFactory(std::function<std::shared_ptr<platform::HotKeys>()> factory);
 
 private:
-    enum Work { capturedActionsWork, emptyShelfWork, toastWork, hoverIntentWork, inspectorCollapseWork,
-                inspectorCopiedResetWork, workCount };
-    void scheduleWork(Work field, double delay, std::function<void()> action);
-    void cancelWork(Work field);
-    bool hasWork(Work field) const { return m_work[field] != 0; }
-
-    platform::Clock& clock() const;
     platform::ScreenRef screenUnderMouse() const;
-    bool isExpandable() const;
-    void resetHover();
-    void updatePulseTimer(const IslandState& state, bool animate);
-    void pulseTick(double start);
-    void restAnimation();
+    void armAutoDismiss();
     void finishCollapse(quint64 generation);
     void hideNow();
-    void setPanelFrame(const QRectF& frame, bool display = true);
-    void setPanelAlpha(double alpha);
-    void setPanelVisible(bool visible);
-    void setIgnoresMouse(bool ignores);
-    void animatePanel(const QRectF& to, double alpha, double duration, bool easeIn, std::function<void()> completion);
-    void stopPanelAnimation();
     void dismissCapturedActionsNow();
     void dismissEmptyShelfNow();
     void dismissToastNow();
     void removeCapturedActionsSilently();
-    void expandHover();
-    void endHoverExpansion();
-    void startHoverMonitor();
-    void checkHoverExit();
-    void hoverIntentFired();
-    void collapseIfStillOutside();
-    void endPin();
-    void grabEscape();
+    void placeToast(ToastState toast, const platform::ScreenRef& screen);
+    void setInspector(IslandInspectorData data, const platform::ScreenRef& screen);
+    void scheduleInspectorCopiedReset(std::optional<IslandInspectorCopyTarget> target);
+    void redrawInspectorInPlace();
     void inspectorChanged(bool wasShowing);
-    bool anyMouseButton() const;
+    void afterInspectorCleared(IslandInspectorData data);
 
     IslandSizes m_sizes;
-    std::unique_ptr<FloatingWindow> m_panel;
-    IslandView* m_view = nullptr;
+    IslandSlots m_slots;
+    std::unique_ptr<IslandPanel> m_panel;
+    std::unique_ptr<IslandPulse> m_pulse;
+    std::unique_ptr<IslandHover> m_hover;
 
-    std::optional<IslandSlot<ScrollingState>> m_scrollingState;
-    std::optional<IslandSlot<ToastState>> m_toastState;
-    std::optional<IslandSlot<IslandInspectorData>> m_inspectorState;
-    bool m_beckonOn = false;
-    platform::ScreenRef m_beckonScreen;
-    bool m_shelfExpanded = false;
-
-    platform::Clock::TaskId m_work[workCount] = {};
-    platform::Clock::TaskId m_hoverMonitorTimer = 0;
-    platform::Clock::TaskId m_pulseTimer = 0;
-    platform::Clock::TaskId m_panelAnimation = 0;
-    std::unique_ptr<platform::GlobalInputMonitor::Observation> m_tapOutsideGlobalMonitor;
-    std::unique_ptr<QObject> m_tapOutsideLocalMonitor;
-    std::unique_ptr<platform::KeyGrab> m_escapeGrab;
+    platform::ClockTask m_capturedActionsDismiss;
+    platform::ClockTask m_emptyShelfDismiss;
+    platform::ClockTask m_toastDismiss;
+    platform::ClockTask m_inspectorCopiedReset;
+    std::function<void()> m_onCapturedActionsDismissed;
+    bool m_holdDismissForExternalPopover = false;
     std::optional<QRectF> m_lastTargetFrame;
-    bool m_hoverExpanded = false;
-    bool m_tapPinnedExpanded = false;
-    bool m_sawPointerEnterWhileTapPinned = false;
-    double m_suppressHoverUntil = 0;
     quint64 m_animationGeneration = 0;
     bool m_isPointerHovering = false;
-
-    bool m_panelVisible = false;
-    QRectF m_panelFrame{0, 0, 220, 44};
-    double m_panelAlpha = 1;
-    bool m_ignoresMouse = true;
 };
 
 } // namespace vq::island

@@ -31,6 +31,18 @@ std::shared_ptr<Pointer> makeDefaultService<Pointer>()
 
 namespace {
 
+// Shape requests go out on the connection that made the window, so the server sees them after
+// the window's creation and each of its resizes, in order. Without it, on our own.
+xcb_connection_t* windowConnection(xcb_connection_t* fallback)
+{
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        if (xcb_connection_t* connection = x11->connection()) {
+            return connection;
+        }
+    }
+    return fallback;
+}
+
 using Handlers = std::map<int, std::function<void()>>;
 
 class Removal final : public Pointer::Observation {
@@ -328,9 +340,10 @@ void XcbPointer::setInputRegion(QWindow* window, const QList<QRect>& region)
         const int h = int(std::ceil((r.y() + r.height()) * dpr)) - y;
         rects.push_back({int16_t(x), int16_t(y), uint16_t(w), uint16_t(h)});
     }
-    xcb_shape_rectangles(m_x->get(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+    xcb_connection_t* connection = windowConnection(m_x->get());
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
                          xcb_window_t(window->winId()), 0, 0, uint32_t(rects.size()), rects.data());
-    xcb_flush(m_x->get());
+    xcb_flush(connection);
 }
 
 void XcbPointer::clearInputRegion(QWindow* window)
@@ -339,8 +352,9 @@ void XcbPointer::clearInputRegion(QWindow* window)
         return;
     }
     // Shaping with "none" gives the window its full rectangle back.
-    xcb_shape_mask(m_x->get(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, xcb_window_t(window->winId()), 0, 0, XCB_NONE);
-    xcb_flush(m_x->get());
+    xcb_connection_t* connection = windowConnection(m_x->get());
+    xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, xcb_window_t(window->winId()), 0, 0, XCB_NONE);
+    xcb_flush(connection);
 }
 
 } // namespace vq::platform

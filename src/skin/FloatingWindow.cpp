@@ -1,5 +1,7 @@
 #include "skin/FloatingWindow.h"
 
+#include "platform/Pointer.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,10 +25,38 @@ void FloatingWindow::setNonActivating(bool nonActivating)
     changeWindowFlag(Qt::WindowDoesNotAcceptFocus, nonActivating);
 }
 
+namespace {
+
+// Marks the panels whose input region follows the click-through switch (others, like the
+// shelf, set their own).
+constexpr char kFollowsClickThrough[] = "vorquellInputFollowsClickThrough";
+
+// Qt's switch (WindowTransparentForInput) cuts the input region to the window's size at the moment
+// of the switch and keeps it through later resizes, so a panel that grows would take clicks only
+// in its old corner. The region is set again after it, on the same connection: none at all when
+// the panel takes the pointer, so it does so wherever it is drawn, at whatever size it has.
+void applyInputRegion(QWidget& window)
+{
+    QWindow* handle = window.windowHandle();
+    if (!handle || !handle->handle()) {
+        return;  // applied when the native window is shown
+    }
+    auto& pointer = platform::service<platform::Pointer>();
+    if (window.testAttribute(Qt::WA_TransparentForMouseEvents)) {
+        pointer.setInputRegion(handle, {});
+    } else {
+        pointer.clearInputRegion(handle);
+    }
+}
+
+} // namespace
+
 void FloatingWindow::setClickThrough(bool clickThrough)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents, clickThrough);
     changeWindowFlag(Qt::WindowTransparentForInput, clickThrough);
+    setProperty(kFollowsClickThrough, true);
+    applyInputRegion(*this);
 }
 
 void FloatingWindow::changeWindowFlag(Qt::WindowType flag, bool on)
@@ -90,6 +120,10 @@ bool FloatingWindow::isKeyEquivalent(const QKeyEvent* event)
 bool FloatingWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show && watched == this && property(kFollowsClickThrough).toBool()) {
+        applyInputRegion(*this);  // the native window exists now and is not mapped yet
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) {
         return false;
     }

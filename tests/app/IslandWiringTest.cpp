@@ -210,25 +210,25 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
     TimedStagingView* view = timed->stagingView();
     app.requests().handleReopen();  // a later start brings staging forward; nothing is rebuilt
     EXPECT_EQ(timed->stagingView(), view);
-    ASSERT_TRUE(island.timedSetupState);
-    EXPECT_EQ(island.timedSetupState->state.seconds, 5);
+    ASSERT_TRUE(island.slots().timedSetup());
+    EXPECT_EQ(island.slots().timedSetup()->state.seconds, 5);
     c.onTimedModeChanged(true);
     c.onTimedSecondsChanged(3);
     EXPECT_EQ(timed->stagingView()->mode(), TimedCaptureMode::full);
-    EXPECT_EQ(island.timedSetupState->state, (island::TimedSetupState{3, 1}));
+    EXPECT_EQ(island.slots().timedSetup()->state, (island::TimedSetupState{3, 1}));
     EXPECT_EQ(preferences->stringValue(QStringLiteral("timedCaptureMode")), QStringLiteral("full"));
 
     c.onTimedStart();
     EXPECT_FALSE(timed->isStaging());
     EXPECT_TRUE(timed->countdownActive());
-    EXPECT_FALSE(island.timedSetupState);
-    ASSERT_TRUE(island.countdownState);
-    EXPECT_EQ(island.countdownState->state.remaining, 3);
-    EXPECT_EQ(island.countdownState->state.actionText, QStringLiteral("截全屏"));
+    EXPECT_FALSE(island.slots().timedSetup());
+    ASSERT_TRUE(island.slots().countdown());
+    EXPECT_EQ(island.slots().countdown()->state.remaining, 3);
+    EXPECT_EQ(island.slots().countdown()->state.actionText, QStringLiteral("截全屏"));
 
     c.onCancelCountdown();
     EXPECT_FALSE(timed->countdownActive());
-    EXPECT_FALSE(island.countdownState);
+    EXPECT_FALSE(island.slots().countdown());
     ASSERT_TRUE(island.toastState());
     EXPECT_EQ(island.toastState()->state.title, QStringLiteral("已取消定时截图"));
 
@@ -236,7 +236,7 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
     app.captures().beginTimedCapture();
     c.onTimedSetupCancel();
     EXPECT_FALSE(timed->isStaging());
-    EXPECT_FALSE(island.timedSetupState);
+    EXPECT_FALSE(island.slots().timedSetup());
 
     // Capture now ends the countdown at its next tick, long before its seconds are up.
     app.captures().beginTimedCapture();
@@ -247,7 +247,7 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
         clock->advance(0.01);
     }
     EXPECT_FALSE(timed->countdownActive());
-    EXPECT_FALSE(island.countdownState);
+    EXPECT_FALSE(island.slots().countdown());
 }
 
 TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)

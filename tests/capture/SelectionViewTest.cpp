@@ -1,3 +1,4 @@
+#include "capture/AreaCapture.h"
 #include "capture/selection/SceneDamage.h"
 #include "capture/selection/SelectionOverlays.h"
 #include "capture/selection/SelectionView.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPicture>
@@ -350,4 +352,52 @@ TEST(SelectionViewDrawing, RecordingShadeMatchesItsLayers)
     m.mouseDragged({360, 280}, {});
     m.mouseUp({360, 280}, {});
     compare("a recording region with grips and pill");
+}
+
+// A drag between device pixels that are not on whole points (odd pixels at scale 2, most pixels at
+// 1.25 and 1.5) delivers exactly the pixels the outline showed, from the pointer's place to the
+// device pixel.
+TEST(SelectionOverlaysPrecision, DeliversTheOutlinedDevicePixelsAtEveryScale)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> guard(clock);
+    QScreen* qscreen = QGuiApplication::primaryScreen();
+    ASSERT_NE(qscreen, nullptr);
+    const QSize points = qscreen->geometry().size();
+    const QRect dragged(301, 251, 201, 101);  // device pixels
+    for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+        auto info = std::make_shared<platform::ScreenInfo>();
+        info->frame = QRectF(QPointF(0, 0), QSizeF(points));
+        info->backingScaleFactor = scale;
+        info->qscreen = qscreen;
+        CapturedScreen entry;
+        entry.screen = info;
+        entry.image = patterned((QSizeF(points) * scale).toSize());
+        SelectionOverlays overlays;
+        std::optional<QRectF> chosen;
+        overlays.onSelect = [&](int, std::optional<QRectF> rect) { chosen = rect; };
+        ASSERT_TRUE(overlays.present({entry}, CaptureMode::region));
+        SelectionView* view = overlays.views().value(0);
+        ASSERT_NE(view, nullptr);
+        // The pointer as the X server reports it to the window: device pixels divided by the scale.
+        QWindow* window = view->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const auto send = [&](QEvent::Type type, QPoint pixel, Qt::MouseButtons buttons) {
+            const QPointF at = QPointF(pixel) / scale;
+            QMouseEvent event(type, at, at, Qt::LeftButton, buttons, Qt::NoModifier);
+            QGuiApplication::sendEvent(window, &event);
+        };
+        send(QEvent::MouseButtonPress, dragged.topLeft(), Qt::LeftButton);
+        send(QEvent::MouseMove, dragged.topLeft() + QPoint(60, 40), Qt::LeftButton);
+        send(QEvent::MouseMove, dragged.topLeft() + QPoint(201, 101), Qt::LeftButton);
+        const QRectF outlined = view->model().selectionRect().value_or(QRectF());
+        send(QEvent::MouseButtonRelease, dragged.topLeft() + QPoint(201, 101), Qt::NoButton);
+        ASSERT_TRUE(chosen) << scale;
+        EXPECT_EQ(*chosen, outlined) << scale;
+        const QRectF outlinedPixels(outlined.topLeft() * scale, outlined.size() * scale);
+        EXPECT_EQ(outlinedPixels.toRect(), dragged) << scale;
+        const QImage crop = AreaCapture::cropAtScale(entry.image, info->frame.size(), *chosen);
+        EXPECT_EQ(crop.size(), dragged.size()) << scale;
+        EXPECT_EQ(crop, entry.image.copy(dragged)) << scale;
+    }
 }

@@ -4,8 +4,12 @@
 #include "platform/FakeClock.h"
 #include "platform/FakeGlobalInputMonitor.h"
 #include "platform/FakeHotKeys.h"
+#include "platform/FakePointer.h"
 #include "platform/FakeScreens.h"
 #include "platform/Services.h"
+#include "skin/FloatingWindow.h"
+
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -39,13 +43,13 @@ struct ControllerFixture : ::testing::Test {
 TEST_F(ControllerFixture, ResolvesInOrderOfUrgency)
 {
     IslandController c;
-    c.recordingState = IslandSlot<RecordingState>{{}, nullptr};
-    c.countdownState = IslandSlot<CountdownState>{{3, 3, 1, "x"}, nullptr};
+    c.setRecording(IslandSlot<RecordingState>{{}, nullptr});
+    c.setCountdown(IslandSlot<CountdownState>{{3, 3, 1, "x"}, nullptr});
     c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
     ASSERT_TRUE(c.resolveTarget());
     EXPECT_TRUE(std::holds_alternative<RecordingState>(c.resolveTarget()->first));
-    c.recordingState.reset();
-    c.countdownState.reset();
+    c.setRecording(std::nullopt);
+    c.setCountdown(std::nullopt);
     c.setScrolling(1, 10, QImage(), false, ScrollAutoSpeed::normal);
     c.setBeckon(true);
     EXPECT_TRUE(std::holds_alternative<ScrollingState>(c.resolveTarget()->first));
@@ -150,8 +154,8 @@ TEST_F(ControllerFixture, ToastRemovesCapturedActionsOnce)
 {
     IslandController c;
     int dismissed = 0;
-    c.onCapturedActionsDismissed = [&] { ++dismissed; };
-    c.capturedActionsState = IslandSlot<CapturedActionsState>{{QUuid::createUuid(), nullptr, "已复制", true}, nullptr};
+    c.setOnCapturedActionsDismissed([&] { ++dismissed; });
+    c.setCapturedActions(IslandSlot<CapturedActionsState>{{QUuid::createUuid(), nullptr, "已复制", true}, nullptr});
     c.refresh(true);
     c.showToast("t", "checkmark");
     EXPECT_EQ(dismissed, 1);
@@ -202,7 +206,7 @@ TEST_F(ControllerFixture, TapPinEndsOnAnOutsideClickOnly)
 TEST_F(ControllerFixture, HoverExpandsAfterIntentAndCollapsesAfterGrace)
 {
     IslandController c;
-    c.mouseButtonsPressed = [] { return false; };
+    c.setMouseButtonsProbe([] { return false; });
     c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
     clock->advance(0.5);
     screens->setMouseLocation(c.lastTargetFrame()->center());
@@ -227,7 +231,7 @@ TEST_F(ControllerFixture, TapPinGrabsEscOnlyWhilePinned)
     for (const bool endByEsc : {true, false}) {
         auto grab = std::make_shared<platform::FakeHotKeys>();
         IslandController c;
-        c.makeEscapeGrab = [grab] { return grab; };
+        c.setEscapeGrabFactory([grab] { return grab; });
         c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
         clock->advance(0.5);
         EXPECT_TRUE(grab->registrations().isEmpty());
@@ -248,7 +252,7 @@ TEST_F(ControllerFixture, TapPinGrabsEscOnlyWhilePinned)
     auto taken = std::make_shared<platform::FakeHotKeys>();
     taken->holdElsewhere(53, 0);
     IslandController c;
-    c.makeEscapeGrab = [taken] { return taken; };
+    c.setEscapeGrabFactory([taken] { return taken; });
     c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
     clock->advance(0.5);
     c.tapCompactBody();
@@ -256,4 +260,73 @@ TEST_F(ControllerFixture, TapPinGrabsEscOnlyWhilePinned)
     EXPECT_FALSE(c.escapeGrabbed());
     c.pinnedKeyPressed(Qt::Key_Escape);
     EXPECT_FALSE(c.tapPinnedExpanded());
+}
+
+// The island takes the pointer over all of what it draws, at every size it grows to: switching
+// from a click-through toast to the timed set-up while the panel is still small must not leave
+// the input region at the small size.
+TEST_F(ControllerFixture, TakesThePointerWhereverItIsDrawn)
+{
+    auto pointer = std::make_shared<platform::FakePointer>();
+    ScopedService<platform::Pointer> pointerGuard(pointer);
+    IslandController c;
+    c.showToast(QStringLiteral("已复制"), QStringLiteral("checkmark.circle"));
+    clock->advance(0.3);
+    QWindow* window = c.panel()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(pointer->inputRegions.contains(window));
+    EXPECT_TRUE(pointer->inputRegions.value(window).isEmpty()) << "a toast lets every click through";
+
+    c.setTimedSetup(IslandSlot<TimedSetupState>{{5, 0}, nullptr});
+    c.refresh(true);
+    clock->advance(0.05);  // still growing
+    EXPECT_FALSE(c.panelIgnoresMouse());
+    EXPECT_FALSE(pointer->inputRegions.contains(window)) << "no region: the whole window, at any size";
+    clock->advance(0.3);
+    EXPECT_GT(c.panelFrame().width(), 300);
+    EXPECT_FALSE(pointer->inputRegions.contains(window));
+
+    c.setTimedSetup(std::nullopt);
+    c.showToast(QStringLiteral("t"), QStringLiteral("checkmark"));
+    clock->advance(0.3);
+    ASSERT_TRUE(pointer->inputRegions.contains(window));
+    EXPECT_TRUE(pointer->inputRegions.value(window).isEmpty());
+}
+
+// A timed capture ends in the captured-actions panel, which replaces a toast and goes after 4.6 s
+// unless the pointer rests on it.
+TEST_F(ControllerFixture, TimedCaptureShowsCapturedActions)
+{
+    IslandController c;
+    int dismissed = 0;
+    c.setOnCapturedActionsDismissed([&] { ++dismissed; });
+    c.showToast(QStringLiteral("t"), QStringLiteral("checkmark"));
+    const QUuid id = QUuid::createUuid();
+    QImage thumbnail(96, 96, QImage::Format_RGB32);
+    thumbnail.fill(Qt::red);
+    c.showCapturedActions(id, thumbnail, QStringLiteral("已复制"), nullptr);
+    EXPECT_FALSE(c.toastState());
+    const auto target = c.resolveTarget();
+    ASSERT_TRUE(target);
+    const auto* shown = std::get_if<CapturedActionsState>(&target->first);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->captureID, id);
+    EXPECT_EQ(shown->statusText, QStringLiteral("已复制"));
+    ASSERT_TRUE(shown->thumbnail);
+    EXPECT_EQ(shown->thumbnail->size(), QSize(96, 96));
+    EXPECT_FALSE(c.panelIgnoresMouse());
+    clock->advance(4.55);
+    EXPECT_TRUE(c.slots().capturedActions());
+    clock->advance(0.1);
+    EXPECT_FALSE(c.slots().capturedActions());
+    EXPECT_EQ(dismissed, 1);
+
+    // Under the pointer it stays; leaving arms the shorter dismissal.
+    c.showCapturedActions(id, thumbnail, QStringLiteral("已复制"), nullptr);
+    c.pointerActivity(true);
+    clock->advance(10);
+    EXPECT_TRUE(c.slots().capturedActions());
+    c.pointerActivity(false);
+    clock->advance(1.85);
+    EXPECT_FALSE(c.slots().capturedActions());
 }

@@ -235,6 +235,9 @@ int main(int argc, char** argv)
             panel.setClickThrough(on);
         } else if (command.startsWith(QStringLiteral("non-activating "))) {
             panel.setNonActivating(on);
+        } else if (command.startsWith(QStringLiteral("size "))) {
+            const QStringList size = command.split(QLatin1Char(' '));
+            panel.resize(size.value(1).toInt(), size.value(2).toInt());
         } else {
             say(QStringLiteral("UNKNOWN ") + command);
             return;

@@ -49,12 +49,12 @@ switch() {
   [ "$(place)" = "$home" ] || fail "'$1' moved the panel from $home to $(place)"
 }
 
-# A press in the middle of the panel: who gets it?
+# A press in the middle of the panel (or at x y): who gets it?
 clicks=0
 click_reaches() {
-  local who="$1" before_panel before_target
+  local who="$1" x="${2:-250}" y="${3:-200}" before_panel before_target
   before_panel=$(count PANEL-CLICK); before_target=$(count TARGET-CLICK)
-  xdotool mousemove 250 200 click 1
+  xdotool mousemove "$x" "$y" click 1
   clicks=$((clicks + 1))
   for _ in $(seq 1 400); do
     [ $(( $(count PANEL-CLICK) + $(count TARGET-CLICK) )) -ge $((before_panel + before_target + 1)) ] && break
@@ -74,4 +74,12 @@ for round in 1 2; do
   click_reaches panel
   switch "non-activating off"; accepts_input || fail "round $round: the panel no longer takes input focus"
 done
+# Taking clicks again while small, then growing: the grown part takes them too, and after
+# click-through is back on, none of it does.
+switch "click-through on"
+switch "size 40 30"
+switch "click-through off"; click_reaches panel 170 160
+switch "size 300 200";      click_reaches panel 430 330
+switch "click-through on";  click_reaches target 430 330
+switch "click-through off"; click_reaches panel 430 330
 echo "panel $panel stayed shown at $home through $commands switches; $clicks clicks went where they should"

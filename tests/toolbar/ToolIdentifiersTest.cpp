@@ -1,4 +1,5 @@
 #include "foundation/Localized.h"
+#include "skin/menu/MenuSymbols.h"
 #include "skin/toolbar/SymbolRegistry.h"
 #include "skin/toolbar/ToolIdentifiers.h"
 
@@ -89,5 +90,24 @@ TEST(ToolIdentifiers, RightClicksTapDerivedMenuIdentifiers)
     }
     for (const char* none : {"maskMosaic", "copy", "wmSize", "done", ""}) {
         EXPECT_FALSE(secondaryMenuAction(none)) << none;
+    }
+}
+
+// Symbols the menus, the island's toasts and the shelf's card menu name: each is drawn, none
+// leaves a gap.
+TEST(ToolIdentifiers, SymbolsOfMenusAndToastsAreDrawn)
+{
+    registerMenuSymbols();
+    for (const char* name : {"xmark.circle", "checkmark.circle", "doc.richtext", "eye.fill", "eye.slash.fill", "checkmark", "xmark"}) {
+        ASSERT_TRUE(hasSymbol(QString::fromLatin1(name))) << name;
+        const QImage image = symbolImage(QString::fromLatin1(name), 16, Qt::black, 2);
+        ASSERT_FALSE(image.isNull()) << name;
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                inked += qAlpha(image.pixel(x, y)) > 128;
+            }
+        }
+        EXPECT_GT(inked, 20) << name;
     }
 }

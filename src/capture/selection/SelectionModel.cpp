@@ -40,7 +40,8 @@ bool moves(SelectionHandle grip, SelectionHandle a, SelectionHandle b = Selectio
 
 SelectionModel::SelectionModel(QImage image, bool longShot, QList<TargetWindow> windows, bool allowWindowCapture,
                                QSizeF size, double scale)
-    : m_image(std::move(image)), m_long(longShot), m_windows(std::move(windows)),
+    : m_image(std::move(image)),
+      m_baseMode(longShot ? SelectionMode::longShot : SelectionMode::region), m_mode(m_baseMode), m_windows(std::move(windows)),
       m_allowWindowCapture(allowWindowCapture), m_size(size), m_scale(scale)
 {
     makeDetector = [](const QImage& image, QSizeF size) { return makeRulerSelectionDetector(image, size); };
@@ -80,19 +81,25 @@ void SelectionModel::reportMeasurement(double width, double height, double dista
     }
 }
 
+void SelectionModel::setMode(SelectionMode mode)
+{
+    if (m_mode != mode) {
+        m_mode = mode;
+        changed();
+    }
+}
+
 void SelectionModel::setRecordingMode(bool on)
 {
-    if (m_recordingMode != on) {
-        m_recordingMode = on;
-        changed();
+    if (on || m_mode == SelectionMode::recording) {
+        setMode(on ? SelectionMode::recording : m_baseMode);
     }
 }
 
 void SelectionModel::setMeasurementMode(bool on)
 {
-    if (m_measurementMode != on) {
-        m_measurementMode = on;
-        changed();
+    if (on || m_mode == SelectionMode::measurement) {
+        setMode(on ? SelectionMode::measurement : m_baseMode);
     }
 }
 
@@ -103,7 +110,7 @@ std::optional<QRectF> SelectionModel::selectionRect() const
     }
     const QRectF rect(QPointF(std::min(start->x(), end->x()), std::min(start->y(), end->y())),
                       QSizeF(std::abs(end->x() - start->x()), std::abs(end->y() - start->y())));
-    if (m_measurementMode) {
+    if (measurementMode()) {
         return rect;
     }
     // A line has no area to clip; keep its place so a zero-size case reads as nothing chosen.
@@ -125,11 +132,11 @@ std::optional<TargetWindow> SelectionModel::windowAt(QPointF point) const
 
 std::optional<QRectF> SelectionModel::anchorRect() const
 {
-    if (!(m_recordingMode || m_measurementMode) || !m_windowCaptureMode) {
+    if (!(recordingMode() || measurementMode()) || !windowCaptureMode()) {
         return std::nullopt;
     }
     std::optional<QRectF> source;
-    if (m_boxSnapMode && hoveredBoxRect) {
+    if (boxSnapMode() && hoveredBoxRect) {
         source = hoveredBoxRect;
     } else if (hoveredWindow) {
         source = hoveredWindow->frame;
@@ -149,7 +156,7 @@ void SelectionModel::setWindowCaptureMode(bool on, std::optional<QPointF> pointe
     if (!m_allowWindowCapture) {
         return;
     }
-    m_windowCaptureMode = on;
+    m_pick = on ? PickMode::window : PickMode::drag;
     start.reset();
     end.reset();
     lastDragPoint.reset();
@@ -163,25 +170,26 @@ void SelectionModel::setWindowCaptureMode(bool on, std::optional<QPointF> pointe
         rulerPointer = pointer;
     }
     if (on) {
-        m_boxSnapMode = (m_recordingMode || m_measurementMode) && m_optionHeld;
+        if ((recordingMode() || measurementMode()) && m_optionHeld) {
+            m_pick = PickMode::box;
+        }
         if (!rulerPointer) {
             hoveredBoxRect.reset();
         } else {
             hoveredWindow = windowAt(*rulerPointer);
-            hoveredBoxRect = (m_recordingMode || m_measurementMode) && m_boxSnapMode ? detectBox(*rulerPointer)
+            hoveredBoxRect = (recordingMode() || measurementMode()) && boxSnapMode() ? detectBox(*rulerPointer)
                                                                                     : std::nullopt;
         }
     } else {
         hoveredWindow.reset();
         hoveredBoxRect.reset();
-        m_boxSnapMode = false;
     }
     changed();
 }
 
 void SelectionModel::updateHoveredWindow(QPointF point)
 {
-    if (!m_windowCaptureMode) {
+    if (!windowCaptureMode()) {
         return;
     }
     rulerPointer = point;
@@ -190,7 +198,7 @@ void SelectionModel::updateHoveredWindow(QPointF point)
     const std::optional<TargetWindow> previous = hoveredWindow;
     hoveredWindow = window;
     std::optional<QRectF> box =
-        (m_recordingMode || m_measurementMode) && m_boxSnapMode ? detectBox(point) : std::nullopt;
+        (recordingMode() || measurementMode()) && boxSnapMode() ? detectBox(point) : std::nullopt;
     hoveredWindow = previous;
     if (sameWindow(window, hoveredWindow) && box == hoveredBoxRect) {
         return;
@@ -202,7 +210,7 @@ void SelectionModel::updateHoveredWindow(QPointF point)
 
 void SelectionModel::commitRecordingSelection()
 {
-    if (!m_recordingMode) {
+    if (!recordingMode()) {
         return;
     }
     const auto rect = selectionRect();
@@ -221,11 +229,11 @@ SelectionDetector* SelectionModel::ensureBoxDetector()
 
 void SelectionModel::setBoxSnapMode(bool on, std::optional<QPointF> pointer)
 {
-    if (!(m_recordingMode || m_measurementMode) || !m_windowCaptureMode) {
+    if (!(recordingMode() || measurementMode()) || !windowCaptureMode()) {
         return;
     }
     const std::optional<QPointF> p = pointer ? pointer : rulerPointer;
-    m_boxSnapMode = on;
+    m_pick = on ? PickMode::box : PickMode::window;
     hoveredBoxRect = on && p ? detectBox(*p) : std::nullopt;
     changed();
 }
@@ -281,12 +289,12 @@ QList<QRectF> SelectionModel::snapCandidates() const
 
 QPointF SelectionModel::snapPointer(QPointF point, bool bypass)
 {
-    if (!(m_measurementMode || m_recordingMode) || bypass || m_windowCaptureMode) {
+    if (!(measurementMode() || recordingMode()) || bypass || windowCaptureMode()) {
         clearSnaps();
         return point;
     }
-    const double threshold = m_recordingMode ? kRecordingThreshold : kMeasurementThreshold;
-    const std::optional<QRectF> screen = m_recordingMode ? std::optional<QRectF>(bounds()) : std::nullopt;
+    const double threshold = recordingMode() ? kRecordingThreshold : kMeasurementThreshold;
+    const std::optional<QRectF> screen = recordingMode() ? std::optional<QRectF>(bounds()) : std::nullopt;
     if (SelectionDetector* detector = ensureBoxDetector()) {
         const PointSnap snap = detector->snapPoint(snapCandidates(), screen, point, threshold);
         setMagneticSnap(snap.guideX, snap.guideY);
@@ -300,7 +308,7 @@ QRectF SelectionModel::snapMovedRect(QRectF rect, bool bypass)
 {
     rect.moveTo(std::max(0.0, std::min(rect.x(), m_size.width() - rect.width())),
                 std::max(0.0, std::min(rect.y(), m_size.height() - rect.height())));
-    if (m_recordingMode && !bypass && !m_windowCaptureMode) {
+    if (recordingMode() && !bypass && !windowCaptureMode()) {
         if (SelectionDetector* detector = ensureBoxDetector()) {
             const RectSnap snap = detector->snapMovingRect(snapCandidates(), rect, bounds(), kRecordingThreshold);
             setMagneticSnap(snap.guideX, snap.guideY);
@@ -354,7 +362,7 @@ QRectF SelectionModel::snapResizedRect(SelectionHandle grip, bool bypass, QRectF
     maxY = minY + height;
 
     SelectionDetector* detector =
-        m_recordingMode && !bypass && !m_windowCaptureMode ? ensureBoxDetector() : nullptr;
+        recordingMode() && !bypass && !windowCaptureMode() ? ensureBoxDetector() : nullptr;
     if (!detector) {
         clearSnaps();
         return {minX, minY, maxX - minX, maxY - minY};
@@ -396,22 +404,22 @@ QRectF SelectionModel::snapResizedRect(SelectionHandle grip, bool bypass, QRectF
 
 void SelectionModel::mouseEntered(QPointF p)
 {
-    if (m_measurementMode) {
+    if (measurementMode()) {
         rulerPointer = p;
         if (onWantsKey && !m_reset) {
             onWantsKey();
         }
-        if (m_windowCaptureMode) {
+        if (windowCaptureMode()) {
             updateHoveredWindow(p);
         } else {
             changed();
         }
-    } else if (m_windowCaptureMode) {
+    } else if (windowCaptureMode()) {
         if (onWantsKey && !m_reset) {
             onWantsKey();
         }
         updateHoveredWindow(p);
-    } else if (m_recordingMode) {
+    } else if (recordingMode()) {
         rulerPointer = p;
         if (onWantsKey && !m_reset) {
             onWantsKey();
@@ -422,14 +430,14 @@ void SelectionModel::mouseEntered(QPointF p)
 void SelectionModel::mouseMoved(QPointF p, OverlayModifiers modifiers)
 {
     m_optionHeld = modifiers.option;
-    if (m_windowCaptureMode) {
+    if (windowCaptureMode()) {
         updateHoveredWindow(p);
-    } else if (m_measurementMode) {
+    } else if (measurementMode()) {
         rulerPointer = snapPointer(p, modifiers.command);
         if (!start) {
             changed();
         }
-    } else if (m_recordingMode) {
+    } else if (recordingMode()) {
         rulerPointer = p;
         const QRectF pill = confirmRect();
         const bool hovering = !pill.isEmpty() && pill.contains(p);
@@ -442,14 +450,14 @@ void SelectionModel::mouseMoved(QPointF p, OverlayModifiers modifiers)
 
 void SelectionModel::mouseExited()
 {
-    if (m_measurementMode || m_recordingMode) {
+    if (measurementMode() || recordingMode()) {
         rulerPointer.reset();
         clearSnaps();
-        if (m_windowCaptureMode) {
+        if (windowCaptureMode()) {
             hoveredWindow.reset();
             hoveredBoxRect.reset();
             changed();
-        } else if (m_measurementMode) {
+        } else if (measurementMode()) {
             if (!start) {
                 changed();
             }
@@ -457,7 +465,7 @@ void SelectionModel::mouseExited()
             hoveringConfirm = false;
             changed();
         }
-    } else if (m_windowCaptureMode && hoveredWindow) {
+    } else if (windowCaptureMode() && hoveredWindow) {
         hoveredWindow.reset();
         changed();
     }
@@ -466,12 +474,12 @@ void SelectionModel::mouseExited()
 void SelectionModel::mouseDown(QPointF p, OverlayModifiers modifiers, int clickCount)
 {
     m_optionHeld = modifiers.option;
-    if (m_windowCaptureMode) {
+    if (windowCaptureMode()) {
         rulerPointer = p;
         updateHoveredWindow(p);
         return;
     }
-    if (m_recordingMode && !m_measurementMode) {
+    if (recordingMode() && !measurementMode()) {
         rulerPointer = p;
         const QRectF pill = confirmRect();
         if (!pill.isEmpty() && pill.contains(p)) {
@@ -511,7 +519,7 @@ void SelectionModel::mouseDown(QPointF p, OverlayModifiers modifiers, int clickC
         changed();
         return;
     }
-    const QPointF s = m_measurementMode ? snapPointer(p, modifiers.command) : p;
+    const QPointF s = measurementMode() ? snapPointer(p, modifiers.command) : p;
     rulerPointer = start = end = lastDragPoint = s;
     activeDragging = true;
     panningSelection = false;
@@ -531,12 +539,12 @@ void SelectionModel::mouseDragged(QPointF p, OverlayModifiers modifiers)
 {
     m_optionHeld = modifiers.option;
     m_shiftHeld = modifiers.shift;
-    if (m_windowCaptureMode) {
+    if (windowCaptureMode()) {
         rulerPointer = p;
         updateHoveredWindow(p);
         return;
     }
-    if (m_recordingMode && !m_measurementMode) {
+    if (recordingMode() && !measurementMode()) {
         if (pressingConfirm) {
             const QRectF pill = confirmRect();
             const bool hovering = !pill.isEmpty() && pill.contains(p);
@@ -565,7 +573,7 @@ void SelectionModel::mouseDragged(QPointF p, OverlayModifiers modifiers)
     }
     lastDragPoint = p;
     QPointF e = p;
-    if (m_measurementMode && start) {
+    if (measurementMode() && start) {
         e = axisLocked(snapPointer(p, modifiers.command));
         if (m_shiftHeld) {
             if (e.y() == start->y()) {
@@ -633,14 +641,14 @@ void SelectionModel::finishRegionOrMeasurement(QPointF p, OverlayModifiers modif
     panningSelection = false;
     dragAction.reset();
     lastDragPoint.reset();
-    if (m_measurementMode && start) {
+    if (measurementMode() && start) {
         end = axisLocked(snapPointer(p, modifiers.command));
         clearSnaps();
     } else {
         end = p;
     }
     changed();
-    if (m_measurementMode) {
+    if (measurementMode()) {
         if (!start || !end) {
             return;
         }
@@ -663,13 +671,13 @@ void SelectionModel::mouseUp(QPointF p, OverlayModifiers modifiers)
 {
     m_optionHeld = modifiers.option;
     m_shiftHeld = modifiers.shift;
-    if (m_windowCaptureMode) {
+    if (windowCaptureMode()) {
         rulerPointer = p;
         updateHoveredWindow(p);
-        if (!m_measurementMode) {
+        if (!measurementMode()) {
             if (hoveredWindow && onSelectWindow && !m_reset) {
                 TargetWindow window = *hoveredWindow;
-                if (m_recordingMode) {
+                if (recordingMode()) {
                     if (const auto anchor = anchorRect()) {
                         window.frame = *anchor;
                     }
@@ -682,7 +690,7 @@ void SelectionModel::mouseUp(QPointF p, OverlayModifiers modifiers)
         }
         return;
     }
-    if (m_recordingMode && !m_measurementMode) {
+    if (recordingMode() && !measurementMode()) {
         if (pressingConfirm) {
             pressingConfirm = false;
             hoveringConfirm = false;
@@ -722,7 +730,7 @@ void SelectionModel::keyDown(OverlayKey key, bool isAutoRepeat, OverlayModifiers
         return;
     }
     const bool confirmKey = key == OverlayKey::returnKey || key == OverlayKey::keypadEnter;
-    if (m_recordingMode && !m_windowCaptureMode && confirmKey) {
+    if (recordingMode() && !windowCaptureMode() && confirmKey) {
         if (atLeast(selectionRect(), 4)) {
             commitRecordingSelection();
         }
@@ -743,7 +751,7 @@ void SelectionModel::keyDown(OverlayKey key, bool isAutoRepeat, OverlayModifiers
             if (playSnapTick) {
                 playSnapTick();
             }
-            const bool on = !m_windowCaptureMode;
+            const bool on = !windowCaptureMode();
             setWindowCaptureMode(on, pointer);
             if (onToggleWindowMode && !m_reset) {
                 onToggleWindowMode(on);
@@ -754,7 +762,7 @@ void SelectionModel::keyDown(OverlayKey key, bool isAutoRepeat, OverlayModifiers
     const bool arrow = key == OverlayKey::left || key == OverlayKey::right || key == OverlayKey::down
         || key == OverlayKey::up;
     const auto selection = selectionRect();
-    if (arrow && m_recordingMode && !m_windowCaptureMode && !activeDragging && atLeast(selection, 4)) {
+    if (arrow && recordingMode() && !windowCaptureMode() && !activeDragging && atLeast(selection, 4)) {
         const double step = modifiers.shift ? 10 : 1;
         QRectF r = *selection;
         switch (key) {
@@ -770,8 +778,8 @@ void SelectionModel::keyDown(OverlayKey key, bool isAutoRepeat, OverlayModifiers
         }
         return;
     }
-    if (m_measurementMode && modifiers.command && key == OverlayKey::c) {
-        if (m_windowCaptureMode ? anchorRect().has_value() : (start && end)) {
+    if (measurementMode() && modifiers.command && key == OverlayKey::c) {
+        if (windowCaptureMode() ? anchorRect().has_value() : (start && end)) {
             copyMeasurement();
         }
     }
@@ -789,13 +797,13 @@ void SelectionModel::flagsChanged(OverlayModifiers modifiers, std::optional<QPoi
 {
     m_optionHeld = modifiers.option;
     m_shiftHeld = modifiers.shift;
-    if ((m_measurementMode || m_recordingMode) && m_windowCaptureMode) {
-        if (modifiers.option != m_boxSnapMode) {
+    if ((measurementMode() || recordingMode()) && windowCaptureMode()) {
+        if (modifiers.option != boxSnapMode()) {
             setBoxSnapMode(modifiers.option, pointer);
         }
         return;
     }
-    if (m_recordingMode && !m_measurementMode && activeDragging) {
+    if (recordingMode() && !measurementMode() && activeDragging) {
         const std::optional<QPointF> p = pointerOr(pointer);
         if (!p) {
             return;
@@ -807,11 +815,11 @@ void SelectionModel::flagsChanged(OverlayModifiers modifiers, std::optional<QPoi
 
 void SelectionModel::copyMeasurement()
 {
-    if (!m_measurementMode) {
+    if (!measurementMode()) {
         return;
     }
     double width = 0, height = 0;
-    const auto anchor = m_windowCaptureMode ? anchorRect() : std::nullopt;
+    const auto anchor = windowCaptureMode() ? anchorRect() : std::nullopt;
     if (anchor) {
         width = anchor->width() * m_scale;
         height = anchor->height() * m_scale;

@@ -27,6 +27,12 @@ struct OverlayModifiers {
 
 enum class OverlayKey { escape, returnKey, keypadEnter, space, left, right, down, up, c, other };
 
+// What the overlay is for; fixed when it opens (region or long shot), or set right after.
+enum class SelectionMode { region, longShot, recording, measurement };
+// How the pointer picks: by dragging, by clicking a window, or (recording and measurement with
+// Alt held in window mode) by clicking a box found inside the window.
+enum class PickMode { drag, window, box };
+
 // The cursor the overlay shows: a system shape, or one of its own drawings.
 struct OverlayCursor {
     enum class Kind { shape, camera, measurement };
@@ -63,15 +69,19 @@ public:
     std::function<bool(const QString&)> copyText;
     std::function<double(const QString&, double fontSize)> measureLabelText;
 
-    // Modes. recordingMode and measurementMode are set right after creation (at most one).
+    // Modes. Recording and measurement are set right after creation; switching one off goes
+    // back to the mode the overlay opened in.
+    void setMode(SelectionMode mode);
     void setRecordingMode(bool on);
     void setMeasurementMode(bool on);
-    bool recordingMode() const { return m_recordingMode; }
-    bool measurementMode() const { return m_measurementMode; }
-    bool longShot() const { return m_long; }
+    SelectionMode mode() const { return m_mode; }
+    PickMode pickMode() const { return m_pick; }
+    bool recordingMode() const { return m_mode == SelectionMode::recording; }
+    bool measurementMode() const { return m_mode == SelectionMode::measurement; }
+    bool longShot() const { return m_mode == SelectionMode::longShot; }
     bool allowWindowCapture() const { return m_allowWindowCapture; }
-    bool windowCaptureMode() const { return m_windowCaptureMode; }
-    bool boxSnapMode() const { return m_boxSnapMode; }
+    bool windowCaptureMode() const { return m_pick != PickMode::drag; }
+    bool boxSnapMode() const { return m_pick == PickMode::box; }
     QSizeF size() const { return m_size; }
     QRectF bounds() const { return {QPointF(0, 0), m_size}; }
     double scale() const { return m_scale; }
@@ -149,15 +159,13 @@ private:
     void finishRecordingDrag(QPointF p, OverlayModifiers modifiers);
 
     QImage m_image;
-    bool m_long;
+    const SelectionMode m_baseMode;
+    SelectionMode m_mode;
+    PickMode m_pick = PickMode::drag;
     QList<TargetWindow> m_windows;
     bool m_allowWindowCapture;
     QSizeF m_size;
     double m_scale;
-    bool m_recordingMode = false;
-    bool m_measurementMode = false;
-    bool m_windowCaptureMode = false;
-    bool m_boxSnapMode = false;
     bool m_optionHeld = false;
     bool m_shiftHeld = false;
     std::unique_ptr<SelectionDetector> m_detector;

@@ -237,6 +237,10 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMod
         view->show();
         view->raise();
         view->playEntryFade();
+        if (QWindow* window = view->windowHandle()) {
+            window->removeEventFilter(this);  // a kept window is shown again
+            window->installEventFilter(this);
+        }
     }
     // Spare windows that matched no screen this time belong to an old configuration.
     for (const QPointer<SelectionView>& spare : std::exchange(m_spare, {})) {
@@ -292,10 +296,12 @@ bool SelectionOverlays::close()
     return true;
 }
 
-int SelectionOverlays::overlayAt(QPoint global) const
+int SelectionOverlays::overlayAt(QPointF global) const
 {
     for (int i = 0; i < m_overlays.size(); ++i) {
-        if (m_overlays[i].geometry.contains(global)) {
+        const QRect& g = m_overlays[i].geometry;
+        if (global.x() >= g.x() && global.x() < g.x() + g.width() && global.y() >= g.y()
+            && global.y() < g.y() + g.height()) {
             return i;
         }
     }
@@ -363,9 +369,30 @@ void SelectionOverlays::grabInput(int attempt)
     });
 }
 
+bool SelectionOverlays::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (qobject_cast<QWindow*>(watched)) {
+            m_windowPointer = static_cast<QMouseEvent*>(event)->globalPosition();
+        }
+        break;
+    default: break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void SelectionOverlays::routeMouse(QMouseEvent* event)
 {
-    const QPoint global = event->globalPosition().toPoint();
+    // Kept in fractions of a point: on a display of scale 2 every device pixel is half a point.
+    // Qt rounds the position on its way from the window to the widget; the window saw it whole.
+    QPointF global = event->globalPosition();
+    if (m_windowPointer && m_windowPointer->toPoint() == global.toPoint()) {
+        global = *m_windowPointer;
+    }
     const OverlayModifiers modifiers = SelectionView::modifiersOf(event->modifiers());
     const quint64 generation = m_generation;
     int target = overlayAt(global);

@@ -53,13 +53,16 @@ public:
 
     static QString titleFor(CaptureMode mode);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Overlay {
         QPointer<SelectionView> view;
         QRect geometry;  // global, in Qt's device-independent pixels
     };
 
-    int overlayAt(QPoint global) const;
+    int overlayAt(QPointF global) const;
     QPointF localPoint(int index, QPointF global) const;
     std::optional<QPointF> pointerIn(int index) const;
     void routeMouse(QMouseEvent* event);
@@ -79,6 +82,8 @@ private:
     int m_hover = -1;
     int m_dragOwner = -1;
     quint64 m_generation = 0;
+    // Where the pointer was in the last mouse event an overlay's window saw, in fractions of a point.
+    std::optional<QPointF> m_windowPointer;
     bool m_grabbed = false;
     bool m_preparePending = false;
 };

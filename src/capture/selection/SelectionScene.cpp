@@ -36,11 +36,11 @@ QString SelectionModel::hintText() const
     if (hintOverride) {
         return *hintOverride;
     }
-    const bool box = m_boxSnapMode && hoveredBoxRect;
+    const bool box = boxSnapMode() && hoveredBoxRect;
     const bool window = hoveredWindow.has_value();
     const char* key = nullptr;
-    if (m_measurementMode) {
-        if (!m_windowCaptureMode) {
+    if (measurementMode()) {
+        if (!windowCaptureMode()) {
             key = textKey("拖动测量（靠近边缘自动磁吸 · ⌘ 取消）· 空格锚定窗口 · Shift 横/竖 · Esc 退出");
         } else if (box) {
             key = textKey("点击锁定此框体尺寸 · 松开 ⌥ 回窗口锚定 · 空格切回自由测量");
@@ -49,9 +49,9 @@ QString SelectionModel::hintText() const
         } else {
             key = textKey("移到窗口上自动锚定 · 按住 ⌥ 探测内部框体 · 空格切回自由测量");
         }
-    } else if (m_recordingMode) {
+    } else if (recordingMode()) {
         const auto selection = selectionRect();
-        if (!m_windowCaptureMode) {
+        if (!windowCaptureMode()) {
             key = selection && selection->width() >= 8 && selection->height() >= 8
                 ? textKey("拖动框内平移，拽边角调大小 · ⌘ 跳过吸附 · 回车确定")
                 : textKey("框选录屏区域 · 按空格选单窗口 · Esc / 右键取消");
@@ -62,15 +62,15 @@ QString SelectionModel::hintText() const
         } else {
             key = textKey("移到窗口上自动锚定 · 按住 ⌥ 探测内部框体 · 空格切回自由框选");
         }
-    } else if (m_long) {
-        if (m_windowCaptureMode) {
+    } else if (longShot()) {
+        if (windowCaptureMode()) {
             key = window ? textKey("点击滚动截取此窗口 · 按住 ⌥ 去阴影 · 空格切回框选")
                          : textKey("移到窗口上即可滚动截取 · 空格切回自由框选 · Esc 取消");
         } else {
             key = m_allowWindowCapture ? textKey("拖动框选要截取的区域 · 按空格选单窗口 · Esc 取消")
                                        : textKey("拖动框选要截取的区域 · Esc 取消");
         }
-    } else if (m_windowCaptureMode) {
+    } else if (windowCaptureMode()) {
         key = window ? textKey("点击抓取此窗口 · 按住 ⌥ 去阴影 · 空格切回框选") : textKey("移到窗口上即可抓取 · 空格切回自由框选 · Esc 取消");
     } else {
         key = m_allowWindowCapture ? textKey("拖动框选 · 按空格抓单窗口 · Esc 取消") : textKey("拖动框选截图 · Esc / 右键取消");
@@ -81,10 +81,10 @@ QString SelectionModel::hintText() const
 OverlayCursor SelectionModel::cursorForPointer(std::optional<QPointF> point) const
 {
     using Kind = OverlayCursor::Kind;
-    if (m_windowCaptureMode) {
-        return {m_measurementMode ? Kind::measurement : Kind::camera, Qt::CrossCursor};
+    if (windowCaptureMode()) {
+        return {measurementMode() ? Kind::measurement : Kind::camera, Qt::CrossCursor};
     }
-    if (m_recordingMode && !m_measurementMode) {
+    if (recordingMode() && !measurementMode()) {
         if (dragAction) {
             return {Kind::shape, cursorForHandle(*dragAction, activeDragging)};
         }
@@ -113,22 +113,22 @@ void SelectionModel::updateLayers()
     OverlayScene scene;
     const QSizeF size = m_size;
     scene.hint = hintText();
-    const double hintFont = m_measurementMode ? kMeasurementHintFontSize : kHintFontSize;
+    const double hintFont = measurementMode() ? kMeasurementHintFontSize : kHintFontSize;
     const double hintWidth = OverlayPromptRenderer::preferredWidth(scene.hint, hintFont, size.width() - 24);
     scene.hintRect = QRectF(roundHalfAway((size.width() - hintWidth) / 2), 34, hintWidth, 34);
 
     std::optional<QRectF> anchor;
-    if (!m_measurementMode && m_windowCaptureMode) {
-        anchor = m_recordingMode ? anchorRect() : (hoveredWindow ? std::optional<QRectF>(hoveredWindow->frame)
+    if (!measurementMode() && windowCaptureMode()) {
+        anchor = recordingMode() ? anchorRect() : (hoveredWindow ? std::optional<QRectF>(hoveredWindow->frame)
                                                                   : std::nullopt);
     }
     const auto selection = selectionRect();
-    if (m_measurementMode) {
+    if (measurementMode()) {
         scene.kind = OverlayCase::measurement;
     } else if (anchor) {
         scene.kind = OverlayCase::anchored;
     } else if (selection && !selection->isNull() && selection->width() > 0 && selection->height() > 0) {
-        scene.kind = m_long ? OverlayCase::longShot : m_recordingMode ? OverlayCase::recording : OverlayCase::region;
+        scene.kind = longShot() ? OverlayCase::longShot : recordingMode() ? OverlayCase::recording : OverlayCase::region;
     }
 
     auto labelWidth = [&](const QString& text, double minimum, double margin) {
@@ -187,12 +187,12 @@ void SelectionModel::updateLayers()
         }
         const double r = std::min({a.width() / 6, a.height() / 6, 11.5});
         scene.hole = continuousRoundedRectPath(a, r);
-        scene.ring = roundedRing(a, r, m_recordingMode ? 1.25 : 1.0);
+        scene.ring = roundedRing(a, r, recordingMode() ? 1.25 : 1.0);
         scene.ringHalo = true;
-        scene.innerRim = !m_recordingMode;
+        scene.innerRim = !recordingMode();
         QString prefix;
-        const bool box = m_boxSnapMode && hoveredBoxRect;
-        if (m_recordingMode && box && (!hoveredWindow || *hoveredBoxRect != hoveredWindow->frame)) {
+        const bool box = boxSnapMode() && hoveredBoxRect;
+        if (recordingMode() && box && (!hoveredWindow || *hoveredBoxRect != hoveredWindow->frame)) {
             prefix = localized(QStringLiteral("框体")) + QStringLiteral(" · ");
         } else if (hoveredWindow && !hoveredWindow->appName.trimmed().isEmpty()) {
             prefix = hoveredWindow->appName + QStringLiteral(" · ");
@@ -203,7 +203,7 @@ void SelectionModel::updateLayers()
     }
     case OverlayCase::measurement: {
         // The ruler's own drawing belongs to the screen ruler; the overlay shows the hole and label.
-        std::optional<QRectF> measured = m_windowCaptureMode ? anchorRect() : selection;
+        std::optional<QRectF> measured = windowCaptureMode() ? anchorRect() : selection;
         if (measured && (measured->width() > 0 || measured->height() > 0)) {
             if (measured->width() >= 2 && measured->height() >= 2) {
                 scene.hole.addRect(*measured);
@@ -215,7 +215,7 @@ void SelectionModel::updateLayers()
         break;
     }
     }
-    if (m_recordingMode && !m_windowCaptureMode && (magneticSnapX || magneticSnapY)) {
+    if (recordingMode() && !windowCaptureMode() && (magneticSnapX || magneticSnapY)) {
         scene.guideX = magneticSnapX;
         scene.guideY = magneticSnapY;
     }

@@ -85,7 +85,11 @@ void TimedCapture::beginTimedCapture()
 {
     if (m_stagingView) {
         // A second request brings the staging window forward; it never builds a second one.
+        // The island goes back above it.
         m_stagingView->bringForward();
+        if (m_stagingScreen) {
+            m_island.setTimedSetup(TimedSetupInfo{m_stagingSeconds, m_stagingMode, m_stagingScreen}, false);
+        }
         return;
     }
     if (m_controller.busy() || m_host.isColorPicking() || (recordingExists && recordingExists())) {
@@ -195,12 +199,13 @@ void TimedCapture::setTimedStagingMode(TimedCaptureMode mode)
         return;
     }
     m_stagingMode = mode;
+    qCInfo(lcCapture) << "timed staging mode:" << (mode == TimedCaptureMode::full ? "full" : "region");
     saveTimedCaptureMode(mode, standardDefaults());
     m_stagingView->setMode(mode);
     if (m_stagingScreen) {
         m_island.setTimedSetup(TimedSetupInfo{m_stagingSeconds, mode, m_stagingScreen}, !m_island.hasTimedSetup());
     }
-    m_stagingView->bringForward();
+    m_stagingView->takeKeyboard();
 }
 
 void TimedCapture::setTimedStagingSeconds(int seconds)
@@ -209,11 +214,12 @@ void TimedCapture::setTimedStagingSeconds(int seconds)
         return;
     }
     m_stagingSeconds = seconds;
+    qCInfo(lcCapture) << "timed staging seconds:" << seconds;
     saveTimedCaptureSeconds(seconds, standardDefaults());
     if (m_stagingScreen) {
         m_island.setTimedSetup(TimedSetupInfo{seconds, m_stagingMode, m_stagingScreen}, !m_island.hasTimedSetup());
     }
-    m_stagingView->bringForward();
+    m_stagingView->takeKeyboard();
 }
 
 void TimedCapture::confirmTimedStaging()

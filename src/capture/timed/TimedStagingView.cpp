@@ -108,6 +108,11 @@ void TimedStagingView::present(const QRect& qtGeometry)
 void TimedStagingView::bringForward()
 {
     raise();
+    takeKeyboard();
+}
+
+void TimedStagingView::takeKeyboard()
+{
     activateWindow();
     setFocus(Qt::OtherFocusReason);
     updateCursor(mapFromGlobal(QCursor::pos()));

@@ -37,6 +37,9 @@ public:
     void present(const QRect& qtGeometry);
     // Brings the window forward again and takes the keyboard.
     void bringForward();
+    // Takes the keyboard back (after a click on the island) where it stands: the island stays
+    // above it.
+    void takeKeyboard();
 
     std::function<void()> onConfirm;
     std::function<void()> onCancel;

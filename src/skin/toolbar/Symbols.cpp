@@ -223,11 +223,59 @@ void recordCircle(QPainter& p, const QColor& c)
     fillEllipse(p, {9, 9}, 3.9, c);
 }
 
+void xmarkCircle(QPainter& p, const QColor& c)
+{
+    strokeEllipse(p, {9, 9}, 7.4, c, 1.4);
+    strokePolyline(p, {{6.3, 6.3}, {11.7, 11.7}}, c, kLine);
+    strokePolyline(p, {{11.7, 6.3}, {6.3, 11.7}}, c, kLine);
+}
+
+void checkmarkCircle(QPainter& p, const QColor& c)
+{
+    strokeEllipse(p, {9, 9}, 7.4, c, 1.4);
+    strokePolyline(p, {{5.6, 9.3}, {8, 11.7}, {12.5, 6.4}}, c, kLine);
+}
+
+// A page with a folded corner, a picture and lines of text: a formatted document.
+void docRichtext(QPainter& p, const QColor& c)
+{
+    strokePolyline(p, {{10.5, 1.5}, {4.5, 1.5}, {3, 3}, {3, 15}, {4.5, 16.5}, {13.5, 16.5}, {15, 15}, {15, 6}, {10.5, 1.5}},
+                   c, kFine);
+    strokePolyline(p, {{10.5, 1.8}, {10.5, 6}, {14.7, 6}}, c, kFine);
+    strokeRoundedRect(p, {5.6, 4.4, 3.2, 3}, 0.6, c, 1.1);
+    for (double y : {9.6, 11.8, 14.0}) {
+        strokePolyline(p, {{5.6, y}, {12.4, y}}, c, 1.1);
+    }
+}
+
+// A filled eye with its pupil cut out; slashed, a gap runs along the stroke across it.
+void eyeFill(QPainter& p, const QColor& c, bool slashed)
+{
+    QPainterPath eye(QPointF(1.4, 9));
+    eye.quadTo(9, 0.6, 16.6, 9);
+    eye.quadTo(9, 17.4, 1.4, 9);
+    p.fillPath(eye, c);
+    fillEllipse(p, {9, 9}, 3.4, c);
+    clearShape(p, ellipseShape({9, 9}, 2.4), 0);
+    fillEllipse(p, {9, 9}, 1.3, c);
+    if (slashed) {
+        QPainterPath slash(QPointF(3, 1.8));
+        slash.lineTo(15.4, 16.2);
+        clearShape(p, strokeShape(slash, 1.6), 0.9);
+        strokePath(p, slash, c, 1.6);
+    }
+}
+
 } // namespace
 
 void registerBuiltInSymbols(const std::function<void(const QString&, SymbolDrawing)>& add)
 {
     add("xmark", xmark);
+    add("xmark.circle", xmarkCircle);
+    add("checkmark.circle", checkmarkCircle);
+    add("doc.richtext", docRichtext);
+    add("eye.fill", [](QPainter& p, const QColor& c) { eyeFill(p, c, false); });
+    add("eye.slash.fill", [](QPainter& p, const QColor& c) { eyeFill(p, c, true); });
     add("rectangle", rectangle);
     add("rectangle.split.1x2", [](QPainter& p, const QColor& c) { split(p, c, true); });
     add("rectangle.split.2x1", [](QPainter& p, const QColor& c) { split(p, c, false); });

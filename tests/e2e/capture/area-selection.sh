@@ -46,11 +46,13 @@ wait_overlay_gone
 has_png && fail "a cancelled capture left an image on the clipboard"
 
 # A drag of 200 x 100 points from (300, 250) device pixels; a screenshot while it is held.
-w=$((200 * scale)); h=$((100 * scale))
+# From an odd device pixel, an odd number of pixels: at scale 2 both ends fall between points,
+# and the picture is still exactly the pixels dragged over.
+w=$((200 * scale + 1)); h=$((100 * scale + 1))
 open_overlay 3
-xdotool mousemove 300 250 mousedown 1
+xdotool mousemove 301 251 mousedown 1
 xdotool mousemove 350 280
-xdotool mousemove $((300 + w)) $((250 + h))
+xdotool mousemove $((301 + w)) $((251 + h))
 wait_for "overlay painted ${w}x$h px"
 scrot -o "$shots/area-overlay-mid-drag-x$scale.png"
 # The overlay shows the whole frozen screen at its size: far from the selection, the pattern's
@@ -67,7 +69,7 @@ xclip -selection clipboard -t image/png -o >"$work/area.png"
 # The pattern starts at (100, 100); the area starts 200 and 150 pixels into it.
 python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(); w,h=struct.unpack('>II',d[16:24]); sys.exit(0 if (w,h)==($w,$h) else 1)" "$work/area.png" \
   || fail "the clipboard image is not ${w}x$h"
-python3 - "$work/area.png" "$(cd "$(dirname "$0")" && pwd)" <<'PY' || fail "the clipboard image is not the pattern at (300, 250)"
+python3 - "$work/area.png" "$(cd "$(dirname "$0")" && pwd)" <<'PY' || fail "the clipboard image is not the pattern at (301, 251)"
 import sys
 sys.path.insert(0, sys.argv[2])
 from png_pixels import read_png
@@ -75,7 +77,7 @@ width, height, rows = read_png(sys.argv[1])
 wrong = 0
 for y in range(height):
     for x in range(width):
-        sx, sy = x + 200, y + 150  # screen (300, 250) is pattern (200, 150), one pixel per pixel
+        sx, sy = x + 201, y + 151  # screen (301, 251) is pattern (201, 151), one pixel per pixel
         if rows[y][x][:3] != ((sx * 7) % 256, (sy * 5) % 256, (sx + sy) % 256):
             wrong += 1
 print("pattern mismatches", wrong)

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/ClockTask.h"
+
+#include <QObject>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+
+namespace vq {
+class FloatingWindow;
+}
+
+namespace vq::island {
+
+class IslandTextMeasurer;
+class IslandView;
+
+// The island's window and its view: where it stands (global y-up), how opaque it is, whether it
+// is shown and takes the pointer, and the animation of its frame and opacity. Main thread.
+class IslandPanel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr QSizeF kRestingSize{220, 44};
+
+    explicit IslandPanel(const IslandTextMeasurer& measurer);
+    ~IslandPanel() override;
+
+    FloatingWindow& window() const { return *m_window; }
+    IslandView& view() const { return *m_view; }
+
+    bool visible() const { return m_visible; }
+    QRectF frame() const { return m_frame; }
+    double alpha() const { return m_alpha; }
+    bool ignoresMouse() const { return m_ignoresMouse; }
+
+    void setFrame(const QRectF& frame, bool display = true);
+    void setAlpha(double alpha);
+    void setVisible(bool visible);
+    void setIgnoresMouse(bool ignores);
+
+    // Moves the frame and opacity to their targets over duration seconds, then calls completion.
+    void animate(const QRectF& to, double alpha, double duration, bool easeIn, std::function<void()> completion);
+    void stopAnimation();
+    // Hidden at once, emptied and back at its resting size.
+    void hideNow();
+
+private:
+    std::unique_ptr<FloatingWindow> m_window;
+    IslandView* m_view = nullptr;
+    platform::ClockTask m_animation;
+    bool m_visible = false;
+    QRectF m_frame{QPointF(0, 0), kRestingSize};
+    double m_alpha = 1;
+    bool m_ignoresMouse = true;
+};
+
+} // namespace vq::island

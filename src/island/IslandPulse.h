@@ -1,0 +1,36 @@
+#pragma once
+
+#include "island/IslandState.h"
+#include "platform/ClockTask.h"
+
+#include <functional>
+#include <utility>
+
+namespace vq::island {
+
+class IslandView;
+
+// The island's running animation (the beckon's pulse, the recording's waves, the scrolling
+// sweep) at 30 frames a second while the shown state moves, at rest otherwise. Main thread.
+class IslandPulse {
+public:
+    using AudioLevels = std::function<std::pair<double, double>()>;
+
+    explicit IslandPulse(IslandView& view) : m_view(view) {}
+
+    // The system audio and microphone levels the recording's waves follow.
+    void setAudioLevelProvider(AudioLevels provider) { m_audioLevels = std::move(provider); }
+    // Runs while state moves (and motion is not reduced), rests otherwise.
+    void follow(const IslandState& state);
+    bool running() const { return m_timer.isPending(); }
+
+private:
+    void tick(double start);
+    void rest();
+
+    IslandView& m_view;
+    AudioLevels m_audioLevels;
+    platform::ClockTask m_timer;
+};
+
+} // namespace vq::island
