@@ -7,6 +7,7 @@
 #include "capture/AreaCapture.h"
 #include "capture/CaptureController.h"
 #include "capture/ShelfCaptureTarget.h"
+#include "capture/selection/SelectionOverlays.h"
 #include "platform/Clipboard.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
@@ -55,6 +56,12 @@ public:
             m_app.island->showToast(title, QStringLiteral("checkmark.circle"), screen);
         } else {
             m_app.captureToast().show(title, std::nullopt, 2.4);
+        }
+    }
+    void setHiddenForCapture(bool hidden) override
+    {
+        if (m_app.island) {
+            m_app.island->setHiddenForCapture(hidden);
         }
     }
 
@@ -142,6 +149,11 @@ bool CaptureWiring::presentSelectionOverlay(const QList<CapturedScreen>& entries
 bool CaptureWiring::closeOverlays()
 {
     return m_area->closeOverlays();
+}
+
+bool CaptureWiring::bringOverlaysForward()
+{
+    return m_area->overlays().bringForward();
 }
 
 TimedCapture& CaptureWiring::timed()

@@ -142,6 +142,11 @@ void IslandWiring::showToast(const QString& text, const QString& symbol, const p
     m_controller->showToast(text, symbol, screen);
 }
 
+void IslandWiring::setHiddenForCapture(bool hidden)
+{
+    m_controller->setHiddenForCapture(hidden);
+}
+
 void IslandWiring::setBeckon(bool active, const platform::ScreenRef& screen)
 {
     m_controller->setBeckon(active, screen);

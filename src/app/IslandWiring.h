@@ -29,6 +29,7 @@ public:
     void clearEmptyShelf(bool animated) override;
     void setShelfExpanded(bool expanded) override;
     bool coversTopReveal(const QPointF& location) const override;
+    void setHiddenForCapture(bool hidden) override;
 
 private:
     void wire(PirkApp& app);

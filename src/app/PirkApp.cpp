@@ -324,6 +324,9 @@ void PirkApp::handleReopen()
         timed->stagingView()->bringForward();
         return;
     }
+    if (m_capture && m_capture->bringOverlaysForward()) {
+        return;  // so does an open selection overlay
+    }
     cancelPendingMenuPresentation();
     presentMenu(m_menuRequest, 0, true);
 }

@@ -339,10 +339,16 @@ void IslandController::setPanelAlpha(double alpha)
     m_panel->setWindowOpacity(alpha);
 }
 
+void IslandController::setHiddenForCapture(bool hidden)
+{
+    m_hiddenForCapture = hidden;
+    setPanelVisible(m_panelVisible);
+}
+
 void IslandController::setPanelVisible(bool visible)
 {
     m_panelVisible = visible;
-    if (visible) {
+    if (visible && !m_hiddenForCapture) {
         m_panel->show();
         m_panel->raise();
     } else {

@@ -92,6 +92,10 @@ public:
     void clearInspectorColor();
     void clearInspectorMeasurement();
     void setShelfExpanded(bool expanded);
+    // Keeps the panel off the screen while a picture is taken; its state goes on changing and
+    // shows again when released.
+    void setHiddenForCapture(bool hidden);
+    bool hiddenForCapture() const { return m_hiddenForCapture; }
     // Schedules the captured actions' dismissal (the application uses 4.6 after filling the slot
     // and 0.9 after a share picker closed).
     void scheduleCapturedActionsDismiss(double delay);
@@ -189,6 +193,7 @@ private:
     bool m_isPointerHovering = false;
 
     bool m_panelVisible = false;
+    bool m_hiddenForCapture = false;
     QRectF m_panelFrame{0, 0, 220, 44};
     double m_panelAlpha = 1;
     bool m_ignoresMouse = true;
