@@ -31,6 +31,13 @@ public:
     bool coversTopReveal(const QPointF& location) const override;
     void setHiddenForCapture(bool hidden) override;
 
+    // TimedCaptureIsland.
+    void setTimedSetup(const std::optional<TimedSetupInfo>& setup, bool animated) override;
+    void setCountdown(const std::optional<TimedCountdownInfo>& countdown, bool animated) override;
+    bool hasTimedSetup() const override;
+    bool hasCountdown() const override;
+    void dismissCapturedActions() override;
+
 private:
     void wire(PirkApp& app);
 
