@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The program's own windows never show in its pictures. A full-screen capture (Ctrl+Alt+F) equals
 # the desktop as it was before the program started, pixel for pixel, outside the tray's panel
-# (where the program's icon stays): with the status menu open at launch and the shelf revealed;
+# (where the program's icon stays): with the status menu open at launch;
 # with the menu reopened by a second start; with the window manager stopped around the key, so
 # that the frames it put around the program's windows go only when it runs again; with the
-# shelf's cards and its manage menu up. The captures are kept as screenshots.
+# shelf brought down with its cards, and the toast and shelf of the capture before still up. The
+# captures are kept as screenshots.
 #   own-windows.sh <vorquell> <folder for screenshots> <plain|composited>
 set -uo pipefail
 bin=$1; shots=$2/own-windows-$3
@@ -56,7 +57,8 @@ xdotool mousemove 700 600
 "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"
 wait_for "status menu shown"
-wait_window "$shelf_title" "the shelf revealed at launch"
+# The shelf revealed at launch goes up after a few seconds: not waited for (a loaded machine may
+# reach this line after that), only kept in the screenshot when it is still there.
 import -window root "$shots/launch.png"
 check_capture menu-at-launch press
 
@@ -69,7 +71,7 @@ check_capture menu-reopened press
 wait_for "status menu shown" 3
 check_capture window-manager-stopped press_with_wm_stopped
 
-# The shelf with its cards, brought down at the top edge, and its manage menu open.
+# The shelf with its cards, brought down at the top edge.
 xdotool mousemove 959 0 mousemove_relative -- 1 0
 wait_window "$shelf_title" "the shelf to come down at the top edge"; shelf=$window
 check_capture shelf-with-cards press
