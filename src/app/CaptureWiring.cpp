@@ -10,6 +10,7 @@
 #include "capture/CaptureController.h"
 #include "foundation/Localized.h"
 #include "foundation/ScreenLookup.h"
+#include "capture/selection/SelectionOverlays.h"
 #include "platform/Clipboard.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
@@ -58,6 +59,12 @@ public:
             island->showCapturedActions(id, thumbnail, title, screen);
         } else {
             m_app.peers().captureToast().show(title, std::nullopt, 2.4);
+        }
+    }
+    void setHiddenForCapture(bool hidden) override
+    {
+        if (IslandPort* island = m_app.peers().island()) {
+            island->setHiddenForCapture(hidden);
         }
     }
 
@@ -147,6 +154,11 @@ bool CaptureWiring::presentSelectionOverlay(const QList<CapturedScreen>& entries
 bool CaptureWiring::closeOverlays()
 {
     return m_area->closeOverlays();
+}
+
+bool CaptureWiring::bringOverlaysForward()
+{
+    return m_area->overlays().bringForward();
 }
 
 TimedCapture& CaptureWiring::timed()

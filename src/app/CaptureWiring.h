@@ -27,6 +27,8 @@ public:
 
     CaptureController& controller() { return *m_controller; }
     TimedCapture& timed();
+    // A selection overlay that is open comes forward (a second start shows it, not the menu).
+    bool bringOverlaysForward();
 
     // CaptureHost.
     std::optional<bool> popupPanelVisible() const override;

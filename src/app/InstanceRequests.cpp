@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
+#include "app/CaptureWiring.h"
 #include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/ShellPeers.h"
@@ -48,6 +49,9 @@ void InstanceRequests::handleReopen()
         // The staging window comes forward instead of the menu.
         timed->stagingView()->bringForward();
         return;
+    }
+    if (CaptureWiring* capture = m_app.captures().wiring(); capture && capture->bringOverlaysForward()) {
+        return;  // so does an open selection overlay
     }
     m_app.menu().presentAnew(true);
 }

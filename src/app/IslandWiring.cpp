@@ -148,6 +148,11 @@ void IslandWiring::showCapturedActions(const QUuid& id, const QImage& thumbnail,
     m_controller->showCapturedActions(id, thumbnail, title, screen);
 }
 
+void IslandWiring::setHiddenForCapture(bool hidden)
+{
+    m_controller->setHiddenForCapture(hidden);
+}
+
 void IslandWiring::setBeckon(bool active, const platform::ScreenRef& screen)
 {
     m_controller->setBeckon(active, screen);

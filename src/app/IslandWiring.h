@@ -32,6 +32,7 @@ public:
     void clearEmptyShelf(bool animated) override;
     void setShelfExpanded(bool expanded) override;
     bool coversTopReveal(const QPointF& location) const override;
+    void setHiddenForCapture(bool hidden) override;
 
     // TimedCaptureIsland.
     void setTimedSetup(const std::optional<TimedSetupInfo>& setup, bool animated) override;

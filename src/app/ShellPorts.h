@@ -70,6 +70,8 @@ public:
     virtual void setShelfExpanded(bool expanded) = 0;
     // Whether the shelf holds back its top-edge reveal for the island; location global, y-up.
     virtual bool coversTopReveal(const QPointF& location) const = 0;
+    // Off the screen while a picture is taken, whatever it shows.
+    virtual void setHiddenForCapture(bool /*hidden*/) {}
 };
 
 // What the shell asks of a recording session.

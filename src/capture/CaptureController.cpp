@@ -2,6 +2,7 @@
 
 #include "capture/CaptureFlash.h"
 #include "capture/CaptureLog.h"
+#include "capture/ScreenClearance.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/Pasteboard.h"
@@ -17,6 +18,8 @@
 #include "platform/Screens.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/ShelfThumbnail.h"
+#include "skin/menu/MenuRowButton.h"
+#include "skin/menu/PirkPopup.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -63,7 +66,8 @@ void playFeedback(FeedbackEvent event)
 } // namespace
 
 CaptureController::CaptureController(CaptureHost& host, DeliveryTargets targets, QObject* parent)
-    : QObject(parent), m_host(host), m_targets(targets), m_flash(std::make_unique<CaptureFlash>())
+    : QObject(parent), m_host(host), m_targets(targets), m_flash(std::make_unique<CaptureFlash>()),
+      m_clearance(std::make_unique<ScreenClearance>())
 {
     m_offMain = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
 }
@@ -117,28 +121,51 @@ void CaptureController::startCapture(CaptureMode mode)
     }
     m_host.rememberFrontmostApplication();
     const bool aboutOrFeedback = m_host.isAboutOrFeedbackVisible();
-    bool waitFirst = false;
-    const std::optional<bool> popup = m_host.popupPanelVisible();
-    if (popup && (*popup || aboutOrFeedback)) {
-        waitFirst = *popup;
-    } else if (aboutOrFeedback) {
-        waitFirst = false;
-    } else {
-        waitFirst = m_host.editorWindowVisible() || m_host.comparisonWindowVisible()
-            || (m_targets.shelf && m_targets.shelf->isWindowVisible());
-    }
-    // The toast and the flash of an earlier capture would be frozen into this picture.
-    const bool toastShown = m_targets.toast && m_targets.toast->hideForCapture();
-    const bool flashShown = m_flash->dismiss();
-    waitFirst = waitFirst || toastShown || flashShown;
-    const QUuid operation = beginOperation(aboutOrFeedback);
+    auto operation = std::make_shared<QUuid>();
+    clearScreen([this, aboutOrFeedback, operation] { *operation = beginOperation(aboutOrFeedback); },
+                [this, mode, operation] { runCaptureTask(mode, *operation); });
+}
+
+void CaptureController::clearScreen(const std::function<void()>& hide, std::function<void()> proceed)
+{
     QPointer<CaptureController> self(this);
-    // The hidden windows need a moment to leave the screen before it is frozen.
-    platform::service<platform::Clock>().after(waitFirst ? 0.016 : 0.0, [self, mode, operation] {
+    std::function<void()> go = [self, proceed = std::move(proceed)] {
         if (self) {
-            self->runCaptureTask(mode, operation);
+            proceed();
         }
-    });
+    };
+    const bool waits = m_clearance->clear(
+        [this, &hide] {
+            if (hide) {
+                hide();
+            }
+            m_host.cancelPendingMenuPresentation();
+            m_host.dismissPopup();
+            // The shelf's manage menu and a card's menu too.
+            PirkPopup::dismissOpenPopups();
+            if (m_targets.toast) {
+                m_targets.toast->hideForCapture();
+            }
+            m_flash->dismiss();
+            if (m_targets.island && !m_islandHeld) {
+                m_islandHeld = true;
+                m_targets.island->setHiddenForCapture(true);
+            }
+        },
+        go);
+    if (!waits) {
+        platform::service<platform::Clock>().after(0.0, go);
+    }
+}
+
+void CaptureController::pictureTaken()
+{
+    if (m_islandHeld) {
+        m_islandHeld = false;
+        if (m_targets.island) {
+            m_targets.island->setHiddenForCapture(false);
+        }
+    }
 }
 
 void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
@@ -188,6 +215,7 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
                 return image;
             },
             [this, screen, operation, failed, png](QImage image, std::exception_ptr error) {
+                pictureTaken();
                 if (error) {
                     failed(error);
                 } else {
@@ -205,6 +233,7 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
             return entries;
         },
         [this, mode, operation, failed](QList<CapturedScreen> entries, std::exception_ptr error) {
+            pictureTaken();
             if (error) {
                 failed(error);
                 return;
@@ -253,6 +282,8 @@ bool CaptureController::voidPNGHandOff()
 
 void CaptureController::endCaptureOperation()
 {
+    m_clearance->cancel();
+    pictureTaken();
     voidPNGHandOff();
     m_busy = false;
     if (m_targets.shelf) {

@@ -21,6 +21,7 @@
 namespace vq {
 
 class CaptureFlash;
+class ScreenClearance;
 
 // The latest capture announced in the island (its save and share actions read it).
 struct IslandCapture {
@@ -79,6 +80,13 @@ public:
     QUuid beginOperation(bool keepWindows);
     // True when captures are allowed; else asks for the permission, shows why and returns false.
     bool ensureCapturePermission();
+    // Takes the program's windows off the screen before a picture (the menus, the capture toast,
+    // the flash of an earlier capture, the island, and whatever hide takes away besides), then
+    // runs proceed once the X server says they are gone (at the next turn of the event loop when
+    // nothing showed). The island comes back with pictureTaken().
+    void clearScreen(const std::function<void()>& hide, std::function<void()> proceed);
+    // The picture exists: the island held off the screen for it shows again.
+    void pictureTaken();
 
     bool busy() const { return m_busy; }
     bool cancelled() const { return m_cancelled; }
@@ -122,6 +130,8 @@ private:
     DeliveryTargets m_targets;
     OffMainRunner m_offMain;
     std::unique_ptr<CaptureFlash> m_flash;
+    std::unique_ptr<ScreenClearance> m_clearance;
+    bool m_islandHeld = false;
     std::shared_ptr<CapturePNGHandOff> m_pngHandOff;  // of the running full-screen capture
 
     bool m_busy = false;

@@ -57,6 +57,9 @@ public:
     // panel and dismisses it after 4.6 s unless hovered.
     virtual void confirmTimedCapture(const QUuid& id, const QImage& thumbnail, const QString& title,
                                      const platform::ScreenRef& screen) = 0;
+    // Keeps the island off the screen while a picture is taken, whatever it shows; false lets it
+    // show what it shows again.
+    virtual void setHiddenForCapture(bool /*hidden*/) {}
 };
 
 // Opening the image in the editor when the shelf cannot take it.

@@ -287,6 +287,16 @@ void IslandController::hideNow()
     m_panel->hideNow();
 }
 
+void IslandController::setHiddenForCapture(bool hidden)
+{
+    m_panel->setHiddenForCapture(hidden);
+}
+
+bool IslandController::hiddenForCapture() const
+{
+    return m_panel->hiddenForCapture();
+}
+
 bool IslandController::pointerInsideIsland(double m, double t) const
 {
     if (!m_panel->visible()) {

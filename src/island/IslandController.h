@@ -94,6 +94,10 @@ public:
     void clearInspectorColor();
     void clearInspectorMeasurement();
     void setShelfExpanded(bool expanded);
+    // Keeps the panel off the screen while a picture is taken; its state goes on changing and
+    // shows again when released.
+    void setHiddenForCapture(bool hidden);
+    bool hiddenForCapture() const;
     // Schedules the captured actions' dismissal (the application uses 4.6 after filling the slot
     // and 0.9 after a share picker closed).
     void scheduleCapturedActionsDismiss(double delay);

@@ -65,12 +65,18 @@ void IslandPanel::setAlpha(double alpha)
 void IslandPanel::setVisible(bool visible)
 {
     m_visible = visible;
-    if (visible) {
+    if (visible && !m_hiddenForCapture) {
         m_window->show();
         m_window->raise();
     } else {
         m_window->hide();
     }
+}
+
+void IslandPanel::setHiddenForCapture(bool hidden)
+{
+    m_hiddenForCapture = hidden;
+    setVisible(m_visible);
 }
 
 void IslandPanel::setIgnoresMouse(bool ignores)

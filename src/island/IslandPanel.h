@@ -39,6 +39,10 @@ public:
     void setAlpha(double alpha);
     void setVisible(bool visible);
     void setIgnoresMouse(bool ignores);
+    // Keeps the window off the screen while a picture is taken; its state goes on changing and
+    // shows again when released.
+    void setHiddenForCapture(bool hidden);
+    bool hiddenForCapture() const { return m_hiddenForCapture; }
 
     // Moves the frame and opacity to their targets over duration seconds, then calls completion.
     void animate(const QRectF& to, double alpha, double duration, bool easeIn, std::function<void()> completion);
@@ -51,6 +55,7 @@ private:
     IslandView* m_view = nullptr;
     platform::ClockTask m_animation;
     bool m_visible = false;
+    bool m_hiddenForCapture = false;
     QRectF m_frame{QPointF(0, 0), kRestingSize};
     double m_alpha = 1;
     bool m_ignoresMouse = true;

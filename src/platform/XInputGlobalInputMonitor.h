@@ -2,6 +2,7 @@
 
 #include "platform/ButtonPressObservers.h"
 #include "platform/GlobalInputMonitor.h"
+#include "platform/KeyPressObservers.h"
 
 #include <QObject>
 
@@ -26,7 +27,7 @@ private:
     std::optional<std::uint32_t> m_time;
 };
 
-// Raw button events of XInput 2 on the root window, read on a connection of its own: raw events
+// Raw button and key events of XInput 2 on the root window, read on a connection of its own: raw events
 // reach every client that asks for them, whatever grabs are active, and take nothing away.
 class XInputGlobalInputMonitor final : public GlobalInputMonitor {
 public:
@@ -35,14 +36,21 @@ public:
 
     bool canObserve() const override { return m_x != nullptr; }
     std::unique_ptr<Observation> observeButtonPresses(PressHandler handler) override;
+    std::unique_ptr<Observation> observeKeyPresses(KeyHandler handler) override;
 
 private:
-    void select(bool on);
+    void select();
+    quint32 keysymOf(quint32 keycode);
     void readEvents();
 
     std::unique_ptr<XcbConnection> m_x;
     int m_opcode = 0;
     std::shared_ptr<ButtonPressObservers> m_observers;
+    std::shared_ptr<KeyPressObservers> m_keyObservers;
+    bool m_buttons = false;
+    bool m_keys = false;
+    struct KeySymbols;
+    std::unique_ptr<KeySymbols> m_symbols;
     LastOwnPress m_lastOwnPress;
 };
 

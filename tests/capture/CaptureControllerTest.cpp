@@ -6,12 +6,15 @@
 #include "platform/FakeClock.h"
 #include "platform/FakeScreenCapture.h"
 #include "platform/FakeScreens.h"
+#include "platform/FakeWindowWithdrawal.h"
 #include "shelf/store/FilmStore.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,7 @@ struct Host : CaptureHost {
     QList<QString> alerts;
     QList<QString> stopCalls;
     QString stopAnswer;  // which step of stop reports a running activity
+    std::function<void()> onDismissPopup;
 
     bool isColorPicking() const override { return colorPicking; }
     bool isAboutOrFeedbackVisible() const override { return aboutVisible; }
@@ -38,6 +42,12 @@ struct Host : CaptureHost {
     std::optional<bool> popupPanelVisible() const override { return popup; }
     bool editorWindowVisible() const override { return editorVisible; }
     void orderOutEditorAndComparison() override { ++orderedOut; }
+    void dismissPopup() override
+    {
+        if (onDismissPopup) {
+            onDismissPopup();
+        }
+    }
     void activatePreviousApplication() override { ++activations; }
     bool presentSelectionOverlay(const QList<CapturedScreen>&, CaptureMode) override
     {
@@ -104,6 +114,8 @@ struct Toast : CaptureToastTarget {
 
 struct Island : CaptureIsland {
     int cleared = 0;
+    bool hidden = false;
+    void setHiddenForCapture(bool h) override { hidden = h; }
     QList<QString> titles;
     QImage thumbnail;
     void clearEmptyShelf() override { ++cleared; }
@@ -207,6 +219,8 @@ protected:
     p::ScopedService<p::Screens> g2{screens};
     p::ScopedService<p::ScreenCapture> g3{capture};
     p::ScopedService<p::Clipboard> g4{clipboard};
+    std::shared_ptr<p::FakeWindowWithdrawal> withdrawal = std::make_shared<p::FakeWindowWithdrawal>();
+    p::ScopedService<p::WindowWithdrawal> g5{withdrawal};
     Host host;
     Shelf shelf{storeDir.path()};
     Toast toast;
@@ -250,22 +264,81 @@ TEST_F(Capture, SecondRequestWhileBusyAndColourPickingAreIgnored)
     EXPECT_FALSE(controller.busy());
 }
 
-TEST_F(Capture, WaitsOnlyWhenOwnWindowsWereOnScreen)
+TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
 {
     controller.startCapture(CaptureMode::region);
     clock->runDue();
-    EXPECT_EQ(capture->contentRequests(), 1) << "no wait without visible windows";
+    EXPECT_EQ(capture->contentRequests(), 1) << "no wait without windows on the screen";
+    EXPECT_TRUE(withdrawal->watched().isEmpty());
     settle();
-    EXPECT_EQ(host.overlaysShown, 1);
     controller.stop();
-    EXPECT_FALSE(controller.busy());
 
-    shelf.visible = true;
+    // The menu on the screen, closed by the capture itself (the hot key, a double click).
+    QWidget menu;
+    menu.show();
+    const quint64 menuID = menu.windowHandle()->winId();
+    host.onDismissPopup = [&menu] { menu.hide(); };
+    island.hidden = false;
     controller.startCapture(CaptureMode::region);
-    clock->runDue();
-    EXPECT_EQ(capture->contentRequests(), 1);
-    clock->advance(0.016);
+    settle();
+    EXPECT_EQ(capture->contentRequests(), 1) << "the picture waits for the server's word";
+    ASSERT_EQ(withdrawal->pendingCount(), 1);
+    EXPECT_TRUE(withdrawal->watched().last().contains(menuID)) << "watched before it was hidden";
+    EXPECT_TRUE(withdrawal->hidden().last().contains(menuID));
+    EXPECT_DOUBLE_EQ(withdrawal->bounds().last(), 0.15);
+    EXPECT_TRUE(island.hidden) << "the island is off the screen for the picture";
+    withdrawal->finish();
+    settle();
     EXPECT_EQ(capture->contentRequests(), 2);
+    EXPECT_FALSE(island.hidden) << "and back once the picture is taken";
+    controller.stop();
+
+    // Closed by its own row a moment before the capture starts: still waited for.
+    host.onDismissPopup = nullptr;
+    menu.show();
+    menu.hide();
+    controller.startCapture(CaptureMode::region);
+    settle();
+    EXPECT_EQ(withdrawal->pendingCount(), 1);
+    EXPECT_TRUE(withdrawal->hidden().last().contains(menuID));
+    withdrawal->finish();
+    settle();
+    EXPECT_EQ(capture->contentRequests(), 3);
+    controller.stop();
+
+    // Long gone, it is not.
+    clock->advance(1.0);
+    const qsizetype watches = withdrawal->watched().size();
+    controller.startCapture(CaptureMode::region);
+    settle();
+    EXPECT_EQ(withdrawal->watched().size(), watches);
+    EXPECT_EQ(capture->contentRequests(), 4);
+    controller.stop();
+
+    // A window that stays (the About window keeps the others) is not waited for.
+    host.aboutVisible = true;
+    menu.show();
+    controller.startCapture(CaptureMode::region);
+    settle();
+    EXPECT_EQ(withdrawal->pendingCount(), 0);
+    EXPECT_EQ(capture->contentRequests(), 5);
+    controller.stop();
+}
+
+TEST_F(Capture, CancelledWhileWaitingForTheServerTakesNoPicture)
+{
+    QWidget menu;
+    menu.show();
+    host.onDismissPopup = [&menu] { menu.hide(); };
+    controller.startCapture(CaptureMode::full);
+    settle();
+    ASSERT_EQ(withdrawal->pendingCount(), 1);
+    controller.cancelRunningOperation();
+    EXPECT_FALSE(controller.busy());
+    EXPECT_FALSE(island.hidden);
+    withdrawal->finish();
+    settle();
+    EXPECT_TRUE(capture->requests().isEmpty());
 }
 
 TEST_F(Capture, FeedbackOfTheLastCaptureLeavesTheScreenBeforeTheNextPicture)
@@ -282,9 +355,6 @@ TEST_F(Capture, FeedbackOfTheLastCaptureLeavesTheScreenBeforeTheNextPicture)
         flashPanelsInPicture = controller.flash().panelCount();
     });
     controller.startCapture(CaptureMode::full);
-    clock->runDue();
-    EXPECT_EQ(capture->requests().size(), 1) << "the hidden panels get their moment to leave the screen";
-    clock->advance(0.016);
     settle();
     ASSERT_EQ(capture->requests().size(), 2);
     EXPECT_FALSE(toastInPicture);

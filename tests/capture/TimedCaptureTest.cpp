@@ -6,9 +6,12 @@
 #include "foundation/ScreenLookup.h"
 #include "platform/Compositing.h"
 #include "platform/FakeClock.h"
+#include "platform/FakeGlobalInputMonitor.h"
+#include "platform/KeyCodes.h"
 #include "platform/FakeHaptics.h"
 #include "platform/FakeScreenCapture.h"
 #include "platform/FakeScreens.h"
+#include "platform/FakeWindowWithdrawal.h"
 #include "platform/Preferences.h"
 
 #include <QCoreApplication>
@@ -199,6 +202,8 @@ TEST_F(TimedCaptureFlow, StagingOpensOnceAndItsKeysConfirmOrCancel)
 
 TEST_F(TimedCaptureFlow, CountdownShowsEverySecondAndTicksTheLastThree)
 {
+    auto withdrawal = std::make_shared<p::FakeWindowWithdrawal>();
+    p::ScopedService<p::WindowWithdrawal> guard{withdrawal};
     const std::tuple<int, QList<int>, int> cases[] = {{3, {3, 2, 1}, 2}, {5, {5, 4, 3, 2, 1}, 3}, {10, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 3}};
     for (const auto& [seconds, shown, ticks] : cases) {
         island.shownSeconds.clear();
@@ -215,7 +220,10 @@ TEST_F(TimedCaptureFlow, CountdownShowsEverySecondAndTicksTheLastThree)
         EXPECT_FALSE(island.countdown);
         EXPECT_EQ(island.shownSeconds, shown) << seconds;
         EXPECT_EQ(haptics->performed().size(), ticks) << seconds;
-        advance(0.1);  // the 65-ms wait, then the capture
+        // The picture waits for the server's word that the frame and the badge are gone.
+        ASSERT_EQ(withdrawal->pendingCount(), 1) << seconds;
+        withdrawal->finish();
+        advance(0.01);
         EXPECT_FALSE(controller.busy());
     }
     ASSERT_EQ(editor.opened.size(), 3);
@@ -237,15 +245,20 @@ TEST_F(TimedCaptureFlow, FullModeCapturesTheDisplayWithThePlainCaption)
     EXPECT_EQ(flashed, QList<QRectF>{QRectF(0, 0, 1440, 900)});
 }
 
-TEST_F(TimedCaptureFlow, CaptureNowTakesTheImageAtTheNextTickPlusTheWait)
+TEST_F(TimedCaptureFlow, CaptureNowTakesTheImageAtTheNextTickOnceTheFrameIsGone)
 {
+    auto withdrawal = std::make_shared<p::FakeWindowWithdrawal>();
+    p::ScopedService<p::WindowWithdrawal> guard{withdrawal};
     startCountdown(10, TimedCaptureMode::region);
     advance(1.0);
     timed.captureNow();
     advance(0.05);
     EXPECT_FALSE(timed.countdownActive());
     EXPECT_TRUE(capture->requests().isEmpty());
-    advance(0.07);
+    ASSERT_EQ(withdrawal->pendingCount(), 1);
+    EXPECT_FALSE(withdrawal->hidden().last().isEmpty()) << "the live frame's windows";
+    withdrawal->finish();
+    advance(0.01);
     EXPECT_EQ(capture->requests().size(), 1);
     EXPECT_EQ(editor.opened.size(), 1);
 }
@@ -268,6 +281,27 @@ TEST_F(TimedCaptureFlow, EscapeCancelsOnlyWhenPressedAfterTheStart)
     advance(6.0);
     EXPECT_TRUE(capture->requests().isEmpty());
     EXPECT_TRUE(editor.opened.isEmpty());
+}
+
+TEST_F(TimedCaptureFlow, EscapePressedInAnyApplicationCancelsWithoutBeingTaken)
+{
+    auto input = std::make_shared<p::FakeGlobalInputMonitor>();
+    p::ScopedService<p::GlobalInputMonitor> guard{input};
+    const quint32 escape = *p::keysymForKeyCode(p::kEscapeKeyCode);
+    escapeDown = true;  // held from confirming: its auto-repeat does not cancel
+    startCountdown(5, TimedCaptureMode::region);
+    EXPECT_EQ(input->keyObserverCount(), 1) << "Esc is listened to, not grabbed";
+    input->pressKey(escape);
+    EXPECT_TRUE(timed.countdownActive());
+    escapeDown = false;
+    advance(0.1);
+    input->pressKey(*p::keysymForKeyCode(0));  // another key
+    EXPECT_TRUE(timed.countdownActive());
+    input->pressKey(escape);
+    EXPECT_FALSE(timed.countdownActive());
+    EXPECT_FALSE(controller.busy());
+    EXPECT_EQ(island.toasts, QList<QString>{"已取消定时截图"});
+    EXPECT_EQ(input->keyObserverCount(), 0) << "no longer listening once cancelled";
 }
 
 TEST_F(TimedCaptureFlow, ATakeOverStopsTheCountdownWithoutEndingTheNewOperation)
@@ -352,6 +386,7 @@ TEST_F(TimedCaptureFlow, WithoutACompositorStagingShowsOverAPictureTakenOffTheMa
     EXPECT_FALSE(timed.stagingView()->isVisible());
     EXPECT_FALSE(island.setup);
     EXPECT_TRUE(grabbed.isEmpty());
+    clock->runDue();  // the program's windows are off the screen (none was up)
     ASSERT_EQ(heldJobs.size(), 1);
     runHeld();
     EXPECT_EQ(grabbed, QList<quint32>{11});
@@ -365,6 +400,7 @@ TEST_F(TimedCaptureFlow, WithoutACompositorStagingShowsOverAPictureTakenOffTheMa
     // began again, is dropped; the current one is used.
     timed.beginTimedCapture();
     timed.cancelTimedStaging(false);
+    clock->runDue();
     runHeld();
     EXPECT_FALSE(timed.isStaging());
     EXPECT_FALSE(controller.busy());
@@ -374,6 +410,7 @@ TEST_F(TimedCaptureFlow, WithoutACompositorStagingShowsOverAPictureTakenOffTheMa
     screens->setScreens({p::FakeScreens::display(11, {0, 0, 1280, 800}, 1.0)});
     timed.handleDisplayChange();
     ASSERT_NE(timed.stagingView(), first);
+    clock->runDue();
     ASSERT_EQ(heldJobs.size(), 2);
     heldJobs.first()();
     QCoreApplication::processEvents();
@@ -386,6 +423,7 @@ TEST_F(TimedCaptureFlow, WithoutACompositorStagingShowsOverAPictureTakenOffTheMa
     // Confirming before the picture arrives counts down as usual; the late picture shows nothing.
     timed.cancelTimedStaging(false);
     timed.beginTimedCapture();
+    clock->runDue();
     timed.confirmTimedStaging();
     EXPECT_TRUE(timed.countdownActive());
     runHeld();

@@ -22,6 +22,8 @@ namespace {
 
 constexpr double kGrabRetry = 0.02;
 constexpr double kFirstGrab = 0.1;
+// Said in the log once; the grab is tried for as long as the overlay is up (a hot key held down
+// keeps the keyboard grabbed by the hot-key connection until it is released).
 constexpr int kGrabAttempts = 50;
 
 std::optional<OverlayKey> overlayKey(int key)
@@ -324,6 +326,20 @@ std::optional<QPointF> SelectionOverlays::pointerIn(int index) const
     return localPoint(index, mouse);
 }
 
+bool SelectionOverlays::bringForward()
+{
+    if (m_overlays.isEmpty()) {
+        return false;
+    }
+    for (const auto& overlay : m_overlays) {
+        if (overlay.view) {
+            overlay.view->raise();
+        }
+    }
+    makeKey(std::max(m_key, 0));
+    return true;
+}
+
 void SelectionOverlays::makeKey(int index)
 {
     if (index < 0 || index >= m_overlays.size() || !m_overlays[index].view) {
@@ -349,12 +365,12 @@ void SelectionOverlays::grabInput(int attempt)
     const bool pointer = window && window->setMouseGrabEnabled(true);
     if (keyboard && pointer) {
         m_grabbed = true;
+        qCDebug(lcCapture) << "overlay took the keyboard and the pointer at try" << attempt + 1;
         return;
     }
-    if (attempt >= kGrabAttempts) {
+    if (attempt == kGrabAttempts) {
         qCWarning(lcCapture) << "the overlay could not grab" << (keyboard ? "" : "the keyboard")
-                             << (pointer ? "" : "the pointer");
-        return;
+                             << (pointer ? "" : "the pointer") << "yet; trying on";
     }
     if (window) {
         window->setKeyboardGrabEnabled(false);

@@ -47,6 +47,9 @@ public:
     // Resets and closes every overlay; false when none was open.
     bool close();
     bool isOpen() const { return !m_overlays.isEmpty(); }
+    // Raises the open overlays above the program's other windows and gives the key one the
+    // keyboard again; false when none is open.
+    bool bringForward();
 
     int keyOverlay() const { return m_key; }
     QList<SelectionView*> views() const;

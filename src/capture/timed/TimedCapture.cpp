@@ -47,7 +47,6 @@ QString failureText(const std::exception_ptr& error)
 TimedCapture::TimedCapture(CaptureController& controller, CaptureHost& host, TimedCaptureIsland& island, QObject* parent)
     : QObject(parent), m_controller(controller), m_host(host), m_island(island)
 {
-    makeEscapeGrab = platform::makeKeyGrabConnection;
 }
 
 TimedCapture::~TimedCapture()
@@ -165,8 +164,15 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
     // set-up show when it is there. A picture for a window closed or replaced since is dropped.
     const QUuid operation = m_controller.captureOperationID();
     QPointer<TimedStagingView> requested(view);
-    m_controller.offMain<QImage>([grab = stagingBackground, screen] { return grab(screen); },
+    m_controller.clearScreen(nullptr, [self, requested, operation, grab = stagingBackground, screen] {
+        if (!self) {
+            return;
+        }
+        self->m_controller.offMain<QImage>([grab, screen] { return grab(screen); },
                                  [self, requested, operation](QImage background, std::exception_ptr error) {
+                                     if (self) {
+                                         self->m_controller.pictureTaken();
+                                     }
                                      if (!self || !requested || self->m_stagingView != requested
                                          || !self->operationHolds(operation)) {
                                          qCInfo(lcCapture) << "picture for a timed staging that ended dropped";
@@ -178,6 +184,7 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
                                      }
                                      self->presentStaging(background);
                                  });
+    });
 }
 
 void TimedCapture::presentStaging(const QImage& background)
@@ -357,18 +364,22 @@ void TimedCapture::reachZero()
     m_countdownActive = false;
     m_triggerNow = false;
     m_countdownScreen = nullptr;
-    m_liveOverlay.reset();
-    if (m_island.hasCountdown()) {
-        m_island.setCountdown(std::nullopt, false);
-    }
     qCInfo(lcCapture) << "timed countdown reached zero";
-    // The frame and the island need a moment to leave the screen.
+    // The frame, the island and whatever else of the program shows (a menu opened while counting)
+    // leave the screen before the picture is taken.
     QPointer<TimedCapture> self(this);
-    clock().after(kCaptureDelay, [self, c] {
-        if (self) {
-            self->capture(c);
-        }
-    });
+    m_controller.clearScreen(
+        [this] {
+            m_liveOverlay.reset();
+            if (m_island.hasCountdown()) {
+                m_island.setCountdown(std::nullopt, false);
+            }
+        },
+        [self, c] {
+            if (self) {
+                self->capture(c);
+            }
+        });
 }
 
 void TimedCapture::capture(const Countdown& c)
@@ -394,6 +405,7 @@ void TimedCapture::capture(const Countdown& c)
                 return;
             }
             CaptureController& controller = self->m_controller;
+            controller.pictureTaken();
             if (!controller.operationHolds(c.operation)) {
                 if (controller.cancelled()) {
                     controller.endCaptureOperation();
@@ -478,24 +490,23 @@ void TimedCapture::handleDisplayChange()
 void TimedCapture::installEscapeMonitor()
 {
     removeEscapeMonitor();
-    if (!makeEscapeGrab) {
-        return;
-    }
+    // Esc is only listened to, never taken: the application the user works in still gets it.
     QPointer<TimedCapture> self(this);
-    m_escapeGrab = platform::KeyGrab::grab(makeEscapeGrab(), platform::kEscapeKeyCode, this, [self] {
+    const std::optional<quint32> escape = platform::keysymForKeyCode(platform::kEscapeKeyCode);
+    m_escapeWatch = platform::service<platform::GlobalInputMonitor>().observeKeyPresses([self, escape](quint32 keysym) {
         // A press of an Esc held since the start (its auto-repeat) does not cancel.
-        if (self && self->m_countdown && !self->m_countdown->escapeAtStart) {
+        if (self && escape && keysym == *escape && self->m_countdown && !self->m_countdown->escapeAtStart) {
             self->cancelCountdown(true);
         }
     });
-    if (!m_escapeGrab) {
-        qCInfo(lcCapture) << "Esc could not be grabbed; the countdown watches the key state only";
+    if (!m_escapeWatch) {
+        qCInfo(lcCapture) << "key presses cannot be observed; the countdown watches Esc's state only";
     }
 }
 
 void TimedCapture::removeEscapeMonitor()
 {
-    m_escapeGrab.reset();
+    m_escapeWatch.reset();
 }
 
 void TimedCapture::stopTicking()

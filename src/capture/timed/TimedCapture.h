@@ -4,7 +4,7 @@
 #include "capture/timed/TimedLiveFrame.h"
 #include "capture/timed/TimedStagingView.h"
 #include "platform/Clock.h"
-#include "platform/KeyGrab.h"
+#include "platform/GlobalInputMonitor.h"
 #include "platform/ScreenInfo.h"
 
 #include <QObject>
@@ -55,7 +55,6 @@ class TimedCapture : public QObject {
     Q_OBJECT
 public:
     static constexpr double kTick = 0.05;
-    static constexpr double kCaptureDelay = 0.065;
 
     TimedCapture(CaptureController& controller, CaptureHost& host, TimedCaptureIsland& island,
                  QObject* parent = nullptr);
@@ -64,9 +63,6 @@ public:
     // Set by the shell.
     std::function<bool()> recordingExists;
     std::function<bool()> darkStyle;
-    // The connection of a key grab of its own for Esc while counting (null when keys cannot be
-    // grabbed; the desktop's, replaceable in tests).
-    std::function<std::shared_ptr<platform::HotKeys>()> makeEscapeGrab;
     // Whether Esc is held down now.
     std::function<bool()> escapeHeld;
     // The display as it looks now, painted under the staging shade when no compositor shows the
@@ -143,7 +139,7 @@ private:
     platform::ScreenRef m_countdownScreen;
     std::optional<Countdown> m_countdown;
     platform::Clock::TaskId m_ticker = 0;
-    std::unique_ptr<platform::KeyGrab> m_escapeGrab;
+    std::unique_ptr<platform::GlobalInputMonitor::Observation> m_escapeWatch;
     struct Snapshot {
         quint32 displayID = 0;
         QRect frame;  // integral

@@ -270,8 +270,30 @@ void PirkPopup::takeKeyboard()
     }
 }
 
+namespace {
+
+QList<QPointer<PirkPopup>>& presentedPopups()
+{
+    static QList<QPointer<PirkPopup>> popups;
+    return popups;
+}
+
+} // namespace
+
+void PirkPopup::dismissOpenPopups()
+{
+    const QList<QPointer<PirkPopup>> popups = std::exchange(presentedPopups(), {});
+    for (const QPointer<PirkPopup>& popup : popups) {
+        if (popup && !popup->isDismissed()) {
+            popup->dismiss();
+        }
+    }
+}
+
 void PirkPopup::present()
 {
+    presentedPopups().removeAll(nullptr);
+    presentedPopups().append(this);
     m_panel->show();
     // The panel itself holds the focus, not its first control: Space or Return right after
     // opening must not flip a switch or start recording a shortcut.

@@ -42,6 +42,8 @@ public:
     void present();
     // Closes the popup, its submenus and its monitors, then runs onDismiss once.
     void dismiss();
+    // Dismisses every popup shown with present() that is still open (a capture must not show one).
+    static void dismissOpenPopups();
     void openSubmenu(MenuRowButton* button, bool focus);
     void scheduleSubmenu(MenuRowButton* button);
     void closeSubmenu();

@@ -1,0 +1,106 @@
+#include "capture/ScreenClearance.h"
+
+#include "capture/CaptureLog.h"
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+namespace vq {
+
+namespace {
+
+double now()
+{
+    return platform::service<platform::Clock>().uptime();
+}
+
+QString describe(const QWindow* window)
+{
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(window->metaObject()->className()), window->title());
+}
+
+} // namespace
+
+ScreenClearance::ScreenClearance(QObject* parent) : QObject(parent)
+{
+    // A window hidden just before a capture starts (the menu closed by its own row) may still be
+    // on the screen: its hiding is noted here.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+ScreenClearance::~ScreenClearance() = default;
+
+bool ScreenClearance::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && watched->isWindowType()) {
+        auto* window = static_cast<QWindow*>(watched);
+        if (window->isTopLevel() && window->handle()) {
+            m_hiddenAt.insert(window->winId(), now());
+        }
+    }
+    return false;
+}
+
+bool ScreenClearance::clear(const std::function<void()>& hide, std::function<void()> proceed)
+{
+    m_watch.reset();
+    const double time = now();
+    m_hiddenAt.removeIf([time](const auto& entry) { return time - entry.value() > kRecentlyHidden; });
+    QList<QPointer<QWindow>> candidates;
+    QList<quint64> ids;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->handle()) {
+            continue;
+        }
+        const quint64 id = window->winId();
+        if (window->isVisible() || m_hiddenAt.contains(id)) {
+            candidates.append(window);
+            ids.append(id);
+        }
+    }
+    std::unique_ptr<platform::WindowWithdrawal::Watch> watch =
+        ids.isEmpty() ? nullptr : platform::service<platform::WindowWithdrawal>().watch(ids);
+    if (hide) {
+        hide();
+    }
+    if (!watch) {
+        return false;
+    }
+    QList<quint64> hidden;
+    for (int i = 0; i < candidates.size(); ++i) {
+        if (!candidates[i] || !candidates[i]->isVisible()) {
+            hidden.append(ids[i]);
+        } else {
+            qCInfo(lcCapture).noquote() << "stays on the screen for the picture:" << describe(candidates[i]);
+        }
+    }
+    if (hidden.isEmpty()) {
+        return false;
+    }
+    m_watch = std::move(watch);
+    const QPointer<ScreenClearance> self(this);
+    m_watch->whenWithdrawn(hidden, kBound, [self, proceed = std::move(proceed)](platform::WithdrawalOutcome outcome) {
+        if (!self) {
+            return;
+        }
+        // The watch is let go once this call has returned: it is still running it.
+        std::shared_ptr<platform::WindowWithdrawal::Watch> finished(self->m_watch.release());
+        QTimer::singleShot(0, QCoreApplication::instance(), [finished] {});
+        if (outcome.complete) {
+            qCDebug(lcCapture) << "own windows off the screen after" << qRound(outcome.waitedSeconds * 1000) << "ms";
+        } else {
+            qCWarning(lcCapture) << "own windows not off the screen after" << qRound(outcome.waitedSeconds * 1000)
+                                 << "ms (" << outcome.framesLeft << "still mapped," << outcome.unpaintedFrames
+                                 << "not repainted); the picture is taken all the same";
+        }
+        proceed();
+    });
+    return true;
+}
+
+} // namespace vq

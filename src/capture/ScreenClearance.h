@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/WindowWithdrawal.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace vq {
+
+// Takes the program's own windows off the screen before a picture of it. The X server cannot
+// leave windows out of a picture, so they are hidden first and the picture waits for the
+// server's word that they are gone (platform::WindowWithdrawal), at most kBound seconds, after
+// which it goes on and says so in the log. Nothing is waited for when nothing was shown. Main
+// thread.
+class ScreenClearance : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double kBound = 0.15;
+    // A window hidden this recently may still show (a compositor's frame may be to come).
+    static constexpr double kRecentlyHidden = 0.3;
+
+    explicit ScreenClearance(QObject* parent = nullptr);
+    ~ScreenClearance() override;
+
+    // Notes the program's top-level windows that show (or hid a moment ago), runs hide, which
+    // takes them off the screen, and runs proceed once the server says the hidden ones are gone.
+    // Returns false, and runs nothing more, when there was nothing to wait for: the caller goes
+    // on at once. A newer clear drops the wait of an older one.
+    bool clear(const std::function<void()>& hide, std::function<void()> proceed);
+    bool waiting() const { return m_watch != nullptr; }
+    // Drops a running wait; its proceed never runs.
+    void cancel() { m_watch.reset(); }
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QHash<quint64, double> m_hiddenAt;  // native window id -> uptime
+    std::unique_ptr<platform::WindowWithdrawal::Watch> m_watch;
+};
+
+} // namespace vq

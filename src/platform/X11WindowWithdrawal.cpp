@@ -1,0 +1,373 @@
+#include "platform/X11WindowWithdrawal.h"
+
+#include "platform/Clock.h"
+#include "platform/Compositing.h"
+#include "platform/FakeWindowWithdrawal.h"
+#include "platform/PlatformLog.h"
+#include "platform/XcbConnection.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QRegion>
+#include <QTimer>
+
+#include <xcb/damage.h>
+
+#include <algorithm>
+
+namespace vq::platform {
+
+template <>
+std::shared_ptr<WindowWithdrawal> makeDefaultService<WindowWithdrawal>()
+{
+    if (useFakes()) {
+        return std::make_shared<FakeWindowWithdrawal>(true);
+    }
+    return std::make_shared<X11WindowWithdrawal>();
+}
+
+namespace {
+
+// The child of the root that holds window: a window manager's frame, or the window itself.
+xcb_window_t topLevel(xcb_connection_t* c, xcb_window_t root, xcb_window_t window)
+{
+    for (int depth = 0; depth < 64 && window; ++depth) {
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree) {
+            return 0;
+        }
+        if (tree->parent == root || tree->parent == XCB_WINDOW_NONE) {
+            return window;
+        }
+        window = tree->parent;
+    }
+    return 0;
+}
+
+} // namespace
+
+class X11WindowWithdrawal::X11Watch final : public WindowWithdrawal::Watch {
+public:
+    struct Frame {
+        xcb_window_t window = 0;
+        QList<quint64> clients;  // the program's windows it holds
+        QRegion area;     // what of it shows, root pixels
+        bool mapped = false;
+        QRegion painted;  // damage since it left
+    };
+
+    X11Watch(X11WindowWithdrawal& owner, xcb_damage_damage_t damage, QList<Frame> frames)
+        : m_owner(owner), m_damage(damage), m_frames(std::move(frames))
+    {
+        m_since.start();
+    }
+    ~X11Watch() override
+    {
+        service<Clock>().cancel(m_deadline);
+        if (m_owner.m_x && m_owner.m_x->get()) {
+            if (m_damage) {
+                xcb_damage_destroy(m_owner.m_x->get(), m_damage);
+            }
+            xcb_flush(m_owner.m_x->get());
+        }
+        m_owner.watchEnded(this);
+    }
+
+    void whenWithdrawn(const QList<quint64>& hidden, double boundSeconds,
+                       std::function<void(WithdrawalOutcome)> done) override
+    {
+        // Frames of windows that stay on the screen are not waited for.
+        m_frames.removeIf([&hidden](const Frame& frame) {
+            return std::none_of(frame.clients.begin(), frame.clients.end(),
+                                [&hidden](quint64 id) { return hidden.contains(id); });
+        });
+        m_done = std::move(done);
+        m_deadline = service<Clock>().after(boundSeconds, [this] {
+            m_deadline = 0;
+            finish(false);
+        });
+        // Done runs later, never inside this call, even when everything is gone already.
+        QTimer::singleShot(0, &m_context, [this] { check(); });
+    }
+
+    void handle(const xcb_generic_event_t* event, uint8_t damageNotify)
+    {
+        const uint8_t type = event->response_type & 0x7f;
+        auto left = [this](xcb_window_t window) {
+            for (Frame& frame : m_frames) {
+                if (frame.window == window && frame.mapped) {
+                    frame.mapped = false;
+                    frame.painted = QRegion();
+                }
+            }
+        };
+        if (type == XCB_UNMAP_NOTIFY) {
+            left(reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window);
+        } else if (type == XCB_DESTROY_NOTIFY) {
+            left(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+        } else if (type == XCB_REPARENT_NOTIFY) {
+            left(reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window);
+        } else if (type == XCB_MAP_NOTIFY) {
+            const xcb_window_t window = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
+            for (Frame& frame : m_frames) {
+                if (frame.window == window) {
+                    frame.mapped = true;
+                }
+            }
+        } else if (damageNotify && type == damageNotify) {
+            const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+            if (notify->damage != m_damage) {
+                return;
+            }
+            const QRect area(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+            for (Frame& frame : m_frames) {
+                if (!frame.mapped) {
+                    frame.painted += area;
+                }
+            }
+        } else {
+            return;
+        }
+        check();
+    }
+
+    xcb_damage_damage_t damage() const { return m_damage; }
+
+private:
+    bool frameDone(const Frame& frame) const
+    {
+        return !frame.mapped && (!m_damage || (frame.area - frame.painted).isEmpty());
+    }
+
+    void check()
+    {
+        if (!m_done) {
+            return;
+        }
+        for (const Frame& frame : m_frames) {
+            if (!frameDone(frame)) {
+                return;
+            }
+        }
+        finish(true);
+    }
+
+    void finish(bool complete)
+    {
+        auto done = std::exchange(m_done, nullptr);
+        if (!done) {
+            return;
+        }
+        service<Clock>().cancel(m_deadline);
+        m_deadline = 0;
+        WithdrawalOutcome outcome;
+        outcome.complete = complete;
+        outcome.waitedSeconds = m_since.nsecsElapsed() / 1e9;
+        for (const Frame& frame : m_frames) {
+            if (frame.mapped) {
+                ++outcome.framesLeft;
+            } else if (!frameDone(frame)) {
+                ++outcome.unpaintedFrames;
+            }
+        }
+        done(outcome);
+    }
+
+    X11WindowWithdrawal& m_owner;
+    xcb_damage_damage_t m_damage = 0;
+    QList<Frame> m_frames;
+    std::function<void(WithdrawalOutcome)> m_done;
+    Clock::TaskId m_deadline = 0;
+    QElapsedTimer m_since;
+    QObject m_context;  // the queued first check dies with the watch
+};
+
+X11WindowWithdrawal::X11WindowWithdrawal()
+{
+    // Only where the program's windows live on X.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return;
+    }
+    m_x = std::make_unique<XcbConnection>();
+    xcb_connection_t* c = m_x->get();
+    if (!c) {
+        return;
+    }
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c, &xcb_damage_id);
+    if (damage && damage->present) {
+        XcbReply<xcb_damage_query_version_reply_t> version(
+            xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+        m_damage = version != nullptr;
+        m_damageNotify = uint8_t(damage->first_event + XCB_DAMAGE_NOTIFY);
+    }
+    if (!m_damage) {
+        qCWarning(lcPlatform) << "no Damage extension: a capture waits for the program's windows to be unmapped, not for the screen beneath to be repainted";
+    }
+    m_x->watch(this, [this] { readEvents(); });
+}
+
+X11WindowWithdrawal::~X11WindowWithdrawal() = default;
+
+void X11WindowWithdrawal::readEvents()
+{
+    for (const XcbEvent& event : m_x->takeEvents()) {
+        dispatch(event.get());
+    }
+}
+
+void X11WindowWithdrawal::dispatch(const void* event)
+{
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    // A watch may end (and go) while it handles an event: handle a copy of the list.
+    const QList<X11Watch*> watches = m_watches;
+    for (X11Watch* watch : watches) {
+        if (m_watches.contains(watch)) {
+            watch->handle(generic, m_damageNotify);
+        }
+    }
+}
+
+void X11WindowWithdrawal::watchEnded(X11Watch* watch)
+{
+    m_watches.removeAll(watch);
+    if (m_watches.isEmpty() && m_x && m_x->get()) {
+        const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes(m_x->get(), m_x->root(), XCB_CW_EVENT_MASK, &none);
+        xcb_flush(m_x->get());
+    }
+}
+
+std::unique_ptr<WindowWithdrawal::Watch> X11WindowWithdrawal::watch(const QList<quint64>& windows)
+{
+    xcb_connection_t* c = m_x ? m_x->get() : nullptr;
+    if (!c || windows.isEmpty()) {
+        return nullptr;
+    }
+    const xcb_window_t root = m_x->root();
+    QList<xcb_window_t> ours;
+    QHash<xcb_window_t, QList<quint64>> clients;
+    for (quint64 id : windows) {
+        const xcb_window_t frame = topLevel(c, root, xcb_window_t(id));
+        if (!frame) {
+            continue;
+        }
+        if (!ours.contains(frame)) {
+            ours.append(frame);
+        }
+        clients[frame].append(id);
+    }
+    if (ours.isEmpty()) {
+        return nullptr;
+    }
+
+    // Listen first, then look: whatever happens after the look is heard. The initial damage a
+    // new Damage object reports arrives before the replies below and is dropped with them.
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_damage_damage_t damage = 0;
+    if (m_damage) {
+        damage = xcb_generate_id(c);
+        xcb_damage_create(c, damage, root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    }
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    XcbReply<xcb_get_geometry_reply_t> rootGeometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+    if (!tree || !rootGeometry) {
+        if (damage) {
+            xcb_damage_destroy(c, damage);
+        }
+        if (m_watches.isEmpty()) {
+            const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+            xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &none);
+        }
+        xcb_flush(c);
+        return nullptr;
+    }
+    // The children of the root, bottom to top, from the lowest of ours up: mapped or not, and where.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    int lowest = count;
+    for (int i = 0; i < count; ++i) {
+        if (ours.contains(children[i])) {
+            lowest = i;
+            break;
+        }
+    }
+    struct Child {
+        xcb_window_t window;
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+    };
+    QList<Child> above;
+    for (int i = lowest; i < count; ++i) {
+        above.append({children[i], xcb_get_window_attributes(c, children[i]), xcb_get_geometry(c, children[i])});
+    }
+    struct Placed {
+        xcb_window_t window;
+        bool viewable;
+        QRect rect;
+    };
+    QList<Placed> placed;
+    for (const Child& child : above) {
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, child.attributes, nullptr));
+        XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, child.geometry, nullptr));
+        if (!attributes || !geometry) {
+            continue;
+        }
+        const int border = geometry->border_width;
+        placed.append({child.window, attributes->map_state == XCB_MAP_STATE_VIEWABLE,
+                       QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border)});
+    }
+    // Events that came with the replies: the new Damage object's first report is not a repaint.
+    while (xcb_generic_event_t* queued = xcb_poll_for_queued_event(c)) {
+        XcbEvent event(queued);
+        const bool initialDamage = damage && (event->response_type & 0x7f) == m_damageNotify
+            && reinterpret_cast<const xcb_damage_notify_event_t*>(event.get())->damage == damage;
+        if (!initialDamage) {
+            dispatch(event.get());
+        }
+    }
+
+    const bool compositor = service<Compositing>().running();
+    const QRect screen(0, 0, rootGeometry->width, rootGeometry->height);
+    QList<X11Watch::Frame> frames;
+    for (int i = 0; i < placed.size(); ++i) {
+        if (!ours.contains(placed[i].window)) {
+            continue;
+        }
+        X11Watch::Frame frame;
+        frame.window = placed[i].window;
+        frame.clients = clients.value(frame.window);
+        frame.mapped = placed[i].viewable;
+        frame.area = QRegion(placed[i].rect & screen);
+        for (int j = i + 1; j < placed.size(); ++j) {
+            if (placed[j].viewable) {
+                frame.area -= placed[j].rect;
+            }
+        }
+        // Without a compositor the server painted beneath an unmapped window when it unmapped it;
+        // with one, the compositor's frame that shows it gone may still be to come.
+        if (!frame.mapped && (!compositor || !damage || frame.area.isEmpty())) {
+            continue;
+        }
+        frames.append(frame);
+    }
+    if (frames.isEmpty()) {
+        if (damage) {
+            xcb_damage_destroy(c, damage);
+        }
+        if (m_watches.isEmpty()) {
+            const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+            xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &none);
+        }
+        xcb_flush(c);
+        return nullptr;
+    }
+    xcb_flush(c);
+    auto watch = std::make_unique<X11Watch>(*this, damage, std::move(frames));
+    m_watches.append(watch.get());
+    return watch;
+}
+
+} // namespace vq::platform

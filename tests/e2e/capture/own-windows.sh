@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The program's own windows never show in its pictures. A full-screen capture (Ctrl+Alt+F) equals
+# the desktop as it was before the program started, pixel for pixel, outside the tray's panel
+# (where the program's icon stays): with the status menu open at launch;
+# with the menu reopened by a second start; with the window manager stopped around the key, so
+# that the frames it put around the program's windows go only when it runs again; with the
+# shelf brought down with its cards, and the toast and shelf of the capture before still up. The
+# captures are kept as screenshots.
+#   own-windows.sh <vorquell> <folder for screenshots> <plain|composited>
+set -uo pipefail
+bin=$1; shots=$2/own-windows-$3; variant=$3
+mkdir -p "$shots"
+work=$(mktemp -d)
+log=$work/vorquell.log
+trap '[ -n "${VQ_WM_PID:-}" ] && kill -CONT "$VQ_WM_PID" 2>/dev/null; kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+export QT_LOGGING_RULES="vorquell.*=true"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+[ -n "${VQ_WM_PID:-}" ] || fail "the session has no window manager"
+
+# A patterned desktop, so that any leftover of a window shows, and its picture before the program
+# runs; two reads that agree mean it has settled.
+xsetroot -mod 6 6 -fg '#d04a20' -bg '#1c5f8a'
+import -window root "$work/desktop.png"
+for _ in $(seq 1 50); do
+    import -window root "$work/again.png"
+    [ "$(compare -metric AE "$work/desktop.png" "$work/again.png" null: 2>&1)" = 0 ] && break
+    mv "$work/again.png" "$work/desktop.png"
+done
+# The tray's panel at the top right grows by the program's icon: left out of the comparison.
+mask() { convert "$1" -fill black -draw "rectangle 1500,0 1919,31" "$2"; }
+mask "$work/desktop.png" "$work/expected.png"
+captures=0
+# Takes a full-screen capture (the key pressed by the caller's command) and compares it.
+check_capture() {  # name command...
+    local name=$1; shift
+    captures=$((captures + 1))
+    "$@"
+    wait_for "capture toast:" "$captures"
+    xclip -selection clipboard -t image/png -o >"$shots/$name.png"
+    mask "$shots/$name.png" "$work/got.png"
+    local diff
+    diff=$(compare -metric AE "$work/got.png" "$work/expected.png" "$shots/$name-diff.png" 2>&1)
+    [ "$diff" = 0 ] || fail "$name: the capture differs from the desktop in $diff pixels (see $shots/$name.png)"
+    rm -f "$shots/$name-diff.png"
+}
+press() { xdotool key ctrl+alt+f; }
+# The window manager stopped before the key and running again a moment after it.
+press_with_wm_stopped() {
+    kill -STOP "$VQ_WM_PID"
+    xdotool key ctrl+alt+f
+    sleep 0.06
+    kill -CONT "$VQ_WM_PID"
+}
+
+xdotool mousemove 700 600
+"$bin" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+wait_for "status menu shown"
+# The shelf revealed at launch goes up after a few seconds: not waited for (a loaded machine may
+# reach this line after that), only kept in the screenshot when it is still there.
+import -window root "$shots/launch.png"
+check_capture menu-at-launch press
+
+# A second start opens the menu again in the first.
+"$bin" >"$work/second.log" 2>&1
+wait_for "status menu shown" 2
+check_capture menu-reopened press
+
+"$bin" >"$work/third.log" 2>&1
+wait_for "status menu shown" 3
+if [ "$variant" = plain ]; then
+    check_capture window-manager-stopped press_with_wm_stopped
+else
+    # With xcompmgr the stopped window manager's case is still open: the compositor's frame does
+    # not come within the bound (the capture logs it), so it is checked without a compositor only.
+    check_capture menu-reopened-again press
+fi
+
+# The shelf with its cards, brought down at the top edge.
+xdotool mousemove 959 0 mousemove_relative -- 1 0
+wait_window "$shelf_title" "the shelf to come down at the top edge"; shelf=$window
+check_capture shelf-with-cards press
+grep -q "own windows not off the screen" "$log" && fail "a capture went on before the program's windows had left the screen"
+kill -TERM "$pid"; wait "$pid"; status=$?; pid=""
+[ "$status" = 0 ] || fail "exit status $status after SIGTERM"
+echo "ok"
