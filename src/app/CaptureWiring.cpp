@@ -1,6 +1,7 @@
 #include "app/CaptureWiring.h"
 
 #include "app/AppLog.h"
+#include "app/EditorWiring.h"
 #include "app/PirkApp.h"
 #include "app/ShellAlerts.h"
 #include "app/TimedCaptureWiring.h"
@@ -72,6 +73,7 @@ CaptureWiring::CaptureWiring(PirkApp& app, shelf::FilmShelfController* shelf)
     targets.shelf = m_shelf.get();
     targets.toast = m_toast.get();
     targets.island = m_island.get();
+    targets.editor = app.editors();
     m_controller = std::make_unique<CaptureController>(*this, targets);
     m_area = std::make_unique<AreaCapture>(*m_controller);
     m_timed = std::make_unique<TimedCaptureWiring>(app, *m_controller, *this);
@@ -141,7 +143,25 @@ bool CaptureWiring::presentSelectionOverlay(const QList<CapturedScreen>& entries
 
 bool CaptureWiring::closeOverlays()
 {
+    // A capture that ends without a delivery gives the hidden editor back (a delivery closes it).
+    QTimer::singleShot(0, this, [this] {
+        if (!m_controller->busy() && m_app.editors()) {
+            m_app.editors()->restoreAfterCapture();
+        }
+    });
     return m_area->closeOverlays();
+}
+
+bool CaptureWiring::editorWindowVisible() const
+{
+    return m_app.editors() && m_app.editors()->editorWindowVisible();
+}
+
+void CaptureWiring::orderOutEditorAndComparison()
+{
+    if (m_app.editors()) {
+        m_app.editors()->orderOutForCapture();
+    }
 }
 
 TimedCapture& CaptureWiring::timed()

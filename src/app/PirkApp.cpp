@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/CaptureWiring.h"
+#include "app/EditorWiring.h"
 #include "app/ShelfPortAdapter.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenuAnchor.h"
@@ -95,8 +96,10 @@ void PirkApp::launch(const QStringList& files)
     if (createShelf()) {
         filmShelf->reveal(3.0);
     }
-    m_capture = std::make_unique<CaptureWiring>(
-        *this, filmShelf ? &static_cast<ShelfPortAdapter*>(filmShelf.get())->controller() : nullptr);
+    shelf::FilmShelfController* shelfController =
+        filmShelf ? &static_cast<ShelfPortAdapter*>(filmShelf.get())->controller() : nullptr;
+    m_editors = std::make_unique<EditorWiring>(*this, shelfController);
+    m_capture = std::make_unique<CaptureWiring>(*this, shelfController);
     createIsland();
     applyAppearance();
 

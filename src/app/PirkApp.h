@@ -28,6 +28,11 @@ class UpdateController;
 }
 
 class CaptureWiring;
+class EditorWiring;
+namespace editor {
+class Editor;
+struct EditorOpenOptions;
+}
 class TimedCapture;
 class HotKeyDispatcher;
 class PirkPopup;
@@ -164,6 +169,11 @@ public:
     // instead of the editor's full image.
     void editorDidClose();
 
+    // The one entry that opens the editor, for an image or a shelf item (record); the open
+    // editor closes first. Null before launch (EditorWiring.cpp).
+    editor::Editor* openEditor(const editor::EditorOpenOptions& options, const std::optional<QUuid>& record = std::nullopt);
+    EditorWiring* editors() const { return m_editors.get(); }
+
     ShortcutManager& shortcuts() { return *m_shortcuts; }
     // The capture flows (null before launch).
     CaptureWiring* capture() const { return m_capture.get(); }
@@ -204,6 +214,8 @@ private:
     QUuid m_menuRequest;
     std::unique_ptr<ShortcutManager> m_shortcuts;
     std::unique_ptr<HotKeyDispatcher> m_dispatcher;
+    // Before the capture wiring, which delivers to it, so it goes after it.
+    std::unique_ptr<EditorWiring> m_editors;
     std::unique_ptr<CaptureWiring> m_capture;
     CaptureToast m_captureToast;
     QList<DisplaySnapshot> m_lastDisplaySignature;

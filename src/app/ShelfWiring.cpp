@@ -33,16 +33,7 @@ void PirkApp::wireShelf()
     auto* adapter = static_cast<ShelfPortAdapter*>(filmShelf.get());
     shelf::FilmShelfController& controller = adapter->controller();
     const QPointer<PirkApp> self(this);
-    controller.onRecall = [self](const QUuid&, const QImage&) {
-        if (self) {
-            self->notBuilt("opening a film in the editor");
-        }
-    };
-    controller.onEdit = [self](const QUuid&, const QImage&) {
-        if (self) {
-            self->notBuilt("annotating a film in the editor");
-        }
-    };
+    // onRecall and onEdit open the editor (EditorWiring).
     controller.onCompare = [self](const QList<QImage>&) {
         if (self) {
             self->notBuilt("comparison");
