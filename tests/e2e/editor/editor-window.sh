@@ -56,14 +56,17 @@ import -window root "$shots/$name-editor-open.png"
 
 # A wheel step zooms about the pointer and changes the percentage; Ctrl+0 refits.
 point_at_editor
+before=$(count "editor zoom")
+opened_at=$(grep "editor zoom" "$log" | tail -1 | awk '{ print $NF }')
 xdotool click 4
-wait_for "editor zoom"
-first=$(grep "editor zoom" "$log" | head -1 | awk '{ print $NF }')
+wait_for "editor zoom" $((before + 1))
+first=$(grep "editor zoom" "$log" | sed -n "$((before + 1))p" | awk '{ print $NF }')
+[ "$first" != "$opened_at" ] || fail "the wheel left the percentage at $first"
 import -window root "$shots/$name-editor-zoomed.png"
 xdotool key ctrl+0
 wait_for "editor zoom .* fit"
 fitted=$(grep "editor zoom .* fit" "$log" | tail -1 | awk '{ print $(NF - 1) }')
-[ "$first" != "$fitted" ] || fail "the wheel left the percentage at $fitted"
+[ "$fitted" = "$opened_at" ] || fail "Ctrl+0 gave $fitted, not the fit of $opened_at"
 
 # Return copies the image the editor shows and closes the window.
 echo replaced | xclip -selection clipboard
