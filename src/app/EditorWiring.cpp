@@ -1,41 +1,23 @@
 #include "app/EditorWiring.h"
 
 #include "app/AppLog.h"
+#include "app/CaptureEntry.h"
 #include "app/PirkApp.h"
 #include "foundation/Localized.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
-#include "shelf/controller/FilmShelfController.h"
 #include "skin/FloatingWindow.h"
 
 namespace vq {
 
-namespace {
-constexpr double kRetractReveal = 2.5;
-}
-
-editor::Editor* PirkApp::openEditor(const editor::EditorOpenOptions& options, const std::optional<QUuid>& record)
+editor::Editor* PirkApp::openEditor(const editor::EditorOpenOptions& options, std::function<std::optional<QRectF>()> closeInto)
 {
-    return m_editors ? m_editors->open(options, record) : nullptr;
+    return m_editors->open(options, std::move(closeInto));
 }
 
-EditorWiring::EditorWiring(PirkApp& app, shelf::FilmShelfController* shelf) : m_app(app), m_shelf(shelf)
+EditorWiring::EditorWiring(PirkApp& app) : m_app(app)
 {
     connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, &EditorWiring::keepOnScreen);
-    if (!m_shelf) {
-        return;
-    }
-    const QPointer<EditorWiring> self(this);
-    m_shelf->onRecall = [self](const QUuid& id, const QImage& image) {
-        if (self) {
-            self->openRecord(id, image, false);
-        }
-    };
-    m_shelf->onEdit = [self](const QUuid& id, const QImage& image) {
-        if (self) {
-            self->openRecord(id, image, true);
-        }
-    };
 }
 
 EditorWiring::~EditorWiring()
@@ -43,24 +25,14 @@ EditorWiring::~EditorWiring()
     closeEditor();
 }
 
-editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, const std::optional<QUuid>& record)
+editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, Retract retract)
 {
     closeEditor();
     auto* opened = new editor::Editor(std::move(options), this);
     m_editor = opened;
     const QPointer<EditorWiring> self(this);
     const QPointer<editor::Editor> guarded(opened);
-    if (record && m_shelf) {
-        const QPointer<shelf::FilmShelfController> shelf(m_shelf);
-        const QUuid id = *record;
-        opened->onRetract = [shelf, id]() -> std::optional<QRectF> {
-            if (!shelf) {
-                return std::nullopt;
-            }
-            shelf->reveal(kRetractReveal);
-            return shelf->cardScreenFrame(id);
-        };
-    }
+    opened->onRetract = std::move(retract);
     opened->onClosed = [self, guarded] {
         if (!self || !guarded) {
             return;
@@ -75,18 +47,19 @@ editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, const std:
     return opened;
 }
 
-void EditorWiring::openRecord(const QUuid& id, const QImage& image, bool edit)
+void EditorWiring::openRecord(const QUuid& id, const QImage& image, bool edit, std::optional<QRectF> card, Retract retract)
 {
-    if (m_app.isBusy()) {
+    if (m_app.captures().isBusy()) {
         qCInfo(lcApp) << "a capture runs; the item is not opened";
         return;
     }
     if (m_editor && m_editor->busy()) {
         return;
     }
+    qCInfo(lcApp) << "opening a shelf item in the editor:" << id;
     editor::EditorOpenOptions options;
     options.image = image;
-    options.motionSource = m_shelf ? m_shelf->lastRecallAnchor : std::nullopt;
+    options.motionSource = card;
     if (edit) {
         options.hint = localized(QStringLiteral("在图上拖动即可标注"));
         options.hintTone = 1;
@@ -94,7 +67,7 @@ void EditorWiring::openRecord(const QUuid& id, const QImage& image, bool edit)
         options.hint = localized(QStringLiteral("双击预览 · ⌘C 复制 · Esc 关闭"));
         options.hintTone = 0;
     }
-    editor::Editor* opened = open(std::move(options), id);
+    editor::Editor* opened = open(std::move(options), std::move(retract));
     if (edit) {
         opened->performToolbarAction(QStringLiteral("annot"));
     }

@@ -12,9 +12,6 @@
 namespace vq {
 
 class PirkApp;
-namespace shelf {
-class FilmShelfController;
-}
 
 // The editor's place in the shell: the one open editor window, opened for a shelf item, for a
 // capture the shelf did not take, or for any image the shell hands it; a new one replaces the
@@ -22,15 +19,19 @@ class FilmShelfController;
 class EditorWiring final : public QObject, public CaptureEditorHost {
     Q_OBJECT
 public:
-    // shelf: null when the program runs without a shelf.
-    EditorWiring(PirkApp& app, shelf::FilmShelfController* shelf);
+    explicit EditorWiring(PirkApp& app);
     ~EditorWiring() override;
 
-    // The one entry every opener calls: closes the open editor at once, opens a new one. record
-    // names the shelf item the image belongs to (it closes back onto its card).
-    editor::Editor* open(editor::EditorOpenOptions options, const std::optional<QUuid>& record = std::nullopt);
-    // The shelf's double click (edit false) and "编辑" row (edit true).
-    void openRecord(const QUuid& id, const QImage& image, bool edit);
+    // How long the shelf shows while an editor closes onto its card.
+    static constexpr double kRetractReveal = 2.5;
+    using Retract = std::function<std::optional<QRectF>()>;
+
+    // The one entry every opener calls: closes the open editor at once, opens a new one. retract
+    // names the rectangle it closes into (a shelf card), when it has one.
+    editor::Editor* open(editor::EditorOpenOptions options, Retract retract = {});
+    // A shelf item: its double click (edit false) and "编辑" row (edit true), opened from the
+    // card's rectangle and closed back onto it.
+    void openRecord(const QUuid& id, const QImage& image, bool edit, std::optional<QRectF> card, Retract retract);
     editor::Editor* current() const { return m_editor.data(); }
 
     // CaptureEditorHost.
@@ -47,7 +48,6 @@ public:
 
 private:
     PirkApp& m_app;
-    shelf::FilmShelfController* m_shelf;
     QPointer<editor::Editor> m_editor;
     bool m_hiddenForCapture = false;
 };
