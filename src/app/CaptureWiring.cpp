@@ -1,6 +1,7 @@
 #include "app/CaptureWiring.h"
 
 #include "app/AppLog.h"
+#include "app/EditorWiring.h"
 #include "app/PirkApp.h"
 #include "app/ShellPeers.h"
 #include "app/StatusMenu.h"
@@ -79,6 +80,7 @@ CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
     targets.shelf = shelf;
     targets.toast = m_toast.get();
     targets.island = m_island.get();
+    targets.editor = &app.editors();
     m_controller = std::make_unique<CaptureController>(*this, targets);
     m_area = std::make_unique<AreaCapture>(*m_controller);
     m_timed = std::make_unique<TimedCaptureWiring>(app, *m_controller, *this);
@@ -153,12 +155,28 @@ bool CaptureWiring::presentSelectionOverlay(const QList<CapturedScreen>& entries
 
 bool CaptureWiring::closeOverlays()
 {
+    // A capture that ends without a delivery gives the hidden editor back (a delivery closes it).
+    QTimer::singleShot(0, this, [this] {
+        if (!m_controller->busy()) {
+            m_app.editors().restoreAfterCapture();
+        }
+    });
     return m_area->closeOverlays();
 }
 
 bool CaptureWiring::bringOverlaysForward()
 {
     return m_area->overlays().bringForward();
+}
+
+bool CaptureWiring::editorWindowVisible() const
+{
+    return m_app.editors().editorWindowVisible();
+}
+
+void CaptureWiring::orderOutEditorAndComparison()
+{
+    m_app.editors().orderOutForCapture();
 }
 
 TimedCapture& CaptureWiring::timed()

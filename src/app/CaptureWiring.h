@@ -37,6 +37,8 @@ public:
     void showFailureAlert(const QString& message) override;
     bool presentSelectionOverlay(const QList<CapturedScreen>& entries, CaptureMode mode) override;
     bool closeOverlays() override;
+    bool editorWindowVisible() const override;
+    void orderOutEditorAndComparison() override;
     QSet<quint32> ownWindowNumbers() const override;
     bool cancelTimedStaging() override;
     bool cancelCountdown() override;

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QObject>
+#include <QRectF>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace vq {
 
 class CaptureEntry;
 class ColorSampling;
 class DesktopObserver;
+class EditorWiring;
 class InstanceRequests;
 class RecordingControls;
 class SaveFolderActions;
@@ -25,6 +29,10 @@ class ShortcutManager;
 class StatusMenu;
 class StatusMenuContent;
 class UpdateWiring;
+namespace editor {
+class Editor;
+struct EditorOpenOptions;
+}
 
 // The program's shell: owns one collaborator per role and runs the launch sequence. The
 // collaborators reach each other through it; every flow the menu, the hot keys and the desktop
@@ -44,6 +52,13 @@ public:
     // An editor window calls this when it has closed: the clipboard keeps small PNG data
     // instead of the editor's full image.
     void editorDidClose();
+
+    // The one entry that opens the editor for an image; the open editor closes first. closeInto
+    // gives the rectangle it closes into (a shelf card), when there is one (EditorWiring.cpp).
+    editor::Editor* openEditor(const editor::EditorOpenOptions& options,
+                               std::function<std::optional<QRectF>()> closeInto = {});
+    // The open editor window and its openers.
+    EditorWiring& editors() { return *m_editors; }
 
     // The other units' controllers, through their ports, and the capture toast.
     ShellPeers& peers() { return *m_peers; }
@@ -80,6 +95,8 @@ private:
     std::unique_ptr<ShortcutDispatch> m_hotKeys;
     std::unique_ptr<StatusMenu> m_menu;
     std::unique_ptr<StatusMenuContent> m_menuContent;
+    // Before the captures, which deliver to it, so it goes after them.
+    std::unique_ptr<EditorWiring> m_editors;
     std::unique_ptr<CaptureEntry> m_captures;
     std::unique_ptr<SettingsActions> m_settings;
     std::unique_ptr<ShelfSwitches> m_shelfSwitches;

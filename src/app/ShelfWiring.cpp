@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
+#include "app/EditorWiring.h"
 #include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/ShellPeers.h"
@@ -41,16 +42,22 @@ bool ShelfWiring::createShelf()
 void ShelfWiring::wire(shelf::FilmShelfController& controller)
 {
     const QPointer<PirkApp> self(&m_app);
-    controller.onRecall = [self](const QUuid&, const QImage&) {
-        if (self) {
-            ShellPeers::notBuilt("opening a film in the editor");
+    // A double click and the "编辑" row open the item in the editor, which closes back onto its card.
+    const QPointer<shelf::FilmShelfController> shelf(&controller);
+    const auto openInEditor = [self, shelf](const QUuid& id, const QImage& image, bool edit) {
+        if (!self || !shelf) {
+            return;
         }
+        self->editors().openRecord(id, image, edit, shelf->lastRecallAnchor, [shelf, id]() -> std::optional<QRectF> {
+            if (!shelf) {
+                return std::nullopt;
+            }
+            shelf->reveal(EditorWiring::kRetractReveal);
+            return shelf->cardScreenFrame(id);
+        });
     };
-    controller.onEdit = [self](const QUuid&, const QImage&) {
-        if (self) {
-            ShellPeers::notBuilt("annotating a film in the editor");
-        }
-    };
+    controller.onRecall = [openInEditor](const QUuid& id, const QImage& image) { openInEditor(id, image, false); };
+    controller.onEdit = [openInEditor](const QUuid& id, const QImage& image) { openInEditor(id, image, true); };
     controller.onCompare = [self](const QList<QImage>&) {
         if (self) {
             ShellPeers::notBuilt("comparison");

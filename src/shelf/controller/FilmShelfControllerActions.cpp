@@ -64,6 +64,10 @@ void FilmShelfController::openRecord(const QUuid& id, bool edit, std::optional<Q
     }
     const QImage image = m_store->loadImage(id);
     if (image.isNull()) {
+        // The file went or no longer decodes: said so, and the shelf stays as it is.
+        qCWarning(lcShelf) << "the image of" << id << "cannot be read; not opened";
+        showStatus(localized(QStringLiteral("无法打开图片，文件可能已移动或损坏")), kStatusSeconds);
+        play(FeedbackEvent::failure);
         return;
     }
     lastRecallAnchor = anchor ? anchor : cardScreenFrame(id);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "capture/DeliveryTargets.h"
+#include "editor/window/Editor.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <memory>
+
+namespace vq {
+
+class PirkApp;
+
+// The editor's place in the shell: the one open editor window, opened for a shelf item, for a
+// capture the shelf did not take, or for any image the shell hands it; a new one replaces the
+// old at once. Main thread.
+class EditorWiring final : public QObject, public CaptureEditorHost {
+    Q_OBJECT
+public:
+    explicit EditorWiring(PirkApp& app);
+    ~EditorWiring() override;
+
+    // How long the shelf shows while an editor closes onto its card.
+    static constexpr double kRetractReveal = 2.5;
+    using Retract = std::function<std::optional<QRectF>()>;
+
+    // The one entry every opener calls: closes the open editor at once, opens a new one. retract
+    // names the rectangle it closes into (a shelf card), when it has one.
+    editor::Editor* open(editor::EditorOpenOptions options, Retract retract = {});
+    // A shelf item: its double click (edit false) and "编辑" row (edit true), opened from the
+    // card's rectangle and closed back onto it.
+    void openRecord(const QUuid& id, const QImage& image, bool edit, std::optional<QRectF> card, Retract retract);
+    editor::Editor* current() const { return m_editor.data(); }
+
+    // CaptureEditorHost.
+    bool hasOpenEditor() const override;
+    void closeEditor() override;
+    void openEditor(const EditorOpenRequest& request) override;
+
+    // A capture hides the open editor; a capture that ends without a delivery shows it again.
+    bool editorWindowVisible() const;
+    void orderOutForCapture();
+    void restoreAfterCapture();
+    // After a display change.
+    void keepOnScreen();
+
+private:
+    PirkApp& m_app;
+    QPointer<editor::Editor> m_editor;
+    bool m_hiddenForCapture = false;
+};
+
+} // namespace vq

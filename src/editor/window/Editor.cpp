@@ -1,0 +1,603 @@
+#include "editor/window/Editor.h"
+
+#include "editor/EditorDocument.h"
+#include "editor/EditorLog.h"
+#include "editor/LazyPNGPasteboard.h"
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/window/EditorGeometry.h"
+#include "editor/window/EditorSettings.h"
+#include "editor/window/ImageViewport.h"
+#include "editor/window/MotionImageCache.h"
+#include "editor/window/PreviewMotion.h"
+#include "editor/window/PreviewSurface.h"
+#include "editor/window/ZoomControls.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/BlankPixelImage.h"
+#include "foundation/Localized.h"
+#include "foundation/MemoryRelief.h"
+#include "foundation/PirkError.h"
+#include "foundation/ScreenLookup.h"
+#include "platform/Compositing.h"
+#include "platform/DesktopAppearance.h"
+#include "platform/GlobalCoordinates.h"
+#include "platform/Preferences.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "skin/FloatingWindow.h"
+#include "skin/toolbar/HUDButton.h"
+#include "skin/toolbar/PillBar.h"
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <malloc.h>
+
+#include <utility>
+
+namespace vq::editor {
+
+namespace {
+
+// X key codes of the I, T and R keys (evdev + 8): the letters work by place on any layout.
+constexpr quint32 kScanI = 31;
+constexpr quint32 kScanT = 28;
+constexpr quint32 kScanR = 27;
+
+QRectF toQt(const QRectF& yUp)
+{
+    return platform::GlobalCoordinates::current().rectToQt(yUp);
+}
+
+QRectF fromQt(const QRectF& qt)
+{
+    return platform::GlobalCoordinates::current().rectFromQt(qt);
+}
+
+EditorKeyPress keyPress(const QKeyEvent* event)
+{
+    EditorKeyPress press;
+    press.key = event->key();
+    if (press.key >= 0x20 && press.key < 0x7f) {
+        press.characters = QString(QChar(press.key)).toLower();
+    }
+    switch (event->nativeScanCode()) {
+    case kScanI:
+        press.physical = QLatin1Char('i');
+        break;
+    case kScanT:
+        press.physical = QLatin1Char('t');
+        break;
+    case kScanR:
+        press.physical = QLatin1Char('r');
+        break;
+    default:
+        break;
+    }
+    const Qt::KeyboardModifiers m = event->modifiers();
+    press.shift = m & Qt::ShiftModifier;
+    press.ctrl = m & Qt::ControlModifier;
+    press.alt = m & Qt::AltModifier;
+    press.meta = m & Qt::MetaModifier;
+    return press;
+}
+
+} // namespace
+
+Editor::Editor(EditorOpenOptions options, QObject* parent) : QObject(parent)
+{
+    platform::service<platform::Preferences>().remove(EditorSettings::legacyRedactionColorKey);
+    m_document = std::make_unique<EditorDocument>(options.image, options.session);
+    buildWindow(options);
+    wire();
+    refreshToolbar();
+    placeWindow(options);
+    m_surface->layoutNow();
+    if (options.activate) {
+        std::optional<QRectF> source;
+        if (options.motionSource) {
+            source = toQt(*options.motionSource);
+        }
+        PreviewMotion::open(m_window, source);
+        m_surface->canvas()->setFocus();
+    }
+    if (options.copyOnOpen) {
+        try {
+            m_document->copyToPasteboard(m_document->displayed());
+        } catch (const PirkError& error) {
+            qCWarning(lcEditor) << "copy on open failed:" << error.message();
+            m_surface->showBadge(error.message(), true, 5);
+            return;
+        }
+    }
+    if (!options.hint.isEmpty()) {
+        m_surface->showBadge(options.hint, false, options.hintTone);
+    }
+    qCInfo(lcEditor) << "editor opened" << options.image.size() << "window" << m_window->geometry();
+}
+
+Editor::~Editor()
+{
+    if (!m_closed) {
+        prepareToClose();
+    }
+    delete m_window.data();
+}
+
+void Editor::buildWindow(const EditorOpenOptions& options)
+{
+    m_window = new FloatingWindow;
+    m_window->setWindowTitle(QStringLiteral("Vorquell"));
+    m_window->setObjectName(QStringLiteral("vorquell-editor"));
+    // Rounded corners need a compositor; without one the window is a plain opaque rectangle.
+    if (platform::service<platform::Compositing>().running()) {
+        m_window->setAttribute(Qt::WA_TranslucentBackground);
+    }
+    m_surface = new PreviewSurface(options.image, m_window);
+    auto* layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_surface);
+    const auto& preferences = platform::service<platform::Preferences>();
+    m_surface->setDark(platform::readSetting(preferences, EditorSettings::darkWindow)
+                       || platform::service<platform::DesktopAppearance>().prefersDark());
+}
+
+void Editor::placeWindow(const EditorOpenOptions& options)
+{
+    const ScreenRef screen = screenForRect(options.anchor);
+    const EditorArea area = editorArea(screen ? std::optional<QRectF>(screen->visibleFrame) : std::nullopt,
+                                       screen ? screen->backingScaleFactor : 2.0, options.reservedHeight);
+    const QSizeF fitted = fittedImageSize(options.image.size(), area);
+    const ToolGroups groups = toolbarGroups();
+    const QSizeF size = editorContentSize(fitted, groups, area);
+    const QPointF origin = placeEditorWindow(size, area.area, options.anchor);
+    const QRectF frame = toQt(QRectF(origin, size));
+    m_window->setGeometry(frame.toRect());
+    m_window->setMinimumSize(QSize(int(std::min(toolbarPreferredWidth(groups) + 32, area.area.width() - 16)), 240));
+}
+
+void Editor::wire()
+{
+    const QPointer<Editor> self(this);
+    m_window->onKey = [self](QKeyEvent* event) { return self && self->handleKeyDown(event); };
+    m_window->onKeyUp = [self](QKeyEvent* event) { return self && self->handleKeyUp(event); };
+    m_surface->onDismiss = [self] {
+        if (self) {
+            self->dismiss();
+        }
+    };
+    m_surface->onContextMenu = nullptr;  // the editor has no context menu
+    ImageCanvas* canvas = m_surface->canvas();
+    canvas->onFocus = [self] {
+        if (self && self->m_window) {
+            self->m_window->activateWindow();
+            self->m_surface->canvas()->setFocus();
+        }
+    };
+    canvas->onCancel = [self] {
+        if (self) {
+            self->cancelCurrentMode();
+        }
+    };
+    canvas->onPainted = [self] {
+        if (self && !self->m_firstFrameLogged && self->m_window && self->m_window->isVisible()) {
+            self->m_firstFrameLogged = true;
+            qCInfo(lcEditor) << kFirstFrameLog << self->m_surface->canvas()->image().size();
+        }
+    };
+    m_surface->viewport()->onZoom = [self](double) {
+        if (self) {
+            self->m_surface->zoom()->setPercent(self->m_surface->viewport()->pixelZoom());
+            qCInfo(lcEditor).noquote() << "editor zoom" << self->m_surface->zoom()->percentText();
+        }
+    };
+    m_document->onDisplayRefresh = [self](const QImage& image, bool) {
+        if (self) {
+            self->m_surface->canvas()->setImage(image);
+            self->m_surface->viewport()->resetToImage();
+            self->refreshToolbar();
+        }
+    };
+    m_document->onImageChanged = [self](const QImage& image) {
+        if (self && self->onImageChanged) {
+            self->onImageChanged(image);
+        }
+    };
+    m_document->onSessionChanged = [self](const EditorSession& session) {
+        if (self && self->onSessionChanged) {
+            self->onSessionChanged(session);
+        }
+    };
+}
+
+EditorModeInputs Editor::modeInputs() const
+{
+    EditorModeInputs in;
+    in.annotating = m_annotating;
+    in.annotation = m_annotation;
+    in.busy = m_busy;
+    in.inspection = m_inspection;
+    in.manual = m_manual;
+    if (m_document) {
+        in.hasSmartRects = !m_document->state.smartRects.isEmpty();
+        in.historyEmpty = m_document->history().isEmpty();
+        in.cardPreview = m_document->cardTheme() != CardTheme::none;
+    }
+    in.mosaicStyle = redactionStyleIsMosaic();
+    return in;
+}
+
+ToolGroups Editor::toolbarGroups() const
+{
+    return vq::editor::toolbarGroups(editorMode(modeInputs()));
+}
+
+void Editor::refreshToolbar()
+{
+    if (!m_surface || m_closed) {
+        return;
+    }
+    const EditorModeInputs in = modeInputs();
+    m_surface->hideTooltip();
+    PillBar* pill = m_surface->pill();
+    const ToolGroups before = pill->configuredGroups();
+    const QRect frameBefore = m_window ? m_window->geometry() : QRect();
+    const QPointer<Editor> self(this);
+    pill->setButtons(
+        toolbarGroups(),
+        [self](const QString& identifier) {
+            if (self) {
+                self->performToolbarAction(identifier);
+            }
+        },
+        [self](HUDButton* button, bool entered) {
+            if (self && self->m_surface) {
+                self->m_surface->toolbarButtonHover(button, entered);
+            }
+        });
+    const QSet<QString> active = activeButtons(in);
+    const QString maskStyle = in.mosaicStyle ? localized(QStringLiteral("像素马赛克")) : localized(QStringLiteral("黑色遮盖"));
+    for (HUDButton* button : pill->buttons()) {
+        const QString id = button->identifierName();
+        button->setActive(active.contains(id));
+        const QString title = buttonTitle(id, in, maskStyle, localized(QStringLiteral("标准")));
+        if (!title.isEmpty()) {
+            button->setTitle(title);
+        }
+        button->setEnabled(buttonEnabled(id, in));
+    }
+    m_surface->canvas()->setTool(canvasTool(in));
+    // The window follows the toolbar's width and rows.
+    if (!m_closing && m_window) {
+        const ScreenRef screen = screenForWindow(m_window->windowHandle());
+        const QRectF visible = screen ? screen->visibleFrame : QRectF(0, 0, 1280, 800);
+        const ToolbarFit fit = fitWindowToToolbar(fromQt(m_window->geometry()), toolbarGroups(), visible,
+                                                  m_autoExpandedFromWidth, m_lastAutoExpandedWidth);
+        m_autoExpandedFromWidth = fit.expandedFrom;
+        m_lastAutoExpandedWidth = fit.lastExpanded;
+        m_window->setMinimumSize(fit.minimumSize.toSize());
+        const QRect next = toQt(fit.frame).toRect();
+        if (next != m_window->geometry()) {
+            m_window->setGeometry(next);
+        }
+    }
+    m_surface->layoutNow();
+    if (pill->configuredGroups() != before || (m_window && m_window->geometry() != frameBefore)) {
+        m_surface->suppressToolbarHover();
+    }
+}
+
+void Editor::notBuilt(const QString& identifier) const
+{
+    qCInfo(lcEditor).noquote() << "not built yet: toolbar action" << identifier;
+}
+
+void Editor::performToolbarAction(const QString& id)
+{
+    if (m_closing) {
+        return;
+    }
+    static const QSet<QString> annotationTools = {"arrow", "rect", "pen", "note", "mosaic"};
+    if (id == QLatin1String("annot")) {
+        if (!m_annotating) {
+            m_annotationSnapshot = AnnotationSnapshot{m_document->state, m_document->displayed()};
+            m_annotating = true;
+            m_manual = false;
+            exitInspection();
+        }
+    } else if (annotationTools.contains(id)) {
+        m_annotation = id;
+    } else if (id == QLatin1String("done") || id == QLatin1String("annotCancel")) {
+        if (id == QLatin1String("annotCancel")) {
+            notBuilt(id);
+        }
+        m_annotating = false;
+        m_annotationSnapshot.reset();
+    } else if (id == QLatin1String("manual")) {
+        m_manual = !m_manual;
+    } else if (id == QLatin1String("picker") || id == QLatin1String("text") || id == QLatin1String("ruler")) {
+        const InspectionMode wanted = id == QLatin1String("picker") ? InspectionMode::picker
+            : id == QLatin1String("text")                           ? InspectionMode::text
+                                                                    : InspectionMode::ruler;
+        if (m_inspection == wanted) {
+            exitInspection();
+        } else {
+            m_inspection = wanted;
+            m_manual = false;
+        }
+    } else if (id == QLatin1String("copy")) {
+        copy();
+    } else if (id == QLatin1String("close")) {
+        dismiss();
+        return;
+    } else if (id == QLatin1String("undo")) {
+        undo();
+    } else {
+        notBuilt(id);
+    }
+    refreshToolbar();
+}
+
+void Editor::exitInspection()
+{
+    m_inspection = InspectionMode::none;
+}
+
+bool Editor::handleKeyDown(QKeyEvent* event)
+{
+    return handleKey(keyPress(event));
+}
+
+bool Editor::handleKeyUp(QKeyEvent* event)
+{
+    return editorKeyUp(keyPress(event), {}) != EditorKeyAction::none;
+}
+
+bool Editor::handleKey(const EditorKeyPress& press)
+{
+    if (m_closed) {
+        return false;
+    }
+    EditorKeyContext context;
+    context.annotating = m_annotating;
+    context.inspectionMode = int(m_inspection);
+    ImageViewport* viewport = m_surface->viewport();
+    switch (editorKeyDown(press, context)) {
+    case EditorKeyAction::none:
+        return false;
+    case EditorKeyAction::swallow:
+    case EditorKeyAction::finishStitch:
+    case EditorKeyAction::applyWatermark:
+    case EditorKeyAction::spacePreviewOn:
+        return true;
+    case EditorKeyAction::cancel:
+        cancelCurrentMode();
+        return true;
+    case EditorKeyAction::done:
+        performToolbarAction(QStringLiteral("done"));
+        return true;
+    case EditorKeyAction::copyHoveredColor:
+    case EditorKeyAction::copyRulerMeasurement:
+    case EditorKeyAction::copyAllText:
+    case EditorKeyAction::selectAllText:
+        qCInfo(lcEditor) << "not built yet: the inspection tools' copy";
+        return true;
+    case EditorKeyAction::copyAndClose:
+        copy();
+        dismiss();
+        return true;
+    case EditorKeyAction::picker:
+        performToolbarAction(QStringLiteral("picker"));
+        return true;
+    case EditorKeyAction::text:
+        performToolbarAction(QStringLiteral("text"));
+        return true;
+    case EditorKeyAction::ruler:
+        performToolbarAction(QStringLiteral("ruler"));
+        return true;
+    case EditorKeyAction::zoomIn:
+        viewport->setZoom(viewport->magnification() * 1.25, std::nullopt, true);
+        return true;
+    case EditorKeyAction::zoomOut:
+        viewport->setZoom(viewport->magnification() / 1.25, std::nullopt, true);
+        return true;
+    case EditorKeyAction::fit:
+        viewport->fitToWindow();
+        // A refit to the same magnification reports nothing; the label shows it anyway.
+        m_surface->zoom()->setPercent(viewport->pixelZoom());
+        qCInfo(lcEditor).noquote() << "editor zoom" << m_surface->zoom()->percentText() << "fit";
+        return true;
+    case EditorKeyAction::actualPixels: {
+        const double s = viewport->backingScale();
+        viewport->setZoom(s > 1.01 ? 1 / s : 1, std::nullopt, true);
+        return true;
+    }
+    case EditorKeyAction::undo:
+        undo();
+        return true;
+    case EditorKeyAction::redo:
+        redo();
+        return true;
+    case EditorKeyAction::copy:
+        copy();
+        return true;
+    case EditorKeyAction::save:
+    case EditorKeyAction::saveAs:
+        qCInfo(lcEditor) << "not built yet: saving from the editor";
+        return true;
+    case EditorKeyAction::close:
+        dismiss();
+        return true;
+    }
+    return false;
+}
+
+void Editor::cancelCurrentMode()
+{
+    CancelContext context;
+    context.inspectionMode = int(m_inspection);
+    context.unfinishedStroke = !m_surface->canvas()->points().isEmpty();
+    context.annotating = m_annotating;
+    context.manual = m_manual;
+    switch (cancelStep(context)) {
+    case CancelStep::stitch:
+    case CancelStep::watermark:
+    case CancelStep::noteDraft:
+        return;
+    case CancelStep::inspection:
+        exitInspection();
+        refreshToolbar();
+        showOutcome(localized(QStringLiteral("已退出工具")), false);
+        return;
+    case CancelStep::stroke:
+        m_surface->canvas()->setPoints({});
+        showOutcome(localized(QStringLiteral("已取消这一笔")), false);
+        return;
+    case CancelStep::annotate:
+        // The edits made in annotate mode stay.
+        m_annotationSnapshot.reset();
+        m_annotating = false;
+        refreshToolbar();
+        showOutcome(localized(QStringLiteral("已退出标注")), false);
+        return;
+    case CancelStep::manual:
+        m_manual = false;
+        refreshToolbar();
+        showOutcome(localized(QStringLiteral("已退出打码")), false);
+        return;
+    case CancelStep::close:
+        dismiss();
+        return;
+    }
+}
+
+void Editor::showOutcome(const QString& text, bool failure)
+{
+    qCInfo(lcEditor).noquote() << "editor badge" << text;
+    m_surface->showBadge(text, failure, 5);
+}
+
+void Editor::copy()
+{
+    if (m_closed) {
+        return;
+    }
+    try {
+        m_document->copyToPasteboard(m_document->displayed());
+    } catch (const PirkError& error) {
+        qCWarning(lcEditor) << "copy failed:" << error.message();
+        showOutcome(error.message(), true);
+        return;
+    }
+    AppFeedback::shared().play(FeedbackEvent::copy);
+    qCInfo(lcEditor) << "editor copied" << m_document->displayed().size();
+    showOutcome(localized(QStringLiteral("已复制")), false);
+}
+
+void Editor::undo()
+{
+    if (const auto outcome = m_document->undo()) {
+        showOutcome(outcome->badge, outcome->failure);
+    }
+}
+
+void Editor::redo()
+{
+    if (const auto outcome = m_document->redo()) {
+        showOutcome(outcome->badge, outcome->failure);
+    }
+}
+
+void Editor::dismiss()
+{
+    if (m_closing || !m_window) {
+        return;
+    }
+    m_closing = true;
+    exitInspection();
+    m_busy = false;
+    std::optional<QRectF> target;
+    if (onRetract) {
+        if (const auto rect = onRetract()) {
+            target = toQt(*rect);
+        }
+    }
+    qCInfo(lcEditor) << "editor closing";
+    const QPointer<Editor> self(this);
+    PreviewMotion::close(m_window, target, [self] {
+        if (self) {
+            self->finishClose();
+        }
+    });
+}
+
+void Editor::prepareToClose()
+{
+    if (m_closed) {
+        return;
+    }
+    m_closing = true;
+    exitInspection();
+    m_busy = false;
+    if (m_window) {
+        PreviewMotion::cancel(m_window);
+    }
+    finishClose();
+}
+
+void Editor::finishClose()
+{
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    releaseResources();
+    if (m_window) {
+        m_window->hide();
+        m_window->onKey = nullptr;
+        m_window->onKeyUp = nullptr;
+        m_window->close();
+    }
+    qCInfo(lcEditor) << "editor closed";
+    // Taken out first, so it runs once.
+    if (auto closed = std::exchange(onClosed, nullptr)) {
+        closed();
+    }
+}
+
+void Editor::releaseResources()
+{
+    // The clipboard keeps its data (encoded now, off the main thread) once the images go.
+    prepareLazyPNGInBackground();
+    onImageChanged = nullptr;
+    onSessionChanged = nullptr;
+    onRetract = nullptr;
+    m_annotationSnapshot.reset();
+    m_document.reset();
+    m_surface->teardown();
+    MotionImageCache::shared().purge();
+    malloc_trim(0);
+    scheduleMemoryRelief(1.5);
+}
+
+void Editor::keepWindowOnScreen()
+{
+    if (m_closing || !m_window) {
+        return;
+    }
+    const ScreenRef screen = screenForWindow(m_window->windowHandle());
+    if (!screen) {
+        return;
+    }
+    const ScreenFit fit = vq::editor::keepWindowOnScreen(fromQt(m_window->geometry()), m_window->minimumSize(), screen->visibleFrame);
+    if (fit.minimumSize.toSize() != m_window->minimumSize()) {
+        m_window->setMinimumSize(fit.minimumSize.toSize());
+    }
+    const QRect next = toQt(fit.frame).toRect();
+    if (next != m_window->geometry()) {
+        m_window->setGeometry(next);
+        m_surface->layoutNow();
+    }
+}
+
+} // namespace vq::editor

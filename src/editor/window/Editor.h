@@ -1,0 +1,120 @@
+#pragma once
+
+#include "editor/EditorState.h"
+#include "editor/window/EditorKeys.h"
+#include "editor/window/EditorModes.h"
+#include "skin/FloatingWindow.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QKeyEvent;
+
+namespace vq {
+class EditorDocument;
+}
+
+namespace vq::editor {
+
+class PreviewSurface;
+
+// What opening an editor takes. Rectangles are global y-up screen coordinates.
+struct EditorOpenOptions {
+    QImage image;
+    QString hint;
+    std::optional<QRectF> anchor;        // where the image came from; chooses screen and place
+    bool copyOnOpen = false;
+    std::optional<QRectF> motionSource;  // where the opening motion starts (a shelf card)
+    double reservedHeight = 0;
+    bool activate = true;
+    std::optional<EditorSession> session;
+    int hintTone = 0;                    // HUDLabel tone; 5 chooses it from the text
+};
+
+// One editor window: the image fitted in its preview surface, the toolbar of its mode, its keys
+// and its closing. Reports edits and its closing to whoever opened it. Main thread.
+class Editor : public QObject {
+    Q_OBJECT
+public:
+    explicit Editor(EditorOpenOptions options, QObject* parent = nullptr);
+    ~Editor() override;
+
+    FloatingWindow* window() const { return m_window; }
+    PreviewSurface* surface() const { return m_surface; }
+    EditorDocument* document() const { return m_document.get(); }
+    bool closing() const { return m_closing; }
+    bool annotating() const { return m_annotating; }
+    const QString& annotation() const { return m_annotation; }
+    InspectionMode inspectionMode() const { return m_inspection; }
+    bool manual() const { return m_manual; }
+    bool busy() const { return m_busy; }
+    EditorModeInputs modeInputs() const;
+    ToolGroups toolbarGroups() const;
+
+    // Brings the toolbar, the canvas tool and the window's size limits in line with the mode.
+    void refreshToolbar();
+    // A toolbar button's (or a menu's) action.
+    void performToolbarAction(const QString& identifier);
+    // The window's key handlers; true when the key was taken.
+    bool handleKeyDown(QKeyEvent* event);
+    bool handleKeyUp(QKeyEvent* event);
+    bool handleKey(const EditorKeyPress& press);
+    // Esc: backs out of one layer, and closes when nothing is left.
+    void cancelCurrentMode();
+
+    void copy();
+    void undo();
+    void redo();
+    // Closing with motion (into the card onRetract names); twice closes once.
+    void dismiss();
+    // Closing at once, without motion (another editor opens, a capture is delivered).
+    void prepareToClose();
+    // After a display change: the window back on its screen.
+    void keepWindowOnScreen();
+
+    std::function<void(const QImage&)> onImageChanged;
+    std::function<void(const EditorSession&)> onSessionChanged;
+    std::function<std::optional<QRectF>()> onRetract;
+    std::function<void()> onClosed;
+
+    // Logs the first frame painted with the image, once (tests and benchmarks wait for it).
+    static constexpr const char* kFirstFrameLog = "editor first frame";
+
+private:
+    void buildWindow(const EditorOpenOptions& options);
+    void placeWindow(const EditorOpenOptions& options);
+    void wire();
+    void showOutcome(const QString& text, bool failure);
+    void copyDisplayed(bool showBadge);
+    void finishClose();
+    void releaseResources();
+    void exitInspection();
+    void notBuilt(const QString& identifier) const;
+
+    std::unique_ptr<EditorDocument> m_document;
+    QPointer<FloatingWindow> m_window;
+    PreviewSurface* m_surface = nullptr;  // owned by the window
+    bool m_closing = false;
+    bool m_closed = false;
+    bool m_annotating = false;
+    QString m_annotation = QStringLiteral("arrow");
+    InspectionMode m_inspection = InspectionMode::none;
+    bool m_manual = false;
+    bool m_busy = false;
+    std::optional<double> m_autoExpandedFromWidth;
+    std::optional<double> m_lastAutoExpandedWidth;
+    bool m_firstFrameLogged = false;
+    struct AnnotationSnapshot {
+        EditorState state;
+        QImage displayed;
+    };
+    std::optional<AnnotationSnapshot> m_annotationSnapshot;
+};
+
+} // namespace vq::editor

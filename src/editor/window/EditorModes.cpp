@@ -1,0 +1,214 @@
+#include "editor/window/EditorModes.h"
+
+#include "foundation/Localized.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vq::editor {
+
+EditorMode editorMode(const EditorModeInputs& in)
+{
+    if (in.stitchDraft) {
+        return EditorMode::stitch;
+    }
+    if (in.watermarkDraft) {
+        return EditorMode::watermark;
+    }
+    if (in.annotating) {
+        return in.annotation == QLatin1String("note") ? EditorMode::annotateNote : EditorMode::annotate;
+    }
+    return EditorMode::preview;
+}
+
+ToolGroups toolbarGroups(EditorMode mode)
+{
+    switch (mode) {
+    case EditorMode::stitch:
+        return {{"stitchVertical", "stitchHorizontal"}, {"stitchGap"}, {"stitchColor", "stitchBorder"},
+                {"annot", "wm"}, {"copy", "save", "share"}, {"done", "stitchCancel"}};
+    case EditorMode::watermark:
+        return {{"wmLogo", "wmText"}, {"wmSize"}, {"wmColor", "wmMargin"}, {"wmClear"}, {"done", "wmCancel"}};
+    case EditorMode::annotate:
+        return {{"arrow", "rect", "note", "pen", "ink"}, {"mosaic"}, {"undo"}, {"done", "annotCancel"}};
+    case EditorMode::annotateNote:
+        return {{"arrow", "rect", "pen", "ink"}, {"note", "noteColor", "noteSize"}, {"mosaic"}, {"undo"},
+                {"done", "annotCancel"}};
+    case EditorMode::preview:
+        break;
+    }
+    static const ToolGroups defaultToolbarGroups = {
+        {"annot"}, {"redact", "manual"}, {"picker", "text", "ruler"}, {"undo", "wm"}, {"copy", "save", "share", "close"}};
+    return defaultToolbarGroups;
+}
+
+QSet<QString> activeButtons(const EditorModeInputs& in)
+{
+    if (in.stitchDraft) {
+        return {in.stitchVertical ? QStringLiteral("stitchVertical") : QStringLiteral("stitchHorizontal")};
+    }
+    if (in.annotating) {
+        return {in.annotation};
+    }
+    if (in.busy) {
+        return {QStringLiteral("redact")};
+    }
+    switch (in.inspection) {
+    case InspectionMode::ruler:
+        return {QStringLiteral("ruler")};
+    case InspectionMode::text:
+        return {QStringLiteral("text")};
+    case InspectionMode::picker:
+        return {QStringLiteral("picker")};
+    case InspectionMode::none:
+        break;
+    }
+    if (in.manual) {
+        return {QStringLiteral("manual")};
+    }
+    if (in.hasSmartRects) {
+        return {QStringLiteral("redact")};
+    }
+    return {};
+}
+
+bool buttonEnabled(const QString& id, const EditorModeInputs& in)
+{
+    if (in.busy) {
+        return id == QLatin1String("redact") || id == QLatin1String("close");
+    }
+    if (id == QLatin1String("undo")) {
+        // Nothing to undo and no card preview to leave.
+        return !(in.historyEmpty && !in.cardPreview);
+    }
+    if (id == QLatin1String("wmClear")) {
+        return in.watermarkDraft && in.watermarkHasMark;
+    }
+    if (id == QLatin1String("wmColor")) {
+        return !in.watermarkIsLogo;
+    }
+    return true;
+}
+
+QString canvasTool(const EditorModeInputs& in)
+{
+    const QString mask = in.mosaicStyle ? QStringLiteral("马赛克") : QStringLiteral("遮盖");
+    if (in.watermarkDraft) {
+        return QStringLiteral("水印");
+    }
+    if (in.stitchDraft) {
+        return QStringLiteral("拼图");
+    }
+    if (in.busy) {
+        return QStringLiteral("查看");
+    }
+    switch (in.inspection) {
+    case InspectionMode::ruler:
+        return QStringLiteral("标尺");
+    case InspectionMode::text:
+        return QStringLiteral("文字");
+    case InspectionMode::picker:
+        return QStringLiteral("吸色");
+    case InspectionMode::none:
+        break;
+    }
+    if (in.manual) {
+        return mask;
+    }
+    if (in.annotating) {
+        if (in.annotation == QLatin1String("arrow")) {
+            return QStringLiteral("箭头");
+        }
+        if (in.annotation == QLatin1String("rect")) {
+            return QStringLiteral("方框");
+        }
+        if (in.annotation == QLatin1String("pen")) {
+            return QStringLiteral("画笔");
+        }
+        if (in.annotation == QLatin1String("note")) {
+            return QStringLiteral("注释");
+        }
+        if (in.annotation == QLatin1String("mosaic")) {
+            return mask;
+        }
+    }
+    return QStringLiteral("查看");
+}
+
+bool noteInteractionEnabled(const EditorModeInputs& in)
+{
+    return !in.busy && !in.watermarkDraft && !in.stitchDraft && in.inspection == InspectionMode::none && !in.manual
+        && !in.cardPreview && (!in.annotating || in.annotation == QLatin1String("note"));
+}
+
+QString buttonTitle(const QString& id, const EditorModeInputs& in, const QString& maskStyleTitle,
+                    const QString& strokeLabel)
+{
+    if (id == QLatin1String("redact")) {
+        if (in.busy) {
+            return localized(QStringLiteral("取消智能识别"));
+        }
+        return in.hasSmartRects ? localized(QStringLiteral("取消智能打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle})
+                                : localized(QStringLiteral("智能打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle});
+    }
+    if (id == QLatin1String("manual")) {
+        return in.manual ? localized(QStringLiteral("退出手动打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle})
+                         : localized(QStringLiteral("手动打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle});
+    }
+    if (id == QLatin1String("mosaic")) {
+        return localized(QStringLiteral("框选遮挡 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle});
+    }
+    if (id == QLatin1String("copy")) {
+        switch (in.inspection) {
+        case InspectionMode::picker:
+            return localized(QStringLiteral("复制色号"));
+        case InspectionMode::text:
+            return localized(QStringLiteral("复制文字"));
+        case InspectionMode::ruler:
+            return localized(QStringLiteral("复制测量值"));
+        case InspectionMode::none:
+            break;
+        }
+        return localized(QStringLiteral("复制图片"));
+    }
+    if (id == QLatin1String("arrow")) {
+        return localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"), {localized(QStringLiteral("箭头")), strokeLabel});
+    }
+    if (id == QLatin1String("rect")) {
+        return localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"), {localized(QStringLiteral("方框")), strokeLabel});
+    }
+    if (id == QLatin1String("pen")) {
+        return localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"), {strokeLabel});
+    }
+    if (id == QLatin1String("note")) {
+        return localized(QStringLiteral("注释 · 先写后放"));
+    }
+    if (id == QLatin1String("ink")) {
+        return localized(QStringLiteral("标注颜色 · 点按切换 / 长按或右键选更多颜色"));
+    }
+    if (id == QLatin1String("done")) {
+        if (in.watermarkDraft) {
+            return localized(QStringLiteral("完成水印"));
+        }
+        return in.stitchDraft ? localized(QStringLiteral("完成拼图")) : localized(QStringLiteral("完成"));
+    }
+    if (id == QLatin1String("wmColor")) {
+        return in.watermarkIsLogo ? localized(QStringLiteral("文字水印支持改色"))
+                                  : localized(QStringLiteral("水印颜色 · 点按切换 / 长按或右键选更多颜色"));
+    }
+    return {};
+}
+
+NoteSizeStepper noteSizeStepper(const QSize& pixels, double f)
+{
+    const double w = pixels.width();
+    const double h = pixels.height();
+    const double base = std::min(w, h) / 20;
+    const double low = base >= 14 ? std::round(std::min(base, 64.0) * 0.22) : 3;
+    const double smallest = std::max(low, 10.0);
+    const double cap = std::min(std::floor(std::min((w - 16) * 0.5, (h - 20) / 2.2)), 140.0);
+    const double largest = std::min(std::round(2.6 * std::max(std::clamp(base, 14.0, 64.0), 1.0)), std::max(cap, 10.0));
+    return {smallest, largest, QStringLiteral("%1px").arg(std::lround(f)), f > smallest + 0.5, f < largest - 0.5};
+}
+
+} // namespace vq::editor

@@ -1,0 +1,125 @@
+#include "editor/window/ImageViewport.h"
+
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/window/MotionImageCache.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <cmath>
+
+namespace vq::editor {
+
+ImageViewport::ImageViewport(ImageCanvas* canvas, QWidget* parent) : FlippedView(parent), m_canvas(canvas)
+{
+    m_canvas->setParent(this);
+    m_canvas->show();
+    m_canvas->canPan = [this] { return m_geometry.canPan(); };
+    m_canvas->onPan = [this](double dx, double dy) { panBy(dx, dy); };
+    resetToImage();
+}
+
+double ImageViewport::backingScale() const
+{
+    if (const QWindow* w = window() ? window()->windowHandle() : nullptr) {
+        return w->devicePixelRatio();
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        return screen->devicePixelRatio();
+    }
+    return 1;
+}
+
+void ImageViewport::resetToImage()
+{
+    const QImage image = m_canvas->image();
+    const QPointer<ImageCanvas> canvas(m_canvas);
+    if (!MotionImageCache::shared().contains(image)) {
+        MotionImageCache::shared().prewarm(image, [canvas, image] {
+            if (canvas && canvas->image().cacheKey() == image.cacheKey()) {
+                canvas->setReduction(MotionImageCache::shared().lookup(image));
+            }
+        });
+    } else {
+        m_canvas->setReduction(MotionImageCache::shared().lookup(image));
+    }
+    if (m_geometry.resetToImage(image.size())) {
+        fitToWindow();
+    }
+}
+
+void ImageViewport::fitToWindow()
+{
+    m_geometry.setBackingScale(backingScale());
+    m_geometry.setViewSize(QSizeF(std::max(width(), 1), std::max(height(), 1)));
+    const bool changed = m_geometry.fitToWindow();
+    apply();
+    if (changed && onZoom) {
+        onZoom(m_geometry.magnification());
+    }
+}
+
+void ImageViewport::setZoom(double magnification, std::optional<QPointF> imagePoint, bool report)
+{
+    m_geometry.setZoom(magnification, imagePoint);
+    apply();
+    if (report && onZoom) {
+        onZoom(m_geometry.magnification());
+    }
+}
+
+void ImageViewport::panBy(double dx, double dy)
+{
+    m_geometry.panBy(dx, dy);
+    apply();
+}
+
+void ImageViewport::apply()
+{
+    m_canvas->setGeometry(rect());
+    m_canvas->setImageRect(m_geometry.imageRectInView());
+    m_canvas->refreshCursor();
+}
+
+void ImageViewport::resizeEvent(QResizeEvent* event)
+{
+    FlippedView::resizeEvent(event);
+    m_geometry.setViewSize(QSizeF(std::max(width(), 1), std::max(height(), 1)));
+    if (m_geometry.followsFit()) {
+        fitToWindow();
+    } else {
+        // The zoom stays; the position is kept inside the image.
+        m_geometry.panBy(0, 0);
+        apply();
+    }
+}
+
+void ImageViewport::wheelEvent(QWheelEvent* event)
+{
+    // The coasting after a flick on a touchpad zooms nothing.
+    if (event->phase() == Qt::ScrollMomentum) {
+        event->accept();
+        return;
+    }
+    const bool precise = !event->pixelDelta().isNull();
+    double dy = precise ? event->pixelDelta().y() : event->angleDelta().y() / 120.0;
+    if (std::abs(dy) <= 0.0001) {
+        event->ignore();
+        return;
+    }
+    if (event->inverted()) {
+        dy = -dy;
+    }
+    const QPointF inView = event->position();
+    std::optional<QPointF> point;
+    if (m_geometry.imageRectInView().contains(inView)) {
+        point = m_geometry.imagePointAt(inView);
+    }
+    setZoom(m_geometry.magnification() * wheelZoomFactor(dy, precise), point, true);
+    event->accept();
+}
+
+} // namespace vq::editor

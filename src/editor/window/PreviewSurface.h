@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/ClockTask.h"
+#include "skin/FlippedView.h"
+
+#include <QImage>
+#include <QPointer>
+
+#include <functional>
+
+class QPushButton;
+
+namespace vq {
+class HUDButton;
+class HUDLabel;
+class PillBar;
+}
+
+namespace vq::editor {
+
+class ImageCanvas;
+class ImageViewport;
+class ZoomControls;
+class ZoomHintView;
+
+// Where the badge goes inside the viewport: top centre, 10 points below its top, no wider than
+// the viewport less 8 on each side.
+QRectF badgeFrame(const QSizeF& badge, const QRectF& content);
+
+// The content of an editor window: the image in its zoomable viewport, the zoom row with its
+// hint above, the toolbar pill below, the status badge and the toolbar's delayed tooltip.
+// Rounded, dark or light. A press on its background drags the window; a right click closes it
+// (onDismiss) unless a context menu is set.
+class PreviewSurface : public FlippedView {
+    Q_OBJECT
+public:
+    explicit PreviewSurface(const QImage& image, QWidget* parent = nullptr);
+    ~PreviewSurface() override;
+
+    ImageCanvas* canvas() const { return m_canvas; }
+    ImageViewport* viewport() const { return m_viewport; }
+    ZoomControls* zoom() const { return m_zoom; }
+    ZoomHintView* zoomHint() const { return m_zoomHint; }
+    PillBar* pill() const { return m_pill; }
+    HUDLabel* badge() const { return m_badge; }
+    HUDLabel* tooltip() const { return m_tooltip; }
+    QPushButton* copyText() const { return m_copyText; }
+
+    void applyAppearance();
+    bool dark() const { return m_dark; }
+    void setDark(bool dark);
+
+    // Shows text in the badge for 2.5 seconds after the last call; a failure plays its sound.
+    void showBadge(const QString& text, bool failure, int tone);
+    void hideBadge();
+    // The toolbar's hover: a tooltip with the button's title 0.18 s after entering.
+    void toolbarButtonHover(HUDButton* button, bool entered);
+    void hideTooltip();
+    // After the toolbar was rebuilt under a resting pointer: no hover until it moves.
+    void suppressToolbarHover();
+    // Lays the children out now.
+    void layoutNow();
+    // Releases callbacks, work and images when the window closes.
+    void teardown();
+
+    std::function<void()> onDismiss;
+    std::function<void()> onContextMenu;
+    std::function<void()> onCopyText;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showTooltipFor(HUDButton* button);
+
+    ImageCanvas* m_canvas;
+    ImageViewport* m_viewport;
+    ZoomControls* m_zoom;
+    ZoomHintView* m_zoomHint;
+    PillBar* m_pill;
+    HUDLabel* m_badge;
+    HUDLabel* m_tooltip;
+    QPushButton* m_copyText;
+    bool m_dark = false;
+    bool m_tornDown = false;
+    platform::ClockTask m_badgeDismiss;
+    platform::ClockTask m_tooltipWork;
+    QPointer<HUDButton> m_tooltipButton;
+    double m_suppressHoverUntil = 0;
+    QPointF m_suppressHoverPoint;
+};
+
+} // namespace vq::editor

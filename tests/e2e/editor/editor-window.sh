@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The real program's editor window: Ctrl+Alt+F with the shelf on, a double click on the new card
+# opens the editor showing the capture (screenshots kept); a wheel step changes the percentage,
+# Ctrl+0 refits, Return puts a PNG equal to the capture on the clipboard and closes the window;
+# reopened, Esc closes it without a copy. With the shelf turned off, Ctrl+Alt+F opens the editor
+# at once with the capture on the clipboard.
+#   editor-window.sh <vorquell> <folder for screenshots> <name>
+set -uo pipefail
+bin=$1; shots=$2; name=$3
+mkdir -p "$shots"
+work=$(mktemp -d)
+log=$work/vorquell.log
+trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+export QT_LOGGING_RULES="vorquell.*=true"
+source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
+editor_title='^Vorquell$'
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+
+clip_png() { timeout 5 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null && [ -s "$1" ]; }
+same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+editor_gone() { [ -z "$(visible_window "$editor_title")" ]; }
+
+# The pointer on the window's image area, away from its toolbar.
+point_at_editor() {
+    eval "$(xdotool getwindowgeometry --shell "$editor")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 3))
+}
+# A double click on the newest card: the shelf comes down at the top edge; its only card hangs in
+# the middle of the panel.
+open_card() {
+    xdotool mousemove $((screen_w / 2)) 0 mousemove_relative -- 1 0
+    wait_window "$shelf_title" "the shelf to come down"; shelf=$window
+    eval "$(xdotool getwindowgeometry --shell "$shelf")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
+}
+
+"$bin" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+
+xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
+xdotool key ctrl+alt+f
+wait_for "capture toast:"
+wait_until "the capture on the clipboard" clip_png "$work/capture.png"
+[ "$(identify -format %wx%h "$work/capture.png")" = "${screen_w}x${screen_h}" ] || fail "the capture is not the screen"
+
+# A double click on the card opens the editor with the capture, fitted.
+open_card
+wait_for "editor first frame"
+wait_window "$editor_title" "the editor window"; editor=$window
+wait_for "editor opened"
+grep "editor opened" "$log" | tail -1 | grep -q "QSize(${screen_w}, ${screen_h})" || fail "the editor did not open the capture"
+eval "$(xdotool getwindowgeometry --shell "$editor")"
+[ "$WIDTH" -le "$screen_w" ] && [ "$HEIGHT" -le "$screen_h" ] || fail "the editor does not fit the screen (${WIDTH}x${HEIGHT})"
+import -window root "$shots/$name-editor-open.png"
+
+# A wheel step zooms about the pointer and changes the percentage; Ctrl+0 refits.
+point_at_editor
+before=$(count "editor zoom")
+opened_at=$(grep "editor zoom" "$log" | tail -1 | awk '{ print $NF }')
+xdotool click 4
+wait_for "editor zoom" $((before + 1))
+first=$(grep "editor zoom" "$log" | sed -n "$((before + 1))p" | awk '{ print $NF }')
+[ "$first" != "$opened_at" ] || fail "the wheel left the percentage at $first"
+import -window root "$shots/$name-editor-zoomed.png"
+xdotool key ctrl+0
+wait_for "editor zoom .* fit"
+fitted=$(grep "editor zoom .* fit" "$log" | tail -1 | awk '{ print $(NF - 1) }')
+[ "$fitted" = "$opened_at" ] || fail "Ctrl+0 gave $fitted, not the fit of $opened_at"
+
+# Return copies the image the editor shows and closes the window.
+echo replaced | xclip -selection clipboard
+xdotool key Return
+wait_for "editor copied"
+wait_for "editor closed"
+wait_until "the editor window to go" editor_gone
+wait_until "the editor's PNG on the clipboard" clip_png "$work/copied.png"
+same_pixels "$work/copied.png" "$work/capture.png" || fail "the copied PNG differs from the capture"
+
+# Reopened, Esc closes without a copy.
+echo untouched | xclip -selection clipboard
+open_card
+wait_for "editor first frame" 2
+wait_window "$editor_title" "the editor window again"; editor=$window
+xdotool key Escape
+wait_for "editor closed" 2
+wait_until "the editor window to go again" editor_gone
+[ "$(count "editor copied")" = 1 ] || fail "Esc copied the image"
+[ "$(timeout 5 xclip -selection clipboard -o)" = untouched ] || fail "Esc changed the clipboard"
+
+# With the shelf turned off, the capture opens in the editor at once, already on the clipboard.
+kill -TERM "$pid"; wait "$pid"; pid=""
+prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
+python3 - "$prefs" <<'PY'
+import json, sys
+import os
+path = sys.argv[1]
+os.makedirs(os.path.dirname(path), exist_ok=True)
+data = json.load(open(path)) if os.path.exists(path) else {"format": "vorquell-preferences", "version": 1, "values": {}}
+data.setdefault("values", {})["filmShelfEnabled"] = {"bool": False}
+json.dump(data, open(path, "w"))
+PY
+: >"$log"
+"$bin" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
+xdotool key ctrl+alt+f
+wait_for "editor first frame"
+wait_window "$editor_title" "the editor of a capture with the shelf off"; editor=$window
+wait_until "the capture on the clipboard" clip_png "$work/direct.png"
+[ "$(identify -format %wx%h "$work/direct.png")" = "${screen_w}x${screen_h}" ] || fail "the clipboard does not hold the capture"
+import -window root "$shots/$name-editor-shelf-off.png"
+xdotool key Escape
+wait_for "editor closed"
+
+kill -TERM "$pid"; wait "$pid"; status=$?; pid=""
+[ "$status" = 0 ] || fail "exit status $status after SIGTERM"
+echo "ok"

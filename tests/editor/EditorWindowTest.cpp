@@ -1,0 +1,297 @@
+// The editor window on the offscreen platform, with fake screens, clipboard, clock and compositor.
+#include "editor/EditorDocument.h"
+#include "editor/LazyPNGPasteboard.h"
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/window/Editor.h"
+#include "editor/window/EditorGeometry.h"
+#include "editor/window/ImageViewport.h"
+#include "editor/window/MotionImageCache.h"
+#include "editor/window/PreviewMotion.h"
+#include "editor/window/PreviewSurface.h"
+#include "editor/window/ZoomControls.h"
+#include "platform/Compositing.h"
+#include "platform/DesktopAppearance.h"
+#include "platform/FakeClipboard.h"
+#include "platform/FakeClock.h"
+#include "platform/FakeScreens.h"
+#include "platform/GlobalCoordinates.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+#include "skin/FloatingWindow.h"
+#include "skin/HUDLabel.h"
+#include "skin/Motion.h"
+#include "skin/toolbar/HUDButton.h"
+#include "skin/toolbar/PillBar.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QThreadPool>
+#include <QWheelEvent>
+
+using namespace vq;
+using namespace vq::editor;
+
+namespace {
+
+QImage pattern(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, qRgb(x % 251, y % 241, (x + y) % 239));
+        }
+    }
+    return image;
+}
+
+struct EditorWindow : ::testing::Test {
+    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
+    std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
+    std::shared_ptr<platform::FakeCompositing> compositing = std::make_shared<platform::FakeCompositing>();
+    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
+    std::shared_ptr<platform::FakeDesktopAppearance> appearance = std::make_shared<platform::FakeDesktopAppearance>();
+    platform::ScopedService<platform::Screens> screensGuard{screens};
+    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
+    platform::ScopedService<platform::Clock> clockGuard{clock};
+    platform::ScopedService<platform::Compositing> compositingGuard{compositing};
+    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
+    platform::ScopedService<platform::DesktopAppearance> appearanceGuard{appearance};
+
+    void SetUp() override
+    {
+        // The fake screen is where the offscreen platform's screen is, so both agree.
+        const QRect qt = QGuiApplication::primaryScreen()->geometry();
+        screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, qt.width(), qt.height()))});
+        compositing->setRunning(false);
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        MotionImageCache::shared().purge();
+        restorePasteboardItems({});
+    }
+
+    std::unique_ptr<Editor> open(const QImage& image, std::function<void(EditorOpenOptions&)> change = {})
+    {
+        EditorOpenOptions options;
+        options.image = image;
+        options.hint = QStringLiteral("双击预览 · ⌘C 复制 · Esc 关闭");
+        if (change) {
+            change(options);
+        }
+        auto editor = std::make_unique<Editor>(options);
+        editor->onClosed = [this] { ++closed; };
+        return editor;
+    }
+
+    static bool press(Editor& editor, int key, Qt::KeyboardModifiers modifiers = {}, const QString& text = {})
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        return editor.handleKeyDown(&event);
+    }
+
+    QRectF yUpFrame(const Editor& editor) const
+    {
+        return platform::GlobalCoordinates::current().rectFromQt(editor.window()->geometry());
+    }
+
+    int closed = 0;
+};
+
+} // namespace
+
+TEST_F(EditorWindow, OpensFittedCentredWithItsHintAndToolbar)
+{
+    const QRect qt = QGuiApplication::primaryScreen()->geometry();
+    auto editor = open(pattern(1920, 1080));
+    ASSERT_TRUE(editor->window()->isVisible());
+    const QRectF frame = yUpFrame(*editor);
+    EXPECT_NEAR(frame.center().x(), qt.width() / 2.0, 1);
+    EXPECT_NEAR(frame.center().y(), qt.height() / 2.0, 1);
+    EXPECT_EQ(editor->surface()->badge()->text(), "双击预览 · ⌘C 复制 · Esc 关闭");
+    EXPECT_TRUE(editor->surface()->badge()->isVisible());
+    EXPECT_EQ(editor->surface()->pill()->configuredGroups(), toolbarGroups(EditorMode::preview));
+    // The image is fitted inside the viewport and centred there.
+    ImageViewport* viewport = editor->surface()->viewport();
+    const QRectF shown = viewport->canvas()->imageRect();
+    EXPECT_LE(shown.width(), viewport->width() + 0.5);
+    EXPECT_LE(shown.height(), viewport->height() + 0.5);
+    EXPECT_NEAR(shown.center().x(), viewport->width() / 2.0, 0.5);
+    EXPECT_TRUE(viewport->followsFit());
+    // The badge disappears 2.5 s after it showed.
+    clock->advance(2.4);
+    EXPECT_TRUE(editor->surface()->badge()->isVisible());
+    clock->advance(0.2);
+    EXPECT_FALSE(editor->surface()->badge()->isVisible());
+    // The legacy mask colour is gone.
+    EXPECT_FALSE(preferences->contains("redactionColor"));
+}
+
+TEST_F(EditorWindow, OpensBesideItsAnchorWithinTheScreen)
+{
+    const QRect qt = QGuiApplication::primaryScreen()->geometry();
+    const QRectF anchor(10, 300, 50, 200);
+    auto editor = open(pattern(300, 200), [&](EditorOpenOptions& o) { o.anchor = anchor; });
+    const QRectF frame = yUpFrame(*editor);
+    EXPECT_EQ(frame.left(), anchor.right() + 14);  // to its right
+    EXPECT_EQ(frame.topLeft(), placeEditorWindow(frame.size(), QRectF(0, 0, qt.width(), qt.height()), anchor));
+    EXPECT_GE(editor->window()->minimumHeight(), 240);
+}
+
+TEST_F(EditorWindow, ZoomKeysWheelAndTheirPercentage)
+{
+    auto editor = open(pattern(4000, 3000));
+    ImageViewport* viewport = editor->surface()->viewport();
+    const double fit = viewport->magnification();
+    ASSERT_LT(fit, 1);
+    EXPECT_EQ(editor->surface()->zoom()->percentText(), zoomPercentText(fit));
+    EXPECT_TRUE(press(*editor, Qt::Key_Equal, Qt::ControlModifier, "="));
+    EXPECT_DOUBLE_EQ(viewport->magnification(), fit * 1.25);
+    EXPECT_EQ(editor->surface()->zoom()->percentText(), zoomPercentText(fit * 1.25));
+    QWheelEvent wheel(QPointF(viewport->width() / 2.0, viewport->height() / 2.0), QPointF(), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    EXPECT_NEAR(viewport->magnification(), fit * 1.25 * wheelZoomFactor(1, false), 1e-9);
+    EXPECT_TRUE(press(*editor, Qt::Key_0, Qt::ControlModifier, "0"));
+    EXPECT_DOUBLE_EQ(viewport->magnification(), fit);
+    EXPECT_TRUE(viewport->followsFit());
+    EXPECT_TRUE(press(*editor, Qt::Key_1, Qt::ControlModifier, "1"));
+    EXPECT_EQ(editor->surface()->zoom()->percentText(), "100%");
+    EXPECT_TRUE(press(*editor, Qt::Key_Minus, Qt::ControlModifier, "-"));
+    EXPECT_EQ(editor->surface()->zoom()->percentText(), "80%");
+}
+
+TEST_F(EditorWindow, EscBacksOutOneLayerPerPressThenCloses)
+{
+    auto editor = open(pattern(200, 100));
+    editor->performToolbarAction("annot");
+    editor->performToolbarAction("ruler");
+    ASSERT_TRUE(editor->annotating());
+    ASSERT_EQ(editor->inspectionMode(), InspectionMode::ruler);
+
+    EXPECT_TRUE(press(*editor, Qt::Key_Escape));
+    EXPECT_EQ(editor->inspectionMode(), InspectionMode::none);
+    EXPECT_EQ(editor->surface()->badge()->text(), "已退出工具");
+    // A stroke under way (the drawing tools fill it).
+    editor->surface()->canvas()->setPoints({QPointF(1, 1), QPointF(5, 5)});
+    EXPECT_TRUE(press(*editor, Qt::Key_Escape));
+    EXPECT_TRUE(editor->surface()->canvas()->points().isEmpty());
+    EXPECT_EQ(editor->surface()->badge()->text(), "已取消这一笔");
+    EXPECT_TRUE(press(*editor, Qt::Key_Escape));
+    EXPECT_FALSE(editor->annotating());
+    EXPECT_EQ(editor->surface()->badge()->text(), "已退出标注");
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(press(*editor, Qt::Key_Escape));
+    EXPECT_TRUE(editor->closing());
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(editor->window()->isVisible());
+    EXPECT_TRUE(clipboard->formats().isEmpty());  // Esc copies nothing
+}
+
+TEST_F(EditorWindow, ReturnCopiesThePNGAndClosesAndThePasteOutlivesTheWindow)
+{
+    const QImage image = pattern(320, 200);
+    auto editor = open(image);
+    EXPECT_TRUE(press(*editor, Qt::Key_Return));
+    EXPECT_EQ(closed, 1);
+    QThreadPool::globalInstance()->waitForDone();
+    // The editor's images are gone; the clipboard still answers with the whole PNG.
+    EXPECT_EQ(editor->document(), nullptr);
+    const auto png = clipboard->read("image/png");
+    ASSERT_TRUE(png);
+    QImage pasted;
+    ASSERT_TRUE(pasted.loadFromData(*png, "PNG"));
+    EXPECT_EQ(pasted.convertToFormat(QImage::Format_ARGB32_Premultiplied), image);
+}
+
+TEST_F(EditorWindow, ClosingTwiceClosesOnceAndTheModesToolbarFollows)
+{
+    auto editor = open(pattern(200, 100));
+    editor->performToolbarAction("annot");
+    EXPECT_EQ(editor->surface()->pill()->configuredGroups(), toolbarGroups(EditorMode::annotate));
+    editor->performToolbarAction("note");
+    EXPECT_EQ(editor->surface()->pill()->configuredGroups(), toolbarGroups(EditorMode::annotateNote));
+    EXPECT_TRUE(editor->surface()->pill()->button("note")->active());
+    editor->performToolbarAction("arrow");
+    EXPECT_EQ(editor->surface()->pill()->configuredGroups().size(), 4);
+    editor->dismiss();
+    editor->dismiss();
+    editor->prepareToClose();
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(EditorWindow, MotionOnlyWithACompositorAndWithoutReducedMotion)
+{
+    compositing->setRunning(true);
+    auto editor = open(pattern(1600, 900), [](EditorOpenOptions& o) { o.motionSource = QRectF(10, 10, 80, 45); });
+    EXPECT_TRUE(PreviewMotion::isRunning(editor->window()));
+    EXPECT_EQ(PreviewMotion::panelCount(), 1);
+    EXPECT_DOUBLE_EQ(editor->window()->windowOpacity(), 0);  // keyed, invisible under the picture
+    clock->advance(0.3);
+    EXPECT_FALSE(PreviewMotion::isRunning(editor->window()));
+    EXPECT_EQ(PreviewMotion::panelCount(), 0);
+    EXPECT_DOUBLE_EQ(editor->window()->windowOpacity(), 1);
+
+    // Closing shrinks a picture; the window goes at once and closes when the motion ends.
+    editor->dismiss();
+    EXPECT_EQ(PreviewMotion::panelCount(), 1);
+    EXPECT_FALSE(editor->window()->isVisible());
+    editor->dismiss();
+    EXPECT_EQ(closed, 0);
+    clock->advance(0.3);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(PreviewMotion::panelCount(), 0);
+
+    // Reduced motion (or no compositor): no panel at all.
+    setReducedMotionProvider([] { return true; });
+    auto still = open(pattern(100, 100));
+    EXPECT_EQ(PreviewMotion::panelCount(), 0);
+    EXPECT_TRUE(still->window()->isVisible());
+    still->dismiss();
+    EXPECT_EQ(closed, 2);
+    setReducedMotionProvider({});
+}
+
+TEST_F(EditorWindow, ClosingDuringTheOpeningCancelsIt)
+{
+    compositing->setRunning(true);
+    auto editor = open(pattern(400, 300));
+    ASSERT_TRUE(PreviewMotion::isRunning(editor->window()));
+    editor->prepareToClose();
+    EXPECT_EQ(PreviewMotion::panelCount(), 0);
+    EXPECT_EQ(closed, 1);
+    clock->advance(1);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(EditorWindow, ACopyThatFailsIsReportedAndTheWindowStays)
+{
+    clipboard->refuseWrites(true);
+    auto editor = open(pattern(100, 100), [](EditorOpenOptions& o) { o.copyOnOpen = true; });
+    EXPECT_TRUE(editor->surface()->badge()->failure());
+    EXPECT_EQ(editor->surface()->badge()->text(), "剪贴板写入失败，请重试复制");
+    EXPECT_TRUE(press(*editor, Qt::Key_Return));  // copy fails; Return still closes
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(EditorWindow, TheReductionIsMadeOnceAndPurgedOnClose)
+{
+    const QImage image = pattern(4000, 2000);
+    auto editor = open(image);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(MotionImageCache::shared().contains(image));
+    EXPECT_EQ(MotionImageCache::shared().lookup(image).size(), QSize(1600, 800));
+    const int reductions = MotionImageCache::shared().reductions();
+    editor->surface()->layoutNow();
+    editor->surface()->viewport()->resetToImage();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(MotionImageCache::shared().reductions(), reductions);
+    editor->dismiss();
+    EXPECT_FALSE(MotionImageCache::shared().contains(image));
+}
