@@ -366,6 +366,7 @@ void IslandController::animatePanel(const QRectF& to, double alpha, double durat
                                     std::function<void()> completion)
 {
     stopPanelAnimation();
+    qCDebug(lcIsland) << "island moving";
     const QRectF from = m_panelFrame;
     const double fromAlpha = m_panelAlpha;
     const double start = clock().uptime();
@@ -380,6 +381,8 @@ void IslandController::animatePanel(const QRectF& to, double alpha, double durat
         self->setPanelAlpha(fromAlpha + (alpha - fromAlpha) * e);
         if (t >= 1) {
             self->stopPanelAnimation();
+            const QRect g = self->m_panel->geometry();
+            qCDebug(lcIsland).nospace() << "island settled at " << g.x() << ' ' << g.y() << ' ' << g.width() << ' ' << g.height();
             if (completion) {
                 completion();
             }

@@ -343,6 +343,7 @@ void SelectionOverlays::grabInput(int attempt)
     const bool pointer = window && window->setMouseGrabEnabled(true);
     if (keyboard && pointer) {
         m_grabbed = true;
+        qCDebug(lcCapture) << "overlay has the keyboard and the pointer";
         return;
     }
     if (attempt >= kGrabAttempts) {
