@@ -1,7 +1,7 @@
 # Precompiled headers: the Qt and standard headers nearly every file includes (and GoogleTest for
-# the tests) are compiled once per kind of target and reused by every target of that kind. There
-# are two kinds because a header compiled for a library (-fPIC) does not serve a program (-fPIE).
-# VORQUELL_PCH=OFF builds without them.
+# the tests) are compiled once per unit library and test program instead of once per file. Each
+# target compiles its own: a header compiled with another target's definitions (_REENTRANT from a
+# pkg-config library, -fPIC against -fPIE) would not be used. VORQUELL_PCH=OFF builds without them.
 set(VORQUELL_PCH_HEADERS
     <algorithm> <cmath> <functional> <memory> <optional> <vector>
     <QtCore/QByteArray> <QtCore/QDir> <QtCore/QFile> <QtCore/QHash> <QtCore/QList> <QtCore/QObject>
@@ -9,24 +9,14 @@ set(VORQUELL_PCH_HEADERS
     <QtGui/QColor> <QtGui/QImage> <QtGui/QKeyEvent> <QtGui/QMouseEvent> <QtGui/QPainter>
     <QtGui/QPainterPath> <QtWidgets/QApplication> <QtWidgets/QWidget>)
 
-if(VORQUELL_PCH)
-  # A library's files, built as the units are: position-independent, Qt without its keywords.
-  add_library(vq_pch_library OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch/Empty.cpp)
-  target_link_libraries(vq_pch_library PRIVATE Qt6::Widgets)
-  target_compile_definitions(vq_pch_library PRIVATE QT_NO_KEYWORDS)
-  target_precompile_headers(vq_pch_library PRIVATE ${VORQUELL_PCH_HEADERS})
-endif()
-
-# vorquell_pch_for(TARGET library|test): TARGET reuses the precompiled headers of its kind.
+# vorquell_pch_for(TARGET library|test): TARGET's files start from the precompiled headers.
 function(vorquell_pch_for target kind)
   if(NOT VORQUELL_PCH)
     return()
   endif()
-  if(kind STREQUAL "test" AND NOT TARGET vq_pch_test)
-    add_executable(vq_pch_test ${PROJECT_SOURCE_DIR}/cmake/pch/Empty.cpp)
-    target_link_libraries(vq_pch_test PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
-    target_compile_definitions(vq_pch_test PRIVATE QT_NO_KEYWORDS)
-    target_precompile_headers(vq_pch_test PRIVATE ${VORQUELL_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+  set(headers ${VORQUELL_PCH_HEADERS})
+  if(kind STREQUAL "test")
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
   endif()
-  target_precompile_headers(${target} REUSE_FROM vq_pch_${kind})
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
