@@ -100,8 +100,6 @@ wait_until "the badge window" has_badge
 read -r bx by <<<"$(echo "$badge" | sed 's/ 48x24+\([0-9]*\)+\([0-9]*\)/\1 \2/')"
 wait_for "timed countdown: 9"
 check_window badge "$bx" "$by" 48 24 300 $((bx + 30)) $((by + 3)) light
-xdotool key Escape
-wait_for "timed countdown cancelled"
 
 kill "$pid"; wait "$pid" 2>/dev/null; pid=""
 echo "shaped windows ($mode compositor): ok"

@@ -56,6 +56,13 @@ wait_window() {
   wait_until "${2:-a window named '$1'}" _window_shown "$1"
 }
 _window_shown() { window=$(visible_window "$1"); [ -n "$window" ]; }
+# wait_shelf_down [WHAT]: waits until the shelf's window shows at full opacity and sets $window:
+# it fades in as it comes down, and fades out as it goes up, taking no clicks meanwhile.
+wait_shelf_down() { window=""; wait_until "${1:-the shelf to come down}" _shelf_down; }
+_shelf_down() {
+  _window_shown "$shelf_title" || return 1
+  xprop -id "$window" _NET_WM_WINDOW_OPACITY 2>/dev/null | grep -Eq 'not found|= 4294967295$'
+}
 # wait_window_gone NAME_REGEX [WHAT]: waits until no shown window's name matches.
 wait_window_gone() { wait_until "${2:-no window named '$1'}" _no_window "$1"; }
 _no_window() { [ -z "$(visible_window "$1")" ]; }
