@@ -18,7 +18,8 @@ expect_absent main "dismissed" "the menu closed"
 click_field main screen 0
 xdotool keydown ctrl+alt+k
 wait_for main "status 已保存：Ctrl+Alt+K"
-sleep 1.5  # held on purpose: the keyboard repeats the combination meanwhile
+repeats=$(grep -cF "key repeat skipped" "$work/main.err" || true)
+wait_for main.err "key repeat skipped" $((repeats + 3))  # the new grab has seen the key repeat
 xdotool keyup ctrl+alt+k
 wait_for main "guard off"
 wait_probe_focus main menu
