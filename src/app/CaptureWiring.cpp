@@ -2,11 +2,12 @@
 
 #include "app/AppLog.h"
 #include "app/PirkApp.h"
+#include "app/ShellPeers.h"
+#include "app/StatusMenu.h"
 #include "app/ShellAlerts.h"
 #include "app/TimedCaptureWiring.h"
 #include "capture/AreaCapture.h"
 #include "capture/CaptureController.h"
-#include "capture/ShelfCaptureTarget.h"
 #include "platform/Clipboard.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
@@ -28,13 +29,13 @@ public:
     void show(const QString& text, double seconds, const std::optional<QRectF>& anchor) override
     {
         qCInfo(lcApp).noquote() << "capture toast:" << seconds << text;
-        m_app.captureToast().show(text, anchor, seconds);
+        m_app.peers().captureToast().show(text, anchor, seconds);
     }
     bool hideForCapture() override
     {
-        FloatingWindow* panel = m_app.captureToast().panel();
+        FloatingWindow* panel = m_app.peers().captureToast().panel();
         const bool visible = panel && panel->isVisible();
-        m_app.captureToast().hide();
+        m_app.peers().captureToast().hide();
         return visible;
     }
 
@@ -51,10 +52,10 @@ public:
     void confirmTimedCapture(const QUuid&, const QImage&, const QString& title,
                              const platform::ScreenRef& screen) override
     {
-        if (m_app.island) {
-            m_app.island->showToast(title, QStringLiteral("checkmark.circle"), screen);
+        if (IslandPort* island = m_app.peers().island()) {
+            island->showToast(title, QStringLiteral("checkmark.circle"), screen);
         } else {
-            m_app.captureToast().show(title, std::nullopt, 2.4);
+            m_app.peers().captureToast().show(title, std::nullopt, 2.4);
         }
     }
 
@@ -62,14 +63,11 @@ private:
     PirkApp& m_app;
 };
 
-CaptureWiring::CaptureWiring(PirkApp& app, shelf::FilmShelfController* shelf)
+CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
     : m_app(app), m_toast(std::make_unique<Toast>(app)), m_island(std::make_unique<Island>(app))
 {
-    if (shelf) {
-        m_shelf = std::make_unique<ShelfCaptureTarget>(*shelf);
-    }
     DeliveryTargets targets;
-    targets.shelf = m_shelf.get();
+    targets.shelf = shelf;
     targets.toast = m_toast.get();
     targets.island = m_island.get();
     m_controller = std::make_unique<CaptureController>(*this, targets);
@@ -109,7 +107,7 @@ CaptureWiring::~CaptureWiring() = default;
 
 std::optional<bool> CaptureWiring::popupPanelVisible() const
 {
-    PirkPopup* popup = m_app.popup();
+    PirkPopup* popup = m_app.menu().popup();
     if (!popup) {
         return std::nullopt;
     }
@@ -118,14 +116,12 @@ std::optional<bool> CaptureWiring::popupPanelVisible() const
 
 void CaptureWiring::cancelPendingMenuPresentation()
 {
-    m_app.cancelPendingMenuPresentation();
+    m_app.menu().cancelPendingPresentation();
 }
 
 void CaptureWiring::dismissPopup()
 {
-    if (PirkPopup* popup = m_app.popup()) {
-        popup->dismiss();
-    }
+    m_app.menu().dismiss();
 }
 
 void CaptureWiring::showFailureAlert(const QString& message)
@@ -163,25 +159,6 @@ bool CaptureWiring::cancelTimedStaging()
 bool CaptureWiring::cancelCountdown()
 {
     return m_timed->timed().cancelCountdown(true);
-}
-
-void PirkApp::startAreaCapture()
-{
-    if (m_capture) {
-        m_capture->controller().startCapture(vq::CaptureMode::region);
-    }
-}
-
-bool PirkApp::isBusy() const
-{
-    return m_capture && m_capture->controller().busy();
-}
-
-void PirkApp::stop()
-{
-    if (m_capture) {
-        m_capture->controller().stop();
-    }
 }
 
 } // namespace vq

@@ -11,13 +11,10 @@ namespace vq {
 
 class AreaCapture;
 class CaptureController;
+class CaptureShelf;
 class PirkApp;
-class ShelfCaptureTarget;
 class TimedCapture;
 class TimedCaptureWiring;
-namespace shelf {
-class FilmShelfController;
-}
 
 // The capture operation plugged into the shell: the shell's side of it (CaptureHost), the capture
 // toast, the island and the shelf as delivery targets. Main thread.
@@ -25,7 +22,7 @@ class CaptureWiring final : public QObject, public CaptureHost {
     Q_OBJECT
 public:
     // shelf: null when the program runs without a shelf.
-    CaptureWiring(PirkApp& app, shelf::FilmShelfController* shelf);
+    CaptureWiring(PirkApp& app, CaptureShelf* shelf);
     ~CaptureWiring() override;
 
     CaptureController& controller() { return *m_controller; }
@@ -47,7 +44,6 @@ private:
     class Island;
 
     PirkApp& m_app;
-    std::unique_ptr<ShelfCaptureTarget> m_shelf;
     std::unique_ptr<Toast> m_toast;
     std::unique_ptr<Island> m_island;
     std::unique_ptr<CaptureController> m_controller;

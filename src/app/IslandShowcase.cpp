@@ -1,7 +1,9 @@
 #include "app/IslandShowcase.h"
 
 #include "app/AppLog.h"
+#include "app/ColorSampling.h"
 #include "app/PirkApp.h"
+#include "app/ShellPeers.h"
 #include "foundation/Localized.h"
 #include "foundation/ScreenLookup.h"
 #include "platform/Clock.h"
@@ -26,25 +28,24 @@ QStringList islandShowcaseStates()
 
 bool showIslandShowcase(PirkApp& app, const QString& state)
 {
-    if (!islandShowcaseStates().contains(state) || !app.island) {
+    if (!islandShowcaseStates().contains(state) || !app.peers().island()) {
         return false;
     }
     const ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
     std::function<void(PirkApp&)> show;
     if (state == QLatin1String("toast")) {
         show = [screen](PirkApp& a) {
-            if (a.island) {
-                a.island->showToast(localized(QStringLiteral("已复制")), QStringLiteral("doc.on.doc"), screen);
+            if (IslandPort* island = a.peers().island()) {
+                island->showToast(localized(QStringLiteral("已复制")), QStringLiteral("doc.on.doc"), screen);
             }
         };
     } else {
         // As a colour pick leaves it: the colour copied as HEX; a click on the toast cycles on.
-        app.lastSampledColor = PirkApp::SampledColor{island::SampleColor::fromRGBA(0x34, 0x78, 0xF6),
-                                                     island::ColorCopyFormat::hex, screen};
+        app.colors().setLast({island::SampleColor::fromRGBA(0x34, 0x78, 0xF6), island::ColorCopyFormat::hex, screen});
         show = [](PirkApp& a) {
-            if (a.island && a.lastSampledColor) {
-                a.island->showCopiedColorToast(a.lastSampledColor->color, a.lastSampledColor->format,
-                                               a.lastSampledColor->screen);
+            const auto& last = a.colors().last();
+            if (IslandPort* island = a.peers().island(); island && last) {
+                island->showCopiedColorToast(last->color, last->format, last->screen);
             }
         };
     }

@@ -2,18 +2,16 @@
 #include "app/IslandWiring.h"
 
 #include "app/AppLog.h"
+#include "app/CaptureEntry.h"
+#include "app/ColorSampling.h"
 #include "app/PirkApp.h"
+#include "app/RecordingControls.h"
+#include "app/ScrollingControls.h"
 #include "app/ShellSettings.h"
 #include "capture/timed/TimedCapture.h"
-#include "foundation/AppFeedback.h"
-#include "foundation/StandardDefaults.h"
 #include "island/IslandController.h"
-#include "platform/Clipboard.h"
-#include "platform/Services.h"
 
 #include <QPointer>
-
-#include <algorithm>
 
 namespace vq {
 
@@ -61,54 +59,51 @@ void IslandWiring::wire(PirkApp& app)
     c.onRecordingToggleMicrophone = notBuilt("recording microphone switch");
     c.onRecordingToggleCursor = notBuilt("recording cursor switch");
     m_controller->audioLevelProvider = [] { return std::pair(0.0, 0.0); };
-    c.onStartRecording = weakly(app, [](PirkApp& a) {
-        if (a.recordingSession) {
-            a.recordingSession->begin();
-        }
-    });
+    c.onStartRecording = weakly(app, [](PirkApp& a) { a.recording().begin(); });
     c.onCancelRecordingSetup = notBuilt("cancelling the recording set-up");
-    c.onToggleRecordingPause = weakly(app, [](PirkApp& a) { a.toggleRecordingPause(); });
-    c.onStopRecording = weakly(app, [](PirkApp& a) {
-        if (a.recordingSession) {
-            a.recordingSession->stop();
-        }
-    });
+    c.onToggleRecordingPause = weakly(app, [](PirkApp& a) { a.recording().togglePause(); });
+    c.onStopRecording = weakly(app, [](PirkApp& a) { a.recording().stop(); });
     c.onCancelRecording = notBuilt("discarding a recording");
 
     // Timed capture.
     c.onTimedModeChanged = weakly(app, [](PirkApp& a, bool full) {
-        if (TimedCapture* t = a.timedCapture()) {
+        if (TimedCapture* t = a.captures().timedCapture()) {
             t->setTimedStagingMode(full ? TimedCaptureMode::full : TimedCaptureMode::region);
         }
     });
     c.onTimedSecondsChanged = weakly(app, [](PirkApp& a, int seconds) {
-        if (TimedCapture* t = a.timedCapture()) {
+        if (TimedCapture* t = a.captures().timedCapture()) {
             t->setTimedStagingSeconds(seconds);
         }
     });
     c.onTimedStart = weakly(app, [](PirkApp& a) {
-        if (TimedCapture* t = a.timedCapture()) {
+        if (TimedCapture* t = a.captures().timedCapture()) {
             t->confirmTimedStaging();
         }
     });
     c.onTimedSetupCancel = weakly(app, [](PirkApp& a) {
-        if (TimedCapture* t = a.timedCapture()) {
+        if (TimedCapture* t = a.captures().timedCapture()) {
             t->cancelTimedStaging(true);
         }
     });
-    c.onCountdownCaptureNow = weakly(app, [](PirkApp& a) { a.countdownCaptureNow(); });
+    // The timed capture keeps the countdown's state and ignores this without one.
+    c.onCountdownCaptureNow = weakly(app, [](PirkApp& a) {
+        if (TimedCapture* t = a.captures().timedCapture()) {
+            t->captureNow();
+        }
+    });
     c.onCancelCountdown = weakly(app, [](PirkApp& a) {
-        if (TimedCapture* t = a.timedCapture()) {
+        if (TimedCapture* t = a.captures().timedCapture()) {
             t->cancelCountdown(true);
         }
     });
 
-    // Scrolling capture: the capture loop polls these requests.
-    c.onStopScrolling = weakly(app, [](PirkApp& a) { a.scrollStopRequested = true; });
-    c.onCancelScrolling = weakly(app, [](PirkApp& a) { a.scrollCancelRequested = true; });
-    c.onScrollTogglePause = weakly(app, [](PirkApp& a) { a.scrollTogglePauseRequested = true; });
+    // Scrolling capture: the capture listens to these requests.
+    c.onStopScrolling = weakly(app, [](PirkApp& a) { a.scrolling().requestStop(); });
+    c.onCancelScrolling = weakly(app, [](PirkApp& a) { a.scrolling().requestCancel(); });
+    c.onScrollTogglePause = weakly(app, [](PirkApp& a) { a.scrolling().requestPauseToggle(); });
     c.onScrollSpeedChanged = weakly(app, [](PirkApp& a, island::ScrollAutoSpeed speed) {
-        a.setScrollAutoSpeed(static_cast<ScrollAutoSpeed>(static_cast<int>(speed)));
+        a.scrolling().setSpeed(static_cast<ScrollAutoSpeed>(static_cast<int>(speed)));
     });
 
     // After a capture, and the empty shelf.
@@ -118,21 +113,21 @@ void IslandWiring::wire(PirkApp& app)
     m_controller->onCapturedActionsDismissed = [] {};
     c.onEmptyShelfCapture = weakly(app, [controller](PirkApp& a) {
         controller->clearEmptyShelf(false);
-        a.startCapture(HotKeyActions::CaptureMode::area);
+        a.captures().startCapture(CaptureEntry::CaptureMode::area);
     });
     c.onEmptyShelfLongShot = weakly(app, [controller](PirkApp& a) {
         controller->clearEmptyShelf(false);
-        a.startCapture(HotKeyActions::CaptureMode::scrolling);
+        a.captures().startCapture(CaptureEntry::CaptureMode::scrolling);
     });
     c.onEmptyShelfPaste = notBuilt("pasting onto the empty shelf");
     c.onEmptyShelfUndo = notBuilt("undo on the empty shelf");
 
     // Colours and measurements.
-    c.onCycleColorFormat = weakly(app, [](PirkApp& a) { a.cycleSampledColorFormat(); });
+    c.onCycleColorFormat = weakly(app, [](PirkApp& a) { a.colors().cycleFormat(); });
     c.onInspectorSelectColor = [controller](int index) { controller->selectInspectorColor(index); };
     c.onInspectorCopy = [](island::IslandInspectorCopyTarget) { qCInfo(lcApp) << "not built yet: inspector copy"; };
-    c.onInspectorPickColor = weakly(app, [](PirkApp& a) { a.beginColorPicking(); });
-    c.onInspectorRemeasure = weakly(app, [](PirkApp& a) { a.startCapture(HotKeyActions::CaptureMode::ruler); });
+    c.onInspectorPickColor = weakly(app, [](PirkApp& a) { a.captures().beginColorPicking(); });
+    c.onInspectorRemeasure = weakly(app, [](PirkApp& a) { a.captures().startCapture(CaptureEntry::CaptureMode::ruler); });
     c.onInspectorClearColor = [controller] { controller->clearInspectorColor(); };
     c.onInspectorClearMeasurement = [controller] { controller->clearInspectorMeasurement(); };
 }
@@ -185,78 +180,45 @@ bool IslandWiring::coversTopReveal(const QPointF& location) const
         .contains(location);
 }
 
-// The application's side -----------------------------------------------------------------------
-
-void PirkApp::createIsland()
+void IslandWiring::setTimedSetup(const std::optional<TimedSetupInfo>& setup, bool animated)
 {
-    island = std::make_unique<IslandWiring>(*this);
+    if (setup) {
+        m_controller->timedSetupState = island::IslandSlot<island::TimedSetupState>{
+            {setup->seconds, quint8(setup->mode == TimedCaptureMode::full ? 1 : 0)}, setup->screen};
+    } else {
+        m_controller->timedSetupState.reset();
+    }
+    m_controller->refresh(animated);
 }
 
-void PirkApp::islandBeckon(bool active, const platform::ScreenRef& screen)
+void IslandWiring::setCountdown(const std::optional<TimedCountdownInfo>& countdown, bool animated)
 {
-    if (island) {
-        // No hint while a capture is busy or a recording exists: a drop would not be taken.
-        island->setBeckon(active && !isBusy() && !recordingSession, screen);
+    if (countdown) {
+        island::CountdownState state;
+        state.remaining = countdown->secondsLeft;
+        state.total = countdown->totalSeconds;
+        state.progress = countdown->fractionLeft;
+        state.actionText = countdown->label;
+        m_controller->countdownState = island::IslandSlot<island::CountdownState>{state, countdown->screen};
+    } else {
+        m_controller->countdownState.reset();
     }
+    m_controller->refresh(animated);
 }
 
-bool PirkApp::shouldSuppressTopReveal(const QPointF& location) const
+bool IslandWiring::hasTimedSetup() const
 {
-    return island && island->coversTopReveal(location);
+    return m_controller->timedSetupState.has_value();
 }
 
-void PirkApp::countdownCaptureNow()
+bool IslandWiring::hasCountdown() const
 {
-    // The timed capture keeps the countdown's state and ignores this without one.
-    if (TimedCapture* t = timedCapture()) {
-        t->captureNow();
-    }
+    return m_controller->countdownState.has_value();
 }
 
-void PirkApp::toggleRecordingPause()
+void IslandWiring::dismissCapturedActions()
 {
-    if (!recordingSession) {
-        return;
-    }
-    // Only a settled phase can change; starting, pausing, resuming and saving ignore the tap.
-    switch (recordingSession->phase()) {
-    case 2: recordingSession->pause(); break;
-    case 4: recordingSession->resume(); break;
-    default: break;
-    }
-}
-
-void PirkApp::setScrollAutoSpeed(ScrollAutoSpeed speed)
-{
-    static constexpr double kStored[] = {0.5, 1.0, 2.0, 4.0};
-    const int index = std::clamp(static_cast<int>(speed), 0, 3);
-    m_scrollAutoSpeed = static_cast<ScrollAutoSpeed>(index);
-    platform::writeSetting(standardDefaults(), ShellSettings::scrollAutoSpeed, kStored[index]);
-    scrollSpeedChanged = true;
-}
-
-void PirkApp::cycleSampledColorFormat()
-{
-    if (!lastSampledColor) {
-        return;
-    }
-    using F = island::ColorCopyFormat;
-    const F next = lastSampledColor->format == F::hex ? F::rgb : lastSampledColor->format == F::rgb ? F::hsl : F::hex;
-    // The format stays advanced even when the copy fails.
-    lastSampledColor->format = next;
-    const QString text = island::colorText(lastSampledColor->color, next);
-    auto& clipboard = platform::service<platform::Clipboard>();
-    clipboard.clear();
-    if (!clipboard.write(QStringLiteral("text/plain"), text.toUtf8())) {
-        qCWarning(lcApp) << "colour not copied: the clipboard refused";
-        AppFeedback::shared().play(FeedbackEvent::failure);
-        return;
-    }
-    qCInfo(lcApp) << "colour copied as" << text;
-    lightHapticTick();
-    if (island) {
-        island->showCopiedColorToast(lastSampledColor->color, next, lastSampledColor->screen);
-    }
+    m_controller->dismissCapturedActions(false);
 }
 
 } // namespace vq

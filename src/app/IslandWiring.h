@@ -30,6 +30,13 @@ public:
     void setShelfExpanded(bool expanded) override;
     bool coversTopReveal(const QPointF& location) const override;
 
+    // TimedCaptureIsland.
+    void setTimedSetup(const std::optional<TimedSetupInfo>& setup, bool animated) override;
+    void setCountdown(const std::optional<TimedCountdownInfo>& countdown, bool animated) override;
+    bool hasTimedSetup() const override;
+    bool hasCountdown() const override;
+    void dismissCapturedActions() override;
+
 private:
     void wire(PirkApp& app);
 

@@ -3,7 +3,9 @@
 #include "app/AppLog.h"
 #include "app/IslandShowcase.h"
 #include "app/LoggingDefaults.h"
+#include "app/InstanceRequests.h"
 #include "app/PirkApp.h"
+#include "app/ShellTermination.h"
 #include "app/TerminationSignals.h"
 #include "editor/ImageMemory.h"
 #include "platform/InstanceChannel.h"
@@ -109,13 +111,14 @@ int runProgram(int argc, char** argv)
 
     PirkApp delegate;
     channel.onRequest = [&delegate](const platform::InstanceRequest& request) {
-        return delegate.handleInstanceRequest(request);
+        return delegate.requests().handleInstanceRequest(request);
     };
     TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::received, &delegate, &PirkApp::quit);
-    QObject::connect(&delegate, &PirkApp::terminated, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    ShellTermination* termination = &delegate.termination();
+    QObject::connect(&terminationSignals, &TerminationSignals::received, termination, &ShellTermination::quit);
+    QObject::connect(termination, &ShellTermination::terminated, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // A session manager that ends the program directly still gets the last clean-up.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &PirkApp::willTerminate);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, termination, &ShellTermination::willTerminate);
     QTimer::singleShot(0, &delegate, [&delegate, files, islandState] {
         delegate.launch(files);
         if (!islandState.isEmpty()) {

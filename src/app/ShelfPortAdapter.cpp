@@ -1,20 +1,17 @@
 #include "app/ShelfPortAdapter.h"
 
+#include "capture/ShelfCaptureTarget.h"
 #include "foundation/Localized.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
 
 #include <QUrl>
 
 namespace vq {
 
-ShelfPortAdapter::ShelfPortAdapter(platform::Preferences& preferences)
-    : m_controller(std::make_unique<shelf::FilmShelfController>(std::nullopt, preferences))
-{
-}
-
 ShelfPortAdapter::ShelfPortAdapter(std::unique_ptr<shelf::FilmShelfController> controller)
-    : m_controller(std::move(controller))
+    : m_controller(std::move(controller)), m_captureTarget(std::make_unique<ShelfCaptureTarget>(*m_controller))
 {
 }
 
@@ -52,7 +49,7 @@ void ShelfPortAdapter::schedulePointerTick(double delay)
 
 bool ShelfPortAdapter::isRevealed() const
 {
-    return m_controller->revealState.revealed;
+    return m_controller->isRevealed();
 }
 
 void ShelfPortAdapter::reveal(double seconds)
@@ -103,7 +100,7 @@ std::optional<ShelfPort::RecentItem> ShelfPortAdapter::recentItem()
         if (record.isVideo()) {
             continue;
         }
-        const QImage thumbnail = m_controller->thumbnail(record.id);
+        const QImage thumbnail = m_controller->thumbnails().thumbnail(record.id);
         if (thumbnail.isNull()) {
             return std::nullopt;
         }
@@ -119,6 +116,11 @@ bool ShelfPortAdapter::openItem(const QUuid& id, const QRectF& anchor)
     }
     m_controller->openRecord(id, true, anchor);
     return true;
+}
+
+CaptureShelf* ShelfPortAdapter::captureTarget()
+{
+    return m_captureTarget.get();
 }
 
 } // namespace vq

@@ -6,9 +6,7 @@
 
 namespace vq {
 
-namespace platform {
-class Preferences;
-}
+class ShelfCaptureTarget;
 namespace shelf {
 class FilmShelfController;
 }
@@ -16,13 +14,8 @@ class FilmShelfController;
 // The film shelf controller as the shell sees it.
 class ShelfPortAdapter final : public ShelfPort {
 public:
-    // Opens the shelf in its default store folder; throws the store's PirkError.
-    explicit ShelfPortAdapter(platform::Preferences& preferences);
-    // Takes a controller made elsewhere (tests).
     explicit ShelfPortAdapter(std::unique_ptr<shelf::FilmShelfController> controller);
     ~ShelfPortAdapter() override;
-
-    shelf::FilmShelfController& controller() { return *m_controller; }
 
     bool isShelfEnabled() const override;
     bool isBreezeEnabled() const override;
@@ -40,9 +33,11 @@ public:
     void purgeDiscarded() override;
     std::optional<RecentItem> recentItem() override;
     bool openItem(const QUuid& id, const QRectF& anchor) override;
+    CaptureShelf* captureTarget() override;
 
 private:
     std::unique_ptr<shelf::FilmShelfController> m_controller;
+    std::unique_ptr<ShelfCaptureTarget> m_captureTarget;
 };
 
 } // namespace vq

@@ -1,10 +1,13 @@
-// The shelf's place in the shell: created at launch, its callbacks, the menu's recent item.
-#include "app/PirkApp.h"
+#include "app/ShelfWiring.h"
 
 #include "app/AppLog.h"
+#include "app/CaptureEntry.h"
+#include "app/PirkApp.h"
+#include "app/RecordingControls.h"
+#include "app/ShellPeers.h"
+#include "app/ShelfSwitches.h"
 #include "app/ShellAlerts.h"
 #include "app/ShelfPortAdapter.h"
-#include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/StandardDefaults.h"
@@ -14,81 +17,98 @@
 
 namespace vq {
 
-bool PirkApp::createShelf()
+bool ShelfWiring::createShelf()
 {
+    std::unique_ptr<shelf::FilmShelfController> controller;
     try {
-        filmShelf = std::make_unique<ShelfPortAdapter>(standardDefaults());
+        controller = std::make_unique<shelf::FilmShelfController>(std::nullopt, standardDefaults());
     } catch (const PirkError& error) {
         // The program runs on without a shelf; the menu and the hot keys keep working.
         qCWarning(lcApp) << "the shelf could not be opened; running without a shelf:" << error.message();
         showShellError(localized(QStringLiteral("展示架暂时无法载入：{0}"), {error.message()}));
         return false;
     }
-    wireShelf();
+    wire(*controller);
+    m_app.peers().setShelf(std::make_unique<ShelfPortAdapter>(std::move(controller)));
     return true;
 }
 
-void PirkApp::wireShelf()
+void ShelfWiring::wire(shelf::FilmShelfController& controller)
 {
-    auto* adapter = static_cast<ShelfPortAdapter*>(filmShelf.get());
-    shelf::FilmShelfController& controller = adapter->controller();
-    const QPointer<PirkApp> self(this);
+    const QPointer<PirkApp> self(&m_app);
     controller.onRecall = [self](const QUuid&, const QImage&) {
         if (self) {
-            self->notBuilt("opening a film in the editor");
+            ShellPeers::notBuilt("opening a film in the editor");
         }
     };
     controller.onEdit = [self](const QUuid&, const QImage&) {
         if (self) {
-            self->notBuilt("annotating a film in the editor");
+            ShellPeers::notBuilt("annotating a film in the editor");
         }
     };
     controller.onCompare = [self](const QList<QImage>&) {
         if (self) {
-            self->notBuilt("comparison");
+            ShellPeers::notBuilt("comparison");
         }
     };
     controller.onStitchPreview = [self](const QImage&) {
         if (self) {
-            self->notBuilt("stitch preview");
+            ShellPeers::notBuilt("stitch preview");
         }
     };
     controller.onExternalDragBeckon = [self](bool beckoning, const platform::ScreenRef& screen) {
         if (self) {
-            self->islandBeckon(beckoning, screen);
+            self->shelfWiring().islandBeckon(beckoning, screen);
         }
     };
-    controller.shouldSuppressTopReveal = [self](QPointF point) { return self && self->shouldSuppressTopReveal(point); };
+    controller.shouldSuppressTopReveal = [self](QPointF point) {
+        return self && self->shelfWiring().shouldSuppressTopReveal(point);
+    };
     controller.onExpandedChanged = [self](bool expanded) {
-        if (self && self->island) {
-            self->island->setShelfExpanded(expanded);
+        if (self && self->peers().island()) {
+            self->peers().island()->setShelfExpanded(expanded);
         }
     };
     controller.onPauseRequested = [self] {
         if (self) {
-            self->toggleShelfPause(true);
+            self->shelfSwitches().toggleShelfPause(true);
         }
     };
     controller.onLongShotRequested = [self] {
         if (self) {
-            self->startCapture(CaptureMode::scrolling);
+            self->captures().startCapture(CaptureEntry::CaptureMode::scrolling);
         }
     };
     controller.onRegionShotRequested = [self] {
         if (self) {
-            self->startCapture(CaptureMode::area);
+            self->captures().startCapture(CaptureEntry::CaptureMode::area);
         }
     };
     controller.onRecordRegionRequested = [self] {
         if (self) {
-            self->toggleRegionRecording();
+            self->captures().toggleRegionRecording();
         }
     };
 }
 
-void PirkApp::openRecentFromMenu(const QUuid& id, const QRectF& anchor)
+void ShelfWiring::islandBeckon(bool active, const platform::ScreenRef& screen)
 {
-    if (filmShelf && filmShelf->openItem(id, anchor)) {
+    if (IslandPort* island = m_app.peers().island()) {
+        // No hint while a capture is busy or a recording exists: a drop would not be taken.
+        island->setBeckon(active && !m_app.captures().isBusy() && !m_app.recording().hasSession(), screen);
+    }
+}
+
+bool ShelfWiring::shouldSuppressTopReveal(const QPointF& location) const
+{
+    const IslandPort* island = m_app.peers().island();
+    return island && island->coversTopReveal(location);
+}
+
+void ShelfWiring::openRecentFromMenu(const QUuid& id, const QRectF& anchor)
+{
+    ShelfPort* shelf = m_app.peers().shelf();
+    if (shelf && shelf->openItem(id, anchor)) {
         return;
     }
     showShellError(localized(QStringLiteral("最近截图已更新，请重新打开菜单。")));

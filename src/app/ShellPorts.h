@@ -1,7 +1,9 @@
 #pragma once
 
+#include "capture/timed/TimedCapture.h"
 #include "island/IslandState.h"
 #include "platform/ScreenInfo.h"
+#include "recording/RecordingPhase.h"
 
 #include <QImage>
 #include <QPointF>
@@ -13,6 +15,8 @@
 #include <optional>
 
 namespace vq {
+
+class CaptureShelf;
 
 // What the shell asks of the shelf controller. The controller (its own unit) implements it;
 // PirkApp holds one only when the shelf could be created.
@@ -45,14 +49,14 @@ public:
     virtual std::optional<RecentItem> recentItem() { return std::nullopt; }
     // Opens a stored item for editing from anchor (y-up screen coordinates); false when it is gone.
     virtual bool openItem(const QUuid& /*id*/, const QRectF& /*anchor*/) { return false; }
+    // The shelf as the capture delivery's target; null when captures cannot land on it.
+    virtual CaptureShelf* captureTarget() { return nullptr; }
 };
 
-// What the shell asks of the dynamic island.
-class IslandPort {
+// What the shell asks of the dynamic island; a timed capture drives its set-up and countdown
+// states through the same port.
+class IslandPort : public TimedCaptureIsland {
 public:
-    virtual ~IslandPort() = default;
-
-    virtual void showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen) = 0;
     // The drag-to-top hint; a null screen is the screen under the pointer.
     virtual void setBeckon(bool active, const platform::ScreenRef& screen = nullptr) = 0;
     virtual void setDark(bool dark) = 0;
@@ -64,13 +68,12 @@ public:
     virtual bool coversTopReveal(const QPointF& location) const = 0;
 };
 
-// What the shell asks of a recording session (phases: 0 ready, 1 starting, 2 recording,
-// 3 pausing, 4 paused, 5 resuming, 6 saving, 7 finished).
+// What the shell asks of a recording session.
 class RecordingPort {
 public:
     virtual ~RecordingPort() = default;
 
-    virtual int phase() const = 0;
+    virtual RecordingPhase phase() const = 0;
     // Starts recording from the ready phase.
     virtual void begin() = 0;
     virtual void pause() = 0;

@@ -2,14 +2,13 @@
 
 #include "app/AppLog.h"
 #include "app/CaptureWiring.h"
-#include "app/IslandWiring.h"
 #include "app/PirkApp.h"
+#include "app/ShellPeers.h"
 #include "app/ShellSettings.h"
 #include "capture/CaptureController.h"
 #include "capture/CaptureHost.h"
 #include "capture/DisplayCapture.h"
 #include "foundation/StandardDefaults.h"
-#include "island/IslandController.h"
 #include "platform/HotKeys.h"
 #include "platform/KeyCodes.h"
 #include "platform/ScreenCapture.h"
@@ -20,21 +19,11 @@
 
 namespace vq {
 
-namespace {
-
-island::IslandController* islandController(PirkApp& app)
-{
-    auto* wiring = dynamic_cast<IslandWiring*>(app.island.get());
-    return wiring ? &wiring->controller() : nullptr;
-}
-
-} // namespace
-
 TimedCaptureWiring::TimedCaptureWiring(PirkApp& app, CaptureController& controller, CaptureHost& host)
     : m_app(app), m_timed(std::make_unique<TimedCapture>(controller, host, *this))
 {
     QPointer<PirkApp> self(&app);
-    m_timed->recordingExists = [self] { return self && self->recordingSession != nullptr; };
+    m_timed->recordingExists = [self] { return self && self->peers().recording() != nullptr; };
     m_timed->darkStyle = [] { return readSetting(standardDefaults(), ShellSettings::darkTheme); };
     const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
     if (onX) {
@@ -60,80 +49,44 @@ TimedCaptureWiring::~TimedCaptureWiring() = default;
 
 void TimedCaptureWiring::setTimedSetup(const std::optional<TimedSetupInfo>& setup, bool animated)
 {
-    island::IslandController* island = islandController(m_app);
-    if (!island) {
-        return;
+    if (IslandPort* island = m_app.peers().island()) {
+        island->setTimedSetup(setup, animated);
     }
-    if (setup) {
-        island->timedSetupState = island::IslandSlot<island::TimedSetupState>{
-            {setup->seconds, quint8(setup->mode == TimedCaptureMode::full ? 1 : 0)}, setup->screen};
-    } else {
-        island->timedSetupState.reset();
-    }
-    island->refresh(animated);
 }
 
 void TimedCaptureWiring::setCountdown(const std::optional<TimedCountdownInfo>& countdown, bool animated)
 {
-    island::IslandController* island = islandController(m_app);
-    if (!island) {
-        return;
+    if (IslandPort* island = m_app.peers().island()) {
+        island->setCountdown(countdown, animated);
     }
-    if (countdown) {
-        island::CountdownState state;
-        state.remaining = countdown->secondsLeft;
-        state.total = countdown->totalSeconds;
-        state.progress = countdown->fractionLeft;
-        state.actionText = countdown->label;
-        island->countdownState = island::IslandSlot<island::CountdownState>{state, countdown->screen};
-    } else {
-        island->countdownState.reset();
-    }
-    island->refresh(animated);
 }
 
 bool TimedCaptureWiring::hasTimedSetup() const
 {
-    island::IslandController* island = islandController(m_app);
-    return island && island->timedSetupState.has_value();
+    const IslandPort* island = m_app.peers().island();
+    return island && island->hasTimedSetup();
 }
 
 bool TimedCaptureWiring::hasCountdown() const
 {
-    island::IslandController* island = islandController(m_app);
-    return island && island->countdownState.has_value();
+    const IslandPort* island = m_app.peers().island();
+    return island && island->hasCountdown();
 }
 
 void TimedCaptureWiring::dismissCapturedActions()
 {
-    if (island::IslandController* island = islandController(m_app)) {
-        island->dismissCapturedActions(false);
+    if (IslandPort* island = m_app.peers().island()) {
+        island->dismissCapturedActions();
     }
 }
 
 void TimedCaptureWiring::showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen)
 {
     qCInfo(lcApp).noquote() << "timed capture toast:" << text;
-    if (m_app.island) {
-        m_app.island->showToast(text, symbol, screen);
+    if (IslandPort* island = m_app.peers().island()) {
+        island->showToast(text, symbol, screen);
     } else {
-        m_app.captureToast().show(text, std::nullopt, 1.45);
-    }
-}
-
-// The application's side ------------------------------------------------------------------------
-
-TimedCapture* PirkApp::timedCapture() const
-{
-    return m_capture ? &m_capture->timed() : nullptr;
-}
-
-void PirkApp::beginTimedCapture()
-{
-    cancelPendingMenuPresentation();
-    dismissPopup();
-    if (TimedCapture* timed = timedCapture()) {
-        timed->beginTimedCapture();
+        m_app.peers().captureToast().show(text, std::nullopt, 1.45);
     }
 }
 

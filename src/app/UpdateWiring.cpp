@@ -1,6 +1,8 @@
-// The update check inside the shell: one controller for the run, its state on the status item.
+#include "app/UpdateWiring.h"
+
 #include "app/AppLog.h"
 #include "app/PirkApp.h"
+#include "app/StatusMenu.h"
 #include "app/ShellSettings.h"
 #include "foundation/StandardDefaults.h"
 #include "platform/Clock.h"
@@ -11,7 +13,11 @@
 
 namespace vq {
 
-void PirkApp::createUpdateController()
+UpdateWiring::UpdateWiring(PirkApp& app) : m_app(app) {}
+
+UpdateWiring::~UpdateWiring() = default;
+
+void UpdateWiring::create()
 {
     // A feed address in the preferences replaces the build's own; both are checked alike.
     const QString configured = platform::readSetting(standardDefaults(), ShellSettings::updateFeedURL);
@@ -21,10 +27,10 @@ void PirkApp::createUpdateController()
         qCWarning(lcApp) << "update feed address in the preferences refused:" << configured;
     }
     m_updates = std::make_unique<support::UpdateController>(std::move(feed));
-    QPointer<PirkApp> self(this);
-    m_updates->availabilityChanged = [self](const std::optional<support::UpdateRelease>& release) {
-        if (self) {
-            self->updateStatusItemBadge(release ? std::optional<QString>(release->version) : std::nullopt);
+    QPointer<StatusMenu> menu(&m_app.menu());
+    m_updates->availabilityChanged = [menu](const std::optional<support::UpdateRelease>& release) {
+        if (menu) {
+            menu->updateStatusItemBadge(release ? std::optional<QString>(release->version) : std::nullopt);
         }
     };
     m_updates->checkingChanged = [](bool checking) {
@@ -34,7 +40,7 @@ void PirkApp::createUpdateController()
     m_updates->start();
 }
 
-void PirkApp::presentAvailableRelease()
+void UpdateWiring::presentAvailableRelease()
 {
     if (m_updates) {
         if (const auto release = m_updates->available()) {

@@ -25,9 +25,7 @@ void ShelfCaptureTarget::suspend()
 
 void ShelfCaptureTarget::endSuspension()
 {
-    m_controller.suspended = false;
-    m_controller.schedulePointerTick(0.08);
-    m_controller.orderFrontIfRevealed();
+    m_controller.endSuspension();
 }
 
 bool ShelfCaptureTarget::isPaused() const
@@ -48,10 +46,7 @@ FilmStore& ShelfCaptureTarget::store()
 
 void ShelfCaptureTarget::showNewCard(const QUuid& id, const QImage& thumbnail)
 {
-    // The new card shows the thumbnail made with the capture instead of decoding its poster.
-    m_controller.cacheThumbnail(id, 0, thumbnail);
-    m_controller.selectedID = id;
-    m_controller.reloadCards();
+    m_controller.showNewCard(id, thumbnail);
 }
 
 void ShelfCaptureTarget::reveal(double seconds)
@@ -72,7 +67,7 @@ void ShelfCaptureTarget::playArrival(const QUuid& id)
             card->playArrivalSwing();
         }
     }
-    if (!isWindowVisible() || m_controller.isPaused() || m_controller.suspended || m_controller.view().acceptingDrop) {
+    if (!isWindowVisible() || m_controller.isPaused() || m_controller.isSuspended() || m_controller.view().acceptingDrop) {
         return;
     }
     if (shelf::ShelfHandle* handle = m_controller.view().handle()) {
@@ -82,8 +77,7 @@ void ShelfCaptureTarget::playArrival(const QUuid& id)
 
 void ShelfCaptureTarget::quietForIsland()
 {
-    m_controller.revealState = shelf::ShelfRevealState{};
-    m_controller.applyPresentation(false);
+    m_controller.collapseQuietly();
 }
 
 } // namespace vq

@@ -4,6 +4,7 @@
 #include "platform/ScreenInfo.h"
 #include "recording/RecordingFiles.h"
 #include "recording/RecordingGeometry.h"
+#include "recording/RecordingPhase.h"
 #include "recording/RecordingQuality.h"
 
 #include <QColor>
@@ -19,16 +20,6 @@
 
 namespace vq {
 
-enum class RecordingPhase : quint8 {
-    ready = 0,
-    starting = 1,
-    recording = 2,
-    pausing = 3,
-    paused = 4,
-    resuming = 5,
-    saving = 6,
-    finished = 7,
-};
 
 // Why a step failed: the text the user reads and, for platform errors, where it came from.
 struct RecordingFailure {

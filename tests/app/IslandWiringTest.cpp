@@ -1,8 +1,21 @@
 // The controllers of other units inside the shell, on fakes: what the island's controls reach,
 // the shelf's questions to the island, the colour format cycle, the update rows and the lazy
 // clipboard copy at an editor's close and at quit.
+#include "app/CaptureEntry.h"
+#include "app/ColorSampling.h"
 #include "app/IslandWiring.h"
 #include "app/PirkApp.h"
+#include "app/RecordingControls.h"
+#include "app/ScrollingControls.h"
+#include "app/SettingsActions.h"
+#include "app/SettingsReset.h"
+#include "app/ShellPeers.h"
+#include "app/ShellTermination.h"
+#include "app/ShelfWiring.h"
+#include "app/StatusMenu.h"
+#include "app/StatusMenuContent.h"
+#include "app/InstanceRequests.h"
+#include "app/UpdateWiring.h"
 #include "app/ShellSettings.h"
 #include "capture/timed/TimedCapture.h"
 #include "editor/LazyPNGPasteboard.h"
@@ -25,9 +38,9 @@ using island::SampleColor;
 
 class FakeRecording final : public RecordingPort {
 public:
-    int currentPhase = 0;
+    RecordingPhase currentPhase = RecordingPhase::ready;
     QStringList calls;
-    int phase() const override { return currentPhase; }
+    RecordingPhase phase() const override { return currentPhase; }
     void begin() override { calls.append(QStringLiteral("begin")); }
     void pause() override { calls.append(QStringLiteral("pause")); }
     void resume() override { calls.append(QStringLiteral("resume")); }
@@ -39,7 +52,7 @@ class IslandWiringTest : public ::testing::Test, protected test::ShellFakes {
 protected:
     island::IslandController& controllerOf(PirkApp& app)
     {
-        return static_cast<IslandWiring&>(*app.island).controller();
+        return static_cast<IslandWiring&>(*app.peers().island()).controller();
     }
 
     QString text() const { return QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(QByteArray())); }
@@ -49,17 +62,17 @@ protected:
 TEST_F(IslandWiringTest, TheLaunchCreatesTheIslandWhichTakesTheShellsToastsAndLook)
 {
     PirkApp app;
-    EXPECT_FALSE(app.island);
+    EXPECT_FALSE(app.peers().island());
     app.launch();
-    ASSERT_TRUE(app.island);
+    ASSERT_TRUE(app.peers().island());
     auto& island = controllerOf(app);
-    app.setRecordingQuality(2);
+    app.settings().setRecordingQuality(2);
     ASSERT_TRUE(island.toastState());
     EXPECT_EQ(island.toastState()->state.title, localized(QStringLiteral("录屏画质：{0}"),
                                                           {localized(recordingQualityLongLabelKey(2))}));
-    EXPECT_FALSE(app.captureToast().panel() && app.captureToast().panel()->isVisible());
+    EXPECT_FALSE(app.peers().captureToast().panel() && app.peers().captureToast().panel()->isVisible());
     EXPECT_FALSE(island.darkAppearance());
-    app.toggleDarkTheme();
+    app.settings().toggleDarkTheme();
     EXPECT_TRUE(island.darkAppearance());
 }
 
@@ -68,30 +81,30 @@ TEST_F(IslandWiringTest, TheBeckonIsOnlyOnWithoutARecording)
     PirkApp app;
     app.launch();
     auto& island = controllerOf(app);
-    app.islandBeckon(true, nullptr);
+    app.shelfWiring().islandBeckon(true, nullptr);
     EXPECT_TRUE(island.beckonOn());
     // A drag towards the top while a recording exists turns the hint off instead of on.
-    app.recordingSession = std::make_shared<FakeRecording>();
-    app.islandBeckon(true, nullptr);
+    app.peers().setRecording(std::make_shared<FakeRecording>());
+    app.shelfWiring().islandBeckon(true, nullptr);
     EXPECT_FALSE(island.beckonOn());
 }
 
 TEST_F(IslandWiringTest, TheTopRevealYieldsToTheIsland)
 {
     PirkApp app;
-    EXPECT_FALSE(app.shouldSuppressTopReveal(QPointF(720, 890)));  // no island yet
+    EXPECT_FALSE(app.shelfWiring().shouldSuppressTopReveal(QPointF(720, 890)));  // no island yet
     app.launch();
     auto& island = controllerOf(app);
     const QPointF farAway(10, 10);
-    EXPECT_FALSE(app.shouldSuppressTopReveal(farAway));  // hidden
+    EXPECT_FALSE(app.shelfWiring().shouldSuppressTopReveal(farAway));  // hidden
 
     island.showToast(QStringLiteral("t"), QStringLiteral("checkmark"));
     clock->advance(0.5);
     ASSERT_TRUE(island.panelVisible());
-    EXPECT_TRUE(app.shouldSuppressTopReveal(farAway));  // a toast covers the edge wherever the pointer is
+    EXPECT_TRUE(app.shelfWiring().shouldSuppressTopReveal(farAway));  // a toast covers the edge wherever the pointer is
     clock->advance(3);
     ASSERT_FALSE(island.panelVisible());
-    EXPECT_FALSE(app.shouldSuppressTopReveal(farAway));
+    EXPECT_FALSE(app.shelfWiring().shouldSuppressTopReveal(farAway));
 
     // The inspector holds the reveal back only near it: its frame grown by 18 and 12 points.
     island.showInspectorColor(SampleColor::fromRGBA(10, 20, 30), std::nullopt);
@@ -113,7 +126,7 @@ TEST_F(IslandWiringTest, TheTopRevealYieldsToTheIsland)
         {farAway, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(app.shouldSuppressTopReveal(c.at), c.suppressed) << c.at.x() << "," << c.at.y() << " frame " << f.x()
+        EXPECT_EQ(app.shelfWiring().shouldSuppressTopReveal(c.at), c.suppressed) << c.at.x() << "," << c.at.y() << " frame " << f.x()
                                                                   << "," << f.y() << " " << f.width() << "x" << f.height();
     }
 }
@@ -130,39 +143,46 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
     // Pause and resume only from a settled phase; starting, pausing, resuming, saving: nothing.
     c.onToggleRecordingPause();  // no session: nothing to do, nothing breaks
     auto recording = std::make_shared<FakeRecording>();
-    app.recordingSession = recording;
+    app.peers().setRecording(recording);
+    using P = RecordingPhase;
     const struct {
-        int phase;
+        RecordingPhase phase;
         QString call;
-    } phases[] = {{0, {}}, {1, {}}, {2, QStringLiteral("pause")}, {3, {}}, {4, QStringLiteral("resume")},
-                  {5, {}}, {6, {}}, {7, {}}};
+    } phases[] = {{P::ready, {}},   {P::starting, {}}, {P::recording, QStringLiteral("pause")},
+                  {P::pausing, {}}, {P::paused, QStringLiteral("resume")},
+                  {P::resuming, {}}, {P::saving, {}}, {P::finished, {}}};
     for (const auto& p : phases) {
         recording->calls.clear();
         recording->currentPhase = p.phase;
         c.onToggleRecordingPause();
-        EXPECT_EQ(recording->calls, p.call.isEmpty() ? QStringList() : QStringList{p.call}) << p.phase;
+        EXPECT_EQ(recording->calls, p.call.isEmpty() ? QStringList() : QStringList{p.call}) << int(p.phase);
     }
     recording->calls.clear();
     c.onStartRecording();
     c.onStopRecording();
     EXPECT_EQ(recording->calls, (QStringList{QStringLiteral("begin"), QStringLiteral("stop")}));
 
-    // Scrolling capture: requests for the capture loop, and the speed stored as its multiplier.
+    // Scrolling capture: requests told to the capture, and the speed stored as its multiplier.
+    QStringList told;
+    ScrollingControls& scrolling = app.scrolling();
+    QObject::connect(&scrolling, &ScrollingControls::stopRequested, [&] { told.append(QStringLiteral("stop")); });
+    QObject::connect(&scrolling, &ScrollingControls::cancelRequested, [&] { told.append(QStringLiteral("cancel")); });
+    QObject::connect(&scrolling, &ScrollingControls::pauseToggleRequested, [&] { told.append(QStringLiteral("pause")); });
+    QObject::connect(&scrolling, &ScrollingControls::speedChanged,
+                     [&](ScrollAutoSpeed speed) { told.append(QStringLiteral("speed %1").arg(int(speed))); });
     c.onStopScrolling();
     c.onScrollTogglePause();
-    EXPECT_TRUE(app.scrollStopRequested);
-    EXPECT_TRUE(app.scrollTogglePauseRequested);
-    EXPECT_FALSE(app.scrollCancelRequested);
+    EXPECT_EQ(told, (QStringList{QStringLiteral("stop"), QStringLiteral("pause")}));
     const struct {
         island::ScrollAutoSpeed speed;
         double stored;
     } speeds[] = {{island::ScrollAutoSpeed::half, 0.5}, {island::ScrollAutoSpeed::twice, 2.0},
                   {island::ScrollAutoSpeed::fourTimes, 4.0}, {island::ScrollAutoSpeed::normal, 1.0}};
     for (const auto& s : speeds) {
-        app.scrollSpeedChanged = false;
+        told.clear();
         c.onScrollSpeedChanged(s.speed);
-        EXPECT_TRUE(app.scrollSpeedChanged);
-        EXPECT_EQ(static_cast<int>(app.scrollAutoSpeed()), static_cast<int>(s.speed));
+        EXPECT_EQ(told, QStringList{QStringLiteral("speed %1").arg(int(s.speed))});
+        EXPECT_EQ(static_cast<int>(scrolling.speed()), static_cast<int>(s.speed));
         EXPECT_EQ(preferences->doubleValue(ShellSettings::scrollAutoSpeed.key, 0), s.stored);
     }
 
@@ -182,13 +202,13 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
     app.launch();
     auto& island = controllerOf(app);
     auto& c = island.callbacks();
-    TimedCapture* timed = app.timedCapture();
+    TimedCapture* timed = app.captures().timedCapture();
     ASSERT_TRUE(timed);
 
-    app.beginTimedCapture();
+    app.captures().beginTimedCapture();
     ASSERT_TRUE(timed->isStaging());
     TimedStagingView* view = timed->stagingView();
-    app.handleReopen();  // a later start brings staging forward; nothing is rebuilt
+    app.requests().handleReopen();  // a later start brings staging forward; nothing is rebuilt
     EXPECT_EQ(timed->stagingView(), view);
     ASSERT_TRUE(island.timedSetupState);
     EXPECT_EQ(island.timedSetupState->state.seconds, 5);
@@ -213,13 +233,13 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
     EXPECT_EQ(island.toastState()->state.title, QStringLiteral("已取消定时截图"));
 
     // The island's cancel of the set-up ends staging the same way.
-    app.beginTimedCapture();
+    app.captures().beginTimedCapture();
     c.onTimedSetupCancel();
     EXPECT_FALSE(timed->isStaging());
     EXPECT_FALSE(island.timedSetupState);
 
     // Capture now ends the countdown at its next tick, long before its seconds are up.
-    app.beginTimedCapture();
+    app.captures().beginTimedCapture();
     c.onTimedStart();
     ASSERT_TRUE(timed->countdownActive());
     c.onCountdownCaptureNow();
@@ -239,7 +259,7 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
     EXPECT_FALSE(clipboard->read(QStringLiteral("text/plain")));
 
     const SampleColor blue = SampleColor::fromRGBA(0x34, 0x78, 0xF6);
-    app.lastSampledColor = PirkApp::SampledColor{blue, ColorCopyFormat::hex, nullptr};
+    app.colors().setLast({blue, ColorCopyFormat::hex, nullptr});
     const struct {
         ColorCopyFormat format;
         QString text;
@@ -247,7 +267,7 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
                  {ColorCopyFormat::hex, blue.hexString()}};
     for (const auto& step : cycle) {
         island.callbacks().onCycleColorFormat();
-        EXPECT_EQ(app.lastSampledColor->format, step.format);
+        EXPECT_EQ(app.colors().last()->format, step.format);
         EXPECT_EQ(text(), step.text);
         ASSERT_TRUE(island.toastState());
         EXPECT_EQ(island.toastState()->state.title, step.text);
@@ -258,7 +278,7 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
     ASSERT_FALSE(island.toastState());
     clipboard->refuseWrites(true);
     island.callbacks().onCycleColorFormat();
-    EXPECT_EQ(app.lastSampledColor->format, ColorCopyFormat::rgb);
+    EXPECT_EQ(app.colors().last()->format, ColorCopyFormat::rgb);
     EXPECT_FALSE(island.toastState());
 }
 
@@ -279,7 +299,7 @@ TEST_F(IslandWiringTest, ALazyCopyIsEncodedWhenAnEditorClosesAndAtQuit)
 
     copyImageToPasteboard(image);
     const auto last = currentLazyPNGProvider();
-    app.quit();
+    app.termination().quit();
     EXPECT_TRUE(last->hasCachedPNG());  // ready for the clipboard manager's read
     EXPECT_EQ(last->encodeCount(), 1);
 }
@@ -315,13 +335,13 @@ TEST_F(UpdateWiringTest, AKnownReleaseShowsOnTheStatusItemAndItsRowOpensTheAlert
     cacheRelease();
     PirkApp app;
     app.launch();
-    ASSERT_TRUE(app.updates());
-    EXPECT_EQ(app.statusAccessibleName(), localized(QStringLiteral("Vorquell 有新版")));
+    ASSERT_TRUE(app.updateWiring().updates());
+    EXPECT_EQ(app.menu().statusAccessibleName(), localized(QStringLiteral("Vorquell 有新版")));
     QStringList alerts;
-    app.updates()->presentUpdateAlert = [&](const QString& text, const std::optional<QUrl>&, std::function<void(bool)>) {
+    app.updateWiring().updates()->presentUpdateAlert = [&](const QString& text, const std::optional<QUrl>&, std::function<void(bool)>) {
         alerts.append(text);
     };
-    const PirkMenuRows rows = app.statusMenuRows();
+    const PirkMenuRows rows = app.menuContent().statusMenuRows();
     const PirkMenuRow* update = row(rows, "有可用更新");
     ASSERT_TRUE(update);
     EXPECT_EQ(update->detail, QStringLiteral("v9.1"));
@@ -335,13 +355,13 @@ TEST_F(UpdateWiringTest, TheNotificationRowNeedsAFeed)
     {
         PirkApp app;
         app.launch();
-        EXPECT_FALSE(row(app.settingsRows(), "开启系统更新通知…"));
-        EXPECT_FALSE(row(app.statusMenuRows(), "有可用更新"));
+        EXPECT_FALSE(row(app.menuContent().settingsRows(), "开启系统更新通知…"));
+        EXPECT_FALSE(row(app.menuContent().statusMenuRows(), "有可用更新"));
     }
     useFeed();
     PirkApp app;
     app.launch();
-    const PirkMenuRows settings = app.settingsRows();
+    const PirkMenuRows settings = app.menuContent().settingsRows();
     const PirkMenuRow* enable = row(settings, "开启系统更新通知…");
     ASSERT_TRUE(enable);
     notifications->status = platform::Notifications::Authorization::notDetermined;
@@ -355,17 +375,17 @@ TEST_F(UpdateWiringTest, TheAutomaticCheckSwitchAndTheResetReschedule)
     PirkApp app;
     app.launch();
     // Off before the first check is due: no check comes, and the hourly timer is gone too.
-    app.setAutomaticUpdateChecks(false);
+    app.settings().setAutomaticUpdateChecks(false);
     EXPECT_FALSE(preferences->boolValue(support::UpdateController::kAutomaticChecksKey, true));
     clock->advance(support::UpdateController::kTimerInterval + 10);
-    EXPECT_FALSE(app.updates()->checking());
+    EXPECT_FALSE(app.updateWiring().updates()->checking());
     // The reset turns checks on again and the controller's timer follows.
-    app.resetAllSettings(*preferences, false);
-    EXPECT_TRUE(app.updates()->automaticChecksEnabled());
+    app.reset().resetAllSettings(*preferences, false);
+    EXPECT_TRUE(app.updateWiring().updates()->automaticChecksEnabled());
     EXPECT_FALSE(preferences->contains(support::UpdateController::kLastAttemptKey));
     clock->advance(support::UpdateController::kTimerInterval + 1);  // within the fetch's 8 s
     EXPECT_TRUE(preferences->contains(support::UpdateController::kLastAttemptKey));
-    EXPECT_TRUE(app.updates()->checking());
+    EXPECT_TRUE(app.updateWiring().updates()->checking());
 }
 
 } // namespace

@@ -1,5 +1,17 @@
 // The application object on fakes: menu presentation, rows, settings, termination.
+#include "app/CaptureEntry.h"
+#include "app/DesktopObserver.h"
+#include "app/InstanceRequests.h"
 #include "app/PirkApp.h"
+#include "app/SaveFolderActions.h"
+#include "app/SaveFolderChoice.h"
+#include "app/SettingsActions.h"
+#include "app/SettingsReset.h"
+#include "app/ShellSettings.h"
+#include "app/ShellPeers.h"
+#include "app/ShellTermination.h"
+#include "app/StatusMenu.h"
+#include "app/StatusMenuContent.h"
 #include "app/StatusItem.h"
 #include "app/shortcuts/ShortcutActions.h"
 #include "app/shortcuts/ShortcutManager.h"
@@ -32,10 +44,10 @@ QString L(const char* key, const QVariantList& args = {})
 
 class FakeRecording final : public RecordingPort {
 public:
-    int currentPhase = 2;
+    RecordingPhase currentPhase = RecordingPhase::recording;
     int stops = 0;
     int cancels = 0;
-    int phase() const override { return currentPhase; }
+    RecordingPhase phase() const override { return currentPhase; }
     void begin() override {}
     void pause() override {}
     void resume() override {}
@@ -99,34 +111,34 @@ TEST_F(PirkAppTest, LaunchRegistersTheHotKeysAndWaitsForTheTrayBeforeGivingUp)
     app.launch();
     EXPECT_EQ(hotKeys->registrations().size(), 9);
     // The offscreen tray tells no geometry: the launch menu retries, then gives up (no fallback).
-    EXPECT_TRUE(app.hasPendingMenuPresentation());
+    EXPECT_TRUE(app.menu().hasPendingPresentation());
     clock->advance(0.05 * 41);
-    EXPECT_FALSE(app.hasPendingMenuPresentation());
-    EXPECT_EQ(app.popup(), nullptr);
+    EXPECT_FALSE(app.menu().hasPendingPresentation());
+    EXPECT_EQ(app.menu().popup(), nullptr);
 }
 
 TEST_F(PirkAppTest, AClickFallsBackToTheScreenUnderTheMouseAfterRetries)
 {
     PirkApp app;
     app.launch();
-    const QUuid launchToken = app.menuRequest();
-    app.toggleMenu(false);
-    EXPECT_NE(app.menuRequest(), launchToken);  // the launch request is superseded
+    const QUuid launchToken = app.menu().menuRequest();
+    app.menu().toggleMenu(false);
+    EXPECT_NE(app.menu().menuRequest(), launchToken);  // the launch request is superseded
     clock->advance(0.05 * 11);
-    EXPECT_EQ(app.popup(), nullptr);
+    EXPECT_EQ(app.menu().popup(), nullptr);
     clock->advance(0.05 * 2);
-    ASSERT_NE(app.popup(), nullptr);
-    EXPECT_FALSE(app.hasPendingMenuPresentation());
+    ASSERT_NE(app.menu().popup(), nullptr);
+    EXPECT_FALSE(app.menu().hasPendingPresentation());
     // Hung from 160 points left of the right edge, at the top of the visible frame; a menu too
     // wide to centre there stops 6 points inside the screen's edge.
-    const QRectF frame = app.popup()->frame();
+    const QRectF frame = app.menu().popup()->frame();
     EXPECT_NEAR(frame.center().x(), std::min(1280.0, 1440 - 6 - frame.width() / 2), 1);
     // A stale step with the old token does nothing; a second click closes the menu.
-    app.presentMenu(launchToken, 0, true);
-    EXPECT_FALSE(app.hasPendingMenuPresentation());
-    app.toggleMenu(false);
+    app.menu().presentMenu(launchToken, 0, true);
+    EXPECT_FALSE(app.menu().hasPendingPresentation());
+    app.menu().toggleMenu(false);
     QCoreApplication::processEvents();
-    EXPECT_EQ(app.popup(), nullptr);
+    EXPECT_EQ(app.menu().popup(), nullptr);
 }
 
 TEST_F(PirkAppTest, ToolTipPrecedence)
@@ -134,14 +146,14 @@ TEST_F(PirkAppTest, ToolTipPrecedence)
     hotKeys->holdElsewhere(8, platform::keymod::control | platform::keymod::option);  // Ctrl+Alt+C
     PirkApp app;
     app.launch();
-    EXPECT_EQ(app.statusToolTip(), app.shortcuts().unavailableNote());
-    EXPECT_FALSE(app.statusToolTip().isEmpty());
-    app.updateStatusItemBadge(QStringLiteral("1.2"));
-    EXPECT_EQ(app.statusToolTip(), L("Vorquell {0} 已发布。", {"v1.2"}));
-    EXPECT_TRUE(app.statusItem()->hasBadge());
-    EXPECT_EQ(app.statusAccessibleName(), L("Vorquell 有新版"));
-    app.updateStatusItemBadge(std::nullopt);
-    EXPECT_FALSE(app.statusItem()->hasBadge());
+    EXPECT_EQ(app.menu().statusToolTip(), app.shortcuts().unavailableNote());
+    EXPECT_FALSE(app.menu().statusToolTip().isEmpty());
+    app.menu().updateStatusItemBadge(QStringLiteral("1.2"));
+    EXPECT_EQ(app.menu().statusToolTip(), L("Vorquell {0} 已发布。", {"v1.2"}));
+    EXPECT_TRUE(app.menu().statusItem()->hasBadge());
+    EXPECT_EQ(app.menu().statusAccessibleName(), L("Vorquell 有新版"));
+    app.menu().updateStatusItemBadge(std::nullopt);
+    EXPECT_FALSE(app.menu().statusItem()->hasBadge());
 }
 
 TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
@@ -150,7 +162,7 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
     bindings[2].reset();
     preferences->setValue(kShortcutsPreferenceKey, encodeShortcutBindings(bindings));
     PirkApp app;
-    PirkMenuRows rows = app.statusMenuRows();
+    PirkMenuRows rows = app.menuContent().statusMenuRows();
     const QStringList expected{
         "", L("截图"), L("框选截图"), L("滚动长截图"), L("全屏截图"), L("定时截图"), L("截图设置"),
         L("录屏"), L("选区录屏"), L("全屏录屏"), L("录屏设置"), L("工具"), L("屏幕吸色"), L("屏幕像素标尺"),
@@ -167,20 +179,20 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
 
     // A running recording: pause, stop-and-save, no full-screen row; an update row before quit.
     auto recording = std::make_shared<FakeRecording>();
-    app.recordingSession = recording;
-    app.updateStatusItemBadge(QStringLiteral("2.0"));
-    rows = app.statusMenuRows();
+    app.peers().setRecording(recording);
+    app.menu().updateStatusItemBadge(QStringLiteral("2.0"));
+    rows = app.menuContent().statusMenuRows();
     const QStringList titles = rowTitles(rows);
     EXPECT_EQ(titles.mid(7, 4), (QStringList{L("录屏"), L("暂停录屏"), L("停止并保存录屏"), L("录屏设置")}));
     EXPECT_EQ(titles.mid(titles.size() - 3), (QStringList{L("关于 Vorquell"), L("有可用更新"), L("退出 Vorquell")}));
-    recording->currentPhase = 0;
-    EXPECT_TRUE(rowTitles(app.statusMenuRows()).contains(L("开始录屏")));
+    recording->currentPhase = RecordingPhase::ready;
+    EXPECT_TRUE(rowTitles(app.menuContent().statusMenuRows()).contains(L("开始录屏")));
 
     // The header: the shelf's count and state.
-    EXPECT_EQ(app.menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {0, L("就绪")}));
-    app.filmShelf = std::make_unique<FakeShelf>();
+    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {0, L("就绪")}));
+    app.peers().setShelf(std::make_unique<FakeShelf>());
     preferences->setValue("vorQuell.shelfPaused", true);
-    EXPECT_EQ(app.menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {3, L("已静默")}));
+    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {3, L("已静默")}));
 }
 
 // The stop rows show while a capture runs and cancel it; a recording hides the plain stop row.
@@ -189,65 +201,65 @@ TEST_F(PirkAppTest, StopRowsFollowTheCaptureAndStopIt)
     PirkApp app;
     app.launch();
     const auto stopRow = [&](const char* title) -> std::optional<PirkMenuRow> {
-        const PirkMenuRows rows = app.statusMenuRows();
+        const PirkMenuRows rows = app.menuContent().statusMenuRows();
         const PirkMenuRow* row = rowTitled(rows, L(title));
         return row ? std::optional<PirkMenuRow>(*row) : std::nullopt;
     };
     EXPECT_FALSE(stopRow("停止当前选取/长截图"));
 
     // The full-screen capture is busy until its picture arrives: stop makes the late picture void.
-    app.startCapture(HotKeyActions::CaptureMode::fullScreen);
-    ASSERT_TRUE(app.isBusy());
+    app.captures().startCapture(HotKeyActions::CaptureMode::fullScreen);
+    ASSERT_TRUE(app.captures().isBusy());
     EXPECT_FALSE(stopRow("取消定时截图"));
     auto recording = std::make_shared<FakeRecording>();
-    app.recordingSession = recording;
+    app.peers().setRecording(recording);
     EXPECT_FALSE(stopRow("停止当前选取/长截图")) << "never offered during a recording";
-    app.recordingSession = nullptr;
+    app.peers().setRecording(nullptr);
     const std::optional<PirkMenuRow> stop = stopRow("停止当前选取/长截图");
     ASSERT_TRUE(stop);
     EXPECT_EQ(stop->symbol, "stop.circle");
     stop->action();
     clock->advance(0.016);  // the shelf was on screen: the capture waits for it to go first
-    EXPECT_FALSE(app.isBusy());
+    EXPECT_FALSE(app.captures().isBusy());
     EXPECT_TRUE(capture->requests().isEmpty()) << "the cancelled capture took no picture";
     EXPECT_FALSE(clipboard->read(QStringLiteral("image/png")));
     EXPECT_FALSE(stopRow("停止当前选取/长截图"));
 
     // A timed capture's staging offers its own cancel row instead, even though a capture is busy.
-    app.beginTimedCapture();
-    ASSERT_TRUE(app.timedCapture()->isStaging());
-    ASSERT_TRUE(app.isBusy());
+    app.captures().beginTimedCapture();
+    ASSERT_TRUE(app.captures().timedCapture()->isStaging());
+    ASSERT_TRUE(app.captures().isBusy());
     EXPECT_FALSE(stopRow("停止当前选取/长截图"));
     const std::optional<PirkMenuRow> cancel = stopRow("取消定时截图");
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->symbol, "xmark.circle");
     cancel->action();
-    EXPECT_FALSE(app.timedCapture()->isStaging());
-    EXPECT_FALSE(app.isBusy());
+    EXPECT_FALSE(app.captures().timedCapture()->isStaging());
+    EXPECT_FALSE(app.captures().isBusy());
     EXPECT_FALSE(stopRow("取消定时截图"));
 }
 
 TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
 {
     PirkApp app;
-    EXPECT_EQ(rowTitled(app.captureSettingsRows(), L("恢复默认保存位置")), nullptr);
+    EXPECT_EQ(rowTitled(app.menuContent().captureSettingsRows(), L("恢复默认保存位置")), nullptr);
     preferences->setValue("screenshotSaveFolder", QStringLiteral("relative"));
     preferences->setValue("recordingSaveFolder", QStringLiteral("relative"));
-    EXPECT_NE(rowTitled(app.captureSettingsRows(), L("恢复默认保存位置")), nullptr);
-    EXPECT_EQ(rowTitled(app.recordingSettingsRows(), L("恢复默认保存位置")), nullptr);
+    EXPECT_NE(rowTitled(app.menuContent().captureSettingsRows(), L("恢复默认保存位置")), nullptr);
+    EXPECT_EQ(rowTitled(app.menuContent().recordingSettingsRows(), L("恢复默认保存位置")), nullptr);
 
     preferences->setValue("recordingQuality", QStringLiteral("2k60"));
-    const PirkMenuRows quality = app.recordingSettingsRows();
+    const PirkMenuRows quality = app.menuContent().recordingSettingsRows();
     EXPECT_FALSE(rowTitled(quality, L("4K · 60 帧（超清）"))->checked);
     EXPECT_TRUE(rowTitled(quality, L("2K · 60 帧（高清）"))->checked);
 
-    PirkMenuRows airDrop = app.airDropRows();
+    PirkMenuRows airDrop = app.menuContent().airDropRows();
     EXPECT_TRUE(rowTitled(airDrop, L("仅暂存到展示架"))->disabled);
-    app.chooseAirDropScheme(true);  // intake off: nothing changes
+    app.settings().chooseAirDropScheme(true);  // intake off: nothing changes
     EXPECT_FALSE(preferences->contains("vorQuell.airDropStorageScheme"));
-    app.toggleAirDropIntake();
-    app.chooseAirDropScheme(true);
-    airDrop = app.airDropRows();
+    app.settings().toggleAirDropIntake();
+    app.settings().chooseAirDropScheme(true);
+    airDrop = app.menuContent().airDropRows();
     EXPECT_TRUE(rowTitled(airDrop, L("挂入展示架并存入访达"))->checked);
     EXPECT_FALSE(rowTitled(airDrop, L("仅暂存到展示架"))->checked);
     EXPECT_EQ(airDropMenuStatusText(*preferences), L("存访达") + " ›");
@@ -261,8 +273,8 @@ TEST_F(PirkAppTest, SwitchesWriteTheirPreferences)
         std::function<void()> toggle;
     };
     const Case cases[] = {
-        {"vorQuell.soundEnabled", [&] { app.toggleSound(); }},
-        {"vorQuell.hapticsEnabled", [&] { app.toggleHaptics(); }},
+        {"vorQuell.soundEnabled", [&] { app.settings().toggleSound(); }},
+        {"vorQuell.hapticsEnabled", [&] { app.settings().toggleHaptics(); }},
     };
     for (const Case& c : cases) {
         c.toggle();
@@ -270,33 +282,33 @@ TEST_F(PirkAppTest, SwitchesWriteTheirPreferences)
         c.toggle();
         EXPECT_EQ(preferences->value(c.key), QVariant(true)) << c.key;
     }
-    EXPECT_FALSE(app.isDarkTheme());
-    app.toggleDarkTheme();
+    EXPECT_FALSE(app.settings().isDarkTheme());
+    app.settings().toggleDarkTheme();
     EXPECT_EQ(preferences->value("vorQuell.darkShelfCord"), QVariant(true));
-    EXPECT_TRUE(app.isDarkTheme());
+    EXPECT_TRUE(app.settings().isDarkTheme());
 
-    app.setRecordingQuality(1);
+    app.settings().setRecordingQuality(1);
     EXPECT_EQ(preferences->value("recordingQuality"), QVariant(QStringLiteral("2k60")));
-    app.setAutomaticUpdateChecks(false);
+    app.settings().setAutomaticUpdateChecks(false);
     EXPECT_EQ(preferences->value("vorQuell.automaticUpdateChecks"), QVariant(false));
 }
 
 TEST_F(PirkAppTest, LoginItemSwitchAndItsRefusal)
 {
     PirkApp app;
-    EXPECT_FALSE(app.loginItemRowState().isOn);
-    app.loginItemSwitchChanged();
-    EXPECT_TRUE(app.loginItemRowState().isOn);
+    EXPECT_FALSE(app.settings().loginItemRowState().isOn);
+    app.settings().loginItemSwitchChanged();
+    EXPECT_TRUE(app.settings().loginItemRowState().isOn);
     loginItem->failChanges = true;
-    app.loginItemSwitchChanged();
-    EXPECT_TRUE(app.loginItemRowState().isOn);
+    app.settings().loginItemSwitchChanged();
+    EXPECT_TRUE(app.settings().loginItemRowState().isOn);
     ASSERT_EQ(errors.size(), 1);
 
     loginItem->failChanges = false;
     loginItem->current = platform::LoginItem::Status::notRegistered;
     loginItem->needsApproval = true;
-    app.loginItemSwitchChanged();
-    EXPECT_EQ(app.loginItemRowState().title, L("开机自动启动 · 待允许"));
+    app.settings().loginItemSwitchChanged();
+    EXPECT_EQ(app.settings().loginItemRowState().title, L("开机自动启动 · 待允许"));
     EXPECT_EQ(loginItem->settingsOpened, 1);
 }
 
@@ -310,12 +322,12 @@ TEST_F(PirkAppTest, ResetOnOtherPreferencesLeavesTheRunningProgramAlone)
     platform::MemoryPreferences other;
     other.setValue("vorQuell.soundEnabled", false);
     other.setValue("keep", 1.0);
-    app.resetAllSettings(other, false);
+    app.reset().resetAllSettings(other, false);
     EXPECT_EQ(other.all().keys(), QStringList{"keep"});
     EXPECT_FALSE(app.shortcuts().bindings()[0].has_value());
 
     preferences->setValue("vorQuell.automaticUpdateChecks", false);
-    app.resetAllSettings(*preferences, true);
+    app.reset().resetAllSettings(*preferences, true);
     EXPECT_TRUE(app.shortcuts().bindings()[0].has_value());
     EXPECT_FALSE(preferences->contains("vorQuell.globalShortcuts.v1"));
     EXPECT_EQ(preferences->value("vorQuell.automaticUpdateChecks"), QVariant(true));
@@ -325,11 +337,11 @@ TEST_F(PirkAppTest, SaveFolderOpenFailureIsReported)
 {
     test::TempHome home;
     PirkApp app;
-    app.openSaveFolder(SaveFolderKind::screenshots());
+    app.saveFolders().openSaveFolder(SaveFolderKind::screenshots());
     ASSERT_EQ(workspace->opened().size(), 1);
     EXPECT_TRUE(errors.isEmpty());
     workspace->succeeds = false;
-    app.openSaveFolder(SaveFolderKind::screenshots());
+    app.saveFolders().openSaveFolder(SaveFolderKind::screenshots());
     EXPECT_EQ(errors, QStringList{L("无法打开保存位置，请重新选择保存文件夹。")});
 }
 
@@ -338,18 +350,18 @@ TEST_F(PirkAppTest, QuitWaitsForARecordingButNotForever)
     {
         PirkApp app;
         int terminated = 0;
-        QObject::connect(&app, &PirkApp::terminated, [&] { ++terminated; });
+        QObject::connect(&app.termination(), &ShellTermination::terminated, [&] { ++terminated; });
         auto shelf = std::make_unique<FakeShelf>();
         FakeShelf* shelfView = shelf.get();
-        app.filmShelf = std::move(shelf);
+        app.peers().setShelf(std::move(shelf));
         auto recording = std::make_shared<FakeRecording>();
-        app.recordingSession = recording;
-        app.quit();
+        app.peers().setRecording(recording);
+        app.termination().quit();
         EXPECT_EQ(recording->stops, 1);
         EXPECT_EQ(terminated, 0);
-        app.quit();  // a second request does not stop twice
+        app.termination().quit();  // a second request does not stop twice
         EXPECT_EQ(recording->stops, 1);
-        app.recordingFinished();
+        app.termination().recordingFinished();
         EXPECT_EQ(terminated, 1);
         EXPECT_EQ(shelfView->flushes, 1);
         EXPECT_EQ(shelfView->purges, 1);
@@ -357,23 +369,23 @@ TEST_F(PirkAppTest, QuitWaitsForARecordingButNotForever)
     {
         PirkApp app;
         int terminated = 0;
-        QObject::connect(&app, &PirkApp::terminated, [&] { ++terminated; });
-        app.recordingSession = std::make_shared<FakeRecording>();
-        app.quit();
-        clock->advance(PirkApp::kQuitWaitSeconds - 1);
+        QObject::connect(&app.termination(), &ShellTermination::terminated, [&] { ++terminated; });
+        app.peers().setRecording(std::make_shared<FakeRecording>());
+        app.termination().quit();
+        clock->advance(ShellTermination::kQuitWaitSeconds - 1);
         EXPECT_EQ(terminated, 0);
         clock->advance(1);
         EXPECT_EQ(terminated, 1);
-        app.recordingFinished();  // too late: nothing more
+        app.termination().recordingFinished();  // too late: nothing more
         EXPECT_EQ(terminated, 1);
     }
     {
         PirkApp app;
         int terminated = 0;
-        QObject::connect(&app, &PirkApp::terminated, [&] { ++terminated; });
+        QObject::connect(&app.termination(), &ShellTermination::terminated, [&] { ++terminated; });
         auto ready = std::make_shared<FakeRecording>();
-        ready->currentPhase = 0;
-        app.recordingSession = ready;
+        ready->currentPhase = RecordingPhase::ready;
+        app.peers().setRecording(ready);
         session->endSession();  // not observed before launch
         EXPECT_EQ(terminated, 0);
         app.launch();
@@ -388,19 +400,19 @@ TEST_F(PirkAppTest, SleepLockAndDisplayChanges)
     PirkApp app;
     app.launch();
     auto recording = std::make_shared<FakeRecording>();
-    app.recordingSession = recording;
+    app.peers().setRecording(recording);
     session->lock();
     EXPECT_EQ(recording->stops, 1);
-    recording->currentPhase = 6;  // saving: left alone
+    recording->currentPhase = RecordingPhase::saving;  // left alone
     session->sleep();
     EXPECT_EQ(recording->stops, 1);
 
-    const auto before = app.lastDisplaySignature();
-    app.handleDisplayChange();  // an identical notification
-    EXPECT_EQ(app.lastDisplaySignature(), before);
+    const auto before = app.desktop().lastDisplaySignature();
+    app.desktop().handleDisplayChange();  // an identical notification
+    EXPECT_EQ(app.desktop().lastDisplaySignature(), before);
     screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1440, 900)),
                          platform::FakeScreens::display(2, QRectF(1440, 0, 1280, 720))});
-    EXPECT_EQ(app.lastDisplaySignature().size(), 2);
+    EXPECT_EQ(app.desktop().lastDisplaySignature().size(), 2);
 }
 
 TEST_F(PirkAppTest, FilesFromALaterStartAreHungOrRefusedWithTheReason)
@@ -411,15 +423,15 @@ TEST_F(PirkAppTest, FilesFromALaterStartAreHungOrRefusedWithTheReason)
     file.close();
     PirkApp app;
     const platform::InstanceRequest request{platform::InstanceRequest::Command::openFiles, {home.file("shot.png")}};
-    const auto refused = app.handleInstanceRequest(request);
+    const auto refused = app.requests().handleInstanceRequest(request);
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.error, L("展示架暂时不可用，文件未挂上展示架"));
-    EXPECT_FALSE(app.handleInstanceRequest({platform::InstanceRequest::Command::openFiles, {"/nonexistent.png"}}).ok);
+    EXPECT_FALSE(app.requests().handleInstanceRequest({platform::InstanceRequest::Command::openFiles, {"/nonexistent.png"}}).ok);
 
     auto shelf = std::make_unique<FakeShelf>();
     FakeShelf* shelfView = shelf.get();
-    app.filmShelf = std::move(shelf);
-    EXPECT_TRUE(app.handleInstanceRequest(request).ok);
+    app.peers().setShelf(std::move(shelf));
+    EXPECT_TRUE(app.requests().handleInstanceRequest(request).ok);
     EXPECT_EQ(shelfView->imported, QStringList{home.file("shot.png")});
 }
 

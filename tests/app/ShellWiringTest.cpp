@@ -1,7 +1,12 @@
 // The shell with the real shelf controller and capture operation on fakes: the shelf created at
 // launch (or missing), the full-screen hot key delivering, the menu header, files handed over.
+#include "app/CaptureEntry.h"
 #include "app/CaptureWiring.h"
+#include "app/InstanceRequests.h"
 #include "app/PirkApp.h"
+#include "app/ShellPeers.h"
+#include "app/ShelfWiring.h"
+#include "app/StatusMenuContent.h"
 #include "app/shortcuts/ShortcutManager.h"
 #include "capture/CaptureController.h"
 #include "capture/CaptureFlash.h"
@@ -64,8 +69,8 @@ protected:
     void launch(PirkApp& app)
     {
         app.launch();
-        ASSERT_NE(app.capture(), nullptr);
-        app.capture()->controller().flash().setPanelFactory([](auto...) { return std::make_unique<NullPanel>(); });
+        ASSERT_NE(app.captures().wiring(), nullptr);
+        app.captures().wiring()->controller().flash().setPanelFactory([](auto...) { return std::make_unique<NullPanel>(); });
     }
 
     // The full-screen hot key, as the X server would deliver it.
@@ -94,19 +99,19 @@ TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
 {
     PirkApp app;
     launch(app);
-    ASSERT_NE(app.filmShelf, nullptr);
-    EXPECT_EQ(app.menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {0, L("就绪")}));
-    EXPECT_FALSE(app.menuHeaderContent().showsRecentButton());
+    ASSERT_NE(app.peers().shelf(), nullptr);
+    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {0, L("就绪")}));
+    EXPECT_FALSE(app.menuContent().menuHeaderContent().showsRecentButton());
 
     pressFullScreen(app);
-    ASSERT_TRUE(settleUntil([&] { return app.filmShelf->recordCount() == 1 && !app.capture()->controller().busy(); }));
+    ASSERT_TRUE(settleUntil([&] { return app.peers().shelf()->recordCount() == 1 && !app.captures().wiring()->controller().busy(); }));
     const auto png = clipboard->read(QStringLiteral("image/png"));
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32), pattern({200, 150}).mirrored())
         << "the display under the pointer only";
-    ASSERT_NE(app.captureToast().panel(), nullptr) << "the toast confirms the copy";
+    ASSERT_NE(app.peers().captureToast().panel(), nullptr) << "the toast confirms the copy";
 
-    const MenuHeaderContent header = app.menuHeaderContent();
+    const MenuHeaderContent header = app.menuContent().menuHeaderContent();
     EXPECT_EQ(header.statusText, L("{0} 项暂存 · {1}", {1, L("就绪")}));
     ASSERT_TRUE(header.showsRecentButton());
     EXPECT_FALSE(header.recentThumbnail->isNull());
@@ -135,11 +140,11 @@ TEST_F(ShellWiring, AStoreThatCannotOpenLeavesAShelflessProgramThatStillCaptures
 
     PirkApp app;
     launch(app);
-    EXPECT_EQ(app.filmShelf, nullptr);
+    EXPECT_EQ(app.peers().shelf(), nullptr);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().startsWith(L("展示架暂时无法载入：{0}", {QString()}))) << errors.first().toStdString();
-    EXPECT_EQ(app.menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {0, L("就绪")}));
-    const auto answer = app.handleInstanceRequest({p::InstanceRequest::Command::openFiles, {index.fileName()}});
+    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {0, L("就绪")}));
+    const auto answer = app.requests().handleInstanceRequest({p::InstanceRequest::Command::openFiles, {index.fileName()}});
     EXPECT_FALSE(answer.ok);
 
     pressFullScreen(app);
@@ -153,14 +158,14 @@ TEST_F(ShellWiring, FilesFromALaterStartHangOnTheShelf)
     pattern({30, 20}).save(file, "PNG");
     PirkApp app;
     launch(app);
-    const auto answer = app.handleInstanceRequest({p::InstanceRequest::Command::openFiles, {file}});
+    const auto answer = app.requests().handleInstanceRequest({p::InstanceRequest::Command::openFiles, {file}});
     EXPECT_TRUE(answer.ok);
-    ASSERT_TRUE(settleUntil([&] { return app.filmShelf->recordCount() == 1; }));
-    const auto recent = app.filmShelf->recentItem();
+    ASSERT_TRUE(settleUntil([&] { return app.peers().shelf()->recordCount() == 1; }));
+    const auto recent = app.peers().shelf()->recentItem();
     ASSERT_TRUE(recent.has_value());
-    EXPECT_TRUE(app.filmShelf->openItem(recent->id, {}));
-    EXPECT_FALSE(app.filmShelf->openItem(QUuid::createUuid(), {}));
-    app.openRecentFromMenu(QUuid::createUuid(), {});
+    EXPECT_TRUE(app.peers().shelf()->openItem(recent->id, {}));
+    EXPECT_FALSE(app.peers().shelf()->openItem(QUuid::createUuid(), {}));
+    app.shelfWiring().openRecentFromMenu(QUuid::createUuid(), {});
     EXPECT_EQ(errors, QStringList{L("最近截图已更新，请重新打开菜单。")});
 }
 

@@ -2,6 +2,8 @@
 // holding the keyboard when the menu opens. Writes pictures of the menu for a person to look at
 // (build/tests/app/screenshots).
 #include "app/PirkApp.h"
+#include "app/StatusMenu.h"
+#include "app/StatusMenuContent.h"
 #include "app/shortcuts/InlineShortcutButton.h"
 #include "app/shortcuts/ShortcutActions.h"
 #include "app/shortcuts/ShortcutManager.h"
@@ -38,9 +40,9 @@ protected:
     {
         app.launch();
         clock->advance(0.05 * 41);  // the launch presentation gives up
-        app.toggleMenu(false);
+        app.menu().toggleMenu(false);
         clock->advance(0.05 * 13);
-        return app.popup();
+        return app.menu().popup();
     }
     static QList<InlineShortcutButton*> fields(PirkPopup& popup)
     {
@@ -129,7 +131,7 @@ TEST_F(StatusMenuFieldsTest, SpaceOrReturnRightAfterOpeningTouchesNoControl)
     }
     press(Qt::Key_Space);
     press(Qt::Key_Return);
-    ASSERT_EQ(app.popup(), popup);  // still open: nothing was chosen
+    ASSERT_EQ(app.menu().popup(), popup);  // still open: nothing was chosen
     EXPECT_FALSE(popup->menuView()->shortcutHost()->isRecording());
     EXPECT_FALSE(app.shortcuts().isPaused());
     QList<bool> after;
@@ -142,8 +144,8 @@ TEST_F(StatusMenuFieldsTest, SpaceOrReturnRightAfterOpeningTouchesNoControl)
 TEST_F(StatusMenuFieldsTest, EveryRowOfTheMenuAndItsSubmenusHasItsSymbol)
 {
     PirkApp app;
-    PirkMenuRows rows = app.statusMenuRows();
-    for (const PirkMenuRow& row : app.statusMenuRows()) {
+    PirkMenuRows rows = app.menuContent().statusMenuRows();
+    for (const PirkMenuRow& row : app.menuContent().statusMenuRows()) {
         if (row.submenu) {
             rows += row.submenu();
         }

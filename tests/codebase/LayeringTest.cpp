@@ -43,6 +43,38 @@ QString unitOf(const QString& path)
     return path.section(u'/', 1, 1);  // "src/<unit>/..."
 }
 
+// The order of a unit's folders, lowest first: a file in one reaches only the unit's own files,
+// its own folder and the folders before it. A unit without an order here is not checked inside.
+const QHash<QString, QStringList>& folderOrders()
+{
+    static const QHash<QString, QStringList> orders = {
+        {"shelf", {"store", "import", "views", "controller"}},
+    };
+    return orders;
+}
+
+// Why a file at "unit/<from>" may not include "unit/<to>" ("" for the unit's own top folder).
+std::optional<QString> folderProblem(const QString& unit, const QString& from, const QString& to)
+{
+    const QStringList order = folderOrders().value(unit);
+    if (order.isEmpty() || to.isEmpty() || from == to) {
+        return std::nullopt;
+    }
+    const qsizetype fromPlace = order.indexOf(from);
+    const qsizetype toPlace = order.indexOf(to);
+    if (fromPlace >= 0 && toPlace >= 0 && toPlace < fromPlace) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1/%2 reaches %1/%3").arg(unit, from.isEmpty() ? QStringLiteral("(top)") : from, to);
+}
+
+// The folder of a path directly below its unit ("" for a file at the unit's top, or a header).
+QString folderOf(const QString& pathInUnit)
+{
+    const QStringList parts = pathInUnit.split(u'/');
+    return parts.size() > 1 ? parts.first() : QString();
+}
+
 } // namespace
 
 TEST(Layering, EverySourceFolderIsAUnitWithALevel)
@@ -75,6 +107,34 @@ TEST(Layering, UnitsIncludeOnlyLowerUnitsOrThemselves)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
+TEST(Layering, UnitFoldersIncludeOnlyLowerFoldersOfTheirUnit)
+{
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([A-Za-z0-9_]+)/([^"]+)")re"),
+                                            QRegularExpression::MultilineOption);
+    QStringList problems;
+    for (auto unit = folderOrders().cbegin(); unit != folderOrders().cend(); ++unit) {
+        for (const QString& folder : QDir(projectSourceDir() + QStringLiteral("/src/") + unit.key())
+                                         .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            EXPECT_TRUE(unit.value().contains(folder) || folder == QStringLiteral("i18n"))
+                << "src/" << unit.key().toStdString() << '/' << folder.toStdString() << " has no place in its unit's order";
+        }
+        for (const SourceFile& file : sourceFiles(QStringLiteral("src/") + unit.key())) {
+            const QString from = folderOf(file.path.section(u'/', 2));
+            auto it = include.globalMatch(file.text);
+            while (it.hasNext()) {
+                const auto match = it.next();
+                if (match.captured(1) != unit.key()) {
+                    continue;
+                }
+                if (const auto problem = folderProblem(unit.key(), from, folderOf(match.captured(2)))) {
+                    problems << QStringLiteral("%1:%2: %3").arg(file.path).arg(lineAt(file.text, match.capturedStart())).arg(*problem);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
 TEST(Layering, UnitsLinkOnlyLowerUnits)
 {
     static const QRegularExpression library(QStringLiteral(R"(\bvq_([a-z]+)\b)"));
@@ -104,4 +164,15 @@ TEST(Layering, TheRuleAllowsOnlyDownwardsOrTheUnitItself)
     EXPECT_TRUE(layeringProblem("foundation", "skin"));
     EXPECT_TRUE(layeringProblem("scroll", "inspection"));  // the same level
     EXPECT_TRUE(layeringProblem("platform", "foundation"));
+
+    // Inside a unit with an order: down or the same folder, and anyone to the unit's top.
+    EXPECT_FALSE(folderProblem("shelf", "import", "store"));
+    EXPECT_FALSE(folderProblem("shelf", "controller", "views"));
+    EXPECT_FALSE(folderProblem("shelf", "store", "store"));
+    EXPECT_FALSE(folderProblem("shelf", "store", ""));
+    EXPECT_TRUE(folderProblem("shelf", "store", "import"));
+    EXPECT_TRUE(folderProblem("shelf", "views", "controller"));
+    EXPECT_TRUE(folderProblem("shelf", "", "store")) << "the unit's top files sit below its folders";
+    EXPECT_TRUE(folderProblem("shelf", "store", "unknown"));
+    EXPECT_FALSE(folderProblem("capture", "selection", "window")) << "a unit without an order";
 }

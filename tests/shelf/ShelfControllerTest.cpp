@@ -11,6 +11,9 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ShelfSettings.h"
+#include "shelf/controller/ShelfThumbnails.h"
+#include "shelf/controller/ThumbnailPool.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfStatusView.h"
@@ -21,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QUrl>
@@ -98,10 +102,10 @@ protected:
 
 TEST_F(ShelfController, OpensTheStoreAndKeepsTheEnabledSwitch)
 {
-    m_preferences.setValue(FilmShelfController::kEnabledKey, false);
+    m_preferences.setValue(ShelfSettings::enabled.key, false);
     open();
     EXPECT_FALSE(m_controller->isShelfEnabled()) << "a store placed elsewhere leaves the switch alone";
-    m_preferences.setValue(FilmShelfController::kEnabledKey, QStringLiteral("no"));
+    m_preferences.setValue(ShelfSettings::enabled.key, QStringLiteral("no"));
     EXPECT_TRUE(m_controller->isShelfEnabled()) << "anything but a Bool reads as enabled";
     m_controller.reset();
 
@@ -111,9 +115,9 @@ TEST_F(ShelfController, OpensTheStoreAndKeepsTheEnabledSwitch)
     const QString legacy = m_home.file(QStringLiteral("data/Pirk/FilmShelf"));
     QDir().mkpath(m_home.file(QStringLiteral("data/Pirk")));
     ASSERT_TRUE(QDir().rename(folder(), legacy));
-    m_preferences.setValue(FilmShelfController::kEnabledKey, false);
+    m_preferences.setValue(ShelfSettings::enabled.key, false);
     m_controller = std::make_unique<FilmShelfController>(std::nullopt, m_preferences);
-    EXPECT_EQ(m_preferences.value(FilmShelfController::kEnabledKey), QVariant(true));
+    EXPECT_EQ(m_preferences.value(ShelfSettings::enabled.key), QVariant(true));
     ASSERT_EQ(m_controller->store().records().size(), 1);
     EXPECT_EQ(m_controller->store().records().first().id, kept.id);
     EXPECT_FALSE(QFileInfo::exists(legacy));
@@ -265,8 +269,10 @@ TEST_F(ShelfController, RevealStateTransitions)
          false, true, false},
     };
     for (const Transition& t : transitions) {
-        m_controller->suspended = false;
-        m_preferences.remove(FilmShelfController::kPausedKey);
+        if (m_controller->isSuspended()) {
+            m_controller->endSuspension();
+        }
+        m_preferences.remove(ShelfSettings::paused.key);
         m_controller->revealState = ShelfRevealState::collapsed(false);
         m_controller->applyPresentation(false);
         if (t.startRevealed) {
@@ -311,14 +317,12 @@ TEST_F(ShelfController, SuspendPauseAndRestore)
     m_controller->reveal(3.0);
     EXPECT_FALSE(window().isVisible()) << "nothing shows while suspended";
 
-    m_controller->suspended = false;
-    m_controller->schedulePointerTick(0.08);
-    m_controller->orderFrontIfRevealed();
+    m_controller->endSuspension();
     EXPECT_TRUE(window().isVisible());
     EXPECT_EQ(window().windowOpacity(), 1.0) << "back without a fade";
 
     m_controller->setPaused(true);
-    EXPECT_TRUE(m_preferences.boolValue(FilmShelfController::kPausedKey));
+    EXPECT_TRUE(m_preferences.boolValue(ShelfSettings::paused.key));
     EXPECT_EQ(m_controller->revealState, ShelfRevealState::collapsed(true));
     EXPECT_FALSE(window().isVisible());
     EXPECT_EQ(m_controller->currentTickInterval(), 0);
@@ -359,27 +363,27 @@ TEST_F(ShelfController, ThumbnailsArePurgedTwentySecondsAfterHiding)
     storeThree();
     open();
     m_controller->reveal(1.0);
-    ASSERT_TRUE(waitUntil([&] { return m_controller->thumbnailCacheSize() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return m_controller->thumbnails().cacheSize() == 3; }));
     m_controller->view().onCollapse();
     m_clock->advance(19.0);
     m_controller->reveal(1.0);
     m_controller->view().onCollapse();
     m_clock->advance(19.0);
-    EXPECT_EQ(m_controller->thumbnailCacheSize(), 3) << "showing again within 20 s keeps them";
+    EXPECT_EQ(m_controller->thumbnails().cacheSize(), 3) << "showing again within 20 s keeps them";
 
     m_controller->setCardInteraction(m_controller->view().cards()[0]->record().id, true);
     m_clock->advance(2.0);
-    EXPECT_EQ(m_controller->thumbnailCacheSize(), 3) << "not while a card is pressed";
+    EXPECT_EQ(m_controller->thumbnails().cacheSize(), 3) << "not while a card is pressed";
     m_controller->setCardInteraction(m_controller->view().cards()[0]->record().id, false);
     m_controller->reveal(1.0);
     m_controller->view().onCollapse();
     m_clock->advance(20.5);
-    EXPECT_EQ(m_controller->thumbnailCacheSize(), 0);
+    EXPECT_EQ(m_controller->thumbnails().cacheSize(), 0);
     for (const FilmCard* card : m_controller->view().cards()) {
         EXPECT_TRUE(card->thumbnail().isNull());
     }
     m_controller->reveal(1.0);
-    EXPECT_TRUE(waitUntil([&] { return m_controller->thumbnailCacheSize() == 3; })) << "refilled on the next show";
+    EXPECT_TRUE(waitUntil([&] { return m_controller->thumbnails().cacheSize() == 3; })) << "refilled on the next show";
 }
 
 TEST_F(ShelfController, CopyPutsTheStoredPNGOnTheClipboard)
@@ -390,7 +394,7 @@ TEST_F(ShelfController, CopyPutsTheStoredPNGOnTheClipboard)
     m_controller->view().cards()[0]->click();  // the card's button action copies
     EXPECT_EQ(m_clipboard->read(QStringLiteral("image/png")), readFile(path(records[0].posterFileName())));
     EXPECT_EQ(status(), QStringLiteral("已复制 · Ctrl+V 粘贴"));
-    EXPECT_EQ(m_controller->selectedID, records[0].id);
+    EXPECT_EQ(m_controller->selectedID(), records[0].id);
     EXPECT_TRUE(m_controller->revealState.revealed) << "the shelf stays up";
     EXPECT_GE(m_controller->revealState.holdUntil, now + 0.9);
     EXPECT_FALSE(window().isVisible()) << "without re-applying the presentation";
@@ -460,7 +464,7 @@ TEST_F(ShelfController, SaveWritesIntoTheScreenshotFolder)
     EXPECT_TRUE(saved.startsWith(shots + u'/'));
     EXPECT_EQ(readFile(saved), readFile(path(records[2].posterFileName())));
     EXPECT_EQ(status(), QStringLiteral("已保存到「Shots」"));
-    EXPECT_EQ(m_controller->selectedID, records[2].id);
+    EXPECT_EQ(m_controller->selectedID(), records[2].id);
     EXPECT_EQ(m_controller->store().record(records[2].id)->savedFilePath, saved) << "the index knows the copy";
     EXPECT_EQ(m_controller->saveToDefaultFolder(records[2].id), saved) << "saving again writes no second file";
     EXPECT_EQ(QDir(shots).entryList(QDir::Files).size(), 1);
@@ -536,7 +540,7 @@ TEST_F(ShelfController, ThumbnailsAreKeptPerRevisionAndSweptWhenStale)
         return std::all_of(cards.begin(), cards.end(), [](FilmCard* card) { return !card->thumbnail().isNull(); });
     };
     ASSERT_TRUE(waitUntil(allArrived));
-    const ThumbnailFiles files = m_controller->thumbnailFiles();
+    const ThumbnailFiles files = m_controller->thumbnails().files();
     EXPECT_TRUE(waitUntil([&] {
         return std::all_of(records.begin(), records.end(),
                            [&](const FilmRecord& r) { return QFileInfo::exists(files.path(r.id, 0)); });
@@ -549,7 +553,7 @@ TEST_F(ShelfController, ThumbnailsAreKeptPerRevisionAndSweptWhenStale)
     writeFile(records[0].posterFileName(), pngData(filledImage(40, 30, Qt::yellow)));
     writeFile(QStringLiteral(".thumbnails/") + QFileInfo(files.path(records[1].id, 0)).fileName(), "not a png");
     open();
-    EXPECT_EQ(m_controller->thumbnail(records[0].id), kept) << "the shell's request reads it too";
+    EXPECT_EQ(m_controller->thumbnails().thumbnail(records[0].id), kept) << "the shell's request reads it too";
     ASSERT_TRUE(waitUntil(allArrived));
     EXPECT_EQ(m_controller->view().cards()[0]->thumbnail(), kept);
     EXPECT_TRUE(waitUntil([&] { return !files.read(records[1].id, 0).isNull(); })) << "rewritten from the poster";
@@ -564,6 +568,32 @@ TEST_F(ShelfController, ThumbnailsAreKeptPerRevisionAndSweptWhenStale)
     EXPECT_TRUE(QFileInfo::exists(files.path(records[1].id, 0)));
 }
 
+TEST_F(ShelfController, ThumbnailWritesEndWithTheController)
+{
+    // Every pool thread held, so the controller's decodes and writes are still queued when it goes.
+    QThreadPool& pool = thumbnailPool();
+    QSemaphore release;
+    std::atomic<int> held = 0;
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i) {
+        pool.start([&] {
+            ++held;
+            release.acquire();
+        });
+    }
+    ASSERT_TRUE(waitUntil([&] { return held == threads; }));
+
+    const QList<FilmRecord> records = storeThree();
+    open();
+    m_controller->thumbnails().keep(records[0].id, 0, filledImage(30, 20, Qt::blue));
+    m_controller.reset();
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+
+    release.release(threads);
+    pool.waitForDone();
+    EXPECT_FALSE(QFileInfo::exists(folder())) << "nothing is written once the controller is gone";
+}
+
 // Imports ----------------------------------------------------------------------------------------
 
 QString writePng(const QString& path, QColor color = Qt::blue)
@@ -574,8 +604,8 @@ QString writePng(const QString& path, QColor color = Qt::blue)
 
 TEST_F(ShelfController, ImportedFilesHangWithTheirTexts)
 {
-    m_preferences.setValue(FilmShelfController::kPausedKey, true);
-    m_preferences.setValue(FilmShelfController::kEnabledKey, false);
+    m_preferences.setValue(ShelfSettings::paused.key, true);
+    m_preferences.setValue(ShelfSettings::enabled.key, false);
     open();
     const QString file = writePng(m_home.file(QStringLiteral("a.png")));
     m_controller->importSources({ShelfImageSource::fromFileURL(QUrl::fromLocalFile(file))});
@@ -585,9 +615,9 @@ TEST_F(ShelfController, ImportedFilesHangWithTheirTexts)
     ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
     ASSERT_EQ(m_controller->store().records().size(), 1);
     const FilmRecord record = m_controller->store().records().first();
-    EXPECT_EQ(m_controller->selectedID, record.id);
+    EXPECT_EQ(m_controller->selectedID(), record.id);
     EXPECT_EQ(status(), QStringLiteral("图片已挂到顶部 · 双击预览"));
-    EXPECT_EQ(m_controller->thumbnailCacheSize(), 1) << "the card needs no decode of what was just read";
+    EXPECT_EQ(m_controller->thumbnails().cacheSize(), 1) << "the card needs no decode of what was just read";
     EXPECT_TRUE(m_controller->revealState.revealed);
 
     // A file that is gone: its own message; an empty batch result: the batch text.

@@ -1,6 +1,7 @@
 #include "app/shortcuts/HotKeyDispatcher.h"
 
 #include "app/shortcuts/HotKeyActions.h"
+#include "app/shortcuts/ShortcutActions.h"
 #include "app/shortcuts/ShortcutManager.h"
 #include "platform/HotKeys.h"
 
@@ -17,18 +18,21 @@ void HotKeyDispatcher::dispatch(quint32 id)
     if (m_manager.ignoresHotKeys()) {
         return;
     }
+    const auto action = actionForHotKeyId(id);
+    if (!action) {
+        return;  // not one of ours
+    }
     using Mode = HotKeyActions::CaptureMode;
-    switch (id) {
-    case 1: m_actions.startCapture(Mode::area); break;
-    case 2: m_actions.startCapture(Mode::scrolling); break;
-    case 3: m_actions.startCapture(Mode::fullScreen); break;
-    case 4: m_actions.beginColorPicking(); break;
-    case 5: m_actions.toggleRegionRecording(); break;
-    case 6: m_actions.startCapture(Mode::ruler); break;
-    case 7: m_actions.toggleShelfPause(true); break;
-    case 8: m_actions.beginTimedCapture(); break;
-    case 9: m_actions.toggleFullScreenRecording(); break;
-    default: break;  // not one of ours
+    switch (*action) {
+    case ShortcutAction::areaCapture: m_actions.startCapture(Mode::area); break;
+    case ShortcutAction::scrollingCapture: m_actions.startCapture(Mode::scrolling); break;
+    case ShortcutAction::fullScreenCapture: m_actions.startCapture(Mode::fullScreen); break;
+    case ShortcutAction::screenColorPicking: m_actions.beginColorPicking(); break;
+    case ShortcutAction::regionRecording: m_actions.toggleRegionRecording(); break;
+    case ShortcutAction::screenRuler: m_actions.startCapture(Mode::ruler); break;
+    case ShortcutAction::silenceShelf: m_actions.toggleShelfPause(true); break;
+    case ShortcutAction::timedCapture: m_actions.beginTimedCapture(); break;
+    case ShortcutAction::fullScreenRecording: m_actions.toggleFullScreenRecording(); break;
     }
 }
 

@@ -17,6 +17,13 @@ const QStringList& shortcutActionTitles()
     return titles;
 }
 
+const std::optional<ShortcutBinding>& shortcutBinding(const ShortcutBindings& bindings, ShortcutAction action)
+{
+    static const std::optional<ShortcutBinding> none;
+    const int index = shortcutIndex(action);
+    return index < bindings.size() ? bindings[index] : none;
+}
+
 const ShortcutBindings& defaultShortcutBindings()
 {
     using namespace platform;

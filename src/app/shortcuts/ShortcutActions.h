@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace vq {
 
 // The nine global actions, in their fixed order. The hot-key identifier of an action is its
@@ -27,8 +29,16 @@ const QStringList& shortcutActionTitles();
 // Ctrl+Alt with S, L, F, C, R, M, P, T and V.
 const ShortcutBindings& defaultShortcutBindings();
 
+// The action's place in a list of bindings (and in the menu's shortcut rows).
+constexpr int shortcutIndex(ShortcutAction action) { return static_cast<int>(action); }
+// The action's binding; none when it has none or the list is too short to hold it.
+const std::optional<ShortcutBinding>& shortcutBinding(const ShortcutBindings& bindings, ShortcutAction action);
+
 inline quint32 hotKeyIdForIndex(int index) { return static_cast<quint32>(index) + 1; }
-// The action of a hot-key identifier; -1 for an identifier no action has.
-inline int actionIndexForHotKeyId(quint32 id) { return id >= 1 && id <= quint32(kShortcutActionCount) ? int(id) - 1 : -1; }
+// The action of a hot-key identifier; none for an identifier no action has.
+inline std::optional<ShortcutAction> actionForHotKeyId(quint32 id)
+{
+    return id >= 1 && id <= quint32(kShortcutActionCount) ? std::optional(static_cast<ShortcutAction>(id - 1)) : std::nullopt;
+}
 
 } // namespace vq

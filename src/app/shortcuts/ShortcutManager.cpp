@@ -27,8 +27,9 @@ ShortcutManager::ShortcutManager(platform::Preferences& preferences, platform::H
 
 void ShortcutManager::markLost(quint32 id)
 {
-    const int index = actionIndexForHotKeyId(id);
-    if (index < 0 || m_unavailable.contains(index)) {
+    const auto action = actionForHotKeyId(id);
+    const int index = action ? shortcutIndex(*action) : -1;
+    if (!action || m_unavailable.contains(index)) {
         return;
     }
     qCWarning(lcApp) << "global shortcut of action" << index << "stopped working: the system refused it after a keyboard change";

@@ -47,7 +47,7 @@ std::optional<ShelfDeparture::Item> departureItem(FilmCard& card)
 
 void FilmShelfController::discardRecords(const QSet<QUuid>& ids)
 {
-    const bool animated = m_window->isVisible() && revealState.revealed && !isPaused() && !suspended;
+    const bool animated = m_window->isVisible() && revealState.revealed && !isPaused() && !m_suspended;
     QList<FilmCard*> marked;
     QList<DiscardedCardShape> snapping;
     bool rememberedSuppress = m_window->suppressCursorRectRefresh;
@@ -105,8 +105,8 @@ void FilmShelfController::discardRecords(const QSet<QUuid>& ids)
         for (const QUuid& id : ids) {
             interactions.remove(id);
         }
-        if (selectedID && ids.contains(*selectedID)) {
-            selectedID.reset();
+        if (m_selectedID && ids.contains(*m_selectedID)) {
+            m_selectedID.reset();
         }
         reloadCards();
         if (animated && !snapping.isEmpty()) {

@@ -8,6 +8,8 @@
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/ShelfPointerTick.h"
+#include "shelf/controller/ShelfSettings.h"
+#include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/StaleExportSweep.h"
 #include "shelf/views/FilmCard.h"
@@ -15,17 +17,13 @@
 #include "shelf/views/ShelfWindow.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
+#include "skin/toolbar/SliderSettings.h"
+#include "skin/toolbar/StitchBackgroundColor.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace vq::shelf {
-
-const QString FilmShelfController::kEnabledKey = QStringLiteral("filmShelfEnabled");
-const QString FilmShelfController::kPausedKey = QStringLiteral("vorQuell.shelfPaused");
-const QString FilmShelfController::kDarkCordKey = QStringLiteral("vorQuell.darkShelfCord");
-const QString FilmShelfController::kLastMultiActionKey = QStringLiteral("vorQuell.lastMultiAction");
-const QString FilmShelfController::kCaptureModeKey = QStringLiteral("vorQuell.shelfCaptureMode");
 
 namespace {
 
@@ -54,16 +52,17 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     const QString storeFolder = folder ? *folder : defaultStoreFolder();
     // Throws before any panel, timer or observer exists.
     m_store = std::make_unique<FilmStore>(storeFolder);
-    m_thumbnailFiles = ThumbnailFiles(m_store->folder() + QStringLiteral("/.thumbnails"));
+    m_thumbnails = std::make_unique<ShelfThumbnails>(*m_store);
+    connect(m_thumbnails.get(), &ShelfThumbnails::arrived, this, &FilmShelfController::thumbnailArrived);
     sweepStaleDragExports();
 
     m_window = std::make_unique<ShelfWindow>();
     m_pointerTick = std::make_unique<ShelfPointerTick>(*this);
     m_view = view.release();
-    m_view->setDarkAppearance(m_preferences.boolValue(kDarkCordKey));
+    m_view->setDarkAppearance(m_preferences.boolValue(ShelfSettings::darkCord.key));
     m_view->suppressHandleActionHint = isHandleHintRetired();
     if (!folder) {
-        m_preferences.setValue(kEnabledKey, true);
+        m_preferences.setValue(ShelfSettings::enabled.key, true);
     }
     m_window->setContentView(m_view);
     wireView();
@@ -112,33 +111,29 @@ double FilmShelfController::now() const
 
 bool FilmShelfController::isShelfEnabled() const
 {
-    const auto value = m_preferences.value(kEnabledKey);
-    if (!value || value->typeId() != QMetaType::Bool) {
-        return true;
-    }
-    return value->toBool();
+    return platform::readSetting(m_preferences, ShelfSettings::enabled);
 }
 
 bool FilmShelfController::isPaused() const
 {
-    return m_preferences.boolValue(kPausedKey);
+    return m_preferences.boolValue(ShelfSettings::paused.key);
 }
 
 bool FilmShelfController::isActive() const
 {
-    return isShelfEnabled() && !isPaused() && !suspended;
+    return isShelfEnabled() && !isPaused() && !m_suspended;
 }
 
 ShelfMultiAction FilmShelfController::lastMultiAction() const
 {
-    const auto stored = m_preferences.stringValue(kLastMultiActionKey);
+    const auto stored = m_preferences.stringValue(ShelfSettings::lastMultiAction.key);
     return stored ? multiActionFromName(*stored).value_or(ShelfMultiAction::stitchVertical)
                   : ShelfMultiAction::stitchVertical;
 }
 
 ShelfCaptureMode FilmShelfController::captureMode() const
 {
-    const qlonglong raw = m_preferences.integerValue(kCaptureModeKey, 0);
+    const qlonglong raw = m_preferences.integerValue(ShelfSettings::captureMode.key, 0);
     if (raw == 1) {
         return ShelfCaptureMode::longShot;
     }
@@ -219,7 +214,7 @@ void FilmShelfController::collapseByUser()
 
 void FilmShelfController::setPaused(bool paused)
 {
-    m_preferences.setValue(kPausedKey, paused);
+    m_preferences.setValue(ShelfSettings::paused.key, paused);
     if (!paused) {
         schedulePointerTick(0.08);
         return;
@@ -248,20 +243,20 @@ void FilmShelfController::setPaused(bool paused)
 
 void FilmShelfController::setDarkCord(bool dark)
 {
-    m_preferences.setValue(kDarkCordKey, dark);
+    m_preferences.setValue(ShelfSettings::darkCord.key, dark);
     m_view->setDarkAppearance(dark);
 }
 
 void FilmShelfController::restoreDefaults(bool announce)
 {
-    m_preferences.remove(kHandleHintUsage.key);
-    for (const char* key : {"vorQuell.lastMultiAction", "vorQuell.stitchGapPx",
-                            "vorQuell.stitchBorderPx", "vorQuell.stitchBgColor", "vorQuell.darkShelfCord",
-                            "vorQuell.shelfBreezeEnabled", "vorQuell.shelfPaused", "vorQuell.shelfCaptureMode",
-                            "filmShelfCollapsed"}) {
-        m_preferences.remove(QString::fromLatin1(key));
+    for (const QString& key :
+         {ShelfSettings::handleHintUsage.key, ShelfSettings::lastMultiAction.key, kStitchGapSetting.key,
+          kStitchBorderSetting.key, kStitchBackgroundColorSetting.key, ShelfSettings::darkCord.key,
+          ShelfSettings::breezeEnabled.key, ShelfSettings::paused.key, ShelfSettings::captureMode.key,
+          ShelfSettings::formerCollapsed.key}) {
+        m_preferences.remove(key);
     }
-    m_preferences.setValue(kEnabledKey, true);
+    m_preferences.setValue(ShelfSettings::enabled.key, true);
     m_view->setDarkAppearance(false);
     m_view->setCapturePickerOpen(false);
     m_view->applyCaptureMode(ShelfCaptureMode::region);
@@ -269,7 +264,7 @@ void FilmShelfController::restoreDefaults(bool announce)
     breezeNeedsIntroduction = true;
     stopBreeze();
     m_view->suppressHandleActionHint = isHandleHintRetired();
-    schedulePointerTick(0.08, suspended);
+    schedulePointerTick(0.08, m_suspended);
     if (announce) {
         reveal(3.0);
         showStatus(localized(QStringLiteral("已全部恢复预设")), 2.6);

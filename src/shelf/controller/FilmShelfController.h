@@ -7,7 +7,6 @@
 #include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfRevealState.h"
-#include "shelf/controller/ThumbnailFiles.h"
 #include "shelf/import/ImportResolution.h"
 #include "shelf/store/FilmRecord.h"
 #include "shelf/views/ShelfMultiAction.h"
@@ -39,6 +38,7 @@ namespace vq::shelf {
 class FilmCard;
 class FilmShelfView;
 class ShelfPointerTick;
+class ShelfThumbnails;
 class ShelfWindow;
 
 // The one object behind the film shelf: it owns the store, the panel and its view, decides when
@@ -68,7 +68,7 @@ public:
     QMap<QString, int> loadHintUsage() const;
     bool isHandleHintRetired() const;
     void noteHintUsage(HandleHintUse use);
-    // The idle-sway switch ("vorQuell.shelfBreezeEnabled", on unless a stored false).
+    // The idle-sway switch (ShelfSettings::breezeEnabled).
     bool isBreezeEnabled() const;
     void setBreezeEnabled(bool on);
     void stopBreeze();
@@ -92,9 +92,13 @@ public:
     void schedulePointerTick(double interval, bool stop = false);
     double currentTickInterval() const;
     ShelfPointerTick& pointerTick() { return *m_pointerTick; }
-    // The shell ends a suspension by clearing this, then schedulePointerTick(0.08) and
-    // orderFrontIfRevealed().
-    bool suspended = false;
+    // Hidden for a capture: nothing shows and the tick stops until endSuspension(), which brings
+    // a revealed shelf back at once.
+    bool isSuspended() const { return m_suspended; }
+    void endSuspension();
+    // Collapses at once, without the fade (the island takes the top of the screen).
+    void collapseQuietly();
+    bool isRevealed() const { return revealState.revealed; }
     ShelfRevealState revealState;
     int animationGeneration() const { return m_animationGeneration; }
     int panelLevel() const;
@@ -102,18 +106,14 @@ public:
     // Cards and thumbnails.
     void reloadCards();
     FilmCard* makeCard(int index, const FilmRecord& record);
-    // The record's thumbnail from the cache, else decoded now (for the shell).
-    QImage thumbnail(const QUuid& id);
-    // The cached thumbnail when it matches the record's revision; else loads it off the main
-    // thread and hands it to the card when it arrives.
-    QImage cachedThumbnailOrLoad(const FilmRecord& record);
-    int thumbnailCacheSize() const { return int(m_thumbnails.size()); }
-    const ThumbnailFiles& thumbnailFiles() const { return m_thumbnailFiles; }
-    // Keeps a thumbnail made elsewhere (a capture, an import) so the card needs no decode.
-    void cacheThumbnail(const QUuid& id, qint64 revision, const QImage& image);
+    ShelfThumbnails& thumbnails() { return *m_thumbnails; }
     void scheduleIdleThumbnailPurge();
     void purgeIdleThumbnails();
+    // A card made elsewhere (a capture): its thumbnail kept, the card focused and shown.
+    void showNewCard(const QUuid& id, const QImage& thumbnail);
     void focusCard(const QUuid& id);
+    // The focused card's record, if any.
+    std::optional<QUuid> selectedID() const { return m_selectedID; }
     void setCardInteraction(const QUuid& id, bool active);
     std::optional<QRectF> cardScreenFrame(const QUuid& id);
     void endRemovalCompaction();
@@ -170,7 +170,6 @@ public:
     void flushPendingWrites();
     ShelfImageLoaderFunction imageLoader = defaultImageLoader();
 
-    std::optional<QUuid> selectedID;
     QList<QUuid> comparisonSelection;
     bool selectMode = false;
     std::optional<QRectF> lastRecallAnchor;
@@ -195,13 +194,6 @@ public:
     std::function<void(const QImage& image)> onStitchPreview;
     std::function<std::optional<QString>()> pauseShortcutDisplay;
 
-    // The stored preference keys of the shelf.
-    static const QString kEnabledKey;
-    static const QString kPausedKey;
-    static const QString kDarkCordKey;
-    static const QString kLastMultiActionKey;
-    static const QString kCaptureModeKey;
-
 private:
     void wireView();
     void wirePointer();
@@ -217,7 +209,7 @@ private:
     void runHideSteps();
     ShelfMultiAction lastMultiAction() const;
     ShelfCaptureMode captureMode() const;
-    void thumbnailArrived(const QUuid& id, qint64 revision, quint64 generation, const QImage& image);
+    void thumbnailArrived(const QUuid& id, qint64 revision, const QImage& image);
     void cancelTask(platform::Clock::TaskId& task);
     struct ImportResult;
     struct HungImport;
@@ -232,22 +224,16 @@ private:
     platform::Preferences& m_preferences;
     FilmShelfView* m_view = nullptr;  // owned by the window
     std::unique_ptr<FilmStore> m_store;
+    // Before the store goes: its background writes end first.
+    std::unique_ptr<ShelfThumbnails> m_thumbnails;
     std::unique_ptr<ShelfWindow> m_window;
     std::unique_ptr<ShelfPointerTick> m_pointerTick;
     std::unique_ptr<PirkPopup> m_managementPopup;
     platform::ClockTask m_discardUndoWork;
     platform::ClockTask m_removalTimer;
 
-    struct CachedThumbnail {
-        qint64 revision = 0;
-        QImage image;
-    };
-    QHash<QUuid, CachedThumbnail> m_thumbnails;
-    QHash<QUuid, qint64> m_thumbnailsLoading;  // id -> revision being decoded
-    quint64 m_thumbnailGeneration = 0;
-    ThumbnailFiles m_thumbnailFiles;
-    QList<QPair<QUuid, qint64>> m_sweptThumbnails;
-
+    bool m_suspended = false;
+    std::optional<QUuid> m_selectedID;
     platform::ScreenRef m_targetScreen;
     std::optional<quint32> m_targetDisplayID;
     int m_animationGeneration = 0;

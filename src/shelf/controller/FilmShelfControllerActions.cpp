@@ -67,7 +67,7 @@ void FilmShelfController::openRecord(const QUuid& id, bool edit, std::optional<Q
         return;
     }
     lastRecallAnchor = anchor ? anchor : cardScreenFrame(id);
-    selectedID = id;
+    m_selectedID = id;
     interactions.clear();
     revealState = ShelfRevealState::collapsed(false);
     applyPresentation(true);
@@ -145,7 +145,7 @@ QString FilmShelfController::saveToDefaultFolder(const QUuid& id)
 {
     const QString folder = screenshotFolderURL(m_preferences).toLocalFile();
     const QString saved = m_store->save(id, folder);
-    selectedID = id;
+    m_selectedID = id;
     reloadCards();
     play(FeedbackEvent::save);
     const QString name = saveFolderDisplayName(m_preferences, &screenshotFolderURL, QStringLiteral("Screenshots"),

@@ -10,50 +10,13 @@
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/SelectionList.h"
 #include "shelf/controller/ShelfFrame.h"
+#include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
-#include "shelf/store/PosterFile.h"
-#include "shelf/store/ShelfThumbnail.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfWindow.h"
 
-#include <QCoreApplication>
-#include <QFutureWatcher>
-#include <QtConcurrent>
-
 namespace vq::shelf {
-namespace {
-
-qint64 revisionOf(const FilmRecord& record)
-{
-    return record.revision.value_or(0);
-}
-
-// Thumbnails decode below the main thread's priority and leave it a core, so the panel paints
-// while they load.
-QThreadPool* g_thumbnailPool = nullptr;
-
-// Decodes still running when the application ends finish while it still exists.
-void drainThumbnailPool()
-{
-    if (g_thumbnailPool) {
-        g_thumbnailPool->clear();
-        g_thumbnailPool->waitForDone();
-    }
-}
-
-QThreadPool& thumbnailPool()
-{
-    if (!g_thumbnailPool) {
-        g_thumbnailPool = new QThreadPool(qApp);
-        g_thumbnailPool->setThreadPriority(QThread::LowPriority);
-        g_thumbnailPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-        qAddPostRoutine(&drainThumbnailPool);
-    }
-    return *g_thumbnailPool;
-}
-
-} // namespace
 
 void FilmShelfController::reloadCards()
 {
@@ -86,18 +49,7 @@ void FilmShelfController::reloadCards()
     for (auto it = records.crbegin(); it != records.crend(); ++it) {
         cards.append(makeCard(index++, *it));
     }
-    for (auto it = m_thumbnails.begin(); it != m_thumbnails.end();) {
-        it = allIDs.contains(it.key()) ? std::next(it) : m_thumbnails.erase(it);
-    }
-    // Kept thumbnails of records that left (or were edited) go, away from the main thread.
-    QList<QPair<QUuid, qint64>> kept;
-    for (const FilmRecord& record : records) {
-        kept.append({record.id, revisionOf(record)});
-    }
-    if (kept != m_sweptThumbnails) {
-        m_sweptThumbnails = kept;
-        thumbnailPool().start([files = m_thumbnailFiles, records] { files.sweep(records); });
-    }
+    m_thumbnails->retainOnly(records);
     if (onRecordsChanged) {
         onRecordsChanged(allIDs);
     }
@@ -109,8 +61,8 @@ void FilmShelfController::reloadCards()
 
 FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
 {
-    auto* card = new FilmCard(record, cachedThumbnailOrLoad(record), index + 1);
-    card->selected = selectedID == record.id;
+    auto* card = new FilmCard(record, m_thumbnails->cachedOrLoad(record), index + 1);
+    card->selected = m_selectedID == record.id;
     card->setSelectMode(selectMode);
     const qsizetype place = comparisonSelection.indexOf(record.id);
     card->comparisonIndex = place >= 0 ? std::optional<int>(int(place) + 1) : std::nullopt;
@@ -180,89 +132,10 @@ FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
     return card;
 }
 
-QImage FilmShelfController::thumbnail(const QUuid& id)
+void FilmShelfController::thumbnailArrived(const QUuid& id, qint64 revision, const QImage& image)
 {
-    const FilmRecord* record = m_store->record(id);
-    if (!record) {
-        return {};
-    }
-    if (const auto cached = m_thumbnails.constFind(id);
-        cached != m_thumbnails.cend() && cached->revision == revisionOf(*record)) {
-        return cached->image;
-    }
-    // The kept thumbnail file is a few kilobytes; the poster is a whole capture.
-    QImage image = m_store->hasPendingImage(id) ? QImage() : m_thumbnailFiles.read(id, revisionOf(*record));
-    if (image.isNull()) {
-        image = m_store->thumbnail(id);
-    }
-    if (!image.isNull()) {
-        m_thumbnails.insert(id, {revisionOf(*record), image});
-    }
-    return image;
-}
-
-QImage FilmShelfController::cachedThumbnailOrLoad(const FilmRecord& record)
-{
-    const qint64 revision = revisionOf(record);
-    if (const auto cached = m_thumbnails.constFind(record.id);
-        cached != m_thumbnails.cend() && cached->revision == revision) {
-        return cached->image;
-    }
-    if (m_thumbnailsLoading.value(record.id, -1) == revision) {
-        return {};
-    }
-    m_thumbnailsLoading.insert(record.id, revision);
-    // Decoded off the main thread; the card gets its picture when it arrives.
-    const QImage pending = m_store->hasPendingImage(record.id) ? m_store->loadImage(record.id) : QImage();
-    const QString path = m_store->filePath(record.posterFileName());
-    const PosterThumbnailPlan plan = posterThumbnailPlan(record);
-    const QUuid id = record.id;
-    const quint64 generation = m_thumbnailGeneration;
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id, revision, generation] {
-        thumbnailArrived(id, revision, generation, watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run(&thumbnailPool(), [pending, path, plan, files = m_thumbnailFiles, id, revision] {
-        if (!pending.isNull()) {
-            return makeShelfThumbnail(pending);
-        }
-        QImage thumbnail = files.read(id, revision);
-        if (thumbnail.isNull()) {
-            thumbnail = readPosterThumbnail(path, plan);
-            // Kept for the next start, after the card has its picture.
-            thumbnailPool().start([files, id, revision, thumbnail] { files.write(id, revision, thumbnail); });
-        }
-        return thumbnail;
-    }));
-    return {};
-}
-
-void FilmShelfController::cacheThumbnail(const QUuid& id, qint64 revision, const QImage& image)
-{
-    if (image.isNull()) {
-        return;
-    }
-    m_thumbnails.insert(id, {revision, image});
-    thumbnailPool().start([files = m_thumbnailFiles, id, revision, image] { files.write(id, revision, image); });
-}
-
-void FilmShelfController::thumbnailArrived(const QUuid& id, qint64 revision, quint64 generation, const QImage& image)
-{
-    if (m_thumbnailsLoading.value(id, -1) == revision) {
-        m_thumbnailsLoading.remove(id);
-    }
-    const FilmRecord* record = m_store->record(id);
-    if (generation != m_thumbnailGeneration || !record || revisionOf(*record) != revision) {
-        return;  // purged, removed or edited meanwhile: a newer request owns the card
-    }
-    if (image.isNull()) {
-        qCWarning(lcShelf) << "no thumbnail for" << record->idText();
-        return;
-    }
-    m_thumbnails.insert(id, {revision, image});
     for (FilmCard* card : m_view->cards()) {
-        if (card->record().id == id && revisionOf(card->record()) == revision) {
+        if (card->record().id == id && card->record().revision.value_or(0) == revision) {
             card->setThumbnail(image);
         }
     }
@@ -291,9 +164,7 @@ void FilmShelfController::purgeIdleThumbnails()
         m_view->setCollapsed(true);
         m_window->setWindowOpacity(1.0);
     }
-    m_thumbnails.clear();
-    m_thumbnailsLoading.clear();
-    ++m_thumbnailGeneration;
+    m_thumbnails->purge();
     for (FilmCard* card : m_view->cards()) {
         card->setThumbnail(QImage());
         card->setRecentBorderVisible(false);
@@ -303,12 +174,20 @@ void FilmShelfController::purgeIdleThumbnails()
     relieveMallocPressure();
 }
 
+void FilmShelfController::showNewCard(const QUuid& id, const QImage& thumbnail)
+{
+    // The capture's own thumbnail spares the card a decode of its poster.
+    m_thumbnails->keep(id, 0, thumbnail);
+    m_selectedID = id;
+    reloadCards();
+}
+
 void FilmShelfController::focusCard(const QUuid& id)
 {
-    if (selectedID == id) {
+    if (m_selectedID == id) {
         return;
     }
-    selectedID = id;
+    m_selectedID = id;
     for (FilmCard* card : m_view->cards()) {
         const bool selected = card->record().id == id;
         if (card->selected != selected) {

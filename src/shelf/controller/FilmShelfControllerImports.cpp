@@ -7,6 +7,8 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/controller/ShelfSettings.h"
+#include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/ShelfThumbnail.h"
 #include "shelf/views/FilmCard.h"
@@ -21,7 +23,6 @@ namespace vq::shelf {
 
 namespace {
 
-const QString kBreezeKey = QStringLiteral("vorQuell.shelfBreezeEnabled");
 constexpr qsizetype kMaxImports = 10;
 
 void play(FeedbackEvent event)
@@ -55,13 +56,12 @@ struct FilmShelfController::HungImport {
 
 bool FilmShelfController::isBreezeEnabled() const
 {
-    const auto value = m_preferences.value(kBreezeKey);
-    return !value || value->typeId() != QMetaType::Bool || value->toBool();
+    return platform::readSetting(m_preferences, ShelfSettings::breezeEnabled);
 }
 
 void FilmShelfController::setBreezeEnabled(bool on)
 {
-    m_preferences.setValue(kBreezeKey, on);
+    platform::writeSetting(m_preferences, ShelfSettings::breezeEnabled, on);
     breezeNeedsIntroduction = on;
     stopBreeze();
 }
@@ -89,12 +89,12 @@ void FilmShelfController::flushPendingWrites()
 void FilmShelfController::bringForward()
 {
     if (!isShelfEnabled()) {
-        m_preferences.setValue(kEnabledKey, true);
+        platform::writeSetting(m_preferences, ShelfSettings::enabled, true);
         schedulePointerTick(0.08);
         reveal(2.0);
     }
     if (isPaused()) {
-        m_preferences.setValue(kPausedKey, false);
+        platform::writeSetting(m_preferences, ShelfSettings::paused, false);
         schedulePointerTick(0.08);
     }
 }
@@ -310,7 +310,7 @@ FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const Im
             hung.id = item.path ? m_store->importImageFile(*item.path, item.image, created)
                                 : m_store->appendImage(item.image, true, std::nullopt, created);
         }
-        cacheThumbnail(hung.id, 0, item.thumbnail.isNull() ? makeShelfThumbnail(item.image) : item.thumbnail);
+        m_thumbnails->keep(hung.id, 0, item.thumbnail.isNull() ? makeShelfThumbnail(item.image) : item.thumbnail);
         hung.shortText = L("图片已挂到顶部");
         hung.longText = L("图片已挂到顶部 · 双击预览");
         break;
@@ -335,10 +335,10 @@ FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const Im
         break;
     }
     hung.outcome = m_store->lastAppendOutcome();
-    selectedID = hung.id;
+    m_selectedID = hung.id;
     reloadCards();
     reveal(3.0);
-    if (m_window->isVisible() && !isPaused() && !suspended && !m_view->acceptingDrop) {
+    if (m_window->isVisible() && !isPaused() && !m_suspended && !m_view->acceptingDrop) {
         if (ShelfHandle* handle = m_view->handle()) {
             handle->pulseAccent();
         }

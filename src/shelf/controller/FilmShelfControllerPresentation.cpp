@@ -8,6 +8,7 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "shelf/controller/ShelfFrame.h"
+#include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/ReferenceDate.h"
 #include "shelf/views/FilmCard.h"
@@ -138,7 +139,7 @@ void FilmShelfController::applyPresentation(bool animated)
         cancelTask(m_idleThumbnailPurgeWork);
         for (FilmCard* card : m_view->cards()) {
             if (card->thumbnail().isNull()) {
-                card->setThumbnail(cachedThumbnailOrLoad(card->record()));
+                card->setThumbnail(m_thumbnails->cachedOrLoad(card->record()));
             }
         }
         // Without the pointer tick nothing else gives the panel the mouse back.
@@ -256,7 +257,7 @@ void FilmShelfController::showStatus(const QString& text, double seconds)
 
 void FilmShelfController::playUndoRipple(bool force)
 {
-    if (!m_store->canUndoDiscard() || !revealState.revealed || isPaused() || suspended) {
+    if (!m_store->canUndoDiscard() || !revealState.revealed || isPaused() || m_suspended) {
         return;
     }
     const double t = now();
@@ -276,6 +277,19 @@ void FilmShelfController::playUndoRipple(bool force)
     }
 }
 
+void FilmShelfController::endSuspension()
+{
+    m_suspended = false;
+    schedulePointerTick(0.08);
+    orderFrontIfRevealed();
+}
+
+void FilmShelfController::collapseQuietly()
+{
+    revealState = ShelfRevealState{};
+    applyPresentation(false);
+}
+
 void FilmShelfController::suspend()
 {
     if (auto screen = targetScreen(); screen && onExternalDragBeckon) {
@@ -289,7 +303,7 @@ void FilmShelfController::suspend()
     m_view->dismissActionHint();
     m_view->endDropTargeting();
     frozenDropFrame.reset();
-    suspended = true;
+    m_suspended = true;
     interactions.clear();
     for (FilmCard* card : m_view->cards()) {
         if (card->hot()) {

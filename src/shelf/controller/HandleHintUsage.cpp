@@ -1,5 +1,7 @@
 #include "shelf/controller/HandleHintUsage.h"
 
+#include "shelf/controller/ShelfSettings.h"
+
 #include "platform/Preferences.h"
 
 #include <QVariantMap>
@@ -47,7 +49,7 @@ QString handleHintKey(HandleHintUse use)
 QMap<QString, int> loadHintUsage(const platform::Preferences& preferences)
 {
     QMap<QString, int> usage;
-    const std::optional<QVariant> stored = preferences.value(kHandleHintUsage.key);
+    const std::optional<QVariant> stored = preferences.value(ShelfSettings::handleHintUsage.key);
     if (!stored || stored->metaType().id() != QMetaType::QVariantMap) {
         return usage;
     }
@@ -66,7 +68,7 @@ QMap<QString, int> loadHintUsage(const platform::Preferences& preferences)
 bool isHandleHintRetired(const QMap<QString, int>& usage)
 {
     return std::all_of(std::begin(kAllUses), std::end(kAllUses), [&](HandleHintUse use) {
-        return usage.value(handleHintKey(use), 0) >= *kHandleHintUsage.maximum;
+        return usage.value(handleHintKey(use), 0) >= *ShelfSettings::handleHintUsage.maximum;
     });
 }
 
@@ -74,7 +76,7 @@ void noteHintUsage(platform::Preferences& preferences, HandleHintUse use)
 {
     QMap<QString, int> usage = loadHintUsage(preferences);
     const QString key = handleHintKey(use);
-    const int next = kHandleHintUsage.clamp(usage.value(key, 0) + 1);
+    const int next = ShelfSettings::handleHintUsage.clamp(usage.value(key, 0) + 1);
     if (usage.contains(key) && usage.value(key) == next) {
         return;
     }
@@ -83,7 +85,7 @@ void noteHintUsage(platform::Preferences& preferences, HandleHintUse use)
     for (auto it = usage.constBegin(); it != usage.constEnd(); ++it) {
         stored.insert(it.key(), qlonglong(it.value()));
     }
-    preferences.setValue(kHandleHintUsage.key, stored);
+    preferences.setValue(ShelfSettings::handleHintUsage.key, stored);
 }
 
 } // namespace vq::shelf

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/Setting.h"
-
 #include <QMap>
 #include <QString>
 
@@ -13,9 +11,6 @@ namespace vq::shelf {
 
 // The handle's hidden gestures whose hover hints retire once each was used three times.
 enum class HandleHintUse { collapse, quiet, dragAll, contextMenu };
-
-// The stored counts: one dictionary from gesture key to count; each count starts at 0 and stops at 3.
-inline const platform::Setting<int> kHandleHintUsage{QStringLiteral("vorQuell.handleHintUsage.v1"), 0, 0, 3};
 
 QString handleHintKey(HandleHintUse use);
 

@@ -3,6 +3,7 @@
 
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
@@ -30,8 +31,7 @@ std::optional<StackDragItem> FilmShelfController::stackDragItem(const FilmRecord
     item.id = record.id;
     item.fileURL = QUrl::fromLocalFile(*file);
     item.offersImageData = record.isImage();
-    const auto cached = m_thumbnails.constFind(record.id);
-    item.thumbnail = cached != m_thumbnails.cend() ? cached->image : m_store->thumbnail(record.id);
+    item.thumbnail = m_thumbnails->cachedOrDecoded(record);
     if (record.isImage()) {
         const QPointer<FilmShelfController> self(this);
         const QUuid id = record.id;

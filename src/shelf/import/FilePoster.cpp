@@ -168,16 +168,6 @@ std::optional<QImage> pdfFirstPageImage(const QString& path, int longest)
 
 namespace ShelfFilePoster {
 
-QString displayName(const QString& path, const QString& fallback)
-{
-    QString name = path.section(u'/', -1, -1, QString::SectionSkipEmpty).trimmed();
-    name.replace(u'/', u'-').replace(u':', u'-');
-    if (name.isEmpty() || name == u"." || name == u"..") {
-        return fallback;
-    }
-    return name;
-}
-
 QString subtitle(const QString& path, bool isFolder, qint64 size, std::optional<int> entryCount)
 {
     if (isFolder) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shelf/store/FilePosterOutput.h"
+
 #include <QDateTime>
 #include <QByteArray>
 #include <QFont>
@@ -13,15 +15,6 @@ namespace vq {
 
 // The poster of a file, folder or PDF item with the facts the store records.
 namespace ShelfFilePoster {
-
-struct Output {
-    QImage poster;
-    qint64 width = 0;   // 240 for a drawn card (points; the image is 480 x 336); pixels for a PDF
-    qint64 height = 0;  // 168 for a drawn card
-    bool isFolder = false;
-    qint64 size = 0;    // bytes; 0 for folders and when unknown
-    QDateTime creationDate;
-};
 
 inline constexpr int kCardWidth = 240;
 inline constexpr int kCardHeight = 168;
@@ -39,8 +32,6 @@ QHash<QByteArray, QByteArray> pngTexts(const QByteArray& png);
 QImage cachedThumbnail(const QString& path);
 // Throws PirkError("图片过大或无法分配内存") or ("无法生成文件缩略图").
 QImage drawCard(const QString& path, bool isFolder, const QImage& thumbnail, qint64 size, std::optional<int> entryCount);
-// The item's last path component, trimmed, "/" and ":" made "-"; the fallback when unusable.
-QString displayName(const QString& path, const QString& fallback);
 // The subtitle under a card's title.
 QString subtitle(const QString& path, bool isFolder, qint64 size, std::optional<int> entryCount);
 

@@ -4,6 +4,7 @@
 #include "shelf/import/FilePoster.h"
 #include "shelf/import/ShelfImageSource.h"
 #include "shelf/import/VideoProbe.h"
+#include "shelf/store/ResolvedShelfImport.h"
 
 #include <QImage>
 #include <QList>
@@ -13,21 +14,6 @@
 #include <optional>
 
 namespace vq {
-
-// What a source becomes before it is added to the store.
-struct ResolvedShelfImport {
-    enum class Kind { image, video, file };
-    Kind kind = Kind::image;
-    QImage image;                     // image
-    QImage thumbnail;                 // image: the card's picture (makeShelfThumbnail of image)
-    // image file: its bytes when they are an upright PNG, which the store keeps as the poster
-    // without reading the file again or encoding the image
-    QByteArray uprightPng;
-    std::optional<QString> path;      // the normalised file path (none for bytes and web images)
-    RecordingShelfMedia media;        // video
-    ShelfFilePoster::Output poster;   // file
-    bool isDirectory = false;         // file: kept by reference in the store
-};
 
 // Turns a source into a decoded image; throws PirkError or ImportCancelled.
 using ShelfImageLoaderFunction = std::function<QImage(const ShelfImageSource&, const CancelToken*)>;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "shelf/import/FilePoster.h"
-#include "shelf/import/ImportResolution.h"
-#include "shelf/import/VideoProbe.h"
+#include "shelf/store/FilePosterOutput.h"
 #include "shelf/store/FilmRecord.h"
 #include "shelf/store/IndexWriter.h"
+#include "shelf/store/RecordingShelfMedia.h"
+#include "shelf/store/ResolvedShelfImport.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,11 +1,16 @@
-// Reactions to the desktop: display changes, sleep and lock, wake.
-#include "app/PirkApp.h"
+#include "app/DesktopObserver.h"
 
 #include "app/AppLog.h"
+#include "app/PirkApp.h"
+#include "app/RecordingControls.h"
+#include "app/ShellPeers.h"
+#include "app/ShellTermination.h"
+#include "app/StatusMenu.h"
 #include "app/WindowFitting.h"
 #include "foundation/ScreenLookup.h"
-#include "skin/menu/MenuRowButton.h"
-#include "skin/menu/PirkPopup.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "platform/SessionEvents.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -42,15 +47,25 @@ void fitTitledWindows()
 
 } // namespace
 
-void PirkApp::handleDisplayChange()
+void DesktopObserver::observe()
+{
+    m_lastDisplaySignature = displaySnapshots();
+    auto& screens = platform::service<platform::Screens>();
+    connect(&screens, &platform::Screens::screensChanged, this, &DesktopObserver::handleDisplayChange);
+    auto& session = platform::service<platform::SessionEvents>();
+    connect(&session, &platform::SessionEvents::aboutToSleep, this, &DesktopObserver::handleSleepOrLock);
+    connect(&session, &platform::SessionEvents::screenLocked, this, &DesktopObserver::handleSleepOrLock);
+    connect(&session, &platform::SessionEvents::woke, this, &DesktopObserver::handleWake);
+    connect(&session, &platform::SessionEvents::sessionEnding, &m_app.termination(), &ShellTermination::quit);
+}
+
+void DesktopObserver::handleDisplayChange()
 {
     const QList<DisplaySnapshot> snapshots = displaySnapshots();
     const bool changed = snapshots != m_lastDisplaySignature;
     m_lastDisplaySignature = snapshots;
-    if (m_popup) {
-        m_popup->dismiss();
-    }
-    m_captureToast.hide();
+    m_app.menu().dismiss();
+    m_app.peers().captureToast().hide();
     fitTitledWindows();
     if (!changed) {
         return;
@@ -60,23 +75,14 @@ void PirkApp::handleDisplayChange()
     // they exist.
 }
 
-void PirkApp::handleSleepOrLock()
+void DesktopObserver::handleSleepOrLock()
 {
-    if (m_popup) {
-        m_popup->dismiss();
-    }
-    m_captureToast.hide();
-    if (recordingSession) {
-        const int phase = recordingSession->phase();
-        if (phase >= 1 && phase <= 5) {
-            recordingSession->stop();
-        } else if (phase == 0) {
-            recordingSession->finishCancelled();
-        }
-    }
+    m_app.menu().dismiss();
+    m_app.peers().captureToast().hide();
+    m_app.recording().endForSleep();
 }
 
-void PirkApp::handleWake()
+void DesktopObserver::handleWake()
 {
     m_lastDisplaySignature = displaySnapshots();
 }

@@ -1,0 +1,90 @@
+#include "app/CaptureEntry.h"
+
+#include "app/CaptureWiring.h"
+#include "app/PirkApp.h"
+#include "app/ShellPeers.h"
+#include "app/StatusMenu.h"
+#include "capture/CaptureController.h"
+#include "capture/timed/TimedCapture.h"
+
+namespace vq {
+
+CaptureEntry::CaptureEntry(PirkApp& app) : m_app(app) {}
+
+CaptureEntry::~CaptureEntry() = default;
+
+void CaptureEntry::create(CaptureShelf* shelf)
+{
+    m_wiring = std::make_unique<CaptureWiring>(m_app, shelf);
+}
+
+TimedCapture* CaptureEntry::timedCapture() const
+{
+    return m_wiring ? &m_wiring->timed() : nullptr;
+}
+
+void CaptureEntry::startCapture(CaptureMode mode)
+{
+    m_app.menu().close();
+    switch (mode) {
+    case CaptureMode::area: startAreaCapture(); break;
+    case CaptureMode::scrolling: ShellPeers::notBuilt("scrolling capture"); break;
+    case CaptureMode::fullScreen:
+        if (m_wiring) {
+            m_wiring->controller().startCapture(vq::CaptureMode::full);
+        }
+        break;
+    case CaptureMode::ruler: ShellPeers::notBuilt("pixel ruler"); break;
+    }
+}
+
+void CaptureEntry::startAreaCapture()
+{
+    if (m_wiring) {
+        m_wiring->controller().startCapture(vq::CaptureMode::region);
+    }
+}
+
+void CaptureEntry::beginTimedCapture()
+{
+    m_app.menu().close();
+    if (TimedCapture* timed = timedCapture()) {
+        timed->beginTimedCapture();
+    }
+}
+
+void CaptureEntry::beginColorPicking()
+{
+    m_app.menu().close();
+    ShellPeers::notBuilt("screen colour picking");
+}
+
+void CaptureEntry::toggleRegionRecording()
+{
+    ShellPeers::notBuilt("region recording");
+}
+
+void CaptureEntry::toggleFullScreenRecording()
+{
+    ShellPeers::notBuilt("full-screen recording");
+}
+
+bool CaptureEntry::isBusy() const
+{
+    return m_wiring && m_wiring->controller().busy();
+}
+
+bool CaptureEntry::timedCaptureRunning() const
+{
+    const TimedCapture* timed = timedCapture();
+    return timed && (timed->isStaging() || timed->countdownActive());
+}
+
+void CaptureEntry::stop()
+{
+    if (m_wiring) {
+        m_wiring->controller().stop();
+    }
+}
+
+} // namespace vq

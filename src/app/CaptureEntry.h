@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/shortcuts/HotKeyActions.h"
+
+#include <memory>
+
+namespace vq {
+
+class CaptureShelf;
+class CaptureWiring;
+class PirkApp;
+class TimedCapture;
+
+// Where every capture starts, whether from the menu, a hot key, the shelf or the island: each
+// entry closes the status menu first. Owns the capture flows once launched, and answers the
+// busy rule the other flows ask.
+class CaptureEntry final {
+public:
+    using CaptureMode = HotKeyActions::CaptureMode;
+
+    explicit CaptureEntry(PirkApp& app);
+    ~CaptureEntry();
+
+    // Builds the capture flows (launch); shelf: null when the program runs without a shelf.
+    void create(CaptureShelf* shelf);
+    // The capture flows (null before launch).
+    CaptureWiring* wiring() const { return m_wiring.get(); }
+    // The timed capture; null before launch.
+    TimedCapture* timedCapture() const;
+
+    void startCapture(CaptureMode mode);
+    // The area capture through the selection overlay.
+    void startAreaCapture();
+    void beginTimedCapture();
+    void beginColorPicking();
+    void toggleRegionRecording();
+    void toggleFullScreenRecording();
+
+    // A capture operation runs (a selection, a timed capture's staging or countdown, ...).
+    bool isBusy() const;
+    // A timed capture stages or counts down.
+    bool timedCaptureRunning() const;
+    // Cancels the first running capture activity (the status menu's stop rows).
+    void stop();
+
+private:
+    PirkApp& m_app;
+    std::unique_ptr<CaptureWiring> m_wiring;
+};
+
+} // namespace vq

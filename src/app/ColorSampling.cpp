@@ -1,0 +1,35 @@
+#include "app/ColorSampling.h"
+
+#include "app/AppLog.h"
+#include "app/ShellPeers.h"
+#include "foundation/AppFeedback.h"
+#include "platform/Clipboard.h"
+#include "platform/Services.h"
+
+namespace vq {
+
+void ColorSampling::cycleFormat()
+{
+    if (!m_last) {
+        return;
+    }
+    using F = island::ColorCopyFormat;
+    const F next = m_last->format == F::hex ? F::rgb : m_last->format == F::rgb ? F::hsl : F::hex;
+    // The format stays advanced even when the copy fails.
+    m_last->format = next;
+    const QString text = island::colorText(m_last->color, next);
+    auto& clipboard = platform::service<platform::Clipboard>();
+    clipboard.clear();
+    if (!clipboard.write(QStringLiteral("text/plain"), text.toUtf8())) {
+        qCWarning(lcApp) << "colour not copied: the clipboard refused";
+        AppFeedback::shared().play(FeedbackEvent::failure);
+        return;
+    }
+    qCInfo(lcApp) << "colour copied as" << text;
+    lightHapticTick();
+    if (IslandPort* island = m_peers.island()) {
+        island->showCopiedColorToast(m_last->color, next, m_last->screen);
+    }
+}
+
+} // namespace vq

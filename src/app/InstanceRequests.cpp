@@ -1,0 +1,55 @@
+#include "app/InstanceRequests.h"
+
+#include "app/AppLog.h"
+#include "app/CaptureEntry.h"
+#include "app/PirkApp.h"
+#include "app/RecordingControls.h"
+#include "app/ShellPeers.h"
+#include "app/StatusMenu.h"
+#include "capture/timed/TimedCapture.h"
+#include "foundation/Localized.h"
+
+#include <QFileInfo>
+
+namespace vq {
+
+platform::InstanceAnswer InstanceRequests::handleInstanceRequest(const platform::InstanceRequest& request)
+{
+    qCInfo(lcApp) << "request from a later start:" << (request.command == platform::InstanceRequest::Command::reopen ? "reopen" : "open files");
+    if (request.command == platform::InstanceRequest::Command::reopen) {
+        handleReopen();
+        return {};
+    }
+    QStringList files;
+    for (const QString& path : request.files) {
+        if (QFileInfo(path).isFile()) {
+            files.append(path);
+        }
+    }
+    if (files.isEmpty()) {
+        return {false, localized(QStringLiteral("没有可挂上展示架的文件"))};
+    }
+    ShelfPort* shelf = m_app.peers().shelf();
+    if (!shelf) {
+        // Nothing is queued for a shelf that will not come in this run; the requester is told.
+        return {false, localized(QStringLiteral("展示架暂时不可用，文件未挂上展示架"))};
+    }
+    const QString error = shelf->importFiles(files);
+    return error.isEmpty() ? platform::InstanceAnswer{} : platform::InstanceAnswer{false, error};
+}
+
+void InstanceRequests::handleReopen()
+{
+    if (m_app.recording().hasSession()) {
+        ShellPeers::notBuilt("showing the recorder on reopen");
+        return;
+    }
+    if (TimedCapture* timed = m_app.captures().timedCapture(); timed && timed->isStaging()) {
+        // The staging window comes forward instead of the menu.
+        timed->stagingView()->bringForward();
+        return;
+    }
+    m_app.menu().presentAnew(true);
+}
+
+} // namespace vq

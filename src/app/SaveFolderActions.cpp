@@ -1,0 +1,71 @@
+#include "app/SaveFolderActions.h"
+
+#include "app/PirkApp.h"
+#include "app/SaveFolderChoice.h"
+#include "app/ShellAlerts.h"
+#include "app/ShellPeers.h"
+#include "app/StatusMenu.h"
+#include "foundation/Localized.h"
+#include "foundation/StandardDefaults.h"
+#include "platform/Services.h"
+#include "platform/Workspace.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+
+namespace vq {
+
+namespace {
+
+QString L(const char* key)
+{
+    return localized(QString::fromUtf8(key));
+}
+
+} // namespace
+
+void SaveFolderActions::chooseSaveFolder(const SaveFolderKind& kind)
+{
+    m_app.menu().cancelPendingPresentation();
+    auto& preferences = standardDefaults();
+    const QString current = kind.resolver(preferences).toLocalFile();
+    const QString start = QFileInfo::exists(current) ? current : QFileInfo(current).absolutePath();
+    const auto chosen = shellAlertRunners().chooseFolder(localized(kind.panelTitle), localized(kind.panelMessage),
+                                                         L("选择"), start);
+    if (!chosen || chosen->isEmpty()) {
+        return;
+    }
+    const QString error = storeSaveFolder(kind, QUrl::fromLocalFile(*chosen), preferences);
+    if (!error.isEmpty()) {
+        showShellError(error);
+        return;
+    }
+    m_app.peers().toast(localized(kind.chosenToast, {saveFolderName(kind, preferences)}), QStringLiteral("folder.badge.plus"));
+}
+
+void SaveFolderActions::restoreSaveFolder(const SaveFolderKind& kind)
+{
+    auto& preferences = standardDefaults();
+    preferences.remove(kind.key);
+    m_app.peers().toast(localized(kind.restoredToast, {saveFolderName(kind, preferences)}), QStringLiteral("arrow.uturn.backward"));
+}
+
+void SaveFolderActions::openSaveFolder(const SaveFolderKind& kind)
+{
+    const QString path = ensureSaveFolder(kind, standardDefaults());
+    const QString failure = localized(kind.openFailure);
+    if (path.isEmpty()) {
+        showShellError(failure);
+        return;
+    }
+    // Both folders report a file manager that did not open (the screenshot one included).
+    QPointer<SaveFolderActions> self(this);
+    platform::service<platform::Workspace>().openUrlReporting(QUrl::fromLocalFile(path), [self, failure](bool opened) {
+        if (!opened && self) {
+            showShellError(failure);
+        }
+    });
+}
+
+} // namespace vq

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "skin/menu/PirkMenuRow.h"
+
+#include <QObject>
+
+namespace vq {
+
+class PirkApp;
+
+// The actions behind the settings rows of the status menu that are not the shelf's: the theme,
+// sound and haptics, the login item, AirDrop intake, the recording quality and update checks.
+class SettingsActions final : public QObject {
+    Q_OBJECT
+public:
+    explicit SettingsActions(PirkApp& app) : m_app(app) {}
+
+    bool isDarkTheme() const;
+    // Hands the theme to the peers that follow it.
+    void applyAppearance();
+    void toggleDarkTheme();
+    void toggleSound();
+    void toggleHaptics();
+    PirkMenuRow::ToggleState loginItemRowState() const;
+    void loginItemSwitchChanged();
+    PirkMenuRow::ToggleState airDropIntakeRowState() const;
+    void toggleAirDropIntake();
+    void chooseAirDropScheme(bool keepInFinder);
+    void setRecordingQuality(int preset);
+    void setAutomaticUpdateChecks(bool on);
+
+private:
+    PirkApp& m_app;
+};
+
+} // namespace vq

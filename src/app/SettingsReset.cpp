@@ -1,0 +1,63 @@
+#include "app/SettingsReset.h"
+
+#include "app/PirkApp.h"
+#include "app/ResetAllSettings.h"
+#include "app/ScrollingControls.h"
+#include "app/SettingsActions.h"
+#include "app/ShellAlerts.h"
+#include "app/ShellPeers.h"
+#include "app/ShellSettings.h"
+#include "app/StatusMenu.h"
+#include "app/UpdateWiring.h"
+#include "app/shortcuts/ShortcutManager.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/StandardDefaults.h"
+#include "support/UpdateController.h"
+
+namespace vq {
+
+namespace {
+
+QString L(const char* key)
+{
+    return localized(QString::fromUtf8(key));
+}
+
+} // namespace
+
+void SettingsReset::confirmResetAllSettings()
+{
+    m_app.menu().cancelPendingPresentation();
+    const bool confirmed = shellAlertRunners().confirm(
+        L("确定全部恢复预设？"),
+        L("将把快捷键、保存位置、展示架外观与胶囊悬停提示、微风轻摆、音效触感、录屏画质与存储、录屏声音、定时截图记忆、打码样式及水印偏好全部恢复为初始状态。\n\n已保存的截图录屏和展示架暂存图片不会被删除。"),
+        L("取消"), L("全部恢复预设"));
+    if (confirmed) {
+        resetAllSettings(standardDefaults(), true);
+    }
+}
+
+void SettingsReset::resetAllSettings(platform::Preferences& preferences, bool announce)
+{
+    removeAllResettableSettings(preferences);
+    if (&preferences == &standardDefaults()) {
+        m_app.scrolling().forgetSpeed();
+        m_app.shortcuts().resetToDefaults();
+        // AirDrop intake now reads off; the Downloads watcher follows once it exists.
+        platform::writeSetting(preferences, ShellSettings::automaticUpdateChecks, true);
+        if (support::UpdateController* updates = m_app.updateWiring().updates()) {
+            updates->reschedule();
+        }
+        m_app.menu().refreshStatusToolTip();
+        if (ShelfPort* shelf = m_app.peers().shelf()) {
+            shelf->restoreDefaults(announce);
+        }
+        m_app.settings().applyAppearance();
+    }
+    if (announce) {
+        AppFeedback::shared().play(FeedbackEvent::undo);
+    }
+}
+
+} // namespace vq

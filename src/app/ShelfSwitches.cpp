@@ -1,0 +1,115 @@
+#include "app/ShelfSwitches.h"
+
+#include "app/PirkApp.h"
+#include "app/ShellPeers.h"
+#include "app/ShellSettings.h"
+#include "app/StatusMenu.h"
+#include "app/shortcuts/ShortcutActions.h"
+#include "app/shortcuts/ShortcutManager.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/StandardDefaults.h"
+
+namespace vq {
+
+namespace {
+
+QString L(const char* key)
+{
+    return localized(QString::fromUtf8(key));
+}
+
+} // namespace
+
+void ShelfSwitches::toggleBreeze()
+{
+    ShelfPort* shelf = m_app.peers().shelf();
+    if (!shelf) {
+        return;
+    }
+    const bool on = !shelf->isBreezeEnabled();
+    shelf->setBreezeEnabled(on);
+    const bool empty = shelf->recordCount() == 0;
+    if (on) {
+        const QString text = L("已开启微风轻摆");
+        if (empty) {
+            m_app.peers().toast(text, QStringLiteral("wind"));
+        } else {
+            shelf->reveal(4.5);
+            shelf->showStatus(text, 2.6);
+        }
+    } else {
+        const QString text = L("已关闭微风轻摆");
+        if (!empty && shelf->isRevealed()) {
+            shelf->showStatus(text, 2.6);
+        } else {
+            m_app.peers().toast(text, QStringLiteral("wind"));
+        }
+    }
+}
+
+void ShelfSwitches::silence()
+{
+    m_app.peers().shelf()->setPaused(true);
+    if (IslandPort* island = m_app.peers().island()) {
+        island->setBeckon(false);
+    }
+}
+
+void ShelfSwitches::toggleShelfPause(bool announce)
+{
+    ShelfPort* shelf = m_app.peers().shelf();
+    if (!shelf) {
+        return;
+    }
+    if (announce && m_app.menu().isOpen()) {
+        m_app.menu().close();
+    }
+    if (!platform::readSetting(standardDefaults(), ShellSettings::shelfPaused) && shelf->isShelfEnabled()) {
+        silence();
+        if (announce) {
+            AppFeedback::shared().play(FeedbackEvent::toggleOff);
+            const auto& binding = shortcutBinding(m_app.shortcuts().bindings(), ShortcutAction::silenceShelf);
+            const QString text = !binding ? L("已静默展示架 · 可在菜单恢复")
+                                          : localized(QStringLiteral("已静默展示架 · 按 {0} 恢复"), {binding->displayText()});
+            m_app.peers().toast(text, QStringLiteral("eye.slash"));
+        }
+        return;
+    }
+    resumeShelf();
+    if (announce) {
+        AppFeedback::shared().play(FeedbackEvent::toggleOn);
+        shelf->showStatus(L("展示架已恢复"), 2.6);
+        m_app.peers().toast(L("展示架已恢复"), QStringLiteral("eye"));
+    }
+}
+
+void ShelfSwitches::resumeShelf()
+{
+    ShelfPort* shelf = m_app.peers().shelf();
+    if (!shelf) {
+        return;
+    }
+    platform::writeSetting(standardDefaults(), ShellSettings::shelfPaused, false);
+    shelf->schedulePointerTick(0.08);
+    if (!shelf->isShelfEnabled()) {
+        platform::writeSetting(standardDefaults(), ShellSettings::shelfEnabled, true);
+        shelf->schedulePointerTick(0.08);
+    }
+    shelf->reveal(2.0);
+}
+
+void ShelfSwitches::shelfSwitchChanged()
+{
+    ShelfPort* shelf = m_app.peers().shelf();
+    if (!shelf) {
+        return;
+    }
+    if (!platform::readSetting(standardDefaults(), ShellSettings::shelfPaused) && shelf->isShelfEnabled()) {
+        silence();
+    } else {
+        resumeShelf();
+    }
+}
+
+} // namespace vq

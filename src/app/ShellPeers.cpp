@@ -1,0 +1,47 @@
+#include "app/ShellPeers.h"
+
+#include "app/AppLog.h"
+#include "foundation/ScreenLookup.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+
+namespace vq {
+
+ShellPeers::ShellPeers() = default;
+
+ShellPeers::~ShellPeers() = default;
+
+void ShellPeers::setShelf(std::unique_ptr<ShelfPort> shelf)
+{
+    m_shelf = std::move(shelf);
+}
+
+void ShellPeers::setIsland(std::unique_ptr<IslandPort> island)
+{
+    m_island = std::move(island);
+}
+
+void ShellPeers::setRecording(std::shared_ptr<RecordingPort> recording)
+{
+    m_recording = std::move(recording);
+}
+
+void ShellPeers::toast(const QString& text, const QString& symbol)
+{
+    const ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+    if (!screen) {
+        return;
+    }
+    if (m_island) {
+        m_island->showToast(text, symbol, screen);
+    } else {
+        m_captureToast.show(text, std::nullopt, 2.0);
+    }
+}
+
+void ShellPeers::notBuilt(const char* feature)
+{
+    qCInfo(lcApp) << "not built yet:" << feature;
+}
+
+} // namespace vq

@@ -1,0 +1,101 @@
+#include "app/ShellTermination.h"
+
+#include "app/AppLog.h"
+#include "app/PirkApp.h"
+#include "app/ShellPeers.h"
+#include "app/StatusMenu.h"
+#include "app/shortcuts/ShortcutManager.h"
+#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Localized.h"
+#include "platform/HotKeys.h"
+#include "platform/Services.h"
+
+#include <QPointer>
+
+namespace vq {
+
+namespace {
+
+platform::Clock& clock()
+{
+    return platform::service<platform::Clock>();
+}
+
+} // namespace
+
+ShellTermination::~ShellTermination()
+{
+    clock().cancel(m_quitDeadline);
+}
+
+void ShellTermination::quit()
+{
+    if (m_terminated) {
+        return;
+    }
+    if (requestTermination()) {
+        willTerminate();
+    }
+}
+
+bool ShellTermination::requestTermination()
+{
+    if (m_quittingAfterRecording) {
+        return false;  // already waiting
+    }
+    RecordingPort* recording = m_app.peers().recording();
+    const RecordingPhase phase = recording ? recording->phase() : RecordingPhase::finished;
+    if (phase == RecordingPhase::finished) {
+        return true;
+    }
+    if (phase == RecordingPhase::ready) {
+        recording->finishCancelled();
+        return true;
+    }
+    m_quittingAfterRecording = true;
+    recording->stop();
+    QPointer<ShellTermination> self(this);
+    m_quitDeadline = clock().after(kQuitWaitSeconds, [self] {
+        if (!self || self->m_terminated) {
+            return;
+        }
+        self->m_quitDeadline = 0;
+        qCWarning(lcApp) << "the recording was not saved within" << kQuitWaitSeconds << "s; quitting without it";
+        self->m_app.peers().captureToast().show(localized(QStringLiteral("录屏未能及时保存完毕，Vorquell 已退出")),
+                                                std::nullopt, 2.0);
+        self->willTerminate();
+    });
+    return false;
+}
+
+void ShellTermination::recordingFinished()
+{
+    if (!m_quittingAfterRecording || m_terminated) {
+        return;
+    }
+    clock().cancel(m_quitDeadline);
+    m_quitDeadline = 0;
+    willTerminate();
+}
+
+void ShellTermination::willTerminate()
+{
+    if (m_terminated) {
+        return;
+    }
+    m_terminated = true;
+    m_app.menu().shutDown();
+    m_app.peers().captureToast().hide();
+    if (ShelfPort* shelf = m_app.peers().shelf()) {
+        shelf->flushPendingWrites();
+        shelf->purgeDiscarded();
+    }
+    m_app.shortcuts().backend().unregisterAll();
+    // A lazily offered copy is encoded now and handed to a clipboard manager, so it can still
+    // be pasted once the program has ended.
+    handLazyPNGToClipboardManager();
+    qCInfo(lcApp) << "terminated";
+    Q_EMIT terminated();
+}
+
+} // namespace vq

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <QObject>
+
+namespace vq {
+
+class PirkApp;
+
+// How the program ends: every quit (menu, SIGTERM, end of session) goes through quit(), which
+// waits for a recording being saved, but not longer than kQuitWaitSeconds; the last clean-up
+// runs once and then terminated() asks the event loop to end.
+class ShellTermination final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double kQuitWaitSeconds = 30.0;
+
+    explicit ShellTermination(PirkApp& app) : m_app(app) {}
+    ~ShellTermination() override;
+
+    void quit();
+    // True: terminate now; false: later, once the recording is saved (or the wait gives up).
+    bool requestTermination();
+    // The recorder's finish handling calls this once a recording was saved or failed.
+    void recordingFinished();
+    // The last clean-up; runs once.
+    void willTerminate();
+    // A quit waits for the recording being saved.
+    bool isWaitingForRecording() const { return m_quittingAfterRecording; }
+
+Q_SIGNALS:
+    // The event loop should end now (the entry quits the application).
+    void terminated();
+
+private:
+    PirkApp& m_app;
+    bool m_terminated = false;
+    bool m_quittingAfterRecording = false;
+    platform::Clock::TaskId m_quitDeadline = 0;
+};
+
+} // namespace vq

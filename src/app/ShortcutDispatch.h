@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/shortcuts/HotKeyActions.h"
+
+#include <memory>
+
+namespace vq {
+
+class HotKeyDispatcher;
+class PirkApp;
+class ShortcutManager;
+
+// The global shortcuts in the shell: the manager that registers them and the routes from a
+// press to the collaborator that runs its action.
+class ShortcutDispatch final : public HotKeyActions {
+public:
+    explicit ShortcutDispatch(PirkApp& app);
+    ~ShortcutDispatch() override;
+
+    ShortcutManager& manager() { return *m_manager; }
+
+    // Registers the shortcuts; the status item's tooltip follows their state from now on.
+    void install();
+
+    // HotKeyActions.
+    void startCapture(CaptureMode mode) override;
+    void beginColorPicking() override;
+    void toggleRegionRecording() override;
+    void toggleShelfPause(bool announce) override;
+    void beginTimedCapture() override;
+    void toggleFullScreenRecording() override;
+
+private:
+    PirkApp& m_app;
+    std::unique_ptr<ShortcutManager> m_manager;
+    std::unique_ptr<HotKeyDispatcher> m_dispatcher;
+};
+
+} // namespace vq

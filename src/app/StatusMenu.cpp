@@ -1,0 +1,270 @@
+#include "app/StatusMenu.h"
+
+#include "app/AppLog.h"
+#include "app/CaptureEntry.h"
+#include "app/PirkApp.h"
+#include "app/SettingsActions.h"
+#include "app/StatusItem.h"
+#include "app/StatusMenuAnchor.h"
+#include "app/StatusMenuContent.h"
+#include "app/shortcuts/MenuShortcutEditing.h"
+#include "app/shortcuts/ShortcutManager.h"
+#include "foundation/Localized.h"
+#include "foundation/ScreenLookup.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "skin/FloatingWindow.h"
+#include "skin/menu/MenuRowButton.h"
+#include "skin/menu/PirkMenuView.h"
+#include "skin/menu/PirkPopup.h"
+
+namespace vq {
+
+namespace {
+
+constexpr int kFallbackAttempt = 11;  // after 0.6 s of retries
+constexpr int kLastAttempt = 39;
+constexpr double kRetryDelay = 0.05;
+constexpr double kClickAfterDismiss = 0.3;
+
+platform::Clock& clock()
+{
+    return platform::service<platform::Clock>();
+}
+
+} // namespace
+
+StatusMenu::StatusMenu(PirkApp& app) : m_app(app), m_menuRequest(QUuid::createUuid()) {}
+
+StatusMenu::~StatusMenu()
+{
+    clock().cancel(m_presentationWork);
+    if (m_popup) {
+        m_popup->onDismiss = nullptr;
+        m_popup->dismiss();
+        delete m_popup.data();
+    }
+}
+
+PirkPopup* StatusMenu::popup() const
+{
+    return m_popup.data();
+}
+
+void StatusMenu::showItem()
+{
+    m_item = std::make_unique<StatusItem>();
+    m_item->setAccessibleName(localized(QStringLiteral("Vorquell 截图")));
+    m_item->setToolTip(localized(QStringLiteral("Vorquell · 截图与展示架")));
+    connect(m_item.get(), &StatusItem::clicked, this, [this] { toggleMenu(false); });
+    connect(m_item.get(), &StatusItem::doubleClicked, this, [this] { toggleMenu(true); });
+    m_item->show();
+}
+
+void StatusMenu::cancelPendingPresentation()
+{
+    clock().cancel(m_presentationWork);
+    m_presentationWork = 0;
+    m_menuRequest = QUuid::createUuid();
+}
+
+void StatusMenu::dismiss()
+{
+    if (m_popup) {
+        m_popup->dismiss();
+    }
+}
+
+void StatusMenu::close()
+{
+    cancelPendingPresentation();
+    dismiss();
+}
+
+bool StatusMenu::isOpen() const
+{
+    return m_popup && m_popup->panel() && m_popup->panel()->isVisible();
+}
+
+void StatusMenu::presentAnew(bool allowFallback)
+{
+    cancelPendingPresentation();
+    presentMenu(m_menuRequest, 0, allowFallback);
+}
+
+void StatusMenu::toggleMenu(bool doubleClick)
+{
+    if (doubleClick) {
+        close();
+        m_app.captures().startCapture(HotKeyActions::CaptureMode::area);
+        return;
+    }
+    if (isOpen()) {
+        close();
+        return;
+    }
+    cancelPendingPresentation();
+    // The press on the icon is also an outside click for the open menu, which may have closed
+    // it a moment before this click arrives: that click meant "close", not "open again".
+    if (m_dismissedOverIcon && clock().uptime() - m_lastDismissTime < kClickAfterDismiss) {
+        return;
+    }
+    presentMenu(m_menuRequest, 0, true);
+}
+
+void StatusMenu::presentMenu(const QUuid& token, int attempt, bool allowFallback)
+{
+    if (token != m_menuRequest) {
+        return;
+    }
+    std::optional<QPointF> anchor;
+    if (m_item) {
+        const auto rect = m_item->iconRect();
+        if (rect) {
+            if (const ScreenRef screen = screenForRect(*rect)) {
+                anchor = statusItemAnchor(*rect, screen->frame);
+            }
+        }
+        // At launch a tray may still move its new icon after docking it: wait until the icon
+        // is where it was one retry ago.
+        if (anchor && !allowFallback && rect != m_lastIconRect && attempt < kLastAttempt) {
+            anchor.reset();
+        }
+        m_lastIconRect = rect;
+    }
+    if (!anchor) {
+        if (allowFallback && attempt > kFallbackAttempt) {
+            const ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+            if (!screen) {
+                clock().cancel(m_presentationWork);
+                m_presentationWork = 0;
+                return;
+            }
+            anchor = fallbackMenuAnchor(screen->visibleFrame);
+        } else if (attempt <= kLastAttempt) {
+            QPointer<StatusMenu> self(this);
+            m_presentationWork = clock().after(kRetryDelay, [self, token, attempt, allowFallback] {
+                if (self) {
+                    self->m_presentationWork = 0;
+                    self->presentMenu(token, attempt + 1, allowFallback);
+                }
+            });
+            return;
+        } else {
+            m_presentationWork = 0;
+            qCInfo(lcApp) << "status menu not shown: the tray icon was never placed";
+            return;
+        }
+    }
+    clock().cancel(m_presentationWork);
+    m_presentationWork = 0;
+    dismiss();
+    showPopup(*anchor);
+}
+
+void StatusMenu::showPopup(const QPointF& anchor)
+{
+    auto* popup = new PirkPopup(m_app.menuContent().statusMenuRows(), !m_app.settings().isDarkTheme(), false,
+                                std::make_unique<MenuShortcutEditing>(m_app.shortcuts()), std::nullopt, anchor);
+    attachPopup(popup);
+    popup->present();
+    qCInfo(lcApp) << "status menu shown";
+}
+
+void StatusMenu::attachPopup(PirkPopup* popup)
+{
+    m_popup = popup;
+    QPointer<StatusMenu> self(this);
+    QPointer<PirkPopup> weak(popup);
+    popup->onDismiss = [self, weak] {
+        if (weak) {
+            weak->deleteLater();
+        }
+        if (!self) {
+            return;
+        }
+        if (self->m_popup == weak) {
+            self->m_popup = nullptr;
+            self->m_lastDismissTime = clock().uptime();
+            const auto icon = self->m_item ? self->m_item->iconRect() : std::nullopt;
+            self->m_dismissedOverIcon =
+                icon && icon->contains(platform::service<platform::Screens>().mouseLocation());
+            qCInfo(lcApp) << "status menu dismissed";
+        }
+        self->refreshStatusToolTip();
+    };
+}
+
+void StatusMenu::rebuildOpenMenu()
+{
+    if (!isOpen()) {
+        return;
+    }
+    const QPoint origin = m_popup->panel()->pos();
+    QString openTitle;
+    if (MenuRowButton* source = m_popup->submenuSource(); source && m_popup->submenuPopup()) {
+        openTitle = source->row().title;
+    }
+    PirkPopup* old = m_popup;
+    old->onDismiss = nullptr;
+    old->dismiss();
+    old->deleteLater();
+    m_popup = nullptr;
+
+    auto* popup = new PirkPopup(m_app.menuContent().statusMenuRows(), !m_app.settings().isDarkTheme(), false,
+                                std::make_unique<MenuShortcutEditing>(m_app.shortcuts()), std::nullopt, QPointF());
+    attachPopup(popup);
+    popup->panel()->move(origin);
+    popup->present();
+    qCInfo(lcApp) << "status menu rebuilt";
+    if (!openTitle.isEmpty()) {
+        for (MenuRowButton* button : popup->menuView()->buttons()) {
+            if (button->row().title == openTitle) {
+                popup->openSubmenu(button, false);
+                break;
+            }
+        }
+    }
+}
+
+void StatusMenu::shutDown()
+{
+    cancelPendingPresentation();
+    if (m_popup) {
+        m_popup->onDismiss = nullptr;
+        m_popup->dismiss();
+    }
+}
+
+void StatusMenu::updateStatusItemBadge(const std::optional<QString>& availableVersion)
+{
+    m_availableVersion = availableVersion;
+    if (m_item) {
+        m_item->setBadge(availableVersion.has_value());
+        m_item->setAccessibleName(statusAccessibleName());
+    }
+    refreshStatusToolTip();
+}
+
+QString StatusMenu::statusAccessibleName() const
+{
+    return localized(m_availableVersion ? QStringLiteral("Vorquell 有新版") : QStringLiteral("Vorquell 截图"));
+}
+
+QString StatusMenu::statusToolTip() const
+{
+    if (m_availableVersion) {
+        return localized(QStringLiteral("Vorquell {0} 已发布。"), {QStringLiteral("v") + *m_availableVersion});
+    }
+    const QString note = m_app.shortcuts().unavailableNote();
+    return note.isEmpty() ? localized(QStringLiteral("Vorquell · 截图与展示架")) : note;
+}
+
+void StatusMenu::refreshStatusToolTip()
+{
+    if (m_item) {
+        m_item->setToolTip(statusToolTip());
+    }
+}
+
+} // namespace vq

@@ -1,0 +1,326 @@
+#include "app/StatusMenuContent.h"
+
+#include "app/CaptureEntry.h"
+#include "app/PirkApp.h"
+#include "app/RecordingControls.h"
+#include "app/SaveFolderActions.h"
+#include "app/SaveFolderChoice.h"
+#include "app/SettingsActions.h"
+#include "app/SettingsReset.h"
+#include "app/ShellPeers.h"
+#include "app/ShellSettings.h"
+#include "app/ShellTermination.h"
+#include "app/ShelfSwitches.h"
+#include "app/ShelfWiring.h"
+#include "app/StatusMenu.h"
+#include "app/UpdateWiring.h"
+#include "app/shortcuts/ShortcutManager.h"
+#include "capture/timed/TimedCapture.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/SaveFolders.h"
+#include "foundation/StandardDefaults.h"
+#include "platform/LoginItem.h"
+#include "platform/Services.h"
+#include "support/UpdateController.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace vq {
+
+namespace {
+
+QString L(const char* key)
+{
+    return localized(QString::fromUtf8(key));
+}
+
+PirkMenuRow item(const char* title, const QString& symbol, std::function<void()> action, const char* help = nullptr)
+{
+    PirkMenuRow row;
+    row.kind = PirkMenuRow::Kind::item;
+    row.title = L(title);
+    row.symbol = symbol;
+    row.action = std::move(action);
+    if (help) {
+        row.help = L(help);
+    }
+    return row;
+}
+
+// Wraps a member action so an open menu keeps nothing alive: the closure does nothing once the
+// application object is gone.
+template <class F>
+std::function<void()> weakly(PirkApp& app, F f)
+{
+    QPointer<PirkApp> self(&app);
+    return [self, f] {
+        if (self) {
+            f(*self);
+        }
+    };
+}
+
+} // namespace
+
+QString StatusMenuContent::shortcutDetail(ShortcutAction action) const
+{
+    const auto& bindings = m_app.shortcuts().bindings();
+    if (bindings.size() <= shortcutIndex(action)) {
+        return {};
+    }
+    const auto& binding = shortcutBinding(bindings, action);
+    return binding ? binding->displayText() : L("未设置");
+}
+
+PirkMenuRow StatusMenuContent::shortcutItem(const QString& title, const QString& symbol, ShortcutAction action,
+                                            std::function<void()> run)
+{
+    PirkMenuRow row;
+    row.title = title;
+    row.symbol = symbol;
+    row.detail = shortcutDetail(action);
+    row.shortcutAction = shortcutIndex(action);
+    row.action = std::move(run);
+    return row;
+}
+
+PirkMenuRows StatusMenuContent::statusMenuRows()
+{
+    PirkMenuRows rows;
+    QPointer<PirkApp> self(&m_app);
+    rows.append(PirkMenuRow::header([self] {
+        return self ? self->menuContent().menuHeaderContent() : MenuHeaderContent{localized(QStringLiteral("随时开始截图")), {}, {}};
+    }));
+
+    rows.append(PirkMenuRow::caption(L("截图")));
+    rows.append(shortcutItem(L("框选截图"), "viewfinder", ShortcutAction::areaCapture, weakly(m_app, [](PirkApp& a) { a.captures().startCapture(CaptureEntry::CaptureMode::area); })));
+    rows.append(shortcutItem(L("滚动长截图"), "scroll", ShortcutAction::scrollingCapture, weakly(m_app, [](PirkApp& a) { a.captures().startCapture(CaptureEntry::CaptureMode::scrolling); })));
+    rows.append(shortcutItem(L("全屏截图"), "rectangle", ShortcutAction::fullScreenCapture, weakly(m_app, [](PirkApp& a) { a.captures().startCapture(CaptureEntry::CaptureMode::fullScreen); })));
+    PirkMenuRow timed = shortcutItem(L("定时截图"), "timer", ShortcutAction::timedCapture, weakly(m_app, [](PirkApp& a) { a.captures().beginTimedCapture(); }));
+    timed.help = L("先框选并调整区域，再由灵动岛倒计时自动抓取，适合录制悬停或右键菜单。");
+    rows.append(timed);
+    PirkMenuRow captureSettings = item("截图设置", "slider.horizontal.3", {}, "设置截图保存位置或打开截图文件夹。");
+    captureSettings.detail = QStringLiteral("›");
+    captureSettings.submenu = [self] { return self ? self->menuContent().captureSettingsRows() : PirkMenuRows{}; };
+    rows.append(captureSettings);
+    if (m_app.captures().timedCaptureRunning()) {
+        rows.append(item("取消定时截图", "xmark.circle", weakly(m_app, [](PirkApp& a) { a.captures().stop(); })));
+    } else if (m_app.captures().isBusy() && !m_app.recording().hasSession()) {
+        rows.append(item("停止当前选取/长截图", "stop.circle", weakly(m_app, [](PirkApp& a) { a.captures().stop(); })));
+    }
+
+    rows.append(PirkMenuRow::caption(L("录屏")));
+    const RecordingPort* recording = m_app.peers().recording();
+    const std::optional<RecordingPhase> phase = recording ? std::optional(recording->phase()) : std::nullopt;
+    if (phase == RecordingPhase::recording || phase == RecordingPhase::paused) {
+        const bool recordingNow = phase == RecordingPhase::recording;
+        rows.append(item(recordingNow ? "暂停录屏" : "继续录屏", recordingNow ? "pause.circle" : "play.circle",
+                         weakly(m_app, [](PirkApp&) { ShellPeers::notBuilt("pausing a recording"); })));
+    }
+    const char* recordTitle = !phase ? "选区录屏" : phase == RecordingPhase::ready ? "开始录屏" : "停止并保存录屏";
+    const bool recordingStarted = phase && phase != RecordingPhase::ready;
+    rows.append(shortcutItem(L(recordTitle), recordingStarted ? "stop.circle" : "record.circle", ShortcutAction::regionRecording,
+                             weakly(m_app, [](PirkApp& a) { a.captures().toggleRegionRecording(); })));
+    if (!recording) {
+        rows.append(shortcutItem(L("全屏录屏"), "display", ShortcutAction::fullScreenRecording, weakly(m_app, [](PirkApp& a) { a.captures().toggleFullScreenRecording(); })));
+    }
+    PirkMenuRow recordingSettings = item("录屏设置", "slider.horizontal.3", {}, "设置录屏画质（4K / 2K / 1080p）与独立录屏保存位置。");
+    recordingSettings.detail = submenuDetail(recordingQualityShortLabel(recordingQualitySetting(standardDefaults())));
+    recordingSettings.submenu = [self] { return self ? self->menuContent().recordingSettingsRows() : PirkMenuRows{}; };
+    rows.append(recordingSettings);
+
+    rows.append(PirkMenuRow::caption(L("工具")));
+    rows.append(shortcutItem(L("屏幕吸色"), "eyedropper.halffull", ShortcutAction::screenColorPicking, weakly(m_app, [](PirkApp& a) { a.captures().beginColorPicking(); })));
+    rows.append(shortcutItem(L("屏幕像素标尺"), "ruler", ShortcutAction::screenRuler, weakly(m_app, [](PirkApp& a) { a.captures().startCapture(CaptureEntry::CaptureMode::ruler); })));
+
+    rows.append(PirkMenuRow::caption(L("灵动岛展示架")));
+    const bool shelfOn = !m_app.peers().shelf() || !platform::readSetting(standardDefaults(), ShellSettings::shelfPaused);
+    PirkMenuRow shelf = shortcutItem(L("展示架"), shelfOn ? "eye" : "eye.slash", ShortcutAction::silenceShelf,
+                                     weakly(m_app, [](PirkApp& a) { a.shelfSwitches().shelfSwitchChanged(); }));
+    shelf.toggle = shelfOn;
+    shelf.symbolForState = [](bool on) { return on ? QStringLiteral("eye") : QStringLiteral("eye.slash"); };
+    shelf.help = L("开启：恢复展示架并允许自动弹出。关闭：静默展示架，图片仍保留。也可长按展示架胶囊静默。");
+    rows.append(shelf);
+    PirkMenuRow airDrop = item("隔空投送入架", "antenna.radiowaves.left.and.right", {},
+                               "设置隔空投送图片处理方式：关闭、仅暂存到展示架，或挂上展示架并保留访达「下载」原文件。");
+    airDrop.detail = airDropMenuStatusText(standardDefaults());
+    airDrop.submenu = [self] { return self ? self->menuContent().airDropRows() : PirkMenuRows{}; };
+    rows.append(airDrop);
+    PirkMenuRow paste = item("挂入剪贴板图片", "plus.rectangle.on.rectangle", weakly(m_app, [](PirkApp&) { ShellPeers::notBuilt("pasting onto the shelf"); }));
+    paste.detail = QStringLiteral("Ctrl+V");
+    rows.append(paste);
+    rows.append(item("打开图片…", "photo", weakly(m_app, [](PirkApp&) { ShellPeers::notBuilt("opening an image"); })));
+    rows.append(PirkMenuRow::separator());
+
+    PirkMenuRow settings = item("设置", "gearshape", {}, "展开设置：深色主题、微风轻摆、音效和触感反馈。");
+    settings.detail = QStringLiteral("›");
+    settings.submenu = [self] { return self ? self->menuContent().settingsRows() : PirkMenuRows{}; };
+    rows.append(settings);
+
+    const PirkMenuRow::ToggleState login = m_app.settings().loginItemRowState();
+    PirkMenuRow loginRow;
+    loginRow.title = login.title;
+    loginRow.help = login.help;
+    loginRow.symbol = QStringLiteral("power");
+    loginRow.toggle = login.isOn;
+    loginRow.toggleRefresh = [self] {
+        return self ? self->settings().loginItemRowState() : PirkMenuRow::ToggleState{false, L("开机自动启动"), {}};
+    };
+    loginRow.action = weakly(m_app, [](PirkApp& a) { a.settings().loginItemSwitchChanged(); });
+    rows.append(loginRow);
+
+    rows.append(item("全部恢复预设…", "arrow.counterclockwise", weakly(m_app, [](PirkApp& a) { a.reset().confirmResetAllSettings(); }),
+                     "恢复所有快捷键、展示架外观与悬停提示、保存位置、音效触感及水印偏好为出厂初始设置；不会删除已保存文件和暂存内容。"));
+    rows.append(item("使用说明", "questionmark.circle", weakly(m_app, [](PirkApp&) { ShellPeers::notBuilt("help window"); })));
+    PirkMenuRow about = item("关于 Vorquell", "info.circle", weakly(m_app, [](PirkApp&) { ShellPeers::notBuilt("about window"); }),
+                             "查看版本信息、访问官网或联系支持。");
+    about.detail = QStringLiteral("v") + QCoreApplication::applicationVersion();
+    rows.append(about);
+    if (const auto& availableVersion = m_app.menu().availableVersion()) {
+        PirkMenuRow update = item("有可用更新", "arrow.down.circle", weakly(m_app, [](PirkApp& a) { a.updateWiring().presentAvailableRelease(); }));
+        update.detail = QStringLiteral("v") + *availableVersion;
+        rows.append(update);
+    }
+    rows.append(item("退出 Vorquell", "rectangle.portrait.and.arrow.right", weakly(m_app, [](PirkApp& a) { a.termination().quit(); })));
+    return rows;
+}
+
+// The choose, open and (when offered) restore rows of one save folder.
+static void appendSaveFolderRows(PirkMenuRows& rows, PirkApp& app, const SaveFolderKind& kind, bool offerRestore)
+{
+    auto& preferences = standardDefaults();
+    const QString path = kind.resolver(preferences).toLocalFile();
+    const SaveFolderKind* k = &kind;  // the kinds live as long as the program
+    PirkMenuRow choose = item("", "folder.badge.plus", weakly(app, [k](PirkApp& a) { a.saveFolders().chooseSaveFolder(*k); }));
+    choose.title = localized(kind.chooseTitle);
+    choose.detail = saveFolderName(kind, preferences).left(16);
+    choose.help = localized(kind.chooseHelp, {path});
+    rows.append(choose);
+    PirkMenuRow open = item("", "folder", weakly(app, [k](PirkApp& a) { a.saveFolders().openSaveFolder(*k); }));
+    open.title = localized(kind.openTitle);
+    open.help = path;
+    rows.append(open);
+    if (offerRestore) {
+        PirkMenuRow restore = item("恢复默认保存位置", "arrow.uturn.backward", weakly(app, [k](PirkApp& a) { a.saveFolders().restoreSaveFolder(*k); }));
+        restore.help = localized(kind.restoreHelp, {localized(kind.defaultNameKey)});
+        rows.append(restore);
+    }
+}
+
+PirkMenuRows StatusMenuContent::captureSettingsRows()
+{
+    PirkMenuRows rows;
+    rows.append(PirkMenuRow::caption(L("截图存储")));
+    // Any stored value offers the restore row here, only an absolute path for recordings.
+    const SaveFolderKind& kind = SaveFolderKind::screenshots();
+    appendSaveFolderRows(rows, m_app, kind, standardDefaults().stringValue(kind.key).has_value());
+    return rows;
+}
+
+PirkMenuRows StatusMenuContent::recordingSettingsRows()
+{
+    const SaveFolderKind& kind = SaveFolderKind::recordings();
+    auto& preferences = standardDefaults();
+    const int current = recordingQualitySetting(preferences);
+    static const char* const helps[] = {
+        "最高 4K / 60 帧，硬件 HEVC 编码，适合演示代码、UI 细节与高刷动效；文件体积较大。",
+        "最高 2K / 60 帧，硬件 H.264 编码，兼顾 Retina 清晰度、丝滑帧率与体积。",
+        "最高 1080p / 30 帧，体积小、发送聊天最快，适合日常沟通与长时录屏。",
+    };
+    PirkMenuRows rows;
+    rows.append(PirkMenuRow::caption(L("录屏画质")));
+    for (int preset = 0; preset < 3; ++preset) {
+        PirkMenuRow row;
+        row.title = localized(recordingQualityLongLabelKey(preset));
+        row.symbol = recordingQualitySymbol(preset);
+        row.help = L(helps[preset]);
+        row.checked = preset == current;
+        row.action = weakly(m_app, [preset](PirkApp& a) { a.settings().setRecordingQuality(preset); });
+        rows.append(row);
+    }
+    rows.append(PirkMenuRow::caption(L("录屏存储")));
+    appendSaveFolderRows(rows, m_app, kind, preferences.stringValue(kind.key).value_or(QString()).startsWith('/'));
+    return rows;
+}
+
+PirkMenuRows StatusMenuContent::airDropRows()
+{
+    auto& preferences = standardDefaults();
+    const bool on = platform::readSetting(preferences, ShellSettings::airDropIntake);
+    const bool keep = airDropKeepsInFinder(preferences);
+    QPointer<PirkApp> self(&m_app);
+    PirkMenuRows rows;
+    PirkMenuRow intake = item("自动接管隔空投送", "antenna.radiowaves.left.and.right",
+                              weakly(m_app, [](PirkApp& a) { a.settings().toggleAirDropIntake(); }),
+                              "开启后自动识别隔空投送图片并挂上展示架；普通浏览器下载与非图片文件不受影响。");
+    intake.toggle = on;
+    intake.toggleRefresh = [self] {
+        return self ? self->settings().airDropIntakeRowState() : PirkMenuRow::ToggleState{false, L("自动接管隔空投送"), {}};
+    };
+    rows.append(intake);
+    rows.append(PirkMenuRow::caption(L("入架方案")));
+    PirkMenuRow shelfOnly = item("仅暂存到展示架", "tray.and.arrow.down", weakly(m_app, [](PirkApp& a) { a.settings().chooseAirDropScheme(false); }),
+                                 "挂上展示架后，将访达「下载」里的原文件移入废纸篓，不在下载目录堆积。");
+    shelfOnly.checked = on && !keep;
+    shelfOnly.disabled = !on;
+    rows.append(shelfOnly);
+    PirkMenuRow keepRow = item("挂入展示架并存入访达", "folder", weakly(m_app, [](PirkApp& a) { a.settings().chooseAirDropScheme(true); }),
+                               "自动挂上顶部展示架方便直接拖用，同时在访达「下载」文件夹保留原图。");
+    keepRow.checked = on && keep;
+    keepRow.disabled = !on;
+    rows.append(keepRow);
+    return rows;
+}
+
+PirkMenuRows StatusMenuContent::settingsRows()
+{
+    PirkMenuRows rows;
+    const auto switchItem = [&](const char* title, const char* symbol, const char* help, bool isOn, std::function<void()> action) {
+        PirkMenuRow row = item(title, QString::fromLatin1(symbol), std::move(action), help);
+        row.toggle = isOn;
+        rows.append(row);
+    };
+    switchItem("深色主题", "circle.lefthalf.filled",
+               "开启后展示架、右键菜单、预览、多图对比、使用说明与灵动岛统一切换为深色外观，关闭恢复浅色外观；图片内容不变，选择自动保存。",
+               m_app.settings().isDarkTheme(), weakly(m_app, [](PirkApp& a) { a.settings().toggleDarkTheme(); }));
+    switchItem("微风轻摆", "wind", "展示架展开时卡片和挂线会轻柔摆动，系统开启「减少动态效果」时自动停止。",
+               !m_app.peers().shelf() || m_app.peers().shelf()->isBreezeEnabled(), weakly(m_app, [](PirkApp& a) { a.shelfSwitches().toggleBreeze(); }));
+    switchItem("音效", "speaker.wave.2",
+               "默认开启。截图、复制、保存、卸下、撤销及录屏等关键结果播放轻提示音。关闭后也不会播放错误音；跟随系统音量。",
+               AppFeedback::shared().soundEnabled(), weakly(m_app, [](PirkApp& a) { a.settings().toggleSound(); }));
+    switchItem("触感反馈", "hand.tap",
+               "默认开启。关键操作完成时轻触感反馈，可独立关闭。仅支持具备触感反馈的触控板；普通鼠标或不支持的设备不会振动。",
+               AppFeedback::shared().hapticsEnabled(), weakly(m_app, [](PirkApp& a) { a.settings().toggleHaptics(); }));
+    if (m_app.updateWiring().updates() && m_app.updateWiring().updates()->hasFeed()) {
+        rows.append(item("开启系统更新通知…", "bell", weakly(m_app, [](PirkApp& a) {
+                             if (a.updateWiring().updates()) {
+                                 a.updateWiring().updates()->enableNotifications();
+                             }
+                         })));
+    }
+    return rows;
+}
+
+MenuHeaderContent StatusMenuContent::menuHeaderContent()
+{
+    ShelfPort* shelf = m_app.peers().shelf();
+    const int count = shelf ? shelf->recordCount() : 0;
+    const bool paused = shelf && platform::readSetting(standardDefaults(), ShellSettings::shelfPaused);
+    MenuHeaderContent content;
+    content.statusText = localized(QStringLiteral("{0} 项暂存 · {1}"), {count, L(paused ? "已静默" : "就绪")});
+    if (const auto recent = shelf ? shelf->recentItem() : std::nullopt) {
+        content.recentThumbnail = recent->thumbnail;
+        const QUuid id = recent->id;
+        const QPointer<PirkApp> self(&m_app);
+        content.openRecent = [self, id](QRectF anchor) {
+            if (self) {
+                self->shelfWiring().openRecentFromMenu(id, anchor);
+            }
+        };
+    }
+    return content;
+}
+
+} // namespace vq

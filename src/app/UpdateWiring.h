@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+namespace vq {
+
+class PirkApp;
+namespace support {
+class UpdateController;
+}
+
+// The update check inside the shell: one controller for the run, its state on the status item.
+class UpdateWiring final {
+public:
+    explicit UpdateWiring(PirkApp& app);
+    ~UpdateWiring();
+
+    // Starts the check (launch), from the build's feed or one given in the preferences.
+    void create();
+    // Null before launch.
+    support::UpdateController* updates() const { return m_updates.get(); }
+    // The menu's update row: the alert of the release found.
+    void presentAvailableRelease();
+
+private:
+    PirkApp& m_app;
+    std::unique_ptr<support::UpdateController> m_updates;
+};
+
+} // namespace vq

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Setting.h"
+
+namespace vq::shelf {
+
+// The preferences the shelf owns, each key written only here. Others read and reset them
+// through this table.
+struct ShelfSettings {
+    static inline const platform::Setting<bool> enabled{QStringLiteral("filmShelfEnabled"), true};
+    static inline const platform::Setting<bool> paused{QStringLiteral("vorQuell.shelfPaused"), false};
+    static inline const platform::Setting<bool> darkCord{QStringLiteral("vorQuell.darkShelfCord"), false};
+    // The idle sway: on unless a stored false.
+    static inline const platform::Setting<bool> breezeEnabled{QStringLiteral("vorQuell.shelfBreezeEnabled"), true};
+    // A multi-action's name (multiActionFromName); stitch vertically when absent or unknown.
+    static inline const platform::Setting<QString> lastMultiAction{QStringLiteral("vorQuell.lastMultiAction"), QString()};
+    // 0 region, 1 long shot, 2 record.
+    static inline const platform::Setting<qlonglong> captureMode{QStringLiteral("vorQuell.shelfCaptureMode"), 0, 0, 2};
+    // The handle's gesture hints: one dictionary from gesture key to count; each count from 0 to 3.
+    static inline const platform::Setting<int> handleHintUsage{QStringLiteral("vorQuell.handleHintUsage.v1"), 0, 0, 3};
+    // Written by earlier versions; only removed when the defaults are restored.
+    static inline const platform::Setting<bool> formerCollapsed{QStringLiteral("filmShelfCollapsed"), false};
+};
+
+} // namespace vq::shelf
