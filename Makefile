@@ -1,5 +1,7 @@
 # Vorquell: `make run` installs what is missing, builds and starts the program;
-# `make test` installs what is missing, builds and runs every test (end-to-end ones included).
+# `make test` installs what is missing, builds and runs every test (end-to-end ones included);
+# `make stress` runs the suite 5 times with ctest -j $(nproc), then the end-to-end tests 3 times
+# on one core, and stops at the first red run.
 # `make sanitize` builds with AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan) and
 # runs the unit tests there.
 BUILD_DIR ?= build
@@ -10,7 +12,7 @@ WERROR ?= OFF
 # Test binaries the sanitizer run builds and runs (ctest names); empty means every unit test.
 SANITIZE_TESTS ?=
 
-.PHONY: all setup configure build test bench run clean sanitize
+.PHONY: all setup configure build test stress bench run clean sanitize
 
 all: build
 
@@ -27,6 +29,9 @@ build: configure
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+stress: build
+	@bash scripts/stress.sh $(BUILD_DIR)
 
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)

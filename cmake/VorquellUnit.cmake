@@ -22,7 +22,8 @@ function(vorquell_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock vq_testsupport)
   add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen;LANGUAGE=zh_CN;LANG=C.UTF-8")
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "unit;${T_LABELS}" TIMEOUT 300)
+  # Deadlines, not timings: generous enough for a loaded machine.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "unit;${T_LABELS}" TIMEOUT 600)
 endfunction()
 
 # An end-to-end test: a command run under a private X server started by tests/e2e/x-session.
@@ -32,7 +33,7 @@ function(vorquell_e2e_test name)
   cmake_parse_arguments(E "" "" "OPTIONS;COMMAND" ${ARGN})
   add_test(NAME ${name}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/x-session ${E_OPTIONS} -- ${E_COMMAND})
-  set_tests_properties(${name} PROPERTIES LABELS "e2e" TIMEOUT 300
+  set_tests_properties(${name} PROPERTIES LABELS "e2e" TIMEOUT 900
                        ENVIRONMENT "LANGUAGE=en;LANG=C.UTF-8;VORQUELL_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 

@@ -1,6 +1,7 @@
 #include "island/IslandPanel.h"
 
 #include "foundation/Localized.h"
+#include "island/IslandLog.h"
 #include "island/IslandView.h"
 #include "platform/Clock.h"
 #include "platform/Compositing.h"
@@ -93,6 +94,7 @@ void IslandPanel::stopAnimation()
 void IslandPanel::animate(const QRectF& to, double alpha, double duration, bool easeIn, std::function<void()> completion)
 {
     stopAnimation();
+    qCDebug(lcIsland) << "island moving";
     const QRectF from = m_frame;
     const double fromAlpha = m_alpha;
     const double start = platform::service<platform::Clock>().uptime();
@@ -108,6 +110,9 @@ void IslandPanel::animate(const QRectF& to, double alpha, double duration, bool 
         self->setAlpha(fromAlpha + (alpha - fromAlpha) * e);
         if (t >= 1) {
             self->stopAnimation();
+            const QRect g = self->m_window->geometry();
+            qCDebug(lcIsland).nospace() << "island settled at " << g.x() << ' ' << g.y() << ' ' << g.width() << ' '
+                                        << g.height();
             if (completion) {
                 completion();
             }

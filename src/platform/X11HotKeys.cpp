@@ -292,6 +292,7 @@ bool X11HotKeys::interceptKeyboard(QWindow* window, bool on)
 void X11HotKeys::handleKeyPress(std::uint8_t xKeyCode, std::uint16_t state, std::uint32_t time)
 {
     if (xKeyCode == m_lastReleasedKey && time == m_lastReleaseTime) {
+        qCDebug(lcPlatform) << "key repeat skipped";
         return;
     }
     const std::uint16_t relevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_altMask | m_superMask;

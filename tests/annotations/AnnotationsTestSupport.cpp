@@ -28,7 +28,8 @@ NoteAnnotation makeNote(const QString& text, QPointF origin, double fontSize, st
 
 void keepRendered(const QImage& image, const QString& name)
 {
-    const QString folder = QStringLiteral(VORQUELL_RENDER_DIR);
+    const QString asked = qEnvironmentVariable("VORQUELL_RENDER_DIR");
+    const QString folder = asked.isEmpty() ? QDir::home().filePath(QStringLiteral("rendered")) : asked;
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name)) << "cannot write " << name.toStdString();
 }

@@ -19,7 +19,8 @@ protected:
 // A note with the usual colours: white text, a blue leader.
 NoteAnnotation makeNote(const QString& text, QPointF origin, double fontSize, std::optional<QPointF> tip = std::nullopt);
 
-// Writes an image into the build folder's "rendered" folder for a person to look at.
+// Writes an image for a person to look at into $VORQUELL_RENDER_DIR when that is set, else into
+// the test run's private home, which goes with the run.
 void keepRendered(const QImage& image, const QString& name);
 
 } // namespace vq::test

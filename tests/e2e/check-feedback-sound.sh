@@ -5,23 +5,18 @@ set -euo pipefail
 work=$(mktemp -d)
 recorder=""
 trap '[ -z "$recorder" ] || kill "$recorder" 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib/wait.sh"
 size() { stat -c %s "$work/recording.raw"; }
+recorded_past() { [ "$(size)" -ge "$1" ]; }
 
 parec -d vq_null.monitor --format=s16le --channels=1 --rate=44100 --raw >"$work/recording.raw" &
 recorder=$!
-# Wait until the recording stream is connected and data flows.
-for _ in $(seq 1 100); do
-  [ "$(size)" -gt 0 ] && break
-  sleep 0.05
-done
+wait_until "the recording stream to deliver data" recorded_past 1
 "$1" --burst  # five sounds at once: the oldest stream is stopped while it plays
 "$1" 0 14     # capture, then failure; returns once both have been played out
 # Let the monitor deliver what was played: half a second more of recording.
 start=$(size)
-for _ in $(seq 1 100); do
-  [ "$(size)" -ge $((start + 44100)) ] && break
-  sleep 0.05
-done
+wait_until "half a second more of recording" recorded_past $((start + 44100))
 kill "$recorder"; wait "$recorder" 2>/dev/null || true; recorder=""
 peak=$(od -An -v -td2 "$work/recording.raw" | awk '{ for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { print m + 0 }')
 echo "recorded $(size) bytes, peak $peak"

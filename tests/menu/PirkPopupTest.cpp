@@ -26,6 +26,15 @@ namespace {
 
 class PirkPopupTest : public ::testing::Test {
 protected:
+    // Without a compositor the panel holds no room for a shadow: the placement below is the
+    // menu's own.
+    std::shared_ptr<platform::FakeCompositing> m_compositing = [] {
+        auto compositing = std::make_shared<platform::FakeCompositing>();
+        compositing->setRunning(false);
+        return compositing;
+    }();
+    platform::ScopedService<platform::Compositing> m_compositingGuard{m_compositing};
+
     PirkPopupTest()
     {
         const QRectF screen(QGuiApplication::primaryScreen()->geometry());

@@ -8,37 +8,25 @@ work=$(mktemp -d)
 trap 'kill ${menu_pid:-} ${target_pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 log="$work/menu.log"; tlog="$work/target.log"
 
-fail() { echo "FAIL: $*" >&2; echo "--- menu log" >&2; cat "$log" >&2; echo "--- target log" >&2; cat "$tlog" >&2; exit 1; }
+source "$(dirname "$0")/../e2e/lib/wait.sh"
+fail_logs=("$tlog")
 count() { grep -c -x -- "$1" "$2" 2>/dev/null || true; }
+printed() { [ "$(count "$1" "$2")" -ge "$3" ]; }
 # Waits until the line has been printed n times in total.
-wait_for() {
-  local line="$1" n="${2:-1}" file="${3:-$log}"
-  for _ in $(seq 1 200); do
-    [ "$(count "$line" "$file")" -ge "$n" ] && return 0
-    sleep 0.05
-  done
-  fail "waited for '$line' (x$n)"
-}
+wait_for() { wait_until "'$1' (x${2:-1})" printed "$1" "${3:-$log}" "${2:-1}"; }
 # Waits until the demo's window named (e.g. "menu 3", "submenu") has the keyboard.
-wait_focus() {
-  for _ in $(seq 1 200); do
-    [ "$(grep '^FOCUS ' "$log" | tail -n1)" = "FOCUS $1" ] && return 0
-    sleep 0.05
-  done
-  fail "waited for the keyboard to reach the $1"
-}
+wait_focus() { wait_until "the keyboard to reach the $1" demo_focus "$1"; }
+demo_focus() { [ "$(grep '^FOCUS ' "$log" | tail -n1)" = "FOCUS $1" ]; }
 # Presses each key once its predecessor has reached the demo's window.
 keys() {
+  local k before
   for k in "$@"; do
-    local before; before=$(grep -c '^KEY ' "$log" || true)
+    before=$(grep -c '^KEY ' "$log" || true)
     xdotool key "$k"
-    for _ in $(seq 1 200); do
-      [ "$(grep -c '^KEY ' "$log" || true)" -gt "$before" ] && continue 2
-      sleep 0.05
-    done
-    fail "the key $k did not arrive"
+    wait_until "the key $k to arrive" keys_seen $((before + 1))
   done
 }
+keys_seen() { [ "$(grep -c '^KEY ' "$log" || true)" -ge "$1" ]; }
 
 "$demo" --target 60,600 >"$tlog" 2>&1 & target_pid=$!
 wait_for "READY target" 1 "$tlog"

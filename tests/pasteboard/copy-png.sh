@@ -6,10 +6,10 @@ dir=$(mktemp -d)
 pid=""
 cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$dir"; }
 trap cleanup EXIT
+source "$(dirname "$0")/../e2e/lib/wait.sh"
 
 "$probe" serve "$dir" & pid=$!
-for _ in $(seq 1 200); do [ -e "$dir/ready" ] && break; sleep 0.05; done
-[ -e "$dir/ready" ] || { echo "probe did not copy"; exit 1; }
+wait_until "the probe to copy" test -e "$dir/ready"
 
 targets=$(timeout 10 xclip -selection clipboard -t TARGETS -o)
 grep -qx 'image/png' <<<"$targets" || { echo "image/png not offered: $targets"; exit 1; }

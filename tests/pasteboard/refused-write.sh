@@ -11,18 +11,16 @@ cleanup() {
   wait 2>/dev/null; rm -rf "$dir"
 }
 trap cleanup EXIT
+source "$(dirname "$0")/../e2e/lib/wait.sh"
 
 "$probe" refused "$dir" & probe_pid=$!
-for _ in $(seq 1 200); do [ -e "$dir/waiting" ] && break; sleep 0.05; done
-[ -e "$dir/waiting" ] || { echo "probe did not start"; exit 1; }
+wait_until "the probe to start" test -e "$dir/waiting"
 
 # The user copies some text in another program while the probe is busy.
 printf 'previous text' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 & holder_pid=$!
 # Until xclip owns the selection, a read asks the probe, which is not answering: bound each read.
-for _ in $(seq 1 100); do
-  [ "$(timeout 1 xclip -selection clipboard -o 2>/dev/null || true)" = "previous text" ] && break; sleep 0.05
-done
-[ "$(timeout 1 xclip -selection clipboard -o 2>/dev/null || true)" = "previous text" ] || { echo "xclip never took the clipboard"; exit 1; }
+holds_previous() { [ "$(timeout 1 xclip -selection clipboard -o 2>/dev/null || true)" = "previous text" ]; }
+wait_until "xclip to take the clipboard" holds_previous
 touch "$dir/go"
 
 status=0; wait "$probe_pid" || status=$?; probe_pid=""

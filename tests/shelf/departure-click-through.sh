@@ -21,7 +21,7 @@ cx=$((x + w / 2)); cy=$((y + h / 2))
 echo "launch $((cx - 60)) $((cy - 40)) 120 80" >&4
 wait_for '^PANEL'
 panel=$(awk '/^PANEL/ { print $2 }' "$log")
-wait_until "xwininfo -id $panel 2>/dev/null | grep -q 'Map State: IsViewable'" || fail "the departure never showed"
+wait_window_shown "$panel"
 xwininfo -id "$panel" | grep -q 'Override Redirect State: yes' \
   || fail "the departure is left to the window manager, which frames it and takes its clicks"
 

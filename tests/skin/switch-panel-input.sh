@@ -9,17 +9,11 @@ trap 'exec 4>&- 2>/dev/null; kill ${probe_pid:-} 2>/dev/null; wait 2>/dev/null; 
 log="$work/probe.log"
 mkfifo "$work/in"
 
-fail() { echo "FAIL: $*" >&2; echo "--- probe log" >&2; cat "$log" >&2; exit 1; }
+source "$(dirname "$0")/../e2e/lib/wait.sh"
 count() { grep -c -x -- "$1" "$log" 2>/dev/null || true; }
-# Waits (about 20 s at most) until a line matching the pattern has been printed n times.
-wait_for() {
-  local pattern="$1" n="${2:-1}"
-  for _ in $(seq 1 400); do
-    [ "$(grep -c -E -x -- "$pattern" "$log" 2>/dev/null || true)" -ge "$n" ] && return 0
-    sleep 0.05
-  done
-  fail "waited for '$pattern' (x$n)"
-}
+matched() { [ "$(grep -c -E -x -- "$1" "$log" 2>/dev/null || true)" -ge "$2" ]; }
+# Waits until a line matching the pattern has been printed n times.
+wait_for() { wait_until "'$1' (x${2:-1})" matched "$1" "${2:-1}"; }
 mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 place() { xwininfo -id "$panel" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x "," y }'; }
 accepts_input() { xprop -id "$panel" WM_HINTS | grep -q 'Client accepts input or input focus: True'; }
@@ -29,9 +23,8 @@ exec 4>"$work/in"
 wait_for 'READY panel [0-9]+'
 panel=$(awk '/^READY panel/ { print $3 }' "$log")
 target=$(awk '/^READY target/ { print $3 }' "$log")
-for _ in $(seq 1 400); do mapped "$panel" && mapped "$target" && break; sleep 0.05; done
-mapped "$target" || fail "the window under the panel never showed"
-mapped "$panel" || fail "the panel never showed"
+wait_until "the window under the panel to show" mapped "$target"
+wait_until "the panel to show" mapped "$panel"
 home=$(place)
 commands=0
 
@@ -49,6 +42,7 @@ switch() {
   [ "$(place)" = "$home" ] || fail "'$1' moved the panel from $home to $(place)"
 }
 
+clicked_since() { [ $(( $(count PANEL-CLICK) + $(count TARGET-CLICK) )) -gt "$1" ]; }
 # A press in the middle of the panel (or at x y): who gets it?
 clicks=0
 click_reaches() {
@@ -56,10 +50,7 @@ click_reaches() {
   before_panel=$(count PANEL-CLICK); before_target=$(count TARGET-CLICK)
   xdotool mousemove "$x" "$y" click 1
   clicks=$((clicks + 1))
-  for _ in $(seq 1 400); do
-    [ $(( $(count PANEL-CLICK) + $(count TARGET-CLICK) )) -ge $((before_panel + before_target + 1)) ] && break
-    sleep 0.05
-  done
+  wait_until "click $clicks to reach a window" clicked_since $((before_panel + before_target))
   case "$who" in
     panel) [ "$(count PANEL-CLICK)" -gt "$before_panel" ] || fail "click $clicks did not reach the panel" ;;
     target) [ "$(count TARGET-CLICK)" -gt "$before_target" ] || fail "click $clicks did not pass through the panel" ;;

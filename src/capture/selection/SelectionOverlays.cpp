@@ -365,7 +365,7 @@ void SelectionOverlays::grabInput(int attempt)
     const bool pointer = window && window->setMouseGrabEnabled(true);
     if (keyboard && pointer) {
         m_grabbed = true;
-        qCDebug(lcCapture) << "overlay took the keyboard and the pointer at try" << attempt + 1;
+        qCDebug(lcCapture) << "overlay has the keyboard and the pointer, at try" << attempt + 1;
         return;
     }
     if (attempt == kGrabAttempts) {

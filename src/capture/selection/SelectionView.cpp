@@ -84,6 +84,7 @@ void SelectionView::setModel(std::unique_ptr<SelectionModel> model)
     m_spinTask = m_fadeTask = 0;
     m_fade = 1;
     m_painted = false;
+    m_fadeDone = false;
     m_paintedLabel.clear();
     m_picture = QImage();
     m_model = std::move(model);
@@ -329,6 +330,10 @@ void SelectionView::paintEvent(QPaintEvent* event)
         if (onFirstFrame) {
             onFirstFrame();
         }
+    }
+    if (!m_fadeDone && !m_fadeTask && m_fade >= 1) {
+        m_fadeDone = true;
+        qCDebug(lcCapture) << "overlay entry fade done";
     }
 }
 

@@ -87,6 +87,7 @@ private:
     double m_fadeStart = 0;
     QString m_paintedLabel;
     bool m_painted = false;
+    bool m_fadeDone = false;  // a frame at the full shade has been painted since the model came
 };
 
 // The camera cursor of window picking, made once.

@@ -7,58 +7,58 @@ set -uo pipefail
 bin="$1"; shots="$2"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tray-icon.sh"
-source "$here/../lib/program-log.sh"
+source "$here/../capture/lib.sh"
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
 trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 
-keys() { for k in "$@"; do xdotool key "$k"; sleep 0.1; done; }
-# Waits until the menu panel has the keyboard focus.
-wait_menu_focus() {
-  for _ in $(seq 1 1200); do
-    xdotool getwindowfocus getwindowname 2>/dev/null | grep -Eq 'Vorquell · (Menu|菜单)' && return 0
-    sleep 0.05
-  done
-  fail "the menu never took the keyboard focus"
-}
-wait_pref() {
-  for _ in $(seq 1 1200); do
-    grep -q "\"$1\"" "$prefs" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  fail "$1 was not stored"
-}
 prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
+stored() { grep -q "\"$1\"" "$prefs" 2>/dev/null; }
+wait_pref() { wait_until "$1 to be stored" stored "$1"; }
+wait_menu_focus() { wait_focus "$menu_title" "the menu to take the keyboard"; }
 
 "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"
-geometry=""
-for _ in $(seq 1 1200); do
-  geometry=$(tray_icon_geometry vorquell)
-  [ -n "$geometry" ] && break
-  sleep 0.05
-done
-[ -n "$geometry" ] || { xwininfo -root -tree >&2; fail "no tray icon"; }
+# The program shows its menu once the tray has stopped moving the new icon: read it then.
+wait_for "status menu shown" 1
+docked() { geometry=$(tray_icon_geometry vorquell); [ -n "$geometry" ]; }
+wait_until "the tray icon" docked
 read -r ix iy iw ih <<<"$geometry"
 echo "tray icon at $ix,$iy ${iw}x$ih"
 
+# The shown menu windows: the root menu and an open submenu share the name.
+menu_windows() { xdotool search --onlyvisible --name "$menu_title" 2>/dev/null; }
+# The keyboard is in the only menu window that shows.
+root_has_keyboard() {
+  local focus; focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
+  [ "$(menu_windows)" = "$focus" ]
+}
+# The keyboard is in an open submenu: a menu window that is not one of the windows given (those
+# shown before it opened) and does not hang under the icon as the root menu does.
+submenu_has_keyboard() {
+  local focus old X Y WIDTH HEIGHT SCREEN WINDOW
+  focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
+  [ "$(menu_windows | wc -l)" -eq 2 ] && menu_windows | grep -qx "$focus" || return 1
+  for old in "$@"; do [ "$old" != "$focus" ] || return 1; done
+  eval "$(xdotool getwindowgeometry --shell "$focus")"
+  [ $((ix + iw / 2)) -lt "$X" ] || [ $((ix + iw / 2)) -gt $((X + WIDTH)) ]
+}
+
 # The menu hangs under the icon: its top below the icon, the icon's middle within its width.
 check_menu_under_icon() {
-  local menu
-  menu=$(xdotool search --onlyvisible --name 'Vorquell · (Menu|菜单)' | head -n1)
-  [ -n "$menu" ] || fail "no visible menu window"
-  eval "$(xdotool getwindowgeometry --shell "$menu")"
+  wait_window "$menu_title" "the menu window"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
   echo "menu at $X,$Y ${WIDTH}x$HEIGHT"
   [ "$Y" -ge $((iy + ih - 2)) ] || fail "the menu does not hang below the icon (menu y $Y, icon bottom $((iy + ih)))"
   [ $((ix + iw / 2)) -ge "$X" ] && [ $((ix + iw / 2)) -le $((X + WIDTH)) ] || fail "the menu is not under the icon (menu x $X)"
 }
 
 # A plain launch offers its menu under the icon; Esc closes it.
-wait_for "status menu shown" 1
 check_menu_under_icon
-keys Escape
+wait_menu_focus
+xdotool key Escape
 wait_for "status menu dismissed" 1
 
 # A click on the icon opens the menu under it; a second click closes it (and does not open it
@@ -68,7 +68,7 @@ wait_for "status menu shown" 2
 check_menu_under_icon
 scrot -o "$shots/status-menu.png"
 # Two clicks within the double-click interval (400 ms) are a double click, which starts an area
-# capture: the closing click comes later, as a person's would.
+# capture: the closing click comes later, as a person's would (a gap in time, not a wait).
 sleep 0.5
 xdotool click 1
 wait_for "status menu dismissed" 2
@@ -78,35 +78,39 @@ wait_for "status menu dismissed" 2
 [ "$status" -eq 0 ] || { cat "$work/second.log" >&2; fail "second start exited $status"; }
 wait_for "request from a later start: reopen"
 wait_for "status menu shown" 3
-[ "$(count "status menu shown")" -eq 3 ] || fail "the closing click opened the menu again"
 # An unknown option is refused without bothering the first instance.
 "$bin" --frobnicate >/dev/null 2>&1 && fail "an unknown option was accepted"
 
 # The settings submenu by keyboard: the last row is Quit; six rows up is Settings. Right opens it
 # on its first row (Dark Theme); two rows down is the sound switch.
-wait_menu_focus
-keys Up Up Up Up Up Up Right Down Down Return
+wait_until "the reopened menu to take the keyboard" root_has_keyboard
+xdotool key Up Up Up Up Up Up Right
+wait_until "the settings submenu to take the keyboard" submenu_has_keyboard
+xdotool key Down Down Return
 wait_pref vorQuell.soundEnabled
 scrot -o "$shots/settings-submenu.png"
 # The dark theme rebuilds the open menu in place, its settings submenu still open.
-keys Up Up Return
+before=$(menu_windows)
+xdotool key Up Up Return
 wait_pref vorQuell.darkShelfCord
 wait_for "status menu rebuilt"
-wait_menu_focus
+wait_until "the rebuilt settings submenu to take the keyboard" submenu_has_keyboard $before
 scrot -o "$shots/settings-dark.png"
-keys Escape Escape
-
+xdotool key Escape
+wait_until "the keyboard back in the root menu" root_has_keyboard
+xdotool key Escape
 wait_for "status menu dismissed" 3
+# Every menu so far was asked for, and by now the program has handled everything that came later.
+[ "$(count "status menu shown")" -eq 3 ] || fail "the closing click opened the menu again"
 
 # The global shortcut starts an area capture (the selection overlay; Esc cancels it); a double
 # click on the icon starts the same.
-overlays=$(count "selection overlay shown")
-xdotool key ctrl+alt+s
-wait_for "selection overlay shown" $((overlays + 1))
+open_overlay 1
 xdotool key Escape
 wait_for "selection cancelled" 1
 xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click --repeat 2 --delay 80 1
-wait_for "selection overlay shown" $((overlays + 2))
+wait_for "selection overlay shown" 2
+wait_for "overlay has the keyboard and the pointer" 2
 xdotool key Escape
 wait_for "selection cancelled" 2
 

@@ -42,16 +42,13 @@ drawn() {
   [ -n "$sum" ] || return 1
   if [ "$3" = light ]; then [ "$sum" -gt 600 ]; else [ "$sum" -lt 150 ]; fi
 }
+# A screenshot now shows the pixel at PX PY drawn LOOK.
+drawn_now() { import -window root "$work/screen.png" || fail "no screenshot"; drawn "$@"; }
 # Takes screenshots until one shows the window drawn (its pixel at PX PY is LOOK), keeps the
 # window's part as NAME and checks its edges (X Y W H) against LIMIT.
 check_window() {
-  local name="$1" x="$2" y="$3" w="$4" h="$5" limit="$6" px="$7" py="$8" look="$9" shown=0
-  for _ in $(seq 1 600); do
-    import -window root "$work/screen.png" || fail "no screenshot"
-    drawn "$px" "$py" "$look" && { shown=1; break; }
-    sleep 0.05
-  done
-  [ "$shown" = 1 ] || fail "$name: never seen drawn"
+  local name="$1" x="$2" y="$3" w="$4" h="$5" limit="$6" px="$7" py="$8" look="$9"
+  wait_until "the $name drawn" drawn_now "$px" "$py" "$look"
   convert "$work/screen.png" -crop "$((w + 24))x$((h + 24))+$((x - 12))+$((y - 12))" +repage \
     "$shots/${prefix}$name-$mode-compositor.png"
   local dark; dark=$(edge_dark_pixels "$x" "$y" "$w" "$h" "$limit")
@@ -83,7 +80,7 @@ if [ "$mode" = without ]; then
   corner=$(pixel "$X" "$Y")
   [ "$corner" = "122 138 153" ] || fail "the menu's corner is not the grey beneath ($corner)"
 fi
-xdotool key Escape
+close_status_menu 1
 
 # The capture toast of a full-screen capture: dark, so a black pixel is darker still.
 xdotool mousemove 960 540
@@ -98,13 +95,11 @@ wait_for "timed staging shown: region 10 s"
 wait_for "timed staging has the keyboard"
 xdotool key Return
 wait_for "timed countdown started: 10 s region"
-badge=$(xwininfo -root -tree | grep -oE ' 48x24\+[0-9]+\+[0-9]+' | head -n1)
-[ -n "$badge" ] || fail "no badge window"
+has_badge() { badge=$(xwininfo -root -tree | grep -oE ' 48x24\+[0-9]+\+[0-9]+' | head -n1); [ -n "$badge" ]; }
+wait_until "the badge window" has_badge
 read -r bx by <<<"$(echo "$badge" | sed 's/ 48x24+\([0-9]*\)+\([0-9]*\)/\1 \2/')"
 wait_for "timed countdown: 9"
 check_window badge "$bx" "$by" 48 24 300 $((bx + 30)) $((by + 3)) light
-xdotool key Escape
-wait_for "timed countdown cancelled"
 
 kill "$pid"; wait "$pid" 2>/dev/null; pid=""
 echo "shaped windows ($mode compositor): ok"

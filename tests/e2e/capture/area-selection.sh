@@ -12,21 +12,6 @@ trap 'kill ${pid:-} ${ppid_:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EX
 export QT_LOGGING_RULES="vorquell.*=true"
 
 source "$(cd "$(dirname "$0")" && pwd)/lib.sh"
-overlay_visible() { xdotool search --onlyvisible --name 'Vorquell · Area Capture' >/dev/null 2>&1; }
-wait_overlay() {
-  for _ in $(seq 1 1200); do overlay_visible && return 0; sleep 0.05; done
-  fail "no overlay window"
-}
-wait_overlay_gone() {
-  for _ in $(seq 1 1200); do overlay_visible || return 0; sleep 0.05; done
-  fail "the overlay stayed"
-}
-open_overlay() {  # n: how many overlays were shown before
-  xdotool key ctrl+alt+s
-  wait_for "selection overlay shown" "$1"
-  wait_overlay
-}
-
 # A pattern the size of the screen's middle, without a frame, and the program.
 env -u QT_SCALE_FACTOR "$probe" pattern 100 100 1200 800 >"$work/pattern.log" 2>&1 & ppid_=$!
 wait_line "$work/pattern.log" ready
@@ -38,11 +23,11 @@ xdotool mousemove 400 400
 open_overlay 1
 xdotool key Escape
 wait_for "selection cancelled" 1
-wait_overlay_gone
+wait_window_gone "$overlay_title" "the overlay to go"
 open_overlay 2
 xdotool click 3
 wait_for "selection cancelled" 2
-wait_overlay_gone
+wait_window_gone "$overlay_title" "the overlay to go"
 has_png && fail "a cancelled capture left an image on the clipboard"
 
 # A drag of 200 x 100 points from (300, 250) device pixels; a screenshot while it is held.
@@ -62,7 +47,7 @@ python3 -c "import sys; got=(int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]
   || fail "the overlay does not show the screen's pattern dimmed at (1290, 890): got $r $g $b"
 xdotool mouseup 1
 wait_for "capture toast:" 1
-wait_overlay_gone
+wait_window_gone "$overlay_title" "the overlay to go"
 xdotool key Return  # the overlay is gone: nothing more happens
 has_png || fail "no image/png on the clipboard"
 xclip -selection clipboard -t image/png -o >"$work/area.png"

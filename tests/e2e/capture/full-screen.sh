@@ -91,7 +91,7 @@ import -window root "$shots/shelf-full.png"
 # does, as a hand's movement would.
 echo replaced | xclip -selection clipboard
 xdotool mousemove 959 0 mousemove_relative -- 1 0
-wait_window "$shelf_title" "the shelf to come down at the top edge after the captures"; shelf=$window
+wait_shelf_down "the shelf to come down at the top edge after the captures"; shelf=$window
 eval "$(xdotool getwindowgeometry --shell "$shelf")"
 xdotool mousemove $((X + WIDTH / 20)) $((Y + HEIGHT / 2)) click 1
 wait_until "a click on a card to put an image on the clipboard" has_png

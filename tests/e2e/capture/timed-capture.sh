@@ -18,13 +18,7 @@ prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
 
 source "$here/lib.sh"
 records() { grep -o '"id" *:' "$store/index.json" 2>/dev/null | wc -l; }
-wait_focus() {  # a window whose name matches has the keyboard focus
-  for _ in $(seq 1 1200); do
-    xdotool getwindowfocus getwindowname 2>/dev/null | grep -Eq "$1" && return 0
-    sleep 0.05
-  done
-  fail "no focus on '$1'"
-}
+delivered() { has_png && [ "$(records)" -ge "$1" ]; }
 
 # A pattern under the remembered rectangle (300, 200, 400, 240): 3 seconds, region.
 remember_timed_region
@@ -34,9 +28,10 @@ wait_line "$work/pattern.log" ready
 "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"
 wait_for "status menu shown"
-wait_focus 'Vorquell · (Menu|菜单)'
+wait_focus "$menu_title"
 xdotool mousemove 1600 900
-for k in Down Down Down Down Return; do xdotool key "$k"; sleep 0.1; done
+# The menu keeps the keyboard while these go in: the X server hands them over in order.
+xdotool key Down Down Down Down Return
 wait_for "timed staging shown: region 3 s"
 wait_for "timed staging has the keyboard"
 scrot -o "$shots/timed-staging.png"
@@ -45,8 +40,7 @@ wait_for "timed countdown started: 3 s region"
 wait_for "timed countdown: 2"
 scrot -o "$shots/timed-countdown.png"
 wait_for "timed capture taken:"
-for _ in $(seq 1 1200); do has_png && [ "$(records)" -ge 1 ] && break; sleep 0.05; done
-has_png || fail "no image/png on the clipboard after the countdown"
+wait_until "the capture on the clipboard and in the store" delivered 1
 [ "$(records)" = 1 ] || fail "the store holds $(records) records, expected 1"
 xclip -selection clipboard -t image/png -o >"$work/timed.png"
 cp "$work/timed.png" "$shots/timed-capture.png"
@@ -76,7 +70,16 @@ wait_for "timed countdown started: 3 s region" 2
 xdotool key Escape
 wait_for "timed countdown cancelled"
 wait_for "timed capture toast:"
-sleep 3.5  # past the end the countdown would have had: nothing may arrive
+# Nothing may arrive: watched until past the end the countdown would have had, then the program
+# is made to answer (the staging opens and closes), so a capture it still owed is logged by now
+# however slowly it runs.
+sleep 3.5
+xdotool key ctrl+alt+t
+wait_for "timed staging shown: region 3 s" 3
+wait_for "timed staging has the keyboard" 3
+xdotool key Escape
+wait_for "timed staging cancelled"
+[ "$(count "timed countdown reached zero")" = 1 ] || fail "a cancelled countdown still ran out"
 [ "$(count "timed capture taken:")" = 1 ] || fail "a cancelled countdown still captured"
 [ "$(records)" = 1 ] || fail "a cancelled countdown stored a record"
 has_png && fail "a cancelled countdown left an image on the clipboard"
@@ -91,14 +94,14 @@ json.dump(prefs, open(sys.argv[1], "w"))
 PY
 "$bin" >>"$log" 2>&1 & pid=$!
 wait_for "launched" 2
-xdotool key Escape  # the status menu opened at launch
+close_status_menu 2
 xdotool key ctrl+alt+t
 wait_for "timed staging shown: full 3 s"
-wait_for "timed staging has the keyboard" 3
+wait_for "timed staging has the keyboard" 4
 xdotool key Return
 wait_for "timed countdown started: 3 s full"
 wait_for "timed capture taken:" 2
-for _ in $(seq 1 1200); do has_png && [ "$(records)" -ge 2 ] && break; sleep 0.05; done
+wait_until "the full-screen capture on the clipboard and in the store" delivered 2
 [ "$(records)" = 2 ] || fail "the store holds $(records) records, expected 2"
 xclip -selection clipboard -t image/png -o >"$work/full.png"
 python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(); w,h=struct.unpack('>II',d[16:24]); print('full', w, h); sys.exit(0 if (w,h)==(1920,1080) else 1)" "$work/full.png" \

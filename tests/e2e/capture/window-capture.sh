@@ -16,12 +16,7 @@ export QT_LOGGING_RULES="vorquell.*=true"
 source "$here/lib.sh"
 pick_window() {  # n: overlays shown before; modifier: empty or alt
   xclip -selection clipboard -i </dev/null
-  xdotool key ctrl+alt+s
-  wait_for "selection overlay shown" "$1"
-  for _ in $(seq 1 1200); do
-    xdotool search --onlyvisible --name 'Vorquell · Area Capture' >/dev/null 2>&1 && break
-    sleep 0.05
-  done
+  open_overlay "$1"
   xdotool key space
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
   if [ -n "$2" ]; then xdotool keydown "$2" click 1 keyup "$2"; else xdotool click 1; fi
@@ -31,21 +26,16 @@ pick_window() {  # n: overlays shown before; modifier: empty or alt
 
 "$probe" pattern 500 300 300 200 managed >"$work/window.log" 2>&1 & wpid=$!
 wait_line "$work/window.log" ready
-win=$(xdotool search --sync --onlyvisible --name '^vq window$' | head -n1)
+wait_window '^vq window$' "the test window"; win=$window
+# The window manager sets the frame extents once it has framed (and placed) the window.
+framed() { extents=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep '=' | sed 's/.*= //; s/,//g'); [ -n "$extents" ]; }
+wait_until "the test window's frame extents" framed
 eval "$(xdotool getwindowgeometry --shell "$win")"
-extents=""
-for _ in $(seq 1 1200); do  # the window manager sets it once it has framed the window
-  extents=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep '=' | sed 's/.*= //; s/,//g')
-  [ -n "$extents" ] && break
-  sleep 0.05
-done
-[ -n "$extents" ] || fail "the test window got no frame extents"
 read -r left right top bottom <<<"$extents"
 fw=$((WIDTH + left + right)); fh=$((HEIGHT + top + bottom))
 
 "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"
-xdotool key Escape  # the status menu opened at launch
 
 pick_window 1 ""
 cp "$work/window.png" "$shots/window-capture-$name.png"

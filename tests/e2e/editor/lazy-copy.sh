@@ -9,10 +9,11 @@ pid=""
 cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$dir"; }
 trap cleanup EXIT
 trap 'echo "lazy-copy: line $LINENO failed (status $?)"; cat "$dir/probe.log" 2>/dev/null' ERR
+source "$(dirname "$0")/../lib/wait.sh"
+fail_logs=("$dir/probe.log")
 
 "$probe" "$dir" 2>"$dir/probe.log" & pid=$!
-for _ in $(seq 1 600); do [ -e "$dir/ready" ] && break; sleep 0.05; done
-[ -e "$dir/ready" ] || { echo "probe did not copy"; cat "$dir/probe.log"; exit 1; }
+wait_until "the probe to copy" test -e "$dir/ready"
 
 targets=$(timeout 20 xclip -selection clipboard -t TARGETS -o)
 grep -qx 'image/png' <<<"$targets" || { echo "image/png not offered: $targets"; exit 1; }

@@ -61,14 +61,13 @@ probe_points() {
   below_body="$((X + WIDTH / 2)) $((body_bottom + 2))"
 }
 
-# Waits until the island's pixels stop changing (its fade-in is over).
-settled_pixels() {
-  local last="" now
-  for _ in $(seq 1 100); do
-    now="$(pixel $fill)|$(pixel $below_body)"
-    [ "$now" = "$last" ] && return 0
-    last="$now"; sleep 0.1
-  done
+# The body's fill shows LOOK: the program has drawn it so (and a compositor has shown it).
+drawn_as() {
+  if [ "$1" = opaque ]; then
+    near "$(pixel $fill)" "247 251 255" 1
+  else
+    near "$(pixel $fill)" "243 248 252" 2 && darker_than_grey "$(pixel $below_body)"
+  fi
 }
 
 # Checks the island as drawn now: LOOK is translucent or opaque; keeps a screenshot as NAME.
@@ -76,7 +75,7 @@ check_look() {
   local look="$1" name="$2"
   settled_frame
   probe_points
-  settled_pixels
+  poll drawn_as "$look"  # the checks below say what is wrong if it never is
   import -window root -crop "$((WIDTH + 40))x$((HEIGHT + 30))+$((X - 20))+$((Y))" "$shots/$name.png" \
     || fail "no screenshot"
   local c

@@ -7,14 +7,15 @@ island_window() { visible_window 'Vorquell · (Island|灵动岛)'; }
 has_island() { [ -n "$(island_window)" ]; }
 logged() { grep -qE -- "$1" "$log"; }
 
-# Waits until the island's frame holds still (it grows when it appears or its text changes) and
-# sets X Y WIDTH HEIGHT to it.
-settled_frame() {
-  local last="" now
-  for _ in $(seq 1 200); do
-    now=$(xdotool getwindowgeometry --shell "$(island_window)")
-    [ "$now" = "$last" ] && break
-    last="$now"; sleep 0.1
-  done
-  eval "$now"
+# Waits until the island's last move has ended (the program logs where it settled) and its
+# window is there, and sets X Y WIDTH HEIGHT to that frame.
+settled_frame() { wait_until "the island to settle" _settled; }
+_settled() {
+  local last island geometry
+  last=$(grep -E "island (moving|settled at)" "$log" | tail -n1)
+  [[ $last == *"island settled at "* ]] || return 1
+  island=$(island_window)
+  [ -n "$island" ] && geometry=$(xdotool getwindowgeometry --shell "$island" 2>/dev/null) || return 1
+  eval "$geometry"
+  [ "$X $Y $WIDTH $HEIGHT" = "${last##*settled at }" ]
 }

@@ -2,18 +2,22 @@
 # and $pid (the program).
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 count() { grep -c -- "$1" "$log" 2>/dev/null || true; }
-# Waits until the line was logged n times in total (a deadline, not a timing: 60 s).
-wait_for() {
-  local text="$1" n="${2:-1}"
-  for _ in $(seq 1 1200); do
-    [ "$(count "$text")" -ge "$n" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$text'"
-    sleep 0.05
-  done
-  fail "waited for '$text' (x$n)"
+# wait_for TEXT [N]: waits until the line was logged N times in total; fails at once if the
+# program ends first.
+wait_for() { wait_until "'$1' (x${2:-1})" _logged "$1" "${2:-1}"; }
+_logged() {
+  [ "$(count "$1")" -ge "$2" ] && return 0
+  kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$1'"
+  return 1
 }
-# Waits for a line in another program's output.
-wait_line() {
-  for _ in $(seq 1 1200); do grep -q -- "$2" "$1" 2>/dev/null && return 0; sleep 0.05; done
-  echo "FAIL: no '$2' in $1" >&2; cat "$1" >&2; exit 1
+
+# The status menu's window (the root menu and its submenus share the name).
+menu_title='Vorquell · (Menu|菜单)'
+# close_status_menu N: once the status menu shown for the N-th time has the keyboard, Esc
+# closes it.
+close_status_menu() {
+  wait_for "status menu shown" "$1"
+  wait_focus "$menu_title" "the status menu to take the keyboard"
+  xdotool key Escape
+  wait_for "status menu dismissed" "$1"
 }

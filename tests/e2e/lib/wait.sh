@@ -16,11 +16,34 @@ fail() {
 wait_until() {
   local what="$1" i
   shift
+  [ $# -gt 0 ] || fail "wait_until '$what' has no command"
   for ((i = 0; i < ${WAIT_SECONDS:-60} * 20; i++)); do
     "$@" && return 0
     sleep 0.05
   done
   fail "waited for $what"
+}
+
+# poll COMMAND...: like wait_until, but returns the command's last status at the deadline instead
+# of failing, for checks that explain their own failure.
+poll() {
+  local i
+  for ((i = 0; i < ${WAIT_SECONDS:-60} * 20; i++)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# lines_in FILE TEXT [N]: FILE holds at least N (default 1) lines with TEXT (a fixed string).
+lines_in() { [ "$(grep -cF -- "$2" "$1" 2>/dev/null || true)" -ge "${3:-1}" ]; }
+# wait_line FILE TEXT [N]: waits until FILE (a program's output) holds N lines with TEXT; fails
+# at once if the program in $pid, when the script has set one, ends first.
+wait_line() { wait_until "${3:-1} x '$2' in $(basename "$1")" _has_line "$1" "$2" "${3:-1}"; }
+_has_line() {
+  lines_in "$@" && return 0
+  [ -z "${pid:-}" ] || kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$2'"
+  return 1
 }
 
 # The shelf's window, by its title in either language.
@@ -33,6 +56,19 @@ wait_window() {
   wait_until "${2:-a window named '$1'}" _window_shown "$1"
 }
 _window_shown() { window=$(visible_window "$1"); [ -n "$window" ]; }
+# wait_shelf_down [WHAT]: waits until the shelf's window shows at full opacity and sets $window:
+# it fades in as it comes down, and fades out as it goes up, taking no clicks meanwhile.
+wait_shelf_down() { window=""; wait_until "${1:-the shelf to come down}" _shelf_down; }
+_shelf_down() {
+  _window_shown "$shelf_title" || return 1
+  xprop -id "$window" _NET_WM_WINDOW_OPACITY 2>/dev/null | grep -Eq 'not found|= 4294967295$'
+}
+# wait_window_gone NAME_REGEX [WHAT]: waits until no shown window's name matches.
+wait_window_gone() { wait_until "${2:-no window named '$1'}" _no_window "$1"; }
+_no_window() { [ -z "$(visible_window "$1")" ]; }
 # wait_window_shown ID: waits until the window with this id is viewable.
 wait_window_shown() { wait_until "window $1 to show" _viewable "$1"; }
 _viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# wait_focus NAME_REGEX [WHAT]: waits until the window with the keyboard focus has a matching name.
+wait_focus() { wait_until "${2:-the keyboard focus on '$1'}" _focused "$1"; }
+_focused() { xdotool getwindowfocus getwindowname 2>/dev/null | grep -Eq -- "$1"; }

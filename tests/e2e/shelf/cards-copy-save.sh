@@ -17,16 +17,8 @@ trap finish EXIT
 source "$(dirname "$0")/../lib/wait.sh"
 fail_logs=("$work/out" "$work/err")
 
-# wait_for TEXT [N]: waits until N (default 1) output lines hold TEXT (a deadline, not a timing).
-wait_for() {
-  local want=${2:-1}
-  for _ in $(seq 1 600); do
-    [ "$(grep -cF -- "$1" "$work/out" || true)" -ge "$want" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the probe ended while waiting for '$1'"
-    sleep 0.05
-  done
-  fail "timed out waiting for '$1'"
-}
+# wait_for TEXT [N] [FILE]: waits until N (default 1) lines of the probe's output hold TEXT.
+wait_for() { wait_line "${3:-$work/out}" "$1" "${2:-1}"; }
 
 "$probe" prepare "$work/store" 3 >"$work/posters"
 [ "$(wc -l <"$work/posters")" -eq 3 ] || fail "the store was not prepared"

@@ -21,16 +21,8 @@ trap finish EXIT
 source "$(dirname "$0")/../lib/wait.sh"
 fail_logs=("$work/out" "$work/err" "$work/target")
 
-# wait_for TEXT [N] [FILE]: waits until N output lines hold TEXT (a deadline, not a timing).
-wait_for() {
-  local want=${2:-1} file=${3:-$work/out}
-  for _ in $(seq 1 600); do
-    [ "$(grep -cF -- "$1" "$file" || true)" -ge "$want" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the probe ended while waiting for '$1'"
-    sleep 0.05
-  done
-  fail "timed out waiting for '$1'"
-}
+# wait_for TEXT [N] [FILE]: waits until N (default 1) lines of the probe's output hold TEXT.
+wait_for() { wait_line "${3:-$work/out}" "$1" "${2:-1}"; }
 count() { grep -cF -- "$1" "$work/out" || true; }
 # to_top: the pointer to the top edge's middle as a hand moves it. A warp (xdotool mousemove)
 # makes no device motion, and device motion is what wakes a resting shelf.
@@ -47,14 +39,14 @@ wait_for "ready"
 [ "$(count "expanded 1")" -eq 0 ] || fail "the shelf showed without the pointer"
 
 # The top edge, in the middle: the shelf drops down, also after it has been resting a while.
-for _ in $(seq 1 200); do
+tick_asleep() {
+  local asked
   asked=$(count "tick ")
   echo tick >&3
   wait_for "tick " $((asked + 1))
-  grep '^tick ' "$work/out" | tail -1 | grep -q asleep && break
-  sleep 0.05
-done
-grep '^tick ' "$work/out" | tail -1 | grep -q asleep || fail "the pointer tick never went to sleep"
+  grep '^tick ' "$work/out" | tail -1 | grep -q asleep
+}
+wait_until "the pointer tick to go to sleep" tick_asleep
 to_top
 wait_for "expanded 1"
 wait_for "thumbnails ready"
@@ -77,19 +69,17 @@ reveal() {
 }
 # choose TITLE: asks for the open menu's rows until TITLE is among them, then clicks it.
 choose() {
+  local rx ry rw rh
+  wait_until "the menu to show '$1'" menu_shows "$1"
+  read -r _ rx ry rw rh _ < <(grep " $1\$" "$work/out" | tail -1)
+  xdotool mousemove $((rx + rw / 2)) $((ry + rh / 2)) click 1
+}
+menu_shows() {
   local asked
-  for _ in $(seq 1 100); do
-    asked=$(count "rows done")
-    echo rows >&3
-    wait_for "rows done" $((asked + 1))
-    if grep -q " $1\$" "$work/out"; then
-      read -r _ rx ry rw rh _ < <(grep " $1\$" "$work/out" | tail -1)
-      xdotool mousemove $((rx + rw / 2)) $((ry + rh / 2)) click 1
-      return 0
-    fi
-    sleep 0.05
-  done
-  fail "the menu never showed '$1'"
+  asked=$(count "rows done")
+  echo rows >&3
+  wait_for "rows done" $((asked + 1))
+  grep -q " $1\$" "$work/out"
 }
 
 # pointer_at: px and py become where the pointer is.
@@ -107,12 +97,13 @@ drag_to() {
   for step in 1 2 3 4 5 6 7 8; do
     xdotool mousemove $((px + ($1 - px) * step / 8)) $((py + ($2 - py) * step / 8))
   done
-  for _ in $(seq 1 200); do
-    [ "$(grep -c 'drag-enter' "$work/target" || true)" -gt "$enters" ] && return 0
-    xdotool mousemove_relative 1 1
-    sleep 0.05
-  done
-  fail "the drag never reached the drop target"
+  wait_until "the drag to reach the drop target" entered_since "$enters"
+}
+# entered_since N: the drop target has seen more than N drag enters; if not, a small step more.
+entered_since() {
+  [ "$(grep -c 'drag-enter' "$work/target" || true)" -gt "$1" ] && return 0
+  xdotool mousemove_relative 1 1
+  return 1
 }
 
 # Back, and onto card 0 (the oldest): a click copies its picture.
@@ -214,13 +205,13 @@ pointer_at
 for step in $(seq 1 16); do
   xdotool mousemove_relative -- $(((960 - px) / 16)) $(((60 - py) / 16))
 done
-for _ in $(seq 1 200); do
-  [ "$(count "expanded 1")" -gt "$reveals" ] && break
+revealed_by_drag() {
+  [ "$(count "expanded 1")" -gt "$reveals" ] && return 0
   xdotool mousemove_relative -- 1 0
-  sleep 0.05
-done
-[ "$(count "expanded 1")" -gt "$reveals" ] || fail "a drag reaching the top did not reveal the shelf"
+  return 1
+}
+wait_until "a drag reaching the top to reveal the shelf" revealed_by_drag
 xdotool mouseup 1
 # Lets the outside drag end before the programs quit; its end is not what is checked here.
-for _ in $(seq 1 600); do grep -q 'drag-end' "$work/source" && break; sleep 0.05; done
+poll grep -q 'drag-end' "$work/source" || true
 echo "ok"

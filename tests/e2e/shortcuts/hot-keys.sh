@@ -26,9 +26,7 @@ wait_for main "action 7"
 expect_eq "$(actions main)" "1 9 3 5 8 7" "an unbound combination"
 
 # A combination held down (the keyboard repeats it) fires its action once.
-xdotool keydown ctrl+alt+s
-sleep 1.5  # held on purpose: long enough for the key to repeat many times
-xdotool keyup ctrl+alt+s
+hold_until_repeated main ctrl+alt+s
 xdotool key ctrl+alt+m
 wait_for main "action 6"
 expect_eq "$(actions main)" "1 9 3 5 8 7 1 6" "a held combination fires once"

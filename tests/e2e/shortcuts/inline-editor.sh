@@ -7,11 +7,12 @@ wait_for main "field 0 "
 window=$(grep '^window ' "$work/main" | cut -d' ' -f2)
 # Under load the window manager can miss the window's first map request: ask again until the
 # window is managed and active.
-for _ in $(seq 1 100); do
-  xdotool windowactivate --sync "$window" 2>/dev/null && break
+activated() {
+  timeout 2 xdotool windowactivate --sync "$window" 2>/dev/null && return 0
   xdotool windowmap "$window"
-  sleep 0.1
-done
+  return 1
+}
+wait_until "the editor window to be active" activated
 click_field main "$window" 0
 xdotool key ctrl+alt+k
 wait_for main "status 已保存：Ctrl+Alt+K"

@@ -11,6 +11,7 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/wait.sh"
 
 # start_probe NAME ARGS...: runs a probe writing to $work/NAME.
 start_probe() {
@@ -19,17 +20,20 @@ start_probe() {
   probe_pids+=($!)
 }
 
-# wait_for NAME TEXT [N]: waits up to 15 s until N (default 1) lines of the probe's output
-# hold TEXT.
+# wait_for NAME TEXT [N]: waits until N (default 1) lines of the probe's output hold TEXT.
 wait_for() {
-  local want=${3:-1}
-  for _ in $(seq 1 300); do
-    [ "$(grep -cF -- "$2" "$work/$1" || true)" -ge "$want" ] && return 0
-    sleep 0.05
-  done
-  echo "timed out waiting for $want x '$2' from $1; it said:" >&2
-  cat "$work/$1" "$work/$1.err" >&2
-  exit 1
+  fail_logs=("$work/$1" "$work/$1.err")
+  wait_until "${3:-1} x '$2' from $1" lines_in "$work/$1" "$2" "${3:-1}"
+}
+# hold_until_repeated NAME KEYS: holds the combination down until the keyboard has repeated it
+# three times (the probe's hot keys log each repeat they skip), then lets it go.
+hold_until_repeated() {
+  local before
+  before=$(grep -cF "key repeat skipped" "$work/$1.err" || true)
+  xdotool keydown "$2"
+  fail_logs=("$work/$1" "$work/$1.err")
+  wait_until "the keyboard to repeat $2" lines_in "$work/$1.err" "key repeat skipped" $((before + 3))
+  xdotool keyup "$2"
 }
 
 
@@ -44,14 +48,10 @@ click_field() {
   read -r _ _ x y < <(grep "^field $3 " "$work/$1")
   for _ in $(seq 1 10); do
     xdotool mousemove "${relative[@]}" "$x" "$y" click 1
-    for _ in $(seq 1 40); do
-      [ "$(grep -cF "status 按组合" "$work/$1" || true)" -gt "$before" ] && return 0
-      sleep 0.05
-    done
+    WAIT_SECONDS=2 poll lines_in "$work/$1" "status 按组合" $((before + 1)) && return 0
   done
-  echo "field $3 never started recording" >&2
-  cat "$work/$1" >&2
-  exit 1
+  fail_logs=("$work/$1")
+  fail "field $3 never started recording"
 }
 
 # actions NAME: the action lines of a probe, space-separated.
@@ -60,24 +60,17 @@ actions() {
 }
 
 expect_eq() {
-  if [ "$1" != "$2" ]; then
-    echo "expected '$2', got '$1' ($3)" >&2
-    exit 1
-  fi
+  [ "$1" = "$2" ] || fail "expected '$2', got '$1' ($3)"
 }
 
 # Menu probes (--menu): keys and clicks once the menu has the keyboard.
 
-# wait_focus NAME WHERE: waits until the last focus line of the probe reads "focus WHERE".
-wait_focus() {
-  for _ in $(seq 1 300); do
-    [ "$(grep '^focus ' "$work/$1" | tail -n1)" = "focus $2" ] && return 0
-    sleep 0.05
-  done
-  echo "the keyboard never reached the $2 of $1; it said:" >&2
-  cat "$work/$1" "$work/$1.err" >&2
-  exit 1
+# wait_probe_focus NAME WHERE: waits until the last focus line of the probe reads "focus WHERE".
+wait_probe_focus() {
+  fail_logs=("$work/$1" "$work/$1.err")
+  wait_until "the keyboard to reach the $2 of $1" _probe_focus "$1" "$2"
 }
+_probe_focus() { [ "$(grep '^focus ' "$work/$1" | tail -n1)" = "focus $2" ]; }
 
 # menu_keys NAME KEY...: presses each key once the previous one reached the probe.
 menu_keys() {
@@ -92,9 +85,6 @@ menu_keys() {
 
 # expect_absent NAME TEXT WHY: the probe never printed TEXT.
 expect_absent() {
-  if grep -qF -- "$2" "$work/$1"; then
-    echo "unexpected '$2' from $1 ($3); it said:" >&2
-    cat "$work/$1" >&2
-    exit 1
-  fi
+  fail_logs=("$work/$1")
+  ! grep -qF -- "$2" "$work/$1" || fail "unexpected '$2' from $1 ($3)"
 }

@@ -7,7 +7,7 @@ start_probe other --stored '[null,null,null,{"keyCode":40,"modifiers":6144},null
 wait_for other "ready unavailable=-"
 start_probe main --menu
 wait_for main "ready unavailable=-"
-wait_focus main menu
+wait_probe_focus main menu
 
 click_field main screen 0
 menu_keys main ctrl+alt+k

@@ -4,7 +4,7 @@ source "$(dirname "$0")/lib.sh"
 
 start_probe main --menu
 wait_for main "ready unavailable=-"
-wait_focus main menu
+wait_probe_focus main menu
 
 # Space and Return with no row highlighted: no field records, the switch stays, the menu stays.
 # (Left in a root menu does nothing; its arrival means Return was handled.)
@@ -18,10 +18,11 @@ expect_absent main "dismissed" "the menu closed"
 click_field main screen 0
 xdotool keydown ctrl+alt+k
 wait_for main "status 已保存：Ctrl+Alt+K"
-sleep 1.5  # held on purpose: the keyboard repeats the combination meanwhile
+repeats=$(grep -cF "key repeat skipped" "$work/main.err" || true)
+wait_for main.err "key repeat skipped" $((repeats + 3))  # the new grab has seen the key repeat
 xdotool keyup ctrl+alt+k
 wait_for main "guard off"
-wait_focus main menu
+wait_probe_focus main menu
 expect_absent main "dismissed" "holding the saved combination closed the menu"
 expect_absent main "action 1" "the held combination fired its action"
 

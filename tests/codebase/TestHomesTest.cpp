@@ -1,0 +1,36 @@
+#include "SourceTree.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace vq::test;
+
+// Every GoogleTest program takes its main() from tests/support/TestMain.cpp, which runs it in a
+// private home on the fake platform: a test file with a main() of its own, or a program linked
+// to GoogleTest's main, would run in the real home of whoever starts it.
+TEST(TestHomes, EveryTestProgramStartsFromTheSharedMain)
+{
+    static const QRegularExpression test(QStringLiteral(R"(\bTEST(_F|_P)?\s*\()"));
+    static const QRegularExpression main(QStringLiteral(R"(\bint\s+main\s*\()"));
+    QStringList problems;
+    for (const SourceFile& file : sourceFiles(QStringLiteral("tests"))) {
+        if (file.text.contains(test) && file.text.contains(main) && file.path != u"tests/support/TestMain.cpp") {
+            problems << file.path + QStringLiteral(": a test file with its own main()");
+        }
+    }
+    static const QRegularExpression ownMain(QStringLiteral(R"(\b(GTest::(gtest_main|gmock_main|Main)|gtest_main|gmock_main)\b)"));
+    for (const QString& folder : {QStringLiteral("tests"), QStringLiteral("cmake"), QStringLiteral("bench")}) {
+        QDirIterator it(projectSourceDir() + u'/' + folder, {QStringLiteral("CMakeLists.txt"), QStringLiteral("*.cmake")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile cmake(it.next());
+            if (cmake.open(QIODevice::ReadOnly) && QString::fromUtf8(cmake.readAll()).contains(ownMain)) {
+                problems << cmake.fileName().mid(projectSourceDir().size() + 1) + QStringLiteral(": links GoogleTest's own main");
+            }
+        }
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
