@@ -63,6 +63,14 @@ bool ScreenClearance::clear(const std::function<void()>& hide, std::function<voi
             ids.append(id);
         }
     }
+    // A window destroyed right after it was hidden (a closed popup menu) is gone from Qt's list,
+    // but its frame may still be on the screen.
+    for (auto it = m_hiddenAt.cbegin(); it != m_hiddenAt.cend(); ++it) {
+        if (!ids.contains(it.key())) {
+            candidates.append(QPointer<QWindow>());
+            ids.append(it.key());
+        }
+    }
     std::unique_ptr<platform::WindowWithdrawal::Watch> watch =
         ids.isEmpty() ? nullptr : platform::service<platform::WindowWithdrawal>().watch(ids);
     if (hide) {

@@ -50,8 +50,14 @@ void IslandPanel::setFrame(const QRectF& frame, bool display)
 {
     m_frame = frame;
     const QRect qt = platform::GlobalCoordinates::current().rectToQt(frame).toAlignedRect();
+    const bool moved = m_window->geometry() != qt;
     m_window->setGeometry(qt);
     m_view->setGeometry(0, 0, qt.width(), qt.height());
+    if (moved && !m_animation.isPending()) {
+        // A frame set without an animation is where the island rests, as an animation's end is.
+        qCDebug(lcIsland).nospace() << "island settled at " << qt.x() << ' ' << qt.y() << ' ' << qt.width() << ' '
+                                    << qt.height();
+    }
     if (display) {
         m_view->update();
     }

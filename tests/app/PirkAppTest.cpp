@@ -224,6 +224,7 @@ TEST_F(PirkAppTest, StopRowsFollowTheCaptureAndStopIt)
     EXPECT_EQ(stop->symbol, "stop.circle");
     stop->action();
     clock->advance(0.016);  // the shelf was on screen: the capture waits for it to go first
+    QCoreApplication::processEvents();
     EXPECT_FALSE(app.captures().isBusy());
     EXPECT_TRUE(capture->requests().isEmpty()) << "the cancelled capture took no picture";
     EXPECT_FALSE(clipboard->read(QStringLiteral("image/png")));

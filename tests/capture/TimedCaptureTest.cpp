@@ -236,10 +236,15 @@ TEST_F(TimedCaptureFlow, CountdownShowsEverySecondAndTicksTheLastThree)
 
 TEST_F(TimedCaptureFlow, FullModeCapturesTheDisplayWithThePlainCaption)
 {
+    auto withdrawal = std::make_shared<p::FakeWindowWithdrawal>();
+    p::ScopedService<p::WindowWithdrawal> guard{withdrawal};
     startCountdown(3, TimedCaptureMode::full);
     EXPECT_FALSE(timed.liveOverlay()->badgeView());  // no badge around a whole display
     EXPECT_EQ(island.countdown->label, QStringLiteral("截全屏"));
     advance(3.2);
+    // The picture waits for the server's word that the live frame is gone.
+    withdrawal->finish();
+    advance(0.01);
     ASSERT_EQ(editor.opened.size(), 1);
     EXPECT_EQ(editor.opened[0].statusText, QStringLiteral("全屏截图 1440 × 900"));
     EXPECT_EQ(flashed, QList<QRectF>{QRectF(0, 0, 1440, 900)});
@@ -387,6 +392,7 @@ TEST_F(TimedCaptureFlow, WithoutACompositorStagingShowsOverAPictureTakenOffTheMa
     EXPECT_FALSE(island.setup);
     EXPECT_TRUE(grabbed.isEmpty());
     clock->runDue();  // the program's windows are off the screen (none was up)
+    QCoreApplication::processEvents();
     ASSERT_EQ(heldJobs.size(), 1);
     runHeld();
     EXPECT_EQ(grabbed, QList<quint32>{11});
@@ -401,16 +407,20 @@ TEST_F(TimedCaptureFlow, WithoutACompositorStagingShowsOverAPictureTakenOffTheMa
     timed.beginTimedCapture();
     timed.cancelTimedStaging(false);
     clock->runDue();
+    QCoreApplication::processEvents();
     runHeld();
     EXPECT_FALSE(timed.isStaging());
     EXPECT_FALSE(controller.busy());
 
     timed.beginTimedCapture();
     TimedStagingView* first = timed.stagingView();
+    clock->runDue();
+    QCoreApplication::processEvents();  // the first picture is under way
     screens->setScreens({p::FakeScreens::display(11, {0, 0, 1280, 800}, 1.0)});
     timed.handleDisplayChange();
     ASSERT_NE(timed.stagingView(), first);
     clock->runDue();
+    QCoreApplication::processEvents();
     ASSERT_EQ(heldJobs.size(), 2);
     heldJobs.first()();
     QCoreApplication::processEvents();
@@ -424,6 +434,7 @@ TEST_F(TimedCaptureFlow, WithoutACompositorStagingShowsOverAPictureTakenOffTheMa
     timed.cancelTimedStaging(false);
     timed.beginTimedCapture();
     clock->runDue();
+    QCoreApplication::processEvents();
     timed.confirmTimedStaging();
     EXPECT_TRUE(timed.countdownActive());
     runHeld();
