@@ -29,7 +29,7 @@ point_at_editor() {
 # the middle of the panel.
 open_card() {
     xdotool mousemove $((screen_w / 2)) 0 mousemove_relative -- 1 0
-    wait_window "$shelf_title" "the shelf to come down"; shelf=$window
+    wait_shelf_down; shelf=$window
     eval "$(xdotool getwindowgeometry --shell "$shelf")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
     xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
