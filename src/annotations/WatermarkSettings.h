@@ -4,6 +4,8 @@
 #include "platform/Setting.h"
 #include "skin/toolbar/SliderSettings.h"
 
+#include <QStringList>
+
 namespace vq {
 
 // The watermark's stored settings; the editor's watermark mode writes them. "wmTextScale" and
@@ -13,6 +15,17 @@ inline const platform::Setting<QString> kWatermarkContentSetting{"wmContent", QS
 inline const platform::Setting<QByteArray> kWatermarkLogoSetting{"wmLogo", QByteArray()};
 inline const platform::Setting<QString> kWatermarkLabelSetting{"wmLabel", QStringLiteral("Vorquell")};
 inline const platform::Setting<double> kWatermarkMarginYSetting{"wmMarginY", 0.04, 0.005, 0.25};
+// Written by earlier versions; only removed when the defaults are restored.
+inline const QString kFormerWatermarkEnabledKey = QStringLiteral("wmEnabled");
+inline const QString kFormerWatermarkFooterKey = QStringLiteral("wmFooter");
+
+// What the reset of all settings removes (the sliders' keys are the toolbar's).
+inline QStringList watermarkResetKeys()
+{
+    return {kWatermarkLabelSetting.key,   kWatermarkLogoSetting.key,    kWatermarkColorSetting.key,
+            kWatermarkMarginYSetting.key, kWatermarkContentSetting.key, kFormerWatermarkEnabledKey,
+            kFormerWatermarkFooterKey};
+}
 
 // The content the settings describe: the stored logo unless "wmContent" is exactly "text" or the
 // logo does not decode, else the stored label (trimmed; "Vorquell" when empty), in the stored

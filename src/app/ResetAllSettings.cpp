@@ -1,32 +1,35 @@
 #include "app/ResetAllSettings.h"
 
+#include "annotations/NoteSettings.h"
+#include "annotations/WatermarkSettings.h"
+#include "app/ShellSettings.h"
+#include "app/shortcuts/ShortcutStorage.h"
+#include "capture/timed/TimedCaptureSettings.h"
+#include "editor/EditorSettings.h"
+#include "foundation/FeedbackSettings.h"
+#include "foundation/SaveFolders.h"
 #include "platform/Preferences.h"
+#include "recording/RecordingQuality.h"
+#include "shelf/controller/ShelfSettings.h"
+#include "skin/menu/MenuSettings.h"
+#include "skin/toolbar/SliderSettings.h"
+#include "skin/toolbar/StitchBackgroundColor.h"
+#include "support/SupportSettings.h"
 
 namespace vq {
 
-const QStringList& resetAllSettingsKeys()
+QStringList resetAllSettingsKeys()
 {
-    static const QStringList keys{
-        "vorQuell.globalShortcuts.v1", "screenshotSaveFolder", "vorQuell.handleHintUsage.v1",
-        "vorQuell.lastMultiAction", "vorQuell.darkShelfCord", "vorQuell.shelfBreezeEnabled",
-        "vorQuell.shelfPaused", "vorQuell.shelfCaptureMode", "vorQuell.scrollAutoSpeed",
-        "vorQuell.airDropAutoShelf", "vorQuell.airDropStorageScheme", "filmShelfEnabled",
-        "filmShelfCollapsed", "vorQuell.soundEnabled", "vorQuell.hapticsEnabled",
-        "vorQuell.automaticUpdateChecks", "vorQuell.lastAnnouncedUpdateBuild", "vorQuell.modernMenu",
-        "recordingSystemAudio", "recordingMicrophone", "recordingShowCursor", "recordingQuality",
-        "recordingSaveFolder", "lastRecordingPath", "redactionStyle", "redactionColor", "noteFontScale",
-        "noteTextColor", "wmLabel", "wmLogo", "wmColor", "wmMargin", "wmMarginY", "wmTextScale",
-        "wmContent", "wmEnabled", "wmFooter", "vorQuell.stitchGapPx", "vorQuell.stitchBorderPx",
-        "vorQuell.stitchBgColor", "vorQuell.feedbackIncludeDiagnostics", "vorQuell.feedbackContact",
-    };
-    return keys;
-}
-
-void removeTimedCaptureSettings(platform::Preferences& preferences)
-{
-    for (const char* key : {"timedCaptureSelectionRect", "timedCaptureDisplayID", "timedCaptureMode", "timedCaptureSeconds"}) {
-        preferences.remove(QString::fromLatin1(key));
+    QStringList keys{kShortcutsPreferenceKey, kScreenshotSaveFolderKey, kRecordingSaveFolderKey,
+                     kStitchBackgroundColorSetting.key};
+    for (const QStringList& owned :
+         {shelf::ShelfSettings::resetKeys(), ShellSettings::resetKeys(), FeedbackSettings::resetKeys(),
+          support::SupportSettings::resetKeys(), MenuSettings::resetKeys(), recordingResetKeys(),
+          EditorSettings::resetKeys(), noteResetKeys(), watermarkResetKeys(), sliderResetKeys(),
+          TimedCaptureSettings::resetKeys()}) {
+        keys += owned;
     }
+    return keys;
 }
 
 void removeAllResettableSettings(platform::Preferences& preferences)
@@ -34,9 +37,6 @@ void removeAllResettableSettings(platform::Preferences& preferences)
     for (const QString& key : resetAllSettingsKeys()) {
         preferences.remove(key);
     }
-    preferences.remove(QStringLiteral("screenshotSaveFolder"));
-    preferences.remove(QStringLiteral("recordingSaveFolder"));
-    removeTimedCaptureSettings(preferences);
 }
 
 } // namespace vq

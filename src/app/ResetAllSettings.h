@@ -8,13 +8,11 @@ class Preferences;
 
 namespace vq {
 
-// The 42 preference keys the reset of all settings removes, in order.
-const QStringList& resetAllSettingsKeys();
+// The preference keys the reset of all settings removes, gathered from the tables of the units
+// that own them.
+QStringList resetAllSettingsKeys();
 
-// Forgets the remembered timed-capture selection.
-void removeTimedCaptureSettings(platform::Preferences& preferences);
-
-// Removes every key of the list, both save folders and the timed-capture memory.
+// Removes every key of the list.
 void removeAllResettableSettings(platform::Preferences& preferences);
 
 } // namespace vq

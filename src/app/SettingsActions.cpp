@@ -14,8 +14,10 @@
 #include "platform/Clock.h"
 #include "platform/LoginItem.h"
 #include "platform/Services.h"
+#include "shelf/controller/ShelfSettings.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
+#include "support/SupportSettings.h"
 #include "support/UpdateController.h"
 
 #include <QPointer>
@@ -34,7 +36,7 @@ QString L(const char* key)
 
 bool SettingsActions::isDarkTheme() const
 {
-    return platform::readSetting(standardDefaults(), ShellSettings::darkTheme);
+    return platform::readSetting(standardDefaults(), shelf::ShelfSettings::darkCord);
 }
 
 void SettingsActions::applyAppearance()
@@ -50,7 +52,7 @@ void SettingsActions::applyAppearance()
 void SettingsActions::toggleDarkTheme()
 {
     const bool dark = !isDarkTheme();
-    platform::writeSetting(standardDefaults(), ShellSettings::darkTheme, dark);
+    platform::writeSetting(standardDefaults(), shelf::ShelfSettings::darkCord, dark);
     if (ShelfPort* shelf = m_app.peers().shelf()) {
         shelf->applyDarkTheme(dark);
     }
@@ -168,17 +170,17 @@ void SettingsActions::chooseAirDropScheme(bool keepInFinder)
     }
 }
 
-void SettingsActions::setRecordingQuality(int preset)
+void SettingsActions::setRecordingQuality(RecordingQuality quality)
 {
-    saveRecordingQualitySetting(standardDefaults(), preset);
+    saveRecordingQualitySetting(standardDefaults(), quality);
     AppFeedback::shared().play(FeedbackEvent::adjust);
-    m_app.peers().toast(localized(QStringLiteral("录屏画质：{0}"), {localized(recordingQualityLongLabelKey(preset))}),
-                recordingQualitySymbol(preset));
+    m_app.peers().toast(localized(QStringLiteral("录屏画质：{0}"), {localized(recordingQualityLongLabelKey(quality))}),
+                recordingQualitySymbol(quality));
 }
 
 void SettingsActions::setAutomaticUpdateChecks(bool on)
 {
-    platform::writeSetting(standardDefaults(), ShellSettings::automaticUpdateChecks, on);
+    platform::writeSetting(standardDefaults(), support::SupportSettings::automaticUpdateChecks, on);
     if (support::UpdateController* updates = m_app.updateWiring().updates()) {
         updates->reschedule();
         if (on) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recording/RecordingQuality.h"
 #include "skin/menu/PirkMenuRow.h"
 
 #include <QObject>
@@ -26,7 +27,7 @@ public:
     PirkMenuRow::ToggleState airDropIntakeRowState() const;
     void toggleAirDropIntake();
     void chooseAirDropScheme(bool keepInFinder);
-    void setRecordingQuality(int preset);
+    void setRecordingQuality(RecordingQuality quality);
     void setAutomaticUpdateChecks(bool on);
 
 private:

@@ -13,6 +13,7 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/StandardDefaults.h"
+#include "support/SupportSettings.h"
 #include "support/UpdateController.h"
 
 namespace vq {
@@ -45,7 +46,7 @@ void SettingsReset::resetAllSettings(platform::Preferences& preferences, bool an
         m_app.scrolling().forgetSpeed();
         m_app.shortcuts().resetToDefaults();
         // AirDrop intake now reads off; the Downloads watcher follows once it exists.
-        platform::writeSetting(preferences, ShellSettings::automaticUpdateChecks, true);
+        platform::writeSetting(preferences, support::SupportSettings::automaticUpdateChecks, true);
         if (support::UpdateController* updates = m_app.updateWiring().updates()) {
             updates->reschedule();
         }

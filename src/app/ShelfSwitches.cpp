@@ -9,6 +9,7 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/StandardDefaults.h"
+#include "shelf/controller/ShelfSettings.h"
 
 namespace vq {
 
@@ -65,7 +66,7 @@ void ShelfSwitches::toggleShelfPause(bool announce)
     if (announce && m_app.menu().isOpen()) {
         m_app.menu().close();
     }
-    if (!platform::readSetting(standardDefaults(), ShellSettings::shelfPaused) && shelf->isShelfEnabled()) {
+    if (!platform::readSetting(standardDefaults(), shelf::ShelfSettings::paused) && shelf->isShelfEnabled()) {
         silence();
         if (announce) {
             AppFeedback::shared().play(FeedbackEvent::toggleOff);
@@ -90,10 +91,10 @@ void ShelfSwitches::resumeShelf()
     if (!shelf) {
         return;
     }
-    platform::writeSetting(standardDefaults(), ShellSettings::shelfPaused, false);
+    platform::writeSetting(standardDefaults(), shelf::ShelfSettings::paused, false);
     shelf->schedulePointerTick(0.08);
     if (!shelf->isShelfEnabled()) {
-        platform::writeSetting(standardDefaults(), ShellSettings::shelfEnabled, true);
+        platform::writeSetting(standardDefaults(), shelf::ShelfSettings::enabled, true);
         shelf->schedulePointerTick(0.08);
     }
     shelf->reveal(2.0);
@@ -105,7 +106,7 @@ void ShelfSwitches::shelfSwitchChanged()
     if (!shelf) {
         return;
     }
-    if (!platform::readSetting(standardDefaults(), ShellSettings::shelfPaused) && shelf->isShelfEnabled()) {
+    if (!platform::readSetting(standardDefaults(), shelf::ShelfSettings::paused) && shelf->isShelfEnabled()) {
         silence();
     } else {
         resumeShelf();

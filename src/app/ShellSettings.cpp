@@ -10,54 +10,38 @@ namespace vq {
 namespace {
 
 struct QualityPreset {
-    const char* stored;
     const char* shortLabel;
     const char* longLabel;
     const char* symbol;
 };
 
 const std::array<QualityPreset, 3> kPresets{{
-    {"4k60", "4K 60", "4K · 60 帧（超清）", "4k.tv"},
-    {"2k60", "2K 60", "2K · 60 帧（高清）", "sparkles"},
-    {"1080p30", "1080p 30", "1080p · 30 帧（轻量）", "video"},
+    {"4K 60", "4K · 60 帧（超清）", "4k.tv"},
+    {"2K 60", "2K · 60 帧（高清）", "sparkles"},
+    {"1080p 30", "1080p · 30 帧（轻量）", "video"},
 }};
 
-const QualityPreset& preset(int index)
+const QualityPreset& preset(RecordingQuality quality)
 {
-    return kPresets[index >= 0 && index < int(kPresets.size()) ? index : 0];
+    const auto index = static_cast<std::size_t>(quality);
+    return kPresets[index < kPresets.size() ? index : 0];
 }
 
 } // namespace
 
-int recordingQualitySetting(const platform::Preferences& preferences)
+QString recordingQualityShortLabel(RecordingQuality quality)
 {
-    const QString stored = platform::readSetting(preferences, ShellSettings::recordingQuality);
-    for (int i = 0; i < int(kPresets.size()); ++i) {
-        if (stored == QLatin1String(kPresets[i].stored)) {
-            return i;
-        }
-    }
-    return 0;
+    return QString::fromUtf8(preset(quality).shortLabel);
 }
 
-void saveRecordingQualitySetting(platform::Preferences& preferences, int index)
+QString recordingQualityLongLabelKey(RecordingQuality quality)
 {
-    platform::writeSetting(preferences, ShellSettings::recordingQuality, QString::fromLatin1(preset(index).stored));
+    return QString::fromUtf8(preset(quality).longLabel);
 }
 
-QString recordingQualityShortLabel(int index)
+QString recordingQualitySymbol(RecordingQuality quality)
 {
-    return QString::fromUtf8(preset(index).shortLabel);
-}
-
-QString recordingQualityLongLabelKey(int index)
-{
-    return QString::fromUtf8(preset(index).longLabel);
-}
-
-QString recordingQualitySymbol(int index)
-{
-    return QString::fromLatin1(preset(index).symbol);
+    return QString::fromLatin1(preset(quality).symbol);
 }
 
 ScrollAutoSpeed scrollAutoSpeedFromStored(double stored)

@@ -1,32 +1,33 @@
 #pragma once
 
 #include "platform/Setting.h"
+#include "recording/RecordingQuality.h"
+
+#include <QStringList>
 
 namespace vq {
 
-// The preferences the shell reads and writes, with their defaults.
+// The preferences only the shell reads and writes, with their defaults; the shelf's, the
+// support's and the recording's keys are read through their own tables.
 struct ShellSettings {
-    static inline const platform::Setting<bool> darkTheme{"vorQuell.darkShelfCord", false};
-    static inline const platform::Setting<bool> breezeEnabled{"vorQuell.shelfBreezeEnabled", true};
-    static inline const platform::Setting<bool> shelfPaused{"vorQuell.shelfPaused", false};
-    static inline const platform::Setting<bool> shelfEnabled{"filmShelfEnabled", true};
     static inline const platform::Setting<bool> airDropIntake{"vorQuell.airDropAutoShelf", false};
     static inline const platform::Setting<QString> airDropScheme{"vorQuell.airDropStorageScheme", "shelfOnly"};
-    static inline const platform::Setting<bool> automaticUpdateChecks{"vorQuell.automaticUpdateChecks", true};
-    static inline const platform::Setting<QString> recordingQuality{"recordingQuality", "4k60"};
     static inline const platform::Setting<double> scrollAutoSpeed{"vorQuell.scrollAutoSpeed", 0.0};
-    // Replaces the build's update feed address when set (a local server in tests, a mirror).
+    // Replaces the build's update feed address when set (a local server in tests, a mirror); a
+    // reset keeps it.
     static inline const platform::Setting<QString> updateFeedURL{"vorQuell.updateFeedURL", ""};
+
+    static QStringList resetKeys() { return {scrollAutoSpeed.key, airDropIntake.key, airDropScheme.key}; }
 };
 
-// Recording quality presets: 0 "4k60", 1 "2k60", 2 "1080p30"; anything else reads as 0.
-int recordingQualitySetting(const platform::Preferences& preferences);
-void saveRecordingQualitySetting(platform::Preferences& preferences, int preset);
+// The recording quality presets in the menu's order.
+inline constexpr RecordingQuality kRecordingQualities[] = {RecordingQuality::uhd4k60, RecordingQuality::qhd2k60,
+                                                           RecordingQuality::fullHD1080p30};
 // "4K 60", "2K 60", "1080p 30" (shown as they stand).
-QString recordingQualityShortLabel(int preset);
+QString recordingQualityShortLabel(RecordingQuality quality);
 // The localised long label, e.g. "4K · 60 帧（超清）", and the preset's symbol name.
-QString recordingQualityLongLabelKey(int preset);
-QString recordingQualitySymbol(int preset);
+QString recordingQualityLongLabelKey(RecordingQuality quality);
+QString recordingQualitySymbol(RecordingQuality quality);
 
 // The automatic scrolling speed: 0 half, 1 normal, 2 double, 3 fourfold.
 enum class ScrollAutoSpeed { half = 0, normal = 1, twice = 2, fourfold = 3 };

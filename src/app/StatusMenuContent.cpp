@@ -22,6 +22,7 @@
 #include "foundation/StandardDefaults.h"
 #include "platform/LoginItem.h"
 #include "platform/Services.h"
+#include "shelf/controller/ShelfSettings.h"
 #include "support/UpdateController.h"
 
 #include <QCoreApplication>
@@ -136,7 +137,7 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     rows.append(shortcutItem(L("屏幕像素标尺"), "ruler", ShortcutAction::screenRuler, weakly(m_app, [](PirkApp& a) { a.captures().startCapture(CaptureEntry::CaptureMode::ruler); })));
 
     rows.append(PirkMenuRow::caption(L("灵动岛展示架")));
-    const bool shelfOn = !m_app.peers().shelf() || !platform::readSetting(standardDefaults(), ShellSettings::shelfPaused);
+    const bool shelfOn = !m_app.peers().shelf() || !platform::readSetting(standardDefaults(), shelf::ShelfSettings::paused);
     PirkMenuRow shelf = shortcutItem(L("展示架"), shelfOn ? "eye" : "eye.slash", ShortcutAction::silenceShelf,
                                      weakly(m_app, [](PirkApp& a) { a.shelfSwitches().shelfSwitchChanged(); }));
     shelf.toggle = shelfOn;
@@ -223,7 +224,7 @@ PirkMenuRows StatusMenuContent::recordingSettingsRows()
 {
     const SaveFolderKind& kind = SaveFolderKind::recordings();
     auto& preferences = standardDefaults();
-    const int current = recordingQualitySetting(preferences);
+    const RecordingQuality current = recordingQualitySetting(preferences);
     static const char* const helps[] = {
         "最高 4K / 60 帧，硬件 HEVC 编码，适合演示代码、UI 细节与高刷动效；文件体积较大。",
         "最高 2K / 60 帧，硬件 H.264 编码，兼顾 Retina 清晰度、丝滑帧率与体积。",
@@ -231,13 +232,13 @@ PirkMenuRows StatusMenuContent::recordingSettingsRows()
     };
     PirkMenuRows rows;
     rows.append(PirkMenuRow::caption(L("录屏画质")));
-    for (int preset = 0; preset < 3; ++preset) {
+    for (const RecordingQuality quality : kRecordingQualities) {
         PirkMenuRow row;
-        row.title = localized(recordingQualityLongLabelKey(preset));
-        row.symbol = recordingQualitySymbol(preset);
-        row.help = L(helps[preset]);
-        row.checked = preset == current;
-        row.action = weakly(m_app, [preset](PirkApp& a) { a.settings().setRecordingQuality(preset); });
+        row.title = localized(recordingQualityLongLabelKey(quality));
+        row.symbol = recordingQualitySymbol(quality);
+        row.help = L(helps[static_cast<int>(quality)]);
+        row.checked = quality == current;
+        row.action = weakly(m_app, [quality](PirkApp& a) { a.settings().setRecordingQuality(quality); });
         rows.append(row);
     }
     rows.append(PirkMenuRow::caption(L("录屏存储")));
@@ -307,7 +308,7 @@ MenuHeaderContent StatusMenuContent::menuHeaderContent()
 {
     ShelfPort* shelf = m_app.peers().shelf();
     const int count = shelf ? shelf->recordCount() : 0;
-    const bool paused = shelf && platform::readSetting(standardDefaults(), ShellSettings::shelfPaused);
+    const bool paused = shelf && platform::readSetting(standardDefaults(), shelf::ShelfSettings::paused);
     MenuHeaderContent content;
     content.statusText = localized(QStringLiteral("{0} 项暂存 · {1}"), {count, L(paused ? "已静默" : "就绪")});
     if (const auto recent = shelf ? shelf->recentItem() : std::nullopt) {

@@ -12,6 +12,7 @@
 #include "platform/HotKeys.h"
 #include "platform/KeyCodes.h"
 #include "platform/ScreenCapture.h"
+#include "shelf/controller/ShelfSettings.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -24,7 +25,7 @@ TimedCaptureWiring::TimedCaptureWiring(PirkApp& app, CaptureController& controll
 {
     QPointer<PirkApp> self(&app);
     m_timed->recordingExists = [self] { return self && self->peers().recording() != nullptr; };
-    m_timed->darkStyle = [] { return readSetting(standardDefaults(), ShellSettings::darkTheme); };
+    m_timed->darkStyle = [] { return readSetting(standardDefaults(), shelf::ShelfSettings::darkCord); };
     const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
     if (onX) {
         m_timed->escapeHeld = [] { return platform::service<platform::HotKeys>().isKeyDown(platform::kEscapeKeyCode); };

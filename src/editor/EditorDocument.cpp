@@ -1,6 +1,7 @@
 #include "editor/EditorDocument.h"
 
 #include "editor/EditorLog.h"
+#include "editor/EditorSettings.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
@@ -10,8 +11,6 @@
 namespace vq {
 
 namespace {
-
-const QString kRedactionStyleKey = QStringLiteral("redactionStyle");
 
 bool sameEditing(const EditorState& a, const EditorState& b)
 {
@@ -29,14 +28,14 @@ EditorOutcome failureOutcome(const QString& message)
 
 bool redactionStyleIsMosaic()
 {
-    const auto value = platform::service<platform::Preferences>().value(kRedactionStyleKey);
+    const auto value = platform::service<platform::Preferences>().value(EditorSettings::redactionStyleKey);
     return value && value->typeId() == QMetaType::QString && value->toString() == QStringLiteral("mosaic");
 }
 
 void storeRedactionStyle(MaskStyle style)
 {
     platform::service<platform::Preferences>().setValue(
-        kRedactionStyleKey, style == MaskStyle::mosaic ? QStringLiteral("mosaic") : QStringLiteral("black"));
+        EditorSettings::redactionStyleKey, style == MaskStyle::mosaic ? QStringLiteral("mosaic") : QStringLiteral("black"));
 }
 
 EditorDocument::EditorDocument(const QImage& image, const std::optional<EditorSession>& session)

@@ -1,6 +1,7 @@
 #include "platform/X11ClipboardServer.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/XcbAtoms.h"
 
 #include <xcb/xcb.h>
 
@@ -22,10 +23,6 @@
 namespace vq::platform {
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 
 constexpr size_t kIncrChunk = 256 * 1024;
 constexpr auto kAnswerWait = std::chrono::seconds(2);
@@ -116,9 +113,7 @@ xcb_atom_t X11ClipboardServer::Worker::atom(const QByteArray& name)
     if (auto it = m_atoms.find(name); it != m_atoms.end()) {
         return it->second;
     }
-    std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> reply(xcb_intern_atom_reply(
-        m_c, xcb_intern_atom(m_c, 0, uint16_t(name.size()), name.constData()), nullptr));
-    const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
+    const xcb_atom_t result = internAtom(m_c, name);
     if (result != XCB_NONE) {
         m_atoms.emplace(name, result);
     }
@@ -290,9 +285,7 @@ void X11ClipboardServer::Worker::onTimestamp(xcb_timestamp_t time)
         return;
     }
     xcb_set_selection_owner(m_c, m_window, m_clipboard, time);
-    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
-        xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_clipboard), nullptr));
-    const bool owned = owner && owner->owner == m_window;
+    const bool owned = selectionOwner(m_c, m_clipboard) == m_window;
     if (owned) {
         m_owned = true;
         m_ownedSince = time;

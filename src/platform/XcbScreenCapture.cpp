@@ -4,6 +4,8 @@
 #include "platform/PlatformError.h"
 #include "platform/PlatformLog.h"
 #include "platform/QtScreens.h"
+#include "platform/XcbAtoms.h"
+#include "platform/XcbReply.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,9 +13,6 @@
 #include <xcb/randr.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
-
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,11 +32,8 @@ std::shared_ptr<ScreenCapture> makeDefaultService<ScreenCapture>()
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 template <class T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using Reply = XcbReply<T>;
 
 constexpr qlonglong kNoServer = 1;
 constexpr qlonglong kGrabFailed = 2;
@@ -113,9 +109,7 @@ quint32 XcbScreenCapture::atom(const char* name)
             return *found;
         }
     }
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    const quint32 value = reply ? quint32(reply->atom) : quint32(XCB_ATOM_NONE);
+    const quint32 value = internAtom(m_connection, name);
     std::lock_guard lock(m_mutex);
     m_atoms.insert(QByteArray(name), value);
     return value;
@@ -368,7 +362,7 @@ void XcbScreenCapture::prepare()
         qCWarning(lcPlatform) << "screen capture: no picture ahead of the first capture:" << e.description();
     }
     qCDebug(lcPlatform) << "screen capture: ready for" << pictures.size() << "display(s) in" << timer.elapsed()
-                        << "ms, shared memory:" << (m_segment.address != nullptr);
+                        << "ms, shared memory:" << m_segment.isAttached();
 }
 
 QList<quint32> XcbScreenCapture::windowOrder()
@@ -425,41 +419,15 @@ QImage XcbScreenCapture::grabRoot(const QRect& pixels)
 
 bool XcbScreenCapture::ensureSegment(size_t bytes)
 {
-    if (m_segment.address && m_segment.size >= bytes) {
+    if (m_segment.isAttached() && m_segment.size() >= bytes) {
         return true;
     }
-    releaseSegment();
-    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (id < 0) {
-        return false;
-    }
-    void* address = shmat(id, nullptr, 0);
-    shmctl(id, IPC_RMID, nullptr);  // freed once both sides detach, also if we crash
-    if (address == reinterpret_cast<void*>(-1)) {
-        return false;
-    }
-    const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
-    xcb_void_cookie_t attach = xcb_shm_attach_checked(m_connection, segment, id, 0);
-    std::unique_ptr<xcb_generic_error_t, FreeDeleter> attachError(xcb_request_check(m_connection, attach));
-    if (attachError) {
-        shmdt(address);
-        return false;
-    }
-    m_segment = SharedSegment{id, address, segment, bytes};
-    return true;
+    return !m_segment.attach(m_connection, bytes);
 }
 
 void XcbScreenCapture::releaseSegment()
 {
-    if (!m_segment.address) {
-        return;
-    }
-    if (m_connection) {
-        xcb_shm_detach(m_connection, m_segment.segment);
-        xcb_flush(m_connection);
-    }
-    shmdt(m_segment.address);
-    m_segment = SharedSegment{};
+    m_segment.release();
 }
 
 QImage XcbScreenCapture::grabShared(const QRect& r)
@@ -473,7 +441,7 @@ QImage XcbScreenCapture::grabShared(const QRect& r)
     Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         m_connection,
         xcb_shm_get_image(m_connection, m_root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
-                          uint16_t(r.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment.segment, 0),
+                          uint16_t(r.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment.id(), 0),
         &error));
     std::free(error);
     if (!reply || (reply->depth != 24 && reply->depth != 32)) {
@@ -484,7 +452,7 @@ QImage XcbScreenCapture::grabShared(const QRect& r)
     if (image.isNull()) {
         return {};
     }
-    const auto* source = static_cast<const uchar*>(m_segment.address);
+    const auto* source = m_segment.data();
     const size_t row = size_t(r.width()) * 4;
     for (int y = 0; y < r.height(); ++y) {
         copyOpaqueRow(image.scanLine(y), source + row * size_t(y), r.width());

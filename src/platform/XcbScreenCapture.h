@@ -2,6 +2,7 @@
 
 #include "platform/RecycledImageBuffers.h"
 #include "platform/ScreenCapture.h"
+#include "platform/XcbShmSegment.h"
 
 #include <QHash>
 
@@ -47,18 +48,12 @@ private:
     // The shared-memory segment of the grabs, kept attached between them: a fresh segment costs
     // a page fault per 4 KiB on both sides (the server writing, this process reading), which
     // took longer than the grab itself. It grows to the largest picture asked for.
-    struct SharedSegment {
-        int id = -1;
-        void* address = nullptr;
-        quint32 segment = 0;
-        size_t size = 0;
-    };
     bool ensureSegment(size_t bytes);
     void releaseSegment();
 
     xcb_connection_t* m_connection = nullptr;
     std::mutex m_grabMutex;  // the segment serves one grab at a time
-    SharedSegment m_segment;
+    XcbShmSegment m_segment;
     // The pictures the grabs copy into: a new one would page-fault its megabytes in on the copy,
     // at times slower than the rest of the capture.
     RecycledImageBuffers m_pictures;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vq {
 
@@ -29,6 +30,15 @@ inline const QString kRecordingQualityKey = QStringLiteral("recordingQuality");
 inline const QString kRecordingSystemAudioKey = QStringLiteral("recordingSystemAudio");
 inline const QString kRecordingMicrophoneKey = QStringLiteral("recordingMicrophone");
 inline const QString kRecordingShowCursorKey = QStringLiteral("recordingShowCursor");
+// Written by earlier versions; only removed when the defaults are restored.
+inline const QString kFormerLastRecordingPathKey = QStringLiteral("lastRecordingPath");
+
+// What the reset of all settings removes (the save folder is the foundation's).
+inline QStringList recordingResetKeys()
+{
+    return {kRecordingSystemAudioKey, kRecordingMicrophoneKey, kRecordingShowCursorKey, kRecordingQualityKey,
+            kFormerLastRecordingPathKey};
+}
 
 // The stored preset: "2k60" and "1080p30" by name, anything else (or nothing) the first.
 RecordingQuality recordingQualitySetting(const platform::Preferences& preferences);

@@ -3,6 +3,7 @@
 #include "platform/DesktopAppearance.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
+#include "support/SupportSettings.h"
 
 #include <QWidget>
 
@@ -10,7 +11,7 @@ namespace vq::support {
 
 bool isSupportWindowDark()
 {
-    return platform::service<platform::Preferences>().boolValue(QString::fromLatin1(kDarkThemePreference))
+    return platform::service<platform::Preferences>().boolValue(SupportSettings::darkTheme.key)
         || platform::service<platform::DesktopAppearance>().prefersDark();
 }
 
@@ -30,7 +31,7 @@ void onSupportAppearanceChanged(QObject* context, std::function<void()> refresh)
                      context, refresh);
     QObject::connect(&platform::service<platform::Preferences>(), &platform::Preferences::changed, context,
                      [refresh](const QString& key) {
-                         if (key == QLatin1String(kDarkThemePreference)) {
+                         if (key == SupportSettings::darkTheme.key) {
                              refresh();
                          }
                      });

@@ -8,9 +8,8 @@ class QWidget;
 
 namespace vq::support {
 
-// The About, help and feedback windows are dark when the user's dark-theme preference is on,
-// and otherwise follow the desktop's colour scheme.
-inline constexpr const char* kDarkThemePreference = "vorQuell.darkShelfCord";
+// The About, help and feedback windows are dark when the user's dark-theme preference
+// (SupportSettings::darkTheme) is on, and otherwise follow the desktop's colour scheme.
 
 bool isSupportWindowDark();
 

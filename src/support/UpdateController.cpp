@@ -7,6 +7,7 @@
 #include "platform/Services.h"
 #include "platform/Workspace.h"
 #include "support/SupportLog.h"
+#include "support/SupportSettings.h"
 #include "support/UpdateFetch.h"
 
 #include <QApplication>
@@ -17,11 +18,11 @@
 
 namespace vq::support {
 
-const QString UpdateController::kAutomaticChecksKey = QStringLiteral("vorQuell.automaticUpdateChecks");
+const QString UpdateController::kAutomaticChecksKey = SupportSettings::automaticUpdateChecks.key;
 const QString UpdateController::kLastAttemptKey = QStringLiteral("vorQuell.lastUpdateCheckAttemptAt");
 const QString UpdateController::kLastSuccessKey = QStringLiteral("vorQuell.lastUpdateCheckSuccessAt");
 const QString UpdateController::kCachedReleaseKey = QStringLiteral("vorQuell.cachedAvailableUpdate");
-const QString UpdateController::kLastAnnouncedBuildKey = QStringLiteral("vorQuell.lastAnnouncedUpdateBuild");
+const QString UpdateController::kLastAnnouncedBuildKey = SupportSettings::lastAnnouncedUpdateBuild.key;
 
 namespace {
 

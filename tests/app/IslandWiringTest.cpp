@@ -66,10 +66,10 @@ TEST_F(IslandWiringTest, TheLaunchCreatesTheIslandWhichTakesTheShellsToastsAndLo
     app.launch();
     ASSERT_TRUE(app.peers().island());
     auto& island = controllerOf(app);
-    app.settings().setRecordingQuality(2);
+    app.settings().setRecordingQuality(RecordingQuality::fullHD1080p30);
     ASSERT_TRUE(island.toastState());
     EXPECT_EQ(island.toastState()->state.title, localized(QStringLiteral("录屏画质：{0}"),
-                                                          {localized(recordingQualityLongLabelKey(2))}));
+                                                          {localized(recordingQualityLongLabelKey(RecordingQuality::fullHD1080p30))}));
     EXPECT_FALSE(app.peers().captureToast().panel() && app.peers().captureToast().panel()->isVisible());
     EXPECT_FALSE(island.darkAppearance());
     app.settings().toggleDarkTheme();

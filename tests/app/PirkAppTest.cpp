@@ -292,7 +292,7 @@ TEST_F(PirkAppTest, SwitchesWriteTheirPreferences)
     EXPECT_EQ(preferences->value("vorQuell.darkShelfCord"), QVariant(true));
     EXPECT_TRUE(app.settings().isDarkTheme());
 
-    app.settings().setRecordingQuality(1);
+    app.settings().setRecordingQuality(RecordingQuality::qhd2k60);
     EXPECT_EQ(preferences->value("recordingQuality"), QVariant(QStringLiteral("2k60")));
     app.settings().setAutomaticUpdateChecks(false);
     EXPECT_EQ(preferences->value("vorQuell.automaticUpdateChecks"), QVariant(false));

@@ -1,8 +1,20 @@
 // Save folder choice and the reset of all settings, on real files.
+#include "annotations/NoteSettings.h"
+#include "annotations/WatermarkSettings.h"
 #include "app/ResetAllSettings.h"
 #include "app/SaveFolderChoice.h"
+#include "app/ShellSettings.h"
+#include "app/shortcuts/ShortcutStorage.h"
+#include "capture/timed/TimedCaptureSettings.h"
+#include "editor/EditorSettings.h"
+#include "foundation/FeedbackSettings.h"
 #include "foundation/Localized.h"
+#include "foundation/SaveFolders.h"
 #include "platform/FilePreferences.h"
+#include "recording/RecordingQuality.h"
+#include "shelf/controller/ShelfSettings.h"
+#include "skin/toolbar/StitchBackgroundColor.h"
+#include "support/SupportSettings.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -60,18 +72,39 @@ TEST(SaveFolderChoice, RefusesWhatIsNoWritableFolderAndStoresNothing)
     EXPECT_TRUE(probesIn("/proc").isEmpty());
 }
 
+// Every key the reset removes, as files written by earlier versions hold them.
+const QStringList kStoredResettableKeys{
+    "vorQuell.globalShortcuts.v1", "screenshotSaveFolder", "vorQuell.handleHintUsage.v1",
+    "vorQuell.lastMultiAction", "vorQuell.darkShelfCord", "vorQuell.shelfBreezeEnabled",
+    "vorQuell.shelfPaused", "vorQuell.shelfCaptureMode", "vorQuell.scrollAutoSpeed",
+    "vorQuell.airDropAutoShelf", "vorQuell.airDropStorageScheme", "filmShelfEnabled",
+    "filmShelfCollapsed", "vorQuell.soundEnabled", "vorQuell.hapticsEnabled",
+    "vorQuell.automaticUpdateChecks", "vorQuell.lastAnnouncedUpdateBuild", "vorQuell.modernMenu",
+    "recordingSystemAudio", "recordingMicrophone", "recordingShowCursor", "recordingQuality",
+    "recordingSaveFolder", "lastRecordingPath", "redactionStyle", "redactionColor", "noteFontScale",
+    "noteTextColor", "wmLabel", "wmLogo", "wmColor", "wmMargin", "wmMarginY", "wmTextScale",
+    "wmContent", "wmEnabled", "wmFooter", "vorQuell.stitchGapPx", "vorQuell.stitchBorderPx",
+    "vorQuell.stitchBgColor", "vorQuell.feedbackIncludeDiagnostics", "vorQuell.feedbackContact",
+    "timedCaptureSelectionRect", "timedCaptureDisplayID", "timedCaptureMode", "timedCaptureSeconds",
+};
+
+TEST(ResetAllSettings, TheOwnersTablesListEveryStoredKeyOnce)
+{
+    QStringList gathered = resetAllSettingsKeys();
+    gathered.sort();
+    QStringList stored = kStoredResettableKeys;
+    stored.sort();
+    EXPECT_EQ(gathered, stored);
+}
+
 TEST(ResetAllSettings, RemovesExactlyTheListedKeysFromThePreferencesFile)
 {
     test::TempHome home;
-    ASSERT_EQ(resetAllSettingsKeys().size(), 42);
     const QString path = home.file("config/vorquell/preferences.json");
-    QStringList kept{"vorQuell.updateCachedRelease", "vorQuell.lastUpdateCheck", "someOtherKey"};
+    QStringList kept{"vorQuell.updateCachedRelease", "vorQuell.lastUpdateCheck", "vorQuell.updateFeedURL", "someOtherKey"};
     {
         platform::FilePreferences preferences(path);
-        for (const QString& key : resetAllSettingsKeys()) {
-            preferences.setValue(key, true);
-        }
-        for (const char* key : {"timedCaptureSelectionRect", "timedCaptureDisplayID", "timedCaptureMode", "timedCaptureSeconds"}) {
+        for (const QString& key : kStoredResettableKeys) {
             preferences.setValue(key, 1.5);
         }
         for (const QString& key : kept) {
@@ -97,7 +130,71 @@ TEST(ResetAllSettings, RemovesExactlyTheListedKeysFromThePreferencesFile)
     for (const QString& key : kept) {
         EXPECT_EQ(afterObject.value(key), beforeObject.value(key)) << key.toStdString();
     }
-    EXPECT_EQ(beforeObject.size(), 42 + 4 + 3);
+    EXPECT_EQ(beforeObject.size(), kStoredResettableKeys.size() + kept.size());
+}
+
+// A file an earlier version wrote, key by key as it stored them: each value reads back through
+// the table that owns the key now.
+TEST(StoredPreferences, AnEarlierVersionsFileReadsThroughTheOwnersTables)
+{
+    test::TempHome home;
+    const QString path = home.file("config/vorquell/preferences.json");
+    {
+        platform::FilePreferences old(path);
+        old.setValue("vorQuell.darkShelfCord", true);
+        old.setValue("vorQuell.shelfBreezeEnabled", false);
+        old.setValue("vorQuell.shelfPaused", true);
+        old.setValue("filmShelfEnabled", false);
+        old.setValue("vorQuell.shelfCaptureMode", 2);
+        old.setValue("vorQuell.lastMultiAction", QStringLiteral("stitchHorizontal"));
+        old.setValue("vorQuell.airDropAutoShelf", true);
+        old.setValue("vorQuell.airDropStorageScheme", QStringLiteral("keepInFinder"));
+        old.setValue("vorQuell.scrollAutoSpeed", 4.0);
+        old.setValue("vorQuell.automaticUpdateChecks", false);
+        old.setValue("vorQuell.lastAnnouncedUpdateBuild", 321);
+        old.setValue("vorQuell.updateFeedURL", QStringLiteral("https://mirror.invalid/feed.json"));
+        old.setValue("vorQuell.soundEnabled", false);
+        old.setValue("vorQuell.hapticsEnabled", false);
+        old.setValue("recordingQuality", QStringLiteral("2k60"));
+        old.setValue("timedCaptureMode", QStringLiteral("full"));
+        old.setValue("timedCaptureSeconds", 10);
+        old.setValue("redactionStyle", QStringLiteral("mosaic"));
+        old.setValue("noteFontScale", 1.5);
+        old.setValue("wmLabel", QStringLiteral("Studio"));
+        old.setValue("wmMargin", 0.1);
+        old.setValue("vorQuell.stitchGapPx", 24);
+        old.setValue("vorQuell.stitchBgColor", QStringLiteral("transparent"));
+        old.setValue("vorQuell.globalShortcuts.v1", QByteArray("[null]"));
+        old.setValue("screenshotSaveFolder", QStringLiteral("/tmp/shots"));
+    }
+    const platform::FilePreferences now(path);
+    using platform::readSetting;
+    EXPECT_TRUE(readSetting(now, shelf::ShelfSettings::darkCord));
+    EXPECT_TRUE(readSetting(now, support::SupportSettings::darkTheme));
+    EXPECT_FALSE(readSetting(now, shelf::ShelfSettings::breezeEnabled));
+    EXPECT_TRUE(readSetting(now, shelf::ShelfSettings::paused));
+    EXPECT_FALSE(readSetting(now, shelf::ShelfSettings::enabled));
+    EXPECT_EQ(readSetting(now, shelf::ShelfSettings::captureMode), 2);
+    EXPECT_EQ(readSetting(now, shelf::ShelfSettings::lastMultiAction), "stitchHorizontal");
+    EXPECT_TRUE(readSetting(now, ShellSettings::airDropIntake));
+    EXPECT_TRUE(airDropKeepsInFinder(now));
+    EXPECT_EQ(scrollAutoSpeedFromStored(readSetting(now, ShellSettings::scrollAutoSpeed)), ScrollAutoSpeed::fourfold);
+    EXPECT_FALSE(readSetting(now, support::SupportSettings::automaticUpdateChecks));
+    EXPECT_EQ(readSetting(now, support::SupportSettings::lastAnnouncedUpdateBuild), 321);
+    EXPECT_EQ(readSetting(now, ShellSettings::updateFeedURL), "https://mirror.invalid/feed.json");
+    EXPECT_FALSE(readSetting(now, FeedbackSettings::soundEnabled));
+    EXPECT_FALSE(readSetting(now, FeedbackSettings::hapticsEnabled));
+    EXPECT_EQ(recordingQualitySetting(now), RecordingQuality::qhd2k60);
+    EXPECT_EQ(loadTimedCaptureMode(now), TimedCaptureMode::full);
+    EXPECT_EQ(loadTimedCaptureSeconds(now), 10);
+    EXPECT_EQ(now.stringValue(EditorSettings::redactionStyleKey), "mosaic");
+    EXPECT_DOUBLE_EQ(readNoteFontScale(now), 1.5);
+    EXPECT_EQ(readSetting(now, kWatermarkLabelSetting), "Studio");
+    EXPECT_DOUBLE_EQ(readSetting(now, kWatermarkMarginSetting), 0.1);
+    EXPECT_EQ(readSetting(now, kStitchGapSetting), 24);
+    EXPECT_EQ(readSetting(now, kStitchBackgroundColorSetting), "transparent");
+    EXPECT_EQ(now.dataValue(kShortcutsPreferenceKey), QByteArray("[null]"));
+    EXPECT_EQ(now.stringValue(kScreenshotSaveFolderKey), "/tmp/shots");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/Setting.h"
 
 #include <QRectF>
+#include <QStringList>
 
 namespace vq {
 
@@ -18,6 +19,8 @@ struct TimedCaptureSettings {
     static inline const platform::Setting<qlonglong> displayID{"timedCaptureDisplayID", 0};
     static inline const platform::Setting<QString> mode{"timedCaptureMode", QStringLiteral("region")};
     static inline const platform::Setting<qlonglong> seconds{"timedCaptureSeconds", 5};
+
+    static QStringList resetKeys() { return {selectionRect, displayID.key, mode.key, seconds.key}; }
 };
 
 // The saved rectangle when it belongs to this display and at least 32 x 32 points of it lie on

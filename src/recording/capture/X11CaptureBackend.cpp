@@ -2,6 +2,8 @@
 
 #include "platform/Screens.h"
 #include "platform/Services.h"
+#include "platform/XcbReply.h"
+#include "platform/XcbShmSegment.h"
 #include "recording/RecordingLog.h"
 #include "recording/capture/FakeCaptureBackend.h"
 #include "recording/media/SegmentWriter.h"
@@ -12,8 +14,6 @@
 #include <pulse/error.h>
 #include <pulse/mainloop.h>
 #include <pulse/simple.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <xcb/damage.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -156,12 +156,12 @@ public:
     void draw(xcb_connection_t* connection, uint8_t* pixels, int stride, const QRect& area)
     {
         m_saved.clear();
-        xcb_xfixes_get_cursor_image_reply_t* reply =
-            xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr);
+        const platform::XcbReply<xcb_xfixes_get_cursor_image_reply_t> reply(
+            xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr));
         if (!reply) {
             return;
         }
-        const uint32_t* image = xcb_xfixes_get_cursor_image_cursor_image(reply);
+        const uint32_t* image = xcb_xfixes_get_cursor_image_cursor_image(reply.get());
         const int left = reply->x - reply->xhot - area.x();
         const int top = reply->y - reply->yhot - area.y();
         const int x0 = std::max(left, 0);
@@ -188,7 +188,6 @@ public:
                 }
             }
         }
-        free(reply);
     }
     void restore(uint8_t* pixels, int stride)
     {
@@ -212,9 +211,7 @@ private:
 struct X11CaptureStream::Session {
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = 0;
-    xcb_shm_seg_t segment = 0;
-    int shmId = -1;
-    uint8_t* pixels = nullptr;
+    platform::XcbShmSegment segment;
     xcb_damage_damage_t damage = 0;
     uint8_t damageEvent = 0;
     bool hasDamage = false;
@@ -222,21 +219,13 @@ struct X11CaptureStream::Session {
 
     ~Session()
     {
+        segment.release();
         if (connection) {
-            if (segment) {
-                xcb_shm_detach(connection, segment);
-            }
             if (damage) {
                 xcb_damage_destroy(connection, damage);
             }
             xcb_flush(connection);
             xcb_disconnect(connection);
-        }
-        if (pixels) {
-            shmdt(pixels);
-        }
-        if (shmId >= 0) {
-            shmctl(shmId, IPC_RMID, nullptr);
         }
     }
 
@@ -252,28 +241,14 @@ struct X11CaptureStream::Session {
             throw streamError(-1, QStringLiteral("the X server has no MIT-SHM"));
         }
         const size_t bytes = static_cast<size_t>(area.width()) * area.height() * 4;
-        shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (shmId < 0) {
-            throw streamError(errno, QStringLiteral("shared memory: ") + QString::fromLocal8Bit(strerror(errno)));
+        if (const auto failure = segment.attach(connection, bytes)) {
+            throw streamError(failure->code, failure->reason);
         }
-        pixels = static_cast<uint8_t*>(shmat(shmId, nullptr, 0));
-        if (pixels == reinterpret_cast<uint8_t*>(-1)) {
-            pixels = nullptr;
-            throw streamError(errno, QStringLiteral("shared memory: ") + QString::fromLocal8Bit(strerror(errno)));
-        }
-        segment = xcb_generate_id(connection);
-        xcb_generic_error_t* error = xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, shmId, 0));
-        if (error) {
-            free(error);
-            segment = 0;
-            throw streamError(-1, QStringLiteral("the X server refused the shared memory"));
-        }
-        shmctl(shmId, IPC_RMID, nullptr);  // gone once both sides detach
-        shmId = -1;
 
         const xcb_query_extension_reply_t* damageExtension = xcb_get_extension_data(connection, &xcb_damage_id);
         if (damageExtension && damageExtension->present) {
-            free(xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr));
+            platform::XcbReply<xcb_damage_query_version_reply_t>(
+                xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr));
             damage = xcb_generate_id(connection);
             xcb_damage_create(connection, damage, root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
             damageEvent = damageExtension->first_event + XCB_DAMAGE_NOTIFY;
@@ -282,7 +257,8 @@ struct X11CaptureStream::Session {
         if (cursor) {
             const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
             if (fixes && fixes->present) {
-                free(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 4, 0), nullptr));
+                platform::XcbReply<xcb_xfixes_query_version_reply_t>(
+                    xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 4, 0), nullptr));
                 hasCursor = true;
             }
         }
@@ -296,11 +272,10 @@ struct X11CaptureStream::Session {
             return true;
         }
         bool damaged = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+        while (const platform::XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
             if ((event->response_type & 0x7F) == damageEvent) {
                 damaged = true;
             }
-            free(event);
         }
         if (damaged) {
             xcb_damage_subtract(connection, damage, XCB_NONE, XCB_NONE);
@@ -311,16 +286,15 @@ struct X11CaptureStream::Session {
 
     void grab(const QRect& area)
     {
-        xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
+        const platform::XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
             connection,
             xcb_shm_get_image(connection, root, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
-                              uint16_t(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
-            nullptr);
+                              uint16_t(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.id(), 0),
+            nullptr));
         if (!reply) {
             throw streamError(-1, xcb_connection_has_error(connection) ? QStringLiteral("the X server connection was lost")
                                                                        : QStringLiteral("the screen could not be read"));
         }
-        free(reply);
     }
 };
 
@@ -442,7 +416,7 @@ void X11CaptureStream::run(Completion done)
                 ++m_statistics.grabs;
             }
             if (session.hasCursor) {
-                cursor.draw(session.connection, session.pixels, stride, area);
+                cursor.draw(session.connection, session.segment.data(), stride, area);
             }
             bool taken = false;
             try {
@@ -453,12 +427,12 @@ void X11CaptureStream::run(Completion done)
                     dropAfter = start + std::chrono::duration_cast<Clock::duration>(
                                             std::chrono::duration<double>(double(frame + maxLag) / fps));
                 }
-                taken = writer->writeVideo(session.pixels, stride, area.width(), area.height(), frame, dropAfter);
+                taken = writer->writeVideo(session.segment.data(), stride, area.width(), area.height(), frame, dropAfter);
             } catch (const platform::PlatformError& error) {
                 failure = error;
                 break;
             }
-            cursor.restore(session.pixels, stride);
+            cursor.restore(session.segment.data(), stride);
             ++(taken ? m_statistics.framesEncoded : m_statistics.framesDropped);
             if (!taken) {
                 ++m_statistics.encoderBehind;

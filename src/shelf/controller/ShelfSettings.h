@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/Setting.h"
+#include "support/SupportSettings.h"
+
+#include <QStringList>
 
 namespace vq::shelf {
 
@@ -9,7 +12,8 @@ namespace vq::shelf {
 struct ShelfSettings {
     static inline const platform::Setting<bool> enabled{QStringLiteral("filmShelfEnabled"), true};
     static inline const platform::Setting<bool> paused{QStringLiteral("vorQuell.shelfPaused"), false};
-    static inline const platform::Setting<bool> darkCord{QStringLiteral("vorQuell.darkShelfCord"), false};
+    // The cord is dark with the support windows' theme: one switch, kept by the lower unit.
+    static inline const platform::Setting<bool>& darkCord = support::SupportSettings::darkTheme;
     // The idle sway: on unless a stored false.
     static inline const platform::Setting<bool> breezeEnabled{QStringLiteral("vorQuell.shelfBreezeEnabled"), true};
     // A multi-action's name (multiActionFromName); stitch vertically when absent or unknown.
@@ -20,6 +24,13 @@ struct ShelfSettings {
     static inline const platform::Setting<int> handleHintUsage{QStringLiteral("vorQuell.handleHintUsage.v1"), 0, 0, 3};
     // Written by earlier versions; only removed when the defaults are restored.
     static inline const platform::Setting<bool> formerCollapsed{QStringLiteral("filmShelfCollapsed"), false};
+
+    // What the reset of all settings removes: every key above.
+    static QStringList resetKeys()
+    {
+        return {enabled.key,      paused.key,      darkCord.key,          breezeEnabled.key,
+                lastMultiAction.key, captureMode.key, handleHintUsage.key, formerCollapsed.key};
+    }
 };
 
 } // namespace vq::shelf

@@ -2,6 +2,8 @@
 
 #include "platform/Setting.h"
 
+#include <QStringList>
+
 namespace vq {
 
 // The stored starting values of the toolbar sliders; the watermark and stitching features read
@@ -10,6 +12,11 @@ inline const platform::Setting<double> kWatermarkMarginSetting{"wmMargin", 0.04,
 inline const platform::Setting<double> kWatermarkTextScaleSetting{"wmTextScale", 1.0, 0.4, 10.0};
 inline const platform::Setting<int> kStitchGapSetting{"vorQuell.stitchGapPx", 10, 0, 80};
 inline const platform::Setting<int> kStitchBorderSetting{"vorQuell.stitchBorderPx", 0, 0, 120};
+
+inline QStringList sliderResetKeys()
+{
+    return {kWatermarkMarginSetting.key, kWatermarkTextScaleSetting.key, kStitchGapSetting.key, kStitchBorderSetting.key};
+}
 
 // Read from the standard defaults at each call.
 double watermarkMarginSetting();

@@ -2,6 +2,7 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "support/SupportAppearance.h"
+#include "support/SupportSettings.h"
 
 #include <QWidget>
 
@@ -21,7 +22,7 @@ TEST(SupportAppearance, PreferenceOrDesktopMakesItDarkAndChangesReachTheWindow)
     };
     for (const Case c : {Case{true, false, true}, Case{false, true, true}, Case{false, false, false},
                          Case{true, true, true}}) {
-        preferences->setValue(support::kDarkThemePreference, c.preference);
+        preferences->setValue(support::SupportSettings::darkTheme.key, c.preference);
         desktop->setPrefersDark(c.desktopDark);
         EXPECT_EQ(support::isSupportWindowDark(), c.dark) << c.preference << c.desktopDark;
     }
@@ -30,10 +31,10 @@ TEST(SupportAppearance, PreferenceOrDesktopMakesItDarkAndChangesReachTheWindow)
     int refreshes = 0;
     auto refresh = [&] { support::applyWindowAppearancePreference(&window, [&] { ++refreshes; }); };
     support::onSupportAppearanceChanged(&window, refresh);
-    preferences->setValue(support::kDarkThemePreference, true);
+    preferences->setValue(support::SupportSettings::darkTheme.key, true);
     desktop->setPrefersDark(false);
     EXPECT_TRUE(window.property("vorquellDark").toBool());
-    preferences->setValue(support::kDarkThemePreference, false);
+    preferences->setValue(support::SupportSettings::darkTheme.key, false);
     EXPECT_FALSE(window.property("vorquellDark").toBool()) << "turning the preference off follows the desktop at once";
     desktop->setPrefersDark(true);
     EXPECT_TRUE(window.property("vorquellDark").toBool());
