@@ -51,12 +51,14 @@ QStringList spellings(const QList<SourceFile>& files, const QString& key)
     return found;
 }
 
-// The toolbar's buttons of the same names are identifiers, not preferences.
+// The toolbar's buttons of the same names (and the editor's mode tables that list them) are
+// identifiers, not preferences.
 bool isToolIdentifier(const QString& key, const QString& where)
 {
     static const QSet<QString> shared{QStringLiteral("wmMargin"), QStringLiteral("wmLogo"), QStringLiteral("wmColor")};
-    return shared.contains(key) && where.startsWith(QLatin1String("src/skin/toolbar/"))
+    const bool toolbar = where.startsWith(QLatin1String("src/skin/toolbar/"))
         && !where.startsWith(QLatin1String("src/skin/toolbar/SliderSettings.h"));
+    return shared.contains(key) && (toolbar || where.startsWith(QLatin1String("src/editor/window/EditorModes.cpp")));
 }
 
 } // namespace

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "platform/Setting.h"
+#include "editor/EditorSettings.h"
+#include "support/SupportSettings.h"
 
 namespace vq::editor {
 
-// The preferences the editor window reads.
+// The preferences the editor window reads; each key belongs to its owner's table.
 struct EditorSettings {
     // The dark look of the shelf's cord also makes the editor dark.
-    static inline const platform::Setting<bool> darkWindow{"vorQuell.darkShelfCord", false};
+    static inline const platform::Setting<bool>& darkWindow = support::SupportSettings::darkTheme;
     // A mask colour of earlier versions; removed at every opening (the style is "redactionStyle").
-    static inline const QString legacyRedactionColorKey = QStringLiteral("redactionColor");
+    static inline const QString& legacyRedactionColorKey = vq::EditorSettings::formerRedactionColorKey;
 };
 
 } // namespace vq::editor
