@@ -53,7 +53,7 @@ void IslandPanel::setFrame(const QRectF& frame, bool display)
     const bool moved = m_window->geometry() != qt;
     m_window->setGeometry(qt);
     m_view->setGeometry(0, 0, qt.width(), qt.height());
-    if (moved && !m_animation.isPending()) {
+    if (moved && !m_animation.isPending() && m_window->isVisible()) {
         // A frame set without an animation is where the island rests, as an animation's end is.
         qCDebug(lcIsland).nospace() << "island settled at " << qt.x() << ' ' << qt.y() << ' ' << qt.width() << ' '
                                     << qt.height();
