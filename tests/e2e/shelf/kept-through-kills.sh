@@ -25,13 +25,15 @@ act() {
         # A new file each time: the shelf refuses one it already holds.
         imports=$((imports + 1))
         convert -size 64x48 "xc:rgb($((RANDOM % 256)),$((RANDOM % 256)),$((imports % 256)))" "$work/import-$imports.png"
-        "$bin" "$work/import-$imports.png" >>"$work/second-starts.log" 2>&1 &
+        "$bin" "$work/import-$imports.png" >>"$work/second-$round.log" 2>&1 &
+        seconds+=($!)
     fi
 }
 collect() { grep -o 'stored [0-9A-F-]\{36\}' "$1" | cut -d' ' -f2 >>"$reported"; }
 
 for round in $(seq 1 8); do
     log=$work/round-$round.log
+    seconds=()
     "$bin" >"$log" 2>&1 & pid=$!
     wait_for "launched"
     python3 "$here/check_kept.py" "$store/index.json" "$reported" || fail "round $round: the restart lost what was reported"
@@ -45,7 +47,11 @@ for round in $(seq 1 8); do
     sleep "$(printf '0.%03d' $((RANDOM % 1000)))"
     kill -9 "$pid"
     wait "$pid" 2>/dev/null
+    # A later start handed a file may find the program gone and become the program itself: it
+    # goes with the kill too, and what it stored counts.
+    for second in "${seconds[@]}"; do kill -9 "$second" 2>/dev/null; wait "$second" 2>/dev/null; done
     collect "$log"
+    [ -f "$work/second-$round.log" ] && collect "$work/second-$round.log"
 done
 
 log=$work/last.log
