@@ -271,9 +271,8 @@ std::unique_ptr<WindowWithdrawal::Watch> X11WindowWithdrawal::watch(const QList<
         damage = xcb_generate_id(c);
         xcb_damage_create(c, damage, root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     }
-    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
-    XcbReply<xcb_get_geometry_reply_t> rootGeometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
-    if (!tree || !rootGeometry) {
+    // Nothing to wait for: the damage goes, and the root's events with it when no watch needs them.
+    const auto giveUp = [&]() -> std::unique_ptr<Watch> {
         if (damage) {
             xcb_damage_destroy(c, damage);
         }
@@ -283,6 +282,11 @@ std::unique_ptr<WindowWithdrawal::Watch> X11WindowWithdrawal::watch(const QList<
         }
         xcb_flush(c);
         return nullptr;
+    };
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    XcbReply<xcb_get_geometry_reply_t> rootGeometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+    if (!tree || !rootGeometry) {
+        return giveUp();
     }
     // The children of the root, bottom to top, from the lowest of ours up: mapped or not, and where.
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -354,15 +358,7 @@ std::unique_ptr<WindowWithdrawal::Watch> X11WindowWithdrawal::watch(const QList<
         frames.append(frame);
     }
     if (frames.isEmpty()) {
-        if (damage) {
-            xcb_damage_destroy(c, damage);
-        }
-        if (m_watches.isEmpty()) {
-            const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
-            xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &none);
-        }
-        xcb_flush(c);
-        return nullptr;
+        return giveUp();
     }
     xcb_flush(c);
     auto watch = std::make_unique<X11Watch>(*this, damage, std::move(frames));
