@@ -233,8 +233,10 @@ void IslandController::refresh(bool animated)
     }
 
     if (visible && same) {
-        panel.stopAnimation();
-        panel.setAlpha(1);
+        // A move already on its way there goes on: stopped, it would leave the island part-way.
+        if (!panel.animating()) {
+            panel.setAlpha(1);
+        }
         view.update();
     } else if (visible && animate) {
         panel.animate(frame, 1, 0.2, false, {});

@@ -47,6 +47,7 @@ public:
     // Moves the frame and opacity to their targets over duration seconds, then calls completion.
     void animate(const QRectF& to, double alpha, double duration, bool easeIn, std::function<void()> completion);
     void stopAnimation();
+    bool animating() const { return m_animation.isPending(); }
     // Hidden at once, emptied and back at its resting size.
     void hideNow();
 

@@ -75,6 +75,27 @@ TEST_F(ControllerFixture, FloatsBelowTheMenuBarAndGrowsFromAPill)
     EXPECT_NEAR(f.center().x(), 720, 0.5);
 }
 
+// A refresh that asks for where the island is already going (the pointer stirring over it) lets
+// the move finish instead of leaving the island part-way.
+TEST_F(ControllerFixture, ARefreshDuringAMoveToTheSamePlaceLetsItArrive)
+{
+    IslandController c;
+    c.showCopiedColorToast(SampleColor::fromRGBA(1, 2, 3), ColorCopyFormat::hex);
+    clock->advance(0.5);
+    const QRectF shown = c.panelFrame();
+    c.showCopiedColorToast(SampleColor::fromRGBA(1, 2, 3), ColorCopyFormat::rgb);  // a wider text
+    clock->advance(0.05);
+    const QRectF partWay = c.panelFrame();
+    ASSERT_NE(partWay, shown);
+    c.refresh(true);
+    c.refresh(true);
+    clock->advance(0.5);
+    const QRectF settled = c.panelFrame();
+    EXPECT_NE(settled, partWay);
+    c.refresh(false);
+    EXPECT_EQ(c.panelFrame(), settled);  // where a fresh layout puts it
+}
+
 TEST_F(ControllerFixture, FollowsTheCompositor)
 {
     compositing->setRunning(false);
