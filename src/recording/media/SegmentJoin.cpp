@@ -184,11 +184,20 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
             int64_t end;
         };
         std::deque<Pending> pending;  // audio waiting until the video has reached it
+        // The first segment keeps the encoder's priming packet before time zero (the index then
+        // hides it); later ones cannot, it would overlap the segment before.
+        const bool firstSegment = offset == 0;
         auto releaseAudio = [&](bool final) {
             while (!pending.empty() && (final || pending.front().end <= videoEnd)) {
                 Pending item = pending.front();
                 pending.pop_front();
-                if (item.start >= 0 && item.end <= videoEnd) {
+                if ((item.start >= 0 || firstSegment) && item.start < videoEnd) {
+                    // The packet that runs past the picture is kept, shortened to it: dropping it
+                    // would leave a hole in the sound at the join.
+                    if (item.end > videoEnd) {
+                        const AVStream* source = input->context->streams[item.packet->stream_index];
+                        item.packet->duration = av_rescale_q(videoEnd - item.start, kMicroseconds, source->time_base);
+                    }
                     AVStream* target = audioOut[item.track];
                     const AVStream* source = input->context->streams[item.packet->stream_index];
                     const int64_t shift = av_rescale_q(offset, kMicroseconds, source->time_base)
