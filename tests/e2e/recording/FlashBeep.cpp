@@ -1,6 +1,6 @@
 // A picture and a sound that change together, for measuring how well a recording keeps them in
-// step: every second the root window turns white for 100 ms, and a 1 kHz beep sounds in the
-// default sink at that very moment. The beep is written into a short playback buffer and the
+// step: every second the root window brightens from black to white over 100 ms (24-bit visual),
+// and a 1 kHz beep sounds in the default sink from that very moment. The beep is written into a short playback buffer and the
 // flash waits for the time the sound server says the beep's first sample is played.
 //   vq-flash-beep COUNT     prints "flash N" for each, then "done"
 #include <pulse/error.h>
@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr int kChunk = 240;  // 5 ms
+constexpr std::chrono::milliseconds kRamp{100};
 
 void paintRoot(xcb_connection_t* connection, xcb_window_t root, uint32_t pixel)
 {
@@ -76,10 +77,17 @@ int main(int argc, char** argv)
                 flashes.pop_front();
             }
             std::this_thread::sleep_until(at);
+            const double late = std::chrono::duration<double, std::milli>(Clock::now() - at).count();
+            // A ramp from black to white over 100 ms: the brightness of the first frame that shows
+            // it tells how long after the beep's start that frame was read.
+            for (auto now = Clock::now(); now < at + kRamp; now = Clock::now()) {
+                const auto level = uint32_t(255 * std::chrono::duration<double>(now - at) / kRamp);
+                paintRoot(connection, screen->root, (level << 16) | (level << 8) | level);
+            }
             paintRoot(connection, screen->root, screen->white_pixel);
-            std::printf("flash %d late %.1f ms\n", n, std::chrono::duration<double, std::milli>(Clock::now() - at).count());
+            std::printf("flash %d late %.1f ms\n", n, late);
             std::fflush(stdout);
-            std::this_thread::sleep_until(at + std::chrono::milliseconds(100));
+            std::this_thread::sleep_until(at + 2 * kRamp);
             paintRoot(connection, screen->root, screen->black_pixel);
         }
     });

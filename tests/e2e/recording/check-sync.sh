@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Picture and sound in step: while the real capture stream records the screen with the system
-# sound and the microphone (both the null sink's monitor here), the root window flashes white and
-# a beep sounds at the same moment, four times. In the saved file every flash and the beep of
+# sound and the microphone (both the null sink's monitor here), the root window flashes and a beep
+# sounds at the same moment, four times. In the saved file every flash and the beep of
 # each sound track lie within one video frame of each other.
 #   check-sync.sh PROBE FLASH_BEEP [QUALITY]
 set -euo pipefail
@@ -35,12 +35,17 @@ frame = float(den) / float(num)
 rows = subprocess.run(["ffprobe", "-v", "error", "-f", "lavfi", "-i", f"movie={path},signalstats",
                        "-show_entries", "frame=pts_time:frame_tags=lavfi.signalstats.YAVG", "-of", "csv=p=0"],
                       capture_output=True, text=True, check=True).stdout.split()
-flashes, bright = [], False
-for row in rows:
-    time, level = (float(v) for v in row.split(",")[:2])
-    if level > 128 and not bright:
-        flashes.append(time)
-    bright = level > 128
+levels = [tuple(float(v) for v in row.split(",")[:2]) for row in rows]
+black = min(level for _, level in levels)
+white = max(level for _, level in levels)
+# Each flash is a 100 ms ramp from black to white: the first frame above black shows how far the
+# ramp had come when it was read, which places the flash's start within a few milliseconds.
+flashes, lit = [], False
+for time, level in levels:
+    above = level > black + 0.02 * (white - black)
+    if above and not lit:
+        flashes.append(time - 0.1 * min(1.0, (level - black) / (white - black)))
+    lit = above
 print("flashes at", ", ".join(f"{t:.3f}" for t in flashes), f"(frame {frame * 1000:.1f} ms)")
 assert len(flashes) == 4, f"{len(flashes)} flashes seen"
 for track in (0, 1):
@@ -50,11 +55,15 @@ for track in (0, 1):
                          capture_output=True, check=True).stdout
     samples = array.array("f")
     samples.frombytes(raw)
+    # A beep begins where the sound rises after at least 50 ms of silence.
     beeps, quiet = [], 0
     for i, x in enumerate(samples):
-        if abs(x) > 0.3 and quiet >= 2400:
+        if abs(x) < 0.05:
+            quiet += 1
+            continue
+        if quiet >= 2400:
             beeps.append(i / 48000)
-        quiet = quiet + 1 if abs(x) < 0.05 else 0
+        quiet = 0
     offsets = [min(beeps, key=lambda b: abs(b - f)) - f for f in flashes] if beeps else []
     print(f"track {track}: beeps at", ", ".join(f"{b:.3f}" for b in beeps),
           "; sound minus picture:", ", ".join(f"{o * 1000:+.1f} ms" for o in offsets))
