@@ -467,7 +467,7 @@ void X11CaptureStream::run(Completion done)
             }
         }
         // The next period's start; a thread that fell behind reads at once, and the periods it
-        // missed stay empty (the picture holds) rather than showing later moments at their time.
+        // missed stay empty (the picture holds) rather than being filled with later moments.
         const auto due = timeOf(double(lastFrame + 1));
         while (!m_stop && Clock::now() < due) {
             std::this_thread::sleep_until(std::min(due, Clock::now() + std::chrono::milliseconds(20)));

@@ -533,11 +533,9 @@ void SegmentWriter::writeAudio(int track, const int16_t* samples, int frames, st
     if (capturedAt) {
         stamp = std::llround(*capturedAt * kSampleRate);
     }
-    const int64_t placedBefore = t.timeline.end();
+    // Stamps lie in the past, so the silence filling a hole is never longer than the time lost.
     const AudioPlacement placement = t.timeline.place(stamp, frames);
-    // A stamp far ahead (a stalled sound server) fills at most a second past the picture.
-    const int64_t silenceRoom = std::max<int64_t>(m->videoEndSample.load() + kSampleRate - placedBefore, 0);
-    m->appendSilence(t, std::min(placement.silence, silenceRoom));
+    m->appendSilence(t, placement.silence);
     const int count = frames - placement.skip;
     if (count > 0) {
         std::vector<float> left(static_cast<size_t>(count));
