@@ -271,6 +271,25 @@ TEST(SegmentMerge, SoundRunsOnAcrossTheJoins)
     for (size_t i = 1; i < packets.size(); ++i) {
         EXPECT_EQ(packets[i].pts, packets[i - 1].pts + packets[i - 1].duration) << "after packet " << i - 1;
     }
+    // And decoded, the tone does not drop out at the join (copied as they were, the second
+    // segment's first packets fade in from near silence over some 12 ms). A sine of 440 Hz is
+    // near zero for a few samples at a time only.
+    const std::vector<float> sound = test::decodedAudio(out);
+    ASSERT_GT(sound.size(), size_t(48000 * 11 / 10));
+    auto peak = [&](double from, double to) {
+        float most = 0;
+        for (size_t i = size_t(from * 48000); i < size_t(to * 48000); ++i) {
+            most = std::max(most, std::abs(sound[i]));
+        }
+        return most;
+    };
+    size_t longest = 0;
+    for (size_t i = 48000 * 9 / 10, run = 0; i < size_t(48000 * 11 / 10); ++i) {
+        run = std::abs(sound[i]) < 0.02f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LT(longest, 24u) << "a drop of " << longest << " samples at the join";
+    EXPECT_LT(peak(0.9, 1.1), 1.15f * peak(0.5, 0.7)) << "the tone keeps its level across the join";
 }
 
 TEST(SegmentMerge, AFullDiskIsNotEncodedAgain)

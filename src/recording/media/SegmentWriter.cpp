@@ -588,6 +588,12 @@ void SegmentWriter::finish()
     m->file->close();
 }
 
+void SegmentWriter::waitForEncoder()
+{
+    std::unique_lock queue(m->queueMutex);
+    m->queueChanged.wait(queue, [this] { return (m->pendingFrames.empty() && !m->encoding) || m->encoderError; });
+}
+
 int64_t SegmentWriter::framesWritten() const
 {
     return m->framesWritten.load();

@@ -51,6 +51,8 @@ public:
     // them was captured, in seconds after the first frame (negative: before it, and cut); without
     // it they follow the track's previous samples. Throws PlatformError.
     void writeAudio(int track, const int16_t* samples, int frames, std::optional<double> capturedAt = std::nullopt);
+    // Waits until the encoder has taken every frame given so far (it may hold a few back itself).
+    void waitForEncoder();
     // Flushes the encoders and closes the file; throws PlatformError. Called once.
     void finish();
 
