@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -325,7 +326,7 @@ TEST(SegmentMerge, AFullDiskIsNotEncodedAgain)
     seen = nullptr;
 
     ASSERT_TRUE(failure.has_value());
-    EXPECT_TRUE(failure->description().contains(QStringLiteral("File too large"))) << failure->description().toStdString();
+    EXPECT_EQ(failure->code(), -EFBIG) << failure->description().toStdString();  // FFmpeg's AVERROR(EFBIG)
     EXPECT_TRUE(warnings.filter(QStringLiteral("encoding again")).isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no partial file is left";
     EXPECT_TRUE(QFile::exists(a) && QFile::exists(b));
