@@ -93,7 +93,7 @@ best() {  # command...: the shortest of three wall-clock times
 for n in 1 5 20; do
   rm -rf "$out/seg" && mkdir "$out/seg"
   if [ "$n" = 1 ]; then
-    cp "$out/long.mp4" "$out/seg/segment_000.mp4"
+    ln "$out/long.mp4" "$out/seg/segment_000.mp4"
   else
     ffmpeg -nostdin -y -v error -i "$out/long.mp4" -c copy -f segment -segment_time "$(awk -v l="$long" -v n="$n" 'BEGIN { print l / n }')" \
       -reset_timestamps 1 -segment_format_options movflags=frag_keyframe+empty_moov+default_base_moof "$out/seg/segment_%03d.mp4"
@@ -102,7 +102,13 @@ for n in 1 5 20; do
   megabytes=$(du -cm "${segments[@]}" | tail -1 | cut -f1)
   : >"$out/list.txt"
   for s in "${segments[@]}"; do echo "file '$s'" >>"$out/list.txt"; done
-  ours=$(best "$merge" "$out/ours.mp4" "${segments[@]}")
+  if [ "$n" = 1 ]; then
+    # One segment is moved, not joined: each run gets the segment back as a new link first.
+    ours=$(best sh -c 'ln -f "$1" "$2" && exec "$3" "$4" "$2"' _ "$out/long.mp4" "${segments[0]}" "$merge" "$out/ours.mp4")
+    ln -f "$out/long.mp4" "${segments[0]}"
+  else
+    ours=$(best "$merge" "$out/ours.mp4" "${segments[@]}")
+  fi
   theirs=$(best ffmpeg -nostdin -y -v error -f concat -safe 0 -i "$out/list.txt" -c copy -movflags +faststart "$out/theirs.mp4")
   awk -v n="${#segments[@]}" -v o="$ours" -v t="$theirs" -v m="$megabytes" \
     'BEGIN { printf "| %d | %.2f | %.0f | %.2f | %.0f |\n", n, o, m / o, t, m / t }'

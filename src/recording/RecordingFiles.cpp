@@ -14,6 +14,10 @@
 #include <QUrl>
 #include <QUuid>
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +43,18 @@ std::optional<dev_t> deviceOf(const QString& path)
         return std::nullopt;
     }
     return info.st_dev;
+}
+
+// A failure of the disk rather than of the media: a full disk or quota, a file too large, an
+// I/O error, a read-only or refused folder.
+bool isStorageFailure(const platform::PlatformError& error)
+{
+    for (const int code : {ENOSPC, EDQUOT, EFBIG, EIO, EROFS, EACCES}) {
+        if (error.code() == AVERROR(code)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QString noValidRecording()
@@ -241,11 +257,24 @@ QString mergeRecordingSegments(const QStringList& segments, const QString& outpu
     if (usable.isEmpty()) {
         throw PirkError(noValidRecording());
     }
+    if (usable.size() == 1) {
+        // Moved, never copied or encoded again.
+        const QString only = QFileInfo(usable.front()).absoluteFilePath();
+        if (only != QFileInfo(output).absoluteFilePath()) {
+            QFile::remove(output);
+            if (::rename(QFile::encodeName(only).constData(), QFile::encodeName(output).constData()) != 0) {
+                throw fileError(QStringLiteral("move ") + only, errno);
+            }
+        }
+        ::chmod(QFile::encodeName(output).constData(), 0600);
+        return output;
+    }
     recording::JoinResult joined;
     try {
         joined = recording::copySegments(usable, output);
     } catch (const platform::PlatformError& error) {
-        if (error.domain() == platform::kFileErrorDomain) {
+        // Encoding again helps only segments that cannot be copied, never a disk that is full.
+        if (error.domain() == platform::kFileErrorDomain || isStorageFailure(error)) {
             throw;
         }
         qCWarning(lcRecording) << "copying the segments failed, encoding again:" << error.description();

@@ -39,8 +39,8 @@ QString finalRecordingName(const QDateTime& localTime, const QString& uuidText);
 QString moveRecordingToDestination(const QString& source, const QString& recordingFolder, const QDateTime& now);
 
 // Joins the usable segments into output (0600), a normal MP4 with its index first: the samples
-// are copied, and encoded again only when copying fails. One usable segment is copied as it is.
-// Off the main thread. Throws PirkError or PlatformError.
+// are copied, and encoded again only when copying fails for a reason other than the disk. One
+// usable segment is moved to output as it is. Off the main thread. Throws PirkError or PlatformError.
 QString mergeRecordingSegments(const QStringList& segments, const QString& output);
 
 // Free bytes of the file system that holds path (its nearest existing ancestor); nullopt when

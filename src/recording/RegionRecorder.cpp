@@ -745,14 +745,16 @@ void RegionRecorder::finalize()
             fail(failureOf("没有生成录屏文件。"));
             return;
         }
-        const QString parent = folder ? *folder : QFileInfo(usable.front()).absolutePath();
-        if (usable.size() > 1 && !folder) {
+        if (usable.size() == 1) {
+            // Moved as it was recorded: a copy would need the room of a second recording.
+            deliver(usable.front());
+            return;
+        }
+        if (!folder) {
             fail(failureOf("录屏临时目录不可用，请重试。"));
             return;
         }
-        // Even one segment is copied once: segments are fragmented for crash safety, while the
-        // saved file carries its index at the front. The samples are copied, never re-encoded.
-        const QString merged = QDir(parent).filePath(kMergedRecordingName);
+        const QString merged = QDir(*folder).filePath(kMergedRecordingName);
         QThreadPool::globalInstance()->start([self, usable, merged, fail, deliver] {
             std::optional<RecordingFailure> failure;
             try {

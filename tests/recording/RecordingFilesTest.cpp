@@ -2,6 +2,7 @@
 
 #include "foundation/PirkError.h"
 #include "platform/FakeMounts.h"
+#include "platform/PlatformError.h"
 #include "platform/Preferences.h"
 #include "recording/RecordingFiles.h"
 #include "recording/RecordingGeometry.h"
@@ -16,6 +17,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace vq;
@@ -211,21 +216,120 @@ TEST(SegmentMerge, JoinsByCopyTrimsAudioAndPutsTheIndexFirst)
     EXPECT_FALSE(QFile::exists(out + ".partial"));
 }
 
-TEST(SegmentMerge, OneSegmentIsCopiedAndNothingUsableFails)
+TEST(SegmentMerge, OneSegmentIsMovedAndNothingUsableFails)
 {
     QTemporaryDir dir;
     const QString a = dir.filePath("segment_000.mp4");
     test::writeSegment(a, 20, 30, 1, 0.9);
+    struct stat recorded {};
+    stat(QFile::encodeName(a).constData(), &recorded);
     const QString out = dir.filePath("Recording.mp4");
     mergeRecordingSegments({a, dir.filePath("missing.mp4")}, out);
-    const QJsonObject info = test::probe(out);
-    EXPECT_NEAR(test::probedDuration(info), 20.0 / 30, 0.03);
-    EXPECT_TRUE(test::indexFirst(out));
-    EXPECT_FALSE(test::indexFirst(a)) << "segments are fragmented";
+    struct stat merged {};
+    stat(QFile::encodeName(out).constData(), &merged);
+    EXPECT_EQ(merged.st_ino, recorded.st_ino) << "the segment itself, neither copied nor encoded again";
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_EQ(modeOf(out), 0600);
+    EXPECT_NEAR(test::probedDuration(test::probe(out)), 20.0 / 30, 0.03);
 
     QFile(dir.filePath("empty.mp4")).open(QIODevice::WriteOnly);
     EXPECT_EQ(messageOf([&] { mergeRecordingSegments({dir.filePath("empty.mp4")}, dir.filePath("none.mp4")); }),
               QStringLiteral("没有生成有效录屏，请重新录制。"));
+}
+
+TEST(SegmentMerge, SoundRunsOnAcrossTheJoins)
+{
+    // Two runs of a steady tone, each captured a little before its first frame and stopped a
+    // little after its last: the joined sound neither breaks nor drifts from the picture.
+    QTemporaryDir dir;
+    QStringList segments;
+    for (int s = 0; s < 2; ++s) {
+        segments << dir.filePath(segmentFileName(s));
+        recording::SegmentWriterSettings settings;
+        settings.path = segments.back();
+        settings.width = 64;
+        settings.height = 48;
+        settings.framesPerSecond = 30;
+        settings.audioTracks = 1;
+        settings.encoderThreads = 1;
+        auto writer = recording::SegmentWriter::open(settings);
+        std::vector<uint8_t> pixels(64 * 48 * 4, uint8_t(60 + 100 * s));
+        for (int f = 0; f < 30; ++f) {
+            writer->writeVideo(pixels.data(), 64 * 4, 64, 48, f);
+        }
+        test::writeStampedTone(*writer, 0, -0.07, 1.2);
+        writer->finish();
+    }
+    const QString out = dir.filePath("Recording.mp4");
+    mergeRecordingSegments(segments, out);
+    EXPECT_EQ(test::playErrors(out).toStdString(), "");
+    const QJsonObject info = test::probe(out);
+    EXPECT_NEAR(test::streamEnd(info, "video"), 2.0, 0.001);
+    EXPECT_NEAR(test::streamEnd(info, "audio"), 2.0, 0.001) << "as long as the picture";
+    // The sound's packets follow each other without a hole, across the join too.
+    const auto packets = test::audioPackets(out);
+    ASSERT_GT(packets.size(), 90u);
+    for (size_t i = 1; i < packets.size(); ++i) {
+        EXPECT_EQ(packets[i].pts, packets[i - 1].pts + packets[i - 1].duration) << "after packet " << i - 1;
+    }
+    // And decoded, the tone does not drop out at the join (copied as they were, the second
+    // segment's first packets fade in from near silence over some 12 ms). A sine of 440 Hz is
+    // near zero for a few samples at a time only.
+    const std::vector<float> sound = test::decodedAudio(out);
+    ASSERT_GT(sound.size(), size_t(48000 * 11 / 10));
+    auto peak = [&](double from, double to) {
+        float most = 0;
+        for (size_t i = size_t(from * 48000); i < size_t(to * 48000); ++i) {
+            most = std::max(most, std::abs(sound[i]));
+        }
+        return most;
+    };
+    size_t longest = 0;
+    for (size_t i = 48000 * 9 / 10, run = 0; i < size_t(48000 * 11 / 10); ++i) {
+        run = std::abs(sound[i]) < 0.02f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LT(longest, 24u) << "a drop of " << longest << " samples at the join";
+    EXPECT_LT(peak(0.9, 1.1), 1.15f * peak(0.5, 0.7)) << "the tone keeps its level across the join";
+}
+
+TEST(SegmentMerge, AFullDiskIsNotEncodedAgain)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("segment_000.mp4"), b = dir.filePath("segment_001.mp4");
+    test::writeSegment(a, 60, 30, 1, 2.0, 320, 240);
+    test::writeSegment(b, 60, 30, 1, 2.0, 320, 240);
+    QStringList warnings;
+    static QStringList* seen = nullptr;
+    seen = &warnings;
+    const QtMessageHandler previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg && seen) {
+            seen->append(text);
+        }
+    });
+    // The joined file may not grow past half a segment: its writes fail as on a full disk.
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limited = previous;
+    limited.rlim_cur = rlim_t(QFileInfo(a).size() / 2);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    std::optional<platform::PlatformError> failure;
+    try {
+        mergeRecordingSegments({a, b}, dir.filePath("Recording.mp4"));
+    } catch (const platform::PlatformError& error) {
+        failure = error;
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+    qInstallMessageHandler(previousHandler);
+    seen = nullptr;
+
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->code(), -EFBIG) << failure->description().toStdString();  // FFmpeg's AVERROR(EFBIG)
+    EXPECT_TRUE(warnings.filter(QStringLiteral("encoding again")).isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no partial file is left";
+    EXPECT_TRUE(QFile::exists(a) && QFile::exists(b));
 }
 
 TEST(SegmentMerge, SegmentsOfDifferentSizesAreEncodedAgain)

@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace vq::test {
@@ -80,6 +81,19 @@ int streamCount(const QJsonObject& info, const QString& type)
     return count;
 }
 
+double streamEnd(const QJsonObject& info, const QString& type)
+{
+    double end = 0;
+    for (const QJsonValue& stream : info.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject s = stream.toObject();
+        if (s.value(QStringLiteral("codec_type")).toString() == type) {
+            end = std::max(end, s.value(QStringLiteral("start_time")).toString().toDouble()
+                                    + s.value(QStringLiteral("duration")).toString().toDouble());
+        }
+    }
+    return end;
+}
+
 double audioDuration(const QJsonObject& info)
 {
     double longest = 0;
@@ -121,6 +135,73 @@ bool indexFirst(const QString& path)
         offset += qint64(size);
     }
     return sawIndex;
+}
+
+QString playErrors(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                             QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    if (!process.waitForFinished(120000)) {
+        return QStringLiteral("ffmpeg did not finish");
+    }
+    QString errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    if (process.exitCode() != 0) {
+        errors += QStringLiteral(" (exit %1)").arg(process.exitCode());
+    }
+    return errors;
+}
+
+std::vector<Packet> audioPackets(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                              QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                                              QStringLiteral("packet=pts,duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        return {};
+    }
+    std::vector<Packet> packets;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split(',');
+        if (fields.size() >= 2) {
+            packets.push_back({fields[0].trimmed().toLongLong(), fields[1].trimmed().toLongLong()});
+        }
+    }
+    return packets;
+}
+
+std::vector<float> decodedAudio(const QString& path, int track)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-copyts"),
+                   QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:a:%1").arg(track),
+                   QStringLiteral("-af"), QStringLiteral("aresample=async=1:first_pts=0"), QStringLiteral("-ac"), QStringLiteral("1"),
+                   QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-")});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        return {};
+    }
+    const QByteArray bytes = process.readAllStandardOutput();
+    std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
+void writeStampedTone(recording::SegmentWriter& writer, int track, double fromSeconds, double seconds, bool loud)
+{
+    constexpr int kChunk = 960;
+    const double amplitude = (loud ? 0.8 : 0.25) * 32767;
+    std::vector<int16_t> chunk(kChunk * 2);
+    const int total = int(std::lround(seconds * 48000));
+    for (int done = 0; done < total; done += kChunk) {
+        const int count = std::min(kChunk, total - done);
+        for (int i = 0; i < count; ++i) {
+            const auto v = int16_t(amplitude * std::sin(2 * M_PI * 440 * (done + i) / 48000.0));
+            chunk[size_t(2 * i)] = chunk[size_t(2 * i + 1)] = v;
+        }
+        writer.writeAudio(track, chunk.data(), count, fromSeconds + done / 48000.0);
+    }
 }
 
 } // namespace vq::test

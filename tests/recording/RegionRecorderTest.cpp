@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vq;
 using platform::PlatformError;
@@ -530,4 +531,25 @@ TEST_F(RegionRecorderTest, SegmentsFollowTheSessionSettings)
         recorder->cancel();
         EXPECT_FALSE(AppFeedback::shared().soundsHeldSilent());
     }
+}
+
+TEST_F(RegionRecorderTest, ASingleUsableSegmentIsMovedAsRecorded)
+{
+    // One segment with data and one that stayed empty (a resume that wrote nothing before the stop).
+    startRecording();
+    pauseRecording();
+    const QString session = folder();
+    const QString kept = home.file("segment-link.mp4");
+    ASSERT_EQ(::link(QFile::encodeName(session + "/segment_000.mp4").constData(), QFile::encodeName(kept).constData()), 0);
+    backend->behaviour().writeFile = false;
+    resumeRecording();
+    recorder->stop();
+    ASSERT_TRUE(waitFinish());
+    ASSERT_TRUE(file.has_value()) << message.value_or(QString()).toStdString();
+    struct stat saved {}, recorded {};
+    stat(QFile::encodeName(*file).constData(), &saved);
+    stat(QFile::encodeName(kept).constData(), &recorded);
+    EXPECT_EQ(saved.st_ino, recorded.st_ino) << "the segment's own file, neither copied nor joined";
+    EXPECT_FALSE(QFileInfo::exists(session)) << "the empty segment and the folder are cleaned";
+    EXPECT_NEAR(test::probedDuration(test::probe(*file)), 6 / 30.0, 0.04);
 }

@@ -107,6 +107,8 @@ void FakeCaptureStream::run(Completion done)
                 }
                 writer->writeAudio(track, tone.data(), samples);
             }
+            // Started means frames in the file, as with the real stream once it runs a while.
+            writer->waitForEncoder();
             std::lock_guard lock(m_mutex);
             m_writer = std::make_unique<Writer>();
             m_writer->writer = std::move(writer);

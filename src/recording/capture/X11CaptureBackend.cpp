@@ -85,7 +85,9 @@ bool soundServerRunning()
     return ready;
 }
 
-// One PulseAudio recording feeding one audio track of the writer.
+// One PulseAudio recording feeding one audio track of the writer. Each chunk is stamped with the
+// time its first sample was captured, on the clock the frames are stamped with: the moment it is
+// read, less what the server still holds and the chunk's own length.
 class AudioSource {
 public:
     AudioSource(const char* device, int track, SegmentWriter& writer, std::function<void(const platform::PlatformError&)> failed)
@@ -112,10 +114,12 @@ public:
             pa_simple_free(m_simple);
         }
     }
-    void start()
+    // origin: when the segment's first frame is read; sound captured before it is cut.
+    void start(Clock::time_point origin)
     {
-        m_thread = std::thread([this] {
-            std::vector<int16_t> buffer(960 * 2);
+        m_thread = std::thread([this, origin] {
+            constexpr int kFrames = 960;  // 20 ms
+            std::vector<int16_t> buffer(kFrames * 2);
             while (!m_stop) {
                 int error = 0;
                 if (pa_simple_read(m_simple, buffer.data(), buffer.size() * sizeof(int16_t), &error) < 0) {
@@ -124,8 +128,12 @@ public:
                     }
                     return;
                 }
+                const auto readAt = Clock::now();
+                const pa_usec_t held = pa_simple_get_latency(m_simple, &error);
+                const double capturedAt = std::chrono::duration<double>(readAt - origin).count()
+                    - (held == static_cast<pa_usec_t>(-1) ? 0.0 : double(held) / 1e6) - double(kFrames) / 48000.0;
                 try {
-                    m_writer.writeAudio(m_track, buffer.data(), 960);
+                    m_writer.writeAudio(m_track, buffer.data(), kFrames, capturedAt);
                 } catch (const platform::PlatformError& writeError) {
                     m_failed(writeError);
                     return;
@@ -397,11 +405,19 @@ void X11CaptureStream::run(Completion done)
     CursorOverlay cursor;
     std::optional<platform::PlatformError> failure;   // the writer failed
     std::optional<platform::PlatformError> lost;      // the stream ended without being asked
-    auto start = Clock::now();
+    // One clock for picture and sound: time zero is the reading of the first frame, every frame
+    // is stamped with the period in which it was read and every chunk of sound with its capture.
+    const Clock::time_point origin = Clock::now();
     for (auto& source : audio) {
-        source->start();
+        source->start(origin);
     }
-    int64_t frame = 0;
+    auto periodAt = [origin, fps](Clock::time_point time) {
+        return int64_t(std::llround(std::chrono::duration<double>(time - origin).count() * fps));
+    };
+    auto timeOf = [origin, fps](double period) {
+        return origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period / fps));
+    };
+    int64_t lastFrame = -1;
     bool first = true;
     const int64_t maxLag = std::max(1, fps / 4);  // a quarter of a second
     while (!m_stop) {
@@ -410,6 +426,8 @@ void X11CaptureStream::run(Completion done)
             failure = audioError;
             break;
         }
+        const Clock::time_point readAt = first ? origin : Clock::now();
+        const int64_t frame = std::max(lastFrame + 1, periodAt(readAt));
         try {
             if (session.takeDamage() || first) {
                 session.grab(area);
@@ -420,12 +438,11 @@ void X11CaptureStream::run(Completion done)
             }
             bool taken = false;
             try {
-                // A busy encoder is waited for as long as the capture may lag (below); only a frame
-                // it still has no room for by then is dropped.
+                // A busy encoder is waited for as long as the capture may lag; only a frame it
+                // still has no room for by then is dropped.
                 std::optional<Clock::time_point> dropAfter;
                 if (!first) {
-                    dropAfter = start + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(double(frame + maxLag) / fps));
+                    dropAfter = timeOf(double(frame + maxLag));
                 }
                 taken = writer->writeVideo(session.segment.data(), stride, area.width(), area.height(), frame, dropAfter);
             } catch (const platform::PlatformError& error) {
@@ -433,32 +450,25 @@ void X11CaptureStream::run(Completion done)
                 break;
             }
             cursor.restore(session.segment.data(), stride);
+            m_statistics.framesDropped += frame - lastFrame - 1;
             ++(taken ? m_statistics.framesEncoded : m_statistics.framesDropped);
             if (!taken) {
                 ++m_statistics.encoderBehind;
             }
+            lastFrame = frame;
         } catch (const platform::PlatformError& error) {
             lost = error;
             break;
         }
         if (first) {
             first = false;
-            // The periods count from the first frame: its conversion and the encoder's first
-            // allocations take a while and must not count as missed periods.
-            start = Clock::now();
             if (m_callbacks.recordingStarted) {
                 m_callbacks.recordingStarted();
             }
         }
-        // A thread that fell behind (descheduled on a busy machine, or waiting for the encoder)
-        // grabs the periods it missed at once and catches up; only periods more than maxLag
-        // behind are dropped, so picture and sound stay within a quarter second.
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        const int64_t current = int64_t(std::floor(elapsed * fps));
-        const int64_t next = std::max(frame + 1, current - maxLag + 1);
-        m_statistics.framesDropped += next - frame - 1;
-        frame = next;
-        const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(frame) / fps));
+        // The next period's start; a thread that fell behind reads at once, and the periods it
+        // missed stay empty (the picture holds) rather than being filled with later moments.
+        const auto due = timeOf(double(lastFrame + 1));
         while (!m_stop && Clock::now() < due) {
             std::this_thread::sleep_until(std::min(due, Clock::now() + std::chrono::milliseconds(20)));
         }

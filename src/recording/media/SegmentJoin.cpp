@@ -1,6 +1,8 @@
 #include "recording/media/SegmentJoin.h"
 
 #include "foundation/ScaleTarget.h"
+#include "recording/RecordingLog.h"
+#include "recording/media/AudioSplice.h"
 #include "recording/media/AvError.h"
 #include "recording/media/SegmentWriter.h"
 
@@ -173,7 +175,119 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
     AVPacket* packet = av_packet_alloc();
     std::unique_ptr<AVPacket, void (*)(AVPacket*)> packetGuard(packet, [](AVPacket* p) { av_packet_free(&p); });
     int64_t offset = 0;  // microseconds of video already written
+
+    // Each sound track holds back its last few packets, so that the sound across a join can be
+    // encoded once more from them and the next segment's first packets.
+    struct Held {
+        std::deque<AVPacket*> last;  // the newest packets, not written yet
+        std::vector<AVPacket*> next; // the next segment's priming and first packets, for the splice
+        bool splicing = false;
+        int64_t join = 0;            // where the next segment starts, in the track's time base
+    };
+    std::vector<Held> held(audioOut.size());
+    struct FreeHeld {
+        std::vector<Held>& held;
+        ~FreeHeld()
+        {
+            for (Held& h : held) {
+                for (AVPacket*& p : h.last) {
+                    av_packet_free(&p);
+                }
+                for (AVPacket*& p : h.next) {
+                    av_packet_free(&p);
+                }
+            }
+        }
+    } freeHeld{held};
+    auto writeOwned = [&](AVPacket*& p) {
+        writePacket(out.context, p);
+        av_packet_free(&p);
+    };
+    // Writes what a track holds as it was copied: the splice did not happen.
+    auto flush = [&](Held& h) {
+        for (AVPacket*& p : h.last) {
+            writeOwned(p);
+        }
+        h.last.clear();
+        for (size_t i = 0; i < h.next.size(); ++i) {
+            if (i == 0) {
+                av_packet_free(&h.next[i]);  // a priming packet would overlap the packets before it
+            } else {
+                writeOwned(h.next[i]);
+            }
+        }
+        h.next.clear();
+        h.splicing = false;
+    };
+    auto splice = [&](size_t track) {
+        Held& h = held[track];
+        const std::vector<AVPacket*> before(h.last.begin(), h.last.end());
+        std::vector<AVPacket*> replaced;
+        try {
+            replaced = AudioSplice::splice(audioOut[track]->codecpar, audioOut[track]->time_base, before, h.next, h.join);
+        } catch (const platform::PlatformError& error) {
+            qCWarning(lcRecording) << "the sound across a join is copied as it is:" << error.description();
+            flush(h);
+            return;
+        }
+        writeOwned(h.last.front());
+        for (size_t i = 1; i < h.last.size(); ++i) {
+            av_packet_free(&h.last[i]);
+        }
+        h.last.clear();
+        for (AVPacket*& p : replaced) {
+            p->stream_index = audioOut[track]->index;
+            writeOwned(p);
+        }
+        for (size_t i = 0; i < h.next.size(); ++i) {
+            if (int(i) >= AudioSplice::kAfter - 1) {
+                h.last.push_back(h.next[i]);  // copied as they are, after the new packets
+            } else {
+                av_packet_free(&h.next[i]);
+            }
+        }
+        h.next.clear();
+        h.splicing = false;
+        while (int(h.last.size()) > AudioSplice::kBefore) {
+            writeOwned(h.last.front());
+            h.last.pop_front();
+        }
+    };
+    // One packet of a track, in the joined timeline; priming: it lies before its segment's start.
+    auto emit = [&](size_t track, AVPacket* p, bool priming, bool firstSegment) {
+        Held& h = held[track];
+        if (h.splicing) {
+            if (priming != h.next.empty()) {
+                flush(h);  // no priming packet first: nothing to splice with
+            } else {
+                h.next.push_back(av_packet_clone(p));
+                if (int(h.next.size()) == AudioSplice::kAfter + 1) {
+                    splice(track);
+                }
+                return;
+            }
+        }
+        if (priming && !firstSegment) {
+            return;  // it would overlap the packets before it
+        }
+        h.last.push_back(av_packet_clone(p));
+        while (int(h.last.size()) > AudioSplice::kBefore) {
+            writeOwned(h.last.front());
+            h.last.pop_front();
+        }
+    };
+
     for (const auto& input : inputs) {
+        if (offset > 0) {
+            for (size_t track = 0; track < held.size(); ++track) {
+                Held& h = held[track];
+                if (h.splicing) {
+                    flush(h);
+                }
+                h.splicing = int(h.last.size()) == AudioSplice::kBefore;
+                h.join = av_rescale_q(offset, kMicroseconds, audioOut[track]->time_base);
+            }
+        }
         const AVStream* videoIn = input->context->streams[input->video];
         int64_t videoStart = AV_NOPTS_VALUE;  // in the input's video time base
         int64_t videoEnd = 0;                 // microseconds from videoStart
@@ -184,11 +298,20 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
             int64_t end;
         };
         std::deque<Pending> pending;  // audio waiting until the video has reached it
+        // The first segment keeps the encoder's priming packet before time zero (the index then
+        // hides it); later ones cannot, it would overlap the segment before.
+        const bool firstSegment = offset == 0;
         auto releaseAudio = [&](bool final) {
             while (!pending.empty() && (final || pending.front().end <= videoEnd)) {
                 Pending item = pending.front();
                 pending.pop_front();
-                if (item.start >= 0 && item.end <= videoEnd) {
+                if (item.start < videoEnd) {
+                    // The packet that runs past the picture is kept, shortened to it: dropping it
+                    // would leave a hole in the sound at the join.
+                    if (item.end > videoEnd) {
+                        const AVStream* source = input->context->streams[item.packet->stream_index];
+                        item.packet->duration = av_rescale_q(videoEnd - item.start, kMicroseconds, source->time_base);
+                    }
                     AVStream* target = audioOut[item.track];
                     const AVStream* source = input->context->streams[item.packet->stream_index];
                     const int64_t shift = av_rescale_q(offset, kMicroseconds, source->time_base)
@@ -198,7 +321,7 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
                     av_packet_rescale_ts(item.packet, source->time_base, target->time_base);
                     item.packet->stream_index = target->index;
                     item.packet->pos = -1;
-                    writePacket(out.context, item.packet);
+                    emit(item.track, item.packet, item.start < 0, firstSegment);
                 }
                 av_packet_free(&item.packet);
             }
@@ -250,6 +373,9 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
             offset += videoEnd;
             ++result.appended;
         }
+    }
+    for (Held& h : held) {
+        flush(h);
     }
     out.end(output);
     result.seconds = static_cast<double>(offset) / 1e6;

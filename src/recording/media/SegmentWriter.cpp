@@ -1,6 +1,9 @@
 #include "recording/media/SegmentWriter.h"
 
+#include "recording/RecordingLog.h"
+#include "recording/media/AudioTimeline.h"
 #include "recording/media/AvError.h"
+#include "recording/media/FragmentFile.h"
 #include "recording/media/PixelConversion.h"
 
 #include <QFile>
@@ -10,10 +13,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <set>
 #include <thread>
 #include <mutex>
 #include <vector>
@@ -33,13 +38,17 @@ namespace {
 
 constexpr int kSampleRate = 48000;
 constexpr int kChannels = 2;
+// A track follows its capture stamps once it strays from them by more than this (10 ms): less
+// than a frame at 60 a second, more than the stamps' jitter.
+constexpr int64_t kAudioTolerance = kSampleRate / 100;
 
 struct AudioTrack {
     AVCodecContext* encoder = nullptr;
     AVStream* stream = nullptr;
     AVAudioFifo* fifo = nullptr;
     AVFrame* frame = nullptr;
-    int64_t nextPts = 0;
+    int64_t nextPts = 0;  // samples handed to the encoder
+    AudioTimeline timeline{kAudioTolerance};
     std::mutex mutex;
 };
 
@@ -91,9 +100,16 @@ struct SegmentWriter::Impl {
     int scalerWidth = 0;
     int scalerHeight = 0;
     int64_t lastVideoPts = -1;
+    // The end of the video queued so far, in audio samples: sound is encoded only up to it, so
+    // each track ends with its segment's picture and joined segments leave no hole in the sound.
+    std::atomic<int64_t> videoEndSample{0};
     std::atomic<int64_t> framesWritten{0};
     std::vector<std::unique_ptr<AudioTrack>> audio;
     std::mutex muxMutex;
+    std::unique_ptr<FragmentFile> file;  // under muxMutex
+    double muxedVideoSeconds = 0.0;      // the end of the video handed to the muxer
+    std::set<int> unmuxedStreams;        // streams without a packet in the muxer yet
+    bool firstFragmentCut = false;
     // Converted frames wait here for the encoder thread, so reading the next frame overlaps with
     // encoding this one.
     std::mutex queueMutex;
@@ -137,9 +153,7 @@ struct SegmentWriter::Impl {
         sws_freeContext(scaler);
         av_packet_free(&packet);
         if (format) {
-            if (format->pb) {
-                avio_closep(&format->pb);
-            }
+            format->pb = nullptr;  // the file's own
             avformat_free_context(format);
         }
     }
@@ -166,14 +180,51 @@ struct SegmentWriter::Impl {
             }
             av_packet_rescale_ts(out, encoder->time_base, stream->time_base);
             out->stream_index = stream->index;
-            std::lock_guard lock(muxMutex);
-            const int written = av_interleaved_write_frame(format, out);
-            if (written < 0) {
+            try {
+                mux(out, stream);
+            } catch (...) {
                 av_packet_free(&out);
-                throw avError(QStringLiteral("write"), written);
+                throw;
             }
         }
         av_packet_free(&out);
+    }
+
+    // Straight to the muxer, not through its interleaving queue, which holds a stream's packets
+    // while another lags and would lose them to a kill. A video keyframe closes the fragment
+    // before it; the fragment goes into the file at once.
+    void mux(AVPacket* out, AVStream* stream)
+    {
+        std::lock_guard lock(muxMutex);
+        const int64_t before = file->committedBytes();
+        const bool video = stream == videoStream;
+        const double end = double(out->pts + std::max<int64_t>(out->duration, 0)) * av_q2d(stream->time_base);
+        const int written = av_write_frame(format, out);
+        if (written < 0) {
+            throw avError(QStringLiteral("write"), written);
+        }
+        // The first fragment is cut as soon as every stream has a packet: the file is playable
+        // within a fraction of a second instead of after the first whole second.
+        if (!firstFragmentCut) {
+            unmuxedStreams.erase(stream->index);
+            if (unmuxedStreams.empty()) {
+                firstFragmentCut = true;
+                // The first flush writes the delayed index, the second the fragment.
+                for (int i = 0; i < 2; ++i) {
+                    const int flushed = av_write_frame(format, nullptr);
+                    if (flushed < 0) {
+                        throw avError(QStringLiteral("write"), flushed);
+                    }
+                }
+            }
+        }
+        file->commit();
+        if (file->committedBytes() != before) {
+            qCDebug(lcRecording) << "segment" << settings.path << "on disk up to" << muxedVideoSeconds << "s";
+        }
+        if (video) {
+            muxedVideoSeconds = std::max(muxedVideoSeconds, end);
+        }
     }
 
     void encoderLoop()
@@ -208,11 +259,17 @@ struct SegmentWriter::Impl {
         }
     }
 
-    void drainAudio(AudioTrack& track, bool final)
+    // Encodes whole frames of sound up to limit (in samples); with final, the rest up to limit too.
+    void drainAudio(AudioTrack& track, int64_t limit, bool final)
     {
         const int frameSize = track.encoder->frame_size > 0 ? track.encoder->frame_size : 1024;
-        while (av_audio_fifo_size(track.fifo) >= frameSize || (final && av_audio_fifo_size(track.fifo) > 0)) {
-            const int count = std::min(frameSize, av_audio_fifo_size(track.fifo));
+        for (;;) {
+            const int64_t room = limit - track.nextPts;
+            const int available = av_audio_fifo_size(track.fifo);
+            const int count = int(std::min<int64_t>({frameSize, available, std::max<int64_t>(room, 0)}));
+            if (count <= 0 || (!final && count < frameSize)) {
+                break;
+            }
             av_frame_unref(track.frame);
             track.frame->nb_samples = count;
             track.frame->format = track.encoder->sample_fmt;
@@ -223,6 +280,19 @@ struct SegmentWriter::Impl {
             track.frame->pts = track.nextPts;
             track.nextPts += count;
             encode(track.encoder, track.stream, track.frame);
+        }
+    }
+
+    void appendSilence(AudioTrack& track, int64_t samples)
+    {
+        static const std::vector<float> zeros(4800, 0.0f);
+        while (samples > 0) {
+            const int count = int(std::min<int64_t>(samples, int64_t(zeros.size())));
+            void* planes[kChannels] = {const_cast<float*>(zeros.data()), const_cast<float*>(zeros.data())};
+            if (av_audio_fifo_write(track.fifo, planes, count) < count) {
+                throw avError(QStringLiteral("audio buffer"), AVERROR(ENOMEM));
+            }
+            samples -= count;
         }
     }
 };
@@ -319,14 +389,23 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
         impl->audio.push_back(std::move(track));
     }
 
-    avCheck(avio_open(&impl->format->pb, path.constData(), AVIO_FLAG_WRITE), QStringLiteral("open ") + settings.path);
+    impl->file = std::make_unique<FragmentFile>(settings.path);
+    impl->format->pb = impl->file->io();
+    impl->format->flags |= AVFMT_FLAG_CUSTOM_IO;
     AVDictionary* options = nullptr;
-    // Fragmented: each keyframe closes a fragment, so the file is playable at every moment.
-    av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+    // Fragmented: each keyframe (one a second) closes a fragment, so the file is playable at
+    // every moment up to its last fragment.
+    // The index is written with the first fragment, once the sound's first packets are known: it
+    // then carries the edit that hides the encoder's priming, which would delay the sound by 21 ms.
+    av_dict_set(&options, "movflags", "frag_keyframe+delay_moov+default_base_moof", 0);
     const int header = avformat_write_header(impl->format, &options);
     av_dict_free(&options);
     avCheck(header, QStringLiteral("header"));
+    impl->file->commit();
     impl->headerWritten = true;
+    for (unsigned i = 0; i < impl->format->nb_streams; ++i) {
+        impl->unmuxedStreams.insert(int(i));
+    }
     Impl* raw = impl.get();
     impl->encoderThread = std::thread([raw] { raw->encoderLoop(); });
     return std::unique_ptr<SegmentWriter>(new SegmentWriter(std::move(impl)));
@@ -393,6 +472,7 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
     }
     frame->pts = frameIndex;
     m->lastVideoPts = frameIndex;
+    m->videoEndSample = (frameIndex + 1) * kSampleRate / m->settings.framesPerSecond;
     {
         std::lock_guard queue(m->queueMutex);
         m->pendingFrames.push_back(frame);
@@ -439,7 +519,7 @@ void SegmentWriter::scale(const uint8_t* bgrx, int stride, int width, int height
     source->data[0] = nullptr;
 }
 
-void SegmentWriter::writeAudio(int track, const int16_t* samples, int frames)
+void SegmentWriter::writeAudio(int track, const int16_t* samples, int frames, std::optional<double> capturedAt)
 {
     if (track < 0 || track >= static_cast<int>(m->audio.size()) || frames <= 0) {
         return;
@@ -449,17 +529,28 @@ void SegmentWriter::writeAudio(int track, const int16_t* samples, int frames)
     if (m->finished) {
         return;
     }
-    std::vector<float> left(static_cast<size_t>(frames));
-    std::vector<float> right(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) {
-        left[static_cast<size_t>(i)] = samples[2 * i] / 32768.0f;
-        right[static_cast<size_t>(i)] = samples[2 * i + 1] / 32768.0f;
+    std::optional<int64_t> stamp;
+    if (capturedAt) {
+        stamp = std::llround(*capturedAt * kSampleRate);
     }
-    void* planes[2] = {left.data(), right.data()};
-    if (av_audio_fifo_write(t.fifo, planes, frames) < frames) {
-        throw avError(QStringLiteral("audio buffer"), AVERROR(ENOMEM));
+    // Stamps lie in the past, so the silence filling a hole is never longer than the time lost.
+    const AudioPlacement placement = t.timeline.place(stamp, frames);
+    m->appendSilence(t, placement.silence);
+    const int count = frames - placement.skip;
+    if (count > 0) {
+        std::vector<float> left(static_cast<size_t>(count));
+        std::vector<float> right(static_cast<size_t>(count));
+        const int16_t* first = samples + 2 * placement.skip;
+        for (int i = 0; i < count; ++i) {
+            left[static_cast<size_t>(i)] = first[2 * i] / 32768.0f;
+            right[static_cast<size_t>(i)] = first[2 * i + 1] / 32768.0f;
+        }
+        void* planes[2] = {left.data(), right.data()};
+        if (av_audio_fifo_write(t.fifo, planes, count) < count) {
+            throw avError(QStringLiteral("audio buffer"), AVERROR(ENOMEM));
+        }
     }
-    m->drainAudio(t, false);
+    m->drainAudio(t, m->videoEndSample.load(), false);
 }
 
 void SegmentWriter::finish()
@@ -482,14 +573,25 @@ void SegmentWriter::finish()
         }
         m->encode(m->videoEncoder, m->videoStream, nullptr);
     }
+    // Every track ends where the picture ends: silence fills what is missing, the rest is cut.
+    const int64_t videoEnd = m->videoEndSample.load();
     for (auto& track : m->audio) {
         std::lock_guard lock(track->mutex);
-        m->drainAudio(*track, true);
+        const int64_t queued = track->nextPts + av_audio_fifo_size(track->fifo);
+        m->appendSilence(*track, videoEnd - queued);
+        m->drainAudio(*track, videoEnd, true);
+        av_audio_fifo_reset(track->fifo);
         m->encode(track->encoder, track->stream, nullptr);
     }
     std::lock_guard lock(m->muxMutex);
     avCheck(av_write_trailer(m->format), QStringLiteral("trailer"));
-    avCheck(avio_closep(&m->format->pb), QStringLiteral("close"));
+    m->file->close();
+}
+
+void SegmentWriter::waitForEncoder()
+{
+    std::unique_lock queue(m->queueMutex);
+    m->queueChanged.wait(queue, [this] { return (m->pendingFrames.empty() && !m->encoding) || m->encoderError; });
 }
 
 int64_t SegmentWriter::framesWritten() const

@@ -27,9 +27,12 @@ struct SegmentWriterSettings {
 // The writer settings a capture configuration asks for.
 SegmentWriterSettings segmentWriterSettings(const platform::CaptureStreamConfiguration& configuration);
 
-// Encodes one segment into a fragmented MP4: every keyframe starts a fragment, so a killed
-// process leaves a file that plays up to the last complete fragment. Video and audio may be
-// written from different threads.
+// Encodes one segment into a fragmented MP4: a keyframe every second starts a fragment, and each
+// fragment reaches the file as soon as it is complete, so a killed process leaves a file that
+// plays up to its last fragment, and a full disk is reported within about a second with the file
+// cut back to its last whole fragment. Video and audio may be written from different threads.
+// Frame indexes and sound stamps count from the segment's first frame on one clock; every sound
+// track ends exactly where the picture ends.
 class SegmentWriter {
 public:
     // Opens the file and the encoders; throws PlatformError.
@@ -44,8 +47,12 @@ public:
     // dropAfter when given: then it is dropped (false). Throws PlatformError.
     bool writeVideo(const uint8_t* bgrx, int stride, int width, int height, int64_t frameIndex,
                     std::optional<std::chrono::steady_clock::time_point> dropAfter = std::nullopt);
-    // Interleaved signed 16-bit stereo samples at 48 kHz, in order. Throws PlatformError.
-    void writeAudio(int track, const int16_t* samples, int frames);
+    // Interleaved signed 16-bit stereo samples at 48 kHz, in order. capturedAt: when the first of
+    // them was captured, in seconds after the first frame (negative: before it, and cut); without
+    // it they follow the track's previous samples. Throws PlatformError.
+    void writeAudio(int track, const int16_t* samples, int frames, std::optional<double> capturedAt = std::nullopt);
+    // Waits until the encoder has taken every frame given so far (it may hold a few back itself).
+    void waitForEncoder();
     // Flushes the encoders and closes the file; throws PlatformError. Called once.
     void finish();
 

@@ -1,8 +1,9 @@
 // Records the primary screen through the real capture stream: begin, a run, pause, resume, a
 // second run, stop. Prints each phase as it is entered, the length of each run as the program
 // measured it, and the saved file. Exits 0 once the recording is saved.
-//   vq-record-probe SECONDS [--silent] [--single] [--quality=1080p30|2k60|4k60]
-// --single records one run without a pause (the benchmark's mode).
+//   vq-record-probe SECONDS [--silent] [--single] [--quality=1080p30|2k60|4k60] [--stop-file=PATH]
+// --single records one run without a pause (the benchmark's mode); --stop-file makes the last run
+// last until that file exists instead of SECONDS.
 #include "foundation/SaveFolders.h"
 #include "foundation/ScreenLookup.h"
 #include "foundation/StandardDefaults.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,10 +27,13 @@ int main(int argc, char** argv)
     const bool audio = !arguments.contains(QStringLiteral("--silent"));
     const bool single = arguments.contains(QStringLiteral("--single"));
     RecordingQuality quality = RecordingQuality::fullHD1080p30;
+    QString stopFile;
     for (const QString& argument : arguments) {
         if (argument.startsWith(QLatin1String("--quality="))) {
             standardDefaults().setValue(kRecordingQualityKey, argument.mid(10));
             quality = recordingQualitySetting(standardDefaults());
+        } else if (argument.startsWith(QLatin1String("--stop-file="))) {
+            stopFile = argument.mid(12);
         }
     }
     platform::ScreenRef screen = screenContaining(QPointF(1, 1));
@@ -61,11 +66,23 @@ int main(int argc, char** argv)
         if (phase == RecordingPhase::recording) {
             run.start();
             ++runs;
-            QTimer::singleShot(int(runSeconds * 1000), &recorder, [&] {
-                if (runs == 1 && !single) {
-                    recorder.pause();
-                } else {
+            const bool last = runs > 1 || single;
+            if (last && !stopFile.isEmpty()) {
+                auto* watch = new QTimer(&recorder);
+                QObject::connect(watch, &QTimer::timeout, &recorder, [&recorder, watch, stopFile] {
+                    if (QFile::exists(stopFile)) {
+                        watch->stop();
+                        recorder.stop();
+                    }
+                });
+                watch->start(20);
+                return;
+            }
+            QTimer::singleShot(int(runSeconds * 1000), &recorder, [&recorder, last] {
+                if (last) {
                     recorder.stop();
+                } else {
+                    recorder.pause();
                 }
             });
         } else if ((phase == RecordingPhase::pausing || phase == RecordingPhase::saving) && run.isValid()) {

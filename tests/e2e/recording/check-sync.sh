@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Picture and sound in step: while the real capture stream records the screen with the system
+# sound and the microphone (both the null sink's monitor here), the root window flashes and a beep
+# sounds at the same moment, four times. In the saved file every flash and the beep of
+# each sound track lie within one video frame of each other.
+#   check-sync.sh PROBE FLASH_BEEP [QUALITY]
+set -euo pipefail
+source "$(dirname "$0")/../lib/wait.sh"
+probe="$1"
+flash_beep="$2"
+quality="${3:-1080p30}"
+work=$(mktemp -d)
+pid=""
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+log="$work/out.txt"
+
+"$probe" 60 --single --quality="$quality" --stop-file="$work/stop" >"$log" 2>&1 &
+pid=$!
+wait_line "$log" "phase 2"
+"$flash_beep" 4 >"$work/flashes.txt" || fail "the flashes and beeps did not run"
+cat "$work/flashes.txt"
+touch "$work/stop"
+wait_line "$log" "saved "
+wait "$pid" || fail "the probe failed"
+pid=""
+file=$(sed -n 's/^saved //p' "$log")
+
+python3 - "$file" <<'PY'
+import array, subprocess, sys
+path = sys.argv[1]
+streams = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=r_frame_rate",
+                          "-of", "csv=p=0", path], capture_output=True, text=True, check=True).stdout.strip()
+num, den = streams.split("/")
+frame = float(den) / float(num)
+rows = subprocess.run(["ffprobe", "-v", "error", "-f", "lavfi", "-i", f"movie={path},signalstats",
+                       "-show_entries", "frame=pts_time:frame_tags=lavfi.signalstats.YAVG", "-of", "csv=p=0"],
+                      capture_output=True, text=True, check=True).stdout.split()
+levels = [tuple(float(v) for v in row.split(",")[:2]) for row in rows]
+black = min(level for _, level in levels)
+white = max(level for _, level in levels)
+# Each flash is a 100 ms ramp from black to white: the first frame above black shows how far the
+# ramp had come when it was read, which places the flash's start within a few milliseconds.
+flashes, lit = [], False
+for time, level in levels:
+    above = level > black + 0.02 * (white - black)
+    if above and not lit:
+        flashes.append(time - 0.1 * min(1.0, (level - black) / (white - black)))
+    lit = above
+print("flashes at", ", ".join(f"{t:.3f}" for t in flashes), f"(frame {frame * 1000:.1f} ms)")
+assert len(flashes) == 4, f"{len(flashes)} flashes seen"
+for track in (0, 1):
+    # Placed as a player places them: sample 0 is time 0, whatever the encoder's priming.
+    raw = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-copyts", "-i", path, "-map", f"0:a:{track}",
+                          "-af", "aresample=async=1:first_pts=0", "-ac", "1", "-ar", "48000", "-f", "f32le", "-"],
+                         capture_output=True, check=True).stdout
+    samples = array.array("f")
+    samples.frombytes(raw)
+    # A beep begins where the sound rises after at least 50 ms of silence.
+    beeps, quiet = [], 0
+    for i, x in enumerate(samples):
+        if abs(x) < 0.05:
+            quiet += 1
+            continue
+        if quiet >= 2400:
+            beeps.append(i / 48000)
+        quiet = 0
+    offsets = [min(beeps, key=lambda b: abs(b - f)) - f for f in flashes] if beeps else []
+    print(f"track {track}: beeps at", ", ".join(f"{b:.3f}" for b in beeps),
+          "; sound minus picture:", ", ".join(f"{o * 1000:+.1f} ms" for o in offsets))
+    assert len(beeps) == 4, f"track {track}: {len(beeps)} beeps heard"
+    for o in offsets:
+        assert abs(o) <= frame, f"track {track}: sound {o * 1000:+.1f} ms from the picture"
+PY
+echo "check-sync: ok"
