@@ -5,8 +5,7 @@
 //   editor_ocr_quality score <dir>   recognises them in process and reads the command's words from
 //                                    <dir>/<name>.tsv; prints the error rates by group of lines
 // Text is compared without blanks (the recognisers space CJK text their own ways) and with
-// full-width forms folded. A recognised
-// character or word counts for the drawn line whose box holds its centre.
+// full-width forms folded. A recognised word counts for the drawn line whose box holds its centre.
 #include "OcrFixtures.h"
 
 #include "platform/TesseractTextRecognizer.h"
@@ -84,14 +83,20 @@ QStringList readPerLine(const TextPage& page, const QList<Piece>& pieces)
     return texts;
 }
 
+// Words of the program's lines, as the command gives words: runs between the recogniser's blanks.
 QList<Piece> ourPieces(const QList<vq::platform::RecognizedTextLine>& lines)
 {
     QList<Piece> pieces;
     for (const auto& line : lines) {
-        for (qsizetype i = 0; i < line.text.size(); ++i) {
-            if (const auto& box = line.characterBoxes.value(i)) {
-                pieces.append({box->center(), QString(line.text[i])});
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= line.text.size(); ++i) {
+            if (i < line.text.size() && line.characterBoxes.value(i)) {
+                continue;
             }
+            if (const auto box = line.boxForRange(start, i)) {
+                pieces.append({box->center(), line.text.mid(start, i - start)});
+            }
+            start = i + 1;
         }
     }
     return pieces;

@@ -1,6 +1,9 @@
 #include "platform/ReadingBands.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
 #include <numeric>
 
 namespace vq::platform {
@@ -67,40 +70,70 @@ QList<QRect> readingBands(const QList<QRect>& lines, const QRect& page, int band
     return bands;
 }
 
-QList<qsizetype> columnReadingOrder(const QList<QRectF>& lines, const QList<QRect>& blocks)
+QList<QRect> pageColumns(const QList<QRect>& blocks, const QRect& page)
 {
-    // column[b]: the first block (in the layout's order) of block b's column.
-    QList<qsizetype> column(blocks.size());
-    std::iota(column.begin(), column.end(), 0);
+    // first[b]: the first block (in the layout's order) of block b's column.
+    QList<qsizetype> first(blocks.size());
+    std::iota(first.begin(), first.end(), 0);
     const auto root = [&](qsizetype b) {
-        while (column[b] != b) {
-            b = column[b];
+        while (first[b] != b) {
+            b = first[b];
         }
         return b;
     };
     for (qsizetype a = 0; a < blocks.size(); ++a) {
         for (qsizetype b = a + 1; b < blocks.size(); ++b) {
-            const bool overlap = blocks[a].left() <= blocks[b].right() && blocks[b].left() <= blocks[a].right();
             const qsizetype ra = root(a);
             const qsizetype rb = root(b);
-            if (overlap && ra != rb) {
-                column[std::max(ra, rb)] = std::min(ra, rb);
+            if (ra != rb && blocks[a].left() <= blocks[b].right() && blocks[b].left() <= blocks[a].right()) {
+                first[std::max(ra, rb)] = std::min(ra, rb);
             }
         }
     }
-    QList<qsizetype> columnOf(lines.size(), 0);
-    qsizetype previous = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QPointF centre = lines[i].center();
-        const auto found = std::find_if(blocks.begin(), blocks.end(),
-                                        [&](const QRect& block) { return QRectF(block).contains(centre); });
-        previous = found != blocks.end() ? root(found - blocks.begin()) : previous;
-        columnOf[i] = previous;
+    // Each column's horizontal extent, by its first block; the extents do not overlap.
+    std::map<qsizetype, std::pair<int, int>> extents;
+    for (qsizetype b = 0; b < blocks.size(); ++b) {
+        const auto [it, added] = extents.try_emplace(root(b), blocks[b].left(), blocks[b].right());
+        it->second = {std::min(it->second.first, blocks[b].left()), std::max(it->second.second, blocks[b].right())};
     }
-    QList<qsizetype> order(lines.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return columnOf[a] < columnOf[b]; });
-    return order;
+    if (extents.size() < 2) {
+        return {page};
+    }
+    std::vector<std::pair<int, int>> across;
+    for (const auto& [firstBlock, extent] : extents) {
+        across.push_back(extent);
+    }
+    std::sort(across.begin(), across.end());
+    QList<QRect> columns;
+    for (const auto& [firstBlock, extent] : extents) {
+        const auto at = std::find(across.begin(), across.end(), extent) - across.begin();
+        const int left = at == 0 ? page.left() : (across[at - 1].second + extent.first) / 2 + 1;
+        const int right = at + 1 == qsizetype(across.size()) ? page.right() : (extent.second + across[at + 1].first) / 2;
+        columns.append(QRect(QPoint(left, page.top()), QPoint(right, page.bottom())));
+    }
+    return columns;
+}
+
+QList<QRect> readingAreas(const QList<QRect>& blocks, const QList<QRect>& lines, const QRect& page, int areaCount)
+{
+    const QList<QRect> columns = pageColumns(blocks, page);
+    QList<QList<QRect>> linesOf(columns.size());
+    for (const QRect& line : lines) {
+        const int x = line.center().x();
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            if (x >= columns[c].left() && x <= columns[c].right()) {
+                linesOf[c].append(line);
+                break;
+            }
+        }
+    }
+    const qsizetype total = std::max<qsizetype>(lines.size(), 1);
+    QList<QRect> areas;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const int share = std::max(1, int(std::lround(double(areaCount) * double(linesOf[c].size()) / double(total))));
+        areas += readingBands(linesOf[c], columns[c], share);
+    }
+    return areas;
 }
 
 } // namespace vq::platform

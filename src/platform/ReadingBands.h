@@ -13,11 +13,15 @@ namespace vq::platform {
 // leave no cut. The bands cover the page from top to bottom without overlapping.
 QList<QRect> readingBands(const QList<QRect>& lines, const QRect& page, int bandCount);
 
-// The order that puts lines read band by band back into the page's reading order: column by
-// column, and within a column in the order given. A column is the blocks of the page's layout that
-// overlap horizontally, one after another (so the pieces a layout cut a line into stay with their
-// column); columns come in the order the layout lists their first block. A line belongs to the
-// column of the first block that holds its centre; a line in none stays after the line before it.
-QList<qsizetype> columnReadingOrder(const QList<QRectF>& lines, const QList<QRect>& blocks);
+// The columns of a page: the blocks of its layout that overlap horizontally, one after another
+// (so the pieces a layout cut a line into stay with their column), in the order the layout lists
+// their first block. Each spans the page's height and reaches half way to the columns beside it,
+// the outer ones to the page's edges, so the columns tile the page. The page without blocks.
+QList<QRect> pageColumns(const QList<QRect>& blocks, const QRect& page);
+
+// The areas a page is read in, at once, each on its own: its columns cut into bands (above), the
+// bands shared out by each column's lines, at least one a column. They tile the page and come in
+// reading order: column by column, top to bottom. A line belongs to the column holding its centre.
+QList<QRect> readingAreas(const QList<QRect>& blocks, const QList<QRect>& lines, const QRect& page, int areaCount);
 
 } // namespace vq::platform

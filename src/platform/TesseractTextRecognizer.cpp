@@ -50,8 +50,10 @@ std::unique_ptr<tesseract::TessBaseAPI> makeEngine(const QString& languages)
     return engine;
 }
 
-// An area of a band holds at least this many lines: each read costs a layout pass of its own.
-constexpr qsizetype kLinesPerBand = 3;
+// Areas hold about this many lines at the least: each costs a layout pass of its own, and its lines
+// are read better with a few others around them (fewer lines a read made more errors than reading
+// the whole page).
+constexpr qsizetype kLinesPerArea = 6;
 
 // Tesseract's LSTM runs parts of each line on a team of OpenMP threads. The program reads bands on
 // every core already; more threads on top only contend for them (and OpenMP's spin while
@@ -200,14 +202,14 @@ QString TesseractTextRecognizer::tesseractLanguages(const QStringList& languages
     return codes.isEmpty() ? QStringLiteral("eng") : codes.join(QLatin1Char('+'));
 }
 
-QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& rgb, const QRect& band,
+QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& rgb, const QRect& area,
                                                                 const QString& codes,
                                                                 const std::function<bool()>& shouldCancel)
 {
-    // A band is read as a page of its own, through an image over its rows: its layout finds its
-    // blocks and whole lines, so every line is read with the rest of it. (Tesseract's own
-    // rectangle of a page reads lines from the wrong place: garbage.)
-    const QImage page(rgb.constScanLine(band.top()), rgb.width(), band.height(), rgb.bytesPerLine(), rgb.format());
+    // An area is read as a page of its own: its layout finds its blocks and whole lines, so every
+    // line is read with the rest of it. (Tesseract's own rectangle of a page reads lines from the
+    // wrong place: garbage.)
+    const QImage page = area == rgb.rect() ? rgb : rgb.copy(area);
     EngineLoan engine(*m_pool, codes, page);
     engine->SetPageSegMode(tesseract::PSM_AUTO);
 
@@ -242,7 +244,7 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& r
         if (!it->BoundingBox(level, &left, &upper, &right, &bottom)) {
             return std::nullopt;
         }
-        return QRectF(left, band.top() + upper, right - left, bottom - upper);
+        return QRectF(area.left() + left, area.top() + upper, right - left, bottom - upper);
     };
     it->Begin();
     do {
@@ -305,46 +307,37 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     }
     const QString codes = tesseractLanguages(languages);
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    // The page's layout is found once; the page is then cut into full-width bands between its
-    // rows of lines, about two per core, read at once each on its own engine, and their lines put
-    // back into the layout's reading order, column by column.
+    // The page's layout is found once; the page is then cut into areas between its columns and
+    // rows of lines, about two per core, read at once each on its own engine, in reading order.
     const PageLayout layout = pageLayout(rgb, codes);
     const int threads = std::max(1, recognitionBlockPool().maxThreadCount());
-    const int bandCount = int(std::min<qsizetype>(2 * threads, layout.lines.size() / kLinesPerBand));
-    const QList<QRect> bands = readingBands(layout.lines, rgb.rect(), bandCount);
-    if (bands.size() < 2) {
+    const int areaCount = int(std::min<qsizetype>(2 * threads, layout.lines.size() / kLinesPerArea));
+    const QList<QRect> areas = areaCount < 2 ? QList<QRect>{rgb.rect()} : readingAreas(layout.blocks, layout.lines, rgb.rect(), areaCount);
+    if (areas.size() < 2) {
         return recognizeArea(rgb, rgb.rect(), codes, shouldCancel);
     }
     using Outcome = std::pair<QList<RecognizedTextLine>, std::exception_ptr>;
     QList<QFuture<Outcome>> running;
-    for (const QRect& band : bands) {
-        running.append(QtConcurrent::run(&recognitionBlockPool(), [this, &rgb, band, &codes, &shouldCancel]() -> Outcome {
+    for (const QRect& area : areas) {
+        running.append(QtConcurrent::run(&recognitionBlockPool(), [this, &rgb, area, &codes, &shouldCancel]() -> Outcome {
             try {
-                return {recognizeArea(rgb, band, codes, shouldCancel), nullptr};
+                return {recognizeArea(rgb, area, codes, shouldCancel), nullptr};
             } catch (...) {
                 return {{}, std::current_exception()};
             }
         }));
     }
-    QList<RecognizedTextLine> read;
+    QList<RecognizedTextLine> lines;
     std::exception_ptr failure;
-    for (auto& band : running) {
-        const Outcome outcome = band.result();
+    for (auto& area : running) {
+        const Outcome outcome = area.result();
         if (outcome.second && !failure) {
             failure = outcome.second;
         }
-        read += outcome.first;
+        lines += outcome.first;
     }
     if (failure) {
         std::rethrow_exception(failure);
-    }
-    QList<QRectF> boxes;
-    for (const RecognizedTextLine& line : read) {
-        boxes.append(line.box);
-    }
-    QList<RecognizedTextLine> lines;
-    for (const qsizetype index : columnReadingOrder(boxes, layout.blocks)) {
-        lines.append(std::move(read[index]));
     }
     return lines;
 }

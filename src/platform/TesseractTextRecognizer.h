@@ -9,8 +9,8 @@ namespace vq::platform {
 
 // Text recognition with Tesseract 5 (LSTM engine, dictionaries off) and Debian's language data.
 // Initialised engines are kept per language set and reused, one per concurrent call, until
-// releaseResources. A page is read in full-width bands, at once on several cores, one thread
-// each.
+// releaseResources. A page is read in areas (its columns cut into bands), at once on several
+// cores, one thread each.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     TesseractTextRecognizer();
@@ -34,8 +34,8 @@ private:
         QList<QRect> lines;
     };
     PageLayout pageLayout(const QImage& rgb, const QString& codes);
-    // Recognises one full-width band of rgb; boxes in rgb's pixels.
-    QList<RecognizedTextLine> recognizeArea(const QImage& rgb, const QRect& band, const QString& codes,
+    // Recognises one area of rgb; boxes in rgb's pixels.
+    QList<RecognizedTextLine> recognizeArea(const QImage& rgb, const QRect& area, const QString& codes,
                                             const std::function<bool()>& shouldCancel);
 
     struct Pool;

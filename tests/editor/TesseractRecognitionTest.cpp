@@ -44,6 +44,7 @@ TEST(TesseractRecognition, LinesWithGapsAreReadWhole)
     const QList<RecognizedTextLine> lines = recognizer.recognize(image, {"zh-Hans", "en-US"}, {});
     ASSERT_EQ(lines.size(), texts.size());
     for (qsizetype i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
         EXPECT_EQ(withoutBlanks(lines[i].text), withoutBlanks(texts[i]));
         EXPECT_LE(std::abs(lines[i].box.center().y() - rendered[i].box.center().y()), 6);
     }

@@ -59,15 +59,21 @@ TEST(ReadingBands, CutBetweenRowsIntoBandsOfAboutEqualWork)
     }
 }
 
-TEST(ReadingBands, LinesReadBandByBandGoBackIntoTheirColumns)
+TEST(ReadingBands, ColumnsTileThePageAndAreCutIntoBandsInReadingOrder)
 {
-    // Two columns read in two bands: band one gives left 1, right 1; band two left 2, right 2.
-    // The layout cut the left column's second line into pieces that it listed last.
-    const QList<QRect> blocks{QRect(0, 0, 300, 200), QRect(400, 0, 300, 400), QRect(10, 210, 60, 20),
-                              QRect(100, 210, 150, 20)};
-    const QList<QRectF> lines{QRectF(10, 10, 200, 20), QRectF(410, 10, 200, 20), QRectF(10, 210, 240, 20),
-                              QRectF(410, 210, 200, 20), QRectF(10, 500, 50, 20)};
-    // The last line lies in no block: it stays after the line before it.
-    EXPECT_EQ(columnReadingOrder(lines, blocks), (QList<qsizetype>{0, 2, 1, 3, 4}));
-    EXPECT_EQ(columnReadingOrder(lines, {}), (QList<qsizetype>{0, 1, 2, 3, 4}));
+    const QRect page(0, 0, 1000, 400);
+    // The left column (blocks 0, 2 and 3: the layout cut a line of it into pieces, listed last) and
+    // the right one (block 1); neither a line nor a band may reach across the gap between them.
+    const QList<QRect> blocks{QRect(10, 10, 300, 190), QRect(600, 10, 300, 300), QRect(10, 210, 60, 20),
+                              QRect(100, 210, 250, 20)};
+    const QList<QRect> columns{QRect(0, 0, 475, 400), QRect(475, 0, 525, 400)};
+    EXPECT_EQ(pageColumns(blocks, page), columns);
+    EXPECT_EQ(pageColumns({}, page), QList<QRect>{page});
+    EXPECT_EQ(pageColumns({QRect(10, 10, 300, 100), QRect(200, 200, 300, 100)}, page), QList<QRect>{page});
+
+    // Six lines on the left, two on the right: four areas go three to one.
+    const QList<QRect> lines{line(10),       line(50),       line(90),  line(130), line(170),
+                             line(210, 10, 340), line(20, 600), line(60, 600)};
+    EXPECT_EQ(readingAreas(blocks, lines, page, 4),
+              (QList<QRect>{QRect(0, 0, 475, 80), QRect(0, 80, 475, 80), QRect(0, 160, 475, 240), columns[1]}));
 }
