@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Text recognition of a 1920x1080 screenshot: the program's recogniser against the tesseract
-# command line tool on the same image, languages and settings (LSTM engine, automatic page
-# segmentation, dictionaries off, 70 dpi). Prints both times and compares the line boxes.
+# Text recognition: the program's recogniser against the tesseract command line tool on the same
+# images, languages and settings (LSTM engine, automatic page segmentation, dictionaries off,
+# 70 dpi), in one run:
+#   speed    a 1920x1080 screenshot: both times, the program's resident memory, the line boxes
+#   quality  the character error rate of both on the screenshot and on a fixed set of rendered
+#            lines (English and Chinese, light and dark, 14, 20 and 28 px)
 #   bash bench/editor/ocr-vs-tesseract.sh [build-dir]   (RUNS=5 by default)
-# Both sides run with OMP_THREAD_LIMIT=1 unless it is set: libtesseract's OpenMP threads spin
-# while they wait, which on a machine loaded by other work costs minutes; the program's own
-# parallelism is its slices and bands.
+# The program runs in its own configuration: whatever OMP_THREAD_LIMIT says is taken away from
+# it. The command runs with OMP_THREAD_LIMIT=1 unless it is set: its OpenMP threads spin while
+# they wait, which on a machine loaded by other work costs it minutes.
 set -euo pipefail
-export OMP_THREAD_LIMIT=${OMP_THREAD_LIMIT:-1}
 build=${1:-build}
 runs=${RUNS:-5}
 helper="$build/bench/editor/editor_ocr_screenshot"
-[ -x "$helper" ] || { echo "build $helper first"; exit 1; }
+quality="$build/bench/editor/editor_ocr_quality"
+for tool in "$helper" "$quality"; do
+  [ -x "$tool" ] || { echo "build $tool first"; exit 1; }
+done
 if ! command -v tesseract >/dev/null; then
   # Only the benchmark uses the command line tool; the program links the library.
   echo "installing tesseract-ocr for the benchmark"
@@ -20,16 +25,20 @@ if ! command -v tesseract >/dev/null; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$helper" make "$work/screen.png"
 langs="chi_sim+chi_tra+eng"
-cli() {
-  tesseract "$work/screen.png" "$work/cli" -l "$langs" --oem 1 --psm 3 --dpi 70 \
+cli() { # image, output base
+  OMP_THREAD_LIMIT=${OMP_THREAD_LIMIT:-1} tesseract "$1" "$2" -l "$langs" --oem 1 --psm 3 --dpi 70 \
     -c load_system_dawg=0 -c load_freq_dawg=0 tsv >/dev/null 2>&1
 }
-"$helper" recognize "$work/screen.png" "$runs" "$work/ours.txt"
+program() { env -u OMP_THREAD_LIMIT "$@"; }
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+
+echo "== speed"
+"$helper" make "$work/screen.png"
+program "$helper" recognize "$work/screen.png" "$runs" "$work/ours.txt"
 times=()
 for ((i = 0; i < runs; i++)); do
-  start=$(date +%s%N); cli; end=$(date +%s%N)
+  start=$(date +%s%N); cli "$work/screen.png" "$work/cli"; end=$(date +%s%N)
   times+=($(( (end - start) / 1000000 )))
 done
 median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
@@ -37,10 +46,16 @@ echo "tesseract command line: median of $runs runs ${median} ms (whole process: 
 # Line boxes of the command line tool: TSV level 4.
 awk -F'\t' 'NR > 1 && $1 == 4 {print $7, $8, $9, $10}' "$work/cli.tsv" | sort -n -k2 -k1 > "$work/cli-boxes.txt"
 awk '{print $1, $2, $3, $4}' "$work/ours.txt" | sort -n -k2 -k1 > "$work/our-boxes.txt"
-echo "their lines:"; awk -F'\t' 'NR > 1 && $1 == 4 {print "  " $7, $8, $9, $10}' "$work/cli.tsv"
-echo "our lines:"; sed 's/^/  /' "$work/ours.txt"
 ours=$(wc -l < "$work/our-boxes.txt"); theirs=$(wc -l < "$work/cli-boxes.txt")
 same=$(paste -d' ' "$work/our-boxes.txt" "$work/cli-boxes.txt" | awk 'NF == 8 {
   d = 0; for (i = 1; i <= 4; i++) { x = $i - $(i + 4); if (x < 0) x = -x; if (x > d) d = x }
   if (d <= 2) n++ } END {print n + 0}')
 echo "line boxes: ours $ours, command line $theirs, equal within 2 px: $same"
+
+echo "== quality (character errors against the drawn text, blanks left out; lines read differently:)"
+mkdir "$work/quality"
+"$quality" make "$work/quality"
+for page in "$work"/quality/*.png; do
+  cli "$page" "${page%.png}"
+done
+program "$quality" score "$work/quality"

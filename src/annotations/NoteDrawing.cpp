@@ -1,5 +1,6 @@
 #include "annotations/NoteDrawing.h"
 
+#include "annotations/ImagePixels.h"
 #include "annotations/NoteImageCache.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,7 @@ bool usesNoteImages(const QImage& bitmap)
 void drawNotes(QPainter& painter, QSizeF imageSize, const QList<NoteAnnotation>& notes)
 {
     painter.save();
+    paintInImagePixels(painter);
     painter.setRenderHint(QPainter::Antialiasing);
     for (const NoteAnnotation& note : notes) {
         note.draw(painter, imageSize);
@@ -45,11 +47,11 @@ void drawNotes(QPainter& painter, QSizeF imageSize, const QList<NoteAnnotation>&
     painter.restore();
 }
 
-void drawNotes(QImage& bitmap, const QList<NoteAnnotation>& notes)
+namespace {
+
+// The bitmap's device pixel ratio is 1 here.
+void drawNotesInPixels(QImage& bitmap, const QList<NoteAnnotation>& notes)
 {
-    if (bitmap.isNull() || notes.isEmpty()) {
-        return;
-    }
     const QSizeF imageSize = bitmap.size();
     if ((bitmap.height() <= kDirectLimit && bitmap.width() <= kDirectLimit) || bitmap.depth() % 8 != 0) {
         QPainter painter(&bitmap);
@@ -95,6 +97,20 @@ void drawNotes(QImage& bitmap, const QList<NoteAnnotation>& notes)
             drawNotes(painter, imageSize, visible);
         }
     }
+}
+
+} // namespace
+
+void drawNotes(QImage& bitmap, const QList<NoteAnnotation>& notes)
+{
+    if (bitmap.isNull() || notes.isEmpty()) {
+        return;
+    }
+    // Notes are placed in image pixels, whatever ratio the image carries for its display.
+    const qreal ratio = bitmap.devicePixelRatio();
+    bitmap.setDevicePixelRatio(1);
+    drawNotesInPixels(bitmap, notes);
+    bitmap.setDevicePixelRatio(ratio);
 }
 
 } // namespace vq

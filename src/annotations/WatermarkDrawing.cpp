@@ -1,5 +1,7 @@
 #include "annotations/WatermarkDrawing.h"
 
+#include "annotations/ImagePixels.h"
+
 #include "skin/Fonts.h"
 #include "skin/StyledText.h"
 #include "skin/TruncatedLine.h"
@@ -174,6 +176,7 @@ void drawWatermark(QPainter& painter, const WatermarkMark& mark, double W, doubl
         return;
     }
     painter.save();
+    paintInImagePixels(painter);
     painter.setClipRect(QRectF(0, 0, W, H), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

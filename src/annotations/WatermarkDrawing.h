@@ -35,7 +35,8 @@ QList<QPointF> watermarkTileCentres(QSizeF markSize, double width, double height
 void drawWatermarkMark(QPainter& painter, const WatermarkMark& mark, const QRectF& rect, double opacity);
 
 // Draws the whole watermark for a width x height image with the painter in image pixels (origin
-// top-left), clipped to the image: one mark at opacity 0.88, or, tiled, rows of marks at 0.2
+// top-left; a painter on an image is taken in that image's pixels whatever its device pixel
+// ratio), clipped to the image: one mark at opacity 0.88, or, tiled, rows of marks at 0.2
 // turned 22.5 degrees (rising to the right), every other row shifted by half a step.
 void drawWatermark(QPainter& painter, const WatermarkMark& mark, double width, double height);
 

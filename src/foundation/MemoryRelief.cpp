@@ -3,6 +3,7 @@
 #include "foundation/SkinImage.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
+#include "platform/TextRecognizer.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -42,6 +43,8 @@ MemoryRelief& MemoryRelief::shared()
     // The foundation's own caches; the other owners register theirs.
     static const bool registered = [] {
         relief.addHandler(MemoryReliefStage::skinImages, &trimSkinImageCache);
+        relief.addHandler(MemoryReliefStage::textRecognition,
+                          [] { platform::service<platform::TextRecognizer>().releaseResources(); });
         return true;
     }();
     Q_UNUSED(registered);

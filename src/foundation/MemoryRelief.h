@@ -22,6 +22,7 @@ enum class MemoryReliefStage {
     noteLayouts,
     cardSymbols,
     feedback,         // finished players, rendered sounds, throttle times
+    textRecognition,  // the recogniser's loaded engines, once no recognition runs
     urlCache,
 };
 

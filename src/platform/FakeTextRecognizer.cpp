@@ -36,6 +36,18 @@ QList<RecognizedTextLine> FakeTextRecognizer::recognize(const QImage& image, con
     return answer ? answer(image) : QList<RecognizedTextLine>{};
 }
 
+void FakeTextRecognizer::releaseResources()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_releases;
+}
+
+int FakeTextRecognizer::releases() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_releases;
+}
+
 int FakeTextRecognizer::calls() const
 {
     QMutexLocker lock(&m_mutex);

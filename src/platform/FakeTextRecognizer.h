@@ -17,8 +17,10 @@ public:
 
     QList<RecognizedTextLine> recognize(const QImage& image, const QStringList& languages,
                                         const std::function<bool()>& shouldCancel) override;
+    void releaseResources() override;
 
     int calls() const;
+    int releases() const;
     QStringList lastLanguages() const;
     QList<QSize> imageSizes() const;
 
@@ -27,6 +29,7 @@ private:
     Answer m_answer;
     bool m_fail = false;
     int m_calls = 0;
+    int m_releases = 0;
     QStringList m_languages;
     QList<QSize> m_sizes;
 };

@@ -3,6 +3,7 @@
 #include "platform/FakeTextRecognizer.h"
 #include "platform/PlatformError.h"
 #include "platform/PlatformLog.h"
+#include "platform/ReadingBands.h"
 
 #include <QHash>
 #include <QMutex>
@@ -13,6 +14,9 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
+
+#include <malloc.h>
+#include <omp.h>
 
 #include <map>
 #include <vector>
@@ -46,6 +50,20 @@ std::unique_ptr<tesseract::TessBaseAPI> makeEngine(const QString& languages)
     return engine;
 }
 
+// Areas hold about this many lines at the least: each costs a layout pass of its own, and its lines
+// are read better with a few others around them (fewer lines a read made more errors than reading
+// the whole page).
+constexpr qsizetype kLinesPerArea = 6;
+
+// Tesseract's LSTM runs parts of each line on a team of OpenMP threads. The program reads bands on
+// every core already; more threads on top only contend for them (and OpenMP's spin while
+// waiting), which made a warm read several times slower. Parallel regions started from this
+// thread run on it alone. The setting belongs to the calling thread.
+void readOnThisThreadOnly()
+{
+    omp_set_max_active_levels(0);
+}
+
 bool isTextBlock(tesseract::PolyBlockType type)
 {
     return tesseract::PTIsTextType(type) || type == tesseract::PT_TABLE;
@@ -56,11 +74,15 @@ bool isTextBlock(tesseract::PolyBlockType type)
 struct TesseractTextRecognizer::Pool {
     QMutex mutex;
     std::map<QString, std::vector<std::unique_ptr<tesseract::TessBaseAPI>>> idle;
+    int onLoan = 0;
+    // A release was asked for while engines were on loan: the pool empties when the last returns.
+    bool releaseWhenIdle = false;
 
     std::unique_ptr<tesseract::TessBaseAPI> take(const QString& languages)
     {
         {
             QMutexLocker lock(&mutex);
+            ++onLoan;
             auto& engines = idle[languages];
             if (!engines.empty()) {
                 auto engine = std::move(engines.back());
@@ -68,14 +90,71 @@ struct TesseractTextRecognizer::Pool {
                 return engine;
             }
         }
-        return makeEngine(languages);
+        try {
+            return makeEngine(languages);
+        } catch (...) {
+            give(languages, nullptr);
+            throw;
+        }
     }
 
     void give(const QString& languages, std::unique_ptr<tesseract::TessBaseAPI> engine)
     {
-        engine->Clear();
+        if (engine) {
+            engine->Clear();
+        }
+        decltype(idle) dropped;
+        {
+            QMutexLocker lock(&mutex);
+            if (engine) {
+                idle[languages].push_back(std::move(engine));
+            }
+            if (--onLoan == 0 && releaseWhenIdle) {
+                releaseWhenIdle = false;
+                dropped.swap(idle);
+            }
+        }
+        drop(std::move(dropped));
+    }
+
+    void release()
+    {
+        decltype(idle) dropped;
+        {
+            QMutexLocker lock(&mutex);
+            // Engines still reading keep the idle ones in use until the reads end.
+            if (onLoan > 0) {
+                releaseWhenIdle = true;
+                return;
+            }
+            dropped.swap(idle);
+        }
+        drop(std::move(dropped));
+    }
+
+    qsizetype loaded()
+    {
         QMutexLocker lock(&mutex);
-        idle[languages].push_back(std::move(engine));
+        qsizetype count = onLoan;
+        for (const auto& [languages, engines] : idle) {
+            count += qsizetype(engines.size());
+        }
+        return count;
+    }
+
+    // Engines hold their models in many allocations that the allocator keeps unless asked.
+    static void drop(decltype(idle) engines)
+    {
+        if (engines.empty()) {
+            return;
+        }
+        qsizetype count = 0;
+        for (const auto& [languages, list] : engines) {
+            count += qsizetype(list.size());
+        }
+        engines.clear();
+        ::malloc_trim(0);
+        qCDebug(lcPlatform) << "text recognition released" << count << "idle engines";
     }
 };
 
@@ -86,6 +165,7 @@ public:
     EngineLoan(Pool& pool, const QString& codes, const QImage& rgb)
         : m_pool(pool), m_codes(codes), m_engine(pool.take(codes))
     {
+        readOnThisThreadOnly();
         m_engine->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
         m_engine->SetSourceResolution(kSourceResolution);
     }
@@ -122,16 +202,16 @@ QString TesseractTextRecognizer::tesseractLanguages(const QStringList& languages
     return codes.isEmpty() ? QStringLiteral("eng") : codes.join(QLatin1Char('+'));
 }
 
-QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& rgb, const std::optional<QRect>& block,
+QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& rgb, const QRect& area,
                                                                 const QString& codes,
                                                                 const std::function<bool()>& shouldCancel)
 {
-    EngineLoan engine(*m_pool, codes, rgb);
-    // One block of the page's layout is recognised as the block it was found to be.
-    engine->SetPageSegMode(block ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
-    if (block) {
-        engine->SetRectangle(block->x(), block->y(), block->width(), block->height());
-    }
+    // An area is read as a page of its own: its layout finds its blocks and whole lines, so every
+    // line is read with the rest of it. (Tesseract's own rectangle of a page reads lines from the
+    // wrong place: garbage.)
+    const QImage page = area == rgb.rect() ? rgb : rgb.copy(area);
+    EngineLoan engine(*m_pool, codes, page);
+    engine->SetPageSegMode(tesseract::PSM_AUTO);
 
     tesseract::ETEXT_DESC monitor;
     monitor.cancel_this = const_cast<std::function<bool()>*>(&shouldCancel);
@@ -164,7 +244,7 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& r
         if (!it->BoundingBox(level, &left, &upper, &right, &bottom)) {
             return std::nullopt;
         }
-        return QRectF(left, upper, right - left, bottom - upper);
+        return QRectF(area.left() + left, area.top() + upper, right - left, bottom - upper);
     };
     it->Begin();
     do {
@@ -193,64 +273,30 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& r
     return lines;
 }
 
-QList<QRect> TesseractTextRecognizer::layoutAreas(const QImage& rgb, const QString& codes)
+TesseractTextRecognizer::PageLayout TesseractTextRecognizer::pageLayout(const QImage& rgb, const QString& codes)
 {
-    struct Block {
-        QRect rect;
-        QList<QRect> lines;
-    };
-    QList<Block> blocks;
-    {
-        EngineLoan engine(*m_pool, codes, rgb);
-        engine->SetPageSegMode(tesseract::PSM_AUTO);
-        std::unique_ptr<tesseract::PageIterator> it(engine->AnalyseLayout());
-        if (!it) {
-            return {};
-        }
-        bool inText = false;
-        it->Begin();
-        do {
-            int left = 0, top = 0, right = 0, bottom = 0;
-            if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
-                inText = isTextBlock(it->BlockType()) && it->BoundingBox(tesseract::RIL_BLOCK, &left, &top, &right, &bottom);
-                if (inText) {
-                    blocks.append({QRect(left, top, right - left, bottom - top), {}});
-                }
-            }
-            if (inText && it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) {
-                blocks.back().lines.append(QRect(left, top, right - left, bottom - top));
-            }
-        } while (it->Next(tesseract::RIL_TEXTLINE));
+    PageLayout layout;
+    EngineLoan engine(*m_pool, codes, rgb);
+    engine->SetPageSegMode(tesseract::PSM_AUTO);
+    std::unique_ptr<tesseract::PageIterator> it(engine->AnalyseLayout());
+    if (!it) {
+        return layout;
     }
-
-    // About two runs per core, so a slow run does not leave the others idle at the end.
-    qsizetype lineCount = 0;
-    for (const Block& block : blocks) {
-        lineCount += block.lines.size();
-    }
-    const qsizetype runs = 2 * std::max(1, recognitionBlockPool().maxThreadCount());
-    const qsizetype perRun = std::max<qsizetype>(4, (lineCount + runs - 1) / runs);
-    QList<QRect> areas;
-    for (const Block& block : blocks) {
-        const QList<QRect>& lines = block.lines;
-        if (lines.size() < 2 * perRun) {
-            areas.append(block.rect);
-            continue;
-        }
-        // A run spans the block's width and reaches half way to the neighbouring runs' lines, so
-        // each line is found whole in exactly one run.
-        int top = block.rect.top();
-        for (qsizetype first = 0; first < lines.size(); first += perRun) {
-            const qsizetype last = std::min(first + perRun, lines.size()) - 1;
-            const int bottom = last + 1 < lines.size() ? (lines[last].bottom() + lines[last + 1].top()) / 2
-                                                       : block.rect.bottom();
-            if (bottom >= top) {
-                areas.append(QRect(QPoint(block.rect.left(), top), QPoint(block.rect.right(), bottom)));
+    bool inText = false;
+    it->Begin();
+    do {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
+            inText = isTextBlock(it->BlockType()) && it->BoundingBox(tesseract::RIL_BLOCK, &left, &top, &right, &bottom);
+            if (inText) {
+                layout.blocks.append(QRect(left, top, right - left, bottom - top));
             }
-            top = bottom + 1;
         }
-    }
-    return areas;
+        if (inText && it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) {
+            layout.lines.append(QRect(left, top, right - left, bottom - top));
+        }
+    } while (it->Next(tesseract::RIL_TEXTLINE));
+    return layout;
 }
 
 QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image, const QStringList& languages,
@@ -261,19 +307,21 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     }
     const QString codes = tesseractLanguages(languages);
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    // The page's layout is found once, as the whole-page recognition would; its text blocks (or
-    // runs of a long block's lines) are then recognised at once on several cores, each on its
-    // own engine, and their lines joined in the layout's reading order.
-    const QList<QRect> blocks = layoutAreas(rgb, codes);
-    if (blocks.size() < 2) {
-        return recognizeArea(rgb, std::nullopt, codes, shouldCancel);
+    // The page's layout is found once; the page is then cut into areas between its columns and
+    // rows of lines, about two per core, read at once each on its own engine, in reading order.
+    const PageLayout layout = pageLayout(rgb, codes);
+    const int threads = std::max(1, recognitionBlockPool().maxThreadCount());
+    const int areaCount = int(std::min<qsizetype>(2 * threads, layout.lines.size() / kLinesPerArea));
+    const QList<QRect> areas = areaCount < 2 ? QList<QRect>{rgb.rect()} : readingAreas(layout.blocks, layout.lines, rgb.rect(), areaCount);
+    if (areas.size() < 2) {
+        return recognizeArea(rgb, rgb.rect(), codes, shouldCancel);
     }
     using Outcome = std::pair<QList<RecognizedTextLine>, std::exception_ptr>;
     QList<QFuture<Outcome>> running;
-    for (const QRect& block : blocks) {
-        running.append(QtConcurrent::run(&recognitionBlockPool(), [this, &rgb, block, &codes, &shouldCancel]() -> Outcome {
+    for (const QRect& area : areas) {
+        running.append(QtConcurrent::run(&recognitionBlockPool(), [this, &rgb, area, &codes, &shouldCancel]() -> Outcome {
             try {
-                return {recognizeArea(rgb, block, codes, shouldCancel), nullptr};
+                return {recognizeArea(rgb, area, codes, shouldCancel), nullptr};
             } catch (...) {
                 return {{}, std::current_exception()};
             }
@@ -281,8 +329,8 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     }
     QList<RecognizedTextLine> lines;
     std::exception_ptr failure;
-    for (auto& block : running) {
-        const Outcome outcome = block.result();
+    for (auto& area : running) {
+        const Outcome outcome = area.result();
         if (outcome.second && !failure) {
             failure = outcome.second;
         }
@@ -292,6 +340,16 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
         std::rethrow_exception(failure);
     }
     return lines;
+}
+
+void TesseractTextRecognizer::releaseResources()
+{
+    m_pool->release();
+}
+
+qsizetype TesseractTextRecognizer::loadedEngines() const
+{
+    return m_pool->loaded();
 }
 
 template <>

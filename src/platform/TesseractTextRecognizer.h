@@ -4,13 +4,13 @@
 
 #include <QRect>
 
-#include <optional>
 
 namespace vq::platform {
 
 // Text recognition with Tesseract 5 (LSTM engine, dictionaries off) and Debian's language data.
-// Initialised engines are kept per language set and reused, one per concurrent call. The text
-// blocks of a page are recognised at once on several cores.
+// Initialised engines are kept per language set and reused, one per concurrent call, until
+// releaseResources. A page is read in areas (its columns cut into bands), at once on several
+// cores, one thread each.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     TesseractTextRecognizer();
@@ -18,17 +18,24 @@ public:
 
     QList<RecognizedTextLine> recognize(const QImage& image, const QStringList& languages,
                                         const std::function<bool()>& shouldCancel) override;
+    void releaseResources() override;
+
+    // The engines kept or reading now (for the memory checks).
+    qsizetype loadedEngines() const;
 
     // The Tesseract language string for the program's identifiers ("zh-Hans" -> "chi_sim", ...),
     // joined with "+"; identifiers without data are left out, "eng" when none remains.
     static QString tesseractLanguages(const QStringList& languages);
 
 private:
-    // The areas recognised at once: the page's text blocks, and within a block of many lines,
-    // runs of its lines, so that every core has work.
-    QList<QRect> layoutAreas(const QImage& rgb, const QString& codes);
-    // Recognises one block of rgb, or the whole page without one; boxes in rgb's pixels.
-    QList<RecognizedTextLine> recognizeArea(const QImage& rgb, const std::optional<QRect>& block, const QString& codes,
+    // The page's text blocks in reading order, and their lines.
+    struct PageLayout {
+        QList<QRect> blocks;
+        QList<QRect> lines;
+    };
+    PageLayout pageLayout(const QImage& rgb, const QString& codes);
+    // Recognises one area of rgb; boxes in rgb's pixels.
+    QList<RecognizedTextLine> recognizeArea(const QImage& rgb, const QRect& area, const QString& codes,
                                             const std::function<bool()>& shouldCancel);
 
     struct Pool;

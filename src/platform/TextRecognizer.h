@@ -42,6 +42,10 @@ public:
     // several calls at once.
     virtual QList<RecognizedTextLine> recognize(const QImage& image, const QStringList& languages,
                                                 const std::function<bool()>& shouldCancel) = 0;
+
+    // Gives back the memory kept between calls (loaded models), now or, while calls run, when the
+    // last of them ends. The next call loads again. Any thread.
+    virtual void releaseResources() {}
 };
 
 template <>

@@ -4,6 +4,7 @@
 #include "platform/FakeClock.h"
 #include "platform/FakeHaptics.h"
 #include "platform/FakeSoundOutput.h"
+#include "platform/FakeTextRecognizer.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 
@@ -109,6 +110,14 @@ TEST(SharedMemoryRelief, TrimsTheSkinImagesButKeepsTheStatusLogo)
     ASSERT_TRUE(vq::skinImage("logo"));
     vq::relieveMemory();
     EXPECT_EQ(vq::cachedSkinImageNames(), QStringList{"status-logo"});
+}
+
+TEST(SharedMemoryRelief, ReleasesTheTextRecognizersEngines)
+{
+    auto recognizer = std::make_shared<vq::platform::FakeTextRecognizer>();
+    vq::platform::ScopedService<vq::platform::TextRecognizer> guard(recognizer);
+    vq::relieveMemory();
+    EXPECT_EQ(recognizer->releases(), 1);
 }
 
 TEST(SharedMemoryRelief, EmptiesTheSharedFeedbackOnTheClockService)

@@ -1,0 +1,99 @@
+// The recogniser on Tesseract, on rendered text: lines read whole, one thread per read, and the
+// engines' memory given back.
+#include "TextFixtureSupport.h"
+#include "platform/TesseractTextRecognizer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+using namespace vq;
+using platform::RecognizedTextLine;
+using platform::TesseractTextRecognizer;
+
+namespace {
+
+// The text without blanks, full-width punctuation as its ASCII twin ("：" reads as ":").
+QString withoutBlanks(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_KC).remove(QLatin1Char(' '));
+}
+
+int threadsOfThisProcess()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+// Lines with wide gaps, which the page's layout splits into blocks side by side, are read with
+// the rest of their line: alone, "联系电话" came back as Latin letters and one line three ways.
+TEST(TesseractRecognition, LinesWithGapsAreReadWhole)
+{
+    const QStringList texts{"联系电话 13912345678", "订单编号 20240517001", "合计金额 8,888.00 元",
+                            "地址：北京市海淀区 88 号", "会议室 305 房间，下午 3 点开始", "Total 12,345.67 EUR, discount 15%"};
+    QList<QFont> fonts(texts.size() - 1, cjkFont(28));
+    fonts.append(latinFont(28));
+    QList<RenderedLine> rendered;
+    const QImage image = renderTextLines(QSize(900, 40 + int(texts.size()) * 64), texts, {}, fonts, 20, 64, &rendered);
+    TesseractTextRecognizer recognizer;
+    const QList<RecognizedTextLine> lines = recognizer.recognize(image, {"zh-Hans", "en-US"}, {});
+    ASSERT_EQ(lines.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(withoutBlanks(lines[i].text), withoutBlanks(texts[i]));
+        EXPECT_LE(std::abs(lines[i].box.center().y() - rendered[i].box.center().y()), 6);
+    }
+}
+
+// Tesseract would run parts of each line on a team of OpenMP threads on top of the program's own
+// parallel bands; a read stays on the thread that does it.
+TEST(TesseractRecognition, AReadStartsNoThreadsOfItsOwn)
+{
+    QList<RenderedLine> rendered;
+    const QImage image = renderTextLines(QSize(700, 120), {"Order 31415 shipped", "Phone 138 1234 5678"}, {},
+                                         {latinFont(28)}, 20, 48, &rendered);
+    TesseractTextRecognizer recognizer;
+    const int before = threadsOfThisProcess();
+    const QList<RecognizedTextLine> lines = recognizer.recognize(image, {"en-US"}, {});
+    EXPECT_EQ(lines.size(), 2);
+    EXPECT_LE(threadsOfThisProcess(), before);
+}
+
+TEST(TesseractRecognition, ReleasedEnginesAreGivenBackOnceNoReadRuns)
+{
+    const QImage image = renderTextLines(QSize(700, 120), {"Order 31415 shipped", "Phone 138 1234 5678"}, {},
+                                         {latinFont(28)}, 20, 48, nullptr);
+    TesseractTextRecognizer recognizer;
+    recognizer.recognize(image, {"en-US"}, {});
+    EXPECT_GE(recognizer.loadedEngines(), 1);
+    recognizer.releaseResources();
+    EXPECT_EQ(recognizer.loadedEngines(), 0);
+
+    // A release asked for while a read runs waits for its end; the read itself goes on.
+    std::promise<void> reading;
+    std::promise<void> released;
+    std::future<void> releasedSeen = released.get_future();
+    bool first = true;
+    const auto poll = [&] {
+        if (std::exchange(first, false)) {
+            reading.set_value();
+            releasedSeen.wait_for(std::chrono::seconds(60));
+        }
+        return false;
+    };
+    std::future<QList<RecognizedTextLine>> read =
+        std::async(std::launch::async, [&] { return recognizer.recognize(image, {"en-US"}, poll); });
+    ASSERT_EQ(reading.get_future().wait_for(std::chrono::seconds(120)), std::future_status::ready);
+    recognizer.releaseResources();
+    EXPECT_GE(recognizer.loadedEngines(), 1);
+    released.set_value();
+    EXPECT_EQ(read.get().size(), 2);
+    EXPECT_EQ(recognizer.loadedEngines(), 0);
+    // The next read loads again.
+    EXPECT_EQ(recognizer.recognize(image, {"en-US"}, {}).size(), 2);
+}
