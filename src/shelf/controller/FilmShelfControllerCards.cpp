@@ -49,9 +49,15 @@ void FilmShelfController::reloadCards()
     // A card being pressed or dragged stays the same widget: it owns the gesture, and a drag-out
     // whose source went away would never reach its drop.
     QHash<QUuid, FilmCard*> kept;
+    // Their files are on their way to a drop, which the receiver reads after it: kept until a
+    // later change of the shelf (or its end) even when their records go now.
+    QSet<QUuid> draggedOut;
     for (FilmCard* card : m_view->cards()) {
         if (interactions.contains(card->record().id)) {
             kept.insert(card->record().id, card);
+        }
+        if (card->isDraggingOut) {
+            draggedOut.insert(card->record().id);
         }
     }
     QList<FilmCard*> cards;
@@ -69,7 +75,7 @@ void FilmShelfController::reloadCards()
         }
     }
     m_thumbnails->retainOnly(records);
-    m_handOut->retainOnly(records);
+    m_handOut->retainOnly(records, draggedOut);
     if (onRecordsChanged) {
         onRecordsChanged(allIDs);
     }

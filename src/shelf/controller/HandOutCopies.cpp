@@ -170,7 +170,7 @@ void HandOutCopies::request(const QUuid& id, std::function<void(std::optional<QS
     });
 }
 
-void HandOutCopies::retainOnly(const QList<FilmRecord>& records)
+void HandOutCopies::retainOnly(const QList<FilmRecord>& records, const QSet<QUuid>& alsoKept)
 {
     QSet<Key> current;
     for (const FilmRecord& record : records) {
@@ -178,7 +178,7 @@ void HandOutCopies::retainOnly(const QList<FilmRecord>& records)
     }
     const std::lock_guard lock(m_mutex);
     for (auto it = m_copies.begin(); it != m_copies.end();) {
-        if (current.contains(it.key())) {
+        if (current.contains(it.key()) || alsoKept.contains(it.key().id)) {
             ++it;
         } else {
             removeCopy(*it);

@@ -4,6 +4,7 @@
 #include "shelf/store/FilmStore.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -37,8 +38,9 @@ public:
     // The same, with the copy made off the main thread; done runs on the main thread with the
     // file, or with the error's text, unless the copies are gone by then.
     void request(const QUuid& id, std::function<void(std::optional<QString> file, QString error)> done);
-    // Removes the copies of records not in the list, and those of a former revision.
-    void retainOnly(const QList<FilmRecord>& records);
+    // Removes the copies of records not in the list, and those of a former revision, except the
+    // copies of the records in alsoKept (a drag-out still carrying one).
+    void retainOnly(const QList<FilmRecord>& records, const QSet<QUuid>& alsoKept = {});
     void removeAll();
 
     qint64 bytesHeld() const;

@@ -261,7 +261,9 @@ void CardPointer::startDrag()
         result = runDrag(*mime, allowed);
         delete mime;
     } else {
-        auto* drag = new QDrag(&card);
+        // Owned by the panel, not the card: X11 keeps the drag until the receiver has read the
+        // data after the drop, and the card may be gone by then (its record left the shelf).
+        auto* drag = new QDrag(card.window());
         drag->setMimeData(mime);
         setDragPicture(*drag);
         useShelfDragCursors(*drag);

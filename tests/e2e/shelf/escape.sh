@@ -22,7 +22,18 @@ pid=$!
 exec 3>"$work/in"
 wait_line "$work/out" "thumbnails ready"
 
-read -r _ _ x y w h < <(grep '^card 0 ' "$work/out" | tail -1)
+# The cards' places once the panel is where the server put it.
+window=$(grep '^ready ' "$work/out" | cut -d' ' -f2)
+placed() {
+  local asked X Y
+  asked=$(grep -c "cards done" "$work/out" || true)
+  echo cards >&3
+  wait_line "$work/out" "cards done" $((asked + 1))
+  read -r _ _ x y w h < <(grep '^card 0 ' "$work/out" | tail -1)
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$x" -ge "$X" ] && [ "$y" -ge "$Y" ]
+}
+wait_until "the shelf to be placed" placed
 xdotool mousemove $((x + w / 2)) $((y + h / 3)) mousemove_relative -- 1 0
 wait_line "$work/err" "Escape grabbed"
 xdotool key Escape
