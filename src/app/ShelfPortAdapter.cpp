@@ -79,6 +79,11 @@ QString ShelfPortAdapter::importFiles(const QStringList& paths)
     return busy ? localized(QStringLiteral("正在收取上一项内容，请稍候")) : QString();
 }
 
+void ShelfPortAdapter::paste()
+{
+    m_controller->paste();
+}
+
 void ShelfPortAdapter::restoreDefaults(bool announce)
 {
     m_controller->restoreDefaults(announce);

@@ -28,6 +28,7 @@ public:
     void showStatus(const QString& text, double seconds) override;
     int recordCount() const override;
     QString importFiles(const QStringList& paths) override;
+    void paste() override;
     void restoreDefaults(bool announce) override;
     void flushPendingWrites() override;
     void purgeDiscarded() override;

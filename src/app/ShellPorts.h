@@ -37,6 +37,8 @@ public:
     virtual int recordCount() const = 0;
     // Hangs files on the shelf; empty on success, else the user-facing reason.
     virtual QString importFiles(const QStringList& paths) = 0;
+    // Hangs what the clipboard holds; a refusal is said on the shelf.
+    virtual void paste() {}
     virtual void restoreDefaults(bool announce) = 0;
     virtual void flushPendingWrites() = 0;
     virtual void purgeDiscarded() = 0;

@@ -149,7 +149,11 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     airDrop.detail = airDropMenuStatusText(standardDefaults());
     airDrop.submenu = [self] { return self ? self->menuContent().airDropRows() : PirkMenuRows{}; };
     rows.append(airDrop);
-    PirkMenuRow paste = item("挂入剪贴板图片", "plus.rectangle.on.rectangle", weakly(m_app, [](PirkApp&) { ShellPeers::notBuilt("pasting onto the shelf"); }));
+    PirkMenuRow paste = item("挂入剪贴板图片", "plus.rectangle.on.rectangle", weakly(m_app, [](PirkApp& a) {
+        if (ShelfPort* shelf = a.peers().shelf()) {
+            shelf->paste();
+        }
+    }));
     paste.detail = QStringLiteral("Ctrl+V");
     rows.append(paste);
     rows.append(item("打开图片…", "photo", weakly(m_app, [](PirkApp&) { ShellPeers::notBuilt("opening an image"); })));

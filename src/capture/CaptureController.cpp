@@ -17,6 +17,7 @@
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
 #include "shelf/store/FilmStore.h"
+#include "shelf/store/ReferenceDate.h"
 #include "shelf/store/ShelfThumbnail.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
@@ -527,7 +528,7 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
     // thread, so the clipboard's reader is answered at once; deliveries still finish in order.
     const QString folder = shelf->store().folder();
     const QImage image = delivery.image;
-    const double created = platform::service<platform::Clock>().wallTime();
+    const double created = referenceDateNow();
     const quint64 sequence = m_nextDelivery++;
     const std::optional<QRectF> anchor = m_lastAnchor;
     offMain<StoreWrite>(

@@ -8,6 +8,7 @@
 #include "platform/FakeScreens.h"
 #include "platform/FakeWindowWithdrawal.h"
 #include "shelf/store/FilmStore.h"
+#include "shelf/store/ReferenceDate.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vq;
 namespace p = vq::platform;
@@ -538,6 +541,23 @@ TEST_F(Capture, DeliveryTextsAndTimesFollowTheStore)
     opened.toastText = QStringLiteral("已打开 a.png");
     deliver(opened);
     EXPECT_EQ(toast.shown.last(), qMakePair(QString("已打开 a.png · 挂架已满，最早 1 项已被顶掉"), 2.6));
+}
+
+// Captures and the store's own imports share one clock, so a file hung after a run of captures
+// is the newest record and not the next one evicted.
+TEST_F(Capture, CapturesAreDatedOnTheStoresClock)
+{
+    for (int i = 0; i < 9; ++i) {
+        deliver(delivery());
+        clock->advance(1);
+    }
+    EXPECT_DOUBLE_EQ(shelf.filmStore.records().first().created, referenceDateNow() - 1);
+    const QUuid imported = shelf.filmStore.appendImage(pattern({8, 8}), true, std::nullopt, referenceDateNow());
+    clock->advance(1);
+    deliver(delivery());
+    deliver(delivery());  // the eleventh record evicts the first capture
+    const QList<FilmRecord> records = shelf.filmStore.records();
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const FilmRecord& r) { return r.id == imported; }));
 }
 
 TEST_F(Capture, RefusedClipboardStillStoresTheCapture)

@@ -3,7 +3,9 @@
 #include "foundation/PirkError.h"
 #include "foundation/Png.h"
 #include "foundation/SaveFolders.h"
+#include "platform/Compositing.h"
 #include "platform/FakeClipboard.h"
+#include "platform/FakePointer.h"
 #include "platform/FakeHaptics.h"
 #include "platform/FakeScreens.h"
 #include "platform/FakeSoundOutput.h"
@@ -11,10 +13,16 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/HandOutCopies.h"
+#include "shelf/controller/ShelfDeparture.h"
+#include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/controller/ThumbnailPool.h"
+#include "shelf/store/ReferenceDate.h"
 #include "shelf/views/FilmCard.h"
+#include "skin/menu/MenuRowButton.h"
+#include "skin/menu/PirkPopup.h"
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfStatusView.h"
 #include "shelf/views/ShelfWindow.h"
@@ -24,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -197,6 +206,15 @@ TEST_F(ShelfController, RevealAndCollapseTransitions)
     EXPECT_TRUE(window().isVisible());
     EXPECT_FALSE(m_controller->view().collapsed());
 
+    // A reveal without a fade during a fade-out ends the fade: the panel is not left clear.
+    EXPECT_TRUE(window().handleKey(&escape));
+    m_clock->advance(0.05);
+    m_controller->revealState.revealed = true;
+    m_controller->applyPresentation(false);
+    m_clock->advance(0.5);
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(window().windowOpacity(), 1.0);
+
     m_controller->view().onCollapse();
     m_clock->advance(0.2);
     EXPECT_FALSE(window().isVisible());
@@ -345,6 +363,79 @@ TEST_F(ShelfController, SuspendPauseAndRestore)
     EXPECT_EQ(status(), QStringLiteral("已全部恢复预设"));
 }
 
+// The manage menu acts on the shelf: it closes whenever the shelf leaves the screen or changes
+// its look, and only then.
+TEST_F(ShelfController, TheManageMenuClosesWithTheShelf)
+{
+    storeThree();
+    open();
+    const struct {
+        const char* name;
+        std::function<void(FilmShelfController&)> act;
+        bool closes;
+    } cases[] = {
+        {"a capture suspends the shelf", [](FilmShelfController& c) { c.suspend(); }, true},
+        {"the shelf is silenced", [](FilmShelfController& c) { c.setPaused(true); }, true},
+        {"the cord turns dark", [](FilmShelfController& c) { c.setDarkCord(true); }, true},
+        {"the cord keeps its look", [](FilmShelfController& c) { c.setDarkCord(false); }, false},
+    };
+    for (const auto& test : cases) {
+        m_controller->endSuspension();
+        m_controller->setPaused(false);
+        m_controller->setDarkCord(false);
+        m_controller->reveal(3.0);
+        m_controller->openManageMenu();
+        const QPointer<PirkPopup> menu = m_controller->managementPopup();
+        ASSERT_TRUE(menu && m_controller->managementOpen) << test.name;
+        test.act(*m_controller);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(!menu, test.closes) << test.name;
+        EXPECT_EQ(m_controller->managementOpen, !test.closes) << test.name;
+        EXPECT_EQ(m_controller->managementPopup() == nullptr, test.closes) << test.name;
+    }
+}
+
+// Without a compositor the panel is an opaque slab: it takes the clicks over all of itself (what
+// lies beneath cannot be seen), it does not fade, and a discard drops no falling cards in a
+// window of their own. A compositor that starts or stops later is followed.
+TEST_F(ShelfController, FollowsACompositorThatStartsOrStops)
+{
+    auto compositing = std::make_shared<platform::FakeCompositing>();
+    platform::ScopedService<platform::Compositing> compositingGuard(compositing);
+    auto pointer = std::make_shared<platform::FakePointer>();
+    platform::ScopedService<platform::Pointer> pointerGuard(pointer);
+    storeThree();
+    open();
+    m_controller->reveal(30);
+    FilmShelfView& view = m_controller->view();
+    const auto inputRegion = [&] {
+        m_controller->pointerTick().syncHover();
+        return pointer->inputRegions.value(window().windowHandle());
+    };
+    const auto cornerAlpha = [&] {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return qAlpha(image.pixel(1, 1));
+    };
+    const QList<QRect> whole{view.rect()};
+    ASSERT_NE(inputRegion(), whole) << "clicks pass through the clear parts";
+    EXPECT_EQ(cornerAlpha(), 0);
+
+    compositing->setRunning(false);
+    EXPECT_EQ(inputRegion(), whole);
+    EXPECT_EQ(cornerAlpha(), 255) << "the slab is painted";
+    view.onCollapse();
+    EXPECT_FALSE(window().isVisible()) << "no fade to wait for";
+    ShelfDeparture::launch({{filledImage(20, 20), QRect(10, 10, 20, 20)}});
+    EXPECT_EQ(ShelfDeparture::runningCount(), 0);
+
+    m_controller->reveal(30);
+    compositing->setRunning(true);
+    EXPECT_NE(inputRegion(), whole);
+    EXPECT_EQ(cornerAlpha(), 0);
+}
+
 TEST_F(ShelfController, StatusClearsAfterItsTimeAndOnlyTheLastClearCounts)
 {
     storeThree();
@@ -441,8 +532,9 @@ TEST_F(ShelfController, CopyOfAVideoHandsOutItsFile)
     writeIndex({video});
     open();
     m_controller->copyRecord(video.id);
+    // The file is copied off the main thread, then put on the clipboard.
+    ASSERT_TRUE(waitUntil([&] { return m_clipboard->read(QStringLiteral("text/uri-list")).has_value(); }));
     const auto uris = m_clipboard->read(QStringLiteral("text/uri-list"));
-    ASSERT_TRUE(uris);
     const QString file = QUrl::fromEncoded(uris->trimmed()).toLocalFile();
     EXPECT_EQ(readFile(file), "movie bytes");
     EXPECT_TRUE(file.endsWith(QStringLiteral(".mp4")));
@@ -451,7 +543,14 @@ TEST_F(ShelfController, CopyOfAVideoHandsOutItsFile)
 
     m_controller->openRecord(video.id, true);
     ASSERT_EQ(m_workspace->opened().size(), 1);
-    EXPECT_EQ(readFile(m_workspace->opened().first().toLocalFile()), "movie bytes");
+    EXPECT_EQ(m_workspace->opened().first().toLocalFile(), file) << "one copy, handed out again";
+    m_controller->copyRecord(video.id);
+    ASSERT_TRUE(waitUntil([&] { return m_controller->handOutCopies().copiesHeld() == 1 && !status().isEmpty(); }));
+    EXPECT_EQ(m_controller->handOutCopies().copiesHeld(), 1);
+
+    // The record gone, its copy goes too.
+    m_controller->discardRecords({video.id});
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST_F(ShelfController, SaveWritesIntoTheScreenshotFolder)
@@ -616,6 +715,7 @@ TEST_F(ShelfController, ImportedFilesHangWithTheirTexts)
     ASSERT_EQ(m_controller->store().records().size(), 1);
     const FilmRecord record = m_controller->store().records().first();
     EXPECT_EQ(m_controller->selectedID(), record.id);
+    EXPECT_DOUBLE_EQ(record.created, referenceDateNow()) << "dated on the store's clock, as captures are";
     EXPECT_EQ(status(), QStringLiteral("图片已挂到顶部 · 双击预览"));
     EXPECT_EQ(m_controller->thumbnails().cacheSize(), 1) << "the card needs no decode of what was just read";
     EXPECT_TRUE(m_controller->revealState.revealed);
@@ -630,6 +730,25 @@ TEST_F(ShelfController, ImportedFilesHangWithTheirTexts)
     ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
     EXPECT_EQ(status(), QStringLiteral("没有可挂入的内容"));
     EXPECT_EQ(m_controller->store().records().size(), 1);
+}
+
+// The paste button hangs what the clipboard holds by the paste rules, or says why it cannot.
+TEST_F(ShelfController, ThePasteButtonHangsTheClipboard)
+{
+    open();
+    m_controller->reveal(30);
+    m_clipboard->setExternalContents({{QStringLiteral("text/plain"), "no picture here"}});
+    m_controller->view().onPasteImage();
+    EXPECT_EQ(status(), QStringLiteral("剪贴板里没有可挂入的图片或文件"));
+
+    // Of the image types the first one the rules prefer is taken.
+    m_clipboard->setExternalContents({{QStringLiteral("image/png"), pngData(filledImage(30, 20))},
+                                      {QStringLiteral("image/gif"), "not read"}});
+    m_controller->view().onPasteImage();
+    ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
+    ASSERT_EQ(m_controller->store().records().size(), 1);
+    EXPECT_EQ(m_controller->store().records().first().width, 30);
+    EXPECT_EQ(status(), QStringLiteral("图片已挂到顶部 · 双击预览"));
 }
 
 TEST_F(ShelfController, ABatchTakesTenAndSaysWhatWasLeftOver)

@@ -227,5 +227,34 @@ TEST_F(ShelfDrawingPixels, ShadowsAreMadeOncePerSizeAndScale)
     EXPECT_EQ(shadowCacheStats().misses, first.misses + 1);
 }
 
+// Without a compositor the drag image is cut out by its alpha: a soft shadow or a half-clear
+// edge would show as a pale square around the picture, so every pixel is clear or opaque.
+TEST_F(ShelfDrawingPixels, DragPreviewWithoutACompositorHasNoHalfClearPixels)
+{
+    CardDragPreviewInputs in;
+    in.record = filmRecord(2880, 1800);
+    in.thumbnail = fakeScreenshot(340, 212, 190);
+    in.restingFrame = QRectF(0, 0, 176, 140);
+    in.scale = 2;
+    const auto halfClear = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int alpha = qAlpha(image.pixel(x, y));
+                n += alpha > 0 && alpha < 255;
+            }
+        }
+        return n;
+    };
+    const QImage soft = makeCardDragPreview(in).image;
+    EXPECT_GT(halfClear(soft), 1000) << "with a compositor: a soft shadow";
+    in.translucent = false;
+    const CardDragPreview hard = makeCardDragPreview(in);
+    EXPECT_EQ(halfClear(hard.image), 0);
+    EXPECT_EQ(qAlpha(hard.image.pixel(4, 4)), 0) << "no shadow around the paper";
+    const QPointF middle = hard.imageRect.center() * hard.image.devicePixelRatio();
+    EXPECT_EQ(hard.image.pixelColor(middle.toPoint()), soft.pixelColor(middle.toPoint())) << "the picture as it was";
+}
+
 } // namespace
 } // namespace vq::shelf

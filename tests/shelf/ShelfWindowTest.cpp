@@ -1,7 +1,10 @@
+#include "platform/FakeHotKeys.h"
+#include "platform/KeyCodes.h"
 #include "shelf/views/ShelfCursors.h"
 #include "shelf/views/ShelfWindow.h"
 
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -45,6 +48,40 @@ TEST(ShelfWindow, ForwardsPointerMovesButNotDrags)
     QCoreApplication::sendEvent(&window, &move);
     QCoreApplication::sendEvent(&window, &drag);
     EXPECT_EQ(moves, QList<QPointF>{QPointF(10, 5)});
+}
+
+// The panel never has the keyboard: Escape is grabbed while the pointer is over it, and only
+// while it takes the pointer.
+TEST(ShelfWindow, GrabsEscapeWhileThePointerIsOverIt)
+{
+    auto grab = std::make_shared<platform::FakeHotKeys>();
+    ShelfWindow window;
+    window.makeEscapeGrabConnection = [grab] { return grab; };
+    int escapes = 0;
+    window.onEscape = [&] { ++escapes; };
+    window.show();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QEvent leave(QEvent::Leave);
+
+    QCoreApplication::sendEvent(&window, &enter);
+    ASSERT_TRUE(window.escapeGrabbed());
+    grab->press(platform::kEscapeKeyCode, 0);  // another program has the keyboard
+    EXPECT_EQ(escapes, 1);
+    QCoreApplication::sendEvent(&window, &leave);
+    EXPECT_FALSE(window.escapeGrabbed()) << "elsewhere Escape is the other programs' key";
+    grab->press(platform::kEscapeKeyCode, 0);
+    EXPECT_EQ(escapes, 1);
+
+    QCoreApplication::sendEvent(&window, &enter);
+    window.setIgnoresMouseEvents(true);
+    EXPECT_FALSE(window.escapeGrabbed()) << "a shelf that lets clicks through";
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_FALSE(window.escapeGrabbed());
+    window.setIgnoresMouseEvents(false);
+    QCoreApplication::sendEvent(&window, &enter);
+    window.hide();
+    EXPECT_FALSE(window.escapeGrabbed()) << "a hidden shelf";
+    EXPECT_EQ(grab->unregisterCount(), 3);
 }
 
 TEST(ShelfWindow, CursorCommitsCountGenerations)

@@ -60,7 +60,7 @@ TEST_F(ViewPointer, AButtonsHintWaitsAThirdOfASecondAndMovingOnRestartsTheWait)
     EXPECT_FALSE(hintShown());
     view().updateActionHint(paste, 10.3);
     ASSERT_TRUE(hintShown());
-    EXPECT_EQ(view().actionHint()->text(), view().pasteButton()->helpText());
+    EXPECT_EQ(view().actionHint()->text(), QStringLiteral("挂入剪贴板图片")) << "a button without help shows its title";
     EXPECT_GT(view().actionHint()->y(), view().pasteButton()->geometry().bottom()) << "just below the button";
 
     view().updateActionHint(manage, 10.5);

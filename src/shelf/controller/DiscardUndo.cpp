@@ -20,6 +20,7 @@
 #include "shelf/views/ShelfStatusView.h"
 #include "shelf/views/ShelfWindow.h"
 #include "skin/Motion.h"
+#include "shelf/store/CountedText.h"
 
 namespace vq::shelf {
 
@@ -154,8 +155,8 @@ std::function<void()> FilmShelfController::undoAction()
 void FilmShelfController::showDiscardStatus(int n)
 {
     cancelTask(m_statusWork);
-    m_view->setStatus(localized(QStringLiteral("已移除 {0} 项 · 30秒内点 ⋯ 也可撤销"), {QString::number(n)}), true,
-                      undoAction());
+    m_view->setStatus(countedText(n, textKey("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), textKey("已移除 {0} 项 · 30秒内点 ⋯ 也可撤销")),
+                      true, undoAction());
     playUndoRipple(true);
     const QPointer<FilmShelfController> self(this);
     m_statusWork = platform::service<platform::Clock>().after(kDiscardStatusSeconds, [self] {
@@ -213,7 +214,7 @@ void FilmShelfController::undoDiscard()
     if (n > 0) {
         AppFeedback::shared().play(FeedbackEvent::undo);
     }
-    showStatus(localized(QStringLiteral("已恢复 {0} 项"), {QString::number(n)}), 2.6);
+    showStatus(countedText(n, textKey("已恢复 1 项"), textKey("已恢复 {0} 项")), 2.6);
 }
 
 void FilmShelfController::handleUndoExpired()

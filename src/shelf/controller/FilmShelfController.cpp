@@ -3,10 +3,12 @@
 
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+#include "platform/Compositing.h"
 #include "platform/Preferences.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/controller/HandOutCopies.h"
 #include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/controller/ShelfThumbnails.h"
@@ -55,6 +57,7 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     m_thumbnails = std::make_unique<ShelfThumbnails>(*m_store);
     connect(m_thumbnails.get(), &ShelfThumbnails::arrived, this, &FilmShelfController::thumbnailArrived);
     sweepStaleDragExports();
+    m_handOut = std::make_unique<HandOutCopies>(*m_store);
 
     m_window = std::make_unique<ShelfWindow>();
     m_pointerTick = std::make_unique<ShelfPointerTick>(*this);
@@ -72,6 +75,12 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
 
     m_screensConnection = connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this,
                                   &FilmShelfController::handleScreensChanged);
+    // With or without a compositor the open panel takes the pointer over a different region.
+    connect(&platform::service<platform::Compositing>(), &platform::Compositing::changed, this, [this] {
+        if (m_pointerTick) {
+            m_pointerTick->syncHover();
+        }
+    });
     schedulePointerTick(0.08, !(isShelfEnabled() && !isPaused()));
 }
 
@@ -190,6 +199,11 @@ void FilmShelfController::wireView()
             self->clearSelection();
         }
     };
+    m_view->onPasteImage = [self] {
+        if (self) {
+            self->paste();
+        }
+    };
     m_view->onDropError = [self](const QString& text) {
         if (self) {
             self->showStatus(text, 2.6);
@@ -226,6 +240,7 @@ void FilmShelfController::setPaused(bool paused)
     removalFrame.reset();
     m_view->removalSlots.reset();
     m_view->setNeedsLayout();
+    closeManagementMenu();
     m_view->dismissActionHint();
     m_view->endDropTargeting();
     frozenDropFrame.reset();
@@ -243,7 +258,11 @@ void FilmShelfController::setPaused(bool paused)
 
 void FilmShelfController::setDarkCord(bool dark)
 {
+    const bool changed = platform::readSetting(m_preferences, ShelfSettings::darkCord) != dark;
     m_preferences.setValue(ShelfSettings::darkCord.key, dark);
+    if (changed) {
+        closeManagementMenu();  // drawn in the former look
+    }
     m_view->setDarkAppearance(dark);
 }
 

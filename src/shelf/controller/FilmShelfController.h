@@ -27,6 +27,7 @@
 
 namespace vq {
 class FilmStore;
+class Pasteboard;
 class PirkPopup;
 namespace platform {
 class Preferences;
@@ -37,6 +38,7 @@ namespace vq::shelf {
 
 class FilmCard;
 class FilmShelfView;
+class HandOutCopies;
 class ShelfPointerTick;
 class ShelfThumbnails;
 class ShelfWindow;
@@ -106,7 +108,10 @@ public:
     // Cards and thumbnails.
     void reloadCards();
     FilmCard* makeCard(int index, const FilmRecord& record);
+    // The selection marks a new or kept card takes from the controller.
+    void configureCard(FilmCard& card, const FilmRecord& record);
     ShelfThumbnails& thumbnails() { return *m_thumbnails; }
+    HandOutCopies& handOutCopies() { return *m_handOut; }
     void scheduleIdleThumbnailPurge();
     void purgeIdleThumbnails();
     // A card made elsewhere (a capture): its thumbnail kept, the card focused and shown.
@@ -152,6 +157,8 @@ public:
     // The manage and handle menus and their whole-shelf actions.
     void openManageMenu();
     void openHandleMenu(QPointF anchor);
+    // Closes the open manage or handle menu: it must not outlive the shelf it acts on.
+    void closeManagementMenu();
     // Hands the pointer (view coordinates; none while something else owns it) to the view's
     // cursor choice, or gives the shelf's cursor up while the shelf cannot take the pointer.
     void syncPointerCursor(std::optional<QPointF> point);
@@ -164,6 +171,10 @@ public:
 
     // Imports: resolved off the main thread, one import at a time; they return at once.
     void importSource(const ShelfImageSource& source);
+    // Hangs what the clipboard holds (the paste button, the menu's paste row); a refusal is
+    // said on the status pill.
+    void paste();
+    void paste(const Pasteboard& board);
     void importSources(const QList<ShelfImageSource>& sources);
     bool isImporting() const { return bool(m_importCancel); }
     // Writes every edited image still waiting for its write.
@@ -218,6 +229,8 @@ private:
     void finishImports(const ImportResult& result, qsizetype leftOver);
     HungImport hangResolvedImport(const ImportResult& result, qsizetype index);
     void bringForward();
+    // The copy's status text and sound, once the item is on the clipboard.
+    void announceCopy(const FilmRecord& record);
     void applyNotice(const QString& shortText, const QString& longText, qint64 evicted, bool reachedCapacity);
     double now() const;
 
@@ -226,6 +239,8 @@ private:
     std::unique_ptr<FilmStore> m_store;
     // Before the store goes: its background writes end first.
     std::unique_ptr<ShelfThumbnails> m_thumbnails;
+    // Before the store goes too: its copies are made from the store's files.
+    std::unique_ptr<HandOutCopies> m_handOut;
     std::unique_ptr<ShelfWindow> m_window;
     std::unique_ptr<ShelfPointerTick> m_pointerTick;
     std::unique_ptr<PirkPopup> m_managementPopup;

@@ -1,6 +1,7 @@
 // Opening, copying, saving and revealing one item.
 #include "shelf/controller/FilmShelfController.h"
 
+
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/Pasteboard.h"
@@ -10,6 +11,7 @@
 #include "platform/Services.h"
 #include "platform/Workspace.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/controller/HandOutCopies.h"
 #include "shelf/store/FilmStore.h"
 
 #include <QFile>
@@ -37,7 +39,7 @@ bool isFolder(const FilmRecord& record)
 std::optional<QString> FilmShelfController::exportFilm(const QUuid& id)
 {
     try {
-        return m_store->exportURL(id);
+        return m_handOut->fileFor(id);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "no file to hand out:" << error.message();
         return std::nullopt;
@@ -114,15 +116,36 @@ void FilmShelfController::copyRecord(const QUuid& id)
             return fail(error.message());
         }
     } else {
-        const auto file = exportFilm(id);
-        if (!file) {
-            return fail(QStringLiteral("no file to hand out"));
-        }
-        const QByteArray uriList = QUrl::fromLocalFile(*file).toEncoded() + "\r\n";
-        if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/uri-list"), uriList)) {
-            return fail(QStringLiteral("the clipboard refused the write"));
-        }
+        // The copy handed out may be large: made off the main thread, announced once on the
+        // clipboard.
+        const QPointer<FilmShelfController> self(this);
+        m_handOut->request(id, [self, id, fail](std::optional<QString> file, const QString& error) {
+            if (!self) {
+                return;
+            }
+            if (!file) {
+                qCWarning(lcShelf) << "no file to hand out:" << error;
+                self->showStatus(error == HandOutCopies::tooLargeText() ? error : localized(QStringLiteral("复制失败，请重试")),
+                                 kStatusSeconds);
+                play(FeedbackEvent::failure);
+                return;
+            }
+            const QByteArray uriList = QUrl::fromLocalFile(*file).toEncoded() + "\r\n";
+            if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/uri-list"), uriList)) {
+                return fail(QStringLiteral("the clipboard refused the write"));
+            }
+            if (const FilmRecord* still = self->m_store->record(id)) {
+                self->announceCopy(*still);
+            }
+        });
+        return;
     }
+    announceCopy(record);
+}
+
+void FilmShelfController::announceCopy(const FilmRecord& record)
+{
+    const QUuid id = record.id;
     focusCard(id);
     QString text;
     if (record.isImage()) {

@@ -8,7 +8,9 @@
 #include "platform/GlobalCoordinates.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/controller/HandOutCopies.h"
 #include "shelf/controller/SelectionList.h"
+#include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/controller/ShelfFrame.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
@@ -44,12 +46,36 @@ void FilmShelfController::reloadCards()
     if (selectMode && imageIDs.isEmpty()) {
         selectMode = false;
     }
+    // A card being pressed or dragged stays the same widget: it owns the gesture, and a drag-out
+    // whose source went away would never reach its drop.
+    QHash<QUuid, FilmCard*> kept;
+    // Their files are on their way to a drop, which the receiver reads after it: kept until a
+    // later change of the shelf (or its end) even when their records go now.
+    QSet<QUuid> draggedOut;
+    for (FilmCard* card : m_view->cards()) {
+        if (interactions.contains(card->record().id)) {
+            kept.insert(card->record().id, card);
+        }
+        if (card->isDraggingOut) {
+            draggedOut.insert(card->record().id);
+        }
+    }
     QList<FilmCard*> cards;
     int index = 0;
-    for (auto it = records.crbegin(); it != records.crend(); ++it) {
-        cards.append(makeCard(index++, *it));
+    for (auto it = records.crbegin(); it != records.crend(); ++it, ++index) {
+        if (FilmCard* card = kept.take(it->id)) {
+            if (card->record().revision != it->revision) {
+                card->setThumbnail(m_thumbnails->cachedOrLoad(*it));
+            }
+            card->reposition(*it, index + 1);
+            configureCard(*card, *it);
+            cards.append(card);
+        } else {
+            cards.append(makeCard(index, *it));
+        }
     }
     m_thumbnails->retainOnly(records);
+    m_handOut->retainOnly(records, draggedOut);
     if (onRecordsChanged) {
         onRecordsChanged(allIDs);
     }
@@ -62,12 +88,7 @@ void FilmShelfController::reloadCards()
 FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
 {
     auto* card = new FilmCard(record, m_thumbnails->cachedOrLoad(record), index + 1);
-    card->selected = m_selectedID == record.id;
-    card->setSelectMode(selectMode);
-    const qsizetype place = comparisonSelection.indexOf(record.id);
-    card->comparisonIndex = place >= 0 ? std::optional<int>(int(place) + 1) : std::nullopt;
-    card->comparisonTitle = localized(place >= 0 ? QStringLiteral("取消选择") : QStringLiteral("选择图片"));
-    card->comparisonCount = int(comparisonSelection.size());
+    configureCard(*card, record);
 
     const QPointer<FilmShelfController> self(this);
     card->recall = [self](const FilmRecord& r) {
@@ -130,6 +151,16 @@ FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
     };
     wireCardPointer(card);
     return card;
+}
+
+void FilmShelfController::configureCard(FilmCard& card, const FilmRecord& record)
+{
+    card.selected = m_selectedID == record.id;
+    card.setSelectMode(selectMode);
+    const qsizetype place = comparisonSelection.indexOf(record.id);
+    card.comparisonIndex = place >= 0 ? std::optional<int>(int(place) + 1) : std::nullopt;
+    card.comparisonTitle = localized(place >= 0 ? QStringLiteral("取消选择") : QStringLiteral("选择图片"));
+    card.comparisonCount = int(comparisonSelection.size());
 }
 
 void FilmShelfController::thumbnailArrived(const QUuid& id, qint64 revision, const QImage& image)
@@ -201,8 +232,15 @@ void FilmShelfController::setCardInteraction(const QUuid& id, bool active)
 {
     if (active) {
         interactions.insert(id);
-    } else {
-        interactions.remove(id);
+        // A press may become a drag-out, which needs the file at once: a large item's copy
+        // starts now, off the main thread, and the drag finds it made or on its way.
+        const FilmRecord* record = m_store->record(id);
+        if (record && !record->isImage()) {
+            m_handOut->request(id, [](std::optional<QString>, const QString&) {});
+        }
+    } else if (interactions.remove(id) && interactions.isEmpty() && m_pointerTick) {
+        // What lies under the pointer now is hovered without waiting for it to move.
+        m_pointerTick->syncHover();
     }
 }
 

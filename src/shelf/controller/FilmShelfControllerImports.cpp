@@ -4,12 +4,17 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+#include "platform/Clipboard.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/ShelfSettings.h"
+#include "shelf/import/ClipboardContents.h"
+#include "shelf/import/Pasteboard.h"
+#include "shelf/import/ShelfSources.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
+#include "shelf/store/ReferenceDate.h"
 #include "shelf/store/ShelfThumbnail.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
@@ -114,24 +119,46 @@ void FilmShelfController::importSources(const QList<ShelfImageSource>& sources)
     startImport(sources, sources.size() == 1);
 }
 
+void FilmShelfController::paste()
+{
+    const std::unique_ptr<QMimeData> contents = clipboardContents(platform::service<platform::Clipboard>());
+    paste(MimePasteboard(*contents));
+}
+
+void FilmShelfController::paste(const Pasteboard& board)
+{
+    ShelfImageSource source;
+    try {
+        source = ShelfImageLoader::sourceFromPasteboard(board);
+    } catch (const PirkError& error) {
+        qCInfo(lcShelf) << "nothing pasted:" << error.message();
+        play(FeedbackEvent::failure);
+        bringForward();
+        reveal(4.0);
+        showStatus(error.message(), 2.6);
+        return;
+    }
+    importSource(source);
+}
+
 void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bool single)
 {
     if (m_importCancel) {
         showStatus(L("正在收取上一项内容，请稍候"), 2.6);
         return;
     }
-    bringForward();
-    reveal(3.0);
-    cancelTask(m_statusWork);
-    const bool fromFile = sources.first().kind == ShelfImageSource::Kind::fileURL;
-    m_view->setStatus(single && !fromFile ? L("正在收取图片…") : L("正在挂入展示架…"), false, nullptr);
-
     const QList<ShelfImageSource> taken = sources.mid(0, kMaxImports);
     const qsizetype leftOver = single ? 0 : sources.size() - taken.size();
     const QUuid importID = QUuid::createUuid();
     m_importID = importID;
     auto cancel = std::make_shared<CancelToken>();
-    m_importCancel = cancel;
+    m_importCancel = cancel;  // first: an empty shelf that is being filled reveals as such
+
+    bringForward();
+    reveal(3.0);
+    cancelTask(m_statusWork);
+    const bool fromFile = sources.first().kind == ShelfImageSource::Kind::fileURL;
+    m_view->setStatus(single && !fromFile ? L("正在收取图片…") : L("正在挂入展示架…"), false, nullptr);
 
     auto* watcher = new QFutureWatcher<ImportResult>(this);
     connect(watcher, &QFutureWatcher<ImportResult>::finished, this, [this, watcher, importID, cancel, single, fromFile, leftOver] {
@@ -304,7 +331,7 @@ FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const Im
 {
     const ResolvedShelfImport& item = result.items[index];
     FilmStore::PreparedImport* prepared = result.prepared.value(index).get();
-    const double created = platform::service<platform::Clock>().wallTime();
+    const double created = referenceDateNow();
     if (!prepared) {
         if (const std::exception_ptr error = result.prepareErrors.value(index)) {
             std::rethrow_exception(error);

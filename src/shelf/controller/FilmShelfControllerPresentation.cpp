@@ -4,6 +4,7 @@
 #include "foundation/MemoryRelief.h"
 #include "foundation/NotchGeometry.h"
 #include "foundation/ScreenLookup.h"
+#include "platform/Compositing.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
@@ -61,7 +62,9 @@ void FilmShelfController::setTargetScreen(const platform::ScreenRef& screen)
 
 bool FilmShelfController::shouldReportEmptyReveal() const
 {
-    return onEmptyShelfReveal && m_store->records().isEmpty() && !m_view->acceptingDrop && !removalFrame;
+    // An import on its way will fill the shelf: it shows its progress, not the empty state.
+    return onEmptyShelfReveal && m_store->records().isEmpty() && !m_view->acceptingDrop && !removalFrame
+           && !isImporting();
 }
 
 void FilmShelfController::reveal(double hold)
@@ -129,7 +132,9 @@ void FilmShelfController::applyPresentation(bool animated)
         return;
     }
     const int generation = ++m_animationGeneration;
-    const bool fade = animated && !m_view->acceptingDrop && !reducedMotion();
+    // A window's opacity shows only through a compositor; without one a fade is a pause.
+    const bool fade = animated && !m_view->acceptingDrop && !reducedMotion()
+                      && platform::service<platform::Compositing>().running();
     if (!m_view->acceptingDrop) {
         frozenDropFrame.reset();
     }
@@ -174,11 +179,8 @@ void FilmShelfController::applyPresentation(bool animated)
             refreshUndoState();
             playUndoRipple(true);
         }
-        if (fade) {
-            animateAlpha(m_window.get(), kFadeDuration, 1.0);
-        } else {
-            m_window->setWindowOpacity(1.0);
-        }
+        // Without a fade the alpha is set at once, which also ends a fade-out still running.
+        animateAlpha(m_window.get(), fade ? kFadeDuration : 0.0, 1.0);
         return;
     }
     scheduleIdleThumbnailPurge();
@@ -213,7 +215,7 @@ void FilmShelfController::runHideSteps()
 {
     m_window->hide();
     m_view->setCollapsed(true);
-    m_window->setWindowOpacity(1.0);
+    animateAlpha(m_window.get(), 0.0, 1.0);
     parkHiddenWindow();
     scheduleMemoryRelief(1.5);
 }
@@ -304,6 +306,7 @@ void FilmShelfController::suspend()
     m_view->endDropTargeting();
     frozenDropFrame.reset();
     m_suspended = true;
+    closeManagementMenu();  // it would land in the picture and act on a hidden shelf
     interactions.clear();
     for (FilmCard* card : m_view->cards()) {
         if (card->hot()) {

@@ -10,6 +10,7 @@
 #include "platform/GlobalCoordinates.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/controller/HandOutCopies.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/store/FilmStore.h"
@@ -19,6 +20,7 @@
 #include "shelf/views/ShelfWindow.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
+#include "shelf/store/CountedText.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,11 +141,20 @@ ShelfMenuActions FilmShelfController::menuActions()
     return actions;
 }
 
+void FilmShelfController::closeManagementMenu()
+{
+    if (std::unique_ptr<PirkPopup> popup = std::move(m_managementPopup)) {
+        // Its dismissal handler finds it no longer held and leaves the deletion to us; deleted
+        // later because this may run from inside one of the popup's own rows.
+        popup->dismiss();
+        popup.release()->deleteLater();
+    }
+    managementOpen = false;
+}
+
 void FilmShelfController::openShelfMenu(PirkMenuRows rows, QPointF anchor)
 {
-    if (m_managementPopup) {
-        m_managementPopup->dismiss();
-    }
+    closeManagementMenu();
     managementOpen = true;
     m_window->clearShelfCursor();
     auto popup = std::make_unique<PirkPopup>(std::move(rows), !m_view->darkAppearance(), true, nullptr, std::nullopt,
@@ -178,8 +189,9 @@ void FilmShelfController::openManageMenu()
 
 void FilmShelfController::openHandleMenu(QPointF anchor)
 {
-    openShelfMenu(handleMenuRows(menuState(), menuActions()), anchor);
+    // Counted first: the count may retire the handle's hint, which must not outlive the opening.
     noteHintUsage(HandleHintUse::contextMenu);
+    openShelfMenu(handleMenuRows(menuState(), menuActions()), anchor);
 }
 
 void FilmShelfController::saveAll()
@@ -207,7 +219,7 @@ void FilmShelfController::saveAll()
     if (saved > 0) {
         AppFeedback::shared().play(FeedbackEvent::save);
     }
-    showStatus(localized(QStringLiteral("已全部保存 · {0} 项"), {QString::number(saved)}), 2.6);
+    showStatus(countedText(saved, textKey("已全部保存 · 1 项"), textKey("已全部保存 · {0} 项")), 2.6);
 }
 
 void FilmShelfController::copyAll()
@@ -235,7 +247,7 @@ void FilmShelfController::copyAll()
             continue;
         }
         try {
-            files.append(QUrl::fromLocalFile(m_store->exportURL(it->id)));
+            files.append(QUrl::fromLocalFile(m_handOut->fileFor(it->id)));
         } catch (const PirkError& error) {
             qCWarning(lcShelf) << "copy all could not hand out an image:" << error.message();
             continue;
@@ -260,7 +272,7 @@ void FilmShelfController::copyAll()
     }
     AppFeedback::shared().play(FeedbackEvent::copy);
     m_view->handle()->pulseAccent();
-    showStatus(localized(QStringLiteral("已复制全部 {0} 张图片的文件 · 粘贴图像时只有第一张"), {QString::number(files.size())}),
+    showStatus(countedText(files.size(), textKey("已复制图片的文件"), textKey("已复制全部 {0} 张图片的文件 · 粘贴图像时只有第一张")),
                2.6);
 }
 

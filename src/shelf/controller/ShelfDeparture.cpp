@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/ClockTask.h"
+#include "platform/Compositing.h"
 #include "platform/Services.h"
 #include "skin/Motion.h"
 
@@ -89,7 +90,9 @@ double ShelfDeparture::tilt(double midX)
 
 void ShelfDeparture::launch(const QList<Item>& items)
 {
-    if (items.isEmpty() || reducedMotion()) {
+    // The falling cards are drawn in a translucent window of their own: without a compositor
+    // that would be a black box over the desktop, so they are left out like reduced motion.
+    if (items.isEmpty() || reducedMotion() || !platform::service<platform::Compositing>().running()) {
         return;
     }
     QRect united;

@@ -17,7 +17,8 @@ public:
         QRect frame;  // Qt global coordinates
     };
 
-    // Starts one departure for all items; nothing for none, or with reduced motion.
+    // Starts one departure for all items; nothing for none, with reduced motion, or without a
+    // compositor (the window would be a black box).
     static void launch(const QList<Item>& items);
     // Ends one departure (nothing when it was cancelled already).
     static void finish(const QUuid& id);

@@ -4,6 +4,7 @@
 #include "foundation/NotchGeometry.h"
 #include "foundation/ScreenLookup.h"
 #include "platform/Clock.h"
+#include "platform/Compositing.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
@@ -309,7 +310,8 @@ void ShelfPointerTick::tick()
     }
     const bool near = c.window().isVisible() && nearPanel(panelFrame(c.window()), p);
     c.startRemovalCompactionIfReady(p, now);
-    const bool keepOpen = c.isCompacting() || !c.interactions.isEmpty() || c.managementOpen || c.isImporting();
+    const bool keepOpen = c.isCompacting() || !c.interactions.isEmpty() || c.managementOpen || c.isImporting()
+                          || c.view().acceptingDrop;  // a drag over the shelf
     ShelfRevealState& state = c.revealState;
     if (state.revealed) {
         state.enterSince.reset();
@@ -403,8 +405,10 @@ void ShelfPointerTick::applyInputRegion()
     if (!handle) {
         return;
     }
-    // While a card is pressed or dragged the whole panel keeps the pointer.
-    QList<QRect> region = c.interactions.isEmpty() ? interactiveRegion(c.view()) : QList<QRect>{c.view().rect()};
+    // While a card is pressed or dragged the whole panel keeps the pointer; so does the opaque
+    // panel drawn without a compositor, as it hides whatever a click would reach beneath it.
+    const bool wholePanel = !c.interactions.isEmpty() || !platform::service<platform::Compositing>().running();
+    QList<QRect> region = wholePanel ? QList<QRect>{c.view().rect()} : interactiveRegion(c.view());
     if (m_inputRegion == region) {
         return;
     }

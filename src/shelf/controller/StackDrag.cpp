@@ -9,6 +9,7 @@
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfCordView.h"
 #include "shelf/views/ShelfHandle.h"
+#include "shelf/store/CountedText.h"
 
 namespace vq::shelf {
 
@@ -133,7 +134,7 @@ void FilmShelfController::stackDragStateChanged(bool active, Qt::DropActions ope
     }
     AppFeedback::shared().play(FeedbackEvent::copy);
     m_view->handle()->pulseAccent();
-    showStatus(selectedOnly ? localized(QStringLiteral("已抓取所选 {0} 张"), {QString::number(comparisonSelection.size())})
+    showStatus(selectedOnly ? countedText(comparisonSelection.size(), textKey("已抓取所选 1 张"), textKey("已抓取所选 {0} 张"))
                             : localized(QStringLiteral("已抓取所有")),
                kNoticeSeconds);
 }

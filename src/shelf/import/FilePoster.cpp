@@ -8,6 +8,7 @@
 #include "skin/Fonts.h"
 #include "skin/SoftShadow.h"
 #include "skin/TruncatedLine.h"
+#include "shelf/store/CountedText.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -172,7 +173,7 @@ namespace ShelfFilePoster {
 QString subtitle(const QString& path, bool isFolder, qint64 size, std::optional<int> entryCount)
 {
     if (isFolder) {
-        return entryCount ? localized(QStringLiteral("文件夹 · {0} 项"), {*entryCount})
+        return entryCount ? countedText(*entryCount, textKey("文件夹 · 1 项"), textKey("文件夹 · {0} 项"))
                           : localized(QStringLiteral("文件夹"));
     }
     const QString name = path.section(u'/', -1);

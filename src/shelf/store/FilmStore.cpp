@@ -9,6 +9,7 @@
 #include "shelf/store/FileNames.h"
 #include "shelf/store/FileSystem.h"
 #include "shelf/store/FilmIndex.h"
+#include "shelf/store/ReferenceDate.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -210,6 +211,12 @@ void FilmStore::open()
             throw PirkError(localized(QStringLiteral("展示架索引缺失，暂存内容已保留。请重启后重试，或联系支持。")));
         }
     }
+
+    const double now = referenceDateNow();
+    for (FilmRecord& record : listed) {
+        record.created = storedDateOnReferenceClock(record.created, now);
+    }
+    sortNewestFirst(listed);
 
     QList<FilmRecord> kept;
     QSet<QUuid> seen;

@@ -192,6 +192,17 @@ public:
     // A file to hand to another program: a fresh copy in folder (default: the private
     // "Vorquell-Drag-Exports"), or the source of an item kept by reference. Throws PirkError.
     QString exportURL(const QUuid& id, const std::optional<QString>& folder = std::nullopt);
+    // exportURL in two steps, so that the copy can leave the main thread: the plan is made on the
+    // main thread, the copy (makeHandOut, which touches no store state) anywhere. The plan of an
+    // item kept by reference has no source and hands out its target as it is.
+    struct HandOutPlan {
+        QString source;
+        QString outbox;
+        std::optional<QString> holder;  // a folder of its own, for a copy that keeps its name
+        QString target;
+    };
+    HandOutPlan planHandOut(const QUuid& id, const std::optional<QString>& folder = std::nullopt);
+    static QString makeHandOut(const HandOutPlan& plan);
     // The record's content file, or none.
     std::optional<QString> payloadURL(const QUuid& id) const;
 

@@ -135,49 +135,66 @@ FilmStore::SaveAllOutcome FilmStore::saveAll(const QString& folder)
 
 QString FilmStore::exportURL(const QUuid& id, const std::optional<QString>& folder)
 {
+    return makeHandOut(planHandOut(id, folder));
+}
+
+FilmStore::HandOutPlan FilmStore::planHandOut(const QUuid& id, const std::optional<QString>& folder)
+{
     flushPendingImage(id);
     const FilmRecord* found = record(id);
     if (!found) {
         throw PirkError(localized(kDiscarded));
     }
     const FilmRecord item = *found;
+    HandOutPlan plan;
     if (item.externalSourcePath) {
         if (!itemExists(*item.externalSourcePath)) {
             throw PirkError(localized(kSourceGone));
         }
-        return *item.externalSourcePath;
+        plan.target = *item.externalSourcePath;
+        return plan;
     }
-    QString outbox;
     if (folder) {
-        outbox = *folder;
+        plan.outbox = *folder;
     } else {
         QString error;
         const std::optional<QString> temporary = platform::privateTemporaryFolder(&error);
         if (!temporary) {
             throw PirkError(error);
         }
-        outbox = *temporary + QStringLiteral("/Vorquell-Drag-Exports");
+        plan.outbox = *temporary + QStringLiteral("/Vorquell-Drag-Exports");
     }
-    makeFolderPath(outbox, 0700);
-    QString target;
+    plan.source = contentFilePath(item);
     if (item.originalFileName && !item.originalFileName->isEmpty()) {
         const QString name = item.exportFileName(*item.originalFileName);
-        uniqueDestinationURL(outbox, name);  // refuses a name that would leave the folder
-        const QString holder = outbox + QStringLiteral("/Vorquell-") + uuidText(QUuid::createUuid());
-        makeFolder(holder, 0700);
-        target = holder + u'/' + name;
-        try {
-            cloneOrCopyItem(contentFilePath(item), target);
-        } catch (...) {
-            removeItem(holder);
-            throw;
-        }
+        uniqueDestinationURL(plan.outbox, name);  // refuses a name that would leave the folder
+        plan.holder = plan.outbox + QStringLiteral("/Vorquell-") + uuidText(QUuid::createUuid());
+        plan.target = *plan.holder + u'/' + name;
     } else {
-        target = outbox + u'/' + generatedName(item, QStringLiteral("Vorquell-"));
-        cloneOrCopyItem(contentFilePath(item), target);
+        plan.target = plan.outbox + u'/' + generatedName(item, QStringLiteral("Vorquell-"));
     }
-    setMode(target, 0600);
-    return target;
+    return plan;
+}
+
+QString FilmStore::makeHandOut(const HandOutPlan& plan)
+{
+    if (plan.source.isEmpty()) {
+        return plan.target;  // kept by reference: handed out as it is
+    }
+    makeFolderPath(plan.outbox, 0700);
+    if (plan.holder) {
+        makeFolder(*plan.holder, 0700);
+    }
+    try {
+        cloneOrCopyItem(plan.source, plan.target);
+    } catch (...) {
+        if (plan.holder) {
+            removeItem(*plan.holder);
+        }
+        throw;
+    }
+    setMode(plan.target, 0600);
+    return plan.target;
 }
 
 std::optional<QString> FilmStore::payloadURL(const QUuid& id) const

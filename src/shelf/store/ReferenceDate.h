@@ -14,6 +14,19 @@ inline double referenceDateFromUnix(double secondsSince1970)
     return secondsSince1970 - kSecondsFrom1970To2001;
 }
 
+// Earlier builds stored captures and imports with seconds since 1970 in place of 2001. Such a
+// date lies 31 years ahead; one more than a year ahead whose 1970 reading is not in the future
+// is taken as one of those and moved back, so the record sorts and evicts where it belongs.
+inline double storedDateOnReferenceClock(double stored, double now)
+{
+    constexpr double kYear = 365.0 * 24 * 3600;
+    const double asUnix = referenceDateFromUnix(stored);
+    if (stored > now + kYear && asUnix <= now + 24 * 3600) {
+        return asUnix;
+    }
+    return stored;
+}
+
 // Now, read from the injectable clock.
 inline double referenceDateNow()
 {

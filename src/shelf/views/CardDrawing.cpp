@@ -271,6 +271,26 @@ QByteArray cardPictureKey(const CardLook& look)
     return key.bytes();
 }
 
+// Every pixel of a premultiplied RGBA bitmap fully clear or fully opaque: the half-covered edge
+// pixels go one way or the other.
+static void hardenEdges(QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* pixel = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x, pixel += 4) {
+            const int alpha = pixel[3];
+            if (alpha < 128) {
+                std::fill(pixel, pixel + 4, uchar(0));
+            } else if (alpha < 255) {
+                for (int c = 0; c < 3; ++c) {
+                    pixel[c] = uchar(std::min(255, (pixel[c] * 255 + alpha / 2) / alpha));
+                }
+                pixel[3] = 255;
+            }
+        }
+    }
+}
+
 CardDragPreview makeCardDragPreview(const CardDragPreviewInputs& in)
 {
     const QRectF frameF = in.restingFrame.width() > 0 ? in.restingFrame : QRectF(QPointF(), in.bounds);
@@ -319,8 +339,10 @@ CardDragPreview makeCardDragPreview(const CardDragPreviewInputs& in)
         QPainter painter(&bitmap);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        drawCachedShadow(painter, {ShadowShape::Kind::continuousRoundedRect, q.size(), rq}, q.topLeft(), 9.5,
-                         QPointF(0, 3.5), srgb(18, 22, 32, 0.28));
+        if (in.translucent) {
+            drawCachedShadow(painter, {ShadowShape::Kind::continuousRoundedRect, q.size(), rq}, q.topLeft(), 9.5,
+                             QPointF(0, 3.5), srgb(18, 22, 32, 0.28));
+        }
         const QPainterPath shape = continuousRoundedRectPath(q, rq);
         painter.fillPath(shape, srgb(253, 253, 254, 0.99));
         drawImageInPath(painter, picture, q, shape);
@@ -352,6 +374,9 @@ CardDragPreview makeCardDragPreview(const CardDragPreviewInputs& in)
         painter.drawPath(continuousRoundedRectPath(q.adjusted(-0.35, -0.35, 0.35, 0.35), rq + 0.35));
         painter.setPen(QPen(whiteAlpha(in.dark ? 0.22 : 0.78), 0.9));
         painter.drawPath(continuousRoundedRectPath(q.adjusted(0.45, 0.45, -0.45, -0.45), std::max(rq - 0.45, 0.0)));
+    }
+    if (!in.translucent) {
+        hardenEdges(bitmap);
     }
     const QRectF frame(p.center().x() - canvas.width() / 2, p.center().y() - canvas.height() / 2, canvas.width(),
                        canvas.height());

@@ -85,6 +85,9 @@ struct CardDragPreviewInputs {
     std::optional<double> scale;
     bool dark = false;
     bool reducedMotion = false;
+    // Without a compositor the drag image is shaped by its alpha and cannot blend: it takes no
+    // soft shadow and hard edges, so no half-clear pixel shows as a pale square around it.
+    bool translucent = true;
 };
 
 CardDragPreview makeCardDragPreview(const CardDragPreviewInputs& inputs);

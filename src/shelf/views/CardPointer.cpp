@@ -2,6 +2,7 @@
 
 #include "foundation/AppFeedback.h"
 #include "platform/Clock.h"
+#include "platform/Compositing.h"
 #include "platform/Pointer.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
@@ -253,18 +254,26 @@ void CardPointer::startDrag()
                                                               : Qt::DropActions(Qt::CopyAction | Qt::MoveAction);
     const QPointer<CardPointer> self(this);
     const QPointer<FilmCard> weakCard(&card);
+    // Kept apart from the card: the interaction ends even when the card does not survive.
+    const auto endInteraction = card.interaction;
     Qt::DropAction result = Qt::IgnoreAction;
     if (runDrag) {
         result = runDrag(*mime, allowed);
         delete mime;
     } else {
-        auto* drag = new QDrag(&card);
+        // Owned by the panel, not the card: X11 keeps the drag until the receiver has read the
+        // data after the drop, and the card may be gone by then (its record left the shelf).
+        auto* drag = new QDrag(card.window());
         drag->setMimeData(mime);
         setDragPicture(*drag);
         useShelfDragCursors(*drag);
         result = drag->exec(allowed, Qt::CopyAction);
     }
+    qCDebug(lcShelf) << "card drag ended with" << int(result);
     if (!self || !weakCard) {
+        if (endInteraction) {
+            endInteraction(record, false);
+        }
         return;
     }
     // A move is the receiver taking the file away: the film leaves the shelf.
@@ -299,8 +308,11 @@ void CardPointer::startDrag()
     if (card.dragFinished) {
         card.dragFinished(record, operation);
     }
-    if (moved && weakCard && card.remove) {
+    if (moved && weakCard && card.remove && !card.deleteWhenDragEnds) {
         card.remove(record);
+    }
+    if (weakCard && card.deleteWhenDragEnds) {
+        card.deleteLater();
     }
 }
 
@@ -316,6 +328,7 @@ void CardPointer::setDragPicture(QDrag& drag) const
     inputs.displayScale = card.displayScale();
     inputs.dark = card.dark;
     inputs.reducedMotion = reducedMotion();
+    inputs.translucent = platform::service<platform::Compositing>().running();
     const CardDragPreview preview = makeCardDragPreview(inputs);
     const QPointF pressed = card.mapFrom(card.window(), m_startPoint.toPoint());
     if (!preview.image.isNull()) {

@@ -20,12 +20,7 @@ FilmCard::FilmCard(FilmRecord record, QImage thumbnail, int position, QWidget* p
 {
     comparisonTitle = localized(QStringLiteral("选作对比"));
     setFocusPolicy(Qt::NoFocus);
-    const QString title = cardTitle(m_record, m_position);
-    setText(title);
-    setAccessibleName(title);
-    setAccessibleDescription(cardHelp(m_record));
-    setObjectName(cardIdentifier(m_record));
-    setToolTip(title);
+    applyRecordTexts();
 
     const QString discard = localized(QStringLiteral("丢弃"));
     m_removeButton = new ShelfActionButton(QStringLiteral("trash"), discard, discard, this);
@@ -39,6 +34,24 @@ FilmCard::FilmCard(FilmRecord record, QImage thumbnail, int position, QWidget* p
     };
     connect(this, &QAbstractButton::clicked, this, &FilmCard::copyAction);
     new CardPointer(this);
+}
+
+void FilmCard::applyRecordTexts()
+{
+    const QString title = cardTitle(m_record, m_position);
+    setText(title);
+    setAccessibleName(title);
+    setAccessibleDescription(cardHelp(m_record));
+    setObjectName(cardIdentifier(m_record));
+    setToolTip(title);
+}
+
+void FilmCard::reposition(FilmRecord record, int position)
+{
+    m_record = std::move(record);
+    m_position = position;
+    applyRecordTexts();
+    update();
 }
 
 FilmCard::~FilmCard()

@@ -28,6 +28,12 @@ public:
 
     const FilmRecord& record() const { return m_record; }
     int position() const { return m_position; }
+    // A card kept across a rebuild of the row (it is being pressed or dragged) takes its
+    // record's current state and its new place.
+    void reposition(FilmRecord record, int position);
+    // Set on a card whose record left the shelf while its drag-out ran: the drag keeps its
+    // source until it ends, then the card goes.
+    bool deleteWhenDragEnds = false;
 
     const QImage& thumbnail() const { return m_thumbnail; }
     void setThumbnail(const QImage& thumbnail);
@@ -117,6 +123,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void applyRecordTexts();
     void placeRemoveButton();
     CardFit currentFit() const;
     void stopSweep();

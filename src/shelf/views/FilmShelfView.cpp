@@ -2,6 +2,7 @@
 
 #include "foundation/Localized.h"
 #include "platform/Clock.h"
+#include "platform/Compositing.h"
 #include "platform/Services.h"
 #include "shelf/views/CardDrawing.h"
 #include "shelf/views/EffectsLayer.h"
@@ -36,6 +37,11 @@ double uptimeNow()
 
 FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
 {
+    // A compositor that starts or stops turns the backdrop on or off at the next paint.
+    connect(&platform::service<platform::Compositing>(), &platform::Compositing::changed, this, [this] {
+        m_backdrop.clear();
+        update();
+    });
     m_cord = new ShelfCordView(this);
     m_handle = new ShelfHandle(this);
     new HandlePointer(m_handle);
@@ -334,8 +340,15 @@ void FilmShelfView::setCards(const QList<FilmCard*>& cards)
     m_cord->pluckStop();
     m_cord->unclippedIndices.clear();
     for (FilmCard* old : std::as_const(m_cards)) {
+        if (cards.contains(old)) {
+            continue;  // kept across the rebuild: pressed or dragged right now
+        }
         old->hide();
-        old->deleteLater();
+        if (old->isDraggingOut) {
+            old->deleteWhenDragEnds = true;  // it owns the running drag
+        } else {
+            old->deleteLater();
+        }
     }
     m_cards = cards;
     m_recentCapture = findRecentCapture();
@@ -409,6 +422,8 @@ void FilmShelfView::cardThumbnailsChanged()
 
 void FilmShelfView::setStatus(const QString& text, bool showsEllipsisBadge, std::function<void()> onUndo)
 {
+    const bool wasShown = !m_hint->isHidden();
+    const QRect wasAt = m_hint->geometry();
     m_hint->showsEllipsisBadge = showsEllipsisBadge;
     m_hint->onUndo = std::move(onUndo);
     m_hint->hot = false;
@@ -418,6 +433,10 @@ void FilmShelfView::setStatus(const QString& text, bool showsEllipsisBadge, std:
     m_hint->setVisible(!m_collapsed && !acceptingDrop && !text.isEmpty());
     updateUsageHintVisibility();
     layoutStatusPill();
+    // The pill's shadow is drawn here, beyond the pill's own bounds: it goes or moves with it.
+    if (wasShown != !m_hint->isHidden() || wasAt != m_hint->geometry()) {
+        update();
+    }
 }
 
 void FilmShelfView::updateSelectionStatus(bool selectMode, int comparisonCount, ShelfMultiAction action)
@@ -505,7 +524,8 @@ void FilmShelfView::hideEvent(QHideEvent* event)
 bool FilmShelfView::translucentPanel() const
 {
     const QWidget* top = window();
-    return top && top != this && top->testAttribute(Qt::WA_TranslucentBackground);
+    return top && top != this && top->testAttribute(Qt::WA_TranslucentBackground)
+           && platform::service<platform::Compositing>().running();
 }
 
 void FilmShelfView::paintEvent(QPaintEvent*)
@@ -513,14 +533,15 @@ void FilmShelfView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!translucentPanel()) {
-        // Without a compositor the panel is opaque: a quiet backdrop stands in for the desktop
-        // each style is made for (the white cord of the standard style reads on a mid tone, the
-        // dark cord of the dark style on a pale one). It changes only with the size and style.
+        // Without a compositor the panel is opaque: a quiet backdrop stands in for the desktop.
+        // The white cord of the standard style reads on a mid tone; the dark style, chosen with
+        // the dark theme, takes a deeper one on which its dark cord still reads. It changes only
+        // with the size and style.
         const bool dark = m_darkAppearance;
         m_backdrop.paint(painter, QRectF(rect()), (PictureKey() << dark).bytes(), [this, dark](QPainter& p) {
             QLinearGradient backdrop(0, 0, 0, height());
-            backdrop.setColorAt(0, dark ? QColor(234, 237, 242) : QColor(205, 211, 222));
-            backdrop.setColorAt(1, dark ? QColor(220, 224, 232) : QColor(190, 197, 210));
+            backdrop.setColorAt(0, dark ? QColor(176, 182, 194) : QColor(205, 211, 222));
+            backdrop.setColorAt(1, dark ? QColor(162, 169, 182) : QColor(190, 197, 210));
             p.fillRect(rect(), backdrop);
             p.setPen(QColor(55, 66, 82, 40));
             p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));

@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "shelf/views/ShelfRounding.h"
 #include "skin/Fonts.h"
+#include "shelf/store/CountedText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,7 +229,7 @@ QString handleHintText(const HandleState& state, std::optional<HandleZone> zone)
         return k < 2 ? localized(atLeastTwo) : localized(QStringLiteral("进入同步对比（{0} 张）"), args);
     case HandleZone::airDrop:
         return k < 1 ? localized(QStringLiteral("请至少选择 1 张图片"))
-                     : localized(QStringLiteral("通过隔空投送发送所选 {0} 张图片"), args);
+                     : countedText(k, textKey("通过隔空投送发送所选 1 张图片"), textKey("通过隔空投送发送所选 {0} 张图片"));
     case HandleZone::exit:
         return localized(QStringLiteral("退出多选（Esc）"));
     }

@@ -36,7 +36,7 @@ void ShelfActionButton::setSymbol(const QString& symbol)
 
 void ShelfActionButton::applyHelp()
 {
-    const QString help = customHelp.value_or(m_help.isEmpty() ? m_title : m_help);
+    const QString help = customHelp.value_or(helpText());
     setAccessibleDescription(help);
     setToolTip(help);
 }

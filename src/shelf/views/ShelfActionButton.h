@@ -23,7 +23,8 @@ public:
 
     const QString& symbol() const { return m_symbol; }
     const QString& title() const { return m_title; }
-    const QString& helpText() const { return m_help; }
+    // The help given, or the title when none was.
+    QString helpText() const { return m_help.isEmpty() ? m_title : m_help; }
     void setSymbol(const QString& symbol);
 
     bool manageEchoActive = false;

@@ -2,11 +2,14 @@
 
 #include "foundation/Localized.h"
 #include "platform/Compositing.h"
+#include "platform/KeyCodes.h"
+#include "shelf/ShelfLog.h"
 #include "shelf/views/ShelfCursors.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace vq::shelf {
 
@@ -14,10 +17,10 @@ ShelfWindow::ShelfWindow(QWidget* parent) : FloatingWindow(parent)
 {
     setWindowTitle(localized(QStringLiteral("Vorquell · 顶部展示架")));
     // With a compositor the panel is clear and the cards hang over the desktop; without one clear
-    // pixels would show black, so the shelf paints an opaque backdrop instead.
-    if (platform::service<platform::Compositing>().running()) {
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
+    // pixels would show black, so the shelf paints an opaque backdrop instead. The panel is made
+    // with an alpha channel either way: a compositor may start or stop while it exists, and its
+    // window is never made again for that.
+    setAttribute(Qt::WA_TranslucentBackground);
     setNonActivating(true);
     setMouseTracking(true);
     resize(208, 24);
@@ -39,6 +42,9 @@ void ShelfWindow::setIgnoresMouseEvents(bool ignores)
         return;
     }
     m_ignoresMouse = ignores;
+    if (ignores) {
+        releaseEscape();  // a shelf that lets clicks through is not the pointer's
+    }
     // Only the content: toggling the window's input flag re-creates the X window, and Qt does
     // not give a window its input region back once it was taken away.
     if (m_content) {
@@ -76,19 +82,48 @@ bool ShelfWindow::event(QEvent* event)
         }
         break;
     case QEvent::Enter:
+        grabEscape();
         if (onPointerMoved) {
             onPointerMoved(static_cast<QEnterEvent*>(event)->position());
         }
         break;
     case QEvent::Leave:
+        releaseEscape();
         if (onPointerMoved) {
             onPointerMoved(mapFromGlobal(QCursor::pos()).toPointF());
         }
+        break;
+    case QEvent::Hide:
+        releaseEscape();
         break;
     default:
         break;
     }
     return handled;
+}
+
+void ShelfWindow::grabEscape()
+{
+    if (m_escapeGrab || m_ignoresMouse || !makeEscapeGrabConnection) {
+        return;
+    }
+    const QPointer<ShelfWindow> self(this);
+    m_escapeGrab = platform::KeyGrab::grab(makeEscapeGrabConnection(), platform::kEscapeKeyCode, this, [self] {
+        if (self && self->isVisible() && self->onEscape) {
+            self->onEscape();
+        }
+    });
+    if (m_escapeGrab) {
+        qCDebug(lcShelf) << "Escape grabbed while the pointer is over the shelf";
+    }
+}
+
+void ShelfWindow::releaseEscape()
+{
+    if (m_escapeGrab) {
+        m_escapeGrab.reset();  // the key is the other programs' again at once
+        qCDebug(lcShelf) << "Escape released";
+    }
 }
 
 void ShelfWindow::resizeEvent(QResizeEvent* event)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/KeyGrab.h"
 #include "skin/FloatingWindow.h"
 
 #include <QCursor>
 #include <QPointF>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QKeyEvent;
@@ -14,7 +16,9 @@ namespace vq::shelf {
 
 // The panel that carries the shelf: frameless, on top, shown without taking focus. It forwards
 // pointer movement and Escape to the controller, swallows Ctrl+Q so the shelf never quits the
-// program, and keeps the cursor the shelf view asks for.
+// program, and keeps the cursor the shelf view asks for. As it never has the keyboard, Escape
+// is grabbed while the pointer is over the panel (and only then: elsewhere it is the other
+// programs' key).
 class ShelfWindow : public FloatingWindow {
     Q_OBJECT
 public:
@@ -42,6 +46,10 @@ public:
     const std::optional<QCursor>& desiredShelfCursor() const { return m_desiredCursor; }
     int cursorCommitGeneration() const { return m_cursorGeneration; }
 
+    // Where the Escape grab's own X connection comes from; tests hand in a fake.
+    std::function<std::shared_ptr<platform::HotKeys>()> makeEscapeGrabConnection = platform::makeKeyGrabConnection;
+    bool escapeGrabbed() const { return bool(m_escapeGrab); }
+
     // Key handling, also reached by the window's key callbacks.
     bool handleKey(QKeyEvent* event);
     bool handleKeyEquivalent(QKeyEvent* event);
@@ -51,10 +59,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void grabEscape();
+    void releaseEscape();
+
     QWidget* m_content = nullptr;
     bool m_ignoresMouse = false;
     std::optional<QCursor> m_desiredCursor;
     int m_cursorGeneration = 0;
+    std::unique_ptr<platform::KeyGrab> m_escapeGrab;
 };
 
 } // namespace vq::shelf

@@ -5,7 +5,8 @@
 //                                       once every thumbnail has arrived, then "thumbnails ready";
 //                                       reads commands from stdin: "save I", "screenshot PATH",
 //                                       "status", "quit", "cards" (the card lines again), "tick" (asleep or awake), "rows"
-//                                       (each open menu row: "row X Y W H TITLE"), "records".
+//                                       (each open menu row: "row X Y W H TITLE"), "records",
+//                                       "append" (a capture lands), "discard I", "interactions".
 //   vq-shelf-probe run FOLDER SHOTS hidden   the same without revealing: the pointer does it;
 //                                       "expanded 1|0" reports the shelf, "open ID" an opened item.
 //   vq-shelf-probe droptarget           a small window that takes dropped files: prints
@@ -20,6 +21,7 @@
 #include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/ReferenceDate.h"
+#include "shelf/store/ShelfThumbnail.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfHandle.h"
@@ -273,6 +275,18 @@ int main(int argc, char** argv)
                 say(QStringLiteral("cards done"));
             } else if (words[0] == QStringLiteral("tick")) {
                 say(controller->pointerTick().isAsleep() ? QStringLiteral("tick asleep") : QStringLiteral("tick awake"));
+            } else if (words[0] == QStringLiteral("append")) {
+                // A capture landing: stored, then the cards rebuilt, as the delivery does.
+                const QImage image = capture(int(controller->store().records().size()));
+                const QUuid id = controller->store().appendImage(image, false, std::nullopt, referenceDateNow());
+                controller->showNewCard(id, makeShelfThumbnail(image));
+                say(QStringLiteral("appended %1").arg(controller->store().records().size()));
+            } else if (words[0] == QStringLiteral("discard") && words.size() == 2) {
+                const auto& cards = controller->view().cards();
+                controller->discardRecords({cards.at(words[1].toInt())->record().id});
+                say(QStringLiteral("discarded %1").arg(controller->store().records().size()));
+            } else if (words[0] == QStringLiteral("interactions")) {
+                say(QStringLiteral("interactions %1").arg(controller->interactions.size()));
             } else if (words[0] == QStringLiteral("records")) {
                 say(QStringLiteral("records %1").arg(controller->store().records().size()));
             } else if (words[0] == QStringLiteral("rows")) {
