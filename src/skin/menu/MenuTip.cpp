@@ -73,7 +73,9 @@ void MenuTip::show(const QString& text, const QRect& control, const QWidget* own
     m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
     m_panel->setObjectName(QStringLiteral("vorquell-menu-tip"));
     m_label = new HUDLabel(m_panel);
-    m_label->setDark(!m_light);
+    // The opposite look to the menu's: the tip stands apart from the rows it covers, with or
+    // without a shadow.
+    m_label->setDark(m_light);
     m_label->setMaximumLines(kMaximumLines);
     m_label->setText(text, true, false, std::nullopt, std::min<double>(kMaximumWidth, area.width() - 2 * kGap));
 
