@@ -7,6 +7,7 @@
 #include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/ScrollingControls.h"
+#include "app/ShellPeers.h"
 #include "app/ShellSettings.h"
 #include "capture/timed/TimedCapture.h"
 #include "island/IslandController.h"
@@ -31,7 +32,7 @@ auto weakly(PirkApp& app, F f)
 
 std::function<void()> notBuilt(const char* feature)
 {
-    return [feature] { qCInfo(lcApp) << "not built yet:" << feature; };
+    return [feature] { ShellPeers::notBuilt(feature); };
 }
 
 // The shelf's reveal yields to an inspector within this margin of the island (points).
@@ -53,7 +54,7 @@ void IslandWiring::wire(PirkApp& app)
     island::IslandController* controller = m_controller.get();
 
     // Recording set-up and recording.
-    c.onRecordingModeChanged = [](bool) { qCInfo(lcApp) << "not built yet: recording mode"; };
+    c.onRecordingModeChanged = [](bool) { ShellPeers::notBuilt("recording mode"); };
     c.onRecordingCycleQuality = notBuilt("recording quality from the island");
     c.onRecordingToggleSystemAudio = notBuilt("recording system audio switch");
     c.onRecordingToggleMicrophone = notBuilt("recording microphone switch");
@@ -108,7 +109,7 @@ void IslandWiring::wire(PirkApp& app)
 
     // After a capture, and the empty shelf.
     c.onCapturedAction = [](const QUuid&, island::IslandCapturedAction, const QRectF&) {
-        qCInfo(lcApp) << "not built yet: captured actions";
+        ShellPeers::notBuilt("captured actions");
     };
     m_controller->setOnCapturedActionsDismissed([] {});
     c.onEmptyShelfCapture = weakly(app, [controller](PirkApp& a) {
@@ -125,7 +126,7 @@ void IslandWiring::wire(PirkApp& app)
     // Colours and measurements.
     c.onCycleColorFormat = weakly(app, [](PirkApp& a) { a.colors().cycleFormat(); });
     c.onInspectorSelectColor = [controller](int index) { controller->selectInspectorColor(index); };
-    c.onInspectorCopy = [](island::IslandInspectorCopyTarget) { qCInfo(lcApp) << "not built yet: inspector copy"; };
+    c.onInspectorCopy = [](island::IslandInspectorCopyTarget) { ShellPeers::notBuilt("inspector copy"); };
     c.onInspectorPickColor = weakly(app, [](PirkApp& a) { a.captures().beginColorPicking(); });
     c.onInspectorRemeasure = weakly(app, [](PirkApp& a) { a.captures().startCapture(CaptureEntry::CaptureMode::ruler); });
     c.onInspectorClearColor = [controller] { controller->clearInspectorColor(); };

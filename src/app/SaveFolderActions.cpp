@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "platform/Workspace.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
@@ -59,11 +60,13 @@ void SaveFolderActions::openSaveFolder(const SaveFolderKind& kind)
         showShellError(failure);
         return;
     }
-    // Both folders report a file manager that did not open (the screenshot one included).
+    // Both folders report a file manager that did not open (the screenshot one included). The
+    // folder is there: the message says that nothing opened it, not that it must be chosen again.
     QPointer<SaveFolderActions> self(this);
-    platform::service<platform::Workspace>().openUrlReporting(QUrl::fromLocalFile(path), [self, failure](bool opened) {
+    platform::service<platform::Workspace>().openUrlReporting(QUrl::fromLocalFile(path), [self, path](bool opened) {
         if (!opened && self) {
-            showShellError(failure);
+            showShellError(localized(QStringLiteral("文件夹已就绪，但没有程序能打开它：{0}。请安装文件管理器，或手动打开这个路径。"),
+                                     {QDir::toNativeSeparators(path)}));
         }
     });
 }

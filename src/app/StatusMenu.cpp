@@ -159,6 +159,7 @@ void StatusMenu::presentMenu(const QUuid& token, int attempt, bool allowFallback
     clock().cancel(m_presentationWork);
     m_presentationWork = 0;
     dismiss();
+    qCDebug(lcApp) << "status menu anchor" << *anchor << "icon" << m_lastIconRect.value_or(QRectF());
     showPopup(*anchor);
 }
 

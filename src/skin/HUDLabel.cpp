@@ -111,16 +111,28 @@ void HUDLabel::setText(const QString& text, bool tip, bool failure, std::optiona
     m_singleLine = needed <= maximumWidth + 0.5 && wrapped <= lh + 4;
     double height = tip ? 26 : 30;
     if (!m_singleLine) {
-        // At most three lines plus padding. Lines that fall back to a taller font (Chinese in a
-        // Latin interface font) still get their three lines.
-        const double threeLines = std::max(std::ceil(lh + kLineSpacing) * 3,
-                                           std::ceil(wrappedHeight(lines.mid(0, 3))) + kLineSpacing);
-        height = std::max(height, std::min(threeLines + 12, wrapped + 12));
+        // At most the maximum lines plus padding. Lines that fall back to a taller font (Chinese
+        // in a Latin interface font) still get all their lines.
+        const int n = m_maximumLines;
+        const double allLines = std::max(std::ceil(lh + kLineSpacing) * n,
+                                         std::ceil(wrappedHeight(lines.mid(0, n))) + kLineSpacing);
+        height = std::max(height, std::min(allLines + 12, wrapped + 12));
     }
     resize(int(width), int(height));
     setAccessibleName(text);
     update();
     show();
+}
+
+QColor HUDLabel::backgroundFill() const
+{
+    return m_dark ? rgbColor(0x26282E, 0.97) : rgbColor(0xFAFCFF, 0.97);
+}
+
+QPainterPath HUDLabel::outline() const
+{
+    const QRectF bounds = rect();
+    return continuousRoundedRectPath(bounds, std::min(bounds.height() * 0.5, m_tip ? 11.0 : 15.0));
 }
 
 void HUDLabel::paintEvent(QPaintEvent*)
@@ -129,8 +141,7 @@ void HUDLabel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     const double radius = std::min(bounds.height() * 0.5, m_tip ? 11.0 : 15.0);
-    painter.fillPath(continuousRoundedRectPath(bounds, radius),
-                     m_dark ? rgbColor(0x26282E, 0.97) : rgbColor(0xFAFCFF, 0.97));
+    painter.fillPath(outline(), backgroundFill());
     painter.strokePath(continuousRoundedRectPath(bounds.adjusted(0.4, 0.4, -0.4, -0.4), std::max(radius - 0.4, 1.0)),
                        QPen(m_dark ? QColor::fromRgbF(1, 1, 1, 0.13f) : rgbColor(0x374252, 0.11), 0.75));
 

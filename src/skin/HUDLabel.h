@@ -5,15 +5,18 @@
 #include "skin/HUDLabelTone.h"
 #include "skin/StyledText.h"
 
+#include <QPainterPath>
 #include <QPointer>
 
+#include <algorithm>
 #include <optional>
 
 namespace vq {
 
 // A small capsule with a status or hint text: a badge (tone dot, left-aligned text) or a tip
 // (smaller, centred, no dot). It sizes itself to its text, one line or up to three wrapped
-// lines, and lets every click through to what lies beneath.
+// lines (or as many as setMaximumLines allows), and lets every click through to what lies
+// beneath.
 class HUDLabel : public FlippedView {
     Q_OBJECT
 public:
@@ -31,11 +34,18 @@ public:
     Tone tone() const { return m_tone; }
     bool isSingleLine() const { return m_singleLine; }
 
+    // How many wrapped lines the label grows to (3 unless set); applies from the next setText.
+    void setMaximumLines(int lines) { m_maximumLines = std::max(1, lines); }
+    int maximumLines() const { return m_maximumLines; }
+
     bool dark() const { return m_dark; }
     void setDark(bool dark);
 
     // The shadow's opacity in the current look.
     double shadowOpacity() const;
+    // The capsule's fill and its outline (the label's bounds) in the current look.
+    QColor backgroundFill() const;
+    QPainterPath outline() const;
 
     static Tone classifyTone(const QString& text, bool failure) { return classifyHUDLabelTone(text, failure); }
     static QColor toneColor(bool dark, Tone tone) { return hudLabelToneColor(dark, tone); }
@@ -55,6 +65,7 @@ private:
     Tone m_tone = Tone::neutral;
     bool m_dark = true;
     bool m_singleLine = true;
+    int m_maximumLines = 3;
     // Owned by the label; guarded, since Qt deletes an effect that another one replaces.
     QPointer<DropShadowEffect> m_shadow;
 };

@@ -345,9 +345,22 @@ TEST_F(PirkAppTest, SaveFolderOpenFailureIsReported)
     app.saveFolders().openSaveFolder(SaveFolderKind::screenshots());
     ASSERT_EQ(workspace->opened().size(), 1);
     EXPECT_TRUE(errors.isEmpty());
+    // No file manager: the folder exists, and the message names it instead of asking for
+    // another one.
     workspace->succeeds = false;
     app.saveFolders().openSaveFolder(SaveFolderKind::screenshots());
+    const QString folder = workspace->opened().last().toLocalFile();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(errors, QStringList{localized(QStringLiteral("文件夹已就绪，但没有程序能打开它：{0}。请安装文件管理器，或手动打开这个路径。"),
+                                            {folder})});
+    // A folder that cannot be made asks for another one, and nothing is opened.
+    errors.clear();
+    QFile blocker(home.path() + QStringLiteral("/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    preferences->setValue(SaveFolderKind::screenshots().key, blocker.fileName() + QStringLiteral("/shots"));
+    app.saveFolders().openSaveFolder(SaveFolderKind::screenshots());
     EXPECT_EQ(errors, QStringList{L("无法打开保存位置，请重新选择保存文件夹。")});
+    EXPECT_EQ(workspace->opened().size(), 2);
 }
 
 TEST_F(PirkAppTest, QuitWaitsForARecordingButNotForever)

@@ -71,6 +71,16 @@ TEST(ShortcutKeyNames, EveryNameableKeyCanBeGrabbedAndMatchesTheListedSet)
     EXPECT_EQ(modifierFreeShortcutKeys().size(), 16);
 }
 
+TEST(ShortcutKeyNames, FollowTheInterfaceLanguageWhenItChanges)
+{
+    const ShortcutBinding space{49, platform::keymod::option};
+    overrideUILanguagesForTesting(QStringList{QStringLiteral("zh-Hans")});
+    EXPECT_EQ(space.displayText(), QStringLiteral("Alt+空格"));
+    overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
+    EXPECT_EQ(space.displayText(), QStringLiteral("Alt+Space"));
+    overrideUILanguagesForTesting(std::nullopt);
+}
+
 TEST(ShortcutBinding, ValidationAppliesTheRulesInOrder)
 {
     const QString unknownKey = L("请使用字母、数字、方向键或功能键。");

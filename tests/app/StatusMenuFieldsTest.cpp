@@ -12,6 +12,8 @@
 #include "foundation/Localized.h"
 #include "platform/KeyCodes.h"
 #include "skin/FloatingWindow.h"
+#include "skin/menu/MenuLayout.h"
+#include "skin/menu/MenuRowButton.h"
 #include "skin/menu/MenuSymbols.h"
 #include "skin/menu/MenuToggleSwitch.h"
 #include "skin/menu/PirkMenuView.h"
@@ -52,6 +54,27 @@ protected:
     {
         QDir().mkpath(QStringLiteral("screenshots"));
         popup.panel()->grab().save(QStringLiteral("screenshots/%1.png").arg(name));
+    }
+    // The title of every shortcut row ends left of its field (reset button included).
+    static void expectTitlesBesideFields(PirkPopup& popup)
+    {
+        PirkMenuView& view = *popup.menuView();
+        for (MenuRowButton* row : view.buttons()) {
+            QWidget* field = row->row().shortcutAction ? view.shortcutField(*row->row().shortcutAction) : nullptr;
+            if (!field) {
+                continue;
+            }
+            const MenuRowLayout layout = menuRowLayout(row->row(), view.style(), true, QSizeF(row->size()),
+                                                       menuTextWidth, row->look().fieldGrowth);
+            EXPECT_LE(row->x() + layout.title.right(), field->x()) << row->row().title.toStdString();
+        }
+    }
+    static bool titleIsWhole(PirkPopup& popup, const MenuRowButton& row)
+    {
+        const MenuStyle style = popup.menuView()->style();
+        const MenuRowLayout layout = menuRowLayout(row.row(), style, true, QSizeF(row.size()), menuTextWidth,
+                                                   row.look().fieldGrowth);
+        return menuTextWidth(row.row().title, menuMetrics(style).titlePoints) <= layout.title.width();
     }
     static void press(int key)
     {
@@ -100,6 +123,14 @@ TEST_F(StatusMenuFieldsTest, LongCombinationsShowWholeInEveryLanguageAndLook)
             ASSERT_NE(reset, nullptr);
             EXPECT_LT(reset->geometry().right(), field->geometry().left());
         }
+        // Each title has the room its own field leaves: whole beside a short combination, never
+        // under the field.
+        expectTitlesBesideFields(*popup);
+        for (MenuRowButton* row : popup->menuView()->buttons()) {
+            if (row->hasEditableShortcut() && row->row().shortcutAction == 3) {  // Ctrl+Alt+C, the default
+                EXPECT_TRUE(titleIsWhole(*popup, *row)) << row->row().title.toStdString();
+            }
+        }
         const QString name = QStringLiteral("status-menu-%1-%2").arg(look.language, look.dark ? "dark" : "light");
         saveScreenshot(*popup, name);
 
@@ -111,7 +142,33 @@ TEST_F(StatusMenuFieldsTest, LongCombinationsShowWholeInEveryLanguageAndLook)
         area->click();
         EXPECT_FALSE(popup->menuView()->shortcutHint().isEmpty());
         EXPECT_LE(InlineShortcutButton::widthFor(area->text()), area->width());
+        expectTitlesBesideFields(*popup);
         saveScreenshot(*popup, name + "-recording");
+    }
+}
+
+TEST_F(StatusMenuFieldsTest, WithTheDefaultCombinationsEveryShortcutTitleReadsWhole)
+{
+    // Each row reserves the room of the combination it shows, not of the longest one possible:
+    // "Capture an area" was cut beside a field wide enough for "Ctrl+Alt+Shift+Super+Page Down".
+    for (const char* language : {"zh-Hans", "en"}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(language) + (dark ? " dark" : " light"));
+            overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+            preferences->setValue("vorQuell.darkShelfCord", dark);
+            PirkApp app;
+            PirkPopup* popup = openMenu(app);
+            ASSERT_NE(popup, nullptr);
+            int rows = 0;
+            for (MenuRowButton* row : popup->menuView()->buttons()) {
+                if (row->hasEditableShortcut()) {
+                    ++rows;
+                    EXPECT_TRUE(titleIsWhole(*popup, *row)) << row->row().title.toStdString();
+                }
+            }
+            EXPECT_EQ(rows, kShortcutActionCount);
+            saveScreenshot(*popup, QStringLiteral("status-menu-defaults-%1-%2").arg(language, dark ? "dark" : "light"));
+        }
     }
 }
 

@@ -99,27 +99,36 @@ TEST(MenuLayout, WidthKeepsBaseInChineseAndGrowsToTheCapElsewhere)
     EXPECT_FALSE(menuMeasuresRows(MenuStyle::modern));
 }
 
-TEST(MenuLayout, WiderShortcutFieldsWidenTheMenuAndKeepTheTitlesRoom)
+TEST(MenuLayout, EachShortcutRowReservesWhatItsOwnFieldTakes)
 {
-    const MenuShortcutFieldWidths wide{186, 180};  // 100 and 106 wider than the narrowest
-    PirkMenuRow shortcut = PirkMenuRow::shortcutRow("abcd", 0, "Ctrl+Alt+S", {});
-    PirkMenuRow beside = shortcut;
-    beside.toggle = true;
-    // Unmeasured (Chinese): the base width plus the widest field's growth, titles keep their room.
-    EXPECT_EQ(menuWidth({item("ab"), shortcut}, MenuStyle::modern, false, fakeMeasure, wide), 304 + 100);
-    EXPECT_EQ(menuWidth({shortcut, beside}, MenuStyle::modern, false, fakeMeasure, wide), 304 + 106);
-    EXPECT_EQ(menuWidth({item("ab")}, MenuStyle::modern, false, fakeMeasure, wide), 304);  // no field, no growth
-    // Measured: the row's need counts the field at its width (title 26 + 122 + 100 + 70).
-    EXPECT_EQ(menuRowWidthNeed(shortcut, MenuStyle::modern, fakeMeasure, wide), 26 + 122 + 100 + 70);
-    EXPECT_EQ(menuWidth({shortcut}, MenuStyle::modern, true, fakeMeasure, wide), 318);
+    PirkMenuRow area = PirkMenuRow::shortcutRow("abcd", 0, "Ctrl+Alt+S", {});
+    PirkMenuRow shelf = PirkMenuRow::shortcutRow("abcd", 6, "Ctrl+Alt+P", {});
+    shelf.toggle = true;
+    PirkMenuRow plain = PirkMenuRow::shortcutRow("abcd", 2, "Ctrl+Alt+F", {});
+    EXPECT_EQ(menuFieldGrowth(area, 186), 100);
+    EXPECT_EQ(menuFieldGrowth(shelf, 180), 106);
+    EXPECT_EQ(menuFieldGrowth(area, 60), 0);  // never narrower than the narrowest
+
+    // Only the rows whose combination needs it are wider; the others keep the narrowest field.
+    const MenuFieldGrowths growths{{0, 100}, {6, 106}};
+    // Unmeasured (Chinese): the base width plus the widest growth, titles keep their room.
+    EXPECT_EQ(menuWidth({item("ab"), area, plain}, MenuStyle::modern, false, fakeMeasure, growths), 304 + 100);
+    EXPECT_EQ(menuWidth({area, shelf}, MenuStyle::modern, false, fakeMeasure, growths), 304 + 106);
+    EXPECT_EQ(menuWidth({item("ab"), plain}, MenuStyle::modern, false, fakeMeasure, growths), 304);
+    // Measured: a row's need counts its own field (title 26 + 122 + growth + 70).
+    EXPECT_EQ(menuRowWidthNeed(area, MenuStyle::modern, fakeMeasure, 100), 26 + 122 + 100 + 70);
+    EXPECT_EQ(menuWidth({area}, MenuStyle::modern, true, fakeMeasure, growths), 318);
+    EXPECT_EQ(menuWidth({plain}, MenuStyle::modern, true, fakeMeasure, growths), 304);
 
     // The field keeps its right edge; title and reset button move left with its growth.
-    const MenuShortcutFrames plain = menuShortcutFrames(QRectF(0, 40, 404, 32), false, wide);
-    EXPECT_EQ(plain.field, QRectF(404 - 18 - 186, 44, 186, 24));
-    EXPECT_EQ(plain.reset.right(), plain.field.left() - 4);
-    EXPECT_EQ(menuShortcutFrames(QRectF(0, 40, 410, 32), true, wide).field, QRectF(410 - 64 - 180, 44, 180, 24));
-    const MenuRowLayout layout = menuRowLayout(shortcut, MenuStyle::modern, true, QSizeF(404, 32), fakeMeasure, wide);
-    EXPECT_EQ(layout.title.width(), 304 - 18 - 48 - 110 - 12);
+    const MenuShortcutFrames frames = menuShortcutFrames(QRectF(0, 40, 404, 32), false, 100);
+    EXPECT_EQ(frames.field, QRectF(404 - 18 - 186, 44, 186, 24));
+    EXPECT_EQ(frames.reset.right(), frames.field.left() - 4);
+    EXPECT_EQ(menuShortcutFrames(QRectF(0, 40, 410, 32), true, 106).field, QRectF(410 - 64 - 180, 44, 180, 24));
+    const double narrowTitle = menuRowLayout(area, MenuStyle::modern, true, QSizeF(404, 32), fakeMeasure, 0).title.width();
+    EXPECT_EQ(narrowTitle, 404 - 18 - 48 - 110 - 12);
+    EXPECT_EQ(menuRowLayout(area, MenuStyle::modern, true, QSizeF(404, 32), fakeMeasure, 100).title.width(),
+              narrowTitle - 100);
 }
 
 TEST(MenuLayout, RowLayoutReservesRoomForCheckmarkDetailSwitchAndField)

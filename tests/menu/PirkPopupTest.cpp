@@ -3,11 +3,15 @@
 #include "platform/FakeGlobalInputMonitor.h"
 #include "platform/Services.h"
 #include "skin/FloatingWindow.h"
+#include "skin/HUDLabel.h"
+#include "skin/menu/MenuTip.h"
+#include "skin/menu/MenuToggleSwitch.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkMenuView.h"
 #include "skin/menu/PirkPopup.h"
 #include "support/ShapedWindowPixels.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -16,6 +20,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -211,6 +216,70 @@ TEST_F(PirkPopupTest, AMenuTallerThanTheScreenScrollsInsideIt)
     EXPECT_EQ(bar->value(), area->verticalScrollBar()->value());
     bar->setValue(0);  // and dragging it scrolls
     EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(PirkPopupTest, ASubmenuClosesWhenItsMenuScrolls)
+{
+    PirkMenuRows many{PirkMenuRow::submenuRow("more", [] { return PirkMenuRows{PirkMenuRow::command("z", {})}; })};
+    for (int i = 0; i < 40; ++i) {
+        many.append(PirkMenuRow::command(QString::number(i), {}));
+    }
+    auto popup = present(many);
+    ASSERT_TRUE(popup->scrolls());
+    popup->openSubmenu(row(*popup, 0), false);
+    ASSERT_NE(popup->submenuPopup(), nullptr);
+    // The wheel (or the scroll bar) moves the rows: the submenu would stand beside nothing.
+    qobject_cast<QScrollBar*>(popup->scrollBar())->setValue(200);
+    EXPECT_EQ(popup->submenuPopup(), nullptr);
+    EXPECT_FALSE(row(*popup, 0)->isHot());
+    EXPECT_FALSE(popup->isDismissed());
+}
+
+TEST_F(PirkPopupTest, ControlsShowTheirHelpInTheWrappingTipInsteadOfAToolkitTooltip)
+{
+    const QString help = QString("Restores all shortcuts, shelf look and hover hints, save folders, sounds and "
+                                 "haptics and watermark preferences; saved files are not deleted.");
+    PirkMenuRow reset = PirkMenuRow::command("reset", {});
+    reset.help = help;
+    PirkMenuRow sound = PirkMenuRow::switchRow("sound", "Short sounds for captures", true, {});
+    auto popup = present({reset, sound, PirkMenuRow::command("plain", {})}, {300, 700});
+    const auto ask = [](QWidget* control) {
+        QHelpEvent event(QEvent::ToolTip, QPoint(4, 4), control->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(control, &event);
+    };
+
+    ask(row(*popup, 0));
+    MenuTip* tip = popup->tip();
+    ASSERT_TRUE(tip->isShown());
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(tip->text(), help);
+    // Wrapped within its width, every line shown; below the row, inside the screen.
+    HUDLabel* label = tip->label();
+    EXPECT_LE(label->width(), MenuTip::kMaximumWidth);
+    EXPECT_FALSE(label->isSingleLine());
+    EXPECT_GE(label->height(), 3 * 14);
+    const QRect rowOnScreen(row(*popup, 0)->mapToGlobal(QPoint(0, 0)), row(*popup, 0)->size());
+    const QRect labelOnScreen(label->mapToGlobal(QPoint(0, 0)), label->size());
+    EXPECT_GT(labelOnScreen.top(), rowOnScreen.bottom());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(labelOnScreen));
+    EXPECT_TRUE(tip->panel()->testAttribute(Qt::WA_ShowWithoutActivating));
+
+    // Leaving the control takes the tip away; a switch shows its own help.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row(*popup, 0), &leave);
+    EXPECT_FALSE(tip->isShown());
+    QWidget* toggle = popup->menuView()->switchOf(row(*popup, 1));
+    ask(toggle);
+    EXPECT_EQ(tip->text(), "Short sounds for captures");
+    QApplication::sendEvent(toggle, &leave);
+    // A control without help shows nothing.
+    ask(row(*popup, 2));
+    EXPECT_FALSE(tip->isShown());
+    EXPECT_FALSE(QToolTip::isVisible());
+
+    ask(row(*popup, 0));
+    popup->dismiss();
+    EXPECT_EQ(popup->tip(), nullptr);
 }
 
 TEST_F(PirkPopupTest, OwnsItsPanelsAtAnyDepth)

@@ -1,8 +1,6 @@
 #include "app/shortcuts/InlineShortcutButton.h"
 
 #include "app/shortcuts/ShortcutActions.h"
-#include "app/shortcuts/ShortcutKeyNames.h"
-#include "platform/KeyCodes.h"
 #include "foundation/Localized.h"
 #include "skin/Fonts.h"
 #include "skin/Palette.h"
@@ -67,21 +65,13 @@ int InlineShortcutButton::widthFor(const QString& title)
     return int(std::ceil(typographicWidth(StyledText(title, interfaceFont(kTitlePoints), Qt::black)))) + 2 * kTitleInset + 1;
 }
 
-int InlineShortcutButton::widestTitleWidth()
+int InlineShortcutButton::neededWidth(const std::optional<ShortcutBinding>& binding, bool recording, int minimumWidth)
 {
-    int widest = widthFor(localized(QStringLiteral("按组合…")));
-    QString allModifiers = ShortcutBinding{0, platform::keymod::all}.displayText();
-    allModifiers.chop(shortcutKeyNames().value(0).size());
-    for (const QString& name : shortcutKeyNames()) {
-        widest = std::max(widest, widthFor(allModifiers + name));
-    }
-    return std::max(widest, widthFor(localized(QStringLiteral("设置"))));
-}
-
-int InlineShortcutButton::neededWidth(int minimumWidth) const
-{
-    const QString shown = m_binding ? m_binding->displayText() : localized(QStringLiteral("设置"));
-    return std::max({minimumWidth, widthFor(shown), widthFor(localized(QStringLiteral("按组合…")))});
+    const QString shown = binding ? binding->displayText() : localized(QStringLiteral("设置"));
+    // While recording the field grows for the prompt and does not shrink under the combination
+    // it had, so the prompt does not jump about.
+    const int prompt = recording ? widthFor(localized(QStringLiteral("按组合…"))) : 0;
+    return std::max({minimumWidth, widthFor(shown), prompt});
 }
 
 void InlineShortcutButton::refresh()

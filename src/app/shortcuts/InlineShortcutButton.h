@@ -37,11 +37,11 @@ public:
 
     // The width that shows title without cutting it.
     static int widthFor(const QString& title);
-    // The width the longest combination the editor accepts needs.
-    static int widestTitleWidth();
-    // The width every title this button may show now needs: the combination (or "设置") and the
-    // recording prompt, at least minimumWidth.
-    int neededWidth(int minimumWidth) const;
+    // The width the title of a button in that state needs (the combination or "设置"; while
+    // recording, the prompt too), at least minimumWidth.
+    static int neededWidth(const std::optional<ShortcutBinding>& binding, bool recording, int minimumWidth);
+    // The width this button's title needs now, at least minimumWidth.
+    int neededWidth(int minimumWidth) const { return neededWidth(m_binding, m_recording, minimumWidth); }
 
     QSize sizeHint() const override { return {86, 24}; }
 

@@ -69,6 +69,16 @@ InlineShortcutField* InlineShortcutEditor::createField(int index, bool light, bo
     return field;
 }
 
+InlineShortcutField* InlineShortcutEditor::field(int index) const
+{
+    for (const QPointer<InlineShortcutField>& field : m_fields) {
+        if (field && field->button()->index() == index) {
+            return field;
+        }
+    }
+    return nullptr;
+}
+
 bool InlineShortcutEditor::eventFilter(QObject* watched, QEvent* event)
 {
     // A menu that closes while a field records stops the recording without a sound.

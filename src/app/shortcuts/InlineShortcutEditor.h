@@ -34,6 +34,9 @@ public:
     // The control for one action's row, wired to this editor (index 0 to 8).
     InlineShortcutField* createField(int index, bool light, bool besideSwitch, QWidget* parent = nullptr);
 
+    // The field this editor made for an action, while it exists.
+    InlineShortcutField* field(int index) const;
+
     bool isRecording() const { return !m_active.isNull(); }
     InlineShortcutButton* activeButton() const { return m_active; }
 

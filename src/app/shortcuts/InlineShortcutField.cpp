@@ -26,16 +26,16 @@ InlineShortcutField::InlineShortcutField(InlineShortcutButton* button, ShortcutR
     fitToTitle();
 }
 
-int InlineShortcutField::maximumFieldWidth(bool besideSwitch)
+int InlineShortcutField::fieldWidth() const
 {
-    return std::max(besideSwitch ? 74 : 86, InlineShortcutButton::widestTitleWidth());
+    return m_button->neededWidth(minimumFieldWidth());
 }
 
 void InlineShortcutField::fitToTitle()
 {
-    const int fieldWidth = m_button->neededWidth(minimumFieldWidth());
-    const int total = fieldOffset(m_besideSwitch) + fieldWidth;
-    m_button->setGeometry(fieldOffset(m_besideSwitch), 0, fieldWidth, 24);
+    const int buttonWidth = fieldWidth();
+    const int total = fieldOffset(m_besideSwitch) + buttonWidth;
+    m_button->setGeometry(fieldOffset(m_besideSwitch), 0, buttonWidth, 24);
     if (total == width() && minimumWidth() == total) {
         return;
     }

@@ -8,7 +8,8 @@ class InlineShortcutButton;
 class ShortcutResetButton;
 
 // One menu row's shortcut control: the reset button and the field, side by side, 24 points
-// high. The field is as wide as its combination needs, at least 86 points (74 beside a switch).
+// high. The field is as wide as its combination (or, while recording, its prompt) needs, at
+// least 86 points (74 beside a switch); it grows and shrinks leftwards, keeping its right edge.
 // Made by InlineShortcutEditor::createField.
 class InlineShortcutField : public QWidget {
     Q_OBJECT
@@ -20,9 +21,10 @@ public:
     ShortcutResetButton* resetButton() const { return m_reset; }
 
     // The narrowest the field gets: 86 points, 74 beside a switch.
-    int minimumFieldWidth() const { return m_besideSwitch ? 74 : 86; }
-    // The widest it may get (the longest combination the editor accepts fits).
-    static int maximumFieldWidth(bool besideSwitch);
+    static int minimumFieldWidth(bool besideSwitch) { return besideSwitch ? 74 : 86; }
+    int minimumFieldWidth() const { return minimumFieldWidth(m_besideSwitch); }
+    // The width of the combination button now.
+    int fieldWidth() const;
 
 private:
     // As wide as the button's titles need, never narrower than the minimum; the right edge stays.

@@ -29,9 +29,13 @@ QWidget* MenuShortcutEditing::createField(int index, bool light, bool besideSwit
     return m_editor.createField(index, light, besideSwitch, parent);
 }
 
-double MenuShortcutEditing::fieldWidth(bool besideSwitch) const
+double MenuShortcutEditing::fieldWidth(int index, bool besideSwitch) const
 {
-    return InlineShortcutField::maximumFieldWidth(besideSwitch);
+    if (const InlineShortcutField* field = m_editor.field(index)) {
+        return field->fieldWidth();
+    }
+    return InlineShortcutButton::neededWidth(m_manager.bindings().value(index), false,
+                                             InlineShortcutField::minimumFieldWidth(besideSwitch));
 }
 
 std::optional<QString> MenuShortcutEditing::bindingText(int index) const

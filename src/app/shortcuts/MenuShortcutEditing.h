@@ -17,7 +17,7 @@ public:
 
     int bindingCount() const override;
     QWidget* createField(int index, bool light, bool besideSwitch, QWidget* parent) override;
-    double fieldWidth(bool besideSwitch) const override;
+    double fieldWidth(int index, bool besideSwitch) const override;
     std::optional<QString> bindingText(int index) const override;
     bool isRecording() const override { return m_editor.isRecording(); }
     bool handleKeyDown(const QKeyEvent& event) override { return m_editor.handleKeyDown(event); }

@@ -6,7 +6,15 @@ namespace vq {
 
 const QHash<quint16, QString>& shortcutKeyNames()
 {
-    static const QHash<quint16, QString> names = [] {
+    // Some names are texts of the interface language: made again when that changes, so the menu
+    // never shows a combination half in the former language.
+    static QString language;
+    static QHash<quint16, QString> names;
+    if (!names.isEmpty() && language == preferredLocalization()) {
+        return names;
+    }
+    language = preferredLocalization();
+    names = [] {
         QHash<quint16, QString> n{
             {0, "A"}, {1, "S"}, {2, "D"}, {3, "F"}, {4, "H"}, {5, "G"}, {6, "Z"}, {7, "X"},
             {8, "C"}, {9, "V"}, {11, "B"}, {12, "Q"}, {13, "W"}, {14, "E"}, {15, "R"}, {16, "Y"},

@@ -17,10 +17,10 @@ bool hasLeftDecoration(const PirkMenuRow& row)
     return !row.symbol.isEmpty() || row.swatch.has_value();
 }
 
-double accessoryWidth(const PirkMenuRow& row, const MenuTextMeasure& measure, const MenuShortcutFieldWidths& fields)
+double accessoryWidth(const PirkMenuRow& row, const MenuTextMeasure& measure, double fieldGrowth)
 {
     if (row.shortcutAction) {
-        return (row.isToggle() ? 168 : 122) + fields.extra(row.isToggle());
+        return (row.isToggle() ? 168 : 122) + fieldGrowth;
     }
     if (row.isToggle()) {
         return 60;
@@ -37,20 +37,24 @@ double accessoryWidth(const PirkMenuRow& row, const MenuTextMeasure& measure, co
 
 } // namespace
 
+double menuFieldGrowth(const PirkMenuRow& row, double fieldWidth)
+{
+    return std::max(0.0, fieldWidth - (row.isToggle() ? kMenuFieldWidthBesideSwitch : kMenuFieldWidth));
+}
+
 double menuTextWidth(const QString& text, double points)
 {
     return typographicWidth(StyledText(text, interfaceFont(points), Qt::black));
 }
 
-double menuRowWidthNeed(const PirkMenuRow& row, MenuStyle style, const MenuTextMeasure& measure,
-                        const MenuShortcutFieldWidths& fields)
+double menuRowWidthNeed(const PirkMenuRow& row, MenuStyle style, const MenuTextMeasure& measure, double fieldGrowth)
 {
     double insets = 70;
     if (style == MenuStyle::compact) {
         insets = hasLeftDecoration(row) ? 48 : 28;
     }
     const double title = row.title.isEmpty() ? 0 : measure(row.title, menuMetrics(style).titlePoints);
-    return std::ceil(title + accessoryWidth(row, measure, fields) + insets);
+    return std::ceil(title + accessoryWidth(row, measure, fieldGrowth) + insets);
 }
 
 bool menuMeasuresRows(MenuStyle style)
@@ -59,21 +63,22 @@ bool menuMeasuresRows(MenuStyle style)
 }
 
 double menuWidth(const PirkMenuRows& rows, MenuStyle style, bool measureRows, const MenuTextMeasure& measure,
-                 const MenuShortcutFieldWidths& fields)
+                 const MenuFieldGrowths& growths)
 {
+    const auto growthOf = [&growths](const PirkMenuRow& row) {
+        return row.shortcutAction ? growths.value(*row.shortcutAction, 0.0) : 0.0;
+    };
     double width = menuMetrics(style).baseWidth;
     if (!measureRows) {
-        // Titles keep the room the base width gives them; wider fields add theirs.
+        // Titles keep the room the base width gives them; a wider field adds its growth.
         double extra = 0;
         for (const PirkMenuRow& row : rows) {
-            if (row.shortcutAction) {
-                extra = std::max(extra, fields.extra(row.isToggle()));
-            }
+            extra = std::max(extra, growthOf(row));
         }
         return std::min(std::ceil(width + extra), kMenuMaxWidth);
     }
     for (const PirkMenuRow& row : rows) {
-        width = std::max(width, menuRowWidthNeed(row, style, measure, fields));
+        width = std::max(width, menuRowWidthNeed(row, style, measure, growthOf(row)));
     }
     return std::min(width, kMenuMaxWidth);
 }
@@ -124,7 +129,7 @@ QList<QRectF> menuItemGroupRects(const PirkMenuRows& rows, double viewWidth)
 }
 
 MenuRowLayout menuRowLayout(const PirkMenuRow& row, MenuStyle style, bool hasEditableShortcut, QSizeF size,
-                            const MenuTextMeasure& measure, const MenuShortcutFieldWidths& fields)
+                            const MenuTextMeasure& measure, double fieldGrowth)
 {
     const double W = size.width();
     const double H = size.height();
@@ -139,7 +144,7 @@ MenuRowLayout menuRowLayout(const PirkMenuRow& row, MenuStyle style, bool hasEdi
         detail = std::clamp(std::ceil(measure(row.detail, kMenuDetailPoints)), 36.0, 168.0);
     }
     if (hasEditableShortcut) {
-        detail = (row.isToggle() ? 148 : 110) + fields.extra(row.isToggle());
+        detail = (row.isToggle() ? 148 : 110) + fieldGrowth;
     } else if (row.isToggle()) {
         detail = detail > 0 ? detail + 46 : 48;
     }
@@ -160,15 +165,17 @@ QRectF menuSwitchFrame(double viewWidth, double rowTop, MenuStyle style)
     return QRectF(viewWidth - 56, rowTop + (rowHeight - 22) / 2, 38, 22);
 }
 
-MenuShortcutFrames menuShortcutFrames(const QRectF& rowFrame, bool withSwitch, const MenuShortcutFieldWidths& fields)
+MenuShortcutFrames menuShortcutFrames(const QRectF& rowFrame, bool withSwitch, double fieldGrowth)
 {
     const double y = rowFrame.top() + (rowFrame.height() - 24) / 2;
     MenuShortcutFrames frames;
     if (withSwitch) {
-        frames.field = QRectF(rowFrame.right() - 64 - fields.besideSwitch, y, fields.besideSwitch, 24);
+        const double width = kMenuFieldWidthBesideSwitch + fieldGrowth;
+        frames.field = QRectF(rowFrame.right() - 64 - width, y, width, 24);
         frames.reset = QRectF(frames.field.left() - 22, y, 20, 24);
     } else {
-        frames.field = QRectF(rowFrame.right() - 18 - fields.plain, y, fields.plain, 24);
+        const double width = kMenuFieldWidth + fieldGrowth;
+        frames.field = QRectF(rowFrame.right() - 18 - width, y, width, 24);
         frames.reset = QRectF(frames.field.left() - 24, y, 20, 24);
     }
     return frames;

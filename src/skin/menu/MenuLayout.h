@@ -2,6 +2,7 @@
 
 #include "skin/menu/MenuStyle.h"
 
+#include <QHash>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -13,14 +14,14 @@ namespace vq {
 
 // The menu's geometry as plain functions, in the view's coordinates (top-left origin).
 
-// The width of the inline shortcut fields: at least 86 points (74 beside a switch), wider when
-// the combinations they may show need it. Rows reserve room for them at this width.
-struct MenuShortcutFieldWidths {
-    double plain = 86;
-    double besideSwitch = 74;
-    // How much wider than the narrowest field the field of a row is.
-    double extra(bool withSwitch) const { return withSwitch ? besideSwitch - 74 : plain - 86; }
-};
+// An inline shortcut field is at least 86 points wide (74 beside a switch) and grows leftwards
+// when the combination it shows (or its recording prompt) needs more; its row's title gives up
+// what the field takes beyond the narrowest width, its growth.
+constexpr double kMenuFieldWidth = 86;
+constexpr double kMenuFieldWidthBesideSwitch = 74;
+double menuFieldGrowth(const PirkMenuRow& row, double fieldWidth);
+// Each row's field growth by its shortcut action; rows not listed have the narrowest field.
+using MenuFieldGrowths = QHash<int, double>;
 
 // The advance width of a text in the interface font of that size (regular weight).
 using MenuTextMeasure = std::function<double(const QString& text, double points)>;
@@ -28,13 +29,13 @@ double menuTextWidth(const QString& text, double points);
 
 // The width a row asks for: title, accessory and insets, rounded up.
 double menuRowWidthNeed(const PirkMenuRow& row, MenuStyle style, const MenuTextMeasure& measure = menuTextWidth,
-                        const MenuShortcutFieldWidths& fields = {});
+                        double fieldGrowth = 0);
 
 // The menu's width. Non-compact menus in Simplified Chinese keep their base width (long texts are
-// truncated), widened by what wider shortcut fields take; every other menu grows with its widest
+// truncated), widened by the growth of the widest field; every other menu grows with its widest
 // row, up to kMenuMaxWidth.
 double menuWidth(const PirkMenuRows& rows, MenuStyle style, bool measureRows,
-                 const MenuTextMeasure& measure = menuTextWidth, const MenuShortcutFieldWidths& fields = {});
+                 const MenuTextMeasure& measure = menuTextWidth, const MenuFieldGrowths& growths = {});
 // Whether menuWidth measures the rows in the current interface language.
 bool menuMeasuresRows(MenuStyle style);
 
@@ -51,7 +52,7 @@ struct MenuRowLayout {
     QRectF detail;
 };
 MenuRowLayout menuRowLayout(const PirkMenuRow& row, MenuStyle style, bool hasEditableShortcut, QSizeF size,
-                            const MenuTextMeasure& measure = menuTextWidth, const MenuShortcutFieldWidths& fields = {});
+                            const MenuTextMeasure& measure = menuTextWidth, double fieldGrowth = 0);
 
 // The switch of a toggle row.
 QRectF menuSwitchFrame(double viewWidth, double rowTop, MenuStyle style);
@@ -61,7 +62,7 @@ struct MenuShortcutFrames {
     QRectF field;
     QRectF reset;
 };
-MenuShortcutFrames menuShortcutFrames(const QRectF& rowFrame, bool withSwitch, const MenuShortcutFieldWidths& fields = {});
+MenuShortcutFrames menuShortcutFrames(const QRectF& rowFrame, bool withSwitch, double fieldGrowth = 0);
 
 // The header's recent-capture button and status line (modern style).
 double menuRecentButtonWidth(const MenuTextMeasure& measure = menuTextWidth);

@@ -36,15 +36,19 @@ QString MenuRowButton::accessibleText(const QString& title, const QString& detai
     return detail.isEmpty() ? title : title + QStringLiteral(" · ") + detail;
 }
 
-void MenuRowButton::setHasEditableShortcut(bool editable, const MenuShortcutFieldWidths& fields)
+void MenuRowButton::setHasEditableShortcut(bool editable, double fieldGrowth)
 {
-    if (m_look.hasEditableShortcut != editable || m_look.fieldWidths.plain != fields.plain
-        || m_look.fieldWidths.besideSwitch != fields.besideSwitch) {
+    if (m_look.hasEditableShortcut != editable || m_look.fieldGrowth != fieldGrowth) {
         m_look.hasEditableShortcut = editable;
-        m_look.fieldWidths = fields;
+        m_look.fieldGrowth = fieldGrowth;
         dropImages();
         QWidget::update();
     }
+}
+
+void MenuRowButton::setFieldGrowth(double growth)
+{
+    setHasEditableShortcut(m_look.hasEditableShortcut, growth);
 }
 
 bool MenuRowButton::setHot(bool hot)

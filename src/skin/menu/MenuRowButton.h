@@ -21,8 +21,10 @@ public:
     const MenuRowLook& look() const { return m_look; }
 
     bool hasEditableShortcut() const { return m_look.hasEditableShortcut; }
-    // The row shows an inline shortcut field of these widths instead of its detail.
-    void setHasEditableShortcut(bool editable, const MenuShortcutFieldWidths& fields = {});
+    // The row shows an inline shortcut field instead of its detail; the title leaves it its room.
+    void setHasEditableShortcut(bool editable, double fieldGrowth = 0);
+    // The field grew or shrank (a new combination, recording): the title gives up its growth.
+    void setFieldGrowth(double growth);
 
     // Kept highlighted while this row's submenu is open, even when the pointer leaves.
     bool holdsHighlight() const { return m_holdsHighlight; }

@@ -132,7 +132,7 @@ QImage renderMenuRowImage(const MenuRowLook& look, bool hot, QSizeF size, double
         drawMenuSymbol(p, QStringLiteral("checkmark"), QRectF(W - inset - box, (H - box) / 2, box, box), tick);
     }
 
-    const MenuRowLayout layout = menuRowLayout(look.row, s, look.hasEditableShortcut, size, menuTextWidth, look.fieldWidths);
+    const MenuRowLayout layout = menuRowLayout(look.row, s, look.hasEditableShortcut, size, menuTextWidth, look.fieldGrowth);
     drawTruncatedLine(p, StyledText(look.row.title, interfaceFont(menuMetrics(s).titlePoints), text),
                       Qt::AlignLeft, layout.title);
     if (!look.hasEditableShortcut && !look.row.detail.isEmpty()) {

@@ -15,7 +15,8 @@ struct MenuRowLook {
     bool light = true;
     bool enabled = true;
     bool hasEditableShortcut = false;
-    MenuShortcutFieldWidths fieldWidths;
+    // How much wider than the narrowest its inline shortcut field is now.
+    double fieldGrowth = 0;
 };
 
 // Only compact menus have destructive ("trash") rows.

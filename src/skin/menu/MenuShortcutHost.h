@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <optional>
@@ -22,9 +23,10 @@ public:
     // by side at their own size, 24 points high), narrower when the row also has a switch. The
     // menu owns the widget and places it by its right edge.
     virtual QWidget* createField(int index, bool light, bool besideSwitch, QWidget* parent) = 0;
-    // The widest a field may grow (plain and beside a switch), so the longest combination the
-    // editor accepts fits; rows reserve this room.
-    virtual double fieldWidth(bool besideSwitch) const { return besideSwitch ? 74 : 86; }
+    // The width of the action's combination button now: what the combination shown (or, while it
+    // records, the prompt) needs, at least 86 points (74 beside a switch). Its row reserves this
+    // room, before the field exists too, and follows the field when it grows or shrinks.
+    virtual double fieldWidth(int index, bool besideSwitch) const { Q_UNUSED(index); return besideSwitch ? 74 : 86; }
     // The binding's display text, or nullopt when the action has no combination.
     virtual std::optional<QString> bindingText(int index) const = 0;
 

@@ -22,15 +22,19 @@ PirkMenuView::PirkMenuView(PirkMenuRows rows, bool light, bool compact, std::uni
     : FlippedView(parent), m_rows(std::move(rows)), m_light(light), m_style(menuStyleFor(compact, modern))
 {
     if (shortcuts && !compact) {
-        m_fieldWidths = {shortcuts->fieldWidth(false), shortcuts->fieldWidth(true)};
+        m_shortcuts = std::move(shortcuts);
+    } else if (shortcuts) {
+        qCWarning(lcSkin) << "compact menus edit no shortcuts: the shortcut host handed to this one is released";
     }
-    const double width = menuWidth(m_rows, m_style, menuMeasuresRows(m_style), menuTextWidth, m_fieldWidths);
+    // Each shortcut row reserves what its combination needs now; a longer one recorded later
+    // takes its room from the title.
+    const MenuFieldGrowths growths = fieldGrowths();
+    const double width = menuWidth(m_rows, m_style, menuMeasuresRows(m_style), menuTextWidth, growths);
     const double height = menuHeight(m_rows, m_style);
     resize(int(std::ceil(width)), int(std::ceil(height)));
     setAttribute(Qt::WA_Hover);
 
-    if (shortcuts && !compact) {
-        m_shortcuts = std::move(shortcuts);
+    if (m_shortcuts) {
         QPointer<PirkMenuView> self(this);
         m_shortcuts->onStatus = [self](const QString& text, bool isError) {
             if (self) {
@@ -42,14 +46,14 @@ PirkMenuView::PirkMenuView(PirkMenuRows rows, bool light, bool compact, std::uni
                 self->refreshShortcutFields();
             }
         };
-    } else if (shortcuts) {
-        qCWarning(lcSkin) << "compact menus edit no shortcuts: the shortcut host handed to this one is released";
     }
 
     const QList<double> tops = menuRowTops(m_rows, m_style);
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].kind == PirkMenuRow::Kind::item) {
-            addItemRow(m_rows[i], tops[i], menuRowHeight(PirkMenuRow::Kind::item, m_style));
+            const auto& action = m_rows[i].shortcutAction;
+            addItemRow(m_rows[i], tops[i], menuRowHeight(PirkMenuRow::Kind::item, m_style),
+                       action ? growths.value(*action, 0.0) : 0.0);
         }
     }
     refreshShortcutFields();
@@ -62,7 +66,23 @@ PirkMenuView::~PirkMenuView()
     teardown();
 }
 
-void PirkMenuView::addItemRow(const PirkMenuRow& row, double y, double rowHeight)
+MenuFieldGrowths PirkMenuView::fieldGrowths() const
+{
+    MenuFieldGrowths growths;
+    if (!m_shortcuts) {
+        return growths;
+    }
+    for (const PirkMenuRow& row : m_rows) {
+        if (row.kind == PirkMenuRow::Kind::item && row.shortcutAction && *row.shortcutAction >= 0
+            && *row.shortcutAction < m_shortcuts->bindingCount()) {
+            const int index = *row.shortcutAction;
+            growths.insert(index, menuFieldGrowth(row, m_shortcuts->fieldWidth(index, row.isToggle())));
+        }
+    }
+    return growths;
+}
+
+void PirkMenuView::addItemRow(const PirkMenuRow& row, double y, double rowHeight, double fieldGrowth)
 {
     auto* button = new MenuRowButton(row, m_style, m_light, this);
     button->setGeometry(0, int(y), width(), int(rowHeight));
@@ -126,7 +146,7 @@ void PirkMenuView::addItemRow(const PirkMenuRow& row, double y, double rowHeight
     if (index < 0 || index >= m_shortcuts->bindingCount()) {
         return;
     }
-    button->setHasEditableShortcut(true, m_fieldWidths);
+    button->setHasEditableShortcut(true, fieldGrowth);
     QWidget* field = m_shortcuts->createField(index, m_light, row.isToggle(), this);
     if (!field) {
         return;
@@ -434,8 +454,11 @@ void PirkMenuView::layoutShortcutFields()
         if (!field) {
             continue;
         }
-        // The field widget holds the reset button at its left; its right edge is the field's.
-        const MenuShortcutFrames frames = menuShortcutFrames(QRectF(button->geometry()), button->row().isToggle(), m_fieldWidths);
+        // The field widget holds the reset button at its left; its right edge is the field's. The
+        // row's title gives up what the field takes now.
+        const double growth = menuFieldGrowth(button->row(), m_shortcuts->fieldWidth(*index, button->row().isToggle()));
+        button->setFieldGrowth(growth);
+        const MenuShortcutFrames frames = menuShortcutFrames(QRectF(button->geometry()), button->row().isToggle(), growth);
         const QSize size = field->sizeHint().expandedTo(field->minimumSize()).boundedTo(field->maximumSize());
         field->setGeometry(int(std::lround(frames.field.right())) - size.width(), int(std::lround(frames.field.top())),
                            size.width(), size.height());

@@ -78,7 +78,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void addItemRow(const PirkMenuRow& row, double y, double rowHeight);
+    void addItemRow(const PirkMenuRow& row, double y, double rowHeight, double fieldGrowth);
+    // The growth of each row's shortcut field as the host measures it now.
+    MenuFieldGrowths fieldGrowths() const;
     void performPlain(MenuRowButton* button);
     void removeHeaderControls();
     void runToggle(MenuRowButton* button, MenuToggleSwitch* toggle, std::shared_ptr<bool> lastState);
@@ -93,7 +95,6 @@ private:
     QHash<const MenuRowButton*, MenuToggleSwitch*> m_switches;
     std::unique_ptr<MenuShortcutHost> m_shortcuts;
     QHash<int, QWidget*> m_shortcutFields;
-    MenuShortcutFieldWidths m_fieldWidths;
     std::optional<MenuHeaderContent> m_currentHeader;
     MenuRecentButton* m_headerRecentButton = nullptr;
     QWidget* m_headerStatusView = nullptr;

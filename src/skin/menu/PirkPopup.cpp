@@ -14,6 +14,7 @@
 #include "skin/menu/MenuPlacement.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/MenuServices.h"
+#include "skin/menu/MenuTip.h"
 #include "skin/menu/PirkMenuView.h"
 
 #include <QCursor>
@@ -149,6 +150,12 @@ PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_pt
         scroll->setGeometry(contentRect);
         m_scrollBar = new MenuOverlayScrollBar(scroll, light);
         content = scroll;
+        // An open submenu belongs beside its row: once the rows move, it goes.
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            if (!m_dismissed) {
+                closeSubmenu();
+            }
+        });
         if (translucent) {
             // The menu's corners clip what scrolls past them.
             scroll->setMask(QRegion(continuousRoundedRectPath(QRectF(QPointF(0, 0), QSizeF(contentSize)), radius)
@@ -309,10 +316,32 @@ void PirkPopup::present()
                 self->dismissLater();
             }
         });
+    m_tip = std::make_unique<MenuTip>(m_light);
     m_localMonitor = std::make_unique<LocalEventMonitor>([self](QObject* receiver, QEvent* event) {
-        // Each event reaches the window first, then its widgets; look at it once, at the window.
-        if (!self || !receiver->isWindowType()) {
+        if (!self) {
             return false;
+        }
+        // Tooltip requests go to the widgets themselves.
+        if (event->type() == QEvent::ToolTip) {
+            return self->showTipFor(receiver, event);
+        }
+        if (self->m_tip && self->m_tip->isShown() && receiver == self->m_tip->owner()
+            && (event->type() == QEvent::Leave || event->type() == QEvent::Hide)) {
+            self->hideTip();
+        }
+        // Each event reaches the window first, then its widgets; look at it once, at the window.
+        if (!receiver->isWindowType()) {
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::MouseButtonPress:
+        case QEvent::Leave:
+            self->hideTip();
+            break;
+        default:
+            break;
         }
         MenuShortcutHost* host = self->m_view ? self->m_view->shortcutHost() : nullptr;
         switch (event->type()) {
@@ -342,6 +371,30 @@ void PirkPopup::present()
                                        }
                                        checkResignLater();
                                    });
+    }
+}
+
+bool PirkPopup::showTipFor(QObject* receiver, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!m_tip || !widget || !widget->window() || !ownsWindow(widget->window()->windowHandle())) {
+        return false;
+    }
+    const QString text = widget->toolTip();
+    if (text.isEmpty()) {
+        return false;  // the request passes on to the control's parent
+    }
+    event->accept();
+    if (!(m_tip->isShown() && m_tip->owner() == widget && m_tip->text() == text)) {
+        m_tip->show(text, QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()), widget);
+    }
+    return true;
+}
+
+void PirkPopup::hideTip()
+{
+    if (m_tip) {
+        m_tip->hide();
     }
 }
 
@@ -474,6 +527,9 @@ void PirkPopup::closeSubmenu()
 {
     cancelSubmenuWork();
     auto child = std::move(m_submenu);
+    if (child) {
+        root()->hideTip();  // it may stand beside a row of the closing submenu
+    }
     if (m_submenuSource) {
         m_submenuSource->setHoldsHighlight(false);
         m_submenuSource->setHot(false);
@@ -510,6 +566,7 @@ void PirkPopup::dismiss()
     if (MenuShortcutHost* host = m_view->shortcutHost()) {
         host->cancel(false);
     }
+    m_tip.reset();
     QObject::disconnect(m_resignObserver);
     m_resignCheck.cancel();
     removeEventMonitors(m_outsideMonitor, m_localMonitor);

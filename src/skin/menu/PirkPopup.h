@@ -23,6 +23,7 @@ namespace vq {
 class FloatingWindow;
 class LocalEventMonitor;
 class MenuRowButton;
+class MenuTip;
 class PirkMenuView;
 
 // A popup menu: a floating panel that stays on top and shows a PirkMenuView below an anchor,
@@ -69,6 +70,9 @@ public:
     QRect menuGeometry() const;
     // Room the panel leaves around the menu for its shadow; none without a compositor.
     QMargins shadowMargins() const { return m_margins; }
+    // The tip of the control under the pointer, shown in place of the toolkit's one-line
+    // tooltips once the pointer rests on a control that has one (root popups only).
+    MenuTip* tip() const { return m_tip.get(); }
 
     std::function<void()> onDismiss;
 
@@ -80,6 +84,9 @@ private:
     void checkResignLater();
     void takeKeyboard();
     void cancelSubmenuWork();
+    // A tooltip request for a control of the chain: true when it was answered with the tip.
+    bool showTipFor(QObject* receiver, QEvent* event);
+    void hideTip();
 
     FloatingWindow* m_panel = nullptr;
     PirkMenuView* m_view = nullptr;
@@ -94,6 +101,7 @@ private:
     platform::ClockTask m_resignCheck;
     std::unique_ptr<platform::GlobalInputMonitor::Observation> m_outsideMonitor;
     std::unique_ptr<LocalEventMonitor> m_localMonitor;
+    std::unique_ptr<MenuTip> m_tip;
     QMetaObject::Connection m_resignObserver;
     bool m_dismissed = false;
 };

@@ -82,7 +82,7 @@ wait_for "status menu shown" 3
 "$bin" --frobnicate >/dev/null 2>&1 && fail "an unknown option was accepted"
 
 # The settings submenu by keyboard: the last row is Quit; six rows up is Settings. Right opens it
-# on its first row (Dark Theme); two rows down is the sound switch.
+# on its first row (Dark theme); two rows down is the sound switch.
 wait_until "the reopened menu to take the keyboard" root_has_keyboard
 xdotool key Up Up Up Up Up Up Right
 wait_until "the settings submenu to take the keyboard" submenu_has_keyboard
