@@ -76,7 +76,7 @@ void CaptureEntry::toggleFullScreenRecording()
 void CaptureEntry::releaseKeptMemory()
 {
     if (m_wiring) {
-        m_wiring->controller().releaseKeptMemory();
+        m_wiring->releaseKeptMemory();
     }
 }
 
