@@ -34,7 +34,6 @@ public:
     void releaseKeptMemory();
 
     // CaptureHost.
-    std::optional<bool> popupPanelVisible() const override;
     void cancelPendingMenuPresentation() override;
     void dismissPopup() override;
     void showFailureAlert(const QString& message) override;
