@@ -9,6 +9,8 @@ SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 # ON turns compiler warnings into errors (CI does).
 WERROR ?= OFF
+# OFF compiles without debug information: a smaller, quicker build (CI does).
+DEBUG_INFO ?= ON
 # Test binaries the sanitizer run builds and runs (ctest names); empty means every unit test.
 SANITIZE_TESTS ?=
 
@@ -20,7 +22,8 @@ setup:
 	@bash scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORQUELL_WERROR=$(WERROR) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORQUELL_WERROR=$(WERROR) \
+		-DVORQUELL_DEBUG_INFO=$(DEBUG_INFO) >/dev/null
 	@# Globbed sources: make moc rescan, or a header added since the last build is missed.
 	@find $(BUILD_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 
@@ -43,7 +46,7 @@ run: configure
 # Unit tests (and fuzz seeds) only: the end-to-end tests drive real X servers and sound servers,
 # whose client libraries are not built with the sanitizers.
 sanitize: setup
-	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORQUELL_SANITIZE=ON \
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORQUELL_SANITIZE=ON -DVORQUELL_DEBUG_INFO=ON \
 		-DVORQUELL_BUILD_BENCH=OFF -DVORQUELL_WERROR=$(WERROR) >/dev/null
 	@find $(SANITIZE_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) $(if $(SANITIZE_TESTS),--target $(SANITIZE_TESTS))

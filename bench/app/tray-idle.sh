@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # The running program beside the tray screenshot tool a Linux user would pick instead (flameshot),
-# one after the other under the same private X server with a window manager and a tray:
-#   - start to tray icon: from the start of the process until its icon is docked in the tray;
-#   - idle CPU: share of one core used over the 60 s after the icon appeared (target < 0.5 %);
-#   - resident memory at the end of those 60 s (target < 60 MB).
-#   tray-idle.sh [BUILD_DIR]        (IDLE_SECONDS=N shortens the idle window)
+# one after the other under the same private X server with a window manager and a tray, an empty
+# shelf (the harness's private home):
+#   - at 1920x1080: start to tray icon (from the start of the process until its icon is docked),
+#     idle CPU (share of one core over the IDLE_SECONDS after the icon appeared; target 0) and
+#     resident memory at their end (target: at most 60 MB at 60 s);
+#   - at 3840x2160: resident memory right after ten full-screen captures to the clipboard, and
+#     IDLE_SECONDS later (target: under 90 MB within 60 s).
+# Vorquell's resident memory is also broken down from /proc/PID/smaps: anonymous (heap, stacks),
+# shared libraries (and how many), other mapped files (fonts, the program itself), shared memory.
+#   tray-idle.sh [BUILD_DIR]        (IDLE_SECONDS=N changes the idle window, 60 by default)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 program="$build/src/app/vorquell"
-[ -x "$program" ] || { echo "tray-idle: $program is not built" >&2; exit 1; }
+timer="$build/bench/capture/capture_clip_timer"
+for tool in "$program" "$timer"; do
+  [ -x "$tool" ] || { echo "tray-idle: $tool is not built" >&2; exit 1; }
+done
 # The reference tool and a session bus (it needs one) are installed for the benchmark only.
 if ! command -v flameshot >/dev/null || ! command -v dbus-launch >/dev/null; then
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -18,42 +26,105 @@ if ! command -v flameshot >/dev/null || ! command -v dbus-launch >/dev/null; the
     flameshot dbus-x11 >/dev/null
 fi
 idle=${IDLE_SECONDS:-60}
+out=$(mktemp -d /tmp/vq-tray-idle.XXXXXX)
+trap 'rm -rf "$out"' EXIT
 
-cat >"${TMPDIR:-/tmp}/vq-tray-idle-inside.sh" <<'INSIDE'
+cat >"$out/inside.sh" <<'INSIDE'
 set -euo pipefail
-source "$1"; program=$2; idle=$3
-# x-session turns the program's info and debug lines on for tests; measure what users run.
-unset QT_LOGGING_RULES
+source "$1"; program=$2; timer=$3; idle=$4; phase=$5; out=$6
+# x-session turns the program's info and debug lines on for tests; measure what users run, with
+# the one line that tells the full-screen capture is ready.
+export QT_LOGGING_RULES="vorquell.capture.info=true"
 # A session bus, as desktops have (the reference tool needs one).
 eval "$(dbus-launch --sh-syntax)"
 trap 'kill $DBUS_SESSION_BUS_PID 2>/dev/null || true' EXIT
+xsetroot -solid '#3b4252'
 ticks=$(getconf CLK_TCK)
-measure() {
-  local name=$1 class=$2; shift 2
-  local start end pid geometry
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 & pid=$!
+mb() { awk '/^VmRSS/ { printf "%.1f MB", $2 / 1024 }' "/proc/$1/status"; }
+# Resident memory by kind, from smaps.
+breakdown() {
+  awk '
+    /^[0-9a-f]+-[0-9a-f]+ / {
+      path = (NF >= 6) ? $6 : ""
+      if (path == "" || path ~ /^\[(heap|anon|stack)/) kind = "anonymous"
+      else if (path ~ /^\/(memfd:|SYSV)/) kind = "shared memory"
+      else if (path ~ /\.so(\.[0-9]+)*$/) { kind = "libraries"; libs[path] = 1 }
+      else if (path ~ /^\[/) kind = "kernel"
+      else kind = "other files"
+      next
+    }
+    /^Rss:/ { rss[kind] += $2 }
+    END {
+      n = 0; for (l in libs) n++
+      printf "anonymous %.1f, libraries %.1f (%d), other files %.1f, shared memory %.1f", rss["anonymous"] / 1024,
+        rss["libraries"] / 1024, n, rss["other files"] / 1024, rss["shared memory"] / 1024
+    }' "/proc/$1/smaps"
+}
+start() {
+  local class=$1; shift
+  started=$(date +%s%N)
+  "$@" >"$out/$class.log" 2>&1 & pid=$!
   geometry=""
   for _ in $(seq 1 6000); do
     geometry=$(tray_icon_geometry "$class")
     [ -n "$geometry" ] && break
     sleep 0.01
   done
-  end=$(date +%s%N)
-  [ -n "$geometry" ] || { echo "$name: no tray icon" >&2; kill $pid; return 1; }
-  local before after rss
-  before=$(awk '{ print $14 + $15 }' /proc/$pid/stat)
-  sleep "$idle"
-  after=$(awk '{ print $14 + $15 }' /proc/$pid/stat)
-  rss=$(awk '/^VmRSS/ { print $2 }' /proc/$pid/status)
-  kill $pid; wait $pid 2>/dev/null || true
-  awk -v n="$name" -v ms=$(( (end - start) / 1000000 )) -v cpu=$((after - before)) -v t="$ticks" -v s="$idle" -v rss="$rss" \
-    'BEGIN { printf "| %s | %d ms | %.2f %% | %.1f MB |\n", n, ms, 100 * cpu / t / s, rss / 1024 }'
+  docked=$(date +%s%N)
+  [ -n "$geometry" ] || { echo "$class: no tray icon" >&2; kill $pid; return 1; }
 }
-echo "| program | start to tray icon | idle CPU over ${idle} s | resident memory |"
-echo "|---|---|---|---|"
-measure vorquell vorquell "$program"
-measure flameshot flameshot flameshot
+stop() { kill $pid; wait $pid 2>/dev/null || true; }
+ready() {
+  for _ in $(seq 1 600); do grep -q "full-screen capture ready" "$out/vorquell.log" && return 0; sleep 0.05; done
+  echo "vorquell did not get ready" >&2; return 1
+}
+cpu() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+if [ "$phase" = idle ]; then
+  for name in vorquell flameshot; do
+    if [ $name = vorquell ]; then start vorquell "$program"; else start flameshot flameshot; fi
+    before=$(cpu $pid)
+    sleep "$idle"  # the measured window itself
+    after=$(cpu $pid)
+    awk -v n="$name" -v ms=$(( (docked - started) / 1000000 )) -v c=$((after - before)) -v t="$ticks" -v s="$idle" \
+      -v rss="$(mb $pid)" 'BEGIN { printf "| %s | %d ms | %.2f %% | %s |\n", n, ms, 100 * c / t / s, rss }' >>"$out/idle.md"
+    [ $name = vorquell ] && breakdown $pid >"$out/idle-breakdown"
+    stop
+  done
+else
+  for name in vorquell flameshot; do
+    if [ $name = vorquell ]; then
+      start vorquell "$program"; ready
+      xdotool mousemove 200 200
+      "$timer" 10 hotkey >"$out/timer.log"
+    else
+      start flameshot flameshot
+      for _ in $(seq 1 10); do flameshot full -c >/dev/null 2>&1; done
+    fi
+    busy=$(mb $pid)
+    sleep "$idle"  # the measured window itself
+    echo "| $name | $busy | $(mb $pid) |" >>"$out/captures.md"
+    [ $name = vorquell ] && breakdown $pid >"$out/captures-breakdown"
+    stop
+  done
+fi
 INSIDE
+
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$root/tests/e2e/x-session" --wm --tray -- \
-  bash "${TMPDIR:-/tmp}/vq-tray-idle-inside.sh" "$root/tests/e2e/app/tray-icon.sh" "$program" "$idle"
+  bash "$out/inside.sh" "$root/tests/e2e/app/tray-icon.sh" "$program" "$timer" "$idle" idle "$out"
+"$root/tests/e2e/x-session" --wm --tray --size 3840x2160 -- \
+  bash "$out/inside.sh" "$root/tests/e2e/app/tray-icon.sh" "$program" "$timer" "$idle" captures "$out"
+echo
+echo "1920x1080, empty shelf"
+echo "| program | start to tray icon | idle CPU over ${idle} s | resident memory at ${idle} s |"
+echo "|---|---|---|---|"
+cat "$out/idle.md"
+echo "vorquell, MB: $(cat "$out/idle-breakdown")"
+echo
+echo "3840x2160, ten full-screen captures to the clipboard"
+echo "| program | resident memory after the captures | ${idle} s later |"
+echo "|---|---|---|"
+cat "$out/captures.md"
+echo "vorquell ${idle} s later, MB: $(cat "$out/captures-breakdown")"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

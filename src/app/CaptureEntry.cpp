@@ -1,6 +1,7 @@
 #include "app/CaptureEntry.h"
 
 #include "app/CaptureWiring.h"
+#include "app/IdleMemoryRelease.h"
 #include "app/PirkApp.h"
 #include "app/ShellPeers.h"
 #include "app/StatusMenu.h"
@@ -26,6 +27,7 @@ TimedCapture* CaptureEntry::timedCapture() const
 void CaptureEntry::startCapture(CaptureMode mode)
 {
     m_app.menu().close();
+    m_app.idleMemory().restart();
     switch (mode) {
     case CaptureMode::area: startAreaCapture(); break;
     case CaptureMode::scrolling: ShellPeers::notBuilt("scrolling capture"); break;
@@ -40,6 +42,7 @@ void CaptureEntry::startCapture(CaptureMode mode)
 
 void CaptureEntry::startAreaCapture()
 {
+    m_app.idleMemory().restart();
     if (m_wiring) {
         m_wiring->controller().startCapture(vq::CaptureMode::region);
     }
@@ -48,6 +51,7 @@ void CaptureEntry::startAreaCapture()
 void CaptureEntry::beginTimedCapture()
 {
     m_app.menu().close();
+    m_app.idleMemory().restart();
     if (TimedCapture* timed = timedCapture()) {
         timed->beginTimedCapture();
     }
@@ -67,6 +71,13 @@ void CaptureEntry::toggleRegionRecording()
 void CaptureEntry::toggleFullScreenRecording()
 {
     ShellPeers::notBuilt("full-screen recording");
+}
+
+void CaptureEntry::releaseKeptMemory()
+{
+    if (m_wiring) {
+        m_wiring->releaseKeptMemory();
+    }
 }
 
 bool CaptureEntry::isBusy() const

@@ -42,6 +42,8 @@ public:
     bool timedCaptureRunning() const;
     // Cancels the first running capture activity (the status menu's stop rows).
     void stop();
+    // Gives back what the captures keep to be quick (idle; see IdleMemoryRelease).
+    void releaseKeptMemory();
 
 private:
     PirkApp& m_app;

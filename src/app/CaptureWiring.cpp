@@ -159,6 +159,12 @@ bool CaptureWiring::bringOverlaysForward()
     return m_area->overlays().bringForward();
 }
 
+void CaptureWiring::releaseKeptMemory()
+{
+    m_controller->releaseKeptMemory();
+    m_area->overlays().releaseSpares();
+}
+
 bool CaptureWiring::editorWindowVisible() const
 {
     return m_app.editors().editorWindowVisible();

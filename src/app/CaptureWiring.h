@@ -29,6 +29,9 @@ public:
     TimedCapture& timed();
     // A selection overlay that is open comes forward (a second start shows it, not the menu).
     bool bringOverlaysForward();
+    // Gives back what the captures keep to be quick: the controller's pictures and panels, and
+    // the selection overlays' spare windows.
+    void releaseKeptMemory();
 
     // CaptureHost.
     void cancelPendingMenuPresentation() override;

@@ -5,6 +5,7 @@
 #include "app/ColorSampling.h"
 #include "app/DesktopObserver.h"
 #include "app/EditorWiring.h"
+#include "app/IdleMemoryRelease.h"
 #include "app/InstanceRequests.h"
 #include "app/IslandWiring.h"
 #include "app/PreferencesNotice.h"
@@ -44,7 +45,13 @@ PirkApp::PirkApp(QObject* parent)
       m_recording(std::make_unique<RecordingControls>(*m_peers)), m_scrolling(std::make_unique<ScrollingControls>()),
       m_colors(std::make_unique<ColorSampling>(*m_peers)), m_updateWiring(std::make_unique<UpdateWiring>(*this)),
       m_desktop(std::make_unique<DesktopObserver>(*this)), m_requests(std::make_unique<InstanceRequests>(*this)),
-      m_termination(std::make_unique<ShellTermination>(*this))
+      m_termination(std::make_unique<ShellTermination>(*this)),
+      m_idleMemory(std::make_unique<IdleMemoryRelease>([this] { return m_captures->isBusy(); },
+                                                       [this] {
+                                                           m_captures->releaseKeptMemory();
+                                                           relieveMemory();
+                                                           relieveMallocPressure();
+                                                       }))
 {
 }
 
@@ -85,6 +92,7 @@ void PirkApp::launch(const QStringList& files)
     }
 
     scheduleMemoryRelief(kLaunchMemoryRelief);
+    m_idleMemory->restart();
     m_desktop->observe();
     // Preferences that could not be used are told once, after the start, so the alert holds up
     // nothing of it.

@@ -13,6 +13,7 @@ namespace vq {
 class CaptureEntry;
 class ColorSampling;
 class DesktopObserver;
+class IdleMemoryRelease;
 class EditorWiring;
 class InstanceRequests;
 class RecordingControls;
@@ -88,6 +89,8 @@ public:
     DesktopObserver& desktop() { return *m_desktop; }
     InstanceRequests& requests() { return *m_requests; }
     ShellTermination& termination() { return *m_termination; }
+    // Gives back kept memory after a while without captures; each capture's entry restarts it.
+    IdleMemoryRelease& idleMemory() { return *m_idleMemory; }
 
 private:
     bool m_launched = false;
@@ -110,6 +113,7 @@ private:
     std::unique_ptr<DesktopObserver> m_desktop;
     std::unique_ptr<InstanceRequests> m_requests;
     std::unique_ptr<ShellTermination> m_termination;
+    std::unique_ptr<IdleMemoryRelease> m_idleMemory;
 };
 
 } // namespace vq

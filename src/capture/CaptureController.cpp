@@ -5,6 +5,7 @@
 #include "capture/ScreenClearance.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "foundation/MemoryRelief.h"
 #include "foundation/Pasteboard.h"
 #include "foundation/PermissionAlert.h"
 #include "foundation/PermissionError.h"
@@ -268,6 +269,15 @@ void CaptureController::prepareFullScreen()
             }
         }
         qCInfo(lcCapture) << "full-screen capture ready";
+    });
+}
+
+void CaptureController::releaseKeptMemory()
+{
+    m_flash->releaseIdlePanels();
+    m_offMain([capture = platform::sharedService<platform::ScreenCapture>()] {
+        capture->relinquish();
+        relieveMallocPressure();
     });
 }
 

@@ -64,6 +64,10 @@ public:
     // shared memory and picture buffers and the PNG encoder's threads (off the main thread), and
     // the marquee's panel for the screen under the pointer.
     void prepareFullScreen();
+    // Gives back what the captures keep for the next one (the reverse of prepareFullScreen, also
+    // what the captures since left behind): the marquee's idle panels now, the grab's shared
+    // memory and picture buffers off the main thread, then free heap to the system.
+    void releaseKeptMemory();
     void endCaptureOperation();
     void stop();
     void handleCaptureFailure(const std::exception_ptr& error);

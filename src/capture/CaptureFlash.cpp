@@ -9,10 +9,9 @@
 
 namespace vq {
 
-CaptureFlash::CaptureFlash()
+CaptureFlash::CaptureFlash() : m_pool(std::make_shared<FlashPanelPool>())
 {
-    m_factory = [pool = std::make_shared<FlashPanelPool>()](FlashPanel::Kind kind, const QRectF& frame, double scale,
-                                                            bool animated) {
+    m_factory = [pool = m_pool](FlashPanel::Kind kind, const QRectF& frame, double scale, bool animated) {
         return pool->take(kind, frame, scale, animated);
     };
 }
@@ -101,6 +100,11 @@ void CaptureFlash::prepareMarquee(const platform::ScreenRef& screen)
     const std::unique_ptr<FlashPanel> panel =
         m_factory(FlashPanel::Kind::marquee, screen->frame, screen->backingScaleFactor, !reducedMotion());
     panel->prepare();
+}
+
+void CaptureFlash::releaseIdlePanels()
+{
+    m_pool->dropIdle();
 }
 
 void CaptureFlash::flashFullScreenMarquee(const platform::ScreenRef& screen)

@@ -26,6 +26,8 @@ public:
 // The capture flash and the full-screen marquee. Effects are shown only after the picture was
 // taken. A newer effect takes the older one's panels off at once; the older effect's delayed
 // steps carry its generation and do nothing once it changed. Timed on the clock service. Main thread.
+class FlashPanelPool;
+
 class CaptureFlash {
 public:
     // frame in global y-up points; animated is false under reduced motion.
@@ -49,6 +51,9 @@ public:
     bool dismiss();
     // Readies a marquee panel for that screen ahead of the first capture; shows nothing.
     void prepareMarquee(const platform::ScreenRef& screen);
+    // Destroys the kept panels no effect uses (their windows and backing stores); the next effect
+    // makes its panel anew.
+    void releaseIdlePanels();
 
     int flashGeneration() const { return m_generation; }
     qsizetype panelCount() const { return qsizetype(m_panels.size()); }
@@ -57,6 +62,7 @@ private:
     void clearPanels();
     void removeBatch(const QList<FlashPanel*>& batch);
 
+    std::shared_ptr<FlashPanelPool> m_pool;
     PanelFactory m_factory;
     int m_generation = 0;
     std::vector<std::shared_ptr<FlashPanel>> m_panels;

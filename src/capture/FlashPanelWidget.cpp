@@ -230,6 +230,17 @@ FlashPanelPool::~FlashPanelPool()
     }
 }
 
+void FlashPanelPool::dropIdle()
+{
+    std::erase_if(m_panels, [](const Slot& slot) {
+        if (slot.widget && *slot.inUse) {
+            return false;
+        }
+        delete slot.widget.data();
+        return true;
+    });
+}
+
 std::unique_ptr<FlashPanel> FlashPanelPool::take(FlashPanel::Kind kind, const QRectF& frame, double scale, bool animated)
 {
     std::erase_if(m_panels, [](const Slot& slot) { return !slot.widget; });

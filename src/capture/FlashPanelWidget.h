@@ -62,6 +62,8 @@ public:
     // A hidden panel set up for the effect; it returns to the pool when the result is dropped.
     std::unique_ptr<FlashPanel> take(FlashPanel::Kind kind, const QRectF& frame, double scale, bool animated);
     qsizetype size() const { return qsizetype(m_panels.size()); }
+    // Destroys the panels not lent out.
+    void dropIdle();
 
 private:
     struct Slot {

@@ -93,4 +93,16 @@ int RecycledImageBuffers::idleCount() const
     return int(m_pool->idle.size());
 }
 
+void RecycledImageBuffers::dropIdle()
+{
+    std::vector<Pool::Buffer> dropped;
+    {
+        std::lock_guard lock(m_pool->mutex);
+        dropped.swap(m_pool->idle);
+    }
+    for (const Pool::Buffer& buffer : dropped) {
+        std::free(buffer.data);
+    }
+}
+
 } // namespace vq::platform

@@ -23,6 +23,8 @@ public:
     // An image of the size and a 32-bit format, its pixels undefined; null when memory runs out.
     QImage image(const QSize& size, QImage::Format format);
     int idleCount() const;
+    // Frees the idle buffers; the images still out come back as usual.
+    void dropIdle();
 
 private:
     struct Pool;

@@ -74,6 +74,9 @@ public:
     // Readies the service so that the first picture is as fast as the later ones. Blocking: run
     // it off the main thread, e.g. at launch.
     virtual void prepare() {}
+    // Gives back what prepare() and the pictures taken keep for the next one (shared memory,
+    // picture buffers); the next picture makes them anew. Blocking like prepare().
+    virtual void relinquish() {}
     // Window numbers of the on-screen windows, front to back.
     virtual QList<quint32> windowOrder() = 0;
     // A picture of sourceRect (points, relative to the display's top-left corner) of the display,

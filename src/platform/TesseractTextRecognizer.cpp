@@ -228,7 +228,10 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& r
     }
 
     QList<RecognizedTextLine> lines;
-    std::unique_ptr<tesseract::ResultIterator> it(engine->GetIterator());
+    // Deleted through its base, whose destructor lives in the library: the derived class's inline
+    // one would need data of the library, which the program takes functions only from.
+    tesseract::ResultIterator* const it = engine->GetIterator();
+    const std::unique_ptr<tesseract::PageIterator> owner(it);
     if (!it) {
         return lines;
     }

@@ -365,6 +365,13 @@ void XcbScreenCapture::prepare()
                         << "ms, shared memory:" << m_segment.isAttached();
 }
 
+void XcbScreenCapture::relinquish()
+{
+    std::lock_guard lock(m_grabMutex);
+    releaseSegment();
+    m_pictures.dropIdle();
+}
+
 QList<quint32> XcbScreenCapture::windowOrder()
 {
     if (!m_connection) {

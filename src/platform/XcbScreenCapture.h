@@ -30,6 +30,8 @@ public:
     // the segment are in place on both sides before the first capture, and so are those of the
     // recycled buffers the captures' pictures are taken into.
     void prepare() override;
+    // Detaches the grab's segment and frees the idle picture buffers.
+    void relinquish() override;
     QList<quint32> windowOrder() override;
     QImage screenshot(const CaptureDisplay& display, const QList<quint32>& excludedWindows,
                       const QRectF& sourceRect, const QSize& outputSize) override;

@@ -235,7 +235,8 @@ void UpdateController::beginCheck()
     setLastAttemptAt(clock().wallTime());
     const quint64 id = ++m_checkId;
     QPointer<UpdateController> self(this);
-    m_fetch = new UpdateFetch(m_feed->url, *runningBuild(), systemVersion(), tlsConfiguration,
+    m_fetch = new UpdateFetch(m_feed->url, *runningBuild(), systemVersion(),
+                              tlsConfiguration.value_or(QSslConfiguration::defaultConfiguration()),
                               [self, id](std::optional<UpdateResult> result) {
                                   if (!self || id != self->m_checkId) {
                                       return;  // a stale answer

@@ -65,7 +65,8 @@ public:
     double interval = 259200.0;
     QString notificationID = QStringLiteral("vorquell.update.available");
     std::function<SystemVersion()> systemVersion = runningSystemVersion;
-    QSslConfiguration tlsConfiguration = QSslConfiguration::defaultConfiguration();
+    // Empty: the system's, asked for when a check runs (asking loads the TLS libraries).
+    std::optional<QSslConfiguration> tlsConfiguration;
     AlertPresenter presentUpdateAlert;
 
 private:

@@ -39,6 +39,21 @@ TEST(RecycledImageBuffers, BuffersReturnWithTheLastCopyAndServeTheNextPicture)
     EXPECT_TRUE(buffers.image(QSize(8, 8), QImage::Format_Grayscale8).isNull()) << "32-bit formats only";
 }
 
+// Dropping the idle buffers leaves the pictures still out alone: they come back as usual after.
+TEST(RecycledImageBuffers, DroppingIdleBuffersSparesThePicturesOut)
+{
+    RecycledImageBuffers buffers(2);
+    QImage out = buffers.image(QSize(64, 32), QImage::Format_RGB32);
+    buffers.image(QSize(64, 32), QImage::Format_RGB32);  // given back at once
+    ASSERT_EQ(buffers.idleCount(), 1);
+    out.fill(Qt::blue);
+    buffers.dropIdle();
+    EXPECT_EQ(buffers.idleCount(), 0);
+    EXPECT_EQ(out.pixel(5, 5), QColor(Qt::blue).rgb());
+    out = QImage();
+    EXPECT_EQ(buffers.idleCount(), 1);
+}
+
 // A picture may be dropped on another thread and after the pool itself is gone.
 TEST(RecycledImageBuffers, PicturesOutliveThePoolAndMayBeDroppedAnywhere)
 {

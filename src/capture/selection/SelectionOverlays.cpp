@@ -152,6 +152,15 @@ void SelectionOverlays::prepareWhenIdle()
     connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, schedule);
 }
 
+void SelectionOverlays::releaseSpares()
+{
+    for (const QPointer<SelectionView>& spare : std::exchange(m_spare, {})) {
+        if (spare) {
+            spare->deleteLater();
+        }
+    }
+}
+
 QString SelectionOverlays::titleFor(CaptureMode mode)
 {
     switch (mode) {

@@ -41,6 +41,8 @@ public:
     void prepareWindows();
     // The same once the event loop is idle, now and after every change of the displays.
     void prepareWhenIdle();
+    // Lets go of the spare windows and their pixel buffers; the next capture makes its windows.
+    void releaseSpares();
 
     // Opens the overlays; false when there is nothing to show.
     bool present(const QList<CapturedScreen>& entries, CaptureMode mode);

@@ -3,7 +3,10 @@
 find_package(Qt6 REQUIRED COMPONENTS Network Pdf)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VQ_INTAKE REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcodec libavutil libswscale libheif)
-target_link_libraries(vq_shelf PUBLIC Qt6::Network Qt6::Pdf PRIVATE PkgConfig::VQ_INTAKE)
+# Loaded when a video, HEIC picture or PDF first comes in (cmake/LazyLibraries.cmake).
+vorquell_lazy_libraries(vq_shelf_intake PkgConfig::VQ_INTAKE)
+vorquell_lazy_libraries(vq_shelf_pdf Qt6::Pdf)
+target_link_libraries(vq_shelf PUBLIC Qt6::Network vq_shelf_pdf PRIVATE vq_shelf_intake)
 target_link_libraries(vq_shelf PUBLIC vq_skin)
 
 # Outside PDFs are opened and rendered in a short-lived helper process, so a document that makes
