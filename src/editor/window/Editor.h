@@ -1,8 +1,14 @@
 #pragma once
 
 #include "editor/EditorState.h"
+#include "editor/tools/CanvasStrokeCommit.h"
+#include "editor/tools/InkPalette.h"
+#include "editor/window/AnnotationSession.h"
+#include "editor/window/ColorPanel.h"
 #include "editor/window/EditorKeys.h"
 #include "editor/window/EditorModes.h"
+#include "foundation/FeedbackEvent.h"
+#include "skin/menu/PirkMenuRow.h"
 #include "skin/FloatingWindow.h"
 
 #include <QImage>
@@ -18,6 +24,7 @@ class QKeyEvent;
 
 namespace vq {
 class EditorDocument;
+class PirkPopup;
 }
 
 namespace vq::editor {
@@ -68,6 +75,39 @@ public:
     // Esc: backs out of one layer, and closes when nothing is left.
     void cancelCurrentMode();
 
+    // A finished canvas gesture (the canvas's onCommit).
+    void commitCanvasStroke(const QList<QPointF>& points, const QString& tool, const QColor& ink);
+    // Leaves annotate mode giving up every change made in it (image, history, clipboard).
+    void abandonAnnotation();
+    // A click on the shape tool already in use: its next stroke width.
+    void cycleStrokeScale(const QString& tool);
+    void setStrokeScale(const QString& tool, double scale);
+    double strokeScaleForTool(const QString& tool) const;
+    const InkChoice& ink() const { return m_ink; }
+    // A palette colour (custom off; the index is kept) or a colour from the panel (custom on).
+    void setInkColor(const QColor& colour, qsizetype index, bool custom);
+    // The mask style and the colour of new solid masks.
+    void setMaskStyle(MaskStyle style);
+    void setMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel);
+    const std::optional<MaskOperation>& lastMaskOperation() const { return m_lastMaskOperation; }
+
+    // The pop-up menus, at the pointer; one open at a time.
+    void showMaskColorMenu();
+    void showMaskStyleMenu();
+    void showInkColorMenu();
+    void showStrokeMenu(const QString& tool);
+    void showNoteSizeMenu();
+    void showNoteColorMenu();
+    void showOptionsMenu();
+    PirkPopup* popup() const { return m_popup.get(); }
+    // The shared colour panel, claimed for a target or given up.
+    void openColorPanel(ColorPanelTarget target, const QColor& colour);
+    void detachColorPanel();
+    void colorPanelChanged(const QColor& colour);
+    ColorPanelTarget colorPanelTarget() const;
+    // After a choice: the window in front, the keyboard on the canvas.
+    void restoreFocus();
+
     void copy();
     void undo();
     void redo();
@@ -96,6 +136,13 @@ private:
     void releaseResources();
     void exitInspection();
     void notBuilt(const QString& identifier) const;
+    void enterAnnotate(const QString& tool);
+    void toggleManual();
+    void selectShapeTool(const QString& tool);
+    void refreshCurrentState();
+    void presentMenu(PirkMenuRows rows, bool compact);
+    void playUnlessPlayed(quint64 before, FeedbackEvent event);
+    void wireToolbarControls();
 
     std::unique_ptr<EditorDocument> m_document;
     QPointer<FloatingWindow> m_window;
@@ -110,11 +157,12 @@ private:
     std::optional<double> m_autoExpandedFromWidth;
     std::optional<double> m_lastAutoExpandedWidth;
     bool m_firstFrameLogged = false;
-    struct AnnotationSnapshot {
-        EditorState state;
-        QImage displayed;
-    };
-    std::optional<AnnotationSnapshot> m_annotationSnapshot;
+    AnnotationSession m_annotationSession;
+    InkChoice m_ink;
+    StrokeScales m_strokeScales;
+    std::optional<MaskOperation> m_lastMaskOperation;
+    bool m_maskPanelUndoPushed = false;
+    std::unique_ptr<PirkPopup> m_popup;
 };
 
 } // namespace vq::editor
