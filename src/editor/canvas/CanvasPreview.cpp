@@ -98,11 +98,30 @@ QImage mosaicPreviewImage(const QImage& image, const QRectF& r)
     const int columns = std::max(int(width / block), 1);
     const int rows = std::max(int(height / block), 1);
     try {
+        // Sampled straight from the source rectangle (no full-size crop per redraw): 4 x 4 points
+        // per block, averaged, so the blocks look like the committed mosaic's means.
+        constexpr int kSamples = 4;
+        QImage samples = makeRGBABitmapContext(columns * kSamples, rows * kSamples);
+        QPainter painter(&samples);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(QRectF(0, 0, samples.width(), samples.height()), image, QRectF(left, top, width, height));
+        painter.end();
         QImage cells = makeRGBABitmapContext(columns, rows);
-        // Sampled straight from the source rectangle: no full-size crop per redraw.
-        QPainter painter(&cells);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(QRectF(0, 0, columns, rows), image, QRectF(left, top, width, height));
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                int sum[4] = {};
+                for (int y = 0; y < kSamples; ++y) {
+                    const uchar* line = samples.constScanLine(row * kSamples + y) + qsizetype(column) * kSamples * 4;
+                    for (int x = 0; x < kSamples * 4; ++x) {
+                        sum[x % 4] += line[x];
+                    }
+                }
+                uchar* cell = cells.scanLine(row) + qsizetype(column) * 4;
+                for (int c = 0; c < 4; ++c) {
+                    cell[c] = uchar(sum[c] / (kSamples * kSamples));
+                }
+            }
+        }
         return cells;
     } catch (const PirkError&) {
         return {};
@@ -112,10 +131,10 @@ QImage mosaicPreviewImage(const QImage& image, const QRectF& r)
 void drawCanvasPreview(QPainter& painter, const CanvasPreview& preview, const QImage& image, const QRectF& imageRect)
 {
     const QString& tool = preview.tool;
-    if (image.isNull() || imageRect.isEmpty() || tool == QLatin1String("标尺")) {
+    if (image.isNull() || imageRect.isEmpty() || tool == QStringLiteral("标尺")) {
         return;
     }
-    const bool text = tool == QLatin1String("文字");
+    const bool text = tool == QStringLiteral("文字");
     if (!text && preview.points.size() < 2) {
         return;
     }
@@ -147,10 +166,10 @@ void drawCanvasPreview(QPainter& painter, const CanvasPreview& preview, const QI
         const QPointF q = toCanvas(last, imageRect, pixels);
         const QRectF r(QPointF(std::min(p.x(), q.x()), std::min(p.y(), q.y())),
                        QSizeF(std::abs(p.x() - q.x()), std::abs(p.y() - q.y())));
-        if (tool == QLatin1String("遮盖")) {
+        if (tool == QStringLiteral("遮盖")) {
             painter.fillRect(r, preview.maskColor);
             drawMaskOutline(painter, r);
-        } else if (tool == QLatin1String("马赛克")) {
+        } else if (tool == QStringLiteral("马赛克")) {
             const QImage cells = mosaicPreviewImage(image, QRectF(first, last).normalized());
             if (!cells.isNull()) {
                 painter.save();

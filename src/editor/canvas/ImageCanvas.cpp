@@ -38,7 +38,7 @@ Qt::CursorShape canvasCursor(const QString& tool, bool canPan, bool panning, std
     if (stitch && stitchOverride) {
         return *stitchOverride;
     }
-    if (tool == QLatin1String("文字")) {
+    if (tool == QStringLiteral("文字")) {
         return Qt::IBeamCursor;
     }
     if (tool == kViewTool || stitch) {

@@ -366,6 +366,15 @@ void Editor::wireToolbarControls()
     }
 }
 
+void Editor::setBusy(bool busy)
+{
+    m_busy = busy;
+    if (m_document) {
+        m_document->busy = busy;
+    }
+    refreshToolbar();
+}
+
 void Editor::playUnlessPlayed(quint64 before, FeedbackEvent event)
 {
     if (AppFeedback::shared().playRequestCount() == before) {
@@ -627,7 +636,7 @@ void Editor::commitCanvasStroke(const QList<QPointF>& points, const QString& too
     if (m_closed || !m_document) {
         return;
     }
-    if (tool == QLatin1String("文字")) {
+    if (tool == QStringLiteral("文字")) {
         notBuilt(QStringLiteral("text selection"));
         return;
     }

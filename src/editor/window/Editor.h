@@ -61,6 +61,8 @@ public:
     InspectionMode inspectionMode() const { return m_inspection; }
     bool manual() const { return m_manual; }
     bool busy() const { return m_busy; }
+    // Smart redaction's recognition runs: only its own button and closing act meanwhile.
+    void setBusy(bool busy);
     EditorModeInputs modeInputs() const;
     ToolGroups toolbarGroups() const;
 
