@@ -104,7 +104,9 @@ std::optional<PenShape> PenSnap::snap()
         onChanged();
     }
     const QString name = penShapeName(*shape);
-    qCInfo(lcEditor).noquote() << "pen stroke snapped:" << name;
+    static constexpr const char* kinds[] = {"line", "circle", "ellipse", "rectangle", "triangle"};
+    const bool square = std::holds_alternative<PenRectangle>(*shape) && std::get<PenRectangle>(*shape).isSquare;
+    qCInfo(lcEditor) << "pen stroke snapped:" << (square ? "square" : kinds[shape->index()]);
     if (onSnapped) {
         onSnapped(name);
     }

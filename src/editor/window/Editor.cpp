@@ -211,12 +211,14 @@ void Editor::wire()
         if (self && !self->m_firstFrameLogged && self->m_window && self->m_window->isVisible()) {
             self->m_firstFrameLogged = true;
             qCInfo(lcEditor) << kFirstFrameLog << self->m_surface->canvas()->image().size();
+            self->logLayout();
         }
     };
     m_surface->viewport()->onZoom = [self](double) {
         if (self) {
             self->m_surface->zoom()->setPercent(self->m_surface->viewport()->pixelZoom());
             qCInfo(lcEditor).noquote() << "editor zoom" << self->m_surface->zoom()->percentText();
+            self->logLayout();
         }
     };
     m_document->onDisplayRefresh = [self](const QImage& image, bool) {
@@ -318,6 +320,7 @@ void Editor::refreshToolbar()
         }
     }
     m_surface->layoutNow();
+    logLayout();
     if (pill->configuredGroups() != before || (m_window && m_window->geometry() != frameBefore)) {
         m_surface->suppressToolbarHover();
     }
@@ -373,6 +376,24 @@ void Editor::setBusy(bool busy)
         m_document->busy = busy;
     }
     refreshToolbar();
+}
+
+void Editor::logLayout() const
+{
+    if (!lcEditor().isDebugEnabled() || !m_window || m_closed) {
+        return;
+    }
+    const auto text = [this](QWidget* widget, const QRectF& rect) {
+        const QRectF r = rect.translated(widget->mapTo(m_window.data(), QPoint(0, 0)));
+        return QStringLiteral("%1,%2,%3,%4").arg(qRound(r.x())).arg(qRound(r.y())).arg(qRound(r.width())).arg(qRound(r.height()));
+    };
+    ImageCanvas* canvas = m_surface->canvas();
+    QStringList buttons;
+    for (HUDButton* button : m_surface->pill()->buttons()) {
+        buttons << button->identifierName() + u'=' + text(button, button->rect());
+    }
+    qCDebug(lcEditor).noquote() << "editor layout image" << text(canvas, canvas->imageRect()) << "of"
+                                << canvas->image().width() << "buttons" << buttons.join(u' ');
 }
 
 void Editor::playUnlessPlayed(quint64 before, FeedbackEvent event)

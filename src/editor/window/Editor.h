@@ -145,6 +145,9 @@ private:
     void presentMenu(PirkMenuRows rows, bool compact);
     void playUnlessPlayed(quint64 before, FeedbackEvent event);
     void wireToolbarControls();
+    // At debug level: where the image and each toolbar button lie in the window (the end-to-end
+    // tests click and drag there).
+    void logLayout() const;
 
     std::unique_ptr<EditorDocument> m_document;
     QPointer<FloatingWindow> m_window;
