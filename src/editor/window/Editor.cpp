@@ -537,10 +537,12 @@ void Editor::performToolbarAction(const QString& id)
 
 void Editor::refreshCurrentState()
 {
-    // A card presentation ends when a tool mode starts; a failed render keeps what is shown.
-    m_document->setCardTheme(CardTheme::none);
+    // A card presentation ends when a tool mode starts. Rendered first: a failed render keeps
+    // the card and what is shown.
     try {
-        m_document->setDisplayed(m_document->renderCurrentState());
+        const QImage flat = m_document->renderCurrentState();
+        m_document->setCardTheme(CardTheme::none);
+        m_document->setDisplayed(flat);
     } catch (const PirkError& error) {
         qCWarning(lcEditor) << "the live state did not render:" << error.message();
         showOutcome(error.message(), true);
