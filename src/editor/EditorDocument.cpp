@@ -89,6 +89,31 @@ bool EditorDocument::isAtEntryState() const
     return m_cardTheme == m_entryCardTheme && sameEditing(state, m_entryState);
 }
 
+DocumentSnapshot EditorDocument::snapshot() const
+{
+    return {state, m_displayed, m_cardTheme, m_history};
+}
+
+bool EditorDocument::unchangedSince(const DocumentSnapshot& snapshot) const
+{
+    const EditorState& then = snapshot.state;
+    return isSameImage(state.source, then.source) && state.notes == then.notes && state.smartRects == then.smartRects
+        && state.smartStyle == then.smartStyle && state.smartMaskColor == then.smartMaskColor
+        && m_cardTheme == snapshot.cardTheme && m_history.size() == snapshot.history.size();
+}
+
+void EditorDocument::restore(const DocumentSnapshot& snapshot)
+{
+    m_history = snapshot.history;
+    m_redoHistory.clear();
+    state = snapshot.state;
+    m_cardTheme = snapshot.cardTheme;
+    if (onHistoryStep) {
+        onHistoryStep();
+    }
+    setDisplayed(snapshot.displayed);
+}
+
 void EditorDocument::adopt(const EditorState& entry)
 {
     state = entry;
@@ -214,8 +239,11 @@ std::optional<EditorOutcome> EditorDocument::restoreOriginal()
     return EditorOutcome{localized(QStringLiteral("已恢复未打码的原图")), false, FeedbackEvent::undo};
 }
 
-std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed)
+std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, bool* committed)
 {
+    if (committed) {
+        *committed = false;
+    }
     QImage image;
     try {
         image = changed.render();
@@ -224,6 +252,9 @@ std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed)
     }
     pushUndo();
     state = changed;
+    if (committed) {
+        *committed = true;
+    }
     m_cardTheme = CardTheme::none;
     setDisplayed(image);
     if (const auto copyError = copyDisplayed()) {

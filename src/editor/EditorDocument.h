@@ -19,6 +19,14 @@ struct EditorOutcome {
     std::optional<FeedbackEvent> sound;
 };
 
+// Where annotate mode started: the live state, what was shown, the card and the undo stack.
+struct DocumentSnapshot {
+    EditorState state;
+    QImage displayed;
+    CardTheme cardTheme = CardTheme::none;
+    EditorHistoryStack history;
+};
+
 // The editor's model without its window: the live editing state, the undo and redo stacks, the
 // state the editor opened with, and the displayed image. Every step renders first and changes
 // the state only when the render succeeded. Main thread.
@@ -62,6 +70,14 @@ public:
     void setDisplayed(const QImage& image);
     bool isAtEntryState() const;
 
+    DocumentSnapshot snapshot() const;
+    // Nothing changed since the snapshot: the same source image, equal notes, smart masks and
+    // card, and as many undo entries (shapes are burned into the source, so they count too).
+    bool unchangedSince(const DocumentSnapshot& snapshot) const;
+    // Puts the snapshot back: state, card and undo stack; the redo stack is emptied and the
+    // snapshot's image displayed. Does not copy.
+    void restore(const DocumentSnapshot& snapshot);
+
     // The history steps of the window's undo, redo, long-press undo and restore original.
     // Each returns what to show; none throws.
     std::optional<EditorOutcome> undo();
@@ -71,8 +87,9 @@ public:
 
     // Installs a state as a new committed change: renders it, and only on success pushes the
     // undo entry, adopts the state, drops the card and displays and copies the result.
-    // Returns the render's error message, or the copy's, as a failure outcome.
-    std::optional<EditorOutcome> commit(const EditorState& changed);
+    // Returns the render's error message, or the copy's, as a failure outcome; committed (when
+    // given) says whether the state changed.
+    std::optional<EditorOutcome> commit(const EditorState& changed, bool* committed = nullptr);
 
 private:
     void adopt(const EditorState& entry);

@@ -189,4 +189,46 @@ bool restorePasteboardItems(const QList<platform::ClipboardItem>& items)
     return true;
 }
 
+PasteboardSnapshot snapshotPasteboard()
+{
+    dropStaleLazyPNGProvider();
+    if (auto own = currentSlot(); own && clipboard().ownsContents()) {
+        return {own, {}};
+    }
+    // The clipboard offers no list of its types here; these are the ones worth putting back.
+    static const QStringList types = {kPNGMimeType,           QStringLiteral("text/uri-list"),
+                                      QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain"),
+                                      QStringLiteral("text/html")};
+    platform::ClipboardItem item;
+    for (const QString& type : types) {
+        if (const auto data = clipboard().read(type)) {
+            item.append({type, *data});
+        }
+    }
+    PasteboardSnapshot snapshot;
+    if (!item.isEmpty()) {
+        snapshot.items.append(item);
+    }
+    return snapshot;
+}
+
+bool restorePasteboard(const PasteboardSnapshot& snapshot)
+{
+    if (!snapshot.ownCopy) {
+        return restorePasteboardItems(snapshot.items);
+    }
+    currentSlot().reset();
+    if (!clipboard().ownsContents()) {
+        qCInfo(lcEditor) << "clipboard restore skipped: another program's contents are newer";
+        return false;
+    }
+    if (!clipboard().writeLazy(kPNGMimeType, snapshot.ownCopy)) {
+        qCWarning(lcEditor) << "clipboard restore was refused";
+        return false;
+    }
+    snapshot.ownCopy->setExpectedChangeCount(clipboard().changeCount());
+    currentSlot() = snapshot.ownCopy;
+    return true;
+}
+
 } // namespace vq

@@ -67,4 +67,16 @@ bool handLazyPNGToClipboardManager(int timeoutMs = 5000);
 // Returns whether anything was restored or cleared.
 bool restorePasteboardItems(const QList<platform::ClipboardItem>& items);
 
+// The clipboard as it was when annotate mode began: the program's own lazy copy (kept as it is,
+// nothing encoded), or the data of the common types another program offered.
+struct PasteboardSnapshot {
+    std::shared_ptr<LazyPNGPasteboardProvider> ownCopy;
+    QList<platform::ClipboardItem> items;
+};
+PasteboardSnapshot snapshotPasteboard();
+
+// Puts a snapshot back, with the rule of restorePasteboardItems: only while the clipboard still
+// holds the program's own contents. Returns whether anything was restored or cleared.
+bool restorePasteboard(const PasteboardSnapshot& snapshot);
+
 } // namespace vq

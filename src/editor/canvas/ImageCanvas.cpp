@@ -1,13 +1,32 @@
 #include "editor/canvas/ImageCanvas.h"
 
+#include "editor/tools/ShapeDrawing.h"
 #include "foundation/BlankPixelImage.h"
+#include "skin/RoundedRectPath.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace vq::editor {
+
+namespace {
+
+const QString kViewTool = QStringLiteral("查看");
+const QString kStitchTool = QStringLiteral("拼图");
+const QString kWatermarkTool = QStringLiteral("水印");
+const QString kPickerTool = QStringLiteral("吸色");
+const QString kRulerTool = QStringLiteral("标尺");
+const QString kNoteTool = QStringLiteral("注释");
+
+// The desktop's numbers of a left press, drag and release, which the watermark tool receives.
+constexpr int kLeftPress = 1;
+constexpr int kLeftRelease = 2;
+constexpr int kLeftDrag = 6;
+
+} // namespace
 
 Qt::CursorShape canvasCursor(const QString& tool, bool canPan, bool panning, std::optional<Qt::CursorShape> noteCursor,
                              std::optional<Qt::CursorShape> stitchOverride)
@@ -15,14 +34,14 @@ Qt::CursorShape canvasCursor(const QString& tool, bool canPan, bool panning, std
     if (noteCursor) {
         return *noteCursor;
     }
-    const bool stitch = tool == QLatin1String("拼图");
+    const bool stitch = tool == kStitchTool;
     if (stitch && stitchOverride) {
         return *stitchOverride;
     }
-    if (tool == QLatin1String("文字")) {
+    if (tool == QStringLiteral("文字")) {
         return Qt::IBeamCursor;
     }
-    if (tool == QLatin1String("查看") || stitch) {
+    if (tool == kViewTool || stitch) {
         if (panning) {
             return Qt::ClosedHandCursor;
         }
@@ -31,10 +50,32 @@ Qt::CursorShape canvasCursor(const QString& tool, bool canPan, bool panning, std
     return Qt::CrossCursor;
 }
 
+bool toolNeedsHover(const QString& tool)
+{
+    return tool == kPickerTool || tool == kWatermarkTool || tool == kStitchTool;
+}
+
 ImageCanvas::ImageCanvas(QImage image, QWidget* parent) : FlippedView(parent), m_image(std::move(image))
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::StrongFocus);
+    m_pen.isPenTool = [this] { return m_preview.tool == kPenTool; };
+    m_pen.imageToWindow = [this](QPointF p) {
+        const QPointF canvas(m_imageRect.x() + p.x() * m_imageRect.width() / std::max(m_image.width(), 1),
+                             m_imageRect.y() + p.y() * m_imageRect.height() / std::max(m_image.height(), 1));
+        return mapTo(window(), canvas);
+    };
+    m_pen.onChanged = [this] { redrawPreview(); };
+    m_pen.onSnapped = [this](const QString& name) {
+        if (onPenShapeSnapped) {
+            onPenShapeSnapped(name);
+        }
+    };
+}
+
+ImageCanvas::~ImageCanvas()
+{
+    m_pen.reset();
 }
 
 void ImageCanvas::setImage(const QImage& image)
@@ -63,21 +104,72 @@ void ImageCanvas::setPresentationBase(const std::optional<QImage>& base)
 
 void ImageCanvas::setTool(const QString& tool)
 {
-    if (tool == m_tool) {
+    if (tool == m_preview.tool) {
         return;
     }
-    m_tool = tool;
-    if (!m_points.isEmpty()) {
-        m_points.clear();
+    m_preview.tool = tool;
+    m_pen.reset();
+    if (!m_preview.points.isEmpty()) {
+        m_preview.points.clear();
         update();
     }
+    updateHoverTracking();
     refreshCursor();
 }
 
 void ImageCanvas::setPoints(QList<QPointF> points)
 {
-    m_points = std::move(points);
+    m_preview.points = std::move(points);
     update();
+}
+
+void ImageCanvas::setInk(const QColor& ink)
+{
+    if (ink != m_preview.ink) {
+        m_preview.ink = ink;
+        redrawPreview();
+    }
+}
+
+void ImageCanvas::setMaskColor(const QColor& color)
+{
+    if (color != m_preview.maskColor) {
+        m_preview.maskColor = color;
+        redrawPreview();
+    }
+}
+
+void ImageCanvas::setStrokeScales(double arrow, double rect, double pen)
+{
+    m_preview.arrowStrokeScale = arrow;
+    m_preview.rectStrokeScale = rect;
+    m_preview.penStrokeScale = pen;
+    redrawPreview();
+}
+
+void ImageCanvas::setTextBlocks(const QList<QRectF>& blocks, bool selectAll)
+{
+    m_preview.textBlocks = blocks;
+    m_preview.selectAllTextBlocks = selectAll;
+    update();
+}
+
+void ImageCanvas::setStitchCursorOverride(std::optional<Qt::CursorShape> cursor)
+{
+    m_stitchCursor = cursor;
+    refreshCursor();
+}
+
+void ImageCanvas::resetPenSnap()
+{
+    m_pen.reset();
+}
+
+void ImageCanvas::redrawPreview()
+{
+    if (!m_preview.points.isEmpty()) {
+        update();
+    }
 }
 
 void ImageCanvas::setImageRect(const QRectF& rect)
@@ -99,23 +191,46 @@ QPointF ImageCanvas::imagePoint(const QPointF& canvasPoint) const
     return {std::clamp(x, 0.0, w), std::clamp(y, 0.0, h)};
 }
 
+QPointF ImageCanvas::eventPoint(const QMouseEvent* event) const
+{
+    return imagePoint(event->position());
+}
+
 void ImageCanvas::refreshCursor()
 {
-    setCursor(canvasCursor(m_tool, canPan && canPan(), m_panLast.has_value()));
+    setCursor(canvasCursor(m_preview.tool, canPan && canPan(), m_panLast.has_value(), std::nullopt, m_stitchCursor));
+}
+
+void ImageCanvas::updateHoverTracking()
+{
+    setMouseTracking(toolNeedsHover(m_preview.tool));
 }
 
 void ImageCanvas::teardown()
 {
+    m_pen.reset();
     m_presentationBase.reset();
     m_image = blankPixelImage();
     m_reduced = QImage();
-    m_points.clear();
+    m_preview.points.clear();
     canPan = nullptr;
     onPan = nullptr;
     onPanEnded = nullptr;
     onFocus = nullptr;
     onCancel = nullptr;
+    onCommit = nullptr;
+    onPenShapeSnapped = nullptr;
+    onColorPoint = nullptr;
+    onColorExit = nullptr;
+    onWatermarkPoint = nullptr;
+    onWatermarkHover = nullptr;
+    onStitchPoint = nullptr;
+    onStitchHover = nullptr;
+    onRulerChange = nullptr;
+    onRulerCommit = nullptr;
+    onNoteKey = nullptr;
     onPainted = nullptr;
+    setMouseTracking(false);
     update();
 }
 
@@ -133,6 +248,11 @@ void ImageCanvas::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
+    // The corners are rounded only where they are in view: a clip costs nothing elsewhere.
+    const QRectF corners = target.adjusted(12, 12, -12, -12);
+    if (!corners.contains(exposed)) {
+        painter.setClipPath(continuousRoundedRectPath(target, canvasCornerRadius(target)));
+    }
     const double scale = target.width() * devicePixelRatioF() / image.width();
     // Shown no larger than the reduction: the small copy looks the same and draws in a fraction
     // of the time. Up close only the exposed pixels of the full image are sampled.
@@ -145,24 +265,144 @@ void ImageCanvas::paintEvent(QPaintEvent* event)
     const QRectF from((exposed.x() - target.x()) * sx, (exposed.y() - target.y()) * sy, exposed.width() * sx,
                       exposed.height() * sy);
     painter.drawImage(exposed, source, from);
+    painter.setClipping(false);
+    drawCanvasPreview(painter, m_preview, m_image, target);
     painter.end();
     if (onPainted) {
         onPainted();
     }
 }
 
+void ImageCanvas::hover(QPointF p)
+{
+    const QString& tool = m_preview.tool;
+    if (tool == kPickerTool) {
+        if (onColorPoint) {
+            onColorPoint(p, false);
+        }
+    } else if (tool == kWatermarkTool) {
+        if (onWatermarkHover) {
+            onWatermarkHover(p);
+        }
+    } else if (tool == kStitchTool) {
+        if (onStitchHover) {
+            onStitchHover(p);
+        }
+    }
+}
+
+void ImageCanvas::enterEvent(QEnterEvent* event)
+{
+    if (toolNeedsHover(m_preview.tool)) {
+        hover(imagePoint(event->position()));
+    }
+    FlippedView::enterEvent(event);
+}
+
+void ImageCanvas::leaveEvent(QEvent* event)
+{
+    const QString& tool = m_preview.tool;
+    if (tool == kPickerTool) {
+        if (onColorExit) {
+            onColorExit();
+        }
+    } else if (tool == kWatermarkTool) {
+        if (onWatermarkHover) {
+            onWatermarkHover(std::nullopt);
+        }
+    } else if (tool == kStitchTool) {
+        if (onStitchHover) {
+            onStitchHover(std::nullopt);
+        }
+    }
+    FlippedView::leaveEvent(event);
+}
+
+void ImageCanvas::keyPressEvent(QKeyEvent* event)
+{
+    if (onNoteKey && onNoteKey(event)) {
+        return;
+    }
+    FlippedView::keyPressEvent(event);
+}
+
+void ImageCanvas::hideEvent(QHideEvent* event)
+{
+    m_pen.reset();
+    FlippedView::hideEvent(event);
+}
+
+QPointF ImageCanvas::rulerEnd(QPointF start, QPointF p, bool shift)
+{
+    if (!shift) {
+        return p;
+    }
+    if (std::abs(p.x() - start.x()) >= std::abs(p.y() - start.y())) {
+        return {p.x(), start.y()};
+    }
+    return {start.x(), p.y()};
+}
+
 void ImageCanvas::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::RightButton) {
+        m_pen.reset();
+        if (onCancel) {
+            onCancel();
+        }
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        FlippedView::mousePressEvent(event);
+        return;
+    }
     if (onFocus) {
         onFocus();
     }
-    const bool panTool = m_tool == QLatin1String("查看") || m_tool == QLatin1String("拼图");
-    if (event->button() == Qt::LeftButton && panTool && canPan && canPan()) {
-        m_panLast = event->globalPosition();
-        refreshCursor();
+    const QString& tool = m_preview.tool;
+    const QPointF p = eventPoint(event);
+    if (tool == kStitchTool && onStitchPoint && onStitchPoint(event, p)) {
         return;
     }
-    FlippedView::mousePressEvent(event);
+    if (tool == kWatermarkTool) {
+        if (onWatermarkPoint) {
+            onWatermarkPoint(kLeftPress, p);
+        }
+        return;
+    }
+    if (tool == kNoteTool) {
+        return;
+    }
+    if (tool == kRulerTool) {
+        m_preview.points = {p, p};
+        if (onRulerChange) {
+            onRulerChange(m_preview.points);
+        }
+        return;
+    }
+    if (tool == kPickerTool) {
+        if (onColorPoint) {
+            onColorPoint(p, true);
+        }
+        return;
+    }
+    if (tool == kViewTool) {
+        if (canPan && canPan()) {
+            m_panLast = event->globalPosition();
+            refreshCursor();
+            return;
+        }
+        // Not consumed: the surface behind drags the window.
+        FlippedView::mousePressEvent(event);
+        return;
+    }
+    if (tool == kPenTool) {
+        m_pen.begin(p);
+    } else {
+        m_pen.reset();
+        m_preview.points = {p};
+    }
+    update();
 }
 
 void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
@@ -176,11 +416,61 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
         }
         return;
     }
-    FlippedView::mouseMoveEvent(event);
+    const QPointF p = eventPoint(event);
+    if (!(event->buttons() & Qt::LeftButton)) {
+        hover(p);
+        return;
+    }
+    const QString& tool = m_preview.tool;
+    if (tool == kStitchTool && onStitchPoint && onStitchPoint(event, p)) {
+        return;
+    }
+    if (tool == kWatermarkTool) {
+        if (onWatermarkPoint) {
+            onWatermarkPoint(kLeftDrag, p);
+        }
+        return;
+    }
+    QList<QPointF>& points = m_preview.points;
+    if (tool == kRulerTool) {
+        if (!points.isEmpty()) {
+            const QPointF start = points.first();
+            points = {start, rulerEnd(start, p, event->modifiers() & Qt::ShiftModifier)};
+            if (onRulerChange) {
+                onRulerChange(points);
+            }
+        }
+        return;
+    }
+    if (tool == kPickerTool) {
+        if (onColorPoint) {
+            onColorPoint(p, false);
+        }
+        return;
+    }
+    if (points.isEmpty()) {
+        return;
+    }
+    if (tool == kPenTool) {
+        if (m_pen.drag(event->scenePosition(), p)) {
+            update();
+        }
+        return;
+    }
+    if (points.size() == 1) {
+        points.append(p);
+    } else {
+        points.last() = p;
+    }
+    update();
 }
 
 void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton) {
+        FlippedView::mouseReleaseEvent(event);
+        return;
+    }
     if (m_panLast) {
         m_panLast.reset();
         refreshCursor();
@@ -189,7 +479,43 @@ void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
         }
         return;
     }
-    FlippedView::mouseReleaseEvent(event);
+    const QString& tool = m_preview.tool;
+    const QPointF p = eventPoint(event);
+    if (tool == kStitchTool && onStitchPoint && onStitchPoint(event, p)) {
+        return;
+    }
+    if (tool == kWatermarkTool) {
+        if (onWatermarkPoint) {
+            onWatermarkPoint(kLeftRelease, p);
+        }
+        return;
+    }
+    QList<QPointF>& points = m_preview.points;
+    if (points.isEmpty()) {
+        m_pen.reset();
+        return;
+    }
+    if (tool == kRulerTool) {
+        const QPointF start = points.first();
+        const QPointF end = rulerEnd(start, p, event->modifiers() & Qt::ShiftModifier);
+        points = {start, end};
+        if (onRulerChange) {
+            onRulerChange(points);
+        }
+        if (onRulerCommit) {
+            onRulerCommit(start, end);
+        }
+        return;
+    }
+    if (points.size() == 1) {
+        points.append(p);
+    }
+    const QList<QPointF> taken = std::exchange(points, {});
+    m_pen.reset();
+    update();
+    if (onCommit) {
+        onCommit(taken, tool, m_preview.ink);
+    }
 }
 
 } // namespace vq::editor

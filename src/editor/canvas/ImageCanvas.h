@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/canvas/CanvasPreview.h"
+#include "editor/canvas/PenSnap.h"
 #include "skin/FlippedView.h"
 
 #include <QImage>
@@ -8,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QMouseEvent;
+
 namespace vq::editor {
 
 // The cursor a canvas shows, from its tool and whether its image can be panned.
@@ -15,25 +19,43 @@ Qt::CursorShape canvasCursor(const QString& tool, bool canPan, bool panning,
                              std::optional<Qt::CursorShape> noteCursor = std::nullopt,
                              std::optional<Qt::CursorShape> stitchOverride = std::nullopt);
 
+// Whether a tool follows the pointer without a button held (picker, watermark, stitch).
+bool toolNeedsHover(const QString& tool);
+
 // The drawing view of the editor: it covers the viewport and shows the displayed image (or the
 // presentation base in its place) stretched over the image's rectangle, which the viewport sets
 // for its zoom and scroll position (only the visible part is ever drawn, so no coordinate grows
-// with the zoom); in the view tool a drag pans the viewport. The drawing tools build on it.
+// with the zoom), and over it the live preview of the tool in use. It turns presses, drags and
+// releases into gestures and hands finished ones to its owner through the callbacks; it never
+// changes the image itself. In the view tool a drag pans the viewport.
 class ImageCanvas : public FlippedView {
     Q_OBJECT
 public:
     explicit ImageCanvas(QImage image, QWidget* parent = nullptr);
+    ~ImageCanvas() override;
 
     const QImage& image() const { return m_image; }
     void setImage(const QImage& image);
     const std::optional<QImage>& presentationBase() const { return m_presentationBase; }
     // Draws base in place of the image; redraws only when it changed.
     void setPresentationBase(const std::optional<QImage>& base);
-    const QString& tool() const { return m_tool; }
+    const QString& tool() const { return m_preview.tool; }
+    // A new tool drops the gesture in progress and the pen's snap state.
     void setTool(const QString& tool);
-    // The unfinished stroke (image pixels); the drawing tools fill it.
-    const QList<QPointF>& points() const { return m_points; }
+    // The unfinished gesture (image pixels).
+    const QList<QPointF>& points() const { return m_preview.points; }
     void setPoints(QList<QPointF> points);
+    // The tool settings the owner hands down.
+    const CanvasPreview& preview() const { return m_preview; }
+    void setInk(const QColor& ink);
+    void setMaskColor(const QColor& color);
+    void setStrokeScales(double arrow, double rect, double pen);
+    void setTextBlocks(const QList<QRectF>& blocks, bool selectAll);
+    void setStitchCursorOverride(std::optional<Qt::CursorShape> cursor);
+    PenSnap& penSnap() { return m_pen; }
+    // Cancels the pen's hold and glow and forgets its snap (owners call it on tool changes,
+    // undo, redo and dropped strokes).
+    void resetPenSnap();
     // Where the whole image lies in the canvas's coordinates.
     QRectF imageRect() const { return m_imageRect; }
     void setImageRect(const QRectF& rect);
@@ -41,6 +63,8 @@ public:
     QPointF imagePoint(const QPointF& canvasPoint) const;
     // Re-chooses the cursor (after a zoom, a tool change, a pan).
     void refreshCursor();
+    // Turns pointer tracking on for the tools that follow the pointer, off otherwise.
+    void updateHoverTracking();
     // Drops the image, callbacks and strokes when the window closes.
     void teardown();
     // The reduced copy to draw when the image is shown at that scale or smaller (1 = none).
@@ -51,6 +75,22 @@ public:
     std::function<void()> onPanEnded;
     std::function<void()> onFocus;
     std::function<void()> onCancel;
+    // A finished gesture of the annotation, mask and text tools: points, tool, ink.
+    std::function<void(const QList<QPointF>&, const QString&, const QColor&)> onCommit;
+    std::function<void(const QString&)> onPenShapeSnapped;
+    // The picker: a press picks (true); hover and drags only point (false).
+    std::function<void(QPointF, bool)> onColorPoint;
+    std::function<void()> onColorExit;
+    // The watermark tool: press 1, drag 6, release 2 (the desktop's mouse event numbers).
+    std::function<void(int, QPointF)> onWatermarkPoint;
+    std::function<void(std::optional<QPointF>)> onWatermarkHover;
+    // The stitch tool: true when the stitch logic took the event.
+    std::function<bool(QMouseEvent*, QPointF)> onStitchPoint;
+    std::function<void(std::optional<QPointF>)> onStitchHover;
+    std::function<void(const QList<QPointF>&)> onRulerChange;
+    std::function<void(QPointF, QPointF)> onRulerCommit;
+    // Keys offered to the note editor first; true when it took the key.
+    std::function<bool(QKeyEvent*)> onNoteKey;
     // Called after each paint (the first painted frame is logged by the editor).
     std::function<void()> onPainted;
 
@@ -59,15 +99,26 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     const QImage& shownImage() const;
+    void hover(QPointF p);
+    void redrawPreview();
+    // The image point under a mouse event.
+    QPointF eventPoint(const QMouseEvent* event) const;
+    // A ruler from start towards p; with Shift level or upright.
+    static QPointF rulerEnd(QPointF start, QPointF p, bool shift);
 
     QImage m_image;
     QImage m_reduced;
     std::optional<QImage> m_presentationBase;
-    QString m_tool = QStringLiteral("查看");
-    QList<QPointF> m_points;
+    CanvasPreview m_preview;
+    PenSnap m_pen{m_preview.points};
+    std::optional<Qt::CursorShape> m_stitchCursor;
     std::optional<QPointF> m_panLast;
     QRectF m_imageRect;
 };

@@ -4,13 +4,18 @@
 #include "editor/EditorLog.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "editor/canvas/ImageCanvas.h"
+#include "editor/tools/ShapeDrawing.h"
+#include "editor/tools/StrokeWidths.h"
 #include "editor/window/EditorGeometry.h"
+#include "editor/window/EditorMenus.h"
 #include "editor/window/EditorSettings.h"
 #include "editor/window/ImageViewport.h"
 #include "editor/window/MotionImageCache.h"
 #include "editor/window/PreviewMotion.h"
 #include "editor/window/PreviewSurface.h"
 #include "editor/window/ZoomControls.h"
+#include "annotations/NotePresets.h"
+#include "annotations/NoteSettings.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/BlankPixelImage.h"
 #include "foundation/Localized.h"
@@ -24,9 +29,13 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "skin/FloatingWindow.h"
+#include "skin/menu/MenuRowButton.h"
+#include "skin/menu/PirkPopup.h"
 #include "skin/toolbar/HUDButton.h"
 #include "skin/toolbar/PillBar.h"
+#include "skin/toolbar/ToolIdentifiers.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -121,6 +130,7 @@ Editor::~Editor()
     if (!m_closed) {
         prepareToClose();
     }
+    m_popup.reset();
     delete m_window.data();
 }
 
@@ -179,16 +189,36 @@ void Editor::wire()
             self->cancelCurrentMode();
         }
     };
+    canvas->onCommit = [self](const QList<QPointF>& points, const QString& tool, const QColor& ink) {
+        if (self) {
+            self->commitCanvasStroke(points, tool, ink);
+        }
+    };
+    canvas->onPenShapeSnapped = [self](const QString& name) {
+        AppFeedback::shared().play(FeedbackEvent::adjust);
+        if (self && !self->m_closed) {
+            self->showOutcome(localized(QStringLiteral("已规整为{0} · 继续拖动可调整大小"), {name}), false);
+        }
+    };
+    m_document->onHistoryStep = [self] {
+        if (self) {
+            self->m_lastMaskOperation.reset();
+            self->m_maskPanelUndoPushed = false;
+            self->m_surface->canvas()->resetPenSnap();
+        }
+    };
     canvas->onPainted = [self] {
         if (self && !self->m_firstFrameLogged && self->m_window && self->m_window->isVisible()) {
             self->m_firstFrameLogged = true;
             qCInfo(lcEditor) << kFirstFrameLog << self->m_surface->canvas()->image().size();
+            self->logLayout();
         }
     };
     m_surface->viewport()->onZoom = [self](double) {
         if (self) {
             self->m_surface->zoom()->setPercent(self->m_surface->viewport()->pixelZoom());
             qCInfo(lcEditor).noquote() << "editor zoom" << self->m_surface->zoom()->percentText();
+            self->logLayout();
         }
     };
     m_document->onDisplayRefresh = [self](const QImage& image, bool) {
@@ -260,13 +290,21 @@ void Editor::refreshToolbar()
     for (HUDButton* button : pill->buttons()) {
         const QString id = button->identifierName();
         button->setActive(active.contains(id));
-        const QString title = buttonTitle(id, in, maskStyle, localized(QStringLiteral("标准")));
+        const QString title = buttonTitle(id, in, maskStyle, strokeWidthLabel(strokeScaleForTool(id)));
         if (!title.isEmpty()) {
             button->setTitle(title);
         }
         button->setEnabled(buttonEnabled(id, in));
+        if (id == QLatin1String("ink")) {
+            button->setSwatchColor(m_ink.current(), HUDButton::SwatchField::ink);
+        }
     }
-    m_surface->canvas()->setTool(canvasTool(in));
+    wireToolbarControls();
+    ImageCanvas* canvas = m_surface->canvas();
+    canvas->setTool(canvasTool(in));
+    canvas->setInk(m_ink.current());
+    canvas->setMaskColor(m_document ? m_document->maskColor.color() : QColor(Qt::black));
+    canvas->setStrokeScales(m_strokeScales.arrow, m_strokeScales.rect, m_strokeScales.pen);
     // The window follows the toolbar's width and rows.
     if (!m_closing && m_window) {
         const ScreenRef screen = screenForWindow(m_window->windowHandle());
@@ -282,6 +320,7 @@ void Editor::refreshToolbar()
         }
     }
     m_surface->layoutNow();
+    logLayout();
     if (pill->configuredGroups() != before || (m_window && m_window->geometry() != frameBefore)) {
         m_surface->suppressToolbarHover();
     }
@@ -292,29 +331,180 @@ void Editor::notBuilt(const QString& identifier) const
     qCInfo(lcEditor).noquote() << "not built yet: toolbar action" << identifier;
 }
 
+void Editor::wireToolbarControls()
+{
+    const QPointer<Editor> self(this);
+    for (HUDButton* button : m_surface->pill()->buttons()) {
+        const QString id = button->identifierName();
+        if (id == QLatin1String("undo")) {
+            button->onLongPress = [self] {
+                if (self) {
+                    if (const auto outcome = self->m_document->revertAll()) {
+                        self->showOutcome(outcome->badge, outcome->failure);
+                        if (outcome->sound) {
+                            AppFeedback::shared().play(*outcome->sound);
+                        }
+                    }
+                }
+            };
+        } else if (const auto menu = secondaryMenuAction(id)) {
+            button->onLongPress = [self, menu = *menu] {
+                if (self) {
+                    self->performToolbarAction(menu);
+                }
+            };
+        }
+        if (id == QLatin1String("noteSize")) {
+            button->onStepper = [self](int step) {
+                if (!self || self->m_busy) {
+                    return;
+                }
+                if (step == 0) {
+                    self->showNoteSizeMenu();
+                } else {
+                    self->notBuilt(QStringLiteral("noteSize step"));
+                }
+            };
+        }
+    }
+}
+
+void Editor::setBusy(bool busy)
+{
+    m_busy = busy;
+    if (m_document) {
+        m_document->busy = busy;
+    }
+    refreshToolbar();
+}
+
+void Editor::logLayout() const
+{
+    if (!lcEditor().isDebugEnabled() || !m_window || m_closed) {
+        return;
+    }
+    const auto text = [this](QWidget* widget, const QRectF& rect) {
+        const QRectF r = rect.translated(widget->mapTo(m_window.data(), QPoint(0, 0)));
+        return QStringLiteral("%1,%2,%3,%4").arg(qRound(r.x())).arg(qRound(r.y())).arg(qRound(r.width())).arg(qRound(r.height()));
+    };
+    ImageCanvas* canvas = m_surface->canvas();
+    QStringList buttons;
+    for (HUDButton* button : m_surface->pill()->buttons()) {
+        buttons << button->identifierName() + u'=' + text(button, button->rect());
+    }
+    qCDebug(lcEditor).noquote() << "editor layout image" << text(canvas, canvas->imageRect()) << "of"
+                                << canvas->image().width() << "buttons" << buttons.join(u' ');
+}
+
+void Editor::playUnlessPlayed(quint64 before, FeedbackEvent event)
+{
+    if (AppFeedback::shared().playRequestCount() == before) {
+        AppFeedback::shared().play(event);
+    }
+}
+
 void Editor::performToolbarAction(const QString& id)
 {
     if (m_closing) {
         return;
     }
-    static const QSet<QString> annotationTools = {"arrow", "rect", "pen", "note", "mosaic"};
-    if (id == QLatin1String("annot")) {
-        if (!m_annotating) {
-            m_annotationSnapshot = AnnotationSnapshot{m_document->state, m_document->displayed()};
-            m_annotating = true;
-            m_manual = false;
-            exitInspection();
+    // While recognition runs only its own button and closing act.
+    if (m_busy && id != QLatin1String("redact") && id != QLatin1String("close")) {
+        return;
+    }
+    m_surface->hideTooltip();
+    auto& feedback = AppFeedback::shared();
+
+    // Choices that work in any mode without settling anything.
+    if (id == QLatin1String("inkColorMenu")) {
+        showInkColorMenu();
+        return;
+    }
+    if (id == QLatin1String("noteColorMenu")) {
+        showNoteColorMenu();
+        return;
+    }
+    if (id == QLatin1String("noteSize") || id == QLatin1String("noteSizeMenu")) {
+        showNoteSizeMenu();
+        return;
+    }
+    if (id.endsWith(QLatin1String("StrokeMenu"))) {
+        showStrokeMenu(id.chopped(int(qstrlen("StrokeMenu"))));
+        return;
+    }
+    if (id == QLatin1String("noteColor")) {
+        // New notes take the next text colour.
+        auto& preferences = platform::service<platform::Preferences>();
+        saveNoteTextColor(nextNoteTextColor(readNoteTextColor(preferences)), preferences);
+        refreshToolbar();
+        restoreFocus();
+        return;
+    }
+    if (id == QLatin1String("annotCancel")) {
+        abandonAnnotation();
+        return;
+    }
+
+    if (id == QLatin1String("annot") || id == QLatin1String("note")) {
+        enterAnnotate(id == QLatin1String("note") ? QStringLiteral("note") : QStringLiteral("arrow"));
+        if (id == QLatin1String("annot")) {
+            feedback.play(FeedbackEvent::toggleOn);
+            showOutcome(localized(QStringLiteral("在图上拖拽即可标注")), false);
+        } else {
+            feedback.play(FeedbackEvent::toolSelect);
+            notBuilt(QStringLiteral("note editing"));
         }
-    } else if (annotationTools.contains(id)) {
-        m_annotation = id;
-    } else if (id == QLatin1String("done") || id == QLatin1String("annotCancel")) {
-        if (id == QLatin1String("annotCancel")) {
-            notBuilt(id);
+    } else if (id == QLatin1String("done")) {
+        if (colorPanelTarget() == ColorPanelTarget::ink || colorPanelTarget() == ColorPanelTarget::noteText) {
+            detachColorPanel();
         }
+        m_annotationSession.forget();
         m_annotating = false;
-        m_annotationSnapshot.reset();
+        feedback.play(FeedbackEvent::toggleOff);
+        showOutcome(localized(QStringLiteral("已退出标注")), false);
+    } else if (id == QLatin1String("arrow") || id == QLatin1String("rect") || id == QLatin1String("pen")) {
+        if (m_annotating && m_annotation == id) {
+            cycleStrokeScale(id);
+            return;
+        }
+        selectShapeTool(id);
+    } else if (id == QLatin1String("mosaic")) {
+        m_annotation = id;
+        m_surface->canvas()->resetPenSnap();
+        feedback.play(FeedbackEvent::toolSelect);
+        showOutcome(localized(QStringLiteral("拖出矩形遮挡 · 右键或长按图标切换样式")), false);
+    } else if (id == QLatin1String("ink")) {
+        const quint64 before = feedback.playRequestCount();
+        m_ink.cycle();
+        playUnlessPlayed(before, FeedbackEvent::adjust);
+    } else if (id == QLatin1String("style")) {
+        setMaskStyle(redactionStyleIsMosaic() ? MaskStyle::black : MaskStyle::mosaic);
+    } else if (id == QLatin1String("maskBlack")) {
+        if (redactionStyleIsMosaic()) {
+            setMaskStyle(MaskStyle::black);
+        } else {
+            const auto& presets = maskColorPresets();
+            qsizetype next = 0;
+            for (qsizetype i = 0; i < presets.size(); ++i) {
+                if (presets[i].color == m_document->maskColor) {
+                    next = (i + 1) % presets.size();
+                    break;
+                }
+            }
+            setMaskColor(presets[next].color, true, false);
+            return;
+        }
+    } else if (id == QLatin1String("maskMosaic")) {
+        setMaskStyle(MaskStyle::mosaic);
+    } else if (id == QLatin1String("maskStyleMenu")) {
+        showMaskStyleMenu();
+        return;
+    } else if (id == QLatin1String("maskColorMenu")) {
+        showMaskColorMenu();
+        return;
     } else if (id == QLatin1String("manual")) {
-        m_manual = !m_manual;
+        toggleManual();
+        return;
     } else if (id == QLatin1String("picker") || id == QLatin1String("text") || id == QLatin1String("ruler")) {
         const InspectionMode wanted = id == QLatin1String("picker") ? InspectionMode::picker
             : id == QLatin1String("text")                           ? InspectionMode::text
@@ -328,14 +518,424 @@ void Editor::performToolbarAction(const QString& id)
     } else if (id == QLatin1String("copy")) {
         copy();
     } else if (id == QLatin1String("close")) {
+        feedback.play(FeedbackEvent::toggleOff);
         dismiss();
         return;
     } else if (id == QLatin1String("undo")) {
         undo();
+    } else if (id == QLatin1String("share")) {
+        feedback.play(FeedbackEvent::tap);
+        notBuilt(id);
+    } else if (id == QLatin1String("options")) {
+        showOptionsMenu();
+        return;
     } else {
         notBuilt(id);
     }
     refreshToolbar();
+}
+
+void Editor::refreshCurrentState()
+{
+    // A card presentation ends when a tool mode starts. Rendered first: a failed render keeps
+    // the card and what is shown.
+    try {
+        const QImage flat = m_document->renderCurrentState();
+        m_document->setCardTheme(CardTheme::none);
+        m_document->setDisplayed(flat);
+    } catch (const PirkError& error) {
+        qCWarning(lcEditor) << "the live state did not render:" << error.message();
+        showOutcome(error.message(), true);
+    }
+}
+
+void Editor::enterAnnotate(const QString& tool)
+{
+    exitInspection();
+    if (!m_annotating) {
+        m_annotationSession.record(*m_document, true);
+    }
+    refreshCurrentState();
+    m_annotating = true;
+    m_manual = false;
+    m_annotation = tool;
+    m_surface->canvas()->resetPenSnap();
+}
+
+void Editor::toggleManual()
+{
+    exitInspection();
+    refreshCurrentState();
+    m_manual = !m_manual;
+    m_surface->canvas()->resetPenSnap();
+    AppFeedback::shared().play(m_manual ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
+    showOutcome(m_manual ? localized(QStringLiteral("在图上拖拽打码")) : localized(QStringLiteral("已退出打码")), false);
+    refreshToolbar();
+}
+
+void Editor::selectShapeTool(const QString& tool)
+{
+    m_annotation = tool;
+    m_surface->canvas()->resetPenSnap();
+    AppFeedback::shared().play(FeedbackEvent::toolSelect);
+    if (tool == QLatin1String("pen")) {
+        showOutcome(localized(QStringLiteral("画笔 · 拖动绘制，停顿半秒自动变规则图形")), false);
+    }
+}
+
+double Editor::strokeScaleForTool(const QString& tool) const
+{
+    if (tool == QLatin1String("arrow")) {
+        return m_strokeScales.arrow;
+    }
+    if (tool == QLatin1String("rect")) {
+        return m_strokeScales.rect;
+    }
+    return m_strokeScales.pen;
+}
+
+void Editor::cycleStrokeScale(const QString& tool)
+{
+    if (m_busy) {
+        return;
+    }
+    m_annotation = tool;
+    setStrokeScale(tool, nextStrokeWidth(strokeScaleForTool(tool)));
+}
+
+void Editor::setStrokeScale(const QString& tool, double scale)
+{
+    if (tool == QLatin1String("arrow")) {
+        m_strokeScales.arrow = scale;
+    } else if (tool == QLatin1String("rect")) {
+        m_strokeScales.rect = scale;
+    } else {
+        m_strokeScales.pen = scale;
+    }
+    refreshToolbar();
+    AppFeedback::shared().play(FeedbackEvent::adjust);
+    showOutcome(localized(QStringLiteral("{0}粗细：{1}"), {shapeToolDisplayName(tool), strokeWidthLabel(scale)}), false);
+}
+
+void Editor::setInkColor(const QColor& colour, qsizetype index, bool custom)
+{
+    const quint64 before = AppFeedback::shared().playRequestCount();
+    if (custom) {
+        m_ink.custom = colour;
+    } else {
+        m_ink.custom.reset();
+        m_ink.index = index;
+    }
+    refreshToolbar();
+    if (!custom) {
+        playUnlessPlayed(before, FeedbackEvent::adjust);
+    }
+}
+
+void Editor::setMaskStyle(MaskStyle style)
+{
+    storeRedactionStyle(style);
+    AppFeedback::shared().play(FeedbackEvent::adjust);
+    showOutcome(maskStyleName(style == MaskStyle::mosaic), false);
+    refreshToolbar();
+}
+
+void Editor::setMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel)
+{
+    Q_UNUSED(fromPanel);
+    if (redactionStyleIsMosaic()) {
+        storeRedactionStyle(MaskStyle::black);
+    }
+    m_document->maskColor = colour;
+    refreshToolbar();
+    if (showBadge) {
+        AppFeedback::shared().play(FeedbackEvent::adjust);
+        showOutcome(colour.menuTitle(), false);
+    }
+}
+
+void Editor::commitCanvasStroke(const QList<QPointF>& points, const QString& tool, const QColor& ink)
+{
+    if (m_closed || !m_document) {
+        return;
+    }
+    if (tool == QStringLiteral("文字")) {
+        notBuilt(QStringLiteral("text selection"));
+        return;
+    }
+    const StrokeCommit result = vq::commitCanvasStroke(*m_document, points, tool, ink, m_strokeScales, m_document->maskColor);
+    if (result.committed) {
+        m_maskPanelUndoPushed = false;
+        m_lastMaskOperation = result.maskOperation;
+        qCInfo(lcEditor).noquote() << "editor committed" << tool << points.size() << "points";
+    }
+    if (result.outcome) {
+        showOutcome(result.outcome->badge, result.outcome->failure);
+        if (result.outcome->sound) {
+            AppFeedback::shared().play(*result.outcome->sound);
+        }
+    }
+}
+
+void Editor::abandonAnnotation()
+{
+    if (m_busy || m_closed) {
+        return;
+    }
+    if (colorPanelTarget() == ColorPanelTarget::ink || colorPanelTarget() == ColorPanelTarget::noteText) {
+        detachColorPanel();
+    }
+    if (m_popup) {
+        m_popup->dismiss();
+    }
+    ImageCanvas* canvas = m_surface->canvas();
+    canvas->resetPenSnap();
+    if (!canvas->points().isEmpty()) {
+        canvas->setPoints({});
+    }
+    m_annotating = false;
+    const auto abandoned = m_annotationSession.abandon(*m_document);
+    if (!abandoned.restored) {
+        refreshToolbar();
+    }
+    if (abandoned.outcome.sound) {
+        AppFeedback::shared().play(*abandoned.outcome.sound);
+    }
+    showOutcome(abandoned.outcome.badge, false);
+    if (m_window) {
+        canvas->setFocus();
+    }
+}
+
+void Editor::presentMenu(PirkMenuRows rows, bool compact)
+{
+    if (m_popup) {
+        m_popup->dismiss();
+    }
+    AppFeedback::shared().play(FeedbackEvent::tap);
+    const QPointF anchor = platform::GlobalCoordinates::current().pointFromQt(QCursor::pos());
+    m_popup = std::make_unique<PirkPopup>(std::move(rows), false, compact, nullptr, std::nullopt, anchor);
+    m_popup->present();
+}
+
+void Editor::restoreFocus()
+{
+    if (!m_window || m_closed) {
+        return;
+    }
+    m_window->raise();
+    m_window->activateWindow();
+    m_surface->canvas()->setFocus();
+}
+
+void Editor::showMaskColorMenu()
+{
+    if (m_busy) {
+        return;
+    }
+    const QPointer<Editor> self(this);
+    presentMenu(maskColorMenuRows(
+                    m_document->maskColor, redactionStyleIsMosaic(),
+                    [self](MaskColor colour) {
+                        if (self) {
+                            self->setMaskColor(colour, true, false);
+                            self->restoreFocus();
+                        }
+                    },
+                    [self] {
+                        if (self && !self->m_busy) {
+                            self->openColorPanel(ColorPanelTarget::mask, self->m_document->maskColor.color());
+                        }
+                    }),
+                true);
+}
+
+void Editor::showMaskStyleMenu()
+{
+    if (m_busy) {
+        return;
+    }
+    const QPointer<Editor> self(this);
+    presentMenu(maskStyleMenuRows(
+                    m_document->maskColor, redactionStyleIsMosaic(),
+                    [self](MaskColor colour) {
+                        if (self) {
+                            self->setMaskColor(colour, true, false);
+                            self->restoreFocus();
+                        }
+                    },
+                    [self] {
+                        if (self) {
+                            self->setMaskStyle(MaskStyle::mosaic);
+                            self->restoreFocus();
+                        }
+                    },
+                    [self] {
+                        if (self && !self->m_busy) {
+                            self->openColorPanel(ColorPanelTarget::mask, self->m_document->maskColor.color());
+                        }
+                    }),
+                true);
+}
+
+void Editor::showInkColorMenu()
+{
+    if (m_busy) {
+        return;
+    }
+    const QPointer<Editor> self(this);
+    presentMenu(inkColorMenuRows(
+                    m_ink.index, m_ink.custom.has_value(),
+                    [self](qsizetype index) {
+                        if (self) {
+                            const InkEntry& entry = inkPalette()[index];
+                            self->setInkColor(entry.colour, index, false);
+                            self->showOutcome(localized(QStringLiteral("标注颜色：{0}"), {entry.name}), false);
+                            self->restoreFocus();
+                        }
+                    },
+                    [self] {
+                        if (self && !self->m_busy) {
+                            self->openColorPanel(ColorPanelTarget::ink, self->m_ink.current());
+                        }
+                    }),
+                true);
+}
+
+void Editor::showStrokeMenu(const QString& tool)
+{
+    if (m_busy) {
+        return;
+    }
+    // Opening a tool's widths also picks the tool.
+    m_annotation = tool;
+    refreshToolbar();
+    const QPointer<Editor> self(this);
+    presentMenu(strokeMenuRows(tool, strokeScaleForTool(tool),
+                               [self, tool](double scale) {
+                                   if (self) {
+                                       self->setStrokeScale(tool, scale);
+                                       self->restoreFocus();
+                                   }
+                               }),
+                true);
+}
+
+void Editor::showNoteSizeMenu()
+{
+    if (m_busy) {
+        return;
+    }
+    const QPointer<Editor> self(this);
+    const double current = readNoteFontScale(platform::service<platform::Preferences>());
+    // Until notes can be edited here, a size chosen is the size of new notes.
+    presentMenu(noteSizeMenuRows(m_document->state.source.size(), current,
+                                 [self](double scale) {
+                                     if (self) {
+                                         saveNoteFontScale(platform::service<platform::Preferences>(), scale);
+                                         self->refreshToolbar();
+                                         self->restoreFocus();
+                                     }
+                                 }),
+                true);
+}
+
+void Editor::showNoteColorMenu()
+{
+    if (m_busy) {
+        return;
+    }
+    const QPointer<Editor> self(this);
+    const QColor current = readNoteTextColor(platform::service<platform::Preferences>());
+    presentMenu(noteColorMenuRows(
+                    current,
+                    [self](const QColor& colour) {
+                        if (self) {
+                            saveNoteTextColor(colour, platform::service<platform::Preferences>());
+                            self->refreshToolbar();
+                            self->restoreFocus();
+                        }
+                    },
+                    [self, current] {
+                        if (self && !self->m_busy) {
+                            self->openColorPanel(ColorPanelTarget::noteText, current);
+                        }
+                    }),
+                true);
+}
+
+void Editor::showOptionsMenu()
+{
+    const QPointer<Editor> self(this);
+    presentMenu(optionsMenuRows(
+                    [self](int) {
+                        if (self) {
+                            self->notBuilt(QStringLiteral("card copy"));
+                        }
+                    },
+                    [self] {
+                        if (self) {
+                            if (const auto outcome = self->m_document->restoreOriginal()) {
+                                self->showOutcome(outcome->badge, outcome->failure);
+                                if (outcome->sound) {
+                                    AppFeedback::shared().play(*outcome->sound);
+                                }
+                            }
+                        }
+                    },
+                    [self] {
+                        if (self) {
+                            self->notBuilt(QStringLiteral("save as"));
+                        }
+                    }),
+                false);
+}
+
+ColorPanelTarget Editor::colorPanelTarget() const
+{
+    ColorPanel& panel = ColorPanel::shared();
+    return panel.owner() == this ? panel.target() : ColorPanelTarget::none;
+}
+
+void Editor::openColorPanel(ColorPanelTarget target, const QColor& colour)
+{
+    if (target == ColorPanelTarget::mask) {
+        m_maskPanelUndoPushed = false;
+    }
+    const QPointer<Editor> self(this);
+    ColorPanel::shared().claim(this, target, colour, [self](const QColor& chosen) {
+        if (self) {
+            self->colorPanelChanged(chosen);
+        }
+    });
+}
+
+void Editor::detachColorPanel()
+{
+    m_maskPanelUndoPushed = false;
+    ColorPanel::shared().release(this);
+}
+
+void Editor::colorPanelChanged(const QColor& colour)
+{
+    switch (colorPanelTarget()) {
+    case ColorPanelTarget::none:
+    case ColorPanelTarget::watermark:
+    case ColorPanelTarget::stitchBackground:
+        return;
+    case ColorPanelTarget::mask:
+        if (const auto mask = maskColorFromColor(colour)) {
+            setMaskColor(*mask, false, true);
+        }
+        return;
+    case ColorPanelTarget::ink:
+        setInkColor(colour, 0, true);
+        return;
+    case ColorPanelTarget::noteText:
+        saveNoteTextColor(colour, platform::service<platform::Preferences>());
+        refreshToolbar();
+        return;
+    }
 }
 
 void Editor::exitInspection()
@@ -450,12 +1050,13 @@ void Editor::cancelCurrentMode()
         showOutcome(localized(QStringLiteral("已退出工具")), false);
         return;
     case CancelStep::stroke:
+        m_surface->canvas()->resetPenSnap();
         m_surface->canvas()->setPoints({});
         showOutcome(localized(QStringLiteral("已取消这一笔")), false);
         return;
     case CancelStep::annotate:
         // The edits made in annotate mode stay.
-        m_annotationSnapshot.reset();
+        m_annotationSession.forget();
         m_annotating = false;
         refreshToolbar();
         showOutcome(localized(QStringLiteral("已退出标注")), false);
@@ -572,7 +1173,11 @@ void Editor::releaseResources()
     onImageChanged = nullptr;
     onSessionChanged = nullptr;
     onRetract = nullptr;
-    m_annotationSnapshot.reset();
+    m_annotationSession.forget();
+    if (m_popup) {
+        m_popup->dismiss();
+    }
+    detachColorPanel();
     m_document.reset();
     m_surface->teardown();
     MotionImageCache::shared().purge();

@@ -1,8 +1,14 @@
 #pragma once
 
 #include "editor/EditorState.h"
+#include "editor/tools/CanvasStrokeCommit.h"
+#include "editor/tools/InkPalette.h"
+#include "editor/window/AnnotationSession.h"
+#include "editor/window/ColorPanel.h"
 #include "editor/window/EditorKeys.h"
 #include "editor/window/EditorModes.h"
+#include "foundation/FeedbackEvent.h"
+#include "skin/menu/PirkMenuRow.h"
 #include "skin/FloatingWindow.h"
 
 #include <QImage>
@@ -18,6 +24,7 @@ class QKeyEvent;
 
 namespace vq {
 class EditorDocument;
+class PirkPopup;
 }
 
 namespace vq::editor {
@@ -54,6 +61,8 @@ public:
     InspectionMode inspectionMode() const { return m_inspection; }
     bool manual() const { return m_manual; }
     bool busy() const { return m_busy; }
+    // Smart redaction's recognition runs: only its own button and closing act meanwhile.
+    void setBusy(bool busy);
     EditorModeInputs modeInputs() const;
     ToolGroups toolbarGroups() const;
 
@@ -67,6 +76,39 @@ public:
     bool handleKey(const EditorKeyPress& press);
     // Esc: backs out of one layer, and closes when nothing is left.
     void cancelCurrentMode();
+
+    // A finished canvas gesture (the canvas's onCommit).
+    void commitCanvasStroke(const QList<QPointF>& points, const QString& tool, const QColor& ink);
+    // Leaves annotate mode giving up every change made in it (image, history, clipboard).
+    void abandonAnnotation();
+    // A click on the shape tool already in use: its next stroke width.
+    void cycleStrokeScale(const QString& tool);
+    void setStrokeScale(const QString& tool, double scale);
+    double strokeScaleForTool(const QString& tool) const;
+    const InkChoice& ink() const { return m_ink; }
+    // A palette colour (custom off; the index is kept) or a colour from the panel (custom on).
+    void setInkColor(const QColor& colour, qsizetype index, bool custom);
+    // The mask style and the colour of new solid masks.
+    void setMaskStyle(MaskStyle style);
+    void setMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel);
+    const std::optional<MaskOperation>& lastMaskOperation() const { return m_lastMaskOperation; }
+
+    // The pop-up menus, at the pointer; one open at a time.
+    void showMaskColorMenu();
+    void showMaskStyleMenu();
+    void showInkColorMenu();
+    void showStrokeMenu(const QString& tool);
+    void showNoteSizeMenu();
+    void showNoteColorMenu();
+    void showOptionsMenu();
+    PirkPopup* popup() const { return m_popup.get(); }
+    // The shared colour panel, claimed for a target or given up.
+    void openColorPanel(ColorPanelTarget target, const QColor& colour);
+    void detachColorPanel();
+    void colorPanelChanged(const QColor& colour);
+    ColorPanelTarget colorPanelTarget() const;
+    // After a choice: the window in front, the keyboard on the canvas.
+    void restoreFocus();
 
     void copy();
     void undo();
@@ -96,6 +138,16 @@ private:
     void releaseResources();
     void exitInspection();
     void notBuilt(const QString& identifier) const;
+    void enterAnnotate(const QString& tool);
+    void toggleManual();
+    void selectShapeTool(const QString& tool);
+    void refreshCurrentState();
+    void presentMenu(PirkMenuRows rows, bool compact);
+    void playUnlessPlayed(quint64 before, FeedbackEvent event);
+    void wireToolbarControls();
+    // At debug level: where the image and each toolbar button lie in the window (the end-to-end
+    // tests click and drag there).
+    void logLayout() const;
 
     std::unique_ptr<EditorDocument> m_document;
     QPointer<FloatingWindow> m_window;
@@ -110,11 +162,12 @@ private:
     std::optional<double> m_autoExpandedFromWidth;
     std::optional<double> m_lastAutoExpandedWidth;
     bool m_firstFrameLogged = false;
-    struct AnnotationSnapshot {
-        EditorState state;
-        QImage displayed;
-    };
-    std::optional<AnnotationSnapshot> m_annotationSnapshot;
+    AnnotationSession m_annotationSession;
+    InkChoice m_ink;
+    StrokeScales m_strokeScales;
+    std::optional<MaskOperation> m_lastMaskOperation;
+    bool m_maskPanelUndoPushed = false;
+    std::unique_ptr<PirkPopup> m_popup;
 };
 
 } // namespace vq::editor

@@ -1,0 +1,48 @@
+#include "editor/tools/StrokeWidths.h"
+
+#include "foundation/Localized.h"
+
+namespace vq {
+
+const QList<StrokePreset>& strokeWidthPresets()
+{
+    static const QList<StrokePreset> presets = {
+        {localized(QStringLiteral("细")), 0.65},
+        {localized(QStringLiteral("标准")), 1.0},
+        {localized(QStringLiteral("粗")), 1.6},
+        {localized(QStringLiteral("更粗")), 2.4},
+    };
+    return presets;
+}
+
+QString strokeWidthLabel(double scale)
+{
+    if (const auto preset = matchingStrokePreset(strokeWidthPresets(), scale)) {
+        return preset->label;
+    }
+    return localized(QStringLiteral("标准"));
+}
+
+double nextStrokeWidth(double scale)
+{
+    const QList<StrokePreset>& presets = strokeWidthPresets();
+    for (qsizetype i = 0; i < presets.size(); ++i) {
+        if (std::abs(presets[i].widthScale - scale) < 0.01) {
+            return presets[(i + 1) % presets.size()].widthScale;
+        }
+    }
+    return presets[2].widthScale;
+}
+
+QString shapeToolDisplayName(const QString& toolbarTool)
+{
+    if (toolbarTool == QLatin1String("arrow")) {
+        return localized(QStringLiteral("箭头"));
+    }
+    if (toolbarTool == QLatin1String("rect")) {
+        return localized(QStringLiteral("方框"));
+    }
+    return localized(QStringLiteral("画笔"));
+}
+
+} // namespace vq

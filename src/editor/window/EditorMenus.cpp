@@ -1,0 +1,150 @@
+#include "editor/window/EditorMenus.h"
+
+#include "annotations/NoteFontSize.h"
+#include "annotations/NotePresets.h"
+#include "editor/tools/InkPalette.h"
+#include "editor/tools/StrokeWidths.h"
+#include "foundation/HexColor.h"
+#include "foundation/Localized.h"
+
+#include <cmath>
+
+namespace vq::editor {
+
+namespace {
+
+PirkMenuRow customColourRow(bool checked, const std::function<void()>& action)
+{
+    PirkMenuRow row = PirkMenuRow::choice(localized(QStringLiteral("自定义颜色…")), checked, action);
+    row.symbol = QStringLiteral("eyedropper");
+    return row;
+}
+
+bool isPreset(const MaskColor& colour)
+{
+    for (const MaskColorPreset& preset : maskColorPresets()) {
+        if (preset.color == colour) {
+            return true;
+        }
+    }
+    return false;
+}
+
+PirkMenuRow maskPresetRow(const QString& title, const MaskColorPreset& preset, const MaskColor& current, bool mosaic,
+                          const std::function<void(MaskColor)>& choose)
+{
+    const MaskColor colour = preset.color;
+    return PirkMenuRow::colourChoice(title, colour.color(), !mosaic && colour == current, [choose, colour] { choose(colour); });
+}
+
+} // namespace
+
+PirkMenuRows maskColorMenuRows(const MaskColor& current, bool mosaic, const std::function<void(MaskColor)>& choose,
+                               const std::function<void()>& custom)
+{
+    PirkMenuRows rows;
+    for (const MaskColorPreset& preset : maskColorPresets()) {
+        rows.append(maskPresetRow(preset.menuTitle, preset, current, mosaic, choose));
+    }
+    rows.append(PirkMenuRow::separator());
+    rows.append(customColourRow(!mosaic && !isPreset(current), custom));
+    return rows;
+}
+
+PirkMenuRows maskStyleMenuRows(const MaskColor& current, bool mosaic, const std::function<void(MaskColor)>& choose,
+                               const std::function<void()>& chooseMosaic, const std::function<void()>& custom)
+{
+    const auto& presets = maskColorPresets();
+    PirkMenuRows rows;
+    rows.append(maskPresetRow(localized(QStringLiteral("黑色遮盖")), presets.first(), current, mosaic, choose));
+    PirkMenuRow pixels = PirkMenuRow::choice(localized(QStringLiteral("像素马赛克")), mosaic, chooseMosaic);
+    pixels.symbol = QStringLiteral("square.grid.3x3.fill");
+    rows.append(pixels);
+    rows.append(PirkMenuRow::separator());
+    for (qsizetype i = 1; i < presets.size(); ++i) {
+        rows.append(maskPresetRow(localized(QStringLiteral("{0}遮盖"), {presets[i].menuTitle}), presets[i], current, mosaic, choose));
+    }
+    rows.append(customColourRow(!mosaic && !isPreset(current), custom));
+    return rows;
+}
+
+PirkMenuRows inkColorMenuRows(qsizetype inkIndex, bool customInk, const std::function<void(qsizetype)>& choose,
+                              const std::function<void()>& custom)
+{
+    PirkMenuRows rows;
+    const auto& palette = inkPalette();
+    for (qsizetype i = 0; i < palette.size(); ++i) {
+        rows.append(PirkMenuRow::colourChoice(palette[i].name, palette[i].colour, !customInk && i == inkIndex,
+                                              [choose, i] { choose(i); }));
+    }
+    rows.append(PirkMenuRow::separator());
+    rows.append(customColourRow(customInk, custom));
+    return rows;
+}
+
+PirkMenuRows strokeMenuRows(const QString& tool, double scale, const std::function<void(double)>& choose)
+{
+    const QString symbol = tool == QLatin1String("pen")    ? QStringLiteral("pencil.and.scribble")
+        : tool == QLatin1String("rect")                    ? QStringLiteral("rectangle")
+                                                           : QStringLiteral("line.diagonal");
+    PirkMenuRows rows;
+    for (const StrokePreset& preset : strokeWidthPresets()) {
+        const double width = preset.widthScale;
+        PirkMenuRow row = PirkMenuRow::choice(preset.label, std::abs(scale - width) < 0.01, [choose, width] { choose(width); });
+        row.symbol = symbol;
+        rows.append(row);
+    }
+    return rows;
+}
+
+QStringList noteSizeMenuTitles(const QSize& pixels)
+{
+    QStringList titles;
+    for (const NoteFontSizePreset& preset : noteFontSizePresets()) {
+        const double size = noteFontSize(pixels.width(), pixels.height(), preset.scale);
+        titles << localized(QStringLiteral("{0} · {1}px"), {preset.title(), QString::number(std::lround(size))});
+    }
+    return titles;
+}
+
+PirkMenuRows noteSizeMenuRows(const QSize& pixels, double currentScale, const std::function<void(double)>& choose)
+{
+    const QStringList titles = noteSizeMenuTitles(pixels);
+    PirkMenuRows rows;
+    const auto& presets = noteFontSizePresets();
+    for (qsizetype i = 0; i < presets.size(); ++i) {
+        const double scale = presets[i].scale;
+        rows.append(PirkMenuRow::choice(titles[i], std::abs(currentScale - scale) < 0.04, [choose, scale] { choose(scale); }));
+    }
+    return rows;
+}
+
+PirkMenuRows noteColorMenuRows(const QColor& current, const std::function<void(QColor)>& choose,
+                               const std::function<void()>& custom)
+{
+    const QString hex = hexRGBString(current);
+    PirkMenuRows rows;
+    bool matched = false;
+    for (const NoteTextColorPreset& preset : noteTextColorPresets()) {
+        const bool checked = preset.hex.compare(hex, Qt::CaseInsensitive) == 0;
+        matched = matched || checked;
+        const QColor colour = preset.colour;
+        rows.append(PirkMenuRow::colourChoice(preset.title(), colour, checked, [choose, colour] { choose(colour); }));
+    }
+    rows.append(PirkMenuRow::separator());
+    rows.append(customColourRow(!matched, custom));
+    return rows;
+}
+
+PirkMenuRows optionsMenuRows(const std::function<void(int)>& copyCard, const std::function<void()>& restoreOriginal,
+                             const std::function<void()>& saveAs)
+{
+    return {
+        PirkMenuRow::command(localized(QStringLiteral("浅色卡片")), [copyCard] { copyCard(0); }),
+        PirkMenuRow::command(localized(QStringLiteral("深色卡片")), [copyCard] { copyCard(1); }),
+        PirkMenuRow::command(localized(QStringLiteral("恢复原图")), restoreOriginal),
+        PirkMenuRow::command(localized(QStringLiteral("另存为…")), saveAs),
+    };
+}
+
+} // namespace vq::editor
