@@ -67,7 +67,7 @@ TEST(FeedbackEndpoint, ConfiguredUrlThenTheFeedsHost)
         {"user information refused", "https://user:secret@f.example.org/r", std::nullopt, std::nullopt},
         {"user information in the feed refused", std::nullopt, "https://u:p@updates.example.org/feed", std::nullopt},
         {"feed on a subdomain", std::nullopt, "https://Updates.vorquell.test/a/feed.json?q#f",
-         "https://Updates.vorquell.test/v1/feedback"},
+         "https://updates.vorquell.test/v1/feedback"},
         {"feed on the bare domain", std::nullopt, "https://vorquell.test/feed.json", std::nullopt},
         {"feed on the www host", std::nullopt, "https://WWW.vorquell.test/feed.json", std::nullopt},
         {"configured wins over a www feed", "https://f.example.org/r", "https://www.vorquell.test/feed.json",
