@@ -75,3 +75,30 @@ TEST(HelpWindow, SwitchesSectionsAndKeepsTheScrollOnRepaint)
     EXPECT_EQ(help.selectedSection(), 2);
     EXPECT_EQ(bar->value(), 40);
 }
+
+// With VORQUELL_GALLERY set to a folder: the About and help windows in both looks, for a person to view.
+#include "support/about/ProductAboutController.h"
+
+#include <QDir>
+
+TEST(SupportGallery, WritesTheWindowsInBothLooks)
+{
+    const QString folder = qEnvironmentVariable("VORQUELL_GALLERY");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "VORQUELL_GALLERY not set";
+    }
+    QDir().mkpath(folder);
+    auto preferences = std::make_shared<platform::MemoryPreferences>();
+    platform::ScopedService<platform::Preferences> guard(preferences);
+    for (bool dark : {false, true}) {
+        preferences->setValue(SupportSettings::darkTheme.key, dark);
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        ProductAboutController about(true, false);
+        about.show();
+        EXPECT_TRUE(about.grab().save(folder + QStringLiteral("/about-") + look + QStringLiteral(".png")));
+        ProductHelpController help(rows(), QStringLiteral("Vorquell/截图"), QStringLiteral("Vorquell/录屏"));
+        help.show();
+        help.navigation()->setCurrentRow(5);
+        EXPECT_TRUE(help.grab().save(folder + QStringLiteral("/help-") + look + QStringLiteral(".png")));
+    }
+}
