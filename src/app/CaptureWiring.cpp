@@ -20,7 +20,6 @@
 #include "platform/WindowPixmaps.h"
 #include "skin/FloatingWindow.h"
 #include "skin/menu/MenuRowButton.h"
-#include "skin/menu/PirkPopup.h"
 
 #include <QTimer>
 
@@ -122,15 +121,6 @@ CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
 }
 
 CaptureWiring::~CaptureWiring() = default;
-
-std::optional<bool> CaptureWiring::popupPanelVisible() const
-{
-    PirkPopup* popup = m_app.menu().popup();
-    if (!popup) {
-        return std::nullopt;
-    }
-    return popup->panel() && popup->panel()->isVisible();
-}
 
 void CaptureWiring::cancelPendingMenuPresentation()
 {

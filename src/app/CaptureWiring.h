@@ -31,7 +31,6 @@ public:
     bool bringOverlaysForward();
 
     // CaptureHost.
-    std::optional<bool> popupPanelVisible() const override;
     void cancelPendingMenuPresentation() override;
     void dismissPopup() override;
     void showFailureAlert(const QString& message) override;

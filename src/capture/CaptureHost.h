@@ -6,7 +6,6 @@
 #include <QSet>
 #include <QString>
 
-#include <optional>
 
 namespace vq {
 
@@ -20,8 +19,6 @@ public:
     virtual bool isAboutOrFeedbackVisible() const { return false; }
     // Numbers of the program's overlay, staging, countdown, scroll, island and recording windows.
     virtual QSet<quint32> ownWindowNumbers() const { return {}; }
-    // The popup menu's panel visibility; nullopt when there is no popup menu.
-    virtual std::optional<bool> popupPanelVisible() const { return std::nullopt; }
     virtual bool editorWindowVisible() const { return false; }
     virtual bool comparisonWindowVisible() const { return false; }
 

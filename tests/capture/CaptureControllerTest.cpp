@@ -27,7 +27,6 @@ struct Host : CaptureHost {
     bool colorPicking = false;
     bool aboutVisible = false;
     bool editorVisible = false;
-    std::optional<bool> popup;
     QSet<quint32> own{77};
     int orderedOut = 0, activations = 0, arrowRestores = 0, overlaysShown = 0;
     bool overlaysOpen = false;
@@ -39,7 +38,6 @@ struct Host : CaptureHost {
     bool isColorPicking() const override { return colorPicking; }
     bool isAboutOrFeedbackVisible() const override { return aboutVisible; }
     QSet<quint32> ownWindowNumbers() const override { return own; }
-    std::optional<bool> popupPanelVisible() const override { return popup; }
     bool editorWindowVisible() const override { return editorVisible; }
     void orderOutEditorAndComparison() override { ++orderedOut; }
     void dismissPopup() override
