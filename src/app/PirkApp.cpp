@@ -21,6 +21,7 @@
 #include "app/ShortcutDispatch.h"
 #include "app/StatusMenu.h"
 #include "app/StatusMenuContent.h"
+#include "app/SupportWindows.h"
 #include "app/UpdateWiring.h"
 #include "app/shortcuts/ShortcutManager.h"
 #include "editor/LazyPNGPasteboard.h"
@@ -44,6 +45,7 @@ PirkApp::PirkApp(QObject* parent)
       m_reset(std::make_unique<SettingsReset>(*this)), m_shelfWiring(std::make_unique<ShelfWiring>(*this)),
       m_recording(std::make_unique<RecordingControls>(*m_peers)), m_scrolling(std::make_unique<ScrollingControls>()),
       m_colors(std::make_unique<ColorSampling>(*m_peers)), m_updateWiring(std::make_unique<UpdateWiring>(*this)),
+      m_supportWindows(std::make_unique<SupportWindows>(*this)),
       m_desktop(std::make_unique<DesktopObserver>(*this)), m_requests(std::make_unique<InstanceRequests>(*this)),
       m_termination(std::make_unique<ShellTermination>(*this)),
       m_idleMemory(std::make_unique<IdleMemoryRelease>([this] { return m_captures->isBusy(); },

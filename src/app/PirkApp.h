@@ -30,6 +30,7 @@ class ShortcutManager;
 class StatusMenu;
 class StatusMenuContent;
 class UpdateWiring;
+class SupportWindows;
 namespace editor {
 class Editor;
 struct EditorOpenOptions;
@@ -85,6 +86,8 @@ public:
     ColorSampling& colors() { return *m_colors; }
     // The update check.
     UpdateWiring& updateWiring() { return *m_updateWiring; }
+    // The help and About windows.
+    SupportWindows& supportWindows() { return *m_supportWindows; }
     // Reactions to the desktop and to later starts; termination.
     DesktopObserver& desktop() { return *m_desktop; }
     InstanceRequests& requests() { return *m_requests; }
@@ -110,6 +113,7 @@ private:
     std::unique_ptr<ScrollingControls> m_scrolling;
     std::unique_ptr<ColorSampling> m_colors;
     std::unique_ptr<UpdateWiring> m_updateWiring;
+    std::unique_ptr<SupportWindows> m_supportWindows;
     std::unique_ptr<DesktopObserver> m_desktop;
     std::unique_ptr<InstanceRequests> m_requests;
     std::unique_ptr<ShellTermination> m_termination;

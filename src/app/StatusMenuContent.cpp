@@ -1,5 +1,7 @@
 #include "app/StatusMenuContent.h"
 
+#include "app/SupportWindows.h"
+
 #include "app/CaptureEntry.h"
 #include "app/PirkApp.h"
 #include "app/RecordingControls.h"
@@ -13,6 +15,7 @@
 #include "app/ShelfSwitches.h"
 #include "app/ShelfWiring.h"
 #include "app/StatusMenu.h"
+#include "app/SupportWindows.h"
 #include "app/UpdateWiring.h"
 #include "app/shortcuts/ShortcutManager.h"
 #include "capture/timed/TimedCapture.h"
@@ -178,8 +181,8 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
 
     rows.append(item("全部恢复预设…", "arrow.counterclockwise", weakly(m_app, [](PirkApp& a) { a.reset().confirmResetAllSettings(); }),
                      "恢复所有快捷键、展示架外观与悬停提示、保存位置、音效触感及水印偏好为出厂初始设置；不会删除已保存文件和暂存内容。"));
-    rows.append(item("使用说明", "questionmark.circle", weakly(m_app, [](PirkApp&) { ShellPeers::notBuilt("help window"); })));
-    PirkMenuRow about = item("关于 Vorquell", "info.circle", weakly(m_app, [](PirkApp&) { ShellPeers::notBuilt("about window"); }),
+    rows.append(item("使用说明", "questionmark.circle", weakly(m_app, [](PirkApp& a) { a.supportWindows().showHelp(); })));
+    PirkMenuRow about = item("关于 Vorquell", "info.circle", weakly(m_app, [](PirkApp& a) { a.supportWindows().showAbout(); }),
                              "查看版本信息、访问官网或联系支持。");
     about.detail = QStringLiteral("v") + QCoreApplication::applicationVersion();
     rows.append(about);

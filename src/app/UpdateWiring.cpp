@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include "app/PirkApp.h"
 #include "app/StatusMenu.h"
+#include "app/SupportWindows.h"
 #include "app/ShellSettings.h"
 #include "foundation/StandardDefaults.h"
 #include "platform/Clock.h"
@@ -33,9 +34,10 @@ void UpdateWiring::create()
             menu->updateStatusItemBadge(release ? std::optional<QString>(release->version) : std::nullopt);
         }
     };
-    m_updates->checkingChanged = [](bool checking) {
-        // The about window's check button follows this once that window exists.
+    PirkApp* app = &m_app;
+    m_updates->checkingChanged = [app](bool checking) {
         qCDebug(lcApp) << "update check running:" << checking;
+        app->supportWindows().updateCheckingChanged(checking);
     };
     m_updates->start();
 }

@@ -12,15 +12,17 @@ struct SupportSettings {
     static inline const platform::Setting<bool> darkTheme{QStringLiteral("vorQuell.darkShelfCord"), false};
     static inline const platform::Setting<bool> automaticUpdateChecks{QStringLiteral("vorQuell.automaticUpdateChecks"), true};
     static inline const platform::Setting<qlonglong> lastAnnouncedUpdateBuild{QStringLiteral("vorQuell.lastAnnouncedUpdateBuild"), 0};
-    // Written by the feedback form of earlier versions; only removed when the defaults are restored.
-    static inline const QString formerFeedbackDiagnosticsKey = QStringLiteral("vorQuell.feedbackIncludeDiagnostics");
-    static inline const QString formerFeedbackContactKey = QStringLiteral("vorQuell.feedbackContact");
+    // The feedback form's remembered contact and its diagnostics choice.
+    static inline const platform::Setting<QString> feedbackContact{QStringLiteral("vorQuell.feedbackContact"), QString()};
+    static inline const platform::Setting<bool> feedbackIncludeDiagnostics{QStringLiteral("vorQuell.feedbackIncludeDiagnostics"), true};
+    // A feedback endpoint that replaces the build's own (empty: the build's, or none).
+    static inline const platform::Setting<QString> feedbackURL{QStringLiteral("vorQuell.feedbackURL"), QString()};
 
     // What the reset of all settings removes (the dark theme goes with the shelf's keys).
     static QStringList resetKeys()
     {
-        return {automaticUpdateChecks.key, lastAnnouncedUpdateBuild.key, formerFeedbackDiagnosticsKey,
-                formerFeedbackContactKey};
+        return {automaticUpdateChecks.key, lastAnnouncedUpdateBuild.key, feedbackIncludeDiagnostics.key,
+                feedbackContact.key};
     }
 };
 

@@ -84,9 +84,22 @@ LoopbackHttpsServer::LoopbackHttpsServer(Handler handler) : m_handler(std::move(
                 if (end < 0) {
                     return;
                 }
+                // A request with a body (a POST) is answered once the whole body arrived.
+                qsizetype length = 0;
+                for (const QByteArray& line : buffer->left(end).split('\n')) {
+                    if (line.toLower().startsWith("content-length:")) {
+                        length = line.mid(15).trimmed().toLongLong();
+                    }
+                }
+                if (buffer->size() < end + 4 + length) {
+                    return;
+                }
                 const QByteArray requestLine = buffer->left(buffer->indexOf("\r\n"));
                 const QByteArray path = requestLine.split(' ').value(1);
                 ++requests;
+                lastRequestHead = buffer->left(end);
+                lastRequestBody = buffer->mid(end + 4, length);
+                buffer->clear();
                 const Response response = m_handler(path);
                 socket->write(response.head + "\r\nConnection: close\r\n\r\n" + response.body);
                 socket->flush();

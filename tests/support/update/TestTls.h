@@ -37,6 +37,8 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     QByteArray url(const QByteArray& path) const;
     int requests = 0;
+    QByteArray lastRequestHead;  // request line and headers
+    QByteArray lastRequestBody;
 
 Q_SIGNALS:
     void responded();  // the answer left the server

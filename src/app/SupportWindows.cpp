@@ -1,0 +1,189 @@
+#include "app/SupportWindows.h"
+
+#include "app/AppLog.h"
+#include "app/PirkApp.h"
+#include "app/SaveFolderChoice.h"
+#include "app/SettingsActions.h"
+#include "app/ShellPeers.h"
+#include "app/UpdateWiring.h"
+#include "app/shortcuts/ShortcutActions.h"
+#include "app/shortcuts/ShortcutManager.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/StandardDefaults.h"
+#include "platform/Clipboard.h"
+#include "platform/Services.h"
+#include "platform/Workspace.h"
+#include "support/SupportAppearance.h"
+#include "support/SupportProduct.h"
+#include "support/SupportSettings.h"
+#include "support/UpdateController.h"
+#include "support/about/ProductAboutController.h"
+#include "support/feedback/BugFeedbackController.h"
+#include "support/help/ProductHelpController.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+
+namespace vq {
+
+namespace {
+
+void bringToFront(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+SupportWindows::SupportWindows(PirkApp& app) : m_app(app) {}
+
+SupportWindows::~SupportWindows()
+{
+    delete m_about.data();
+    delete m_help.data();
+    delete m_feedback.data();
+}
+
+support::ProductAboutController* SupportWindows::about() const
+{
+    return m_about.data();
+}
+
+support::ProductHelpController* SupportWindows::help() const
+{
+    return m_help.data();
+}
+
+support::BugFeedbackController* SupportWindows::feedback() const
+{
+    return m_feedback.data();
+}
+
+bool SupportWindows::automaticChecks() const
+{
+    const support::UpdateController* updates = m_app.updateWiring().updates();
+    return updates ? updates->automaticChecksEnabled()
+                   : platform::readSetting(standardDefaults(), support::SupportSettings::automaticUpdateChecks);
+}
+
+bool SupportWindows::checking() const
+{
+    const support::UpdateController* updates = m_app.updateWiring().updates();
+    return updates && updates->checking();
+}
+
+void SupportWindows::showHelp()
+{
+    if (m_help) {
+        m_help->close();
+        m_help->deleteLater();
+    }
+    support::HelpShortcutRows rows;
+    const ShortcutBindings& bindings = m_app.shortcuts().bindings();
+    const QStringList& titles = shortcutActionTitles();
+    for (int i = 0; i < titles.size(); ++i) {
+        QString keys;
+        if (i < bindings.size()) {
+            keys = bindings.at(i) ? bindings.at(i)->displayText() : localized("未设置");
+        }
+        rows.append({titles.at(i), keys});
+    }
+    const platform::Preferences& preferences = standardDefaults();
+    m_help = new support::ProductHelpController(rows, saveFolderName(SaveFolderKind::screenshots(), preferences),
+                                                saveFolderName(SaveFolderKind::recordings(), preferences));
+    m_help->setAttribute(Qt::WA_DeleteOnClose);
+    bringToFront(m_help);
+    qCInfo(lcApp) << "help window shown";
+}
+
+void SupportWindows::showAbout()
+{
+    if (m_about) {
+        support::applyWindowAppearancePreference(m_about, [about = m_about] { about->applyAppearanceColors(); });
+        m_about->setAutomaticChecks(automaticChecks());
+        m_about->setCheckingUpdates(checking());
+        m_about->positionOnMouseScreen();
+        bringToFront(m_about);
+        qCInfo(lcApp) << "about window raised";
+        return;
+    }
+    m_about = new support::ProductAboutController(automaticChecks(), checking());
+    m_about->setAttribute(Qt::WA_DeleteOnClose);
+    PirkApp* app = &m_app;
+    m_about->onToggleAutoUpdate = [app](bool on) { app->settings().setAutomaticUpdateChecks(on); };
+    m_about->onCheckUpdates = [app] {
+        AppFeedback::shared().play(FeedbackEvent::tap);
+        if (support::UpdateController* updates = app->updateWiring().updates()) {
+            updates->checkNow(true);
+        }
+    };
+    m_about->onOpenFeedback = [this] {
+        AppFeedback::shared().play(FeedbackEvent::tap);
+        if (m_about) {
+            m_about->close();
+        }
+        showFeedback();
+    };
+    m_about->onOpenWebsite = [] {
+        AppFeedback::shared().play(FeedbackEvent::tap);
+        platform::service<platform::Workspace>().openUrl(support::productWebsiteURL());
+    };
+    m_about->onContactSupport = [this] { contactSupport(); };
+    bringToFront(m_about);
+    qCInfo(lcApp) << "about window shown";
+}
+
+void SupportWindows::showFeedback()
+{
+    if (m_feedback) {
+        support::applyWindowAppearancePreference(m_feedback, [form = m_feedback] { form->applyAppearance(); });
+        bringToFront(m_feedback);
+        return;
+    }
+    m_feedback = new support::BugFeedbackController();
+    m_feedback->setAttribute(Qt::WA_DeleteOnClose);
+    PirkApp* app = &m_app;
+    m_feedback->onSubmitted = [app](const QString& message) {
+        if (ShelfPort* shelf = app->peers().shelf()) {
+            shelf->reveal(2.8);
+            shelf->showStatus(message, 2.6);
+        }
+    };
+    bringToFront(m_feedback);
+    m_feedback->messageView()->setFocus();
+    qCInfo(lcApp) << "feedback form shown";
+}
+
+void SupportWindows::contactSupport()
+{
+    AppFeedback::shared().play(FeedbackEvent::tap);
+    const QString address = support::supportMailAddress();
+    PirkApp* app = &m_app;
+    platform::service<platform::Workspace>().openUrlReporting(support::supportMailURL(), [app, address](bool opened) {
+        if (opened) {
+            return;
+        }
+        // No mail program: the address goes on the clipboard and the shelf says so.
+        qCInfo(lcApp) << "the support mail link could not be opened; copying the address";
+        if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/plain"), address.toUtf8())) {
+            qCWarning(lcApp) << "the support address could not be put on the clipboard";
+            return;
+        }
+        if (ShelfPort* shelf = app->peers().shelf()) {
+            shelf->reveal(2.6);
+            shelf->showStatus(localized("已复制联系邮箱：{0}", {address}), 2.6);
+        }
+    });
+}
+
+void SupportWindows::updateCheckingChanged(bool checking)
+{
+    if (m_about) {
+        m_about->setCheckingUpdates(checking);
+    }
+}
+
+} // namespace vq

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+
+namespace vq {
+
+class PirkApp;
+namespace support {
+class ProductAboutController;
+class ProductHelpController;
+class BugFeedbackController;
+} // namespace support
+
+// The help and About windows: at most one of each, brought to the front when asked again, and
+// forgotten when they close. The About window's buttons reach the update check and the links.
+class SupportWindows final {
+public:
+    explicit SupportWindows(PirkApp& app);
+    ~SupportWindows();
+
+    // A new help window with the shortcuts and folders of this moment; an open one closes first.
+    void showHelp();
+    // The About window, built once and refreshed, placed and raised when asked again.
+    void showAbout();
+    // The feedback form: one at a time; an open one is brought to the front with its content.
+    void showFeedback();
+    // The update check started or ended: the About window's check button follows.
+    void updateCheckingChanged(bool checking);
+    void contactSupport();
+
+    support::ProductAboutController* about() const;
+    support::ProductHelpController* help() const;
+    support::BugFeedbackController* feedback() const;
+
+private:
+    bool automaticChecks() const;
+    bool checking() const;
+
+    PirkApp& m_app;
+    QPointer<support::ProductAboutController> m_about;
+    QPointer<support::ProductHelpController> m_help;
+    QPointer<support::BugFeedbackController> m_feedback;
+};
+
+} // namespace vq

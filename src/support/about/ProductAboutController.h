@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+
+namespace vq::support {
+
+class AboutSurfaceCardView;
+class AboutTactileButton;
+class AboutVersionPillButton;
+
+// The About window: icon, name, tagline, the version pill (copies the version), a card with the
+// system requirements, the architectures and the automatic-update switch, and four buttons. It
+// does no update, feedback or web work itself: each button calls the callback its owner set.
+class ProductAboutController final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 448;
+    static constexpr int kHeight = 434;
+    static constexpr double kCopiedFor = 1.25;
+
+    ProductAboutController(bool automaticChecks, bool checking, QWidget* parent = nullptr);
+    ~ProductAboutController() override;
+
+    std::function<void(bool)> onToggleAutoUpdate;
+    std::function<void()> onCheckUpdates;
+    std::function<void()> onOpenFeedback;
+    std::function<void()> onOpenWebsite;
+    std::function<void()> onContactSupport;
+
+    void setCheckingUpdates(bool checking);
+    bool isCheckingUpdates() const { return m_checking; }
+    void setAutomaticChecks(bool on);
+    void applyAppearanceColors();
+    void positionOnMouseScreen();
+    // The pill's action: the version text on the clipboard, "已复制 ✓" for 1.25 s after the last copy.
+    void copyVersion();
+
+    AboutVersionPillButton* versionPill() const { return m_pill; }
+    AboutTactileButton* checkUpdatesButton() const { return m_check; }
+    QCheckBox* autoUpdateSwitch() const { return m_switch; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+
+private:
+    void layoutViews();
+    void cancelCopyReset();
+
+    QLabel* m_icon;
+    QLabel* m_title;
+    QLabel* m_tagline;
+    AboutVersionPillButton* m_pill;
+    AboutSurfaceCardView* m_card;
+    QLabel* m_systemKey;
+    QLabel* m_systemValue;
+    QLabel* m_archKey;
+    QLabel* m_archValue;
+    QWidget* m_divider1;
+    QWidget* m_divider2;
+    QLabel* m_autoUpdateLabel;
+    QCheckBox* m_switch;
+    AboutTactileButton* m_check;
+    AboutTactileButton* m_feedback;
+    AboutTactileButton* m_website;
+    AboutTactileButton* m_support;
+    QLabel* m_copyright;
+    quint64 m_copyReset = 0;
+    bool m_checking = false;
+};
+
+} // namespace vq::support

@@ -1,0 +1,367 @@
+#include "support/feedback/BugFeedbackController.h"
+
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "platform/Clipboard.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+#include "platform/Workspace.h"
+#include "skin/Fonts.h"
+#include "support/SupportAppearance.h"
+#include "support/SupportLog.h"
+#include "support/SupportProduct.h"
+#include "support/SupportSettings.h"
+#include "support/UpdateFeed.h"
+#include "support/feedback/FeedbackUpload.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace vq::support {
+
+namespace {
+
+platform::Preferences& preferences()
+{
+    return platform::service<platform::Preferences>();
+}
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(interfaceFont(12.5, QFont::DemiBold));
+    return label;
+}
+
+} // namespace
+
+std::optional<QUrl> configuredFeedbackEndpoint()
+{
+    const QString preference = platform::readSetting(preferences(), SupportSettings::feedbackURL);
+    return resolveFeedbackEndpoint(preference.trimmed().isEmpty() ? bundleFeedbackURLString()
+                                                                  : std::optional<QString>(preference),
+                                   bundleUpdateFeedURLString());
+}
+
+BugFeedbackController::BugFeedbackController(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_snapshot(BugDiagnosticsSnapshot::current())
+{
+    setObjectName(QStringLiteral("vorquell-feedback"));
+    setWindowTitle(localized("问题反馈"));
+    setFixedSize(kWidth, kHeight);
+    endpoint = configuredFeedbackEndpoint;
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(22, 16, 22, 18);
+    root->setSpacing(6);
+
+    auto* intro = new QLabel(localized("你的反馈将直接发送给开发者；仅在你点击「发送反馈」时提交一次。"), this);
+    intro->setWordWrap(true);
+    intro->setFont(interfaceFont(12.5));
+    root->addWidget(intro);
+    root->addSpacing(6);
+
+    auto* categoryRow = new QHBoxLayout;
+    categoryRow->setSpacing(0);
+    m_categories = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        auto* segment = new QPushButton(feedbackCategoryTitle(i), this);
+        segment->setCheckable(true);
+        segment->setChecked(i == 0);
+        segment->setFont(interfaceFont(12.5));
+        m_categories->addButton(segment, i);
+        categoryRow->addWidget(segment);
+    }
+    categoryRow->addStretch();
+    root->addLayout(categoryRow);
+    root->addSpacing(6);
+
+    root->addWidget(heading(localized("内容描述"), this));
+    m_message = new QPlainTextEdit(this);
+    m_message->setObjectName(QStringLiteral("feedback-message"));
+    m_message->setFont(interfaceFont(13));
+    m_message->setFixedHeight(112);
+    m_message->setTabChangesFocus(true);
+    root->addWidget(m_message);
+    m_placeholder = new QLabel(localized("请描述遇到的问题、复现步骤或功能建议…"), m_message);
+    m_placeholder->setFont(interfaceFont(13));
+    m_placeholder->move(11, 9);
+    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_placeholder->setEnabled(false);
+    connect(m_message, &QPlainTextEdit::textChanged, this, &BugFeedbackController::updateControls);
+
+    m_notice = new QLabel(this);
+    m_notice->setFont(interfaceFont(11.5));
+    m_notice->setWordWrap(true);
+    m_notice->hide();
+    root->addWidget(m_notice);
+    root->addSpacing(6);
+
+    root->addWidget(heading(localized("联系邮箱（选填，方便回复处理进展）"), this));
+    m_contact = new QLineEdit(this);
+    m_contact->setObjectName(QStringLiteral("feedback-contact"));
+    m_contact->setFont(interfaceFont(13));
+    m_contact->setPlaceholderText(QStringLiteral("name@example.com"));
+    m_contact->setText(platform::readSetting(preferences(), SupportSettings::feedbackContact));
+    root->addWidget(m_contact);
+    root->addSpacing(6);
+
+    m_diagnostics = new QCheckBox(localized("附带基础系统与权限状态（不含未主动添加的个人文件）"), this);
+    m_diagnostics->setFont(interfaceFont(12.5));
+    m_diagnostics->setChecked(platform::readSetting(preferences(), SupportSettings::feedbackIncludeDiagnostics));
+    root->addWidget(m_diagnostics);
+    m_preview = new QLabel(diagnosticsSummary(m_snapshot), this);
+    QFont mono = interfaceFont(11);
+    mono.setStyleHint(QFont::Monospace);
+    m_preview->setFont(mono);
+    m_preview->setWordWrap(true);
+    m_preview->setContentsMargins(18, 0, 0, 0);
+    root->addWidget(m_preview);
+    connect(m_diagnostics, &QCheckBox::clicked, this, [this](bool on) {
+        platform::writeSetting(preferences(), SupportSettings::feedbackIncludeDiagnostics, on);
+        AppFeedback::shared().play(on ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
+        applyAppearance();
+    });
+    root->addStretch();
+
+    auto* buttons = new QHBoxLayout;
+    const QString address = supportMailAddress();
+    m_mail = new QPushButton(localized("邮件联系 ({0})", {address.isEmpty() ? QStringLiteral("—") : address}), this);
+    m_mail->setFlat(true);
+    m_mail->setEnabled(!address.isEmpty());
+    m_mail->setFont(interfaceFont(12));
+    m_cancel = new QPushButton(localized("取消"), this);
+    m_cancel->setMinimumWidth(72);
+    m_send = new QPushButton(localized("发送反馈"), this);
+    m_send->setObjectName(QStringLiteral("feedback-send"));
+    m_send->setMinimumWidth(92);
+    m_send->setDefault(true);
+    buttons->addWidget(m_mail);
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_send);
+    root->addLayout(buttons);
+    connect(m_mail, &QPushButton::clicked, this, &BugFeedbackController::openDirectEmail);
+    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_send, &QPushButton::clicked, this, &BugFeedbackController::send);
+    auto* sendKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    connect(sendKeys, &QShortcut::activated, this, &BugFeedbackController::send);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
+    askAfterFailure = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Warning, localized("问题反馈"), localized("暂未发送成功"), QMessageBox::NoButton, this);
+        box.setInformativeText(text);
+        QPushButton* mail = box.addButton(localized("用邮件发送"), QMessageBox::AcceptRole);
+        QPushButton* copy = box.addButton(localized("复制内容与邮箱"), QMessageBox::ActionRole);
+        box.addButton(localized("返回修改"), QMessageBox::RejectRole);
+        mail->setEnabled(!supportMailAddress().isEmpty());
+        box.exec();
+        return box.clickedButton() == mail ? 0 : box.clickedButton() == copy ? 1 : 2;
+    };
+
+    applyWindowAppearancePreference(this, [this] { applyAppearance(); });
+    onSupportAppearanceChanged(this, [this] { applyWindowAppearancePreference(this, [this] { applyAppearance(); }); });
+    updateControls();
+
+    // Centred, but its top at least 216 below the top of the screen's free area, its bottom 12 above the bottom.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect v = screen->availableGeometry();
+        const int x = v.left() + (v.width() - width()) / 2;
+        const int top = std::max(216, (v.height() - height()) / 2);
+        move(x, v.top() + std::min(top, v.height() - 12 - height()));
+    }
+}
+
+BugFeedbackController::~BugFeedbackController() = default;
+
+int BugFeedbackController::category() const
+{
+    return std::clamp(m_categories->checkedId(), 0, 2);
+}
+
+void BugFeedbackController::setCategory(int category)
+{
+    if (auto* button = m_categories->button(std::clamp(category, 0, 2))) {
+        button->setChecked(true);
+    }
+}
+
+void BugFeedbackController::applyAppearance()
+{
+    const bool dark = isSupportWindowDark();
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, dark ? QColor(0x1C, 0x1E, 0x23) : QColor(0xF9, 0xFA, 0xFC));
+    palette.setColor(QPalette::WindowText, dark ? QColor(0xF5, 0xF7, 0xFC) : QColor(0x12, 0x16, 0x1F));
+    palette.setColor(QPalette::Base, dark ? QColor(0x24, 0x27, 0x2E) : QColor(Qt::white));
+    palette.setColor(QPalette::Text, dark ? QColor(0xF5, 0xF7, 0xFC) : QColor(0x12, 0x16, 0x1F));
+    palette.setColor(QPalette::Button, dark ? QColor(0x2E, 0x32, 0x3C) : QColor(0xF6, 0xF8, 0xFC));
+    palette.setColor(QPalette::ButtonText, dark ? QColor(0xEA, 0xEE, 0xF6) : QColor(0x18, 0x1D, 0x28));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    QColor secondary = dark ? QColor(0xA6, 0xAF, 0xBE) : QColor(0x5E, 0x67, 0x78);
+    secondary.setAlphaF(m_diagnostics->isChecked() ? 0.9f : 0.42f);
+    QPalette preview = m_preview->palette();
+    preview.setColor(QPalette::WindowText, secondary);
+    m_preview->setPalette(preview);
+    QPalette notice = m_notice->palette();
+    notice.setColor(QPalette::WindowText, dark ? QColor(0xFF, 0x8A, 0x80) : QColor(0xC6, 0x28, 0x28));
+    m_notice->setPalette(notice);
+}
+
+void BugFeedbackController::updateControls()
+{
+    const QString text = m_message->toPlainText();
+    m_placeholder->setVisible(text.isEmpty());
+    m_send->setEnabled(!m_sending && graphemeCount(text.trimmed()) >= kFeedbackMinimumMessage);
+    m_send->setText(m_sending ? localized("正在发送…") : localized("发送反馈"));
+}
+
+std::optional<BugDiagnosticsSnapshot> BugFeedbackController::chosenDiagnostics() const
+{
+    return m_diagnostics->isChecked() ? std::optional(m_snapshot) : std::nullopt;
+}
+
+QString BugFeedbackController::mailText(bool trimmedValues) const
+{
+    const QString message = m_message->toPlainText();
+    const QString contact = m_contact->text();
+    return feedbackMailBody(category(), trimmedValues ? message.trimmed() : message,
+                            trimmedValues ? contact.trimmed() : contact, chosenDiagnostics(), 0);
+}
+
+void BugFeedbackController::send()
+{
+    const QString message = m_message->toPlainText().trimmed();
+    if (m_sending || graphemeCount(message) < kFeedbackMinimumMessage) {
+        return;
+    }
+    const QString contact = m_contact->text().trimmed();
+    platform::writeSetting(preferences(), SupportSettings::feedbackContact, contact);
+    BugFeedbackInput input{category(), message, contact, chosenDiagnostics(), {}};
+    m_sending = true;
+    m_notice->hide();
+    updateControls();
+    QPointer<BugFeedbackController> self(this);
+    m_upload = new FeedbackUpload(endpoint ? endpoint() : std::nullopt, std::move(input),
+                                  [self](std::optional<BugFeedbackError> outcome) {
+                                      if (self) {
+                                          self->delivered(outcome);
+                                      }
+                                  },
+                                  tls, this);
+    m_upload->start();
+}
+
+void BugFeedbackController::delivered(std::optional<BugFeedbackError> outcome)
+{
+    if (m_upload) {
+        m_upload->deleteLater();
+        m_upload = nullptr;
+    }
+    m_sending = false;
+    const bool reopen = m_closedWhileSending;
+    m_closedWhileSending = false;
+    updateControls();
+    if (!outcome) {
+        qCInfo(lcSupport) << "feedback: accepted";
+        AppFeedback::shared().play(FeedbackEvent::save);
+        finishWith(localized("感谢反馈，我们已收到！"));
+        return;
+    }
+    qCInfo(lcSupport) << "feedback: not sent," << static_cast<int>(*outcome);
+    if (reopen) {
+        // The window was closed while its report was on the way: it comes back with everything
+        // the user wrote, so a failure never loses the report.
+        qCInfo(lcSupport) << "feedback: the form comes back after a failed send";
+        show();
+        raise();
+        activateWindow();
+    }
+    if (*outcome == BugFeedbackError::imageRejected) {
+        m_notice->setText(feedbackErrorText(*outcome));
+        m_notice->show();
+        AppFeedback::shared().play(FeedbackEvent::failure);
+        return;
+    }
+    if (*outcome == BugFeedbackError::imageQuotaExceeded || *outcome == BugFeedbackError::rateLimited) {
+        AppFeedback::shared().play(FeedbackEvent::failure);
+    }
+    showSendFailure(feedbackErrorText(*outcome));
+}
+
+void BugFeedbackController::showSendFailure(const QString& text)
+{
+    const int choice = askAfterFailure ? askAfterFailure(text) : 2;
+    const QString body = mailText(true);
+    if (choice == 0) {
+        composeMail(QStringLiteral("Vorquell ") + feedbackCategoryTitle(category()), body);
+    } else if (choice == 1) {
+        copyReport(body);
+        AppFeedback::shared().play(FeedbackEvent::copy);
+    }
+}
+
+void BugFeedbackController::openDirectEmail()
+{
+    composeMail(QStringLiteral("Vorquell ") + feedbackCategoryTitle(category()), mailText(false));
+}
+
+void BugFeedbackController::composeMail(const QString& subject, const QString& body)
+{
+    QUrl url = supportMailURL();
+    if (!url.isEmpty() && !body.trimmed().isEmpty()) {
+        url.setQuery(QStringLiteral("subject=") + QString::fromLatin1(QUrl::toPercentEncoding(subject))
+                     + QStringLiteral("&body=") + QString::fromLatin1(QUrl::toPercentEncoding(body)));
+    }
+    if (!url.isEmpty() && platform::service<platform::Workspace>().openUrl(url)) {
+        qCInfo(lcSupport) << "feedback: handed to the mail program";
+        return;
+    }
+    copyReport(body);
+}
+
+void BugFeedbackController::copyReport(const QString& body)
+{
+    const QString address = supportMailAddress();
+    const QString text = address.isEmpty() ? body : address + QStringLiteral("\n\n") + body;
+    if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/plain"), text.toUtf8())) {
+        qCWarning(lcSupport) << "feedback: the report could not be put on the clipboard";
+        return;
+    }
+    finishWith(localized("已复制反馈内容与联系邮箱：{0}", {address}));
+}
+
+void BugFeedbackController::finishWith(const QString& message)
+{
+    if (onSubmitted) {
+        onSubmitted(message);
+    }
+    close();
+}
+
+void BugFeedbackController::closeEvent(QCloseEvent* event)
+{
+    if (m_sending) {
+        // Kept, hidden, until the report's outcome is known: a failure brings the form back.
+        m_closedWhileSending = true;
+        hide();
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace vq::support

@@ -1,0 +1,153 @@
+#include "support/feedback/FeedbackUpload.h"
+
+#include "platform/Clock.h"
+#include "platform/Services.h"
+#include "support/SupportLog.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace vq::support {
+
+namespace {
+
+platform::Clock& clock()
+{
+    return platform::service<platform::Clock>();
+}
+
+} // namespace
+
+FeedbackUpload::FeedbackUpload(std::optional<QUrl> endpoint, BugFeedbackInput input, Done done, QSslConfiguration tls,
+                               QObject* parent)
+    : QObject(parent), m_endpoint(std::move(endpoint)), m_input(std::move(input)), m_done(std::move(done)),
+      m_tls(std::move(tls))
+{
+}
+
+FeedbackUpload::~FeedbackUpload()
+{
+    clock().cancel(m_idleTask);
+    clock().cancel(m_totalTask);
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+}
+
+void FeedbackUpload::start()
+{
+    if (const auto refused = checkFeedbackLocally(m_input)) {
+        finish(refused);
+        return;
+    }
+    const QByteArray payload = feedbackPayloadJson(m_input);
+    if (!m_endpoint) {
+        finish(BugFeedbackError::notConfigured);
+        return;
+    }
+    m_timeouts = timeoutsFor(!m_input.attachments.isEmpty());
+    m_network = new QNetworkAccessManager(this);
+    m_network->setCookieJar(nullptr);
+    m_network->setCache(nullptr);
+    // A redirect of a report is not followed: the 3xx itself is the (failed) answer.
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_network->setStrictTransportSecurityEnabled(false);
+
+    QNetworkRequest request(*m_endpoint);
+    request.setSslConfiguration(m_tls);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "application/json");
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+
+    qCInfo(lcSupport) << "feedback: sending" << payload.size() << "bytes with" << m_input.attachments.size()
+                      << "attachments";
+    m_reply = m_network->post(request, payload);
+    m_reply->setReadBufferSize(kMaximumAnswer + 1);
+    connect(m_reply, &QNetworkReply::readyRead, this, &FeedbackUpload::onReadyRead);
+    connect(m_reply, &QNetworkReply::uploadProgress, this, &FeedbackUpload::armIdleTimeout);
+    connect(m_reply, &QNetworkReply::finished, this, &FeedbackUpload::onFinished);
+
+    armIdleTimeout();
+    QPointer<FeedbackUpload> self(this);
+    m_totalTask = clock().after(m_timeouts.total, [self] {
+        if (self) {
+            self->m_totalTask = 0;
+            qCInfo(lcSupport) << "feedback: the exchange took too long";
+            self->finish(BugFeedbackError::networkFailure);
+        }
+    });
+}
+
+void FeedbackUpload::armIdleTimeout()
+{
+    clock().cancel(m_idleTask);
+    QPointer<FeedbackUpload> self(this);
+    m_idleTask = clock().after(m_timeouts.idle, [self] {
+        if (self) {
+            self->m_idleTask = 0;
+            qCInfo(lcSupport) << "feedback: no data for too long";
+            self->finish(BugFeedbackError::networkFailure);
+        }
+    });
+}
+
+void FeedbackUpload::onReadyRead()
+{
+    if (m_finished) {
+        return;
+    }
+    armIdleTimeout();
+    m_body.append(m_reply->read(kMaximumAnswer + 1 - m_body.size()));
+    if (m_body.size() > kMaximumAnswer) {
+        qCInfo(lcSupport) << "feedback: the answer is longer than" << kMaximumAnswer << "bytes";
+        finish(BugFeedbackError::serverFailure);
+    }
+}
+
+void FeedbackUpload::onFinished()
+{
+    if (m_finished) {
+        return;
+    }
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        qCInfo(lcSupport) << "feedback: the request failed:" << m_reply->errorString();
+        finish(BugFeedbackError::networkFailure);
+        return;
+    }
+    onReadyRead();
+    if (m_finished) {
+        return;
+    }
+    const auto outcome = classifyFeedbackAnswer(status.toInt(), m_body);
+    qCInfo(lcSupport) << "feedback: answered" << status.toInt() << (outcome ? "refused" : "accepted");
+    finish(outcome);
+}
+
+void FeedbackUpload::finish(std::optional<BugFeedbackError> outcome)
+{
+    if (m_finished) {
+        return;
+    }
+    m_finished = true;
+    clock().cancel(m_idleTask);
+    clock().cancel(m_totalTask);
+    m_idleTask = m_totalTask = 0;
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    Done done = std::move(m_done);
+    if (done) {
+        done(outcome);
+    }
+}
+
+} // namespace vq::support

@@ -1,0 +1,173 @@
+// The feedback form against a loopback HTTPS server: what it sends, what it keeps, what it hands on.
+#include "../update/TestTls.h"
+
+#include "platform/FakeClipboard.h"
+#include "platform/FakeClock.h"
+#include "platform/FakeWorkspace.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+#include "support/SupportSettings.h"
+#include "support/feedback/BugFeedbackController.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace vq;
+using namespace vq::support;
+using test::httpResponse;
+using test::LoopbackHttpsServer;
+
+namespace {
+
+struct FormFixture : testing::Test {
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
+    std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
+    std::shared_ptr<platform::FakeWorkspace> workspace = std::make_shared<platform::FakeWorkspace>();
+    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
+    platform::ScopedService<platform::Clock> g1{clock};
+    platform::ScopedService<platform::Clipboard> g2{clipboard};
+    platform::ScopedService<platform::Workspace> g3{workspace};
+    platform::ScopedService<platform::Preferences> g4{preferences};
+    QStringList submitted;
+    QStringList asked;
+    int answer = 2;  // back to the form
+
+    std::unique_ptr<BugFeedbackController> form(std::optional<QUrl> endpoint)
+    {
+        auto f = std::make_unique<BugFeedbackController>();
+        f->endpoint = [endpoint] { return endpoint; };
+        f->tls = test::TestCertificates::get().clientConfiguration();
+        f->onSubmitted = [this](const QString& text) { submitted << text; };
+        f->askAfterFailure = [this](const QString& text) {
+            asked << text;
+            return answer;
+        };
+        return f;
+    }
+
+    static void waitUntilSent(BugFeedbackController& f)
+    {
+        QDeadlineTimer deadline(30000);
+        while (f.isSending() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        ASSERT_FALSE(f.isSending()) << "the send never ended";
+    }
+};
+
+const QString kGeneral = QStringLiteral("当前无法连接反馈服务，你填写的内容已保留，可一键转由邮件发送或复制到剪贴板。");
+
+} // namespace
+
+TEST_F(FormFixture, SendNeedsFourCharactersThePlaceholderOnlyAnEmptyText)
+{
+    auto f = form(std::nullopt);
+    EXPECT_FALSE(f->sendButton()->isEnabled());
+    f->messageView()->setPlainText(QStringLiteral(" "));
+    EXPECT_TRUE(f->placeholderLabel()->isHidden());
+    EXPECT_FALSE(f->sendButton()->isEnabled());
+    f->messageView()->setPlainText(QStringLiteral(" abc \n"));
+    EXPECT_FALSE(f->sendButton()->isEnabled());
+    f->messageView()->setPlainText(QStringLiteral("😀👍🏽🇩🇪👨‍👩‍👧"));
+    EXPECT_TRUE(f->sendButton()->isEnabled());
+}
+
+TEST_F(FormFixture, AcceptedReportThanksAndCloses)
+{
+    LoopbackHttpsServer server([](const QByteArray&) { return httpResponse(201, "application/json", R"({"ok":true})"); });
+    auto f = form(QUrl(QString::fromLatin1(server.url("/v1/feedback"))));
+    f->show();
+    f->setCategory(1);
+    f->messageView()->setPlainText(QStringLiteral("  Add a longer timer  "));
+    f->contactField()->setText(QStringLiteral(" me@example.org "));
+    f->diagnosticsCheckbox()->setChecked(false);
+    f->send();
+    EXPECT_EQ(f->sendButton()->text(), QStringLiteral("正在发送…"));
+    waitUntilSent(*f);
+    EXPECT_EQ(submitted, QStringList{QStringLiteral("感谢反馈，我们已收到！")});
+    EXPECT_FALSE(f->isVisible());
+    const QJsonObject sent = QJsonDocument::fromJson(server.lastRequestBody).object();
+    EXPECT_EQ(sent.value(u"category").toString(), "feature");
+    EXPECT_EQ(sent.value(u"message").toString(), "Add a longer timer");
+    EXPECT_FALSE(sent.contains(u"diagnostics"));
+    EXPECT_EQ(platform::readSetting(*preferences, SupportSettings::feedbackContact), "me@example.org");
+}
+
+TEST_F(FormFixture, FailureKeepsEverythingAndCopyHandsTheReportOn)
+{
+    LoopbackHttpsServer server([](const QByteArray&) { return httpResponse(503, "text/html", "busy"); });
+    auto f = form(QUrl(QString::fromLatin1(server.url("/v1/feedback"))));
+    f->show();
+    f->messageView()->setPlainText(QStringLiteral("The shelf hides too early"));
+    f->contactField()->setText(QStringLiteral("me@example.org"));
+    f->send();
+    waitUntilSent(*f);
+    EXPECT_EQ(asked, QStringList{kGeneral});
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->messageView()->toPlainText(), QStringLiteral("The shelf hides too early"));
+    EXPECT_EQ(f->contactField()->text(), QStringLiteral("me@example.org"));
+    EXPECT_TRUE(f->sendButton()->isEnabled());
+    EXPECT_EQ(platform::readSetting(*preferences, SupportSettings::feedbackContact), "me@example.org");
+
+    answer = 1;  // copy
+    f->send();
+    waitUntilSent(*f);
+    const QString copied = QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(""));
+    EXPECT_TRUE(copied.contains(QStringLiteral("[问题反馈]\nThe shelf hides too early\n\n联系方式：me@example.org")));
+    ASSERT_EQ(submitted.size(), 1);
+    EXPECT_TRUE(submitted[0].startsWith(QStringLiteral("已复制反馈内容与联系邮箱：")));
+    EXPECT_FALSE(f->isVisible());
+}
+
+TEST_F(FormFixture, AFailedSendAfterTheWindowClosedBringsTheFormBack)
+{
+    bool responded = false;
+    LoopbackHttpsServer server([](const QByteArray&) {
+        auto response = httpResponse(200, "application/json", "{");
+        response.head.replace("Content-Length: 1", "Content-Length: 50");
+        response.stallAfterBody = true;
+        return response;
+    });
+    QObject::connect(&server, &LoopbackHttpsServer::responded, [&] { responded = true; });
+    auto f = form(QUrl(QString::fromLatin1(server.url("/v1/feedback"))));
+    f->show();
+    f->messageView()->setPlainText(QStringLiteral("Crash when the display changes"));
+    f->send();
+    f->close();
+    EXPECT_FALSE(f->isVisible());
+    QDeadlineTimer deadline(30000);
+    while (!responded && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    ASSERT_TRUE(responded);
+    QCoreApplication::processEvents();
+    clock->advance(30);  // the stalled answer runs out of time
+    waitUntilSent(*f);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->messageView()->toPlainText(), QStringLiteral("Crash when the display changes"));
+    EXPECT_EQ(asked, QStringList{kGeneral});
+}
+
+TEST_F(FormFixture, WithoutAnEndpointOrMailProgramTheReportGoesToTheClipboard)
+{
+    auto f = form(std::nullopt);
+    f->messageView()->setPlainText(QStringLiteral("Please add WebP export"));
+    f->send();
+    EXPECT_FALSE(f->isSending());
+    EXPECT_EQ(asked, QStringList{kGeneral});
+
+    workspace->succeeds = false;
+    f->openDirectEmail();
+    EXPECT_TRUE(QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(""))
+                    .contains(QStringLiteral("Please add WebP export")));
+    EXPECT_EQ(submitted.size(), 1);
+}

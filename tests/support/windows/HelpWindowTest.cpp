@@ -1,0 +1,104 @@
+// The help window: its sections with the live values, the sidebar, switching and re-rendering.
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+#include "support/SupportSettings.h"
+#include "support/help/ProductHelpController.h"
+
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+using namespace vq;
+using namespace vq::support;
+
+namespace {
+
+HelpShortcutRows rows()
+{
+    return {{QStringLiteral("框选截图"), QStringLiteral("Ctrl+Alt+S")}, {QStringLiteral("滚动长截图"), QStringLiteral("未设置")}};
+}
+
+} // namespace
+
+TEST(HelpWindow, ManualCarriesTheLiveValues)
+{
+    const QList<HelpSection> manual = helpManual(rows(), QStringLiteral("Shots"), QStringLiteral("Clips"));
+    ASSERT_EQ(manual.size(), 7);
+    QString all;
+    for (const HelpSection& section : manual) {
+        for (const auto& [title, body] : section.items) {
+            EXPECT_FALSE(body.isEmpty()) << title.toStdString();
+            all += body + QLatin1Char('\n');
+        }
+    }
+    EXPECT_TRUE(all.contains(QStringLiteral("当前截图保存位置：Shots")));
+    EXPECT_TRUE(all.contains(QStringLiteral("当前录屏保存位置：Clips")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Ctrl+Alt+S\t框选截图\n未设置\t滚动长截图")));
+    // Keys are named as on this desktop.
+    EXPECT_FALSE(all.contains(QStringLiteral("⌘")));
+    EXPECT_FALSE(all.contains(QStringLiteral("⌥")));
+    EXPECT_EQ(manual.at(5).title, QStringLiteral("快捷键参考"));
+}
+
+TEST(HelpWindow, SidebarWidthIsBounded)
+{
+    EXPECT_EQ(ProductHelpController::sidebarWidthFor({QStringLiteral("短")}), 184);
+    EXPECT_EQ(ProductHelpController::sidebarWidthFor({QString(80, QLatin1Char('W'))}), 256);
+    ProductHelpController help(rows(), QStringLiteral("Shots"), QStringLiteral("Clips"));
+    EXPECT_EQ(help.width(), 576 + help.navigation()->width());
+    EXPECT_GE(help.width(), 760);
+}
+
+TEST(HelpWindow, SwitchesSectionsAndKeepsTheScrollOnRepaint)
+{
+    auto preferences = std::make_shared<platform::MemoryPreferences>();
+    platform::ScopedService<platform::Preferences> guard(preferences);
+    ProductHelpController help(rows(), QStringLiteral("Shots"), QStringLiteral("Clips"));
+    help.resize(760, 300);
+    help.show();
+    EXPECT_TRUE(help.content()->toPlainText().startsWith(QStringLiteral("快速上手")));
+
+    help.navigation()->setCurrentRow(2);
+    EXPECT_EQ(help.selectedSection(), 2);
+    EXPECT_TRUE(help.content()->toPlainText().startsWith(QStringLiteral("展示架与投送")));
+
+    QScrollBar* bar = help.content()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 40);
+    bar->setValue(40);
+    preferences->setValue(SupportSettings::darkTheme.key, true);  // repaints dark in place
+    EXPECT_EQ(bar->value(), 40);
+    EXPECT_EQ(help.palette().color(QPalette::Window), QColor(0x1C, 0x1E, 0x23));
+
+    help.renderSection(9, true);  // out of range: nothing
+    EXPECT_EQ(help.selectedSection(), 2);
+    EXPECT_EQ(bar->value(), 40);
+}
+
+// With VORQUELL_GALLERY set to a folder: the About and help windows in both looks, for a person to view.
+#include "support/about/ProductAboutController.h"
+
+#include <QDir>
+
+TEST(SupportGallery, WritesTheWindowsInBothLooks)
+{
+    const QString folder = qEnvironmentVariable("VORQUELL_GALLERY");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "VORQUELL_GALLERY not set";
+    }
+    QDir().mkpath(folder);
+    auto preferences = std::make_shared<platform::MemoryPreferences>();
+    platform::ScopedService<platform::Preferences> guard(preferences);
+    for (bool dark : {false, true}) {
+        preferences->setValue(SupportSettings::darkTheme.key, dark);
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        ProductAboutController about(true, false);
+        about.show();
+        EXPECT_TRUE(about.grab().save(folder + QStringLiteral("/about-") + look + QStringLiteral(".png")));
+        ProductHelpController help(rows(), QStringLiteral("Vorquell/截图"), QStringLiteral("Vorquell/录屏"));
+        help.show();
+        help.navigation()->setCurrentRow(5);
+        EXPECT_TRUE(help.grab().save(folder + QStringLiteral("/help-") + look + QStringLiteral(".png")));
+    }
+}
