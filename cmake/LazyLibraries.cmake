@@ -16,7 +16,8 @@ option(VORQUELL_LAZY_LIBRARIES "Load the libraries of some features on first use
 
 function(vorquell_lazy_libraries name imported)
   add_library(${name} INTERFACE)
-  if(NOT VORQUELL_LAZY_LIBRARIES OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  # The sanitizers' type checks read the libraries' type information, which is data: linked as before.
+  if(NOT VORQUELL_LAZY_LIBRARIES OR VORQUELL_SANITIZE OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     target_link_libraries(${name} INTERFACE ${imported})
     return()
   endif()
