@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Services.h"
+#include "support/PrivateExchange.h"
 #include "support/SupportLog.h"
 
 #include <QNetworkAccessManager>
@@ -44,21 +45,10 @@ UpdateFetch::~UpdateFetch()
 
 void UpdateFetch::start()
 {
-    m_network = new QNetworkAccessManager(this);
-    m_network->setCookieJar(nullptr);
-    m_network->setCache(nullptr);
-    m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-    m_network->setStrictTransportSecurityEnabled(false);
+    m_network = privateNetworkManager(this, QNetworkRequest::UserVerifiedRedirectPolicy);
     // Credentials are never asked for: a server that wants them gets nothing and the check fails.
 
-    QNetworkRequest request(m_feed);
-    request.setSslConfiguration(m_tls);
-    request.setRawHeader("Accept", "application/json");
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    QNetworkRequest request = privateRequest(m_feed, m_tls);
     request.setMaximumRedirectsAllowed(5);
 
     m_reply = m_network->get(request);

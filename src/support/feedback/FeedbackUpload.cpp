@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Services.h"
+#include "support/PrivateExchange.h"
 #include "support/SupportLog.h"
 
 #include <QNetworkAccessManager>
@@ -48,22 +49,11 @@ void FeedbackUpload::start()
         return;
     }
     m_timeouts = timeoutsFor(!m_input.attachments.isEmpty());
-    m_network = new QNetworkAccessManager(this);
-    m_network->setCookieJar(nullptr);
-    m_network->setCache(nullptr);
     // A redirect of a report is not followed: the 3xx itself is the (failed) answer.
-    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_network->setStrictTransportSecurityEnabled(false);
+    m_network = privateNetworkManager(this, QNetworkRequest::ManualRedirectPolicy);
 
-    QNetworkRequest request(*m_endpoint);
-    request.setSslConfiguration(m_tls);
+    QNetworkRequest request = privateRequest(*m_endpoint, m_tls);
     request.setRawHeader("Content-Type", "application/json");
-    request.setRawHeader("Accept", "application/json");
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
 
     qCInfo(lcSupport) << "feedback: sending" << payload.size() << "bytes with" << m_input.attachments.size()
                       << "attachments";

@@ -1,0 +1,32 @@
+#include "support/PrivateExchange.h"
+
+#include <QNetworkAccessManager>
+#include <QSslConfiguration>
+#include <QUrl>
+
+namespace vq::support {
+
+QNetworkAccessManager* privateNetworkManager(QObject* parent, QNetworkRequest::RedirectPolicy redirects)
+{
+    auto* network = new QNetworkAccessManager(parent);
+    network->setCookieJar(nullptr);
+    network->setCache(nullptr);
+    network->setRedirectPolicy(redirects);
+    network->setStrictTransportSecurityEnabled(false);
+    return network;
+}
+
+QNetworkRequest privateRequest(const QUrl& url, const QSslConfiguration& tls)
+{
+    QNetworkRequest request(url);
+    request.setSslConfiguration(tls);
+    request.setRawHeader("Accept", "application/json");
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    return request;
+}
+
+} // namespace vq::support
