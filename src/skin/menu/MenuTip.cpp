@@ -1,3 +1,4 @@
+#include "skin/menu/EdgeBackdrop.h"
 #include "skin/menu/MenuTip.h"
 
 #include "platform/Compositing.h"
@@ -20,30 +21,6 @@ constexpr int kMaximumLines = 6;
 constexpr int kGap = 6;
 // Room around a translucent tip for the label's shadow.
 constexpr int kShadowMargin = 10;
-
-// Under the label of a shaped panel: the label's fill, opaque, over every pixel the shape keeps,
-// so its soft edge never shows the black of a clear pixel.
-class TipBackdrop : public QWidget {
-public:
-    TipBackdrop(const QRegion& kept, QColor fill, QWidget* parent) : QWidget(parent), m_kept(kept), m_fill(fill)
-    {
-        m_fill.setAlpha(255);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        for (const QRect& r : m_kept) {
-            painter.fillRect(r, m_fill);
-        }
-    }
-
-private:
-    QRegion m_kept;
-    QColor m_fill;
-};
 
 } // namespace
 
@@ -88,7 +65,7 @@ void MenuTip::show(const QString& text, const QRect& control, const QWidget* own
         // The shadow would be clipped by the shape anyway.
         m_label->setGraphicsEffect(nullptr);
         const QRegion kept = pathPixelRegion(m_label->outline());
-        auto* backdrop = new TipBackdrop(kept, m_label->backgroundFill(), m_panel);
+        auto* backdrop = new EdgeBackdrop(kept, m_label->backgroundFill(), m_panel);
         backdrop->setGeometry(QRect(QPoint(0, 0), labelSize));
         m_label->raise();
         m_panel->setMask(kept);

@@ -1,3 +1,4 @@
+#include "skin/menu/EdgeBackdrop.h"
 #include "skin/menu/PirkPopup.h"
 
 #include "foundation/Localized.h"
@@ -76,31 +77,6 @@ private:
     double m_radius;
 };
 
-// Under the menu of a shaped panel: the menu's colour, opaque, over every pixel the shape keeps,
-// so the soft edge of the menu's corners never shows the black of a clear pixel.
-class MenuEdgeBackdrop : public QWidget {
-public:
-    MenuEdgeBackdrop(const QRegion& kept, const QColor& fill, QWidget* parent)
-        : QWidget(parent), m_kept(kept), m_fill(fill)
-    {
-        m_fill.setAlpha(255);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        for (const QRect& r : m_kept) {
-            painter.fillRect(r, m_fill);
-        }
-    }
-
-private:
-    QRegion m_kept;
-    QColor m_fill;
-};
-
 } // namespace
 
 PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_ptr<MenuShortcutHost> shortcuts,
@@ -135,7 +111,7 @@ PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_pt
         auto* backdrop = new MenuShadowBackdrop(contentRect, radius, m_panel);
         backdrop->setGeometry(0, 0, contentRect.right() + 1 + m_margins.right(), contentRect.bottom() + 1 + m_margins.bottom());
     } else {
-        auto* backdrop = new MenuEdgeBackdrop(shape, m_view->backgroundFill(), m_panel);
+        auto* backdrop = new EdgeBackdrop(shape, m_view->backgroundFill(), m_panel);
         backdrop->setGeometry(QRect(QPoint(0, 0), contentSize));
     }
     QWidget* content = m_view;
