@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
 #include "app/CaptureWiring.h"
+#include "app/HandedFiles.h"
 #include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/ShellPeers.h"
@@ -14,12 +15,14 @@
 
 namespace vq {
 
-platform::InstanceAnswer InstanceRequests::handleInstanceRequest(const platform::InstanceRequest& request)
+void InstanceRequests::handleInstanceRequest(const platform::InstanceRequest& request,
+                                             const platform::InstanceChannel::Reply& reply)
 {
     qCInfo(lcApp) << "request from a later start:" << (request.command == platform::InstanceRequest::Command::reopen ? "reopen" : "open files");
     if (request.command == platform::InstanceRequest::Command::reopen) {
         handleReopen();
-        return {};
+        reply({});
+        return;
     }
     QStringList files;
     for (const QString& path : request.files) {
@@ -28,15 +31,22 @@ platform::InstanceAnswer InstanceRequests::handleInstanceRequest(const platform:
         }
     }
     if (files.isEmpty()) {
-        return {false, localized(QStringLiteral("没有可挂上展示架的文件"))};
+        reply({false, localized(QStringLiteral("没有可挂上展示架的文件"))});
+        return;
     }
     ShelfPort* shelf = m_app.peers().shelf();
     if (!shelf) {
         // Nothing is queued for a shelf that will not come in this run; the requester is told.
-        return {false, localized(QStringLiteral("展示架暂时不可用，文件未挂上展示架"))};
+        reply({false, localized(QStringLiteral("展示架暂时不可用，文件未挂上展示架"))});
+        return;
     }
-    const QString error = shelf->importFiles(files);
-    return error.isEmpty() ? platform::InstanceAnswer{} : platform::InstanceAnswer{false, error};
+    shelf->importFiles(files, [reply, files](const QString& failure) {
+        qCInfo(lcApp) << "files from a later start:" << (failure.isEmpty() ? QStringLiteral("hung") : failure);
+        for (const QString& file : files) {
+            HandedFiles::release(file);
+        }
+        reply(failure.isEmpty() ? platform::InstanceAnswer{} : platform::InstanceAnswer{false, failure});
+    });
 }
 
 void InstanceRequests::handleReopen()

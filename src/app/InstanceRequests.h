@@ -12,8 +12,9 @@ class InstanceRequests final {
 public:
     explicit InstanceRequests(PirkApp& app) : m_app(app) {}
 
-    // The answer carries any failure, in the user's words.
-    platform::InstanceAnswer handleInstanceRequest(const platform::InstanceRequest& request);
+    // The answer carries any failure, in the user's words; files are answered for once they
+    // are hung or refused.
+    void handleInstanceRequest(const platform::InstanceRequest& request, const platform::InstanceChannel::Reply& reply);
     void handleReopen();
 
 private:

@@ -85,10 +85,12 @@ void PirkApp::launch(const QStringList& files)
 
     // Files given at launch, or the menu.
     if (!files.isEmpty()) {
-        const auto answer = m_requests->handleInstanceRequest({platform::InstanceRequest::Command::openFiles, files});
-        if (!answer.ok) {
-            qCWarning(lcApp) << "files given at launch not hung:" << answer.error;
-        }
+        m_requests->handleInstanceRequest({platform::InstanceRequest::Command::openFiles, files},
+                                          [](const platform::InstanceAnswer& answer) {
+                                              if (!answer.ok) {
+                                                  qCWarning(lcApp) << "files given at launch not hung:" << answer.error;
+                                              }
+                                          });
     } else {
         m_menu->presentAnew(false);
     }

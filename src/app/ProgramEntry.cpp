@@ -1,6 +1,7 @@
 #include "app/ProgramEntry.h"
 
 #include "app/AppLog.h"
+#include "app/HandedFiles.h"
 #include "app/IslandShowcase.h"
 #include "app/LoggingDefaults.h"
 #include "app/InstanceRequests.h"
@@ -64,7 +65,12 @@ int runProgram(int argc, char** argv)
 
     QStringList files;
     QString islandState;
+    // QApplication took its own options out of argv: what is left lines up with arguments().
     const QStringList arguments = QApplication::arguments().mid(1);
+    if (arguments.size() != argc - 1) {
+        printError(QStringLiteral("the command line could not be read"));
+        return 2;
+    }
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--show-island")) {
@@ -79,7 +85,14 @@ int runProgram(int argc, char** argv)
             printError(QStringLiteral("unknown option %1 (see vorquell --help)").arg(argument));
             return 2;
         }
-        files.append(QFileInfo(argument).absoluteFilePath());
+        // The raw bytes: a name that is not UTF-8 does not survive the decoding into arguments.
+        QString why;
+        const std::optional<QString> path = HandedFiles::usablePath(QByteArray(argv[i + 1]), &why);
+        if (!path) {
+            printError(QStringLiteral("cannot hang %1 (%2)").arg(argument, why));
+            return 1;
+        }
+        files.append(*path);
     }
     // Before the first image is made: freed full-size bitmaps stay for the next render.
     keepImageMemoryForReuse();
@@ -114,8 +127,8 @@ int runProgram(int argc, char** argv)
     }
 
     PirkApp delegate;
-    channel.onRequest = [&delegate](const platform::InstanceRequest& request) {
-        return delegate.requests().handleInstanceRequest(request);
+    channel.onRequest = [&delegate](const platform::InstanceRequest& request, const platform::InstanceChannel::Reply& reply) {
+        delegate.requests().handleInstanceRequest(request, reply);
     };
     TerminationSignals terminationSignals;
     ShellTermination* termination = &delegate.termination();

@@ -67,16 +67,14 @@ int ShelfPortAdapter::recordCount() const
     return int(m_controller->store().records().size());
 }
 
-QString ShelfPortAdapter::importFiles(const QStringList& paths)
+void ShelfPortAdapter::importFiles(const QStringList& paths, std::function<void(const QString& failure)> done)
 {
     QList<ShelfImageSource> sources;
     for (const QString& path : paths) {
         sources.append(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(path)));
     }
-    const bool busy = m_controller->isImporting();
-    // A busy shelf refuses on its status line; the requester learns it too.
-    m_controller->importSources(sources);
-    return busy ? localized(QStringLiteral("正在收取上一项内容，请稍候")) : QString();
+    // A busy shelf refuses on its status line; the requester learns it too, as any failure.
+    m_controller->importSources(sources, std::move(done));
 }
 
 void ShelfPortAdapter::paste()

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace vq {
@@ -35,8 +36,9 @@ public:
     virtual void reveal(double seconds) = 0;
     virtual void showStatus(const QString& text, double seconds) = 0;
     virtual int recordCount() const = 0;
-    // Hangs files on the shelf; empty on success, else the user-facing reason.
-    virtual QString importFiles(const QStringList& paths) = 0;
+    // Hangs files on the shelf; done hears, once they are hung or refused, nothing on success,
+    // else the user-facing reason (at once for a shelf that cannot start the import).
+    virtual void importFiles(const QStringList& paths, std::function<void(const QString& failure)> done) = 0;
     // Hangs what the clipboard holds; a refusal is said on the shelf.
     virtual void paste() {}
     virtual void restoreDefaults(bool announce) = 0;

@@ -583,10 +583,35 @@ void CaptureController::finishDelivery(const CaptureDelivery& delivery, const st
         keepCaptureTheShelfRefused(kept, pasteboardFailed, anchor);
         return;
     }
+    // Reported only once the record is on disk: a power cut before that could take back a
+    // capture already confirmed. The clipboard has had it all along.
+    const std::optional<FilmStore::AppendOutcome> outcome = store.lastAppendOutcome();
+    QPointer<CaptureController> self(this);
+    store.whenKept([self, delivery, png, id, thumbnail = written.thumbnail, outcome, pasteboardFailed, anchor](bool kept) {
+        if (!self) {
+            return;
+        }
+        if (!kept) {
+            CaptureDelivery unkept = delivery;
+            unkept.encodedPNG = png;
+            self->keepCaptureTheShelfRefused(unkept, pasteboardFailed, anchor);
+            return;
+        }
+        self->announceStored(delivery, id, thumbnail, outcome, pasteboardFailed, anchor);
+    });
+}
+
+void CaptureController::announceStored(const CaptureDelivery& delivery, const QUuid& id, const QImage& thumbnail,
+                                       const std::optional<FilmStore::AppendOutcome>& outcome, bool pasteboardFailed,
+                                       const std::optional<QRectF>& anchor)
+{
+    CaptureShelf* shelf = m_targets.shelf;
+    if (!shelf) {
+        return;
+    }
     const platform::ScreenRef anchorScreen = screenForRect(anchor);
     const bool quiet = delivery.timed;
-    const auto outcome = store.lastAppendOutcome();
-    shelf->showNewCard(id, written.thumbnail);
+    shelf->showNewCard(id, thumbnail);
     if (!quiet) {
         if (!outcome) {
             shelf->reveal(3.0);
@@ -602,9 +627,8 @@ void CaptureController::finishDelivery(const CaptureDelivery& delivery, const st
         shelf->playArrival(id);
     }
 
-    const auto latest = store.lastAppendOutcome();
-    const qint64 evicted = latest ? latest->evictedCount : 0;
-    const bool reachedCapacity = latest ? latest->reachedCapacity : false;
+    const qint64 evicted = outcome ? outcome->evictedCount : 0;
+    const bool reachedCapacity = outcome ? outcome->reachedCapacity : false;
     if (quiet && anchorScreen && m_targets.island) {
         shelf->quietForIsland();
         m_lastIslandCapture = IslandCapture{id, delivery.image, anchorScreen};

@@ -129,6 +129,10 @@ private:
     };
     void finishDelivery(const CaptureDelivery& delivery, const std::optional<QByteArray>& png, bool pasteboardFailed,
                         const std::optional<QRectF>& anchor, const StoreWrite& written, std::exception_ptr error);
+    // The card, the reveal and the toasts of a stored capture, once its record is on disk.
+    void announceStored(const CaptureDelivery& delivery, const QUuid& id, const QImage& thumbnail,
+                        const std::optional<FilmStore::AppendOutcome>& outcome, bool pasteboardFailed,
+                        const std::optional<QRectF>& anchor);
 
     CaptureHost& m_host;
     DeliveryTargets m_targets;

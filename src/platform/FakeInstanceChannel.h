@@ -4,6 +4,9 @@
 
 #include <QList>
 
+#include <memory>
+#include <optional>
+
 namespace vq::platform {
 
 // A channel in memory: claims as told, records what is sent, and lets a test deliver requests.
@@ -20,10 +23,16 @@ public:
         sent.append(request);
         return sendAnswer;
     }
-    // A later start's request arriving.
-    InstanceAnswer deliver(const InstanceRequest& request)
+    // A later start's request arriving; the answer, once the handler gave it.
+    std::shared_ptr<std::optional<InstanceAnswer>> deliver(const InstanceRequest& request)
     {
-        return onRequest ? onRequest(request) : InstanceAnswer{false, QStringLiteral("not ready")};
+        auto answer = std::make_shared<std::optional<InstanceAnswer>>();
+        if (!onRequest) {
+            *answer = InstanceAnswer{false, QStringLiteral("not ready")};
+        } else {
+            onRequest(request, [answer](const InstanceAnswer& given) { *answer = given; });
+        }
+        return answer;
     }
 };
 

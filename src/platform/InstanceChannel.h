@@ -54,8 +54,11 @@ public:
     // nullopt when no answer came.
     virtual std::optional<InstanceAnswer> send(const InstanceRequest& request) = 0;
 
-    // Serves the requests of later starts (main thread); unset, requests are refused.
-    std::function<InstanceAnswer(const InstanceRequest&)> onRequest;
+    // Serves the requests of later starts (main thread); unset, requests are refused. The
+    // handler answers through reply, at once or once the work is done (files hung or refused),
+    // so that the later start's exit status tells how it went; at most once.
+    using Reply = std::function<void(const InstanceAnswer&)>;
+    std::function<void(const InstanceRequest&, Reply reply)> onRequest;
 };
 
 template <>

@@ -26,7 +26,8 @@ namespace vq::platform {
 namespace {
 
 constexpr int kConnectTimeoutMs = 2000;
-constexpr int kAnswerTimeoutMs = 10000;
+// A request for files is answered once they are hung, which may take a large copy's time.
+constexpr int kAnswerTimeoutMs = 120000;
 constexpr int kIdleConnectionMs = 5000;
 constexpr int kRetryAcceptMs = 1000;
 constexpr qsizetype kMaxLine = 64 * 1024;
@@ -203,15 +204,18 @@ void LocalInstanceChannel::turnAwayOne()
 
 void LocalInstanceChannel::serve(QLocalSocket* socket)
 {
-    QPointer<QLocalSocket> guard(socket);
-    QTimer::singleShot(kIdleConnectionMs, socket, [guard] {
-        if (guard) {
-            qCWarning(lcPlatform) << "single instance: a connection sent no request in time";
-            guard->abort();
-        }
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, socket, [socket] {
+        qCWarning(lcPlatform) << "single instance: a connection sent no request in time";
+        socket->abort();
     });
+    idle->start(kIdleConnectionMs);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, idle] {
+        if (!idle->isActive()) {
+            return;  // one request a connection: it is being answered
+        }
         if (!socket->canReadLine()) {
             if (socket->bytesAvailable() > kMaxLine) {
                 qCWarning(lcPlatform) << "single instance: request too long; ignored";
@@ -219,21 +223,28 @@ void LocalInstanceChannel::serve(QLocalSocket* socket)
             }
             return;
         }
+        idle->stop();
         const QByteArray line = socket->readLine(kMaxLine);
         QString why;
         const auto request = decodeInstanceRequest(line, &why);
-        InstanceAnswer answer;
+        // The caller may have gone (or given up) by the time the work is done.
+        const Reply reply = [guard = QPointer<QLocalSocket>(socket)](const InstanceAnswer& answer) {
+            if (!guard || guard->state() != QLocalSocket::ConnectedState) {
+                qCInfo(lcPlatform) << "single instance: the later start left before its answer";
+                return;
+            }
+            guard->write(encodeInstanceAnswer(answer));
+            guard->flush();
+            guard->disconnectFromServer();
+        };
         if (!request) {
             qCWarning(lcPlatform) << "single instance: ignored a request:" << why;
-            answer = {false, QStringLiteral("unknown request")};
+            reply({false, QStringLiteral("unknown request")});
         } else if (!onRequest) {
-            answer = {false, QStringLiteral("not ready")};
+            reply({false, QStringLiteral("not ready")});
         } else {
-            answer = onRequest(*request);
+            onRequest(*request, reply);
         }
-        socket->write(encodeInstanceAnswer(answer));
-        socket->flush();
-        socket->disconnectFromServer();
     });
 }
 

@@ -66,6 +66,7 @@ public:
     int flushes = 0;
     int purges = 0;
     QStringList imported;
+    std::function<void(const QString&)> importDone;
     bool isShelfEnabled() const override { return enabled; }
     bool isBreezeEnabled() const override { return breeze; }
     void setBreezeEnabled(bool on) override { breeze = on; }
@@ -76,10 +77,10 @@ public:
     void reveal(double) override {}
     void showStatus(const QString&, double) override {}
     int recordCount() const override { return 3; }
-    QString importFiles(const QStringList& paths) override
+    void importFiles(const QStringList& paths, std::function<void(const QString&)> done) override
     {
         imported += paths;
-        return {};
+        importDone = std::move(done);
     }
     void restoreDefaults(bool) override {}
     void flushPendingWrites() override { ++flushes; }
@@ -433,24 +434,40 @@ TEST_F(PirkAppTest, SleepLockAndDisplayChanges)
     EXPECT_EQ(app.desktop().lastDisplaySignature().size(), 2);
 }
 
-TEST_F(PirkAppTest, FilesFromALaterStartAreHungOrRefusedWithTheReason)
+// The later start's exit status says whether its files were hung, so the answer waits for the
+// import's end: a success at hand-over once hid an import that failed afterwards.
+TEST_F(PirkAppTest, FilesFromALaterStartAreAnsweredForOnceHungOrRefused)
 {
     test::TempHome home;
     QFile file(home.file("shot.png"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     PirkApp app;
-    const platform::InstanceRequest request{platform::InstanceRequest::Command::openFiles, {home.file("shot.png")}};
-    const auto refused = app.requests().handleInstanceRequest(request);
-    EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.error, L("展示架暂时不可用，文件未挂上展示架"));
-    EXPECT_FALSE(app.requests().handleInstanceRequest({platform::InstanceRequest::Command::openFiles, {"/nonexistent.png"}}).ok);
+    std::optional<platform::InstanceAnswer> answer;
+    const auto ask = [&](const QStringList& files) {
+        answer.reset();
+        app.requests().handleInstanceRequest({platform::InstanceRequest::Command::openFiles, files},
+                                             [&answer](const platform::InstanceAnswer& given) { answer = given; });
+    };
+    ask({home.file("shot.png")});
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, (platform::InstanceAnswer{false, L("展示架暂时不可用，文件未挂上展示架")}));
+    ask({"/nonexistent.png"});
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->ok);
 
     auto shelf = std::make_unique<FakeShelf>();
     FakeShelf* shelfView = shelf.get();
     app.peers().setShelf(std::move(shelf));
-    EXPECT_TRUE(app.requests().handleInstanceRequest(request).ok);
-    EXPECT_EQ(shelfView->imported, QStringList{home.file("shot.png")});
+    for (const QString& failure : {QString(), QStringLiteral("不支持挂入这种特殊文件")}) {
+        ask({home.file("shot.png")});
+        EXPECT_FALSE(answer.has_value()) << "answered before the import ended";
+        ASSERT_TRUE(shelfView->importDone);
+        shelfView->importDone(failure);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(*answer, (platform::InstanceAnswer{failure.isEmpty(), failure}));
+    }
+    EXPECT_EQ(shelfView->imported, (QStringList{home.file("shot.png"), home.file("shot.png")}));
 }
 
 // Preferences that could not be used are told once, after the launch (which the alert would

@@ -110,7 +110,8 @@ TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32), pattern({200, 150}).mirrored())
         << "the display under the pointer only";
-    ASSERT_NE(app.peers().captureToast().panel(), nullptr) << "the toast confirms the copy";
+    // The toast confirms the capture once its record is on disk.
+    ASSERT_TRUE(settleUntil([&] { return app.peers().captureToast().panel() != nullptr; })) << "no toast confirms the copy";
 
     const MenuHeaderContent header = app.menuContent().menuHeaderContent();
     EXPECT_EQ(header.statusText, L("{0} 项暂存 · {1}", {1, L("就绪")}));
@@ -147,8 +148,11 @@ TEST_F(ShellWiring, AStoreThatCannotOpenLeavesAShelflessProgramThatStillCaptures
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().startsWith(L("展示架暂时无法载入：{0}", {QString()}))) << errors.first().toStdString();
     EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {0, L("就绪")}));
-    const auto answer = app.requests().handleInstanceRequest({p::InstanceRequest::Command::openFiles, {index.fileName()}});
-    EXPECT_FALSE(answer.ok);
+    std::optional<p::InstanceAnswer> answer;
+    app.requests().handleInstanceRequest({p::InstanceRequest::Command::openFiles, {index.fileName()}},
+                                         [&answer](const p::InstanceAnswer& given) { answer = given; });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->ok);
 
     pressFullScreen(app);
     ASSERT_TRUE(settleUntil([&] { return clipboard->read(QStringLiteral("image/png")).has_value(); }))
@@ -161,9 +165,16 @@ TEST_F(ShellWiring, FilesFromALaterStartHangOnTheShelf)
     pattern({30, 20}).save(file, "PNG");
     PirkApp app;
     launch(app);
-    const auto answer = app.requests().handleInstanceRequest({p::InstanceRequest::Command::openFiles, {file}});
-    EXPECT_TRUE(answer.ok);
-    ASSERT_TRUE(settleUntil([&] { return app.peers().shelf()->recordCount() == 1; }));
+    std::optional<p::InstanceAnswer> answer;
+    int recordsWhenAnswered = -1;
+    app.requests().handleInstanceRequest({p::InstanceRequest::Command::openFiles, {file}},
+                                         [&](const p::InstanceAnswer& given) {
+                                             answer = given;
+                                             recordsWhenAnswered = app.peers().shelf()->recordCount();
+                                         });
+    ASSERT_TRUE(settleUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, p::InstanceAnswer{});
+    EXPECT_EQ(recordsWhenAnswered, 1) << "answered before the file was hung";
     const auto recent = app.peers().shelf()->recentItem();
     ASSERT_TRUE(recent.has_value());
     EXPECT_TRUE(app.peers().shelf()->openItem(recent->id, {}));

@@ -7,6 +7,7 @@
 #include "platform/FakeScreenCapture.h"
 #include "platform/FakeScreens.h"
 #include "platform/FakeWindowWithdrawal.h"
+#include "shelf/store/FileSystem.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/ReferenceDate.h"
 #include "support/TempHome.h"
@@ -18,6 +19,9 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <algorithm>
 
@@ -191,6 +195,7 @@ protected:
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();
             clock->runDue();
+            shelf.filmStore.waitForIndex();  // a stored capture is announced once it is on disk
         }
     }
 
@@ -663,6 +668,52 @@ TEST_F(Capture, TheClipboardIsServedBeforeTheStoreWriteAndDeliveriesFinishInOrde
     shelf.filmStore.waitForIndex();  // the index's own temporary file goes once it is in place
     const QStringList leftovers = QDir(storeDir.path()).entryList({QStringLiteral(".partial-*")}, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(u' ').toStdString();
+}
+
+// A capture is confirmed (card, toast) only once the index that holds it is on disk: a power
+// cut after the toast must not take the capture back. The clipboard does not wait.
+TEST_F(Capture, TheCaptureIsConfirmedOnlyOnceItsIndexIsOnDisk)
+{
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool held = true;
+    setFileFaultHook([&](const char* operation, const QString& target) {
+        if (QByteArray(operation) == "fsync" && target.endsWith(QStringLiteral("/index.json"))) {
+            std::unique_lock lock(mutex);
+            opened.wait(lock, [&] { return !held; });
+        }
+        return 0;
+    });
+    controller.deliverCapture(delivery());
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        clock->runDue();
+    }
+    EXPECT_TRUE(clipboard->read("image/png"));
+    EXPECT_EQ(shelf.filmStore.records().size(), 1);
+    EXPECT_TRUE(toast.shown.isEmpty()) << "confirmed while the index was still on its way";
+    EXPECT_TRUE(shelf.cards.isEmpty());
+    {
+        std::lock_guard lock(mutex);
+        held = false;
+    }
+    opened.notify_all();
+    settle();
+    setFileFaultHook({});
+    EXPECT_EQ(toast.shown.size(), 1);
+    EXPECT_EQ(shelf.cards.size(), 1);
+
+    // An index that cannot be put in place is said as the refusal it is, not as a success.
+    setFileFaultHook([](const char* operation, const QString& target) {
+        return QByteArray(operation) == "fsync" && target.endsWith(QStringLiteral("/index.json")) ? EIO : 0;
+    });
+    controller.deliverCapture(delivery());
+    settle();
+    setFileFaultHook({});
+    EXPECT_EQ(toast.shown.size(), 1);
+    ASSERT_EQ(editor.opened.size(), 1);
+    EXPECT_EQ(editor.opened.first().statusText, "展示架暂存失败，图片已在预览中保留，可手动保存");
+    EXPECT_EQ(shelf.cards.size(), 1);
 }
 
 TEST(IslandThumbnail, CentredSquareAtMost96Pixels)

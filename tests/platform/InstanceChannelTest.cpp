@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
@@ -72,9 +73,14 @@ TEST(LocalInstanceChannel, SecondStartHandsItsRequestToTheFirst)
     EXPECT_TRUE(S_ISSOCK(status.st_mode));
     EXPECT_EQ(status.st_mode & 07777, 0600u);
     QList<InstanceRequest> received;
-    first.onRequest = [&](const InstanceRequest& request) {
+    first.onRequest = [&](const InstanceRequest& request, const InstanceChannel::Reply& reply) {
         received.append(request);
-        return request.command == Command::reopen ? InstanceAnswer{} : InstanceAnswer{false, "no shelf"};
+        if (request.command == Command::reopen) {
+            reply({});
+            return;
+        }
+        // Files are answered for once their work is done, after the handler returned.
+        QTimer::singleShot(50, &first, [reply] { reply({false, "no shelf"}); });
     };
 
     LocalInstanceChannel second(dir.path(), ":7");
@@ -96,9 +102,9 @@ TEST(LocalInstanceChannel, IgnoresUnknownRequestsAndReplacesAStaleSocket)
     auto first = std::make_unique<LocalInstanceChannel>(dir.path(), ":3");
     ASSERT_EQ(first->claim(), InstanceChannel::Claim::claimed);
     int handled = 0;
-    first->onRequest = [&](const InstanceRequest&) {
+    first->onRequest = [&](const InstanceRequest&, const InstanceChannel::Reply& reply) {
         ++handled;
-        return InstanceAnswer{};
+        reply({});
     };
     const QString path = first->socketPath();
     const QByteArray reply = whileServing([path] {
@@ -154,7 +160,7 @@ TEST(LocalInstanceChannel, KeepsListeningAfterRunningOutOfDescriptors)
     QTemporaryDir dir;
     LocalInstanceChannel first(dir.path(), ":5");
     ASSERT_EQ(first.claim(), InstanceChannel::Claim::claimed);
-    first.onRequest = [](const InstanceRequest&) { return InstanceAnswer{}; };
+    first.onRequest = [](const InstanceRequest&, const InstanceChannel::Reply& reply) { reply({}); };
     const QByteArray name = QFile::encodeName(first.socketPath());
 
     QList<int> callers;

@@ -95,6 +95,31 @@ TEST_F(FilmStoreDiscard, UndoKeepsTheStagedFilesUntilTheRestoredIndexIsOnDisk)
     EXPECT_TRUE(QFile::exists(path(gone.posterFileName())));
 }
 
+// Once the index without them is in place, the staged links are the only names of the
+// discarded files: the staging folder reaches the disk before that index does, or a power cut
+// could leave the originals swept and the links never written.
+TEST_F(FilmStoreDiscard, TheStagingFolderIsFlushedBeforeTheIndexThatDropsTheOriginals)
+{
+    FilmStore& store = filled(2);
+    store.flushIndex();
+    std::mutex mutex;
+    QStringList flushed;
+    setFileFaultHook([&](const char* operation, const QString& target) {
+        if (QByteArray(operation) == "fsync") {
+            std::lock_guard lock(mutex);
+            flushed.append(QDir(folder()).relativeFilePath(target));
+        }
+        return 0;
+    });
+    ASSERT_EQ(store.discard({store.records()[0].id}), 1);
+    store.waitForIndex();
+    setFileFaultHook({});
+    ASSERT_EQ(stagingFolders().size(), 1);
+    const qsizetype staging = flushed.indexOf(stagingFolders().first());
+    ASSERT_GE(staging, 0) << flushed.join(u' ').toStdString();
+    EXPECT_LT(staging, flushed.indexOf(QStringLiteral("index.json"))) << flushed.join(u' ').toStdString();
+}
+
 TEST_F(FilmStoreDiscard, DiscardingNothingKnownChangesNothing)
 {
     FilmStore& store = filled(2);

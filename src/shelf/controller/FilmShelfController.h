@@ -175,7 +175,8 @@ public:
     // said on the status pill.
     void paste();
     void paste(const Pasteboard& board);
-    void importSources(const QList<ShelfImageSource>& sources);
+    // done, when given, hears how the import ended: empty once hung, else what the shelf said.
+    void importSources(const QList<ShelfImageSource>& sources, std::function<void(const QString& failure)> done = {});
     bool isImporting() const { return bool(m_importCancel); }
     // Writes every edited image still waiting for its write.
     void flushPendingWrites();
@@ -224,9 +225,11 @@ private:
     void cancelTask(platform::Clock::TaskId& task);
     struct ImportResult;
     struct HungImport;
-    void startImport(const QList<ShelfImageSource>& sources, bool single);
-    void finishImport(const ImportResult& result, bool fromFile);
-    void finishImports(const ImportResult& result, qsizetype leftOver);
+    void startImport(const QList<ShelfImageSource>& sources, bool single,
+                     std::function<void(const QString& failure)> done = {});
+    // Each returns what the user was told when nothing was hung, else empty.
+    QString finishImport(const ImportResult& result, bool fromFile);
+    QString finishImports(const ImportResult& result, qsizetype leftOver);
     HungImport hangResolvedImport(const ImportResult& result, qsizetype index);
     void bringForward();
     // The copy's status text and sound, once the item is on the clipboard.

@@ -111,12 +111,13 @@ void FilmShelfController::importSource(const ShelfImageSource& source)
     startImport({source}, true);
 }
 
-void FilmShelfController::importSources(const QList<ShelfImageSource>& sources)
+void FilmShelfController::importSources(const QList<ShelfImageSource>& sources,
+                                        std::function<void(const QString& failure)> done)
 {
     if (sources.isEmpty()) {
         return;
     }
-    startImport(sources, sources.size() == 1);
+    startImport(sources, sources.size() == 1, std::move(done));
 }
 
 void FilmShelfController::paste()
@@ -141,10 +142,14 @@ void FilmShelfController::paste(const Pasteboard& board)
     importSource(source);
 }
 
-void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bool single)
+void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bool single,
+                                      std::function<void(const QString& failure)> done)
 {
     if (m_importCancel) {
         showStatus(L("正在收取上一项内容，请稍候"), 2.6);
+        if (done) {
+            done(L("正在收取上一项内容，请稍候"));
+        }
         return;
     }
     const QList<ShelfImageSource> taken = sources.mid(0, kMaxImports);
@@ -161,16 +166,21 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
     m_view->setStatus(single && !fromFile ? L("正在收取图片…") : L("正在挂入展示架…"), false, nullptr);
 
     auto* watcher = new QFutureWatcher<ImportResult>(this);
-    connect(watcher, &QFutureWatcher<ImportResult>::finished, this, [this, watcher, importID, cancel, single, fromFile, leftOver] {
+    connect(watcher, &QFutureWatcher<ImportResult>::finished, this,
+            [this, watcher, importID, cancel, single, fromFile, leftOver, done = std::move(done)] {
         watcher->deleteLater();
         if (m_importID != importID || cancel->isCancelled()) {
-            return;  // a newer import owns the shelf, or the controller is going away
+            // a newer import owns the shelf, or the controller is going away
+            if (done) {
+                done(L("收取已取消，文件未挂上展示架"));
+            }
+            return;
         }
         m_importCancel.reset();
-        if (single) {
-            finishImport(watcher->result(), fromFile);
-        } else {
-            finishImports(watcher->result(), leftOver);
+        const QString failure = single ? finishImport(watcher->result(), fromFile)
+                                       : finishImports(watcher->result(), leftOver);
+        if (done) {
+            done(failure);
         }
     });
     const ShelfImageLoaderFunction loader = imageLoader;
@@ -232,7 +242,7 @@ QString messageOf(const std::exception_ptr& error)
 
 } // namespace
 
-void FilmShelfController::finishImport(const ImportResult& result, bool fromFile)
+QString FilmShelfController::finishImport(const ImportResult& result, bool fromFile)
 {
     std::exception_ptr error = result.error;
     HungImport hung;
@@ -246,23 +256,25 @@ void FilmShelfController::finishImport(const ImportResult& result, bool fromFile
     if (error) {
         if (isCancellation(error)) {
             m_view->setStatus(QString(), false, nullptr);
-            return;
+            return L("收取已取消，文件未挂上展示架");
         }
         qCWarning(lcShelf) << "import failed:" << messageOf(error);
         play(FeedbackEvent::failure);
         const QString message = messageOf(error);
-        showStatus(fromFile && !message.isEmpty() ? message : L("图片未能挂入，请在网页右键复制图片后重试"), 2.6);
-        return;
+        const QString shown = fromFile && !message.isEmpty() ? message : L("图片未能挂入，请在网页右键复制图片后重试");
+        showStatus(shown, 2.6);
+        return shown;
     }
     applyNotice(hung.shortText, hung.longText, hung.outcome ? hung.outcome->evictedCount : 0,
                 hung.outcome && hung.outcome->reachedCapacity);
+    return {};
 }
 
-void FilmShelfController::finishImports(const ImportResult& result, qsizetype leftOver)
+QString FilmShelfController::finishImports(const ImportResult& result, qsizetype leftOver)
 {
     if (result.error && isCancellation(result.error)) {
         m_view->setStatus(QString(), false, nullptr);
-        return;
+        return L("收取已取消，文件未挂上展示架");
     }
     int count = 0;
     qint64 evicted = 0;
@@ -288,7 +300,7 @@ void FilmShelfController::finishImports(const ImportResult& result, qsizetype le
     if (count == 0) {
         play(FeedbackEvent::failure);
         showStatus(L("没有可挂入的内容"), 2.6);
-        return;
+        return L("没有可挂入的内容");
     }
     if (leftOver > 0 && evicted > 0) {
         play(FeedbackEvent::commit);
@@ -296,18 +308,19 @@ void FilmShelfController::finishImports(const ImportResult& result, qsizetype le
         showStatus(localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项（其余 {0} 项未挂入），原有 {1} 项已被顶掉"),
                              {qlonglong(leftOver), evicted}),
                    3.8);
-        return;
+        return {};
     }
     if (leftOver > 0) {
         play(FeedbackEvent::commit);
         reveal(3.8);
         showStatus(localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项，其余 {0} 项未挂入"), {qlonglong(leftOver)}), 3.6);
-        return;
+        return {};
     }
     if (count > 1) {
         shortText = longText = localized(QStringLiteral("已挂入 {0} 项内容"), {count});
     }
     applyNotice(shortText, longText, evicted, reachedCapacity);
+    return {};
 }
 
 void FilmShelfController::applyNotice(const QString& shortText, const QString& longText, qint64 evicted,

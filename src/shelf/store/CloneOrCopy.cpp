@@ -223,7 +223,8 @@ bool tryCloneFile(const QString& source, const QString& destination)
     try {
         CopyEnds ends;
         openForCopy(ends, source, destination, status.st_mode);
-        if (::ioctl(ends.out.fd, FICLONE, ends.in.fd) == 0) {
+        // A clone is flushed as a copy is: an index that names it may reach the disk next.
+        if (::ioctl(ends.out.fd, FICLONE, ends.in.fd) == 0 && ::fsync(ends.out.fd) == 0) {
             return true;
         }
     } catch (const PirkError& error) {

@@ -118,6 +118,7 @@ FilmStore::FilmStore(QString folder)
                     if (const std::shared_ptr<FilmStore*> self = weak.lock()) {
                         (*self)->sweepQuietly();
                         (*self)->removeFoldersNoLongerNeeded();
+                        (*self)->reportKept();
                     }
                 },
                 Qt::QueuedConnection);
@@ -131,6 +132,7 @@ FilmStore::~FilmStore()
     // Only the flush: what the newest index freed is swept at the next opening, and a folder
     // changed behind the store's back is left as it is.
     m_self.reset();
+    m_awaitingKept.clear();  // their reporters may be gone already
     waitForIndex();
     removeFoldersNoLongerNeeded();
 }
@@ -155,7 +157,38 @@ void FilmStore::removeFoldersNoLongerNeeded()
 
 bool FilmStore::waitForIndex()
 {
-    return m_index->flush();
+    const bool written = m_index->flush();
+    reportKept();
+    return written;
+}
+
+void FilmStore::whenKept(std::function<void(bool kept)> done)
+{
+    m_awaitingKept.append({m_index->submittedSequence(), std::move(done)});
+    reportKept();
+}
+
+void FilmStore::reportKept()
+{
+    const quint64 durable = m_index->durableSequence();
+    const bool failed = m_index->failed();
+    // Taken out first: a callback may change the store and wait again.
+    QList<std::pair<bool, std::function<void(bool)>>> due;
+    for (auto it = m_awaitingKept.begin(); it != m_awaitingKept.end();) {
+        const bool kept = it->first <= durable;
+        if (!kept && !failed) {
+            ++it;
+            continue;
+        }
+        if (!kept) {
+            qCWarning(lcShelf) << "the shelf index is not on disk: a change is reported as not kept";
+        }
+        due.append({kept, std::move(it->second)});
+        it = m_awaitingKept.erase(it);
+    }
+    for (const auto& [kept, done] : std::as_const(due)) {
+        done(kept);
+    }
 }
 
 bool FilmStore::flushIndex()
@@ -202,13 +235,13 @@ void FilmStore::open()
             listed = decodeFilmIndex(readWholeFile(indexPath));
         } catch (const std::exception& error) {
             qCWarning(lcShelf) << "the shelf index" << indexPath << "cannot be read:" << error.what();
-            listed = setAsideUnreadableIndex();
+            listed = setAsideItems(IndexState::unreadable);
         }
     } else {
         const QStringList names = listFolder(m_folder);
         if (std::any_of(names.begin(), names.end(), isItemFileName)) {
             qCWarning(lcShelf) << "the shelf folder" << m_folder << "holds items but no index";
-            throw PirkError(localized(QStringLiteral("展示架索引缺失，暂存内容已保留。请重启后重试，或联系支持。")));
+            listed = setAsideItems(IndexState::missing);
         }
     }
 
@@ -244,19 +277,26 @@ void FilmStore::open()
     removeStaleLeftovers();
 }
 
-// The unreadable index goes, with every item file, into a folder of its own beside them (a name
-// the sweep never touches), and the store starts empty: nothing is deleted, and the shelf works
-// again at once. The user is told where the items went.
-QList<FilmRecord> FilmStore::setAsideUnreadableIndex()
+// The unreadable index goes, with every item file, into a folder of their own beside them (a
+// name the sweep never touches), and the store starts empty: nothing is deleted, and the shelf
+// works again at once. Item files without an index go the same way: starting empty over them
+// would sweep them, and refusing would keep the shelf off at every start. The user is told
+// where the items went.
+QList<FilmRecord> FilmStore::setAsideItems(IndexState index)
 {
+    const bool unreadable = index == IndexState::unreadable;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString aside = uniqueDestinationURL(m_folder, QStringLiteral("Unreadable-") + stamp);
-    const QString refusal = localized(QStringLiteral("展示架索引无法读取，暂存内容已保留。请重启后重试，或联系支持。"));
+    const QString refusal = unreadable
+        ? localized(QStringLiteral("展示架索引无法读取，暂存内容已保留。请重启后重试，或联系支持。"))
+        : localized(QStringLiteral("展示架索引缺失，暂存内容已保留。请重启后重试，或联系支持。"));
     try {
         makeFolder(aside, 0700);
-        renameWithoutReplacing(filePath(kIndexName), aside + u'/' + kIndexName);
+        if (unreadable) {
+            renameWithoutReplacing(filePath(kIndexName), aside + u'/' + kIndexName);
+        }
     } catch (const PirkError& error) {
-        qCWarning(lcShelf) << "the unreadable shelf index could not be set aside:" << error.message();
+        qCWarning(lcShelf) << "the shelf's items could not be set aside:" << error.message();
         throw PirkError(refusal);
     }
     for (const QString& name : listFolder(m_folder)) {
@@ -268,14 +308,16 @@ QList<FilmRecord> FilmStore::setAsideUnreadableIndex()
             renameWithoutReplacing(filePath(name), aside + u'/' + name);
         } catch (const PirkError& error) {
             // Left where it is, it would be swept as unowned.
-            qCWarning(lcShelf) << "an item file could not be set aside with the unreadable index:" << error.message();
+            qCWarning(lcShelf) << "an item file could not be set aside:" << error.message();
             throw PirkError(refusal);
         }
     }
     syncFolder(aside);
     syncFolder(m_folder);
-    qCWarning(lcShelf) << "set the unreadable shelf index and its items aside in" << aside;
-    m_openingNotice = localized(QStringLiteral("展示架索引无法读取，原有内容已移至 {0}，展示架已从空开始。"), {aside});
+    qCWarning(lcShelf) << "set the shelf's items aside in" << aside;
+    m_openingNotice = unreadable
+        ? localized(QStringLiteral("展示架索引无法读取，原有内容已移至 {0}，展示架已从空开始。"), {aside})
+        : localized(QStringLiteral("展示架索引缺失，原有内容已移至 {0}，展示架已从空开始。"), {aside});
     return {};
 }
 
@@ -313,9 +355,9 @@ int FilmStore::indexOf(const QUuid& id) const
     return -1;
 }
 
-void FilmStore::saveIndex(const QList<FilmRecord>& records) const
+void FilmStore::saveIndex(const QList<FilmRecord>& records, QStringList flushFirst) const
 {
-    m_index->submit(encodeFilmIndex(records), namesOf(records));
+    m_index->submit(encodeFilmIndex(records), namesOf(records), std::move(flushFirst));
 }
 
 void FilmStore::pruneOrphans() const

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -57,8 +58,9 @@ public:
     // killed run left on its way) and its records checked against the files, the index
     // rewritten, unowned files swept, stale discard folders removed. An unreadable index is set
     // aside with the item files into a folder of their own, and the store starts empty (see
-    // openingNotice). Throws PirkError when another program holds the store, or the index is
-    // missing while the folder holds item files: it never starts empty over existing captures.
+    // openingNotice); so are the item files of a folder whose index is missing: the store never
+    // starts empty over existing captures. Throws PirkError when another program holds the
+    // store, or the items cannot be set aside.
     explicit FilmStore(QString folder);
     FilmStore(const FilmStore&) = delete;
     FilmStore& operator=(const FilmStore&) = delete;
@@ -79,10 +81,15 @@ public:
 
     // Hands records (not yet the store's) over to be written to "index.json", mode 0600. Throws
     // when the new index cannot be written, with nothing handed over.
-    void saveIndex(const QList<FilmRecord>& records) const;
+    void saveIndex(const QList<FilmRecord>& records, QStringList flushFirst = {}) const;
     // Waits until every index handed over is in place. False when the newest could not be
     // written.
     bool waitForIndex();
+    // Calls done on the main thread once every change made so far is on disk, flushed (at once
+    // when it already is): kept true, or false when its index could not be written. What is
+    // reported as kept waits for this, so that a power cut cannot take it back; the main thread
+    // never waits for the disk. Dropped with the store.
+    void whenKept(std::function<void(bool kept)> done);
     // waitForIndex, then sweeps the files the index freed.
     bool flushIndex();
     // Deletes the UUID-named entries no record owns and no index on disk or on its way names.
@@ -212,7 +219,8 @@ private:
     static void prepareFileFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item);
     QString contentFilePath(const FilmRecord& record) const;
     void open();
-    QList<FilmRecord> setAsideUnreadableIndex();
+    enum class IndexState { unreadable, missing };
+    QList<FilmRecord> setAsideItems(IndexState index);
     // pruneOrphans that also keeps the files named in alsoKept.
     void sweep(const QSet<QString>& alsoKept) const;
     void removeStaleLeftovers() const;
@@ -238,6 +246,8 @@ private:
     std::optional<double> m_discardUndoExpiresAt;
     std::optional<QString> m_openingNotice;
     QList<std::pair<quint64, QString>> m_foldersAwaitingIndex;  // index sequence, folder
+    QList<std::pair<quint64, std::function<void(bool)>>> m_awaitingKept;  // index sequence, done
+    void reportKept();
 };
 
 } // namespace vq

@@ -73,7 +73,9 @@ int FilmStore::discard(const QSet<QUuid>& ids)
                 hardLink(filePath(name), staging + u'/' + name);
             }
         }
-        saveIndex(remaining);
+        // The staged links are the batch's only names once the sweep takes the originals: they
+        // reach the disk before the index that lets it.
+        saveIndex(remaining, {staging});
     } catch (...) {
         removeItem(staging);
         throw;

@@ -65,11 +65,12 @@ quint64 IndexWriter::durableSequence() const
     return m_durable;
 }
 
-void IndexWriter::submit(const QByteArray& data, QSet<QString> names)
+void IndexWriter::submit(const QByteArray& data, QSet<QString> names, QStringList flushFirst)
 {
     // Only the main thread hands over, so the number cannot be taken twice.
     const quint64 sequence = submittedSequence() + 1;
-    Job job{sequence, writeTemporaryBeside(m_path, data, 0600, sequencedLabel(sequence)), data, std::move(names)};
+    Job job{sequence, writeTemporaryBeside(m_path, data, 0600, sequencedLabel(sequence)), data, std::move(names),
+            std::move(flushFirst)};
     {
         std::lock_guard lock(m_mutex);
         m_submitted = sequence;
@@ -136,6 +137,12 @@ int IndexWriter::pending() const
     return static_cast<int>(m_queue.size()) + (m_writing ? 1 : 0);
 }
 
+bool IndexWriter::failed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_failed.has_value() && m_queue.empty() && !m_writing;
+}
+
 void IndexWriter::run()
 {
     std::unique_lock lock(m_mutex);
@@ -148,6 +155,11 @@ void IndexWriter::run()
         m_queue.pop_front();
         lock.unlock();
         std::optional<PirkError> error;
+        for (const QString& folder : std::as_const(m_writing->flushFirst)) {
+            if (!syncFolder(folder)) {
+                qCWarning(lcShelf) << "the folder" << folder << "could not be flushed before the shelf index";
+            }
+        }
         try {
             commitTemporary(m_writing->temporary, m_path);
         } catch (const PirkError& e) {

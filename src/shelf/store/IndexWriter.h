@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <condition_variable>
 #include <deque>
@@ -32,8 +33,10 @@ public:
     ~IndexWriter();
 
     // Main thread. Writes data beside the index and queues it to replace the index; names are
-    // the files it holds. Throws PirkError with nothing queued when the file cannot be written.
-    void submit(const QByteArray& data, QSet<QString> names);
+    // the files it holds. The folders in flushFirst are flushed before the index is put in place
+    // (new links the index relies on). Throws PirkError with nothing queued when the file cannot
+    // be written.
+    void submit(const QByteArray& data, QSet<QString> names, QStringList flushFirst = {});
     // Writes data in place now, after everything queued. Throws PirkError.
     void writeNow(const QByteArray& data, QSet<QString> names);
     // Waits until every index handed over is in place. When the newest could not be put in place
@@ -43,6 +46,8 @@ public:
     QSet<QString> heldNames() const;
     // Indexes handed over and not yet in place (or failed).
     int pending() const;
+    // The newest index handed over could not be put in place, and none is on its way.
+    bool failed() const;
 
     // Each index handed over gets the next sequence number; the first is after + 1.
     void continueAfter(quint64 after);
@@ -63,6 +68,7 @@ private:
         QString temporary;
         QByteArray data;
         QSet<QString> names;
+        QStringList flushFirst;
     };
     void run();
 

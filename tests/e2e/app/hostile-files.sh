@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Outside files that once stopped the real program: a pipe where preferences.json should be (the
 # start blocked for good, SIGTERM unheard), a newer version's preferences (set aside against
-# their owner), and a video whose width is no multiple of 16 (its poster overran the heap).
+# their owner), a video whose width is no multiple of 16 (its poster overran the heap), and
+# names that are not UTF-8 (they could not be hung).
 # Each start ends with SIGTERM and exit status 0; the user is told about the preferences.
 #   hostile-files.sh <vorquell>
 set -uo pipefail
@@ -55,5 +56,15 @@ done
 wait_for "launched"
 videos() { [ "$(grep -o '"mediaKind": *"video"' "$index" 2>/dev/null | wc -l)" -ge 3 ]; }
 wait_until "three videos on the shelf" videos
+
+# Names that are not UTF-8, handed to the running program by a second start: both hang, the
+# second start's status says so once they are, and nothing staged for them is left.
+odd="$work/$(printf 'shot-\xff\xfe')"
+convert -size 30x20 xc:'#3a7' "png:$odd.png" || fail "no odd-named fixture"
+printf 'notes\n' >"$odd.txt"
+images() { [ "$(grep -o '"id" *:' "$index" 2>/dev/null | wc -l)" -ge 5 ]; }
+"$bin" "$odd.png" "$odd.txt" >"$work/second.log" 2>&1 || fail "the second start failed: $(cat "$work/second.log")"
+wait_until "both odd-named files on the shelf" images
+[ -z "$(ls -A "$XDG_DATA_HOME/Vorquell/Handed" 2>/dev/null)" ] || fail "staged files were left: $(ls "$XDG_DATA_HOME/Vorquell/Handed")"
 stop
 echo "PASS"

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -60,6 +61,13 @@ protected:
     {
         QPainter(this).drawImage(0, 0, m_image);
         painted = true;
+    }
+    // Says which keys reach it: a key another program grabs never does.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            say(QStringLiteral("key Escape"));
+        }
     }
 
 private:

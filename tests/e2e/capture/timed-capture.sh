@@ -3,7 +3,7 @@
 # at launch), staging opens on the remembered rectangle, Return starts a 3-second countdown with
 # the live frame, its badge and the island (screenshot kept mid-countdown), and after it the
 # rectangle's PNG is on the clipboard and one record in the store. Then from the hot key: Esc during
-# the countdown cancels with its toast and stores nothing. Last, a full-screen one from the hot key.
+# the countdown cancels with its toast, stores nothing, and still reaches the focused window. Last, a full-screen one from the hot key.
 #   timed-capture.sh <vorquell> <probe> <folder for screenshots>
 set -uo pipefail
 bin="$1"; probe="$2"; shots="$3"
@@ -67,8 +67,11 @@ wait_for "timed staging shown: region 3 s" 2
 wait_for "timed staging has the keyboard" 2
 xdotool key Return
 wait_for "timed countdown started: 3 s region" 2
+# The application the user works in still gets the Esc: the countdown listens, it does not grab.
+xdotool search --name '^vq pattern$' windowfocus --sync
 xdotool key Escape
 wait_for "timed countdown cancelled"
+wait_line "$work/pattern.log" "key Escape"
 wait_for "timed capture toast:"
 # Nothing may arrive: watched until past the end the countdown would have had, then the program
 # is made to answer (the staging opens and closes), so a capture it still owed is logged by now
