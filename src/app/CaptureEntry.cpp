@@ -26,8 +26,9 @@ TimedCapture* CaptureEntry::timedCapture() const
 
 void CaptureEntry::startCapture(CaptureMode mode)
 {
-    m_app.menu().close();
     m_app.idleMemory().restart();
+    // A capture closes the menu itself once it watches the screen for its leaving; closed here
+    // first, the menu would be gone before the capture could see it go.
     switch (mode) {
     case CaptureMode::area: startAreaCapture(); break;
     case CaptureMode::scrolling: ShellPeers::notBuilt("scrolling capture"); break;
@@ -38,6 +39,7 @@ void CaptureEntry::startCapture(CaptureMode mode)
         break;
     case CaptureMode::ruler: ShellPeers::notBuilt("pixel ruler"); break;
     }
+    m_app.menu().close();
 }
 
 void CaptureEntry::startAreaCapture()

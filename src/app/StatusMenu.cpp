@@ -95,8 +95,7 @@ void StatusMenu::presentAnew(bool allowFallback)
 void StatusMenu::toggleMenu(bool doubleClick)
 {
     if (doubleClick) {
-        close();
-        m_app.captures().startCapture(HotKeyActions::CaptureMode::area);
+        m_app.captures().startCapture(HotKeyActions::CaptureMode::area);  // closes the menu
         return;
     }
     if (isOpen()) {

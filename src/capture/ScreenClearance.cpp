@@ -101,6 +101,11 @@ bool ScreenClearance::clear(const std::function<void()>& hide, std::function<voi
         QTimer::singleShot(0, QCoreApplication::instance(), [finished] {});
         if (outcome.complete) {
             qCDebug(lcCapture) << "own windows off the screen after" << qRound(outcome.waitedSeconds * 1000) << "ms";
+        } else if (outcome.framesLeft == 0) {
+            // Every window is unmapped; a compositor that never drew one (or repainted it before
+            // the wait began) shows no repaint of its area, and the screen is right as it is.
+            qCInfo(lcCapture) << "own windows unmapped; no repaint seen of" << outcome.unpaintedFrames
+                              << "of their areas within" << qRound(outcome.waitedSeconds * 1000) << "ms";
         } else {
             qCWarning(lcCapture) << "own windows not off the screen after" << qRound(outcome.waitedSeconds * 1000)
                                  << "ms (" << outcome.framesLeft << "still mapped," << outcome.unpaintedFrames

@@ -550,9 +550,10 @@ void PirkPopup::dismiss()
     m_panel->onKey = nullptr;
     m_panel->onKeyUp = nullptr;
     m_panel->onKeyEquivalent = nullptr;
+    // Hidden, not closed: closing destroys the native window at once, and a capture started by
+    // this dismissal must still find it to wait until its area on the screen is repainted. The
+    // window goes with the panel, a moment later.
     m_panel->hide();
-    m_panel->resize(1, 1);
-    m_panel->close();
     if (!m_parent) {
         menuServices().scheduleMemoryRelief(kMemoryReliefDelay);
     }
