@@ -6,6 +6,7 @@
 #include "app/ShellPeers.h"
 #include "app/StatusMenu.h"
 #include "capture/CaptureController.h"
+#include "capture/colorpick/ScreenColorPicker.h"
 #include "capture/timed/TimedCapture.h"
 
 namespace vq {
@@ -37,7 +38,11 @@ void CaptureEntry::startCapture(CaptureMode mode)
             m_wiring->controller().startCapture(vq::CaptureMode::full);
         }
         break;
-    case CaptureMode::ruler: ShellPeers::notBuilt("pixel ruler"); break;
+    case CaptureMode::ruler:
+        if (m_wiring) {
+            m_wiring->controller().startCapture(vq::CaptureMode::screenRuler);
+        }
+        break;
     }
     m_app.menu().close();
 }
@@ -62,7 +67,10 @@ void CaptureEntry::beginTimedCapture()
 void CaptureEntry::beginColorPicking()
 {
     m_app.menu().close();
-    ShellPeers::notBuilt("screen colour picking");
+    m_app.idleMemory().restart();
+    if (m_wiring) {
+        m_wiring->colorPicker().begin();
+    }
 }
 
 void CaptureEntry::toggleRegionRecording()

@@ -9,6 +9,10 @@
 #include "app/TimedCaptureWiring.h"
 #include "capture/AreaCapture.h"
 #include "capture/CaptureController.h"
+#include "capture/colorpick/ScreenColorPicker.h"
+#include "foundation/AppFeedback.h"
+#include "inspection/MeasurementText.h"
+#include "app/ColorSampling.h"
 #include "foundation/Localized.h"
 #include "foundation/ScreenLookup.h"
 #include "capture/selection/SelectionOverlays.h"
@@ -87,6 +91,22 @@ CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
     // now, the rest of the full-screen path once the event loop runs.
     platform::service<platform::Clipboard>();
     QTimer::singleShot(0, m_controller.get(), &CaptureController::prepareFullScreen);
+    // The screen ruler's measurement and the screen colour picker's colour reach the clipboard
+    // and the island's inspector.
+    m_area->onRulerMeasurement = [this](const platform::ScreenRef& screen, double w, double h, double d, double s) {
+        copyRulerMeasurement(screen, w, h, d, s);
+    };
+    m_colorPicker = std::make_unique<ScreenColorPicker>(*m_controller);
+    m_colorPicker->onPicked = [this](const SampleColor& colour, const platform::ScreenRef& screen) {
+        if (!screen) {
+            return;
+        }
+        m_app.colors().setLast({colour, ColorCopyFormat::hex, screen});
+        if (IslandPort* island = m_app.peers().island()) {
+            island->showInspectorColor(colour, screen);
+        }
+    };
+    m_colorPicker->onFailure = [](const QString& message) { shellAlertRunners().error(message); };
     // A picked window is read from its own pixmap while a compositor keeps one.
     m_area->readWindowPixels = [](quint32 windowID) { return platform::service<platform::WindowPixmaps>().windowImage(windowID); };
 
@@ -173,6 +193,38 @@ bool CaptureWiring::editorWindowVisible() const
 void CaptureWiring::orderOutEditorAndComparison()
 {
     m_app.editors().orderOutForCapture();
+}
+
+bool CaptureWiring::isColorPicking() const
+{
+    return m_colorPicker && m_colorPicker->isPicking();
+}
+
+bool CaptureWiring::cancelColorPicking()
+{
+    return m_colorPicker && m_colorPicker->cancel();
+}
+
+void CaptureWiring::copyRulerMeasurement(const platform::ScreenRef& screen, double width, double height,
+                                         double distance, double scale)
+{
+    const ScreenRulerCopy copy = screenRulerCopyText(width, height, distance);
+    auto& clipboard = platform::service<platform::Clipboard>();
+    clipboard.clear();
+    const bool written = clipboard.write(QStringLiteral("text/plain"), copy.text.toUtf8());
+    if (written) {
+        qCInfo(lcApp).noquote() << "measurement copied:" << copy.text;
+        AppFeedback::shared().play(FeedbackEvent::copy);
+    } else {
+        qCWarning(lcApp) << "measurement not copied: the clipboard refused";
+        AppFeedback::shared().play(FeedbackEvent::failure);
+    }
+    if (IslandPort* island = m_app.peers().island()) {
+        const auto copied = !written ? std::nullopt
+            : copy.box            ? std::optional(island::IslandInspectorCopyTarget::pixelSize)
+                                  : std::optional(island::IslandInspectorCopyTarget::diagonal);
+        island->showInspectorMeasurement(copied, screen, width, height, distance, scale);
+    }
 }
 
 TimedCapture& CaptureWiring::timed()

@@ -13,6 +13,7 @@ class AreaCapture;
 class CaptureController;
 class CaptureShelf;
 class PirkApp;
+class ScreenColorPicker;
 class TimedCapture;
 class TimedCaptureWiring;
 
@@ -26,6 +27,7 @@ public:
     ~CaptureWiring() override;
 
     CaptureController& controller() { return *m_controller; }
+    ScreenColorPicker& colorPicker() { return *m_colorPicker; }
     TimedCapture& timed();
     // A selection overlay that is open comes forward (a second start shows it, not the menu).
     bool bringOverlaysForward();
@@ -44,6 +46,8 @@ public:
     QSet<quint32> ownWindowNumbers() const override;
     bool cancelTimedStaging() override;
     bool cancelCountdown() override;
+    bool isColorPicking() const override;
+    bool cancelColorPicking() override;
 
 private:
     class Toast;
@@ -56,6 +60,10 @@ private:
     // The selection overlays of area, window and long-shot captures, over the same controller.
     std::unique_ptr<AreaCapture> m_area;
     std::unique_ptr<TimedCaptureWiring> m_timed;
+    std::unique_ptr<ScreenColorPicker> m_colorPicker;
+
+    void copyRulerMeasurement(const platform::ScreenRef& screen, double width, double height, double distance,
+                              double scale);
 };
 
 } // namespace vq

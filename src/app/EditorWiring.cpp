@@ -3,7 +3,9 @@
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
 #include "app/PirkApp.h"
+#include "app/ShellPeers.h"
 #include "foundation/Localized.h"
+#include "foundation/ScreenLookup.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "skin/FloatingWindow.h"
@@ -43,6 +45,23 @@ editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, Retract re
         }
         guarded->deleteLater();
         self->m_app.editorDidClose();
+    };
+    // What the inspection modes pick and measure shows in the island, on the editor's screen.
+    const auto editorScreen = [guarded] {
+        FloatingWindow* window = guarded ? guarded->window() : nullptr;
+        return window ? screenForWindow(window->windowHandle()) : ScreenRef();
+    };
+    opened->onColorSampled = [self, editorScreen](const SampleColor& colour) {
+        IslandPort* island = self ? self->m_app.peers().island() : nullptr;
+        if (island) {
+            island->showInspectorColor(colour, editorScreen());
+        }
+    };
+    opened->onMeasurementCaptured = [self, editorScreen](double w, double h, double d, double scale) {
+        IslandPort* island = self ? self->m_app.peers().island() : nullptr;
+        if (island) {
+            island->showInspectorMeasurement(std::nullopt, editorScreen(), w, h, d, scale);
+        }
     };
     return opened;
 }

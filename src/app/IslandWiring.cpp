@@ -170,6 +170,18 @@ void IslandWiring::showCopiedColorToast(const island::SampleColor& color, island
     m_controller->showCopiedColorToast(color, format, screen);
 }
 
+void IslandWiring::showInspectorColor(const island::SampleColor& color, const platform::ScreenRef& screen)
+{
+    m_controller->showInspectorColor(color, island::ColorCopyFormat::hex, screen);
+}
+
+void IslandWiring::showInspectorMeasurement(std::optional<island::IslandInspectorCopyTarget> copied,
+                                            const platform::ScreenRef& screen, double width, double height,
+                                            double distance, double scale)
+{
+    m_controller->showInspectorMeasurement(copied, screen, width, height, distance, scale);
+}
+
 void IslandWiring::clearEmptyShelf(bool animated)
 {
     m_controller->clearEmptyShelf(animated);

@@ -29,6 +29,9 @@ public:
     void setDark(bool dark) override;
     void showCopiedColorToast(const island::SampleColor& color, island::ColorCopyFormat format,
                               const platform::ScreenRef& screen) override;
+    void showInspectorColor(const island::SampleColor& color, const platform::ScreenRef& screen) override;
+    void showInspectorMeasurement(std::optional<island::IslandInspectorCopyTarget> copied, const platform::ScreenRef& screen,
+                                  double width, double height, double distance, double scale) override;
     void clearEmptyShelf(bool animated) override;
     void setShelfExpanded(bool expanded) override;
     bool coversTopReveal(const QPointF& location) const override;

@@ -70,6 +70,14 @@ public:
     virtual void setDark(bool dark) = 0;
     virtual void showCopiedColorToast(const island::SampleColor& color, island::ColorCopyFormat format,
                                       const platform::ScreenRef& screen) = 0;
+    // A picked colour (copied as HEX) and a measurement (pixels; copied: the inspector tile that
+    // was copied, none when nothing was) shown in the island's inspector.
+    virtual void showInspectorColor(const island::SampleColor& /*color*/, const platform::ScreenRef& /*screen*/) {}
+    virtual void showInspectorMeasurement(std::optional<island::IslandInspectorCopyTarget> /*copied*/,
+                                          const platform::ScreenRef& /*screen*/, double /*width*/, double /*height*/,
+                                          double /*distance*/, double /*scale*/)
+    {
+    }
     virtual void clearEmptyShelf(bool animated) = 0;
     virtual void setShelfExpanded(bool expanded) = 0;
     // Whether the shelf holds back its top-edge reveal for the island; location global, y-up.

@@ -92,6 +92,10 @@ public:
     // The picture exists: the island held off the screen for it shows again.
     void pictureTaken();
 
+    // Which of the program's windows stay out of a picture, and the screens to freeze.
+    OwnWindowRule ownWindowRule() const;
+    ScreenLayout currentLayout() const;
+
     bool busy() const { return m_busy; }
     bool cancelled() const { return m_cancelled; }
     QUuid captureOperationID() const { return m_operationID; }
@@ -115,8 +119,6 @@ private:
     bool checkOperation(const QUuid& operation, bool restoreCursor);
     // Keeps the running operation's PNG off the clipboard; false when it is already on its way.
     bool voidPNGHandOff();
-    OwnWindowRule ownWindowRule() const;
-    ScreenLayout currentLayout() const;
     void openEditorForDelivery(const CaptureDelivery& delivery, const QString& status, bool copies, int tone);
     // The store refused the picture: it opens in the editor; until there is an editor it stays
     // on the clipboard, and a toast and the failure sound say so.

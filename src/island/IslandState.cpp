@@ -8,26 +8,6 @@
 
 namespace vq::island {
 
-QString colorFormatName(ColorCopyFormat format)
-{
-    switch (format) {
-    case ColorCopyFormat::hex: return QStringLiteral("HEX");
-    case ColorCopyFormat::rgb: return QStringLiteral("RGB");
-    case ColorCopyFormat::hsl: return QStringLiteral("HSL");
-    }
-    return QStringLiteral("HEX");
-}
-
-QString colorText(const SampleColor& color, ColorCopyFormat format)
-{
-    switch (format) {
-    case ColorCopyFormat::hex: return color.hexString();
-    case ColorCopyFormat::rgb: return color.rgbString();
-    case ColorCopyFormat::hsl: return color.hslString();
-    }
-    return color.hexString();
-}
-
 IslandInspectorCopyTarget colorTarget(ColorCopyFormat format)
 {
     return static_cast<IslandInspectorCopyTarget>(static_cast<quint8>(format));

@@ -13,9 +13,9 @@
 
 namespace vq::island {
 
-enum class ColorCopyFormat : quint8 { hex = 0, rgb = 1, hsl = 2 };
-QString colorFormatName(ColorCopyFormat format);
-QString colorText(const SampleColor& color, ColorCopyFormat format);
+using vq::ColorCopyFormat;
+using vq::colorFormatName;
+using vq::colorText;
 
 // The tile copied last: the three colour formats keep their values 0 to 2.
 enum class IslandInspectorCopyTarget : quint8 { colorHex = 0, colorRGB = 1, colorHSL = 2, pixelSize = 3, logicalSize = 4, diagonal = 5 };

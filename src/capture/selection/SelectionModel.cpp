@@ -4,6 +4,7 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/BlankPixelImage.h"
 #include "foundation/Localized.h"
+#include "inspection/MeasurementText.h"
 #include "foundation/Pasteboard.h"
 
 #include <QClipboard>
@@ -832,10 +833,7 @@ void SelectionModel::copyMeasurement()
         height = std::abs(end->y() - start->y()) * m_scale;
     }
     const double distance = std::hypot(width, height);
-    const QString text = localized(QStringLiteral("宽度: {0} px\n高度: {1} px\n距离: {2} px"),
-                                   {QString::number(static_cast<long long>(roundHalfAway(width))),
-                                    QString::number(static_cast<long long>(roundHalfAway(height))),
-                                    QString::asprintf("%.1f", distance)});
+    const QString text = measurementClipboardText(width, height, distance);
     if (!copyText || !copyText(text)) {
         AppFeedback::shared().play(FeedbackEvent::failure);
         return;

@@ -4,6 +4,7 @@
 #include "capture/selection/SelectionModel.h"
 
 #include "foundation/Localized.h"
+#include "inspection/MeasurementText.h"
 #include "skin/Fonts.h"
 #include "skin/OverlayPromptLayout.h"
 #include "skin/RoundedRectPath.h"
@@ -208,7 +209,8 @@ void SelectionModel::updateLayers()
             if (measured->width() >= 2 && measured->height() >= 2) {
                 scene.hole.addRect(*measured);
             }
-            const QString text = selectionSizeText(*measured, m_scale);
+            const double w = measured->width() * m_scale, h = measured->height() * m_scale;
+            const QString text = measurementSummaryText(w, h, std::hypot(w, h));
             scene.label = OverlayLabel{text, measurementLabelRect(*measured, measure(text, 12), size)};
             scene.measurementLabelStyle = true;
         }

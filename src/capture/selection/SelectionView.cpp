@@ -3,6 +3,8 @@
 #include "capture/CaptureLog.h"
 #include "capture/SpectrumGradient.h"
 #include "capture/selection/SceneDamage.h"
+#include "inspection/MeasurementText.h"
+#include "inspection/PrecisionRulerOverlay.h"
 #include "skin/Fonts.h"
 #include "skin/Motion.h"
 #include "skin/Palette.h"
@@ -125,7 +127,8 @@ void SelectionView::modelChanged()
     refreshCursor();
     const OverlayScene& scene = m_model->scene();
     const bool restyled = m_model->recordingMode() != m_drawnRecording || m_model->measurementMode() != m_drawnMeasurement;
-    if (restyled || m_fadeTask) {
+    // The screen ruler's crosshair and guides span the whole display.
+    if (restyled || m_fadeTask || m_model->measurementMode()) {
         update();
     } else {
         update(sceneDamage(m_drawnScene, scene));
@@ -140,7 +143,7 @@ void SelectionView::refreshCursor()
     const OverlayCursor cursor = m_model->cursorForPointer();
     switch (cursor.kind) {
     case OverlayCursor::Kind::camera: setCursor(windowCaptureCursor()); break;
-    case OverlayCursor::Kind::measurement: setCursor(Qt::CrossCursor); break;
+    case OverlayCursor::Kind::measurement: setCursor(measurementCrosshairCursor()); break;
     case OverlayCursor::Kind::shape: setCursor(cursor.shape); break;
     }
 }
@@ -315,6 +318,9 @@ void SelectionView::paintEvent(QPaintEvent* event)
         p.setPen(dashed);
         p.drawPath(guides);
     }
+    if (m_model->measurementMode()) {
+        paintRuler(p, scene);
+    }
     paintLabel(p, scene);
     if (scene.label && scene.label->text != m_paintedLabel) {
         m_paintedLabel = scene.label->text;
@@ -434,6 +440,31 @@ void SelectionView::paintRing(QPainter& p, const OverlayScene& scene)
         p.setPen(QPen(QColor(255, 255, 255, qRound(255 * 0.55)), 0.75));
         p.drawPath(scene.hole);
     }
+}
+
+void SelectionView::paintRuler(QPainter& p, const OverlayScene& scene)
+{
+    const SelectionModel& m = *m_model;
+    PrecisionRulerOverlay ruler;
+    ruler.scale = m.scale();
+    ruler.snapMode = m.windowCaptureMode();
+    if (ruler.snapMode) {
+        ruler.snapRect = m.anchorRect();
+    } else {
+        ruler.snapGuideX = m.magneticSnapX;
+        ruler.snapGuideY = m.magneticSnapY;
+    }
+    if (m.start && m.end) {
+        ruler.dragStart = m.start;
+        ruler.dragEnd = m.end;
+    } else {
+        ruler.pointer = m.rulerPointer;
+    }
+    ruler.avoidRects.append(scene.hintRect);
+    if (scene.label) {
+        ruler.avoidRects.append(scene.label->rect);
+    }
+    ruler.draw(p, size());
 }
 
 void SelectionView::paintLabel(QPainter& p, const OverlayScene& scene)

@@ -72,6 +72,8 @@ private:
     double fadeNow() const;
     void paintRing(QPainter& painter, const OverlayScene& scene);
     void paintLabel(QPainter& painter, const OverlayScene& scene);
+    // The pixel ruler of measurement mode: crosshair, drag or snapped box, in front of the rest.
+    void paintRuler(QPainter& painter, const OverlayScene& scene);
 
     std::unique_ptr<SelectionModel> m_model;
     QImage m_picture;  // the model's pixels, not a copy

@@ -4,6 +4,7 @@
 #include "editor/EditorLog.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "editor/canvas/ImageCanvas.h"
+#include "editor/inspect/EditorInspection.h"
 #include "editor/tools/ShapeDrawing.h"
 #include "editor/tools/StrokeWidths.h"
 #include "editor/window/EditorGeometry.h"
@@ -185,10 +186,13 @@ void Editor::wire()
         }
     };
     canvas->onCancel = [self] {
-        if (self) {
+        if (self && self->inspectionMode() == InspectionMode::text) {
+            self->m_inspectionTools->copySelectedText();  // a right click copies the selection
+        } else if (self) {
             self->cancelCurrentMode();
         }
     };
+    wireInspection();
     canvas->onCommit = [self](const QList<QPointF>& points, const QString& tool, const QColor& ink) {
         if (self) {
             self->commitCanvasStroke(points, tool, ink);
@@ -221,8 +225,11 @@ void Editor::wire()
             self->logLayout();
         }
     };
-    m_document->onDisplayRefresh = [self](const QImage& image, bool) {
+    m_document->onDisplayRefresh = [self](const QImage& image, bool imageChanged) {
         if (self) {
+            if (imageChanged) {
+                self->m_inspectionTools->displayedImageChanged();
+            }
             self->m_surface->canvas()->setImage(image);
             self->m_surface->viewport()->resetToImage();
             self->refreshToolbar();
@@ -240,13 +247,47 @@ void Editor::wire()
     };
 }
 
+void Editor::wireInspection()
+{
+    const QPointer<Editor> self(this);
+    EditorInspection::Host host;
+    host.showBadge = [self](const QString& text, bool failure) {
+        if (self) {
+            self->showOutcome(text, failure);
+        }
+    };
+    host.refreshToolbar = [self] {
+        if (self) {
+            self->refreshToolbar();
+        }
+    };
+    host.closing = [self] { return !self || self->m_closing; };
+    host.displayed = [self] { return self && self->m_document ? self->m_document->displayed() : QImage(); };
+    m_inspectionTools = std::make_unique<EditorInspection>(m_surface, std::move(host));
+    EditorInspection* tools = m_inspectionTools.get();
+    tools->onColorSampled = [self](const SampleColor& colour) {
+        if (self && self->onColorSampled) {
+            self->onColorSampled(colour);
+        }
+    };
+    tools->onMeasurementCaptured = [self](double w, double h, double d, double scale) {
+        if (self && self->onMeasurementCaptured) {
+            self->onMeasurementCaptured(w, h, d, scale);
+        }
+    };
+    ImageCanvas* canvas = m_surface->canvas();
+    canvas->onColorPoint = [tools](QPointF p, bool copy) { tools->sampleHoveredColor(copy, p); };
+    canvas->onColorExit = [tools] { tools->pointerLeft(); };
+    canvas->onRulerChange = [tools](const QList<QPointF>&) { tools->rulerChanged(); };
+}
+
 EditorModeInputs Editor::modeInputs() const
 {
     EditorModeInputs in;
     in.annotating = m_annotating;
     in.annotation = m_annotation;
     in.busy = m_busy;
-    in.inspection = m_inspection;
+    in.inspection = inspectionMode();
     in.manual = m_manual;
     if (m_document) {
         in.hasSmartRects = !m_document->state.smartRects.isEmpty();
@@ -509,12 +550,9 @@ void Editor::performToolbarAction(const QString& id)
         const InspectionMode wanted = id == QLatin1String("picker") ? InspectionMode::picker
             : id == QLatin1String("text")                           ? InspectionMode::text
                                                                     : InspectionMode::ruler;
-        if (m_inspection == wanted) {
-            exitInspection();
-        } else {
-            m_inspection = wanted;
-            m_manual = false;
-        }
+        m_manual = false;
+        m_inspectionTools->enter(wanted);
+        return;
     } else if (id == QLatin1String("copy")) {
         copy();
     } else if (id == QLatin1String("close")) {
@@ -660,7 +698,9 @@ void Editor::commitCanvasStroke(const QList<QPointF>& points, const QString& too
         return;
     }
     if (tool == QStringLiteral("文字")) {
-        notBuilt(QStringLiteral("text selection"));
+        if (!m_busy) {
+            m_inspectionTools->dragSelect(points);
+        }
         return;
     }
     const StrokeCommit result = vq::commitCanvasStroke(*m_document, points, tool, ink, m_strokeScales, m_document->maskColor);
@@ -940,7 +980,14 @@ void Editor::colorPanelChanged(const QColor& colour)
 
 void Editor::exitInspection()
 {
-    m_inspection = InspectionMode::none;
+    if (m_inspectionTools) {
+        m_inspectionTools->exit(false);
+    }
+}
+
+InspectionMode Editor::inspectionMode() const
+{
+    return m_inspectionTools ? m_inspectionTools->mode() : InspectionMode::none;
 }
 
 bool Editor::handleKeyDown(QKeyEvent* event)
@@ -960,7 +1007,7 @@ bool Editor::handleKey(const EditorKeyPress& press)
     }
     EditorKeyContext context;
     context.annotating = m_annotating;
-    context.inspectionMode = int(m_inspection);
+    context.inspectionMode = int(inspectionMode());
     ImageViewport* viewport = m_surface->viewport();
     switch (editorKeyDown(press, context)) {
     case EditorKeyAction::none:
@@ -979,8 +1026,10 @@ bool Editor::handleKey(const EditorKeyPress& press)
     case EditorKeyAction::copyHoveredColor:
     case EditorKeyAction::copyRulerMeasurement:
     case EditorKeyAction::copyAllText:
+        m_inspectionTools->returnInMode();
+        return true;
     case EditorKeyAction::selectAllText:
-        qCInfo(lcEditor) << "not built yet: the inspection tools' copy";
+        m_inspectionTools->selectAllRecognizedText();
         return true;
     case EditorKeyAction::copyAndClose:
         copy();
@@ -1035,7 +1084,7 @@ bool Editor::handleKey(const EditorKeyPress& press)
 void Editor::cancelCurrentMode()
 {
     CancelContext context;
-    context.inspectionMode = int(m_inspection);
+    context.inspectionMode = int(inspectionMode());
     context.unfinishedStroke = !m_surface->canvas()->points().isEmpty();
     context.annotating = m_annotating;
     context.manual = m_manual;
@@ -1081,6 +1130,10 @@ void Editor::showOutcome(const QString& text, bool failure)
 void Editor::copy()
 {
     if (m_closed) {
+        return;
+    }
+    if (inspectionMode() != InspectionMode::none) {
+        m_inspectionTools->copyInMode();
         return;
     }
     try {
@@ -1168,6 +1221,11 @@ void Editor::finishClose()
 
 void Editor::releaseResources()
 {
+    if (m_inspectionTools) {
+        m_inspectionTools->teardown();
+    }
+    onColorSampled = nullptr;
+    onMeasurementCaptured = nullptr;
     // The clipboard keeps its data (encoded now, off the main thread) once the images go.
     prepareLazyPNGInBackground();
     onImageChanged = nullptr;

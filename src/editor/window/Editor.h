@@ -8,6 +8,7 @@
 #include "editor/window/EditorKeys.h"
 #include "editor/window/EditorModes.h"
 #include "foundation/FeedbackEvent.h"
+#include "inspection/SampleColor.h"
 #include "skin/menu/PirkMenuRow.h"
 #include "skin/FloatingWindow.h"
 
@@ -29,6 +30,7 @@ class PirkPopup;
 
 namespace vq::editor {
 
+class EditorInspection;
 class PreviewSurface;
 
 // What opening an editor takes. Rectangles are global y-up screen coordinates.
@@ -58,7 +60,9 @@ public:
     bool closing() const { return m_closing; }
     bool annotating() const { return m_annotating; }
     const QString& annotation() const { return m_annotation; }
-    InspectionMode inspectionMode() const { return m_inspection; }
+    InspectionMode inspectionMode() const;
+    // The picker, text and ruler modes (null once the window closed).
+    EditorInspection* inspection() const { return m_inspectionTools.get(); }
     bool manual() const { return m_manual; }
     bool busy() const { return m_busy; }
     // Smart redaction's recognition runs: only its own button and closing act meanwhile.
@@ -124,6 +128,9 @@ public:
     std::function<void(const EditorSession&)> onSessionChanged;
     std::function<std::optional<QRectF>()> onRetract;
     std::function<void()> onClosed;
+    // A colour picked and a measurement copied in the inspection modes (pixels, scale 1).
+    std::function<void(const SampleColor&)> onColorSampled;
+    std::function<void(double width, double height, double distance, double scale)> onMeasurementCaptured;
 
     // Logs the first frame painted with the image, once (tests and benchmarks wait for it).
     static constexpr const char* kFirstFrameLog = "editor first frame";
@@ -132,6 +139,7 @@ private:
     void buildWindow(const EditorOpenOptions& options);
     void placeWindow(const EditorOpenOptions& options);
     void wire();
+    void wireInspection();
     void showOutcome(const QString& text, bool failure);
     void copyDisplayed(bool showBadge);
     void finishClose();
@@ -156,7 +164,7 @@ private:
     bool m_closed = false;
     bool m_annotating = false;
     QString m_annotation = QStringLiteral("arrow");
-    InspectionMode m_inspection = InspectionMode::none;
+    std::unique_ptr<EditorInspection> m_inspectionTools;
     bool m_manual = false;
     bool m_busy = false;
     std::optional<double> m_autoExpandedFromWidth;

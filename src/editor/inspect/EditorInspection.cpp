@@ -1,0 +1,621 @@
+#include "editor/inspect/EditorInspection.h"
+
+#include "editor/EditorLog.h"
+#include "editor/SensitiveText.h"
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/inspect/TextSelectionBar.h"
+#include "editor/window/ImageViewport.h"
+#include "editor/window/PreviewSurface.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+#include "inspection/ColorLoupe.h"
+#include "inspection/MeasurementText.h"
+#include "inspection/RulerOverlay.h"
+#include "platform/Clipboard.h"
+#include "platform/Clock.h"
+#include "platform/PlatformError.h"
+#include "platform/Services.h"
+#include "platform/TextRecognizer.h"
+
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QThreadPool>
+
+#include <cmath>
+#include <variant>
+
+namespace vq::editor {
+
+namespace {
+
+constexpr double kCopySuppress = 0.35;
+constexpr double kSelectAllSuppress = 0.25;
+
+// Runs work on the pool and hands its result to done on the receiver's thread, unless the
+// receiver is gone by then.
+template <class Result>
+void offMain(QObject* receiver, std::function<Result()> work, std::function<void(Result)> done)
+{
+    QPointer<QObject> guard(receiver);
+    QThreadPool::globalInstance()->start([guard, work = std::move(work), done = std::move(done)]() mutable {
+        Result result = work();
+        if (!guard) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            guard.data(),
+            [guard, done = std::move(done), result = std::move(result)]() mutable {
+                if (guard) {
+                    done(std::move(result));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+EditorInspection::EditorInspection(PreviewSurface* surface, Host host, QObject* parent)
+    : QObject(parent), m_surface(surface), m_host(std::move(host)), m_loupe(new ColorLoupe(surface)),
+      m_ruler(new RulerOverlay(surface->canvas())), m_bar(new TextSelectionBar(surface))
+{
+    const QPointer<EditorInspection> self(this);
+    m_bar->onCopySelected = [self] {
+        if (self) {
+            self->copySelectedText();
+        }
+    };
+    m_bar->onCopyAll = [self] {
+        if (self) {
+            self->copyAllRecognizedText();
+        }
+    };
+    // The canvas's own paint (zoom, scroll, resize) moves the ruler with the image; a press in
+    // the text mode hides the selection bar.
+    surface->canvas()->installEventFilter(this);
+}
+
+EditorInspection::~EditorInspection()
+{
+    if (m_cancel) {
+        m_cancel->store(true);
+    }
+}
+
+double EditorInspection::uptime() const
+{
+    return platform::service<platform::Clock>().uptime();
+}
+
+bool EditorInspection::samplerReady() const
+{
+    return m_sampler && m_pixelKey && m_host.displayed && *m_pixelKey == m_host.displayed().cacheKey();
+}
+
+void EditorInspection::badge(const QString& key)
+{
+    if (m_host.showBadge) {
+        m_host.showBadge(localized(key), false);
+    }
+}
+
+void EditorInspection::enter(InspectionMode mode)
+{
+    if (mode == InspectionMode::none) {
+        exit(true);
+        return;
+    }
+    if (mode == m_mode) {
+        exit(true);
+        AppFeedback::shared().play(FeedbackEvent::toggleOff);
+        badge(QStringLiteral("已退出工具"));
+        return;
+    }
+    exit(false);
+    m_mode = mode;
+    AppFeedback::shared().play(FeedbackEvent::toolSelect);
+    qCInfo(lcEditor) << "editor inspection mode" << int(mode);
+    if (m_host.refreshToolbar) {
+        m_host.refreshToolbar();
+    }
+    switch (mode) {
+    case InspectionMode::picker:
+        badge(QStringLiteral("移动查看颜色 · 点击复制色号 · Esc 退出"));
+        if (!samplerReady()) {
+            prepareSampler();
+        }
+        break;
+    case InspectionMode::text:
+        refreshCopyControl();
+        badge(QStringLiteral("正在识别图片文字…"));
+        recognize();
+        break;
+    case InspectionMode::ruler:
+        refreshCopyControl();
+        badge(QStringLiteral("拖动测量 · 回车复制 · Esc 退出"));
+        updateRulerOverlay();
+        break;
+    case InspectionMode::none: break;
+    }
+}
+
+void EditorInspection::exit(bool refresh)
+{
+    const bool wasActive = m_mode != InspectionMode::none;
+    m_id = QUuid::createUuid();
+    if (m_cancel) {
+        m_cancel->store(true);
+        m_cancel.reset();
+    }
+    m_suppressBarUntil = 0;
+    m_mode = InspectionMode::none;
+    m_hoverColor.reset();
+    m_lastHoverColor.reset();
+    m_recognizedText.clear();
+    m_textComplete = false;
+    m_blocks.clear();
+    m_selection.clear();
+    m_selectAll = false;
+    if (m_surface) {
+        hideSelectionBar();
+        refreshCopyControl();
+        ImageCanvas* canvas = m_surface->canvas();
+        canvas->setTextBlocks({}, false);
+        if (wasActive && !canvas->points().isEmpty()) {
+            canvas->setPoints({});
+        }
+        m_ruler->hide();
+        m_loupe->hide();
+    }
+    if (refresh && m_host.refreshToolbar) {
+        m_host.refreshToolbar();
+    }
+}
+
+void EditorInspection::displayedImageChanged()
+{
+    exit(false);
+    m_sampler.reset();
+    m_pixelKey.reset();
+}
+
+// The picker ---------------------------------------------------------------------------------
+
+void EditorInspection::prepareSampler()
+{
+    const QImage image = m_host.displayed ? m_host.displayed() : QImage();
+    const QUuid id = m_id;
+    using Built = std::variant<std::shared_ptr<const PixelSampler>, QString>;
+    const QPointer<EditorInspection> self(this);
+    offMain<Built>(
+        this,
+        [image]() -> Built {
+            try {
+                return std::make_shared<const PixelSampler>(PixelSampler::fromImage(image));
+            } catch (const PirkError& error) {
+                return error.message();
+            }
+        },
+        [self, id, key = image.cacheKey()](Built built) {
+            if (!self || (self->m_host.closing && self->m_host.closing()) || self->m_id != id
+                || self->m_mode != InspectionMode::picker) {
+                qCDebug(lcEditor) << "dropped a late colour sampler";
+                return;
+            }
+            if (auto* message = std::get_if<QString>(&built)) {
+                qCWarning(lcEditor).noquote() << "colour sampler not built:" << *message;
+                if (self->m_host.showBadge) {
+                    self->m_host.showBadge(localized(QStringLiteral("无法准备取色图片")), true);
+                }
+                self->exit(true);
+                return;
+            }
+            self->m_sampler = std::get<std::shared_ptr<const PixelSampler>>(built);
+            self->m_pixelKey = key;
+            qCInfo(lcEditor) << "editor colour sampler ready";
+        });
+}
+
+QPointF EditorInspection::canvasToSurface(QPointF p) const
+{
+    ImageCanvas* canvas = m_surface->canvas();
+    const QRectF r = canvas->imageRect();
+    const QSizeF size = canvas->image().size();
+    const QPointF c(r.left() + (size.width() > 0 ? r.width() * p.x() / size.width() : 0),
+                    r.top() + (size.height() > 0 ? r.height() * p.y() / size.height() : 0));
+    return canvas->mapTo(m_surface.data(), c);
+}
+
+void EditorInspection::placeLoupe(const SampleColor& colour, const QImage& grid, QPointF anchor)
+{
+    const QRectF viewport = m_surface->viewport()->geometry();
+    const QRectF area = viewport.height() < 192 ? QRectF(8, 8, m_surface->width() - 16, m_surface->height() - 78) : viewport;
+    m_loupe->fitSize(area.width() - 8, area.height() - 8);
+    m_loupe->move(editorLoupeOrigin(anchor, m_loupe->size(), area).toPoint());
+    m_loupe->setSample(colour, grid);
+    m_loupe->show();
+    m_loupe->raise();
+}
+
+void EditorInspection::sampleHoveredColor(bool copy, QPointF p)
+{
+    if (m_mode != InspectionMode::picker || !m_surface) {
+        return;
+    }
+    if (!samplerReady()) {
+        if (copy) {
+            badge(QStringLiteral("正在准备吸色，请稍候"));
+        }
+        return;
+    }
+    const std::optional<SampleColor> c = m_sampler->color(p.x(), p.y());
+    if (!c) {
+        m_loupe->hide();
+        m_hoverColor.reset();
+        return;
+    }
+    m_hoverColor = c;
+    m_lastHoverColor = c;
+    placeLoupe(*c, m_sampler->grid(p.x(), p.y()), canvasToSurface(p));
+    if (copy) {
+        const QString hex = c->hexString();
+        if (copyString(hex, localized(QStringLiteral("已复制 ")) + hex) && onColorSampled) {
+            onColorSampled(*c);
+        }
+    }
+}
+
+void EditorInspection::pointerLeft()
+{
+    m_hoverColor.reset();
+    m_loupe->hide();
+}
+
+void EditorInspection::copyHoveredColor()
+{
+    const std::optional<SampleColor> c = m_hoverColor ? m_hoverColor : m_lastHoverColor;
+    if (!c) {
+        badge(QStringLiteral("把光标移到图片上，再点击取色"));
+        return;
+    }
+    const QString hex = c->hexString();
+    if (copyString(hex, localized(QStringLiteral("已复制 ")) + hex) && onColorSampled) {
+        onColorSampled(*c);
+    }
+}
+
+bool EditorInspection::copyString(const QString& text, const QString& confirmation)
+{
+    auto& clipboard = platform::service<platform::Clipboard>();
+    clipboard.clear();
+    if (!clipboard.write(QStringLiteral("text/plain"), text.toUtf8())) {
+        qCWarning(lcEditor) << "text not copied: the clipboard refused";
+        if (m_host.showBadge) {
+            m_host.showBadge(localized(QStringLiteral("复制失败，请重试")), true);
+        }
+        return false;
+    }
+    qCInfo(lcEditor).noquote() << "editor copied text" << text.size() << "characters";
+    AppFeedback::shared().play(FeedbackEvent::copy);
+    if (m_host.showBadge) {
+        m_host.showBadge(confirmation, false);
+    }
+    return true;
+}
+
+// The ruler ----------------------------------------------------------------------------------
+
+void EditorInspection::refreshCopyControl()
+{
+    QPushButton* button = m_surface ? m_surface->copyText() : nullptr;
+    if (!button) {
+        return;
+    }
+    ++m_flashGeneration;
+    const QPointer<EditorInspection> self(this);
+    button->setAccessibleName(QString());
+    if (m_mode == InspectionMode::ruler) {
+        button->setText(localized(QStringLiteral("复制测量")));
+        button->setEnabled(m_surface->canvas()->points().size() >= 2);
+        button->show();
+        m_surface->onCopyText = [self] {
+            if (self) {
+                self->copyRulerMeasurement();
+            }
+        };
+    } else if (m_mode == InspectionMode::text) {
+        button->setText(localized(QStringLiteral("复制全部")));
+        button->setEnabled(!m_recognizedText.isEmpty());
+        button->show();
+        m_surface->onCopyText = [self] {
+            if (self) {
+                self->copyAllRecognizedText();
+            }
+        };
+    } else {
+        button->setText(localized(QStringLiteral("复制全部")));
+        button->setEnabled(true);
+        button->hide();
+        m_surface->onCopyText = nullptr;
+    }
+    m_surface->layoutNow();
+}
+
+void EditorInspection::rulerChanged()
+{
+    if (m_mode != InspectionMode::ruler || !m_surface) {
+        return;
+    }
+    m_surface->copyText()->setEnabled(m_surface->canvas()->points().size() >= 2);
+    updateRulerOverlay();
+}
+
+void EditorInspection::updateRulerOverlay()
+{
+    ImageCanvas* canvas = m_surface->canvas();
+    const QList<QPointF>& points = canvas->points();
+    if (m_mode != InspectionMode::ruler || points.size() < 2) {
+        m_ruler->hide();
+        return;
+    }
+    const QRectF r = canvas->imageRect();
+    const QSizeF size = canvas->image().size();
+    const auto toView = [&](QPointF p) {
+        return QPointF(r.left() + (size.width() > 0 ? r.width() * p.x() / size.width() : 0),
+                       r.top() + (size.height() > 0 ? r.height() * p.y() / size.height() : 0));
+    };
+    const QPointF p = points.first(), q = points.last();
+    const double w = std::abs(q.x() - p.x()), h = std::abs(q.y() - p.y());
+    const std::optional<QPointF> a = toView(p), b = toView(q);
+    const RulerMeasurement m{w, h, std::hypot(w, h)};
+    if (m_ruler->geometry() != canvas->rect()) {
+        m_ruler->setGeometry(canvas->rect());
+    }
+    if (m_ruler->a != a || m_ruler->b != b || m_ruler->measurement != m || m_ruler->isHidden()) {
+        m_ruler->a = a;
+        m_ruler->b = b;
+        m_ruler->measurement = m;
+        m_ruler->show();
+        m_ruler->raise();
+        m_ruler->update();
+    }
+}
+
+void EditorInspection::copyRulerMeasurement()
+{
+    if (!m_surface) {
+        return;
+    }
+    const QList<QPointF>& points = m_surface->canvas()->points();
+    if (points.size() < 2) {
+        badge(QStringLiteral("先在图片上拖动测量"));
+        return;
+    }
+    const QPointF p = points.first(), q = points.last();
+    const double w = std::abs(q.x() - p.x()), h = std::abs(q.y() - p.y()), d = std::hypot(w, h);
+    auto& clipboard = platform::service<platform::Clipboard>();
+    clipboard.clear();
+    if (!clipboard.write(QStringLiteral("text/plain"), measurementClipboardText(w, h, d).toUtf8())) {
+        if (m_host.showBadge) {
+            m_host.showBadge(localized(QStringLiteral("复制失败，请重试")), true);
+        }
+        return;
+    }
+    qCInfo(lcEditor).noquote() << "editor copied the measurement" << measurementSummaryText(w, h, d);
+    AppFeedback::shared().play(FeedbackEvent::copy);
+    // The copy control says it was copied, then comes back.
+    QPushButton* button = m_surface->copyText();
+    button->setText(localized(QStringLiteral("已复制 ✓")));
+    button->setAccessibleName(localized(QStringLiteral("测量数据已复制")));
+    m_surface->layoutNow();
+    const quint64 generation = ++m_flashGeneration;
+    const QPointer<EditorInspection> self(this);
+    platform::service<platform::Clock>().after(1.4, [self, generation] {
+        if (self && self->m_surface && self->m_flashGeneration == generation && self->m_mode == InspectionMode::ruler) {
+            self->m_surface->copyText()->setText(localized(QStringLiteral("复制测量")));
+            self->m_surface->copyText()->setAccessibleName(QString());
+            self->m_surface->layoutNow();
+        }
+    });
+    if (onMeasurementCaptured) {
+        onMeasurementCaptured(w, h, d, 1);
+    }
+}
+
+// The text mode ------------------------------------------------------------------------------
+
+void EditorInspection::recognize()
+{
+    const QImage image = m_host.displayed ? m_host.displayed() : QImage();
+    const QUuid id = m_id;
+    auto cancel = std::make_shared<std::atomic_bool>(false);
+    m_cancel = cancel;
+    auto recognizer = platform::sharedService<platform::TextRecognizer>();
+    const QStringList languages = recognitionLanguages();
+    using Read = std::variant<QList<TextBlock>, QString>;
+    const QPointer<EditorInspection> self(this);
+    offMain<Read>(
+        this,
+        [image, recognizer, languages, cancel]() -> Read {
+            try {
+                return recognizeTextBlocks(image, *recognizer, languages, [cancel] { return cancel->load(); });
+            } catch (const platform::PlatformError& error) {
+                return error.description();
+            } catch (const std::exception& error) {
+                return QString::fromUtf8(error.what());
+            }
+        },
+        [self, id, cancel](Read read) {
+            if (!self || cancel->load() || (self->m_host.closing && self->m_host.closing()) || self->m_id != id
+                || self->m_mode != InspectionMode::text) {
+                qCDebug(lcEditor) << "dropped a late text recognition";
+                return;
+            }
+            if (auto* message = std::get_if<QString>(&read)) {
+                qCWarning(lcEditor).noquote() << "text recognition failed:" << *message;
+                if (self->m_host.showBadge) {
+                    self->m_host.showBadge(localized(QStringLiteral("文字识别失败，请重试")), true);
+                }
+                self->exit(true);
+                return;
+            }
+            self->applyBlocks(std::get<QList<TextBlock>>(std::move(read)));
+        });
+}
+
+void EditorInspection::applyBlocks(QList<TextBlock> blocks)
+{
+    m_blocks = std::move(blocks);
+    QStringList texts;
+    QList<QRectF> boxes;
+    for (const TextBlock& block : m_blocks) {
+        texts.append(block.text);
+        boxes.append(block.box);
+    }
+    m_recognizedText = texts.join(QLatin1Char('\n'));
+    m_textComplete = true;
+    m_surface->canvas()->setTextBlocks(boxes, false);
+    refreshCopyControl();
+    qCInfo(lcEditor) << "editor recognised" << m_blocks.size() << "text lines";
+    badge(m_recognizedText.isEmpty() ? QStringLiteral("未识别到文字")
+                                     : QStringLiteral("拖动选取文字后可点复制或复制全部 · Esc 退出"));
+}
+
+void EditorInspection::setSelectAll(bool on)
+{
+    if (m_selectAll == on) {
+        return;
+    }
+    m_selectAll = on;
+    QList<QRectF> boxes;
+    for (const TextBlock& block : m_blocks) {
+        boxes.append(block.box);
+    }
+    m_surface->canvas()->setTextBlocks(boxes, on);
+}
+
+void EditorInspection::hideSelectionBar()
+{
+    m_bar->hide();
+}
+
+void EditorInspection::showSelectionBarAt(QPointF surfacePoint)
+{
+    if (m_mode != InspectionMode::text) {
+        hideSelectionBar();
+        return;
+    }
+    const QRectF area = m_surface->viewport()->geometry();
+    m_bar->move(TextSelectionBar::placement(surfacePoint, m_bar->size(), area).toPoint());
+    m_bar->show();
+    m_bar->raise();
+    qCDebug(lcEditor) << "text selection bar at" << m_bar->geometry();
+}
+
+void EditorInspection::copyAllRecognizedText()
+{
+    if (m_recognizedText.isEmpty()) {
+        badge(m_textComplete ? QStringLiteral("未识别到文字") : QStringLiteral("正在识别文字，请稍候"));
+        return;
+    }
+    m_suppressBarUntil = uptime() + kCopySuppress;
+    hideSelectionBar();
+    m_selection = m_recognizedText;
+    setSelectAll(true);
+    copyString(m_recognizedText, localized(QStringLiteral("已复制全部文字")));
+}
+
+void EditorInspection::copySelectedText()
+{
+    if (!m_selection.isEmpty()) {
+        m_suppressBarUntil = uptime() + kCopySuppress;
+        hideSelectionBar();
+        copyString(m_selection, localized(QStringLiteral("已复制所选文字")));
+        return;
+    }
+    badge(!m_recognizedText.isEmpty() ? QStringLiteral("请先选中文字 · 全文请点复制全部")
+          : m_textComplete            ? QStringLiteral("未识别到文字")
+                                      : QStringLiteral("正在识别文字，请稍候"));
+}
+
+void EditorInspection::selectAllRecognizedText()
+{
+    if (m_recognizedText.isEmpty()) {
+        badge(m_textComplete ? QStringLiteral("未识别到文字") : QStringLiteral("正在识别文字，请稍候"));
+        return;
+    }
+    m_suppressBarUntil = uptime() + kSelectAllSuppress;
+    m_selection = m_recognizedText;
+    setSelectAll(true);
+    if (m_selection.trimmed().isEmpty()) {
+        return;
+    }
+    const QRectF viewport = m_surface->viewport()->geometry();
+    showSelectionBarAt(QPointF(viewport.center().x(), viewport.top() + 54));
+}
+
+void EditorInspection::dragSelect(const QList<QPointF>& points)
+{
+    if (m_mode != InspectionMode::text || points.size() < 2) {
+        return;
+    }
+    const QPointF p = points.first(), q = points.last();
+    const QRectF rect(QPointF(std::min(p.x(), q.x()), std::min(p.y(), q.y())), QSizeF(std::abs(q.x() - p.x()), std::abs(q.y() - p.y())));
+    m_selection = textBlocksInRect(m_blocks, rect);
+    if (m_selection.isEmpty()) {
+        hideSelectionBar();
+        badge(QStringLiteral("选区内没有识别到文字"));
+        return;
+    }
+    qCInfo(lcEditor) << "editor text selected" << m_selection.count(QLatin1Char('\n')) + 1 << "lines";
+    showSelectionBarAt(canvasToSurface(QPointF(rect.center().x(), rect.bottom())));
+}
+
+void EditorInspection::copyInMode()
+{
+    switch (m_mode) {
+    case InspectionMode::picker: copyHoveredColor(); break;
+    case InspectionMode::text: copySelectedText(); break;
+    case InspectionMode::ruler: copyRulerMeasurement(); break;
+    case InspectionMode::none: break;
+    }
+}
+
+void EditorInspection::returnInMode()
+{
+    switch (m_mode) {
+    case InspectionMode::picker: copyHoveredColor(); break;
+    case InspectionMode::text: copyAllRecognizedText(); break;
+    case InspectionMode::ruler: copyRulerMeasurement(); break;
+    case InspectionMode::none: break;
+    }
+}
+
+bool EditorInspection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_surface && watched == m_surface->canvas()) {
+        if (event->type() == QEvent::Paint && m_mode == InspectionMode::ruler) {
+            updateRulerOverlay();
+        } else if (event->type() == QEvent::MouseButtonPress && m_mode == InspectionMode::text
+                   && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            m_suppressBarUntil = 0;
+            setSelectAll(false);
+            hideSelectionBar();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void EditorInspection::teardown()
+{
+    exit(false);
+    onColorSampled = nullptr;
+    onMeasurementCaptured = nullptr;
+    m_host = {};
+    if (m_surface) {
+        m_surface->canvas()->removeEventFilter(this);
+    }
+}
+
+} // namespace vq::editor

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "editor/inspect/TextSelectionBar.h"
+#include "editor/window/EditorModes.h"
+#include "inspection/ColorLoupe.h"
+#include "inspection/PixelSampler.h"
+#include "inspection/RulerOverlay.h"
+#include "inspection/TextBlocks.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPushButton;
+
+namespace vq::editor {
+
+class PreviewSurface;
+
+// The editor's inspection modes: the colour picker with its loupe, the text mode (recognition
+// in bands off the main thread, drag selection, copy and copy all with the selection bar) and
+// the ruler with its overlay. One mode at a time; each stay has its own identifier, and a
+// background result (a sampler, recognised text) is applied only while it is still current.
+// The sampler of the displayed image is kept across stays. Main thread.
+class EditorInspection : public QObject {
+    Q_OBJECT
+public:
+    // What the editor lends: its badge, its toolbar refresh, whether it is closing, and the
+    // image shown.
+    struct Host {
+        std::function<void(const QString& text, bool failure)> showBadge;
+        std::function<void()> refreshToolbar;
+        std::function<bool()> closing;
+        std::function<QImage()> displayed;
+    };
+
+    EditorInspection(PreviewSurface* surface, Host host, QObject* parent = nullptr);
+    ~EditorInspection() override;
+
+    InspectionMode mode() const { return m_mode; }
+    // The toolbar's picker, text and ruler: enters the mode, or leaves it when it is the active one.
+    void enter(InspectionMode mode);
+    // Leaves the active mode (the caches stay); refresh rebuilds the toolbar.
+    void exit(bool refresh);
+    // A different image is shown: the mode is left and the caches go.
+    void displayedImageChanged();
+
+    // The picker: the pointer over image pixel p (copy: a press).
+    void sampleHoveredColor(bool copy, QPointF p);
+    void pointerLeft();
+    void copyHoveredColor();
+    // The ruler.
+    void rulerChanged();
+    void copyRulerMeasurement();
+    // The text mode.
+    void copyAllRecognizedText();
+    void copySelectedText();
+    void selectAllRecognizedText();
+    void dragSelect(const QList<QPointF>& points);
+    // The copy command (Ctrl+C, Return) in the active mode.
+    void copyInMode();
+    void returnInMode();
+    // Drops callbacks and widgets' work when the window closes.
+    void teardown();
+
+    std::function<void(const SampleColor&)> onColorSampled;
+    std::function<void(double width, double height, double distance, double scale)> onMeasurementCaptured;
+
+    // State read by tests.
+    const std::optional<SampleColor>& hoverColor() const { return m_hoverColor; }
+    const QString& recognizedText() const { return m_recognizedText; }
+    bool textAnalysisComplete() const { return m_textComplete; }
+    const QList<TextBlock>& textBlocks() const { return m_blocks; }
+    const QString& selectedText() const { return m_selection; }
+    bool samplerReady() const;
+    ColorLoupe* loupe() const { return m_loupe; }
+    RulerOverlay* rulerOverlay() const { return m_ruler; }
+    TextSelectionBar* selectionBar() const { return m_bar; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void prepareSampler();
+    void recognize();
+    void applyBlocks(QList<TextBlock> blocks);
+    bool copyString(const QString& text, const QString& confirmation);
+    void badge(const QString& key);
+    void hideSelectionBar();
+    void showSelectionBarAt(QPointF surfacePoint);
+    void setSelectAll(bool on);
+    void placeLoupe(const SampleColor& colour, const QImage& grid, QPointF anchor);
+    void updateRulerOverlay();
+    // The surface's copy control: copy all in the text mode, copy the measurement with the ruler.
+    void refreshCopyControl();
+    QPointF canvasToSurface(QPointF imagePoint) const;
+    double uptime() const;
+
+    QPointer<PreviewSurface> m_surface;
+    Host m_host;
+    InspectionMode m_mode = InspectionMode::none;
+    QUuid m_id = QUuid::createUuid();
+    std::shared_ptr<std::atomic_bool> m_cancel;
+    // The sampler of one image (the image's cache key) and the image it was built from.
+    std::optional<qint64> m_pixelKey;
+    std::shared_ptr<const PixelSampler> m_sampler;
+    std::optional<SampleColor> m_hoverColor;
+    std::optional<SampleColor> m_lastHoverColor;
+    QString m_recognizedText;
+    bool m_textComplete = false;
+    QList<TextBlock> m_blocks;
+    QString m_selection;
+    bool m_selectAll = false;
+    double m_suppressBarUntil = 0;
+    quint64 m_flashGeneration = 0;
+    // Children of the surface and its canvas, gone with them.
+    QPointer<ColorLoupe> m_loupe;
+    QPointer<RulerOverlay> m_ruler;
+    QPointer<TextSelectionBar> m_bar;
+};
+
+} // namespace vq::editor

@@ -1,0 +1,178 @@
+// The editor's picker, text and ruler modes on the offscreen platform, with fake screens,
+// clipboard, clock and recogniser: what each copies, its badges, and late results dropped.
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/inspect/EditorInspection.h"
+#include "editor/inspect/TextSelectionBar.h"
+#include "editor/window/Editor.h"
+#include "editor/window/MotionImageCache.h"
+#include "editor/window/PreviewSurface.h"
+#include "platform/Compositing.h"
+#include "platform/FakeClipboard.h"
+#include "platform/FakeClock.h"
+#include "platform/FakeScreens.h"
+#include "platform/FakeTextRecognizer.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+#include "skin/HUDLabel.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThreadPool>
+
+using namespace vq;
+using namespace vq::editor;
+
+namespace {
+
+struct EditorInspectionModes : ::testing::Test {
+    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
+    std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
+    std::shared_ptr<platform::FakeCompositing> compositing = std::make_shared<platform::FakeCompositing>();
+    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
+    std::shared_ptr<platform::FakeTextRecognizer> recognizer = std::make_shared<platform::FakeTextRecognizer>();
+    platform::ScopedService<platform::Screens> screensGuard{screens};
+    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
+    platform::ScopedService<platform::Clock> clockGuard{clock};
+    platform::ScopedService<platform::Compositing> compositingGuard{compositing};
+    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
+    platform::ScopedService<platform::TextRecognizer> recognizerGuard{recognizer};
+    std::unique_ptr<Editor> editor;
+
+    void SetUp() override
+    {
+        const QRect qt = QGuiApplication::primaryScreen()->geometry();
+        screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, qt.width(), qt.height()))});
+        compositing->setRunning(false);
+        QImage image(400, 300, QImage::Format_ARGB32);
+        image.fill(QColor(0x34, 0x78, 0xF6));
+        image.setPixelColor(20, 30, QColor(0xFF, 0x80, 0x00));
+        EditorOpenOptions options;
+        options.image = image;
+        options.activate = false;
+        editor = std::make_unique<Editor>(options);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        MotionImageCache::shared().purge();
+    }
+    // Lets the pool's work finish and its results arrive.
+    static void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    EditorInspection& tools() { return *editor->inspection(); }
+    QString copied() const { return QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(QByteArray())); }
+    QString badge() const { return editor->surface()->badge()->text(); }
+};
+
+TEST_F(EditorInspectionModes, TheRulerCopiesItsMeasurementOrAsksForADrag)
+{
+    editor->performToolbarAction(QStringLiteral("ruler"));
+    ASSERT_EQ(editor->inspectionMode(), InspectionMode::ruler);
+    EXPECT_EQ(editor->surface()->canvas()->tool(), QStringLiteral("标尺"));
+    editor->surface()->canvas()->setPoints({QPointF(10, 10)});
+    editor->copy();
+    EXPECT_EQ(badge(), QStringLiteral("先在图片上拖动测量"));
+    EXPECT_TRUE(copied().isEmpty());
+    double measured = 0;
+    editor->onMeasurementCaptured = [&](double, double, double d, double) { measured = d; };
+    editor->surface()->canvas()->setPoints({QPointF(10, 10), QPointF(40, 50)});
+    tools().rulerChanged();
+    EXPECT_TRUE(tools().rulerOverlay()->isVisibleTo(editor->surface()));
+    editor->copy();
+    EXPECT_EQ(copied(), QStringLiteral("宽度: 30 px\n高度: 40 px\n距离: 50.0 px"));
+    EXPECT_DOUBLE_EQ(measured, 50);
+    // The same button again leaves the mode.
+    editor->performToolbarAction(QStringLiteral("ruler"));
+    EXPECT_EQ(editor->inspectionMode(), InspectionMode::none);
+    EXPECT_EQ(badge(), QStringLiteral("已退出工具"));
+}
+
+TEST_F(EditorInspectionModes, ThePickerCopiesTheHexOfThePixelOnceItsSamplerIsReady)
+{
+    editor->performToolbarAction(QStringLiteral("picker"));
+    // Before any pixel was seen, Return has nothing to copy.
+    tools().returnInMode();
+    EXPECT_EQ(badge(), QStringLiteral("把光标移到图片上，再点击取色"));
+    tools().sampleHoveredColor(true, QPointF(20.5, 30.5));
+    if (!tools().samplerReady()) {
+        EXPECT_EQ(badge(), QStringLiteral("正在准备吸色，请稍候"));
+    }
+    settle();
+    ASSERT_TRUE(tools().samplerReady());
+    std::optional<SampleColor> sampled;
+    editor->onColorSampled = [&](const SampleColor& c) { sampled = c; };
+    tools().sampleHoveredColor(true, QPointF(20.5, 30.5));
+    EXPECT_EQ(copied(), QStringLiteral("#FF8000"));
+    EXPECT_EQ(sampled, SampleColor::fromRGBA(0xFF, 0x80, 0x00));
+    EXPECT_TRUE(tools().loupe()->isVisibleTo(editor->surface()));
+    // Past the image the loupe goes; Return copies the last colour seen.
+    tools().sampleHoveredColor(false, QPointF(400, 10));
+    EXPECT_FALSE(tools().hoverColor());
+    EXPECT_FALSE(tools().loupe()->isVisibleTo(editor->surface()));
+    tools().sampleHoveredColor(false, QPointF(100, 100));
+    clipboard->clear();
+    tools().pointerLeft();
+    tools().returnInMode();
+    EXPECT_EQ(copied(), QStringLiteral("#3478F6"));
+}
+
+TEST_F(EditorInspectionModes, TextIsRecognisedSelectedByDraggingAndCopied)
+{
+    recognizer->setAnswer([](const QImage&) {
+        return QList<platform::RecognizedTextLine>{{QStringLiteral("second line"), QRectF(20, 80, 200, 20), {}},
+                                                   {QStringLiteral("first line"), QRectF(20, 40, 200, 20), {}}};
+    });
+    editor->performToolbarAction(QStringLiteral("text"));
+    editor->copy();
+    EXPECT_EQ(badge(), QStringLiteral("正在识别文字，请稍候"));
+    settle();
+    EXPECT_EQ(tools().recognizedText(), QStringLiteral("first line\nsecond line"));
+    EXPECT_EQ(badge(), QStringLiteral("拖动选取文字后可点复制或复制全部 · Esc 退出"));
+    editor->copy();
+    EXPECT_EQ(badge(), QStringLiteral("请先选中文字 · 全文请点复制全部"));
+    // A drag over the second line shows the bar; Ctrl+C copies that line.
+    editor->commitCanvasStroke({QPointF(10, 78), QPointF(150, 95)}, QStringLiteral("文字"), Qt::red);
+    EXPECT_EQ(tools().selectedText(), QStringLiteral("second line"));
+    EXPECT_TRUE(tools().selectionBar()->isVisibleTo(editor->surface()));
+    editor->copy();
+    EXPECT_EQ(copied(), QStringLiteral("second line"));
+    EXPECT_FALSE(tools().selectionBar()->isVisibleTo(editor->surface()));
+    // A drag over nothing says so; copy all takes everything.
+    editor->commitCanvasStroke({QPointF(300, 200), QPointF(350, 250)}, QStringLiteral("文字"), Qt::red);
+    EXPECT_EQ(badge(), QStringLiteral("选区内没有识别到文字"));
+    tools().selectionBar()->copyAllButton()->click();
+    EXPECT_EQ(copied(), QStringLiteral("first line\nsecond line"));
+}
+
+TEST_F(EditorInspectionModes, ALateRecognitionAfterAModeSwitchIsDropped)
+{
+    recognizer->setAnswer([](const QImage&) {
+        return QList<platform::RecognizedTextLine>{{QStringLiteral("late"), QRectF(20, 40, 200, 20), {}}};
+    });
+    editor->performToolbarAction(QStringLiteral("text"));
+    editor->performToolbarAction(QStringLiteral("ruler"));
+    settle();
+    EXPECT_EQ(editor->inspectionMode(), InspectionMode::ruler);
+    EXPECT_TRUE(tools().recognizedText().isEmpty());
+    EXPECT_TRUE(editor->surface()->canvas()->preview().textBlocks.isEmpty());
+    // A failing recogniser says so and leaves the mode.
+    recognizer->setFailure(true);
+    editor->performToolbarAction(QStringLiteral("text"));
+    settle();
+    EXPECT_EQ(editor->inspectionMode(), InspectionMode::none);
+    EXPECT_EQ(badge(), QStringLiteral("文字识别失败，请重试"));
+}
+
+} // namespace
