@@ -114,7 +114,8 @@ TEST_F(EditorWindow, OpensFittedCentredWithItsHintAndToolbar)
     const QRectF frame = yUpFrame(*editor);
     EXPECT_NEAR(frame.center().x(), qt.width() / 2.0, 1);
     EXPECT_NEAR(frame.center().y(), qt.height() / 2.0, 1);
-    EXPECT_EQ(editor->surface()->badge()->text(), "双击预览 · ⌘C 复制 · Esc 关闭");
+    // The hint names the Linux key.
+    EXPECT_EQ(editor->surface()->badge()->text(), "双击预览 · Ctrl+C 复制 · Esc 关闭");
     EXPECT_TRUE(editor->surface()->badge()->isVisible());
     EXPECT_EQ(editor->surface()->pill()->configuredGroups(), toolbarGroups(EditorMode::preview));
     // The image is fitted inside the viewport and centred there.
