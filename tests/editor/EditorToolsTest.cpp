@@ -176,7 +176,7 @@ TEST_F(EditorTools, ADrawnBoxIsOneUndoStepOnTheClipboardAndUndoRemovesIt)
     QApplication::sendEvent(canvas, &move);
     QApplication::sendEvent(canvas, &release);
     ASSERT_EQ(document().history().size(), 1);
-    EXPECT_EQ(badge(), "已标注 · ⌘Z 可撤销");
+    EXPECT_EQ(badge(), "已标注 · Ctrl+Z 可撤销");
     const QImage copied = QImage::fromData(*clipboard->read("image/png"));
     EXPECT_TRUE(test::near(copied.pixel(100, 150), inkPalette().first().colour, 30)) << "the box's left side on the clipboard";
     EXPECT_EQ(copied.pixel(200, 150), image.pixel(200, 150));

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QThreadPool>
 #include <QWheelEvent>
@@ -114,7 +115,11 @@ TEST_F(EditorWindow, OpensFittedCentredWithItsHintAndToolbar)
     const QRectF frame = yUpFrame(*editor);
     EXPECT_NEAR(frame.center().x(), qt.width() / 2.0, 1);
     EXPECT_NEAR(frame.center().y(), qt.height() / 2.0, 1);
-    EXPECT_EQ(editor->surface()->badge()->text(), "双击预览 · ⌘C 复制 · Esc 关闭");
+    // The hint and the zoom tips name the Linux keys.
+    EXPECT_EQ(editor->surface()->badge()->text(), "双击预览 · Ctrl+C 复制 · Esc 关闭");
+    const auto* fit = editor->window()->findChild<QPushButton*>(QStringLiteral("pirk-zoom-fit"));
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->toolTip(), "适应窗口 · Ctrl+0");
     EXPECT_TRUE(editor->surface()->badge()->isVisible());
     EXPECT_EQ(editor->surface()->pill()->configuredGroups(), toolbarGroups(EditorMode::preview));
     // The image is fitted inside the viewport and centred there.

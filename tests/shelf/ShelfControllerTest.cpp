@@ -599,6 +599,47 @@ TEST_F(ShelfController, OpenHandsTheImageOverAndCollapses)
     EXPECT_TRUE(recalled);
 }
 
+// A card whose image went or no longer decodes, or whose record the store dropped, opens nothing:
+// the shelf says why (or keeps quiet for a dropped record) and stays as it was.
+TEST_F(ShelfController, OpenOnAnUnreadableImageOpensNothingAndKeepsTheShelf)
+{
+    const QList<FilmRecord> records = storeThree();
+    const struct {
+        const char* name;
+        QUuid id;
+        std::function<void()> spoil;
+        QString status;
+    } cases[] = {
+        {"a vanished file", records[0].id, [&] { QFile::remove(path(records[0].posterFileName())); },
+         QStringLiteral("无法打开图片，文件可能已移动或损坏")},
+        {"a file that no longer decodes", records[1].id,
+         [&] { writeFile(records[1].posterFileName(), QByteArray("\x89PNG\r\n\x1a\n broken")); },
+         QStringLiteral("无法打开图片，文件可能已移动或损坏")},
+        {"a dropped record", QUuid::createUuid(), [] {}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        int opened = 0;
+        m_controller->onEdit = [&](const QUuid&, const QImage&) { ++opened; };
+        m_controller->onRecall = [&](const QUuid&, const QImage&) { ++opened; };
+        m_controller->focusCard(records[2].id);
+        m_controller->reveal(3.0);
+        const qsizetype kept = m_controller->store().records().size();
+        c.spoil();
+        for (const bool edit : {false, true}) {
+            m_controller->openRecord(c.id, edit);
+        }
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(status(), c.status);
+        EXPECT_TRUE(m_controller->revealState.revealed) << "the shelf stays down";
+        EXPECT_EQ(m_controller->selectedID(), records[2].id);
+        EXPECT_EQ(m_controller->store().records().size(), kept) << "no record is dropped for it";
+        EXPECT_FALSE(m_controller->lastRecallAnchor);
+        m_controller.reset();
+    }
+}
+
 TEST_F(ShelfController, RevealShowsTheRightFileInTheFileManager)
 {
     FilmRecord saved = writeImageRecord();

@@ -2,7 +2,10 @@
 
 #include "shelf/controller/ShelfPointerGeometry.h"
 #include "shelf/controller/ShelfPointerTick.h"
+#include "shelf/store/FilmStore.h"
+#include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfWindow.h"
+#include "shelf/views/ViewPointer.h"
 
 namespace vq::shelf {
 namespace {
@@ -260,6 +263,28 @@ TEST_F(PointerTick, TheOpenPanelTakesThePointerOnlyOverItsControlsAndCards)
     EXPECT_GT(area, 0);
     EXPECT_LT(area, panel.width() * panel.height()) << "empty parts let clicks through";
     EXPECT_TRUE(m_pointer->inputRegions.contains(m_controller->window().windowHandle()));
+}
+
+// Shown again with a card more, the panel takes the pointer over its cards as they lie now, before
+// any tick: the X window would otherwise keep the region of its last showing, and a click on the
+// new card at once would fall through the panel.
+TEST_F(PointerTick, APanelShownAgainTakesThePointerOverItsNewLayoutAtOnce)
+{
+    storeImages(2);
+    open();
+    m_controller->reveal(3.0);
+    QWindow* handle = m_controller->window().windowHandle();
+    ASSERT_TRUE(handle);
+    const QList<QRect> shownFirst = m_pointer->inputRegions.value(handle);
+    EXPECT_EQ(shownFirst, interactiveRegion(m_controller->view())) << "set with the showing itself";
+
+    m_controller->collapseQuietly();
+    const QUuid added = m_controller->store().appendImage(test::filledImage(40, 30), false, std::nullopt, 300);
+    m_controller->showNewCard(added, test::filledImage(40, 30));
+    m_controller->reveal(3.0);
+    const QList<QRect> now = interactiveRegion(m_controller->view());
+    ASSERT_NE(now, shownFirst);
+    EXPECT_EQ(m_pointer->inputRegions.value(handle), now);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "skin/HUDLabel.h"
 #include "skin/RoundedRectPath.h"
 #include "skin/toolbar/HUDButton.h"
+#include "skin/toolbar/KeyGlyphs.h"
 #include "skin/toolbar/PillBar.h"
 
 #include <QCursor>
@@ -172,7 +173,8 @@ void PreviewSurface::showBadge(const QString& text, bool failure, int tone)
         AppFeedback::shared().play(FeedbackEvent::failure);
     }
     m_badgeDismiss.cancel();
-    m_badge->setText(text, false, failure, toneOf(tone), std::max(width() - 24.0, 48.0));
+    // Hints and outcomes name keys with the shared glyphs; Linux keyboards say Ctrl.
+    m_badge->setText(withLinuxKeyNames(text), false, failure, toneOf(tone), std::max(width() - 24.0, 48.0));
     m_badge->raise();
     layoutNow();
     const QPointer<PreviewSurface> self(this);

@@ -5,6 +5,7 @@
 #include "foundation/Localized.h"
 #include "skin/Fonts.h"
 #include "skin/RoundedRectPath.h"
+#include "skin/toolbar/KeyGlyphs.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -36,11 +37,11 @@ QPushButton* zoomButton(const QString& title, const QString& label, const QStrin
 ZoomControls::ZoomControls(QWidget* parent) : FlippedView(parent)
 {
     m_minus = zoomButton(QStringLiteral("\u2212"), localized(QStringLiteral("缩小预览")), QStringLiteral("pirk-zoom-out"),
-                         localized(QStringLiteral("缩小预览 · ⌘− 或向下滚轮")), this);
+                         withLinuxKeyNames(localized(QStringLiteral("缩小预览 · ⌘− 或向下滚轮"))), this);
     m_plus = zoomButton(QStringLiteral("+"), localized(QStringLiteral("放大预览")), QStringLiteral("pirk-zoom-in"),
-                        localized(QStringLiteral("放大预览 · ⌘+ 或向上滚轮")), this);
+                        withLinuxKeyNames(localized(QStringLiteral("放大预览 · ⌘+ 或向上滚轮"))), this);
     m_fit = zoomButton(localized(QStringLiteral("适应")), localized(QStringLiteral("适应窗口")), QStringLiteral("pirk-zoom-fit"),
-                       localized(QStringLiteral("适应窗口 · ⌘0")), this);
+                       withLinuxKeyNames(localized(QStringLiteral("适应窗口 · ⌘0"))), this);
     connect(m_minus, &QPushButton::clicked, this, [this] { if (onMinus) onMinus(); });
     connect(m_plus, &QPushButton::clicked, this, [this] { if (onPlus) onPlus(); });
     connect(m_fit, &QPushButton::clicked, this, [this] { if (onFit) onFit(); });
@@ -50,7 +51,7 @@ ZoomControls::ZoomControls(QWidget* parent) : FlippedView(parent)
     m_amount->setFont(font);
     m_amount->setAlignment(Qt::AlignCenter);
     m_amount->setObjectName(QStringLiteral("pirk-zoom-percent"));
-    m_amount->setToolTip(localized(QStringLiteral("直接滚轮缩放 · ⌘1 原始尺寸")));
+    m_amount->setToolTip(withLinuxKeyNames(localized(QStringLiteral("直接滚轮缩放 · ⌘1 原始尺寸"))));
     resize(preferredSize());
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "shelf/controller/ShelfFrame.h"
+#include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/ReferenceDate.h"
@@ -172,6 +173,11 @@ void FilmShelfController::applyPresentation(bool animated)
             m_window->setWindowOpacity(fade ? 0.0 : 1.0);
             m_window->show();
             m_window->raise();
+        }
+        if (m_pointerTick) {
+            // The X window keeps the input region of its last showing, laid out for other cards;
+            // until the next tick a click on a card placed anew would fall through the panel.
+            m_pointerTick->syncHover();
         }
         m_view->setRecentCaptureHighlight(m_window->isVisible());
         reportExpandedIfChanged();

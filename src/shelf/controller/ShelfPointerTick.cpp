@@ -8,6 +8,7 @@
 #include "platform/GlobalCoordinates.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
+#include "shelf/ShelfLog.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/controller/ShelfPointerGeometry.h"
 #include "shelf/store/FilmStore.h"
@@ -414,6 +415,7 @@ void ShelfPointerTick::applyInputRegion()
     }
     m_inputRegion = region;
     platform::service<platform::Pointer>().setInputRegion(handle, region);
+    qCDebug(lcShelf) << "shelf takes the pointer over" << region;
 }
 
 } // namespace vq::shelf

@@ -2,8 +2,8 @@
 # The real program's editor window: Ctrl+Alt+F with the shelf on, a double click on the new card
 # opens the editor showing the capture (screenshots kept); a wheel step changes the percentage,
 # Ctrl+0 refits, Return puts a PNG equal to the capture on the clipboard and closes the window;
-# reopened, Esc closes it without a copy. With the shelf turned off, Ctrl+Alt+F opens the editor
-# at once with the capture on the clipboard.
+# reopened, Esc closes it without a copy. Without a shelf, Ctrl+Alt+F opens the editor at once
+# with the capture on the clipboard.
 #   editor-window.sh <vorquell> <folder for screenshots> <name>
 set -uo pipefail
 bin=$1; shots=$2; name=$3
@@ -26,11 +26,12 @@ point_at_editor() {
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 3))
 }
 # A double click on the newest card: the shelf comes down at the top edge; its only card hangs in
-# the middle of the panel.
+# the middle of the panel, and the click waits until the panel takes the pointer there.
 open_card() {
     xdotool mousemove $((screen_w / 2)) 0 mousemove_relative -- 1 0
     wait_shelf_down; shelf=$window
     eval "$(xdotool getwindowgeometry --shell "$shelf")"
+    wait_shelf_takes_pointer $((WIDTH / 2)) $((HEIGHT / 2))
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
     xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
 }
@@ -88,30 +89,33 @@ wait_until "the editor window to go again" editor_gone
 [ "$(count "editor copied")" = 1 ] || fail "Esc copied the image"
 [ "$(timeout 5 xclip -selection clipboard -o)" = untouched ] || fail "Esc changed the clipboard"
 
-# With the shelf turned off, the capture opens in the editor at once, already on the clipboard.
+# Without a shelf (its folder cannot be opened: a file stands in its place), the capture opens in
+# the editor at once, and the editor puts it on the clipboard itself. The program says so at
+# launch in an alert, which Return dismisses.
 kill -TERM "$pid"; wait "$pid"; pid=""
-prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
-python3 - "$prefs" <<'PY'
-import json, sys
-import os
-path = sys.argv[1]
-os.makedirs(os.path.dirname(path), exist_ok=True)
-data = json.load(open(path)) if os.path.exists(path) else {"format": "vorquell-preferences", "version": 1, "values": {}}
-data.setdefault("values", {})["filmShelfEnabled"] = {"bool": False}
-json.dump(data, open(path, "w"))
-PY
+store="$XDG_DATA_HOME/Vorquell/FilmShelf"
+mv "$store" "$store.kept" && echo "not a folder" >"$store"
+echo replaced | xclip -selection clipboard
 : >"$log"
 "$bin" >"$log" 2>&1 & pid=$!
+wait_for "running without a shelf"
+wait_window "$editor_title" "the alert that the shelf cannot load"
+wait_focus "$editor_title" "the alert to take the keyboard"
+xdotool key Return
 wait_for "launched"
+wait_window_gone "$editor_title" "the alert to go"
 xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
 xdotool key ctrl+alt+f
 wait_for "editor first frame"
-wait_window "$editor_title" "the editor of a capture with the shelf off"; editor=$window
+wait_window "$editor_title" "the editor of a capture without a shelf"; editor=$window
+grep "editor opened" "$log" | tail -1 | grep -q "QSize(${screen_w}, ${screen_h})" || fail "the editor did not open the capture"
 wait_until "the capture on the clipboard" clip_png "$work/direct.png"
 [ "$(identify -format %wx%h "$work/direct.png")" = "${screen_w}x${screen_h}" ] || fail "the clipboard does not hold the capture"
-import -window root "$shots/$name-editor-shelf-off.png"
+import -window root "$shots/$name-editor-no-shelf.png"
 xdotool key Escape
 wait_for "editor closed"
+wait_until "the editor window to go at last" editor_gone
+[ "$(cat "$store")" = "not a folder" ] || fail "the stand-in for the shelf's folder was touched"
 
 kill -TERM "$pid"; wait "$pid"; status=$?; pid=""
 [ "$status" = 0 ] || fail "exit status $status after SIGTERM"

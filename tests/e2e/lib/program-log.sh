@@ -21,3 +21,17 @@ close_status_menu() {
   xdotool key Escape
   wait_for "status menu dismissed" "$1"
 }
+
+# wait_shelf_takes_pointer X Y: waits until the input region the shelf's panel last set (its
+# "shelf takes the pointer over" line, rectangles in the panel's own points) holds the point, so
+# that a click there reaches the panel instead of falling through it.
+wait_shelf_takes_pointer() { wait_until "the shelf to take the pointer at $1,$2" _shelf_region_holds "$1" "$2"; }
+_shelf_region_holds() {
+  local rect x y w h
+  for rect in $(grep "shelf takes the pointer over" "$log" | tail -1 | grep -o 'QRect([0-9-]*,[0-9-]* [0-9]*x[0-9]*)' | tr -d 'QRect()' | tr ' ' ':'); do
+    IFS=',:x' read -r x y w h <<<"$rect"
+    [ "$1" -ge "$x" ] && [ "$1" -lt $((x + w)) ] && [ "$2" -ge "$y" ] && [ "$2" -lt $((y + h)) ] && return 0
+  done
+  kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for the shelf"
+  return 1
+}
