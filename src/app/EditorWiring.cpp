@@ -2,8 +2,16 @@
 
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
+#include "app/FilmBinding.h"
 #include "app/PirkApp.h"
 #include "app/ShellPeers.h"
+#include "editor/EditorDocument.h"
+#include "editor/output/EditorOutput.h"
+#include "foundation/PirkError.h"
+#include "foundation/SaveImage.h"
+#include "shelf/controller/FilmShelfController.h"
+#include "shelf/store/FilmStore.h"
+#include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/ScreenLookup.h"
 #include "platform/Screens.h"
@@ -66,7 +74,8 @@ editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, Retract re
     return opened;
 }
 
-void EditorWiring::openRecord(const QUuid& id, const QImage& image, bool edit, std::optional<QRectF> card, Retract retract)
+void EditorWiring::openRecord(const QUuid& id, const QImage& image, bool edit, std::optional<QRectF> card, Retract retract,
+                              shelf::FilmShelfController* shelf)
 {
     if (m_app.captures().isBusy()) {
         qCInfo(lcApp) << "a capture runs; the item is not opened";
@@ -86,10 +95,114 @@ void EditorWiring::openRecord(const QUuid& id, const QImage& image, bool edit, s
         options.hint = localized(QStringLiteral("双击预览 · ⌘C 复制 · Esc 关闭"));
         options.hintTone = 0;
     }
+    if (shelf) {
+        if (const FilmRecord* record = shelf->store().record(id)) {
+            options.session = m_sessions.sessionFor(id, record->revision);
+        }
+    }
     editor::Editor* opened = open(std::move(options), std::move(retract));
+    if (shelf) {
+        bindToFilm(id, shelf);
+    }
     if (edit) {
         opened->performToolbarAction(QStringLiteral("annot"));
     }
+}
+
+namespace {
+
+QSet<QUuid> recordIds(const FilmStore& store)
+{
+    QSet<QUuid> ids;
+    for (const FilmRecord& record : store.records()) {
+        ids.insert(record.id);
+    }
+    return ids;
+}
+
+qint64 revisionOf(const FilmStore& store, const QUuid& id)
+{
+    const FilmRecord* record = store.record(id);
+    return record ? record->revision.value_or(0) : 0;
+}
+
+} // namespace
+
+void EditorWiring::bindToFilm(const QUuid& id, shelf::FilmShelfController* shelfController)
+{
+    editor::Editor* bound = m_editor.data();
+    if (!bound || !bound->document() || !bound->output()) {
+        return;
+    }
+    // One shared context: the closures hold the shell's parts weakly through it.
+    struct Context {
+        QPointer<EditorWiring> wiring;
+        QPointer<shelf::FilmShelfController> shelf;
+        QPointer<editor::Editor> editor;
+        FilmBinding binding;
+    };
+    auto context = std::make_shared<Context>();
+    context->wiring = this;
+    context->shelf = shelfController;
+    context->editor = bound;
+    context->binding.id = id;
+    context->binding.displayedAtOpen = bound->document()->displayed();
+    context->binding.original = bound->document()->original();
+    context->binding.revisionAtOpen = shelfController ? revisionOf(shelfController->store(), id) : 0;
+
+    bound->onImageChanged = [context](const QImage& image) {
+        shelf::FilmShelfController* shelf = context->shelf.data();
+        const FilmBinding& binding = context->binding;
+        if (!shelf || !shelf->store().record(binding.id)) {
+            return;
+        }
+        try {
+            shelf->store().updateImage(binding.id, image, binding.revisionFor(image));
+        } catch (const PirkError& error) {
+            qCWarning(lcApp) << "the edited image did not reach the shelf:" << error.message();
+            AppFeedback::shared().play(FeedbackEvent::failure);
+            return;
+        }
+        shelf->reloadCards();
+    };
+    bound->onSessionChanged = [context](const EditorSession& session) {
+        if (context->wiring && context->shelf) {
+            const FilmStore& store = context->shelf->store();
+            const QUuid& item = context->binding.id;
+            context->wiring->m_sessions.remember(item, session, revisionOf(store, item), recordIds(store));
+        }
+    };
+    editor::EditorOutput* output = bound->output();
+    output->onSave = [context]() -> QUrl {
+        editor::Editor* editor = context->editor.data();
+        if (!editor || !editor->document()) {
+            throw PirkError(localized(QStringLiteral("预览已关闭")));
+        }
+        const QImage shown = editor->document()->displayed();
+        shelf::FilmShelfController* shelf = context->shelf.data();
+        FilmBinding& binding = context->binding;
+        if (shelf && shelf->store().record(binding.id)) {
+            const QString saved = shelf->saveToDefaultFolder(binding.id);
+            binding.savedImage = shown;
+            binding.savedRevision = revisionOf(shelf->store(), binding.id);
+            return QUrl::fromLocalFile(saved);
+        }
+        return saveImageAsPNG(shown, QStringLiteral("Shot"));
+    };
+    output->onSavedAs = [context](const QUrl& url) {
+        shelf::FilmShelfController* shelf = context->shelf.data();
+        if (!shelf) {
+            return;
+        }
+        FilmBinding& binding = context->binding;
+        shelf->store().markSaved(binding.id, url.toLocalFile());
+        shelf->reloadCards();
+        editor::Editor* editor = context->editor.data();
+        if (editor && editor->document() && shelf->store().record(binding.id)) {
+            binding.savedImage = editor->document()->displayed();
+            binding.savedRevision = revisionOf(shelf->store(), binding.id);
+        }
+    };
 }
 
 bool EditorWiring::hasOpenEditor() const

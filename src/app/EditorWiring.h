@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EditorSessionCache.h"
 #include "capture/DeliveryTargets.h"
 #include "editor/window/Editor.h"
 
@@ -12,6 +13,10 @@
 namespace vq {
 
 class PirkApp;
+
+namespace shelf {
+class FilmShelfController;
+}
 
 // The editor's place in the shell: the one open editor window, opened for a shelf item, for a
 // capture the shelf did not take, or for any image the shell hands it; a new one replaces the
@@ -31,7 +36,12 @@ public:
     editor::Editor* open(editor::EditorOpenOptions options, Retract retract = {});
     // A shelf item: its double click (edit false) and "编辑" row (edit true), opened from the
     // card's rectangle and closed back onto it.
-    void openRecord(const QUuid& id, const QImage& image, bool edit, std::optional<QRectF> card, Retract retract);
+    void openRecord(const QUuid& id, const QImage& image, bool edit, std::optional<QRectF> card, Retract retract,
+                    shelf::FilmShelfController* shelf = nullptr);
+    // Ties the open editor to a shelf item: its edits replace the item's image, saving goes
+    // through the shelf's store, and its editing layers are remembered for the next opening.
+    void bindToFilm(const QUuid& id, shelf::FilmShelfController* shelf);
+    EditorSessionCache& sessions() { return m_sessions; }
     editor::Editor* current() const { return m_editor.data(); }
 
     // CaptureEditorHost.
@@ -50,6 +60,7 @@ private:
     PirkApp& m_app;
     QPointer<editor::Editor> m_editor;
     bool m_hiddenForCapture = false;
+    EditorSessionCache m_sessions;
 };
 
 } // namespace vq

@@ -4,6 +4,7 @@
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
 #include "app/ColorSampling.h"
+#include "app/IslandActions.h"
 #include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/ScrollingControls.h"
@@ -41,7 +42,9 @@ constexpr double kRevealMarginY = 12;
 
 } // namespace
 
-IslandWiring::IslandWiring(PirkApp& app) : m_controller(std::make_unique<island::IslandController>())
+IslandWiring::IslandWiring(PirkApp& app)
+    : m_controller(std::make_unique<island::IslandController>())
+    , m_actions(std::make_unique<IslandActions>(app, *m_controller))
 {
     wire(app);
 }
@@ -108,10 +111,11 @@ void IslandWiring::wire(PirkApp& app)
     });
 
     // After a capture, and the empty shelf.
-    c.onCapturedAction = [](const QUuid&, island::IslandCapturedAction, const QRectF&) {
-        ShellPeers::notBuilt("captured actions");
+    IslandActions* actions = m_actions.get();
+    c.onCapturedAction = [actions](const QUuid& id, island::IslandCapturedAction action, const QRectF& button) {
+        actions->perform(id, static_cast<IslandActions::Action>(action), button);
     };
-    m_controller->setOnCapturedActionsDismissed([] {});
+    m_controller->setOnCapturedActionsDismissed([actions] { actions->forgetCapture(); });
     c.onEmptyShelfCapture = weakly(app, [controller](PirkApp& a) {
         controller->clearEmptyShelf(false);
         a.captures().startCapture(CaptureEntry::CaptureMode::area);
@@ -120,8 +124,8 @@ void IslandWiring::wire(PirkApp& app)
         controller->clearEmptyShelf(false);
         a.captures().startCapture(CaptureEntry::CaptureMode::scrolling);
     });
-    c.onEmptyShelfPaste = notBuilt("pasting onto the empty shelf");
-    c.onEmptyShelfUndo = notBuilt("undo on the empty shelf");
+    c.onEmptyShelfPaste = [actions] { actions->emptyShelfPaste(); };
+    c.onEmptyShelfUndo = [actions] { actions->emptyShelfUndo(); };
 
     // Colours and measurements.
     c.onCycleColorFormat = weakly(app, [](PirkApp& a) { a.colors().cycleFormat(); });
@@ -146,6 +150,7 @@ void IslandWiring::showShelfPauseToast(bool silenced, const QString& text, const
 void IslandWiring::showCapturedActions(const QUuid& id, const QImage& thumbnail, const QString& title,
                                        const platform::ScreenRef& screen)
 {
+    m_actions->rememberCapture(id, screen);
     m_controller->showCapturedActions(id, thumbnail, title, screen);
 }
 

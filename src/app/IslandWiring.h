@@ -6,6 +6,7 @@
 
 namespace vq {
 
+class IslandActions;
 class PirkApp;
 
 namespace island {
@@ -20,6 +21,7 @@ public:
     ~IslandWiring() override;
 
     island::IslandController& controller() { return *m_controller; }
+    IslandActions& actions() { return *m_actions; }
 
     void showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen) override;
     void showShelfPauseToast(bool silenced, const QString& text, const platform::ScreenRef& screen) override;
@@ -48,6 +50,7 @@ private:
     void wire(PirkApp& app);
 
     std::unique_ptr<island::IslandController> m_controller;
+    std::unique_ptr<IslandActions> m_actions;
 };
 
 } // namespace vq

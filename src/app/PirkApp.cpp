@@ -25,9 +25,12 @@
 #include "app/UpdateWiring.h"
 #include "app/shortcuts/ShortcutManager.h"
 #include "editor/LazyPNGPasteboard.h"
+#include "editor/output/ShareFile.h"
 #include "foundation/MemoryRelief.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
+
+#include <QThreadPool>
 
 namespace vq {
 
@@ -98,6 +101,15 @@ void PirkApp::launch(const QStringList& files)
     scheduleMemoryRelief(kLaunchMemoryRelief);
     m_idleMemory->restart();
     m_desktop->observe();
+    // Share files the other programs have had an hour to take go, off the main thread.
+    m_staleShareFiles.after(kStaleShareFilesDelay, [this] {
+        m_staleShareFiles.done();
+        QThreadPool::globalInstance()->start([] {
+            if (const int removed = editor::purgeStaleShareFiles()) {
+                qCInfo(lcApp) << "removed" << removed << "stale share files";
+            }
+        });
+    });
     // Preferences that could not be used are told once, after the start, so the alert holds up
     // nothing of it.
     QMetaObject::invokeMethod(

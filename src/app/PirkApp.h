@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ClockTask.h"
+
 #include <QObject>
 #include <QRectF>
 #include <QStringList>
@@ -97,6 +99,8 @@ public:
 
 private:
     bool m_launched = false;
+    static constexpr double kStaleShareFilesDelay = 10.0;
+    platform::ClockTask m_staleShareFiles;
     std::unique_ptr<ShellPeers> m_peers;
     std::unique_ptr<ShortcutDispatch> m_hotKeys;
     std::unique_ptr<StatusMenu> m_menu;

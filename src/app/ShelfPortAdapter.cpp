@@ -117,8 +117,28 @@ bool ShelfPortAdapter::openItem(const QUuid& id, const QRectF& anchor)
     if (!m_controller->store().record(id)) {
         return false;
     }
-    m_controller->openRecord(id, true, anchor);
+    m_controller->openRecord(id, true, anchor.isNull() ? std::nullopt : std::optional<QRectF>(anchor));
     return true;
+}
+
+bool ShelfPortAdapter::hasItem(const QUuid& id) const
+{
+    return m_controller->store().record(id) != nullptr;
+}
+
+QImage ShelfPortAdapter::itemImage(const QUuid& id) const
+{
+    return m_controller->store().loadImage(id);
+}
+
+QString ShelfPortAdapter::saveItem(const QUuid& id)
+{
+    return m_controller->saveToDefaultFolder(id);
+}
+
+void ShelfPortAdapter::undoDiscard()
+{
+    m_controller->undoDiscard();
 }
 
 CaptureShelf* ShelfPortAdapter::captureTarget()

@@ -34,6 +34,10 @@ public:
     void purgeDiscarded() override;
     std::optional<RecentItem> recentItem() override;
     bool openItem(const QUuid& id, const QRectF& anchor) override;
+    bool hasItem(const QUuid& id) const override;
+    QImage itemImage(const QUuid& id) const override;
+    QString saveItem(const QUuid& id) override;
+    void undoDiscard() override;
     CaptureShelf* captureTarget() override;
 
 private:

@@ -54,10 +54,16 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
             }
             shelf->reveal(EditorWiring::kRetractReveal);
             return shelf->cardScreenFrame(id);
-        });
+        }, shelf.data());
     };
     controller.onRecall = [openInEditor](const QUuid& id, const QImage& image) { openInEditor(id, image, false); };
     controller.onEdit = [openInEditor](const QUuid& id, const QImage& image) { openInEditor(id, image, true); };
+    // Remembered editing layers go with their items.
+    controller.onRecordsChanged = [self](const QSet<QUuid>& ids) {
+        if (self) {
+            self->editors().sessions().prune(ids);
+        }
+    };
     controller.onCompare = [self](const QList<QImage>&) {
         if (self) {
             ShellPeers::notBuilt("comparison");

@@ -53,6 +53,15 @@ public:
     virtual std::optional<RecentItem> recentItem() { return std::nullopt; }
     // Opens a stored item for editing from anchor (y-up screen coordinates); false when it is gone.
     virtual bool openItem(const QUuid& /*id*/, const QRectF& /*anchor*/) { return false; }
+    // Whether the store holds the item.
+    virtual bool hasItem(const QUuid& /*id*/) const { return false; }
+    // The item's full image; null when it has none.
+    virtual QImage itemImage(const QUuid& /*id*/) const { return {}; }
+    // Saves the item into the screenshot folder the shelf's way and returns the file; throws
+    // PirkError (or the file system's error) when it cannot.
+    virtual QString saveItem(const QUuid& id) = 0;
+    // The last discarded items back, or the shelf says why not.
+    virtual void undoDiscard() {}
     // The shelf as the capture delivery's target; null when captures cannot land on it.
     virtual CaptureShelf* captureTarget() { return nullptr; }
 };

@@ -92,6 +92,19 @@ bool DesktopWorkspace::reveal(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
 }
 
+bool DesktopWorkspace::composeMail(const QString& attachmentPath)
+{
+    if (!QFileInfo(attachmentPath).isFile()) {
+        return false;
+    }
+    // The path is one argument of its own, never part of a command line.
+    if (!QProcess::startDetached(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), attachmentPath})) {
+        qCWarning(lcPlatform) << "xdg-email did not start";
+        return false;
+    }
+    return true;
+}
+
 template <>
 std::shared_ptr<Workspace> makeDefaultService<Workspace>()
 {

@@ -13,6 +13,8 @@ public:
     // The file manager's org.freedesktop.FileManager1 ShowItems over the session bus; without
     // one, the containing folder opened with xdg-open.
     bool reveal(const QString& path) override;
+    // xdg-email, which hands the attachment to the desktop's mail program.
+    bool composeMail(const QString& attachmentPath) override;
 };
 
 } // namespace vq::platform

@@ -20,13 +20,20 @@ public:
         m_revealed.append(path);
         return true;
     }
+    bool composeMail(const QString& attachmentPath) override
+    {
+        m_mailed.append(attachmentPath);
+        return succeeds;
+    }
     bool succeeds = true;
+    const QStringList& mailed() const { return m_mailed; }
     const QList<QUrl>& opened() const { return m_opened; }
     const QStringList& revealed() const { return m_revealed; }
 
 private:
     QList<QUrl> m_opened;
     QStringList m_revealed;
+    QStringList m_mailed;
 };
 
 } // namespace vq::platform

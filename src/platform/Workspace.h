@@ -22,6 +22,9 @@ public:
     virtual void openUrlReporting(const QUrl& url, std::function<void(bool opened)> done) { done(openUrl(url)); }
     // Shows the file or folder at path selected in the file manager; false when nothing could.
     virtual bool reveal(const QString& path) = 0;
+    // Opens a new mail in the user's mail program with the file at path attached; false when
+    // none could be started.
+    virtual bool composeMail(const QString& attachmentPath) = 0;
 };
 
 template <>

@@ -85,6 +85,7 @@ public:
     void restoreDefaults(bool) override {}
     void flushPendingWrites() override { ++flushes; }
     void purgeDiscarded() override { ++purges; }
+    QString saveItem(const QUuid&) override { return {}; }
 };
 
 class PirkAppTest : public ::testing::Test, protected test::ShellFakes {

@@ -3,6 +3,9 @@
 #include "editor/EditorDocument.h"
 #include "editor/EditorLog.h"
 #include "editor/LazyPNGPasteboard.h"
+#include "editor/SmartRedaction.h"
+#include "editor/output/EditorOutput.h"
+#include "editor/tools/MaskRestyle.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/inspect/EditorInspection.h"
 #include "editor/tools/ShapeDrawing.h"
@@ -98,6 +101,9 @@ Editor::Editor(EditorOpenOptions options, QObject* parent) : QObject(parent)
 {
     platform::service<platform::Preferences>().remove(EditorSettings::legacyRedactionColorKey);
     m_document = std::make_unique<EditorDocument>(options.image, options.session);
+    EditorActionHost& host = *this;
+    m_output = std::make_unique<EditorOutput>(*m_document, host);
+    m_redaction = std::make_unique<SmartRedaction>(*m_document, host);
     buildWindow(options);
     wire();
     refreshToolbar();
@@ -563,7 +569,13 @@ void Editor::performToolbarAction(const QString& id)
         undo();
     } else if (id == QLatin1String("share")) {
         feedback.play(FeedbackEvent::tap);
-        notBuilt(id);
+        m_output->share();
+        return;
+    } else if (id == QLatin1String("save")) {
+        save();
+    } else if (id == QLatin1String("redact")) {
+        m_redaction->toggle();
+        return;
     } else if (id == QLatin1String("options")) {
         showOptionsMenu();
         return;
@@ -672,23 +684,55 @@ void Editor::setInkColor(const QColor& colour, qsizetype index, bool custom)
 
 void Editor::setMaskStyle(MaskStyle style)
 {
+    if (m_busy || m_closed) {
+        return;
+    }
     storeRedactionStyle(style);
-    AppFeedback::shared().play(FeedbackEvent::adjust);
-    showOutcome(maskStyleName(style == MaskStyle::mosaic), false);
+    m_maskPanelUndoPushed = false;
+    if (style == MaskStyle::mosaic && colorPanelTarget() == ColorPanelTarget::mask) {
+        detachColorPanel();
+    }
+    // Each redraw is an undo step of its own.
+    if (!redrawMasks(*m_document, m_lastMaskOperation, style, m_document->maskColor, true)) {
+        showOutcome(localized(QStringLiteral("样式切换失败，可撤销后重试")), true);
+        return;
+    }
     refreshToolbar();
+    AppFeedback::shared().play(FeedbackEvent::adjust);
+    const QString look = style == MaskStyle::mosaic ? localized(QStringLiteral("像素马赛克"))
+        : m_document->maskColor == MaskColor{}      ? localized(QStringLiteral("黑色遮盖"))
+                                                    : localized(QStringLiteral("{0}遮盖"), {m_document->maskColor.menuTitle()});
+    showOutcome(localized(QStringLiteral("已切换为")) + look, false);
 }
 
 void Editor::setMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel)
 {
-    Q_UNUSED(fromPanel);
-    if (redactionStyleIsMosaic()) {
-        storeRedactionStyle(MaskStyle::black);
+    if (m_busy || m_closed) {
+        return;
     }
+    if (!fromPanel) {
+        m_maskPanelUndoPushed = false;
+    }
+    storeRedactionStyle(MaskStyle::black);
     m_document->maskColor = colour;
+    m_surface->canvas()->setMaskColor(colour.color());
+    // A drag through the colour panel is one undo step.
+    const bool push = !fromPanel || !m_maskPanelUndoPushed;
+    bool redrew = false;
+    const bool ok = redrawMasks(*m_document, m_lastMaskOperation, MaskStyle::black, colour, push, &redrew);
+    if (redrew && push && fromPanel) {
+        m_maskPanelUndoPushed = true;
+    }
+    if (!ok) {
+        showOutcome(localized(QStringLiteral("样式切换失败，可撤销后重试")), true);
+        return;
+    }
     refreshToolbar();
-    if (showBadge) {
+    if (!fromPanel) {
         AppFeedback::shared().play(FeedbackEvent::adjust);
-        showOutcome(colour.menuTitle(), false);
+    }
+    if (showBadge) {
+        showOutcome(localized(QStringLiteral("遮盖颜色：{0}"), {colour.menuTitle()}), false);
     }
 }
 
@@ -908,9 +952,9 @@ void Editor::showOptionsMenu()
 {
     const QPointer<Editor> self(this);
     presentMenu(optionsMenuRows(
-                    [self](int) {
-                        if (self) {
-                            self->notBuilt(QStringLiteral("card copy"));
+                    [self](int theme) {
+                        if (self && self->m_output) {
+                            self->m_output->copyCard(static_cast<CardTheme>(theme));
                         }
                     },
                     [self] {
@@ -925,7 +969,7 @@ void Editor::showOptionsMenu()
                     },
                     [self] {
                         if (self) {
-                            self->notBuilt(QStringLiteral("save as"));
+                            self->saveAs();
                         }
                     }),
                 false);
@@ -1071,8 +1115,10 @@ bool Editor::handleKey(const EditorKeyPress& press)
         copy();
         return true;
     case EditorKeyAction::save:
+        save();
+        return true;
     case EditorKeyAction::saveAs:
-        qCInfo(lcEditor) << "not built yet: saving from the editor";
+        saveAs();
         return true;
     case EditorKeyAction::close:
         dismiss();
@@ -1146,6 +1192,47 @@ void Editor::copy()
     AppFeedback::shared().play(FeedbackEvent::copy);
     qCInfo(lcEditor) << "editor copied" << m_document->displayed().size();
     showOutcome(localized(QStringLiteral("已复制")), false);
+}
+
+void Editor::save()
+{
+    if (m_output && !m_closed) {
+        m_output->save();
+    }
+}
+
+void Editor::saveAs()
+{
+    if (m_output && !m_closed) {
+        m_output->saveAs();
+    }
+}
+
+QWidget* Editor::dialogParent() const
+{
+    return m_closed ? nullptr : m_window.data();
+}
+
+QPointF Editor::shareAnchor() const
+{
+    PillBar* pill = m_surface->pill();
+    QWidget* anchor = pill;
+    for (HUDButton* button : pill->buttons()) {
+        if (button->identifierName() == QLatin1String("share") && button->isVisible()) {
+            anchor = button;
+            break;
+        }
+    }
+    const QRect bounds(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    return platform::GlobalCoordinates::current().pointFromQt(QPointF(bounds.center().x(), bounds.bottom()));
+}
+
+void Editor::leaveEditingModes()
+{
+    exitInspection();
+    m_manual = false;
+    m_annotating = false;
+    refreshToolbar();
 }
 
 void Editor::undo()
@@ -1231,6 +1318,9 @@ void Editor::releaseResources()
     onImageChanged = nullptr;
     onSessionChanged = nullptr;
     onRetract = nullptr;
+    // Both hold the document: they go first, and a recognition still running is cancelled.
+    m_redaction.reset();
+    m_output.reset();
     m_annotationSession.forget();
     if (m_popup) {
         m_popup->dismiss();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorActionHost.h"
 #include "editor/EditorState.h"
 #include "editor/tools/CanvasStrokeCommit.h"
 #include "editor/tools/InkPalette.h"
@@ -26,11 +27,13 @@ class QKeyEvent;
 namespace vq {
 class EditorDocument;
 class PirkPopup;
+class SmartRedaction;
 }
 
 namespace vq::editor {
 
 class EditorInspection;
+class EditorOutput;
 class PreviewSurface;
 
 // What opening an editor takes. Rectangles are global y-up screen coordinates.
@@ -48,7 +51,7 @@ struct EditorOpenOptions {
 
 // One editor window: the image fitted in its preview surface, the toolbar of its mode, its keys
 // and its closing. Reports edits and its closing to whoever opened it. Main thread.
-class Editor : public QObject {
+class Editor : public QObject, private EditorActionHost {
     Q_OBJECT
 public:
     explicit Editor(EditorOpenOptions options, QObject* parent = nullptr);
@@ -57,6 +60,9 @@ public:
     FloatingWindow* window() const { return m_window; }
     PreviewSurface* surface() const { return m_surface; }
     EditorDocument* document() const { return m_document.get(); }
+    // Save, save as, share and card copies (none once closed); the opener sets its callbacks.
+    EditorOutput* output() const { return m_output.get(); }
+    SmartRedaction* redaction() const { return m_redaction.get(); }
     bool closing() const { return m_closing; }
     bool annotating() const { return m_annotating; }
     const QString& annotation() const { return m_annotation; }
@@ -71,7 +77,7 @@ public:
     ToolGroups toolbarGroups() const;
 
     // Brings the toolbar, the canvas tool and the window's size limits in line with the mode.
-    void refreshToolbar();
+    void refreshToolbar() override;
     // A toolbar button's (or a menu's) action.
     void performToolbarAction(const QString& identifier);
     // The window's key handlers; true when the key was taken.
@@ -115,6 +121,8 @@ public:
     void restoreFocus();
 
     void copy();
+    void save();
+    void saveAs();
     void undo();
     void redo();
     // Closing with motion (into the card onRetract names); twice closes once.
@@ -136,11 +144,19 @@ public:
     static constexpr const char* kFirstFrameLog = "editor first frame";
 
 private:
+    // EditorActionHost.
+    void showOutcome(const QString& text, bool failure) override;
+    bool finishPendingEdits() override { return true; }
+    bool recognizing() const override { return m_busy; }
+    void setRecognizing(bool running) override { setBusy(running); }
+    QWidget* dialogParent() const override;
+    QPointF shareAnchor() const override;
+    void leaveEditingModes() override;
+
     void buildWindow(const EditorOpenOptions& options);
     void placeWindow(const EditorOpenOptions& options);
     void wire();
     void wireInspection();
-    void showOutcome(const QString& text, bool failure);
     void copyDisplayed(bool showBadge);
     void finishClose();
     void releaseResources();
@@ -176,6 +192,8 @@ private:
     std::optional<MaskOperation> m_lastMaskOperation;
     bool m_maskPanelUndoPushed = false;
     std::unique_ptr<PirkPopup> m_popup;
+    std::unique_ptr<EditorOutput> m_output;
+    std::unique_ptr<SmartRedaction> m_redaction;
 };
 
 } // namespace vq::editor

@@ -1,0 +1,187 @@
+#include "app/IslandActions.h"
+
+#include "app/AppLog.h"
+#include "app/EditorWiring.h"
+#include "app/PirkApp.h"
+#include "app/ShellPeers.h"
+#include "editor/output/ShareFile.h"
+#include "editor/output/SharePopup.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+#include "foundation/SaveFolders.h"
+#include "foundation/ScreenLookup.h"
+#include "foundation/StandardDefaults.h"
+#include "island/IslandController.h"
+#include "platform/PlatformError.h"
+#include "skin/menu/MenuRowButton.h"
+#include "skin/menu/PirkPopup.h"
+
+namespace vq {
+
+IslandActions::IslandActions(PirkApp& app, island::IslandController& island) : m_app(app), m_island(island) {}
+
+IslandActions::~IslandActions() = default;
+
+void IslandActions::rememberCapture(const QUuid& id, const platform::ScreenRef& screen)
+{
+    m_captureId = id;
+    m_captureScreen = screen;
+}
+
+void IslandActions::forgetCapture()
+{
+    m_captureId.reset();
+    m_captureScreen.reset();
+}
+
+platform::ScreenRef IslandActions::toastScreen() const
+{
+    // The capture's screen while it is still there, else the one under the pointer.
+    return m_captureScreen ? resolveScreen(m_captureScreen) : nullptr;
+}
+
+void IslandActions::perform(const QUuid& id, Action action, const QRectF& button)
+{
+    const platform::ScreenRef screen = toastScreen();
+    qCInfo(lcApp) << "island captured action" << int(action) << id;
+    switch (action) {
+    case Action::annotate:
+        annotate(id);
+        return;
+    case Action::save:
+        save(id, screen);
+        return;
+    case Action::share:
+        share(id, button, screen);
+        return;
+    case Action::shelf:
+        m_island.dismissCapturedActions(true);
+        if (ShelfPort* shelf = m_app.peers().shelf()) {
+            shelf->reveal(4.0);
+        }
+        return;
+    }
+}
+
+void IslandActions::annotate(const QUuid& id)
+{
+    m_island.dismissCapturedActions(true);
+    ShelfPort* shelf = m_app.peers().shelf();
+    if (shelf && shelf->hasItem(id)) {
+        // The shelf opens it in the editor, in annotate mode, from its card.
+        shelf->openItem(id, QRectF());
+        return;
+    }
+    // The island keeps a thumbnail only: an item that has left the shelf cannot be edited whole.
+    qCInfo(lcApp) << "the captured item is no longer on the shelf; nothing to annotate";
+}
+
+void IslandActions::save(const QUuid& id, const platform::ScreenRef& screen)
+{
+    ShelfPort* shelf = m_app.peers().shelf();
+    bool saved = false;
+    if (shelf && shelf->hasItem(id)) {
+        try {
+            shelf->saveItem(id);
+            saved = true;
+        } catch (const PirkError& error) {
+            qCWarning(lcApp) << "the captured item was not saved:" << error.message();
+        } catch (const platform::PlatformError& error) {
+            qCWarning(lcApp) << "the captured item was not saved:" << error.description();
+        }
+    } else {
+        qCWarning(lcApp) << "the captured item is not on the shelf; nothing to save";
+    }
+    m_island.dismissCapturedActions(false);
+    if (saved) {
+        AppFeedback::shared().play(FeedbackEvent::save);
+        const QString name = saveFolderDisplayName(standardDefaults(), &screenshotFolderURL, QStringLiteral("Screenshots"),
+                                                   QStringLiteral("Vorquell/截图"));
+        m_island.showToast(localized(QStringLiteral("已保存到「{0}」"), {name}), QStringLiteral("checkmark.circle"), screen);
+    } else {
+        AppFeedback::shared().play(FeedbackEvent::failure);
+        m_island.showToast(localized(QStringLiteral("保存失败，内容仍在架上")), QStringLiteral("exclamationmark.triangle"), screen);
+    }
+}
+
+void IslandActions::share(const QUuid& id, const QRectF& button, const platform::ScreenRef& screen)
+{
+    ShelfPort* shelf = m_app.peers().shelf();
+    const QImage image = shelf ? shelf->itemImage(id) : QImage();
+    if (image.isNull()) {
+        qCWarning(lcApp) << "no image to share for" << id;
+        AppFeedback::shared().play(FeedbackEvent::failure);
+        return;
+    }
+    QString written;
+    try {
+        written = editor::writeShareFile(image, m_shareFile);
+    } catch (const PirkError& error) {
+        AppFeedback::shared().play(FeedbackEvent::failure);
+        m_island.setHoldDismissForExternalPopover(false);
+        m_dismissAfterShare.after(kShareDismissDelay, [this] {
+            m_dismissAfterShare.done();
+            if (!m_island.isPointerHovering()) {
+                m_island.dismissCapturedActions(true);
+            }
+        });
+        m_island.showToast(error.message(), QStringLiteral("exclamationmark.triangle"), screen);
+        return;
+    }
+    m_shareFile = written;
+    // The captured actions stay while the popup is open.
+    m_island.setHoldDismissForExternalPopover(true);
+    const QRectF frame = m_island.panelFrame();
+    const QPointF anchor(frame.x() + button.center().x(), frame.y() + frame.height() - button.bottom());
+    const QPointer<IslandActions> self(this);
+    if (m_sharePopup) {
+        m_sharePopup->onDismiss = nullptr;
+        m_sharePopup->dismiss();
+    }
+    m_sharePopup = editor::presentSharePopup(
+        written, anchor,
+        [self, screen](const QString& text, bool failure) {
+            if (self) {
+                AppFeedback::shared().play(failure ? FeedbackEvent::failure : FeedbackEvent::copy);
+                self->m_island.showToast(text, failure ? QStringLiteral("exclamationmark.triangle") : QStringLiteral("checkmark.circle"),
+                                         screen);
+            }
+        },
+        [self] {
+            if (self) {
+                self->shareFinished();
+            }
+        });
+}
+
+void IslandActions::shareFinished()
+{
+    // The share file stays for the program it went to; the next share or the start-up clean-up
+    // removes it.
+    m_island.setHoldDismissForExternalPopover(false);
+    m_dismissAfterShare.after(kShareDismissDelay, [this] {
+        m_dismissAfterShare.done();
+        if (!m_island.isPointerHovering()) {
+            m_island.dismissCapturedActions(true);
+        }
+    });
+}
+
+void IslandActions::emptyShelfPaste()
+{
+    m_island.clearEmptyShelf(true);
+    if (ShelfPort* shelf = m_app.peers().shelf()) {
+        shelf->paste();
+    }
+}
+
+void IslandActions::emptyShelfUndo()
+{
+    m_island.clearEmptyShelf(true);
+    if (ShelfPort* shelf = m_app.peers().shelf()) {
+        shelf->undoDiscard();
+    }
+}
+
+} // namespace vq

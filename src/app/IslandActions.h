@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/ClockTask.h"
+#include "platform/ScreenInfo.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace vq {
+
+class PirkApp;
+class PirkPopup;
+
+namespace island {
+class IslandController;
+}
+
+// What the island's buttons after a capture (annotate, save, share, shelf) and on the empty
+// shelf (paste, undo) do in the shell. Main thread.
+class IslandActions final : public QObject {
+    Q_OBJECT
+public:
+    IslandActions(PirkApp& app, island::IslandController& island);
+    ~IslandActions() override;
+
+    enum class Action : quint8 { annotate = 0, save = 1, share = 2, shelf = 3 };
+
+    // The capture the island's captured-actions state shows.
+    void rememberCapture(const QUuid& id, const platform::ScreenRef& screen);
+    void forgetCapture();
+
+    // button is the pressed button's frame in the island view (y down); only share uses it.
+    void perform(const QUuid& id, Action action, const QRectF& button);
+    void emptyShelfPaste();
+    void emptyShelfUndo();
+
+    // The file last written for sharing, empty before the first share.
+    const QString& shareFile() const { return m_shareFile; }
+
+    // How long the captured actions stay after the share popup closes (seconds).
+    static constexpr double kShareDismissDelay = 0.9;
+
+private:
+    void annotate(const QUuid& id);
+    void save(const QUuid& id, const platform::ScreenRef& screen);
+    void share(const QUuid& id, const QRectF& button, const platform::ScreenRef& screen);
+    void shareFinished();
+    platform::ScreenRef toastScreen() const;
+
+    PirkApp& m_app;
+    island::IslandController& m_island;
+    std::optional<QUuid> m_captureId;
+    platform::ScreenRef m_captureScreen;
+    QString m_shareFile;
+    std::unique_ptr<PirkPopup> m_sharePopup;
+    platform::ClockTask m_dismissAfterShare;
+};
+
+} // namespace vq

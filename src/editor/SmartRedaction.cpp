@@ -1,0 +1,191 @@
+#include "editor/SmartRedaction.h"
+
+#include "editor/EditorActionHost.h"
+#include "editor/EditorDocument.h"
+#include "editor/EditorLog.h"
+#include "editor/MaskRendering.h"
+#include "editor/SensitiveRegions.h"
+#include "editor/SensitiveText.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+#include "platform/PlatformError.h"
+#include "platform/Services.h"
+#include "platform/TextRecognizer.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace vq {
+
+SmartRedaction::SmartRedaction(EditorDocument& document, EditorActionHost& host, Recognize recognize, QObject* parent)
+    : QObject(parent), m_document(document), m_host(host), m_recognize(std::move(recognize))
+{
+    if (!m_recognize) {
+        // The recogniser the run started with serves it to the end.
+        auto recognizer = platform::sharedService<platform::TextRecognizer>();
+        const QStringList languages = recognitionLanguages();
+        m_recognize = [recognizer, languages](const QImage& image, RecognitionCancellation* cancellation) {
+            return detectSensitiveRegions(*recognizer, image, cancellation, languages);
+        };
+    }
+}
+
+SmartRedaction::~SmartRedaction()
+{
+    abandon();
+}
+
+void SmartRedaction::abandon()
+{
+    ++m_operation;
+    if (auto cancellation = std::exchange(m_cancellation, nullptr)) {
+        cancellation->cancel();
+    }
+}
+
+void SmartRedaction::toggle()
+{
+    if (running()) {
+        cancel();
+    } else if (!m_document.state.smartRects.isEmpty()) {
+        removeSmartMasks();
+    } else {
+        start();
+    }
+}
+
+void SmartRedaction::cancel()
+{
+    abandon();
+    m_host.setRecognizing(false);
+    AppFeedback::shared().play(FeedbackEvent::toggleOff);
+    qCInfo(lcEditor) << "smart redaction cancelled";
+    m_host.showOutcome(localized(QStringLiteral("已取消智能识别")), false);
+}
+
+void SmartRedaction::removeSmartMasks()
+{
+    m_host.leaveEditingModes();
+    EditorState next = m_document.state;
+    next.smartRects.clear();
+    try {
+        const QImage flat = next.render();
+        m_document.pushUndo();
+        m_document.state.smartRects.clear();
+        m_document.setCardTheme(CardTheme::none);
+        m_document.setDisplayed(flat);
+        if (m_document.copyToPasteboard) {
+            m_document.copyToPasteboard(flat);
+        }
+    } catch (const PirkError& error) {
+        qCWarning(lcEditor) << "the smart masks were not removed cleanly:" << error.message();
+        m_host.showOutcome(error.message(), true);
+        return;
+    }
+    m_host.refreshToolbar();
+    AppFeedback::shared().play(FeedbackEvent::toggleOff);
+    m_host.showOutcome(localized(QStringLiteral("已取消智能打码，手动修改保留")), false);
+}
+
+void SmartRedaction::start()
+{
+    m_host.leaveEditingModes();
+    try {
+        const QImage flat = m_document.renderCurrentState();
+        m_document.setCardTheme(CardTheme::none);
+        m_document.setDisplayed(flat);
+    } catch (const PirkError& error) {
+        qCWarning(lcEditor) << "the live state did not render before recognition:" << error.message();
+        m_host.showOutcome(error.message(), true);
+    }
+    const quint64 operation = ++m_operation;
+    m_cancellation = std::make_shared<RecognitionCancellation>();
+    m_host.setRecognizing(true);
+    AppFeedback::shared().play(FeedbackEvent::toolSelect);
+    m_host.showOutcome(localized(QStringLiteral("正在识别数字和敏感信息 · 再点可取消")), false);
+
+    // Notes are part of what the user sees, so their text is recognised too.
+    QImage image = m_document.state.source;
+    try {
+        image = renderNotesIntoImage(image, m_document.state.notes);
+    } catch (const PirkError& error) {
+        qCWarning(lcEditor) << "recognising without the notes:" << error.message();
+    }
+    const MaskStyle style = redactionStyleIsMosaic() ? MaskStyle::mosaic : MaskStyle::black;
+    qCInfo(lcEditor) << "smart redaction started" << image.size();
+
+    const QPointer<SmartRedaction> self(this);
+    auto cancellation = m_cancellation;
+    auto recognize = m_recognize;
+    QThreadPool::globalInstance()->start([self, image, cancellation, recognize, operation, style] {
+        std::optional<QList<QRectF>> rects;
+        try {
+            rects = recognize(image, cancellation.get());
+        } catch (const RecognitionCancelled&) {
+        } catch (const PirkError& error) {
+            qCWarning(lcEditor) << "recognition failed:" << error.message();
+        } catch (const platform::PlatformError& error) {
+            qCWarning(lcEditor) << "recognition failed:" << error.description();
+        } catch (const std::exception& error) {
+            qCWarning(lcEditor) << "recognition failed:" << error.what();
+        }
+        // Back on the main thread; a gone editor drops the result.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, operation, style, rects] {
+                if (self) {
+                    self->finish(operation, style, rects);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SmartRedaction::finish(quint64 operation, MaskStyle style, std::optional<QList<QRectF>> rects)
+{
+    if (operation != m_operation || !m_cancellation) {
+        qCInfo(lcEditor) << "a superseded recognition result was dropped";
+        return;
+    }
+    m_cancellation.reset();
+    m_host.setRecognizing(false);
+    if (!rects) {
+        qCInfo(lcEditor).noquote() << kFinishedLog << "failed";
+        m_host.showOutcome(localized(QStringLiteral("识别失败，可手动打码")), true);
+        return;
+    }
+    qCInfo(lcEditor).noquote() << kFinishedLog << rects->size();
+    if (rects->isEmpty()) {
+        m_host.showOutcome(localized(QStringLiteral("未发现数字或敏感信息，可手动补打码")), false);
+        return;
+    }
+    EditorState next = m_document.state;
+    next.smartRects = *rects;
+    next.smartStyle = style;
+    next.smartMaskColor = m_document.maskColor;
+    try {
+        const QImage flat = next.render();
+        m_document.pushUndo();
+        m_document.state.smartRects = next.smartRects;
+        m_document.state.smartStyle = style;
+        m_document.state.smartMaskColor = next.smartMaskColor;
+        m_document.setCardTheme(CardTheme::none);
+        m_document.setDisplayed(flat);
+        if (m_document.copyToPasteboard) {
+            m_document.copyToPasteboard(flat);
+        }
+    } catch (const PirkError& error) {
+        qCWarning(lcEditor) << "the smart masks were not applied:" << error.message();
+        m_host.refreshToolbar();
+        m_host.showOutcome(localized(QStringLiteral("识别失败，可手动打码")), true);
+        return;
+    }
+    m_host.refreshToolbar();
+    AppFeedback::shared().play(FeedbackEvent::commit);
+    m_host.showOutcome(localized(QStringLiteral("已智能打码 {0} 处 · 再点可取消"), {rects->size()}), false);
+}
+
+} // namespace vq

@@ -1,0 +1,75 @@
+#include "editor/tools/MaskRestyle.h"
+
+#include "editor/EditorDocument.h"
+#include "editor/EditorLog.h"
+#include "editor/MaskRendering.h"
+#include "foundation/PirkError.h"
+
+namespace vq {
+
+namespace {
+
+// The stroke's rectangles drawn on its base in the new look.
+QImage redrawStroke(const MaskOperation& stroke, MaskStyle style, const MaskColor& colour)
+{
+    if (style == MaskStyle::mosaic) {
+        QImage bitmap = bitmapHolding(stroke.before);
+        drawMosaicMasks(bitmap, stroke.rects, stroke.before);
+        return bitmap;
+    }
+    return drawSolidMasks(stroke.before, stroke.rects, colour);
+}
+
+} // namespace
+
+bool hasRedrawableMasks(const EditorDocument& document, const std::optional<MaskOperation>& lastMask)
+{
+    return !document.state.smartRects.isEmpty() || (lastMask && isSameImage(lastMask->after, document.state.source));
+}
+
+bool redrawMasks(EditorDocument& document, std::optional<MaskOperation>& lastMask, MaskStyle style,
+                 const MaskColor& colour, bool pushUndo, bool* redrew)
+{
+    if (redrew) {
+        *redrew = false;
+    }
+    try {
+        if (!document.state.smartRects.isEmpty()) {
+            EditorState next = document.state;
+            next.smartStyle = style;
+            next.smartMaskColor = colour;
+            const QImage flat = next.render();
+            if (pushUndo) {
+                document.pushUndo();
+            }
+            document.state.smartStyle = style;
+            document.state.smartMaskColor = colour;
+            document.setCardTheme(CardTheme::none);
+            document.setDisplayed(flat);
+        } else if (lastMask && isSameImage(lastMask->after, document.state.source)) {
+            const MaskOperation stroke = *lastMask;
+            const QImage redrawn = redrawStroke(stroke, style, colour);
+            if (pushUndo) {
+                document.pushUndo();
+            }
+            document.state.source = redrawn;
+            document.setCardTheme(CardTheme::none);
+            document.setDisplayed(document.renderCurrentState());
+            lastMask = MaskOperation{stroke.before, stroke.rects, redrawn};
+        } else {
+            return true;
+        }
+        if (redrew) {
+            *redrew = true;
+        }
+        if (document.copyToPasteboard) {
+            document.copyToPasteboard(document.displayed());
+        }
+    } catch (const PirkError& error) {
+        qCWarning(lcEditor) << "the masks were not redrawn:" << error.message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace vq

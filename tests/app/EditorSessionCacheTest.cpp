@@ -1,0 +1,96 @@
+// The remembered editing layers of shelf items, and the revision an edited image is given.
+#include "app/EditorSessionCache.h"
+#include "app/FilmBinding.h"
+
+#include <gtest/gtest.h>
+
+using namespace vq;
+
+namespace {
+
+// A session with one smart mask over an image of about bytes bytes.
+EditorSession layered(qint64 bytes)
+{
+    const int side = int(std::sqrt(double(bytes) / 4));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    EditorSession session;
+    session.original = image;
+    session.state.source = image;
+    session.state.smartRects = {QRectF(1, 1, 2, 2)};
+    return session;
+}
+
+} // namespace
+
+TEST(EditorSessionCache, KeepsLayeredSessionsOfLiveItemsAtTheirRevision)
+{
+    EditorSessionCache cache;
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    cache.remember(a, layered(4000), 3, {a, b});
+    ASSERT_TRUE(cache.sessionFor(a, 3));
+    EXPECT_FALSE(cache.sessionFor(a, 4));          // the item changed since
+    EXPECT_TRUE(cache.contains(a));                // but the entry stays until pruned
+    cache.remember(b, layered(4000), 0, {a, b});
+    EXPECT_TRUE(cache.sessionFor(b, std::nullopt)); // no revision matches 0
+
+    // A session without layers forgets the item; so does an item that left the shelf.
+    EditorSession bare = layered(4000);
+    bare.state.smartRects.clear();
+    cache.remember(b, bare, 0, {a, b});
+    EXPECT_FALSE(cache.contains(b));
+    cache.prune({b});
+    EXPECT_EQ(cache.size(), 0);
+    cache.remember(a, layered(4000), 0, {b});
+    EXPECT_FALSE(cache.contains(a));
+}
+
+TEST(EditorSessionCache, StaysWithinItsBudgetDroppingTheOldestButNeverTheNewest)
+{
+    EditorSessionCache cache;
+    QList<QUuid> ids;
+    QSet<QUuid> live;
+    for (int i = 0; i < 4; ++i) {
+        ids.append(QUuid::createUuid());
+        live.insert(ids.last());
+    }
+    // The original and the source are one image: counted once, about 10 MB each entry.
+    cache.remember(ids[0], layered(10'000'000), 0, live);
+    cache.remember(ids[1], layered(10'000'000), 0, live);
+    cache.remember(ids[2], layered(10'000'000), 0, live);
+    EXPECT_EQ(cache.size(), 3);
+    cache.remember(ids[3], layered(10'000'000), 0, live);
+    EXPECT_LE(cache.bytes(), EditorSessionCache::kByteBudget);
+    EXPECT_FALSE(cache.contains(ids[0]));
+    EXPECT_TRUE(cache.contains(ids[3]));
+
+    // One entry larger than the budget alone is kept, and everything else goes.
+    cache.remember(ids[1], layered(40'000'000), 0, live);
+    EXPECT_EQ(cache.size(), 1);
+    EXPECT_TRUE(cache.contains(ids[1]));
+}
+
+TEST(FilmBinding, GivesAnEditedImageTheRevisionItStandsFor)
+{
+    const QImage original(8, 8, QImage::Format_ARGB32);
+    const QImage atOpen = original.copy();
+    const QImage saved = original.copy();
+    FilmBinding binding;
+    binding.original = original;
+    binding.displayedAtOpen = atOpen;
+    binding.revisionAtOpen = 4;
+    binding.savedImage = saved;
+    binding.savedRevision = 6;
+    struct Case {
+        const char* name;
+        QImage image;
+        std::optional<qint64> revision;
+    };
+    // Identity counts, not content: every image here has the same pixels.
+    for (const Case& c : {Case{"at open", atOpen, 4}, Case{"saved", saved, 6}, Case{"original", original, 0},
+                          Case{"equal pixels, another image", original.copy(), std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(binding.revisionFor(c.image), c.revision);
+    }
+}

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Smart redaction and saving in the real program. A full-screen capture of a window showing a
+# phone number and an e-mail address, opened from its shelf card in the editor; the redact
+# button masks both lines (pixel probes; screenshots kept); Ctrl+S writes the edited image into
+# the screenshot folder, equal to the PNG on the clipboard.
+#   redact-and-save.sh <vorquell> <folder for screenshots>
+set -uo pipefail
+bin=$1; shots=$2
+mkdir -p "$shots"
+work=$(mktemp -d)
+log=$work/vorquell.log
+trap 'kill ${pid:-} ${viewer:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+export QT_LOGGING_RULES="vorquell.*=true"
+source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
+editor_title='^Vorquell$'
+saved_folder=$work/Shots
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+
+clip_png() { timeout 5 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null && [ -s "$1" ]; }
+same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
+dark() { local p; p=$(pixel "$@"); [ $((16#${p:0:2} + 16#${p:2:2} + 16#${p:4:2})) -lt 60 ]; }
+
+# The window to capture: two lines of sensitive text and one harmless line on white.
+convert -size 900x330 xc:white -fill black -pointsize 44 \
+    -annotate +40+80 "Phone: 138 0013 8000" \
+    -annotate +40+170 "Mail: alice.chen@example.com" \
+    -annotate +40+260 "Lunch at noon" "$work/card.png" || fail "no fixture image"
+display -geometry +60+60 -title "sensitive" "$work/card.png" & viewer=$!
+wait_window "^sensitive" "the fixture window"
+eval "$(xdotool getwindowgeometry --shell "$window")"; card_x=$X; card_y=$Y
+
+# The screenshot folder chosen before the program starts.
+prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
+python3 - "$prefs" "$saved_folder" <<'PY'
+import json, os, sys
+path, folder = sys.argv[1], sys.argv[2]
+os.makedirs(os.path.dirname(path), exist_ok=True)
+data = json.load(open(path)) if os.path.exists(path) else {"format": "vorquell-preferences", "version": 1, "values": {}}
+data.setdefault("values", {})["screenshotSaveFolder"] = {"string": folder}
+json.dump(data, open(path, "w"))
+PY
+
+"$bin" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
+xdotool key ctrl+alt+f
+wait_for "capture toast:"
+wait_until "the capture on the clipboard" clip_png "$work/capture.png"
+# A double click on the only card, in the middle of the shelf that comes down at the top edge.
+xdotool mousemove $((screen_w / 2)) 0 mousemove_relative -- 1 0
+wait_shelf_down; shelf=$window
+eval "$(xdotool getwindowgeometry --shell "$shelf")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
+wait_for "editor first frame"
+wait_window "$editor_title" "the editor of the capture"; editor=$window
+
+# The redact button, where the editor's layout line puts it.
+layout=$(grep "editor layout image" "$log" | tail -1)
+read -r bx by bw bh < <(echo "$layout" | grep -o 'redact=[-0-9,]*' | cut -d= -f2 | tr ',' ' ')
+[ -n "${bw:-}" ] || fail "no redact button in: $layout"
+eval "$(xdotool getwindowgeometry --shell "$editor")"
+xdotool mousemove $((X + bx + bw / 2)) $((Y + by + bh / 2)) click 1
+wait_for "smart redaction started"
+wait_for "smart redaction finished"
+found=$(grep "smart redaction finished" "$log" | tail -1 | awk '{ print $NF }')
+[ "$found" != failed ] && [ "$found" -ge 2 ] 2>/dev/null || fail "smart redaction found '$found' regions"
+import -window root "$shots/redacted-editor.png"
+
+# Ctrl+S: a new Shot_<uuid>.png in the screenshot folder, the same image as the clipboard's.
+xdotool key ctrl+s
+wait_for "editor saved"
+saved=$(grep "editor saved" "$log" | tail -1 | sed 's/.*editor saved //')
+case "$saved" in "$saved_folder"/*.png) ;; *) fail "saved to $saved" ;; esac
+[ -f "$saved" ] || fail "no file at $saved"
+wait_until "the redacted PNG on the clipboard" clip_png "$work/redacted.png"
+same_pixels "$saved" "$work/redacted.png" || fail "the saved file differs from the clipboard's PNG"
+cp "$saved" "$shots/redacted-saved.png"
+
+# Both sensitive lines are covered in the saved image; the harmless line is not. The probes sit
+# in the white between glyphs of each line (the capture shows white there).
+for probe in "phone 300 62" "mail 300 152" "lunch 300 242"; do
+    read -r what px py <<<"$probe"
+    sx=$((card_x + px)); sy=$((card_y + py))
+    if [ "$what" = lunch ]; then
+        dark "$saved" "$sx" "$sy" && fail "the harmless line was masked at $sx,$sy"
+    else
+        dark "$saved" "$sx" "$sy" || fail "the $what line is not masked at $sx,$sy ($(pixel "$saved" "$sx" "$sy"))"
+    fi
+done
+
+xdotool key Escape
+wait_for "editor closed"
+kill -TERM "$pid"; wait "$pid"; status=$?; pid=""
+[ "$status" = 0 ] || fail "exit status $status after SIGTERM"
+echo "ok"
