@@ -42,7 +42,7 @@ platform::InstanceAnswer InstanceRequests::handleInstanceRequest(const platform:
 void InstanceRequests::handleReopen()
 {
     if (m_app.recording().hasSession()) {
-        ShellPeers::notBuilt("showing the recorder on reopen");
+        m_app.recording().present();
         return;
     }
     if (TimedCapture* timed = m_app.captures().timedCapture(); timed && timed->isStaging()) {
