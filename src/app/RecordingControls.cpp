@@ -122,7 +122,7 @@ RecordingControls::~RecordingControls()
 
 bool RecordingControls::hasSession() const
 {
-    return bool(m_session);
+    return m_app.peers().recording() != nullptr;
 }
 
 void RecordingControls::present()
@@ -435,29 +435,32 @@ void RecordingControls::answerPendingQuit()
 
 // Requests.
 
+// The requests go through the port: the session as every flow of the shell sees it.
+
 void RecordingControls::begin()
 {
-    if (m_session) {
-        m_session->begin();
+    if (RecordingPort* session = m_app.peers().recording()) {
+        session->begin();
     }
 }
 
 void RecordingControls::togglePause()
 {
-    if (!m_session) {
+    RecordingPort* session = m_app.peers().recording();
+    if (!session) {
         return;
     }
-    switch (m_session->phase()) {
-    case RecordingPhase::recording: m_session->pause(); break;
-    case RecordingPhase::paused: m_session->resume(); break;
+    switch (session->phase()) {
+    case RecordingPhase::recording: session->pause(); break;
+    case RecordingPhase::paused: session->resume(); break;
     default: break;
     }
 }
 
 void RecordingControls::stop()
 {
-    if (m_session) {
-        m_session->stop();
+    if (RecordingPort* session = m_app.peers().recording()) {
+        session->stop();
     }
 }
 
@@ -567,14 +570,15 @@ void RecordingControls::toggleCursor()
 
 void RecordingControls::endForSleep()
 {
-    if (!m_session) {
+    RecordingPort* session = m_app.peers().recording();
+    if (!session) {
         return;
     }
-    const RecordingPhase phase = m_session->phase();
+    const RecordingPhase phase = session->phase();
     if (isRunning(phase)) {
-        m_session->stop();
+        session->stop();
     } else if (phase == RecordingPhase::ready) {
-        m_session->finish(std::nullopt, true, false);
+        session->finishCancelled();
     }
 }
 

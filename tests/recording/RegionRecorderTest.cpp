@@ -614,9 +614,9 @@ TEST_F(RegionRecorderTest, DisplayChangesRefitCancelOrStopAndSave)
     // The area that still fits is clipped to the new size, and the output follows.
     nextCase();
     make(RecordingQuality::fullHD1080p30, QRectF(80, 40, 60, 40));
-    recorder->handleScreenChange({display(1, {0, 0, 120, 70}, 2)});
-    EXPECT_EQ(recorder->geometry().rect, QRectF(80, 40, 40, 30));
-    EXPECT_EQ(recorder->outputSizeText(), QStringLiteral("80 × 60 px"));
+    EXPECT_EQ(recorder->handleScreenChange({display(1, {0, 0, 130, 75}, 2)}).kind, ScreenChangeOutcome::refitted);
+    EXPECT_EQ(recorder->geometry().rect, QRectF(80, 40, 50, 35));
+    EXPECT_EQ(recorder->outputSizeText(), QStringLiteral("100 × 70 px"));
 }
 
 TEST_F(RegionRecorderTest, SwitchesAreStoredAndTheMicrophoneNeedsADevice)

@@ -47,6 +47,11 @@ RecordingBorderWindow::~RecordingBorderWindow()
     spin(false);
 }
 
+RecordingFrameView* RecordingBorderWindow::view() const
+{
+    return m_view.data();
+}
+
 void RecordingBorderWindow::show()
 {
     m_wanted = true;

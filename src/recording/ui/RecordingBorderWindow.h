@@ -26,7 +26,7 @@ public:
     void hide();
     bool isVisible() const;
     FloatingWindow* window() const { return m_window.get(); }
-    RecordingFrameView* view() const { return m_view; }
+    RecordingFrameView* view() const;
 
 private:
     void follow();

@@ -6,6 +6,7 @@
 
 #include <QConicalGradient>
 #include <QPainter>
+#include <QRegion>
 
 namespace vq {
 
@@ -64,6 +65,11 @@ void RecordingFrameView::paintEvent(QPaintEvent*)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!m_fullScreen) {
+        // The rounded corners would reach into the recorded area's corners: the area is never drawn on.
+        const int m = int(kRecordingBorderMargin);
+        painter.setClipRegion(QRegion(rect()).subtracted(QRegion(rect().adjusted(m, m, -m, -m))));
+    }
     const QPainterPath path = continuousRoundedRectPath(style.ringRect, style.cornerRadius);
     const auto dashes = [&](QPen& pen) {
         if (style.dashed) {
