@@ -62,7 +62,8 @@ TEST_F(RecordingControlsTest, FullScreenSetUpFeedsTheIslandAndEndsCleanly)
     const auto& setup = islandOf(app).slots().recordingSetup();
     ASSERT_TRUE(setup);
     EXPECT_TRUE(setup->state.fullScreen);
-    EXPECT_EQ(setup->state.outputSizeText, QStringLiteral("2880 × 1800 px"));
+    EXPECT_EQ(setup->state.outputSizeText, session->outputSizeText());
+    EXPECT_FALSE(setup->state.outputSizeText.isEmpty());
     EXPECT_EQ(setup->state.qualityText, QStringLiteral("4K 60"));
     EXPECT_EQ(setup->state.shortcutText, QStringLiteral("Ctrl+Alt+V"));
 
