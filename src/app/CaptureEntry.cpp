@@ -3,6 +3,7 @@
 #include "app/CaptureWiring.h"
 #include "app/IdleMemoryRelease.h"
 #include "app/PirkApp.h"
+#include "app/RecordingControls.h"
 #include "app/ShellPeers.h"
 #include "app/StatusMenu.h"
 #include "capture/CaptureController.h"
@@ -75,12 +76,12 @@ void CaptureEntry::beginColorPicking()
 
 void CaptureEntry::toggleRegionRecording()
 {
-    ShellPeers::notBuilt("region recording");
+    m_app.recording().toggleRegionRecording();
 }
 
 void CaptureEntry::toggleFullScreenRecording()
 {
-    ShellPeers::notBuilt("full-screen recording");
+    m_app.recording().toggleFullScreenRecording();
 }
 
 void CaptureEntry::releaseKeptMemory()

@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include "app/EditorWiring.h"
 #include "app/PirkApp.h"
+#include "app/RecordingControls.h"
 #include "app/ShellPeers.h"
 #include "app/StatusMenu.h"
 #include "app/ShellAlerts.h"
@@ -108,15 +109,20 @@ CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
     };
     m_colorPicker->onFailure = [](const QString& message) { shellAlertRunners().error(message); };
     // A picked window is read from its own pixmap while a compositor keeps one.
+    m_area->onRecordRegion = [recording = &app.recording()](const platform::ScreenRef& screen, const QRectF& rect) {
+        recording->startRecorder(screen, false, rect);
+    };
     m_area->readWindowPixels = [](quint32 windowID) { return platform::service<platform::WindowPixmaps>().windowImage(windowID); };
 
     // A capture in flight is abandoned when the displays change or the session sleeps or locks.
     CaptureController* controller = m_controller.get();
     TimedCapture* timed = &m_timed->timed();
-    const auto abandon = [controller, timed] {
+    // A recording keeps the operation until it ends; it answers these events itself.
+    RecordingControls* recording = &app.recording();
+    const auto abandon = [controller, timed, recording] {
         timed->cancelTimedStaging(false);
         timed->cancelCountdown(false);
-        if (controller->busy()) {
+        if (controller->busy() && !recording->hasSession()) {
             controller->cancelRunningOperation();
         }
     };

@@ -57,6 +57,8 @@ void DesktopObserver::observe()
     connect(&session, &platform::SessionEvents::screenLocked, this, &DesktopObserver::handleSleepOrLock);
     connect(&session, &platform::SessionEvents::woke, this, &DesktopObserver::handleWake);
     connect(&session, &platform::SessionEvents::sessionEnding, &m_app.termination(), &ShellTermination::quit);
+    connect(&session, &platform::SessionEvents::volumeUnmounted, this,
+            [this](const QString& path) { m_app.recording().rescueOnUnmount(path); });
 }
 
 void DesktopObserver::handleDisplayChange()
@@ -67,6 +69,7 @@ void DesktopObserver::handleDisplayChange()
     m_app.menu().dismiss();
     m_app.peers().captureToast().hide();
     fitTitledWindows();
+    m_app.recording().handleScreenChange();
     if (!changed) {
         return;
     }

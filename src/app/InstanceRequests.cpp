@@ -52,7 +52,7 @@ void InstanceRequests::handleInstanceRequest(const platform::InstanceRequest& re
 void InstanceRequests::handleReopen()
 {
     if (m_app.recording().hasSession()) {
-        ShellPeers::notBuilt("showing the recorder on reopen");
+        m_app.recording().present();
         return;
     }
     if (TimedCapture* timed = m_app.captures().timedCapture(); timed && timed->isStaging()) {

@@ -57,17 +57,22 @@ void IslandWiring::wire(PirkApp& app)
     island::IslandController* controller = m_controller.get();
 
     // Recording set-up and recording.
-    c.onRecordingModeChanged = [](bool) { ShellPeers::notBuilt("recording mode"); };
-    c.onRecordingCycleQuality = notBuilt("recording quality from the island");
-    c.onRecordingToggleSystemAudio = notBuilt("recording system audio switch");
-    c.onRecordingToggleMicrophone = notBuilt("recording microphone switch");
-    c.onRecordingToggleCursor = notBuilt("recording cursor switch");
-    m_controller->setAudioLevelProvider([] { return std::pair(0.0, 0.0); });
+    c.onRecordingModeChanged = weakly(app, [](PirkApp& a, bool full) { a.recording().changeMode(full); });
+    c.onRecordingCycleQuality = weakly(app, [](PirkApp& a) { a.recording().cycleQuality(); });
+    c.onRecordingToggleSystemAudio = weakly(app, [](PirkApp& a) { a.recording().toggleSystemAudio(); });
+    c.onRecordingToggleMicrophone = weakly(app, [](PirkApp& a) { a.recording().toggleMicrophone(); });
+    c.onRecordingToggleCursor = weakly(app, [](PirkApp& a) { a.recording().toggleCursor(); });
+    {
+        QPointer<PirkApp> guarded(&app);
+        m_controller->setAudioLevelProvider([guarded] {
+            return guarded ? guarded->recording().audioLevels() : std::pair(0.0, 0.0);
+        });
+    }
     c.onStartRecording = weakly(app, [](PirkApp& a) { a.recording().begin(); });
-    c.onCancelRecordingSetup = notBuilt("cancelling the recording set-up");
+    c.onCancelRecordingSetup = weakly(app, [](PirkApp& a) { a.recording().cancelSetup(); });
     c.onToggleRecordingPause = weakly(app, [](PirkApp& a) { a.recording().togglePause(); });
     c.onStopRecording = weakly(app, [](PirkApp& a) { a.recording().stop(); });
-    c.onCancelRecording = notBuilt("discarding a recording");
+    c.onCancelRecording = weakly(app, [](PirkApp& a) { a.recording().discard(); });
 
     // Timed capture.
     c.onTimedModeChanged = weakly(app, [](PirkApp& a, bool full) {
@@ -212,6 +217,28 @@ bool IslandWiring::coversTopReveal(const QPointF& location) const
     return m_controller->panelFrame()
         .adjusted(-kRevealMarginX, -kRevealMarginY, kRevealMarginX, kRevealMarginY)
         .contains(location);
+}
+
+void IslandWiring::setRecordingSetup(const std::optional<island::RecordingSetupState>& state,
+                                     const platform::ScreenRef& screen, bool animated)
+{
+    if (state) {
+        m_controller->setRecordingSetup(island::IslandSlot<island::RecordingSetupState>{*state, screen});
+    } else {
+        m_controller->setRecordingSetup(std::nullopt);
+    }
+    m_controller->refresh(animated);
+}
+
+void IslandWiring::setRecording(const std::optional<island::RecordingState>& state, const platform::ScreenRef& screen,
+                                bool animated)
+{
+    if (state) {
+        m_controller->setRecording(island::IslandSlot<island::RecordingState>{*state, screen});
+    } else {
+        m_controller->setRecording(std::nullopt);
+    }
+    m_controller->refresh(animated);
 }
 
 void IslandWiring::setTimedSetup(const std::optional<TimedSetupInfo>& setup, bool animated)

@@ -1,24 +1,452 @@
 #include "app/RecordingControls.h"
 
+#include "app/AppLog.h"
+#include "app/CaptureEntry.h"
+#include "app/CaptureWiring.h"
+#include "app/PirkApp.h"
+#include "app/ShellAlerts.h"
 #include "app/ShellPeers.h"
+#include "app/ShellTermination.h"
+#include "app/ShortcutDispatch.h"
+#include "app/StatusMenu.h"
+#include "app/shortcuts/ShortcutManager.h"
+#include "capture/CaptureController.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+#include "foundation/SaveFolders.h"
+#include "foundation/ScreenLookup.h"
+#include "foundation/StandardDefaults.h"
+#include "platform/Clock.h"
+#include "platform/KeyGrab.h"
+#include "platform/Pointer.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "platform/Mounts.h"
+#include "platform/TemporaryFolder.h"
+#include "recording/RecordingCleanup.h"
+#include "recording/RegionRecorder.h"
+#include "recording/ui/RecordingBorderWindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
 
 namespace vq {
 
+namespace {
+
+// Hot-key indices of the two recording actions.
+constexpr int kRegionRecordingAction = 4;
+constexpr int kFullScreenRecordingAction = 8;
+// Key codes of the set-up keys.
+constexpr quint16 kReturnKey = 36;
+constexpr quint16 kKeypadEnterKey = 76;
+constexpr quint16 kEscapeKey = 53;
+// How long a quit waits for the shelf to take the saved video in.
+constexpr double kHangWaitSeconds = 5.0;
+constexpr double kLaunchCleanupDelay = 10.0;
+
+QString L(const char* key)
+{
+    return localized(QString::fromUtf8(key));
+}
+
+QString qualityBadge(RecordingQuality quality)
+{
+    switch (quality) {
+    case RecordingQuality::uhd4k60: return QStringLiteral("4K 60");
+    case RecordingQuality::qhd2k60: return QStringLiteral("2K 60");
+    case RecordingQuality::fullHD1080p30: return QStringLiteral("1080p 30");
+    }
+    return QStringLiteral("4K 60");
+}
+
+bool isRunning(RecordingPhase phase)
+{
+    switch (phase) {
+    case RecordingPhase::starting:
+    case RecordingPhase::recording:
+    case RecordingPhase::pausing:
+    case RecordingPhase::paused:
+    case RecordingPhase::resuming: return true;
+    default: return false;
+    }
+}
+
+platform::ScreenRef screenUnderPointer()
+{
+    return screenContaining(platform::service<platform::Pointer>().state().location);
+}
+
+// The session as the shell's other flows see it (the quit, the status menu).
+class SessionPort final : public RecordingPort {
+public:
+    explicit SessionPort(std::weak_ptr<RegionRecorder> session) : m_session(std::move(session)) {}
+    RecordingPhase phase() const override
+    {
+        const auto s = m_session.lock();
+        return s ? s->phase() : RecordingPhase::finished;
+    }
+    void begin() override { act([](RegionRecorder& s) { s.begin(); }); }
+    void pause() override { act([](RegionRecorder& s) { s.pause(); }); }
+    void resume() override { act([](RegionRecorder& s) { s.resume(); }); }
+    void stop() override { act([](RegionRecorder& s) { s.stop(); }); }
+    void finishCancelled() override { act([](RegionRecorder& s) { s.finish(std::nullopt, true, false); }); }
+
+private:
+    void act(const std::function<void(RegionRecorder&)>& work)
+    {
+        if (const auto s = m_session.lock()) {
+            work(*s);
+        }
+    }
+    std::weak_ptr<RegionRecorder> m_session;
+};
+
+} // namespace
+
+RecordingControls::RecordingControls(PirkApp& app) : m_app(app) {}
+
+RecordingControls::~RecordingControls()
+{
+    if (m_hangWatch) {
+        platform::service<platform::Clock>().cancel(m_hangWatch);
+    }
+    if (m_session) {
+        m_session->onFinish = nullptr;
+    }
+}
+
 bool RecordingControls::hasSession() const
 {
-    return m_peers.recording() != nullptr;
+    return m_app.peers().recording() != nullptr;
 }
+
+void RecordingControls::present()
+{
+    if (m_session) {
+        if (m_border) {
+            m_border->show();
+        }
+        m_session->present();
+    }
+}
+
+std::optional<RecordingPhase> RecordingControls::phase() const
+{
+    return m_session ? std::optional(m_session->phase()) : std::nullopt;
+}
+
+QString RecordingControls::stopShortcutLabel(bool fullScreen) const
+{
+    const ShortcutBindings& bindings = m_app.hotKeys().manager().bindings();
+    const auto label = [&](int index) -> std::optional<QString> {
+        if (index >= bindings.size()) {
+            return std::nullopt;
+        }
+        return bindings[index] ? bindings[index]->displayText() : L("未设置");
+    };
+    const int own = fullScreen ? kFullScreenRecordingAction : kRegionRecordingAction;
+    const int other = fullScreen ? kRegionRecordingAction : kFullScreenRecordingAction;
+    const std::optional<QString> text = label(own);
+    if (text && !text->isEmpty()) {
+        return *text;
+    }
+    return label(other).value_or(QString());
+}
+
+// Entries.
+
+void RecordingControls::toggleRegionRecording()
+{
+    if (m_session) {
+        m_session->phase() == RecordingPhase::ready ? m_session->begin() : m_session->stop();
+        return;
+    }
+    CaptureWiring* wiring = m_app.captures().wiring();
+    if (!wiring) {
+        return;
+    }
+    m_app.menu().close();
+    wiring->controller().startCapture(vq::CaptureMode::recordRegion);
+    qCInfo(lcApp) << "recording: area selection opened";
+}
+
+void RecordingControls::toggleFullScreenRecording()
+{
+    if (m_session) {
+        m_session->phase() == RecordingPhase::ready ? m_session->begin() : m_session->stop();
+        return;
+    }
+    CaptureWiring* wiring = m_app.captures().wiring();
+    if (!wiring || m_app.captures().isBusy()) {
+        return;
+    }
+    CaptureController& controller = wiring->controller();
+    if (!controller.ensureCapturePermission()) {
+        return;
+    }
+    controller.beginOperation(false);
+    const platform::ScreenRef screen = screenUnderPointer();
+    if (!screen) {
+        controller.endCaptureOperation();
+        return;
+    }
+    startRecorder(screen, true, QRectF(QPointF(0, 0), screen->frame.size()));
+}
+
+void RecordingControls::startRecorder(const platform::ScreenRef& screen, bool fullScreen, const QRectF& rect)
+{
+    RegionRecorder::Options options;
+    options.screen = screen;
+    options.destination = recordingFolderURL(standardDefaults()).toLocalFile();
+    options.fullScreen = fullScreen;
+    options.useIslandUI = true;
+    options.quality = recordingQualitySetting(standardDefaults());
+    options.shortcutLabel = stopShortcutLabel(fullScreen);
+    options.captureRect = rect;
+    std::shared_ptr<RegionRecorder> session;
+    try {
+        session = std::make_shared<RegionRecorder>(std::move(options));
+    } catch (const PirkError& error) {
+        endOperation();
+        showShellError(error.message());
+        return;
+    }
+    m_session = session;
+    m_hadSetup = m_hadRecording = false;
+    wire(*session);
+    m_app.peers().setRecording(std::make_shared<SessionPort>(session));
+    m_border = std::make_unique<RecordingBorderWindow>(*session);
+    m_border->show();
+    qCInfo(lcApp) << "recording set up:" << (fullScreen ? "full screen" : "area") << session->geometry().rect
+                  << "output" << session->outputSizeText();
+    session->present();
+    armSetupKeys(true);
+}
+
+void RecordingControls::wire(RegionRecorder& session)
+{
+    QPointer<RecordingControls> self(this);
+    session.onShowRequested = [self] {
+        if (self) {
+            self->refreshSetup();
+        }
+    };
+    session.onStarting = [self] {
+        if (self) {
+            self->armSetupKeys(false);
+            self->refreshSetup();
+        }
+    };
+    session.onBegan = [self] {
+        if (self) {
+            self->recordingBegan();
+        }
+    };
+    session.onStatus = [self](const QString&) {
+        if (self) {
+            self->statusChanged();
+        }
+    };
+    session.onFinish = [self](std::optional<QString> file, std::optional<QString> message) {
+        if (self) {
+            self->recordingFinished(file, message);
+        }
+    };
+    session.onPermissionDeclined = [] {
+        showShellError(L("需要重新允许屏幕录制权限"));
+    };
+}
+
+// The island.
+
+void RecordingControls::refreshSetup()
+{
+    if (!m_session || (m_session->phase() != RecordingPhase::ready && m_session->phase() != RecordingPhase::starting)) {
+        return;
+    }
+    RegionRecorder& s = *m_session;
+    s.setShortcutLabel(stopShortcutLabel(s.fullScreen()));
+    island::RecordingSetupState state;
+    state.fullScreen = s.fullScreen();
+    state.outputSizeText = s.outputSizeText();
+    state.systemAudio = s.systemAudio();
+    state.microphone = s.microphone();
+    state.showCursor = s.showCursor();
+    state.starting = s.phase() == RecordingPhase::starting;
+    state.qualityText = qualityBadge(s.quality());
+    state.shortcutText = s.shortcutLabel();
+    if (IslandPort* island = m_app.peers().island()) {
+        island->setRecordingSetup(state, s.screen(), !m_hadSetup);
+    }
+    m_hadSetup = true;
+}
+
+void RecordingControls::recordingBegan()
+{
+    AppFeedback::shared().play(FeedbackEvent::recordStart);
+    qCInfo(lcApp) << "recording began";
+    m_lastPaused = m_lastSaving = false;
+    m_lastPhase.reset();
+    statusChanged();
+}
+
+void RecordingControls::statusChanged()
+{
+    if (!m_session) {
+        return;
+    }
+    RegionRecorder& s = *m_session;
+    const RecordingPhase phase = s.phase();
+    if (phase == RecordingPhase::ready || phase == RecordingPhase::starting || phase == RecordingPhase::finished) {
+        return;
+    }
+    island::RecordingState state;
+    state.elapsedText = s.lastElapsedText();
+    state.saving = phase == RecordingPhase::saving;
+    state.shortcutText = s.shortcutLabel();
+    state.systemAudio = s.systemAudio();
+    state.microphone = s.microphone();
+    state.paused = phase == RecordingPhase::pausing || phase == RecordingPhase::paused;
+    state.pauseChanging = phase == RecordingPhase::pausing || phase == RecordingPhase::resuming;
+    // Only the elapsed text changed: no animation.
+    const bool animated = !m_hadRecording || m_hadSetup || state.paused != m_lastPaused || state.saving != m_lastSaving;
+    if (IslandPort* island = m_app.peers().island()) {
+        if (m_hadSetup) {
+            island->setRecordingSetup(std::nullopt, nullptr, false);
+        }
+        island->setRecording(state, s.screen(), animated);
+    }
+    if (!m_lastPhase || *m_lastPhase != phase) {
+        qCInfo(lcApp).noquote() << "recording phase:" << int(phase);
+        m_lastPhase = phase;
+    }
+    m_hadSetup = false;
+    m_hadRecording = true;
+    m_lastPaused = state.paused;
+    m_lastSaving = state.saving;
+}
+
+std::pair<double, double> RecordingControls::audioLevels() const
+{
+    if (!m_session || m_session->phase() != RecordingPhase::recording) {
+        return {0.0, 0.0};
+    }
+    return m_session->audioMeter().levels();
+}
+
+// The end.
+
+void RecordingControls::dropSession()
+{
+    armSetupKeys(false);
+    m_border.reset();
+    m_app.peers().setRecording(nullptr);
+    if (m_session) {
+        // Dropped after the callback that reported its end has returned.
+        QMetaObject::invokeMethod(this, [keep = std::move(m_session)] {}, Qt::QueuedConnection);
+    }
+}
+
+void RecordingControls::endOperation()
+{
+    if (CaptureWiring* wiring = m_app.captures().wiring()) {
+        wiring->controller().endCaptureOperation();
+    }
+}
+
+void RecordingControls::recordingFinished(const std::optional<QString>& file, const std::optional<QString>& message)
+{
+    dropSession();
+    endOperation();
+    if (IslandPort* island = m_app.peers().island()) {
+        if (m_hadSetup) {
+            island->setRecordingSetup(std::nullopt, nullptr, true);
+        }
+        if (m_hadRecording) {
+            island->setRecording(std::nullopt, nullptr, true);
+        }
+    }
+    m_hadSetup = m_hadRecording = false;
+    if (file) {
+        AppFeedback::shared().play(FeedbackEvent::recordStop);
+        standardDefaults().setValue(kFormerLastRecordingPathKey, *file);
+        qCInfo(lcApp).noquote() << "recording saved:" << *file;
+        hangFinishedRecording(*file);
+        return;
+    }
+    if (message) {
+        qCWarning(lcApp).noquote() << "recording failed:" << *message;
+        showShellError(*message);
+    } else {
+        qCInfo(lcApp) << "recording ended without a file";
+    }
+    answerPendingQuit();
+}
+
+void RecordingControls::hangFinishedRecording(const QString& file)
+{
+    ShelfPort* shelf = m_app.peers().shelf();
+    if (!shelf) {
+        answerPendingQuit();
+        return;
+    }
+    const int before = shelf->recordCount();
+    const QString refusal = shelf->importFiles({file});
+    if (!refusal.isEmpty()) {
+        AppFeedback::shared().play(FeedbackEvent::failure);
+        shelf->reveal(3.0);
+        shelf->showStatus(L("录屏已保存，挂上失败 · 菜单可打开"), 2.6);
+        qCWarning(lcApp).noquote() << "the shelf did not take the recording:" << refusal;
+        answerPendingQuit();
+        return;
+    }
+    qCInfo(lcApp).noquote() << "recording handed to the shelf:" << file;
+    // The shelf takes the file in off the main thread; a quit waits for the new card, for a
+    // bounded time (a full shelf keeps its count).
+    auto& clock = platform::service<platform::Clock>();
+    const double deadline = clock.uptime() + kHangWaitSeconds;
+    QPointer<RecordingControls> self(this);
+    if (m_hangWatch) {
+        clock.cancel(m_hangWatch);
+    }
+    m_hangWatch = clock.every(0.05, [self, before, deadline] {
+        if (!self) {
+            return;
+        }
+        ShelfPort* shelf = self->m_app.peers().shelf();
+        const bool arrived = !shelf || shelf->recordCount() != before;
+        if (arrived || platform::service<platform::Clock>().uptime() >= deadline) {
+            platform::service<platform::Clock>().cancel(self->m_hangWatch);
+            self->m_hangWatch = 0;
+            self->answerPendingQuit();
+        }
+    });
+}
+
+void RecordingControls::answerPendingQuit()
+{
+    m_app.termination().recordingFinished();
+}
+
+// Requests.
+
+// The requests go through the port: the session as every flow of the shell sees it.
 
 void RecordingControls::begin()
 {
-    if (RecordingPort* session = m_peers.recording()) {
+    if (RecordingPort* session = m_app.peers().recording()) {
         session->begin();
     }
 }
 
 void RecordingControls::togglePause()
 {
-    RecordingPort* session = m_peers.recording();
+    RecordingPort* session = m_app.peers().recording();
     if (!session) {
         return;
     }
@@ -31,27 +459,210 @@ void RecordingControls::togglePause()
 
 void RecordingControls::stop()
 {
-    if (RecordingPort* session = m_peers.recording()) {
+    if (RecordingPort* session = m_app.peers().recording()) {
         session->stop();
     }
 }
 
+void RecordingControls::cancelSetup()
+{
+    if (m_session && m_session->phase() == RecordingPhase::ready) {
+        m_session->finish(std::nullopt, true, false);
+    }
+}
+
+void RecordingControls::discard()
+{
+    platform::ScreenRef screen = m_session ? m_session->screen() : screenUnderPointer();
+    if (m_session) {
+        m_session->cancel();
+    }
+    if (IslandPort* island = m_app.peers().island()) {
+        island->showToast(L("已丢弃录屏"), QStringLiteral("trash"), screen);
+    }
+}
+
+void RecordingControls::changeMode(bool fullScreen)
+{
+    if (!m_session || m_session->phase() != RecordingPhase::ready) {
+        return;
+    }
+    if (fullScreen) {
+        try {
+            m_session->switchToFullScreen();
+        } catch (const PirkError& error) {
+            showShellError(error.message());
+            return;
+        }
+        refreshSetup();
+        return;
+    }
+    if (!m_session->fullScreen()) {
+        return;
+    }
+    // Back to an area: this set-up goes quietly and the selection opens.
+    std::shared_ptr<RegionRecorder> session = m_session;
+    session->onFinish = nullptr;
+    session->onShowRequested = nullptr;
+    session->finish(std::nullopt, true, false);
+    dropSession();
+    endOperation();
+    if (IslandPort* island = m_app.peers().island()) {
+        island->setRecordingSetup(std::nullopt, nullptr, false);
+    }
+    m_hadSetup = false;
+    toggleRegionRecording();
+}
+
+void RecordingControls::cycleQuality()
+{
+    if (!m_session || m_session->phase() != RecordingPhase::ready) {
+        return;
+    }
+    const auto next = RecordingQuality((quint8(m_session->quality()) + 1) % 3);
+    try {
+        m_session->setQuality(next);
+    } catch (const PirkError& error) {
+        showShellError(error.message());
+        return;
+    }
+    AppFeedback::shared().play(FeedbackEvent::adjust);
+    refreshSetup();
+}
+
+void RecordingControls::toggleSystemAudio()
+{
+    if (m_session && m_session->phase() == RecordingPhase::ready) {
+        m_session->setSystemAudio(!m_session->systemAudio());
+        refreshSetup();
+    }
+}
+
+void RecordingControls::toggleMicrophone()
+{
+    if (!m_session || m_session->phase() != RecordingPhase::ready) {
+        return;
+    }
+    if (m_session->microphone()) {
+        m_session->setMicrophone(false);
+        refreshSetup();
+        return;
+    }
+    m_session->setMicrophone(true);
+    refreshSetup();
+    // Linux asks no permission for the microphone: only a missing device is refused.
+    if (!m_session->microphone()) {
+        showShellError(L("未检测到麦克风，请先连接耳机或麦克风。"));
+    }
+}
+
+void RecordingControls::toggleCursor()
+{
+    if (m_session && m_session->phase() == RecordingPhase::ready) {
+        const bool on = !m_session->showCursor();
+        m_session->setShowCursor(on);
+        AppFeedback::shared().play(on ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
+        refreshSetup();
+    }
+}
+
+// The desktop.
+
 void RecordingControls::endForSleep()
 {
-    RecordingPort* session = m_peers.recording();
+    RecordingPort* session = m_app.peers().recording();
     if (!session) {
         return;
     }
-    switch (session->phase()) {
-    case RecordingPhase::starting:
-    case RecordingPhase::recording:
-    case RecordingPhase::pausing:
-    case RecordingPhase::paused:
-    case RecordingPhase::resuming: session->stop(); break;
-    case RecordingPhase::ready: session->finishCancelled(); break;
-    case RecordingPhase::saving:
-    case RecordingPhase::finished: break;
+    const RecordingPhase phase = session->phase();
+    if (isRunning(phase)) {
+        session->stop();
+    } else if (phase == RecordingPhase::ready) {
+        session->finishCancelled();
     }
+}
+
+void RecordingControls::handleScreenChange()
+{
+    if (!m_session) {
+        return;
+    }
+    std::shared_ptr<RegionRecorder> session = m_session;
+    const ScreenChangeOutcome outcome = session->handleScreenChange(platform::service<platform::Screens>().screens());
+    if (outcome.kind == ScreenChangeOutcome::refitted) {
+        if (session->phase() == RecordingPhase::ready || session->phase() == RecordingPhase::starting) {
+            refreshSetup();
+        }
+    } else if (outcome.kind == ScreenChangeOutcome::message) {
+        m_app.peers().toast(outcome.text, QStringLiteral("display"));
+    }
+}
+
+void RecordingControls::rescueOnUnmount(const QString& volumePath)
+{
+    if (volumePath.isEmpty() || !m_session) {
+        return;
+    }
+    const QString prefix = volumePath.endsWith(QLatin1Char('/')) ? volumePath : volumePath + QLatin1Char('/');
+    const QString clean = QDir::cleanPath(volumePath);
+    bool affected = false;
+    for (const QString& path : m_session->volumePaths()) {
+        affected = affected || path == clean || path.startsWith(prefix);
+    }
+    if (!affected) {
+        return;
+    }
+    QString text;
+    const RecordingPhase phase = m_session->phase();
+    if (isRunning(phase)) {
+        m_session->stop();
+        text = L("保存磁盘已拔出，正在尝试抢救录屏");
+    } else if (phase == RecordingPhase::ready) {
+        m_session->finish(std::nullopt, true, false);
+        text = L("保存磁盘已拔出，已取消录屏");
+    } else {
+        return;
+    }
+    qCInfo(lcApp).noquote() << "recording rescue on unmount of" << volumePath << ":" << text;
+    const platform::ScreenRef screen = screenUnderPointer();
+    if (IslandPort* island = m_app.peers().island(); island && screen) {
+        island->showToast(text, QStringLiteral("externaldrive.badge.xmark"), screen);
+    }
+}
+
+void RecordingControls::scheduleLaunchCleanup()
+{
+    platform::service<platform::Clock>().after(kLaunchCleanupDelay, [] {
+        const std::optional<QString> temporary = platform::privateTemporaryFolder();
+        const QString recordings = recordingFolderURL(standardDefaults()).toLocalFile();
+        std::shared_ptr<platform::Mounts> mounts = platform::sharedService<platform::Mounts>();
+        const QDateTime now = QDateTime::currentDateTime();
+        QThreadPool::globalInstance()->start([temporary, recordings, mounts, now] {
+            const int removed =
+                purgeStaleTemporaryFiles(temporary.value_or(QString()), recordings, now, *mounts);
+            qCInfo(lcApp) << "launch clean-up removed" << removed << "entries";
+        }, QThread::LowPriority);
+    });
+}
+
+// Set-up keys: Return or Enter begins, Esc cancels, whichever program has the keyboard.
+
+void RecordingControls::armSetupKeys(bool armed)
+{
+    m_setupKeys.clear();
+    if (!armed) {
+        return;
+    }
+    std::shared_ptr<platform::HotKeys> connection = platform::makeKeyGrabConnection();
+    const auto grab = [&](quint16 key, void (RecordingControls::*action)()) {
+        if (auto held = platform::KeyGrab::grab(connection, key, this, [this, action] { (this->*action)(); })) {
+            m_setupKeys.push_back(std::move(held));
+        }
+    };
+    grab(kReturnKey, &RecordingControls::begin);
+    grab(kKeypadEnterKey, &RecordingControls::begin);
+    grab(kEscapeKey, &RecordingControls::cancelSetup);
+    qCDebug(lcApp) << "recording set-up keys armed:" << m_setupKeys.size();
 }
 
 } // namespace vq

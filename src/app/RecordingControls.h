@@ -1,26 +1,103 @@
 #pragma once
 
+#include "platform/ScreenInfo.h"
+#include "recording/RecordingPhase.h"
+#include "recording/RecordingQuality.h"
+
+#include <QObject>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace vq {
 
-class ShellPeers;
+class PirkApp;
+class RecordingBorderWindow;
+class RegionRecorder;
+namespace platform {
+class KeyGrab;
+}
 
-// The island's and the shell's requests to the recording session, when one exists; each asks
-// the session's phase before it acts.
-class RecordingControls final {
+// The program's side of screen recording: the two entries (an area, a whole display), the one
+// session it creates and wires, the island's set-up and live states and its controls, the set-up
+// keys, and the end of a session (the video hung on the shelf, the failure alert, the late answer
+// to a quit that waited for it). Main thread.
+class RecordingControls final : public QObject {
+    Q_OBJECT
 public:
-    explicit RecordingControls(ShellPeers& peers) : m_peers(peers) {}
+    explicit RecordingControls(PirkApp& app);
+    ~RecordingControls() override;
 
     bool hasSession() const;
+    // Shows the session again (a reopen of the program).
+    void present();
+    RegionRecorder* session() const { return m_session.get(); }
+    std::optional<RecordingPhase> phase() const;
+
+    // The hot keys and menu rows: begin or stop the session, else open the area selection in
+    // record mode, or set up the display under the pointer.
+    void toggleRegionRecording();
+    void toggleFullScreenRecording();
+    // The selection overlay chose an area (top-down points on that screen), or the full-screen
+    // entry chose a display.
+    void startRecorder(const platform::ScreenRef& screen, bool fullScreen, const QRectF& rect);
+
     void begin();
     // Only a settled phase changes; starting, pausing, resuming and saving ignore the tap.
     void togglePause();
     void stop();
+    // The set-up's cancel.
+    void cancelSetup();
+    // The island's discard: the recording and its files go.
+    void discard();
+    // Set-up controls of the island.
+    void changeMode(bool fullScreen);
+    void cycleQuality();
+    void toggleSystemAudio();
+    void toggleMicrophone();
+    void toggleCursor();
+    // (system, microphone) levels while recording; zero otherwise.
+    std::pair<double, double> audioLevels() const;
+
     // Before the session goes away without the user (sleep, lock): what runs is stopped and
     // saved, a session that recorded nothing ends.
     void endForSleep();
+    // The displays changed.
+    void handleScreenChange();
+    // A disk left: a session whose folders lie on it is stopped (what was recorded is saved
+    // while that can be) or, while set up, cancelled.
+    void rescueOnUnmount(const QString& volumePath);
+    // Sweeps what earlier runs left behind, 10 s from now, off the main thread.
+    void scheduleLaunchCleanup();
+    // The shortcut text of the kind of recording (the other kind's when this one has none).
+    QString stopShortcutLabel(bool fullScreen) const;
 
 private:
-    ShellPeers& m_peers;
+    void wire(RegionRecorder& session);
+    void refreshSetup();
+    void recordingBegan();
+    void statusChanged();
+    void recordingFinished(const std::optional<QString>& file, const std::optional<QString>& message);
+    void hangFinishedRecording(const QString& file);
+    void answerPendingQuit();
+    void armSetupKeys(bool armed);
+    void dropSession();
+    void endOperation();
+
+    PirkApp& m_app;
+    std::shared_ptr<RegionRecorder> m_session;
+    std::unique_ptr<RecordingBorderWindow> m_border;
+    std::vector<std::unique_ptr<platform::KeyGrab>> m_setupKeys;
+    bool m_hadSetup = false;
+    bool m_hadRecording = false;
+    bool m_lastPaused = false;
+    bool m_lastSaving = false;
+    std::optional<RecordingPhase> m_lastPhase;
+    quint64 m_hangWatch = 0;
 };
 
 } // namespace vq

@@ -93,6 +93,11 @@ public:
     virtual bool coversTopReveal(const QPointF& location) const = 0;
     // Off the screen while a picture is taken, whatever it shows.
     virtual void setHiddenForCapture(bool /*hidden*/) {}
+    // A recording's set-up and live states; nullopt clears one.
+    virtual void setRecordingSetup(const std::optional<island::RecordingSetupState>& /*state*/,
+                                   const platform::ScreenRef& /*screen*/, bool /*animated*/) {}
+    virtual void setRecording(const std::optional<island::RecordingState>& /*state*/,
+                              const platform::ScreenRef& /*screen*/, bool /*animated*/) {}
 };
 
 // What the shell asks of a recording session.

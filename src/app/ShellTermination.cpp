@@ -54,6 +54,8 @@ bool ShellTermination::requestTermination()
     }
     m_quittingAfterRecording = true;
     recording->stop();
+    m_app.peers().toast(localized(QStringLiteral("正在保存录屏，保存后退出")), QStringLiteral("record.circle"));
+    qCInfo(lcApp) << "quit waits for the recording to be saved";
     QPointer<ShellTermination> self(this);
     m_quitDeadline = clock().after(kQuitWaitSeconds, [self] {
         if (!self || self->m_terminated) {

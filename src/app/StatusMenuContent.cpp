@@ -121,7 +121,7 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     if (phase == RecordingPhase::recording || phase == RecordingPhase::paused) {
         const bool recordingNow = phase == RecordingPhase::recording;
         rows.append(item(recordingNow ? "暂停录屏" : "继续录屏", recordingNow ? "pause.circle" : "play.circle",
-                         weakly(m_app, [](PirkApp&) { ShellPeers::notBuilt("pausing a recording"); })));
+                         weakly(m_app, [](PirkApp& a) { a.recording().togglePause(); })));
     }
     const char* recordTitle = !phase ? "选区录屏" : phase == RecordingPhase::ready ? "开始录屏" : "停止并保存录屏";
     const bool recordingStarted = phase && phase != RecordingPhase::ready;

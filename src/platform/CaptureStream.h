@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +45,14 @@ struct CaptureStreamCallbacks {
     std::function<void()> recordingFinished;  // the file is complete and closed
     std::function<void(const PlatformError&)> recordingFailed;
     std::function<void(const PlatformError&)> streamStopped;  // stopped without being asked
+    // A block of recorded sound (interleaved 16-bit samples), for a level meter; keep it short.
+    std::function<void(bool microphone, const std::int16_t* samples, std::size_t count, int channels)> audioBlock;
+};
+
+// The microphone tap of a level meter: it runs while this lives.
+class MicrophoneTap {
+public:
+    virtual ~MicrophoneTap() = default;
 };
 
 // One segment: a capture that writes one file. Used once: started, then stopped.
@@ -76,6 +86,13 @@ public:
     // A stream for one segment; nothing runs until startCapture.
     virtual std::shared_ptr<CaptureStream> createStream(const CaptureStreamConfiguration& configuration,
                                                         CaptureStreamCallbacks callbacks) = 0;
+    // Blocks of mono samples of the default input, on a thread of the tap's own, until the tap
+    // goes; null when no input can be opened.
+    virtual std::unique_ptr<MicrophoneTap> tapMicrophone(std::function<void(const float* samples, std::size_t count)> block)
+    {
+        (void)block;
+        return nullptr;
+    }
 };
 
 // Defined by the unit that carries the encoder (src/recording), so only its users link FFmpeg.

@@ -1,5 +1,6 @@
 #include "platform/LogindSessionEvents.h"
 
+#include "platform/Mounts.h"
 #include "platform/PlatformLog.h"
 
 #include <QDBusConnection>
@@ -7,6 +8,10 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <utility>
 
 #include <unistd.h>
 
@@ -54,6 +59,56 @@ LogindSessionEvents::LogindSessionEvents()
                         SLOT(screenSaverActiveChanged(bool)));
     } else {
         qCInfo(lcPlatform) << "session events: no session bus; the screen saver is not observed";
+    }
+    watchMounts();
+}
+
+LogindSessionEvents::~LogindSessionEvents()
+{
+    if (m_mountInfo >= 0) {
+        ::close(m_mountInfo);
+    }
+}
+
+namespace {
+
+QStringList readMountPoints(int fd)
+{
+    QByteArray table;
+    char buffer[8192];
+    if (::lseek(fd, 0, SEEK_SET) < 0) {
+        return {};
+    }
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        table.append(buffer, n);
+    }
+    return parseMountInfo(table);
+}
+
+} // namespace
+
+// The kernel marks the mount table as changed with POLLPRI on an open mountinfo file.
+void LogindSessionEvents::watchMounts()
+{
+    m_mountInfo = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (m_mountInfo < 0) {
+        qCInfo(lcPlatform) << "session events: no mount table; unmounts are not observed";
+        return;
+    }
+    m_mountPoints = readMountPoints(m_mountInfo);
+    auto* notifier = new QSocketNotifier(m_mountInfo, QSocketNotifier::Exception, this);
+    connect(notifier, &QSocketNotifier::activated, this, &LogindSessionEvents::mountsChanged);
+}
+
+void LogindSessionEvents::mountsChanged()
+{
+    const QStringList now = readMountPoints(m_mountInfo);
+    const QStringList before = std::exchange(m_mountPoints, now);
+    for (const QString& path : before) {
+        if (!now.contains(path)) {
+            qCInfo(lcPlatform) << "volume unmounted:" << path;
+            Q_EMIT volumeUnmounted(path);
+        }
     }
 }
 

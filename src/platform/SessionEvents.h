@@ -21,6 +21,8 @@ Q_SIGNALS:
     void screenLocked();
     // The user logs out or the machine shuts down.
     void sessionEnding();
+    // A file system was unmounted from path (its mount point).
+    void volumeUnmounted(const QString& path);
 };
 
 template <>
@@ -34,6 +36,7 @@ public:
     void wake() { Q_EMIT woke(); }
     void lock() { Q_EMIT screenLocked(); }
     void endSession() { Q_EMIT sessionEnding(); }
+    void unmount(const QString& path) { Q_EMIT volumeUnmounted(path); }
 };
 
 } // namespace vq::platform

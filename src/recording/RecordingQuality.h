@@ -30,7 +30,7 @@ inline const QString kRecordingQualityKey = QStringLiteral("recordingQuality");
 inline const QString kRecordingSystemAudioKey = QStringLiteral("recordingSystemAudio");
 inline const QString kRecordingMicrophoneKey = QStringLiteral("recordingMicrophone");
 inline const QString kRecordingShowCursorKey = QStringLiteral("recordingShowCursor");
-// Written by earlier versions; only removed when the defaults are restored.
+// The path of the last saved recording: written, read by nothing, removed with the defaults.
 inline const QString kFormerLastRecordingPathKey = QStringLiteral("lastRecordingPath");
 
 // What the reset of all settings removes (the save folder is the foundation's).

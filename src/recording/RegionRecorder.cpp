@@ -147,23 +147,144 @@ QStringList RegionRecorder::volumePaths() const
 
 void RegionRecorder::setSystemAudio(bool on)
 {
-    if (m_phase == RecordingPhase::ready) {
-        m_systemAudio = on;
+    if (m_systemAudio == on) {
+        return;
     }
+    m_systemAudio = on;
+    standardDefaults().setValue(kRecordingSystemAudioKey, on);
 }
 
 void RegionRecorder::setMicrophone(bool on)
 {
+    const bool effective = on && platform::service<platform::CaptureBackend>().microphoneAvailable();
+    if (m_microphone == effective) {
+        return;
+    }
+    m_microphone = effective;
+    standardDefaults().setValue(kRecordingMicrophoneKey, effective);
     if (m_phase == RecordingPhase::ready) {
-        m_microphone = on;
+        if (effective) {
+            m_audioMeter.startMicrophonePreview();
+        } else {
+            m_audioMeter.stopMicrophonePreview();
+        }
     }
 }
 
 void RegionRecorder::setShowCursor(bool on)
 {
-    if (m_phase == RecordingPhase::ready) {
-        m_showCursor = on;
+    if (m_showCursor == on) {
+        return;
     }
+    m_showCursor = on;
+    standardDefaults().setValue(kRecordingShowCursorKey, on);
+}
+
+void RegionRecorder::setShortcutLabel(const QString& label)
+{
+    if (m_options.shortcutLabel == label) {
+        return;
+    }
+    m_options.shortcutLabel = label;
+    if (m_phase == RecordingPhase::ready) {
+        changeChrome([&](RecordingChrome& c) { c.action.shortcut = label; });
+    }
+}
+
+QRectF RegionRecorder::captureFrame() const
+{
+    const QRectF screenFrame = m_options.screen ? m_options.screen->frame : QRectF();
+    const QRectF& rect = m_geometry.rect;
+    return QRectF(screenFrame.left() + rect.left(), screenFrame.bottom() - rect.bottom(), rect.width(), rect.height());
+}
+
+QRectF RegionRecorder::borderFrame() const
+{
+    const QRectF capture = captureFrame();
+    return m_options.fullScreen ? capture : capture.adjusted(-6, -6, 6, 6);
+}
+
+void RegionRecorder::present()
+{
+    if (m_phase == RecordingPhase::ready && m_microphone) {
+        m_audioMeter.startMicrophonePreview();
+    }
+    if (onShowRequested) {
+        onShowRequested();
+    }
+}
+
+void RegionRecorder::switchToFullScreen()
+{
+    if (m_phase != RecordingPhase::ready || m_options.fullScreen) {
+        return;
+    }
+    const QRectF whole(QPointF(0, 0), m_capturedScreenSize);
+    m_geometry = makeRecordingGeometry(whole, m_capturedScreenSize, m_capturedBackingScale, m_quality);
+    m_options.captureRect = whole;
+    m_options.fullScreen = true;
+    changeChrome([&](RecordingChrome& c) { c.statusText = summaryText(); });
+    Q_EMIT geometryChanged();
+}
+
+ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::ScreenRef>& screens)
+{
+    if (m_phase == RecordingPhase::finished) {
+        return {};
+    }
+    platform::ScreenRef found;
+    for (const platform::ScreenRef& candidate : screens) {
+        if (candidate && candidate->displayNumber && *candidate->displayNumber == m_displayID) {
+            found = candidate;
+            break;
+        }
+    }
+    const bool running = m_phase != RecordingPhase::ready && m_phase != RecordingPhase::saving;
+    if (!found) {
+        if (running) {
+            stop();
+            return {ScreenChangeOutcome::message, L("录屏显示器已断开，正在保存已录制内容")};
+        }
+        if (m_phase == RecordingPhase::ready) {
+            finish(std::nullopt, true, false);
+            return {ScreenChangeOutcome::message, L("录屏显示器已断开，已取消录屏")};
+        }
+        return {};
+    }
+    const QSizeF size = found->frame.size();
+    const bool sizeChanged = std::abs(size.width() - m_capturedScreenSize.width()) > 0.5
+        || std::abs(size.height() - m_capturedScreenSize.height()) > 0.5;
+    m_options.screen = found;
+    if (running) {
+        if (std::abs(found->backingScaleFactor - m_capturedBackingScale) > 0.01 || sizeChanged) {
+            stop();
+            return {ScreenChangeOutcome::message, L("屏幕分辨率已变化，已自动停止并保存录屏")};
+        }
+        Q_EMIT geometryChanged();
+        return {ScreenChangeOutcome::refitted, {}};
+    }
+    if (m_phase == RecordingPhase::saving) {
+        return {};
+    }
+    const QString refit = L("屏幕分辨率已变化，请重新框选录屏区域");
+    const QRectF bounds(QPointF(0, 0), size);
+    QRectF rect = m_options.fullScreen ? bounds : m_options.captureRect.normalized().intersected(bounds);
+    if (rect.isEmpty() || rect.width() < 32 || rect.height() < 32) {
+        finish(std::nullopt, true, false);
+        return {ScreenChangeOutcome::message, refit};
+    }
+    try {
+        m_geometry = makeRecordingGeometry(rect, size, found->backingScaleFactor, m_quality);
+    } catch (const PirkError&) {
+        finish(std::nullopt, true, false);
+        return {ScreenChangeOutcome::message, refit};
+    }
+    m_options.captureRect = rect;
+    m_capturedScreenSize = size;
+    m_capturedBackingScale = found->backingScaleFactor;
+    changeChrome([&](RecordingChrome& c) { c.statusText = summaryText(); });
+    Q_EMIT geometryChanged();
+    return {ScreenChangeOutcome::refitted, {}};
 }
 
 void RegionRecorder::setQuality(RecordingQuality quality)
@@ -227,6 +348,8 @@ void RegionRecorder::begin()
     if (onStarting) {
         onStarting();
     }
+    // The recording reads the microphone itself from now on.
+    m_audioMeter.stopMicrophonePreview();
     m_wantsSystemAudioAtStart = m_systemAudio;
     m_wantsMicrophoneAtStart = m_microphone;
     m_wantsCursorAtStart = m_showCursor;
@@ -333,6 +456,11 @@ void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(co
     callbacks.recordingFailed = [self, id](const platform::PlatformError& error) {
         const RecordingFailure failure = RecordingFailure::fromPlatform(error);
         toMain(self, [id, failure](RegionRecorder& r) { r.outputFailed(id, failure); });
+    };
+    callbacks.audioBlock = [sink = m_audioMeter.levelSink()](bool microphone, const std::int16_t* samples,
+                                                             std::size_t count, int channels) {
+        sink(microphone ? AudioLevelSource::microphone : AudioLevelSource::system,
+             audioLevel(samples, count, std::size_t(channels)));
     };
     callbacks.streamStopped = [self, id](const platform::PlatformError& error) {
         const RecordingFailure failure = RecordingFailure::fromPlatform(error);
@@ -791,6 +919,7 @@ bool RegionRecorder::teardown()
         return false;
     }
     setPhase(RecordingPhase::finished);
+    m_audioMeter.stopMicrophonePreview();
     stopClock();
     cancelWatchdog();
     releaseSilentHold();

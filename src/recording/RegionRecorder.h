@@ -6,6 +6,7 @@
 #include "recording/RecordingGeometry.h"
 #include "recording/RecordingPhase.h"
 #include "recording/RecordingQuality.h"
+#include "recording/audio/RecordingAudioMeter.h"
 
 #include <QColor>
 #include <QObject>
@@ -57,6 +58,14 @@ struct RecordingChrome {
     bool borderPaused = false;
 };
 
+// What a change of the displays did to a session: nothing to show, the windows placed again
+// (and, while ready, the area refitted), or a message for the user.
+struct ScreenChangeOutcome {
+    enum Kind { nothing, refitted, message };
+    Kind kind = nothing;
+    QString text;
+};
+
 // One screen recording: set up on a display and a rectangle, then begun, paused, resumed and
 // stopped; the segments of each run are joined into one MP4 in the recording folder. Ends once,
 // in phase finished, and reports through onFinish. Main thread; the capture runs on the stream's
@@ -95,13 +104,29 @@ public:
     const QStringList& completedSegments() const { return m_completedSegments; }
     std::optional<QString> currentSegment() const { return m_currentSegment; }
 
-    // The three switches; they change only while ready.
+    // The three switches: stored as the user sets them, and taken for the recording at begin.
     bool systemAudio() const { return m_systemAudio; }
     bool microphone() const { return m_microphone; }
     bool showCursor() const { return m_showCursor; }
     void setSystemAudio(bool on);
+    // Turning it on without a microphone leaves it off.
     void setMicrophone(bool on);
     void setShowCursor(bool on);
+    const platform::ScreenRef& screen() const { return m_options.screen; }
+    const QString& shortcutLabel() const { return m_options.shortcutLabel; }
+    void setShortcutLabel(const QString& label);
+    RecordingAudioMeter& audioMeter() { return m_audioMeter; }
+    // The area, in global y-up points, and the border's window frame around it.
+    QRectF captureFrame() const;
+    QRectF borderFrame() const;
+
+    // Shows the session: while ready the microphone preview runs when its switch is on, and
+    // onShowRequested tells the owner to show the set-up.
+    void present();
+    // Ready and not yet full screen: the whole display. Throws PirkError when it cannot be recorded.
+    void switchToFullScreen();
+    // The displays changed; the session's display is looked up again by its number.
+    ScreenChangeOutcome handleScreenChange(const QList<platform::ScreenRef>& screens);
     // Ready only; throws PirkError (and changes nothing) when the geometry does not fit.
     void setQuality(RecordingQuality quality);
 
@@ -121,6 +146,7 @@ public:
     std::function<void()> onBegan;
     std::function<void()> onStarting;
     std::function<void()> onPermissionDeclined;
+    std::function<void()> onShowRequested;
 
     // The free-space reader used by begin and resume (tests replace it).
     CapacityProbe capacityProbe = availableCapacity;
@@ -130,6 +156,8 @@ public:
 
 Q_SIGNALS:
     void chromeChanged();
+    // The recorded area or its display moved (the border follows).
+    void geometryChanged();
     void phaseChanged(vq::RecordingPhase phase);
 
 private:
@@ -203,6 +231,7 @@ private:
     bool m_stopAfterPause = false;
     QString m_lastElapsedText = QStringLiteral("00:00");
     bool m_holdsSoundsSilent = false;
+    RecordingAudioMeter m_audioMeter;
 };
 
 } // namespace vq

@@ -55,7 +55,8 @@ public:
     int declined = 0;
     QStringList statuses;
 
-    void make(RecordingQuality quality = RecordingQuality::fullHD1080p30)
+    void make(RecordingQuality quality = RecordingQuality::fullHD1080p30, QRectF rect = QRectF(0, 0, 160, 96),
+              bool fullScreen = false)
     {
         auto screen = std::make_shared<platform::ScreenInfo>();
         screen->displayNumber = 1;
@@ -66,7 +67,8 @@ public:
         options.destination = destination;
         options.quality = quality;
         options.shortcutLabel = QStringLiteral("Ctrl+Alt+R");
-        options.captureRect = QRectF(0, 0, 160, 96);
+        options.captureRect = rect;
+        options.fullScreen = fullScreen;
         recorder = std::make_unique<RegionRecorder>(options);
         recorder->capacityProbe = [this](const QString&) { return std::optional<qint64>(freeBytes); };
         recorder->onFinish = [this](std::optional<QString> f, std::optional<QString> m) {
@@ -552,4 +554,114 @@ TEST_F(RegionRecorderTest, ASingleUsableSegmentIsMovedAsRecorded)
     EXPECT_EQ(saved.st_ino, recorded.st_ino) << "the segment's own file, neither copied nor joined";
     EXPECT_FALSE(QFileInfo::exists(session)) << "the empty segment and the folder are cleaned";
     EXPECT_NEAR(test::probedDuration(test::probe(*file)), 6 / 30.0, 0.04);
+}
+
+namespace {
+
+platform::ScreenRef display(quint32 number, QRectF frame, double scale)
+{
+    auto screen = std::make_shared<platform::ScreenInfo>();
+    screen->displayNumber = number;
+    screen->frame = frame;
+    screen->visibleFrame = frame;
+    screen->backingScaleFactor = scale;
+    return screen;
+}
+
+} // namespace
+
+TEST_F(RegionRecorderTest, DisplayChangesRefitCancelOrStopAndSave)
+{
+    struct Case {
+        const char* name;
+        bool recording;  // else set up
+        QList<platform::ScreenRef> screens;
+        ScreenChangeOutcome::Kind kind;
+        const char* text;
+        Phase after;
+    };
+    const Case cases[] = {
+        {"moved while recording", true, {display(1, {500, 0, 160, 96}, 1)}, ScreenChangeOutcome::refitted, "", Phase::recording},
+        {"resized while recording", true, {display(1, {0, 0, 200, 96}, 1)}, ScreenChangeOutcome::message,
+         "屏幕分辨率已变化，已自动停止并保存录屏", Phase::saving},
+        {"rescaled while recording", true, {display(1, {0, 0, 160, 96}, 2)}, ScreenChangeOutcome::message,
+         "屏幕分辨率已变化，已自动停止并保存录屏", Phase::saving},
+        {"gone while recording", true, {display(2, {0, 0, 160, 96}, 1)}, ScreenChangeOutcome::message,
+         "录屏显示器已断开，正在保存已录制内容", Phase::saving},
+        {"gone while set up", false, {}, ScreenChangeOutcome::message, "录屏显示器已断开，已取消录屏", Phase::finished},
+        {"shrunk while set up, area still fits", false, {display(1, {0, 0, 140, 90}, 1)}, ScreenChangeOutcome::refitted, "",
+         Phase::ready},
+        {"shrunk while set up, area gone", false, {display(1, {0, 0, 100, 40}, 1)}, ScreenChangeOutcome::message,
+         "屏幕分辨率已变化，请重新框选录屏区域", Phase::finished},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nextCase();
+        make(RecordingQuality::fullHD1080p30, QRectF(80, 40, 60, 40));
+        if (c.recording) {
+            recorder->begin();
+            ASSERT_TRUE(waitPhase(Phase::recording));
+        }
+        const ScreenChangeOutcome outcome = recorder->handleScreenChange(c.screens);
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(outcome.text, QString::fromUtf8(c.text));
+        EXPECT_TRUE(c.after == Phase::saving ? recorder->phase() >= Phase::saving : recorder->phase() == c.after);
+        if (c.recording && c.after == Phase::saving) {
+            EXPECT_TRUE(waitFinish());
+            EXPECT_TRUE(file.has_value()) << "what was recorded is saved";
+        }
+    }
+    // The area that still fits is clipped to the new size, and the output follows.
+    nextCase();
+    make(RecordingQuality::fullHD1080p30, QRectF(80, 40, 60, 40));
+    EXPECT_EQ(recorder->handleScreenChange({display(1, {0, 0, 130, 75}, 2)}).kind, ScreenChangeOutcome::refitted);
+    EXPECT_EQ(recorder->geometry().rect, QRectF(80, 40, 50, 35));
+    EXPECT_EQ(recorder->outputSizeText(), QStringLiteral("100 × 70 px"));
+}
+
+TEST_F(RegionRecorderTest, SwitchesAreStoredAndTheMicrophoneNeedsADevice)
+{
+    make();
+    recorder->setSystemAudio(true);
+    recorder->setShowCursor(false);
+    EXPECT_EQ(preferences->boolValue(kRecordingSystemAudioKey, false), true);
+    EXPECT_EQ(preferences->boolValue(kRecordingShowCursorKey, true), false);
+    EXPECT_EQ(recorder->summaryText(), QStringLiteral("输出 160 × 96 px · 30 帧 · 含系统声音"));
+
+    // The preview runs only while set up with the microphone on.
+    recorder->present();
+    EXPECT_FALSE(recorder->audioMeter().microphonePreviewRunning());
+    recorder->setMicrophone(true);
+    EXPECT_TRUE(recorder->audioMeter().microphonePreviewRunning());
+    recorder->setMicrophone(false);
+    EXPECT_FALSE(recorder->audioMeter().microphonePreviewRunning());
+    EXPECT_FALSE(preferences->boolValue(kRecordingMicrophoneKey, true));
+
+    backend->setMicrophoneAvailable(false);
+    recorder->setMicrophone(true);
+    EXPECT_FALSE(recorder->microphone());
+    EXPECT_FALSE(preferences->boolValue(kRecordingMicrophoneKey, true));
+
+    backend->setMicrophoneAvailable(true);
+    recorder->setMicrophone(true);
+    recorder->begin();
+    EXPECT_FALSE(recorder->audioMeter().microphonePreviewRunning()) << "the recording reads the microphone itself";
+    ASSERT_TRUE(waitPhase(Phase::recording));
+    EXPECT_TRUE(backend->lastStream()->configuration().capturesMicrophone);
+}
+
+TEST_F(RegionRecorderTest, FullScreenOnceAndTheBorderAroundTheArea)
+{
+    make(RecordingQuality::fullHD1080p30, QRectF(10, 20, 60, 40));
+    // Display (0, 0, 160, 96) y-up: the area's top-left (10, 20) is at y 96 - 60 = 36.
+    EXPECT_EQ(recorder->captureFrame(), QRectF(10, 36, 60, 40));
+    EXPECT_EQ(recorder->borderFrame(), QRectF(4, 30, 72, 52));
+    int moved = 0;
+    QObject::connect(recorder.get(), &RegionRecorder::geometryChanged, [&] { ++moved; });
+    recorder->switchToFullScreen();
+    recorder->switchToFullScreen();
+    EXPECT_EQ(moved, 1);
+    EXPECT_TRUE(recorder->fullScreen());
+    EXPECT_EQ(recorder->borderFrame(), QRectF(0, 0, 160, 96));
+    EXPECT_EQ(recorder->outputSizeText(), QStringLiteral("160 × 96 px"));
 }

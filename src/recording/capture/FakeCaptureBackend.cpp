@@ -239,4 +239,43 @@ std::shared_ptr<platform::CaptureStream> FakeCaptureBackend::createStream(const 
     return stream;
 }
 
+namespace {
+
+class FakeMicrophoneTap final : public platform::MicrophoneTap {
+public:
+    FakeMicrophoneTap(std::weak_ptr<std::map<quint64, std::function<void(const float*, std::size_t)>>> taps, quint64 id)
+        : m_taps(std::move(taps)), m_id(id)
+    {
+    }
+    ~FakeMicrophoneTap() override
+    {
+        if (auto taps = m_taps.lock()) {
+            taps->erase(m_id);
+        }
+    }
+
+private:
+    std::weak_ptr<std::map<quint64, std::function<void(const float*, std::size_t)>>> m_taps;
+    quint64 m_id;
+};
+
+} // namespace
+
+std::unique_ptr<platform::MicrophoneTap> FakeCaptureBackend::tapMicrophone(std::function<void(const float*, std::size_t)> block)
+{
+    if (!m_microphone) {
+        return nullptr;
+    }
+    const quint64 id = m_nextTap++;
+    (*m_taps)[id] = std::move(block);
+    return std::make_unique<FakeMicrophoneTap>(m_taps, id);
+}
+
+void FakeCaptureBackend::feedMicrophone(const float* samples, std::size_t count)
+{
+    for (auto& [id, block] : *m_taps) {
+        block(samples, count);
+    }
+}
+
 } // namespace vq::recording

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,6 +76,11 @@ public:
     std::shared_ptr<platform::CaptureStream> createStream(const platform::CaptureStreamConfiguration& configuration,
                                                           platform::CaptureStreamCallbacks callbacks) override;
 
+    // A tap that delivers only what feedMicrophone hands it, on the caller's thread.
+    std::unique_ptr<platform::MicrophoneTap> tapMicrophone(std::function<void(const float*, std::size_t)> block) override;
+    void feedMicrophone(const float* samples, std::size_t count);
+    int openTaps() const { return int(m_taps->size()); }
+
     void setCapabilities(Capabilities capabilities) { m_capabilities = capabilities; }
     void setMicrophoneAvailable(bool available) { m_microphone = available; }
     void setDisplays(QList<quint32> displays) { m_displays = std::move(displays); }
@@ -91,6 +97,9 @@ private:
     std::optional<platform::PlatformError> m_displayError;
     FakeStreamBehaviour m_behaviour;
     std::vector<std::shared_ptr<FakeCaptureStream>> m_streams;
+    using TapBlock = std::function<void(const float*, std::size_t)>;
+    std::shared_ptr<std::map<quint64, TapBlock>> m_taps = std::make_shared<std::map<quint64, TapBlock>>();
+    quint64 m_nextTap = 1;
 };
 
 } // namespace vq::recording

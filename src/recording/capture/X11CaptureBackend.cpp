@@ -90,8 +90,11 @@ bool soundServerRunning()
 // read, less what the server still holds and the chunk's own length.
 class AudioSource {
 public:
-    AudioSource(const char* device, int track, SegmentWriter& writer, std::function<void(const platform::PlatformError&)> failed)
-        : m_track(track), m_writer(writer), m_failed(std::move(failed))
+    using Block = std::function<void(bool microphone, const int16_t*, std::size_t, int)>;
+    AudioSource(const char* device, int track, SegmentWriter& writer, std::function<void(const platform::PlatformError&)> failed,
+                Block block = {})
+        : m_microphone(device == nullptr), m_track(track), m_writer(writer), m_failed(std::move(failed)),
+          m_block(std::move(block))
     {
         const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 2};
         pa_buffer_attr attributes{};
@@ -132,6 +135,9 @@ public:
                 const pa_usec_t held = pa_simple_get_latency(m_simple, &error);
                 const double capturedAt = std::chrono::duration<double>(readAt - origin).count()
                     - (held == static_cast<pa_usec_t>(-1) ? 0.0 : double(held) / 1e6) - double(kFrames) / 48000.0;
+                if (m_block) {
+                    m_block(m_microphone, buffer.data(), buffer.size(), 2);
+                }
                 try {
                     m_writer.writeAudio(m_track, buffer.data(), kFrames, capturedAt);
                 } catch (const platform::PlatformError& writeError) {
@@ -151,9 +157,11 @@ public:
 
 private:
     pa_simple* m_simple = nullptr;
+    bool m_microphone;
     int m_track;
     SegmentWriter& m_writer;
     std::function<void(const platform::PlatformError&)> m_failed;
+    Block m_block;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -385,10 +393,11 @@ void X11CaptureStream::run(Completion done)
         writer = SegmentWriter::open(settings);
         int track = 0;
         if (m_configuration.capturesAudio) {
-            audio.push_back(std::make_unique<AudioSource>("@DEFAULT_MONITOR@", track++, *writer, onAudioFailure));
+            audio.push_back(std::make_unique<AudioSource>("@DEFAULT_MONITOR@", track++, *writer, onAudioFailure,
+                                                          m_callbacks.audioBlock));
         }
         if (m_configuration.capturesMicrophone) {
-            audio.push_back(std::make_unique<AudioSource>(nullptr, track++, *writer, onAudioFailure));
+            audio.push_back(std::make_unique<AudioSource>(nullptr, track++, *writer, onAudioFailure, m_callbacks.audioBlock));
         }
     } catch (const platform::PlatformError& error) {
         {
@@ -531,6 +540,66 @@ bool X11CaptureBackend::microphoneAvailable()
     }
     pa_simple_free(probe);
     return true;
+}
+
+namespace {
+
+// The default input read in blocks of 1024 mono frames until the tap goes.
+class PulseMicrophoneTap final : public platform::MicrophoneTap {
+public:
+    PulseMicrophoneTap(pa_simple* simple, std::function<void(const float*, std::size_t)> block)
+        : m_simple(simple), m_block(std::move(block))
+    {
+        m_thread = std::thread([this] {
+            std::vector<float> buffer(1024);
+            while (!m_stop) {
+                int error = 0;
+                if (pa_simple_read(m_simple, buffer.data(), buffer.size() * sizeof(float), &error) < 0) {
+                    qCDebug(lcRecording) << "microphone preview ended:" << pa_strerror(error);
+                    return;
+                }
+                if (!m_stop) {
+                    m_block(buffer.data(), buffer.size());
+                }
+            }
+        });
+    }
+    ~PulseMicrophoneTap() override
+    {
+        m_stop = true;
+        // A read waits for at most one block (about 21 ms) before the flag is seen.
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        pa_simple_free(m_simple);
+    }
+
+private:
+    pa_simple* m_simple;
+    std::function<void(const float*, std::size_t)> m_block;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+std::unique_ptr<platform::MicrophoneTap> X11CaptureBackend::tapMicrophone(std::function<void(const float*, std::size_t)> block)
+{
+    if (!soundServerRunning()) {
+        return nullptr;
+    }
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 48000, 1};
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<uint32_t>(-1);
+    attributes.fragsize = 1024 * sizeof(float);
+    int error = 0;
+    pa_simple* simple = pa_simple_new(nullptr, "Vorquell", PA_STREAM_RECORD, nullptr, "Microphone preview", &format,
+                                      nullptr, &attributes, &error);
+    if (!simple) {
+        qCDebug(lcRecording) << "no microphone preview:" << pa_strerror(error);
+        return nullptr;
+    }
+    return std::make_unique<PulseMicrophoneTap>(simple, std::move(block));
 }
 
 QList<quint32> X11CaptureBackend::displayIDs()

@@ -54,6 +54,7 @@ class X11CaptureBackend final : public platform::CaptureBackend {
 public:
     Capabilities capabilities() const override;
     bool microphoneAvailable() override;
+    std::unique_ptr<platform::MicrophoneTap> tapMicrophone(std::function<void(const float*, std::size_t)> block) override;
     QList<quint32> displayIDs() override;
     std::shared_ptr<platform::CaptureStream> createStream(const platform::CaptureStreamConfiguration& configuration,
                                                           platform::CaptureStreamCallbacks callbacks) override;

@@ -1,0 +1,125 @@
+#include "RecordingFixture.h"
+
+#include "platform/FakeClock.h"
+#include "platform/FakeMounts.h"
+#include "platform/FakeSoundOutput.h"
+#include "platform/Preferences.h"
+#include "recording/RegionRecorder.h"
+#include "recording/capture/FakeCaptureBackend.h"
+#include "recording/ui/RecordingBar.h"
+#include "recording/ui/RecordingBarLayout.h"
+#include "support/TempHome.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace vq;
+
+TEST(RecordingBarLayout, ButtonsRightAlignedAndPillsOnlyWhereTheyFit)
+{
+    RecordingBarMeasures m;
+    m.statusText = 60;
+    m.cancel = 50;
+    m.action = 150;
+    m.pause = 60;
+    m.systemAudio = m.microphone = m.cursor = 74;
+    const RecordingBarLayout setUp = RecordingBarLayout::make({640, 80}, m, false, true, true);
+    EXPECT_EQ(setUp.cancel, QRectF(574, 23, 50, 34));
+    EXPECT_EQ(setUp.action, QRectF(416, 23, 150, 34));
+    EXPECT_TRUE(setUp.pillsShown);
+    EXPECT_EQ(setUp.status, QRectF(16, 11, 64, 21));
+    EXPECT_EQ(setUp.systemAudio, QRectF(90, 10.5, 74, 22));
+    EXPECT_EQ(setUp.cursor.right(), 90 + 74 * 3 + 12);
+    EXPECT_EQ(setUp.summary, QRectF(16, 35, 386, 16));
+
+    // Too narrow for the pills: the status takes the whole text width.
+    const RecordingBarLayout narrow = RecordingBarLayout::make({540, 80}, m, false, true, true);
+    EXPECT_FALSE(narrow.pillsShown);
+    EXPECT_EQ(narrow.status, QRectF(16, 10, 286, 21));
+    // Recording: no cancel, the pause beside the action button, no pills.
+    const RecordingBarLayout live = RecordingBarLayout::make({640, 80}, m, true, false, false);
+    EXPECT_EQ(live.action, QRectF(474, 23, 150, 34));
+    EXPECT_EQ(live.pause, QRectF(406, 23, 60, 34));
+    EXPECT_FALSE(live.pillsShown);
+    EXPECT_TRUE(live.cancel.isEmpty());
+
+    EXPECT_EQ(RecordingBarLayout::fittingWidth(m), 16 + 50 + 8 + 150 + 16 + 74 * 3 + 12 + 64 + 10 + 16);
+    EXPECT_EQ(recordingPlainButtonWidth(0), 50);
+    EXPECT_EQ(recordingPrimaryButtonWidth(30, 0), 116);
+    EXPECT_EQ(recordingPrimaryButtonWidth(60.2, 40.1), std::ceil(61 + 43.5 + 41 + 16));
+    EXPECT_EQ(recordingPillWidth(40.5), 71);
+}
+
+namespace {
+
+class RecordingBarLook : public ::testing::Test {
+public:
+    test::TempHome home;
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> clockGuard{clock};
+    std::shared_ptr<recording::FakeCaptureBackend> backend = std::make_shared<recording::FakeCaptureBackend>();
+    platform::ScopedService<platform::CaptureBackend> backendGuard{backend};
+    platform::ScopedService<platform::Preferences> preferencesGuard{std::make_shared<platform::MemoryPreferences>()};
+    platform::ScopedService<platform::Mounts> mountsGuard{std::make_shared<platform::FakeMounts>()};
+    platform::ScopedService<platform::SoundOutput> soundsGuard{std::make_shared<platform::FakeSoundOutput>()};
+
+    std::unique_ptr<RegionRecorder> make()
+    {
+        auto screen = std::make_shared<platform::ScreenInfo>();
+        screen->displayNumber = 1;
+        screen->frame = QRectF(0, 0, 160, 96);
+        RegionRecorder::Options options;
+        options.screen = screen;
+        options.destination = home.file("Videos/Vorquell/Recordings");
+        options.quality = RecordingQuality::fullHD1080p30;
+        options.shortcutLabel = QStringLiteral("Ctrl+Alt+R");
+        options.captureRect = QRectF(0, 0, 160, 96);
+        auto recorder = std::make_unique<RegionRecorder>(options);
+        recorder->capacityProbe = [](const QString&) { return std::optional<qint64>(qint64(10) << 30); };
+        return recorder;
+    }
+};
+
+QImage shot(RecordingBar& bar)
+{
+    QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    bar.render(&image);
+    return image;
+}
+
+} // namespace
+
+TEST_F(RecordingBarLook, SetUpRecordingAndPausedInBothLooks)
+{
+    auto recorder = make();
+    RecordingBar bar(*recorder);
+    bar.resize(int(std::min(bar.fittingWidth(), 780.0)), 80);
+    const QByteArray folder = qgetenv("VORQUELL_TEST_PICTURES");
+    const auto keep = [&](const QString& name) {
+        for (bool dark : {true, false}) {
+            bar.setDark(dark);
+            const QImage image = shot(bar);
+            // The body is drawn in the look's colour: the bar is never left blank.
+            const QColor middle = image.pixelColor(image.width() / 2, 4);
+            EXPECT_EQ(dark ? middle.lightness() < 80 : middle.lightness() > 200, true) << name.toStdString();
+            if (!folder.isEmpty()) {
+                image.save(QString::fromLocal8Bit(folder) + "/recording-bar-" + name + (dark ? "-dark" : "-light") + ".png");
+            }
+        }
+    };
+    EXPECT_TRUE(bar.currentLayout().pillsShown);
+    keep("setup");
+    recorder->begin();
+    ASSERT_TRUE(test::waitUntil([&] { return recorder->phase() == RecordingPhase::recording; }));
+    EXPECT_FALSE(bar.currentLayout().pillsShown);
+    EXPECT_FALSE(bar.currentLayout().pause.isEmpty());
+    keep("recording");
+    recorder->pause();
+    ASSERT_TRUE(test::waitUntil([&] { return recorder->phase() == RecordingPhase::paused; }));
+    // The session's amber survives a change of look.
+    EXPECT_EQ(recorder->chrome().statusColor, QColor(0xF5, 0xA6, 0x23));
+    keep("paused");
+    recorder->cancel();
+}
