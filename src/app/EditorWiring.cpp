@@ -3,6 +3,8 @@
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
 #include "app/PirkApp.h"
+#include "app/ShellPeers.h"
+#include "app/ShellPorts.h"
 #include "foundation/Localized.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
@@ -68,6 +70,14 @@ void EditorWiring::openRecord(const QUuid& id, const QImage& image, bool edit, s
         options.hintTone = 0;
     }
     editor::Editor* opened = open(std::move(options), std::move(retract));
+    // Every committed change goes back to the item on the shelf.
+    opened->onImageChanged = [self = QPointer<PirkApp>(&m_app), id](const QImage& changed) {
+        if (self) {
+            if (ShelfPort* shelf = self->peers().shelf()) {
+                shelf->replaceImage(id, changed);
+            }
+        }
+    };
     if (edit) {
         opened->performToolbarAction(QStringLiteral("annot"));
     }

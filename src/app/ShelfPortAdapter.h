@@ -31,6 +31,8 @@ public:
     void paste() override;
     void restoreDefaults(bool announce) override;
     void flushPendingWrites() override;
+    void hangRecording(const QString& path) override;
+    void replaceImage(const QUuid& id, const QImage& image) override;
     void purgeDiscarded() override;
     std::optional<RecentItem> recentItem() override;
     bool openItem(const QUuid& id, const QRectF& anchor) override;

@@ -42,6 +42,11 @@ public:
     virtual void restoreDefaults(bool announce) = 0;
     virtual void flushPendingWrites() = 0;
     virtual void purgeDiscarded() = 0;
+    // A recording just saved at path hangs on the shelf (the recording flow calls this once the
+    // file is complete); a failure is said on the shelf's status pill.
+    virtual void hangRecording(const QString& /*path*/) {}
+    // An edited image of a stored item (the editor, the comparison): shown at once, written later.
+    virtual void replaceImage(const QUuid& /*id*/, const QImage& /*image*/) {}
 
     // The newest item the menu header offers (not a video), with its thumbnail.
     struct RecentItem {

@@ -1,5 +1,6 @@
 // What the shelf takes in: drops onto the view, edited images and their delayed writes, the
 // removal of one record, finished recordings and images opened from a file.
+#include "PdfFixture.h"
 #include "StoreFixture.h"
 #include "VideoFixture.h"
 
@@ -16,6 +17,7 @@
 #include "shelf/controller/DeferredImageWrites.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/controller/ShelfSettings.h"
+#include "shelf/import/FilePoster.h"
 #include "shelf/import/OpenedImage.h"
 #include "shelf/views/CaptureModes.h"
 #include "shelf/views/ShelfActionButton.h"
@@ -29,7 +31,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
-#include <QSignalSpy>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -98,7 +99,8 @@ TEST_F(ShelfIntake, ABurstOfEditsIsWrittenOnceAsTheLastImageAfterAQuietMoment)
     const FilmRecord record = writeImageRecord(40, 30, 100);
     writeIndex({record});
     FilmShelfController& c = open();
-    QSignalSpy writes(&c.deferredWrites(), &DeferredImageWrites::finished);
+    int writes = 0;
+    QObject::connect(&c.deferredWrites(), &DeferredImageWrites::finished, [&writes] { ++writes; });
     const QByteArray before = posterBytes(record.id);
     const QList<QColor> colors{Qt::green, Qt::blue, Qt::yellow};
     for (const QColor& color : colors) {
@@ -110,13 +112,13 @@ TEST_F(ShelfIntake, ABurstOfEditsIsWrittenOnceAsTheLastImageAfterAQuietMoment)
     m_clock->advance(0.11);  // 0.21 s after the third edit
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-    EXPECT_EQ(writes.count(), 0);
+    EXPECT_EQ(writes, 0);
     EXPECT_EQ(posterBytes(record.id), before);
 
     m_clock->advance(0.02);
-    ASSERT_TRUE(waitUntil([&] { return writes.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return writes == 1; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(writes.count(), 1);
+    EXPECT_EQ(writes, 1);
     EXPECT_EQ(QImage::fromData(posterBytes(record.id)).pixelColor(5, 5), QColor(Qt::yellow));
     EXPECT_FALSE(c.store().hasPendingImage(record.id));
 }
@@ -508,6 +510,41 @@ TEST_F(ShelfIntake, ACaptureClickCollapsesStoresTheModeAndAsksForIt)
     c.captureWithCurrentMode();
     EXPECT_EQ(regions, 1);
     EXPECT_EQ(longShots, 1);
+}
+
+// PDF actions ----------------------------------------------------------------------------------
+
+TEST_F(ShelfIntake, APdfCardHangsItsPagesAndAnImageCardBecomesAPdf)
+{
+    const QString pdf = m_home.file(QStringLiteral("Quarterly.pdf"));
+    test::writeBytes(pdf, test::minimalPdf({{}, {}, {}}));
+    m_preferences.setValue(QStringLiteral("screenshotSaveFolder"), m_home.file(QStringLiteral("Shots")));
+    FilmShelfController& c = open();
+    FilmStore& store = c.store();
+    const QUuid pdfID = store.importFile(pdf, *ShelfFilePoster::pdfPoster(pdf), false);
+    c.reloadCards();
+
+    const FilmShelfController::PdfPagesHung hung = c.convertPDFToImages(pdfID);
+    EXPECT_EQ(hung.hung, 3);
+    EXPECT_EQ(hung.total, 3);
+    EXPECT_EQ(store.records().size(), 4);
+    EXPECT_EQ(c.selectedID(), hung.ids.value(0));
+    EXPECT_EQ(status(), QStringLiteral("已将 PDF 3 页转为图片挂上架 · ⌘V 粘贴第 1 页"));
+
+    // An image card: the PDF lands in the screenshot folder and hangs as a file.
+    const std::optional<QString> written = c.convertImageToPDF(hung.ids.first());
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->startsWith(m_home.file(QStringLiteral("Shots/"))));
+    EXPECT_TRUE(store.record(*c.selectedID())->isPDF());
+    EXPECT_EQ(status(), QStringLiteral("已转为 PDF 并挂上架 · ⌘V 粘贴"));
+
+    // What is no PDF, or no image, is refused with its text and changes nothing.
+    const qsizetype before = store.records().size();
+    c.convertPDFToImages(hung.ids.first());
+    EXPECT_EQ(status(), QStringLiteral("无法读取此 PDF（可能已加密或已损坏）"));
+    EXPECT_FALSE(c.convertImageToPDF(*c.selectedID()));
+    EXPECT_EQ(status(), QStringLiteral("PDF 转换失败"));
+    EXPECT_EQ(store.records().size(), before);
 }
 
 // Opening an image file ------------------------------------------------------------------------

@@ -170,6 +170,19 @@ public:
     PirkPopup* managementPopup() const { return m_managementPopup.get(); }
     bool managementOpen = false;
 
+    // The PDF actions: an image record written as a PDF (into destination, else the screenshot
+    // folder) and hung as a file; a PDF's first ten pages hung as images; all its pages (up to
+    // 200) exported as PNG files. Failures are said on the status pill.
+    std::optional<QString> convertImageToPDF(const QUuid& id, std::optional<QString> destination = std::nullopt);
+    struct PdfPagesHung {
+        int hung = 0;
+        int total = 0;
+        QList<QUuid> ids;
+    };
+    PdfPagesHung convertPDFToImages(const QUuid& id);
+    std::optional<QString> exportPDFPages(const QUuid& id, std::optional<QString> destination = std::nullopt,
+                                          bool open = true);
+
     // The capture button: a capture in the stored mode, its picker and the mode's change.
     void captureWithCurrentMode();
     void openCaptureModePicker();
@@ -239,6 +252,9 @@ private:
     ShelfMultiAction lastMultiAction() const;
     ShelfCaptureMode captureMode() const;
     void storeCaptureMode(ShelfCaptureMode mode);
+    std::optional<QString> pdfPayload(const QUuid& id);
+    // The arrival swing of a new card, the handle's pulse and the paste button's landing.
+    void greetArrival(const std::optional<QUuid>& id);
     void thumbnailArrived(const QUuid& id, qint64 revision, const QImage& image);
     void cancelTask(platform::Clock::TaskId& task);
     struct ImportResult;

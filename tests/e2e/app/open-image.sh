@@ -12,6 +12,7 @@ work=$(mktemp -d)
 log="$work/vorquell.log"
 trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
+export LANGUAGE=zh_CN
 
 # A 123 x 45 picture to open, and a file too large to be read.
 python3 - "$work/picture.png" "$work/huge.png" <<'PY'
