@@ -27,6 +27,7 @@
 #include "shelf/views/ShelfDropGlassChrome.h"
 #include "shelf/views/ShelfStatusView.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -157,6 +158,7 @@ TEST_F(ShelfIntake, RemovingARecordCancelsItsWriteWritesTheEditOnceAndKeepsOther
 
     c.removeRecord(b.id);
     EXPECT_FALSE(c.selectedID());
+    c.store().flushIndex();
     for (const QString& name : entries()) {
         EXPECT_FALSE(name.startsWith(a.idText()) || name.startsWith(b.idText())) << name.toStdString();
     }
@@ -252,6 +254,9 @@ protected:
 
 TEST_F(ShelfDrop, ADragThatLeavesBrieflyKeepsItsHighlightAndOneThatStaysAwayLosesIt)
 {
+    // Another program's drag, the button held down: the pointer tick keeps drop mode meanwhile.
+    m_pointer->startForeignDrag();
+    m_pointer->setButtons(true, true);
     const auto mime = twoFiles();
     ASSERT_EQ(view().dragOperation(*mime, Qt::CopyAction | Qt::MoveAction, 7), Qt::CopyAction);
     EXPECT_TRUE(view().acceptingDrop);
