@@ -42,7 +42,7 @@ exec 3>"$work/in"
 wait_for "ready"
 wait_for "thumbnails ready"
 window=$(grep '^ready ' "$work/out" | cut -d' ' -f2)
-read -r _ cx cy cw ch < <(grep '^card 0 ' "$work/out")
+read -r _ _ cx cy cw ch < <(grep '^card 0 ' "$work/out" | head -1)
 
 # drag_to_shelf ARGS...: starts the drag source with ARGS, presses on it and moves, as a hand
 # does, to the card on the shelf; the button stays down.
