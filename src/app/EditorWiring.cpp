@@ -156,14 +156,7 @@ void EditorWiring::bindToFilm(const QUuid& id, shelf::FilmShelfController* shelf
         if (!shelf || !shelf->store().record(binding.id)) {
             return;
         }
-        try {
-            shelf->store().updateImage(binding.id, image, binding.revisionFor(image));
-        } catch (const PirkError& error) {
-            qCWarning(lcApp) << "the edited image did not reach the shelf:" << error.message();
-            AppFeedback::shared().play(FeedbackEvent::failure);
-            return;
-        }
-        shelf->reloadCards();
+        shelf->replaceImage(binding.id, image, binding.revisionFor(image));
     };
     bound->onSessionChanged = [context](const EditorSession& session) {
         if (context->wiring && context->shelf) {

@@ -6,6 +6,7 @@
 #include "app/DesktopObserver.h"
 #include "app/EditorWiring.h"
 #include "app/IdleMemoryRelease.h"
+#include "app/ImageOpening.h"
 #include "app/InstanceRequests.h"
 #include "app/IslandWiring.h"
 #include "app/PreferencesNotice.h"
@@ -56,7 +57,8 @@ PirkApp::PirkApp(QObject* parent)
                                                            m_captures->releaseKeptMemory();
                                                            relieveMemory();
                                                            relieveMallocPressure();
-                                                       }))
+                                                       })),
+      m_imageOpening(std::make_unique<ImageOpening>(*this))
 {
 }
 

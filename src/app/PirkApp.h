@@ -16,6 +16,7 @@ class CaptureEntry;
 class ColorSampling;
 class DesktopObserver;
 class IdleMemoryRelease;
+class ImageOpening;
 class EditorWiring;
 class InstanceRequests;
 class RecordingControls;
@@ -96,6 +97,8 @@ public:
     ShellTermination& termination() { return *m_termination; }
     // Gives back kept memory after a while without captures; each capture's entry restarts it.
     IdleMemoryRelease& idleMemory() { return *m_idleMemory; }
+    // The menu's "打开图片…".
+    ImageOpening& imageOpening() { return *m_imageOpening; }
 
 private:
     bool m_launched = false;
@@ -122,6 +125,7 @@ private:
     std::unique_ptr<InstanceRequests> m_requests;
     std::unique_ptr<ShellTermination> m_termination;
     std::unique_ptr<IdleMemoryRelease> m_idleMemory;
+    std::unique_ptr<ImageOpening> m_imageOpening;
 };
 
 } // namespace vq

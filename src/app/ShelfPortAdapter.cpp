@@ -1,11 +1,13 @@
 #include "app/ShelfPortAdapter.h"
 
 #include "capture/ShelfCaptureTarget.h"
+#include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
 
+#include <QPointer>
 #include <QUrl>
 
 namespace vq {
@@ -90,6 +92,17 @@ void ShelfPortAdapter::restoreDefaults(bool announce)
 void ShelfPortAdapter::flushPendingWrites()
 {
     m_controller->flushPendingWrites();
+}
+
+void ShelfPortAdapter::hangRecording(const QString& path)
+{
+    const QPointer<shelf::FilmShelfController> controller(m_controller.get());
+    m_controller->hangRecording(path, [controller](std::optional<QString> error) {
+        if (error && controller) {
+            AppFeedback::shared().play(FeedbackEvent::failure);
+            controller->showStatus(*error, 2.6);
+        }
+    });
 }
 
 void ShelfPortAdapter::purgeDiscarded()

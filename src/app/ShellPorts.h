@@ -44,6 +44,9 @@ public:
     virtual void restoreDefaults(bool announce) = 0;
     virtual void flushPendingWrites() = 0;
     virtual void purgeDiscarded() = 0;
+    // A recording just saved at path hangs on the shelf (the recording flow calls this once the
+    // file is complete); a failure is said on the shelf's status pill.
+    virtual void hangRecording(const QString& /*path*/) {}
 
     // The newest item the menu header offers (not a video), with its thumbnail.
     struct RecentItem {

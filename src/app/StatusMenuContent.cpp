@@ -3,6 +3,7 @@
 #include "app/SupportWindows.h"
 
 #include "app/CaptureEntry.h"
+#include "app/ImageOpening.h"
 #include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/SaveFolderActions.h"
@@ -159,7 +160,7 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     }));
     paste.detail = QStringLiteral("Ctrl+V");
     rows.append(paste);
-    rows.append(item("打开图片…", "photo", weakly(m_app, [](PirkApp&) { ShellPeers::notBuilt("opening an image"); })));
+    rows.append(item("打开图片…", "photo", weakly(m_app, [](PirkApp& a) { a.imageOpening().openImage(); })));
     rows.append(PirkMenuRow::separator());
 
     PirkMenuRow settings = item("设置", "gearshape", {}, "展开设置：深色主题、微风轻摆、音效和触感反馈。");

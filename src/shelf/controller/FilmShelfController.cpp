@@ -8,6 +8,7 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/controller/DeferredImageWrites.h"
 #include "shelf/controller/HandOutCopies.h"
 #include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/controller/ShelfSettings.h"
@@ -58,6 +59,7 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     connect(m_thumbnails.get(), &ShelfThumbnails::arrived, this, &FilmShelfController::thumbnailArrived);
     sweepStaleDragExports();
     m_handOut = std::make_unique<HandOutCopies>(*m_store);
+    m_deferredWrites = std::make_unique<DeferredImageWrites>(*m_store);
 
     m_window = std::make_unique<ShelfWindow>();
     m_pointerTick = std::make_unique<ShelfPointerTick>(*this);
@@ -70,6 +72,7 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     m_window->setContentView(m_view);
     wireView();
     wirePointer();
+    m_view->supportsRegionRecording = supportsRegionRecording;
     m_view->applyCaptureMode(captureMode());
     reloadCards();
 
@@ -202,6 +205,36 @@ void FilmShelfController::wireView()
     m_view->onPasteImage = [self] {
         if (self) {
             self->paste();
+        }
+    };
+    m_view->onLongShot = [self] {
+        if (self) {
+            self->captureWithCurrentMode();
+        }
+    };
+    m_view->onOpenCaptureModePicker = [self] {
+        if (self) {
+            self->openCaptureModePicker();
+        }
+    };
+    m_view->onToggleCaptureMode = [self] {
+        if (self) {
+            self->cycleCaptureMode();
+        }
+    };
+    m_view->onSelectCaptureMode = [self](ShelfCaptureMode mode) {
+        if (self) {
+            self->selectCaptureMode(mode);
+        }
+    };
+    m_view->onDropImage = [self](const ShelfImageSource& source) {
+        if (self) {
+            self->importSource(source);
+        }
+    };
+    m_view->onDropSources = [self](const QList<ShelfImageSource>& sources) {
+        if (self) {
+            self->importSources(sources);
         }
     };
     m_view->onDropError = [self](const QString& text) {

@@ -8,6 +8,7 @@
 #include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfRevealState.h"
 #include "shelf/import/ImportResolution.h"
+#include "shelf/store/FilmStore.h"
 #include "shelf/store/FilmRecord.h"
 #include "shelf/views/ShelfMultiAction.h"
 #include "shelf/views/StackDragImage.h"
@@ -26,7 +27,6 @@
 #include <optional>
 
 namespace vq {
-class FilmStore;
 class Pasteboard;
 class PirkPopup;
 namespace platform {
@@ -37,6 +37,7 @@ class Preferences;
 namespace vq::shelf {
 
 class FilmCard;
+class DeferredImageWrites;
 class FilmShelfView;
 class HandOutCopies;
 class ShelfPointerTick;
@@ -169,6 +170,25 @@ public:
     PirkPopup* managementPopup() const { return m_managementPopup.get(); }
     bool managementOpen = false;
 
+    // The PDF actions: an image record written as a PDF (into destination, else the screenshot
+    // folder) and hung as a file; a PDF's first ten pages hung as images; all its pages (up to
+    // 200) exported as PNG files. Failures are said on the status pill.
+    std::optional<QString> convertImageToPDF(const QUuid& id, std::optional<QString> destination = std::nullopt);
+    struct PdfPagesHung {
+        int hung = 0;
+        int total = 0;
+        QList<QUuid> ids;
+    };
+    PdfPagesHung convertPDFToImages(const QUuid& id);
+    std::optional<QString> exportPDFPages(const QUuid& id, std::optional<QString> destination = std::nullopt,
+                                          bool open = true);
+
+    // The capture button: a capture in the stored mode, its picker and the mode's change.
+    void captureWithCurrentMode();
+    void openCaptureModePicker();
+    void cycleCaptureMode();
+    void selectCaptureMode(ShelfCaptureMode mode);
+
     // Imports: resolved off the main thread, one import at a time; they return at once.
     void importSource(const ShelfImageSource& source);
     // Hangs what the clipboard holds (the paste button, the menu's paste row); a refusal is
@@ -178,8 +198,19 @@ public:
     // done, when given, hears how the import ended: empty once hung, else what the shelf said.
     void importSources(const QList<ShelfImageSource>& sources, std::function<void(const QString& failure)> done = {});
     bool isImporting() const { return bool(m_importCancel); }
-    // Writes every edited image still waiting for its write.
+    // Writes every edited image still waiting for its write, now (the quit).
     void flushPendingWrites();
+    // An edited image (the editor, the comparison): the card shows it at once and its file is
+    // written after a quiet moment. revision none means the next one.
+    void replaceImage(const QUuid& id, const QImage& image, std::optional<qint64> revision = std::nullopt);
+    // The editor's delete: the record and its files go, its pending edit written first.
+    void removeRecord(const QUuid& id);
+    DeferredImageWrites& deferredWrites() { return *m_deferredWrites; }
+    // A recording just saved at savedPath: a copy goes into the store (the saved file becomes its
+    // saved copy) and its card is hung. done runs on the main thread with the error's message,
+    // if any; the recording stays where it was saved in every case. Not refused while an import
+    // runs; a switched-off shelf stays off.
+    void hangRecording(const QString& savedPath, std::function<void(std::optional<QString> error)> done);
     ShelfImageLoaderFunction imageLoader = defaultImageLoader();
 
     QList<QUuid> comparisonSelection;
@@ -221,6 +252,10 @@ private:
     void runHideSteps();
     ShelfMultiAction lastMultiAction() const;
     ShelfCaptureMode captureMode() const;
+    void storeCaptureMode(ShelfCaptureMode mode);
+    std::optional<QString> pdfPayload(const QUuid& id);
+    // The arrival swing of a new card, the handle's pulse and the paste button's landing.
+    void greetArrival(const std::optional<QUuid>& id);
     void thumbnailArrived(const QUuid& id, qint64 revision, const QImage& image);
     void cancelTask(platform::Clock::TaskId& task);
     struct ImportResult;
@@ -232,6 +267,7 @@ private:
     QString finishImports(const ImportResult& result, qsizetype leftOver);
     HungImport hangResolvedImport(const ImportResult& result, qsizetype index);
     void bringForward();
+    void adoptRecording(FilmStore::PreparedImport& prepared, const QString& savedPath);
     // The copy's status text and sound, once the item is on the clipboard.
     void announceCopy(const FilmRecord& record);
     void applyNotice(const QString& shortText, const QString& longText, qint64 evicted, bool reachedCapacity);
@@ -244,6 +280,8 @@ private:
     std::unique_ptr<ShelfThumbnails> m_thumbnails;
     // Before the store goes too: its copies are made from the store's files.
     std::unique_ptr<HandOutCopies> m_handOut;
+    // Before the store goes too: a write still waiting is dropped, not committed.
+    std::unique_ptr<DeferredImageWrites> m_deferredWrites;
     std::unique_ptr<ShelfWindow> m_window;
     std::unique_ptr<ShelfPointerTick> m_pointerTick;
     std::unique_ptr<PirkPopup> m_managementPopup;

@@ -139,6 +139,21 @@ FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
         const auto path = self->exportFilm(r.id);
         return path ? std::optional<QUrl>(QUrl::fromLocalFile(*path)) : std::nullopt;
     };
+    card->convertToPDF = [self](const FilmRecord& r) {
+        if (self) {
+            self->convertImageToPDF(r.id);
+        }
+    };
+    card->convertPDFToImages = [self](const FilmRecord& r) {
+        if (self) {
+            self->convertPDFToImages(r.id);
+        }
+    };
+    card->exportPDFAllPages = [self](const FilmRecord& r) {
+        if (self) {
+            self->exportPDFPages(r.id);
+        }
+    };
     card->interaction = [self](const FilmRecord& r, bool active) {
         if (self) {
             self->setCardInteraction(r.id, active);

@@ -8,6 +8,7 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/controller/DeferredImageWrites.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/import/ClipboardContents.h"
 #include "shelf/import/Pasteboard.h"
@@ -82,6 +83,7 @@ void FilmShelfController::stopBreeze()
 
 void FilmShelfController::flushPendingWrites()
 {
+    m_deferredWrites->cancelAll();
     for (const QUuid& id : m_store->pendingImageIds()) {
         try {
             m_store->flushPendingImage(id);

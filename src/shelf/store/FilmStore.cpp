@@ -9,6 +9,7 @@
 #include "shelf/store/FileNames.h"
 #include "shelf/store/FileSystem.h"
 #include "shelf/store/FilmIndex.h"
+#include "shelf/store/PosterFile.h"
 #include "shelf/store/ReferenceDate.h"
 
 #include <QCoreApplication>
@@ -208,6 +209,27 @@ void FilmStore::sweepQuietly() const
     }
 }
 
+namespace {
+
+// An edit is put in the index before its picture is written; a run that ended between the two
+// left an index that claims the edited size. The size on disk is the one the record has.
+FilmRecord describedByItsFiles(FilmRecord record, const QString& folder)
+{
+    if (!record.isImage()) {
+        return record;
+    }
+    const QSize onDisk = readPosterSize(folder + u'/' + record.posterFileName());
+    if (onDisk.isValid() && (onDisk.width() != record.width || onDisk.height() != record.height)) {
+        qCWarning(lcShelf) << "the index claimed" << record.width << "x" << record.height << "for" << record.id
+                           << "whose picture on disk is" << onDisk << "(an edit not written before the end)";
+        record.width = onDisk.width();
+        record.height = onDisk.height();
+    }
+    return record;
+}
+
+} // namespace
+
 void FilmStore::open()
 {
     makeFolderPath(m_folder, 0700);
@@ -264,7 +286,7 @@ void FilmStore::open()
             continue;
         }
         if (kept.size() < kCapacity) {
-            kept.append(record);
+            kept.append(describedByItsFiles(record, m_folder));
         }
     }
 
@@ -375,8 +397,13 @@ void FilmStore::sweep(const QSet<QString>& alsoKept) const
             continue;
         }
         const NameParts parts = splitFileName(name);
-        if (parts.extension.isEmpty() || !parseUuidText(parts.stem)) {
-            continue;  // not ours: "-poster.png" leftovers and foreign files stay
+        // A PNG file item's poster is "UUID-poster.png": it goes with its record like the rest.
+        QString stem = parts.stem;
+        if (parts.extension == u"png" && stem.endsWith(QStringLiteral("-poster"))) {
+            stem.chop(7);
+        }
+        if (parts.extension.isEmpty() || !parseUuidText(stem)) {
+            continue;  // not ours: foreign files stay
         }
         removeItem(filePath(name));
     }

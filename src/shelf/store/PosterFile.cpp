@@ -68,6 +68,17 @@ QImage readPosterImage(const QString& path)
     return reader.read();
 }
 
+QSize readPosterSize(const QString& path)
+{
+    QFile file;
+    if (!platform::openRegularFile(file, path)) {
+        return {};
+    }
+    QImageReader reader(&file);
+    const QSize size = checkedSize(reader);
+    return size.isEmpty() ? QSize() : size;
+}
+
 QImage readPosterThumbnail(const QString& path, PosterThumbnailPlan plan)
 {
     QFile file;

@@ -24,6 +24,8 @@ PosterThumbnailPlan imageThumbnailPlan(qint64 width, qint64 height);
 // Decodes the whole poster file; null when it cannot be read, is no image, or is larger than
 // the bitmap bounds (checked before any pixel is allocated). Callable from any thread.
 QImage readPosterImage(const QString& path);
+// The poster's pixel size read from its header only; invalid when it cannot be read.
+QSize readPosterSize(const QString& path);
 
 // Decodes the poster file at the plan's size, cuts the top strip when asked, and returns an
 // RGBA bitmap; null on any failure. Callable from any thread, so callers may run it off the

@@ -4,7 +4,9 @@
 #include "platform/Clock.h"
 #include "platform/Compositing.h"
 #include "platform/Services.h"
+#include "shelf/views/CaptureModes.h"
 #include "shelf/views/CardDrawing.h"
+#include "shelf/views/ShelfDropGlass.h"
 #include "shelf/views/EffectsLayer.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/HandlePointer.h"
@@ -42,6 +44,9 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
         m_backdrop.clear();
         update();
     });
+    m_dropGlass = new ShelfDropGlass(this);
+    m_dropGlass->hide();
+    setAcceptDrops(true);
     m_cord = new ShelfCordView(this);
     m_handle = new ShelfHandle(this);
     new HandlePointer(m_handle);
@@ -204,27 +209,60 @@ void FilmShelfView::clearManageEcho()
 
 void FilmShelfView::setCapturePickerOpen(bool open)
 {
-    capturePickerOpen = open;
-    const bool shown = !m_collapsed;
-    m_captureOptionButtons[0]->setVisible(shown && open);
-    m_captureOptionButtons[1]->setVisible(shown && open);
-    m_pasteImage->setVisible(shown && !open);
-    m_manage->setVisible(shown && !open);
+    if (open && !m_collapsed) {
+        const QList<ShelfCaptureMode> offered = captureModeAlternatives(supportsRegionRecording, captureMode);
+        captureOptionModes = offered.mid(0, 2);
+        const auto weak = QPointer<FilmShelfView>(this);
+        for (qsizetype i = 0; i < captureOptionModes.size(); ++i) {
+            ShelfActionButton* button = m_captureOptionButtons[i];
+            const ShelfCaptureMode mode = captureOptionModes[i];
+            button->setSymbol(captureModeSymbol(mode));
+            button->setTitle(captureModeTitle(mode));
+            button->customHelp = captureModeTitle(mode);
+            button->applyHelp();
+            button->dark = m_darkAppearance;
+            button->hot = false;
+            button->invoke = [weak, mode] {
+                if (!weak) {
+                    return;
+                }
+                weak->dismissActionHint();
+                if (weak->onSelectCaptureMode) {
+                    weak->onSelectCaptureMode(mode);
+                }
+            };
+            button->update();
+        }
+        capturePickerOpen = !captureOptionModes.isEmpty();
+    } else if (!open && capturePickerOpen) {
+        capturePickerOpen = false;
+        captureOptionModes.clear();
+        dismissActionHint();
+    }
+    const bool active = capturePickerOpen && !m_collapsed && !captureOptionModes.isEmpty();
+    for (int i = 0; i < 2; ++i) {
+        const bool shown = active && i < captureOptionModes.size();
+        m_captureOptionButtons[i]->setVisible(shown);
+        if (!shown) {
+            m_captureOptionButtons[i]->hot = false;
+        }
+    }
+    m_pasteImage->setVisible(!m_collapsed && !active);
+    m_manage->setVisible(!m_collapsed && !(active && captureOptionModes.size() == 2));
 }
 
-void FilmShelfView::applyCaptureMode(ShelfCaptureMode mode)
+void FilmShelfView::applyCaptureMode(ShelfCaptureMode mode, bool pulse)
 {
-    captureMode = mode;
-    switch (mode) {
-    case ShelfCaptureMode::region:
-        m_longShot->setSymbol(QStringLiteral("viewfinder"));
-        break;
-    case ShelfCaptureMode::longShot:
-        m_longShot->setSymbol(QStringLiteral("scroll"));
-        break;
-    case ShelfCaptureMode::record:
-        m_longShot->setSymbol(QStringLiteral("record.circle"));
-        break;
+    captureMode = effectiveCaptureMode(supportsRegionRecording, mode);
+    m_longShot->setSymbol(captureModeSymbol(captureMode));
+    m_longShot->setTitle(captureModeTitle(captureMode));
+    m_longShot->customHelp = captureModeHelp(supportsRegionRecording, captureMode);
+    m_longShot->applyHelp();
+    if (capturePickerOpen) {
+        setCapturePickerOpen(true);  // the offered modes follow the new one
+    }
+    if (pulse) {
+        m_longShot->startPulse();
     }
 }
 
@@ -284,6 +322,7 @@ void FilmShelfView::setCollapsed(bool collapsed)
     m_empty->hide();
     m_hint->setVisible(!collapsed && !acceptingDrop && !m_hint->stringValue.isEmpty());
     updateUsageHintVisibility();
+    updateDropGlass();
     setNeedsLayout();
     startEffects();
     update();
@@ -297,6 +336,7 @@ void FilmShelfView::setDarkAppearance(bool dark)
     m_hint->dark = dark;
     m_empty->dark = dark;
     m_usageHint->dark = dark;
+    m_dropGlass->setDark(dark);
     m_usageHint->applyAppearance();
     m_actionHint->setDark(dark);
     for (ShelfActionButton* button : {m_longShot, m_manage, m_pasteImage, m_captureOptionButtons[0],

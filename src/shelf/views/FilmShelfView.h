@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ClockTask.h"
+#include "shelf/import/ShelfImageSource.h"
 #include "shelf/views/EffectsEngine.h"
 #include "shelf/views/PictureCache.h"
 #include "shelf/views/ShelfMultiAction.h"
@@ -16,6 +18,8 @@
 #include <functional>
 #include <optional>
 
+class QMimeData;
+
 namespace vq {
 class HUDLabel;
 }
@@ -26,6 +30,7 @@ class FilmCard;
 class ShelfActionButton;
 class ShelfActionFXView;
 class ShelfCordView;
+class ShelfDropGlass;
 class ShelfHandle;
 class ShelfPlaceholder;
 class ShelfStatusView;
@@ -42,6 +47,7 @@ public:
 
     // Children.
     ShelfCordView* cord() const { return m_cord; }
+    ShelfDropGlass* dropGlass() const { return m_dropGlass; }
     ShelfHandle* handle() const { return m_handle; }
     ShelfStatusView* statusPill() const { return m_hint; }
     ShelfUsageHint* usageHint() const { return m_usageHint; }
@@ -71,6 +77,9 @@ public:
     bool compacting = false;
     bool capturePickerOpen = false;
     ShelfCaptureMode captureMode = ShelfCaptureMode::region;
+    // The modes the open picker offers, in button order; empty while it is closed.
+    QList<ShelfCaptureMode> captureOptionModes;
+    bool supportsRegionRecording = true;
     bool suppressHandleActionHint = false;
     std::optional<QHash<QUuid, QRectF>> removalSlots;
 
@@ -90,6 +99,8 @@ public:
     std::function<void()> onToggleCaptureMode;
     std::function<void()> onOpenCaptureModePicker;
     std::function<void(ShelfCaptureMode)> onSelectCaptureMode;
+    std::function<void(const ShelfImageSource&)> onDropImage;
+    std::function<void(const QList<ShelfImageSource>&)> onDropSources;
     std::function<void(const QString&)> onDropError;
     std::function<void()> onUndoExpired;
 
@@ -125,12 +136,24 @@ public:
     std::optional<QCursor> cursorBeforeHand;
     std::optional<QPointF> discardArrowLockPoint;
     std::optional<QPointF> discardArrowLockScreenPoint;  // global y-up points
-    void endDropTargeting() {}
+    // The drop destination. A drag is followed from its first accepted entry until it ends or
+    // drops; its sequence (the desktop's count of drags begun) ties later moves to it.
+    std::optional<quint64> nativeDragSequence;
+    int dropExitGeneration = 0;
+    // The action to answer a drag with, or none when it may not land here.
+    std::optional<Qt::DropAction> dragOperation(const QMimeData& data, Qt::DropActions offered, quint64 sequence);
+    bool beginDropTargeting(quint64 sequence, bool force);
+    void endDropTargeting();
+    // The drag left: the highlight goes 0.18 s later unless it comes back.
+    void scheduleDropExit();
+    // Reads the dropped items and hands them on; false when the drop is refused.
+    bool performDrop(const QMimeData& data);
+    void updateDropGlass();
     // Drop mode and the drag being over the view; both react only to a change.
     void setAcceptingDrop(bool accepting);
     void setDropTargeted(bool targeted);
     void setCapturePickerOpen(bool open);
-    void applyCaptureMode(ShelfCaptureMode mode);
+    void applyCaptureMode(ShelfCaptureMode mode, bool pulse = false);
 
     // Cards, status and selection.
     void setCards(const QList<FilmCard*>& cards);
@@ -165,6 +188,10 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buttonClicked(const std::function<void()>& callback);
@@ -178,6 +205,8 @@ private:
     void setCurrentCursor(const QCursor& cursor);
     void showCursor(const QCursor& cursor, bool evenWhileHidden = false);
 
+    ShelfDropGlass* m_dropGlass = nullptr;
+    platform::ClockTask m_dropExitWork;
     ShelfCordView* m_cord = nullptr;
     ShelfHandle* m_handle = nullptr;
     ShelfActionButton* m_manage = nullptr;

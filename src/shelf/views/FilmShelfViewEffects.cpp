@@ -74,6 +74,7 @@ void FilmShelfView::setAcceptingDrop(bool accepting)
     updateUsageHintVisibility();
     m_hint->setVisible(!m_collapsed && !acceptingDrop && !m_hint->stringValue.isEmpty());
     setNeedsLayout();
+    updateDropGlass();
     startEffects();
 }
 
@@ -83,6 +84,7 @@ void FilmShelfView::setDropTargeted(bool targeted)
         return;
     }
     dropTargeted = targeted;
+    updateDropGlass();
     if (targeted && !m_collapsed && window()) {
         lightHapticTick();
         m_fx.beginPlusEnter(clock().uptime());

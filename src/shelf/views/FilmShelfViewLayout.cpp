@@ -6,6 +6,7 @@
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/ShelfActionButton.h"
 #include "shelf/views/ShelfCordView.h"
+#include "shelf/views/ShelfDropGlass.h"
 #include "shelf/views/ShelfHandle.h"
 #include "shelf/views/ShelfPlaceholder.h"
 #include "shelf/views/ShelfRounding.h"
@@ -237,6 +238,9 @@ void FilmShelfView::layoutShelf()
     layoutStatusPill();
 
     const auto slot = !m_collapsed ? incomingSlotRect(W) : std::nullopt;
+    const QRectF glass(2, hdr + 2, std::max(W - 4, 0.0), std::max(H - hdr - 4, 0.0));
+    m_dropGlass->setGeometry(pixelRect(glass));
+    m_dropGlass->setSlotRect(slot ? std::optional<QRectF>(slot->translated(-glass.topLeft())) : std::nullopt);
     m_cord->incomingDropSlot = slot && (m_cards.isEmpty() || W >= 440) ? slot : std::nullopt;
     m_cord->incomingDropTargeted = dropTargeted;
     m_cord->cardFrames.clear();

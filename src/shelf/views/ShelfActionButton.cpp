@@ -26,6 +26,13 @@ ShelfActionButton::~ShelfActionButton()
     }
 }
 
+void ShelfActionButton::setTitle(const QString& title)
+{
+    m_title = title;
+    setAccessibleName(title);
+    applyHelp();
+}
+
 void ShelfActionButton::setSymbol(const QString& symbol)
 {
     if (symbol != m_symbol) {

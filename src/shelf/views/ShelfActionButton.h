@@ -26,6 +26,7 @@ public:
     // The help given, or the title when none was.
     QString helpText() const { return m_help.isEmpty() ? m_title : m_help; }
     void setSymbol(const QString& symbol);
+    void setTitle(const QString& title);
 
     bool manageEchoActive = false;
     bool allowsRightClickForLongPress = true;

@@ -11,9 +11,10 @@
 //                                       "expanded 1|0" reports the shelf, "open ID" an opened item.
 //   vq-shelf-probe droptarget           a small window that takes dropped files: prints
 //                                       "target X Y W H", "drag-enter" and "dropped URI...".
-//   vq-shelf-probe dragsource FILE      a small window whose press starts a drag of FILE as
+//   vq-shelf-probe dragsource FILE...   a small window whose press starts a drag of the files as
 //                                       another program would: prints "source X Y W H",
 //                                       "drag-start" and "drag-end".
+//   vq-shelf-probe dragsource png FILE  the same with FILE's bytes dragged as image/png.
 #include "foundation/Png.h"
 #include "foundation/SaveFolders.h"
 #include "platform/Preferences.h"
@@ -130,7 +131,11 @@ private:
 // Hands out a file by drag and drop, as a file manager would.
 class DragSource : public QWidget {
 public:
-    explicit DragSource(QString file) : m_file(std::move(file)) { setWindowTitle(QStringLiteral("drag source")); }
+    // png: the first file's bytes go as image/png (a picture dragged out of a browser), not as files.
+    DragSource(QStringList files, bool png) : m_files(std::move(files)), m_png(png)
+    {
+        setWindowTitle(QStringLiteral("drag source"));
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { m_pressedAt = event->position(); }
@@ -141,7 +146,17 @@ protected:
         }
         m_pressedAt.reset();
         auto* mime = new QMimeData;
-        mime->setUrls({QUrl::fromLocalFile(m_file)});
+        if (m_png) {
+            QFile file(m_files.first());
+            file.open(QIODevice::ReadOnly);
+            mime->setData(QStringLiteral("image/png"), file.readAll());
+        } else {
+            QList<QUrl> urls;
+            for (const QString& path : std::as_const(m_files)) {
+                urls.append(QUrl::fromLocalFile(path));
+            }
+            mime->setUrls(urls);
+        }
         auto* drag = new QDrag(this);
         drag->setMimeData(mime);
         say(QStringLiteral("drag-start"));
@@ -159,14 +174,15 @@ protected:
     }
 
 private:
-    QString m_file;
+    QStringList m_files;
+    bool m_png = false;
     std::optional<QPointF> m_pressedAt;
     bool m_announced = false;
 };
 
-int dragSource(QApplication& app, const QString& file)
+int dragSource(QApplication& app, const QStringList& files, bool png)
 {
-    DragSource source(file);
+    DragSource source(files, png);
     source.setGeometry(200, 600, 240, 200);
     source.show();
     return app.exec();
@@ -205,8 +221,13 @@ int main(int argc, char** argv)
     if (args.size() == 2 && args[1] == QStringLiteral("droptarget")) {
         return dropTarget(app);
     }
-    if (args.size() == 3 && args[1] == QStringLiteral("dragsource")) {
-        return dragSource(app, args[2]);
+    if (args.size() >= 3 && args[1] == QStringLiteral("dragsource")) {
+        const bool png = args[2] == QStringLiteral("png");
+        const QStringList files = args.mid(png ? 3 : 2);
+        if (files.isEmpty()) {
+            return 2;
+        }
+        return dragSource(app, files, png);
     }
     const bool hidden = args.size() == 5 && args[4] == QStringLiteral("hidden");
     if ((args.size() != 4 && !hidden) || args[1] != QStringLiteral("run")) {

@@ -1,0 +1,91 @@
+#include "app/ImageOpening.h"
+
+#include "app/AppLog.h"
+#include "app/CaptureEntry.h"
+#include "app/CaptureWiring.h"
+#include "app/PirkApp.h"
+#include "app/ShellAlerts.h"
+#include "app/StatusMenu.h"
+#include "capture/CaptureController.h"
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+#include "shelf/import/OpenedImage.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QtConcurrent>
+
+namespace vq {
+
+namespace {
+
+std::optional<QString> askForImageFile()
+{
+    const QString filter = localized(QStringLiteral("图片")) + QStringLiteral(" (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.heif *.webp)");
+    const QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString path = QFileDialog::getOpenFileName(nullptr, localized(QStringLiteral("打开图片…")), start, filter);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+struct Loaded {
+    QImage image;
+    QString error;
+};
+
+} // namespace
+
+ImageOpening::ImageOpening(PirkApp& app, QObject* parent) : QObject(parent), chooseFile(askForImageFile), m_app(app) {}
+
+void ImageOpening::openImage()
+{
+    if (m_app.captures().isBusy()) {
+        qCInfo(lcApp) << "opening an image waits for the running capture";
+        return;
+    }
+    m_app.menu().close();
+    const std::optional<QString> path = chooseFile ? chooseFile() : std::nullopt;
+    if (path) {
+        loadOpenedImage(*path);
+    }
+}
+
+void ImageOpening::loadOpenedImage(const QString& path)
+{
+    qCInfo(lcApp).noquote() << "opening image" << path;
+    auto* watcher = new QFutureWatcher<Loaded>(this);
+    connect(watcher, &QFutureWatcher<Loaded>::finished, this, [this, watcher, path] {
+        watcher->deleteLater();
+        const Loaded loaded = watcher->result();
+        if (loaded.image.isNull()) {
+            showShellError(loaded.error);
+            return;
+        }
+        CaptureWiring* wiring = m_app.captures().wiring();
+        if (!wiring) {
+            return;
+        }
+        const QString caption = localized(QStringLiteral("已打开 {0}"), {QFileInfo(path).fileName()});
+        CaptureDelivery delivery;
+        delivery.image = loaded.image;
+        delivery.caption = caption;
+        delivery.toastText = caption;
+        wiring->controller().deliverCapture(delivery);
+    });
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [path] {
+        Loaded loaded;
+        try {
+            loaded.image = vq::loadOpenedImage(path);
+        } catch (const PirkError& error) {
+            loaded.error = error.message();
+        }
+        return loaded;
+    }));
+}
+
+} // namespace vq

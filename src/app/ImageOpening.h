@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace vq {
+
+class PirkApp;
+
+// The menu's "打开图片…": one image file chosen in the desktop's file dialog is delivered like a
+// fresh capture (clipboard, shelf, toast "已打开 {0}"). Reading and decoding run off the main
+// thread; a file that cannot be opened gives the failure sound and the "无法打开图片" alert.
+class ImageOpening final : public QObject {
+    Q_OBJECT
+public:
+    explicit ImageOpening(PirkApp& app, QObject* parent = nullptr);
+
+    // Asks for a file (nothing while a capture runs) and loads it.
+    void openImage();
+    void loadOpenedImage(const QString& path);
+
+    // The file dialog; tests put their own answer here. None when cancelled.
+    std::function<std::optional<QString>()> chooseFile;
+
+private:
+    PirkApp& m_app;
+};
+
+} // namespace vq

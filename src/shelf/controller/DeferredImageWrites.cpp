@@ -1,0 +1,81 @@
+#include "shelf/controller/DeferredImageWrites.h"
+
+#include "foundation/PirkError.h"
+#include "foundation/png/PngEncoder.h"
+#include "shelf/ShelfLog.h"
+#include "shelf/store/FilmStore.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace vq::shelf {
+
+DeferredImageWrites::DeferredImageWrites(FilmStore& store, QObject* parent) : QObject(parent), m_store(store) {}
+
+DeferredImageWrites::~DeferredImageWrites() = default;
+
+void DeferredImageWrites::schedule(const QUuid& id, const QImage& image, double delay)
+{
+    cancel(id);
+    auto task = std::make_shared<platform::ClockTask>();
+    m_work.insert(id, task);
+    const QPointer<DeferredImageWrites> self(this);
+    task->after(delay, [self, id, image] {
+        if (self) {
+            self->start(id, image);
+        }
+    });
+}
+
+void DeferredImageWrites::cancel(const QUuid& id)
+{
+    if (const auto task = m_work.take(id)) {
+        task->cancel();
+    }
+}
+
+void DeferredImageWrites::cancelAll()
+{
+    for (const auto& task : std::as_const(m_work)) {
+        task->cancel();
+    }
+    m_work.clear();
+}
+
+void DeferredImageWrites::start(const QUuid& id, const QImage& image)
+{
+    if (const auto task = m_work.take(id)) {
+        task->done();
+    }
+    ++m_encodes;
+    auto* watcher = new QFutureWatcher<std::optional<QByteArray>>(this);
+    connect(watcher, &QFutureWatcher<std::optional<QByteArray>>::finished, this, [this, watcher, id, image] {
+        watcher->deleteLater();
+        --m_encodes;
+        commit(id, image, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [image]() -> std::optional<QByteArray> { return png::encodePng(image); }));
+}
+
+void DeferredImageWrites::commit(const QUuid& id, const QImage& image, const std::optional<QByteArray>& png)
+{
+    try {
+        if (png) {
+            try {
+                m_store.commitEncodedImage(id, image, *png);
+            } catch (const PirkError& error) {
+                qCWarning(lcShelf) << "an edited image could not be written, trying once more:" << error.message();
+                m_store.flushPendingImage(id);
+            }
+        } else {
+            m_store.flushPendingImage(id);
+        }
+    } catch (const PirkError& error) {
+        // It stays pending in the store: the flush at quit tries again.
+        qCWarning(lcShelf) << "an edited image stays unwritten for now:" << error.message();
+    }
+    Q_EMIT finished(id);
+}
+
+} // namespace vq::shelf

@@ -1,0 +1,145 @@
+// Edited images with their delayed writes, the removal of one record, finished recordings.
+#include "shelf/controller/FilmShelfController.h"
+
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+#include "shelf/ShelfLog.h"
+#include "shelf/controller/DeferredImageWrites.h"
+#include "shelf/controller/ShelfThumbnails.h"
+#include "shelf/import/VideoProbe.h"
+#include "shelf/store/FilmStore.h"
+#include "shelf/store/ReferenceDate.h"
+#include "shelf/store/ShelfThumbnail.h"
+#include "shelf/views/FilmCard.h"
+#include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfWindow.h"
+
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace vq::shelf {
+
+void FilmShelfController::replaceImage(const QUuid& id, const QImage& image, std::optional<qint64> revision)
+{
+    std::optional<qint64> stored;
+    try {
+        stored = m_store->updateImage(id, image, revision);
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "an edited image could not replace its record:" << error.message();
+        AppFeedback::shared().play(FeedbackEvent::failure);
+        return;
+    }
+    if (!stored) {
+        return;  // gone, or not an image
+    }
+    m_thumbnails->keep(id, *stored, makeShelfThumbnail(image));
+    reloadCards();
+    m_deferredWrites->schedule(id, image, DeferredImageWrites::kAfterEdit);
+}
+
+void FilmShelfController::removeRecord(const QUuid& id)
+{
+    m_deferredWrites->cancel(id);
+    interactions.remove(id);
+    if (m_selectedID == id) {
+        m_selectedID.reset();
+    }
+    try {
+        m_store->remove(id);  // writes a pending edit first
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "a record could not be removed:" << error.message();
+    }
+    reloadCards();  // drops the record's thumbnail with its card
+    if (revealState.revealed) {
+        applyPresentation(false);
+    }
+}
+
+void FilmShelfController::hangRecording(const QString& savedPath, std::function<void(std::optional<QString> error)> done)
+{
+    using Prepared = std::shared_ptr<FilmStore::PreparedImport>;
+    struct Outcome {
+        Prepared prepared;
+        QString error;
+    };
+    const QString folder = m_store->folder();
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    const QPointer<FilmShelfController> self(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [self, watcher, savedPath, done] {
+        watcher->deleteLater();
+        const Outcome outcome = watcher->result();
+        std::optional<QString> error;
+        if (outcome.prepared) {
+            try {
+                self->adoptRecording(*outcome.prepared, savedPath);
+            } catch (const PirkError& e) {
+                error = e.message();
+            }
+        } else {
+            error = outcome.error;
+        }
+        if (error) {
+            qCWarning(lcShelf) << "a finished recording was not hung:" << *error;
+        }
+        if (done) {
+            done(error);
+        }
+    });
+    // The probe and the copy into the store's folder run off the main thread; the main thread
+    // only renames the prepared files in, so a long recording never freezes the shelf.
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [savedPath, folder] {
+        Outcome outcome;
+        try {
+            ResolvedShelfImport item;
+            item.kind = ResolvedShelfImport::Kind::video;
+            item.path = savedPath;
+            item.media = probeShelfVideo(savedPath);
+            outcome.prepared = FilmStore::prepareImport(folder, item);
+        } catch (const PirkError& e) {
+            outcome.error = e.message();
+        } catch (const std::exception& e) {
+            outcome.error = QString::fromUtf8(e.what());
+        }
+        return outcome;
+    }));
+}
+
+void FilmShelfController::adoptRecording(FilmStore::PreparedImport& prepared, const QString& savedPath)
+{
+    if (isPaused()) {
+        setPaused(false);
+    }
+    const double created = referenceDateNow();
+    const QUuid id = m_store->adoptImport(prepared, created);
+    const std::optional<FilmStore::AppendOutcome> outcome = m_store->lastAppendOutcome();
+    try {
+        m_store->markSaved(id, savedPath);  // the recordings folder holds its saved copy
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "the recording's saved copy was not recorded:" << error.message();
+    }
+    m_selectedID = id;
+    reloadCards();
+    const qint64 evicted = outcome ? outcome->evictedCount : 0;
+    const bool full = outcome && outcome->reachedCapacity;
+    reveal(evicted > 0 || full ? 3.8 : 3.0);
+    if (m_window->isVisible() && !isPaused() && !m_suspended && !m_view->acceptingDrop) {
+        for (FilmCard* card : m_view->cards()) {
+            if (card->record().id == id) {
+                card->playArrivalSwing();
+            }
+        }
+    }
+    const QString shortText = localized(QStringLiteral("录屏已保存并挂上"));
+    if (evicted > 0) {
+        showStatus(shortText + QStringLiteral(" · ") + localized(QStringLiteral("已满 10 项，最早 {0} 项已被顶掉"), {evicted}), 3.6);
+    } else if (full) {
+        showStatus(shortText + QStringLiteral(" · ") + localized(QStringLiteral("已满 10/10，再新增将顶掉最早一项")), 3.4);
+    } else {
+        showStatus(localized(QStringLiteral("录屏已保存并挂上 · 双击播放")), 2.6);
+    }
+}
+
+} // namespace vq::shelf

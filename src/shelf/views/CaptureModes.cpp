@@ -1,0 +1,80 @@
+#include "shelf/views/CaptureModes.h"
+
+#include "foundation/Localized.h"
+
+namespace vq::shelf {
+
+namespace {
+
+QList<ShelfCaptureMode> allModes(bool supportsRegionRecording)
+{
+    if (supportsRegionRecording) {
+        return {ShelfCaptureMode::region, ShelfCaptureMode::longShot, ShelfCaptureMode::record};
+    }
+    return {ShelfCaptureMode::region, ShelfCaptureMode::longShot};
+}
+
+} // namespace
+
+ShelfCaptureMode effectiveCaptureMode(bool supportsRegionRecording, ShelfCaptureMode mode)
+{
+    return mode == ShelfCaptureMode::record && !supportsRegionRecording ? ShelfCaptureMode::region : mode;
+}
+
+QString captureModeSymbol(ShelfCaptureMode mode)
+{
+    switch (mode) {
+    case ShelfCaptureMode::longShot: return QStringLiteral("scroll");
+    case ShelfCaptureMode::record: return QStringLiteral("record.circle");
+    case ShelfCaptureMode::region: break;
+    }
+    return QStringLiteral("viewfinder");
+}
+
+QString captureModeTitle(ShelfCaptureMode mode)
+{
+    switch (mode) {
+    case ShelfCaptureMode::longShot: return localized(QStringLiteral("滚动长截图"));
+    case ShelfCaptureMode::record: return localized(QStringLiteral("选区录屏"));
+    case ShelfCaptureMode::region: break;
+    }
+    return localized(QStringLiteral("框选截图"));
+}
+
+QString captureModeHelp(bool supportsRegionRecording, ShelfCaptureMode mode)
+{
+    switch (effectiveCaptureMode(supportsRegionRecording, mode)) {
+    case ShelfCaptureMode::longShot: return localized(QStringLiteral("滚动长截图 · 长按切换功能"));
+    case ShelfCaptureMode::record: return localized(QStringLiteral("选区录屏 · 长按切换功能"));
+    case ShelfCaptureMode::region: break;
+    }
+    return localized(QStringLiteral("框选截图 · 长按切换功能"));
+}
+
+QString captureModeToast(bool supportsRegionRecording, ShelfCaptureMode mode)
+{
+    switch (effectiveCaptureMode(supportsRegionRecording, mode)) {
+    case ShelfCaptureMode::longShot: return localized(QStringLiteral("已切换为滚动长截图"));
+    case ShelfCaptureMode::record: return localized(QStringLiteral("已切换为选区录屏"));
+    case ShelfCaptureMode::region: break;
+    }
+    return localized(QStringLiteral("已切换为框选截图"));
+}
+
+QList<ShelfCaptureMode> captureModeAlternatives(bool supportsRegionRecording, ShelfCaptureMode current)
+{
+    const QList<ShelfCaptureMode> all = allModes(supportsRegionRecording);
+    const qsizetype k = all.indexOf(effectiveCaptureMode(supportsRegionRecording, current));
+    QList<ShelfCaptureMode> result;
+    for (qsizetype j = 1; j < all.size(); ++j) {
+        result.append(all[(k + j) % all.size()]);
+    }
+    return result;
+}
+
+ShelfCaptureMode nextCaptureMode(bool supportsRegionRecording, ShelfCaptureMode current)
+{
+    return captureModeAlternatives(supportsRegionRecording, current).first();
+}
+
+} // namespace vq::shelf

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "skin/FlippedView.h"
+
+#include <QRectF>
+
+#include <optional>
+
+namespace vq::shelf {
+
+// Where the drop slot is drawn in a chrome of the given size: the laid-out incoming slot when it
+// is at least 96 x 48, else a slot centred a little below the middle, never closer than 36 pt to
+// the top.
+QRectF dropGlassSlot(QSizeF bounds, std::optional<QRectF> slotRect);
+
+// What the chrome draws inside the slot, by the slot's height (grown while targeted).
+struct DropGlassSlotContent {
+    bool icon = false;
+    double iconDiameter = 0;
+    bool subtitle = false;
+};
+DropGlassSlotContent dropGlassSlotContent(double slotHeight);
+
+// The drawn overlay of the drop glass: the soft background, the glow, the outer border and the
+// slot with its instruction. phase is the shimmer's time in seconds (0 when still).
+class ShelfDropGlassChrome : public FlippedView {
+    Q_OBJECT
+public:
+    explicit ShelfDropGlassChrome(QWidget* parent = nullptr);
+
+    bool dark = false;
+    bool targeted = false;
+    bool opaqueFallback = false;
+    std::optional<QRectF> slotRect;
+    double phase = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace vq::shelf

@@ -1,0 +1,594 @@
+// What the shelf takes in: drops onto the view, edited images and their delayed writes, the
+// removal of one record, finished recordings and images opened from a file.
+#include "PdfFixture.h"
+#include "StoreFixture.h"
+#include "VideoFixture.h"
+
+#include "foundation/PirkError.h"
+#include "foundation/Png.h"
+#include "platform/FakeClipboard.h"
+#include "platform/FakeHaptics.h"
+#include "platform/FakePointer.h"
+#include "platform/FakeScreens.h"
+#include "platform/FakeSoundOutput.h"
+#include "platform/FakeWorkspace.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+#include "shelf/controller/DeferredImageWrites.h"
+#include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ShelfSettings.h"
+#include "shelf/import/FilePoster.h"
+#include "shelf/import/OpenedImage.h"
+#include "shelf/views/CaptureModes.h"
+#include "shelf/views/ShelfActionButton.h"
+#include "shelf/views/FilmCard.h"
+#include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfDropGlass.h"
+#include "shelf/views/ShelfDropGlassChrome.h"
+#include "shelf/views/ShelfStatusView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QThreadPool>
+#include <QUrl>
+
+namespace vq::shelf {
+namespace {
+
+using test::filledImage;
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 10'000) {
+            return false;
+        }
+        QThreadPool::globalInstance()->waitForDone(20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ShelfIntake : public test::StoreFixture {
+protected:
+    ShelfIntake()
+        : m_screensGuard(std::make_shared<platform::FakeScreens>()),
+          m_clipboardGuard(std::make_shared<platform::FakeClipboard>()),
+          m_workspaceGuard(std::make_shared<platform::FakeWorkspace>()),
+          m_soundGuard(m_sound), m_hapticsGuard(std::make_shared<platform::FakeHaptics>()), m_pointerGuard(m_pointer)
+    {
+    }
+
+    FilmShelfController& open()
+    {
+        m_controller = std::make_unique<FilmShelfController>(folder(), m_preferences);
+        return *m_controller;
+    }
+    QString status() const { return m_controller->view().statusPill()->stringValue; }
+    QByteArray posterBytes(const QUuid& id)
+    {
+        return readFile(path(m_controller->store().record(id)->posterFileName()));
+    }
+
+    std::shared_ptr<platform::FakeSoundOutput> m_sound = std::make_shared<platform::FakeSoundOutput>();
+    std::shared_ptr<platform::FakePointer> m_pointer = std::make_shared<platform::FakePointer>();
+    platform::ScopedService<platform::Screens> m_screensGuard;
+    platform::ScopedService<platform::Clipboard> m_clipboardGuard;
+    platform::ScopedService<platform::Workspace> m_workspaceGuard;
+    platform::ScopedService<platform::SoundOutput> m_soundGuard;
+    platform::ScopedService<platform::Haptics> m_hapticsGuard;
+    platform::ScopedService<platform::Pointer> m_pointerGuard;
+    platform::MemoryPreferences m_preferences;
+    std::unique_ptr<FilmShelfController> m_controller;
+};
+
+// Edited images ----------------------------------------------------------------------------------
+
+TEST_F(ShelfIntake, ABurstOfEditsIsWrittenOnceAsTheLastImageAfterAQuietMoment)
+{
+    const FilmRecord record = writeImageRecord(40, 30, 100);
+    writeIndex({record});
+    FilmShelfController& c = open();
+    int writes = 0;
+    QObject::connect(&c.deferredWrites(), &DeferredImageWrites::finished, [&writes] { ++writes; });
+    const QByteArray before = posterBytes(record.id);
+    const QList<QColor> colors{Qt::green, Qt::blue, Qt::yellow};
+    for (const QColor& color : colors) {
+        c.replaceImage(record.id, filledImage(40, 30, color));
+        m_clock->advance(0.1);
+    }
+    // The card shows the last edit at once, before any file is written.
+    EXPECT_EQ(c.view().cards().first()->thumbnail().pixelColor(5, 5), QColor(Qt::yellow));
+    m_clock->advance(0.11);  // 0.21 s after the third edit
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(posterBytes(record.id), before);
+
+    m_clock->advance(0.02);
+    ASSERT_TRUE(waitUntil([&] { return writes == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(QImage::fromData(posterBytes(record.id)).pixelColor(5, 5), QColor(Qt::yellow));
+    EXPECT_FALSE(c.store().hasPendingImage(record.id));
+}
+
+TEST_F(ShelfIntake, AnEditOfWhatIsNoImageChangesNothing)
+{
+    FilmRecord video = writeImageRecord(40, 30, 100);
+    video.mediaKind = QStringLiteral("video");
+    writeFile(video.payloadFileName());
+    writeIndex({video});
+    FilmShelfController& c = open();
+    for (const QUuid& id : {video.id, QUuid::createUuid()}) {
+        c.replaceImage(id, filledImage(40, 30, Qt::green));
+        EXPECT_FALSE(c.deferredWrites().isScheduled(id));
+        EXPECT_FALSE(c.store().hasPendingImage(id));
+    }
+    for (const auto& player : m_sound->players()) {
+        EXPECT_FALSE(player->started());  // not even the failure sound
+    }
+}
+
+TEST_F(ShelfIntake, RemovingARecordCancelsItsWriteWritesTheEditOnceAndKeepsOtherSelections)
+{
+    const FilmRecord a = writeImageRecord(40, 30, 100);
+    const FilmRecord b = writeImageRecord(40, 30, 200);
+    writeIndex({b, a});
+    FilmShelfController& c = open();
+    c.focusCard(b.id);
+    c.replaceImage(a.id, filledImage(40, 30, Qt::green));
+    m_clock->advance(0.1);
+    c.removeRecord(a.id);
+    EXPECT_FALSE(c.deferredWrites().isScheduled(a.id));
+    EXPECT_EQ(c.store().records().size(), 1);
+    EXPECT_EQ(c.selectedID(), b.id);
+    EXPECT_EQ(c.view().cards().size(), 1);
+
+    c.removeRecord(b.id);
+    EXPECT_FALSE(c.selectedID());
+    c.store().flushIndex();
+    for (const QString& name : entries()) {
+        EXPECT_FALSE(name.startsWith(a.idText()) || name.startsWith(b.idText())) << name.toStdString();
+    }
+}
+
+TEST_F(ShelfIntake, TheQuitWritesAWaitingEditAtOnce)
+{
+    const FilmRecord record = writeImageRecord(40, 30, 100);
+    writeIndex({record});
+    FilmShelfController& c = open();
+    c.replaceImage(record.id, filledImage(40, 30, Qt::green));
+    m_clock->advance(0.1);
+    c.flushPendingWrites();
+    EXPECT_FALSE(c.deferredWrites().isScheduled(record.id));
+    EXPECT_FALSE(c.store().hasPendingImage(record.id));
+    EXPECT_EQ(QImage::fromData(posterBytes(record.id)).pixelColor(5, 5), QColor(Qt::green));
+}
+
+// The store after a crash and after a removal ---------------------------------------------------
+
+TEST_F(ShelfIntake, AnEditLostInACrashLeavesTheIndexDescribingThePictureOnDisk)
+{
+    const FilmRecord record = writeImageRecord(40, 30, 100);
+    writeIndex({record});
+    {
+        FilmStore& store = openStore();
+        ASSERT_TRUE(store.updateImage(record.id, filledImage(80, 60, Qt::green), std::nullopt));
+        ASSERT_EQ(store.record(record.id)->width, 80);
+        settleIndex();
+        m_store.reset();  // the end of the run before the edit's picture was written
+    }
+    FilmStore& store = reopen();
+    ASSERT_EQ(store.records().size(), 1);
+    EXPECT_EQ(store.records().first().width, 40);
+    EXPECT_EQ(store.records().first().height, 30);
+    EXPECT_EQ(store.loadImage(record.id).size(), QSize(40, 30));
+}
+
+TEST_F(ShelfIntake, RemovingAPngFileItemTakesItsPosterToo)
+{
+    const QString file = m_home.file(QStringLiteral("diagram.png"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(pngData(filledImage(20, 20)));
+    }
+    FilmStore& store = openStore();
+    ShelfFilePoster::Output poster;
+    poster.poster = filledImage(480, 336, Qt::white);
+    poster.width = 240;
+    poster.height = 168;
+    poster.size = 100;
+    const QUuid id = store.importFile(file, poster, false);
+    const QString posterName = store.record(id)->posterFileName();
+    ASSERT_TRUE(posterName.endsWith(QStringLiteral("-poster.png")));
+    ASSERT_TRUE(QFile::exists(path(posterName)));
+    store.remove(id);
+    settleIndex();
+    store.flushIndex();
+    const QString stem = posterName.chopped(QStringLiteral("-poster.png").size());
+    for (const QString& name : entries()) {
+        EXPECT_FALSE(name.startsWith(stem)) << name.toStdString();
+    }
+}
+
+// Drops onto the view --------------------------------------------------------------------------
+
+class ShelfDrop : public ShelfIntake {
+protected:
+    void SetUp() override
+    {
+        open();
+        m_controller->reveal(60);
+        view().resize(900, 300);
+    }
+    FilmShelfView& view() { return m_controller->view(); }
+    // Two PNG files in the home, dragged as a file list.
+    std::unique_ptr<QMimeData> twoFiles()
+    {
+        QList<QUrl> urls;
+        for (int i = 0; i < 2; ++i) {
+            const QString file = m_home.file(QStringLiteral("drop%1.png").arg(i));
+            QFile out(file);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(pngData(filledImage(20, 20)));
+            urls.append(QUrl::fromLocalFile(file));
+        }
+        auto mime = std::make_unique<QMimeData>();
+        mime->setUrls(urls);
+        return mime;
+    }
+};
+
+TEST_F(ShelfDrop, ADragThatLeavesBrieflyKeepsItsHighlightAndOneThatStaysAwayLosesIt)
+{
+    // Another program's drag, the button held down: the pointer tick keeps drop mode meanwhile.
+    m_pointer->startForeignDrag();
+    m_pointer->setButtons(true, true);
+    const auto mime = twoFiles();
+    ASSERT_EQ(view().dragOperation(*mime, Qt::CopyAction | Qt::MoveAction, 7), Qt::CopyAction);
+    EXPECT_TRUE(view().acceptingDrop);
+    EXPECT_TRUE(view().dropTargeted);
+    EXPECT_FALSE(view().dropGlass()->isHidden());
+    EXPECT_TRUE(view().dropGlass()->targeted());
+
+    view().scheduleDropExit();
+    m_clock->advance(0.1);
+    ASSERT_TRUE(view().dragOperation(*mime, Qt::CopyAction, 7));
+    m_clock->advance(0.2);
+    EXPECT_TRUE(view().dropTargeted);
+
+    view().scheduleDropExit();
+    m_clock->advance(0.19);
+    EXPECT_FALSE(view().dropTargeted);
+    EXPECT_TRUE(view().acceptingDrop);  // drop mode stays until the drag ends
+
+    view().endDropTargeting();
+    EXPECT_FALSE(view().acceptingDrop);
+    EXPECT_TRUE(view().dropGlass()->isHidden());
+    // An exit of a drag no longer followed changes nothing.
+    const int generation = view().dropExitGeneration;
+    view().scheduleDropExit();
+    EXPECT_EQ(view().dropExitGeneration, generation);
+}
+
+TEST_F(ShelfDrop, RefusesWhatCannotHangAndTheShelfsOwnFilms)
+{
+    QMimeData empty;
+    QMimeData own;
+    own.setData(QStringLiteral("local.pirk.owned-film-drag"), "1");
+    own.setData(QStringLiteral("image/png"), pngData(filledImage(4, 4)));
+    const auto files = twoFiles();
+    EXPECT_FALSE(view().dragOperation(empty, Qt::CopyAction, 1));
+    EXPECT_FALSE(view().dragOperation(own, Qt::CopyAction, 2));
+    EXPECT_FALSE(view().dragOperation(*files, Qt::IgnoreAction, 3));
+    EXPECT_FALSE(view().acceptingDrop);
+    EXPECT_EQ(view().dragOperation(*files, Qt::LinkAction, 4), Qt::LinkAction);
+}
+
+TEST_F(ShelfDrop, DeliversOneItemAsAnImageAndSeveralAsABatch)
+{
+    const auto files = twoFiles();
+    QMimeData one;
+    one.setData(QStringLiteral("image/png"), pngData(filledImage(4, 4)));
+    struct Case {
+        const QMimeData* data;
+        bool sourcesHandler;
+        int images;   // onDropImage calls
+        int batch;    // items handed to onDropSources
+    };
+    const QList<Case> cases{
+        {files.get(), false, 1, 0},  // only the first of two is delivered
+        {files.get(), true, 0, 2},
+        {&one, true, 1, 0},  // one item goes to onDropImage even with a batch handler
+    };
+    for (const Case& c : cases) {
+        int images = 0;
+        qsizetype batch = 0;
+        view().onDropImage = [&](const ShelfImageSource&) { ++images; };
+        view().onDropSources = nullptr;
+        if (c.sourcesHandler) {
+            view().onDropSources = [&](const QList<ShelfImageSource>& sources) { batch += sources.size(); };
+        }
+        ASSERT_TRUE(view().dragOperation(*c.data, Qt::CopyAction, 9));
+        EXPECT_TRUE(view().performDrop(*c.data));
+        EXPECT_EQ(images, c.images);
+        EXPECT_EQ(batch, c.batch);
+        EXPECT_FALSE(view().acceptingDrop);
+        EXPECT_FALSE(view().nativeDragSequence);
+    }
+    view().onDropImage = nullptr;
+    view().onDropSources = nullptr;
+    EXPECT_FALSE(view().performDrop(*files));
+}
+
+TEST_F(ShelfDrop, DroppedFilesHangThroughTheImport)
+{
+    const auto files = twoFiles();
+    ASSERT_TRUE(view().dragOperation(*files, Qt::CopyAction, 3));
+    ASSERT_TRUE(view().performDrop(*files));
+    ASSERT_TRUE(waitUntil([&] { return m_controller->store().records().size() == 2; }));
+    EXPECT_EQ(status(), QStringLiteral("已挂入 2 项内容"));
+}
+
+TEST_F(ShelfDrop, TheGlassNeverShowsWhileCollapsed)
+{
+    const auto files = twoFiles();
+    view().setCollapsed(true);
+    ASSERT_TRUE(view().dragOperation(*files, Qt::CopyAction, 5));
+    EXPECT_TRUE(view().acceptingDrop);
+    EXPECT_TRUE(view().dropGlass()->isHidden());
+    view().setCollapsed(false);
+    EXPECT_FALSE(view().dropGlass()->isHidden());
+}
+
+TEST(DropGlass, SlotContentFollowsTheSlotHeight)
+{
+    struct Case {
+        double height;
+        bool icon;
+        double diameter;
+        bool subtitle;
+    };
+    for (const Case& c : {Case{90, true, 32, true}, Case{80, true, 28, false}, Case{70, false, 0, false},
+                          Case{74.5 + 3, true, 28, false}}) {
+        const DropGlassSlotContent content = dropGlassSlotContent(c.height);
+        EXPECT_EQ(content.icon, c.icon) << c.height;
+        EXPECT_EQ(content.iconDiameter, c.diameter) << c.height;
+        EXPECT_EQ(content.subtitle, c.subtitle) << c.height;
+    }
+    // Without a usable slot the fallback sits 10 pt below the middle, never above 36 pt.
+    EXPECT_EQ(dropGlassSlot({400, 200}, std::nullopt), QRectF(94, 66, 212, 88));
+    EXPECT_EQ(dropGlassSlot({400, 60}, std::nullopt), QRectF(94, 36, 212, 44));
+    EXPECT_EQ(dropGlassSlot({400, 200}, QRectF(10, 10, 95, 60)), QRectF(94, 66, 212, 88));
+    EXPECT_EQ(dropGlassSlot({400, 200}, QRectF(10, 10, 96, 48)), QRectF(10, 10, 96, 48));
+}
+
+TEST(DropGlass, ShimmersOnlyWhileTargetedVisibleAndTransparent)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> clockGuard(clock);
+    ShelfDropGlass glass;
+    glass.reduceTransparencyOverride = false;
+    glass.resize(300, 140);
+    glass.show();
+    glass.setTargeted(true);
+    EXPECT_TRUE(glass.shimmering());
+    clock->advance(0.5);
+    EXPECT_GT(glass.chrome()->phase, 0.4);
+    glass.setTargeted(false);
+    EXPECT_FALSE(glass.shimmering());
+    EXPECT_EQ(glass.chrome()->phase, 0);
+
+    glass.reduceTransparencyOverride = true;
+    glass.setTargeted(true);
+    EXPECT_FALSE(glass.shimmering());
+    EXPECT_TRUE(glass.chrome()->opaqueFallback);
+    EXPECT_EQ(glass.fillAlpha(), 0);
+}
+
+// Finished recordings --------------------------------------------------------------------------
+
+TEST_F(ShelfIntake, AFinishedRecordingHangsWithItsSavedCopyAndLeavesTheShelfSwitchAlone)
+{
+    const QString saved = m_home.file(QStringLiteral("Recordings/Recording.mp4"));
+    QDir().mkpath(QFileInfo(saved).path());
+    ASSERT_TRUE(test::writeTestVideo(saved, 64, 48, 6, 10));
+    FilmShelfController& c = open();
+    c.setPaused(true);
+    m_preferences.setValue(ShelfSettings::enabled.key, false);
+    std::optional<std::optional<QString>> result;
+    c.hangRecording(saved, [&](std::optional<QString> error) { result = error; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_FALSE(*result) << result->value_or(QString()).toStdString();
+    ASSERT_EQ(c.store().records().size(), 1);
+    const FilmRecord& record = c.store().records().first();
+    EXPECT_EQ(record.mediaKind, QStringLiteral("video"));
+    EXPECT_EQ(record.savedFilePath, saved);
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_TRUE(QFile::exists(path(record.payloadFileName())));
+    EXPECT_FALSE(c.isPaused());
+    EXPECT_FALSE(c.isShelfEnabled());
+    EXPECT_EQ(status(), QStringLiteral("录屏已保存并挂上 · 双击播放"));
+
+    // What is no video is refused with the probe's message; nothing is added.
+    const QString text = m_home.file(QStringLiteral("Recordings/broken.mp4"));
+    QFile broken(text);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a video");
+    broken.close();
+    result.reset();
+    c.hangRecording(text, [&](std::optional<QString> error) { result = error; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(c.store().records().size(), 1);
+}
+
+TEST_F(ShelfIntake, ARecordingIntoAFullShelfSaysWhatItPushedOff)
+{
+    QList<FilmRecord> records;
+    for (int i = 0; i < 10; ++i) {
+        records.prepend(writeImageRecord(40, 30, 100 + i));
+    }
+    writeIndex(records);
+    const QString saved = m_home.file(QStringLiteral("Recording.mp4"));
+    ASSERT_TRUE(test::writeTestVideo(saved, 64, 48, 6, 10));
+    FilmShelfController& c = open();
+    bool done = false;
+    c.hangRecording(saved, [&](std::optional<QString>) { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(c.store().records().size(), 10);
+    EXPECT_EQ(status(), QStringLiteral("录屏已保存并挂上 · 已满 10 项，最早 1 项已被顶掉"));
+}
+
+// The capture button's modes --------------------------------------------------------------------
+
+TEST(CaptureModes, ThePickerOffersTheOtherModesInCyclicOrder)
+{
+    using M = ShelfCaptureMode;
+    struct Case {
+        bool recording;
+        M current;
+        QList<M> offered;
+    };
+    for (const Case& c : {Case{true, M::region, {M::longShot, M::record}}, Case{true, M::longShot, {M::record, M::region}},
+                          Case{true, M::record, {M::region, M::longShot}}, Case{false, M::region, {M::longShot}},
+                          Case{false, M::longShot, {M::region}}, Case{false, M::record, {M::longShot}}}) {
+        EXPECT_EQ(captureModeAlternatives(c.recording, c.current), c.offered) << int(c.current) << c.recording;
+    }
+}
+
+TEST_F(ShelfIntake, ChoosingAModeStoresItAndAPickerFollowsIt)
+{
+    FilmShelfController& c = open();
+    c.reveal(10);
+    c.openCaptureModePicker();
+    FilmShelfView& v = c.view();
+    ASSERT_TRUE(v.capturePickerOpen);
+    EXPECT_EQ(v.captureOptionModes, (QList<ShelfCaptureMode>{ShelfCaptureMode::longShot, ShelfCaptureMode::record}));
+    EXPECT_TRUE(v.pasteButton()->isHidden());
+    EXPECT_TRUE(v.manageButton()->isHidden());
+
+    v.captureOptionButtons()[1]->invoke();  // record
+    EXPECT_FALSE(v.capturePickerOpen);
+    EXPECT_EQ(m_preferences.integerValue(ShelfSettings::captureMode.key, 0), 2);
+    EXPECT_EQ(v.captureButton()->symbol(), QStringLiteral("record.circle"));
+    EXPECT_EQ(status(), QStringLiteral("已切换为选区录屏"));
+
+    // Without region recording a chosen record is region, and the cycle alternates two modes.
+    c.supportsRegionRecording = false;
+    c.selectCaptureMode(ShelfCaptureMode::record);
+    EXPECT_EQ(m_preferences.integerValue(ShelfSettings::captureMode.key, 0), 0);
+    EXPECT_EQ(status(), QStringLiteral("已切换为框选截图"));
+    c.cycleCaptureMode();
+    c.cycleCaptureMode();
+    EXPECT_EQ(m_preferences.integerValue(ShelfSettings::captureMode.key, 1), 0);
+}
+
+TEST_F(ShelfIntake, ACaptureClickCollapsesStoresTheModeAndAsksForIt)
+{
+    m_preferences.setValue(ShelfSettings::captureMode.key, qlonglong(2));
+    FilmShelfController& c = open();
+    c.supportsRegionRecording = false;
+    c.reveal(10);
+    c.captureWithCurrentMode();  // no callback set: still collapses and stores
+    EXPECT_FALSE(c.isRevealed());
+    EXPECT_EQ(m_preferences.integerValue(ShelfSettings::captureMode.key, 2), 0);
+    int regions = 0;
+    int longShots = 0;
+    c.onRegionShotRequested = [&] { ++regions; };
+    c.onLongShotRequested = [&] { ++longShots; };
+    c.captureWithCurrentMode();
+    c.selectCaptureMode(ShelfCaptureMode::longShot);
+    c.captureWithCurrentMode();
+    EXPECT_EQ(regions, 1);
+    EXPECT_EQ(longShots, 1);
+}
+
+// PDF actions ----------------------------------------------------------------------------------
+
+TEST_F(ShelfIntake, APdfCardHangsItsPagesAndAnImageCardBecomesAPdf)
+{
+    const QString pdf = m_home.file(QStringLiteral("Quarterly.pdf"));
+    test::writeBytes(pdf, test::minimalPdf({{}, {}, {}}));
+    m_preferences.setValue(QStringLiteral("screenshotSaveFolder"), m_home.file(QStringLiteral("Shots")));
+    FilmShelfController& c = open();
+    FilmStore& store = c.store();
+    const QUuid pdfID = store.importFile(pdf, *ShelfFilePoster::pdfPoster(pdf), false);
+    c.reloadCards();
+
+    const FilmShelfController::PdfPagesHung hung = c.convertPDFToImages(pdfID);
+    EXPECT_EQ(hung.hung, 3);
+    EXPECT_EQ(hung.total, 3);
+    EXPECT_EQ(store.records().size(), 4);
+    EXPECT_EQ(c.selectedID(), hung.ids.value(0));
+    EXPECT_EQ(status(), QStringLiteral("已将 PDF 3 页转为图片挂上架 · ⌘V 粘贴第 1 页"));
+
+    // An image card: the PDF lands in the screenshot folder and hangs as a file.
+    const std::optional<QString> written = c.convertImageToPDF(hung.ids.first());
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->startsWith(m_home.file(QStringLiteral("Shots/"))));
+    EXPECT_TRUE(store.record(*c.selectedID())->isPDF());
+    EXPECT_EQ(status(), QStringLiteral("已转为 PDF 并挂上架 · ⌘V 粘贴"));
+
+    // What is no PDF, or no image, is refused with its text and changes nothing.
+    const qsizetype before = store.records().size();
+    c.convertPDFToImages(hung.ids.first());
+    EXPECT_EQ(status(), QStringLiteral("无法读取此 PDF（可能已加密或已损坏）"));
+    EXPECT_FALSE(c.convertImageToPDF(*c.selectedID()));
+    EXPECT_EQ(status(), QStringLiteral("PDF 转换失败"));
+    EXPECT_EQ(store.records().size(), before);
+}
+
+// Opening an image file ------------------------------------------------------------------------
+
+TEST(OpenedImage, RefusesFoldersHugeFilesAndWhatDoesNotDecode)
+{
+    test::TempHome home;
+    const QString png = home.file(QStringLiteral("shot.png"));
+    {
+        QFile out(png);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(pngData(filledImage(30, 20, Qt::blue)));
+    }
+    EXPECT_EQ(loadOpenedImage(png).size(), QSize(30, 20));
+
+    const QString huge = home.file(QStringLiteral("huge.png"));
+    {
+        QFile out(huge);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(pngData(filledImage(30, 20, Qt::blue)));
+        ASSERT_TRUE(out.resize(kMaxOpenedImageBytes + 1));
+    }
+    const QString garbage = home.file(QStringLiteral("garbage.png"));
+    {
+        QFile out(garbage);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("not an image at all");
+    }
+    const QString folder = home.file(QStringLiteral("folder.png"));
+    QDir().mkpath(folder);
+    for (const QString& path : {huge, garbage, folder, home.file(QStringLiteral("missing.png"))}) {
+        try {
+            loadOpenedImage(path);
+            ADD_FAILURE() << "opened " << path.toStdString();
+        } catch (const PirkError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("无法打开图片")) << path.toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace vq::shelf
