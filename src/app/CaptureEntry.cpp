@@ -30,7 +30,11 @@ void CaptureEntry::startCapture(CaptureMode mode)
     m_app.idleMemory().restart();
     switch (mode) {
     case CaptureMode::area: startAreaCapture(); break;
-    case CaptureMode::scrolling: ShellPeers::notBuilt("scrolling capture"); break;
+    case CaptureMode::scrolling:
+        if (m_wiring) {
+            m_wiring->controller().startCapture(vq::CaptureMode::longShot);
+        }
+        break;
     case CaptureMode::fullScreen:
         if (m_wiring) {
             m_wiring->controller().startCapture(vq::CaptureMode::full);

@@ -5,6 +5,7 @@
 #include "app/PirkApp.h"
 #include "app/ShellPeers.h"
 #include "app/StatusMenu.h"
+#include "app/ScrollingControls.h"
 #include "app/ShellAlerts.h"
 #include "app/TimedCaptureWiring.h"
 #include "capture/AreaCapture.h"
@@ -89,11 +90,19 @@ CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
     QTimer::singleShot(0, m_controller.get(), &CaptureController::prepareFullScreen);
     // A picked window is read from its own pixmap while a compositor keeps one.
     m_area->readWindowPixels = [](quint32 windowID) { return platform::service<platform::WindowPixmaps>().windowImage(windowID); };
+    m_area->onScrollCapture = [this](const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame) {
+        m_app.scrolling().start(*m_controller, entry, rect, firstFrame);
+    };
 
     // A capture in flight is abandoned when the displays change or the session sleeps or locks.
     CaptureController* controller = m_controller.get();
     TimedCapture* timed = &m_timed->timed();
-    const auto abandon = [controller, timed] {
+    // A scrolling capture finishes with what it has instead (ScrollingControls).
+    ScrollingControls* scrolling = &m_app.scrolling();
+    const auto abandon = [controller, timed, scrolling] {
+        if (scrolling->hasSession()) {
+            return;
+        }
         timed->cancelTimedStaging(false);
         timed->cancelCountdown(false);
         if (controller->busy()) {
@@ -194,6 +203,15 @@ bool CaptureWiring::cancelTimedStaging()
 bool CaptureWiring::cancelCountdown()
 {
     return m_timed->timed().cancelCountdown(true);
+}
+
+bool CaptureWiring::requestScrollCancel()
+{
+    if (!m_app.scrolling().hasSession()) {
+        return false;
+    }
+    m_app.scrolling().requestCancel();
+    return true;
 }
 
 } // namespace vq

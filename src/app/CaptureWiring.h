@@ -44,6 +44,7 @@ public:
     QSet<quint32> ownWindowNumbers() const override;
     bool cancelTimedStaging() override;
     bool cancelCountdown() override;
+    bool requestScrollCancel() override;
 
 private:
     class Toast;

@@ -33,6 +33,10 @@ public:
     void setShelfExpanded(bool expanded) override;
     bool coversTopReveal(const QPointF& location) const override;
     void setHiddenForCapture(bool hidden) override;
+    void setScrolling(int frames, int height, const QImage& image, bool paused, int speed,
+                      const platform::ScreenRef& screen) override;
+    void clearScrolling() override;
+    std::optional<QRectF> visibleFrame() const override;
 
     // TimedCaptureIsland.
     void setTimedSetup(const std::optional<TimedSetupInfo>& setup, bool animated) override;

@@ -74,6 +74,12 @@ public:
     virtual bool coversTopReveal(const QPointF& location) const = 0;
     // Off the screen while a picture is taken, whatever it shows.
     virtual void setHiddenForCapture(bool /*hidden*/) {}
+    // A scrolling capture's state (speed 0 to 3), and its end.
+    virtual void setScrolling(int /*frames*/, int /*height*/, const QImage& /*image*/, bool /*paused*/, int /*speed*/,
+                              const platform::ScreenRef& /*screen*/) {}
+    virtual void clearScrolling() {}
+    // The panel's frame while it is on the screen (global, y-up).
+    virtual std::optional<QRectF> visibleFrame() const { return std::nullopt; }
 };
 
 // What the shell asks of a recording session.
