@@ -191,6 +191,7 @@ void ScrollCaptureHUDController::dismiss()
         m_border->hide();
         m_border->deleteLater();
     }
+    qCDebug(lcScroll) << "scroll frame dismissed";
 }
 
 } // namespace vq::Scrolling
