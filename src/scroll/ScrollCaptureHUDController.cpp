@@ -53,7 +53,7 @@ ScrollCaptureHUDController::ScrollCaptureHUDController(QRectF region, QRectF scr
     m_border->setNonActivating(true);
     m_border->setClickThrough(true);
     m_border->setWindowTitle(localized(QStringLiteral("Vorquell · 滚动区域")));
-    m_frameView = new ScrollFrameBorderView(m_geometry.railRect(), m_geometry.cueCentre(), std::move(spectrum), m_border);
+    m_frameView = new ScrollFrameBorderView(m_geometry.railRect(), m_geometry.regionInWindow(), m_geometry.cueCentre(), std::move(spectrum), m_border);
     m_frameView->setPaused(paused);
     place();
 }
@@ -78,7 +78,7 @@ void ScrollCaptureHUDController::place()
     const QRect frame = platform::GlobalCoordinates::current().rectToQt(m_geometry.windowFrame).toAlignedRect();
     m_border->setGeometry(frame);
     m_frameView->setGeometry(0, 0, frame.width(), frame.height());
-    m_frameView->setGeometryOfRail(m_geometry.railRect(), m_geometry.cueCentre());
+    m_frameView->setGeometryOfRail(m_geometry.railRect(), m_geometry.regionInWindow(), m_geometry.cueCentre());
     m_border->setMask(frameShape(m_geometry));
 }
 

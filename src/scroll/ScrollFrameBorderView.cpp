@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -49,9 +50,9 @@ const QColor kCueColours[4] = {QColor(0x2E, 0xCC, 0xE0), QColor(0x60, 0x88, 0xFC
 
 } // namespace
 
-ScrollFrameBorderView::ScrollFrameBorderView(QRectF rail, std::optional<QPointF> cue, QGradientStops spectrum,
-                                             QWidget* parent)
-    : QWidget(parent), m_rail(rail), m_cue(cue), m_spectrum(std::move(spectrum)),
+ScrollFrameBorderView::ScrollFrameBorderView(QRectF rail, QRectF clear, std::optional<QPointF> cue,
+                                             QGradientStops spectrum, QWidget* parent)
+    : QWidget(parent), m_rail(rail), m_clear(clear), m_cue(cue), m_spectrum(std::move(spectrum)),
       m_clock(platform::sharedService<platform::Clock>())
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -78,9 +79,10 @@ void ScrollFrameBorderView::setPaused(bool paused)
     update();
 }
 
-void ScrollFrameBorderView::setGeometryOfRail(QRectF rail, std::optional<QPointF> cue)
+void ScrollFrameBorderView::setGeometryOfRail(QRectF rail, QRectF clear, std::optional<QPointF> cue)
 {
     m_rail = rail;
+    m_clear = clear;
     m_cue = cue;
     update();
 }
@@ -181,8 +183,11 @@ void ScrollFrameBorderView::draw(QPainter& painter, double seconds) const
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         p.fillRect(layer.rect(), fade(m_rail));
     }
+    painter.save();
+    painter.setClipRegion(QRegion(rect()) - QRegion(m_clear.toAlignedRect()));
     painter.drawImage(0, 0, layer);
     drawChevrons(painter, seconds);
+    painter.restore();
 }
 
 void ScrollFrameBorderView::drawChevrons(QPainter& painter, double seconds) const

@@ -17,15 +17,16 @@ namespace vq::Scrolling {
 class ScrollFrameBorderView final : public QWidget {
     Q_OBJECT
 public:
-    // rail: the rail's rectangle in the view (y down); cue: the top chevron's tip, if any;
-    // spectrum: the colour stops of the turning gradient.
-    ScrollFrameBorderView(QRectF rail, std::optional<QPointF> cue, QGradientStops spectrum, QWidget* parent = nullptr);
+    // rail: the rail's rectangle in the view (y down); clear: what is never drawn over (the
+    // captured region); cue: the top chevron's tip, if any; spectrum: the turning gradient's stops.
+    ScrollFrameBorderView(QRectF rail, QRectF clear, std::optional<QPointF> cue, QGradientStops spectrum,
+                          QWidget* parent = nullptr);
     ~ScrollFrameBorderView() override;
 
     bool paused() const { return m_paused; }
     // A change redraws; the same value does nothing.
     void setPaused(bool paused);
-    void setGeometryOfRail(QRectF rail, std::optional<QPointF> cue);
+    void setGeometryOfRail(QRectF rail, QRectF clear, std::optional<QPointF> cue);
     // One blink of the spectrum after a frame was joined.
     void pulse();
     void stopAnimations();
@@ -45,6 +46,7 @@ private:
     double now() const;
 
     QRectF m_rail;
+    QRectF m_clear;
     std::optional<QPointF> m_cue;
     QGradientStops m_spectrum;
     bool m_paused = true;
