@@ -40,6 +40,13 @@ void AutoScroller::look()
     m_idle.look(pointerNow().location, m_clock->uptime());
 }
 
+bool AutoScroller::insideRegion(QPointF p) const
+{
+    // A pointer on the region's edge may rest on the pixel just outside the window beneath,
+    // where a wheel click would reach the desktop instead: only well inside counts.
+    return m_region.adjusted(1, 1, -1, -1).contains(p);
+}
+
 bool AutoScroller::overIsland(QPointF p) const
 {
     const std::optional<QRectF> island = m_islandFrame ? m_islandFrame() : std::nullopt;
@@ -54,7 +61,7 @@ void AutoScroller::step(int speed, int misses, std::function<void(Outcome)> done
     const double full = stepPoints(speed, m_region.height());
     const double reduced = reducedStep(full, misses);
     const platform::Pointer::State pointer = pointerNow();
-    const bool single = overIsland(pointer.location) || !m_region.contains(pointer.location) || misses >= 1;
+    const bool single = overIsland(pointer.location) || !insideRegion(pointer.location) || misses >= 1;
     if (!single) {
         const SpeedRow& row = speedRow(speed);
         tick(0, row.ticks, tickPoints(speed, full), row.tickIntervalMs);
@@ -87,7 +94,7 @@ void AutoScroller::tick(int slot, int count, int points, int intervalMs)
         m_task = m_clock->after(0.020, [=, this] { tick(slot + 1, count, points, intervalMs); });
         return;
     }
-    if (overIsland(pointer.location) || !m_region.contains(pointer.location)) {
+    if (overIsland(pointer.location) || !insideRegion(pointer.location)) {
         finish(Outcome::scrolled);  // what scrolled so far is a step
         return;
     }

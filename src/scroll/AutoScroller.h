@@ -41,6 +41,7 @@ public:
 
 private:
     bool overIsland(QPointF p) const;
+    bool insideRegion(QPointF p) const;
     void tick(int slot, int count, int points, int intervalMs);
     void finish(Outcome outcome);
 

@@ -47,7 +47,9 @@ ScrollCaptureHUDController::ScrollCaptureHUDController(QRectF region, QRectF scr
                                                        QGradientStops spectrum)
     : m_geometry(region, screen)
 {
-    m_border = new FloatingWindow(nullptr, Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+    // Past the window manager: on every desktop, never framed or moved, like the overlay.
+    m_border = new FloatingWindow(nullptr, Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus
+                                               | Qt::X11BypassWindowManagerHint);
     m_border->setAttribute(Qt::WA_TranslucentBackground);
     m_border->setAttribute(Qt::WA_ShowWithoutActivating);
     m_border->setNonActivating(true);

@@ -62,7 +62,9 @@ sys.exit(1 if bad else 0)
 PY
 }
 
-# 1. Automatic scrolling to the end of the page, then Return.
+# 1. Automatic scrolling to the end of the page, then Return. No wheel click reaches the desktop
+# (the window manager would switch desktops).
+desktop=$(xprop -root _NET_CURRENT_DESKTOP)
 start_capture 1
 scrot -o "$shots/scroll-frame-paused.png"
 xdotool key space
@@ -76,6 +78,7 @@ wait_until "the long image on the clipboard" bash -c "xclip -selection clipboard
 xclip -selection clipboard -t image/png -o >"$work/auto.png"
 cp "$work/auto.png" "$shots/scroll-automatic.png"
 same_as_page "$work/auto.png" || fail "the automatic long image is not the page"
+[ "$(xprop -root _NET_CURRENT_DESKTOP)" = "$desktop" ] || fail "a wheel click reached the desktop"
 wait_until "one record in the store" bash -c "[ \$(grep -o '\"id\" *:' '$store/index.json' 2>/dev/null | wc -l) -ge 1 ]"
 newest=$(ls -t "$store"/*.png 2>/dev/null | head -1)
 [ -n "$newest" ] || fail "no PNG in the store"
