@@ -33,7 +33,11 @@ void CaptureEntry::startCapture(CaptureMode mode)
     // first, the menu would be gone before the capture could see it go.
     switch (mode) {
     case CaptureMode::area: startAreaCapture(); break;
-    case CaptureMode::scrolling: ShellPeers::notBuilt("scrolling capture"); break;
+    case CaptureMode::scrolling:
+        if (m_wiring) {
+            m_wiring->controller().startCapture(vq::CaptureMode::longShot);
+        }
+        break;
     case CaptureMode::fullScreen:
         if (m_wiring) {
             m_wiring->controller().startCapture(vq::CaptureMode::full);

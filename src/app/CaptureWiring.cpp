@@ -6,6 +6,7 @@
 #include "app/RecordingControls.h"
 #include "app/ShellPeers.h"
 #include "app/StatusMenu.h"
+#include "app/ScrollingControls.h"
 #include "app/ShellAlerts.h"
 #include "app/TimedCaptureWiring.h"
 #include "capture/AreaCapture.h"
@@ -113,13 +114,21 @@ CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
         recording->startRecorder(screen, false, rect);
     };
     m_area->readWindowPixels = [](quint32 windowID) { return platform::service<platform::WindowPixmaps>().windowImage(windowID); };
+    m_area->onScrollCapture = [this](const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame) {
+        m_app.scrolling().start(*m_controller, entry, rect, firstFrame);
+    };
 
     // A capture in flight is abandoned when the displays change or the session sleeps or locks.
     CaptureController* controller = m_controller.get();
     TimedCapture* timed = &m_timed->timed();
-    // A recording keeps the operation until it ends; it answers these events itself.
+    // A recording keeps the operation until it ends; it answers these events itself. A scrolling
+    // capture finishes with what it has instead (ScrollingControls).
     RecordingControls* recording = &app.recording();
-    const auto abandon = [controller, timed, recording] {
+    ScrollingControls* scrolling = &m_app.scrolling();
+    const auto abandon = [controller, timed, recording, scrolling] {
+        if (scrolling->hasSession()) {
+            return;
+        }
         timed->cancelTimedStaging(false);
         timed->cancelCountdown(false);
         if (controller->busy() && !recording->hasSession()) {
@@ -252,6 +261,15 @@ bool CaptureWiring::cancelTimedStaging()
 bool CaptureWiring::cancelCountdown()
 {
     return m_timed->timed().cancelCountdown(true);
+}
+
+bool CaptureWiring::requestScrollCancel()
+{
+    if (!m_app.scrolling().hasSession()) {
+        return false;
+    }
+    m_app.scrolling().requestCancel();
+    return true;
 }
 
 } // namespace vq

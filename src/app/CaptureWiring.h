@@ -48,6 +48,7 @@ public:
     bool cancelCountdown() override;
     bool isColorPicking() const override;
     bool cancelColorPicking() override;
+    bool requestScrollCancel() override;
 
 private:
     class Toast;

@@ -164,6 +164,25 @@ void IslandWiring::setHiddenForCapture(bool hidden)
     m_controller->setHiddenForCapture(hidden);
 }
 
+void IslandWiring::setScrolling(int frames, int height, const QImage& image, bool paused, int speed,
+                                const platform::ScreenRef& screen)
+{
+    m_controller->setScrolling(frames, height, image, paused, static_cast<island::ScrollAutoSpeed>(speed), screen);
+}
+
+void IslandWiring::clearScrolling()
+{
+    m_controller->clearScrolling();
+}
+
+std::optional<QRectF> IslandWiring::visibleFrame() const
+{
+    if (!m_controller->panelVisible()) {
+        return std::nullopt;
+    }
+    return m_controller->panelFrame();
+}
+
 void IslandWiring::setBeckon(bool active, const platform::ScreenRef& screen)
 {
     m_controller->setBeckon(active, screen);

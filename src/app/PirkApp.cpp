@@ -47,7 +47,7 @@ PirkApp::PirkApp(QObject* parent)
       m_editors(std::make_unique<EditorWiring>(*this)), m_captures(std::make_unique<CaptureEntry>(*this)), m_settings(std::make_unique<SettingsActions>(*this)),
       m_shelfSwitches(std::make_unique<ShelfSwitches>(*this)), m_saveFolders(std::make_unique<SaveFolderActions>(*this)),
       m_reset(std::make_unique<SettingsReset>(*this)), m_shelfWiring(std::make_unique<ShelfWiring>(*this)),
-      m_recording(std::make_unique<RecordingControls>(*this)), m_scrolling(std::make_unique<ScrollingControls>()),
+      m_recording(std::make_unique<RecordingControls>(*this)), m_scrolling(std::make_unique<ScrollingControls>(this)),
       m_colors(std::make_unique<ColorSampling>(*m_peers)), m_updateWiring(std::make_unique<UpdateWiring>(*this)),
       m_supportWindows(std::make_unique<SupportWindows>(*this)),
       m_desktop(std::make_unique<DesktopObserver>(*this)), m_requests(std::make_unique<InstanceRequests>(*this)),

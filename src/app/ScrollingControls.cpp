@@ -1,15 +1,254 @@
 #include "app/ScrollingControls.h"
 
+#include "app/AppLog.h"
+#include "app/CaptureToast.h"
+#include "app/PirkApp.h"
+#include "app/ShellPeers.h"
+#include "capture/CaptureController.h"
+#include "capture/CapturedScreen.h"
+#include "capture/DisplayCapture.h"
+#include "capture/SpectrumGradient.h"
+#include "foundation/Localized.h"
+#include "foundation/MemoryRelief.h"
 #include "foundation/StandardDefaults.h"
+#include "platform/ScreenCapture.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "platform/SessionEvents.h"
+#include "scroll/CaptureSession.h"
+#include "scroll/ScrollCaptureHUDController.h"
+#include "scroll/ScrollFrameBorderView.h"
+#include "skin/FloatingWindow.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vq {
 
-ScrollingControls::ScrollingControls()
-    : m_speed(scrollAutoSpeedFromStored(platform::readSetting(standardDefaults(), ShellSettings::scrollAutoSpeed)))
+namespace {
+
+QGradientStops spectrumStops()
+{
+    QGradientStops stops;
+    const auto& colours = spectrumGradientColors();
+    const auto& locations = spectrumGradientLocations();
+    for (qsizetype i = 0; i < std::min(colours.size(), locations.size()); ++i) {
+        stops.append({locations[i], colours[i]});
+    }
+    return stops;
+}
+
+// rect (top-down points on a display whose y-up global frame is screen) in global y-up points.
+QRectF globalRegion(const QRectF& screen, const QRectF& rect)
+{
+    return QRectF(screen.x() + rect.x(), screen.bottom() - rect.bottom(), rect.width(), rect.height());
+}
+
+} // namespace
+
+// One running session and what it reaches of the program: frames through the capture service,
+// the island, the capture toast and the capture operation's delivery.
+class ScrollingControls::Host final : public Scrolling::CaptureSessionHost {
+public:
+    Host(ScrollingControls& owner, CaptureController& controller, const CapturedScreen& entry, const QRectF& rect,
+         const QImage& firstFrame)
+        : m_owner(owner), m_controller(&controller), m_screen(entry.screen), m_display(entry.display), m_rect(rect),
+          m_region(globalRegion(entry.screen->frame, rect)),
+          m_hud(std::make_unique<Scrolling::ScrollCaptureHUDController>(m_region, entry.screen->frame, true,
+                                                                        spectrumStops())),
+          m_session(std::make_unique<Scrolling::CaptureSession>(*this, firstFrame, m_region))
+    {
+        m_hud->onDone = [this] { m_owner.requestStop(); };
+        m_hud->onCancel = [this] { m_owner.requestCancel(); };
+        m_hud->onTogglePause = [this] { m_owner.requestPauseToggle(); };
+        m_hud->onSelectSpeed = [this](int speed) { m_owner.setSpeed(static_cast<ScrollAutoSpeed>(speed)); };
+    }
+
+    void start()
+    {
+        m_hud->show();
+        m_hud->installKeyHandlers();
+        m_session->start();
+    }
+
+    Scrolling::Requests& requests() { return m_session->requests(); }
+    bool ended() const { return m_ended; }
+
+    // The display moved: the frame follows when the screen kept its size and scale.
+    bool followDisplay()
+    {
+        for (const platform::ScreenRef& screen : platform::service<platform::Screens>().screens()) {
+            if (!screen || screen->displayNumber != m_screen->displayNumber) {
+                continue;
+            }
+            const bool same = std::abs(screen->frame.width() - m_screen->frame.width()) <= 0.5
+                && std::abs(screen->frame.height() - m_screen->frame.height()) <= 0.5
+                && std::abs(screen->backingScaleFactor - m_screen->backingScaleFactor) <= 0.01;
+            if (!same) {
+                return false;
+            }
+            m_screen = screen;
+            m_region = globalRegion(screen->frame, m_rect);
+            m_hud->relayout(m_region, screen->frame);
+            m_session->setRegion(m_region);
+            return true;
+        }
+        return false;
+    }
+
+    void grabFrame(std::function<void(QImage, std::exception_ptr)> done) override
+    {
+        // X11 cannot leave windows out of a picture: the frame lies outside the region, and
+        // the island or a toast over the region leaves the screen for the grab.
+        const std::optional<QRectF> island = islandFrame();
+        FloatingWindow* toast = m_owner.m_app ? m_owner.m_app->peers().captureToast().panel() : nullptr;
+        const bool clear = (island && island->intersects(m_region)) || (toast && toast->isVisible());
+        const platform::ScreenRef screen = m_screen;
+        const platform::CaptureDisplay display = m_display;
+        const QRectF rect = m_rect;
+        OwnWindowRule rule;
+        rule.processID = QCoreApplication::applicationPid();
+        QPointer<CaptureController> controller = m_controller;
+        auto grab = [this, screen, display, rect, rule, controller, clear, done = std::move(done)]() mutable {
+            auto image = std::make_shared<QImage>();
+            auto thrown = std::make_shared<std::exception_ptr>();
+            runOffMain(
+                [image, thrown, screen, display, rect, rule] {
+                    try {
+                        *image = captureScreenRegion(platform::service<platform::ScreenCapture>(), display, *screen,
+                                                     rect, rule);
+                    } catch (...) {
+                        *thrown = std::current_exception();
+                    }
+                },
+                [image, thrown, controller, clear, done = std::move(done)] {
+                    if (clear && controller) {
+                        controller->pictureTaken();
+                    }
+                    done(*image, *thrown);
+                });
+        };
+        if (clear && controller) {
+            controller->clearScreen(nullptr, std::move(grab));
+        } else {
+            grab();
+        }
+    }
+
+    void runOffMain(std::function<void()> work, std::function<void()> done) override
+    {
+        QPointer<ScrollingControls> owner(&m_owner);
+        QThreadPool::globalInstance()->start([owner, work = std::move(work), done = std::move(done)]() mutable {
+            work();
+            QObject* context = owner ? static_cast<QObject*>(owner.data()) : QCoreApplication::instance();
+            QMetaObject::invokeMethod(
+                context,
+                [owner, done = std::move(done)] {
+                    if (owner) {
+                        done();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    int speedIndex() const override { return static_cast<int>(m_owner.m_speed); }
+
+    void showState(int frames, int height, const QImage& latest, bool paused) override
+    {
+        if (!m_hud->dismissed()) {
+            m_hud->frameView()->setPaused(paused);
+        }
+        if (IslandPort* island = islandPort()) {
+            island->setScrolling(frames, height, latest, paused, speedIndex(), m_screen);
+        }
+    }
+
+    void pulse() override
+    {
+        if (!m_hud->dismissed()) {
+            m_hud->frameView()->pulse();
+        }
+    }
+
+    void showToast(const QString& text, double seconds) override
+    {
+        qCInfo(lcApp).noquote() << "capture toast:" << seconds << text;
+        if (m_owner.m_app) {
+            m_owner.m_app->peers().captureToast().show(text, m_hud->worldRect(), seconds);
+        }
+    }
+
+    std::optional<QRectF> islandFrame() const override
+    {
+        IslandPort* island = islandPort();
+        return island ? island->visibleFrame() : std::nullopt;
+    }
+
+    void deliver(const QImage& image, const QString& text, const std::optional<QString>& notice) override
+    {
+        if (!m_controller) {
+            return;
+        }
+        CaptureDelivery delivery;
+        delivery.image = image;
+        delivery.caption = text;
+        delivery.toastText = notice;
+        m_controller->setLastAnchor(m_region);
+        m_controller->deliverCapture(delivery);
+    }
+
+    void cancelled() override
+    {
+        if (m_controller) {
+            m_controller->endCaptureOperation();
+        }
+        if (IslandPort* island = islandPort()) {
+            island->showToast(localized(QStringLiteral("已取消长截图")), QStringLiteral("xmark.circle"), m_screen);
+        }
+    }
+
+    void finished() override
+    {
+        m_ended = true;
+        m_hud->dismiss();
+        if (IslandPort* island = islandPort()) {
+            island->clearScrolling();
+        }
+        relieveMallocPressure();
+        // The session is inside its own call: it goes at the next turn of the event loop.
+        QMetaObject::invokeMethod(&m_owner, [owner = QPointer<ScrollingControls>(&m_owner)] {
+            if (owner && owner->m_host && owner->m_host->ended()) {
+                owner->m_host.reset();
+            }
+        }, Qt::QueuedConnection);
+    }
+
+private:
+    IslandPort* islandPort() const { return m_owner.m_app ? m_owner.m_app->peers().island() : nullptr; }
+
+    ScrollingControls& m_owner;
+    QPointer<CaptureController> m_controller;
+    platform::ScreenRef m_screen;
+    platform::CaptureDisplay m_display;
+    QRectF m_rect;
+    QRectF m_region;
+    std::unique_ptr<Scrolling::ScrollCaptureHUDController> m_hud;
+    std::unique_ptr<Scrolling::CaptureSession> m_session;
+    bool m_ended = false;
+};
+
+ScrollingControls::ScrollingControls(PirkApp* app)
+    : m_app(app),
+      m_speed(scrollAutoSpeedFromStored(platform::readSetting(standardDefaults(), ShellSettings::scrollAutoSpeed)))
 {
 }
+
+ScrollingControls::~ScrollingControls() = default;
 
 void ScrollingControls::setSpeed(ScrollAutoSpeed speed)
 {
@@ -17,12 +256,81 @@ void ScrollingControls::setSpeed(ScrollAutoSpeed speed)
     const int index = std::clamp(static_cast<int>(speed), 0, 3);
     m_speed = static_cast<ScrollAutoSpeed>(index);
     platform::writeSetting(standardDefaults(), ShellSettings::scrollAutoSpeed, kStored[index]);
+    if (hasSession()) {
+        m_host->requests().speedChanged = true;
+    }
     Q_EMIT speedChanged(m_speed);
 }
 
 void ScrollingControls::forgetSpeed()
 {
     m_speed = ScrollAutoSpeed::normal;
+}
+
+bool ScrollingControls::hasSession() const
+{
+    return m_host && !m_host->ended();
+}
+
+void ScrollingControls::start(CaptureController& controller, const CapturedScreen& entry, const QRectF& rect,
+                              const QImage& firstFrame)
+{
+    if (hasSession() || !entry.screen) {
+        qCWarning(lcApp) << "a scrolling capture is already running; the new region is dropped";
+        controller.endCaptureOperation();
+        return;
+    }
+    followDisplays();
+    m_host = std::make_unique<Host>(*this, controller, entry, rect, firstFrame);
+    m_host->start();
+}
+
+void ScrollingControls::followDisplays()
+{
+    if (m_followsDisplays) {
+        return;
+    }
+    m_followsDisplays = true;
+    connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, [this] {
+        if (hasSession() && !m_host->followDisplay()) {
+            stopForScreenChange();
+        }
+    });
+    auto& session = platform::service<platform::SessionEvents>();
+    connect(&session, &platform::SessionEvents::aboutToSleep, this, &ScrollingControls::stopForScreenChange);
+    connect(&session, &platform::SessionEvents::screenLocked, this, &ScrollingControls::stopForScreenChange);
+}
+
+void ScrollingControls::stopForScreenChange()
+{
+    if (hasSession()) {
+        m_host->requests().screenChangeStop = true;
+        m_host->requests().stop = true;
+    }
+}
+
+void ScrollingControls::requestStop()
+{
+    if (hasSession()) {
+        m_host->requests().stop = true;
+    }
+    Q_EMIT stopRequested();
+}
+
+void ScrollingControls::requestCancel()
+{
+    if (hasSession()) {
+        m_host->requests().cancel = true;
+    }
+    Q_EMIT cancelRequested();
+}
+
+void ScrollingControls::requestPauseToggle()
+{
+    if (hasSession()) {
+        m_host->requests().togglePause = true;
+    }
+    Q_EMIT pauseToggleRequested();
 }
 
 } // namespace vq

@@ -2,17 +2,33 @@
 
 #include "app/ShellSettings.h"
 
+#include <QImage>
 #include <QObject>
+#include <QRectF>
+
+#include <memory>
 
 namespace vq {
 
-// The scrolling capture's controls on the island: stop, cancel, pause and the automatic speed.
-// The capture listens to the signals; the speed is kept in the preferences.
+class CaptureController;
+class PirkApp;
+struct CapturedScreen;
+
+namespace Scrolling {
+class CaptureSession;
+class ScrollCaptureHUDController;
+} // namespace Scrolling
+
+// The scrolling capture in the shell: it runs the session for a region the overlay hands over,
+// routes the island's and the keys' requests to it (stop, cancel, pause, the automatic speed),
+// follows display changes and sleep, and delivers the long image like any capture. The speed
+// is kept in the preferences.
 class ScrollingControls final : public QObject {
     Q_OBJECT
 public:
     // Reads the stored speed.
-    ScrollingControls();
+    explicit ScrollingControls(PirkApp* app = nullptr);
+    ~ScrollingControls() override;
 
     ScrollAutoSpeed speed() const { return m_speed; }
     // Stores the speed and announces it.
@@ -20,9 +36,14 @@ public:
     // Back to the default speed after the preferences were reset (nothing stored, nothing said).
     void forgetSpeed();
 
-    void requestStop() { Q_EMIT stopRequested(); }
-    void requestCancel() { Q_EMIT cancelRequested(); }
-    void requestPauseToggle() { Q_EMIT pauseToggleRequested(); }
+    // Starts a session for rect (points, top-down on entry's display) seeded with firstFrame; the
+    // capture operation stays busy until the session delivers or is cancelled.
+    void start(CaptureController& controller, const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame);
+    bool hasSession() const;
+
+    void requestStop();
+    void requestCancel();
+    void requestPauseToggle();
 
 Q_SIGNALS:
     void stopRequested();
@@ -31,7 +52,14 @@ Q_SIGNALS:
     void speedChanged(ScrollAutoSpeed speed);
 
 private:
+    class Host;
+    void followDisplays();
+    void stopForScreenChange();
+
+    PirkApp* m_app;
     ScrollAutoSpeed m_speed;
+    std::unique_ptr<Host> m_host;
+    bool m_followsDisplays = false;
 };
 
 } // namespace vq

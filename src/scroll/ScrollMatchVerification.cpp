@@ -168,7 +168,8 @@ int joinDepth(int offset, int header, int footer, int h, const SampledFrame& a, 
 } // namespace
 
 std::optional<ScrollMatch> verifyScrollMatch(int offset, int height, const SampledFrame& a,
-                                             const SampledFrame& b, double tolerance)
+                                             const SampledFrame& b, double tolerance, int knownHeader,
+                                             int knownFooter)
 {
     const int h = height;
     const int refined = refineOffset(offset, h, a, b);
@@ -181,6 +182,8 @@ std::optional<ScrollMatch> verifyScrollMatch(int offset, int height, const Sampl
     if (!isFixedBar(a, h - footer, footer, h - footer - 1, -1)) {
         footer = 0;
     }
+    header = std::max(header, knownHeader);
+    footer = std::max(footer, knownFooter);
 
     if (h - footer - refined - header < 16) {
         return std::nullopt;

@@ -58,11 +58,40 @@ bool didNotMove(int h, const SampledFrame& a, const SampledFrame& b)
     return mean < 0.15 && double(largest) / double(a.rowBytes()) < 2.0;
 }
 
-// Start rows of the textured bands of the previous frame, at most seven spread over all found.
-std::vector<int> anchorRows(int h, const BandGeometry& band, const SampledFrame& a)
+// Rows at one edge that are the same in both frames and drawn (a bar with text or icons, not a
+// flat margin): a header or footer that stays while the page scrolls under it. The page rows
+// that scroll under such a bar are hidden there, so anchors are cut and looked for between the
+// bars; a bar taller than the scroll step would otherwise hide where every anchor went.
+int stillBar(const SampledFrame& a, const SampledFrame& b, bool top)
 {
-    const int first = h / 6;
-    const int lastStart = std::max(h - band.height - h / 12, first);
+    const int h = a.height;
+    const int limit = (45 * h) / 100;
+    int rows = 0;
+    while (rows < limit) {
+        const int r = top ? rows : h - 1 - rows;
+        if (rowDifference(a, r, b, r) >= 1.0 || changedSamples(a, r, b, r, 12) != 0) {
+            break;
+        }
+        ++rows;
+    }
+    if (rows < 8 || !isDistinctiveBand(top ? 0 : h - rows, rows, a)) {
+        return 0;
+    }
+    return rows;
+}
+
+// The rows of the frames that scroll: between the still bars.
+struct Body {
+    int top = 0;
+    int height = 0;
+};
+
+// Start rows of the textured bands of the previous frame's body, at most seven spread over all found.
+std::vector<int> anchorRows(const Body& body, const BandGeometry& band, const SampledFrame& a)
+{
+    const int h = body.height;
+    const int first = body.top + h / 6;
+    const int lastStart = std::max(body.top + h - band.height - h / 12, first);
     std::vector<int> anchors;
     int start = first;
     do {
@@ -90,16 +119,18 @@ struct Candidates {
     std::vector<OffsetCandidate> weak;
 };
 
-// Slides the anchor band (every second row of it) over every upward position of the new frame
-// and keeps its best position when that one stands out from the rest and from no movement.
-void searchAnchor(int y, const BandGeometry& band, const SampledFrame& a, const SampledFrame& b,
+// Slides the anchor band (every second row of it) over every upward position of the new frame's
+// body (from row top) and keeps its best position when that one stands out from the rest and
+// from no movement.
+void searchAnchor(int y, int top, const BandGeometry& band, const SampledFrame& a, const SampledFrame& b,
                   Candidates& out)
 {
     const int k = (std::max(band.height, 2) - 1) / 2;
     const int samples = k + 1;
     // Scores are kept as integer sums over the band; one divisor turns them into means.
-    std::vector<std::int64_t> totals(std::size_t(y) + 1);
-    for (int p = 0; p <= y; ++p) {
+    // Positions above top are never the best nor the rival: they score as worst.
+    std::vector<std::int64_t> totals(std::size_t(y) + 1, std::numeric_limits<std::int64_t>::max());
+    for (int p = top; p <= y; ++p) {
         std::int64_t total = 0;
         for (int i = 0; i <= k; ++i) {
             total += rowDifferenceSum(a, y + 2 * i, b, p + 2 * i);
@@ -108,8 +139,8 @@ void searchAnchor(int y, const BandGeometry& band, const SampledFrame& a, const 
     }
     const double divisor = double(samples) * double(a.rowBytes());
 
-    int bestPosition = 0;
-    for (int p = 1; p <= y; ++p) {
+    int bestPosition = top;
+    for (int p = top + 1; p <= y; ++p) {
         if (totals[std::size_t(p)] < totals[std::size_t(bestPosition)]) {
             bestPosition = p;
         }
@@ -119,7 +150,7 @@ void searchAnchor(int y, const BandGeometry& band, const SampledFrame& a, const 
         return;
     }
     std::int64_t secondTotal = std::numeric_limits<std::int64_t>::max();
-    for (int p = 0; p <= y; ++p) {
+    for (int p = top; p <= y; ++p) {
         if (std::abs(p - bestPosition) > band.neighbourhood) {
             secondTotal = std::min(secondTotal, totals[std::size_t(p)]);
         }
@@ -159,28 +190,21 @@ bool isPreferred(const VerifiedCandidate& candidate, const VerifiedCandidate& be
         || (candidate.supporters == best.supporters && candidate.voteScore < best.voteScore);
 }
 
-} // namespace
-
-std::optional<ScrollMatch> findScrollMatch(const QImage& previous, const QImage& next)
+// The offset the anchors of body agree on, verified against the whole overlap.
+std::optional<ScrollMatch> matchInBody(const Body& body, const SampledFrame& a, const SampledFrame& b)
 {
-    if (previous.size() != next.size() || previous.width() < 48 || previous.height() < 96) {
-        return std::nullopt;
-    }
-    const SampledFrame a = sampleColumns(previous);
-    const SampledFrame b = sampleColumns(next);
     const int h = a.height;
-
-    if (didNotMove(h, a, b)) {
-        return std::nullopt;
-    }
-
-    const BandGeometry band = bandGeometry(h);
+    const BandGeometry band = bandGeometry(body.height);
     Candidates candidates;
-    for (const int y : anchorRows(h, band, a)) {
-        searchAnchor(y, band, a, b, candidates);
+    for (const int y : anchorRows(body, band, a)) {
+        searchAnchor(y, body.top, band, a, b, candidates);
     }
 
-    const auto verify = [&](int offset, double tolerance) { return verifyScrollMatch(offset, h, a, b, tolerance); };
+    // Between bars found still, they are the least the header and footer can be.
+    const int knownFooter = h - body.top - body.height;
+    const auto verify = [&](int offset, double tolerance) {
+        return verifyScrollMatch(offset, h, a, b, tolerance, body.top, knownFooter);
+    };
 
     if (const auto voted = voteScrollOffset(candidates.strong, 2, false)) {
         if (const auto match = verify(voted->offset, 14.0)) {
@@ -217,6 +241,32 @@ std::optional<ScrollMatch> findScrollMatch(const QImage& previous, const QImage&
         }
     }
     return best->match;
+}
+
+} // namespace
+
+std::optional<ScrollMatch> findScrollMatch(const QImage& previous, const QImage& next)
+{
+    if (previous.size() != next.size() || previous.width() < 48 || previous.height() < 96) {
+        return std::nullopt;
+    }
+    const SampledFrame a = sampleColumns(previous);
+    const SampledFrame b = sampleColumns(next);
+    const int h = a.height;
+
+    if (didNotMove(h, a, b)) {
+        return std::nullopt;
+    }
+    if (auto match = matchInBody(Body{0, h}, a, b)) {
+        return match;
+    }
+    // Fixed bars taller than the scroll hide where the anchors went: look again between them.
+    const int top = stillBar(a, b, true);
+    const int bottom = stillBar(a, b, false);
+    if ((top == 0 && bottom == 0) || h - top - bottom < 48) {
+        return std::nullopt;
+    }
+    return matchInBody(Body{top, h - top - bottom}, a, b);
 }
 
 } // namespace vq

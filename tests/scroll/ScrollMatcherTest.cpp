@@ -238,3 +238,22 @@ TEST(FindScrollMatch, FlatBottomBandIsABarOnlyWhereItStandsApart)
 }
 
 } // namespace
+
+namespace {
+
+// Bars taller than the scroll: their flat rows look the same scrolled or not, and the page rows
+// that scroll under the header are hidden. Every such distance is still found, with the bars.
+TEST(FindScrollMatch, BarsTallerThanTheScrollAreFoundAndKept)
+{
+    const ScrollView view{PageBuilder(480, 5).text(20).picture(300).list(30).text(200).build(),
+                          fixedBar(480, 130, true, 3), fixedBar(480, 110, false, 4), 400};
+    for (const int distance : {8, 20, 64, 100, 120}) {
+        const auto match = vq::findScrollMatch(view.frame(300), view.frame(300 + distance));
+        ASSERT_TRUE(match) << distance;
+        EXPECT_EQ(match->offset, distance);
+        EXPECT_GE(match->headerHeight, 130) << distance;
+        EXPECT_EQ(match->footerHeight, 110) << distance;
+    }
+}
+
+} // namespace

@@ -1,0 +1,425 @@
+#include "scroll/CaptureSession.h"
+
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+#include "platform/Services.h"
+#include "scroll/ScrollLog.h"
+#include "scroll/ScrollMatcher.h"
+#include "scroll/ScrollSpeed.h"
+
+#include <QPointer>
+
+namespace vq::Scrolling {
+
+namespace {
+
+QString errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PirkError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return localized(QStringLiteral("图像处理失败"));
+    }
+}
+
+} // namespace
+
+CaptureSession::CaptureSession(CaptureSessionHost& host, const QImage& firstFrame, QRectF region,
+                               std::function<QImage(const QImage&)> style)
+    : m_host(host), m_firstFrame(firstFrame), m_style(std::move(style)),
+      m_scroller(m_requests, region, [this] { return m_host.islandFrame(); }),
+      m_clock(platform::sharedService<platform::Clock>())
+{
+}
+
+CaptureSession::~CaptureSession()
+{
+    if (m_next != 0) {
+        m_clock->cancel(m_next);
+    }
+}
+
+int CaptureSession::height() const
+{
+    return m_store ? m_store->bodyHeight() + m_store->currentFooterHeight() : 0;
+}
+
+void CaptureSession::setRegion(QRectF region)
+{
+    m_scroller.setRegion(region);
+}
+
+void CaptureSession::sleep(int ms, std::function<void(bool)> then)
+{
+    m_scroller.sleeper().start(ms, std::move(then));
+}
+
+void CaptureSession::start()
+{
+    m_phase = Phase::settingUp;
+    m_store = std::make_shared<Session>(m_firstFrame, kHeightLimit);
+    m_scroller.begin();
+    m_latest = m_firstFrame;
+    m_host.showState(m_store->frames(), height(), m_firstFrame, true);
+    qCInfo(lcScroll) << "scrolling capture set up:" << m_firstFrame.size() << "px";
+    sleep(110, [this](bool) { firstLiveFrame(); });
+}
+
+void CaptureSession::firstLiveFrame()
+{
+    if (m_requests.cancelling()) {
+        cancelPath();
+        return;
+    }
+    if (m_requests.stop) {
+        m_paused = true;
+        cycle();
+        return;
+    }
+    QPointer<CaptureSession> self(this);
+    m_host.grabFrame([self](QImage frame, std::exception_ptr error) {
+        if (!self || self->m_phase == Phase::ended) {
+            return;
+        }
+        if (error) {
+            self->failure(error);
+            return;
+        }
+        // The long image starts with this live frame, not with the still the overlay showed.
+        self->m_store = std::make_shared<Session>(frame, kHeightLimit);
+        self->m_latest = frame;
+        self->m_host.showState(self->m_store->frames(), self->height(), frame, true);
+        self->m_paused = true;
+        self->m_misses = 0;
+        self->m_phase = Phase::paused;
+        qCInfo(lcScroll) << "scrolling capture paused: first frame" << frame.size() << "px";
+        self->cycle();
+    });
+}
+
+void CaptureSession::nextCycle()
+{
+    m_next = m_clock->after(0.0, [this] {
+        m_next = 0;
+        cycle();
+    });
+}
+
+QString CaptureSession::stopReason() const
+{
+    return m_requests.screenChangeStop ? localized(QStringLiteral("屏幕分辨率已变化，已保存已截取内容"))
+                                       : localized(QStringLiteral("已手动完成"));
+}
+
+void CaptureSession::cycle()
+{
+    if (m_phase == Phase::ended) {
+        return;
+    }
+    if (m_requests.cancelling()) {
+        cancelPath();
+        return;
+    }
+    if (m_requests.stop) {
+        finish(stopReason());
+        return;
+    }
+    if (m_requests.togglePause) {
+        m_requests.togglePause = false;
+        m_requests.speedChanged = false;
+        m_misses = 0;
+        // X11 has no accessibility permission to ask for: resuming is always allowed.
+        m_paused = !m_paused;
+        qCInfo(lcScroll) << (m_paused ? "automatic scrolling paused" : "automatic scrolling started");
+        showState(!m_paused);
+        return;
+    }
+    if (m_requests.speedChanged) {
+        m_requests.speedChanged = false;
+        m_requests.togglePause = false;
+        m_misses = 0;
+        showState(false);
+        return;
+    }
+    if (m_paused) {
+        m_phase = Phase::paused;
+        sleep(45, [this](bool) { cycle(); });
+        return;
+    }
+    step();
+}
+
+void CaptureSession::showState(bool resuming)
+{
+    m_host.showState(frames(), height(), m_latest, m_paused);
+    if (!resuming) {
+        nextCycle();
+        return;
+    }
+    m_scroller.activateTarget();
+    sleep(45, [this](bool) { cycle(); });
+}
+
+void CaptureSession::step()
+{
+    m_phase = Phase::stepping;
+    m_scroller.step(m_host.speedIndex(), m_misses, [this](AutoScroller::Outcome outcome) {
+        if (outcome == AutoScroller::Outcome::userBusy) {
+            cycle();
+            return;
+        }
+        if (!afterScrollRequests()) {
+            return;
+        }
+        m_phase = Phase::settling;
+        sleep(speedRow(m_host.speedIndex()).settleMs, [this](bool interrupted) {
+            if (interrupted && !afterScrollRequests()) {
+                return;
+            }
+            grabAndMatch(false);
+        });
+    });
+}
+
+bool CaptureSession::afterScrollRequests()
+{
+    if (m_requests.cancelling()) {
+        cancelPath();
+        return false;
+    }
+    if (m_requests.stop) {
+        finish(stopReason());
+        return false;
+    }
+    if (m_requests.togglePause || m_requests.speedChanged) {
+        // No frame for this step: the next one is matched across both steps.
+        cycle();
+        return false;
+    }
+    return true;
+}
+
+void CaptureSession::grabAndMatch(bool retry)
+{
+    m_phase = Phase::matching;
+    QPointer<CaptureSession> self(this);
+    m_host.grabFrame([self, retry](QImage frame, std::exception_ptr error) {
+        if (!self || self->m_phase == Phase::ended) {
+            return;
+        }
+        if (error) {
+            self->failure(error);
+            return;
+        }
+        auto result = std::make_shared<std::optional<ScrollMatch>>();
+        auto thrown = std::make_shared<std::exception_ptr>();
+        const QImage latest = self->m_latest;
+        self->m_host.runOffMain(
+            [result, thrown, latest, frame] {
+                try {
+                    *result = findScrollMatch(latest, frame);
+                } catch (...) {
+                    *thrown = std::current_exception();
+                }
+            },
+            [self, result, thrown, frame, retry] {
+                if (!self || self->m_phase == Phase::ended) {
+                    return;
+                }
+                if (*thrown) {
+                    self->failure(*thrown);
+                    return;
+                }
+                self->matched(frame, *result, retry);
+            });
+    });
+}
+
+void CaptureSession::matched(const QImage& frame, const std::optional<ScrollMatch>& match, bool retry)
+{
+    if (match) {
+        append(frame, *match);
+        return;
+    }
+    if (retry) {
+        miss();
+        return;
+    }
+    qCDebug(lcScroll) << "frame refused, trying once more";
+    sleep(speedRow(m_host.speedIndex()).retryMs, [this](bool interrupted) {
+        if (interrupted && !afterScrollRequests()) {
+            return;
+        }
+        grabAndMatch(true);
+    });
+}
+
+void CaptureSession::miss()
+{
+    ++m_misses;
+    qCInfo(lcScroll) << "no match twice: miss" << m_misses;
+    if (m_misses < kMissesToPause) {
+        cycle();
+        return;
+    }
+    m_paused = true;
+    m_misses = 0;
+    m_host.showState(frames(), height(), m_latest, true);
+    m_host.showToast(localized(QStringLiteral("已滚动到底部，按回车或点「完成」保存")), 2.6);
+    qCInfo(lcScroll) << "scrolling capture paused: the content stopped moving";
+    cycle();
+}
+
+void CaptureSession::append(const QImage& frame, const ScrollMatch& match)
+{
+    try {
+        m_store->append(frame, match);
+    } catch (...) {
+        if (m_requests.cancelling()) {
+            cancelPath();
+        } else {
+            failure(std::current_exception());
+        }
+        return;
+    }
+    m_latest = frame;
+    m_host.showState(frames(), height(), frame, false);
+    m_host.pulse();
+    qCInfo(lcScroll).nospace() << "frame " << frames() << " joined: offset " << match.offset << ", header "
+                               << match.headerHeight << ", footer " << match.footerHeight << ", height " << height();
+    if (m_store->truncated()) {
+        finish(localized(QStringLiteral("已达到 32000 像素上限")));
+    } else if (m_store->frames() >= kFrameLimit) {
+        finish(localized(QStringLiteral("已达到 120 帧上限")));
+    } else {
+        m_misses = 0;
+        cycle();
+    }
+}
+
+void CaptureSession::finish(const QString& reason)
+{
+    if (m_requests.cancelling()) {
+        cancelPath();
+        return;
+    }
+    m_phase = Phase::finishing;
+    m_scroller.cancel();
+    const int frameCount = m_store->frames();
+    const bool truncated = m_store->truncated();
+    auto image = std::make_shared<QImage>();
+    auto thrown = std::make_shared<std::exception_ptr>();
+    std::shared_ptr<Session> store = m_store;
+    QPointer<CaptureSession> self(this);
+    m_host.runOffMain(
+        [store, image, thrown] {
+            try {
+                *image = store->compose();
+            } catch (...) {
+                *thrown = std::current_exception();
+            }
+        },
+        [self, image, thrown, frameCount, truncated, reason] {
+            if (!self || self->m_phase == Phase::ended) {
+                return;
+            }
+            if (*thrown) {
+                self->failure(*thrown);
+                return;
+            }
+            self->m_store->reset();  // the strips go before the delivery
+            self->deliverComposed(std::move(*image), frameCount, truncated, reason);
+        });
+}
+
+void CaptureSession::deliverComposed(QImage image, int frameCount, bool truncated, const QString& reason)
+{
+    if (m_requests.cancelling()) {
+        cancelPath();
+        return;
+    }
+    const auto deliver = [this, frameCount, truncated, reason](const QImage& result) {
+        if (m_requests.cancelling()) {
+            cancelPath();
+            return;
+        }
+        const QString text =
+            frameCount < 2 ? localized(QStringLiteral("未能可靠拼接，保留这一屏"))
+                           : localized(QStringLiteral("长图 {0} × {1} · {2} 帧 · {3}"),
+                                       {result.width(), result.height(), frameCount, reason});
+        const bool notice = frameCount >= kFrameLimit || frameCount == 1 || truncated;
+        qCInfo(lcScroll).noquote() << "scrolling capture delivered:" << result.width() << "x" << result.height()
+                                   << "px," << frameCount << "frames";
+        m_host.deliver(result, text, notice ? std::optional<QString>(text) : std::nullopt);
+        end();
+    };
+    if (!m_style) {
+        deliver(image);
+        return;
+    }
+    auto styled = std::make_shared<QImage>(image);
+    const auto style = m_style;
+    QPointer<CaptureSession> self(this);
+    m_host.runOffMain(
+        [styled, style] {
+            try {
+                *styled = style(*styled);
+            } catch (const std::exception& e) {
+                qCWarning(lcScroll) << "styling the long window image failed, delivered plain:" << e.what();
+            }
+        },
+        [self, styled, deliver] {
+            if (self && self->m_phase != Phase::ended) {
+                deliver(*styled);
+            }
+        });
+}
+
+void CaptureSession::cancelPath()
+{
+    qCInfo(lcScroll) << "scrolling capture cancelled";
+    m_host.cancelled();
+    end();
+}
+
+void CaptureSession::failure(std::exception_ptr error)
+{
+    if (m_requests.cancelling()) {
+        cancelPath();
+        return;
+    }
+    QImage image;
+    try {
+        image = m_store->compose();
+    } catch (...) {
+        image = m_latest;
+    }
+    m_store->reset();
+    const QString text = localized(QStringLiteral("滚动中断，保留已捕获内容：{0}"), {errorText(error)});
+    qCWarning(lcScroll).noquote() << "scrolling capture interrupted:" << errorText(error);
+    m_host.deliver(image, text, text);
+    end();
+}
+
+void CaptureSession::end()
+{
+    if (m_phase == Phase::ended) {
+        return;
+    }
+    m_phase = Phase::ended;
+    m_scroller.cancel();
+    if (m_next != 0) {
+        m_clock->cancel(m_next);
+        m_next = 0;
+    }
+    if (m_store) {
+        m_store->reset();
+    }
+    m_host.finished();
+}
+
+} // namespace vq::Scrolling

@@ -1,0 +1,16 @@
+#include "scroll/PointerIdle.h"
+
+#include <cmath>
+
+namespace vq::Scrolling {
+
+void PointerIdle::look(QPointF location, double uptime)
+{
+    const QPointF d = location - point;
+    if (std::hypot(d.x(), d.y()) > 1.5) {
+        point = location;
+        idleSince = uptime;
+    }
+}
+
+} // namespace vq::Scrolling

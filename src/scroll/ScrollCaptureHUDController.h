@@ -1,0 +1,68 @@
+#pragma once
+
+#include "scroll/FrameWindowGeometry.h"
+
+#include <QGradientStops>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace vq {
+class FloatingWindow;
+namespace platform {
+class HotKeys;
+}
+} // namespace vq
+
+namespace vq::Scrolling {
+
+class ScrollFrameBorderView;
+
+// The on-screen and keyboard side of one scrolling capture: the click-through frame window
+// around the region and the keys that steer the capture while another program is in front
+// (grabbed from the whole desktop for the capture's length, so they reach no other program).
+class ScrollCaptureHUDController final : public QObject {
+    Q_OBJECT
+public:
+    // Key codes as the stored hot keys spell them (platform/KeyCodes.h).
+    enum Key : quint16 { esc = 53, one = 18, two = 19, three = 20, four = 21, ret = 36, keypadEnter = 76, space = 49 };
+
+    // region and screen in global y-up points; the window is made hidden.
+    ScrollCaptureHUDController(QRectF region, QRectF screen, bool paused, QGradientStops spectrum);
+    ~ScrollCaptureHUDController() override;
+
+    std::function<void()> onDone;
+    std::function<void()> onCancel;
+    std::function<void()> onTogglePause;
+    std::function<void(int speed)> onSelectSpeed;
+
+    // Acts on one of the controller's keys and says whether it was one. Other keys, and every
+    // key but Esc with Ctrl, Alt or Super held, are not the controller's; nothing is after dismiss.
+    bool handleKey(quint16 code, bool commandHeld);
+    // Shows the frame and grabs the keys.
+    void show();
+    void installKeyHandlers();
+    void removeKeyHandlers();
+    // The region moved with its display (same size and scale).
+    void relayout(QRectF region, QRectF screen);
+    void dismiss();
+
+    bool dismissed() const { return m_dismissed; }
+    const FrameWindowGeometry& geometry() const { return m_geometry; }
+    QRectF worldRect() const { return m_geometry.region; }
+    ScrollFrameBorderView* frameView() const;
+    FloatingWindow* border() const;
+
+private:
+    void place();
+
+    FrameWindowGeometry m_geometry;
+    QPointer<FloatingWindow> m_border;
+    QPointer<ScrollFrameBorderView> m_frameView;
+    std::shared_ptr<platform::HotKeys> m_keys;
+    bool m_dismissed = false;
+};
+
+} // namespace vq::Scrolling
