@@ -25,11 +25,14 @@ class QKeyEvent;
 namespace vq {
 class EditorDocument;
 class PirkPopup;
+class WatermarkOverlay;
 }
 
 namespace vq::editor {
 
+class EditorNotes;
 class PreviewSurface;
+class WatermarkMode;
 
 // What opening an editor takes. Rectangles are global y-up screen coordinates.
 struct EditorOpenOptions {
@@ -55,6 +58,8 @@ public:
     FloatingWindow* window() const { return m_window; }
     PreviewSurface* surface() const { return m_surface; }
     EditorDocument* document() const { return m_document.get(); }
+    EditorNotes* notes() const { return m_notes.get(); }
+    WatermarkMode* watermarkMode() const { return m_watermark.get(); }
     bool closing() const { return m_closing; }
     bool annotating() const { return m_annotating; }
     const QString& annotation() const { return m_annotation; }
@@ -74,6 +79,8 @@ public:
     bool handleKeyDown(QKeyEvent* event);
     bool handleKeyUp(QKeyEvent* event);
     bool handleKey(const EditorKeyPress& press);
+    // The watermark mode from the toolbar's "wm": other tool modes end, the draft starts.
+    void beginWatermarkMode();
     // Esc: backs out of one layer, and closes when nothing is left.
     void cancelCurrentMode();
 
@@ -132,6 +139,8 @@ private:
     void buildWindow(const EditorOpenOptions& options);
     void placeWindow(const EditorOpenOptions& options);
     void wire();
+    // The note editing and the watermark mode, with their views over the canvas.
+    void buildNotesAndWatermark();
     void showOutcome(const QString& text, bool failure);
     void copyDisplayed(bool showBadge);
     void finishClose();
@@ -168,6 +177,8 @@ private:
     std::optional<MaskOperation> m_lastMaskOperation;
     bool m_maskPanelUndoPushed = false;
     std::unique_ptr<PirkPopup> m_popup;
+    std::unique_ptr<EditorNotes> m_notes;
+    std::unique_ptr<WatermarkMode> m_watermark;
 };
 
 } // namespace vq::editor
