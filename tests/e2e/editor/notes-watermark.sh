@@ -31,8 +31,9 @@ expect_pixel() {  # expect_pixel FILE X Y RRGGBB WHAT
 }
 # differing FILE FILE X Y W H: how many pixels of that area differ between the two images.
 differing() {
-    compare -metric AE <(convert "$1" -crop "${5}x${6}+$3+$4" +repage png:-) \
-        <(convert "$2" -crop "${5}x${6}+$3+$4" +repage png:-) null: 2>&1 | cut -d' ' -f1
+    convert "$1" -crop "${5}x${6}+$3+$4" +repage "$work/a.png"
+    convert "$2" -crop "${5}x${6}+$3+$4" +repage "$work/b.png"
+    compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1
 }
 
 layout_line() { grep "editor layout" "$log" | tail -1; }
@@ -100,15 +101,17 @@ screen_of $((cap_w / 5)) $((cap_h / 4)); xdotool mousemove $sx $sy click 1
 wait_for "note stored"
 last_note
 [ "$(grep "note stored" "$log" | tail -1 | grep -o 'chars [0-9]*')" = "chars 5" ] || fail "the note does not hold Hello"
-[ "$note_x" -eq $((cap_w / 5 + 10)) ] && [ "$note_y" -eq $((cap_h / 4 + 10)) ] || fail "the note is at $note_x,$note_y"
+# 10 pixels right of and below the click (the click lands within a screen point's pixels).
+within() { local d=$(( $1 - $2 )); [ "${d#-}" -le 3 ]; }
+within "$note_x" $((cap_w / 5 + 10)) && within "$note_y" $((cap_h / 4 + 10)) || fail "the note is at $note_x,$note_y"
 import -window root "$shots/notes-placed.png"
 screen_of $((note_x + 12)) $((note_y + 12))
 expect_pixel "$shots/notes-placed.png" $sx $sy FAFBFD "the window's bubble"
 
-# A drag on the bubble moves it.
+# A drag from the middle of the bubble moves it (near its edge it would aim a leader).
 first_x=$note_x; first_y=$note_y
-screen_of $((note_x + 12)) $((note_y + 12)); from_x=$sx; from_y=$sy
-screen_of $((note_x + 12 + cap_w / 5)) $((note_y + 12 + cap_h / 5)); to_x=$sx; to_y=$sy
+screen_of $((note_x + 70)) $((note_y + 55)); from_x=$sx; from_y=$sy
+screen_of $((note_x + 70 + cap_w / 5)) $((note_y + 55 + cap_h / 5)); to_x=$sx; to_y=$sy
 xdotool mousemove $from_x $from_y mousedown 1
 xdotool mousemove $(((from_x + to_x) / 2)) $(((from_y + to_y) / 2)) mousemove $to_x $to_y mouseup 1
 wait_for "note stored" 2
@@ -127,14 +130,18 @@ cp "$work/noted.png" "$shots/notes-copied.png"
 expect_pixel "$work/noted.png" $((note_x + 12)) $((note_y + 12)) FAFBFD "the copied bubble"
 [ "$(differing "$work/noted.png" "$work/capture.png" $first_x $first_y 40 20)" = 0 ] || fail "the note is still where it was first placed"
 
-# The watermark: its mode, a click on the top-right guide, Return.
+# The watermark: its mode, a click on the top-right guide, Return. What the editor shows before
+# is copied first as the reference (the shelf's card does not carry the edits back yet).
 open_from_card 2
+echo replaced | xclip -selection clipboard
+xdotool key ctrl+c
+wait_for "editor copied" 2
+wait_until "the reference PNG on the clipboard" clip_png "$work/reference.png"
 press_button wm
 wait_for "watermark guides"
 guide=$(grep "watermark guides" "$log" | tail -1 | grep -o 'topRight=[0-9-]*,[0-9-]*' | cut -d= -f2)
 IFS=, read -r gx gy <<<"$guide"
 window_origin
-before=$(count "editor copied")
 echo replaced | xclip -selection clipboard
 xdotool mousemove $((win_x + gx)) $((win_y + gy)) click 1
 wait_for "watermark position topRight"
@@ -144,14 +151,15 @@ wait_for "watermark applied topRight"
 wait_until "the watermarked PNG on the clipboard" clip_png "$work/marked.png"
 cp "$work/marked.png" "$shots/watermark-copied.png"
 half_w=$((cap_w / 2)); half_h=$((cap_h / 2))
-[ "$(differing "$work/marked.png" "$work/noted.png" $half_w 0 $half_w $half_h)" -gt 50 ] || fail "no mark at the top right"
-[ "$(differing "$work/marked.png" "$work/noted.png" 0 $half_h $half_w $half_h)" = 0 ] || fail "the mark is not only at the top right"
+[ "$(differing "$work/marked.png" "$work/reference.png" $half_w 0 $half_w $half_h)" -gt 50 ] || fail "no mark at the top right"
+[ "$(differing "$work/marked.png" "$work/reference.png" 0 $half_h $cap_w $half_h)" = 0 ] || fail "the mark is not only at the top right"
+[ "$(differing "$work/marked.png" "$work/reference.png" 0 0 $half_w $half_h)" = 0 ] || fail "the mark is not only at the top right"
 
 # Ctrl+Z removes it, from the clipboard too.
 xdotool key ctrl+z
 wait_for "editor badge Undid one step"
 wait_until "the undone image on the clipboard" clip_png "$work/unmarked.png"
-[ "$(differing "$work/unmarked.png" "$work/noted.png" 0 0 $cap_w $cap_h)" = 0 ] || fail "undo left the mark"
+[ "$(differing "$work/unmarked.png" "$work/reference.png" 0 0 $cap_w $cap_h)" = 0 ] || fail "undo left the mark"
 
 kill -TERM "$pid"; wait "$pid"; status=$?; pid=""
 [ "$status" = 0 ] || fail "exit status $status after SIGTERM"
