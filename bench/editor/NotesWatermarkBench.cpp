@@ -92,6 +92,21 @@ int main(int argc, char** argv)
         tiling.append(timer.nsecsElapsed() / 1e6);
     }
     report("tiled watermark size step to repainted frame", tiling);
+
+    // A drag across the image once the mark is tiled: each step repaints with the hover point.
+    QList<double> dragging;
+    mode->handlePointer(1, QPointF(1000, 1000));
+    for (int i = 0; i < steps; ++i) {
+        const QPointF at(1000 + 7 * (i % 300), 1000 + 3 * (i % 300));
+        QElapsedTimer timer;
+        timer.start();
+        mode->handlePointer(6, at);
+        mode->overlay()->setHoverPoint(at);
+        canvas->repaint();
+        dragging.append(timer.nsecsElapsed() / 1e6);
+    }
+    mode->handlePointer(2, QPointF(1000, 1000));
+    report("tiled watermark drag step to repainted frame", dragging);
     mode->cancel();
     editor->prepareToClose();
     editor.reset();

@@ -200,6 +200,30 @@ bool WatermarkOverlay::performAccessibilityAction(WatermarkPosition position)
     return true;
 }
 
+const QImage& WatermarkOverlay::preview(const WatermarkGuideSpace& space, double devicePixelRatio) const
+{
+    PreviewCache& c = m_cache;
+    if (c.mark == m_flags.mark && c.image == space.image && c.imageToOverlay == space.imageToOverlay && c.size == size()
+        && c.devicePixelRatio == devicePixelRatio && !c.rendered.isNull()) {
+        return c.rendered;
+    }
+    c.mark = m_flags.mark;
+    c.image = space.image;
+    c.imageToOverlay = space.imageToOverlay;
+    c.size = size();
+    c.devicePixelRatio = devicePixelRatio;
+    const QSize pixels = (QSizeF(size()) * devicePixelRatio).toSize().expandedTo(QSize(1, 1));
+    c.rendered = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    c.rendered.setDevicePixelRatio(devicePixelRatio);
+    c.rendered.fill(Qt::transparent);
+    QPainter painter(&c.rendered);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(space.imageToOverlay, true);
+    painter.setClipPath(continuousRoundedRectPath(QRectF(QPointF(0, 0), space.image), 12));
+    drawWatermark(painter, *m_flags.mark, space.image.width(), space.image.height());
+    return c.rendered;
+}
+
 void WatermarkOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -215,11 +239,8 @@ void WatermarkOverlay::drawContents(QPainter& painter) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_flags.enabled && m_flags.mark) {
-        painter.save();
-        painter.setTransform(s.imageToOverlay, true);
-        painter.setClipPath(continuousRoundedRectPath(QRectF(QPointF(0, 0), s.image), 12));
-        drawWatermark(painter, *m_flags.mark, s.image.width(), s.image.height());
-        painter.restore();
+        const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        painter.drawImage(QPointF(0, 0), preview(s, dpr));
     }
     if (const auto margins = watermarkMarginGuides(s, m_placement, m_flags)) {
         painter.fillPath(margins->veil, rgbColor(0x12141C, 0.12));

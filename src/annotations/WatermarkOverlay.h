@@ -2,6 +2,7 @@
 
 #include "annotations/WatermarkGuides.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -53,11 +54,23 @@ protected:
 
 private:
     void refresh();
+    // The mark drawn at the view's resolution, kept while the mark and the mapping stay: hover
+    // and gestures repaint the guides without drawing a tiled mark again.
+    const QImage& preview(const WatermarkGuideSpace& space, double devicePixelRatio) const;
 
     std::function<QSizeF()> m_imageSize;
     std::function<QTransform()> m_imageToOverlay;
     WatermarkGuidePlacement m_placement;
     WatermarkOverlayFlags m_flags;
+    struct PreviewCache {
+        std::optional<WatermarkMark> mark;
+        QSizeF image;
+        QTransform imageToOverlay;
+        QSize size;
+        double devicePixelRatio = 0;
+        QImage rendered;
+    };
+    mutable PreviewCache m_cache;
 };
 
 } // namespace vq
