@@ -151,7 +151,8 @@ TEST_F(StatusMenuFieldsTest, WithTheDefaultCombinationsEveryShortcutTitleReadsWh
 {
     // Each row reserves the room of the combination it shows, not of the longest one possible:
     // "Capture an area" was cut beside a field wide enough for "Ctrl+Alt+Shift+Super+Page Down".
-    for (const char* language : {"zh-Hans", "en"}) {
+    // German titles are the longest the program ships.
+    for (const char* language : {"zh-Hans", "en", "zh-Hant", "ja", "de", "ko"}) {
         for (const bool dark : {false, true}) {
             SCOPED_TRACE(std::string(language) + (dark ? " dark" : " light"));
             overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});

@@ -19,14 +19,15 @@ struct Table {
     QStringList problems;
 };
 
-// Every unit's English table (src/<unit>/i18n/en.json), merged as the program merges them.
-Table mergedEnglishTable()
+// Every unit's table of one language (src/<unit>/i18n/<language>.json), merged as the program
+// merges them.
+Table mergedTable(const QString& language)
 {
     Table merged;
     QHash<QString, QString> source;  // key -> table that gave it
     const QString root = projectSourceDir() + QStringLiteral("/src");
     for (const QString& unit : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString path = QStringLiteral("src/%1/i18n/en.json").arg(unit);
+        const QString path = QStringLiteral("src/%1/i18n/%2.json").arg(unit, language);
         QFile file(projectSourceDir() + u'/' + path);
         if (!file.open(QIODevice::ReadOnly)) {
             continue;
@@ -71,7 +72,7 @@ QSet<QString> placeholders(const QString& text)
 // themselves are well-formed and agree where two units list one key.
 TEST(TextKeys, EveryKeyHasAnEnglishEntryWithTheSamePlaceholders)
 {
-    const Table english = mergedEnglishTable();
+    const Table english = mergedTable(QStringLiteral("en"));
     EXPECT_TRUE(english.problems.isEmpty()) << english.problems.join(u'\n').toStdString();
 
     QMap<QString, QString> keys;  // key -> first use, sorted for a stable report
@@ -102,6 +103,28 @@ TEST(TextKeys, EveryKeyHasAnEnglishEntryWithTheSamePlaceholders)
     EXPECT_TRUE(mismatched.isEmpty()) << "placeholders differ:\n" << mismatched.join(u'\n').toStdString();
     EXPECT_TRUE(built.isEmpty()) << "keys built at run time (pass the variable part as a placeholder):\n"
                                  << built.join(u'\n').toStdString();
+}
+
+// The other shipped languages translate the keys the English table has, keeping their placeholders.
+TEST(TextKeys, EveryTranslationHasAnEnglishKeyAndTheSamePlaceholders)
+{
+    const Table english = mergedTable(QStringLiteral("en"));
+    for (const QString language : {"zh-Hant", "ja", "de", "ko"}) {
+        SCOPED_TRACE(language.toStdString());
+        const Table table = mergedTable(language);
+        EXPECT_TRUE(table.problems.isEmpty()) << table.problems.join(u'\n').toStdString();
+        EXPECT_GT(table.entries.size(), english.entries.size() / 2) << "hardly any translations: is the file name right?";
+        QStringList stale, mismatched;
+        for (auto it = table.entries.cbegin(); it != table.entries.cend(); ++it) {
+            if (!english.entries.contains(it.key())) {
+                stale << it.key();
+            } else if (placeholders(it.value()) != placeholders(it.key())) {
+                mismatched << QStringLiteral("\"%1\" -> \"%2\"").arg(it.key(), it.value());
+            }
+        }
+        EXPECT_TRUE(stale.isEmpty()) << "translations of keys the program no longer has:\n" << stale.join(u'\n').toStdString();
+        EXPECT_TRUE(mismatched.isEmpty()) << "placeholders differ:\n" << mismatched.join(u'\n').toStdString();
+    }
 }
 
 // The scanner on the shapes the code uses; a key it misses is a key the check never sees.

@@ -84,6 +84,12 @@ TEST_F(LocalizedTest, ChoosesTheFirstUserLanguageWithATableElseSimplifiedChinese
         {{"fr-FR", "en-GB"}, "en"},
         {{"zh-Hans-CN", "en"}, "zh-Hans"},
         {{"zh-CN"}, "zh-Hans"},
+        {{"zh_TW"}, "zh-Hant"},
+        {{"zh-Hant-HK"}, "zh-Hant"},
+        {{"de_DE"}, "de"},
+        {{"de-AT", "en"}, "de"},
+        {{"ja-JP"}, "ja"},
+        {{"ko_KR"}, "ko"},
         {{"fr-FR"}, "zh-Hans"},
         {{}, "zh-Hans"},
     };

@@ -1,5 +1,5 @@
 // Writes PNGs of the island for a person to look at: every state of the samples on the four
-// kinds of screen, in the light and the dark look, with Chinese and with English texts.
+// kinds of screen, in the light and the dark look, in every language the program ships.
 // Usage: island_gallery <output folder>
 #include "foundation/Localized.h"
 #include "island/IslandSizes.h"
@@ -34,7 +34,7 @@ QImage sheet(const IslandGeometry& screen, bool dark, bool english, int& problem
         height += size.height() + 8;
         const auto& f = frames.last();
         if (!sample.truncates && (f.truncatedLines > 0 || f.clippedLines > 0)) {
-            std::fprintf(stderr, "island_gallery: %s cuts %d and clips %d lines\n", qPrintable(sample.name),
+            std::fprintf(stderr, "island_gallery: %s (%s) cuts %d and clips %d lines\n", qPrintable(sample.name), qPrintable(preferredLocalization()),
                          f.truncatedLines, f.clippedLines);
             ++problems;
         }
@@ -77,13 +77,16 @@ int main(int argc, char** argv)
                    {"tall-inset", it::tallInsetScreen()}};
     bool ok = true;
     int problems = 0;
-    for (const bool english : {false, true}) {
-        overrideUILanguagesForTesting(english ? QStringList{QStringLiteral("en")} : QStringList{QStringLiteral("zh-Hans")});
+    // The sample texts are Chinese or English; the island's own labels come in every shipped language.
+    for (const char* language : {"zh-Hans", "en", "zh-Hant", "ja", "de", "ko"}) {
+        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        const bool english = QLatin1String(language) != QLatin1String("zh-Hans");
         for (const auto& s : screens) {
             for (const bool dark : {false, true}) {
                 const QString name = QStringLiteral("island-%1-%2-%3.png")
                                          .arg(QLatin1String(s.name), dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                              english ? QStringLiteral("en") : QStringLiteral("zh"));
+                                              QLatin1String(language) == QLatin1String("zh-Hans") ? QStringLiteral("zh")
+                                                                                                : QString::fromLatin1(language));
                 ok &= vq::test::saveGalleryImage(sheet(s.screen, dark, english, problems), folder, name);
             }
         }

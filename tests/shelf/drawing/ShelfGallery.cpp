@@ -3,6 +3,7 @@
 // snap, the status pill, the button effects, the stack drag image, a drag preview and a whole
 // shelf, each in the light and the dark look.
 // Usage: shelf_gallery <output folder>
+#include "foundation/Localized.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeScreens.h"
 #include "platform/Services.h"
@@ -361,6 +362,41 @@ QImage statusPage(bool dark)
     return image;
 }
 
+// The pill's common texts in every shipped language, at the width the shelf gives it and in a
+// narrow shelf of one card.
+QImage statusLanguagesPage(bool dark)
+{
+    const QStringList languages{"zh-Hans", "en", "zh-Hant", "ja", "de", "ko"};
+    QImage image = page({900, 20 + languages.size() * 3 * 40.0}, dark);
+    QPainter painter(&image);
+    double y = 14;
+    for (const QString& language : languages) {
+        overrideUILanguagesForTesting(QStringList{language});
+        const QList<StatusPillLook> looks = {
+            {localized(QStringLiteral("已复制 · Ctrl+V 粘贴")), false, false, dark},
+            {localized(QStringLiteral("已移除 {0} 项 · 30秒内点 ⋯ 也可撤销"), {3}), true, true, dark},
+            {localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, true, dark, false, true},
+        };
+        for (const StatusPillLook& look : looks) {
+            label(painter, QPointF(12, y + 17), language, dark);
+            double x = 80;
+            for (const double room : {400.0, 190.0}) {
+                const double width = statusPillPreferredWidth(look, room).first;
+                const QRectF frame(x, y, width, look.hasUndo ? 28 : 26);
+                drawStatusPillShadow(painter, frame, dark);
+                painter.save();
+                painter.translate(frame.topLeft());
+                drawStatusPill(painter, look, frame.size());
+                painter.restore();
+                x += 420;
+            }
+            y += 40;
+        }
+    }
+    overrideUILanguagesForTesting(std::nullopt);
+    return image;
+}
+
 QImage effectsPage(bool dark)
 {
     QList<std::pair<QString, EffectsLayerValues>> cases;
@@ -489,6 +525,8 @@ int main(int argc, char** argv)
         ok &= vq::test::saveGalleryImage(handlePage(dark), folder, QStringLiteral("handle-%1.png").arg(look));
         ok &= vq::test::saveGalleryImage(cordPage(dark), folder, QStringLiteral("cord-%1.png").arg(look));
         ok &= vq::test::saveGalleryImage(statusPage(dark), folder, QStringLiteral("status-%1.png").arg(look));
+        ok &= vq::test::saveGalleryImage(statusLanguagesPage(dark), folder,
+                                         QStringLiteral("status-languages-%1.png").arg(look));
         ok &= vq::test::saveGalleryImage(effectsPage(dark), folder, QStringLiteral("effects-%1.png").arg(look));
         ok &= vq::test::saveGalleryImage(stackPage(dark), folder, QStringLiteral("stack-%1.png").arg(look));
         ok &= vq::test::saveGalleryImage(shelfPage(dark), folder, QStringLiteral("shelf-%1.png").arg(look));
