@@ -124,20 +124,25 @@ void NoteAnnotation::drawShapes(QPainter& painter, QSizeF imageSize) const
     painter.restore();
 }
 
+QRectF NoteAnnotation::textRect(QSizeF imageSize) const
+{
+    const QRectF body = bodyRect(imageSize);
+    const double p = padding(fontSize);
+    const double dx = std::min(std::max((body.width() - 1) / 2, 0.0), p);
+    const double dy = std::min(std::max((body.height() - 1) / 2, 0.0), p);
+    return body.adjusted(dx, dy, -dx, -dy);
+}
+
 void NoteAnnotation::drawText(QPainter& painter, QSizeF imageSize) const
 {
     if (text.isEmpty()) {
         return;
     }
-    const QRectF body = bodyRect(imageSize);
-    const double p = padding(fontSize);
-    const double dx = std::min(std::max((body.width() - 1) / 2, 0.0), p);
-    const double dy = std::min(std::max((body.height() - 1) / 2, 0.0), p);
-    const QRectF textRect = body.adjusted(dx, dy, -dx, -dy);
+    const QRectF inner = textRect(imageSize);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    NoteTextLayout::layout(text, noteFont(fontSize), textColor, std::max(textRect.width(), 1.0))
-        ->draw(painter, textRect.topLeft());
+    NoteTextLayout::layout(text, noteFont(fontSize), textColor, std::max(inner.width(), 1.0))
+        ->draw(painter, inner.topLeft());
     painter.restore();
 }
 

@@ -38,6 +38,8 @@ struct NoteAnnotation {
     std::optional<QPointF> leaderStart(QSizeF imageSize) const;
     // The leader's filled arrow outline, or none (no tip, tip in the bubble, too short to draw).
     std::optional<QPainterPath> leaderPath(QSizeF imageSize) const;
+    // Where the text lies inside the bubble: the body inset by the padding.
+    QRectF textRect(QSizeF imageSize) const;
 
     // Draws leader, bubble, outline and text with the painter in image pixels.
     void draw(QPainter& painter, QSizeF imageSize) const;

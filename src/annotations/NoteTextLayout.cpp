@@ -5,10 +5,12 @@
 #include "skin/Fonts.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QThread>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -74,6 +76,19 @@ NoteTextLayout::NoteTextLayout(const QString& text, const QFont& font, const QCo
 void NoteTextLayout::draw(QPainter& painter, QPointF topLeft) const
 {
     m_layout.draw(&painter, topLeft);
+}
+
+QRectF NoteTextLayout::caretRect(int position) const
+{
+    const int clamped = std::clamp(position, 0, int(m_layout.text().size()));
+    QTextLine line = m_layout.lineForTextPosition(clamped);
+    if (!line.isValid()) {
+        line = m_layout.lineCount() > 0 ? m_layout.lineAt(m_layout.lineCount() - 1) : QTextLine();
+    }
+    if (!line.isValid()) {
+        return {0, 0, 1, QFontMetricsF(m_layout.font()).height()};
+    }
+    return {line.cursorToX(clamped), line.y(), 1, line.height()};
 }
 
 std::shared_ptr<const NoteTextLayout> NoteTextLayout::layout(const QString& text, const QFont& font,

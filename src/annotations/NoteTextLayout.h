@@ -34,6 +34,9 @@ public:
 
     // The rectangle the text occupies, from (0, 0).
     QRectF used() const { return m_used; }
+    // The caret before the character at position (a UTF-16 index), from (0, 0): one unit wide,
+    // the height of its line.
+    QRectF caretRect(int position) const;
     // Draws the text's glyphs with their top-left corner at topLeft.
     void draw(QPainter& painter, QPointF topLeft) const;
 

@@ -31,11 +31,6 @@ auto weakly(PirkApp& app, F f)
     };
 }
 
-std::function<void()> notBuilt(const char* feature)
-{
-    return [feature] { ShellPeers::notBuilt(feature); };
-}
-
 // The shelf's reveal yields to an inspector within this margin of the island (points).
 constexpr double kRevealMarginX = 18;
 constexpr double kRevealMarginY = 12;

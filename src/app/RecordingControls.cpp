@@ -45,8 +45,6 @@ constexpr int kFullScreenRecordingAction = 8;
 constexpr quint16 kReturnKey = 36;
 constexpr quint16 kKeypadEnterKey = 76;
 constexpr quint16 kEscapeKey = 53;
-// How long a quit waits for the shelf to take the saved video in.
-constexpr double kHangWaitSeconds = 5.0;
 constexpr double kLaunchCleanupDelay = 10.0;
 
 QString L(const char* key)
@@ -112,9 +110,6 @@ RecordingControls::RecordingControls(PirkApp& app) : m_app(app) {}
 
 RecordingControls::~RecordingControls()
 {
-    if (m_hangWatch) {
-        platform::service<platform::Clock>().cancel(m_hangWatch);
-    }
     if (m_session) {
         m_session->onFinish = nullptr;
     }
@@ -395,36 +390,22 @@ void RecordingControls::hangFinishedRecording(const QString& file)
         answerPendingQuit();
         return;
     }
-    const int before = shelf->recordCount();
-    const QString refusal = shelf->importFiles({file});
-    if (!refusal.isEmpty()) {
-        AppFeedback::shared().play(FeedbackEvent::failure);
-        shelf->reveal(3.0);
-        shelf->showStatus(L("录屏已保存，挂上失败 · 菜单可打开"), 2.6);
-        qCWarning(lcApp).noquote() << "the shelf did not take the recording:" << refusal;
-        answerPendingQuit();
-        return;
-    }
     qCInfo(lcApp).noquote() << "recording handed to the shelf:" << file;
-    // The shelf takes the file in off the main thread; a quit waits for the new card, for a
-    // bounded time (a full shelf keeps its count).
-    auto& clock = platform::service<platform::Clock>();
-    const double deadline = clock.uptime() + kHangWaitSeconds;
+    // The shelf takes the file in off the main thread; a quit waits for its answer.
     QPointer<RecordingControls> self(this);
-    if (m_hangWatch) {
-        clock.cancel(m_hangWatch);
-    }
-    m_hangWatch = clock.every(0.05, [self, before, deadline] {
+    shelf->hangRecording(file, [self](const std::optional<QString>& refusal) {
         if (!self) {
             return;
         }
-        ShelfPort* shelf = self->m_app.peers().shelf();
-        const bool arrived = !shelf || shelf->recordCount() != before;
-        if (arrived || platform::service<platform::Clock>().uptime() >= deadline) {
-            platform::service<platform::Clock>().cancel(self->m_hangWatch);
-            self->m_hangWatch = 0;
-            self->answerPendingQuit();
+        if (refusal) {
+            AppFeedback::shared().play(FeedbackEvent::failure);
+            if (ShelfPort* shelf = self->m_app.peers().shelf()) {
+                shelf->reveal(3.0);
+                shelf->showStatus(L("录屏已保存，挂上失败 · 菜单可打开"), 2.6);
+            }
+            qCWarning(lcApp).noquote() << "the shelf did not take the recording:" << *refusal;
         }
+        self->answerPendingQuit();
     });
 }
 

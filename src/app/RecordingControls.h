@@ -97,7 +97,6 @@ private:
     bool m_lastPaused = false;
     bool m_lastSaving = false;
     std::optional<RecordingPhase> m_lastPhase;
-    quint64 m_hangWatch = 0;
 };
 
 } // namespace vq

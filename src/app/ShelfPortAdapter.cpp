@@ -94,13 +94,11 @@ void ShelfPortAdapter::flushPendingWrites()
     m_controller->flushPendingWrites();
 }
 
-void ShelfPortAdapter::hangRecording(const QString& path)
+void ShelfPortAdapter::hangRecording(const QString& path, std::function<void(const std::optional<QString>& refusal)> done)
 {
-    const QPointer<shelf::FilmShelfController> controller(m_controller.get());
-    m_controller->hangRecording(path, [controller](std::optional<QString> error) {
-        if (error && controller) {
-            AppFeedback::shared().play(FeedbackEvent::failure);
-            controller->showStatus(*error, 2.6);
+    m_controller->hangRecording(path, [done = std::move(done)](std::optional<QString> error) {
+        if (done) {
+            done(error);
         }
     });
 }

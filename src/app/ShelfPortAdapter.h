@@ -31,7 +31,7 @@ public:
     void paste() override;
     void restoreDefaults(bool announce) override;
     void flushPendingWrites() override;
-    void hangRecording(const QString& path) override;
+    void hangRecording(const QString& path, std::function<void(const std::optional<QString>& refusal)> done) override;
     void purgeDiscarded() override;
     std::optional<RecentItem> recentItem() override;
     bool openItem(const QUuid& id, const QRectF& anchor) override;

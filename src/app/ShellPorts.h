@@ -45,8 +45,8 @@ public:
     virtual void flushPendingWrites() = 0;
     virtual void purgeDiscarded() = 0;
     // A recording just saved at path hangs on the shelf (the recording flow calls this once the
-    // file is complete); a failure is said on the shelf's status pill.
-    virtual void hangRecording(const QString& /*path*/) {}
+    // file is complete); done gets the refusal, if any, once the shelf has answered.
+    virtual void hangRecording(const QString& path, std::function<void(const std::optional<QString>& refusal)> done) = 0;
 
     // The newest item the menu header offers (not a video), with its thumbnail.
     struct RecentItem {

@@ -82,6 +82,11 @@ public:
         imported += paths;
         importDone = std::move(done);
     }
+    void hangRecording(const QString& path, std::function<void(const std::optional<QString>&)> done) override
+    {
+        imported += path;
+        done(std::nullopt);
+    }
     void restoreDefaults(bool) override {}
     void flushPendingWrites() override { ++flushes; }
     void purgeDiscarded() override { ++purges; }

@@ -51,14 +51,17 @@ QStringList spellings(const QList<SourceFile>& files, const QString& key)
     return found;
 }
 
-// The toolbar's buttons of the same names (and the editor's mode tables that list them) are
-// identifiers, not preferences.
+// The toolbar's buttons of the same names (and the editor's mode tables and the watermark mode
+// that dispatch them) are identifiers, not preferences.
 bool isToolIdentifier(const QString& key, const QString& where)
 {
     static const QSet<QString> shared{QStringLiteral("wmMargin"), QStringLiteral("wmLogo"), QStringLiteral("wmColor")};
     const bool toolbar = where.startsWith(QLatin1String("src/skin/toolbar/"))
         && !where.startsWith(QLatin1String("src/skin/toolbar/SliderSettings.h"));
-    return shared.contains(key) && (toolbar || where.startsWith(QLatin1String("src/editor/window/EditorModes.cpp")));
+    return shared.contains(key)
+        && (toolbar || where.startsWith(QLatin1String("src/editor/window/EditorModes.cpp"))
+            || where.startsWith(QLatin1String("src/editor/watermark/WatermarkMode.cpp"))
+            || where.startsWith(QLatin1String("src/editor/window/Editor.cpp")));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace vq::editor {
 
@@ -177,6 +178,17 @@ void ImageCanvas::setImageRect(const QRectF& rect)
     if (rect != m_imageRect) {
         m_imageRect = rect;
         update();
+        if (onImageRectChange) {
+            onImageRectChange();
+        }
+    }
+}
+
+void ImageCanvas::resizeEvent(QResizeEvent* event)
+{
+    FlippedView::resizeEvent(event);
+    if (onImageRectChange) {
+        onImageRectChange();
     }
 }
 
@@ -198,12 +210,13 @@ QPointF ImageCanvas::eventPoint(const QMouseEvent* event) const
 
 void ImageCanvas::refreshCursor()
 {
-    setCursor(canvasCursor(m_preview.tool, canPan && canPan(), m_panLast.has_value(), std::nullopt, m_stitchCursor));
+    setCursor(canvasCursor(m_preview.tool, canPan && canPan(), m_panLast.has_value(),
+                           noteCursor ? noteCursor() : std::nullopt, m_stitchCursor));
 }
 
 void ImageCanvas::updateHoverTracking()
 {
-    setMouseTracking(toolNeedsHover(m_preview.tool));
+    setMouseTracking(toolNeedsHover(m_preview.tool) || (noteNeedsTracking && noteNeedsTracking()));
 }
 
 void ImageCanvas::teardown()
@@ -229,7 +242,15 @@ void ImageCanvas::teardown()
     onRulerChange = nullptr;
     onRulerCommit = nullptr;
     onNoteKey = nullptr;
+    onNotePress = nullptr;
+    onNoteDrag = nullptr;
+    onNoteRelease = nullptr;
+    onNoteHover = nullptr;
+    onNoteExit = nullptr;
+    noteCursor = nullptr;
+    noteNeedsTracking = nullptr;
     onPainted = nullptr;
+    onImageRectChange = nullptr;
     setMouseTracking(false);
     update();
 }
@@ -276,6 +297,9 @@ void ImageCanvas::paintEvent(QPaintEvent* event)
 void ImageCanvas::hover(QPointF p)
 {
     const QString& tool = m_preview.tool;
+    if (onNoteHover) {
+        onNoteHover(p);
+    }
     if (tool == kPickerTool) {
         if (onColorPoint) {
             onColorPoint(p, false);
@@ -302,6 +326,9 @@ void ImageCanvas::enterEvent(QEnterEvent* event)
 void ImageCanvas::leaveEvent(QEvent* event)
 {
     const QString& tool = m_preview.tool;
+    if (onNoteExit) {
+        onNoteExit();
+    }
     if (tool == kPickerTool) {
         if (onColorExit) {
             onColorExit();
@@ -345,6 +372,7 @@ QPointF ImageCanvas::rulerEnd(QPointF start, QPointF p, bool shift)
 
 void ImageCanvas::mousePressEvent(QMouseEvent* event)
 {
+    const int clicks = std::exchange(m_clickCount, 1);
     if (event->button() == Qt::RightButton) {
         m_pen.reset();
         if (onCancel) {
@@ -368,6 +396,9 @@ void ImageCanvas::mousePressEvent(QMouseEvent* event)
         if (onWatermarkPoint) {
             onWatermarkPoint(kLeftPress, p);
         }
+        return;
+    }
+    if (onNotePress && (onNotePress(p, clicks) || tool == kNoteTool)) {
         return;
     }
     if (tool == kNoteTool) {
@@ -405,6 +436,13 @@ void ImageCanvas::mousePressEvent(QMouseEvent* event)
     update();
 }
 
+void ImageCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click: the note editor tells it from a single one.
+    m_clickCount = 2;
+    mousePressEvent(event);
+}
+
 void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_panLast) {
@@ -429,6 +467,9 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
         if (onWatermarkPoint) {
             onWatermarkPoint(kLeftDrag, p);
         }
+        return;
+    }
+    if (onNoteDrag && onNoteDrag(p)) {
         return;
     }
     QList<QPointF>& points = m_preview.points;
@@ -488,6 +529,9 @@ void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
         if (onWatermarkPoint) {
             onWatermarkPoint(kLeftRelease, p);
         }
+        return;
+    }
+    if (onNoteRelease && onNoteRelease()) {
         return;
     }
     QList<QPointF>& points = m_preview.points;

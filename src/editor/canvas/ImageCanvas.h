@@ -91,14 +91,27 @@ public:
     std::function<void(QPointF, QPointF)> onRulerCommit;
     // Keys offered to the note editor first; true when it took the key.
     std::function<bool(QKeyEvent*)> onNoteKey;
+    // The note editor's pointer (image pixels): a press (with its click count), drag or release
+    // it takes (true) goes no further; in the note tool a press goes no further anyway.
+    std::function<bool(QPointF, int)> onNotePress;
+    std::function<bool(QPointF)> onNoteDrag;
+    std::function<bool()> onNoteRelease;
+    std::function<void(QPointF)> onNoteHover;
+    std::function<void()> onNoteExit;
+    std::function<std::optional<Qt::CursorShape>()> noteCursor;
+    std::function<bool()> noteNeedsTracking;
+    // The image's rectangle moved or the canvas was resized (views over it follow).
+    std::function<void()> onImageRectChange;
     // Called after each paint (the first painted frame is logged by the editor).
     std::function<void()> onPainted;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -121,6 +134,7 @@ private:
     std::optional<Qt::CursorShape> m_stitchCursor;
     std::optional<QPointF> m_panLast;
     QRectF m_imageRect;
+    int m_clickCount = 1;
 };
 
 } // namespace vq::editor

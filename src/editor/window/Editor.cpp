@@ -8,6 +8,7 @@
 #include "editor/tools/MaskRestyle.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/inspect/EditorInspection.h"
+#include "editor/notes/EditorNotes.h"
 #include "editor/tools/ShapeDrawing.h"
 #include "editor/tools/StrokeWidths.h"
 #include "editor/window/EditorGeometry.h"
@@ -18,8 +19,12 @@
 #include "editor/window/PreviewMotion.h"
 #include "editor/window/PreviewSurface.h"
 #include "editor/window/ZoomControls.h"
+#include "editor/watermark/WatermarkMode.h"
+#include "editor/watermark/WatermarkTextPrompt.h"
+#include "annotations/NoteInteraction.h"
 #include "annotations/NotePresets.h"
 #include "annotations/NoteSettings.h"
+#include "annotations/WatermarkOverlay.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/BlankPixelImage.h"
 #include "foundation/Localized.h"
@@ -40,6 +45,7 @@
 #include "skin/toolbar/ToolIdentifiers.h"
 
 #include <QCursor>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -106,6 +112,7 @@ Editor::Editor(EditorOpenOptions options, QObject* parent) : QObject(parent)
     m_redaction = std::make_unique<SmartRedaction>(*m_document, host);
     buildWindow(options);
     wire();
+    buildNotesAndWatermark();
     refreshToolbar();
     placeWindow(options);
     m_surface->layoutNow();
@@ -295,6 +302,12 @@ EditorModeInputs Editor::modeInputs() const
     in.busy = m_busy;
     in.inspection = inspectionMode();
     in.manual = m_manual;
+    if (m_watermark && m_watermark->draft()) {
+        const WatermarkDraft& draft = *m_watermark->draft();
+        in.watermarkDraft = true;
+        in.watermarkHasMark = draft.mark.has_value();
+        in.watermarkIsLogo = draft.content.hasLogo();
+    }
     if (m_document) {
         in.hasSmartRects = !m_document->state.smartRects.isEmpty();
         in.historyEmpty = m_document->history().isEmpty();
@@ -352,6 +365,13 @@ void Editor::refreshToolbar()
     canvas->setInk(m_ink.current());
     canvas->setMaskColor(m_document ? m_document->maskColor.color() : QColor(Qt::black));
     canvas->setStrokeScales(m_strokeScales.arrow, m_strokeScales.rect, m_strokeScales.pen);
+    if (m_notes && m_notes->interaction().enabled() != noteInteractionEnabled(in)) {
+        m_notes->interaction().setEnabled(noteInteractionEnabled(in));
+    }
+    if (m_watermark && m_document) {
+        m_watermark->syncOverlay(m_document->state.watermark);
+    }
+    canvas->updateHoverTracking();
     // The window follows the toolbar's width and rows.
     if (!m_closing && m_window) {
         const ScreenRef screen = screenForWindow(m_window->windowHandle());
@@ -401,6 +421,24 @@ void Editor::wireToolbarControls()
                 }
             };
         }
+        if (id == QLatin1String("wmSize")) {
+            button->onSliderChange = [self](double value) {
+                if (self) {
+                    self->m_watermark->setScale(false, false, true, value);
+                }
+            };
+        } else if (id == QLatin1String("wmMargin")) {
+            button->onSliderChange = [self](double value) {
+                if (self) {
+                    self->m_watermark->setMargin(false, true, value);
+                }
+            };
+            button->onSliderState = [self](bool dragging) {
+                if (self) {
+                    self->m_watermark->overlay()->setShowingMarginGuides(dragging);
+                }
+            };
+        }
         if (id == QLatin1String("noteSize")) {
             button->onStepper = [self](int step) {
                 if (!self || self->m_busy) {
@@ -414,6 +452,189 @@ void Editor::wireToolbarControls()
             };
         }
     }
+}
+
+void Editor::buildNotesAndWatermark()
+{
+    const QPointer<Editor> self(this);
+    ImageCanvas* canvas = m_surface->canvas();
+    EditorNotesHost notes;
+    notes.document = [self]() -> EditorDocument* { return self ? self->m_document.get() : nullptr; };
+    notes.busy = [self] { return !self || self->m_busy || self->m_closing; };
+    notes.showBadge = [self](const QString& text, bool failure, int tone) {
+        if (self && !self->m_closed) {
+            qCInfo(lcEditor).noquote() << "editor badge" << text;
+            self->m_surface->showBadge(text, failure, tone);
+        }
+    };
+    notes.quietBadge = [self] {
+        if (self && !self->m_closed) {
+            self->m_surface->hideBadge();
+            self->m_surface->hideTooltip();
+        }
+    };
+    notes.activateNoteTool = [self] {
+        if (self && !(self->m_annotating && self->m_annotation == QLatin1String("note"))) {
+            self->enterAnnotate(QStringLiteral("note"));
+            self->refreshToolbar();
+        }
+    };
+    notes.refreshToolbar = [self] {
+        if (self) {
+            self->refreshToolbar();
+        }
+    };
+    notes.focusWindow = [self] {
+        if (self && self->m_window) {
+            self->m_window->raise();
+            self->m_window->activateWindow();
+        }
+    };
+    m_notes = std::make_unique<EditorNotes>(canvas, m_surface, std::move(notes));
+
+    auto* overlay = new WatermarkOverlay(canvas);
+    overlay->setImageSpace([self] { return self ? QSizeF(self->m_surface->canvas()->image().size()) : QSizeF(); },
+                           [self] { return self ? self->m_notes->imageToView() : QTransform(); });
+    overlay->setGeometry(canvas->rect());
+    WatermarkModeHost host;
+    host.sourceSize = [self] { return self && self->m_document ? QSizeF(self->m_document->state.source.size()) : QSizeF(); };
+    host.refreshToolbar = [self] {
+        if (self) {
+            self->refreshToolbar();
+        }
+    };
+    host.showBadge = [self](const QString& text, bool failure) {
+        if (self && !self->m_closed) {
+            self->showOutcome(text, failure);
+        }
+    };
+    host.hideBadge = [self] {
+        if (self && !self->m_closed) {
+            self->m_surface->hideBadge();
+            self->m_surface->hideTooltip();
+        }
+    };
+    host.layoutSurface = [self] {
+        if (self && !self->m_closed) {
+            self->m_surface->layoutNow();
+        }
+    };
+    host.focusCanvas = [self] {
+        if (self) {
+            self->restoreFocus();
+        }
+    };
+    host.detachColorPanel = [self] {
+        if (self && self->colorPanelTarget() == ColorPanelTarget::watermark) {
+            self->detachColorPanel();
+        }
+    };
+    host.dismissPopup = [self] {
+        if (self && self->m_popup) {
+            self->m_popup->dismiss();
+        }
+    };
+    host.updateHoverTracking = [self] {
+        if (self) {
+            self->m_surface->canvas()->updateHoverTracking();
+        }
+    };
+    host.commit = [self](const std::optional<WatermarkMark>& mark, bool* copied) {
+        if (!self || !self->m_document) {
+            return false;
+        }
+        EditorState changed = self->m_document->state;
+        changed.watermark = mark;
+        bool committed = false;
+        const auto outcome = self->m_document->commit(changed, &committed);
+        if (committed) {
+            self->m_lastMaskOperation.reset();
+        } else {
+            qCWarning(lcEditor) << "the watermark did not render:" << (outcome ? outcome->badge : QString());
+        }
+        *copied = committed && !outcome;
+        return committed;
+    };
+    host.presentMenu = [self](PirkMenuRows rows) {
+        if (self) {
+            self->presentMenu(std::move(rows), true);
+        }
+    };
+    host.chooseLogoFile = [self]() -> std::optional<QString> {
+        const QString path = QFileDialog::getOpenFileName(self ? self->m_window.data() : nullptr,
+                                                          localized(QStringLiteral("选择水印 Logo")), QString(),
+                                                          QStringLiteral("PNG, JPEG, TIFF (*.png *.jpg *.jpeg *.tif *.tiff)"));
+        if (path.isEmpty()) {
+            return std::nullopt;
+        }
+        return path;
+    };
+    host.promptText = [](const QString& text, double scale) { return showWatermarkTextPrompt(text, scale); };
+    host.setSlider = [self](const QString& identifier, double value, const QString& title) {
+        if (!self) {
+            return;
+        }
+        for (HUDButton* button : self->m_surface->pill()->buttons()) {
+            if (button->identifierName() == identifier) {
+                if (std::abs(button->sliderValue() - value) > 0.0005) {
+                    button->setSliderValue(value);
+                }
+                button->setTitle(title);
+            }
+        }
+    };
+    host.openColorPanel = [self](const QColor& colour) {
+        if (self) {
+            self->openColorPanel(ColorPanelTarget::watermark, colour);
+        }
+    };
+    m_watermark = std::make_unique<WatermarkMode>(overlay, std::move(host));
+    overlay->onSelect = [self](WatermarkPosition position) {
+        if (self) {
+            self->m_watermark->setPosition(position);
+        }
+    };
+    canvas->onWatermarkPoint = [self](int kind, QPointF point) {
+        if (self) {
+            self->m_watermark->handlePointer(kind, point);
+        }
+    };
+    canvas->onWatermarkHover = [self](std::optional<QPointF> point) {
+        if (self) {
+            self->m_watermark->overlay()->setHoverPoint(point);
+        }
+    };
+    canvas->onImageRectChange = [self, overlay] {
+        if (!self || self->m_closed) {
+            return;
+        }
+        overlay->setGeometry(self->m_surface->canvas()->rect());
+        self->m_notes->realign();
+        if (self->m_watermark->active()) {
+            self->m_watermark->logGuides();
+        }
+    };
+}
+
+void Editor::beginWatermarkMode()
+{
+    if (m_watermark->active()) {
+        return;
+    }
+    if (colorPanelTarget() != ColorPanelTarget::none) {
+        detachColorPanel();
+    }
+    exitInspection();
+    m_notes->interaction().cancelDraft();
+    if (m_document->cardTheme() != CardTheme::none) {
+        refreshCurrentState();
+    }
+    if (m_annotating) {
+        m_annotationSession.forget();
+        m_annotating = false;
+    }
+    m_manual = false;
+    m_watermark->begin(m_document->state.watermark);
 }
 
 void Editor::setBusy(bool busy)
@@ -461,6 +682,13 @@ void Editor::performToolbarAction(const QString& id)
     }
     m_surface->hideTooltip();
     auto& feedback = AppFeedback::shared();
+    if (m_watermark && m_watermark->active() && m_watermark->performToolbarAction(id)) {
+        return;
+    }
+    if (id == QLatin1String("wm")) {
+        beginWatermarkMode();
+        return;
+    }
 
     // Choices that work in any mode without settling anything.
     if (id == QLatin1String("inkColorMenu")) {
@@ -499,7 +727,8 @@ void Editor::performToolbarAction(const QString& id)
             showOutcome(localized(QStringLiteral("在图上拖拽即可标注")), false);
         } else {
             feedback.play(FeedbackEvent::toolSelect);
-            notBuilt(QStringLiteral("note editing"));
+            m_notes->interaction().setEnabled(true);
+            m_notes->interaction().beginDraft(m_ink.current());
         }
     } else if (id == QLatin1String("done")) {
         if (colorPanelTarget() == ColorPanelTarget::ink || colorPanelTarget() == ColorPanelTarget::noteText) {
@@ -1004,8 +1233,13 @@ void Editor::colorPanelChanged(const QColor& colour)
 {
     switch (colorPanelTarget()) {
     case ColorPanelTarget::none:
-    case ColorPanelTarget::watermark:
     case ColorPanelTarget::stitchBackground:
+        return;
+    case ColorPanelTarget::watermark:
+        if (m_watermark) {
+            const QColor rgb = colour.toRgb();
+            m_watermark->setColor(WatermarkColor{quint8(rgb.red()), quint8(rgb.green()), quint8(rgb.blue())}, false);
+        }
         return;
     case ColorPanelTarget::mask:
         if (const auto mask = maskColorFromColor(colour)) {
@@ -1036,12 +1270,22 @@ InspectionMode Editor::inspectionMode() const
 
 bool Editor::handleKeyDown(QKeyEvent* event)
 {
+    if (!m_closed && m_notes && !m_busy
+        && m_notes->interaction().handleKey(event, m_annotating && m_annotation == QLatin1String("note"))) {
+        return true;
+    }
     return handleKey(keyPress(event));
 }
 
 bool Editor::handleKeyUp(QKeyEvent* event)
 {
-    return editorKeyUp(keyPress(event), {}) != EditorKeyAction::none;
+    EditorKeyContext context;
+    context.spacePreview = m_watermark && m_watermark->overlay()->flags().spacePreview;
+    if (editorKeyUp(keyPress(event), context) == EditorKeyAction::none) {
+        return false;
+    }
+    m_watermark->overlay()->setSpacePreview(false);
+    return true;
 }
 
 bool Editor::handleKey(const EditorKeyPress& press)
@@ -1052,14 +1296,20 @@ bool Editor::handleKey(const EditorKeyPress& press)
     EditorKeyContext context;
     context.annotating = m_annotating;
     context.inspectionMode = int(inspectionMode());
+    context.watermarkDraft = m_watermark && m_watermark->active();
+    context.spacePreview = m_watermark && m_watermark->overlay()->flags().spacePreview;
     ImageViewport* viewport = m_surface->viewport();
     switch (editorKeyDown(press, context)) {
     case EditorKeyAction::none:
         return false;
     case EditorKeyAction::swallow:
     case EditorKeyAction::finishStitch:
+        return true;
     case EditorKeyAction::applyWatermark:
+        m_watermark->apply();
+        return true;
     case EditorKeyAction::spacePreviewOn:
+        m_watermark->overlay()->setSpacePreview(true);
         return true;
     case EditorKeyAction::cancel:
         cancelCurrentMode();
@@ -1130,14 +1380,20 @@ bool Editor::handleKey(const EditorKeyPress& press)
 void Editor::cancelCurrentMode()
 {
     CancelContext context;
+    context.watermarkDraft = m_watermark && m_watermark->active();
+    context.noteBusy = m_notes && m_notes->interaction().mode() != NoteInteraction::Mode::idle;
     context.inspectionMode = int(inspectionMode());
     context.unfinishedStroke = !m_surface->canvas()->points().isEmpty();
     context.annotating = m_annotating;
     context.manual = m_manual;
     switch (cancelStep(context)) {
     case CancelStep::stitch:
+        return;
     case CancelStep::watermark:
+        m_watermark->cancel();
+        return;
     case CancelStep::noteDraft:
+        m_notes->interaction().cancelDraft();
         return;
     case CancelStep::inspection:
         exitInspection();
@@ -1182,6 +1438,9 @@ void Editor::copy()
         m_inspectionTools->copyInMode();
         return;
     }
+    if (!finishPendingEdits()) {
+        return;
+    }
     try {
         m_document->copyToPasteboard(m_document->displayed());
     } catch (const PirkError& error) {
@@ -1206,6 +1465,12 @@ void Editor::saveAs()
     if (m_output && !m_closed) {
         m_output->saveAs();
     }
+}
+
+bool Editor::finishPendingEdits()
+{
+    // A watermark or note draft that cannot be finished keeps the output from going ahead.
+    return !((m_watermark && !m_watermark->apply()) || (m_notes && !m_notes->interaction().finishDraft()));
 }
 
 QWidget* Editor::dialogParent() const
@@ -1237,6 +1502,13 @@ void Editor::leaveEditingModes()
 
 void Editor::undo()
 {
+    if (m_watermark && m_watermark->active()) {
+        m_watermark->cancel();
+        return;
+    }
+    if (m_notes) {
+        m_notes->interaction().cancelDraft();
+    }
     if (const auto outcome = m_document->undo()) {
         showOutcome(outcome->badge, outcome->failure);
     }
@@ -1244,6 +1516,13 @@ void Editor::undo()
 
 void Editor::redo()
 {
+    if (m_watermark && m_watermark->active()) {
+        m_watermark->cancel();
+        return;
+    }
+    if (m_notes) {
+        m_notes->interaction().cancelDraft();
+    }
     if (const auto outcome = m_document->redo()) {
         showOutcome(outcome->badge, outcome->failure);
     }
@@ -1326,6 +1605,9 @@ void Editor::releaseResources()
         m_popup->dismiss();
     }
     detachColorPanel();
+    if (m_notes) {
+        m_notes->teardown();
+    }
     m_document.reset();
     m_surface->teardown();
     MotionImageCache::shared().purge();

@@ -28,13 +28,16 @@ namespace vq {
 class EditorDocument;
 class PirkPopup;
 class SmartRedaction;
+class WatermarkOverlay;
 }
 
 namespace vq::editor {
 
 class EditorInspection;
 class EditorOutput;
+class EditorNotes;
 class PreviewSurface;
+class WatermarkMode;
 
 // What opening an editor takes. Rectangles are global y-up screen coordinates.
 struct EditorOpenOptions {
@@ -63,6 +66,8 @@ public:
     // Save, save as, share and card copies (none once closed); the opener sets its callbacks.
     EditorOutput* output() const { return m_output.get(); }
     SmartRedaction* redaction() const { return m_redaction.get(); }
+    EditorNotes* notes() const { return m_notes.get(); }
+    WatermarkMode* watermarkMode() const { return m_watermark.get(); }
     bool closing() const { return m_closing; }
     bool annotating() const { return m_annotating; }
     const QString& annotation() const { return m_annotation; }
@@ -84,6 +89,8 @@ public:
     bool handleKeyDown(QKeyEvent* event);
     bool handleKeyUp(QKeyEvent* event);
     bool handleKey(const EditorKeyPress& press);
+    // The watermark mode from the toolbar's "wm": other tool modes end, the draft starts.
+    void beginWatermarkMode();
     // Esc: backs out of one layer, and closes when nothing is left.
     void cancelCurrentMode();
 
@@ -146,7 +153,7 @@ public:
 private:
     // EditorActionHost.
     void showOutcome(const QString& text, bool failure) override;
-    bool finishPendingEdits() override { return true; }
+    bool finishPendingEdits() override;
     bool recognizing() const override { return m_busy; }
     void setRecognizing(bool running) override { setBusy(running); }
     QWidget* dialogParent() const override;
@@ -157,6 +164,8 @@ private:
     void placeWindow(const EditorOpenOptions& options);
     void wire();
     void wireInspection();
+    // The note editing and the watermark mode, with their views over the canvas.
+    void buildNotesAndWatermark();
     void copyDisplayed(bool showBadge);
     void finishClose();
     void releaseResources();
@@ -194,6 +203,8 @@ private:
     std::unique_ptr<PirkPopup> m_popup;
     std::unique_ptr<EditorOutput> m_output;
     std::unique_ptr<SmartRedaction> m_redaction;
+    std::unique_ptr<EditorNotes> m_notes;
+    std::unique_ptr<WatermarkMode> m_watermark;
 };
 
 } // namespace vq::editor

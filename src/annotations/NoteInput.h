@@ -1,0 +1,69 @@
+#pragma once
+
+#include "annotations/NoteAnnotation.h"
+
+#include <QTransform>
+#include <QWidget>
+
+#include <functional>
+
+namespace vq {
+
+// The note's text being typed: a plain-text editor that draws its text exactly as the finished
+// note draws it (same layout, same place), with the caret and an input method's composition.
+// Ctrl stands for Command in the size keys and in Ctrl+Return.
+class NoteInput : public QWidget {
+    Q_OBJECT
+public:
+    explicit NoteInput(QWidget* parent = nullptr);
+
+    const QString& text() const { return m_text; }
+    // Replaces the text, the caret at its end, the composition dropped.
+    void setText(const QString& text);
+    // The input method's composition, not yet part of the text.
+    const QString& markedText() const { return m_marked; }
+    bool hasMarkedText() const { return !m_marked.isEmpty(); }
+    // Takes the composition into the text (asks the input method to commit it first).
+    void unmarkText();
+    int cursorPosition() const { return m_cursor; }
+    void setCursorPosition(int position);
+
+    // The note whose text this is, its image's size and how image pixels map into this widget.
+    void setPresentation(const NoteAnnotation& note, QSizeF imageSize, const QTransform& imageToLocal);
+    // The text shown: the text with the composition at the caret.
+    QString shownText() const;
+
+    // The size keys: Ctrl with "=", "+", "-" or "0" (Shift allowed, Alt and Meta not), while
+    // nothing is composed. Returns the step (+1, -1, 0) when the key is one.
+    static std::optional<int> sizeKeyStep(const QKeyEvent* event, bool composing);
+
+    std::function<void()> onFinish;
+    std::function<void()> onCancel;
+    std::function<void()> onContentChange;
+    std::function<void(int)> onAdjustFontSize;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void insert(const QString& text);
+    void removeBefore();
+    void removeAfter();
+    void changed();
+    QRectF caretRect() const;  // image pixels
+
+    QString m_text;
+    QString m_marked;
+    int m_cursor = 0;
+    NoteAnnotation m_note;
+    QSizeF m_imageSize;
+    QTransform m_imageToLocal;
+};
+
+} // namespace vq

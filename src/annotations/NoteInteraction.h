@@ -1,0 +1,144 @@
+#pragma once
+
+#include "annotations/NoteAnnotation.h"
+#include "annotations/NoteDecoration.h"
+#include "annotations/NotePreview.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+
+namespace vq {
+
+class NoteCanvasHost;
+class NotePreview;
+
+// Lets the user add, edit, move, aim, confirm and delete the notes of one image. It owns no
+// notes: the host keeps the list (read through `notes`) and is told of every change through the
+// callbacks. At most one draft (the note being typed, edited, moved or aimed) and one selection.
+// Points are image pixels. Main thread.
+class NoteInteraction : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode : quint8 { idle = 0, typing, placing, editing, moving, aiming };
+
+    // The views are made here, hidden; the host parents them over its canvas (the decoration
+    // below the preview) and keeps the host pointer valid or clears it with setHost(nullptr).
+    explicit NoteInteraction(NoteCanvasHost* host, QObject* parent = nullptr);
+    ~NoteInteraction() override;
+
+    void setHost(NoteCanvasHost* host) { m_host = host; }
+    NotePreview* preview() const { return m_preview; }
+    NoteDecoration* decoration() const { return m_decoration; }
+
+    std::function<QList<NoteAnnotation>()> notes = [] { return QList<NoteAnnotation>(); };
+    // The host stores the new or changed note (true), or refuses it (false).
+    std::function<bool(const NoteAnnotation&)> onCommit;
+    std::function<bool(const QUuid&)> onDelete;
+    // A stored note became the draft: the host stops drawing it until onRestore.
+    std::function<void(const QUuid&)> onExclude;
+    std::function<void()> onRestore;
+    // A badge text (already in the user's language) and its tone: 0 neutral, 1 progress,
+    // 2 success, 3 undone.
+    std::function<void(const QString&, int)> onHint;
+    std::function<void()> onActivate;
+    std::function<void()> onDisplayChange;
+    std::function<void()> onTypingStart;
+    std::function<void(double scale, double size)> onFontSizeChange;
+
+    Mode mode() const { return m_mode; }
+    const std::optional<NoteAnnotation>& draft() const { return m_draft; }
+    const std::optional<QUuid>& selectedID() const { return m_selectedID; }
+    std::optional<NoteAnnotation> selectedNote() const;
+    bool enabled() const { return m_enabled; }
+    double fontScale() const { return m_fontScale; }
+    QColor textColor() const { return m_textColor; }
+    bool handleHovered() const { return m_handleHovered; }
+    bool tipHovered() const { return m_tipHovered; }
+    bool bodyHovered() const { return m_bodyHovered; }
+
+    // Commands.
+    void setEnabled(bool enabled);
+    void beginDraft(const QColor& leaderColor);
+    void beginEditInPlace(const NoteAnnotation& note);
+    // True when no draft is left (stored, deleted, discarded or none); false when it stays open.
+    bool finishDraft();
+    void cancelDraft();
+    void confirmFromPill();
+    void cancelOrDeleteFromPill();
+    // The note the confirm pill belongs to, and whether it is edited in place.
+    std::optional<std::pair<NoteAnnotation, bool>> pillTarget() const;
+    // A key for the notes first; true when taken. typeToStart: the note tool is the active tool.
+    bool handleKey(QKeyEvent* event, bool typeToStart);
+    void textDidChange();
+    void layoutPreview();
+    void refreshDecoration();
+
+    // Font size and colours of the draft, else the selected note, else of new notes.
+    double currentFontSize() const;
+    double currentFontScale() const;
+    void setFontScale(double scale);
+    void stepFontSize(int direction);
+    QColor currentTextColor() const;
+    void setTextColor(const QColor& colour, bool quiet);
+    void cycleTextColor();
+    void setLeaderColor(const QColor& colour);
+
+    // Pointer gestures, image pixels.
+    void pointerMoved(QPointF p);
+    void pointerExited();
+    bool needsPointerTracking() const;
+    std::optional<Qt::CursorShape> cursor() const;
+    bool mouseDown(QPointF p, int clickCount);
+    bool mouseDragged(QPointF p);
+    bool mouseUp();
+
+    // Whether the text has a character that types something (not a control or function key).
+    static bool hasPrintableCharacters(const QString& text);
+
+private:
+    QSizeF imageSize() const;
+    double viewScale() const;
+    void hint(const char* key, int tone);
+    void displayChanged();
+    void clearHover();
+    void deselect();
+    void removeLeader(const NoteAnnotation& note);
+    void beginPointerDrag(const NoteAnnotation& note, QPointF p, bool setTip);
+    void applyFontSize(double size);
+    void readDefaults();
+    void focusInput();
+    void focusCanvas();
+    void updateHoverTracking();
+    void invalidateCursor();
+    std::optional<NoteAnnotation> noteWithID(const QUuid& id) const;
+
+    NoteCanvasHost* m_host;
+    QPointer<NotePreview> m_preview;
+    QPointer<NoteDecoration> m_decoration;
+    bool m_hasStartedTyping = false;
+    double m_fontScale = 1;
+    QColor m_textColor = Qt::white;
+    Mode m_mode = Mode::idle;
+    std::optional<NoteAnnotation> m_draft;
+    std::optional<QUuid> m_selectedID;
+    std::optional<NoteAnnotation> m_original;
+    std::optional<QPointF> m_dragStart;
+    std::optional<QPointF> m_placingOrigin;
+    std::optional<std::pair<NoteAnnotation, QPointF>> m_pendingPointing;
+    std::optional<QPointF> m_lastPointer;
+    std::optional<QPointF> m_hoverPointer;
+    bool m_handleHovered = false;
+    bool m_tipHovered = false;
+    bool m_bodyHovered = false;
+    bool m_enabled = false;
+};
+
+} // namespace vq

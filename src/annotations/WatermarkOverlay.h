@@ -1,0 +1,76 @@
+#pragma once
+
+#include "annotations/WatermarkGuides.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace vq {
+
+// The watermark mode's view over the canvas: the preview of the mark (drawn as it will be burnt
+// in), the five position guides, the margin guides and the swipe hint. It takes no clicks: the
+// canvas beneath hands gestures and hover points to the editor, which sets this view's state.
+// Image pixels reach the view through the canvas's mapping.
+class WatermarkOverlay : public QWidget {
+    Q_OBJECT
+public:
+    explicit WatermarkOverlay(QWidget* parent = nullptr);
+
+    // The image's size and how its pixels map into this view's coordinates.
+    void setImageSpace(std::function<QSizeF()> imageSize, std::function<QTransform()> imageToOverlay);
+    WatermarkGuideSpace space() const;
+
+    const std::optional<WatermarkMark>& mark() const { return m_flags.mark; }
+    void setMark(const std::optional<WatermarkMark>& mark);
+    const WatermarkGuidePlacement& placement() const { return m_placement; }
+    void setContent(const WatermarkContent& content);
+    // Returns whether the value changed by more than 0.0001 (the guides then refresh).
+    bool setMarginValue(bool vertical, double value);
+    const WatermarkOverlayFlags& flags() const { return m_flags; }
+    void setShowingMarginGuides(bool showing);
+    void setCleanPreview(bool clean);
+    void setSpacePreview(bool space);
+    // Stored only when it appears, disappears or moves by at least one image pixel.
+    void setHoverPoint(std::optional<QPointF> point);
+    void setActive(bool active);
+    void setOverlayEnabled(bool enabled);
+
+    std::optional<WatermarkPosition> positionAt(QPointF imagePoint) const;
+    double guideSize() const;
+
+    // Called for the six positions offered to assistive tools while active.
+    std::function<void(WatermarkPosition)> onSelect;
+    // Returns false (and does nothing) while the mode is not active.
+    bool performAccessibilityAction(WatermarkPosition position);
+
+    // Draws what the view shows with the painter in its coordinates.
+    void drawContents(QPainter& painter) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    // The mark drawn at the view's resolution, kept while the mark and the mapping stay: hover
+    // and gestures repaint the guides without drawing a tiled mark again.
+    const QImage& preview(const WatermarkGuideSpace& space, double devicePixelRatio) const;
+
+    std::function<QSizeF()> m_imageSize;
+    std::function<QTransform()> m_imageToOverlay;
+    WatermarkGuidePlacement m_placement;
+    WatermarkOverlayFlags m_flags;
+    struct PreviewCache {
+        std::optional<WatermarkMark> mark;
+        QSizeF image;
+        QTransform imageToOverlay;
+        QSize size;
+        double devicePixelRatio = 0;
+        QImage rendered;
+    };
+    mutable PreviewCache m_cache;
+};
+
+} // namespace vq

@@ -1,0 +1,308 @@
+#include "editor/notes/EditorNotes.h"
+
+#include "annotations/NoteConfirmPill.h"
+#include "annotations/NoteDecoration.h"
+#include "annotations/NoteInteraction.h"
+#include "annotations/NotePreview.h"
+#include "editor/EditorDocument.h"
+#include "editor/EditorLog.h"
+#include "editor/canvas/ImageCanvas.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+
+#include <QCursor>
+
+#include <algorithm>
+
+namespace vq::editor {
+
+EditorNotes::EditorNotes(ImageCanvas* canvas, QWidget* pillParent, EditorNotesHost host)
+    : m_canvas(canvas), m_pill(new NoteConfirmPill(pillParent)), m_host(std::move(host)),
+      m_interaction(std::make_unique<NoteInteraction>(this))
+{
+    // The decoration lies under the bubble, both over the image and clipped to the canvas.
+    m_interaction->decoration()->setParent(canvas);
+    m_interaction->preview()->setParent(canvas);
+    wire();
+}
+
+EditorNotes::~EditorNotes()
+{
+    m_interaction->setHost(nullptr);
+}
+
+void EditorNotes::wire()
+{
+    NoteInteraction& notes = *m_interaction;
+    notes.notes = [this] {
+        EditorDocument* document = m_host.document ? m_host.document() : nullptr;
+        return document ? document->state.notes : QList<NoteAnnotation>();
+    };
+    notes.onCommit = [this](const NoteAnnotation& note) { return storeNote(note); };
+    notes.onDelete = [this](const QUuid& id) { return deleteNote(id); };
+    notes.onExclude = [this](const QUuid& id) { exclude(id); };
+    notes.onRestore = [this] { restore(); };
+    notes.onHint = [this](const QString& text, int tone) {
+        if (m_host.showBadge) {
+            m_host.showBadge(text, false, tone);
+        }
+    };
+    notes.onDisplayChange = [this] { placePill(); };
+    notes.onTypingStart = [this] {
+        if (m_host.quietBadge) {
+            m_host.quietBadge();
+        }
+    };
+    notes.onFontSizeChange = [this](double, double) {
+        if (m_host.refreshToolbar) {
+            m_host.refreshToolbar();
+        }
+    };
+    notes.onActivate = [this] {
+        if (m_host.activateNoteTool) {
+            m_host.activateNoteTool();
+        }
+    };
+    m_pill->onConfirm = [this] { m_interaction->confirmFromPill(); };
+    m_pill->onSecondary = [this] { m_interaction->cancelOrDeleteFromPill(); };
+
+    if (!m_canvas) {
+        return;
+    }
+    m_canvas->onNotePress = [this](QPointF p, int clicks) { return m_interaction->mouseDown(p, clicks); };
+    m_canvas->onNoteDrag = [this](QPointF p) { return m_interaction->mouseDragged(p); };
+    m_canvas->onNoteRelease = [this] { return m_interaction->mouseUp(); };
+    m_canvas->onNoteHover = [this](QPointF p) { m_interaction->pointerMoved(p); };
+    m_canvas->onNoteExit = [this] { m_interaction->pointerExited(); };
+    m_canvas->noteCursor = [this] { return m_interaction->cursor(); };
+    m_canvas->noteNeedsTracking = [this] { return m_interaction->needsPointerTracking(); };
+}
+
+void EditorNotes::teardown()
+{
+    m_interaction->cancelDraft();
+    m_interaction->setHost(nullptr);
+    m_interaction->onCommit = nullptr;
+    m_interaction->onDelete = nullptr;
+    m_interaction->onExclude = nullptr;
+    m_interaction->onRestore = nullptr;
+    m_interaction->onHint = nullptr;
+    m_interaction->onDisplayChange = nullptr;
+    m_interaction->onActivate = nullptr;
+    m_interaction->onTypingStart = nullptr;
+    m_interaction->onFontSizeChange = nullptr;
+    if (m_pill) {
+        m_pill->onConfirm = nullptr;
+        m_pill->onSecondary = nullptr;
+        m_pill->hide();
+    }
+}
+
+void EditorNotes::realign()
+{
+    if (m_interaction->draft()) {
+        m_interaction->layoutPreview();
+    } else {
+        m_interaction->refreshDecoration();
+        placePill();
+    }
+}
+
+bool EditorNotes::storeNote(const NoteAnnotation& note)
+{
+    EditorDocument* document = m_host.document ? m_host.document() : nullptr;
+    if (!document || (m_host.busy && m_host.busy())) {
+        return false;
+    }
+    EditorState changed = document->state;
+    const auto it = std::find_if(changed.notes.begin(), changed.notes.end(), [&](const NoteAnnotation& n) { return n.id == note.id; });
+    if (it != changed.notes.end() && *it == note) {
+        return true;
+    }
+    if (it != changed.notes.end()) {
+        *it = note;
+    } else {
+        changed.notes.append(note);
+    }
+    bool committed = false;
+    const auto outcome = document->commit(changed, &committed);
+    if (!committed) {
+        qCWarning(lcEditor) << "a note was not stored:" << (outcome ? outcome->badge : QString());
+        m_host.showBadge(localized(QStringLiteral("注释保存失败，文字仍可继续编辑")), true, 5);
+        return false;
+    }
+    if (m_canvas) {
+        m_canvas->setPresentationBase(std::nullopt);
+    }
+    qCInfo(lcEditor).noquote() << "note stored" << qRound(note.origin.x()) << qRound(note.origin.y()) << "chars"
+                               << note.text.size();
+    if (outcome) {
+        m_host.showBadge(outcome->badge, true, 5);
+        return true;
+    }
+    AppFeedback::shared().play(FeedbackEvent::commit);
+    m_host.showBadge(localized(QStringLiteral("注释已放置 · 拖动移动 · 拖箭头尖或边缘圆点调方向")), false, 2);
+    return true;
+}
+
+bool EditorNotes::deleteNote(const QUuid& id)
+{
+    EditorDocument* document = m_host.document ? m_host.document() : nullptr;
+    if (!document || (m_host.busy && m_host.busy())) {
+        return false;
+    }
+    EditorState changed = document->state;
+    const qsizetype removed = changed.notes.removeIf([&](const NoteAnnotation& n) { return n.id == id; });
+    if (removed == 0) {
+        restore();
+        return true;
+    }
+    bool committed = false;
+    const auto outcome = document->commit(changed, &committed);
+    if (!committed) {
+        m_host.showBadge(outcome ? outcome->badge : QString(), true, 5);
+        return false;
+    }
+    if (m_canvas) {
+        m_canvas->setPresentationBase(std::nullopt);
+    }
+    qCInfo(lcEditor) << "note deleted";
+    if (outcome) {
+        m_host.showBadge(outcome->badge, true, 5);
+    }
+    return true;
+}
+
+void EditorNotes::exclude(const QUuid& id)
+{
+    EditorDocument* document = m_host.document ? m_host.document() : nullptr;
+    if (!document || !m_canvas) {
+        return;
+    }
+    // The note being edited is drawn by its editing views; the image shows the others.
+    EditorState without = document->state;
+    without.notes.removeIf([&](const NoteAnnotation& n) { return n.id == id; });
+    try {
+        m_canvas->setPresentationBase(without.render());
+    } catch (const PirkError& error) {
+        qCWarning(lcEditor) << "the image without the edited note did not render:" << error.message();
+    }
+}
+
+void EditorNotes::restore()
+{
+    if (m_canvas) {
+        m_canvas->setPresentationBase(std::nullopt);
+    }
+}
+
+void EditorNotes::placePill()
+{
+    if (!m_pill) {
+        return;
+    }
+    QWidget* surface = m_pill->parentWidget();
+    const auto target = m_interaction->pillTarget();
+    const QRectF area = surface ? QRectF(surface->rect()).adjusted(8, 8, -8, -8) : QRectF();
+    if (!target || !m_canvas || !surface || area.width() <= 40 || area.height() <= 40) {
+        m_pill->clearSegmentHighlight();
+        m_pill->hide();
+        return;
+    }
+    const auto& [note, editing] = *target;
+    m_pill->setEditingMode(editing);
+    m_pill->setLabel(editing ? localized(QStringLiteral("完成")) : localized(QStringLiteral("确定")));
+    m_pill->updateScale(2 * note.fontSize * std::max(viewScale(), 0.02), area.width(), area.height());
+    const QRectF bubble = imageToView().mapRect(note.bodyRect(imageSize())).translated(m_canvas->mapTo(surface, QPoint(0, 0)));
+    const QRect frame = notePillFrame(bubble, m_pill->preferredSize(), area).toAlignedRect();
+    if (frame != m_pill->geometry()) {
+        m_pill->clearSegmentHighlight();
+        m_pill->setGeometry(frame);
+    }
+    m_pill->show();
+    m_pill->raise();
+}
+
+QSizeF EditorNotes::imageSize() const
+{
+    return m_canvas ? QSizeF(m_canvas->image().size()) : QSizeF(0, 0);
+}
+
+QTransform EditorNotes::imageToView() const
+{
+    if (!m_canvas || m_canvas->image().isNull()) {
+        return {};
+    }
+    const QRectF r = m_canvas->imageRect();
+    const QSizeF size = imageSize();
+    return QTransform(r.width() / std::max(size.width(), 1.0), 0, 0, r.height() / std::max(size.height(), 1.0), r.x(), r.y());
+}
+
+double EditorNotes::viewScale() const
+{
+    return imageToView().m11();
+}
+
+QRectF EditorNotes::visibleImageRect() const
+{
+    if (!m_canvas) {
+        return {};
+    }
+    return imageToView().inverted().mapRect(QRectF(m_canvas->rect())).intersected(QRectF(QPointF(0, 0), imageSize()));
+}
+
+std::optional<QPointF> EditorNotes::pointerImagePoint() const
+{
+    if (!m_canvas || !m_canvas->isVisible()) {
+        return std::nullopt;
+    }
+    const QPointF local = m_canvas->mapFromGlobal(QCursor::pos());
+    if (!m_canvas->rect().contains(local.toPoint())) {
+        return std::nullopt;
+    }
+    return imageToView().inverted().map(local);
+}
+
+QColor EditorNotes::ink() const
+{
+    return m_canvas ? m_canvas->preview().ink : QColor(255, 59, 48);
+}
+
+bool EditorNotes::noteToolActive() const
+{
+    return m_canvas && m_canvas->tool() == QStringLiteral("注释");
+}
+
+void EditorNotes::updateHoverTracking()
+{
+    if (m_canvas) {
+        m_canvas->updateHoverTracking();
+    }
+}
+
+void EditorNotes::invalidateCursor()
+{
+    if (m_canvas) {
+        m_canvas->refreshCursor();
+    }
+}
+
+void EditorNotes::focusInput(QWidget* input)
+{
+    if (m_host.focusWindow) {
+        m_host.focusWindow();
+    }
+    if (input) {
+        input->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void EditorNotes::focusCanvas()
+{
+    if (m_canvas) {
+        m_canvas->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+} // namespace vq::editor

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "annotations/NoteAnnotation.h"
+#include "annotations/NoteCanvasHost.h"
+#include "annotations/NoteConfirmPill.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QKeyEvent;
+
+namespace vq {
+class EditorDocument;
+class NoteConfirmPill;
+class NoteInteraction;
+}
+
+namespace vq::editor {
+
+class ImageCanvas;
+
+// What the notes need of their editor window.
+struct EditorNotesHost {
+    std::function<EditorDocument*()> document;
+    std::function<bool()> busy;
+    std::function<void(const QString& text, bool failure, int tone)> showBadge;
+    // Hides the badge (unless it shows a failure) and the toolbar's tooltip.
+    std::function<void()> quietBadge;
+    // A gesture began on a note: annotate mode with the note tool.
+    std::function<void()> activateNoteTool;
+    std::function<void()> refreshToolbar;
+    std::function<void()> focusWindow;
+};
+
+// The editor's notes: the note interaction over the editor's canvas, its editing views laid
+// over the canvas, the confirm pill on the surface, and the stored notes changed through the
+// document (one undo step per change). Main thread.
+class EditorNotes : public NoteCanvasHost {
+public:
+    EditorNotes(ImageCanvas* canvas, QWidget* pillParent, EditorNotesHost host);
+    ~EditorNotes() override;
+
+    NoteInteraction& interaction() { return *m_interaction; }
+    NoteConfirmPill* pill() const { return m_pill; }
+    // Places (or hides) the confirm pill for the interaction's target note.
+    void placePill();
+    // After a zoom, scroll or resize: the editing views and the pill follow the image.
+    void realign();
+    // Drops callbacks and views when the window closes.
+    void teardown();
+
+    QSizeF imageSize() const override;
+    QTransform imageToView() const override;
+    double viewScale() const override;
+    QRectF visibleImageRect() const override;
+    std::optional<QPointF> pointerImagePoint() const override;
+    QColor ink() const override;
+    bool noteToolActive() const override;
+    void updateHoverTracking() override;
+    void invalidateCursor() override;
+    void focusInput(QWidget* input) override;
+    void focusCanvas() override;
+
+private:
+    void wire();
+    bool storeNote(const NoteAnnotation& note);
+    bool deleteNote(const QUuid& id);
+    void exclude(const QUuid& id);
+    void restore();
+
+    QPointer<ImageCanvas> m_canvas;
+    QPointer<NoteConfirmPill> m_pill;
+    EditorNotesHost m_host;
+    std::unique_ptr<NoteInteraction> m_interaction;
+};
+
+} // namespace vq::editor

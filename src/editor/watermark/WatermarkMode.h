@@ -1,0 +1,102 @@
+#pragma once
+
+#include "annotations/WatermarkTypes.h"
+#include "skin/menu/PirkMenuRow.h"
+
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace vq {
+class WatermarkOverlay;
+}
+
+namespace vq::editor {
+
+// The label of a corner margin: "12.5%", or a preset's name before it ("标准 · 4.0%").
+QString watermarkMarginLabel(double ratio);
+// Stores the colour as "#RRGGBB" under "wmColor".
+void saveWatermarkColor(const WatermarkColor& colour);
+
+// What the watermark mode needs of its editor window.
+struct WatermarkModeHost {
+    std::function<QSizeF()> sourceSize;
+    std::function<void()> refreshToolbar;
+    std::function<void(const QString& text, bool failure)> showBadge;
+    std::function<void()> hideBadge;
+    std::function<void()> layoutSurface;
+    std::function<void()> focusCanvas;
+    std::function<void()> detachColorPanel;
+    std::function<void()> dismissPopup;
+    std::function<void()> updateHoverTracking;
+    // Renders the edit state with this watermark as one undo step, shows and copies it. Returns
+    // false when it did not render (nothing changed); copied tells whether the copy worked.
+    std::function<bool(const std::optional<WatermarkMark>& mark, bool* copied)> commit;
+    std::function<void(PirkMenuRows rows)> presentMenu;
+    // The desktop's file dialog for a PNG, JPEG or TIFF logo; none when cancelled.
+    std::function<std::optional<QString>()> chooseLogoFile;
+    // The text prompt; none when cancelled.
+    std::function<std::optional<std::pair<QString, double>>(const QString& text, double scale)> promptText;
+    // A slider button's value and title (the size and margin sliders while dragged).
+    std::function<void(const QString& identifier, double value, const QString& title)> setSlider;
+    // The shared colour panel for the text colour.
+    std::function<void(const QColor& colour)> openColorPanel;
+};
+
+// The editor's watermark mode: a draft of the mark placed by clicking a guide, tiled by a free
+// drag, its corner margin dragged; size, colour, text and logo from the toolbar. Nothing reaches
+// the image until apply, which makes one undo step. Points are image pixels. Main thread.
+class WatermarkMode {
+public:
+    WatermarkMode(WatermarkOverlay* overlay, WatermarkModeHost host);
+
+    bool active() const { return m_draft.has_value(); }
+    const std::optional<WatermarkDraft>& draft() const { return m_draft; }
+    WatermarkOverlay* overlay() const { return m_overlay; }
+
+    // Starts the mode from the applied watermark (if any).
+    void begin(const std::optional<WatermarkMark>& existing);
+    // A toolbar identifier while the mode is on. Returns true when it was handled here; false
+    // when the editor goes on with it (the draft was applied first).
+    bool performToolbarAction(const QString& identifier);
+    // A canvas gesture: 1 press, 6 drag, 2 release.
+    void handlePointer(int kind, QPointF point);
+    void setPosition(WatermarkPosition position);
+    void toggleCleanPreview();
+    void setScale(bool forceText, bool showBadge, bool live, double scale);
+    void setMargin(bool showBadge, bool live, double ratio);
+    void setColor(const WatermarkColor& colour, bool showBadge);
+    void setContent(const WatermarkContent& content);
+    void chooseLogo();
+    void loadLogo(const QString& path);
+    void editText();
+    // True when the mode is finished (applied, nothing to apply, or not on); false when the
+    // render failed and the mode stays.
+    bool apply();
+    void cancel();
+    void clearMark();
+    // Copies the draft (else the applied mark's values, else the settings) into the overlay.
+    void syncOverlay(const std::optional<WatermarkMark>& applied);
+
+    PirkMenuRows logoMenuRows();
+    PirkMenuRows textMenuRows();
+    PirkMenuRows colorMenuRows();
+    PirkMenuRows marginMenuRows();
+
+    // At debug level: where each guide lies in the window.
+    void logGuides() const;
+
+private:
+    void resetOverlayFlags();
+    void replaceContent(const WatermarkContent& content);
+    double overlayDistance(QPointF a, QPointF b) const;
+
+    WatermarkOverlay* m_overlay;
+    WatermarkModeHost m_host;
+    std::optional<WatermarkDraft> m_draft;
+};
+
+} // namespace vq::editor

@@ -1,0 +1,59 @@
+#include "editor/watermark/WatermarkPromptButton.h"
+
+#include "skin/Fonts.h"
+#include "skin/Palette.h"
+#include "skin/RoundedRectPath.h"
+#include "skin/StyledText.h"
+#include "skin/TruncatedLine.h"
+
+#include <QPainter>
+
+namespace vq::editor {
+
+WatermarkPromptButton::WatermarkPromptButton(const QString& title, Style style, QWidget* parent)
+    : QAbstractButton(parent), m_style(style)
+{
+    setText(title);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (chosen) {
+            chosen();
+        }
+    });
+}
+
+void WatermarkPromptButton::setSelected(bool selected)
+{
+    if (selected != m_selected) {
+        m_selected = selected;
+        update();
+    }
+}
+
+void WatermarkPromptButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    QFont font;
+    QColor ink = Qt::white;
+    if (m_style == Style::chip) {
+        if (m_selected) {
+            painter.fillPath(continuousRoundedRectPath(bounds, 6), QColor::fromRgbF(1, 1, 1, 0.2f));
+            painter.strokePath(continuousRoundedRectPath(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 5.5),
+                               QPen(QColor::fromRgbF(1, 1, 1, 0.22f), 0.8));
+            font = interfaceFont(12, QFont::DemiBold);
+        } else {
+            font = interfaceFont(12);
+            ink = rgbColor(0x9CA0AA);
+        }
+    } else {
+        const QColor fill = m_style == Style::accent ? (isDown() ? paletteDeepBlue() : paletteAccentBlue()) : rgbColor(0x3C3E46);
+        painter.fillPath(continuousRoundedRectPath(bounds, 10), fill);
+        font = interfaceFont(14, QFont::DemiBold);
+    }
+    drawTruncatedLine(painter, StyledText(text(), font, ink), Qt::AlignCenter, bounds);
+}
+
+} // namespace vq::editor

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <functional>
+
+namespace vq::editor {
+
+// A button of the watermark text prompt: a size chip (highlighted while selected), the plain
+// cancel button or the blue confirm button. Draws itself; clicking runs `chosen`.
+class WatermarkPromptButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Style { chip, plain, accent };
+
+    WatermarkPromptButton(const QString& title, Style style, QWidget* parent = nullptr);
+
+    Style style() const { return m_style; }
+    bool selected() const { return m_selected; }
+    void setSelected(bool selected);
+
+    std::function<void()> chosen;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Style m_style;
+    bool m_selected = false;
+};
+
+} // namespace vq::editor

@@ -1,0 +1,191 @@
+#include "editor/watermark/WatermarkTextPrompt.h"
+
+#include "annotations/WatermarkTypes.h"
+#include "editor/watermark/WatermarkPromptButton.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "skin/Fonts.h"
+#include "skin/Palette.h"
+#include "skin/RoundedRectPath.h"
+#include "skin/toolbar/SliderSettings.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+
+#include <cmath>
+
+namespace vq::editor {
+
+namespace {
+
+QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QColor& colour, const QRect& frame)
+{
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    l->setPalette(palette);
+    l->setGeometry(frame);
+    return l;
+}
+
+// A plain panel with a rounded fill behind the field and the chip row.
+class RoundedBox : public QWidget {
+public:
+    RoundedBox(QWidget* parent, QColor fill, double radius, std::optional<QColor> border)
+        : QWidget(parent), m_fill(fill), m_radius(radius), m_border(border)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.8, 0.8, -0.8, -0.8);
+        painter.fillPath(continuousRoundedRectPath(r, m_radius), m_fill);
+        if (m_border) {
+            painter.strokePath(continuousRoundedRectPath(r, m_radius), QPen(*m_border, 1.6));
+        }
+    }
+
+private:
+    QColor m_fill;
+    double m_radius;
+    std::optional<QColor> m_border;
+};
+
+} // namespace
+
+WatermarkTextPrompt::WatermarkTextPrompt(const QString& text, double scale)
+    : m_scale(kWatermarkTextScaleSetting.clamp(std::isfinite(scale) ? scale : 1.0))
+{
+    setObjectName(QStringLiteral("vorquell-watermark-text"));
+    setWindowTitle(localized(QStringLiteral("水印文字")));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(400, 232);
+    label(this, localized(QStringLiteral("水印文字")), interfaceFont(17, QFont::DemiBold), Qt::white, QRect(24, 22, 352, 26));
+    label(this, localized(QStringLiteral("设置文字与字号，再点图片位置或涂抹铺满")), interfaceFont(12.5), rgbColor(0x8C8F98),
+          QRect(24, 50, 352, 20));
+    auto* box = new RoundedBox(this, rgbColor(0x18191D), 10, paletteAccentBlue());
+    box->setGeometry(24, 78, 352, 40);
+    m_field = new QLineEdit(text, box);
+    m_field->setGeometry(10, 8, 332, 24);
+    m_field->setFrame(false);
+    m_field->setFont(interfaceFont(15));
+    m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; }"));
+    m_field->installEventFilter(this);
+    label(this, localized(QStringLiteral("字号")), interfaceFont(12.5, QFont::Medium), rgbColor(0xA0A4AE), QRect(24, 135, 44, 18));
+    auto* row = new RoundedBox(this, rgbColor(0x18191D), 9, std::nullopt);
+    row->setGeometry(70, 128, 306, 32);
+    const auto& presets = watermarkSizePresets();
+    const qsizetype n = presets.size();
+    const double w = (298 - 4.0 * double(n - 1)) / double(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        auto* chip = new WatermarkPromptButton(presets[i].title(), WatermarkPromptButton::Style::chip, row);
+        const double x = 4 + double(i) * (w + 4);
+        chip->setGeometry(QRectF(x, 3, w, 26).toRect());
+        chip->setSelected(std::abs(m_scale - presets[i].value) < 0.02);
+        chip->chosen = [this, chip, value = presets[i].value] {
+            AppFeedback::shared().play(FeedbackEvent::adjust);
+            m_scale = value;
+            for (WatermarkPromptButton* other : std::as_const(m_chips)) {
+                other->setSelected(other == chip);
+            }
+        };
+        m_chips.append(chip);
+    }
+    m_cancel = new WatermarkPromptButton(localized(QStringLiteral("取消")), WatermarkPromptButton::Style::plain, this);
+    m_cancel->setGeometry(190, 178, 80, 36);
+    m_cancel->chosen = [this] { finish(false); };
+    m_confirm = new WatermarkPromptButton(localized(QStringLiteral("确定")), WatermarkPromptButton::Style::accent, this);
+    m_confirm->setGeometry(280, 178, 96, 36);
+    m_confirm->chosen = [this] { finish(true); };
+    onKey = [this](QKeyEvent* event) {
+        if (event->key() == Qt::Key_Escape) {
+            finish(false);
+            return true;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            finish(true);
+            return true;
+        }
+        return false;
+    };
+}
+
+bool WatermarkTextPrompt::eventFilter(QObject* watched, QEvent* event)
+{
+    // Return and Escape in the field confirm and cancel. While an input method composes, it
+    // takes those keys itself before they become key events.
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            finish(true);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            finish(false);
+            return true;
+        }
+    }
+    return FloatingWindow::eventFilter(watched, event);
+}
+
+void WatermarkTextPrompt::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(continuousRoundedRectPath(QRectF(rect()), 14), paletteGraphite());
+}
+
+void WatermarkTextPrompt::finish(bool accepted)
+{
+    if (m_finished) {
+        return;
+    }
+    m_finished = true;
+    m_accepted = accepted;
+    hide();
+    for (WatermarkPromptButton* chip : std::as_const(m_chips)) {
+        chip->chosen = nullptr;
+    }
+    if (onClosed) {
+        onClosed();
+    }
+}
+
+std::optional<std::pair<QString, double>> WatermarkTextPrompt::result() const
+{
+    if (!m_accepted) {
+        return std::nullopt;
+    }
+    return std::make_pair(m_field->text(), m_scale);
+}
+
+std::optional<std::pair<QString, double>> showWatermarkTextPrompt(const QString& text, double scale)
+{
+    WatermarkTextPrompt prompt(text, scale);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        prompt.move(area.center() - QPoint(prompt.width() / 2, prompt.height() / 2));
+    }
+    QEventLoop loop;
+    prompt.onClosed = [&loop] { loop.quit(); };
+    prompt.show();
+    prompt.raise();
+    prompt.activateWindow();
+    prompt.field()->setFocus();
+    prompt.field()->selectAll();
+    loop.exec();
+    prompt.onClosed = nullptr;
+    return prompt.result();
+}
+
+} // namespace vq::editor

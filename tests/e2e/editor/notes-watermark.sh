@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Notes and the watermark in the real program's editor. A capture opened from its shelf card;
+# the note tool, "Hello" typed and a click on the image: the note is stored where clicked; a drag
+# moves it; Return twice copies the image with the note. Reopened: the watermark mode, a click on
+# the top-right guide and Return: the clipboard's PNG has the mark at the top right; Ctrl+Z takes
+# it away. Notes are set to dark text on a light bubble so the bubble stands out of any desktop.
+#   notes-watermark.sh <vorquell> <folder for screenshots>
+set -uo pipefail
+bin=$1; shots=$2
+mkdir -p "$shots"
+work=$(mktemp -d)
+log=$work/vorquell.log
+trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+export QT_LOGGING_RULES="vorquell.*=true"
+source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
+editor_title='^Vorquell$'
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+
+clip_png() { timeout 5 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null && [ -s "$1" ]; }
+pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
+near() {
+    local a=$1 b=$2 i
+    for i in 0 2 4; do
+        local d=$(( 16#${a:i:2} - 16#${b:i:2} ))
+        [ "${d#-}" -le 40 ] || return 1
+    done
+}
+expect_pixel() {  # expect_pixel FILE X Y RRGGBB WHAT
+    local got; got=$(pixel "$1" "$2" "$3")
+    near "$got" "$4" || fail "$5: $got at $2,$3 instead of $4"
+}
+# differing FILE FILE X Y W H: how many pixels of that area differ between the two images.
+differing() {
+    convert "$1" -crop "${5}x${6}+$3+$4" +repage "$work/a.png"
+    convert "$2" -crop "${5}x${6}+$3+$4" +repage "$work/b.png"
+    compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1
+}
+
+layout_line() { grep "editor layout" "$log" | tail -1; }
+window_origin() { eval "$(xdotool getwindowgeometry --shell "$editor")"; win_x=$X; win_y=$Y; }
+image_rect() {
+    local line; line=$(layout_line)
+    IFS=, read -r img_x img_y img_w img_h <<<"$(sed -E 's/.*editor layout image ([^ ]+) of.*/\1/' <<<"$line")"
+    img_pixels=$(sed -E 's/.* of ([0-9]+) buttons.*/\1/' <<<"$line")
+    window_origin
+    img_x=$((img_x + win_x)); img_y=$((img_y + win_y))
+}
+screen_of() {
+    sx=$(( img_x + $1 * img_w / img_pixels ))
+    sy=$(( img_y + $2 * img_w / img_pixels ))
+}
+has_button() { layout_line | grep -q " $1="; }
+press_button() {
+    wait_until "the '$1' button" has_button "$1"
+    local rect; rect=$(layout_line | grep -o " $1=[0-9,-]*" | cut -d= -f2)
+    IFS=, read -r bx by bw bh <<<"$rect"
+    window_origin
+    local layouts; layouts=$(count "editor layout")
+    xdotool mousemove $((win_x + bx + bw / 2)) $((win_y + by + bh / 2)) click 1
+    wait_for "editor layout" $((layouts + 1))
+}
+# The origin of the last stored note, image pixels: note_x note_y.
+last_note() { read -r note_x note_y < <(grep "note stored" "$log" | tail -1 | sed -E 's/.*note stored ([0-9-]+) ([0-9-]+) .*/\1 \2/'); }
+open_from_card() {
+    xdotool mousemove $((screen_w / 2)) 0 mousemove_relative -- 1 0
+    wait_shelf_down; shelf=$window
+    eval "$(xdotool getwindowgeometry --shell "$shelf")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
+    wait_for "editor first frame" "$1"
+    wait_window "$editor_title" "the editor window"; editor=$window
+}
+
+# Dark text on a light bubble for new notes.
+prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
+python3 - "$prefs" <<'PY'
+import json, os, sys
+path = sys.argv[1]
+os.makedirs(os.path.dirname(path), exist_ok=True)
+data = json.load(open(path)) if os.path.exists(path) else {"format": "vorquell-preferences", "version": 1, "values": {}}
+data.setdefault("values", {})["noteTextColor"] = {"string": "#14161C"}
+json.dump(data, open(path, "w"))
+PY
+
+"$bin" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
+xdotool key ctrl+alt+f
+wait_for "capture toast:"
+wait_until "the capture on the clipboard" clip_png "$work/capture.png"
+open_from_card 1
+read -r cap_w cap_h < <(identify -format '%w %h' "$work/capture.png")
+
+# The note tool; typed text follows the pointer until a click places it.
+press_button annot
+press_button note
+wait_for "editor badge Type, then click to place"
+xdotool type --delay 40 "Hello"
+image_rect
+screen_of $((cap_w / 5)) $((cap_h / 4)); xdotool mousemove $sx $sy click 1
+wait_for "note stored"
+last_note
+[ "$(grep "note stored" "$log" | tail -1 | grep -o 'chars [0-9]*')" = "chars 5" ] || fail "the note does not hold Hello"
+# 10 pixels right of and below the click (the click lands within a screen point's pixels).
+within() { local d=$(( $1 - $2 )); [ "${d#-}" -le 3 ]; }
+within "$note_x" $((cap_w / 5 + 10)) && within "$note_y" $((cap_h / 4 + 10)) || fail "the note is at $note_x,$note_y"
+import -window root "$shots/notes-placed.png"
+screen_of $((note_x + 12)) $((note_y + 12))
+expect_pixel "$shots/notes-placed.png" $sx $sy FAFBFD "the window's bubble"
+
+# A drag from the middle of the bubble moves it (near its edge it would aim a leader).
+first_x=$note_x; first_y=$note_y
+screen_of $((note_x + 70)) $((note_y + 55)); from_x=$sx; from_y=$sy
+screen_of $((note_x + 70 + cap_w / 5)) $((note_y + 55 + cap_h / 5)); to_x=$sx; to_y=$sy
+xdotool mousemove $from_x $from_y mousedown 1
+xdotool mousemove $(((from_x + to_x) / 2)) $(((from_y + to_y) / 2)) mousemove $to_x $to_y mouseup 1
+wait_for "note stored" 2
+last_note
+[ "$note_x" -gt $((first_x + cap_w / 10)) ] && [ "$note_y" -gt $((first_y + cap_h / 10)) ] || fail "the drag left the note at $note_x,$note_y"
+
+# Return leaves annotate mode, Return again copies and closes: the PNG shows the moved note.
+xdotool key Return
+wait_for "editor badge Left annotation"
+echo replaced | xclip -selection clipboard
+xdotool key Return
+wait_for "editor copied"
+wait_for "editor closed"
+wait_until "the PNG with the note on the clipboard" clip_png "$work/noted.png"
+cp "$work/noted.png" "$shots/notes-copied.png"
+expect_pixel "$work/noted.png" $((note_x + 12)) $((note_y + 12)) FAFBFD "the copied bubble"
+[ "$(differing "$work/noted.png" "$work/capture.png" $first_x $first_y 40 20)" = 0 ] || fail "the note is still where it was first placed"
+
+# The watermark: its mode, a click on the top-right guide, Return. What the editor shows before
+# is copied first as the reference (the shelf's card does not carry the edits back yet).
+open_from_card 2
+echo replaced | xclip -selection clipboard
+xdotool key ctrl+c
+wait_for "editor copied" 2
+wait_until "the reference PNG on the clipboard" clip_png "$work/reference.png"
+press_button wm
+wait_for "watermark guides"
+guide=$(grep "watermark guides" "$log" | tail -1 | grep -o 'topRight=[0-9-]*,[0-9-]*' | cut -d= -f2)
+IFS=, read -r gx gy <<<"$guide"
+window_origin
+echo replaced | xclip -selection clipboard
+xdotool mousemove $((win_x + gx)) $((win_y + gy)) click 1
+wait_for "watermark position topRight"
+import -window root "$shots/watermark-placed.png"
+xdotool key Return
+wait_for "watermark applied topRight"
+wait_until "the watermarked PNG on the clipboard" clip_png "$work/marked.png"
+cp "$work/marked.png" "$shots/watermark-copied.png"
+half_w=$((cap_w / 2)); half_h=$((cap_h / 2))
+[ "$(differing "$work/marked.png" "$work/reference.png" $half_w 0 $half_w $half_h)" -gt 50 ] || fail "no mark at the top right"
+[ "$(differing "$work/marked.png" "$work/reference.png" 0 $half_h $cap_w $half_h)" = 0 ] || fail "the mark is not only at the top right"
+[ "$(differing "$work/marked.png" "$work/reference.png" 0 0 $half_w $half_h)" = 0 ] || fail "the mark is not only at the top right"
+
+# Ctrl+Z removes it, from the clipboard too.
+xdotool key ctrl+z
+wait_for "editor badge Undid one step"
+wait_until "the undone image on the clipboard" clip_png "$work/unmarked.png"
+[ "$(differing "$work/unmarked.png" "$work/reference.png" 0 0 $cap_w $cap_h)" = 0 ] || fail "undo left the mark"
+
+kill -TERM "$pid"; wait "$pid"; status=$?; pid=""
+[ "$status" = 0 ] || fail "exit status $status after SIGTERM"
+echo "ok"

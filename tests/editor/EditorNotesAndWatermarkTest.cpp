@@ -1,0 +1,140 @@
+// Notes and the watermark mode in the editor window: each user operation is one undo step, and
+// the editing views sit where the image shows.
+#include "annotations/NoteInput.h"
+#include "annotations/NoteInteraction.h"
+#include "annotations/NotePreview.h"
+#include "annotations/WatermarkDrawing.h"
+#include "annotations/WatermarkOverlay.h"
+#include "editor/EditorDocument.h"
+#include "editor/LazyPNGPasteboard.h"
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/notes/EditorNotes.h"
+#include "editor/watermark/WatermarkMode.h"
+#include "editor/window/Editor.h"
+#include "editor/window/MotionImageCache.h"
+#include "editor/window/PreviewSurface.h"
+#include "platform/Compositing.h"
+#include "platform/DesktopAppearance.h"
+#include "platform/FakeClipboard.h"
+#include "platform/FakeClock.h"
+#include "platform/FakeScreens.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QThreadPool>
+
+using namespace vq;
+using namespace vq::editor;
+
+namespace {
+
+struct EditorNotesAndWatermark : ::testing::Test {
+    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
+    std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
+    std::shared_ptr<platform::FakeCompositing> compositing = std::make_shared<platform::FakeCompositing>();
+    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
+    std::shared_ptr<platform::FakeDesktopAppearance> appearance = std::make_shared<platform::FakeDesktopAppearance>();
+    platform::ScopedService<platform::Screens> screensGuard{screens};
+    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
+    platform::ScopedService<platform::Clock> clockGuard{clock};
+    platform::ScopedService<platform::Compositing> compositingGuard{compositing};
+    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
+    platform::ScopedService<platform::DesktopAppearance> appearanceGuard{appearance};
+    std::unique_ptr<Editor> editor;
+
+    void SetUp() override
+    {
+        const QRect qt = QGuiApplication::primaryScreen()->geometry();
+        screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, qt.width(), qt.height()))});
+        compositing->setRunning(false);
+        QImage image(640, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(40, 120, 90));
+        EditorOpenOptions options;
+        options.image = image;
+        editor = std::make_unique<Editor>(options);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        MotionImageCache::shared().purge();
+        restorePasteboardItems({});
+    }
+
+    ImageCanvas* canvas() const { return editor->surface()->canvas(); }
+    EditorDocument* document() const { return editor->document(); }
+
+    // A press and release on the canvas at an image pixel.
+    void click(QPointF pixel)
+    {
+        const QRectF r = canvas()->imageRect();
+        const QPointF at(r.x() + pixel.x() * r.width() / 640, r.y() + pixel.y() * r.height() / 400);
+        QMouseEvent press(QEvent::MouseButtonPress, at, canvas()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(canvas(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, canvas()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(canvas(), &release);
+    }
+};
+
+} // namespace
+
+TEST_F(EditorNotesAndWatermark, APlacedNoteIsOneUndoStepAndIsCopied)
+{
+    editor->performToolbarAction(QStringLiteral("note"));
+    NoteInteraction& notes = editor->notes()->interaction();
+    ASSERT_EQ(notes.mode(), NoteInteraction::Mode::typing);
+    EXPECT_EQ(notes.preview()->parentWidget(), canvas());
+    for (const QChar c : QStringLiteral("Hello")) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(notes.preview()->input(), &key);
+    }
+    const qsizetype before = document()->history().size();
+    const quint64 copies = clipboard->changeCount();
+    click(QPointF(100, 100));
+    ASSERT_EQ(document()->state.notes.size(), 1);
+    EXPECT_EQ(document()->state.notes[0].text, "Hello");
+    EXPECT_EQ(document()->history().size(), before + 1);
+    EXPECT_GT(clipboard->changeCount(), copies);
+    EXPECT_TRUE(editor->notes()->pill()->isVisible()) << "the stored note is selected, with its pill";
+
+    editor->undo();
+    EXPECT_TRUE(document()->state.notes.isEmpty());
+}
+
+TEST_F(EditorNotesAndWatermark, TheWatermarkModeAppliesAsOneStepThatUndoRemoves)
+{
+    editor->performToolbarAction(QStringLiteral("wm"));
+    WatermarkMode* mode = editor->watermarkMode();
+    ASSERT_TRUE(mode->active());
+    EXPECT_TRUE(mode->overlay()->flags().active);
+    EXPECT_EQ(canvas()->tool(), "水印");
+    const qsizetype before = document()->history().size();
+    click(watermarkGuideCentre(WatermarkPosition::topRight, mode->overlay()->placement(), QSizeF(640, 400)));
+    ASSERT_TRUE(mode->draft()->mark);
+    EXPECT_EQ(document()->history().size(), before) << "nothing reaches the image before applying";
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_TRUE(editor->handleKeyDown(&enter));
+    EXPECT_FALSE(mode->active());
+    ASSERT_TRUE(document()->state.watermark);
+    EXPECT_EQ(document()->state.watermark->position, WatermarkPosition::topRight);
+    EXPECT_EQ(document()->history().size(), before + 1);
+    EXPECT_FALSE(mode->overlay()->flags().active);
+
+    editor->undo();
+    EXPECT_FALSE(document()->state.watermark);
+
+    // Esc leaves the mode without touching the image.
+    editor->performToolbarAction(QStringLiteral("wm"));
+    click(watermarkGuideCentre(WatermarkPosition::center, mode->overlay()->placement(), QSizeF(640, 400)));
+    editor->cancelCurrentMode();
+    EXPECT_FALSE(mode->active());
+    EXPECT_FALSE(document()->state.watermark);
+}
