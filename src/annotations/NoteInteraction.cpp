@@ -487,6 +487,12 @@ void NoteInteraction::cancelOrDeleteFromPill()
     if (!m_selectedID) {
         return;
     }
+    deleteSelected();
+    invalidateCursor();
+}
+
+void NoteInteraction::deleteSelected()
+{
     const QUuid id = *m_selectedID;
     m_selectedID.reset();
     clearHover();
@@ -497,7 +503,6 @@ void NoteInteraction::cancelOrDeleteFromPill()
     updateHoverTracking();
     refreshDecoration();
     displayChanged();
-    invalidateCursor();
 }
 
 std::optional<std::pair<NoteAnnotation, bool>> NoteInteraction::pillTarget() const
@@ -545,16 +550,7 @@ bool NoteInteraction::handleKey(QKeyEvent* event, bool typeToStart)
     }
     const bool selectionKeys = m_mode == Mode::idle && m_enabled && m_selectedID.has_value();
     if (selectionKeys && (key == Qt::Key_Backspace || key == Qt::Key_Delete)) {
-        const QUuid id = *m_selectedID;
-        m_selectedID.reset();
-        clearHover();
-        m_pendingPointing.reset();
-        if (onDelete) {
-            onDelete(id);
-        }
-        updateHoverTracking();
-        refreshDecoration();
-        displayChanged();
+        deleteSelected();
         return true;
     }
     if (selectionKeys && command && !control && !option) {

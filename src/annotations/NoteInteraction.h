@@ -109,6 +109,8 @@ private:
     void hint(const char* key, int tone);
     void displayChanged();
     void clearHover();
+    // Removes the selected note through onDelete and leaves no selection or hover behind.
+    void deleteSelected();
     void deselect();
     void removeLeader(const NoteAnnotation& note);
     void beginPointerDrag(const NoteAnnotation& note, QPointF p, bool setTip);

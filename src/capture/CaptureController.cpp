@@ -1,5 +1,6 @@
 #include "capture/CaptureController.h"
 
+#include "foundation/ErrorText.h"
 #include "capture/CaptureFlash.h"
 #include "capture/CaptureLog.h"
 #include "capture/ScreenClearance.h"
@@ -33,21 +34,6 @@ namespace {
 
 const QString kSettingsLink =
     QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture");
-
-QString describeError(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PirkError& e) {
-        return e.message();
-    } catch (const platform::PlatformError& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("?");
-    }
-}
 
 bool isPermissionError(const std::exception_ptr& error)
 {
@@ -182,7 +168,7 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
         if (checkOperation(operation, true)) {
             handleCaptureFailure(error);
         } else {
-            qCInfo(lcCapture) << "dropped the failure of a finished capture:" << describeError(error);
+            qCInfo(lcCapture) << "dropped the failure of a finished capture:" << errorText(error);
         }
     };
     if (mode == CaptureMode::full) {
@@ -376,7 +362,7 @@ void CaptureController::handleCaptureFailure(const std::exception_ptr& error)
                             kSettingsLink);
         return;
     }
-    const QString message = localized(QStringLiteral("截图失败：{0}"), {describeError(error)});
+    const QString message = localized(QStringLiteral("截图失败：{0}"), {errorText(error)});
     qCWarning(lcCapture) << "capture failed:" << message;
     playFeedback(FeedbackEvent::failure);
     m_host.showFailureAlert(message);

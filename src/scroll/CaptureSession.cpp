@@ -1,5 +1,6 @@
 #include "scroll/CaptureSession.h"
 
+#include "foundation/ErrorText.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "platform/Services.h"
@@ -12,19 +13,6 @@
 namespace vq::Scrolling {
 
 namespace {
-
-QString errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PirkError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return localized(QStringLiteral("图像处理失败"));
-    }
-}
 
 } // namespace
 
@@ -399,8 +387,9 @@ void CaptureSession::failure(std::exception_ptr error)
         image = m_latest;
     }
     m_store->reset();
-    const QString text = localized(QStringLiteral("滚动中断，保留已捕获内容：{0}"), {errorText(error)});
-    qCWarning(lcScroll).noquote() << "scrolling capture interrupted:" << errorText(error);
+    const QString reason = errorText(error, localized(QStringLiteral("图像处理失败")));
+    const QString text = localized(QStringLiteral("滚动中断，保留已捕获内容：{0}"), {reason});
+    qCWarning(lcScroll).noquote() << "scrolling capture interrupted:" << reason;
     m_host.deliver(image, text, text);
     end();
 }

@@ -105,8 +105,9 @@ TEST(TextKeys, EveryKeyHasAnEnglishEntryWithTheSamePlaceholders)
                                  << built.join(u'\n').toStdString();
 }
 
-// The other shipped languages translate the keys the English table has, keeping their placeholders.
-TEST(TextKeys, EveryTranslationHasAnEnglishKeyAndTheSamePlaceholders)
+// Every other shipped language translates every key the English table has, and only those,
+// keeping their placeholders.
+TEST(TextKeys, EveryLanguageTranslatesEveryKeyWithTheSamePlaceholders)
 {
     const Table english = mergedTable(QStringLiteral("en"));
     for (const QString language : {"zh-Hant", "ja", "de", "ko"}) {
@@ -122,6 +123,15 @@ TEST(TextKeys, EveryTranslationHasAnEnglishKeyAndTheSamePlaceholders)
                 mismatched << QStringLiteral("\"%1\" -> \"%2\"").arg(it.key(), it.value());
             }
         }
+        QStringList missing;
+        for (auto it = english.entries.cbegin(); it != english.entries.cend(); ++it) {
+            if (!table.entries.contains(it.key())) {
+                missing << it.key();
+            }
+        }
+        missing.sort();
+        EXPECT_TRUE(missing.isEmpty()) << missing.size() << " keys have no entry in this language:\n"
+                                       << missing.join(u'\n').toStdString();
         EXPECT_TRUE(stale.isEmpty()) << "translations of keys the program no longer has:\n" << stale.join(u'\n').toStdString();
         EXPECT_TRUE(mismatched.isEmpty()) << "placeholders differ:\n" << mismatched.join(u'\n').toStdString();
     }

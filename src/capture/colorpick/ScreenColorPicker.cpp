@@ -1,5 +1,6 @@
 #include "capture/colorpick/ScreenColorPicker.h"
 
+#include "foundation/ErrorText.h"
 #include "capture/CaptureController.h"
 #include "capture/CaptureLog.h"
 #include "capture/DisplayCapture.h"
@@ -26,21 +27,6 @@ namespace {
 
 constexpr double kGrabRetry = 0.02;
 constexpr int kGrabAttemptsLogged = 50;
-
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PirkError& e) {
-        return e.message();
-    } catch (const platform::PlatformError& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("?");
-    }
-}
 
 } // namespace
 
@@ -118,7 +104,7 @@ void ScreenColorPicker::freeze(const QUuid& operation)
                 return;
             }
             if (error) {
-                const QString message = localized(QStringLiteral("吸色失败：{0}"), {describe(error)});
+                const QString message = localized(QStringLiteral("吸色失败：{0}"), {errorText(error)});
                 qCWarning(lcCapture).noquote() << message;
                 self->end();
                 AppFeedback::shared().play(FeedbackEvent::failure);

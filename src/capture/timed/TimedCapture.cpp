@@ -1,5 +1,6 @@
 #include "capture/timed/TimedCapture.h"
 
+#include "foundation/ErrorText.h"
 #include "capture/AreaCapture.h"
 #include "capture/CaptureController.h"
 #include "capture/CaptureFlash.h"
@@ -29,17 +30,6 @@ namespace {
 QString canceledText()
 {
     return localized(QStringLiteral("已取消定时截图"));
-}
-
-QString failureText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("an unknown error");
-    }
 }
 
 } // namespace
@@ -180,7 +170,7 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
                                      }
                                      if (error) {
                                          qCWarning(lcCapture).noquote()
-                                             << "no picture under the timed staging window:" << failureText(error);
+                                             << "no picture under the timed staging window:" << errorText(error, QStringLiteral("an unknown error"));
                                      }
                                      self->presentStaging(background);
                                  });

@@ -1,6 +1,7 @@
 // Hanging pasted, dropped and opened content on the shelf, pending writes and the breeze switch.
 #include "shelf/controller/FilmShelfController.h"
 
+#include "foundation/ErrorText.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
@@ -229,19 +230,6 @@ bool isCancellation(const std::exception_ptr& error)
     }
 }
 
-QString messageOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PirkError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return {};
-    }
-}
-
 } // namespace
 
 QString FilmShelfController::finishImport(const ImportResult& result, bool fromFile)
@@ -260,9 +248,9 @@ QString FilmShelfController::finishImport(const ImportResult& result, bool fromF
             m_view->setStatus(QString(), false, nullptr);
             return L("收取已取消，文件未挂上展示架");
         }
-        qCWarning(lcShelf) << "import failed:" << messageOf(error);
+        qCWarning(lcShelf) << "import failed:" << errorText(error, QString());
         play(FeedbackEvent::failure);
-        const QString message = messageOf(error);
+        const QString message = errorText(error, QString());
         const QString shown = fromFile && !message.isEmpty() ? message : L("图片未能挂入，请在网页右键复制图片后重试");
         showStatus(shown, 2.6);
         return shown;
@@ -297,7 +285,7 @@ QString FilmShelfController::finishImports(const ImportResult& result, qsizetype
             }
         }
     } else {
-        qCWarning(lcShelf) << "imports failed:" << messageOf(result.error);
+        qCWarning(lcShelf) << "imports failed:" << errorText(result.error, QString());
     }
     if (count == 0) {
         play(FeedbackEvent::failure);
