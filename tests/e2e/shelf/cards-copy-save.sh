@@ -41,8 +41,18 @@ scrot -o "$shots_dir/shelf-revealed.png" || true
 echo "screenshot $shots_dir/shelf-window.png" >&3
 wait_for "screenshot "
 
+# The card lines are in screen pixels as the probe's toolkit knows its window's place, which can
+# lag behind the window manager's placing: ask again until card 0 lies inside the panel.
+card0_inside() {
+  local asked; asked=$(grep -c '^cards done' "$work/out" || true)
+  echo cards >&3
+  wait_for "cards done" $((asked + 1))
+  read -r _ _ x y w h < <(grep '^card 0 ' "$work/out" | tail -1)
+  [ "$x" -ge "$left" ] && [ $((x + w)) -le $((left + width)) ] && [ "$y" -ge "$top" ]
+}
+wait_until "the card lines to follow the panel's place" card0_inside
 # Card 0 is the oldest capture, the first one prepared.
-read -r _ _ x y w h < <(grep '^card 0 ' "$work/out")
+read -r _ _ x y w h < <(grep '^card 0 ' "$work/out" | tail -1)
 xdotool mousemove $((x + w / 2)) $((y + h / 2))
 # Press and release in one breath: "click" sleeps between them, and a loaded machine can stretch
 # that sleep into a real long press.
