@@ -174,6 +174,7 @@ QList<QRectF> detectSensitiveRegions(platform::TextRecognizer& recognizer, const
     }
     QList<QRectF> results;
     std::exception_ptr failure;
+    const platform::GlobalPoolLoan loan;
     for (QFuture<Outcome>& future : running) {
         Outcome outcome = future.result();
         if (failure) {

@@ -332,6 +332,7 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     }
     QList<RecognizedTextLine> lines;
     std::exception_ptr failure;
+    const GlobalPoolLoan loan;
     for (auto& area : running) {
         const Outcome outcome = area.result();
         if (outcome.second && !failure) {

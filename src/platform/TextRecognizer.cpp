@@ -1,6 +1,7 @@
 #include "platform/TextRecognizer.h"
 
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -37,6 +38,20 @@ QThreadPool& recognitionBlockPool()
 {
     static QThreadPool* pool = machineSizedPool();
     return *pool;
+}
+
+GlobalPoolLoan::GlobalPoolLoan() : m_lent(QThreadPool::globalInstance()->contains(QThread::currentThread()))
+{
+    if (m_lent) {
+        QThreadPool::globalInstance()->releaseThread();
+    }
+}
+
+GlobalPoolLoan::~GlobalPoolLoan()
+{
+    if (m_lent) {
+        QThreadPool::globalInstance()->reserveThread();
+    }
 }
 
 } // namespace vq::platform

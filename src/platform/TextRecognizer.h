@@ -57,4 +57,18 @@ std::shared_ptr<TextRecognizer> makeDefaultService<TextRecognizer>();
 QThreadPool& recognitionBandPool();
 QThreadPool& recognitionBlockPool();
 
+// While alive, a thread of Qt's global pool that waits for other threads lends its place in that
+// pool: what it waits for can itself need the pool (an image conversion spreads over it), which a
+// pool of one thread (a one-core machine) would otherwise never run. Nothing on other threads.
+class GlobalPoolLoan {
+public:
+    GlobalPoolLoan();
+    ~GlobalPoolLoan();
+    GlobalPoolLoan(const GlobalPoolLoan&) = delete;
+    GlobalPoolLoan& operator=(const GlobalPoolLoan&) = delete;
+
+private:
+    bool m_lent = false;
+};
+
 } // namespace vq::platform
