@@ -1046,21 +1046,30 @@ void Editor::showMaskColorMenu()
     if (m_busy) {
         return;
     }
-    const QPointer<Editor> self(this);
     presentMenu(maskColorMenuRows(
                     m_document->maskColor, redactionStyleIsMosaic(),
-                    [self](MaskColor colour) {
-                        if (self) {
-                            self->setMaskColor(colour, true, false);
-                            self->restoreFocus();
-                        }
-                    },
-                    [self] {
-                        if (self && !self->m_busy) {
-                            self->openColorPanel(ColorPanelTarget::mask, self->m_document->maskColor.color());
-                        }
-                    }),
+                    maskColorChoice(),
+                    maskPanelOpener()),
                 true);
+}
+
+std::function<void(MaskColor)> Editor::maskColorChoice()
+{
+    return [self = QPointer<Editor>(this)](MaskColor colour) {
+        if (self) {
+            self->setMaskColor(colour, true, false);
+            self->restoreFocus();
+        }
+    };
+}
+
+std::function<void()> Editor::maskPanelOpener()
+{
+    return [self = QPointer<Editor>(this)] {
+        if (self && !self->m_busy) {
+            self->openColorPanel(ColorPanelTarget::mask, self->m_document->maskColor.color());
+        }
+    };
 }
 
 void Editor::showMaskStyleMenu()
@@ -1071,23 +1080,14 @@ void Editor::showMaskStyleMenu()
     const QPointer<Editor> self(this);
     presentMenu(maskStyleMenuRows(
                     m_document->maskColor, redactionStyleIsMosaic(),
-                    [self](MaskColor colour) {
-                        if (self) {
-                            self->setMaskColor(colour, true, false);
-                            self->restoreFocus();
-                        }
-                    },
+                    maskColorChoice(),
                     [self] {
                         if (self) {
                             self->setMaskStyle(MaskStyle::mosaic);
                             self->restoreFocus();
                         }
                     },
-                    [self] {
-                        if (self && !self->m_busy) {
-                            self->openColorPanel(ColorPanelTarget::mask, self->m_document->maskColor.color());
-                        }
-                    }),
+                    maskPanelOpener()),
                 true);
 }
 

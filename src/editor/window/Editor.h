@@ -164,6 +164,9 @@ private:
     void placeWindow(const EditorOpenOptions& options);
     void wire();
     void wireInspection();
+    // The mask colour and style menus' shared choices: a preset colour, and the colour panel.
+    std::function<void(MaskColor)> maskColorChoice();
+    std::function<void()> maskPanelOpener();
     // The note editing and the watermark mode, with their views over the canvas.
     void buildNotesAndWatermark();
     void copyDisplayed(bool showBadge);
