@@ -12,9 +12,11 @@
 #include "foundation/Localized.h"
 #include "foundation/StandardDefaults.h"
 #include "platform/Clock.h"
+#include "platform/DesktopAppearance.h"
 #include "platform/LoginItem.h"
 #include "platform/Services.h"
 #include "shelf/controller/ShelfSettings.h"
+#include "skin/Motion.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
 #include "support/SupportSettings.h"
@@ -34,6 +36,11 @@ QString L(const char* key)
 
 } // namespace
 
+SettingsActions::~SettingsActions()
+{
+    setReducedMotionProvider({});
+}
+
 bool SettingsActions::isDarkTheme() const
 {
     return platform::readSetting(standardDefaults(), shelf::ShelfSettings::darkCord);
@@ -41,6 +48,10 @@ bool SettingsActions::isDarkTheme() const
 
 void SettingsActions::applyAppearance()
 {
+    // Read at every use, so a change on the desktop reaches the next animation.
+    setReducedMotionProvider([appearance = platform::sharedService<platform::DesktopAppearance>()] {
+        return appearance->prefersReducedMotion();
+    });
     const bool dark = isDarkTheme();
     if (IslandPort* island = m_app.peers().island()) {
         island->setDark(dark);

@@ -15,9 +15,11 @@ class SettingsActions final : public QObject {
     Q_OBJECT
 public:
     explicit SettingsActions(PirkApp& app) : m_app(app) {}
+    // Animations no longer ask a desktop this program has stopped following.
+    ~SettingsActions() override;
 
     bool isDarkTheme() const;
-    // Hands the theme to the peers that follow it.
+    // Hands the theme to the peers that follow it; animations follow the desktop's reduced motion.
     void applyAppearance();
     void toggleDarkTheme();
     void toggleSound();

@@ -2,11 +2,12 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <memory>
 
 namespace vq::platform {
 
-// The desktop's light or dark preference.
+// The desktop's light or dark preference, and whether it asks for less motion.
 class DesktopAppearance : public QObject {
     Q_OBJECT
 public:
@@ -14,6 +15,8 @@ public:
 
     // True when the desktop asks applications for a dark look; false when it prefers light or says nothing.
     virtual bool prefersDark() const = 0;
+    // True when the desktop asks applications to keep animation to a minimum. Read from any thread.
+    virtual bool prefersReducedMotion() const = 0;
 
 Q_SIGNALS:
     void changed();
@@ -29,6 +32,7 @@ class FakeDesktopAppearance final : public DesktopAppearance {
     Q_OBJECT
 public:
     bool prefersDark() const override { return m_dark; }
+    bool prefersReducedMotion() const override { return m_reducedMotion; }
     void setPrefersDark(bool dark)
     {
         if (dark != m_dark) {
@@ -36,9 +40,17 @@ public:
             Q_EMIT changed();
         }
     }
+    void setPrefersReducedMotion(bool reduced)
+    {
+        if (reduced != m_reducedMotion) {
+            m_reducedMotion = reduced;
+            Q_EMIT changed();
+        }
+    }
 
 private:
     bool m_dark = false;
+    std::atomic<bool> m_reducedMotion = false;
 };
 
 } // namespace vq::platform

@@ -15,7 +15,8 @@ const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kGroup = QStringLiteral("org.freedesktop.appearance");
-const QString kKey = QStringLiteral("color-scheme");
+const QString kColorScheme = QStringLiteral("color-scheme");
+const QString kReducedMotion = QStringLiteral("reduced-motion");
 
 // Read() answers a variant that may itself hold a variant.
 QVariant unwrap(QVariant value)
@@ -40,33 +41,42 @@ PortalDesktopAppearance::PortalDesktopAppearance(QDBusConnection bus) : m_bus(st
 {
     m_bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                   SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage read = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
-    read << kGroup << kKey;
-    // Light until the portal answers; changed() follows if it says dark.
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(read, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+    read(kColorScheme);
+    read(kReducedMotion);
+}
+
+void PortalDesktopAppearance::read(const QString& key)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+    message << kGroup << key;
+    // The defaults hold until the portal answers; changed() follows if it says otherwise.
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, 2000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, key] {
         watcher->deleteLater();
         const QDBusMessage reply = watcher->reply();
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-            update(reply.arguments().constFirst());
+            update(key, reply.arguments().constFirst());
         } else {
-            qCInfo(lcPlatform) << "no desktop colour scheme from the settings portal:" << reply.errorMessage();
+            qCInfo(lcPlatform) << "no" << key << "from the settings portal:" << reply.errorMessage();
         }
     });
 }
 
 void PortalDesktopAppearance::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
 {
-    if (group == kGroup && key == kKey) {
-        update(QVariant::fromValue(value));
+    if (group == kGroup) {
+        update(key, QVariant::fromValue(value));
     }
 }
 
-void PortalDesktopAppearance::update(const QVariant& value)
+void PortalDesktopAppearance::update(const QString& key, const QVariant& value)
 {
-    const bool dark = unwrap(value).toUInt() == 1;
-    if (dark != m_dark) {
-        m_dark = dark;
+    const bool on = unwrap(value).toUInt() == 1;
+    if (key == kColorScheme && on != m_dark) {
+        m_dark = on;
+        Q_EMIT changed();
+    } else if (key == kReducedMotion && on != m_reducedMotion) {
+        m_reducedMotion = on;
         Q_EMIT changed();
     }
 }

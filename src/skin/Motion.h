@@ -4,9 +4,9 @@
 
 namespace vq {
 
-// Whether animations should take their still variant (the desktop's reduced-motion setting, the
-// program's preference, or no compositor). Until the desktop-settings service exists the
-// answer comes from a provider the program installs; without one, motion is allowed.
+// Whether animations should take their still variant: the desktop's reduced-motion setting, read
+// at every use through a provider the program installs at launch (tests install their own);
+// without one, motion is allowed. Whether a compositor shows fades is asked of Compositing.
 bool reducedMotion();
 void setReducedMotionProvider(std::function<bool()> provider);
 

@@ -17,12 +17,14 @@
 #include "app/shortcuts/ShortcutManager.h"
 #include "app/shortcuts/ShortcutStorage.h"
 #include "foundation/Localized.h"
+#include "platform/DesktopAppearance.h"
 #include "platform/FilePreferences.h"
 #include "platform/KeyCodes.h"
 #include "support/TempHome.h"
 #include "capture/timed/TimedCapture.h"
 #include "platform/FakeInstanceChannel.h"
 #include "skin/FloatingWindow.h"
+#include "skin/Motion.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
 
@@ -438,6 +440,24 @@ TEST_F(PirkAppTest, SleepLockAndDisplayChanges)
     screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1440, 900)),
                          platform::FakeScreens::display(2, QRectF(1440, 0, 1280, 720))});
     EXPECT_EQ(app.desktop().lastDisplaySignature().size(), 2);
+}
+
+// Every animation asks the desktop whether to stay still, at the moment it starts.
+TEST_F(PirkAppTest, AnimationsFollowTheDesktopsReducedMotion)
+{
+    auto appearance = std::make_shared<platform::FakeDesktopAppearance>();
+    platform::ScopedService<platform::DesktopAppearance> appearanceGuard(appearance);
+    {
+        PirkApp app;
+        app.launch();
+        EXPECT_FALSE(reducedMotion());
+        appearance->setPrefersReducedMotion(true);
+        EXPECT_TRUE(reducedMotion());
+        appearance->setPrefersReducedMotion(false);
+        EXPECT_FALSE(reducedMotion());
+        appearance->setPrefersReducedMotion(true);
+    }
+    EXPECT_FALSE(reducedMotion()) << "the provider went with the program";
 }
 
 // The later start's exit status says whether its files were hung, so the answer waits for the

@@ -4,6 +4,7 @@
 #include "StoreFixture.h"
 #include "VideoFixture.h"
 
+#include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/Png.h"
 #include "platform/FakeClipboard.h"
@@ -534,14 +535,15 @@ TEST_F(ShelfIntake, APdfCardHangsItsPagesAndAnImageCardBecomesAPdf)
     EXPECT_EQ(hung.total, 3);
     EXPECT_EQ(store.records().size(), 4);
     EXPECT_EQ(c.selectedID(), hung.ids.value(0));
-    EXPECT_EQ(status(), QStringLiteral("已将 PDF 3 页转为图片挂上架 · ⌘V 粘贴第 1 页"));
+    // The Chinese text names the key as a Linux keyboard has it.
+    EXPECT_EQ(status(), QStringLiteral("已将 PDF 3 页转为图片挂上架 · Ctrl+V 粘贴第 1 页"));
 
     // An image card: the PDF lands in the screenshot folder and hangs as a file.
     const std::optional<QString> written = c.convertImageToPDF(hung.ids.first());
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->startsWith(m_home.file(QStringLiteral("Shots/"))));
     EXPECT_TRUE(store.record(*c.selectedID())->isPDF());
-    EXPECT_EQ(status(), QStringLiteral("已转为 PDF 并挂上架 · ⌘V 粘贴"));
+    EXPECT_EQ(status(), QStringLiteral("已转为 PDF 并挂上架 · Ctrl+V 粘贴"));
 
     // What is no PDF, or no image, is refused with its text and changes nothing.
     const qsizetype before = store.records().size();
@@ -550,6 +552,25 @@ TEST_F(ShelfIntake, APdfCardHangsItsPagesAndAnImageCardBecomesAPdf)
     EXPECT_FALSE(c.convertImageToPDF(*c.selectedID()));
     EXPECT_EQ(status(), QStringLiteral("PDF 转换失败"));
     EXPECT_EQ(store.records().size(), before);
+}
+
+// One page reads as one page in English, on the shelf and in an export.
+TEST_F(ShelfIntake, AOnePagePdfIsNotCountedAsPages)
+{
+    const QString pdf = m_home.file(QStringLiteral("Letter.pdf"));
+    test::writeBytes(pdf, test::minimalPdf({{}}));
+    m_preferences.setValue(QStringLiteral("screenshotSaveFolder"), m_home.file(QStringLiteral("Shots")));
+    overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
+    FilmShelfController& c = open();
+    const QUuid pdfID = c.store().importFile(pdf, *ShelfFilePoster::pdfPoster(pdf), false);
+    c.reloadCards();
+
+    EXPECT_EQ(c.convertPDFToImages(pdfID).hung, 1);
+    EXPECT_EQ(status(), QStringLiteral("Hung 1 PDF page as an image · Ctrl+V pastes it"));
+    const std::optional<QString> folder = c.exportPDFPages(pdfID, std::nullopt, false);
+    overrideUILanguagesForTesting(std::nullopt);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(status(), QStringLiteral("Exported 1 page to “%1”").arg(QFileInfo(*folder).fileName()));
 }
 
 // Opening an image file ------------------------------------------------------------------------

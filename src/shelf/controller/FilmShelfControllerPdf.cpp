@@ -18,6 +18,7 @@
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfHandle.h"
 #include "shelf/views/ShelfWindow.h"
+#include "skin/toolbar/KeyGlyphs.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -100,7 +101,7 @@ std::optional<QString> FilmShelfController::convertImageToPDF(const QUuid& id, s
         reveal(3.6);
         greetArrival(newID);
         AppFeedback::shared().play(FeedbackEvent::save);
-        showStatus(localized(QStringLiteral("已转为 PDF 并挂上架 · ⌘V 粘贴")), 3.2);
+        showStatus(withLinuxKeyNames(localized(QStringLiteral("已转为 PDF 并挂上架 · ⌘V 粘贴"))), 3.2);
         return url;
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "converting to PDF failed:" << error.message();
@@ -160,7 +161,9 @@ FilmShelfController::PdfPagesHung FilmShelfController::convertPDFToImages(const 
     greetArrival(m_selectedID);
     AppFeedback::shared().play(FeedbackEvent::commit);
     if (result.total < 11) {
-        showStatus(localized(QStringLiteral("已将 PDF {0} 页转为图片挂上架 · ⌘V 粘贴第 1 页"), {result.hung}), 3.4);
+        showStatus(withLinuxKeyNames(result.hung == 1 ? localized(QStringLiteral("已将 PDF 1 页转为图片挂上架 · ⌘V 粘贴"))
+                                                       : localized(QStringLiteral("已将 PDF {0} 页转为图片挂上架 · ⌘V 粘贴第 1 页"), {result.hung})),
+                   3.4);
     } else {
         showStatus(localized(QStringLiteral("已挂入前 10 页（共 {0} 页，右键 PDF 可导出全部）"), {result.total}), 4.0);
     }
@@ -193,7 +196,9 @@ std::optional<QString> FilmShelfController::exportPDFPages(const QUuid& id, std:
     if (exported.written < exported.pageCount) {
         showStatus(localized(QStringLiteral("已导出前 {0} 页（共 {1} 页）至「{2}」"), {exported.written, exported.pageCount, shown}), 3.8);
     } else {
-        showStatus(localized(QStringLiteral("已导出全部 {0} 页至「{1}」"), {exported.written, shown}), 3.4);
+        showStatus(exported.written == 1 ? localized(QStringLiteral("已导出全部 1 页至「{0}」"), {shown})
+                                         : localized(QStringLiteral("已导出全部 {0} 页至「{1}」"), {exported.written, shown}),
+                   3.4);
     }
     return exported.folder;
 }

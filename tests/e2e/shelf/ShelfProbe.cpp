@@ -6,7 +6,8 @@
 //                                       reads commands from stdin: "save I", "screenshot PATH",
 //                                       "status", "quit", "cards" (the card lines again), "tick" (asleep or awake), "rows"
 //                                       (each open menu row: "row X Y W H TITLE"), "records",
-//                                       "append" (a capture lands), "discard I", "interactions".
+//                                       "append" (a capture lands), "discard I", "interactions",
+//                                       "index POSTER" (the card that shows the film of that poster).
 //   vq-shelf-probe run FOLDER SHOTS hidden   the same without revealing: the pointer does it;
 //                                       "expanded 1|0" reports the shelf, "open ID" an opened item.
 //   vq-shelf-probe droptarget           a small window that takes dropped files: prints
@@ -38,6 +39,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -306,6 +308,17 @@ int main(int argc, char** argv)
                 const auto& cards = controller->view().cards();
                 controller->discardRecords({cards.at(words[1].toInt())->record().id});
                 say(QStringLiteral("discarded %1").arg(controller->store().records().size()));
+            } else if (words[0] == QStringLiteral("index") && words.size() == 2) {
+                // Cards move as films land: the scripts name a film by its poster, not its place.
+                const QString poster = QFileInfo(words[1]).fileName();
+                const auto& cards = controller->view().cards();
+                qsizetype found = -1;
+                for (qsizetype i = 0; i < cards.size(); ++i) {
+                    if (cards[i]->record().posterFileName() == poster) {
+                        found = i;
+                    }
+                }
+                say(QStringLiteral("index %1").arg(found));
             } else if (words[0] == QStringLiteral("interactions")) {
                 say(QStringLiteral("interactions %1").arg(controller->interactions.size()));
             } else if (words[0] == QStringLiteral("records")) {

@@ -45,13 +45,24 @@ entered_since() {
   xdotool mousemove_relative 1 1
   return 1
 }
-# drag_card I: presses card I, starts its drag and carries it onto the drop target, button held.
+# index_of POSTER: the card that shows POSTER's film now (cards move as films land).
+index_of() {
+  local asked
+  asked=$(count "index ")
+  echo "index $1" >&3
+  wait_for "index " $((asked + 1))
+  index=$(grep '^index ' "$work/out" | tail -1 | cut -d' ' -f2)
+  [ "$index" -ge 0 ] || fail "no card shows $1"
+}
+# drag_card POSTER: presses the card of POSTER's film, starts its drag and carries it onto the
+# drop target, button held.
 drag_card() {
   local x y w h enters step
+  index_of "$1"
   asked=$(count "cards done")
   echo cards >&3
   wait_for "cards done" $((asked + 1))
-  read -r _ _ x y w h < <(grep "^card $1 " "$work/out" | tail -1)
+  read -r _ _ x y w h < <(grep "^card $index " "$work/out" | tail -1)
   enters=$(grep -c 'drag-enter' "$work/target" || true)
   xdotool mousemove $((x + w / 2)) $((y + h / 3)) mousedown 1 mousemove_relative -- 8 0
   pointer_at
@@ -75,16 +86,17 @@ drop_and_check() {
   [ "$(grep '^interactions ' "$work/out" | tail -1)" = "interactions 0" ] || fail "a finished drag is still counted as a gesture"
 }
 
-# A capture lands while card 0 is on its way out.
-drag_card 0
+# A capture lands while the newest film is on its way out.
+drag_card "${posters[1]}"
 echo append >&3
 wait_for "appended 3"
-drop_and_check 1 "${posters[0]}"
+drop_and_check 1 "${posters[1]}"
 
 # The dragged film is discarded from elsewhere while it is on its way out.
-cp "${posters[1]}" "$work/poster1"
-drag_card 1
-echo "discard 1" >&3
+cp "${posters[0]}" "$work/poster0"
+drag_card "${posters[0]}"
+index_of "${posters[0]}"
+echo "discard $index" >&3
 wait_for "discarded 2"
-drop_and_check 2 "$work/poster1"
+drop_and_check 2 "$work/poster0"
 echo "ok"

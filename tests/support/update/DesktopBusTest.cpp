@@ -177,6 +177,16 @@ TEST(DesktopBus, ColourSchemeFromTheSettingsPortal)
     Q_EMIT portal.SettingChanged("org.freedesktop.appearance", "color-scheme", QDBusVariant(1u));
     ASSERT_TRUE(waitFor([&] { return changes == 3; }));
     EXPECT_TRUE(appearance.prefersDark());
+    EXPECT_FALSE(appearance.prefersReducedMotion()) << "a portal that does not know the key allows motion";
+
+    // Reduced motion is its own key: the colour scheme stays as it was.
+    Q_EMIT portal.SettingChanged("org.freedesktop.appearance", "reduced-motion", QDBusVariant(1u));
+    ASSERT_TRUE(waitFor([&] { return changes == 4; }));
+    EXPECT_TRUE(appearance.prefersReducedMotion());
+    EXPECT_TRUE(appearance.prefersDark());
+    Q_EMIT portal.SettingChanged("org.freedesktop.appearance", "reduced-motion", QDBusVariant(0u));
+    ASSERT_TRUE(waitFor([&] { return changes == 5; }));
+    EXPECT_FALSE(appearance.prefersReducedMotion());
 
     // No portal at all: light, and no complaint beyond a log line.
     serverBus.unregisterService("org.freedesktop.portal.Desktop");
