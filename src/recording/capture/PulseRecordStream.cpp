@@ -6,6 +6,7 @@
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/mainloop.h>
+#include <pulse/operation.h>
 #include <pulse/stream.h>
 
 #include <QString>
@@ -57,8 +58,8 @@ PulseRecordStream::PulseRecordStream(const char* device, const char* streamName,
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<uint32_t>(-1);
     attributes.fragsize = static_cast<uint32_t>(fragmentFrames * kBytesPerFrame);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY
-                                                      | PA_STREAM_AUTO_TIMING_UPDATE);
+    // Timing is asked for with every chunk (latency()), interpolated to the moment it is read.
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY);
     check(pa_stream_connect_record(m_stream, device, &attributes, flags) >= 0, "connect");
     const auto streamDeadline = Clock::now() + std::chrono::seconds(5);
     for (;;) {
@@ -140,6 +141,16 @@ bool PulseRecordStream::read(int16_t* out, int frames, const std::atomic<bool>& 
 
 std::optional<double> PulseRecordStream::latency()
 {
+    // Fresh timing for every chunk: how far ahead a sink mixes changes as players come and go (by a
+    // quarter of a second when the first one starts), and timing kept from an earlier report would
+    // place that sound early until the next one.
+    if (pa_operation* update = pa_stream_update_timing_info(m_stream, nullptr, nullptr)) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (pa_operation_get_state(update) == PA_OPERATION_RUNNING && std::chrono::steady_clock::now() < deadline) {
+            iterate();
+        }
+        pa_operation_unref(update);
+    }
     pa_usec_t usec = 0;
     int negative = 0;
     if (pa_stream_get_latency(m_stream, &usec, &negative) < 0) {

@@ -28,8 +28,8 @@ public:
     // Fills frames stereo frames; false once stop is set. A gap the server reports comes as silence.
     // Throws PlatformError.
     bool read(int16_t* out, int frames, const std::atomic<bool>& stop);
-    // Seconds between the capture of the next frame read() hands out and now: negative when it is
-    // still to be played. None until the server has reported its timing.
+    // Seconds between the capture of the next frame read() hands out and now (negative when it is
+    // still to be played), from timing the server reports on this call. None without it.
     std::optional<double> latency();
 
 private:

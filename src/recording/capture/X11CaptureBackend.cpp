@@ -111,9 +111,10 @@ public:
                     if (!m_stream.read(buffer.data(), kFrames, m_stop)) {
                         return;
                     }
-                    const auto readAt = Clock::now();
-                    // Without the server's timing yet, the chunk follows the track's previous one.
-                    if (const std::optional<double> latency = m_stream.latency()) {
+                    // Without the server's timing, the chunk follows the track's previous one.
+                    const std::optional<double> latency = m_stream.latency();
+                    const auto readAt = Clock::now();  // the moment the latency holds for
+                    if (latency) {
                         capturedAt = std::chrono::duration<double>(readAt - origin).count() - *latency
                             - double(kFrames) / 48000.0;
                     }
