@@ -139,7 +139,7 @@ bool PulseRecordStream::read(int16_t* out, int frames, const std::atomic<bool>& 
     return true;
 }
 
-std::optional<double> PulseRecordStream::latency()
+std::optional<PulseRecordStream::Latency> PulseRecordStream::latency()
 {
     // Fresh timing for every chunk: how far ahead a sink mixes changes as players come and go (by a
     // quarter of a second when the first one starts), and timing kept from an earlier report would
@@ -153,12 +153,16 @@ std::optional<double> PulseRecordStream::latency()
     }
     pa_usec_t usec = 0;
     int negative = 0;
-    if (pa_stream_get_latency(m_stream, &usec, &negative) < 0) {
+    const auto asked = std::chrono::steady_clock::now();
+    const int got = pa_stream_get_latency(m_stream, &usec, &negative);
+    // A thread held off around the reading (a loaded machine) would date the sound by when it ran
+    // again: such a reading is left out, and the chunk follows the one before it.
+    if (got < 0 || std::chrono::steady_clock::now() - asked > std::chrono::milliseconds(2)) {
         return std::nullopt;
     }
     // The stream counts what was taken from it; what waits here was taken but not handed out.
     const double stream = (negative ? -1.0 : 1.0) * double(usec) / 1e6;
-    return stream + double(m_pending.size() / kBytesPerFrame) / kRate;
+    return Latency{stream + double(m_pending.size() / kBytesPerFrame) / kRate, asked};
 }
 
 } // namespace vq::recording

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -28,9 +29,13 @@ public:
     // Fills frames stereo frames; false once stop is set. A gap the server reports comes as silence.
     // Throws PlatformError.
     bool read(int16_t* out, int frames, const std::atomic<bool>& stop);
-    // Seconds between the capture of the next frame read() hands out and now (negative when it is
+    // Seconds between the capture of the next frame read() hands out and `at` (negative when it is
     // still to be played), from timing the server reports on this call. None without it.
-    std::optional<double> latency();
+    struct Latency {
+        double seconds = 0;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::optional<Latency> latency();
 
 private:
     void iterate();

@@ -112,10 +112,8 @@ public:
                         return;
                     }
                     // Without the server's timing, the chunk follows the track's previous one.
-                    const std::optional<double> latency = m_stream.latency();
-                    const auto readAt = Clock::now();  // the moment the latency holds for
-                    if (latency) {
-                        capturedAt = std::chrono::duration<double>(readAt - origin).count() - *latency
+                    if (const auto latency = m_stream.latency()) {
+                        capturedAt = std::chrono::duration<double>(latency->at - origin).count() - latency->seconds
                             - double(kFrames) / 48000.0;
                     }
                 } catch (const platform::PlatformError& readError) {
