@@ -6,6 +6,7 @@
 #include "platform/XcbShmSegment.h"
 #include "recording/RecordingLog.h"
 #include "recording/capture/FakeCaptureBackend.h"
+#include "recording/capture/PulseRecordStream.h"
 #include "recording/media/SegmentWriter.h"
 
 #include <QThread>
@@ -87,54 +88,40 @@ bool soundServerRunning()
 
 // One PulseAudio recording feeding one audio track of the writer. Each chunk is stamped with the
 // time its first sample was captured, on the clock the frames are stamped with: the moment it is
-// read, less what the server still holds and the chunk's own length.
+// read, less the stream's latency and the chunk's own length. A monitor's latency is negative by
+// as much as its sink has mixed ahead, so system sound lands where it is heard.
 class AudioSource {
 public:
     using Block = std::function<void(bool microphone, const int16_t*, std::size_t, int)>;
     AudioSource(const char* device, int track, SegmentWriter& writer, std::function<void(const platform::PlatformError&)> failed,
                 Block block = {})
         : m_microphone(device == nullptr), m_track(track), m_writer(writer), m_failed(std::move(failed)),
-          m_block(std::move(block))
+          m_block(std::move(block)), m_stream(device, "Screen recording", kFrames)
     {
-        const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 2};
-        pa_buffer_attr attributes{};
-        attributes.maxlength = static_cast<uint32_t>(-1);
-        attributes.fragsize = 48000 * 4 / 50;  // 20 ms
-        if (!soundServerRunning()) {
-            throw streamError(-1, QStringLiteral("no sound server is running"));
-        }
-        int error = 0;
-        m_simple = pa_simple_new(nullptr, "Vorquell", PA_STREAM_RECORD, device, "Screen recording", &format, nullptr,
-                                 &attributes, &error);
-        if (!m_simple) {
-            throw streamError(error, QStringLiteral("PulseAudio: ") + QString::fromUtf8(pa_strerror(error)));
-        }
     }
-    ~AudioSource()
-    {
-        stop();
-        if (m_simple) {
-            pa_simple_free(m_simple);
-        }
-    }
+    ~AudioSource() { stop(); }
     // origin: when the segment's first frame is read; sound captured before it is cut.
     void start(Clock::time_point origin)
     {
         m_thread = std::thread([this, origin] {
-            constexpr int kFrames = 960;  // 20 ms
             std::vector<int16_t> buffer(kFrames * 2);
             while (!m_stop) {
-                int error = 0;
-                if (pa_simple_read(m_simple, buffer.data(), buffer.size() * sizeof(int16_t), &error) < 0) {
+                std::optional<double> capturedAt;
+                try {
+                    if (!m_stream.read(buffer.data(), kFrames, m_stop)) {
+                        return;
+                    }
+                    // Without the server's timing, the chunk follows the track's previous one.
+                    if (const auto latency = m_stream.latency()) {
+                        capturedAt = std::chrono::duration<double>(latency->at - origin).count() - latency->seconds
+                            - double(kFrames) / 48000.0;
+                    }
+                } catch (const platform::PlatformError& readError) {
                     if (!m_stop) {
-                        m_failed(streamError(error, QStringLiteral("PulseAudio: ") + QString::fromUtf8(pa_strerror(error))));
+                        m_failed(readError);
                     }
                     return;
                 }
-                const auto readAt = Clock::now();
-                const pa_usec_t held = pa_simple_get_latency(m_simple, &error);
-                const double capturedAt = std::chrono::duration<double>(readAt - origin).count()
-                    - (held == static_cast<pa_usec_t>(-1) ? 0.0 : double(held) / 1e6) - double(kFrames) / 48000.0;
                 if (m_block) {
                     m_block(m_microphone, buffer.data(), buffer.size(), 2);
                 }
@@ -156,12 +143,13 @@ public:
     }
 
 private:
-    pa_simple* m_simple = nullptr;
+    static constexpr int kFrames = 960;  // 20 ms
     bool m_microphone;
     int m_track;
     SegmentWriter& m_writer;
     std::function<void(const platform::PlatformError&)> m_failed;
     Block m_block;
+    PulseRecordStream m_stream;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
