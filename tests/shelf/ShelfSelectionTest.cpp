@@ -150,7 +150,8 @@ TEST_F(ShelfSelection, stitchUsesTheChoiceInOrderElseEveryImageOldestFirst)
     EXPECT_EQ(previews[1].sources[0].width(), 420);
     EXPECT_EQ(previews[1].sources[1].width(), 400);
     EXPECT_EQ(previews[1].gap, 80);
-    EXPECT_EQ(qAlpha(previews[1].image.pixel(0, 0)), 0) << "a transparent background stays clear";
+    EXPECT_EQ(qAlpha(previews[1].image.pixel(420 + 40, 15)), 0) << "a transparent gap stays clear";
+    EXPECT_EQ(qAlpha(previews[1].image.pixel(10, 15)), 255);
     EXPECT_EQ(m_preferences.stringValue(ShelfSettings::lastMultiAction.key), QStringLiteral("stitchHorizontal"));
 }
 
