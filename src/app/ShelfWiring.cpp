@@ -156,9 +156,9 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
     options.copyOnOpen = true;
     options.stitch = editor::StitchRequest{preview.sources, preview.alignedSources, preview.direction, preview.gap,
                                            preview.border, preview.background};
-    const QPointer<shelf::FilmShelfController> weak(&shelf);
     const QUuid id = preview.id;
-    editor::Editor* opened = m_app.editors().open(std::move(options), [weak, id]() -> std::optional<QRectF> {
+    shelf::FilmShelfController* target = &shelf;
+    editor::Editor* opened = m_app.editors().open(std::move(options), [weak = QPointer(target), id]() -> std::optional<QRectF> {
         if (!weak) {
             return std::nullopt;
         }
@@ -167,14 +167,15 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
     });
     m_app.editors().bindToFilm(id, &shelf);
     editor::StitchMode* mode = opened->stitchMode();
-    mode->onCancelStitch = [weak, id, clipboard] {
+    mode->onCancelStitch = [weak = QPointer(target), id, clipboard] {
         if (weak) {
             weak->removeRecord(id);
         }
         restorePasteboard(*clipboard);
     };
     // The editor stored the spacing and colour; the direction leads the shelf's next stitch.
-    mode->onStitchPreferenceChanged = [weak](Direction direction, qint64, qint64, const StitchBackgroundColor&) {
+    mode->onStitchPreferenceChanged = [weak = QPointer(target)](Direction direction, qint64, qint64,
+                                                                const StitchBackgroundColor&) {
         if (weak) {
             weak->setLastMultiAction(direction == Direction::vertical ? shelf::ShelfMultiAction::stitchVertical
                                                                       : shelf::ShelfMultiAction::stitchHorizontal);
