@@ -58,6 +58,8 @@ xdotool mousemove "$cx" "$cy" mousedown 1
 wait_for "selection 1"
 xdotool mouseup 1
 for i in 1 2; do
+    # Choosing widens the panel and moves the cards: both are read again.
+    panel_origin
     card_centre "$i"
     xdotool mousemove "$cx" "$cy" keydown ctrl mousedown 1 mouseup 1 keyup ctrl
     wait_for "selection $((i + 1))"
