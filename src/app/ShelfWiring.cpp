@@ -14,6 +14,8 @@
 #include "foundation/StandardDefaults.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/store/FilmStore.h"
+#include "editor/LazyPNGPasteboard.h"
+#include "editor/stitch/StitchMode.h"
 
 #include <QPointer>
 
@@ -64,14 +66,14 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
             self->editors().sessions().prune(ids);
         }
     };
-    controller.onCompare = [self](const QList<QImage>&) {
+    controller.onCompare = [self](const QList<QUuid>& ids, const QList<QImage>&) {
         if (self) {
-            ShellPeers::notBuilt("comparison");
+            self->shelfWiring().openComparison(ids);
         }
     };
-    controller.onStitchPreview = [self](const QImage&) {
-        if (self) {
-            ShellPeers::notBuilt("stitch preview");
+    controller.onStitchPreview = [self, shelf](const shelf::FilmShelfController::StitchPreview& preview) {
+        if (self && shelf) {
+            self->shelfWiring().openStitchPreview(preview, *shelf);
         }
     };
     controller.onExternalDragBeckon = [self](bool beckoning, const platform::ScreenRef& screen) {
@@ -130,6 +132,55 @@ void ShelfWiring::openRecentFromMenu(const QUuid& id, const QRectF& anchor)
         return;
     }
     showShellError(localized(QStringLiteral("最近截图已更新，请重新打开菜单。")));
+}
+
+void ShelfWiring::openComparison(const QList<QUuid>& ids)
+{
+    qCWarning(lcApp) << "comparison not built yet:" << ids.size() << "images";
+}
+
+void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPreview& preview,
+                                    shelf::FilmShelfController& shelf)
+{
+    using ShelfImageStitcher::Direction;
+    // Taken before the preview puts the stitch on the clipboard.
+    const auto clipboard = std::make_shared<PasteboardSnapshot>(snapshotPasteboard());
+    editor::EditorOpenOptions options;
+    options.image = preview.image;
+    const qlonglong count = preview.sources.size();
+    options.hint = preview.direction == Direction::vertical
+        ? localized(QStringLiteral("竖向拼图（{0} 张）· 拖图换顺序 · 拖滑杆调边距"), {count})
+        : localized(QStringLiteral("横向拼图（{0} 张）· 拖图换顺序 · 拖滑杆调边距"), {count});
+    options.hintTone = 1;
+    options.motionSource = preview.sourceRect;
+    options.copyOnOpen = true;
+    options.stitch = editor::StitchRequest{preview.sources, preview.alignedSources, preview.direction, preview.gap,
+                                           preview.border, preview.background};
+    const QUuid id = preview.id;
+    shelf::FilmShelfController* target = &shelf;
+    editor::Editor* opened = m_app.editors().open(std::move(options), [weak = QPointer(target), id]() -> std::optional<QRectF> {
+        if (!weak) {
+            return std::nullopt;
+        }
+        weak->reveal(EditorWiring::kRetractReveal);
+        return weak->cardScreenFrame(id);
+    });
+    m_app.editors().bindToFilm(id, &shelf);
+    editor::StitchMode* mode = opened->stitchMode();
+    mode->onCancelStitch = [weak = QPointer(target), id, clipboard] {
+        if (weak) {
+            weak->removeRecord(id);
+        }
+        restorePasteboard(*clipboard);
+    };
+    // The editor stored the spacing and colour; the direction leads the shelf's next stitch.
+    mode->onStitchPreferenceChanged = [weak = QPointer(target)](Direction direction, qint64, qint64,
+                                                                const StitchBackgroundColor&) {
+        if (weak) {
+            weak->setLastMultiAction(direction == Direction::vertical ? shelf::ShelfMultiAction::stitchVertical
+                                                                      : shelf::ShelfMultiAction::stitchHorizontal);
+        }
+    };
 }
 
 } // namespace vq

@@ -84,6 +84,20 @@ void EditorDocument::setDisplayed(const QImage& image)
     }
 }
 
+void EditorDocument::rebase(const QImage& image)
+{
+    m_original = image;
+    state = EditorState{};
+    state.source = image;
+    m_cardTheme = CardTheme::none;
+    m_entryState = state;
+    m_entryDisplay = image;
+    m_entryCardTheme = m_cardTheme;
+    m_history.clear();
+    m_redoHistory.clear();
+    setDisplayed(image);
+}
+
 bool EditorDocument::isAtEntryState() const
 {
     return m_cardTheme == m_entryCardTheme && sameEditing(state, m_entryState);

@@ -69,6 +69,9 @@ public:
     // Installs image as the displayed image and reports it.
     void setDisplayed(const QImage& image);
     bool isAtEntryState() const;
+    // Starts over from image (a stitch composed again): it becomes the original, the entry
+    // state and the display; the history is emptied. Does not copy.
+    void rebase(const QImage& image);
 
     DocumentSnapshot snapshot() const;
     // Nothing changed since the snapshot: the same source image, equal notes, smart masks and

@@ -20,7 +20,7 @@ const QHash<QString, int>& unitLevels()
         {"platform", 0},
         {"foundation", 1},
         {"skin", 2},
-        {"inspection", 3}, {"scroll", 3}, {"annotations", 3}, {"support", 3},
+        {"inspection", 3}, {"scroll", 3}, {"stitching", 3}, {"annotations", 3}, {"support", 3},
         {"shelf", 4}, {"island", 4}, {"editor", 4},
         {"capture", 5}, {"comparison", 5}, {"recording", 5},
         {"app", 6},

@@ -19,6 +19,9 @@
 #include "editor/window/PreviewMotion.h"
 #include "editor/window/PreviewSurface.h"
 #include "editor/window/ZoomControls.h"
+#include "editor/stitch/StitchMode.h"
+#include "editor/stitch/StitchPresets.h"
+#include "editor/stitch/StitchReorderOverlay.h"
 #include "editor/watermark/WatermarkMode.h"
 #include "editor/watermark/WatermarkTextPrompt.h"
 #include "annotations/NoteInteraction.h"
@@ -42,6 +45,7 @@
 #include "skin/menu/PirkPopup.h"
 #include "skin/toolbar/HUDButton.h"
 #include "skin/toolbar/PillBar.h"
+#include "skin/toolbar/SliderSettings.h"
 #include "skin/toolbar/ToolIdentifiers.h"
 
 #include <QCursor>
@@ -113,6 +117,7 @@ Editor::Editor(EditorOpenOptions options, QObject* parent) : QObject(parent)
     buildWindow(options);
     wire();
     buildNotesAndWatermark();
+    buildStitchMode(options);
     refreshToolbar();
     placeWindow(options);
     m_surface->layoutNow();
@@ -314,6 +319,10 @@ EditorModeInputs Editor::modeInputs() const
         in.cardPreview = m_document->cardTheme() != CardTheme::none;
     }
     in.mosaicStyle = redactionStyleIsMosaic();
+    if (m_stitch && m_stitch->draft()) {
+        in.stitchDraft = true;
+        in.stitchVertical = m_stitch->draft()->direction == ShelfImageStitcher::Direction::vertical;
+    }
     return in;
 }
 
@@ -371,6 +380,7 @@ void Editor::refreshToolbar()
     if (m_watermark && m_document) {
         m_watermark->syncOverlay(m_document->state.watermark);
     }
+    syncStitchControls();
     canvas->updateHoverTracking();
     // The window follows the toolbar's width and rows.
     if (!m_closing && m_window) {
@@ -436,6 +446,20 @@ void Editor::wireToolbarControls()
             button->onSliderState = [self](bool dragging) {
                 if (self) {
                     self->m_watermark->overlay()->setShowingMarginGuides(dragging);
+                }
+            };
+        }
+        if (id == QLatin1String("stitchGap") || id == QLatin1String("stitchBorder")) {
+            const bool gap = id == QLatin1String("stitchGap");
+            button->onSliderChange = [self, gap](double value) {
+                if (self && self->m_stitch) {
+                    const qint64 px = std::llround(value);
+                    gap ? self->m_stitch->setGap(px, false, true) : self->m_stitch->setBorder(px, false, true);
+                }
+            };
+            button->onSliderState = [self](bool dragging) {
+                if (self && self->m_stitch && !dragging) {
+                    self->m_stitch->commitDrag();
                 }
             };
         }
@@ -682,6 +706,9 @@ void Editor::performToolbarAction(const QString& id)
     }
     m_surface->hideTooltip();
     auto& feedback = AppFeedback::shared();
+    if (m_stitch && m_stitch->active() && m_stitch->performToolbarAction(id)) {
+        return;
+    }
     if (m_watermark && m_watermark->active() && m_watermark->performToolbarAction(id)) {
         return;
     }
@@ -1233,7 +1260,11 @@ void Editor::colorPanelChanged(const QColor& colour)
 {
     switch (colorPanelTarget()) {
     case ColorPanelTarget::none:
+        return;
     case ColorPanelTarget::stitchBackground:
+        if (const auto background = stitchBackgroundFromColor(colour); background && m_stitch) {
+            m_stitch->setBackgroundColor(*background, false, true);
+        }
         return;
     case ColorPanelTarget::watermark:
         if (m_watermark) {
@@ -1298,12 +1329,15 @@ bool Editor::handleKey(const EditorKeyPress& press)
     context.inspectionMode = int(inspectionMode());
     context.watermarkDraft = m_watermark && m_watermark->active();
     context.spacePreview = m_watermark && m_watermark->overlay()->flags().spacePreview;
+    context.stitchDraft = m_stitch && m_stitch->active();
     ImageViewport* viewport = m_surface->viewport();
     switch (editorKeyDown(press, context)) {
     case EditorKeyAction::none:
         return false;
     case EditorKeyAction::swallow:
+        return true;
     case EditorKeyAction::finishStitch:
+        m_stitch->finish();
         return true;
     case EditorKeyAction::applyWatermark:
         m_watermark->apply();
@@ -1380,6 +1414,7 @@ bool Editor::handleKey(const EditorKeyPress& press)
 void Editor::cancelCurrentMode()
 {
     CancelContext context;
+    context.stitchDraft = m_stitch && m_stitch->active();
     context.watermarkDraft = m_watermark && m_watermark->active();
     context.noteBusy = m_notes && m_notes->interaction().mode() != NoteInteraction::Mode::idle;
     context.inspectionMode = int(inspectionMode());
@@ -1388,6 +1423,9 @@ void Editor::cancelCurrentMode()
     context.manual = m_manual;
     switch (cancelStep(context)) {
     case CancelStep::stitch:
+        // One Esc keeps the settings and closes.
+        m_stitch->endForClose();
+        dismiss();
         return;
     case CancelStep::watermark:
         m_watermark->cancel();
@@ -1502,6 +1540,10 @@ void Editor::leaveEditingModes()
 
 void Editor::undo()
 {
+    if (m_stitch && m_stitch->active()) {
+        m_stitch->undo();
+        return;
+    }
     if (m_watermark && m_watermark->active()) {
         m_watermark->cancel();
         return;
@@ -1516,6 +1558,9 @@ void Editor::undo()
 
 void Editor::redo()
 {
+    if (m_stitch && m_stitch->active()) {
+        return;  // a stitch has no redo
+    }
     if (m_watermark && m_watermark->active()) {
         m_watermark->cancel();
         return;
@@ -1532,6 +1577,9 @@ void Editor::dismiss()
 {
     if (m_closing || !m_window) {
         return;
+    }
+    if (m_stitch) {
+        m_stitch->endForClose();
     }
     m_closing = true;
     exitInspection();
@@ -1557,6 +1605,9 @@ void Editor::prepareToClose()
         return;
     }
     m_closing = true;
+    if (m_stitch) {
+        m_stitch->endForClose();
+    }
     exitInspection();
     m_busy = false;
     if (m_window) {
@@ -1632,6 +1683,176 @@ void Editor::keepWindowOnScreen()
     if (next != m_window->geometry()) {
         m_window->setGeometry(next);
         m_surface->layoutNow();
+    }
+}
+
+void Editor::buildStitchMode(const EditorOpenOptions& options)
+{
+    const QPointer<Editor> self(this);
+    ImageCanvas* canvas = m_surface->canvas();
+    auto* overlay = new StitchReorderOverlay(canvas);
+    overlay->setGeometry(canvas->rect());
+    overlay->imageToView = [self]() -> QTransform {
+        if (!self || !self->m_surface) {
+            return {};
+        }
+        const ImageCanvas* c = self->m_surface->canvas();
+        const QRectF r = c->imageRect();
+        const double scale = c->image().width() > 0 ? r.width() / c->image().width() : 1.0;
+        return QTransform::fromScale(scale, scale) * QTransform::fromTranslate(r.left(), r.top());
+    };
+    StitchModeHost host;
+    host.showTransient = [self](const QImage& image) {
+        if (self && !self->m_closed) {
+            self->m_surface->canvas()->setImage(image);
+            self->m_surface->viewport()->resetToImage();
+        }
+    };
+    host.rebase = [self](const QImage& image, bool keepZoom) {
+        if (!self || !self->m_document) {
+            return;
+        }
+        self->m_document->rebase(image);
+        if (!keepZoom) {
+            self->m_surface->viewport()->fitToWindow();
+        }
+        try {
+            self->m_document->copyToPasteboard(image);
+        } catch (const PirkError& error) {
+            qCWarning(lcEditor) << "the stitch did not reach the clipboard:" << error.message();
+        }
+    };
+    host.copy = [self](const QImage& image) {
+        if (self && self->m_document) {
+            self->m_document->copyToPasteboard(image);
+            qCInfo(lcEditor) << "editor copied" << image.size();
+        }
+    };
+    host.showBadge = [self](const QString& text, bool failure) {
+        if (self && !self->m_closed) {
+            self->showOutcome(text, failure);
+        }
+    };
+    host.refreshToolbar = [self] {
+        if (self) {
+            self->refreshToolbar();
+        }
+    };
+    host.setSlider = [self](const QString& identifier, double value, const QString& title) {
+        if (!self) {
+            return;
+        }
+        for (HUDButton* button : self->m_surface->pill()->buttons()) {
+            if (button->identifierName() == identifier) {
+                if (std::abs(button->sliderValue() - value) > 0.0005) {
+                    button->setSliderValue(value);
+                }
+                button->setTitle(title);
+                break;
+            }
+        }
+    };
+    host.setSwatch = [self](const QColor& colour, const QString& title) {
+        if (!self) {
+            return;
+        }
+        for (HUDButton* button : self->m_surface->pill()->buttons()) {
+            if (button->identifierName() == QLatin1String("stitchColor")) {
+                button->setSwatchColor(colour, HUDButton::SwatchField::ink);
+                button->setTitle(title);
+                break;
+            }
+        }
+    };
+    host.presentMenu = [self](PirkMenuRows rows) {
+        if (self) {
+            AppFeedback::shared().play(FeedbackEvent::tap);
+            self->presentMenu(std::move(rows), true);
+        }
+    };
+    host.dismissPopup = [self] {
+        if (self && self->m_popup) {
+            self->m_popup->dismiss();
+        }
+    };
+    host.restoreFocus = [self] {
+        if (self) {
+            self->restoreFocus();
+        }
+    };
+    host.openColorPanel = [self](const QColor& colour) {
+        if (self) {
+            self->openColorPanel(ColorPanelTarget::stitchBackground, colour);
+        }
+    };
+    host.releaseColorPanel = [self] {
+        if (self && self->colorPanelTarget() == ColorPanelTarget::stitchBackground) {
+            self->detachColorPanel();
+        }
+    };
+    host.setCursor = [self](std::optional<Qt::CursorShape> cursor) {
+        if (self && !self->m_closed) {
+            self->m_surface->canvas()->setStitchCursorOverride(cursor);
+            self->m_surface->canvas()->refreshCursor();
+        }
+    };
+    host.dismiss = [self] {
+        if (self) {
+            self->dismiss();
+        }
+    };
+    m_stitch = std::make_unique<StitchMode>(overlay, std::move(host));
+    m_stitch->dropRetract = [self] {
+        if (self) {
+            self->onRetract = nullptr;
+        }
+    };
+    canvas->onStitchPoint = [self](QMouseEvent* event, QPointF point) {
+        return self && self->m_stitch && self->m_stitch->handlePointer(event->type(), point, event->scenePosition());
+    };
+    canvas->onStitchHover = [self](std::optional<QPointF> point) {
+        if (self && self->m_stitch) {
+            self->m_stitch->hover(point);
+        }
+    };
+    const auto followCanvas = canvas->onImageRectChange;
+    canvas->onImageRectChange = [self, followCanvas] {
+        if (followCanvas) {
+            followCanvas();
+        }
+        if (self && self->m_stitch) {
+            self->m_stitch->overlay()->setGeometry(self->m_surface->canvas()->rect());
+            self->m_stitch->overlay()->update();
+        }
+    };
+    if (options.stitch) {
+        m_stitch->begin(options.image, *options.stitch);
+    }
+}
+
+void Editor::syncStitchControls()
+{
+    if (!m_stitch) {
+        return;
+    }
+    m_stitch->syncOverlay();
+    const std::optional<StitchDraft>& draft = m_stitch->draft();
+    const qint64 gap = draft ? draft->gapPx : stitchGapSetting();
+    const qint64 border = draft ? draft->borderPx : stitchBorderSetting();
+    const StitchBackgroundColor colour = draft ? draft->backgroundColor : storedStitchBackgroundColor();
+    for (HUDButton* button : m_surface->pill()->buttons()) {
+        const QString id = button->identifierName();
+        if (id == QLatin1String("stitchGap")) {
+            button->setSliderValue(double(gap));
+            button->setTitle(localized(QStringLiteral("拼图间距：{0}px · 拖动调节 / 右键选档（双击回 10px）"), {gap}));
+        } else if (id == QLatin1String("stitchBorder")) {
+            button->setSliderValue(double(border));
+            button->setTitle(localized(QStringLiteral("边框边距：{0}px · 拖动调节 / 右键选档（双击回 0px）"), {border}));
+        } else if (id == QLatin1String("stitchColor")) {
+            button->setSwatchColor(colour.color(), HUDButton::SwatchField::ink);
+            button->setTitle(localized(QStringLiteral("边框与背景颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
+                                       {stitchColorName(colour)}));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/EditorActionHost.h"
 #include "editor/EditorState.h"
+#include "editor/stitch/StitchDraft.h"
 #include "editor/tools/CanvasStrokeCommit.h"
 #include "editor/tools/InkPalette.h"
 #include "editor/window/AnnotationSession.h"
@@ -37,6 +38,7 @@ class EditorInspection;
 class EditorOutput;
 class EditorNotes;
 class PreviewSurface;
+class StitchMode;
 class WatermarkMode;
 
 // What opening an editor takes. Rectangles are global y-up screen coordinates.
@@ -50,6 +52,7 @@ struct EditorOpenOptions {
     bool activate = true;
     std::optional<EditorSession> session;
     int hintTone = 0;                    // HUDLabel tone; 5 chooses it from the text
+    std::optional<StitchRequest> stitch; // opens in stitch mode (2 images or more)
 };
 
 // One editor window: the image fitted in its preview surface, the toolbar of its mode, its keys
@@ -68,6 +71,8 @@ public:
     SmartRedaction* redaction() const { return m_redaction.get(); }
     EditorNotes* notes() const { return m_notes.get(); }
     WatermarkMode* watermarkMode() const { return m_watermark.get(); }
+    // The stitch mode; its callbacks are the opener's.
+    StitchMode* stitchMode() const { return m_stitch.get(); }
     bool closing() const { return m_closing; }
     bool annotating() const { return m_annotating; }
     const QString& annotation() const { return m_annotation; }
@@ -169,6 +174,9 @@ private:
     std::function<void()> maskPanelOpener();
     // The note editing and the watermark mode, with their views over the canvas.
     void buildNotesAndWatermark();
+    void buildStitchMode(const EditorOpenOptions& options);
+    // The overlay, sliders and swatch of stitch mode (the stored values without a draft).
+    void syncStitchControls();
     void copyDisplayed(bool showBadge);
     void finishClose();
     void releaseResources();
@@ -208,6 +216,7 @@ private:
     std::unique_ptr<SmartRedaction> m_redaction;
     std::unique_ptr<EditorNotes> m_notes;
     std::unique_ptr<WatermarkMode> m_watermark;
+    std::unique_ptr<StitchMode> m_stitch;
 };
 
 } // namespace vq::editor

@@ -72,6 +72,7 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     m_window->setContentView(m_view);
     wireView();
     wirePointer();
+    wireSelection();
     m_view->supportsRegionRecording = supportsRegionRecording;
     m_view->applyCaptureMode(captureMode());
     reloadCards();

@@ -12,6 +12,8 @@
 #include "shelf/store/FilmRecord.h"
 #include "shelf/views/ShelfMultiAction.h"
 #include "shelf/views/StackDragImage.h"
+#include "skin/toolbar/StitchBackgroundColor.h"
+#include "stitching/ShelfImageStitcher.h"
 
 #include <QHash>
 #include <QImage>
@@ -123,7 +125,24 @@ public:
     void setCardInteraction(const QUuid& id, bool active);
     std::optional<QRectF> cardScreenFrame(const QUuid& id);
     void endRemovalCompaction();
+
+    // Multi-selection: image records chosen in order (at most 10) for comparing, stitching and
+    // sending. A hold on a card enters select mode with it; Ctrl+click and the card's selection
+    // button toggle one.
+    static constexpr int kMaxSelection = 10;
+    void toggleComparisonSelection(const QUuid& id);
+    void enterSelectMode(std::optional<QUuid> preselect = std::nullopt);
     void clearSelection();
+    void applySelectionState();
+    ShelfMultiAction preferredMultiAction() const { return lastMultiAction(); }
+    void setLastMultiAction(ShelfMultiAction action);
+    // Hands 2 to 4 chosen images to the comparison (onCompare) and leaves select mode.
+    void compareSelection();
+    // Sending the chosen images to a nearby device; false when it could not start.
+    bool airDropSelection();
+    // Joins the chosen images (else every image, oldest first) into a new film, hangs it and
+    // hands it to the stitch preview. Returns the new record, or none when it failed.
+    std::optional<QUuid> stitch(ShelfImageStitcher::Direction direction);
 
     // Item actions.
     void openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor = std::nullopt);
@@ -233,14 +252,34 @@ public:
     std::function<void(const QSet<QUuid>& ids)> onRecordsChanged;
     std::function<void(const QUuid& id, const QImage& image)> onEdit;
     std::function<void(const QUuid& id, const QImage& image)> onRecall;
-    std::function<void(const QList<QImage>& images)> onCompare;
-    std::function<void(const QImage& image)> onStitchPreview;
+    std::function<void(const QList<QUuid>& ids, const QList<QImage>& images)> onCompare;
+    // What a new stitch hands to the preview: the new record, the sources in stitch order with
+    // their aligned copies, the settings and where the sources' cards were (global, y-up).
+    struct StitchPreview {
+        QUuid id;
+        QImage image;
+        QList<QImage> sources;
+        QList<QImage> alignedSources;
+        ShelfImageStitcher::Direction direction = ShelfImageStitcher::Direction::vertical;
+        qint64 gap = 10;
+        qint64 border = 0;
+        StitchBackgroundColor background = StitchBackgroundColor::white();
+        std::optional<QRectF> sourceRect;
+    };
+    // Set by the shell; it puts the image on the clipboard. Without it the shelf copies it.
+    std::function<void(const StitchPreview& preview)> onStitchPreview;
     std::function<std::optional<QString>()> pauseShortcutDisplay;
 
 private:
     void wireView();
     void wirePointer();
     void wireCardPointer(FilmCard* card);
+    void wireSelection();
+    void wireCardSelection(FilmCard* card);
+    void addSelectionActions(ShelfMenuActions& actions);
+    void makePanelKeyForSelection();
+    // After a comparison or a stitch: select mode off, the choice emptied, the shelf collapsing.
+    void leaveSelectionAfterAction();
     void wireHandleDrags();
     std::optional<StackDragItem> stackDragItem(const FilmRecord& record);
     void stackDragStateChanged(bool active, Qt::DropActions operation, bool selectedOnly);

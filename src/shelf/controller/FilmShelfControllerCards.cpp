@@ -165,6 +165,7 @@ FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
         }
     };
     wireCardPointer(card);
+    wireCardSelection(card);
     return card;
 }
 
@@ -300,14 +301,16 @@ void FilmShelfController::endRemovalCompaction()
 
 void FilmShelfController::clearSelection()
 {
+    const bool wasOn = selectMode || !comparisonSelection.isEmpty();
     selectMode = false;
     comparisonSelection.clear();
-    for (FilmCard* card : m_view->cards()) {
-        card->comparisonIndex.reset();
-        card->comparisonCount = 0;
-        card->comparisonTitle = localized(QStringLiteral("选择图片"));
+    applySelectionState();
+    if (revealState.revealed) {
+        applyPresentation(false);
     }
-    m_view->updateSelectionStatus(false, 0, lastMultiAction());
+    if (wasOn) {
+        AppFeedback::shared().play(FeedbackEvent::toggleOff);
+    }
 }
 
 } // namespace vq::shelf

@@ -138,6 +138,7 @@ ShelfMenuActions FilmShelfController::menuActions()
     actions.saveAll = call(&FilmShelfController::saveAll);
     actions.discardAll = call(&FilmShelfController::discardAll);
     actions.copyAll = call(&FilmShelfController::copyAll);
+    addSelectionActions(actions);
     return actions;
 }
 

@@ -97,6 +97,9 @@ public:
     void pruneOrphans() const;
     // Places a new record newest first, evicting the oldest beyond ten. Throws with nothing changed.
     AppendOutcome insert(const FilmRecord& record);
+    // insert() of an image record whose picture is only in memory for now (a stitch): the image
+    // is pending until its deferred write. Throws with nothing changed.
+    AppendOutcome insertPending(const FilmRecord& record, const QImage& image);
 
     // Adds an image item; png, when given, already holds the image's PNG encoding; created is in
     // seconds since 2001 (ReferenceDate.h). Returns the new id. Throws with nothing changed.

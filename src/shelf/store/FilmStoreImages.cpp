@@ -41,6 +41,17 @@ std::optional<qint64> FilmStore::updateImage(const QUuid& id, const QImage& imag
     return edited.revision.value_or(0);
 }
 
+FilmStore::AppendOutcome FilmStore::insertPending(const FilmRecord& record, const QImage& image)
+{
+    m_pendingImages.insert(record.id, image);
+    try {
+        return insert(record);
+    } catch (...) {
+        m_pendingImages.remove(record.id);
+        throw;
+    }
+}
+
 void FilmStore::commitEncodedImage(const QUuid& id, const QImage& image, const QByteArray& png)
 {
     const auto pending = m_pendingImages.constFind(id);

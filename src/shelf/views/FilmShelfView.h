@@ -176,6 +176,7 @@ public:
     void beginRemovalSlots();
     // The whole layout pass, run on every resize and whenever the state asks for it.
     void layoutShelf();
+    void logSelectionLayout() const;
     void setNeedsLayout();
     // The panel is see-through (a compositor runs): the shelf draws no backdrop of its own.
     bool translucentPanel() const;

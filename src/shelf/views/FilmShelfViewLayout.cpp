@@ -1,6 +1,8 @@
 // Where everything of the shelf view goes, and the sizes it asks for.
 #include "shelf/views/FilmShelfView.h"
 
+#include "shelf/ShelfLog.h"
+
 #include "foundation/Localized.h"
 #include "shelf/views/EffectsLayer.h"
 #include "shelf/views/FilmCard.h"
@@ -264,6 +266,28 @@ void FilmShelfView::layoutShelf()
         }
     }
     m_cord->update();
+    logSelectionLayout();
+}
+
+void FilmShelfView::logSelectionLayout() const
+{
+    // Where the cards and the selection bar's stitch zone lie in the panel (end-to-end tests
+    // press there).
+    if (!lcShelf().isDebugEnabled()) {
+        return;
+    }
+    const auto text = [](const QRectF& r) {
+        return QStringLiteral("%1,%2,%3,%4").arg(qRound(r.x())).arg(qRound(r.y())).arg(qRound(r.width())).arg(qRound(r.height()));
+    };
+    QStringList cards;
+    for (const FilmCard* card : m_cards) {
+        cards << text(QRectF(card->geometry()));
+    }
+    QString stitch = QStringLiteral("none");
+    if (const auto zones = m_handle->zoneLayout(); zones && !m_handle->isHidden()) {
+        stitch = text(zones->segments[0].translated(QPointF(m_handle->geometry().topLeft())));
+    }
+    qCDebug(lcShelf).noquote() << "shelf layout cards" << cards.join(u' ') << "stitch" << stitch;
 }
 
 } // namespace vq::shelf

@@ -1,0 +1,149 @@
+// Ten 2880 x 1800 captures in a shelf store, stitched top to bottom as the shelf's button does:
+// the images read from the store, aligned and composed, the card's thumbnail, then the editor
+// opened in stitch mode up to its first painted frame; and the PNG a paste of the result gets.
+// Prints the median and the worst of each stage over the rounds, and the resident memory the
+// stitch adds against the bytes of the result and the ten sources.
+// Runs on the platform Qt is given (offscreen by default).
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/window/Editor.h"
+#include "editor/window/PreviewSurface.h"
+#include "foundation/Png.h"
+#include "shelf/store/FilmStore.h"
+#include "shelf/store/ShelfThumbnail.h"
+#include "skin/toolbar/StitchBackgroundColor.h"
+#include "stitching/StitchRendering.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+
+namespace {
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        }
+    }
+    return 0;
+}
+
+// A screenshot-like picture: flat areas with text-like detail, different for each seed.
+QImage capture(int seed)
+{
+    QImage image(2880, 1800, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const bool ink = ((x / 7 + y / 11 + seed) % 9 == 0) && (y / 40) % 3 != 0;
+            row[x] = ink ? qRgb(30, 30, 40) : qRgb(240 - seed * 9, 242, 245);
+        }
+    }
+    return image;
+}
+
+struct Stats {
+    QList<double> ms;
+    void add(double v) { ms.append(v); }
+    QString text() const
+    {
+        QList<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return QStringLiteral("p50 %1 ms, max %2 ms").arg(s[s.size() / 2], 0, 'f', 1).arg(s.last(), 0, 'f', 1);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (!qEnvironmentVariableIsSet("VORQUELL_PLATFORM")) {
+        qputenv("VORQUELL_PLATFORM", "fake");
+    }
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    QTemporaryDir home;
+    vq::FilmStore store(home.filePath(QStringLiteral("FilmShelf")));
+    QList<QUuid> ids;
+    for (int i = 0; i < 10; ++i) {
+        ids.prepend(store.appendImage(capture(i), false, std::nullopt, 100 + i));
+    }
+    std::reverse(ids.begin(), ids.end());  // oldest first, as the shelf stitches them
+
+    Stats load, align, render, thumbnail, firstFrame, total, png;
+    double addedMB = 0;
+    double budgetMB = 0;
+    for (int round = 0; round < rounds; ++round) {
+        malloc_trim(0);
+        const double before = residentMegabytes();
+        QElapsedTimer all;
+        all.start();
+        QElapsedTimer step;
+        step.start();
+        QList<QImage> sources;
+        for (const QUuid& id : ids) {
+            sources.append(store.loadImage(id));
+        }
+        load.add(step.nsecsElapsed() / 1e6);
+        step.restart();
+        const QList<QImage> aligned = vq::alignStitchSources(sources, vq::ShelfImageStitcher::Direction::vertical);
+        align.add(step.nsecsElapsed() / 1e6);
+        step.restart();
+        const vq::StitchRendering out = vq::renderStitchImage(sources, aligned, vq::ShelfImageStitcher::Direction::vertical,
+                                                              10, 0, vq::StitchBackgroundColor::white());
+        render.add(step.nsecsElapsed() / 1e6);
+        step.restart();
+        const QImage card = vq::makeShelfThumbnail(out.image);
+        thumbnail.add(step.nsecsElapsed() / 1e6);
+        step.restart();
+        vq::editor::EditorOpenOptions options;
+        options.image = out.image;
+        options.activate = false;
+        options.stitch = vq::editor::StitchRequest{sources, aligned, vq::ShelfImageStitcher::Direction::vertical, 10, 0,
+                                                   vq::StitchBackgroundColor::white()};
+        auto editor = std::make_unique<vq::editor::Editor>(options);
+        editor->window()->show();
+        editor->surface()->canvas()->repaint();
+        firstFrame.add(step.nsecsElapsed() / 1e6);
+        total.add(all.nsecsElapsed() / 1e6);
+        addedMB = std::max(addedMB, residentMegabytes() - before);
+        double bytes = double(out.image.sizeInBytes());
+        for (const QImage& source : sources) {
+            bytes += double(source.sizeInBytes());
+        }
+        budgetMB = bytes / 1048576.0;
+        step.restart();
+        const QByteArray encoded = vq::pngData(out.image);
+        png.add(step.nsecsElapsed() / 1e6);
+        if (round == 0) {
+            std::printf("result %dx%d, %.1f MB of PNG\n", out.image.width(), out.image.height(), encoded.size() / 1048576.0);
+        }
+        editor->prepareToClose();
+        editor.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    std::printf("load from the store  %s\n", qPrintable(load.text()));
+    std::printf("align                %s\n", qPrintable(align.text()));
+    std::printf("compose              %s\n", qPrintable(render.text()));
+    std::printf("card thumbnail       %s\n", qPrintable(thumbnail.text()));
+    std::printf("editor to 1st frame  %s\n", qPrintable(firstFrame.text()));
+    std::printf("button to 1st frame  %s (target 300 ms)\n", qPrintable(total.text()));
+    std::printf("PNG for the copy     %s\n", qPrintable(png.text()));
+    std::printf("memory added %.0f MB; result + ten sources %.0f MB\n", addedMB, budgetMB);
+    return 0;
+}

@@ -1,0 +1,502 @@
+#include "editor/stitch/StitchMode.h"
+
+#include "editor/EditorLog.h"
+#include "editor/stitch/StitchPresets.h"
+#include "editor/stitch/StitchReorder.h"
+#include "editor/stitch/StitchReorderOverlay.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+#include "stitching/StitchRendering.h"
+
+#include <algorithm>
+
+namespace vq::editor {
+
+using ShelfImageStitcher::Direction;
+
+struct StitchMode::Composition {
+    QImage image;
+    QList<QRectF> frames;
+};
+
+StitchMode::StitchMode(StitchReorderOverlay* overlay, StitchModeHost host) : m_overlay(overlay), m_host(std::move(host))
+{
+}
+
+void StitchMode::begin(const QImage& stitched, const StitchRequest& request)
+{
+    if (request.images.size() < 2) {
+        return;
+    }
+    m_draft = makeStitchDraft(stitched, request);
+    m_shown = stitched;
+}
+
+std::optional<StitchMode::Composition> StitchMode::compose(const QList<QImage>& aligned, Direction direction, qint64 gap,
+                                                           qint64 border, const StitchBackgroundColor& colour)
+{
+    try {
+        StitchRendering out = renderStitchImage(m_draft->sourceImages, aligned, direction, gap, border, colour);
+        return Composition{std::move(out.image), std::move(out.itemFrames)};
+    } catch (const PirkError& error) {
+        // Nothing changes and nothing is said: the previous stitch stays on screen.
+        qCWarning(lcEditor) << "the stitch did not compose:" << error.message();
+        return std::nullopt;
+    }
+}
+
+void StitchMode::installFrames(const QList<QRectF>& frames)
+{
+    m_draft->itemFrames = frames;
+    m_overlay->setItemFrames(frames);
+}
+
+void StitchMode::commitSettings(const QImage& image, bool keepZoom)
+{
+    m_draft->hasUncommittedDrag = false;
+    storeStitchSettings(m_draft->gapPx, m_draft->borderPx, m_draft->backgroundColor);
+    if (onStitchPreferenceChanged) {
+        onStitchPreferenceChanged(m_draft->direction, m_draft->gapPx, m_draft->borderPx, m_draft->backgroundColor);
+    }
+    m_shown = image;
+    m_host.rebase(image, keepZoom);
+}
+
+void StitchMode::setGap(qint64 value, bool announce, bool live)
+{
+    setSpacing(true, value, announce, live);
+}
+
+void StitchMode::setBorder(qint64 value, bool announce, bool live)
+{
+    setSpacing(false, value, announce, live);
+}
+
+void StitchMode::setSpacing(bool gap, qint64 value, bool announce, bool live)
+{
+    if (!m_draft || m_draft->sourceImages.size() < 2) {
+        return;
+    }
+    value = std::clamp<qint64>(value, 0, gap ? ShelfImageStitcher::kMaxGap : ShelfImageStitcher::kMaxBorder);
+    qint64& field = gap ? m_draft->gapPx : m_draft->borderPx;
+    if (live && value == field) {
+        return;
+    }
+    const auto out = compose(m_draft->alignedImages, m_draft->direction, gap ? value : m_draft->gapPx,
+                             gap ? m_draft->borderPx : value, m_draft->backgroundColor);
+    if (!out) {
+        return;
+    }
+    field = value;
+    installFrames(out->frames);
+    if (live) {
+        m_draft->hasUncommittedDrag = true;
+        m_shown = out->image;
+        m_host.showTransient(out->image);
+        refreshSpacingButton(gap);
+        return;
+    }
+    commitSettings(out->image, true);
+    AppFeedback::shared().play(FeedbackEvent::adjust);
+    if (announce) {
+        m_host.showBadge(localized(gap ? QStringLiteral("拼图间距：{0}px") : QStringLiteral("边框边距：{0}px"), {value}), false);
+    }
+}
+
+void StitchMode::refreshSpacingButton(bool gap)
+{
+    const qint64 value = gap ? m_draft->gapPx : m_draft->borderPx;
+    const QString title = gap ? localized(QStringLiteral("拼图间距：{0}px · 拖动调节 / 右键选档（双击回 10px）"), {value})
+                              : localized(QStringLiteral("边框边距：{0}px · 拖动调节 / 右键选档（双击回 0px）"), {value});
+    m_host.setSlider(gap ? QStringLiteral("stitchGap") : QStringLiteral("stitchBorder"), double(value), title);
+}
+
+void StitchMode::refreshColorButton()
+{
+    m_host.setSwatch(m_draft->backgroundColor.color(),
+                     localized(QStringLiteral("边框与背景颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
+                               {stitchColorName(m_draft->backgroundColor)}));
+}
+
+void StitchMode::commitDrag()
+{
+    if (!m_draft || !m_draft->hasUncommittedDrag) {
+        return;
+    }
+    commitSettings(m_shown, true);
+}
+
+void StitchMode::setDirection(Direction direction)
+{
+    if (!m_draft || m_draft->sourceImages.size() < 2
+        || (direction == m_draft->direction && !m_draft->hasUncommittedDrag)) {
+        return;
+    }
+    const QList<QImage> aligned = alignStitchSources(m_draft->sourceImages, direction);
+    const auto out = compose(aligned, direction, m_draft->gapPx, m_draft->borderPx, m_draft->backgroundColor);
+    if (!out) {
+        return;
+    }
+    m_draft->direction = direction;
+    m_draft->alignedImages = aligned;
+    m_overlay->setDirection(direction);
+    installFrames(out->frames);
+    m_overlay->setHoveredIndex(std::nullopt);
+    // A new shape is fitted, the zoom is not kept.
+    commitSettings(out->image, false);
+    AppFeedback::shared().play(FeedbackEvent::adjust);
+    m_host.showBadge(localized(direction == Direction::vertical ? QStringLiteral("竖向拼图") : QStringLiteral("横向拼图"))
+                         + QStringLiteral(" · ") + localized(QStringLiteral("拼图间距：{0}px"), {m_draft->gapPx}),
+                     false);
+}
+
+void StitchMode::setBackgroundColor(const StitchBackgroundColor& colour, bool announce, bool live)
+{
+    if (!m_draft || m_draft->sourceImages.size() < 2 || (live && colour == m_draft->backgroundColor)) {
+        return;
+    }
+    const auto out = compose(m_draft->alignedImages, m_draft->direction, m_draft->gapPx, m_draft->borderPx, colour);
+    if (!out) {
+        return;
+    }
+    m_draft->backgroundColor = colour;
+    installFrames(out->frames);
+    if (live) {
+        m_draft->hasUncommittedDrag = true;
+        m_shown = out->image;
+        m_host.showTransient(out->image);
+        refreshColorButton();
+        return;
+    }
+    commitSettings(out->image, true);
+    AppFeedback::shared().play(FeedbackEvent::adjust);
+    if (announce) {
+        m_host.showBadge(localized(QStringLiteral("边框与背景颜色：{0}"), {stitchColorName(colour)}), false);
+    }
+}
+
+void StitchMode::dropDraft()
+{
+    m_draft.reset();
+    m_shown = QImage();
+    m_host.setCursor(std::nullopt);
+}
+
+void StitchMode::finish()
+{
+    if (!m_draft) {
+        return;
+    }
+    m_host.releaseColorPanel();
+    m_host.dismissPopup();
+    commitDrag();
+    try {
+        m_host.copy(m_shown);
+    } catch (const PirkError& error) {
+        qCWarning(lcEditor) << "the finished stitch did not reach the clipboard:" << error.message();
+    }
+    dropDraft();
+    qCInfo(lcEditor) << "stitch finished";
+    if (onCancelStitch) {
+        // Opened from the shelf: the film stays there, the preview closes.
+        onCancelStitch = nullptr;
+        AppFeedback::shared().play(FeedbackEvent::copy);
+        m_host.dismiss();
+        return;
+    }
+    AppFeedback::shared().play(FeedbackEvent::commit);
+    m_host.refreshToolbar();
+    m_host.showBadge(localized(QStringLiteral("已复制")), false);
+}
+
+void StitchMode::cancel()
+{
+    if (!m_draft) {
+        return;
+    }
+    m_host.releaseColorPanel();
+    m_host.dismissPopup();
+    const QImage initial = m_draft->initialImage;
+    dropDraft();
+    qCInfo(lcEditor) << "stitch cancelled";
+    if (auto cancelled = std::exchange(onCancelStitch, nullptr)) {
+        // The card the window would close onto goes away with the cancel.
+        if (dropRetract) {
+            dropRetract();
+        }
+        cancelled();
+        AppFeedback::shared().play(FeedbackEvent::undo);
+        m_host.dismiss();
+        return;
+    }
+    m_host.rebase(initial, false);
+    AppFeedback::shared().play(FeedbackEvent::toggleOff);
+    m_host.refreshToolbar();
+    m_host.showBadge(localized(QStringLiteral("已取消拼图")), false);
+}
+
+void StitchMode::leave()
+{
+    if (!m_draft) {
+        return;
+    }
+    m_host.releaseColorPanel();
+    commitDrag();
+    dropDraft();
+    onCancelStitch = nullptr;
+    m_host.refreshToolbar();
+}
+
+void StitchMode::endForClose()
+{
+    if (!m_draft) {
+        return;
+    }
+    commitDrag();
+    dropDraft();
+}
+
+void StitchMode::undo()
+{
+    if (!m_draft || m_draft->sourceImages.size() < 2) {
+        return;
+    }
+    m_draft->sourceImages = m_draft->initialImages;
+    m_draft->alignedImages = alignStitchSources(m_draft->sourceImages, m_draft->direction);
+    const auto out = compose(m_draft->alignedImages, m_draft->direction, 10, 0, StitchBackgroundColor::white());
+    if (!out) {
+        return;
+    }
+    m_draft->gapPx = 10;
+    m_draft->borderPx = 0;
+    m_draft->backgroundColor = StitchBackgroundColor::white();
+    installFrames(out->frames);
+    commitSettings(out->image, true);
+    AppFeedback::shared().play(FeedbackEvent::undo);
+    m_host.refreshToolbar();
+}
+
+bool StitchMode::performToolbarAction(const QString& id)
+{
+    if (!m_draft) {
+        return false;
+    }
+    if (id == QLatin1String("stitchVertical") || id == QLatin1String("stitchHorizontal")) {
+        setDirection(id == QLatin1String("stitchVertical") ? Direction::vertical : Direction::horizontal);
+        m_host.refreshToolbar();
+        return true;
+    }
+    if (id == QLatin1String("stitchGapMenu") || id == QLatin1String("stitchGap")) {
+        m_host.presentMenu(gapMenuRows());
+        return true;
+    }
+    if (id == QLatin1String("stitchBorderMenu") || id == QLatin1String("stitchBorder")) {
+        m_host.presentMenu(borderMenuRows());
+        return true;
+    }
+    if (id == QLatin1String("stitchColor")) {
+        setBackgroundColor(nextStitchColor(m_draft->backgroundColor), true, false);
+        m_host.refreshToolbar();
+        return true;
+    }
+    if (id == QLatin1String("stitchColorMenu")) {
+        m_host.presentMenu(colorMenuRows());
+        return true;
+    }
+    if (id == QLatin1String("done")) {
+        finish();
+        return true;
+    }
+    if (id == QLatin1String("stitchCancel")) {
+        cancel();
+        return true;
+    }
+    if (id == QLatin1String("copy") || id == QLatin1String("save") || id == QLatin1String("share")) {
+        commitDrag();
+        return false;  // the output itself is the editor's
+    }
+    leave();
+    return false;
+}
+
+PirkMenuRows StitchMode::gapMenuRows()
+{
+    PirkMenuRows rows;
+    for (const auto& [title, px] : stitchGapPresets()) {
+        PirkMenuRow row = PirkMenuRow::command(localized(QStringLiteral("{0} · {1}px"), {title, px}), [this, px = px] {
+            setGap(px, true, false);
+            m_host.refreshToolbar();
+            m_host.restoreFocus();
+        });
+        row.checked = m_draft && m_draft->gapPx == px;
+        rows.append(row);
+    }
+    return rows;
+}
+
+PirkMenuRows StitchMode::borderMenuRows()
+{
+    PirkMenuRows rows;
+    for (const auto& [title, px] : stitchBorderPresets()) {
+        PirkMenuRow row = PirkMenuRow::command(localized(QStringLiteral("{0} · {1}px"), {title, px}), [this, px = px] {
+            setBorder(px, true, false);
+            m_host.refreshToolbar();
+            m_host.restoreFocus();
+        });
+        row.checked = m_draft && m_draft->borderPx == px;
+        rows.append(row);
+    }
+    return rows;
+}
+
+PirkMenuRows StitchMode::colorMenuRows()
+{
+    PirkMenuRows rows;
+    bool anyChecked = false;
+    for (const auto& [title, colour] : stitchColorPresets()) {
+        PirkMenuRow row = PirkMenuRow::command(title, [this, colour = colour] {
+            setBackgroundColor(colour, true, false);
+            m_host.refreshToolbar();
+            m_host.restoreFocus();
+        });
+        row.checked = m_draft && m_draft->backgroundColor == colour;
+        anyChecked = anyChecked || row.checked;
+        row.swatch = colour.color();
+        rows.append(row);
+    }
+    PirkMenuRow separator;
+    separator.kind = PirkMenuRow::Kind::separator;
+    rows.append(separator);
+    PirkMenuRow custom = PirkMenuRow::command(localized(QStringLiteral("自定义颜色…")), [this] {
+        if (m_draft) {
+            const StitchBackgroundColor c = m_draft->backgroundColor;
+            m_host.openColorPanel(c.alpha == 0 ? QColor(Qt::white) : c.color());
+        }
+    }, QStringLiteral("eyedropper"));
+    custom.checked = !anyChecked;
+    rows.append(custom);
+    return rows;
+}
+
+void StitchMode::syncOverlay()
+{
+    m_overlay->setActive(active());
+    if (m_draft) {
+        m_overlay->setDirection(m_draft->direction);
+        m_overlay->setItemFrames(m_draft->itemFrames);
+    } else {
+        m_overlay->setHoveredIndex(std::nullopt);
+        m_overlay->clearDrag();
+    }
+}
+
+bool StitchMode::handlePointer(QEvent::Type type, QPointF imagePoint, QPointF windowPoint)
+{
+    if (!m_draft || m_draft->sourceImages.size() < 2) {
+        return false;
+    }
+    StitchDraft& d = *m_draft;
+    switch (type) {
+    case QEvent::MouseButtonPress: {
+        const auto hit = stitchItemAt(d.itemFrames, imagePoint);
+        if (!hit) {
+            return false;
+        }
+        d.dragOriginIndex = d.draggingIndex = *hit;
+        d.dragGrabOffset = imagePoint - d.itemFrames[*hit].topLeft();
+        d.dragStartWindowPoint = windowPoint;
+        d.didDragReorder = d.didChangeOrder = false;
+        m_overlay->setHoveredIndex(*hit);
+        m_host.setCursor(Qt::ClosedHandCursor);
+        return true;
+    }
+    case QEvent::MouseMove:
+        return dragTo(imagePoint, windowPoint);
+    case QEvent::MouseButtonRelease:
+        return release(imagePoint);
+    default:
+        return false;
+    }
+}
+
+bool StitchMode::dragTo(QPointF imagePoint, QPointF windowPoint)
+{
+    StitchDraft& d = *m_draft;
+    if (!d.draggingIndex || *d.draggingIndex >= d.itemFrames.size()) {
+        return false;
+    }
+    if (!d.didDragReorder) {
+        const QPointF moved = windowPoint - d.dragStartWindowPoint;
+        if (std::hypot(moved.x(), moved.y()) < kStitchDragThreshold) {
+            return true;
+        }
+        d.didDragReorder = true;
+        m_overlay->setHoveredIndex(std::nullopt);
+        AppFeedback::shared().play(FeedbackEvent::tap);
+    }
+    const int n = int(d.sourceImages.size());
+    for (int step = 0; step < n; ++step) {
+        const int u = *d.draggingIndex;
+        const QRectF floating = stitchFloatingFrame(d.itemFrames[u], imagePoint, d.dragGrabOffset, QSizeF(m_shown.size()),
+                                                    d.direction);
+        m_overlay->setDrag(d.dragOriginIndex.value_or(u), u, d.sourceImages[u], floating);
+        // A fast drag passes several items in one move, one at a time (at most n - 1).
+        const auto target = step < n - 1 ? stitchReorderTarget(d.itemFrames, u, floating, d.direction) : std::nullopt;
+        if (!target) {
+            break;
+        }
+        moveStitchItem(d.sourceImages, u, *target);
+        moveStitchItem(d.alignedImages, u, *target);
+        d.draggingIndex = *target;
+        d.didChangeOrder = true;
+        if (const auto out = compose(d.alignedImages, d.direction, d.gapPx, d.borderPx, d.backgroundColor)) {
+            installFrames(out->frames);
+            d.hasUncommittedDrag = true;
+            m_shown = out->image;
+            m_host.showTransient(out->image);
+            qCInfo(lcEditor) << "stitch order" << u << "->" << *target;
+        }
+    }
+    return true;
+}
+
+bool StitchMode::release(QPointF imagePoint)
+{
+    StitchDraft& d = *m_draft;
+    if (!d.draggingIndex) {
+        return false;
+    }
+    const int final = *d.draggingIndex;
+    const int origin = d.dragOriginIndex.value_or(final);
+    const bool changed = d.didChangeOrder;
+    d.dragOriginIndex.reset();
+    d.draggingIndex.reset();
+    d.didDragReorder = d.didChangeOrder = false;
+    m_overlay->clearDrag();
+    const auto under = stitchItemAt(d.itemFrames, imagePoint);
+    m_overlay->setHoveredIndex(under);
+    m_host.setCursor(under ? std::optional<Qt::CursorShape>(Qt::OpenHandCursor) : std::nullopt);
+    if (changed) {
+        commitDrag();
+        const QString moved = stitchMovedBadge(origin, final);
+        if (!moved.isEmpty()) {
+            AppFeedback::shared().play(FeedbackEvent::commit);
+            m_host.showBadge(moved, false);
+        }
+    }
+    return true;
+}
+
+void StitchMode::hover(std::optional<QPointF> imagePoint)
+{
+    if (!m_draft || m_draft->draggingIndex) {
+        m_overlay->setHoveredIndex(std::nullopt);
+        return;
+    }
+    const auto under = imagePoint ? stitchItemAt(m_draft->itemFrames, *imagePoint) : std::nullopt;
+    m_overlay->setHoveredIndex(under);
+    m_host.setCursor(under ? std::optional<Qt::CursorShape>(Qt::OpenHandCursor) : std::nullopt);
+}
+
+} // namespace vq::editor

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "editor/stitch/StitchDraft.h"
+#include "skin/menu/PirkMenuRow.h"
+
+#include <QColor>
+#include <QEvent>
+#include <QImage>
+#include <QSizeF>
+
+#include <functional>
+#include <optional>
+
+namespace vq::editor {
+
+class StitchReorderOverlay;
+
+// What stitch mode needs of its editor window.
+struct StitchModeHost {
+    // Shows a live preview: no history, no clipboard, the zoom kept.
+    std::function<void(const QImage&)> showTransient;
+    // Makes image the editor's new baseline and puts it on the clipboard; keepZoom false refits.
+    std::function<void(const QImage&, bool keepZoom)> rebase;
+    // Puts image on the clipboard; throws PirkError when refused.
+    std::function<void(const QImage&)> copy;
+    std::function<void(const QString& text, bool failure)> showBadge;
+    std::function<void()> refreshToolbar;
+    // A slider's value and title, and the colour button's swatch and title.
+    std::function<void(const QString& identifier, double value, const QString& title)> setSlider;
+    std::function<void(const QColor& colour, const QString& title)> setSwatch;
+    std::function<void(PirkMenuRows rows)> presentMenu;
+    std::function<void()> dismissPopup;
+    std::function<void()> restoreFocus;
+    std::function<void(const QColor& colour)> openColorPanel;
+    // Gives the shared colour panel up when it edits the background.
+    std::function<void()> releaseColorPanel;
+    std::function<void(std::optional<Qt::CursorShape>)> setCursor;
+    std::function<void()> dismiss;
+};
+
+// The editor's stitch mode: the sources are composed again after every change of direction,
+// gap, border, background or order. Live changes (sliders, colour panel, a reorder drag) only
+// show; a commit writes the settings, reports them and makes the result the baseline. Main
+// thread; image pixels, top left.
+class StitchMode {
+public:
+    StitchMode(StitchReorderOverlay* overlay, StitchModeHost host);
+
+    bool active() const { return m_draft.has_value(); }
+    const std::optional<StitchDraft>& draft() const { return m_draft; }
+    StitchReorderOverlay* overlay() const { return m_overlay; }
+
+    void begin(const QImage& stitched, const StitchRequest& request);
+    // A toolbar identifier while the mode is on: true when handled here; false when the mode
+    // was left and the editor goes on with it.
+    bool performToolbarAction(const QString& identifier);
+
+    void setGap(qint64 value, bool announce, bool live);
+    void setBorder(qint64 value, bool announce, bool live);
+    void setDirection(ShelfImageStitcher::Direction direction);
+    void setBackgroundColor(const StitchBackgroundColor& colour, bool announce, bool live);
+    // Turns a live preview into a committed change (nothing when none is pending).
+    void commitDrag();
+    void finish();
+    void cancel();
+    // Another tool chosen: the stitch stays as the image, quietly.
+    void leave();
+    // Closing: a pending change is kept, the draft dropped.
+    void endForClose();
+    // Back to the opening order with the default spacing and white.
+    void undo();
+
+    // The canvas's pointer in stitch mode: press, drag or release (true when taken).
+    bool handlePointer(QEvent::Type type, QPointF imagePoint, QPointF windowPoint);
+    void hover(std::optional<QPointF> imagePoint);
+
+    PirkMenuRows gapMenuRows();
+    PirkMenuRows borderMenuRows();
+    PirkMenuRows colorMenuRows();
+    // Copies the draft into the overlay (or deactivates it without one).
+    void syncOverlay();
+
+    std::function<void(ShelfImageStitcher::Direction, qint64 gap, qint64 border, const StitchBackgroundColor&)>
+        onStitchPreferenceChanged;
+    // Set when the stitch came from the shelf: cancelling goes back to it.
+    std::function<void()> onCancelStitch;
+    // Drops the editor's closing motion onto a card that is going away.
+    std::function<void()> dropRetract;
+
+private:
+    struct Composition;
+    std::optional<Composition> compose(const QList<QImage>& aligned, ShelfImageStitcher::Direction direction,
+                                       qint64 gap, qint64 border, const StitchBackgroundColor& colour);
+    void installFrames(const QList<QRectF>& frames);
+    void commitSettings(const QImage& image, bool keepZoom);
+    void setSpacing(bool gap, qint64 value, bool announce, bool live);
+    void refreshSpacingButton(bool gap);
+    void refreshColorButton();
+    void dropDraft();
+    bool dragTo(QPointF imagePoint, QPointF windowPoint);
+    bool release(QPointF imagePoint);
+
+    StitchReorderOverlay* m_overlay;
+    StitchModeHost m_host;
+    std::optional<StitchDraft> m_draft;
+    QImage m_shown;
+};
+
+} // namespace vq::editor

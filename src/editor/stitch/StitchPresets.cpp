@@ -1,0 +1,100 @@
+#include "editor/stitch/StitchPresets.h"
+
+#include "foundation/Localized.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+#include "skin/toolbar/SliderSettings.h"
+#include "stitching/ShelfImageStitcher.h"
+
+#include <algorithm>
+
+namespace vq::editor {
+
+QList<std::pair<QString, qint64>> stitchGapPresets()
+{
+    static const std::pair<const char*, qint64> table[] = {{textKey("无缝"), 0},  {textKey("紧贴"), 6},
+                                                           {textKey("标准"), 10}, {textKey("适中"), 20},
+                                                           {textKey("宽松"), 36}, {textKey("宽裕"), 60}};
+    QList<std::pair<QString, qint64>> out;
+    for (const auto& [title, px] : table) {
+        out.append({localized(QString::fromUtf8(title)), px});
+    }
+    return out;
+}
+
+QList<std::pair<QString, qint64>> stitchBorderPresets()
+{
+    static const std::pair<const char*, qint64> table[] = {{textKey("无边框"), 0}, {textKey("窄边"), 12},
+                                                           {textKey("标准"), 24},  {textKey("适中"), 40},
+                                                           {textKey("宽边"), 64},  {textKey("画框"), 96}};
+    QList<std::pair<QString, qint64>> out;
+    for (const auto& [title, px] : table) {
+        out.append({localized(QString::fromUtf8(title)), px});
+    }
+    return out;
+}
+
+QList<std::pair<QString, StitchBackgroundColor>> stitchColorPresets()
+{
+    static const std::pair<const char*, StitchBackgroundColor> table[] = {
+        {textKey("纯白"), {255, 255, 255, 255}}, {textKey("浅灰"), {241, 243, 247, 255}},
+        {textKey("米白"), {246, 243, 235, 255}}, {textKey("石墨灰"), {76, 83, 94, 255}},
+        {textKey("纯黑"), {18, 20, 24, 255}},    {textKey("透明"), {0, 0, 0, 0}}};
+    QList<std::pair<QString, StitchBackgroundColor>> out;
+    for (const auto& [title, colour] : table) {
+        out.append({localized(QString::fromUtf8(title)), colour});
+    }
+    return out;
+}
+
+QString stitchColorName(const StitchBackgroundColor& colour)
+{
+    for (const auto& [title, preset] : stitchColorPresets()) {
+        if (preset == colour) {
+            return title;
+        }
+    }
+    return QStringLiteral("#%1%2%3")
+        .arg(colour.red, 2, 16, QLatin1Char('0'))
+        .arg(colour.green, 2, 16, QLatin1Char('0'))
+        .arg(colour.blue, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+StitchBackgroundColor nextStitchColor(const StitchBackgroundColor& current)
+{
+    const auto presets = stitchColorPresets();
+    for (qsizetype i = 0; i < presets.size(); ++i) {
+        if (presets[i].second == current) {
+            return presets[(i + 1) % presets.size()].second;
+        }
+    }
+    return presets.first().second;
+}
+
+QString stitchColorText(const StitchBackgroundColor& colour)
+{
+    if (colour.alpha == 0) {
+        return QStringLiteral("transparent");
+    }
+    return QStringLiteral("#%1%2%3")
+        .arg(colour.red, 2, 16, QLatin1Char('0'))
+        .arg(colour.green, 2, 16, QLatin1Char('0'))
+        .arg(colour.blue, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+void storeStitchBackgroundColor(const StitchBackgroundColor& colour)
+{
+    platform::service<platform::Preferences>().setValue(kStitchBackgroundColorSetting.key, stitchColorText(colour));
+}
+
+void storeStitchSettings(qint64 gap, qint64 border, const StitchBackgroundColor& colour)
+{
+    auto& preferences = platform::service<platform::Preferences>();
+    preferences.setValue(kStitchGapSetting.key, std::clamp<qint64>(gap, 0, ShelfImageStitcher::kMaxGap));
+    preferences.setValue(kStitchBorderSetting.key, std::clamp<qint64>(border, 0, ShelfImageStitcher::kMaxBorder));
+    storeStitchBackgroundColor(colour);
+}
+
+} // namespace vq::editor

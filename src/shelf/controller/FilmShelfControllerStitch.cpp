@@ -1,0 +1,121 @@
+// Joining several images of the shelf into one new film.
+#include "shelf/controller/FilmShelfController.h"
+
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/Pasteboard.h"
+#include "foundation/PirkError.h"
+#include "platform/Preferences.h"
+#include "shelf/ShelfLog.h"
+#include "shelf/controller/DeferredImageWrites.h"
+#include "shelf/controller/ShelfThumbnails.h"
+#include "shelf/store/FilmStore.h"
+#include "shelf/store/ReferenceDate.h"
+#include "shelf/store/ShelfThumbnail.h"
+#include "skin/toolbar/SliderSettings.h"
+#include "stitching/StitchRendering.h"
+
+namespace vq::shelf {
+
+std::optional<QUuid> FilmShelfController::stitch(ShelfImageStitcher::Direction direction)
+{
+    using ShelfImageStitcher::Direction;
+    QList<QUuid> ids;
+    if (selectMode && comparisonSelection.size() > 1) {
+        ids = comparisonSelection;
+        setLastMultiAction(direction == Direction::vertical ? ShelfMultiAction::stitchVertical
+                                                            : ShelfMultiAction::stitchHorizontal);
+    } else {
+        const QList<FilmRecord>& records = m_store->records();
+        for (auto it = records.crbegin(); it != records.crend(); ++it) {
+            if (it->isImage()) {
+                ids.append(it->id);
+            }
+        }
+    }
+    const auto fail = [this](const QString& text) -> std::optional<QUuid> {
+        qCWarning(lcShelf).noquote() << "stitch failed:" << text;
+        AppFeedback::shared().play(FeedbackEvent::failure);
+        showStatus(text, 2.6);
+        return std::nullopt;
+    };
+    if (ids.size() < 2) {
+        return fail(localized(QStringLiteral("请至少选择 2 张图片")));
+    }
+    // An edited image still waiting for its write is read from memory: nothing has to reach
+    // the disk first.
+    QList<QImage> images;
+    std::optional<QRectF> sourceRect;
+    for (const QUuid& id : std::as_const(ids)) {
+        QImage image = m_store->loadImage(id);
+        if (image.isNull() || image.width() < 1 || image.height() < 1) {
+            return fail(localized(QStringLiteral("拼图失败，部分图片无法读取")));
+        }
+        images.append(std::move(image));
+        if (const auto frame = cardScreenFrame(id)) {
+            sourceRect = sourceRect ? sourceRect->united(*frame) : *frame;
+        }
+    }
+    StitchPreview preview;
+    preview.direction = direction;
+    preview.gap = platform::readSetting(m_preferences, kStitchGapSetting);
+    preview.border = platform::readSetting(m_preferences, kStitchBorderSetting);
+    preview.background = StitchBackgroundColor::parse(m_preferences.stringValue(kStitchBackgroundColorSetting.key).value_or(QString()))
+                             .value_or(StitchBackgroundColor::white());
+    preview.sourceRect = sourceRect;
+    // Resampled once here; the preview reuses the copies for every later composition.
+    preview.alignedSources = alignStitchSources(images, direction);
+    try {
+        preview.image = renderStitchImage(images, preview.alignedSources, direction, preview.gap, preview.border,
+                                          preview.background)
+                            .image;
+    } catch (const PirkError& error) {
+        return fail(error.message());
+    }
+    preview.sources = images;
+    selectMode = false;
+    comparisonSelection.clear();
+
+    FilmRecord record;
+    record.id = QUuid::createUuid();
+    record.created = referenceDateNow();
+    record.width = preview.image.width();
+    record.height = preview.image.height();
+    record.imported = true;
+    try {
+        m_store->insertPending(record, preview.image);
+    } catch (const PirkError& error) {
+        reloadCards();  // select mode was left
+        return fail(error.message());
+    }
+    try {
+        m_store->pruneOrphans();
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "orphans not pruned after a stitch:" << error.message();
+    }
+    preview.id = record.id;
+    m_thumbnails->keep(record.id, 0, makeShelfThumbnail(preview.image));
+    m_selectedID = record.id;
+    closeManagementMenu();
+    interactions.clear();
+    revealState = ShelfRevealState::collapsed(false);
+    reloadCards();
+    applyPresentation(false);
+    if (!onStitchPreview) {
+        try {
+            copyPNGToPasteboard(preview.image);
+        } catch (const PirkError& error) {
+            qCWarning(lcShelf) << "the stitched image did not reach the clipboard:" << error.message();
+        }
+    }
+    // Written once the preview is up: encoding a large stitch must not hold it back.
+    m_deferredWrites->schedule(record.id, preview.image, DeferredImageWrites::kAfterStitch);
+    AppFeedback::shared().play(FeedbackEvent::commit);
+    qCInfo(lcShelf) << "stitched" << images.size() << "images into" << preview.image.size();
+    if (onStitchPreview) {
+        onStitchPreview(preview);
+    }
+    return record.id;
+}
+
+} // namespace vq::shelf

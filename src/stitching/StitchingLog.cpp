@@ -1,0 +1,3 @@
+#include "stitching/StitchingLog.h"
+
+Q_LOGGING_CATEGORY(lcStitching, "vorquell.stitching")

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Three full-screen captures of three desktop colours; on the shelf a hold on the first card
+# and Ctrl+clicks on the others choose all three, and the selection bar's stitch opens the
+# editor in stitch mode. Ctrl+C puts one PNG on the clipboard whose three bands are the
+# captures, top to bottom, with the white gap between them; a drag of the first band below the
+# second changes the order, and Return copies the new order and closes the editor.
+#   stitch-from-shelf.sh <vorquell> <folder for screenshots>
+set -uo pipefail
+bin=$1; shots=$2
+mkdir -p "$shots"
+work=$(mktemp -d)
+log=$work/vorquell.log
+trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+export QT_LOGGING_RULES="vorquell.*=true"
+source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
+editor_title='^Vorquell$'
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+colours=("#d02020" "#20a040" "#2040d0")
+
+clip_png() { timeout 5 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null && [ -s "$1" ]; }
+same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+# band FILE INDEX OUT: the INDEX-th capture-sized band of a vertical stitch with a 10-pixel gap.
+band() { convert "$1" -crop "${screen_w}x${screen_h}+0+$(($2 * (screen_h + 10)))" +repage "$3"; }
+# The panel's place, and the latest "shelf layout" line's rectangles (panel points).
+panel_origin() { eval "$(xdotool getwindowgeometry --shell "$shelf")"; px=$X; py=$Y; }
+layout_line() { grep "shelf layout cards" "$log" | tail -1; }
+card_centre() {
+    local rect; rect=$(layout_line | sed 's/.*shelf layout cards //; s/ stitch .*//' | cut -d' ' -f$(($1 + 1)))
+    IFS=, read -r x y w h <<<"$rect"
+    cx=$((px + x + w / 2)); cy=$((py + y + h / 2))
+}
+three_cards() { [ "$(layout_line | sed 's/.*shelf layout cards //; s/ stitch .*//' | wc -w)" = 3 ]; }
+stitch_zone_shown() { layout_line | grep -q 'stitch [0-9]'; }
+
+"$bin" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+
+for i in 0 1 2; do
+    xsetroot -solid "${colours[$i]}"
+    xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
+    xdotool key ctrl+alt+f
+    wait_for "capture toast:" $((i + 1))
+    wait_until "capture $i on the clipboard" clip_png "$work/capture$i.png"
+    [ "$(convert "$work/capture$i.png" -format '%[pixel:p{5,5}]' info:)" != "$(convert "$work/capture$((i > 0 ? i - 1 : 0)).png" -format '%[pixel:p{5,5}]' info:)" ] \
+        || [ "$i" = 0 ] || fail "capture $i shows the previous colour"
+done
+
+# The shelf down, its three cards laid out.
+xdotool mousemove $((screen_w / 2)) 0 mousemove_relative -- 1 0
+wait_shelf_down; shelf=$window
+wait_until "three cards laid out" three_cards
+panel_origin
+card_centre 0
+wait_shelf_takes_pointer $((cx - px)) $((cy - py))
+
+# A hold on the first card starts choosing with it; Ctrl+click adds the others.
+xdotool mousemove "$cx" "$cy" mousedown 1
+wait_for "selection 1"
+xdotool mouseup 1
+for i in 1 2; do
+    # Choosing widens the panel and moves the cards: both are read again.
+    panel_origin
+    card_centre "$i"
+    xdotool mousemove "$cx" "$cy" keydown ctrl mousedown 1 mouseup 1 keyup ctrl
+    wait_for "selection $((i + 1))"
+done
+wait_until "the selection bar's stitch zone" stitch_zone_shown
+import -window root "$shots/stitch-chosen.png"
+rect=$(layout_line | sed 's/.* stitch //')
+IFS=, read -r x y w h <<<"$rect"
+panel_origin
+xdotool mousemove $((px + x + w / 2)) $((py + y + h / 2)) mousedown 1 mouseup 1
+wait_for "stitched 3 images"
+wait_for "editor first frame"
+wait_window "$editor_title" "the stitch editor"; editor=$window
+import -window root "$shots/stitch-editor.png"
+
+# Ctrl+C: the three captures top to bottom, white between them.
+echo replaced | xclip -selection clipboard
+xdotool key ctrl+c
+wait_for "editor copied"
+wait_until "the stitch on the clipboard" clip_png "$work/first.png"
+[ "$(identify -format %wx%h "$work/first.png")" = "${screen_w}x$((3 * screen_h + 20))" ] || fail "the stitch is $(identify -format %wx%h "$work/first.png")"
+for i in 0 1 2; do
+    band "$work/first.png" "$i" "$work/band$i.png"
+    same_pixels "$work/band$i.png" "$work/capture$i.png" || fail "band $i is not capture $i"
+done
+[ "$(convert "$work/first.png" -format '%[pixel:p{100,'$((screen_h + 5))'}]' info:)" = "white" ] || fail "the gap is not white"
+
+# A drag of the first band down past the middle of the second swaps them.
+wait_for "editor layout image"
+read -r ix iy iw _ < <(grep "editor layout image" "$log" | tail -1 | sed 's/.*editor layout image //; s/ of .*//' | tr ',' ' ')
+eval "$(xdotool getwindowgeometry --shell "$editor")"
+scale_num=$iw; scale_den=$screen_w   # window points per image pixel = iw / image width
+to_window_y() { echo $((Y + iy + $1 * scale_num / scale_den)); }
+sx=$((X + ix + iw / 2))
+xdotool mousemove "$sx" "$(to_window_y $((screen_h / 2)))" mousedown 1
+for y in 700 1100 1400 1700; do
+    xdotool mousemove "$sx" "$(to_window_y "$y")"
+done
+wait_for "stitch order"
+xdotool mouseup 1
+wait_for "editor badge 已将第 1 张移至第 2 位"
+import -window root "$shots/stitch-reordered.png"
+
+echo replaced | xclip -selection clipboard
+xdotool key Return
+wait_for "stitch finished"
+wait_for "editor closed"
+wait_until "the reordered stitch on the clipboard" clip_png "$work/second.png"
+for pair in "0 1" "1 0" "2 2"; do
+    read -r at from <<<"$pair"
+    band "$work/second.png" "$at" "$work/b.png"
+    same_pixels "$work/b.png" "$work/capture$from.png" || fail "band $at is not capture $from after the drag"
+done
+
+kill -TERM "$pid"; wait "$pid"; status=$?; pid=""
+[ "$status" = 0 ] || fail "exit status $status after SIGTERM"
+echo "ok"

@@ -1,0 +1,249 @@
+// The editor's stitch mode over a fake window: live and committed settings, the colour cycle,
+// undo, finishing and cancelling, and reordering by dragging.
+#include "editor/stitch/StitchMode.h"
+#include "editor/stitch/StitchPresets.h"
+#include "editor/stitch/StitchReorder.h"
+#include "editor/stitch/StitchReorderOverlay.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+#include "skin/toolbar/SliderSettings.h"
+
+#include <gtest/gtest.h>
+
+using namespace vq;
+using namespace vq::editor;
+using ShelfImageStitcher::Direction;
+
+namespace {
+
+QImage solid(QColor colour)
+{
+    QImage image(100, 50, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+struct StitchModeTest : ::testing::Test {
+    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
+    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
+    StitchReorderOverlay overlay{nullptr};
+    const QList<QImage> sources{solid(Qt::red), solid(Qt::green), solid(Qt::blue), solid(Qt::yellow)};
+    int transients = 0;
+    QList<std::pair<QImage, bool>> rebases;
+    QList<QImage> copies;
+    QStringList badges;
+    int preferenceReports = 0;
+    int dismissals = 0;
+    std::unique_ptr<StitchMode> mode;
+
+    void SetUp() override
+    {
+        StitchModeHost host;
+        host.showTransient = [this](const QImage&) { ++transients; };
+        host.rebase = [this](const QImage& image, bool keepZoom) { rebases.append({image, keepZoom}); };
+        host.copy = [this](const QImage& image) { copies.append(image); };
+        host.showBadge = [this](const QString& text, bool) { badges.append(text); };
+        host.refreshToolbar = [] {};
+        host.setSlider = [](const QString&, double, const QString&) {};
+        host.setSwatch = [](const QColor&, const QString&) {};
+        host.presentMenu = [](PirkMenuRows) {};
+        host.dismissPopup = [] {};
+        host.restoreFocus = [] {};
+        host.openColorPanel = [](const QColor&) {};
+        host.releaseColorPanel = [] {};
+        host.setCursor = [](std::optional<Qt::CursorShape>) {};
+        host.dismiss = [this] { ++dismissals; };
+        mode = std::make_unique<StitchMode>(&overlay, std::move(host));
+        mode->onStitchPreferenceChanged = [this](Direction, qint64, qint64, const StitchBackgroundColor&) {
+            ++preferenceReports;
+        };
+        StitchRequest request;
+        request.images = sources;
+        mode->begin(QImage(100, 230, QImage::Format_ARGB32), request);
+        mode->syncOverlay();
+    }
+
+    std::optional<QString> stored(const QString& key) const
+    {
+        const auto value = preferences->value(key);
+        return value ? std::optional<QString>(value->toString()) : std::nullopt;
+    }
+
+    // Press at the middle of item index, then drags and releases (image and window points alike).
+    void drag(int index, QList<double> ys)
+    {
+        const QPointF start(50, mode->draft()->itemFrames[index].top() + 10);
+        ASSERT_TRUE(mode->handlePointer(QEvent::MouseButtonPress, start, start));
+        QPointF at = start;
+        for (double y : ys) {
+            at = QPointF(50, y);
+            mode->handlePointer(QEvent::MouseMove, at, at);
+        }
+        mode->handlePointer(QEvent::MouseButtonRelease, at, at);
+    }
+
+    QList<QRgb> order() const
+    {
+        QList<QRgb> colours;
+        for (const QImage& image : mode->draft()->sourceImages) {
+            colours.append(image.pixel(0, 0));
+        }
+        return colours;
+    }
+};
+
+TEST_F(StitchModeTest, sliderDragPreviewsAndWritesOnceOnRelease)
+{
+    for (int value = 11; value <= 36; ++value) {
+        mode->setGap(value, false, true);
+    }
+    EXPECT_EQ(transients, 26);
+    EXPECT_FALSE(stored(kStitchGapSetting.key));
+    EXPECT_EQ(preferenceReports, 0);
+    EXPECT_TRUE(rebases.isEmpty());
+
+    mode->commitDrag();
+    EXPECT_EQ(stored(kStitchGapSetting.key), QStringLiteral("36"));
+    EXPECT_EQ(stored(kStitchBorderSetting.key), QStringLiteral("0"));
+    EXPECT_EQ(stored(kStitchBackgroundColorSetting.key), QStringLiteral("#FFFFFF"));
+    EXPECT_EQ(preferenceReports, 1);
+    ASSERT_EQ(rebases.size(), 1);
+    EXPECT_EQ(rebases[0].first.height(), 4 * 50 + 3 * 36);
+    mode->commitDrag();  // nothing pending any more
+    EXPECT_EQ(preferenceReports, 1);
+}
+
+TEST_F(StitchModeTest, presetRowWithTheCurrentValueStillCommits)
+{
+    mode->setGap(60, true, false);
+    badges.clear();
+    mode->setGap(60, true, false);
+    EXPECT_EQ(rebases.size(), 2);
+    EXPECT_EQ(preferenceReports, 2);
+    EXPECT_EQ(badges, QStringList{QStringLiteral("拼图间距：{0}px").replace("{0}", "60")});
+    // A live call with the value it has does nothing.
+    mode->setGap(60, false, true);
+    EXPECT_EQ(transients, 0);
+}
+
+TEST_F(StitchModeTest, colourButtonCyclesAndStoresItsText)
+{
+    const struct {
+        StitchBackgroundColor from;
+        StitchBackgroundColor next;
+        QString text;
+    } cases[] = {
+        {{18, 52, 86, 255}, StitchBackgroundColor::white(), "#FFFFFF"},      // no preset: the first
+        {{0, 0, 0, 0}, StitchBackgroundColor::white(), "#FFFFFF"},           // transparent wraps
+        {{246, 243, 235, 255}, {76, 83, 94, 255}, "#4C535E"},
+        {{76, 83, 94, 255}, {18, 20, 24, 255}, "#121418"},
+        {{18, 20, 24, 255}, StitchBackgroundColor::transparent(), "transparent"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(nextStitchColor(c.from), c.next);
+        mode->setBackgroundColor(c.next, true, false);
+        EXPECT_EQ(stored(kStitchBackgroundColorSetting.key), c.text);
+    }
+    EXPECT_EQ(stitchColorName({18, 52, 86, 255}), QStringLiteral("#123456"));
+    EXPECT_EQ(stitchColorName(StitchBackgroundColor::transparent()), QStringLiteral("透明"));
+}
+
+TEST_F(StitchModeTest, undoGoesBackToTheOpeningOrderAndDefaults)
+{
+    mode->setGap(40, false, false);
+    mode->setBorder(24, false, false);
+    mode->setBackgroundColor(StitchBackgroundColor::transparent(), false, false);
+    drag(0, {120, 200});
+    ASSERT_NE(order().first(), sources[0].pixel(0, 0));
+
+    mode->undo();
+    const StitchDraft& d = *mode->draft();
+    EXPECT_EQ(order(), (QList<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)}));
+    EXPECT_EQ(d.gapPx, 10);
+    EXPECT_EQ(d.borderPx, 0);
+    EXPECT_EQ(d.backgroundColor, StitchBackgroundColor::white());
+    EXPECT_EQ(stored(kStitchGapSetting.key), QStringLiteral("10"));
+    EXPECT_EQ(rebases.last().first.size(), QSize(100, 230));
+}
+
+TEST_F(StitchModeTest, cancelFromTheShelfCallsItsCancelAndNeverRetracts)
+{
+    int cancels = 0;
+    int retractsDropped = 0;
+    mode->onCancelStitch = [&cancels] { ++cancels; };
+    mode->dropRetract = [&retractsDropped] { ++retractsDropped; };
+    mode->setGap(20, false, true);  // a pending live change is not kept
+    mode->cancel();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(retractsDropped, 1);
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_FALSE(mode->active());
+    EXPECT_FALSE(stored(kStitchGapSetting.key));
+}
+
+TEST_F(StitchModeTest, cancelWithoutTheShelfShowsTheFirstStitchAgain)
+{
+    mode->setGap(20, false, false);
+    mode->cancel();
+    EXPECT_EQ(dismissals, 0);
+    EXPECT_EQ(rebases.last().first.size(), QSize(100, 230));
+    EXPECT_FALSE(rebases.last().second);
+    EXPECT_EQ(badges.last(), QStringLiteral("已取消拼图"));
+}
+
+TEST_F(StitchModeTest, finishFromTheShelfCopiesAndClosesWithoutCancelling)
+{
+    int cancels = 0;
+    mode->onCancelStitch = [&cancels] { ++cancels; };
+    mode->setBorder(12, false, true);
+    mode->finish();
+    EXPECT_EQ(cancels, 0);
+    EXPECT_EQ(dismissals, 1);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies[0].size(), QSize(124, 254));
+    EXPECT_EQ(stored(kStitchBorderSetting.key), QStringLiteral("12"));
+}
+
+TEST_F(StitchModeTest, directionChangeRefitsAndSaysSo)
+{
+    mode->setDirection(Direction::vertical);  // already vertical, nothing pending
+    EXPECT_TRUE(rebases.isEmpty());
+    mode->setDirection(Direction::horizontal);
+    ASSERT_EQ(rebases.size(), 1);
+    EXPECT_FALSE(rebases[0].second);
+    EXPECT_EQ(rebases[0].first.size(), QSize(4 * 100 + 3 * 10, 50));
+    EXPECT_EQ(badges.last(), QStringLiteral("横向拼图 · 拼图间距：10px"));
+}
+
+TEST_F(StitchModeTest, reorderingByDragging)
+{
+    const QList<QRgb> start = order();
+    // Under the threshold (3 points): a click, nothing moves, nothing said.
+    drag(1, {73});
+    EXPECT_EQ(order(), start);
+    EXPECT_TRUE(badges.isEmpty());
+    EXPECT_FALSE(overlay.draggingIndex());
+
+    // The second item dragged to the end in one fast move passes two items.
+    drag(1, {200});
+    EXPECT_EQ(order(), (QList<QRgb>{start[0], start[2], start[3], start[1]}));
+    EXPECT_EQ(badges.last(), QStringLiteral("已将第 2 张移至第 4 位"));
+    EXPECT_EQ(preferenceReports, 1);
+
+    // Away and back: the order changed twice, the settings are stored, no "moved" badge.
+    badges.clear();
+    drag(0, {100, 10});
+    EXPECT_EQ(order(), (QList<QRgb>{start[0], start[2], start[3], start[1]}));
+    EXPECT_TRUE(badges.isEmpty());
+    EXPECT_EQ(preferenceReports, 2);
+}
+
+TEST(StitchReorder, floatingItemStaysInsideTheStitch)
+{
+    const QRectF frame(0, 60, 100, 50);
+    EXPECT_EQ(stitchFloatingFrame(frame, {50, 5}, {0, 10}, {100, 230}, Direction::vertical).top(), 0);
+    EXPECT_EQ(stitchFloatingFrame(frame, {50, 400}, {0, 10}, {100, 230}, Direction::vertical).top(), 180);
+    EXPECT_EQ(stitchFloatingFrame(frame, {500, 80}, {10, 20}, {100, 230}, Direction::vertical).left(), 0);
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// The shelf's multi-selection with its actions: comparing, sending and stitching.
+#include "StoreFixture.h"
+
+#include "platform/FakeClipboard.h"
+#include "platform/FakeHaptics.h"
+#include "platform/FakeScreens.h"
+#include "platform/FakeSoundOutput.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+#include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ShelfSettings.h"
+#include "shelf/views/FilmCard.h"
+#include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfStatusView.h"
+#include "skin/toolbar/SliderSettings.h"
+
+namespace vq::shelf {
+namespace {
+
+class ShelfSelection : public test::StoreFixture {
+protected:
+    ShelfSelection()
+    {
+        m_screens->setMouseLocation({720, 450});
+    }
+
+    // Image records oldest first (the store keeps newest first), of these widths.
+    QList<FilmRecord> storeImages(const QList<int>& widths)
+    {
+        QList<FilmRecord> records;
+        for (qsizetype i = 0; i < widths.size(); ++i) {
+            records.prepend(writeImageRecord(widths[i], 30, 100 + double(i)));
+        }
+        writeIndex(records);
+        QList<FilmRecord> oldestFirst(records.crbegin(), records.crend());
+        m_controller = std::make_unique<FilmShelfController>(folder(), m_preferences);
+        m_controller->onCompare = [this](const QList<QUuid>& ids, const QList<QImage>&) { compared = ids; };
+        return oldestFirst;
+    }
+
+    QString status() const { return m_controller->view().statusPill()->stringValue; }
+    std::optional<int> numberOf(const QUuid& id) const
+    {
+        for (FilmCard* card : m_controller->view().cards()) {
+            if (card->record().id == id) {
+                return card->comparisonIndex;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::shared_ptr<platform::FakeScreens> m_screens = std::make_shared<platform::FakeScreens>();
+    platform::ScopedService<platform::Screens> m_screensGuard{m_screens};
+    platform::ScopedService<platform::Clipboard> m_clipboardGuard{std::make_shared<platform::FakeClipboard>()};
+    platform::ScopedService<platform::SoundOutput> m_soundGuard{std::make_shared<platform::FakeSoundOutput>()};
+    platform::ScopedService<platform::Haptics> m_hapticsGuard{std::make_shared<platform::FakeHaptics>()};
+    platform::MemoryPreferences m_preferences;
+    std::unique_ptr<FilmShelfController> m_controller;
+    QList<QUuid> compared;
+};
+
+TEST_F(ShelfSelection, numbersFollowTheChoiceAndTheComparisonGetsItsOrder)
+{
+    const QList<FilmRecord> r = storeImages({40, 50, 60});
+    m_controller->toggleComparisonSelection(r[0].id);
+    m_controller->toggleComparisonSelection(r[2].id);
+    m_controller->toggleComparisonSelection(r[1].id);
+    EXPECT_TRUE(m_controller->selectMode);
+    m_controller->toggleComparisonSelection(r[2].id);
+    EXPECT_EQ(numberOf(r[0].id), 1);
+    EXPECT_EQ(numberOf(r[1].id), 2);
+    EXPECT_EQ(numberOf(r[2].id), std::nullopt);
+
+    m_controller->compareSelection();
+    EXPECT_EQ(compared, (QList<QUuid>{r[0].id, r[1].id}));
+    EXPECT_FALSE(m_controller->selectMode);
+    EXPECT_TRUE(m_controller->comparisonSelection.isEmpty());
+    EXPECT_EQ(m_preferences.stringValue(ShelfSettings::lastMultiAction.key), QStringLiteral("compare"));
+}
+
+TEST_F(ShelfSelection, compareTakesTwoToFourAndKeepsARefusedChoice)
+{
+    const QList<FilmRecord> r = storeImages({40, 41, 42, 43, 44});
+    m_controller->enterSelectMode(r[0].id);
+    m_controller->compareSelection();
+    EXPECT_EQ(status(), QStringLiteral("请至少选择 2 张图片"));
+    for (int i = 1; i < 5; ++i) {
+        m_controller->toggleComparisonSelection(r[i].id);
+    }
+    m_controller->compareSelection();
+    EXPECT_EQ(status(), QStringLiteral("同步对比最多支持 4 张（已选 5 张）"));
+    EXPECT_EQ(m_controller->comparisonSelection.size(), 5);
+    EXPECT_TRUE(compared.isEmpty());
+    m_controller->toggleComparisonSelection(r[4].id);
+    m_controller->compareSelection();
+    EXPECT_EQ(compared.size(), 4);
+}
+
+TEST_F(ShelfSelection, sendingReportsItUnavailableAndKeepsTheChoice)
+{
+    const QList<FilmRecord> r = storeImages({40, 50});
+    EXPECT_FALSE(m_controller->airDropSelection());
+    EXPECT_EQ(status(), QStringLiteral("请至少选择 1 张图片"));
+    m_controller->toggleComparisonSelection(r[1].id);
+    EXPECT_FALSE(m_controller->airDropSelection());
+    EXPECT_EQ(status(), QStringLiteral("当前无法使用隔空投送，请确认已开启 Wi-Fi 与蓝牙"));
+    EXPECT_EQ(m_controller->comparisonSelection, QList<QUuid>{r[1].id});
+    EXPECT_TRUE(m_controller->selectMode);
+}
+
+TEST_F(ShelfSelection, selectModeNeedsAnImage)
+{
+    writeIndex({});
+    m_controller = std::make_unique<FilmShelfController>(folder(), m_preferences);
+    m_controller->enterSelectMode();
+    EXPECT_FALSE(m_controller->selectMode);
+    EXPECT_EQ(status(), QStringLiteral("展示架上还没有可选的图片"));
+}
+
+TEST_F(ShelfSelection, stitchUsesTheChoiceInOrderElseEveryImageOldestFirst)
+{
+    const QList<FilmRecord> r = storeImages({400, 410, 420});
+    QList<FilmShelfController::StitchPreview> previews;
+    m_controller->onStitchPreview = [&previews](const FilmShelfController::StitchPreview& p) { previews.append(p); };
+
+    // One chosen image is no choice: every image, oldest first, and the last action stays.
+    m_controller->toggleComparisonSelection(r[2].id);
+    const auto all = m_controller->stitch(ShelfImageStitcher::Direction::vertical);
+    ASSERT_TRUE(all);
+    ASSERT_EQ(previews.size(), 1);
+    QList<int> widths;
+    for (const QImage& image : previews[0].sources) {
+        widths.append(image.width());
+    }
+    EXPECT_EQ(widths, (QList<int>{400, 410, 420}));
+    EXPECT_FALSE(m_preferences.stringValue(ShelfSettings::lastMultiAction.key));
+    EXPECT_EQ(previews[0].gap, 10);
+    EXPECT_EQ(previews[0].background, StitchBackgroundColor::white());
+    const FilmRecord* hung = m_controller->store().record(*all);
+    ASSERT_NE(hung, nullptr);
+    EXPECT_EQ(QSize(int(hung->width), int(hung->height)), previews[0].image.size());
+    EXPECT_FALSE(m_controller->selectMode);
+
+    m_preferences.setValue(kStitchGapSetting.key, 500);
+    m_preferences.setValue(kStitchBackgroundColorSetting.key, QStringLiteral("transparent"));
+    m_controller->toggleComparisonSelection(r[2].id);
+    m_controller->toggleComparisonSelection(r[0].id);
+    ASSERT_TRUE(m_controller->stitch(ShelfImageStitcher::Direction::horizontal));
+    ASSERT_EQ(previews.size(), 2);
+    EXPECT_EQ(previews[1].sources[0].width(), 420);
+    EXPECT_EQ(previews[1].sources[1].width(), 400);
+    EXPECT_EQ(previews[1].gap, 80);
+    EXPECT_EQ(qAlpha(previews[1].image.pixel(420 + 40, 15)), 0) << "a transparent gap stays clear";
+    EXPECT_EQ(qAlpha(previews[1].image.pixel(10, 15)), 255);
+    EXPECT_EQ(m_preferences.stringValue(ShelfSettings::lastMultiAction.key), QStringLiteral("stitchHorizontal"));
+}
+
+TEST_F(ShelfSelection, stitchNeedsTwoImages)
+{
+    storeImages({40});
+    EXPECT_FALSE(m_controller->stitch(ShelfImageStitcher::Direction::vertical));
+    EXPECT_EQ(status(), QStringLiteral("请至少选择 2 张图片"));
+    EXPECT_EQ(m_controller->store().records().size(), 1);
+}
+
+} // namespace
+} // namespace vq::shelf
