@@ -1,6 +1,10 @@
 #include "support/PrivateExchange.h"
 
+#include "platform/Clock.h"
+#include "platform/Services.h"
+
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSslConfiguration>
 #include <QUrl>
 
@@ -27,6 +31,19 @@ QNetworkRequest privateRequest(const QUrl& url, const QSslConfiguration& tls)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     return request;
+}
+
+void endExchange(QObject* owner, QNetworkReply* reply, quint64& idleTask, quint64& totalTask)
+{
+    platform::Clock& clock = platform::service<platform::Clock>();
+    clock.cancel(idleTask);
+    clock.cancel(totalTask);
+    idleTask = totalTask = 0;
+    if (reply) {
+        reply->disconnect(owner);
+        reply->abort();
+        reply->deleteLater();
+    }
 }
 
 } // namespace vq::support
