@@ -2,9 +2,11 @@
 
 #include "platform/Clock.h"
 #include "platform/Services.h"
+#include "support/SupportLog.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QUrl>
 
@@ -31,6 +33,21 @@ QNetworkRequest privateRequest(const QUrl& url, const QSslConfiguration& tls)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     return request;
+}
+
+QSslConfiguration exchangeTlsConfiguration()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    const QString file = qEnvironmentVariable("SSL_CERT_FILE");
+    if (!file.isEmpty()) {
+        const QList<QSslCertificate> extra = QSslCertificate::fromPath(file, QSsl::Pem);
+        if (extra.isEmpty()) {
+            qCWarning(lcSupport) << "no certificate authority read from SSL_CERT_FILE" << file;
+        } else {
+            tls.addCaCertificates(extra);
+        }
+    }
+    return tls;
 }
 
 void endExchange(QObject* owner, QNetworkReply* reply, quint64& idleTask, quint64& totalTask)

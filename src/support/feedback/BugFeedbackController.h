@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/PrivateExchange.h"
 #include "support/feedback/FeedbackAttachments.h"
 #include "support/feedback/FeedbackMessageTextView.h"
 #include "support/feedback/FeedbackReport.h"
@@ -45,7 +46,7 @@ public:
     // The endpoint of a send (resolved when the send starts; the default reads the build and the
     // preference) and the trust the upload uses.
     std::function<std::optional<QUrl>()> endpoint;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration tls = exchangeTlsConfiguration();
     // The newest image on the shelf, or a null image; without it the form offers no such button.
     std::function<QImage()> latestShelfImageProvider;
     // The files the user picks to attach; the default is the open dialog.

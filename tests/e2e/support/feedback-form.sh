@@ -20,6 +20,12 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
+# window_origin ID: sets X and Y to the window's inside top-left on the screen (xdotool's own
+# geometry counts the window manager's frame in).
+window_origin() {
+  X=$(xwininfo -id "$1" | awk '/Absolute upper-left X/{print $NF}')
+  Y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/{print $NF}')
+}
 export QT_LOGGING_RULES="vorquell.*=true"
 export LANGUAGE=zh_CN
 
@@ -77,7 +83,7 @@ read -r bx by bw bh < <(grep -o 'feedback button at [0-9 ]*' "$log" | tail -1 | 
 wait_focus "^关于 Vorquell$" "the About window to take the keyboard"
 scrot -o "$shots/about.png" || true
 
-eval "$(xdotool getwindowgeometry --shell "$about")"
+window_origin "$about"
 xdotool mousemove $((X + bx + bw / 2)) $((Y + by + bh / 2)) click 1
 wait_for "feedback form shown"
 wait_window "问题反馈$" "the feedback form"
@@ -92,7 +98,9 @@ read -r _ sx sy sw sh < <(grep '^source ' "$work/source")
 xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) mousedown 1
 for _ in 1 2 3 4; do xdotool mousemove_relative -- 0 -2; done
 wait_until "the drag to start" grep -q 'drag-start' "$work/source"
-eval "$(xdotool getwindowgeometry --shell "$form")"
+window_origin "$form"
+WIDTH=$(xwininfo -id "$form" | awk '/Width:/{print $NF}')
+HEIGHT=$(xwininfo -id "$form" | awk '/Height:/{print $NF}')
 tx=$((X + WIDTH / 2)); ty=$((Y + HEIGHT / 2))
 eval "$(xdotool getmouselocation --shell)"
 for _ in $(seq 1 16); do xdotool mousemove_relative -- $(((tx - X) / 16)) $(((ty - Y) / 16)); done
@@ -107,7 +115,10 @@ wait_for "a drop attached 1 images"
 wait_until "the drag to end" grep -q 'drag-end' "$work/source"
 scrot -o "$shots/feedback-form.png" || true
 
-# Send with Ctrl+Return from the message.
+# The drag left the keyboard with its source: back to the form, and send with Ctrl+Return.
+kill "$source_pid" 2>/dev/null; wait "$source_pid" 2>/dev/null; source_pid=""
+xdotool windowactivate "$form" 2>/dev/null || true
+wait_focus "问题反馈$" "the form to take the keyboard back"
 xdotool key ctrl+Return
 wait_for "feedback: accepted"
 [ "$(grep -c '^post ' "$work/server.out")" = 1 ] || fail "the service did not receive exactly one report"
