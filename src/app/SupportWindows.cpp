@@ -14,10 +14,12 @@
 #include "platform/Clipboard.h"
 #include "platform/Services.h"
 #include "platform/Workspace.h"
+#include "shelf/import/ImageDecode.h"
 #include "support/SupportAppearance.h"
 #include "support/SupportProduct.h"
 #include "support/SupportSettings.h"
 #include "support/UpdateController.h"
+#include "support/about/AboutTactileButton.h"
 #include "support/about/ProductAboutController.h"
 #include "support/feedback/BugFeedbackController.h"
 #include "support/help/ProductHelpController.h"
@@ -133,7 +135,10 @@ void SupportWindows::showAbout()
     };
     m_about->onContactSupport = [this] { contactSupport(); };
     bringToFront(m_about);
-    qCInfo(lcApp) << "about window shown";
+    const QWidget* feedback = m_about->feedbackButton();
+    const QPoint at = feedback->mapTo(m_about.data(), QPoint(0, 0));
+    qCInfo(lcApp) << "about window shown; feedback button at" << at.x() << at.y() << feedback->width()
+                  << feedback->height();
 }
 
 void SupportWindows::showFeedback()
@@ -152,6 +157,16 @@ void SupportWindows::showFeedback()
             shelf->showStatus(message, 2.6);
         }
     };
+    // Attached images decode as every outside image does: its formats, bounds and orientation.
+    m_feedback->attachments().decoder = [](const QByteArray& bytes) { return decodeImageData(bytes); };
+    if (app->peers().shelf()) {
+        m_feedback->latestShelfImageProvider = [app]() -> QImage {
+            ShelfPort* shelf = app->peers().shelf();
+            const auto recent = shelf ? shelf->recentItem() : std::nullopt;
+            return recent ? shelf->itemImage(recent->id) : QImage();
+        };
+    }
+    m_feedback->refreshAttachments();
     bringToFront(m_feedback);
     m_feedback->messageView()->setFocus();
     qCInfo(lcApp) << "feedback form shown";

@@ -1,6 +1,12 @@
 #include "support/PrivateExchange.h"
 
+#include "platform/Clock.h"
+#include "platform/Services.h"
+#include "support/SupportLog.h"
+
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QUrl>
 
@@ -27,6 +33,34 @@ QNetworkRequest privateRequest(const QUrl& url, const QSslConfiguration& tls)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     return request;
+}
+
+QSslConfiguration exchangeTlsConfiguration()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    const QString file = qEnvironmentVariable("SSL_CERT_FILE");
+    if (!file.isEmpty()) {
+        const QList<QSslCertificate> extra = QSslCertificate::fromPath(file, QSsl::Pem);
+        if (extra.isEmpty()) {
+            qCWarning(lcSupport) << "no certificate authority read from SSL_CERT_FILE" << file;
+        } else {
+            tls.addCaCertificates(extra);
+        }
+    }
+    return tls;
+}
+
+void endExchange(QObject* owner, QNetworkReply* reply, quint64& idleTask, quint64& totalTask)
+{
+    platform::Clock& clock = platform::service<platform::Clock>();
+    clock.cancel(idleTask);
+    clock.cancel(totalTask);
+    idleTask = totalTask = 0;
+    if (reply) {
+        reply->disconnect(owner);
+        reply->abort();
+        reply->deleteLater();
+    }
 }
 
 } // namespace vq::support

@@ -6,6 +6,7 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "platform/Workspace.h"
+#include "support/PrivateExchange.h"
 #include "support/SupportLog.h"
 #include "support/SupportSettings.h"
 #include "support/UpdateFetch.h"
@@ -236,7 +237,7 @@ void UpdateController::beginCheck()
     const quint64 id = ++m_checkId;
     QPointer<UpdateController> self(this);
     m_fetch = new UpdateFetch(m_feed->url, *runningBuild(), systemVersion(),
-                              tlsConfiguration.value_or(QSslConfiguration::defaultConfiguration()),
+                              tlsConfiguration.value_or(exchangeTlsConfiguration()),
                               [self, id](std::optional<UpdateResult> result) {
                                   if (!self || id != self->m_checkId) {
                                       return;  // a stale answer

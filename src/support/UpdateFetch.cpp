@@ -35,12 +35,7 @@ UpdateFetch::UpdateFetch(QUrl feed, qint64 runningBuild, SystemVersion system, Q
 
 UpdateFetch::~UpdateFetch()
 {
-    clock().cancel(m_idleTask);
-    clock().cancel(m_totalTask);
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
+    endExchange(this, m_reply, m_idleTask, m_totalTask);
 }
 
 void UpdateFetch::start()
@@ -175,14 +170,7 @@ void UpdateFetch::fail(const char* why)
 void UpdateFetch::finish(std::optional<UpdateResult> result)
 {
     m_finished = true;
-    clock().cancel(m_idleTask);
-    clock().cancel(m_totalTask);
-    m_idleTask = m_totalTask = 0;
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    endExchange(this, m_reply, m_idleTask, m_totalTask);
     Done done = std::move(m_done);
     if (done) {
         done(std::move(result));

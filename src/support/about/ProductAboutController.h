@@ -43,6 +43,7 @@ public:
 
     AboutVersionPillButton* versionPill() const { return m_pill; }
     AboutTactileButton* checkUpdatesButton() const { return m_check; }
+    AboutTactileButton* feedbackButton() const { return m_feedback; }
     QCheckBox* autoUpdateSwitch() const { return m_switch; }
 
 protected:

@@ -12,16 +12,22 @@
 #include "support/SupportProduct.h"
 #include "support/SupportSettings.h"
 #include "support/UpdateFeed.h"
+#include "support/feedback/FeedbackAttachmentThumbView.h"
+#include "support/feedback/FeedbackAttachmentTrayView.h"
+#include "support/feedback/FeedbackMessageTextView.h"
 #include "support/feedback/FeedbackUpload.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -89,11 +95,17 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     root->addSpacing(6);
 
     root->addWidget(heading(localized("内容描述"), this));
-    m_message = new QPlainTextEdit(this);
+    m_message = new FeedbackMessageTextView(this);
     m_message->setObjectName(QStringLiteral("feedback-message"));
     m_message->setFont(interfaceFont(13));
     m_message->setFixedHeight(112);
     m_message->setTabChangesFocus(true);
+    // Drops over the message go to the form, which takes images.
+    m_message->setAcceptDrops(false);
+    m_message->viewport()->setAcceptDrops(false);
+    m_message->onAttemptImagePaste = [this] {
+        return !m_sending && m_attachments.attachFrom(FeedbackPasteboard::fromClipboard(), true);
+    };
     root->addWidget(m_message);
     m_placeholder = new QLabel(localized("请描述遇到的问题、复现步骤或功能建议…"), m_message);
     m_placeholder->setFont(interfaceFont(13));
@@ -102,11 +114,64 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     m_placeholder->setEnabled(false);
     connect(m_message, &QPlainTextEdit::textChanged, this, &BugFeedbackController::updateControls);
 
-    m_notice = new QLabel(this);
-    m_notice->setFont(interfaceFont(11.5));
-    m_notice->setWordWrap(true);
-    m_notice->hide();
-    root->addWidget(m_notice);
+    root->addSpacing(6);
+
+    auto* attachHeading = new QHBoxLayout;
+    attachHeading->addWidget(heading(localized("问题截图（选填）"), this));
+    attachHeading->addSpacing(10);
+    m_attachStatus = new QLabel(this);
+    m_attachStatus->setObjectName(QStringLiteral("feedback-attachment-status"));
+    m_attachStatus->setFont(interfaceFont(11.5));
+    m_attachStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    attachHeading->addWidget(m_attachStatus, 1);
+    root->addLayout(attachHeading);
+    auto* attachRow = new QHBoxLayout;
+    attachRow->setSpacing(8);
+    auto attachButton = [this, attachRow](const QString& title) {
+        auto* button = new QPushButton(title, this);
+        button->setFont(interfaceFont(12));
+        button->setAutoDefault(false);
+        attachRow->addWidget(button);
+        return button;
+    };
+    m_attachPick = attachButton(localized("添加图片…"));
+    m_attachPaste = attachButton(localized("粘贴截图"));
+    m_attachRecent = attachButton(localized("附带最近一张"));
+    attachRow->addStretch();
+    root->addLayout(attachRow);
+    connect(m_attachPick, &QPushButton::clicked, this, &BugFeedbackController::pickImagesTapped);
+    connect(m_attachPaste, &QPushButton::clicked, this, &BugFeedbackController::pasteImageTapped);
+    connect(m_attachRecent, &QPushButton::clicked, this, &BugFeedbackController::attachRecentShelfTapped);
+    m_tray = new FeedbackAttachmentTrayView(this);
+    m_tray->setObjectName(QStringLiteral("feedback-attachment-tray"));
+    m_tray->setFixedHeight(72);
+    auto* trayLayout = new QHBoxLayout(m_tray);
+    trayLayout->setContentsMargins(10, 0, 12, 0);
+    m_thumbs = new QHBoxLayout;
+    m_thumbs->setSpacing(10);
+    trayLayout->addLayout(m_thumbs);
+    m_emptyHint = new QLabel(localized("拖拽图片或展示架卡片至此，或直接按 Ctrl+V 粘贴截图"), m_tray);
+    m_emptyHint->setFont(interfaceFont(11.5));
+    m_emptyHint->setEnabled(false);
+    trayLayout->addStretch();
+    trayLayout->addWidget(m_emptyHint);
+    trayLayout->addStretch();
+    root->addSpacing(2);
+    root->addWidget(m_tray);
+    setAcceptDrops(true);
+    m_attachments.changed = [this] { refreshAttachments(); };
+    chooseImageFiles = [this] {
+        return QFileDialog::getOpenFileNames(
+            this, localized("添加图片…"), QString(),
+            QStringLiteral("(*.png *.jpg *.jpeg *.heic *.heif *.webp *.tif *.tiff *.bmp *.gif)"));
+    };
+    auto* pasteKeys = new QShortcut(QKeySequence::Paste, this);
+    connect(pasteKeys, &QShortcut::activated, this, [this] {
+        // Reached only outside the text fields, which paste for themselves.
+        if (!m_sending) {
+            m_attachments.attachFrom(FeedbackPasteboard::fromClipboard(), true);
+        }
+    });
     root->addSpacing(6);
 
     root->addWidget(heading(localized("联系邮箱（选填，方便回复处理进展）"), this));
@@ -216,9 +281,9 @@ void BugFeedbackController::applyAppearance()
     QPalette preview = m_preview->palette();
     preview.setColor(QPalette::WindowText, secondary);
     m_preview->setPalette(preview);
-    QPalette notice = m_notice->palette();
-    notice.setColor(QPalette::WindowText, dark ? QColor(0xFF, 0x8A, 0x80) : QColor(0xC6, 0x28, 0x28));
-    m_notice->setPalette(notice);
+    m_tray->darkAppearance = dark;
+    m_tray->update();
+    refreshAttachments();
 }
 
 void BugFeedbackController::updateControls()
@@ -227,6 +292,113 @@ void BugFeedbackController::updateControls()
     m_placeholder->setVisible(text.isEmpty());
     m_send->setEnabled(!m_sending && graphemeCount(text.trimmed()) >= kFeedbackMinimumMessage);
     m_send->setText(m_sending ? localized("正在发送…") : localized("发送反馈"));
+    const bool room = !m_sending && m_attachments.items().size() < kFeedbackMaximumAttachments;
+    m_attachPick->setEnabled(room);
+    m_attachPaste->setEnabled(room);
+    m_attachRecent->setEnabled(room);
+}
+
+void BugFeedbackController::refreshAttachments()
+{
+    while (QLayoutItem* item = m_thumbs->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const bool dark = isSupportWindowDark();
+    QPointer<BugFeedbackController> self(this);
+    for (const BugFeedbackAttachment& attachment : m_attachments.items()) {
+        auto* thumb = new FeedbackAttachmentThumbView(attachment, dark, m_tray);
+        thumb->onRemove = [self](const QUuid& id) {
+            if (self) {
+                // After the click that asked for it has returned: the thumbnail goes with the removal.
+                QMetaObject::invokeMethod(self, [self, id] {
+                    if (self) {
+                        self->m_attachments.remove(id);
+                    }
+                }, Qt::QueuedConnection);
+            }
+        };
+        m_thumbs->addWidget(thumb);
+    }
+    const bool empty = m_attachments.items().isEmpty();
+    m_emptyHint->setVisible(empty);
+    m_attachStatus->setText(m_attachments.statusText());
+    QColor secondary = dark ? QColor(0xA6, 0xAF, 0xBE) : QColor(0x5E, 0x67, 0x78);
+    QColor color = m_attachments.notice() && m_attachments.notice()->error
+                       ? (dark ? QColor(0xFF, 0x8A, 0x80) : QColor(0xC6, 0x28, 0x28))
+                       : secondary;
+    QPalette status = m_attachStatus->palette();
+    status.setColor(QPalette::WindowText, color);
+    m_attachStatus->setPalette(status);
+    m_attachRecent->setVisible(static_cast<bool>(latestShelfImageProvider));
+    updateControls();
+}
+
+void BugFeedbackController::pickImagesTapped()
+{
+    if (m_sending) {
+        return;
+    }
+    if (m_attachments.items().size() >= kFeedbackMaximumAttachments) {
+        m_attachments.showError(BugFeedbackAttachmentError::tooMany);
+        return;
+    }
+    QStringList files = chooseImageFiles ? chooseImageFiles() : QStringList();
+    const qsizetype room = kFeedbackMaximumAttachments - m_attachments.items().size();
+    if (room > 0 && !files.isEmpty()) {
+        m_attachments.addFiles(files.mid(0, room));
+    }
+}
+
+void BugFeedbackController::pasteImageTapped()
+{
+    if (!m_sending) {
+        m_attachments.attachFrom(FeedbackPasteboard::fromClipboard(), false);
+    }
+}
+
+void BugFeedbackController::attachRecentShelfTapped()
+{
+    if (m_sending) {
+        return;
+    }
+    const QImage image = latestShelfImageProvider ? latestShelfImageProvider() : QImage();
+    if (image.isNull()) {
+        m_attachments.showNotice(localized("展示架中暂无截图"), true);
+        return;
+    }
+    m_attachments.addImage(image);
+}
+
+void BugFeedbackController::dragEnterEvent(QDragEnterEvent* event)
+{
+    const bool taken = FeedbackPasteboard::fromMimeData(*event->mimeData()).hasFeedbackImage();
+    m_tray->setDropTargeted(taken);
+    if (taken) {
+        qCInfo(lcSupport) << "feedback: an image is dragged over the form";
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void BugFeedbackController::dragLeaveEvent(QDragLeaveEvent*)
+{
+    m_tray->setDropTargeted(false);
+}
+
+void BugFeedbackController::dropEvent(QDropEvent* event)
+{
+    m_tray->setDropTargeted(false);
+    if (m_sending) {
+        event->ignore();
+        return;
+    }
+    const int before = int(m_attachments.items().size());
+    if (m_attachments.attachFrom(FeedbackPasteboard::fromMimeData(*event->mimeData()), false)) {
+        event->acceptProposedAction();
+    }
+    qCInfo(lcSupport) << "feedback: a drop attached" << m_attachments.items().size() - before << "images";
 }
 
 std::optional<BugDiagnosticsSnapshot> BugFeedbackController::chosenDiagnostics() const
@@ -239,7 +411,8 @@ QString BugFeedbackController::mailText(bool trimmedValues) const
     const QString message = m_message->toPlainText();
     const QString contact = m_contact->text();
     return feedbackMailBody(category(), trimmedValues ? message.trimmed() : message,
-                            trimmedValues ? contact.trimmed() : contact, chosenDiagnostics(), 0);
+                            trimmedValues ? contact.trimmed() : contact, chosenDiagnostics(),
+                            int(m_attachments.items().size()));
 }
 
 void BugFeedbackController::send()
@@ -250,9 +423,12 @@ void BugFeedbackController::send()
     }
     const QString contact = m_contact->text().trimmed();
     platform::writeSetting(preferences(), SupportSettings::feedbackContact, contact);
-    BugFeedbackInput input{category(), message, contact, chosenDiagnostics(), {}};
+    QList<BugFeedbackImage> images;
+    for (const BugFeedbackAttachment& attachment : m_attachments.items()) {
+        images.append({attachment.data, attachment.width, attachment.height});
+    }
+    BugFeedbackInput input{category(), message, contact, chosenDiagnostics(), std::move(images)};
     m_sending = true;
-    m_notice->hide();
     updateControls();
     QPointer<BugFeedbackController> self(this);
     m_upload = new FeedbackUpload(endpoint ? endpoint() : std::nullopt, std::move(input),
@@ -291,9 +467,7 @@ void BugFeedbackController::delivered(std::optional<BugFeedbackError> outcome)
         activateWindow();
     }
     if (*outcome == BugFeedbackError::imageRejected) {
-        m_notice->setText(feedbackErrorText(*outcome));
-        m_notice->show();
-        AppFeedback::shared().play(FeedbackEvent::failure);
+        m_attachments.showNotice(feedbackErrorText(*outcome), true);
         return;
     }
     if (*outcome == BugFeedbackError::imageQuotaExceeded || *outcome == BugFeedbackError::rateLimited) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "support/PrivateExchange.h"
+#include "support/feedback/FeedbackAttachments.h"
+#include "support/feedback/FeedbackMessageTextView.h"
 #include "support/feedback/FeedbackReport.h"
 
 #include <QPointer>
@@ -15,18 +18,22 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QStackedWidget;
+class QHBoxLayout;
 
 namespace vq::support {
 
+class FeedbackAttachmentTrayView;
 class FeedbackUpload;
 
-// The feedback form: category, message, contact and the diagnostics choice; sends the report
-// once when the user presses send, or hands it to the mail program or the clipboard.
+// The feedback form: category, message, up to three screenshots, contact and the diagnostics
+// choice; sends the report once when the user presses send, or hands it to the mail program or
+// the clipboard.
 class BugFeedbackController final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 536;
-    static constexpr int kHeight = 560;
+    static constexpr int kHeight = 612;
 
     explicit BugFeedbackController(QWidget* parent = nullptr);
     ~BugFeedbackController() override;
@@ -39,7 +46,11 @@ public:
     // The endpoint of a send (resolved when the send starts; the default reads the build and the
     // preference) and the trust the upload uses.
     std::function<std::optional<QUrl>()> endpoint;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration tls = exchangeTlsConfiguration();
+    // The newest image on the shelf, or a null image; without it the form offers no such button.
+    std::function<QImage()> latestShelfImageProvider;
+    // The files the user picks to attach; the default is the open dialog.
+    std::function<QStringList()> chooseImageFiles;
 
     int category() const;
     void setCategory(int category);
@@ -48,17 +59,31 @@ public:
     QCheckBox* diagnosticsCheckbox() const { return m_diagnostics; }
     QPushButton* sendButton() const { return m_send; }
     QLabel* placeholderLabel() const { return m_placeholder; }
+    QLabel* attachmentStatusLabel() const { return m_attachStatus; }
+    QPushButton* attachPickButton() const { return m_attachPick; }
+    QPushButton* attachPasteButton() const { return m_attachPaste; }
+    QPushButton* attachRecentButton() const { return m_attachRecent; }
+    FeedbackAttachmentTrayView* attachmentTray() const { return m_tray; }
+    FeedbackAttachments& attachments() { return m_attachments; }
     bool isSending() const { return m_sending; }
 
     void applyAppearance();
     void updateControls();
     void send();
     void openDirectEmail();
+    void pickImagesTapped();
+    void pasteImageTapped();
+    void attachRecentShelfTapped();
+    // Rebuilds the thumbnails and the status line, then the controls.
+    void refreshAttachments();
     // The report as plain text, for mail and the clipboard.
     QString mailText(bool trimmedValues) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void delivered(std::optional<BugFeedbackError> outcome);
@@ -70,12 +95,19 @@ private:
 
     BugDiagnosticsSnapshot m_snapshot;
     QButtonGroup* m_categories;
-    QPlainTextEdit* m_message;
+    FeedbackMessageTextView* m_message;
     QLabel* m_placeholder;
+    QLabel* m_attachStatus;
+    QPushButton* m_attachPick;
+    QPushButton* m_attachPaste;
+    QPushButton* m_attachRecent;
+    FeedbackAttachmentTrayView* m_tray;
+    QHBoxLayout* m_thumbs;
+    QWidget* m_emptyHint;
+    FeedbackAttachments m_attachments;
     QLineEdit* m_contact;
     QCheckBox* m_diagnostics;
     QLabel* m_preview;
-    QLabel* m_notice;
     QPushButton* m_mail;
     QPushButton* m_cancel;
     QPushButton* m_send;

@@ -29,12 +29,7 @@ FeedbackUpload::FeedbackUpload(std::optional<QUrl> endpoint, BugFeedbackInput in
 
 FeedbackUpload::~FeedbackUpload()
 {
-    clock().cancel(m_idleTask);
-    clock().cancel(m_totalTask);
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
+    endExchange(this, m_reply, m_idleTask, m_totalTask);
 }
 
 void FeedbackUpload::start()
@@ -126,14 +121,7 @@ void FeedbackUpload::finish(std::optional<BugFeedbackError> outcome)
         return;
     }
     m_finished = true;
-    clock().cancel(m_idleTask);
-    clock().cancel(m_totalTask);
-    m_idleTask = m_totalTask = 0;
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    endExchange(this, m_reply, m_idleTask, m_totalTask);
     Done done = std::move(m_done);
     if (done) {
         done(outcome);

@@ -7,11 +7,17 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "support/SupportSettings.h"
+#include "shelf/import/ImageDecode.h"
 #include "support/feedback/BugFeedbackController.h"
+#include "support/feedback/FeedbackAttachmentTrayView.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDropEvent>
+#include <QJsonArray>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -47,6 +53,7 @@ struct FormFixture : testing::Test {
         f->endpoint = [endpoint] { return endpoint; };
         f->tls = test::TestCertificates::get().clientConfiguration();
         f->onSubmitted = [this](const QString& text) { submitted << text; };
+        f->attachments().decoder = [](const QByteArray& bytes) { return decodeImageData(bytes); };
         f->askAfterFailure = [this](const QString& text) {
             asked << text;
             return answer;
@@ -170,4 +177,102 @@ TEST_F(FormFixture, WithoutAnEndpointOrMailProgramTheReportGoesToTheClipboard)
     EXPECT_TRUE(QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(""))
                     .contains(QStringLiteral("Please add WebP export")));
     EXPECT_EQ(submitted.size(), 1);
+}
+
+namespace {
+
+QImage picture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            image.setPixel(x, y, qRgb(x % 256, y % 256, 90));
+        }
+    }
+    return image;
+}
+
+// Drags mime over the form and drops it there, as the window system would.
+bool dropOnto(QWidget& form, const QMimeData& mime, FeedbackAttachmentTrayView& tray, bool* highlighted)
+{
+    const QPointF centre(form.width() / 2.0, form.height() / 2.0);
+    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &enter);
+    *highlighted = tray.isDropTargeted();
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(centre, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+TEST_F(FormFixture, ADroppedPictureIsSentAsAJpegAndItsRemovalClearsTheNotice)
+{
+    QTemporaryDir dir;
+    const QString shot = dir.filePath(QStringLiteral("shot.png"));
+    picture(640, 400).save(shot, "png");
+    LoopbackHttpsServer server([](const QByteArray&) { return httpResponse(201, "application/json", R"({"ok":true})"); });
+    auto f = form(QUrl(QString::fromLatin1(server.url("/v1/feedback"))));
+    f->show();
+
+    QMimeData text;
+    text.setText(QStringLiteral("only words"));
+    bool highlighted = true;
+    EXPECT_FALSE(dropOnto(*f, text, *f->attachmentTray(), &highlighted));
+    EXPECT_FALSE(highlighted);
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(shot)});
+    EXPECT_TRUE(dropOnto(*f, files, *f->attachmentTray(), &highlighted));
+    EXPECT_TRUE(highlighted);
+    EXPECT_FALSE(f->attachmentTray()->isDropTargeted());
+    ASSERT_EQ(f->attachments().items().size(), 1);
+    EXPECT_TRUE(f->attachmentStatusLabel()->text().startsWith(QStringLiteral("1/3 · 共 ")));
+
+    // The same file again is a duplicate, said without the error colour.
+    EXPECT_TRUE(dropOnto(*f, files, *f->attachmentTray(), &highlighted));
+    EXPECT_EQ(f->attachmentStatusLabel()->text(), QStringLiteral("该截图已添加"));
+
+    f->messageView()->setPlainText(QStringLiteral("The shelf hides too early"));
+    f->send();
+    EXPECT_FALSE(f->attachPickButton()->isEnabled()) << "attaching waits while a report is on its way";
+    waitUntilSent(*f);
+    EXPECT_EQ(submitted, QStringList{QStringLiteral("感谢反馈，我们已收到！")});
+    const QJsonObject sent = QJsonDocument::fromJson(server.lastRequestBody).object();
+    const QJsonArray images = sent.value(u"attachments").toArray();
+    ASSERT_EQ(images.size(), 1);
+    const QByteArray jpeg = QByteArray::fromBase64(images[0].toObject().value(u"data").toString().toLatin1());
+    EXPECT_TRUE(jpeg.startsWith("\xFF\xD8\xFF"));
+    EXPECT_EQ(images[0].toObject().value(u"width").toInt(), 640);
+    EXPECT_EQ(images[0].toObject().value(u"height").toInt(), 400);
+}
+
+TEST_F(FormFixture, ARefusedPictureIsSaidOnTheAttachmentLineAndKept)
+{
+    LoopbackHttpsServer server([](const QByteArray&) {
+        return httpResponse(413, "application/json", R"({"ok":false,"error":"image_too_large"})");
+    });
+    auto f = form(QUrl(QString::fromLatin1(server.url("/v1/feedback"))));
+    f->show();
+    ASSERT_TRUE(f->attachments().addImage(picture(300, 200)));
+    f->messageView()->setPlainText(QStringLiteral("Picture attached"));
+    f->send();
+    waitUntilSent(*f);
+    EXPECT_TRUE(asked.isEmpty()) << "an image refusal asks nothing";
+    EXPECT_EQ(f->attachmentStatusLabel()->text(), QStringLiteral("截图过大或格式不受支持，请移除部分截图后重试。"));
+    EXPECT_EQ(f->attachments().items().size(), 1);
+    EXPECT_TRUE(f->isVisible());
+
+    // No shelf image: the recent button says so; without a provider it is not offered.
+    EXPECT_TRUE(f->attachRecentButton()->isHidden());
+    f->latestShelfImageProvider = [] { return QImage(); };
+    f->refreshAttachments();
+    EXPECT_FALSE(f->attachRecentButton()->isHidden());
+    f->attachRecentShelfTapped();
+    EXPECT_EQ(f->attachmentStatusLabel()->text(), QStringLiteral("展示架中暂无截图"));
+    f->attachments().remove(f->attachments().items().first().id);
+    EXPECT_EQ(f->attachmentStatusLabel()->text(), QStringLiteral("最多 3 张 · 自动压缩并清除位置信息"));
 }

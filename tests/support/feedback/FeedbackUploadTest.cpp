@@ -3,10 +3,13 @@
 
 #include "platform/FakeClock.h"
 #include "platform/Services.h"
+#include "support/PrivateExchange.h"
 #include "support/feedback/FeedbackUpload.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -162,4 +165,36 @@ TEST(FeedbackUpload, SlowUntrustedOrAbsentServersAreNetworkFailures)
     untrusting.waitUntilDone();
     EXPECT_EQ(untrusting.outcome, BugFeedbackError::networkFailure);
     EXPECT_EQ(good.requests, 0);
+}
+
+TEST(FeedbackUpload, TheAuthoritiesNamedBySslCertFileAreTrustedBesideTheSystems)
+{
+    QTemporaryDir dir;
+    const QString pem = dir.filePath(QStringLiteral("ca.pem"));
+    QFile file(pem);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::TestCertificates::get().authority.toPem());
+    file.close();
+    const QByteArray before = qgetenv("SSL_CERT_FILE");
+    struct Restore {
+        QByteArray value;
+        ~Restore() { value.isEmpty() ? qunsetenv("SSL_CERT_FILE") : qputenv("SSL_CERT_FILE", value); }
+    } restore{before};
+
+    LoopbackHttpsServer server([](const QByteArray&) { return httpResponse(201, "application/json", R"({"ok":true})"); });
+    for (const bool named : {true, false}) {
+        qputenv("SSL_CERT_FILE", (named ? pem : dir.filePath(QStringLiteral("missing.pem"))).toLocal8Bit());
+        const QSslConfiguration tls = exchangeTlsConfiguration();
+        EXPECT_EQ(tls.caCertificates().contains(test::TestCertificates::get().authority), named);
+        Send send;
+        send.upload = std::make_unique<FeedbackUpload>(QUrl(QString::fromLatin1(server.url("/v1/feedback"))), report(),
+                                                       [&](std::optional<BugFeedbackError> result) {
+                                                           send.done = true;
+                                                           send.outcome = result;
+                                                       },
+                                                       tls);
+        send.upload->start();
+        send.waitUntilDone();
+        EXPECT_EQ(send.outcome, named ? std::nullopt : std::optional(BugFeedbackError::networkFailure)) << named;
+    }
 }
