@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
+#include "app/ComparisonWiring.h"
 #include "app/EditorWiring.h"
 #include "app/PirkApp.h"
 #include "app/RecordingControls.h"
@@ -64,9 +65,9 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
             self->editors().sessions().prune(ids);
         }
     };
-    controller.onCompare = [self](const QList<QImage>&) {
+    controller.onCompare = [self](const QList<QImage>& images) {
         if (self) {
-            ShellPeers::notBuilt("comparison");
+            self->comparisons().open(images, std::nullopt);
         }
     };
     controller.onStitchPreview = [self](const QImage&) {
