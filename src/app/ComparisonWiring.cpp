@@ -18,6 +18,7 @@
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/PosterFile.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <memory>
@@ -81,7 +82,7 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
             images.append(read.image.isNull() ? readPosterImage(read.path) : read.image);
         }
         QMetaObject::invokeMethod(
-            qApp,
+            QCoreApplication::instance(),
             [self, shelf, ids, images, generation] {
                 if (!self || !shelf || generation != self->m_generation) {
                     return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comparison/ComparisonController.h"
+
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -12,10 +14,6 @@
 namespace vq {
 
 class PirkApp;
-
-namespace comparison {
-class ComparisonController;
-}
 
 namespace shelf {
 class FilmShelfController;
