@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
+#include "app/ComparisonWiring.h"
 #include "app/FilmBinding.h"
 #include "app/PirkApp.h"
 #include "app/ShellPeers.h"
@@ -38,6 +39,7 @@ EditorWiring::~EditorWiring()
 editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, Retract retract)
 {
     closeEditor();
+    m_app.comparisons().closeImmediately();
     auto* opened = new editor::Editor(std::move(options), this);
     m_editor = opened;
     const QPointer<EditorWiring> self(this);

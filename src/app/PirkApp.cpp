@@ -4,6 +4,7 @@
 #include "app/CaptureEntry.h"
 #include "app/ColorSampling.h"
 #include "app/DesktopObserver.h"
+#include "app/ComparisonWiring.h"
 #include "app/EditorWiring.h"
 #include "app/IdleMemoryRelease.h"
 #include "app/ImageOpening.h"
@@ -44,7 +45,7 @@ constexpr double kLaunchMemoryRelief = 8.0;
 PirkApp::PirkApp(QObject* parent)
     : QObject(parent), m_peers(std::make_unique<ShellPeers>()), m_hotKeys(std::make_unique<ShortcutDispatch>(*this)),
       m_menu(std::make_unique<StatusMenu>(*this)), m_menuContent(std::make_unique<StatusMenuContent>(*this)),
-      m_editors(std::make_unique<EditorWiring>(*this)), m_captures(std::make_unique<CaptureEntry>(*this)), m_settings(std::make_unique<SettingsActions>(*this)),
+      m_editors(std::make_unique<EditorWiring>(*this)), m_comparisons(std::make_unique<ComparisonWiring>(*this)), m_captures(std::make_unique<CaptureEntry>(*this)), m_settings(std::make_unique<SettingsActions>(*this)),
       m_shelfSwitches(std::make_unique<ShelfSwitches>(*this)), m_saveFolders(std::make_unique<SaveFolderActions>(*this)),
       m_reset(std::make_unique<SettingsReset>(*this)), m_shelfWiring(std::make_unique<ShelfWiring>(*this)),
       m_recording(std::make_unique<RecordingControls>(*this)), m_scrolling(std::make_unique<ScrollingControls>(this)),

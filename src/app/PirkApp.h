@@ -18,6 +18,7 @@ class DesktopObserver;
 class IdleMemoryRelease;
 class ImageOpening;
 class EditorWiring;
+class ComparisonWiring;
 class InstanceRequests;
 class RecordingControls;
 class SaveFolderActions;
@@ -64,6 +65,8 @@ public:
                                std::function<std::optional<QRectF>()> closeInto = {});
     // The open editor window and its openers.
     EditorWiring& editors() { return *m_editors; }
+    // The open comparison window and its openers.
+    ComparisonWiring& comparisons() { return *m_comparisons; }
 
     // The other units' controllers, through their ports, and the capture toast.
     ShellPeers& peers() { return *m_peers; }
@@ -110,6 +113,7 @@ private:
     std::unique_ptr<StatusMenuContent> m_menuContent;
     // Before the captures, which deliver to it, so it goes after them.
     std::unique_ptr<EditorWiring> m_editors;
+    std::unique_ptr<ComparisonWiring> m_comparisons;
     std::unique_ptr<CaptureEntry> m_captures;
     std::unique_ptr<SettingsActions> m_settings;
     std::unique_ptr<ShelfSwitches> m_shelfSwitches;

@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
+#include "app/ComparisonWiring.h"
 #include "app/EditorWiring.h"
 #include "app/PirkApp.h"
 #include "app/RecordingControls.h"
@@ -66,9 +67,9 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
             self->editors().sessions().prune(ids);
         }
     };
-    controller.onCompare = [self](const QList<QUuid>& ids, const QList<QImage>&) {
-        if (self) {
-            self->shelfWiring().openComparison(ids);
+    controller.onCompare = [self, shelf](const QList<QUuid>& ids, const QList<QImage>&) {
+        if (self && shelf) {
+            self->comparisons().openRecords(ids, shelf);
         }
     };
     controller.onStitchPreview = [self, shelf](const shelf::FilmShelfController::StitchPreview& preview) {
@@ -132,11 +133,6 @@ void ShelfWiring::openRecentFromMenu(const QUuid& id, const QRectF& anchor)
         return;
     }
     showShellError(localized(QStringLiteral("最近截图已更新，请重新打开菜单。")));
-}
-
-void ShelfWiring::openComparison(const QList<QUuid>& ids)
-{
-    qCWarning(lcApp) << "comparison not built yet:" << ids.size() << "images";
 }
 
 void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPreview& preview,

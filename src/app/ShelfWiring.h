@@ -30,8 +30,6 @@ public:
     bool shouldSuppressTopReveal(const QPointF& location) const;
     // The menu header's recent item: opens it for editing, or says the menu is out of date.
     void openRecentFromMenu(const QUuid& id, const QRectF& anchor);
-    // The shelf's compare: the one entry the comparison window plugs into.
-    void openComparison(const QList<QUuid>& ids);
     // A stitch just hung on the shelf opens in the editor's stitch mode; cancelling it takes
     // the new film off the shelf and gives the clipboard back.
     void openStitchPreview(const shelf::FilmShelfController::StitchPreview& preview, shelf::FilmShelfController& shelf);

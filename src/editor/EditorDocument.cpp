@@ -55,6 +55,12 @@ EditorDocument::EditorDocument(const QImage& image, const std::optional<EditorSe
     m_entryCardTheme = m_cardTheme;
 }
 
+EditorDocument::EditorDocument(const QImage& image, qint64 historyBytes) : EditorDocument(image)
+{
+    m_history = EditorHistoryStack(historyBytes);
+    m_redoHistory = EditorHistoryStack(historyBytes);
+}
+
 void EditorDocument::pushUndo()
 {
     m_redoHistory.clear();
@@ -131,8 +137,10 @@ void EditorDocument::restore(const DocumentSnapshot& snapshot)
 void EditorDocument::adopt(const EditorState& entry)
 {
     state = entry;
-    maskColor = entry.smartMaskColor;
-    storeRedactionStyle(entry.smartStyle);
+    if (restoresMaskStyle) {
+        maskColor = entry.smartMaskColor;
+        storeRedactionStyle(entry.smartStyle);
+    }
     if (onHistoryStep) {
         onHistoryStep();
     }

@@ -34,11 +34,16 @@ class EditorDocument {
 public:
     // A new edit of image, or a reopened session.
     explicit EditorDocument(const QImage& image, const std::optional<EditorSession>& session = std::nullopt);
+    // A document whose undo and redo stacks each keep at most historyBytes of source images.
+    EditorDocument(const QImage& image, qint64 historyBytes);
 
     // The live state's parts.
     EditorState state;
     MaskColor maskColor;
     bool busy = false;
+    // Whether a history step puts the entry's mask style back into the preference; off where
+    // entries carry no smart masks (the comparison), so undo leaves the user's choice alone.
+    bool restoresMaskStyle = true;
 
     const QImage& original() const { return m_original; }
     const QImage& displayed() const { return m_displayed; }

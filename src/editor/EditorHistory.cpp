@@ -11,7 +11,7 @@ void EditorHistoryStack::push(EditorState state)
 {
     m_bytes += byteCost(state);
     m_entries.append(std::move(state));
-    while (m_entries.size() >= 2 && (m_entries.size() > kMaxEntries || m_bytes > kMaxBytes)) {
+    while (m_entries.size() >= 2 && (m_entries.size() > kMaxEntries || m_bytes > m_maxBytes)) {
         m_bytes -= byteCost(m_entries.first());
         m_entries.removeFirst();
     }

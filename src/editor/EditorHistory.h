@@ -16,6 +16,10 @@ public:
     // Bytes per row x height of the entry's source.
     static qint64 byteCost(const EditorState& state);
 
+    // A stack with a byte budget of its own (the comparison's panes keep less each).
+    explicit EditorHistoryStack(qint64 maxBytes = kMaxBytes) : m_maxBytes(maxBytes) {}
+    qint64 maxBytes() const { return m_maxBytes; }
+
     void push(EditorState state);
     EditorState takeNewest();
     void clear();
@@ -28,6 +32,7 @@ public:
 private:
     QList<EditorState> m_entries;
     qint64 m_bytes = 0;
+    qint64 m_maxBytes = kMaxBytes;
 };
 
 } // namespace vq

@@ -49,12 +49,16 @@ bool redrawMasks(EditorDocument& document, std::optional<MaskOperation>& lastMas
         } else if (lastMask && isSameImage(lastMask->after, document.state.source)) {
             const MaskOperation stroke = *lastMask;
             const QImage redrawn = redrawStroke(stroke, style, colour);
+            // Rendered before anything changes: a failed render leaves state and picture together.
+            EditorState next = document.state;
+            next.source = redrawn;
+            const QImage flat = next.render();
             if (pushUndo) {
                 document.pushUndo();
             }
             document.state.source = redrawn;
             document.setCardTheme(CardTheme::none);
-            document.setDisplayed(document.renderCurrentState());
+            document.setDisplayed(flat);
             lastMask = MaskOperation{stroke.before, stroke.rects, redrawn};
         } else {
             return true;

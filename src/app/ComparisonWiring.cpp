@@ -1,0 +1,223 @@
+#include "app/ComparisonWiring.h"
+
+#include "app/AppLog.h"
+#include "app/CaptureEntry.h"
+#include "app/EditorWiring.h"
+#include "app/FilmBinding.h"
+#include "app/PirkApp.h"
+#include "comparison/ComparisonController.h"
+#include "comparison/ComparisonPane.h"
+#include "comparison/ComparisonSurface.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+#include "foundation/SaveImage.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "shelf/controller/FilmShelfController.h"
+#include "shelf/store/FilmStore.h"
+#include "shelf/store/PosterFile.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <memory>
+
+namespace vq {
+
+namespace {
+
+qint64 revisionOf(const FilmStore& store, const QUuid& id)
+{
+    const FilmRecord* record = store.record(id);
+    return record ? record->revision.value_or(0) : 0;
+}
+
+// What a load needs of one item: its pending image, or the file to read on the pool.
+struct PendingRead {
+    QImage image;
+    QString path;
+};
+
+} // namespace
+
+ComparisonWiring::ComparisonWiring(PirkApp& app) : m_app(app)
+{
+    connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, &ComparisonWiring::keepOnScreen);
+}
+
+ComparisonWiring::~ComparisonWiring()
+{
+    closeImmediately();
+}
+
+void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfController* shelfController)
+{
+    if (!shelfController || ids.size() < 2 || ids.size() > 4) {
+        return;
+    }
+    if (m_app.captures().isBusy()) {
+        qCInfo(lcApp) << "a capture runs; the comparison is not opened";
+        return;
+    }
+    QList<PendingRead> reads;
+    FilmStore& store = shelfController->store();
+    for (const QUuid& id : ids) {
+        const FilmRecord* record = store.record(id);
+        if (!record || !record->isImage()) {
+            qCWarning(lcApp) << "a compared item is not an image:" << id;
+            AppFeedback::shared().play(FeedbackEvent::failure);
+            return;
+        }
+        // An edit not yet written is the item's image; the rest is read from its file.
+        reads.append(store.hasPendingImage(id) ? PendingRead{store.loadImage(id), {}}
+                                               : PendingRead{{}, store.filePath(record->posterFileName())});
+    }
+    const quint64 generation = ++m_generation;
+    const QPointer<ComparisonWiring> self(this);
+    const QPointer<shelf::FilmShelfController> shelf(shelfController);
+    QThreadPool::globalInstance()->start([self, shelf, ids, reads, generation] {
+        QList<QImage> images;
+        for (const PendingRead& read : reads) {
+            images.append(read.image.isNull() ? readPosterImage(read.path) : read.image);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, shelf, ids, images, generation] {
+                if (!self || !shelf || generation != self->m_generation) {
+                    return;
+                }
+                for (const QImage& image : images) {
+                    if (image.isNull()) {
+                        qCWarning(lcApp) << "a compared image cannot be read; the comparison is not opened";
+                        AppFeedback::shared().play(FeedbackEvent::failure);
+                        return;
+                    }
+                }
+                qCInfo(lcApp) << kLoadedLog << images.size();
+                std::optional<QRectF> source;
+                for (const QUuid& id : ids) {
+                    if (const auto card = shelf->cardScreenFrame(id)) {
+                        source = source ? source->united(*card) : *card;
+                    }
+                }
+                self->open(images, source, ids, shelf.data());
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+comparison::ComparisonController* ComparisonWiring::open(const QList<QImage>& images, std::optional<QRectF> source,
+                                                         const QList<QUuid>& ids, shelf::FilmShelfController* shelf)
+{
+    if (images.size() < 2 || images.size() > 4) {
+        return nullptr;
+    }
+    ++m_generation;
+    closeImmediately();
+    m_app.editors().closeEditor();
+    auto* opened = new comparison::ComparisonController(images, source, this);
+    m_controller = opened;
+    const QPointer<ComparisonWiring> self(this);
+    const QPointer<comparison::ComparisonController> guarded(opened);
+    opened->onClosed = [self, guarded] {
+        if (self && self->m_controller == guarded) {
+            self->m_controller.clear();
+        }
+        if (guarded) {
+            guarded->deleteLater();
+        }
+    };
+    if (shelf && ids.size() == images.size()) {
+        bind(ids, shelf);
+    }
+    return opened;
+}
+
+void ComparisonWiring::bind(const QList<QUuid>& ids, shelf::FilmShelfController* shelfController)
+{
+    comparison::ComparisonController* bound = m_controller.data();
+    if (!bound || !bound->surface()) {
+        return;
+    }
+    try {
+        shelfController->store().markCompared(ids);
+    } catch (const PirkError& error) {
+        qCWarning(lcApp) << "the compared items were not marked:" << error.message();
+    }
+    struct Context {
+        QPointer<shelf::FilmShelfController> shelf;
+        QPointer<comparison::ComparisonController> controller;
+        QList<FilmBinding> bindings;
+    };
+    auto context = std::make_shared<Context>();
+    context->shelf = shelfController;
+    context->controller = bound;
+    comparison::ComparisonSurface* surface = bound->surface();
+    for (int i = 0; i < ids.size() && i < surface->paneCount(); ++i) {
+        FilmBinding binding;
+        binding.id = ids[i];
+        // The image a pane opened with stands for the item's revision at open.
+        binding.displayedAtOpen = surface->pane(i).displayed();
+        binding.revisionAtOpen = revisionOf(shelfController->store(), ids[i]);
+        context->bindings.append(binding);
+    }
+    bound->onReturn = [context]() -> std::optional<QRectF> {
+        shelf::FilmShelfController* shelf = context->shelf.data();
+        if (!shelf) {
+            return std::nullopt;
+        }
+        shelf->reveal(EditorWiring::kRetractReveal);
+        std::optional<QRectF> target;
+        for (const FilmBinding& binding : context->bindings) {
+            if (const auto card = shelf->cardScreenFrame(binding.id)) {
+                target = target ? target->united(*card) : *card;
+            }
+        }
+        return target;
+    };
+    surface->onImageChanged = [context](int index, const QImage& image) {
+        shelf::FilmShelfController* shelf = context->shelf.data();
+        if (!shelf || index < 0 || index >= context->bindings.size()) {
+            return;
+        }
+        const FilmBinding& binding = context->bindings[index];
+        if (shelf->store().record(binding.id)) {
+            shelf->replaceImage(binding.id, image, binding.revisionFor(image));
+        }
+    };
+    surface->onSaveImage = [context](int index) -> QUrl {
+        shelf::FilmShelfController* shelf = context->shelf.data();
+        if (!shelf || index < 0 || index >= context->bindings.size() || !shelf->store().record(context->bindings[index].id)) {
+            throw PirkError(localized(QStringLiteral("保存失败，图片仍保留在预览中")));
+        }
+        FilmBinding& binding = context->bindings[index];
+        const QString saved = shelf->saveToDefaultFolder(binding.id);
+        if (context->controller && context->controller->surface()) {
+            binding.savedImage = context->controller->surface()->pane(index).displayed();
+        }
+        binding.savedRevision = revisionOf(shelf->store(), binding.id);
+        return QUrl::fromLocalFile(saved);
+    };
+}
+
+void ComparisonWiring::closeImmediately()
+{
+    if (m_controller) {
+        const QPointer<comparison::ComparisonController> old = m_controller;
+        m_controller.clear();
+        old->closeImmediately();
+        if (old) {
+            old->deleteLater();
+        }
+    }
+}
+
+void ComparisonWiring::keepOnScreen()
+{
+    if (m_controller) {
+        m_controller->keepWindowOnScreen();
+    }
+}
+
+} // namespace vq

@@ -1,0 +1,186 @@
+#include "comparison/ComparisonController.h"
+
+#include "comparison/ComparisonLog.h"
+#include "comparison/ComparisonSurface.h"
+#include "comparison/model/ComparisonGeometry.h"
+#include "editor/LazyPNGPasteboard.h"
+#include "editor/window/MotionImageCache.h"
+#include "editor/window/PreviewMotion.h"
+#include "foundation/Localized.h"
+#include "foundation/MemoryRelief.h"
+#include "foundation/ScreenLookup.h"
+#include "platform/Compositing.h"
+#include "platform/DesktopAppearance.h"
+#include "platform/GlobalCoordinates.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+#include "skin/FloatingWindow.h"
+#include "support/SupportSettings.h"
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include <malloc.h>
+#include <utility>
+
+namespace vq::comparison {
+
+namespace {
+
+QRectF toQt(const QRectF& yUp)
+{
+    return platform::GlobalCoordinates::current().rectToQt(yUp);
+}
+
+bool darkPreferred()
+{
+    return platform::readSetting(platform::service<platform::Preferences>(), support::SupportSettings::darkTheme)
+        || platform::service<platform::DesktopAppearance>().prefersDark();
+}
+
+} // namespace
+
+ComparisonController::ComparisonController(const QList<QImage>& images, std::optional<QRectF> sourceRect, QObject* parent)
+    : QObject(parent)
+{
+    m_window = new FloatingWindow;
+    m_window->setObjectName(QStringLiteral("vorquell-comparison"));
+    m_window->setWindowTitle(localized(QStringLiteral("Vorquell · {0} 张图片对比"), {qlonglong(images.size())}));
+    if (platform::service<platform::Compositing>().running()) {
+        m_window->setAttribute(Qt::WA_TranslucentBackground);
+    }
+    m_surface = new ComparisonSurface(images, m_window);
+    auto* layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_surface);
+    applyAppearance();
+
+    // Sized and centred on the visible frame of the screen the images came from.
+    const ScreenRef screen = screenForRect(sourceRect);
+    const QRectF visible = screen ? toQt(screen->visibleFrame) : QRectF(0, 0, 1280, 800);
+    const QSizeF size = comparisonWindowSize(visible);
+    const QSizeF minimum = comparisonMinimumSize(visible);
+    m_window->setMinimumSize(minimum.toSize());
+    m_window->setGeometry(QRectF(visible.center() - QPointF(size.width() / 2, size.height() / 2), size).toRect());
+
+    const QPointer<ComparisonController> self(this);
+    m_surface->onDismiss = [self] {
+        if (self) {
+            self->closeWithMotion();
+        }
+    };
+    m_window->onKey = [self](QKeyEvent* event) { return self && self->m_surface && self->m_surface->handleKey(event); };
+    m_surface->layoutNow();
+    m_surface->fitPanes();
+    qCInfo(lcComparison) << "comparison opened with" << images.size() << "images";
+    editor::PreviewMotion::open(m_window, sourceRect ? std::optional<QRectF>(toQt(*sourceRect)) : std::nullopt);
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+ComparisonController::~ComparisonController()
+{
+    if (!m_closed) {
+        closeImmediately();
+    }
+    delete m_window.data();
+}
+
+void ComparisonController::applyAppearance()
+{
+    if (m_surface) {
+        m_surface->setDark(darkPreferred());
+    }
+}
+
+void ComparisonController::closeWithMotion()
+{
+    if (m_closing || !m_window) {
+        return;
+    }
+    m_closing = true;
+    m_surface->prepareToClose();
+    std::optional<QRectF> target;
+    if (onReturn) {
+        if (const auto rect = onReturn()) {
+            target = toQt(*rect);
+        }
+    }
+    if (!target) {
+        // Into its own frame less 2.5 % on every side.
+        const QRectF frame = m_window->geometry();
+        target = frame.adjusted(frame.width() * 0.025, frame.height() * 0.025, -frame.width() * 0.025,
+                                -frame.height() * 0.025);
+    }
+    qCInfo(lcComparison) << "comparison closing";
+    const QPointer<ComparisonController> self(this);
+    editor::PreviewMotion::close(m_window, target, [self] {
+        if (self) {
+            self->finishClose();
+        }
+    });
+}
+
+void ComparisonController::closeImmediately()
+{
+    if (m_closed) {
+        return;
+    }
+    m_closing = true;
+    if (m_window) {
+        editor::PreviewMotion::cancel(m_window);
+    }
+    finishClose();
+}
+
+void ComparisonController::finishClose()
+{
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    // The clipboard keeps its data (encoded off the main thread) once the images go.
+    prepareLazyPNGInBackground();
+    if (m_surface) {
+        m_surface->teardown();
+    }
+    if (m_window) {
+        m_window->hide();
+        m_window->onKey = nullptr;
+        m_window->close();
+    }
+    editor::MotionImageCache::shared().purge();
+    qCInfo(lcComparison) << kClosedLog;
+    // Taken out first, so it runs once.
+    if (auto closed = std::exchange(onClosed, nullptr)) {
+        closed();
+    }
+    malloc_trim(0);
+    scheduleMemoryRelief(1.5);
+}
+
+void ComparisonController::keepWindowOnScreen()
+{
+    if (m_closing || !m_window) {
+        return;
+    }
+    const ScreenRef screen = screenForWindow(m_window->windowHandle());
+    if (!screen) {
+        return;
+    }
+    const OnScreenFrame fit = keepComparisonOnScreen(m_window->geometry(), toQt(screen->visibleFrame));
+    if (fit.minimumSize.toSize() != m_window->minimumSize()) {
+        m_window->setMinimumSize(fit.minimumSize.toSize());
+    }
+    const QRect next = fit.frame.toRect();
+    if (next == m_window->geometry()) {
+        return;
+    }
+    m_window->setGeometry(next);
+    m_surface->layoutNow();
+    if (fit.sizeChanged) {
+        m_surface->fitPanes();
+    }
+}
+
+} // namespace vq::comparison

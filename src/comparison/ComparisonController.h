@@ -1,0 +1,64 @@
+#pragma once
+
+#include "skin/FloatingWindow.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+#include <functional>
+#include <optional>
+
+namespace vq {
+class FloatingWindow;
+}
+
+namespace vq::comparison {
+
+class ComparisonSurface;
+
+// The comparison window: two to four images side by side in a floating window centred on the
+// screen they came from, opened out of their cards and closed back onto them (or at once). It
+// keeps the window on its screen after display changes and reports its closing once. The
+// owner keeps at most one. Main thread.
+class ComparisonController final : public QObject {
+    Q_OBJECT
+public:
+    // sourceRect (global, y up) is where the images came from: it chooses the screen and where
+    // the opening motion starts. The window is on screen when this returns.
+    ComparisonController(const QList<QImage>& images, std::optional<QRectF> sourceRect, QObject* parent = nullptr);
+    ~ComparisonController() override;
+
+    FloatingWindow* window() const { return m_window.data(); }
+    ComparisonSurface* surface() const { return m_surface; }
+    bool closing() const { return m_closing; }
+
+    // Closes with the motion back into onReturn's rectangle (or the window's own frame less
+    // 2.5 %); a second call while closing does nothing.
+    void closeWithMotion();
+    // Closes at once, without motion, also while a motion close runs (another window opens).
+    void closeImmediately();
+    // After a display change: inside its screen again; a new size fits the panes again.
+    void keepWindowOnScreen();
+    // The shelf's dark preference (or the desktop's) again.
+    void applyAppearance();
+
+    // The rectangle (global, y up) to close into: the compared cards' union, or none.
+    std::function<std::optional<QRectF>()> onReturn;
+    // Called once, after the window closed.
+    std::function<void()> onClosed;
+
+    static constexpr const char* kClosedLog = "comparison closed";
+
+private:
+    void finishClose();
+
+    QPointer<FloatingWindow> m_window;
+    ComparisonSurface* m_surface = nullptr;  // owned by the window
+    bool m_closing = false;
+    bool m_closed = false;
+};
+
+} // namespace vq::comparison

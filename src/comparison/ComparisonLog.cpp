@@ -1,0 +1,3 @@
+#include "comparison/ComparisonLog.h"
+
+Q_LOGGING_CATEGORY(lcComparison, "vorquell.comparison")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Everything the comparison unit logs goes to "vorquell.comparison".
+Q_DECLARE_LOGGING_CATEGORY(lcComparison)

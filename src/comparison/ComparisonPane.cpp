@@ -1,0 +1,110 @@
+#include "comparison/ComparisonPane.h"
+
+#include "editor/EditorDocument.h"
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/notes/EditorNotes.h"
+#include "editor/output/EditorOutput.h"
+#include "editor/window/ImageViewport.h"
+#include "foundation/BlankPixelImage.h"
+#include "foundation/Localized.h"
+#include "skin/Fonts.h"
+
+#include <QLabel>
+
+namespace vq::comparison {
+
+ComparisonPane::ComparisonPane(int index, const QImage& image, QWidget* surface)
+    : m_index(index), m_canvas(new editor::ImageCanvas(image)), m_viewport(new editor::ImageViewport(m_canvas, surface)),
+      m_label(new QLabel(surface)), m_document(std::make_unique<EditorDocument>(image, kPaneHistoryBytes))
+{
+    // Pane entries carry no smart masks: a history step leaves the user's mask style alone.
+    m_document->restoresMaskStyle = false;
+    m_canvas->setTool(QStringLiteral("查看"));
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setFont(interfaceFont(12, QFont::Medium));
+    refreshLabel();
+}
+
+ComparisonPane::~ComparisonPane()
+{
+    // The notes and the output refer to the document: they go first.
+    m_notes.reset();
+    m_output.reset();
+}
+
+const QImage& ComparisonPane::displayed() const
+{
+    return m_document->displayed();
+}
+
+void ComparisonPane::setNotes(std::unique_ptr<editor::EditorNotes> notes)
+{
+    m_notes = std::move(notes);
+}
+
+void ComparisonPane::setOutput(std::unique_ptr<editor::EditorOutput> output)
+{
+    m_output = std::move(output);
+}
+
+QString ComparisonPane::labelText() const
+{
+    const QImage& image = displayed();
+    return localized(QStringLiteral("图片 {0} · {1} × {2}"), {m_index + 1, image.width(), image.height()});
+}
+
+void ComparisonPane::refreshLabel()
+{
+    if (m_label) {
+        m_label->setText(labelText());
+    }
+}
+
+double ComparisonPane::magnification() const
+{
+    return m_viewport ? m_viewport->magnification() : 1;
+}
+
+double ComparisonPane::actualPixelMagnification() const
+{
+    const double scale = m_viewport ? m_viewport->backingScale() : 1;
+    return scale > 1.01 ? 1 / scale : 1;
+}
+
+void ComparisonPane::fitOwn()
+{
+    if (m_viewport) {
+        m_viewport->fitToWindow();
+    }
+}
+
+void ComparisonPane::zoomAboutCentre(double magnification)
+{
+    if (m_viewport) {
+        m_viewport->setZoom(magnification, std::nullopt, false);
+    }
+}
+
+void ComparisonPane::teardown()
+{
+    if (m_notes) {
+        m_notes->teardown();
+    }
+    if (m_viewport) {
+        m_viewport->onZoom = nullptr;
+    }
+    if (m_canvas) {
+        m_canvas->teardown();
+    }
+    m_document->onDisplayRefresh = nullptr;
+    m_document->onImageChanged = nullptr;
+    m_document->onSessionChanged = nullptr;
+    m_document->onHistoryStep = nullptr;
+    lastMaskOperation.reset();
+    // Every image reference goes, so the memory relief after closing can return it.
+    m_output.reset();
+    m_notes.reset();
+    m_document = std::make_unique<EditorDocument>(blankPixelImage(), kPaneHistoryBytes);
+}
+
+} // namespace vq::comparison

@@ -1,0 +1,629 @@
+#include "comparison/ComparisonSurface.h"
+
+#include "annotations/NoteInteraction.h"
+#include "comparison/ComparisonLog.h"
+#include "comparison/ComparisonPane.h"
+#include "comparison/model/ComparisonTools.h"
+#include "editor/EditorDocument.h"
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/notes/EditorNotes.h"
+#include "editor/output/EditorOutput.h"
+#include "editor/window/ImageViewport.h"
+#include "editor/window/ZoomControls.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "platform/Clock.h"
+#include "platform/Services.h"
+#include "skin/Fonts.h"
+#include "skin/HUDLabel.h"
+#include "skin/Palette.h"
+#include "skin/RoundedRectPath.h"
+#include "skin/menu/MenuRowButton.h"
+#include "skin/menu/PirkPopup.h"
+#include "skin/toolbar/HUDButton.h"
+#include "skin/toolbar/KeyGlyphs.h"
+#include "skin/toolbar/PillBar.h"
+
+#include <QCheckBox>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vq::comparison {
+
+namespace {
+
+constexpr double kBadgeSeconds = 2.5;
+
+std::optional<HUDLabelTone> toneOf(int tone)
+{
+    if (tone < 0 || tone > 4) {
+        return std::nullopt;  // 5: chosen from the text
+    }
+    return HUDLabelTone(tone);
+}
+
+} // namespace
+
+ComparisonSurface::ComparisonSurface(const QList<QImage>& images, QWidget* parent)
+    : FlippedView(parent), m_zoom(new editor::ZoomControls(this)), m_zoomHint(new editor::ZoomHintView(this)),
+      m_sync(new QCheckBox(localized(QStringLiteral("同步缩放")), this)),
+      m_closeButton(new QPushButton(localized(QStringLiteral("退出对比")), this)), m_pill(new PillBar(this)),
+      m_badge(new HUDLabel(this)), m_tooltip(new HUDLabel(this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    QList<ZoomablePane*> zoomable;
+    for (int i = 0; i < images.size(); ++i) {
+        m_panes.push_back(std::make_unique<ComparisonPane>(i, images[i], this));
+        zoomable.append(m_panes.back().get());
+    }
+    m_zoomLink = std::make_unique<SynchronisedZoom>(zoomable);
+    const QPointer<ComparisonSurface> self(this);
+    m_zoomLink->onActivate = [self](int index) {
+        if (self) {
+            self->activatePane(index);
+        }
+    };
+    m_zoomLink->onChanged = [self] {
+        if (self) {
+            self->realignPanes();
+            self->showZoom();
+        }
+    };
+    for (int i = 0; i < paneCount(); ++i) {
+        wirePane(i);
+    }
+    // The pill, the badge, the tooltip and the note confirm pills lie above the panes.
+    m_pill->raise();
+    m_badge->raise();
+    m_tooltip->raise();
+    m_badge->hide();
+    m_tooltip->hide();
+    m_sync->setChecked(true);
+    m_sync->setFont(interfaceFont(12));
+    connect(m_sync, &QCheckBox::toggled, this, [self](bool on) {
+        if (self) {
+            AppFeedback::shared().play(on ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
+            self->setSync(on);
+        }
+    });
+    m_closeButton->setFont(interfaceFont(12, QFont::Medium));
+    m_closeButton->setToolTip(localized(QStringLiteral("退出对比 · Esc")));
+    m_closeButton->setObjectName(QStringLiteral("comparison-close"));
+    connect(m_closeButton, &QPushButton::clicked, this, [self] {
+        if (self && self->onDismiss) {
+            self->onDismiss();
+        }
+    });
+    const auto withSound = [self](void (ComparisonSurface::*action)(double), double factor) {
+        return [self, action, factor] {
+            if (self) {
+                AppFeedback::shared().play(FeedbackEvent::adjust);
+                ((*self).*action)(factor);
+            }
+        };
+    };
+    m_zoom->onMinus = withSound(&ComparisonSurface::zoomBy, 0.8);
+    m_zoom->onPlus = withSound(&ComparisonSurface::zoomBy, 1.25);
+    m_zoom->onFit = [self] {
+        if (self) {
+            AppFeedback::shared().play(FeedbackEvent::adjust);
+            self->fitPanes();
+        }
+    };
+    activatePane(0);
+    refreshToolbar();
+}
+
+ComparisonSurface::~ComparisonSurface()
+{
+    teardown();
+}
+
+void ComparisonSurface::wirePane(int i)
+{
+    ComparisonPane& p = pane(i);
+    const QPointer<ComparisonSurface> self(this);
+    EditorDocument& document = p.document();
+    document.onDisplayRefresh = [self, i](const QImage& image, bool) {
+        if (!self) {
+            return;
+        }
+        ComparisonPane& target = self->pane(i);
+        target.canvas()->setImage(image);
+        target.viewport()->resetToImage();
+        target.refreshLabel();
+        self->layoutNow();
+        self->refreshToolbar();
+    };
+    document.onImageChanged = [self, i](const QImage& image) {
+        if (self && self->onImageChanged) {
+            self->onImageChanged(i, image);
+        }
+    };
+    document.onHistoryStep = [self, i] {
+        if (self) {
+            self->pane(i).lastMaskOperation.reset();
+            self->m_maskPanelUndoPushed = false;
+            self->pane(i).canvas()->resetPenSnap();
+        }
+    };
+
+    editor::ImageCanvas* canvas = p.canvas();
+    canvas->onFocus = [self, i] {
+        if (!self) {
+            return;
+        }
+        self->activatePane(i);
+        if (self->window()) {
+            self->window()->activateWindow();
+        }
+        if (!self->typing()) {
+            self->pane(i).canvas()->setFocus(Qt::MouseFocusReason);
+        }
+    };
+    canvas->onCommit = [self, i](const QList<QPointF>& points, const QString& tool, const QColor& ink) {
+        if (self) {
+            self->commitStroke(points, tool, ink, i);
+        }
+    };
+    canvas->onPenShapeSnapped = [self](const QString& name) {
+        if (self) {
+            AppFeedback::shared().play(FeedbackEvent::adjust);
+            self->showBadge(localized(QStringLiteral("已规整为{0} · 继续拖动可调整大小"), {name}), false, 5);
+        }
+    };
+    canvas->onCancel = [self] {
+        if (self) {
+            self->escape();
+        }
+    };
+    canvas->onImageRectChange = [self, i] {
+        if (self && self->pane(i).notes()) {
+            self->pane(i).notes()->realign();
+        }
+    };
+    canvas->onPainted = [self] {
+        if (self && !self->m_firstFrameLogged && self->isVisible()) {
+            self->m_firstFrameLogged = true;
+            qCInfo(lcComparison) << kFirstFrameLog << self->paneCount();
+            self->logLayout();
+        }
+    };
+    p.viewport()->onZoom = [self, i](double) {
+        if (self) {
+            self->m_zoomLink->paneZoomed(i);
+        }
+    };
+
+    editor::EditorNotesHost host;
+    host.document = [self, i]() -> EditorDocument* { return self && !self->m_tornDown ? &self->pane(i).document() : nullptr; };
+    host.busy = [self] { return !self || self->m_tornDown; };
+    host.showBadge = [self](const QString& text, bool failure, int tone) {
+        if (self) {
+            self->showBadge(text, failure, tone);
+        }
+    };
+    host.quietBadge = [self] {
+        if (self) {
+            if (!self->m_badge->failure()) {
+                self->m_badgeDismiss.cancel();
+                self->m_badge->hide();
+            }
+            self->hideTooltip();
+        }
+    };
+    host.activateNoteTool = [self, i] {
+        if (self) {
+            self->activatePane(i);
+            self->m_activeTool = kNote;
+            self->refreshToolbar();
+        }
+    };
+    host.refreshToolbar = [self] {
+        if (self) {
+            self->refreshToolbar();
+        }
+    };
+    host.focusWindow = [self] {
+        if (self && self->window()) {
+            self->window()->raise();
+            self->window()->activateWindow();
+        }
+    };
+    p.setNotes(std::make_unique<editor::EditorNotes>(canvas, this, std::move(host)));
+    p.setOutput(std::make_unique<editor::EditorOutput>(document, static_cast<EditorActionHost&>(*this)));
+}
+
+void ComparisonSurface::resizeEvent(QResizeEvent* event)
+{
+    FlippedView::resizeEvent(event);
+    layoutNow();
+}
+
+void ComparisonSurface::layoutNow()
+{
+    if (m_tornDown) {
+        return;
+    }
+    ComparisonLayoutInput in;
+    in.bounds = size();
+    in.paneCount = paneCount();
+    m_pill->layoutButtons(std::max(width() - 32.0, 240.0));
+    in.pillSize = m_pill->size();
+    in.fitButtonWidth = m_zoom->fitButtonWidth();
+    in.syncFittingWidth = m_sync->sizeHint().width();
+    in.closeTitleWidth = QFontMetricsF(m_closeButton->font()).horizontalAdvance(m_closeButton->text());
+    in.hintWidth = m_zoomHint->preferredWidth();
+    const ComparisonLayout layout = layoutComparison(in);
+    m_zoom->setGeometry(layout.zoom.toRect());
+    m_sync->setGeometry(layout.sync.toRect());
+    m_closeButton->setGeometry(layout.close.toRect());
+    m_zoomHint->setGeometry(layout.hint.toRect());
+    m_zoomHint->setVisible(layout.hintVisible);
+    m_pill->move(layout.pill.topLeft().toPoint());
+    for (int i = 0; i < paneCount(); ++i) {
+        ComparisonPane& p = pane(i);
+        p.label()->setGeometry(layout.labels[i].toRect());
+        p.viewport()->setGeometry(layout.viewports[i].toRect());
+    }
+    m_zoomLink->afterLayout();
+    if (m_badge->isVisible()) {
+        m_badge->setGeometry(placeBadgeFrame(std::nullopt, m_badge->size(), layout.paneArea).toRect());
+    }
+}
+
+void ComparisonSurface::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = m_dark;
+    p.fillPath(continuousRoundedRectPath(QRectF(rect()), 20), dark ? QColor(0x1E, 0x1F, 0x23) : QColor(0xF5, 0xF7, 0xFA));
+    p.setPen(QPen(dark ? QColor(255, 255, 255, 31) : QColor(255, 255, 255, 217), 1));
+    p.drawPath(continuousRoundedRectPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 19.5));
+    // The active pane's accent border; a faint one around the others.
+    for (int i = 0; i < paneCount(); ++i) {
+        const QRectF frame = QRectF(pane(i).viewport()->geometry()).adjusted(-0.75, -0.75, 0.75, 0.75);
+        const bool isActive = i == m_activeIndex;
+        QColor border = isActive ? paletteAccentBlue() : (dark ? QColor(255, 255, 255) : QColor(0, 0, 0));
+        border.setAlphaF(isActive ? 0.75 : (dark ? 0.14 : 0.08));
+        p.setPen(QPen(border, isActive ? 1.5 : 1.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(frame, 12, 12);
+    }
+}
+
+void ComparisonSurface::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        escape();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && window()->windowHandle()) {
+        window()->windowHandle()->startSystemMove();
+        return;
+    }
+    FlippedView::mousePressEvent(event);
+}
+
+void ComparisonSurface::setDark(bool dark)
+{
+    m_dark = dark;
+    m_badge->setDark(dark);
+    m_tooltip->setDark(true);
+    QPalette palette = m_sync->palette();
+    palette.setColor(QPalette::WindowText, dark ? QColor(235, 235, 240) : QColor(30, 30, 35));
+    m_sync->setPalette(palette);
+    restyle();
+    m_zoom->update();
+    m_zoomHint->update();
+}
+
+void ComparisonSurface::restyle()
+{
+    const bool dark = m_dark;
+    for (int i = 0; i < paneCount(); ++i) {
+        QLabel* label = pane(i).label();
+        label->setFont(interfaceFont(12, i == m_activeIndex ? QFont::DemiBold : QFont::Medium));
+        QPalette palette = label->palette();
+        QColor text = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+        text.setAlphaF(i == m_activeIndex ? 0.85 : 0.5);
+        palette.setColor(QPalette::WindowText, text);
+        label->setPalette(palette);
+    }
+    update();
+}
+
+void ComparisonSurface::activatePane(int index)
+{
+    if (index < 0 || index >= paneCount() || m_tornDown) {
+        return;
+    }
+    if (index != m_activeIndex) {
+        // The old pane's draft is settled: placed when it holds text, else dropped.
+        NoteInteraction& old = active().notes()->interaction();
+        if (old.mode() == NoteInteraction::Mode::editing) {
+            old.finishDraft();
+        } else if (old.mode() == NoteInteraction::Mode::typing) {
+            if (old.draft() && !old.draft()->text.trimmed().isEmpty()) {
+                old.finishDraft();
+            } else {
+                old.cancelDraft();
+            }
+        }
+        if (old.selectedID()) {
+            old.setEnabled(false);
+            old.setEnabled(true);
+        }
+    }
+    m_activeIndex = index;
+    m_zoomLink->setActiveIndex(index);
+    showZoom();
+    restyle();
+    if (HUDButton* undoButton = m_pill->button(QStringLiteral("undo"))) {
+        const bool enabled = !active().document().history().isEmpty();
+        if (undoButton->isEnabled() != enabled) {
+            if (!enabled) {
+                undoButton->cancelTracking();
+            }
+            undoButton->setEnabled(enabled);
+            undoButton->refreshAppearance();
+        }
+    }
+    active().notes()->placePill();
+}
+
+void ComparisonSurface::showZoom()
+{
+    if (!m_tornDown) {
+        m_zoom->setPercent(active().viewport()->pixelZoom());
+    }
+}
+
+void ComparisonSurface::realignPanes()
+{
+    for (auto& p : m_panes) {
+        if (p->notes()) {
+            p->notes()->realign();
+        }
+    }
+}
+
+void ComparisonSurface::showBadge(const QString& text, bool failure, int tone)
+{
+    if (m_tornDown) {
+        return;
+    }
+    if (failure) {
+        AppFeedback::shared().play(FeedbackEvent::failure);
+    }
+    qCInfo(lcComparison).noquote() << "comparison badge" << text;
+    m_badgeDismiss.cancel();
+    m_badge->setText(withLinuxKeyNames(text), false, failure, toneOf(tone), std::max(width() - 24.0, 48.0));
+    m_badge->raise();
+    layoutNow();
+    const QPointer<ComparisonSurface> self(this);
+    m_badgeDismiss.after(kBadgeSeconds, [self] {
+        if (self) {
+            self->m_badgeDismiss.done();
+            self->m_badge->hide();
+        }
+    });
+}
+
+void ComparisonSurface::showOutcome(const QString& text, bool failure)
+{
+    showBadge(text, failure, 5);
+}
+
+void ComparisonSurface::applyOutcome(const std::optional<EditorOutcome>& outcome)
+{
+    if (!outcome) {
+        return;
+    }
+    if (outcome->sound) {
+        AppFeedback::shared().play(*outcome->sound);
+    }
+    showBadge(outcome->badge, outcome->failure, 5);
+}
+
+QWidget* ComparisonSurface::dialogParent() const
+{
+    return window();
+}
+
+bool ComparisonSurface::typing() const
+{
+    const auto mode = active().notes()->interaction().mode();
+    return mode == NoteInteraction::Mode::typing || mode == NoteInteraction::Mode::editing;
+}
+
+bool ComparisonSurface::finishPendingEdits()
+{
+    return !typing() || active().notes()->interaction().finishDraft();
+}
+
+bool ComparisonSurface::handleKey(QKeyEvent* event)
+{
+    if (m_tornDown) {
+        return false;
+    }
+    if (active().notes()->interaction().handleKey(event, m_activeTool == kNote)) {
+        return true;
+    }
+    switch (comparisonKeyAction(event->key(), event->modifiers())) {
+    case ComparisonKey::none:
+        return false;
+    case ComparisonKey::escape:
+        escape();
+        break;
+    case ComparisonKey::nextPane:
+        activatePane((m_activeIndex + 1) % paneCount());
+        break;
+    case ComparisonKey::previousPane:
+        activatePane((m_activeIndex + paneCount() - 1) % paneCount());
+        break;
+    case ComparisonKey::zoomIn:
+        zoomBy(1.25);
+        break;
+    case ComparisonKey::zoomOut:
+        zoomBy(0.8);
+        break;
+    case ComparisonKey::fit:
+        fitPanes();
+        break;
+    case ComparisonKey::actualPixels:
+        zoomToActualPixels();
+        break;
+    case ComparisonKey::undo:
+        undo();
+        break;
+    case ComparisonKey::redo:
+        redo();
+        break;
+    case ComparisonKey::copy:
+        copyActiveImage();
+        break;
+    case ComparisonKey::save:
+        saveActiveImage();
+        break;
+    case ComparisonKey::close:
+        if (onDismiss) {
+            onDismiss();
+        }
+        break;
+    }
+    return true;
+}
+
+void ComparisonSurface::escape()
+{
+    if (m_tornDown) {
+        return;
+    }
+    ComparisonPane& p = active();
+    NoteInteraction& notes = p.notes()->interaction();
+    if (notes.mode() != NoteInteraction::Mode::idle) {
+        notes.cancelDraft();
+        showBadge(localized(QStringLiteral("已取消这条注释的修改")), false, 3);
+        return;
+    }
+    if (!p.canvas()->points().isEmpty()) {
+        p.canvas()->resetPenSnap();
+        p.canvas()->setPoints({});
+        showBadge(localized(QStringLiteral("已取消这一笔")), false, 5);
+        return;
+    }
+    if (!m_activeTool.isEmpty()) {
+        if (colorPanelTarget() == editor::ColorPanelTarget::ink) {
+            endColorPanel();
+        }
+        m_activeTool.clear();
+        refreshToolbar();
+        showBadge(localized(QStringLiteral("已退出标注")), false, 5);
+        return;
+    }
+    if (onDismiss) {
+        onDismiss();
+    }
+}
+
+void ComparisonSurface::zoomBy(double factor)
+{
+    m_zoomLink->zoomBy(factor);
+}
+
+void ComparisonSurface::fitPanes()
+{
+    m_zoomLink->fitPanes();
+}
+
+void ComparisonSurface::zoomToActualPixels()
+{
+    m_zoomLink->zoomToActualPixels();
+}
+
+void ComparisonSurface::setSync(bool on)
+{
+    if (m_sync->isChecked() != on) {
+        const QSignalBlocker quiet(m_sync);
+        m_sync->setChecked(on);
+    }
+    m_zoomLink->setSync(on);
+}
+
+void ComparisonSurface::logLayout() const
+{
+    // The end-to-end tests click and drag where these lie (window coordinates).
+    QStringList parts;
+    for (int i = 0; i < paneCount(); ++i) {
+        const editor::ImageCanvas* canvas = pane(i).canvas();
+        const QRectF r = canvas->imageRect().translated(canvas->mapTo(window(), QPoint(0, 0)));
+        parts << QStringLiteral("pane%1=%2,%3,%4,%5").arg(i).arg(qRound(r.x())).arg(qRound(r.y())).arg(qRound(r.width())).arg(qRound(r.height()));
+    }
+    for (HUDButton* button : m_pill->buttons()) {
+        const QPoint c = button->mapTo(window(), button->rect().center());
+        parts << QStringLiteral("%1=%2,%3").arg(button->identifierName()).arg(c.x()).arg(c.y());
+    }
+    qCDebug(lcComparison).noquote() << "comparison layout" << parts.join(u' ');
+}
+
+void ComparisonSurface::prepareToClose()
+{
+    for (auto& p : m_panes) {
+        if (!p->notes()) {
+            continue;
+        }
+        NoteInteraction& notes = p->notes()->interaction();
+        if (notes.mode() == NoteInteraction::Mode::typing || notes.mode() == NoteInteraction::Mode::editing) {
+            notes.finishDraft();
+        } else {
+            notes.cancelDraft();
+        }
+    }
+    m_badgeDismiss.cancel();
+    m_badge->hide();
+    hideTooltip();
+    if (m_popup) {
+        m_popup->dismiss();
+        m_popup.reset();
+    }
+    endColorPanel();
+}
+
+void ComparisonSurface::teardown()
+{
+    if (m_tornDown) {
+        return;
+    }
+    prepareToClose();
+    m_tornDown = true;
+    onDismiss = nullptr;
+    onImageChanged = nullptr;
+    onSaveImage = nullptr;
+    m_zoom->onMinus = nullptr;
+    m_zoom->onPlus = nullptr;
+    m_zoom->onFit = nullptr;
+    m_zoomLink->onActivate = nullptr;
+    m_zoomLink->onChanged = nullptr;
+    for (HUDButton* button : m_pill->buttons()) {
+        button->onClick = nullptr;
+        button->onHover = nullptr;
+        button->onSecondary = nullptr;
+        button->onLongPress = nullptr;
+        button->onSliderChange = nullptr;
+        button->onSliderState = nullptr;
+        button->onStepper = nullptr;
+    }
+    for (auto& p : m_panes) {
+        p->teardown();
+    }
+}
+
+} // namespace vq::comparison

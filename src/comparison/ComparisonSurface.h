@@ -1,0 +1,191 @@
+#pragma once
+
+#include "comparison/model/ComparisonGeometry.h"
+#include "comparison/model/SynchronisedZoom.h"
+#include "editor/EditorActionHost.h"
+#include "editor/tools/CanvasStrokeCommit.h"
+#include "editor/tools/InkPalette.h"
+#include "editor/window/ColorPanel.h"
+#include "foundation/MaskColor.h"
+#include "platform/ClockTask.h"
+#include "skin/FlippedView.h"
+#include "skin/menu/PirkMenuRow.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QKeyEvent;
+class QPushButton;
+
+namespace vq {
+class HUDButton;
+class HUDLabel;
+class PillBar;
+class PirkPopup;
+}
+
+namespace vq::editor {
+class ZoomControls;
+class ZoomHintView;
+}
+
+namespace vq::comparison {
+
+class ComparisonPane;
+
+// The content of the comparison window: a rounded card with one pane per image (two side by
+// side, three or four in two rows), the zoom row, the sync checkbox and the close button above,
+// the annotation pill below, the status badge and the pill's tooltip. One pane is active: the
+// zoom keys, undo, redo, copy, save and the tools act on it. Each pane keeps its own undo and
+// redo; every committed edit is one undo entry of its pane, reported through onImageChanged
+// and copied to the clipboard. Main thread.
+class ComparisonSurface : public FlippedView, private EditorActionHost {
+    Q_OBJECT
+public:
+    explicit ComparisonSurface(const QList<QImage>& images, QWidget* parent = nullptr);
+    ~ComparisonSurface() override;
+
+    int paneCount() const { return int(m_panes.size()); }
+    ComparisonPane& pane(int index) const { return *m_panes[size_t(index)]; }
+    int activeIndex() const { return m_activeIndex; }
+    const QString& activeTool() const { return m_activeTool; }
+    SynchronisedZoom& zoomLink() { return *m_zoomLink; }
+    editor::ZoomControls* zoom() const { return m_zoom; }
+    editor::ZoomHintView* zoomHint() const { return m_zoomHint; }
+    QCheckBox* syncBox() const { return m_sync; }
+    QPushButton* closeButton() const { return m_closeButton; }
+    PillBar* pill() const { return m_pill; }
+    HUDLabel* badge() const { return m_badge; }
+    HUDLabel* tooltip() const { return m_tooltip; }
+    PirkPopup* popup() const { return m_popup.get(); }
+    const InkChoice& ink() const { return m_ink; }
+    const StrokeScales& strokeScales() const { return m_strokeScales; }
+    const MaskColor& maskColor() const { return m_maskColor; }
+    bool maskPanelUndoPushed() const { return m_maskPanelUndoPushed; }
+    editor::ColorPanelTarget colorPanelTarget() const;
+
+    // The dark look (the shelf's dark preference or the desktop's); restyles everything.
+    void setDark(bool dark);
+    bool dark() const { return m_dark; }
+
+    // Lays the parts out now (the badge too).
+    void layoutNow();
+    void activatePane(int index);
+    void showBadge(const QString& text, bool failure, int tone);
+
+    // Keys: true when taken.
+    bool handleKey(QKeyEvent* event);
+    // Esc: a note draft, a stroke in progress, the tool, then the window, one at a time.
+    void escape();
+    void copyActiveImage();
+    void saveActiveImage();
+
+    // The active pane's history.
+    void undo();
+    void redo();
+    void undoAll();
+
+    // Zoom.
+    void zoomBy(double factor);
+    void fitPanes();
+    void zoomToActualPixels();
+    void setSync(bool on);
+
+    // The pill and its actions.
+    void refreshToolbar() override;
+    void performTool(const QString& identifier);
+    void setStrokeScale(const QString& tool, double scale);
+    void cycleStrokeWidth(const QString& tool);
+    void setInk(const QColor& colour, qsizetype index, bool custom);
+    void cycleNoteColor();
+    void showMaskStyleMenu();
+    void showStrokeWidthMenu(const QString& tool);
+    void showNoteSizeMenu();
+    void showNoteColorMenu();
+    void showInkMenu();
+    void openColorPanel(editor::ColorPanelTarget target, const QColor& colour);
+    void endColorPanel();
+    void colorPanelChanged(const QColor& colour);
+
+    // Shapes and masks.
+    void commitStroke(const QList<QPointF>& points, const QString& tool, const QColor& ink, int paneIndex);
+    void setMaskStyle(bool mosaic);
+    void setMaskColor(const MaskColor& colour, bool announce, bool fromPanel);
+
+    // Closing: drafts settled, transient views hidden; then everything released.
+    void prepareToClose();
+    void teardown();
+
+    std::function<void()> onDismiss;
+    // A pane's new displayed image (the very image it opened with once back at the start).
+    std::function<void(int, const QImage&)> onImageChanged;
+    // The owner saves the item shown in a pane; throws PirkError or platform::PlatformError.
+    std::function<QUrl(int)> onSaveImage;
+
+    // Logged once, with the pane count, when the window first painted its images.
+    static constexpr const char* kFirstFrameLog = "comparison first frame";
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    // EditorActionHost (the panes' save).
+    void showOutcome(const QString& text, bool failure) override;
+    bool finishPendingEdits() override;
+    bool recognizing() const override { return false; }
+    void setRecognizing(bool) override {}
+    QWidget* dialogParent() const override;
+    QPointF shareAnchor() const override { return {}; }
+    void leaveEditingModes() override {}
+
+    void wirePane(int index);
+    ComparisonPane& active() const { return pane(m_activeIndex); }
+    bool typing() const;
+    void showZoom();
+    void realignPanes();
+    void applyOutcome(const std::optional<EditorOutcome>& outcome);
+    void restyle();
+    void presentMenu(PirkMenuRows rows, bool keepTyping);
+    void refocus(bool canvasOnly);
+    void hideTooltip();
+    void toolHoverChanged(HUDButton* button, bool hovering);
+    void resetPillHover();
+    void refreshStepper(HUDButton* button);
+    double strokeScale(const QString& tool) const;
+    void logLayout() const;
+
+    std::vector<std::unique_ptr<ComparisonPane>> m_panes;
+    std::unique_ptr<SynchronisedZoom> m_zoomLink;
+    editor::ZoomControls* m_zoom;
+    editor::ZoomHintView* m_zoomHint;
+    QCheckBox* m_sync;
+    QPushButton* m_closeButton;
+    PillBar* m_pill;
+    HUDLabel* m_badge;
+    HUDLabel* m_tooltip;
+    int m_activeIndex = 0;
+    QString m_activeTool;
+    InkChoice m_ink;
+    StrokeScales m_strokeScales;
+    MaskColor m_maskColor;
+    bool m_maskPanelUndoPushed = false;
+    std::unique_ptr<PirkPopup> m_popup;
+    platform::ClockTask m_badgeDismiss;
+    platform::ClockTask m_tooltipWork;
+    QPointer<HUDButton> m_tooltipButton;
+    double m_suppressHoverUntil = 0;
+    QPointF m_suppressHoverPoint;
+    bool m_dark = false;
+    bool m_tornDown = false;
+    bool m_firstFrameLogged = false;
+};
+
+} // namespace vq::comparison

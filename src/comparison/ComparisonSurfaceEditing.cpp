@@ -1,0 +1,160 @@
+// The comparison surface's edits: copy and save of the active pane, its undo and redo, and
+// the strokes and masks burned into a pane.
+#include "comparison/ComparisonSurface.h"
+
+#include "annotations/NoteInteraction.h"
+#include "comparison/ComparisonLog.h"
+#include "comparison/ComparisonPane.h"
+#include "editor/EditorDocument.h"
+#include "editor/LazyPNGPasteboard.h"
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/notes/EditorNotes.h"
+#include "editor/output/EditorOutput.h"
+#include "editor/tools/MaskRestyle.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "foundation/PirkError.h"
+
+namespace vq::comparison {
+
+void ComparisonSurface::copyActiveImage()
+{
+    if (m_tornDown || !finishPendingEdits()) {
+        return;
+    }
+    try {
+        copyImageToPasteboard(active().displayed());
+    } catch (const PirkError& error) {
+        qCWarning(lcComparison) << "the pane was not copied:" << error.message();
+        showBadge(localized(QStringLiteral("复制失败，请重试")), true, 5);
+        return;
+    }
+    qCInfo(lcComparison) << "comparison copied pane" << m_activeIndex;
+    AppFeedback::shared().play(FeedbackEvent::copy);
+    showBadge(localized(QStringLiteral("已复制图片 {0}"), {m_activeIndex + 1}), false, 5);
+}
+
+void ComparisonSurface::saveActiveImage()
+{
+    if (m_tornDown) {
+        return;
+    }
+    // The editor's save: the owner's way when it has one, else a new "Shot_<uuid>.png" written
+    // atomically into the screenshot folder; it settles an open note first.
+    editor::EditorOutput* output = active().output();
+    const int index = m_activeIndex;
+    const QPointer<ComparisonSurface> self(this);
+    if (onSaveImage) {
+        output->onSave = [self, index] { return self && self->onSaveImage ? self->onSaveImage(index) : QUrl(); };
+    } else {
+        output->onSave = nullptr;
+    }
+    output->save();
+}
+
+void ComparisonSurface::undo()
+{
+    if (m_tornDown) {
+        return;
+    }
+    active().notes()->interaction().cancelDraft();
+    applyOutcome(active().document().undo());
+}
+
+void ComparisonSurface::redo()
+{
+    if (m_tornDown) {
+        return;
+    }
+    active().notes()->interaction().cancelDraft();
+    applyOutcome(active().document().redo());
+}
+
+void ComparisonSurface::undoAll()
+{
+    if (m_tornDown || active().document().history().isEmpty()) {
+        return;
+    }
+    ComparisonPane& p = active();
+    p.notes()->interaction().cancelDraft();
+    p.canvas()->resetPenSnap();
+    if (!p.canvas()->points().isEmpty()) {
+        p.canvas()->setPoints({});
+    }
+    applyOutcome(p.document().revertAll());
+}
+
+void ComparisonSurface::commitStroke(const QList<QPointF>& points, const QString& tool, const QColor& ink, int paneIndex)
+{
+    if (m_tornDown || paneIndex < 0 || paneIndex >= paneCount()) {
+        return;
+    }
+    activatePane(paneIndex);
+    ComparisonPane& p = pane(paneIndex);
+    // Rendered before anything changes: a failed render leaves the pane's state and picture as
+    // they were, with no undo entry.
+    const StrokeCommit result = commitCanvasStroke(p.document(), points, tool, ink, m_strokeScales, m_maskColor);
+    if (result.committed) {
+        m_maskPanelUndoPushed = false;
+        p.lastMaskOperation = result.maskOperation;
+        qCInfo(lcComparison).noquote() << "comparison committed" << tool << "in pane" << paneIndex;
+    }
+    applyOutcome(result.outcome);
+}
+
+void ComparisonSurface::setMaskStyle(bool mosaic)
+{
+    if (m_tornDown) {
+        return;
+    }
+    storeRedactionStyle(mosaic ? MaskStyle::mosaic : MaskStyle::black);
+    m_maskPanelUndoPushed = false;
+    if (mosaic && colorPanelTarget() == editor::ColorPanelTarget::mask) {
+        endColorPanel();
+    }
+    ComparisonPane& p = active();
+    if (!redrawMasks(p.document(), p.lastMaskOperation, mosaic ? MaskStyle::mosaic : MaskStyle::black, m_maskColor, true)) {
+        showBadge(localized(QStringLiteral("样式切换失败，可撤销后重试")), true, 5);
+        return;
+    }
+    refreshToolbar();
+    AppFeedback::shared().play(FeedbackEvent::adjust);
+    const QString look = mosaic ? localized(QStringLiteral("像素马赛克"))
+        : m_maskColor == MaskColor{} ? localized(QStringLiteral("黑色遮盖"))
+                                     : localized(QStringLiteral("{0}遮盖"), {m_maskColor.menuTitle()});
+    showBadge(localized(QStringLiteral("已切换为")) + look, false, 5);
+}
+
+void ComparisonSurface::setMaskColor(const MaskColor& colour, bool announce, bool fromPanel)
+{
+    if (m_tornDown) {
+        return;
+    }
+    if (!fromPanel) {
+        m_maskPanelUndoPushed = false;
+    }
+    storeRedactionStyle(MaskStyle::black);
+    m_maskColor = colour;
+    ComparisonPane& p = active();
+    p.canvas()->setMaskColor(colour.color());
+    // Every colour picked while the panel stays attached is one undo entry.
+    const bool push = !fromPanel || !m_maskPanelUndoPushed;
+    bool redrew = false;
+    const bool ok = redrawMasks(p.document(), p.lastMaskOperation, MaskStyle::black, colour, push, &redrew);
+    if (redrew && push && fromPanel) {
+        m_maskPanelUndoPushed = true;
+    }
+    if (!ok) {
+        showBadge(localized(QStringLiteral("样式切换失败，可撤销后重试")), true, 5);
+        return;
+    }
+    refreshToolbar();
+    if (!fromPanel) {
+        AppFeedback::shared().play(FeedbackEvent::adjust);
+    }
+    if (announce) {
+        showBadge(localized(QStringLiteral("遮盖颜色：{0}"), {colour.menuTitle()}), false, 5);
+    }
+}
+
+} // namespace vq::comparison

@@ -1,0 +1,588 @@
+// The comparison surface's tool pill: what it shows for the tool state, what each button,
+// right click and long press does, the choice menus and the shared colour panel.
+#include "comparison/ComparisonSurface.h"
+
+#include "annotations/NoteInteraction.h"
+#include "annotations/NotePresets.h"
+#include "annotations/NoteInput.h"
+#include "annotations/NotePreview.h"
+#include "comparison/ComparisonPane.h"
+#include "comparison/model/ComparisonTools.h"
+#include "editor/EditorDocument.h"
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/notes/EditorNotes.h"
+#include "editor/tools/StrokeWidths.h"
+#include "editor/window/EditorMenus.h"
+#include "editor/window/EditorModes.h"
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "platform/Clock.h"
+#include "platform/GlobalCoordinates.h"
+#include "platform/Services.h"
+#include "skin/HUDLabel.h"
+#include "skin/menu/MenuRowButton.h"
+#include "skin/menu/PirkPopup.h"
+#include "skin/toolbar/HUDButton.h"
+#include "skin/toolbar/PillBar.h"
+#include "skin/toolbar/ToolIdentifiers.h"
+
+#include <QCursor>
+
+#include <cmath>
+
+namespace vq::comparison {
+
+namespace {
+
+constexpr double kTooltipDelay = 0.18;
+constexpr double kHoverSuppression = 0.35;
+
+double uptime()
+{
+    return platform::service<platform::Clock>().uptime();
+}
+
+bool isShapeTool(const QString& id)
+{
+    return id == kArrow || id == kRect || id == kPen;
+}
+
+} // namespace
+
+double ComparisonSurface::strokeScale(const QString& tool) const
+{
+    return tool == kArrow ? m_strokeScales.arrow : tool == kRect ? m_strokeScales.rect : m_strokeScales.pen;
+}
+
+void ComparisonSurface::refreshToolbar()
+{
+    if (m_tornDown) {
+        return;
+    }
+    hideTooltip();
+    const ToolGroups before = m_pill->configuredGroups();
+    const QPointer<ComparisonSurface> self(this);
+    m_pill->setButtons(
+        comparisonToolGroups(m_activeTool),
+        [self](const QString& identifier) {
+            if (self) {
+                self->performTool(identifier);
+            }
+        },
+        [self](HUDButton* button, bool hovering) {
+            if (self) {
+                self->toolHoverChanged(button, hovering);
+            }
+        });
+    const bool mosaic = redactionStyleIsMosaic();
+    const QColor ink = m_ink.current();
+    NoteInteraction& notes = active().notes()->interaction();
+    for (HUDButton* button : m_pill->buttons()) {
+        const QString id = button->identifierName();
+        button->setActive(id == m_activeTool);
+        std::function<void()> longPress;
+        QString title;
+        if (id == kMosaic) {
+            longPress = [self] {
+                if (self) {
+                    self->showMaskStyleMenu();
+                }
+            };
+            title = maskButtonTitle(mosaic, m_maskColor);
+        } else if (id == QLatin1String("undo")) {
+            longPress = [self] {
+                if (self) {
+                    self->undoAll();
+                }
+            };
+        } else if (isShapeTool(id)) {
+            longPress = [self, id] {
+                if (self) {
+                    self->showStrokeWidthMenu(id);
+                }
+            };
+            const QString label = strokeWidthLabel(strokeScale(id));
+            title = id == kPen ? localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"), {label})
+                               : localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"),
+                                           {shapeToolDisplayName(id), label});
+        } else if (id == kNote) {
+            title = localized(QStringLiteral("注释 · 先写后放"));
+        } else if (id == QLatin1String("noteSize")) {
+            refreshStepper(button);
+            title = localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
+                              {qlonglong(std::lround(notes.currentFontSize()))});
+        } else if (id == QLatin1String("noteColor")) {
+            const QColor colour = notes.currentTextColor();
+            button->setSwatchColor(colour, HUDButton::SwatchField::ink);
+            longPress = [self] {
+                if (self) {
+                    self->showNoteColorMenu();
+                }
+            };
+            title = localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"), {noteTextColorName(colour)});
+        } else if (id == QLatin1String("ink")) {
+            longPress = [self] {
+                if (self) {
+                    self->showInkMenu();
+                }
+            };
+            title = localized(QStringLiteral("标注颜色 · 点按切换 / 长按或右键选更多颜色"));
+        } else if (id == QLatin1String("close")) {
+            title = localized(QStringLiteral("退出对比 · Esc"));
+            button->setAccessibleName(localized(QStringLiteral("退出对比")));
+        }
+        if (id != QLatin1String("noteColor")) {
+            button->setSwatchColor(ink, HUDButton::SwatchField::ink);
+        }
+        button->onLongPress = longPress;
+        if (!title.isEmpty()) {
+            button->setTitle(title);
+            if (id != QLatin1String("close")) {
+                button->setAccessibleName(title);
+            }
+        }
+        const bool enabled = id != QLatin1String("undo") || !active().document().history().isEmpty();
+        if (button->isEnabled() != enabled) {
+            if (!enabled) {
+                button->cancelTracking();
+            }
+            button->setEnabled(enabled);
+            button->refreshAppearance();
+        }
+    }
+    const QString canvasTool = comparisonCanvasTool(m_activeTool, mosaic);
+    for (int i = 0; i < paneCount(); ++i) {
+        ComparisonPane& p = pane(i);
+        editor::ImageCanvas* canvas = p.canvas();
+        canvas->setInk(ink);
+        canvas->setMaskColor(m_maskColor.color());
+        canvas->setStrokeScales(m_strokeScales.arrow, m_strokeScales.rect, m_strokeScales.pen);
+        if (canvas->tool() != canvasTool) {
+            canvas->resetPenSnap();
+            canvas->setTool(canvasTool);
+        }
+        canvas->updateHoverTracking();
+        NoteInteraction& paneNotes = p.notes()->interaction();
+        const bool notesOn = m_activeTool.isEmpty() || m_activeTool == kNote;
+        if (paneNotes.enabled() != notesOn) {
+            paneNotes.setEnabled(notesOn);
+        }
+        if (i == m_activeIndex) {
+            paneNotes.refreshDecoration();
+            p.notes()->realign();
+        }
+        canvas->refreshCursor();
+    }
+    layoutNow();
+    if (m_pill->configuredGroups() != before) {
+        resetPillHover();
+    }
+    if (m_firstFrameLogged) {
+        logLayout();
+    }
+}
+
+void ComparisonSurface::refreshStepper(HUDButton* button)
+{
+    const QSize pixels = active().document().state.source.size();
+    const double size = std::round(active().notes()->interaction().currentFontSize());
+    const editor::NoteSizeStepper stepper = editor::noteSizeStepper(pixels, size);
+    button->setStepperText(stepper.text);
+    button->setStepperCanDecrease(stepper.canDecrease);
+    button->setStepperCanIncrease(stepper.canIncrease);
+    const QPointer<ComparisonSurface> self(this);
+    button->onStepper = [self](int part) {
+        if (!self) {
+            return;
+        }
+        if (part == 0) {
+            self->showNoteSizeMenu();
+            return;
+        }
+        self->active().notes()->interaction().stepFontSize(part);
+        self->refreshToolbar();
+        self->refocus(false);
+    };
+}
+
+void ComparisonSurface::hideTooltip()
+{
+    m_tooltipWork.cancel();
+    m_tooltipButton.clear();
+    m_tooltip->hide();
+}
+
+void ComparisonSurface::toolHoverChanged(HUDButton* button, bool hovering)
+{
+    if (!hovering) {
+        if (m_tooltipButton == button) {
+            hideTooltip();
+        }
+        return;
+    }
+    if (uptime() < m_suppressHoverUntil) {
+        const QPointF d = QCursor::pos() - m_suppressHoverPoint;
+        if (std::hypot(d.x(), d.y()) < 2) {
+            button->resetHover();
+            return;
+        }
+    }
+    m_suppressHoverUntil = 0;
+    hideTooltip();
+    m_tooltipButton = button;
+    const QPointer<ComparisonSurface> self(this);
+    const QPointer<HUDButton> target(button);
+    m_tooltipWork.after(kTooltipDelay, [self, target] {
+        if (!self) {
+            return;
+        }
+        self->m_tooltipWork.done();
+        if (!target || self->m_tooltipButton != target || !target->hot()) {
+            return;
+        }
+        const double w = self->width();
+        self->m_tooltip->setText(target->title(), true, false, std::nullopt, std::max(w - 8, 48.0));
+        const double midX = target->mapTo(self, QPointF(target->width() / 2.0, 0)).x();
+        const double x = std::min(std::max(midX - self->m_tooltip->width() / 2.0, 4.0), w - self->m_tooltip->width() - 4);
+        const double y = std::max(4.0, double(self->m_pill->y() - self->m_tooltip->height() - 8));
+        self->m_tooltip->move(int(x), int(y));
+        self->m_tooltip->raise();
+        self->m_tooltip->show();
+    });
+}
+
+void ComparisonSurface::resetPillHover()
+{
+    // The button that slid under a resting pointer shows nothing until the pointer moves.
+    hideTooltip();
+    for (HUDButton* button : m_pill->buttons()) {
+        button->resetHover();
+    }
+    m_suppressHoverUntil = uptime() + kHoverSuppression;
+    m_suppressHoverPoint = QCursor::pos();
+}
+
+void ComparisonSurface::performTool(const QString& id)
+{
+    if (m_tornDown) {
+        return;
+    }
+    hideTooltip();
+    NoteInteraction& notes = active().notes()->interaction();
+    const auto mode = notes.mode();
+    const bool typingNow = mode == NoteInteraction::Mode::typing || mode == NoteInteraction::Mode::editing;
+    if (id == QLatin1String("ink") && notes.enabled() && (typingNow || notes.selectedID())) {
+        const quint64 before = AppFeedback::shared().playRequestCount();
+        m_ink.cycle();
+        notes.setLeaderColor(m_ink.current());
+        if (AppFeedback::shared().playRequestCount() == before) {
+            AppFeedback::shared().play(FeedbackEvent::adjust);
+        }
+        refreshToolbar();
+        return;
+    }
+    if (id == QLatin1String("inkColorMenu")) {
+        return showInkMenu();
+    }
+    if (id == QLatin1String("noteColor")) {
+        return cycleNoteColor();
+    }
+    if (id == QLatin1String("noteColorMenu")) {
+        return showNoteColorMenu();
+    }
+    if (id == QLatin1String("noteSize") || id == QLatin1String("noteSizeMenu")) {
+        return showNoteSizeMenu();
+    }
+    if (id == QLatin1String("maskStyleMenu")) {
+        return showMaskStyleMenu();
+    }
+    if (id.endsWith(QLatin1String("StrokeMenu"))) {
+        return showStrokeWidthMenu(id.chopped(int(qstrlen("StrokeMenu"))));
+    }
+    if (id == QLatin1String("undo") && typingNow) {
+        notes.cancelDraft();
+        AppFeedback::shared().play(FeedbackEvent::undo);
+        showBadge(localized(QStringLiteral("已取消这条注释的修改")), false, 3);
+        refreshToolbar();
+        return;
+    }
+    if (id != kNote && typingNow) {
+        const bool finishes = mode == NoteInteraction::Mode::editing || id == QLatin1String("save")
+            || id == QLatin1String("copy") || id == QLatin1String("done");
+        if (finishes) {
+            if (!notes.finishDraft()) {
+                return;
+            }
+        } else if (id != QLatin1String("ink")) {
+            notes.cancelDraft();
+        }
+    }
+    if (isShapeTool(id)) {
+        if (m_activeTool == id) {
+            cycleStrokeWidth(id);
+            return;
+        }
+        m_activeTool = id;
+        AppFeedback::shared().play(FeedbackEvent::toolSelect);
+        showBadge(id == kPen ? localized(QStringLiteral("画笔 · 拖动绘制，停顿半秒自动变规则图形"))
+                             : localized(QStringLiteral("在图上拖拽即可标注")),
+                  false, 5);
+        refreshToolbar();
+    } else if (id == kNote) {
+        m_activeTool = kNote;
+        AppFeedback::shared().play(FeedbackEvent::toolSelect);
+        refreshToolbar();
+        active().notes()->interaction().beginDraft(m_ink.current());
+    } else if (id == kMosaic) {
+        m_activeTool = kMosaic;
+        AppFeedback::shared().play(FeedbackEvent::toolSelect);
+        showBadge(localized(QStringLiteral("拖出矩形遮挡 · 右键或长按图标切换样式")), false, 5);
+        refreshToolbar();
+    } else if (id == QLatin1String("ink")) {
+        m_ink.cycle();
+        AppFeedback::shared().play(FeedbackEvent::adjust);
+        refreshToolbar();
+    } else if (id == QLatin1String("undo")) {
+        undo();
+        refreshToolbar();
+    } else if (id == QLatin1String("done")) {
+        if (colorPanelTarget() == editor::ColorPanelTarget::ink || colorPanelTarget() == editor::ColorPanelTarget::noteText) {
+            endColorPanel();
+        }
+        m_activeTool.clear();
+        AppFeedback::shared().play(FeedbackEvent::toggleOff);
+        showBadge(localized(QStringLiteral("已退出标注")), false, 5);
+        refreshToolbar();
+    } else if (id == QLatin1String("copy")) {
+        copyActiveImage();
+    } else if (id == QLatin1String("save")) {
+        saveActiveImage();
+    } else if (id == QLatin1String("close")) {
+        AppFeedback::shared().play(FeedbackEvent::toggleOff);
+        if (onDismiss) {
+            onDismiss();
+        }
+    } else {
+        refreshToolbar();
+    }
+}
+
+void ComparisonSurface::cycleStrokeWidth(const QString& tool)
+{
+    active().notes()->interaction().cancelDraft();
+    m_activeTool = tool;
+    setStrokeScale(tool, nextStrokeWidth(strokeScale(tool)));
+}
+
+void ComparisonSurface::setStrokeScale(const QString& tool, double scale)
+{
+    (tool == kArrow ? m_strokeScales.arrow : tool == kRect ? m_strokeScales.rect : m_strokeScales.pen) = scale;
+    refreshToolbar();
+    AppFeedback::shared().play(FeedbackEvent::adjust);
+    showBadge(localized(QStringLiteral("{0}粗细：{1}"), {shapeToolDisplayName(tool), strokeWidthLabel(scale)}), false, 5);
+}
+
+void ComparisonSurface::setInk(const QColor& colour, qsizetype index, bool custom)
+{
+    const quint64 before = AppFeedback::shared().playRequestCount();
+    if (custom) {
+        m_ink.custom = colour;
+    } else {
+        m_ink.custom.reset();
+        m_ink.index = index;
+    }
+    NoteInteraction& notes = active().notes()->interaction();
+    if (notes.enabled()) {
+        notes.setLeaderColor(m_ink.current());
+    }
+    refreshToolbar();
+    if (!custom && AppFeedback::shared().playRequestCount() == before) {
+        AppFeedback::shared().play(FeedbackEvent::adjust);
+    }
+}
+
+void ComparisonSurface::cycleNoteColor()
+{
+    active().notes()->interaction().cycleTextColor();
+    refreshToolbar();
+    refocus(false);
+}
+
+void ComparisonSurface::presentMenu(PirkMenuRows rows, bool keepTyping)
+{
+    if (m_popup) {
+        m_popup->dismiss();
+    }
+    AppFeedback::shared().play(FeedbackEvent::tap);
+    const QPointF anchor = platform::GlobalCoordinates::current().pointFromQt(QCursor::pos());
+    m_popup = std::make_unique<PirkPopup>(std::move(rows), false, true, nullptr, std::nullopt, anchor);
+    if (keepTyping) {
+        const QPointer<ComparisonSurface> self(this);
+        m_popup->onDismiss = [self] {
+            if (self && !self->m_tornDown && self->typing()) {
+                self->refocus(false);
+            }
+        };
+    }
+    m_popup->present();
+}
+
+void ComparisonSurface::refocus(bool canvasOnly)
+{
+    if (m_tornDown || !window()) {
+        return;
+    }
+    window()->raise();
+    window()->activateWindow();
+    NotePreview* preview = active().notes()->interaction().preview();
+    if (!canvasOnly && typing() && preview && preview->input()) {
+        preview->input()->setFocus(Qt::OtherFocusReason);
+    } else {
+        active().canvas()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ComparisonSurface::showMaskStyleMenu()
+{
+    const QPointer<ComparisonSurface> self(this);
+    presentMenu(editor::maskStyleMenuRows(
+                    m_maskColor, redactionStyleIsMosaic(),
+                    [self](MaskColor colour) {
+                        if (self) {
+                            self->setMaskColor(colour, true, false);
+                            self->refocus(true);
+                        }
+                    },
+                    [self] {
+                        if (self) {
+                            self->setMaskStyle(true);
+                            self->refocus(true);
+                        }
+                    },
+                    [self] {
+                        if (self) {
+                            self->openColorPanel(editor::ColorPanelTarget::mask, self->m_maskColor.color());
+                        }
+                    }),
+                false);
+}
+
+void ComparisonSurface::showStrokeWidthMenu(const QString& tool)
+{
+    active().notes()->interaction().cancelDraft();
+    m_activeTool = tool;
+    refreshToolbar();
+    const QPointer<ComparisonSurface> self(this);
+    presentMenu(editor::strokeMenuRows(tool, strokeScale(tool),
+                                       [self, tool](double scale) {
+                                           if (self) {
+                                               self->setStrokeScale(tool, scale);
+                                               self->refocus(true);
+                                           }
+                                       }),
+                false);
+}
+
+void ComparisonSurface::showNoteSizeMenu()
+{
+    const QPointer<ComparisonSurface> self(this);
+    presentMenu(editor::noteSizeMenuRows(active().document().state.source.size(),
+                                         active().notes()->interaction().currentFontScale(),
+                                         [self](double scale) {
+                                             if (self) {
+                                                 self->active().notes()->interaction().setFontScale(scale);
+                                                 self->refreshToolbar();
+                                                 self->refocus(false);
+                                             }
+                                         }),
+                true);
+}
+
+void ComparisonSurface::showNoteColorMenu()
+{
+    const QPointer<ComparisonSurface> self(this);
+    presentMenu(editor::noteColorMenuRows(
+                    active().notes()->interaction().currentTextColor(),
+                    [self](const QColor& colour) {
+                        if (self) {
+                            self->active().notes()->interaction().setTextColor(colour, false);
+                            self->refreshToolbar();
+                            self->refocus(false);
+                        }
+                    },
+                    [self] {
+                        if (self) {
+                            self->openColorPanel(editor::ColorPanelTarget::noteText,
+                                                 self->active().notes()->interaction().currentTextColor());
+                        }
+                    }),
+                true);
+}
+
+void ComparisonSurface::showInkMenu()
+{
+    const QPointer<ComparisonSurface> self(this);
+    presentMenu(editor::inkColorMenuRows(
+                    m_ink.index, m_ink.custom.has_value(),
+                    [self](qsizetype index) {
+                        if (self) {
+                            const InkEntry entry = inkPalette().value(index);
+                            self->setInk(entry.colour, index, false);
+                            self->showBadge(localized(QStringLiteral("标注颜色：{0}"), {entry.name}), false, 5);
+                            self->refocus(false);
+                        }
+                    },
+                    [self] {
+                        if (self) {
+                            self->openColorPanel(editor::ColorPanelTarget::ink, self->m_ink.current());
+                        }
+                    }),
+                true);
+}
+
+editor::ColorPanelTarget ComparisonSurface::colorPanelTarget() const
+{
+    editor::ColorPanel& panel = editor::ColorPanel::shared();
+    return panel.owner() == this ? panel.target() : editor::ColorPanelTarget::none;
+}
+
+void ComparisonSurface::openColorPanel(editor::ColorPanelTarget target, const QColor& colour)
+{
+    if (target == editor::ColorPanelTarget::mask) {
+        m_maskPanelUndoPushed = false;
+    }
+    const QPointer<ComparisonSurface> self(this);
+    editor::ColorPanel::shared().claim(this, target, colour, [self](const QColor& picked) {
+        if (self) {
+            self->colorPanelChanged(picked);
+        }
+    });
+}
+
+void ComparisonSurface::endColorPanel()
+{
+    m_maskPanelUndoPushed = false;
+    editor::ColorPanel::shared().release(this);
+}
+
+void ComparisonSurface::colorPanelChanged(const QColor& colour)
+{
+    switch (colorPanelTarget()) {
+    case editor::ColorPanelTarget::none:
+        return;
+    case editor::ColorPanelTarget::ink:
+        setInk(colour, 0, true);
+        return;
+    case editor::ColorPanelTarget::noteText:
+        active().notes()->interaction().setTextColor(colour, true);
+        refreshToolbar();
+        return;
+    default:
+        if (const auto mask = editor::maskColorFromColor(colour)) {
+            setMaskColor(*mask, false, true);
+        }
+        return;
+    }
+}
+
+} // namespace vq::comparison

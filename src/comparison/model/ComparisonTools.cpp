@@ -1,0 +1,90 @@
+#include "comparison/model/ComparisonTools.h"
+
+#include "foundation/Localized.h"
+
+namespace vq::comparison {
+
+ToolGroups comparisonToolGroups(const QString& activeTool)
+{
+    const QStringList output{QStringLiteral("copy"), QStringLiteral("save"), QStringLiteral("close")};
+    if (activeTool.isEmpty()) {
+        return {{kArrow, kRect, kNote, kPen, QStringLiteral("ink")}, {kMosaic}, {QStringLiteral("undo")}, output};
+    }
+    if (activeTool == kNote) {
+        return {{kArrow, kRect, kPen, QStringLiteral("ink")},
+                {kNote, QStringLiteral("noteColor"), QStringLiteral("noteSize")},
+                {kMosaic},
+                {QStringLiteral("undo"), QStringLiteral("done")},
+                output};
+    }
+    return {{kArrow, kRect, kNote, kPen, QStringLiteral("ink")}, {kMosaic}, {QStringLiteral("undo"), QStringLiteral("done")}, output};
+}
+
+QString comparisonCanvasTool(const QString& activeTool, bool mosaic)
+{
+    if (activeTool == kArrow) {
+        return QStringLiteral("箭头");
+    }
+    if (activeTool == kRect) {
+        return QStringLiteral("方框");
+    }
+    if (activeTool == kPen) {
+        return QStringLiteral("画笔");
+    }
+    if (activeTool == kNote) {
+        return QStringLiteral("注释");
+    }
+    if (activeTool == kMosaic) {
+        return mosaic ? QStringLiteral("马赛克") : QStringLiteral("遮盖");
+    }
+    return QStringLiteral("查看");
+}
+
+QString maskButtonTitle(bool mosaic, const MaskColor& colour)
+{
+    const QString look = mosaic            ? localized(QStringLiteral("像素马赛克"))
+        : colour != MaskColor{}             ? localized(QStringLiteral("{0}遮盖"), {colour.menuTitle()})
+                                            : localized(QStringLiteral("黑色遮盖"));
+    return localized(QStringLiteral("框选遮挡 · 当前：{0}（右键或长按切换样式）"), {look});
+}
+
+ComparisonKey comparisonKeyAction(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key == Qt::Key_Escape) {
+        return ComparisonKey::escape;
+    }
+    const bool command = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        if (command || (modifiers & Qt::AltModifier)) {
+            return ComparisonKey::none;
+        }
+        return key == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier) ? ComparisonKey::previousPane
+                                                                          : ComparisonKey::nextPane;
+    }
+    if (!command) {
+        return ComparisonKey::none;
+    }
+    switch (key) {
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+        return ComparisonKey::zoomIn;
+    case Qt::Key_Minus:
+        return ComparisonKey::zoomOut;
+    case Qt::Key_0:
+        return ComparisonKey::fit;
+    case Qt::Key_1:
+        return ComparisonKey::actualPixels;
+    case Qt::Key_Z:
+        return modifiers & Qt::ShiftModifier ? ComparisonKey::redo : ComparisonKey::undo;
+    case Qt::Key_C:
+        return ComparisonKey::copy;
+    case Qt::Key_S:
+        return ComparisonKey::save;
+    case Qt::Key_W:
+        return ComparisonKey::close;
+    default:
+        return ComparisonKey::none;
+    }
+}
+
+} // namespace vq::comparison

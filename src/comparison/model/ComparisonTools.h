@@ -1,0 +1,49 @@
+#pragma once
+
+#include "foundation/MaskColor.h"
+#include "skin/toolbar/ToolbarLayout.h"
+
+#include <QString>
+
+namespace vq::comparison {
+
+// The annotation tools of the comparison pill, by their toolbar identifiers; an empty tool
+// means viewing only.
+inline const QString kArrow = QStringLiteral("arrow");
+inline const QString kRect = QStringLiteral("rect");
+inline const QString kPen = QStringLiteral("pen");
+inline const QString kNote = QStringLiteral("note");
+inline const QString kMosaic = QStringLiteral("mosaic");
+
+// The pill's groups for the tool in use: "done" only while a tool is in use, and the note
+// tool's colour and size beside it while it is.
+ToolGroups comparisonToolGroups(const QString& activeTool);
+
+// The canvas tool every pane draws with ("查看" while viewing; the mask tool is "马赛克" or
+// "遮盖" by the mask style).
+QString comparisonCanvasTool(const QString& activeTool, bool mosaic);
+
+// The mask button's title: the current look, and how to change it.
+QString maskButtonTitle(bool mosaic, const MaskColor& colour);
+
+// What a key press does in the window.
+enum class ComparisonKey {
+    none,
+    escape,
+    nextPane,
+    previousPane,
+    zoomIn,
+    zoomOut,
+    fit,
+    actualPixels,
+    undo,
+    redo,
+    copy,
+    save,
+    close,
+};
+// Esc with any modifiers; Tab and Shift+Tab without Ctrl, Alt or Meta; with Ctrl (or Meta) the
+// zoom keys (= + - 0 1), Z (with Shift: redo), C, S and W. Everything else is none.
+ComparisonKey comparisonKeyAction(int key, Qt::KeyboardModifiers modifiers);
+
+} // namespace vq::comparison

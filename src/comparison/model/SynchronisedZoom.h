@@ -1,0 +1,55 @@
+#pragma once
+
+#include "comparison/model/ZoomablePane.h"
+
+#include <QList>
+
+#include <functional>
+
+namespace vq::comparison {
+
+// The comparison's zoom: with sync on, every pane shares one magnification (each keeps its own
+// scroll position and zooms about the middle of what it shows); with sync off each operation
+// acts on the active pane, and a fit fits every pane on its own. Remembers whether the panes
+// show the common fit, so a resize can fit them again. Main thread.
+class SynchronisedZoom {
+public:
+    explicit SynchronisedZoom(QList<ZoomablePane*> panes) : m_panes(std::move(panes)) {}
+
+    bool sync() const { return m_sync; }
+    bool syncFitted() const { return m_syncFitted; }
+    // True while the zoom itself changes magnifications: a pane's own report is ignored then.
+    bool linking() const { return m_linking; }
+    int activeIndex() const { return m_active; }
+    void setActiveIndex(int index) { m_active = index; }
+
+    // The zoom buttons and keys: 1.25 in, 0.8 out.
+    void zoomBy(double factor);
+    // With sync on, every pane takes the smallest of the panes' own fits, centred.
+    void fitPanes();
+    void zoomToActualPixels();
+    // The checkbox: turned on, every pane takes the active pane's magnification.
+    void setSync(bool on);
+    // A pane zoomed itself (wheel, pinch): it becomes active (through onActivate) and, with sync
+    // on, the others follow. Ignored while linking.
+    void paneZoomed(int index);
+    // After a layout pass: a synchronised fit follows every resize.
+    void afterLayout();
+
+    // The pane that zoomed itself asks to be the active one.
+    std::function<void(int)> onActivate;
+    // Every operation ends here: realign the panes and show the active zoom.
+    std::function<void()> onChanged;
+
+private:
+    ZoomablePane* active() const;
+    void finish();
+
+    QList<ZoomablePane*> m_panes;
+    bool m_sync = true;
+    bool m_syncFitted = true;
+    bool m_linking = false;
+    int m_active = 0;
+};
+
+} // namespace vq::comparison

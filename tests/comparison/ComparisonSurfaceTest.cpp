@@ -1,0 +1,349 @@
+// The comparison window on the offscreen platform with fake services: per-pane history, the
+// tool pill and its dispatch, masks that change their look, notes, keys, copy and save.
+#include "comparison/ComparisonController.h"
+#include "comparison/ComparisonPane.h"
+#include "comparison/ComparisonSurface.h"
+#include "annotations/NoteInteraction.h"
+#include "editor/EditorDocument.h"
+#include "editor/LazyPNGPasteboard.h"
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/notes/EditorNotes.h"
+#include "editor/window/MotionImageCache.h"
+#include "foundation/Localized.h"
+#include "foundation/SaveFolders.h"
+#include "platform/Compositing.h"
+#include "platform/DesktopAppearance.h"
+#include "platform/FakeClipboard.h"
+#include "platform/FakeClock.h"
+#include "platform/FakeMounts.h"
+#include "platform/FakeScreens.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
+#include "skin/FloatingWindow.h"
+#include "skin/HUDLabel.h"
+#include "skin/toolbar/HUDButton.h"
+#include "skin/toolbar/PillBar.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QThreadPool>
+
+using namespace vq;
+using namespace vq::comparison;
+
+namespace {
+
+QImage filled(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+EditorState stateOf(const QImage& source)
+{
+    EditorState state;
+    state.source = source;
+    return state;
+}
+
+struct Surface : ::testing::Test {
+    test::TempHome home;
+    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
+    std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
+    std::shared_ptr<platform::FakeCompositing> compositing = std::make_shared<platform::FakeCompositing>();
+    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
+    std::shared_ptr<platform::FakeDesktopAppearance> appearance = std::make_shared<platform::FakeDesktopAppearance>();
+    std::shared_ptr<platform::FakeMounts> mounts = std::make_shared<platform::FakeMounts>();
+    platform::ScopedService<platform::Screens> screensGuard{screens};
+    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
+    platform::ScopedService<platform::Clock> clockGuard{clock};
+    platform::ScopedService<platform::Compositing> compositingGuard{compositing};
+    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
+    platform::ScopedService<platform::DesktopAppearance> appearanceGuard{appearance};
+    platform::ScopedService<platform::Mounts> mountsGuard{mounts};
+    std::unique_ptr<ComparisonController> controller;
+    QList<std::pair<int, QImage>> reported;
+    int dismissed = 0;
+
+    void SetUp() override
+    {
+        const QRect qt = QGuiApplication::primaryScreen()->geometry();
+        screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, qt.width(), qt.height()))});
+        compositing->setRunning(false);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        editor::MotionImageCache::shared().purge();
+        restorePasteboardItems({});
+    }
+
+    ComparisonSurface& open(const QList<QImage>& images)
+    {
+        controller = std::make_unique<ComparisonController>(images, std::nullopt);
+        ComparisonSurface& surface = *controller->surface();
+        surface.onImageChanged = [this](int index, const QImage& image) { reported.append({index, image}); };
+        return surface;
+    }
+    static void drag(ComparisonSurface& surface, const QString& canvasTool, int pane, QRectF r = QRectF(10, 10, 30, 20))
+    {
+        surface.commitStroke({r.topLeft(), r.bottomRight()}, canvasTool, QColor(Qt::red), pane);
+    }
+    static bool key(ComparisonSurface& surface, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, code, modifiers);
+        return surface.handleKey(&event);
+    }
+};
+
+} // namespace
+
+TEST_F(Surface, EachPaneKeepsItsOwnUndoAndBackAtTheStartReportsTheImageItOpenedWith)
+{
+    const QImage first = filled(120, 80, Qt::white);
+    const QImage second = filled(120, 80, Qt::gray);
+    ComparisonSurface& surface = open({first, second, filled(60, 60, Qt::blue)});
+    drag(surface, QStringLiteral("箭头"), 0);
+    drag(surface, QStringLiteral("方框"), 1);
+    EXPECT_EQ(surface.activeIndex(), 1);
+    ASSERT_EQ(reported.size(), 2);
+    EXPECT_EQ(reported[1].first, 1);
+    EXPECT_NE(reported[1].second.pixel(10, 10), second.pixel(10, 10));
+
+    surface.undo();  // in pane 2 only
+    EXPECT_TRUE(isSameImage(reported.last().second, second));
+    EXPECT_TRUE(isSameImage(surface.pane(1).displayed(), second));
+    EXPECT_EQ(surface.pane(0).document().history().size(), 1);
+    EXPECT_EQ(surface.badge()->text(), QStringLiteral("已撤销一步"));
+
+    surface.redo();
+    EXPECT_FALSE(isSameImage(reported.last().second, second));
+    surface.undo();
+    drag(surface, QStringLiteral("画笔"), 1, QRectF(5, 5, 1, 1));  // a two-point pen stroke commits
+    EXPECT_EQ(surface.pane(1).document().history().size(), 1);
+    EXPECT_TRUE(surface.pane(1).document().redoHistory().isEmpty());
+
+    surface.undoAll();
+    EXPECT_TRUE(isSameImage(surface.pane(1).displayed(), second));
+    const qsizetype before = reported.size();
+    surface.redo();  // undo all cannot be redone
+    EXPECT_EQ(reported.size(), before);
+}
+
+TEST_F(Surface, AShortDragCommitsNothingButActivatesItsPane)
+{
+    ComparisonSurface& surface = open({filled(100, 100, Qt::white), filled(100, 100, Qt::white)});
+    drag(surface, QStringLiteral("箭头"), 1, QRectF(10, 10, 2, 1));
+    EXPECT_EQ(surface.activeIndex(), 1);
+    EXPECT_TRUE(surface.pane(1).document().history().isEmpty());
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST(PaneHistory, TwentyEntriesAndTheByteBudgetButNeverFewerThanOne)
+{
+    EditorDocument counted(filled(10, 10, Qt::white), kPaneHistoryBytes);
+    for (int i = 0; i < 21; ++i) {
+        counted.pushUndo();
+    }
+    EXPECT_EQ(counted.history().size(), 20);
+
+    // 2880 x 1800 at 11,520 bytes a row: the fifth entry passes 96,000,000 bytes.
+    EditorDocument large(filled(2880, 1800, Qt::white), kPaneHistoryBytes);
+    for (int i = 0; i < 5; ++i) {
+        large.state = stateOf(filled(2880, 1800, Qt::white));
+        large.pushUndo();
+    }
+    EXPECT_EQ(large.history().size(), 4);
+    EXPECT_EQ(large.history().bytes(), 4 * 20'736'000);
+
+    EditorDocument oversized(filled(6000, 4100, Qt::white), kPaneHistoryBytes);
+    oversized.pushUndo();
+    EXPECT_EQ(oversized.history().size(), 1);
+}
+
+TEST_F(Surface, TheLastMaskChangesItsLookWithOneUndoEntryPerChoice)
+{
+    ComparisonSurface& surface = open({filled(100, 80, Qt::white), filled(100, 80, Qt::white)});
+    const QRectF box(20, 20, 40, 30);
+    drag(surface, QStringLiteral("遮盖"), 0, box);
+    EXPECT_EQ(surface.badge()->text(), QStringLiteral("已打码 · 可撤销"));
+    const EditorDocument& document = surface.pane(0).document();
+    ASSERT_EQ(document.history().size(), 1);
+    EXPECT_EQ(document.displayed().pixelColor(30, 30), QColor(Qt::black));
+
+    // Dragging through the panel's colours is one undo entry.
+    surface.setMaskColor(MaskColor{200, 0, 0}, false, true);
+    surface.setMaskColor(MaskColor{0, 200, 0}, false, true);
+    surface.setMaskColor(MaskColor{0, 0, 200}, false, true);
+    EXPECT_EQ(document.history().size(), 2);
+    EXPECT_EQ(document.displayed().pixelColor(30, 30), QColor(0, 0, 200));
+    // A menu choice is one each.
+    surface.setMaskColor(MaskColor{255, 255, 255}, true, false);
+    EXPECT_EQ(document.history().size(), 3);
+    surface.setMaskStyle(true);
+    EXPECT_EQ(document.history().size(), 4);
+    EXPECT_EQ(surface.badge()->text(), QStringLiteral("已切换为像素马赛克"));
+
+    // Undo leaves the user's mask style alone.
+    surface.undo();
+    EXPECT_TRUE(redactionStyleIsMosaic());
+
+    // After another edit the choice only sets the look of the next mask.
+    drag(surface, QStringLiteral("箭头"), 0, QRectF(70, 10, 20, 20));
+    const qsizetype entries = document.history().size();
+    surface.setMaskColor(MaskColor{200, 0, 0}, true, false);
+    EXPECT_EQ(document.history().size(), entries);
+    EXPECT_EQ(surface.maskColor(), (MaskColor{200, 0, 0}));
+}
+
+TEST_F(Surface, ThePillFollowsTheToolAndTheActivePanesHistory)
+{
+    ComparisonSurface& surface = open({filled(100, 40, Qt::white), filled(300, 200, Qt::white)});
+    PillBar* pill = surface.pill();
+    EXPECT_EQ(pill->button(QStringLiteral("done")), nullptr);
+    EXPECT_FALSE(pill->button(QStringLiteral("undo"))->isEnabled());
+
+    surface.performTool(QStringLiteral("rect"));
+    EXPECT_EQ(surface.activeTool(), QStringLiteral("rect"));
+    EXPECT_NE(pill->button(QStringLiteral("done")), nullptr);
+    EXPECT_EQ(surface.pane(1).canvas()->tool(), QStringLiteral("方框"));
+
+    drag(surface, QStringLiteral("方框"), 1);
+    EXPECT_TRUE(pill->button(QStringLiteral("undo"))->isEnabled());
+    surface.activatePane(0);
+    EXPECT_FALSE(pill->button(QStringLiteral("undo"))->isEnabled());
+
+    // A 100 x 40 image allows 10 px notes only: both stepper ends are off for one.
+    surface.performTool(QStringLiteral("note"));
+    surface.pane(0).notes()->interaction().setFontScale(0.45);
+    surface.refreshToolbar();
+    HUDButton* size = pill->button(QStringLiteral("noteSize"));
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->stepperText(), QStringLiteral("10px"));
+    EXPECT_FALSE(size->stepperCanDecrease());
+    EXPECT_FALSE(size->stepperCanIncrease());
+
+    // Leaving the note tool drops the unfinished note.
+    surface.performTool(QStringLiteral("arrow"));
+    EXPECT_EQ(surface.pane(0).notes()->interaction().mode(), NoteInteraction::Mode::idle);
+    EXPECT_FALSE(surface.pane(0).notes()->interaction().enabled());
+}
+
+TEST_F(Surface, ClickingTheActiveShapeToolStepsItsWidth)
+{
+    ComparisonSurface& surface = open({filled(100, 100, Qt::white), filled(100, 100, Qt::white)});
+    surface.performTool(QStringLiteral("pen"));
+    EXPECT_DOUBLE_EQ(surface.strokeScales().pen, 1.0);
+    for (double expected : {1.6, 2.4, 0.65, 1.0}) {
+        surface.performTool(QStringLiteral("pen"));
+        EXPECT_DOUBLE_EQ(surface.strokeScales().pen, expected);
+    }
+    surface.setStrokeScale(QStringLiteral("pen"), 1.3);  // no preset: the next is 粗
+    surface.performTool(QStringLiteral("pen"));
+    EXPECT_DOUBLE_EQ(surface.strokeScales().pen, 1.6);
+    EXPECT_DOUBLE_EQ(surface.strokeScales().arrow, 1.0);
+}
+
+TEST_F(Surface, TabCyclesThePanesAndEscBacksOutOneLayerAtATime)
+{
+    ComparisonSurface& surface = open({filled(200, 100, Qt::white), filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
+    surface.onDismiss = [this] { ++dismissed; };
+    EXPECT_TRUE(key(surface, Qt::Key_Backtab, Qt::ShiftModifier));
+    EXPECT_EQ(surface.activeIndex(), 2);
+    EXPECT_TRUE(key(surface, Qt::Key_Tab));
+    EXPECT_EQ(surface.activeIndex(), 0);
+    EXPECT_FALSE(key(surface, Qt::Key_Tab, Qt::ControlModifier));
+
+    surface.performTool(QStringLiteral("note"));
+    EXPECT_NE(surface.pane(0).notes()->interaction().mode(), NoteInteraction::Mode::idle);
+    EXPECT_TRUE(key(surface, Qt::Key_Escape));
+    EXPECT_EQ(surface.pane(0).notes()->interaction().mode(), NoteInteraction::Mode::idle);
+    EXPECT_EQ(surface.activeTool(), QStringLiteral("note"));
+    key(surface, Qt::Key_Escape);
+    EXPECT_TRUE(surface.activeTool().isEmpty());
+    EXPECT_EQ(surface.badge()->text(), QStringLiteral("已退出标注"));
+    EXPECT_EQ(dismissed, 0);
+    key(surface, Qt::Key_Escape);
+    EXPECT_EQ(dismissed, 1);
+    surface.onDismiss = nullptr;
+    EXPECT_TRUE(key(surface, Qt::Key_W, Qt::ControlModifier));  // taken even without a handler
+}
+
+TEST_F(Surface, CopyPutsTheActivePaneOnTheClipboardAndSaveWritesANewShot)
+{
+    const QString folder = home.file(QStringLiteral("Shots"));
+    preferences->setValue(kScreenshotSaveFolderKey, folder);
+    ComparisonSurface& surface = open({filled(40, 30, Qt::white), filled(40, 30, Qt::green)});
+    key(surface, Qt::Key_Tab);
+    drag(surface, QStringLiteral("遮盖"), 1, QRectF(0, 0, 20, 30));
+    EXPECT_TRUE(key(surface, Qt::Key_C, Qt::ControlModifier));
+    EXPECT_EQ(surface.badge()->text(), QStringLiteral("已复制图片 2"));
+    const auto png = clipboard->read(QStringLiteral("image/png"));
+    ASSERT_TRUE(png);
+    const QImage copied = QImage::fromData(*png, "PNG");
+    EXPECT_EQ(copied.pixelColor(5, 5), QColor(Qt::black));
+    EXPECT_EQ(copied.pixelColor(30, 5), QColor(Qt::green));
+
+    EXPECT_TRUE(key(surface, Qt::Key_S, Qt::ControlModifier));
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Shot_[0-9a-fA-F-]{36}\\.png$")).match(files[0]).hasMatch()) << files[0].toStdString();
+    EXPECT_EQ(QImage(QDir(folder).filePath(files[0])).pixelColor(30, 5), QColor(Qt::green));
+    EXPECT_EQ(surface.badge()->text(), QStringLiteral("已保存到「Shots」"));
+
+    clipboard->refuseWrites(true);
+    surface.copyActiveImage();
+    EXPECT_TRUE(surface.badge()->failure());
+}
+
+TEST_F(Surface, ANoteIsOneUndoEntryAndConfirmingItUnchangedAddsNone)
+{
+    ComparisonSurface& surface = open({filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
+    NoteInteraction& notes = surface.pane(1).notes()->interaction();
+    NoteAnnotation note;
+    note.id = QUuid::createUuid();
+    note.text = QStringLiteral("before");
+    note.origin = {20, 20};
+    note.fontSize = 14;
+    note.leaderColor = Qt::red;
+    note.textColor = Qt::white;
+    ASSERT_TRUE(notes.onCommit(note));
+    EXPECT_EQ(surface.pane(1).document().history().size(), 1);
+    EXPECT_TRUE(notes.onCommit(note));
+    EXPECT_EQ(surface.pane(1).document().history().size(), 1);
+
+    note.text = QStringLiteral("after");
+    ASSERT_TRUE(notes.onCommit(note));
+    EXPECT_EQ(surface.pane(1).document().state.notes.size(), 1);
+    surface.activatePane(1);
+    surface.undo();
+    EXPECT_EQ(surface.pane(1).document().state.notes.value(0).text, QStringLiteral("before"));
+    // A mask over the note burns it in and takes it off the list; undo brings it back.
+    drag(surface, QStringLiteral("遮盖"), 1, QRectF(15, 15, 60, 40));
+    EXPECT_TRUE(surface.pane(1).document().state.notes.isEmpty());
+    surface.undo();
+    EXPECT_EQ(surface.pane(1).document().state.notes.size(), 1);
+    EXPECT_TRUE(surface.pane(0).document().history().isEmpty());
+}
+
+TEST_F(Surface, ClosingRunsTheCloseCallbackOnceAndReleasesTheImages)
+{
+    int closed = 0;
+    open({filled(800, 600, Qt::white), filled(800, 600, Qt::white)});
+    controller->onClosed = [&] { ++closed; };
+    EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("Vorquell · 2 张图片对比"));
+    controller->closeWithMotion();
+    controller->closeWithMotion();
+    controller->closeImmediately();
+    EXPECT_EQ(closed, 1);
+    EXPECT_LE(controller->surface()->pane(0).displayed().width(), 1);
+}

@@ -1,0 +1,119 @@
+// The panes' shared magnification, on bare viewport geometries.
+#include "comparison/model/SynchronisedZoom.h"
+#include "editor/window/ViewportGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vq::comparison;
+using vq::editor::ViewportGeometry;
+
+namespace {
+
+struct GeometryPane : ZoomablePane {
+    GeometryPane(QSize image, QSizeF view, double scale)
+    {
+        geometry.setImageSize(image);
+        geometry.setViewSize(view);
+        geometry.setBackingScale(scale);
+        this->scale = scale;
+    }
+    double magnification() const override { return geometry.magnification(); }
+    double actualPixelMagnification() const override { return scale > 1.01 ? 1 / scale : 1; }
+    void fitOwn() override { geometry.fitToWindow(); }
+    void zoomAboutCentre(double m) override { geometry.setZoom(m); }
+
+    ViewportGeometry geometry;
+    double scale = 1;
+};
+
+struct Zoom : ::testing::Test {
+    // Two very different images in panes of 479 x 564 points on a 2x display.
+    GeometryPane big{QSize(4000, 3000), QSizeF(479, 564), 2};
+    GeometryPane small{QSize(800, 600), QSizeF(479, 564), 2};
+    SynchronisedZoom zoom{{&big, &small}};
+    int activated = -1;
+    int changes = 0;
+
+    void SetUp() override
+    {
+        zoom.onActivate = [this](int index) { activated = index; };
+        zoom.onChanged = [this] { ++changes; };
+    }
+};
+
+} // namespace
+
+TEST_F(Zoom, ASynchronisedFitGivesEveryPaneTheSmallestFitElseEachItsOwn)
+{
+    zoom.fitPanes();
+    EXPECT_NEAR(big.magnification(), 0.11975, 1e-9);
+    EXPECT_NEAR(small.magnification(), 0.11975, 1e-9);
+    // Centred on its own image.
+    EXPECT_NEAR(small.geometry.clipBounds().center().x(), 400, 1e-6);
+    EXPECT_TRUE(zoom.syncFitted());
+
+    zoom.setSync(false);
+    zoom.fitPanes();
+    EXPECT_NEAR(big.magnification(), 0.11975, 1e-9);
+    EXPECT_DOUBLE_EQ(small.magnification(), 0.5);  // capped at actual pixels
+    EXPECT_FALSE(zoom.linking());
+}
+
+TEST_F(Zoom, StepsAreSharedAndClampedWithSyncOnAndActOnTheActivePaneWithItOff)
+{
+    big.zoomAboutCentre(7);
+    zoom.zoomBy(1.25);
+    EXPECT_DOUBLE_EQ(big.magnification(), 8);
+    EXPECT_DOUBLE_EQ(small.magnification(), 8);
+    EXPECT_FALSE(zoom.syncFitted());
+
+    zoom.setSync(false);
+    zoom.zoomBy(0.8);
+    EXPECT_DOUBLE_EQ(big.magnification(), 6.4);
+    EXPECT_DOUBLE_EQ(small.magnification(), 8);
+
+    zoom.setSync(true);  // every pane takes the active pane's magnification
+    EXPECT_DOUBLE_EQ(small.magnification(), 6.4);
+}
+
+TEST_F(Zoom, APaneThatZoomedItselfBecomesActiveAndTheOthersFollowButKeepTheirScroll)
+{
+    zoom.fitPanes();
+    big.zoomAboutCentre(1);
+    big.geometry.panBy(-200, 0);
+    const QPointF bigOrigin = big.geometry.boundsOrigin();
+    small.zoomAboutCentre(0.3);
+    zoom.paneZoomed(1);
+    EXPECT_EQ(activated, 1);
+    EXPECT_EQ(zoom.activeIndex(), 1);
+    EXPECT_DOUBLE_EQ(big.magnification(), 0.3);
+    EXPECT_FALSE(zoom.syncFitted());
+    // The other pane zoomed about the middle of what it showed, not onto the zoomed pane's place.
+    const QPointF middleBefore = bigOrigin + QPointF(479, 564) / 2;
+    EXPECT_NEAR(big.geometry.clipBounds().center().x(), middleBefore.x(), 1.0);
+}
+
+TEST_F(Zoom, OnlyASynchronisedFitFollowsALayoutPass)
+{
+    zoom.fitPanes();
+    zoom.zoomToActualPixels();  // keeps syncFitted
+    EXPECT_DOUBLE_EQ(big.magnification(), 0.5);
+    big.geometry.setViewSize(QSizeF(300, 300));
+    zoom.afterLayout();
+    EXPECT_NEAR(big.magnification(), 300.0 / 4000, 1e-9);
+
+    zoom.zoomBy(1.25);
+    const double zoomed = big.magnification();
+    big.geometry.setViewSize(QSizeF(479, 564));
+    zoom.afterLayout();
+    EXPECT_DOUBLE_EQ(big.magnification(), zoomed);
+}
+
+TEST_F(Zoom, AReportDuringTheZoomsOwnChangeIsIgnored)
+{
+    zoom.onChanged = [this] { zoom.paneZoomed(1); };
+    zoom.zoomBy(1.25);
+    EXPECT_EQ(activated, -1);
+}

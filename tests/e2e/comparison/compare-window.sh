@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The comparison window in the real program. Three full-screen captures on the shelf; two cards
+# chosen with Ctrl+click and compared: the window shows both panes (screenshot kept); a wheel
+# step over the left pane zooms both; an arrow dragged in the left pane is committed; Ctrl+C puts
+# that pane with the arrow on the clipboard; Ctrl+Z takes the arrow away again.
+#   compare-window.sh <vorquell> <folder for screenshots>
+set -uo pipefail
+bin=$1; shots=$2
+mkdir -p "$shots"
+work=$(mktemp -d)
+log=$work/vorquell.log
+trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+export QT_LOGGING_RULES="vorquell.*=true"
+source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+ink="E8362C"  # the first ink of the palette
+
+clip_png() { timeout 5 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null && [ -s "$1" ]; }
+pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
+near() {
+    local a=$1 b=$2 i
+    for i in 0 2 4; do
+        local d=$(( 16#${a:i:2} - 16#${b:i:2} ))
+        [ "${d#-}" -le 40 ] || return 1
+    done
+}
+
+# The newest layout line: each pane's image rectangle and each button's centre (window points).
+layout_line() { grep "comparison layout" "$log" | tail -1; }
+field() { layout_line | grep -o " $1=[0-9,-]*" | cut -d= -f2; }
+window_origin() { eval "$(xdotool getwindowgeometry --shell "$comparison")"; win_x=$X; win_y=$Y; }
+press_button() {
+    wait_until "the '$1' button" field "$1"
+    IFS=, read -r bx by <<<"$(field "$1")"
+    window_origin
+    xdotool mousemove $((win_x + bx)) $((win_y + by)) click 1
+}
+
+"$bin" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+for n in 1 2 3; do
+    xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
+    xdotool key ctrl+alt+f
+    wait_for "capture toast:" "$n"
+done
+
+# The shelf's cards, newest first: Ctrl+click chooses two of them, the compare button opens them.
+xdotool mousemove $((screen_w / 2)) 0 mousemove_relative -- 1 0
+wait_shelf_down; shelf=$window
+eval "$(xdotool getwindowgeometry --shell "$shelf")"
+wait_shelf_takes_pointer $((WIDTH / 2)) $((HEIGHT / 2))
+card_w=$((WIDTH / 4))
+xdotool mousemove $((X + card_w / 2)) $((Y + HEIGHT / 2)) keydown ctrl click 1 keyup ctrl
+xdotool mousemove $((X + card_w + card_w / 2)) $((Y + HEIGHT / 2)) keydown ctrl click 1 keyup ctrl
+wait_for "shelf compare enabled"
+xdotool key ctrl+Return
+wait_for "comparison first frame"
+comparison=$(xdotool search --sync --name '^Vorquell · 2 ' | head -1)
+[ -n "$comparison" ] || fail "no comparison window"
+import -window root "$shots/comparison-open.png"
+line=$(layout_line)
+grep -q " pane0=" <<<"$line" && grep -q " pane1=" <<<"$line" || fail "the window does not show two panes: $line"
+
+# A wheel step over the left pane zooms both panes alike.
+IFS=, read -r px py pw ph <<<"$(field pane0)"
+window_origin
+before=$(field pane1)
+xdotool mousemove $((win_x + px + pw / 2)) $((win_y + py + ph / 2)) click 4
+wait_until "the right pane to zoom with the left" bash -c "[ \"\$(grep 'comparison layout' '$log' | tail -1 | grep -o ' pane1=[0-9,-]*')\" != ' pane1=$before' ]"
+import -window root "$shots/comparison-zoomed.png"
+xdotool key ctrl+0
+
+# An arrow in the left pane.
+press_button arrow
+IFS=, read -r px py pw ph <<<"$(field pane0)"
+window_origin
+x0=$((win_x + px + pw / 4)); y0=$((win_y + py + ph / 4))
+xdotool mousemove "$x0" "$y0" mousedown 1 mousemove $((x0 + pw / 3)) $((y0 + ph / 3)) mouseup 1
+wait_for "comparison committed 箭头 in pane 0"
+import -window root "$shots/comparison-arrow.png"
+
+# Ctrl+C: the left pane with the arrow; its tip lies near the drag's end.
+xdotool key ctrl+c
+wait_for "comparison copied pane 0"
+wait_until "the pane on the clipboard" clip_png "$work/arrow.png"
+read -r cw ch < <(identify -format '%w %h' "$work/arrow.png")
+tip_x=$(( (pw / 4 + pw / 3) * cw / pw - 4 )); tip_y=$(( (ph / 4 + ph / 3) * ch / ph - 4 ))
+near "$(pixel "$work/arrow.png" "$tip_x" "$tip_y")" "$ink" || fail "no arrow ink at the tip in the copied pane"
+
+# Ctrl+Z: the pane's pixels come back, on screen and on the clipboard.
+xdotool key ctrl+z
+wait_for "comparison badge 已撤销一步"
+wait_until "the undone pane on the clipboard" bash -c "timeout 5 xclip -selection clipboard -t image/png -o >'$work/undone.png' 2>/dev/null && ! cmp -s '$work/undone.png' '$work/arrow.png'"
+near "$(pixel "$work/undone.png" "$tip_x" "$tip_y")" "$ink" && fail "the arrow is still there after undo"
+import -window root "$shots/comparison-undone.png"
+echo ok
