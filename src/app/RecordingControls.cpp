@@ -9,6 +9,7 @@
 #include "app/ShellTermination.h"
 #include "app/ShortcutDispatch.h"
 #include "app/StatusMenu.h"
+#include "app/shortcuts/ShortcutActions.h"
 #include "app/shortcuts/ShortcutManager.h"
 #include "capture/CaptureController.h"
 #include "foundation/AppFeedback.h"
@@ -38,9 +39,6 @@ namespace vq {
 
 namespace {
 
-// Hot-key indices of the two recording actions.
-constexpr int kRegionRecordingAction = 4;
-constexpr int kFullScreenRecordingAction = 8;
 // Key codes of the set-up keys.
 constexpr quint16 kReturnKey = 36;
 constexpr quint16 kKeypadEnterKey = 76;
@@ -138,14 +136,15 @@ std::optional<RecordingPhase> RecordingControls::phase() const
 QString RecordingControls::stopShortcutLabel(bool fullScreen) const
 {
     const ShortcutBindings& bindings = m_app.hotKeys().manager().bindings();
-    const auto label = [&](int index) -> std::optional<QString> {
-        if (index >= bindings.size()) {
+    const auto label = [&](ShortcutAction action) -> std::optional<QString> {
+        if (shortcutIndex(action) >= bindings.size()) {
             return std::nullopt;
         }
-        return bindings[index] ? bindings[index]->displayText() : L("未设置");
+        const auto& binding = shortcutBinding(bindings, action);
+        return binding ? binding->displayText() : L("未设置");
     };
-    const int own = fullScreen ? kFullScreenRecordingAction : kRegionRecordingAction;
-    const int other = fullScreen ? kRegionRecordingAction : kFullScreenRecordingAction;
+    const ShortcutAction own = fullScreen ? ShortcutAction::fullScreenRecording : ShortcutAction::regionRecording;
+    const ShortcutAction other = fullScreen ? ShortcutAction::regionRecording : ShortcutAction::fullScreenRecording;
     const std::optional<QString> text = label(own);
     if (text && !text->isEmpty()) {
         return *text;

@@ -16,7 +16,7 @@ void ShellPeers::setShelf(std::unique_ptr<ShelfPort> shelf)
     m_shelf = std::move(shelf);
 }
 
-void ShellPeers::setIsland(std::unique_ptr<IslandPort> island)
+void ShellPeers::setIsland(std::unique_ptr<IslandWiring> island)
 {
     m_island = std::move(island);
 }

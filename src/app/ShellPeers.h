@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CaptureToast.h"
+#include "app/IslandWiring.h"
 #include "app/ShellPorts.h"
 
 #include <memory>
@@ -17,11 +18,14 @@ public:
 
     ShelfPort* shelf() const { return m_shelf.get(); }
     IslandPort* island() const { return m_island.get(); }
+    // The island's wiring itself (its controller and routes), for whoever built it; the rest of
+    // the shell talks to island().
+    IslandWiring* islandWiring() const { return m_island.get(); }
     RecordingPort* recording() const { return m_recording.get(); }
     CaptureToast& captureToast() { return m_captureToast; }
 
     void setShelf(std::unique_ptr<ShelfPort> shelf);
-    void setIsland(std::unique_ptr<IslandPort> island);
+    void setIsland(std::unique_ptr<IslandWiring> island);
     void setRecording(std::shared_ptr<RecordingPort> recording);
 
     // A short confirmation on the island over the screen under the pointer; until the island
@@ -34,7 +38,7 @@ public:
 
 private:
     std::unique_ptr<ShelfPort> m_shelf;
-    std::unique_ptr<IslandPort> m_island;
+    std::unique_ptr<IslandWiring> m_island;
     std::shared_ptr<RecordingPort> m_recording;
     CaptureToast m_captureToast;
 };

@@ -1,6 +1,7 @@
 #include "platform/RandrMonitors.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/XcbAtoms.h"
 #include "platform/XcbReply.h"
 
 #include <QGuiApplication>
@@ -78,11 +79,7 @@ QList<RandrMonitors::Monitor> RandrMonitors::query() const
         Monitor monitor;
         monitor.geometry = QRect(info->x, info->y, info->width, info->height);
         monitor.primary = info->primary;
-        XcbReply<xcb_get_atom_name_reply_t> name(
-            xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, info->name), nullptr));
-        if (name) {
-            monitor.name = QString::fromLatin1(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
-        }
+        monitor.name = atomName(m_connection, info->name);
         result.append(monitor);
     }
     return result;
@@ -114,10 +111,9 @@ void RandrMonitors::readEvents()
 bool RandrMonitors::drainEvents()
 {
     bool any = false;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+    while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
         // Every event selected here is about the root window or the outputs.
         any = true;
-        std::free(event);
     }
     return any;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/PlatformLog.h"
 #include "platform/XcbAtoms.h"
+#include "platform/XcbReply.h"
 
 #include <xcb/xcb.h>
 
@@ -207,9 +208,8 @@ void X11ClipboardServer::Worker::run()
             }
         }
         startNextRequest();
-        while (auto* event = xcb_poll_for_event(m_c)) {
-            handle(event);
-            std::free(event);
+        while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_c)}) {
+            handle(event.get());
         }
         startNextRequest();  // the one just finished may have had a successor waiting
         xcb_flush(m_c);

@@ -104,11 +104,10 @@ bool XCompositeWindowPixmaps::connect()
     request.client_minor = 4;
     const unsigned int sequence = send(c, kQueryVersion, false, request);
     xcb_generic_error_t* error = nullptr;
-    auto* reply = static_cast<QueryVersionReply*>(xcb_wait_for_reply(c, sequence, &error));
+    const XcbReply<QueryVersionReply> reply(static_cast<QueryVersionReply*>(xcb_wait_for_reply(c, sequence, &error)));
+    const XcbReply<xcb_generic_error_t> refused(error);
     // Naming window pixmaps came with version 0.2.
     m_extension = reply && (reply->major_version > 0 || reply->minor_version >= 2);
-    std::free(reply);
-    std::free(error);
     return m_extension;
 }
 
@@ -157,9 +156,8 @@ QImage XCompositeWindowPixmaps::windowImage(quint32 windowID)
     request.window = window;
     request.pixmap = pixmap;
     const unsigned int sequence = send(m_connection, kNameWindowPixmap, true, request);
-    if (xcb_generic_error_t* error = xcb_request_check(m_connection, xcb_void_cookie_t{sequence})) {
+    if (const XcbReply<xcb_generic_error_t> error{xcb_request_check(m_connection, xcb_void_cookie_t{sequence})}) {
         qCInfo(lcPlatform) << "the window" << window << "has no pixmap of its own (X error" << error->error_code << ")";
-        std::free(error);
         return {};
     }
     QImage image;

@@ -14,6 +14,18 @@ xcb_atom_t internAtom(xcb_connection_t* c, QByteArrayView name, bool onlyIfExist
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+QString atomName(xcb_connection_t* c, xcb_atom_t atom)
+{
+    if (!c || atom == XCB_ATOM_NONE) {
+        return {};
+    }
+    XcbReply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
+    if (!reply) {
+        return {};
+    }
+    return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+}
+
 xcb_window_t selectionOwner(xcb_connection_t* c, xcb_atom_t selection)
 {
     if (!c || selection == XCB_ATOM_NONE) {

@@ -73,12 +73,7 @@ XcbScreenCapture::XcbScreenCapture()
     m_root = it.data->root;
     m_rootWidth = it.data->width_in_pixels;
     m_rootHeight = it.data->height_in_pixels;
-    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(m_connection, &xcb_shm_id);
-    if (shm && shm->present) {
-        Reply<xcb_shm_query_version_reply_t> version(
-            xcb_shm_query_version_reply(m_connection, xcb_shm_query_version(m_connection), nullptr));
-        m_shm = version != nullptr;
-    }
+    m_shm = XcbShmSegment::serverSupports(m_connection);
 }
 
 XcbScreenCapture::~XcbScreenCapture()
@@ -158,13 +153,8 @@ QList<CaptureDisplay> XcbScreenCapture::monitors()
         auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get());
         for (; it.rem > 0; xcb_randr_monitor_info_next(&it)) {
             const xcb_randr_monitor_info_t* info = it.data;
-            Reply<xcb_get_atom_name_reply_t> name(
-                xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, info->name), nullptr));
             CaptureDisplay display;
-            if (name) {
-                display.name = QString::fromLatin1(xcb_get_atom_name_name(name.get()),
-                                                   xcb_get_atom_name_name_length(name.get()));
-            }
+            display.name = atomName(m_connection, info->name);
             display.displayID = QtScreens::displayNumberForName(display.name).value_or(0);
             display.pixelFrame = QRect(info->x, info->y, info->width, info->height);
             result.append(display);
@@ -444,13 +434,11 @@ QImage XcbScreenCapture::grabShared(const QRect& r)
     if (!ensureSegment(bytes)) {
         return {};
     }
-    xcb_generic_error_t* error = nullptr;
     Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         m_connection,
         xcb_shm_get_image(m_connection, m_root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
                           uint16_t(r.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment.id(), 0),
-        &error));
-    std::free(error);
+        nullptr));
     if (!reply || (reply->depth != 24 && reply->depth != 32)) {
         releaseSegment();  // the next grab starts afresh
         return {};

@@ -20,6 +20,9 @@ public:
         QString reason;  // for the log
     };
 
+    // Whether the server offers MIT-SHM and answers its version query (one round trip).
+    static bool serverSupports(xcb_connection_t* connection);
+
     XcbShmSegment() = default;
     ~XcbShmSegment();
     XcbShmSegment(const XcbShmSegment&) = delete;

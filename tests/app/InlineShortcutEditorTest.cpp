@@ -31,7 +31,7 @@ protected:
             statusIsError = error;
         });
         for (int i = 0; i < kShortcutActionCount; ++i) {
-            auto* field = editor->createField(i, true, false, &menu);
+            auto* field = editor->createField(*shortcutActionAt(i), true, false, &menu);
             field->move(10, 10 + 30 * i);
             fields.append(field);
         }
@@ -235,7 +235,7 @@ TEST_F(InlineShortcutEditorTest, ResetPutsTheDefaultBackOrKeepsTheSetWhenItCanno
     button(7)->click();
     type(Qt::Key_S, kCtrlAltQt);
     const ShortcutBindings before = manager->bindings();
-    editor->restoreDefault(0);
+    editor->restoreDefault(ShortcutAction::areaCapture);
     EXPECT_EQ(manager->bindings(), before);
     EXPECT_FALSE(manager->isPaused());
     EXPECT_EQ(hotKeys.registrations().size(), kShortcutActionCount);
@@ -263,7 +263,7 @@ TEST_F(InlineShortcutEditorTest, ButtonsShowConflictsAndTheirAccessibleTexts)
 TEST(InlineShortcutButtonLook, RecordingIsTintedBlueAndAConflictRed)
 {
     auto tint = [](bool recording, bool conflicted) {
-        InlineShortcutButton button(0, ShortcutBinding{1, kCtrlAlt}, true);
+        InlineShortcutButton button(ShortcutAction::areaCapture, ShortcutBinding{1, kCtrlAlt}, true);
         button.resize(86, 24);
         button.setRecording(recording);
         button.setConflicted(conflicted);

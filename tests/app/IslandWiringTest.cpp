@@ -52,7 +52,7 @@ class IslandWiringTest : public ::testing::Test, protected test::ShellFakes {
 protected:
     island::IslandController& controllerOf(PirkApp& app)
     {
-        return static_cast<IslandWiring&>(*app.peers().island()).controller();
+        return app.peers().islandWiring()->controller();
     }
 
     QString text() const { return QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(QByteArray())); }

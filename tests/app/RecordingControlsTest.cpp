@@ -33,7 +33,7 @@ protected:
 
     island::IslandController& islandOf(PirkApp& app)
     {
-        return static_cast<IslandWiring*>(app.peers().island())->controller();
+        return app.peers().islandWiring()->controller();
     }
     bool waitUntil(const std::function<bool()>& condition)
     {

@@ -20,7 +20,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -83,14 +85,26 @@ protected:
     }
 
     // Runs queued results, pool work and due clock work until the condition holds.
+    // Runs the program until condition holds: fake time moves on by up to 10 s, and real time
+    // then waits on (up to 20 s) for work on threads outside the global pool, such as the store's
+    // index writer, which a loaded machine may run late.
     bool settleUntil(const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 500 && !condition(); ++i) {
+        QElapsedTimer waited;
+        waited.start();
+        for (int i = 0; !condition(); ++i) {
+            if (i >= 500 && waited.hasExpired(20000)) {
+                return false;
+            }
             QThreadPool::globalInstance()->waitForDone(10);
             QCoreApplication::processEvents();
-            clock->advance(0.02);
+            if (i < 500) {
+                clock->advance(0.02);
+            } else {
+                QThread::msleep(5);  // a poll's pause, not a wait for the result
+            }
         }
-        return condition();
+        return true;
     }
 
     test::TempHome home;

@@ -11,7 +11,7 @@ QList<Registration> registrationsOf(const ShortcutBindings& bindings)
     QList<Registration> list;
     for (int i = 0; i < bindings.size(); ++i) {
         if (bindings[i]) {
-            list.append({hotKeyIdForIndex(i), bindings[i]->keyCode, bindings[i]->modifiers});
+            list.append({hotKeyId(*shortcutActionAt(i)), bindings[i]->keyCode, bindings[i]->modifiers});
         }
     }
     return list;
@@ -27,6 +27,26 @@ ShortcutBindings withBinding(ShortcutBindings bindings, int index, std::optional
 
 using ShortcutManagerTest = ShortcutFixture;
 
+// A hot-key identifier, a place in the bindings and an action name each other; none outside the
+// nine, so a stray identifier or row index reaches no action.
+TEST(ShortcutActions, PlacesAndHotKeyIdsMapToActionsAndBack)
+{
+    for (int i = 0; i < kShortcutActionCount; ++i) {
+        const auto action = shortcutActionAt(i);
+        ASSERT_TRUE(action);
+        EXPECT_EQ(shortcutIndex(*action), i);
+        EXPECT_EQ(actionForHotKeyId(hotKeyId(*action)), action);
+    }
+    EXPECT_EQ(hotKeyId(ShortcutAction::areaCapture), 1u);
+    EXPECT_EQ(hotKeyId(ShortcutAction::fullScreenRecording), 9u);
+    for (int outside : {-1, kShortcutActionCount}) {
+        EXPECT_FALSE(shortcutActionAt(outside)) << outside;
+    }
+    for (quint32 outside : {0u, quint32(kShortcutActionCount) + 1}) {
+        EXPECT_FALSE(actionForHotKeyId(outside)) << outside;
+    }
+}
+
 TEST_F(ShortcutManagerTest, StartRegistersUnderIdsOneToNineAndRecordsRefusals)
 {
     hotKeys.holdElsewhere(8, kCtrlAlt);  // another program holds Ctrl+Alt+C
@@ -37,7 +57,7 @@ TEST_F(ShortcutManagerTest, StartRegistersUnderIdsOneToNineAndRecordsRefusals)
     EXPECT_EQ(m.unavailableNote(), QString());
     m.start();
     EXPECT_TRUE(m.isStarted());
-    EXPECT_EQ(m.unavailable(), QList<int>{3});
+    EXPECT_EQ(m.unavailable(), QList<ShortcutAction>{ShortcutAction::screenColorPicking});
     EXPECT_EQ(m.unavailableNote(), L("部分快捷键被占用，点击菜单右侧快捷键调整"));
     ShortcutBindings expected = withBinding(defaultShortcutBindings(), 3, std::nullopt);
     EXPECT_EQ(hotKeys.registrations(), registrationsOf(expected));
@@ -51,15 +71,15 @@ TEST_F(ShortcutManagerTest, AHotKeyLostAfterAKeyboardChangeBecomesUnavailable)
     int changes = 0;
     QObject::connect(&m, &ShortcutManager::stateChanged, [&] { ++changes; });
 
-    hotKeys.loseRegistration(hotKeyIdForIndex(6));
-    EXPECT_EQ(m.unavailable(), (QList<int>{3, 6}));  // ascending, so the tooltip and fields follow
+    hotKeys.loseRegistration(hotKeyId(ShortcutAction::silenceShelf));
+    EXPECT_EQ(m.unavailable(), (QList<ShortcutAction>{ShortcutAction::screenColorPicking, ShortcutAction::silenceShelf}));  // ascending, so the tooltip and fields follow
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(m.unavailableNote(), L("部分快捷键被占用，点击菜单右侧快捷键调整"));
 
-    hotKeys.loseRegistration(hotKeyIdForIndex(6));  // already known
+    hotKeys.loseRegistration(hotKeyId(ShortcutAction::silenceShelf));  // already known
     hotKeys.loseRegistration(42);                   // no action has it
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(m.unavailable(), (QList<int>{3, 6}));
+    EXPECT_EQ(m.unavailable(), (QList<ShortcutAction>{ShortcutAction::screenColorPicking, ShortcutAction::silenceShelf}));
 }
 
 TEST_F(ShortcutManagerTest, PauseUnregistersAndResumeRegistersOnlyWhenStarted)
@@ -139,7 +159,7 @@ TEST_F(ShortcutManagerTest, RollbackSaysWhenTheKeptSetIsNotFullyAvailableEither)
     hotKeys.holdElsewhere(40, kCtrlAlt);
     const QString message = m.apply(withBinding(defaultShortcutBindings(), 0, ShortcutBinding{40, kCtrlAlt}));
     EXPECT_TRUE(message.endsWith(L("原设置已保留，但部分快捷键目前也不可用，请调整后再保存。")));
-    EXPECT_EQ(m.unavailable(), QList<int>{2});
+    EXPECT_EQ(m.unavailable(), QList<ShortcutAction>{ShortcutAction::fullScreenCapture});
 }
 
 TEST_F(ShortcutManagerTest, AnUnchangedUnavailableCombinationDoesNotStopASave)
@@ -150,7 +170,7 @@ TEST_F(ShortcutManagerTest, AnUnchangedUnavailableCombinationDoesNotStopASave)
     const auto changed = withBinding(defaultShortcutBindings(), 0, ShortcutBinding{40, kCtrlAlt});
     EXPECT_EQ(m.apply(changed), QString());
     EXPECT_EQ(m.bindings(), changed);
-    EXPECT_EQ(m.unavailable(), QList<int>{3});
+    EXPECT_EQ(m.unavailable(), QList<ShortcutAction>{ShortcutAction::screenColorPicking});
     EXPECT_TRUE(stored().has_value());
 }
 
@@ -169,7 +189,7 @@ TEST_F(ShortcutManagerTest, ResetForgetsTheStoredSetAndRegistersOnlyWhenStarted)
     m.pause();
     m.resetToDefaults();
     EXPECT_FALSE(m.isPaused());
-    EXPECT_EQ(m.unavailable(), QList<int>{0});
+    EXPECT_EQ(m.unavailable(), QList<ShortcutAction>{ShortcutAction::areaCapture});
 }
 
 TEST_F(ShortcutManagerTest, HeldKeyGuardEndsWhenTheKeyIsUpOrAfterFourSeconds)

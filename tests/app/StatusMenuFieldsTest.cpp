@@ -114,7 +114,7 @@ TEST_F(StatusMenuFieldsTest, LongCombinationsShowWholeInEveryLanguageAndLook)
         for (InlineShortcutButton* field : shown) {
             SCOPED_TRACE(field->text().toStdString());
             EXPECT_LE(InlineShortcutButton::widthFor(field->text()), field->width()) << "elided";
-            EXPECT_GE(field->width(), 86 - (field->index() == 6 ? 12 : 0));
+            EXPECT_GE(field->width(), 86 - (field->action() == ShortcutAction::silenceShelf ? 12 : 0));
             const QRect frame(field->mapTo(popup->menuView(), QPoint(0, 0)), field->size());
             EXPECT_TRUE(menu.contains(frame));
             // The reset button stands clear of the field.
@@ -136,7 +136,7 @@ TEST_F(StatusMenuFieldsTest, LongCombinationsShowWholeInEveryLanguageAndLook)
         // Recording shows the hint line; the field keeps its room.
         InlineShortcutButton* area = nullptr;
         for (InlineShortcutButton* field : shown) {
-            area = field->index() == 0 ? field : area;
+            area = field->action() == ShortcutAction::areaCapture ? field : area;
         }
         area->click();
         EXPECT_FALSE(popup->menuView()->shortcutHint().isEmpty());

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,49 @@ QString folderOf(const QString& pathInUnit)
     return parts.size() > 1 ? parts.first() : QString();
 }
 
+// The includes in a folder cycle that was there when this check came, each as "unit/from>to"; a
+// new cycle fails the check. The editor's inspection reads the window's modes and viewport, and
+// the window holds the inspection.
+const QSet<QString>& knownFolderCycles()
+{
+    static const QSet<QString> known = {QStringLiteral("editor/inspect>window"), QStringLiteral("editor/window>inspect")};
+    return known;
+}
+
+// The includes that lie on a cycle between folders of one unit, each as "from>to": given each
+// folder's included folders, an include whose target leads back to its source. The unit's top
+// folder ("") takes no part: its shared files sit beside every folder and reach into them.
+QStringList folderCycles(const QHash<QString, QSet<QString>>& edges)
+{
+    const auto reaches = [&](const QString& start, const QString& goal) {
+        QSet<QString> seen{start};
+        QStringList todo{start};
+        while (!todo.isEmpty()) {
+            const QString at = todo.takeLast();
+            if (at == goal) {
+                return true;
+            }
+            for (const QString& next : edges.value(at)) {
+                if (!next.isEmpty() && !seen.contains(next)) {
+                    seen.insert(next);
+                    todo.append(next);
+                }
+            }
+        }
+        return false;
+    };
+    QStringList cycles;
+    for (auto from = edges.cbegin(); from != edges.cend(); ++from) {
+        for (const QString& to : from.value()) {
+            if (!from.key().isEmpty() && !to.isEmpty() && to != from.key() && reaches(to, from.key())) {
+                cycles.append(from.key() + u'>' + to);
+            }
+        }
+    }
+    cycles.sort();
+    return cycles;
+}
+
 } // namespace
 
 TEST(Layering, EverySourceFolderIsAUnitWithALevel)
@@ -135,6 +179,35 @@ TEST(Layering, UnitFoldersIncludeOnlyLowerFoldersOfTheirUnit)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
+// Every unit, ordered or not: no two of its folders include each other, directly or round a ring,
+// so that none of them can be built or understood without the other.
+TEST(Layering, NoUnitsFoldersIncludeEachOther)
+{
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([A-Za-z0-9_]+)/([^"]+)")re"),
+                                            QRegularExpression::MultilineOption);
+    QHash<QString, QHash<QString, QSet<QString>>> edges;  // unit -> folder -> included folders
+    for (const SourceFile& file : sourceFiles(QStringLiteral("src"))) {
+        const QString unit = unitOf(file.path);
+        const QString from = folderOf(file.path.section(u'/', 2));
+        for (auto it = include.globalMatch(file.text); it.hasNext();) {
+            const auto match = it.next();
+            if (match.captured(1) == unit) {
+                edges[unit][from].insert(folderOf(match.captured(2)));
+            }
+        }
+    }
+    QStringList problems;
+    for (auto unit = edges.cbegin(); unit != edges.cend(); ++unit) {
+        for (const QString& edge : folderCycles(unit.value())) {
+            const QString named = unit.key() + u'/' + edge;
+            if (!knownFolderCycles().contains(named)) {
+                problems << named;
+            }
+        }
+    }
+    EXPECT_TRUE(problems.isEmpty()) << "folders that include each other: " << problems.join(QStringLiteral(", ")).toStdString();
+}
+
 TEST(Layering, UnitsLinkOnlyLowerUnits)
 {
     static const QRegularExpression library(QStringLiteral(R"(\bvq_([a-z]+)\b)"));
@@ -175,4 +248,9 @@ TEST(Layering, TheRuleAllowsOnlyDownwardsOrTheUnitItself)
     EXPECT_TRUE(folderProblem("shelf", "", "store")) << "the unit's top files sit below its folders";
     EXPECT_TRUE(folderProblem("shelf", "store", "unknown"));
     EXPECT_FALSE(folderProblem("capture", "selection", "window")) << "a unit without an order";
+
+    // Cycles between folders, each include in them named; a path through the top folder makes none.
+    const QHash<QString, QSet<QString>> ring{{"a", {"b"}}, {"b", {"c", ""}}, {"c", {"a"}}, {"d", {"a"}}, {"", {"d"}}};
+    EXPECT_EQ(folderCycles(ring), (QStringList{"a>b", "b>c", "c>a"}));
+    EXPECT_TRUE(folderCycles({{"a", {"b", ""}}, {"b", {""}}, {"", {"a"}}}).isEmpty());
 }

@@ -83,7 +83,8 @@ int main(int argc, char** argv)
 
     FilmStore store(QString::fromLocal8Bit(argv[1]));
     say("done", idsOf(store));
-    for (double created = 1000;; created += 1) {
+    // Dates move on from round to round, as a wall clock does: the shelf's order is by date.
+    for (double created = 1000 + 100'000.0 * seed;; created += 1) {
         switch (random() % 8) {
         case 0:
         case 1:

@@ -74,8 +74,13 @@ QString checkAgainstReport(const Reported& reported, const QList<QUuid>& reopene
             return {};
         }
     }
-    if (change == "undo" && without(last, reopened).isEmpty()) {
-        return {};
+    if (change == "undo") {
+        // Restored records can push the oldest out of a full store.
+        const QList<QUuid> pushedOut = without(last, reopened);
+        if (pushedOut.isEmpty()
+            || (reopened.size() == FilmStore::kCapacity && pushedOut == last.mid(last.size() - pushedOut.size()))) {
+            return {};
+        }
     }
     QStringList text;
     for (const QUuid& id : last) {

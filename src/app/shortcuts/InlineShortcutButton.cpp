@@ -15,14 +15,14 @@
 
 namespace vq {
 
-InlineShortcutButton::InlineShortcutButton(int index, std::optional<ShortcutBinding> binding, bool light, QWidget* parent)
-    : QAbstractButton(parent), m_index(index), m_light(light), m_binding(binding)
+InlineShortcutButton::InlineShortcutButton(ShortcutAction action, std::optional<ShortcutBinding> binding, bool light,
+                                           QWidget* parent)
+    : QAbstractButton(parent), m_action(action), m_light(light), m_binding(binding)
 {
-    Q_ASSERT(index >= 0 && index < kShortcutActionCount);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
-    setAccessibleName(localized(QStringLiteral("修改{0}快捷键"), {shortcutActionTitles().value(index)}));
-    setObjectName(QStringLiteral("vorquell-inline-shortcut-%1").arg(index));
+    setAccessibleName(localized(QStringLiteral("修改{0}快捷键"), {shortcutActionTitles().value(shortcutIndex(action))}));
+    setObjectName(QStringLiteral("vorquell-inline-shortcut-%1").arg(shortcutIndex(action)));
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (onBegin) {
             onBegin();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shortcuts/ShortcutActions.h"
 #include "app/shortcuts/ShortcutBinding.h"
 
 #include <QAbstractButton>
@@ -14,9 +15,9 @@ namespace vq {
 class InlineShortcutButton : public QAbstractButton {
     Q_OBJECT
 public:
-    InlineShortcutButton(int index, std::optional<ShortcutBinding> binding, bool light, QWidget* parent = nullptr);
+    InlineShortcutButton(ShortcutAction action, std::optional<ShortcutBinding> binding, bool light, QWidget* parent = nullptr);
 
-    int index() const { return m_index; }
+    ShortcutAction action() const { return m_action; }
     const std::optional<ShortcutBinding>& binding() const { return m_binding; }
     bool isRecording() const { return m_recording; }
     bool isConflicted() const { return m_conflicted; }
@@ -58,7 +59,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int m_index;
+    ShortcutAction m_action;
     bool m_light;
     std::optional<ShortcutBinding> m_binding;
     bool m_recording = false;

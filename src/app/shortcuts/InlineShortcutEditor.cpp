@@ -49,10 +49,10 @@ InlineShortcutEditor::~InlineShortcutEditor()
     cancel(false);
 }
 
-InlineShortcutField* InlineShortcutEditor::createField(int index, bool light, bool besideSwitch, QWidget* parent)
+InlineShortcutField* InlineShortcutEditor::createField(ShortcutAction action, bool light, bool besideSwitch, QWidget* parent)
 {
-    auto* button = new InlineShortcutButton(index, m_manager.bindings().value(index), light);
-    auto* reset = new ShortcutResetButton(index, light);
+    auto* button = new InlineShortcutButton(action, shortcutBinding(m_manager.bindings(), action), light);
+    auto* reset = new ShortcutResetButton(action, light);
     auto* field = new InlineShortcutField(button, reset, besideSwitch, parent);
     QPointer<InlineShortcutButton> weakButton(button);
     button->onBegin = [this, weakButton] {
@@ -62,17 +62,17 @@ InlineShortcutField* InlineShortcutEditor::createField(int index, bool light, bo
     };
     button->keyHandler = [this](const QKeyEvent& e) { return handleKeyDown(e); };
     button->keyUpHandler = [this](const QKeyEvent& e) { handleKeyUp(e); };
-    connect(reset, &QAbstractButton::clicked, this, [this, index] { restoreDefault(index); });
+    connect(reset, &QAbstractButton::clicked, this, [this, action] { restoreDefault(action); });
     field->installEventFilter(this);
     m_fields.append(field);
     refreshFields();
     return field;
 }
 
-InlineShortcutField* InlineShortcutEditor::field(int index) const
+InlineShortcutField* InlineShortcutEditor::field(ShortcutAction action) const
 {
     for (const QPointer<InlineShortcutField>& field : m_fields) {
-        if (field && field->button()->index() == index) {
+        if (field && field->button()->action() == action) {
             return field;
         }
     }
@@ -175,13 +175,13 @@ bool InlineShortcutEditor::handleKeyDown(const QKeyEvent& event)
     if (binding.keyCode == platform::kEscapeKeyCode && plain) {
         cancel(true);
     } else if ((binding.keyCode == kBackspace || binding.keyCode == kDelete) && plain) {
-        commit(std::nullopt, m_active->index());
+        commit(std::nullopt, m_active->action());
     } else if (const QString refusal = binding.validationMessage(); !refusal.isEmpty()) {
         m_active->setToolTip(refusal);
         play(FeedbackEvent::failure);
         Q_EMIT statusChanged(localized(QStringLiteral("组合不可用，请换一个")), true);
     } else {
-        commit(binding, m_active->index());
+        commit(binding, m_active->action());
     }
     return true;
 }
@@ -193,12 +193,13 @@ void InlineShortcutEditor::handleKeyUp(const QKeyEvent& event)
     }
 }
 
-void InlineShortcutEditor::commit(const std::optional<ShortcutBinding>& binding, int index)
+void InlineShortcutEditor::commit(const std::optional<ShortcutBinding>& binding, ShortcutAction action)
 {
-    if (index < 0 || index >= kShortcutActionCount) {
+    const int index = shortcutIndex(action);
+    ShortcutBindings candidate = m_manager.bindings();
+    if (index >= candidate.size()) {
         return;
     }
-    ShortcutBindings candidate = m_manager.bindings();
     candidate[index] = binding;
     if (const QString problem = m_manager.apply(candidate); !problem.isEmpty()) {
         if (m_active) {
@@ -222,9 +223,10 @@ void InlineShortcutEditor::commit(const std::optional<ShortcutBinding>& binding,
                          false);
 }
 
-void InlineShortcutEditor::restoreDefault(int index)
+void InlineShortcutEditor::restoreDefault(ShortcutAction action)
 {
-    if (index < 0 || index >= kShortcutActionCount) {
+    const int index = shortcutIndex(action);
+    if (index >= m_manager.bindings().size()) {
         return;
     }
     stopActive();
@@ -252,9 +254,10 @@ void InlineShortcutEditor::refreshFields()
         if (!field) {
             continue;
         }
-        const int i = field->button()->index();
+        const ShortcutAction action = field->button()->action();
+        const int i = shortcutIndex(action);
         field->button()->setBinding(bindings.value(i));
-        field->button()->setConflicted(m_manager.unavailable().contains(i));
+        field->button()->setConflicted(m_manager.unavailable().contains(action));
         field->resetButton()->setVisible(bindings.value(i) != defaultShortcutBindings().value(i));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shortcuts/ShortcutActions.h"
 #include "app/shortcuts/ShortcutBinding.h"
 #include "foundation/FeedbackEvent.h"
 
@@ -31,11 +32,11 @@ public:
     explicit InlineShortcutEditor(ShortcutManager& manager, QObject* parent = nullptr);
     ~InlineShortcutEditor() override;
 
-    // The control for one action's row, wired to this editor (index 0 to 8).
-    InlineShortcutField* createField(int index, bool light, bool besideSwitch, QWidget* parent = nullptr);
+    // The control for one action's row, wired to this editor.
+    InlineShortcutField* createField(ShortcutAction action, bool light, bool besideSwitch, QWidget* parent = nullptr);
 
     // The field this editor made for an action, while it exists.
-    InlineShortcutField* field(int index) const;
+    InlineShortcutField* field(ShortcutAction action) const;
 
     bool isRecording() const { return !m_active.isNull(); }
     InlineShortcutButton* activeButton() const { return m_active; }
@@ -49,9 +50,9 @@ public:
     // Offered every key release: ends the held-key guard for that key.
     void handleKeyUp(const QKeyEvent& event);
     // Stores a new or cleared combination for an action.
-    void commit(const std::optional<ShortcutBinding>& binding, int index);
+    void commit(const std::optional<ShortcutBinding>& binding, ShortcutAction action);
     // Puts an action's default combination back.
-    void restoreDefault(int index);
+    void restoreDefault(ShortcutAction action);
     // Brings every field in step with the manager: binding, conflict mark, reset button.
     void refreshFields();
 

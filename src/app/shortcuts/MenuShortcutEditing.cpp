@@ -26,12 +26,14 @@ int MenuShortcutEditing::bindingCount() const
 
 QWidget* MenuShortcutEditing::createField(int index, bool light, bool besideSwitch, QWidget* parent)
 {
-    return m_editor.createField(index, light, besideSwitch, parent);
+    const auto action = shortcutActionAt(index);
+    return action ? m_editor.createField(*action, light, besideSwitch, parent) : nullptr;
 }
 
 double MenuShortcutEditing::fieldWidth(int index, bool besideSwitch) const
 {
-    if (const InlineShortcutField* field = m_editor.field(index)) {
+    const auto action = shortcutActionAt(index);
+    if (const InlineShortcutField* field = action ? m_editor.field(*action) : nullptr) {
         return field->fieldWidth();
     }
     return InlineShortcutButton::neededWidth(m_manager.bindings().value(index), false,

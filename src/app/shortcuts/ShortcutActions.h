@@ -31,14 +31,19 @@ const ShortcutBindings& defaultShortcutBindings();
 
 // The action's place in a list of bindings (and in the menu's shortcut rows).
 constexpr int shortcutIndex(ShortcutAction action) { return static_cast<int>(action); }
+// The action at a place in that order; none outside it.
+constexpr std::optional<ShortcutAction> shortcutActionAt(int index)
+{
+    return index >= 0 && index < kShortcutActionCount ? std::optional(static_cast<ShortcutAction>(index)) : std::nullopt;
+}
 // The action's binding; none when it has none or the list is too short to hold it.
 const std::optional<ShortcutBinding>& shortcutBinding(const ShortcutBindings& bindings, ShortcutAction action);
 
-inline quint32 hotKeyIdForIndex(int index) { return static_cast<quint32>(index) + 1; }
+constexpr quint32 hotKeyId(ShortcutAction action) { return static_cast<quint32>(shortcutIndex(action)) + 1; }
 // The action of a hot-key identifier; none for an identifier no action has.
-inline std::optional<ShortcutAction> actionForHotKeyId(quint32 id)
+constexpr std::optional<ShortcutAction> actionForHotKeyId(quint32 id)
 {
-    return id >= 1 && id <= quint32(kShortcutActionCount) ? std::optional(static_cast<ShortcutAction>(id - 1)) : std::nullopt;
+    return id >= 1 && id <= quint32(kShortcutActionCount) ? shortcutActionAt(int(id) - 1) : std::nullopt;
 }
 
 } // namespace vq

@@ -28,12 +28,12 @@ ShortcutManager::ShortcutManager(platform::Preferences& preferences, platform::H
 void ShortcutManager::markLost(quint32 id)
 {
     const auto action = actionForHotKeyId(id);
-    const int index = action ? shortcutIndex(*action) : -1;
-    if (!action || m_unavailable.contains(index)) {
+    if (!action || m_unavailable.contains(*action)) {
         return;
     }
-    qCWarning(lcApp) << "global shortcut of action" << index << "stopped working: the system refused it after a keyboard change";
-    m_unavailable.append(index);
+    qCWarning(lcApp) << "global shortcut of action" << shortcutIndex(*action)
+                     << "stopped working: the system refused it after a keyboard change";
+    m_unavailable.append(*action);
     std::sort(m_unavailable.begin(), m_unavailable.end());
     Q_EMIT stateChanged();
 }
@@ -43,14 +43,15 @@ ShortcutManager::~ShortcutManager()
     stopGuardTimer();
 }
 
-QList<int> ShortcutManager::registerAll(const ShortcutBindings& bindings)
+QList<ShortcutAction> ShortcutManager::registerAll(const ShortcutBindings& bindings)
 {
     m_backend.unregisterAll();
-    QList<int> failed;
+    QList<ShortcutAction> failed;
     for (int i = 0; i < bindings.size(); ++i) {
+        const auto action = shortcutActionAt(i);
         const auto& b = bindings[i];
-        if (b && !m_backend.registerHotKey(hotKeyIdForIndex(i), b->keyCode, b->modifiers)) {
-            failed.append(i);
+        if (action && b && !m_backend.registerHotKey(hotKeyId(*action), b->keyCode, b->modifiers)) {
+            failed.append(*action);
         }
     }
     return failed;
@@ -67,7 +68,11 @@ void ShortcutManager::start()
     m_started = true;
     m_unavailable = registerAll(m_bindings);
     if (!m_unavailable.isEmpty()) {
-        qCWarning(lcApp) << "global shortcuts held by other programs (action indices):" << m_unavailable;
+        QList<int> indices;
+        for (ShortcutAction action : std::as_const(m_unavailable)) {
+            indices.append(shortcutIndex(action));
+        }
+        qCWarning(lcApp) << "global shortcuts held by other programs (action indices):" << indices;
     }
     Q_EMIT stateChanged();
 }
@@ -96,9 +101,10 @@ QString ShortcutManager::apply(const ShortcutBindings& bindings)
     }
     const QByteArray data = encodeShortcutBindings(bindings);
     const bool wasPaused = m_paused;
-    const QList<int> failed = registerAll(bindings);
+    const QList<ShortcutAction> failed = registerAll(bindings);
     QStringList newlyFailing;
-    for (int i : failed) {
+    for (ShortcutAction action : failed) {
+        const int i = shortcutIndex(action);
         if (bindings[i] != m_bindings.value(i)) {
             newlyFailing.append(shortcutActionTitles()[i]);
         }

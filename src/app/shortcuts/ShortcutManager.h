@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shortcuts/ShortcutActions.h"
 #include "app/shortcuts/ShortcutBinding.h"
 
 #include "platform/Clock.h"
@@ -29,8 +30,9 @@ public:
     ~ShortcutManager() override;
 
     const ShortcutBindings& bindings() const { return m_bindings; }
-    // Indices whose registration failed at the last full registration, ascending.
-    const QList<int>& unavailable() const { return m_unavailable; }
+    // Actions whose registration failed at the last full registration (or was lost since), in
+    // action order.
+    const QList<ShortcutAction>& unavailable() const { return m_unavailable; }
     // The note for the status item's tooltip while some combination is held elsewhere; empty
     // when every binding is registered.
     QString unavailableNote() const;
@@ -62,7 +64,7 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    QList<int> registerAll(const ShortcutBindings& bindings);
+    QList<ShortcutAction> registerAll(const ShortcutBindings& bindings);
     // A registered hot key was lost (refused again after a keyboard change): unavailable now.
     void markLost(quint32 id);
     void checkCapturedKey();
@@ -71,7 +73,7 @@ private:
     platform::Preferences& m_preferences;
     platform::HotKeys& m_backend;
     ShortcutBindings m_bindings;
-    QList<int> m_unavailable;
+    QList<ShortcutAction> m_unavailable;
     bool m_paused = false;
     bool m_started = false;
     std::optional<quint16> m_capturedKey;

@@ -12,14 +12,14 @@
 
 namespace vq {
 
-ShortcutResetButton::ShortcutResetButton(int index, bool light, QWidget* parent)
-    : QAbstractButton(parent), m_index(index), m_light(light)
+ShortcutResetButton::ShortcutResetButton(ShortcutAction action, bool light, QWidget* parent)
+    : QAbstractButton(parent), m_action(action), m_light(light)
 {
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(localized(QStringLiteral("恢复{0}默认快捷键"), {shortcutActionTitles().value(index)}));
+    setAccessibleName(localized(QStringLiteral("恢复{0}默认快捷键"), {shortcutActionTitles().value(shortcutIndex(action))}));
     setAccessibleDescription(localized(QStringLiteral("恢复默认")));
     setToolTip(localized(QStringLiteral("恢复这一项的默认快捷键")));
-    setObjectName(QStringLiteral("vorquell-shortcut-reset-%1").arg(index));
+    setObjectName(QStringLiteral("vorquell-shortcut-reset-%1").arg(shortcutIndex(action)));
 }
 
 // The registry's counter-clockwise arrow: the "back to the default" symbol.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shortcuts/ShortcutActions.h"
+
 #include <QAbstractButton>
 
 namespace vq {
@@ -8,16 +10,16 @@ namespace vq {
 class ShortcutResetButton : public QAbstractButton {
     Q_OBJECT
 public:
-    ShortcutResetButton(int index, bool light, QWidget* parent = nullptr);
+    ShortcutResetButton(ShortcutAction action, bool light, QWidget* parent = nullptr);
 
-    int index() const { return m_index; }
+    ShortcutAction action() const { return m_action; }
     QSize sizeHint() const override { return {20, 24}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int m_index;
+    ShortcutAction m_action;
     bool m_light;
 };
 

@@ -252,8 +252,7 @@ struct X11CaptureStream::Session {
             throw streamError(-1, QStringLiteral("cannot connect to the X server"));
         }
         root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
-        if (!shm || !shm->present) {
+        if (!platform::XcbShmSegment::serverSupports(connection)) {
             throw streamError(-1, QStringLiteral("the X server has no MIT-SHM"));
         }
         const size_t bytes = static_cast<size_t>(area.width()) * area.height() * 4;

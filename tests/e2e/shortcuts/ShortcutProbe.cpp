@@ -130,7 +130,7 @@ int main(int argc, char** argv)
         window.setWindowTitle("vq-shortcut-probe");
         QList<InlineShortcutField*> fields;
         for (int i = 0; i < kShortcutActionCount; ++i) {
-            auto* field = editor.createField(i, true, false, &window);
+            auto* field = editor.createField(*shortcutActionAt(i), true, false, &window);
             field->move(20, 20 + 32 * i);
             fields.append(field);
         }
@@ -162,14 +162,14 @@ int main(int argc, char** argv)
         popup->present();
         for (auto* field : popup->menuView()->findChildren<InlineShortcutButton*>()) {
             const QPoint centre = field->mapToGlobal(field->rect().center());
-            say(QString("field %1 %2 %3").arg(field->index()).arg(centre.x()).arg(centre.y()));
+            say(QString("field %1 %2 %3").arg(shortcutIndex(field->action())).arg(centre.x()).arg(centre.y()));
         }
     }
 
     manager.start();
     QStringList unavailable;
-    for (int i : manager.unavailable()) {
-        unavailable << QString::number(i);
+    for (ShortcutAction action : manager.unavailable()) {
+        unavailable << QString::number(shortcutIndex(action));
     }
     say("ready unavailable=" + (unavailable.isEmpty() ? QString("-") : unavailable.join(',')));
     return app.exec();
