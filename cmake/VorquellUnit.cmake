@@ -26,12 +26,23 @@ function(vorquell_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "unit;${T_LABELS}" TIMEOUT 600)
 endfunction()
 
+# A test of a command that has no main of ours (a gallery, a fuzzer, a script): it runs in a
+# private home, as the test binaries do (tests/support/PrivateHomeRun.cpp), and fails when it
+# created one of the program's folders in the real home. Properties as set_tests_properties.
+function(vorquell_private_home_test name)
+  cmake_parse_arguments(P "" "" "COMMAND;PROPERTIES" ${ARGN})
+  add_test(NAME ${name} COMMAND $<TARGET_FILE:vq_private_home> ${P_COMMAND})
+  if(P_PROPERTIES)
+    set_tests_properties(${name} PROPERTIES ${P_PROPERTIES})
+  endif()
+endfunction()
+
 # An end-to-end test: a command run under a private X server started by tests/e2e/x-session.
 # OPTIONS are passed to the harness (--wm, --clipboard, --pulse, --compositor, --monitors N,
 # --monitor-layout "WxH+X+Y ...").
 function(vorquell_e2e_test name)
   cmake_parse_arguments(E "" "" "OPTIONS;COMMAND" ${ARGN})
-  add_test(NAME ${name}
+  vorquell_private_home_test(${name}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/x-session ${E_OPTIONS} -- ${E_COMMAND})
   set_tests_properties(${name} PROPERTIES LABELS "e2e" TIMEOUT 900
                        ENVIRONMENT "LANGUAGE=en;LANG=C.UTF-8;VORQUELL_BUILD_DIR=${PROJECT_BINARY_DIR}")

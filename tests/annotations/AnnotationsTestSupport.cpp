@@ -3,7 +3,6 @@
 #include "SkinTestSupport.h"
 #include "annotations/NoteTextLayout.h"
 
-#include <QDir>
 
 namespace vq::test {
 
@@ -24,14 +23,6 @@ NoteAnnotation makeNote(const QString& text, QPointF origin, double fontSize, st
     note.textColor = Qt::white;
     note.tip = tip;
     return note;
-}
-
-void keepRendered(const QImage& image, const QString& name)
-{
-    const QString asked = qEnvironmentVariable("VORQUELL_RENDER_DIR");
-    const QString folder = asked.isEmpty() ? QDir::home().filePath(QStringLiteral("rendered")) : asked;
-    QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name)) << "cannot write " << name.toStdString();
 }
 
 } // namespace vq::test

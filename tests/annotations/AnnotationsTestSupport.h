@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotations/NoteAnnotation.h"
+#include "support/KeptPictures.h"
 
 #include <QImage>
 #include <QString>
@@ -18,9 +19,5 @@ protected:
 
 // A note with the usual colours: white text, a blue leader.
 NoteAnnotation makeNote(const QString& text, QPointF origin, double fontSize, std::optional<QPointF> tip = std::nullopt);
-
-// Writes an image for a person to look at into $VORQUELL_RENDER_DIR when that is set, else into
-// the test run's private home, which goes with the run.
-void keepRendered(const QImage& image, const QString& name);
 
 } // namespace vq::test

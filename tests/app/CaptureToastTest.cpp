@@ -6,6 +6,7 @@
 #include "platform/GlobalCoordinates.h"
 #include "platform/Services.h"
 #include "skin/AlphaFade.h"
+#include "support/KeptPictures.h"
 #include "support/ShapedWindowPixels.h"
 
 #include <QGuiApplication>
@@ -72,7 +73,7 @@ TEST_F(CaptureToastTest, ItsShapeKeepsTheSoftEdgeAndNoClearPixelWithoutAComposit
         FloatingWindow* panel = toast.panel();
         ASSERT_NE(panel, nullptr);
         const QImage picture = panel->grab().toImage();
-        picture.save(QStringLiteral("capture-toast-%1.png").arg(compositor ? "composited" : "plain"));
+        test::keepRendered(picture, QStringLiteral("capture-toast-%1.png").arg(compositor ? "composited" : "plain"));
         const test::ShapeFaults faults = test::shapeFaults(picture, panel->mask());
         EXPECT_EQ(faults.drawnOutside, 0);
         if (!compositor) {

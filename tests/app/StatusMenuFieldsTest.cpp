@@ -20,9 +20,9 @@
 #include "skin/menu/PirkPopup.h"
 
 #include "ShellFakes.h"
+#include "support/KeptPictures.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -52,8 +52,7 @@ protected:
     }
     static void saveScreenshot(PirkPopup& popup, const QString& name)
     {
-        QDir().mkpath(QStringLiteral("screenshots"));
-        popup.panel()->grab().save(QStringLiteral("screenshots/%1.png").arg(name));
+        test::keepRendered(popup.panel()->grab().toImage(), QStringLiteral("status-menu/%1.png").arg(name));
     }
     // The title of every shortcut row ends left of its field (reset button included).
     static void expectTitlesBesideFields(PirkPopup& popup)

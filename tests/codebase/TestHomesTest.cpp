@@ -1,8 +1,10 @@
 #include "SourceTree.h"
+#include "support/RealHomeGuard.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -33,4 +35,38 @@ TEST(TestHomes, EveryTestProgramStartsFromTheSharedMain)
         }
     }
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// Test commands without a main of ours go through vorquell_private_home_test (or the e2e harness
+// built on it): an add_test of its own would run in the real home.
+TEST(TestHomes, EveryTestCommandRunsInAPrivateHome)
+{
+    static const QRegularExpression addTest(QStringLiteral(R"(^\s*add_test\s*\()"), QRegularExpression::MultilineOption);
+    QStringList problems;
+    QDirIterator it(projectSourceDir() + QStringLiteral("/tests"), {QStringLiteral("CMakeLists.txt")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile cmake(it.next());
+        if (cmake.open(QIODevice::ReadOnly) && QString::fromUtf8(cmake.readAll()).contains(addTest)) {
+            problems << cmake.fileName().mid(projectSourceDir().size() + 1);
+        }
+    }
+    EXPECT_TRUE(problems.isEmpty()) << "add_test outside the private home: " << problems.join(u' ').toStdString();
+}
+
+// The guard of the real home reports the program's folders that appeared since its mark, and
+// nothing that was there before or that is not the program's.
+TEST(TestHomes, TheRealHomeGuardNamesWhatATestCreated)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QDir root(home.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral(".config/vorquell")));
+    RealHomeGuard guard({home.path()});
+    ASSERT_TRUE(root.mkpath(QStringLiteral(".local/share/Vorquell/FilmShelf")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral(".local/share/other-program")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral(".config/vorquell/more")));
+    EXPECT_EQ(guard.created(), QStringList{root.filePath(QStringLiteral(".local/share/Vorquell"))});
+    guard.mark();
+    EXPECT_TRUE(guard.created().isEmpty()) << "a new mark takes what exists as the start";
 }

@@ -1,10 +1,11 @@
 // The rulers and the loupe drawn into images: what a person sees, checked on pixels. The images
-// go to the gallery folder of the build for a person to look at.
+// are kept for a person to look at (support/KeptPictures.h says where).
 #include "inspection/ColorLoupe.h"
 #include "inspection/PixelSampler.h"
 #include "inspection/PrecisionRulerOverlay.h"
 #include "inspection/RulerDrawing.h"
 #include "inspection/RulerOverlay.h"
+#include "support/KeptPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,7 @@ QImage desktop(QSize size)
 
 void keep(const QImage& image, const QString& name)
 {
-    const QString folder = QStringLiteral(VQ_INSPECTION_GALLERY);
-    QDir().mkpath(folder);
-    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    test::keepRendered(image, QStringLiteral("inspection/") + name + QStringLiteral(".png"));
 }
 
 bool near(QColor a, QColor b, int tolerance = 40)

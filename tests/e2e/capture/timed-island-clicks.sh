@@ -71,7 +71,8 @@ last_seconds=$(count "timed countdown: 1$")
 click_button 9.0
 wait_for "timed capture taken:"
 [ "$(count "timed countdown: 1$")" = "$last_seconds" ] || fail "立即抓 waited for the countdown"
-for _ in $(seq 1 1200); do has_png && [ "$(records)" -ge 1 ] && break; sleep 0.05; done
+captured() { has_png && [ "$(records)" -ge 1 ]; }
+poll captured || true  # the count below says what is missing
 [ "$(records)" = 1 ] || fail "the store holds $(records) records, expected 1"
 xclip -selection clipboard -t image/png -o >"$work/full.png"
 python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(); w,h=struct.unpack('>II',d[16:24]); sys.exit(0 if (w,h)==(1920,1080) else 1)" "$work/full.png" \
