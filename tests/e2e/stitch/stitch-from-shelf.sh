@@ -85,7 +85,8 @@ for i in 0 1 2; do
     band "$work/first.png" "$i" "$work/band$i.png"
     same_pixels "$work/band$i.png" "$work/capture$i.png" || fail "band $i is not capture $i"
 done
-[ "$(convert "$work/first.png" -format '%[pixel:p{100,'$((screen_h + 5))'}]' info:)" = "white" ] || fail "the gap is not white"
+gap=$(convert "$work/first.png" -format '%[pixel:p{100,'$((screen_h + 5))'}]' info:)
+case "$gap" in white | "srgb(255,255,255)") ;; *) fail "the gap is $gap, not white" ;; esac
 
 # A drag of the first band down past the middle of the second swaps them.
 wait_for "editor layout image"
@@ -100,7 +101,7 @@ for y in 700 1100 1400 1700; do
 done
 wait_for "stitch order"
 xdotool mouseup 1
-wait_for "editor badge 已将第 1 张移至第 2 位"
+wait_for "editor badge Moved image 1 to position 2"
 import -window root "$shots/stitch-reordered.png"
 
 echo replaced | xclip -selection clipboard
