@@ -18,6 +18,7 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "skin/FloatingWindow.h"
+#include "skin/toolbar/KeyGlyphs.h"
 
 namespace vq {
 
@@ -94,7 +95,7 @@ void EditorWiring::openRecord(const QUuid& id, const QImage& image, bool edit, s
         options.hint = localized(QStringLiteral("在图上拖动即可标注"));
         options.hintTone = 1;
     } else {
-        options.hint = localized(QStringLiteral("双击预览 · ⌘C 复制 · Esc 关闭"));
+        options.hint = withLinuxKeyNames(localized(QStringLiteral("双击预览 · ⌘C 复制 · Esc 关闭")));
         options.hintTone = 0;
     }
     if (shelf) {
