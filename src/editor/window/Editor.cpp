@@ -403,6 +403,21 @@ void Editor::refreshToolbar()
     }
 }
 
+// Shows a value set elsewhere on the pill's slider; the slider moves only when the value differs,
+// so a drag under way is not jerked back.
+void Editor::showSliderValue(const QString& identifier, double value, const QString& title)
+{
+    for (HUDButton* button : m_surface->pill()->buttons()) {
+        if (button->identifierName() == identifier) {
+            if (std::abs(button->sliderValue() - value) > 0.0005) {
+                button->setSliderValue(value);
+            }
+            button->setTitle(title);
+            return;
+        }
+    }
+}
+
 void Editor::notBuilt(const QString& identifier) const
 {
     qCInfo(lcEditor).noquote() << "not built yet: toolbar action" << identifier;
@@ -595,16 +610,8 @@ void Editor::buildNotesAndWatermark()
     };
     host.promptText = [](const QString& text, double scale) { return showWatermarkTextPrompt(text, scale); };
     host.setSlider = [self](const QString& identifier, double value, const QString& title) {
-        if (!self) {
-            return;
-        }
-        for (HUDButton* button : self->m_surface->pill()->buttons()) {
-            if (button->identifierName() == identifier) {
-                if (std::abs(button->sliderValue() - value) > 0.0005) {
-                    button->setSliderValue(value);
-                }
-                button->setTitle(title);
-            }
+        if (self) {
+            self->showSliderValue(identifier, value, title);
         }
     };
     host.openColorPanel = [self](const QColor& colour) {
@@ -1739,17 +1746,8 @@ void Editor::buildStitchMode(const EditorOpenOptions& options)
         }
     };
     host.setSlider = [self](const QString& identifier, double value, const QString& title) {
-        if (!self) {
-            return;
-        }
-        for (HUDButton* button : self->m_surface->pill()->buttons()) {
-            if (button->identifierName() == identifier) {
-                if (std::abs(button->sliderValue() - value) > 0.0005) {
-                    button->setSliderValue(value);
-                }
-                button->setTitle(title);
-                break;
-            }
+        if (self) {
+            self->showSliderValue(identifier, value, title);
         }
     };
     host.setSwatch = [self](const QColor& colour, const QString& title) {

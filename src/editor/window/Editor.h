@@ -181,6 +181,7 @@ private:
     void finishClose();
     void releaseResources();
     void exitInspection();
+    void showSliderValue(const QString& identifier, double value, const QString& title);
     void notBuilt(const QString& identifier) const;
     void enterAnnotate(const QString& tool);
     void toggleManual();
