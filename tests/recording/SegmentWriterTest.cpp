@@ -112,8 +112,13 @@ TEST(SegmentWriter, AKilledRecordingPlaysUpToItsLastFragment)
     }
     EXPECT_EQ(test::playErrors(path).toStdString(), "");
     const QJsonObject info = test::probe(path);
-    EXPECT_NEAR(test::probedDuration(info), 3.0, 0.05) << "three whole one-second fragments";
+    EXPECT_NEAR(test::streamEnd(info, "video"), 3.0, 0.001) << "three whole one-second fragments";
+    // Sound is muxed as it comes while the picture waits for its encoder, so the last fragment
+    // holds sound up to where the picture was when the fragment closed: never less than the
+    // picture, at most what was written.
     EXPECT_EQ(test::streamCount(info, "audio"), 1);
+    EXPECT_GE(test::streamEnd(info, "audio"), 3.0 - 1024 / 48000.0);
+    EXPECT_LE(test::streamEnd(info, "audio"), 95 / 30.0 + 1024 / 48000.0);
 
     // Killed a tenth of a second in: the first fragment is cut as soon as picture and sound have
     // their first packets, so even this plays.
