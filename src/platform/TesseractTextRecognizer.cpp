@@ -204,14 +204,15 @@ QString TesseractTextRecognizer::tesseractLanguages(const QStringList& languages
 
 QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& rgb, const QRect& area,
                                                                 const QString& codes,
-                                                                const std::function<bool()>& shouldCancel)
+                                                                const std::function<bool()>& shouldCancel,
+                                                                bool singleColumn)
 {
     // An area is read as a page of its own: its layout finds its blocks and whole lines, so every
     // line is read with the rest of it. (Tesseract's own rectangle of a page reads lines from the
     // wrong place: garbage.)
     const QImage page = area == rgb.rect() ? rgb : rgb.copy(area);
     EngineLoan engine(*m_pool, codes, page);
-    engine->SetPageSegMode(tesseract::PSM_AUTO);
+    engine->SetPageSegMode(singleColumn ? tesseract::PSM_SINGLE_COLUMN : tesseract::PSM_AUTO);
 
     tesseract::ETEXT_DESC monitor;
     monitor.cancel_this = const_cast<std::function<bool()>*>(&shouldCancel);
@@ -322,9 +323,20 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     using Outcome = std::pair<QList<RecognizedTextLine>, std::exception_ptr>;
     QList<QFuture<Outcome>> running;
     for (const QRect& area : areas) {
-        running.append(QtConcurrent::run(&recognitionBlockPool(), [this, &rgb, area, &codes, &shouldCancel]() -> Outcome {
+        running.append(QtConcurrent::run(&recognitionBlockPool(), [this, &rgb, area, &codes, &shouldCancel, &layout]() -> Outcome {
             try {
-                return {recognizeArea(rgb, area, codes, shouldCancel), nullptr};
+                QList<RecognizedTextLine> lines = recognizeArea(rgb, area, codes, shouldCancel);
+                // Alone, an area's layout may take gaps in a line of large text for columns and
+                // read the pieces apart (dropping characters at their edges); the page's layout
+                // knows them as one line, and the area is read again as the one column it is.
+                QList<QRectF> read;
+                for (const RecognizedTextLine& line : lines) {
+                    read.append(line.box);
+                }
+                if (splitsALine(layout.lines, read)) {
+                    lines = recognizeArea(rgb, area, codes, shouldCancel, true);
+                }
+                return {lines, nullptr};
             } catch (...) {
                 return {{}, std::current_exception()};
             }
