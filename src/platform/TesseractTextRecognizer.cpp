@@ -334,6 +334,7 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
                     read.append(line.box);
                 }
                 if (splitsALine(layout.lines, read)) {
+                    qCDebug(lcPlatform) << "text recognition: reading" << area << "again as one column";
                     lines = recognizeArea(rgb, area, codes, shouldCancel, true);
                 }
                 return {lines, nullptr};
