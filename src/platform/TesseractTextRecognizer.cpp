@@ -69,6 +69,16 @@ bool isTextBlock(tesseract::PolyBlockType type)
     return tesseract::PTIsTextType(type) || type == tesseract::PT_TABLE;
 }
 
+// Characters read, the blanks between words left out.
+qsizetype readCharacters(const QList<RecognizedTextLine>& lines)
+{
+    qsizetype count = 0;
+    for (const RecognizedTextLine& line : lines) {
+        count += std::count_if(line.text.cbegin(), line.text.cend(), [](QChar c) { return !c.isSpace(); });
+    }
+    return count;
+}
+
 } // namespace
 
 struct TesseractTextRecognizer::Pool {
@@ -327,15 +337,22 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
             try {
                 QList<RecognizedTextLine> lines = recognizeArea(rgb, area, codes, shouldCancel);
                 // Alone, an area's layout may take gaps in a line of large text for columns and
-                // read the pieces apart (dropping characters at their edges); the page's layout
+                // read the pieces apart, dropping characters at their edges; the page's layout
                 // knows them as one line, and the area is read again as the one column it is.
+                // The column's reading stays only where it recovers characters: a split of small
+                // text that lost none reads no better as one column.
                 QList<QRectF> read;
                 for (const RecognizedTextLine& line : lines) {
                     read.append(line.box);
                 }
                 if (splitsALine(layout.lines, read)) {
-                    qCDebug(lcPlatform) << "text recognition: reading" << area << "again as one column";
-                    lines = recognizeArea(rgb, area, codes, shouldCancel, true);
+                    QList<RecognizedTextLine> column = recognizeArea(rgb, area, codes, shouldCancel, true);
+                    const bool recovers = readCharacters(column) > readCharacters(lines);
+                    qCDebug(lcPlatform) << "text recognition: read" << area << "again as one column;"
+                                        << (recovers ? "it recovers characters" : "the first reading stays");
+                    if (recovers) {
+                        lines = std::move(column);
+                    }
                 }
                 return {lines, nullptr};
             } catch (...) {
