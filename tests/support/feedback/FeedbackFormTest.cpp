@@ -53,7 +53,7 @@ struct FormFixture : testing::Test {
         f->endpoint = [endpoint] { return endpoint; };
         f->tls = test::TestCertificates::get().clientConfiguration();
         f->onSubmitted = [this](const QString& text) { submitted << text; };
-        f->attachments().decoder = [](const QByteArray& bytes) { return decodeImageData(bytes); };
+        f->attachments().decoder = {decodedImageSize, decodeImageDataFitting};
         f->askAfterFailure = [this](const QString& text) {
             asked << text;
             return answer;
