@@ -84,6 +84,7 @@ TEST(HelpWindow, SwitchesSectionsAndKeepsTheScrollOnRepaint)
 #include "support/about/ProductAboutController.h"
 #include "support/feedback/BugFeedbackController.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -118,7 +119,7 @@ TEST(SupportGallery, WritesTheWindowsInBothLooksAndLanguages)
             form.show();
             form.messageView()->setPlainText(QStringLiteral("拼图后粘贴出的是旧图 / A stitch pastes the old picture"));
             form.attachments().addImage(shot);
-            form.refreshAttachments();
+            QCoreApplication::processEvents();  // the new thumbnail shows from the event loop
             EXPECT_TRUE(form.grab().save(folder + QStringLiteral("/feedback") + suffix));
         }
     }
