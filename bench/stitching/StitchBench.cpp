@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cstdio>
@@ -94,10 +95,9 @@ int main(int argc, char** argv)
         all.start();
         QElapsedTimer step;
         step.start();
-        QList<QImage> sources;
-        for (const QUuid& id : ids) {
-            sources.append(store.loadImage(id));
-        }
+        // As the shelf reads them: side by side on the pool, the main thread waiting.
+        const QList<QImage> sources =
+            QtConcurrent::blockingMapped<QList<QImage>>(ids, [&store](const QUuid& id) { return store.loadImage(id); });
         load.add(step.nsecsElapsed() / 1e6);
         step.restart();
         const QList<QImage> aligned = vq::alignStitchSources(sources, vq::ShelfImageStitcher::Direction::vertical);
@@ -145,5 +145,14 @@ int main(int argc, char** argv)
     std::printf("button to 1st frame  %s (target 300 ms)\n", qPrintable(total.text()));
     std::printf("PNG for the copy     %s\n", qPrintable(png.text()));
     std::printf("memory added %.0f MB; result + ten sources %.0f MB\n", addedMB, budgetMB);
+    // What this machine takes to hand out fresh memory of the result's size and touch it once: a
+    // floor under the compose stage that no drawing code changes (large on a virtual machine that
+    // backs guest memory lazily).
+    malloc_trim(0);
+    QElapsedTimer fresh;
+    fresh.start();
+    QImage blank(2880, 18090, QImage::Format_RGBA8888_Premultiplied);
+    blank.fill(Qt::white);
+    std::printf("fresh result-sized memory, touched once: %.0f ms\n", fresh.nsecsElapsed() / 1e6);
     return 0;
 }

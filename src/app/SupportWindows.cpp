@@ -158,7 +158,7 @@ void SupportWindows::showFeedback()
         }
     };
     // Attached images decode as every outside image does: its formats, bounds and orientation.
-    m_feedback->attachments().decoder = [](const QByteArray& bytes) { return decodeImageData(bytes); };
+    m_feedback->attachments().decoder = {decodedImageSize, decodeImageDataFitting};
     if (app->peers().shelf()) {
         m_feedback->latestShelfImageProvider = [app]() -> QImage {
             ShelfPort* shelf = app->peers().shelf();

@@ -200,8 +200,15 @@ PasteboardSnapshot snapshotPasteboard()
                                       QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain"),
                                       QStringLiteral("text/html")};
     platform::ClipboardItem item;
+    qint64 total = 0;
     for (const QString& type : types) {
         if (const auto data = clipboard().read(type)) {
+            total += data->size();
+            if (total > kPasteboardSnapshotLimit) {
+                // This piece and every later one would only add to the total: they are left out.
+                qCInfo(lcEditor) << "clipboard snapshot stops before" << type << "at" << total << "bytes";
+                break;
+            }
             item.append({type, *data});
         }
     }

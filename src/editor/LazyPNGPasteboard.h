@@ -67,8 +67,11 @@ bool handLazyPNGToClipboardManager(int timeoutMs = 5000);
 // Returns whether anything was restored or cleared.
 bool restorePasteboardItems(const QList<platform::ClipboardItem>& items);
 
-// The clipboard as it was when annotate mode began: the program's own lazy copy (kept as it is,
-// nothing encoded), or the data of the common types another program offered.
+// The clipboard as it was when annotate mode or a stitch began: the program's own lazy copy (kept
+// as it is, nothing encoded), or the data of the common types another program offered, in the
+// order of those types, up to kPasteboardSnapshotLimit bytes: the type whose data would pass the
+// limit is left out, and so is every type after it.
+inline constexpr qint64 kPasteboardSnapshotLimit = 48'000'000;
 struct PasteboardSnapshot {
     std::shared_ptr<LazyPNGPasteboardProvider> ownCopy;
     QList<platform::ClipboardItem> items;

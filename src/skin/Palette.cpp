@@ -1,5 +1,7 @@
 #include "skin/Palette.h"
 
+#include <algorithm>
+
 namespace vq {
 
 QColor makeSRGBColor(double red, double green, double blue)
@@ -70,6 +72,19 @@ const QList<QColor>& actionRingColors()
     static const QList<QColor> colours{paletteTeal(),   paletteBlue(),  palettePurple(),
                                        paletteOrange(), paletteAmber(), paletteTeal()};
     return colours;
+}
+
+QGradientStops tealBlueVioletGradient(double alpha)
+{
+    const QColor colours[] = {byte(30, 179, 184), byte(67, 108, 240), byte(139, 91, 230)};
+    const double locations[] = {0, 0.5, 1};
+    QGradientStops stops;
+    for (int i = 0; i < 3; ++i) {
+        QColor colour = colours[i];
+        colour.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
+        stops.append({locations[i], colour});
+    }
+    return stops;
 }
 
 QGradientStops brandGradient(double alpha)

@@ -42,5 +42,8 @@ const QList<QColor>& actionRingColors();
 // The five-colour brand gradient (teal, blue, purple, orange, amber) with every colour at the
 // given alpha; callers put the stops on the gradient shape they need.
 QGradientStops brandGradient(double alpha);
+// Teal through blue to violet: (30,179,184) (67,108,240) (139,91,230) at 0, 0.5 and 1, every colour
+// at the given alpha. The shelf's grip, counters and stack badges and the stitch reorder pill.
+QGradientStops tealBlueVioletGradient(double alpha);
 
 } // namespace vq

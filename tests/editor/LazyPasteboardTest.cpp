@@ -115,6 +115,36 @@ TEST_F(LazyPasteboard, RestoringPutsSavedItemsBackOnlyOverOurOwnContents)
     EXPECT_EQ(fake->read("text/plain"), QByteArray("newer"));
 }
 
+TEST_F(LazyPasteboard, SnapshotOfAnotherProgramsClipboardKeepsAtMost48MillionBytes)
+{
+    // The clipboard's types are read in a fixed order (PNG first, HTML last); the piece that
+    // passes the limit is left out, and so is all that follows it.
+    struct Case {
+        qsizetype html;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {48'000'000 - 30'000'000 - 5, {"image/png", "text/plain", "text/html"}},  // exactly at the limit
+        {48'000'000 - 30'000'000 - 4, {"image/png", "text/plain"}},
+    };
+    for (const Case& c : cases) {
+        fake->setExternalContents({{"image/png", QByteArray(30'000'000, 'p')},
+                                   {"text/plain", "hello"},
+                                   {"text/html", QByteArray(c.html, 'h')}});
+        const PasteboardSnapshot snapshot = snapshotPasteboard();
+        ASSERT_EQ(snapshot.items.size(), 1);
+        QStringList types;
+        for (const auto& [type, data] : snapshot.items.first()) {
+            types << type;
+        }
+        EXPECT_EQ(types, c.kept) << c.html;
+    }
+
+    // A single piece over the limit leaves nothing to put back: the snapshot is empty.
+    fake->setExternalContents({{"image/png", QByteArray(48'000'001, 'p')}, {"text/plain", "hello"}});
+    EXPECT_TRUE(snapshotPasteboard().items.isEmpty());
+}
+
 TEST(LazyPNGProvider, ConcurrentPreparesEncodeOnceAndAllSeeThePNG)
 {
     LazyPNGPasteboardProvider provider(pattern(1200, 900));

@@ -28,12 +28,6 @@ QColor rgb(int r, int g, int b, double alpha = 1)
     return c;
 }
 
-// The move pill's body: teal through blue to violet.
-QGradientStops pillGradient(double alpha)
-{
-    return {{0, rgb(30, 179, 184, alpha)}, {0.5, rgb(67, 108, 240, alpha)}, {1, rgb(139, 91, 230, alpha)}};
-}
-
 void drawNumber(QPainter& painter, const QRectF& rect, int number, double points, QFont::Weight weight, const QColor& ink)
 {
     QFont font = interfaceFont(points, weight);
@@ -165,7 +159,7 @@ void StitchReorderOverlay::drawHover(QPainter& painter, const QRectF& r, int ind
     drawShadowedCircle(painter, circle, paletteBlue(), rgb(48, 88, 225, 0.34), 1.2);
     QPainterPath disc;
     disc.addEllipse(circle);
-    painter.fillPath(disc, angledGradient(circle, 322, pillGradient(0.98)));
+    painter.fillPath(disc, angledGradient(circle, 322, tealBlueVioletGradient(0.98)));
     painter.setPen(QPen(rgb(0, 0, 0, 0.14), 0.6));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(circle.adjusted(-0.35, -0.35, 0.35, 0.35));
@@ -257,7 +251,7 @@ void StitchReorderOverlay::drawDrag(QPainter& painter, int k) const
     const QPainterPath body = continuousRoundedRectPath(pill, 13);
     painter.fillPath(body.translated(0, 2.2), rgb(38, 76, 218, 0.48));
     painter.fillPath(body, paletteBlue());
-    painter.fillPath(body, angledGradient(pill, 322, pillGradient(0.98)));
+    painter.fillPath(body, angledGradient(pill, 322, tealBlueVioletGradient(0.98)));
     painter.fillPath(body, angledGradient(pill, 90, {{0, white(0.24)}, {1, white(0)}}));
     painter.setPen(QPen(rgb(0, 0, 0, 0.16), 0.6));
     painter.drawPath(continuousRoundedRectPath(pill.adjusted(-0.35, -0.35, 0.35, 0.35), 13.35));

@@ -15,6 +15,8 @@
 #include "skin/toolbar/SliderSettings.h"
 #include "stitching/StitchRendering.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 namespace vq::shelf {
 
 std::optional<QUuid> FilmShelfController::stitch(ShelfImageStitcher::Direction direction)
@@ -43,15 +45,16 @@ std::optional<QUuid> FilmShelfController::stitch(ShelfImageStitcher::Direction d
         return fail(localized(QStringLiteral("请至少选择 2 张图片")));
     }
     // An edited image still waiting for its write is read from memory: nothing has to reach
-    // the disk first.
-    QList<QImage> images;
+    // the disk first. The files decode side by side on the pool while this thread waits, so
+    // nothing touches the store meanwhile.
+    const QList<QImage> images = QtConcurrent::blockingMapped<QList<QImage>>(
+        ids, [store = m_store.get()](const QUuid& id) { return store->loadImage(id); });
     std::optional<QRectF> sourceRect;
-    for (const QUuid& id : std::as_const(ids)) {
-        QImage image = m_store->loadImage(id);
-        if (image.isNull() || image.width() < 1 || image.height() < 1) {
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QUuid& id = ids[i];
+        if (images[i].isNull() || images[i].width() < 1 || images[i].height() < 1) {
             return fail(localized(QStringLiteral("拼图失败，部分图片无法读取")));
         }
-        images.append(std::move(image));
         if (const auto frame = cardScreenFrame(id)) {
             sourceRect = sourceRect ? sourceRect->united(*frame) : *frame;
         }

@@ -16,6 +16,7 @@
 
 #include <libheif/heif.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -59,30 +60,44 @@ struct HeifImageDeleter {
     void operator()(heif_image* image) const { heif_image_release(image); }
 };
 
+// The boxes of a HEIF file read, its primary picture found; nothing decoded yet. The bytes must
+// outlive it (libheif reads them without a copy).
+struct HeifPrimary {
+    std::unique_ptr<heif_context, HeifContextDeleter> context;
+    std::unique_ptr<heif_image_handle, HeifHandleDeleter> handle;
+
+    explicit HeifPrimary(const QByteArray& bytes) : context(heif_context_alloc())
+    {
+        if (!context) {
+            refuse(kUnreadable);
+        }
+        // libheif refuses pictures (and the tiles of a grid) past the side bound while it reads the
+        // boxes, before it allocates for them.
+        heif_context_set_maximum_image_size_limit(context.get(), kMaxBitmapSide);
+        if (heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
+                                                       static_cast<size_t>(bytes.size()), nullptr)
+                .code
+            != heif_error_Ok) {
+            refuse(kUnreadable);
+        }
+        heif_image_handle* rawHandle = nullptr;
+        if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok) {
+            refuse(kUnreadable);
+        }
+        handle.reset(rawHandle);
+        checkSize(size().width(), size().height());
+    }
+
+    // The size as shown, rotations and mirrors applied.
+    QSize size() const { return {heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get())}; }
+};
+
 QImage decodeHeif(const QByteArray& bytes)
 {
-    std::unique_ptr<heif_context, HeifContextDeleter> context(heif_context_alloc());
-    if (!context) {
-        refuse(kUnreadable);
-    }
-    // libheif refuses pictures (and the tiles of a grid) past the side bound while it reads the
-    // boxes, before it allocates for them.
-    heif_context_set_maximum_image_size_limit(context.get(), kMaxBitmapSide);
-    if (heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), static_cast<size_t>(bytes.size()),
-                                                   nullptr)
-            .code
-        != heif_error_Ok) {
-        refuse(kUnreadable);
-    }
-    heif_image_handle* rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok) {
-        refuse(kUnreadable);
-    }
-    std::unique_ptr<heif_image_handle, HeifHandleDeleter> handle(rawHandle);
-    // The handle reports the size as shown, rotations and mirrors applied.
-    checkSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    HeifPrimary primary(bytes);
+    heif_image_handle* handle = primary.handle.get();
     heif_image* rawImage = nullptr;
-    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
+    if (heif_decode_image(handle, &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
         != heif_error_Ok) {
         refuse(kUndecodable);
     }
@@ -148,6 +163,24 @@ public:
     QByteArray format() { return m_reader.format(); }
     bool upright() { return m_reader.transformation() == QImageIOHandler::TransformationNone; }
 
+    // Has read() give at most longestSide pixels on the longer side, the aspect kept. A JPEG is
+    // then decoded at a reduced DCT scale; other formats decode whole and are scaled down.
+    void fitWithin(int longestSide)
+    {
+        const int longer = std::max(m_size.width(), m_size.height());
+        if (longestSide < 1 || longer <= longestSide) {
+            return;
+        }
+        const double scale = double(longestSide) / longer;
+        QSize scaled(std::max(1, int(std::lround(m_size.width() * scale))),
+                     std::max(1, int(std::lround(m_size.height() * scale))));
+        if (m_reader.transformation() & QImageIOHandler::TransformationRotate90) {
+            scaled.transpose();  // the reader scales the stored pixels before it turns them upright
+        }
+        m_reader.setScaledSize(scaled);
+        m_fitted = true;
+    }
+
     QImage read()
     {
         QImage image;
@@ -155,7 +188,9 @@ public:
             qCInfo(lcShelf) << "image decode failed:" << m_reader.errorString();
             refuse(kUndecodable);
         }
-        checkSize(image.width(), image.height());
+        if (!m_fitted) {
+            checkSize(image.width(), image.height());
+        }
         return image;
     }
 
@@ -164,6 +199,7 @@ private:
     QBuffer m_buffer;
     QImageReader m_reader;
     QSize m_size;
+    bool m_fitted = false;  // scaled: the decoded size is the one asked for, not the header's
 };
 
 } // namespace
@@ -193,6 +229,34 @@ QImage decodeImageData(const QByteArray& bytes)
         return decodeHeif(bytes);
     }
     return CheckedReader(bytes, qtReaderName(format)).read();
+}
+
+QSize decodedImageSize(const QByteArray& bytes)
+{
+    const OutsideImageFormat format = acceptedFormat(bytes);
+    if (format == OutsideImageFormat::heif) {
+        return HeifPrimary(bytes).size();
+    }
+    return CheckedReader(bytes, qtReaderName(format)).size();
+}
+
+QImage decodeImageDataFitting(const QByteArray& bytes, int longestSide)
+{
+    const OutsideImageFormat format = acceptedFormat(bytes);
+    if (format == OutsideImageFormat::heif) {
+        const QImage image = decodeHeif(bytes);
+        const int longer = std::max(image.width(), image.height());
+        if (longer <= longestSide) {
+            return image;
+        }
+        const double scale = double(longestSide) / longer;
+        return image.scaled(std::max(1, int(std::lround(image.width() * scale))),
+                            std::max(1, int(std::lround(image.height() * scale))), Qt::IgnoreAspectRatio,
+                            Qt::SmoothTransformation);
+    }
+    CheckedReader reader(bytes, qtReaderName(format));
+    reader.fitWithin(longestSide);
+    return reader.read();
 }
 
 DecodedImage decodeImageDataWithCard(const QByteArray& bytes)

@@ -15,6 +15,15 @@ inline constexpr qsizetype kMaxDecodedImageBytes = 32'000'000;
 // it is turned. Throws PirkError; any thread.
 QImage decodeImageData(const QByteArray& bytes);
 
+// The upright size decodeImageData would give, read from the header alone: nothing is decoded.
+// Refuses (throws PirkError) what decodeImageData refuses before decoding. Any thread.
+QSize decodedImageSize(const QByteArray& bytes);
+
+// decodeImageData at most longestSide pixels on the longer side, the aspect kept (each side at
+// least 1). A JPEG is read at a reduced DCT scale, so a large photo costs a fraction of its full
+// decode; other formats decode whole and are scaled down. Throws PirkError; any thread.
+QImage decodeImageDataFitting(const QByteArray& bytes, int longestSide);
+
 // decodeImageData that also makes the shelf card's picture (makeShelfThumbnail's size and cut).
 // The limits are checked from the header first; a JPEG card is then read at a reduced DCT scale
 // beside the full decode, so it costs a fraction of scaling the full image down.

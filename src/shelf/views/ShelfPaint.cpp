@@ -73,11 +73,6 @@ QGradientStops evenStops(std::initializer_list<QColor> colours, std::initializer
 
 } // namespace
 
-QGradientStops tealBlueVioletGradient(double alpha)
-{
-    return evenStops({srgb(30, 179, 184), srgb(67, 108, 240), srgb(139, 91, 230)}, {0, 0.5, 1}, alpha);
-}
-
 QGradientStops cardEdgeGradient(double alpha)
 {
     return evenStops({paletteTeal(), paletteBlue(), palettePurple()}, {0, 0.5, 1}, alpha);

@@ -6,6 +6,7 @@
 #include <QRectF>
 
 #include "skin/AngledGradient.h"
+#include "skin/Palette.h"  // tealBlueVioletGradient, shared with the editor
 #include "skin/StrokeOutline.h"
 
 class QPainter;
@@ -25,7 +26,6 @@ QColor mixColor(const QColor& a, const QColor& b, double t);
 QColor ringColorAt(const QList<QColor>& colours, double phase);
 
 // The shelf's gradients, every colour at the given alpha.
-QGradientStops tealBlueVioletGradient(double alpha);  // (30,179,184) (67,108,240) (139,91,230)
 QGradientStops cardEdgeGradient(double alpha);        // teal, blue, purple of the palette
 QGradientStops warmActionGradient(double alpha);      // amber, orange, magenta, purple
 QGradientStops brandStops(double alpha);              // the five brand colours, evenly spread

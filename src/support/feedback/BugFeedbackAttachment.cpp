@@ -179,13 +179,25 @@ BugFeedbackAttachment::Result BugFeedbackAttachment::fromData(const QByteArray& 
     if (bytes.size() > kFeedbackLargestSource) {
         return Error::imageTooLarge;
     }
-    if (!decoder) {
+    if (!decoder.decode) {
         qCWarning(lcSupport) << "feedback: no image decoder is set";
         return Error::unreadable;
     }
+    // The pixel limits are held from the header, before a pixel is decoded; a header that cannot
+    // be read leaves the refusal to the decode.
+    if (decoder.size) {
+        try {
+            const QSize size = decoder.size(bytes);
+            if (tooLarge(size.width(), size.height())) {
+                return Error::imageTooLarge;
+            }
+        } catch (const std::exception& error) {
+            qCInfo(lcSupport) << "feedback: an image's header was not read:" << error.what();
+        }
+    }
     QImage image;
     try {
-        image = decoder(bytes);
+        image = decoder.decode(bytes, kFeedbackLargestDecodedSide);
     } catch (const std::exception& error) {
         qCInfo(lcSupport) << "feedback: an image was not read:" << error.what();
         return Error::unreadable;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QUuid>
 
@@ -13,9 +14,15 @@ namespace vq::support {
 // Why an image was not attached, in the order the form tells them apart.
 enum class BugFeedbackAttachmentError { tooMany, totalTooLarge, duplicate, unreadable, imageTooLarge, cannotCompress };
 
-// Decodes an image file's bytes upright, or throws. The shell hands in the program's loader for
-// outside images (its formats, bounds and orientation handling); without one nothing decodes.
-using FeedbackImageDecoder = std::function<QImage(const QByteArray& bytes)>;
+// The program's loader for outside images (its formats, bounds and orientation handling), handed
+// in by the shell; without one nothing decodes.
+struct FeedbackImageDecoder {
+    // The picture's upright pixel size from its header, nothing decoded; throws when it cannot be
+    // read (the decode then decides).
+    std::function<QSize(const QByteArray& bytes)> size;
+    // The picture upright, at most longestSide pixels on its longer side; throws when unreadable.
+    std::function<QImage(const QByteArray& bytes, int longestSide)> decode;
+};
 
 inline constexpr qint64 kFeedbackLeastRoom = 24576;            // bytes left to try another image
 inline constexpr qint64 kFeedbackImageBudget = 204800;         // bytes one image may take
@@ -23,6 +30,7 @@ inline constexpr qint64 kFeedbackEncoderCeiling = 307200;      // the encoder's 
 inline constexpr qint64 kFeedbackLargestSource = 20971520;     // bytes of a file or pasted data
 inline constexpr int kFeedbackLargestSide = 16384;             // pixels of a source image
 inline constexpr qint64 kFeedbackLargestPixels = 64000000;
+inline constexpr int kFeedbackLargestDecodedSide = 1440;       // files and bytes decode no larger
 inline constexpr int kFeedbackThumbnailWidth = 216;            // pixels; shown at half size
 inline constexpr int kFeedbackThumbnailHeight = 112;
 

@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -109,6 +110,9 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     root->addWidget(m_message);
     m_placeholder = new QLabel(localized("请描述遇到的问题、复现步骤或功能建议…"), m_message);
     m_placeholder->setFont(interfaceFont(13));
+    m_placeholder->setWordWrap(true);  // longer in some languages than the field is wide
+    m_placeholder->setFixedWidth(kWidth - 2 * 22 - 2 * 11);
+    m_placeholder->adjustSize();
     m_placeholder->move(11, 9);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_placeholder->setEnabled(false);
@@ -123,6 +127,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     m_attachStatus->setObjectName(QStringLiteral("feedback-attachment-status"));
     m_attachStatus->setFont(interfaceFont(11.5));
     m_attachStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_attachStatus->setWordWrap(true);
     attachHeading->addWidget(m_attachStatus, 1);
     root->addLayout(attachHeading);
     auto* attachRow = new QHBoxLayout;
@@ -150,11 +155,14 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     m_thumbs = new QHBoxLayout;
     m_thumbs->setSpacing(10);
     trayLayout->addLayout(m_thumbs);
-    m_emptyHint = new QLabel(localized("拖拽图片或展示架卡片至此，或直接按 Ctrl+V 粘贴截图"), m_tray);
-    m_emptyHint->setFont(interfaceFont(11.5));
-    m_emptyHint->setEnabled(false);
+    auto* emptyHint = new QLabel(localized("拖拽图片或展示架卡片至此，或直接按 Ctrl+V 粘贴截图"), m_tray);
+    emptyHint->setFont(interfaceFont(11.5));
+    emptyHint->setEnabled(false);
+    emptyHint->setWordWrap(true);
+    emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint = emptyHint;
     trayLayout->addStretch();
-    trayLayout->addWidget(m_emptyHint);
+    trayLayout->addWidget(m_emptyHint, 1);  // while shown, the hint takes the tray's width
     trayLayout->addStretch();
     root->addSpacing(2);
     root->addWidget(m_tray);
@@ -183,10 +191,21 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     root->addWidget(m_contact);
     root->addSpacing(6);
 
-    m_diagnostics = new QCheckBox(localized("附带基础系统与权限状态（不含未主动添加的个人文件）"), this);
-    m_diagnostics->setFont(interfaceFont(12.5));
+    // A check box draws its text on one line: the text is a label beside it that wraps, and a
+    // click on it toggles the box.
+    const QString diagnosticsText = localized("附带基础系统与权限状态（不含未主动添加的个人文件）");
+    m_diagnostics = new QCheckBox(this);
+    m_diagnostics->setAccessibleName(diagnosticsText);
     m_diagnostics->setChecked(platform::readSetting(preferences(), SupportSettings::feedbackIncludeDiagnostics));
-    root->addWidget(m_diagnostics);
+    m_diagnosticsLabel = new QLabel(diagnosticsText, this);
+    m_diagnosticsLabel->setFont(interfaceFont(12.5));
+    m_diagnosticsLabel->setWordWrap(true);
+    m_diagnosticsLabel->installEventFilter(this);
+    auto* diagnosticsRow = new QHBoxLayout;
+    diagnosticsRow->setSpacing(4);
+    diagnosticsRow->addWidget(m_diagnostics, 0, Qt::AlignTop);
+    diagnosticsRow->addWidget(m_diagnosticsLabel, 1);
+    root->addLayout(diagnosticsRow);
     m_preview = new QLabel(diagnosticsSummary(m_snapshot), this);
     QFont mono = interfaceFont(11);
     mono.setStyleHint(QFont::Monospace);
@@ -284,6 +303,16 @@ void BugFeedbackController::applyAppearance()
     m_tray->darkAppearance = dark;
     m_tray->update();
     refreshAttachments();
+}
+
+bool BugFeedbackController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_diagnosticsLabel && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_diagnostics->isEnabled()) {
+        m_diagnostics->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BugFeedbackController::updateControls()

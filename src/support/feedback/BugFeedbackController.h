@@ -81,6 +81,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -107,6 +108,7 @@ private:
     FeedbackAttachments m_attachments;
     QLineEdit* m_contact;
     QCheckBox* m_diagnostics;
+    QLabel* m_diagnosticsLabel;
     QLabel* m_preview;
     QPushButton* m_mail;
     QPushButton* m_cancel;

@@ -20,7 +20,7 @@ using namespace vq::support;
 
 namespace {
 
-const FeedbackImageDecoder kDecoder = [](const QByteArray& bytes) { return decodeImageData(bytes); };
+const FeedbackImageDecoder kDecoder{decodedImageSize, decodeImageDataFitting};
 
 QByteArray encoded(const QImage& image, const char* format)
 {
@@ -55,13 +55,36 @@ QImage noise(int w, int h)
     return image;
 }
 
-// A JPEG of a 40 x 20 picture, red on the left and blue on the right, stored turned: its EXIF
-// block asks for a quarter turn clockwise and names a camera and a position.
-QByteArray turnedJpegWithMetadata()
+// A PNG whose header states width x height over the pixels of a 1 x 1 picture: only a reader
+// that trusts the header before decoding sees its size.
+QByteArray pngClaiming(quint32 width, quint32 height)
 {
-    QImage image(40, 20, QImage::Format_RGB32);
+    QByteArray png = encoded(QImage(1, 1, QImage::Format_RGB32), "png");
+    auto putBigEndian = [&](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i) {
+            png[at + i] = char(value >> (24 - 8 * i));
+        }
+    };
+    putBigEndian(16, width);  // IHDR's data follows the signature (8), length (4) and type (4)
+    putBigEndian(20, height);
+    quint32 crc = 0xFFFFFFFFu;  // over the chunk's type and data, as the reader checks it
+    for (int i = 12; i < 12 + 4 + 13; ++i) {
+        crc ^= quint8(png[i]);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    putBigEndian(12 + 4 + 13, ~crc);
+    return png;
+}
+
+// A JPEG of a width x height picture, red on the left half and blue on the right, stored turned:
+// its EXIF block asks for a quarter turn clockwise and names a camera and a position.
+QByteArray turnedJpegWithMetadata(int width = 40, int height = 20)
+{
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    QPainter(&image).fillRect(0, 0, 20, 20, Qt::red);
+    QPainter(&image).fillRect(0, 0, width / 2, height, Qt::red);
     QByteArray jpeg = encoded(image, "jpeg");
     // Little-endian TIFF with three entries: Make, Orientation = 6, GPSInfo pointer (fake).
     QByteArray tiff("II*\0\x08\0\0\0", 8);
@@ -140,6 +163,11 @@ TEST(FeedbackAttachment, SourcesAreRefusedForWhatTheyAre)
         {"over 20 MiB", big.fileName(), BugFeedbackAttachmentError::imageTooLarge},
         {"16,385 pixels wide", write(QStringLiteral("wide.png"), encoded(gradient(16385, 4), "png")),
          BugFeedbackAttachmentError::imageTooLarge},
+        // Told by the header, before any pixel is decoded: the pixels behind it are a single one.
+        {"a header of 8,001 x 8,000", write(QStringLiteral("vast.png"), pngClaiming(8001, 8000)),
+         BugFeedbackAttachmentError::imageTooLarge},
+        {"a header of 16,385 x 1", write(QStringLiteral("long.png"), pngClaiming(16385, 1)),
+         BugFeedbackAttachmentError::imageTooLarge},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(refusal(BugFeedbackAttachment::fromFile(c.path, kFeedbackImageBudget, kDecoder)), c.error) << c.name;
@@ -197,6 +225,14 @@ TEST(FeedbackAttachment, ATurnedPhotoArrivesUprightWithoutItsMetadata)
     ASSERT_EQ(shown.size(), QSize(20, 40));
     EXPECT_GT(shown.pixelColor(10, 5).red(), 200) << "the left of the stored picture turns to the top";
     EXPECT_GT(shown.pixelColor(10, 35).blue(), 200);
+
+    // A large turned photo is decoded no larger than 1440 on its longer side, scaled before the
+    // turn and still upright.
+    const auto big = attached(BugFeedbackAttachment::fromData(turnedJpegWithMetadata(3000, 1500), kFeedbackImageBudget, kDecoder));
+    EXPECT_EQ(QSize(big.width, big.height), QSize(720, 1440));
+    const QImage bigShown = QImage::fromData(big.data, "jpeg");
+    EXPECT_GT(bigShown.pixelColor(360, 200).red(), 200);
+    EXPECT_GT(bigShown.pixelColor(360, 1240).blue(), 200);
 }
 
 TEST(FeedbackAttachments, CountBudgetAndDuplicatesAreTheListsRules)

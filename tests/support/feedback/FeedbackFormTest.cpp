@@ -6,11 +6,13 @@
 #include "platform/FakeWorkspace.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
+#include "foundation/Localized.h"
 #include "support/SupportSettings.h"
 #include "shelf/import/ImageDecode.h"
 #include "support/feedback/BugFeedbackController.h"
 #include "support/feedback/FeedbackAttachmentTrayView.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -18,6 +20,7 @@
 #include <QJsonArray>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -53,7 +56,7 @@ struct FormFixture : testing::Test {
         f->endpoint = [endpoint] { return endpoint; };
         f->tls = test::TestCertificates::get().clientConfiguration();
         f->onSubmitted = [this](const QString& text) { submitted << text; };
-        f->attachments().decoder = [](const QByteArray& bytes) { return decodeImageData(bytes); };
+        f->attachments().decoder = {decodedImageSize, decodeImageDataFitting};
         f->askAfterFailure = [this](const QString& text) {
             asked << text;
             return answer;
@@ -86,6 +89,45 @@ TEST_F(FormFixture, SendNeedsFourCharactersThePlaceholderOnlyAnEmptyText)
     EXPECT_FALSE(f->sendButton()->isEnabled());
     f->messageView()->setPlainText(QStringLiteral("😀👍🏽🇩🇪👨‍👩‍👧"));
     EXPECT_TRUE(f->sendButton()->isEnabled());
+}
+
+TEST_F(FormFixture, EveryTextOfTheFormIsShownWholeInEveryLanguage)
+{
+    // The window has a fixed size: a line that does not wrap must fit in it, and a wrapping one
+    // must have the height its lines need.
+    for (const char* language : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
+        SCOPED_TRACE(language);
+        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        auto f = form(std::nullopt);
+        f->show();
+        QCoreApplication::processEvents();
+        for (QWidget* widget : f->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<QLabel*>(widget);
+            if (!widget->isVisible() || !(label || qobject_cast<QAbstractButton*>(widget))) {
+                continue;
+            }
+            const QString text = label ? label->text() : static_cast<QAbstractButton*>(widget)->text();
+            const QRect shown(widget->mapTo(f.get(), QPoint(0, 0)), widget->size());
+            EXPECT_LE(shown.right(), f->width() - 1) << text.toStdString();
+            if (label && label->wordWrap()) {
+                EXPECT_GE(widget->height(), label->heightForWidth(widget->width())) << text.toStdString();
+            } else {
+                EXPECT_GE(widget->width(), widget->sizeHint().width()) << text.toStdString();
+            }
+        }
+    }
+    overrideUILanguagesForTesting(std::nullopt);
+
+    // The diagnostics text wraps beside its box, and a click on it toggles the box.
+    auto f = form(std::nullopt);
+    f->show();
+    const bool was = f->diagnosticsCheckbox()->isChecked();
+    for (QLabel* label : f->findChildren<QLabel*>()) {
+        if (label->text() == localized("附带基础系统与权限状态（不含未主动添加的个人文件）")) {
+            QTest::mouseClick(label, Qt::LeftButton);
+        }
+    }
+    EXPECT_NE(f->diagnosticsCheckbox()->isChecked(), was);
 }
 
 TEST_F(FormFixture, AcceptedReportThanksAndCloses)

@@ -76,12 +76,20 @@ TEST(HelpWindow, SwitchesSectionsAndKeepsTheScrollOnRepaint)
     EXPECT_EQ(bar->value(), 40);
 }
 
-// With VORQUELL_GALLERY set to a folder: the About and help windows in both looks, for a person to view.
+// With VORQUELL_GALLERY set to a folder: the About and help windows and the feedback form, in
+// both looks and in Chinese and English, for a person to view.
+#include "foundation/Localized.h"
+#include "platform/FakeClipboard.h"
+#include "platform/FakeWorkspace.h"
 #include "support/about/ProductAboutController.h"
+#include "support/feedback/BugFeedbackController.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPainter>
+#include <QPlainTextEdit>
 
-TEST(SupportGallery, WritesTheWindowsInBothLooks)
+TEST(SupportGallery, WritesTheWindowsInBothLooksAndLanguages)
 {
     const QString folder = qEnvironmentVariable("VORQUELL_GALLERY");
     if (folder.isEmpty()) {
@@ -90,15 +98,30 @@ TEST(SupportGallery, WritesTheWindowsInBothLooks)
     QDir().mkpath(folder);
     auto preferences = std::make_shared<platform::MemoryPreferences>();
     platform::ScopedService<platform::Preferences> guard(preferences);
-    for (bool dark : {false, true}) {
-        preferences->setValue(SupportSettings::darkTheme.key, dark);
-        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        ProductAboutController about(true, false);
-        about.show();
-        EXPECT_TRUE(about.grab().save(folder + QStringLiteral("/about-") + look + QStringLiteral(".png")));
-        ProductHelpController help(rows(), QStringLiteral("Vorquell/截图"), QStringLiteral("Vorquell/录屏"));
-        help.show();
-        help.navigation()->setCurrentRow(5);
-        EXPECT_TRUE(help.grab().save(folder + QStringLiteral("/help-") + look + QStringLiteral(".png")));
+    platform::ScopedService<platform::Clipboard> clipboard(std::make_shared<platform::FakeClipboard>());
+    platform::ScopedService<platform::Workspace> workspace(std::make_shared<platform::FakeWorkspace>());
+    QImage shot(640, 400, QImage::Format_RGB32);
+    shot.fill(QColor(0x2E, 0xC4, 0xB6));
+    QPainter(&shot).fillRect(40, 40, 300, 200, QColor(0x88, 0x5C, 0xE0));
+    for (const QString& language : {QStringLiteral("zh-Hans"), QStringLiteral("en")}) {
+        overrideUILanguagesForTesting(QStringList{language});
+        for (bool dark : {false, true}) {
+            preferences->setValue(SupportSettings::darkTheme.key, dark);
+            const QString suffix = QLatin1Char('-') + language + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+            ProductAboutController about(true, false);
+            about.show();
+            EXPECT_TRUE(about.grab().save(folder + QStringLiteral("/about") + suffix));
+            ProductHelpController help(rows(), QStringLiteral("Vorquell/截图"), QStringLiteral("Vorquell/录屏"));
+            help.show();
+            help.navigation()->setCurrentRow(5);
+            EXPECT_TRUE(help.grab().save(folder + QStringLiteral("/help") + suffix));
+            BugFeedbackController form;
+            form.show();
+            form.messageView()->setPlainText(QStringLiteral("拼图后粘贴出的是旧图 / A stitch pastes the old picture"));
+            form.attachments().addImage(shot);
+            QCoreApplication::processEvents();  // the new thumbnail shows from the event loop
+            EXPECT_TRUE(form.grab().save(folder + QStringLiteral("/feedback") + suffix));
+        }
     }
+    overrideUILanguagesForTesting(std::nullopt);
 }
