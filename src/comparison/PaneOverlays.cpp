@@ -56,7 +56,7 @@ PaneOverlays::PaneOverlays(editor::ImageCanvas* canvas, QWidget* viewport)
     for (NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
         overlay->setCanvas(canvas, toCanvas);
         overlay->raise();
-        overlay->show();
+        overlay->hide();
     }
 }
 
@@ -77,6 +77,9 @@ void PaneOverlays::present(const EditorState& state, const QImage& image, const 
     const std::optional<NotePresentation> presentation = panePresentation(state, image, excluded);
     m_notes->setPresentation(presentation);
     m_masks->setPresentation(presentation);
+    // Hidden while there is nothing to draw, so a plain pane repaints its canvas alone.
+    m_notes->setVisible(presentation.has_value());
+    m_masks->setVisible(presentation.has_value());
     if (presentation) {
         m_canvas->setPresentationBase(state.shapePresentation ? state.shapePresentation->base : state.source);
     } else {
