@@ -2,6 +2,7 @@
 // panes repainted (p50 and p95 over many steps), and opening the window over four stored captures
 // (read from their PNG files on the pool, as the shelf's compare does) to its first painted frame.
 // Runs on the platform Qt is given (offscreen by default; under X with QT_QPA_PLATFORM=xcb).
+#include "comparison/ComparedImages.h"
 #include "comparison/ComparisonController.h"
 #include "comparison/ComparisonPane.h"
 #include "comparison/ComparisonSurface.h"
@@ -18,7 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <future>
+#include <ctime>
 
 using vq::comparison::ComparisonController;
 using vq::comparison::ComparisonSurface;
@@ -44,6 +45,14 @@ void repaintPanes(ComparisonSurface& surface)
     }
 }
 
+// The main thread's processor time in ms: what a step costs apart from waiting for a busy machine.
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void report(const char* what, QList<double> times)
 {
     std::sort(times.begin(), times.end());
@@ -59,8 +68,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    const int steps = argc > 1 ? std::atoi(argv[1]) : 200;
-    const int opens = argc > 2 ? std::atoi(argv[2]) : 20;
+    const int steps = std::max(argc > 1 ? std::atoi(argv[1]) : 200, 1);
+    const int opens = std::max(argc > 2 ? std::atoi(argv[2]) : 20, 1);
     QList<QImage> images;
     for (int i = 0; i < 4; ++i) {
         images.append(capture(2880, 1800, i * 40));
@@ -75,18 +84,26 @@ int main(int argc, char** argv)
         vq::editor::ImageViewport* viewport = surface.pane(0).viewport();
         const QPointF centre(viewport->width() / 2.0, viewport->height() / 2.0);
         QList<double> times;
+        QList<double> paints;
+        QList<double> work;
         for (int i = 0; i < steps; ++i) {
             // In and out around the fit, as a person scrolling back and forth would.
             const int delta = (i / 10) % 2 == 0 ? 120 : -120;
+            const double cpu = threadMs();
             QElapsedTimer timer;
             timer.start();
             QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
                               Qt::ControlModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewport, &wheel);
+            const qint64 zoomed = timer.nsecsElapsed();
             repaintPanes(surface);
             times.append(timer.nsecsElapsed() / 1e6);
+            paints.append((timer.nsecsElapsed() - zoomed) / 1e6);
+            work.append(threadMs() - cpu);
         }
         report("wheel step to four repainted panes, 4 x 2880x1800", times);
+        report("  of which the four repaints", paints);
+        report("  main thread's processor time", work);
         controller.closeImmediately();
     }
 
@@ -98,24 +115,23 @@ int main(int argc, char** argv)
     }
     images.clear();
     QList<double> times;
+    QList<double> decodes;
     for (int run = 0; run < opens; ++run) {
         QThreadPool::globalInstance()->waitForDone();
         vq::editor::MotionImageCache::shared().purge();
         QElapsedTimer timer;
         timer.start();
-        std::vector<std::future<QImage>> reads;
-        for (const QString& file : files) {
-            reads.push_back(std::async(std::launch::async, [file] { return vq::readPosterImage(file); }));
-        }
-        QList<QImage> loaded;
-        for (auto& read : reads) {
-            loaded.append(read.get());
-        }
+        // Read as the shelf's compare reads them.
+        const QList<QImage> loaded = vq::comparison::readComparedImages(files.size(), [&files](int i) {
+            return vq::readPosterImage(files[i]);
+        });
+        decodes.append(timer.nsecsElapsed() / 1e6);
         ComparisonController controller(loaded, std::nullopt);
         repaintPanes(*controller.surface());
         times.append(timer.nsecsElapsed() / 1e6);
         controller.closeImmediately();
     }
     report("opening over four stored 2880x1800 captures to the first painted frame", times);
+    report("  of which reading the four files", decodes);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "app/EditorWiring.h"
 #include "app/FilmBinding.h"
 #include "app/PirkApp.h"
+#include "comparison/ComparedImages.h"
 #include "comparison/ComparisonController.h"
 #include "comparison/ComparisonPane.h"
 #include "comparison/ComparisonSurface.h"
@@ -77,10 +78,9 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
     const QPointer<ComparisonWiring> self(this);
     const QPointer<shelf::FilmShelfController> shelf(shelfController);
     QThreadPool::globalInstance()->start([self, shelf, ids, reads, generation] {
-        QList<QImage> images;
-        for (const PendingRead& read : reads) {
-            images.append(read.image.isNull() ? readPosterImage(read.path) : read.image);
-        }
+        const QList<QImage> images = comparison::readComparedImages(int(reads.size()), [&reads](int i) {
+            return reads[i].image.isNull() ? readPosterImage(reads[i].path) : reads[i].image;
+        });
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, shelf, ids, images, generation] {

@@ -114,11 +114,15 @@ void ComparisonController::closeWithMotion()
     }
     qCInfo(lcComparison) << "comparison closing";
     const QPointer<ComparisonController> self(this);
-    editor::PreviewMotion::close(m_window, target, [self] {
-        if (self) {
-            self->finishClose();
-        }
-    });
+    const QPointer<ComparisonSurface> surface(m_surface);
+    editor::PreviewMotion::close(
+        m_window, target,
+        [self] {
+            if (self) {
+                self->finishClose();
+            }
+        },
+        [surface] { return surface ? surface->motionPicture() : QImage(); });
 }
 
 void ComparisonController::closeImmediately()

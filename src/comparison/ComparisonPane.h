@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comparison/PaneOverlays.h"
 #include "comparison/model/ZoomablePane.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/tools/CanvasStrokeCommit.h"
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -40,6 +42,8 @@ public:
     editor::ImageCanvas* canvas() const { return m_canvas; }
     editor::ImageViewport* viewport() const { return m_viewport; }
     QLabel* label() const { return m_label; }
+    // The shapes and notes drawn over the canvas.
+    PaneOverlays& overlays() { return *m_overlays; }
     EditorDocument& document() { return *m_document; }
     const EditorDocument& document() const { return *m_document; }
     const QImage& displayed() const;
@@ -61,6 +65,11 @@ public:
     double actualPixelMagnification() const override;
     void fitOwn() override;
     void zoomAboutCentre(double magnification) override;
+    QSize imageSize() const override;
+    void zoomAbout(double magnification, QPointF imagePoint) override;
+    void panBy(double dx, double dy) override;
+    // The image point the last wheel step over the image zoomed about; taken once.
+    std::optional<QPointF> takeWheelAnchor() { return std::exchange(m_wheelAnchor, std::nullopt); }
 
     // Drops the views' callbacks, the notes and every image.
     void teardown();
@@ -73,6 +82,9 @@ private:
     std::unique_ptr<EditorDocument> m_document;
     std::unique_ptr<editor::EditorNotes> m_notes;
     std::unique_ptr<editor::EditorOutput> m_output;
+    std::unique_ptr<PaneOverlays> m_overlays;
+    std::unique_ptr<QObject> m_wheelWatch;
+    std::optional<QPointF> m_wheelAnchor;
 };
 
 } // namespace vq::comparison

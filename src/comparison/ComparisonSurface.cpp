@@ -9,6 +9,7 @@
 #include "editor/notes/EditorNotes.h"
 #include "editor/output/EditorOutput.h"
 #include "editor/window/ImageViewport.h"
+#include "editor/window/MotionImageCache.h"
 #include "editor/window/ZoomControls.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
@@ -74,6 +75,9 @@ ComparisonSurface::ComparisonSurface(const QList<QImage>& images, QWidget* paren
         if (self) {
             self->realignPanes();
             self->showZoom();
+            if (self->m_firstFrameLogged) {
+                self->logLayout();
+            }
         }
     };
     for (int i = 0; i < paneCount(); ++i) {
@@ -137,6 +141,7 @@ void ComparisonSurface::wirePane(int i)
         }
         ComparisonPane& target = self->pane(i);
         target.canvas()->setImage(image);
+        target.overlays().present(target.document().state, image);
         target.viewport()->resetToImage();
         target.refreshLabel();
         self->layoutNow();
@@ -185,8 +190,11 @@ void ComparisonSurface::wirePane(int i)
         }
     };
     canvas->onImageRectChange = [self, i] {
-        if (self && self->pane(i).notes()) {
-            self->pane(i).notes()->realign();
+        if (self) {
+            self->pane(i).overlays().update();
+            if (self->pane(i).notes()) {
+                self->pane(i).notes()->realign();
+            }
         }
     };
     canvas->onPainted = [self] {
@@ -198,7 +206,14 @@ void ComparisonSurface::wirePane(int i)
     };
     p.viewport()->onZoom = [self, i](double) {
         if (self) {
-            self->m_zoomLink->paneZoomed(i);
+            self->m_zoomLink->paneZoomed(i, self->pane(i).takeWheelAnchor());
+        }
+    };
+    // A drag of the image pans the pane; with sync on the others follow.
+    canvas->onPan = [self, i](double dx, double dy) {
+        if (self) {
+            self->pane(i).panBy(dx, dy);
+            self->m_zoomLink->panePanned(i, dx, dy);
         }
     };
 
@@ -237,6 +252,18 @@ void ComparisonSurface::wirePane(int i)
             self->window()->activateWindow();
         }
     };
+    // The pill stays inside its pane, beside the note where it hides the least of it.
+    host.pillArea = [self, i] {
+        return self ? QRectF(self->pane(i).viewport()->geometry()).adjusted(8, 8, -8, -8) : QRectF();
+    };
+    host.pillFrame = placeNoteConfirmPill;
+    host.presentExcluding = [self, i](const std::optional<QUuid>& excluded) {
+        if (self && !self->m_tornDown) {
+            ComparisonPane& target = self->pane(i);
+            target.overlays().present(target.document().state, target.displayed(), excluded);
+        }
+    };
+    host.placedBadge = localized(QStringLiteral("注释已放置 · 拖动移动 · 双击改字"));
     p.setNotes(std::make_unique<editor::EditorNotes>(canvas, this, std::move(host)));
     p.setOutput(std::make_unique<editor::EditorOutput>(document, static_cast<EditorActionHost&>(*this)));
 }
@@ -272,6 +299,7 @@ void ComparisonSurface::layoutNow()
         ComparisonPane& p = pane(i);
         p.label()->setGeometry(layout.labels[i].toRect());
         p.viewport()->setGeometry(layout.viewports[i].toRect());
+        p.overlays().setGeometry(p.viewport()->rect());
     }
     m_zoomLink->afterLayout();
     if (m_badge->isVisible()) {
@@ -572,6 +600,42 @@ void ComparisonSurface::logLayout() const
         parts << QStringLiteral("%1=%2,%3").arg(button->identifierName()).arg(c.x()).arg(c.y());
     }
     qCDebug(lcComparison).noquote() << "comparison layout" << parts.join(u' ');
+}
+
+QImage ComparisonSurface::motionPicture() const
+{
+    if (m_tornDown || width() < 1 || height() < 1) {
+        return {};
+    }
+    const double dpr = devicePixelRatioF();
+    QImage picture(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath card = continuousRoundedRectPath(QRectF(rect()), 20);
+    p.setClipPath(card);
+    p.fillPath(card, m_dark ? QColor(0x1E, 0x1F, 0x23) : QColor(0xF5, 0xF7, 0xFA));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const auto& pane : m_panes) {
+        const editor::ImageViewport* viewport = pane->viewport();
+        const editor::ImageCanvas* canvas = pane->canvas();
+        const QRectF visible(viewport->geometry());
+        p.save();
+        p.setClipPath(continuousRoundedRectPath(visible, 12), Qt::IntersectClip);
+        p.drawImage(canvas->imageRect().translated(visible.topLeft()), editor::MotionImageCache::shared().lookup(canvas->image()));
+        p.restore();
+        QLabel* label = pane->label();
+        label->render(&p, label->pos(), QRegion(), QWidget::DrawChildren);
+    }
+    for (QWidget* child : {static_cast<QWidget*>(m_zoom), static_cast<QWidget*>(m_sync), static_cast<QWidget*>(m_zoomHint),
+                           static_cast<QWidget*>(m_closeButton), static_cast<QWidget*>(m_pill)}) {
+        if (child->isVisible()) {
+            child->render(&p, child->pos(), QRegion(), QWidget::DrawChildren);
+        }
+    }
+    p.end();
+    return picture;
 }
 
 void ComparisonSurface::prepareToClose()

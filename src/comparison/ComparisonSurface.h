@@ -9,6 +9,7 @@
 #include "foundation/MaskColor.h"
 #include "platform/ClockTask.h"
 #include "skin/FlippedView.h"
+#include "skin/toolbar/PillTooltip.h"
 #include "skin/menu/PirkMenuRow.h"
 
 #include <QImage>
@@ -118,6 +119,10 @@ public:
     void setMaskStyle(bool mosaic);
     void setMaskColor(const MaskColor& colour, bool announce, bool fromPanel);
 
+    // The picture of the window the closing motion shrinks: the card, every pane's image (its
+    // reduced copy) where its viewport shows it, the labels and the bars.
+    QImage motionPicture() const;
+
     // Closing: drafts settled, transient views hidden; then everything released.
     void prepareToClose();
     void teardown();
@@ -179,10 +184,7 @@ private:
     bool m_maskPanelUndoPushed = false;
     std::unique_ptr<PirkPopup> m_popup;
     platform::ClockTask m_badgeDismiss;
-    platform::ClockTask m_tooltipWork;
-    QPointer<HUDButton> m_tooltipButton;
-    double m_suppressHoverUntil = 0;
-    QPointF m_suppressHoverPoint;
+    PillTooltip m_tooltipHover{this, m_pill, m_tooltip};
     bool m_dark = false;
     bool m_tornDown = false;
     bool m_firstFrameLogged = false;

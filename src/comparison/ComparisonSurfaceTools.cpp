@@ -34,13 +34,6 @@ namespace vq::comparison {
 
 namespace {
 
-constexpr double kTooltipDelay = 0.18;
-constexpr double kHoverSuppression = 0.35;
-
-double uptime()
-{
-    return platform::service<platform::Clock>().uptime();
-}
 
 bool isShapeTool(const QString& id)
 {
@@ -207,59 +200,17 @@ void ComparisonSurface::refreshStepper(HUDButton* button)
 
 void ComparisonSurface::hideTooltip()
 {
-    m_tooltipWork.cancel();
-    m_tooltipButton.clear();
-    m_tooltip->hide();
+    m_tooltipHover.hide();
 }
 
 void ComparisonSurface::toolHoverChanged(HUDButton* button, bool hovering)
 {
-    if (!hovering) {
-        if (m_tooltipButton == button) {
-            hideTooltip();
-        }
-        return;
-    }
-    if (uptime() < m_suppressHoverUntil) {
-        const QPointF d = QCursor::pos() - m_suppressHoverPoint;
-        if (std::hypot(d.x(), d.y()) < 2) {
-            button->resetHover();
-            return;
-        }
-    }
-    m_suppressHoverUntil = 0;
-    hideTooltip();
-    m_tooltipButton = button;
-    const QPointer<ComparisonSurface> self(this);
-    const QPointer<HUDButton> target(button);
-    m_tooltipWork.after(kTooltipDelay, [self, target] {
-        if (!self) {
-            return;
-        }
-        self->m_tooltipWork.done();
-        if (!target || self->m_tooltipButton != target || !target->hot()) {
-            return;
-        }
-        const double w = self->width();
-        self->m_tooltip->setText(target->title(), true, false, std::nullopt, std::max(w - 8, 48.0));
-        const double midX = target->mapTo(self, QPointF(target->width() / 2.0, 0)).x();
-        const double x = std::min(std::max(midX - self->m_tooltip->width() / 2.0, 4.0), w - self->m_tooltip->width() - 4);
-        const double y = std::max(4.0, double(self->m_pill->y() - self->m_tooltip->height() - 8));
-        self->m_tooltip->move(int(x), int(y));
-        self->m_tooltip->raise();
-        self->m_tooltip->show();
-    });
+    m_tooltipHover.hoverChanged(button, hovering);
 }
 
 void ComparisonSurface::resetPillHover()
 {
-    // The button that slid under a resting pointer shows nothing until the pointer moves.
-    hideTooltip();
-    for (HUDButton* button : m_pill->buttons()) {
-        button->resetHover();
-    }
-    m_suppressHoverUntil = uptime() + kHoverSuppression;
-    m_suppressHoverPoint = QCursor::pos();
+    m_tooltipHover.suppressHover();
 }
 
 void ComparisonSurface::performTool(const QString& id)
@@ -385,12 +336,7 @@ void ComparisonSurface::setStrokeScale(const QString& tool, double scale)
 void ComparisonSurface::setInk(const QColor& colour, qsizetype index, bool custom)
 {
     const quint64 before = AppFeedback::shared().playRequestCount();
-    if (custom) {
-        m_ink.custom = colour;
-    } else {
-        m_ink.custom.reset();
-        m_ink.index = index;
-    }
+    m_ink.choose(colour, index, custom);
     NoteInteraction& notes = active().notes()->interaction();
     if (notes.enabled()) {
         notes.setLeaderColor(m_ink.current());

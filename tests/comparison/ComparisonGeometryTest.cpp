@@ -87,3 +87,27 @@ TEST(ComparisonGeometry, TheBadgeAvoidsWhatItWouldCover)
     EXPECT_EQ(placeBadgeFrame(area, badge, area), topCentre);  // every candidate overlaps alike
     EXPECT_EQ(placeBadgeFrame(std::nullopt, QSizeF(2000, 1000), area).size(), QSizeF(964, 572));
 }
+
+TEST(ComparisonGeometry, TheNotePillGoesBelowAboveRightOrLeftWhereItHidesTheNoteLeast)
+{
+    const QRectF area(8, 8, 484, 384);
+    const QSizeF pill(80, 24);
+    struct Case {
+        const char* what;
+        QRectF body;
+        std::optional<QRectF> leader;
+        QPointF origin;
+    };
+    const Case cases[] = {
+        {"room below", {200, 100, 100, 40}, std::nullopt, {210, 154}},
+        {"against the bottom edge", {200, 350, 100, 40}, std::nullopt, {210, 312}},
+        // As tall as the area: neither below nor above is free, the right side is.
+        {"tall, room on the right", {100, 8, 100, 384}, std::nullopt, {214, 188}},
+        {"tall, against the right edge", {390, 8, 102, 384}, std::nullopt, {296, 188}},
+        // The leader runs down from the bubble: the pill goes above.
+        {"leader below", {200, 150, 100, 40}, QRectF(240, 190, 20, 150), {210, 112}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(placeNoteConfirmPill(c.body, c.leader, pill, 14, area).topLeft(), c.origin) << c.what;
+    }
+}

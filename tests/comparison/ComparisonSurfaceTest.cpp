@@ -4,11 +4,13 @@
 #include "comparison/ComparisonPane.h"
 #include "comparison/ComparisonSurface.h"
 #include "annotations/NoteInteraction.h"
+#include "annotations/NoteOverlay.h"
 #include "editor/EditorDocument.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/notes/EditorNotes.h"
 #include "editor/window/MotionImageCache.h"
+#include "editor/window/PreviewMotion.h"
 #include "foundation/Localized.h"
 #include "foundation/SaveFolders.h"
 #include "platform/Compositing.h"
@@ -346,4 +348,59 @@ TEST_F(Surface, ClosingRunsTheCloseCallbackOnceAndReleasesTheImages)
     controller->closeImmediately();
     EXPECT_EQ(closed, 1);
     EXPECT_LE(controller->surface()->pane(0).displayed().width(), 1);
+}
+
+TEST_F(Surface, ShapesAndNotesAreDrawnOverTheImageBeforeTheFirstShapeAndLaterMasksCoverThem)
+{
+    const QImage white = filled(200, 100, Qt::white);
+    ComparisonSurface& surface = open({white, filled(200, 100, Qt::white)});
+    ComparisonPane& pane = surface.pane(0);
+    const auto shown = [&] { return pane.overlays().notes()->presentation(); };
+    EXPECT_FALSE(shown());
+
+    drag(surface, QStringLiteral("箭头"), 0);
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(shown()->shapes.size(), 1);
+    ASSERT_TRUE(pane.canvas()->presentationBase());
+    EXPECT_TRUE(isSameImage(*pane.canvas()->presentationBase(), white));
+
+    // A mask laid after the shape: its area, cut from the rendered pane, lies over the shapes.
+    drag(surface, QStringLiteral("遮盖"), 0, QRectF(100, 40, 40, 30));
+    ASSERT_EQ(shown()->patches.size(), 1);
+    EXPECT_EQ(shown()->patches[0].rect, QRectF(94, 36, 52, 38));
+    EXPECT_EQ(shown()->patches[0].image.pixelColor(26, 19), QColor(Qt::black));
+    EXPECT_EQ(pane.overlays().masks()->presentation()->patches.size(), 1);
+
+    // A note edited in place leaves the overlay until it is back.
+    NoteInteraction& notes = pane.notes()->interaction();
+    NoteAnnotation note;
+    note.id = QUuid::createUuid();
+    note.text = QStringLiteral("look");
+    note.origin = {10, 60};
+    note.fontSize = 14;
+    ASSERT_TRUE(notes.onCommit(note));
+    EXPECT_EQ(shown()->notes.size(), 1);
+    notes.onExclude(note.id);
+    EXPECT_TRUE(shown()->notes.isEmpty());
+    EXPECT_EQ(shown()->shapes.size(), 1);
+    notes.onRestore();
+    EXPECT_EQ(shown()->notes.size(), 1);
+
+    surface.undoAll();
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(pane.canvas()->presentationBase());
+}
+
+TEST_F(Surface, AClosingMotionCutShortByAnImmediateCloseLeavesNoPanelAndClosesOnce)
+{
+    compositing->setRunning(true);
+    int closed = 0;
+    open({filled(800, 600, Qt::white), filled(800, 600, Qt::gray)});
+    controller->onClosed = [&] { ++closed; };
+    controller->closeWithMotion();
+    EXPECT_EQ(editor::PreviewMotion::panelCount(), 1);  // the window's picture shrinks
+    EXPECT_EQ(closed, 0);
+    controller->closeImmediately();
+    EXPECT_EQ(editor::PreviewMotion::panelCount(), 0);
+    EXPECT_EQ(closed, 1);
 }

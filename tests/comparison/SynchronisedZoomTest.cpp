@@ -23,6 +23,9 @@ struct GeometryPane : ZoomablePane {
     double actualPixelMagnification() const override { return scale > 1.01 ? 1 / scale : 1; }
     void fitOwn() override { geometry.fitToWindow(); }
     void zoomAboutCentre(double m) override { geometry.setZoom(m); }
+    QSize imageSize() const override { return geometry.imageSize(); }
+    void zoomAbout(double m, QPointF point) override { geometry.setZoom(m, point); }
+    void panBy(double dx, double dy) override { geometry.panBy(dx, dy); }
 
     ViewportGeometry geometry;
     double scale = 1;
@@ -116,4 +119,44 @@ TEST_F(Zoom, AReportDuringTheZoomsOwnChangeIsIgnored)
     zoom.onChanged = [this] { zoom.paneZoomed(1); };
     zoom.zoomBy(1.25);
     EXPECT_EQ(activated, -1);
+}
+
+TEST(LinkedViews, AWheelStepAndAPanMoveEveryPaneAlikeWithSyncOnAndOnlyTheirOwnPaneWithItOff)
+{
+    // A before and an after of one size, and a half-size third, at actual pixels on a 1x display.
+    GeometryPane before{QSize(2000, 1500), QSizeF(400, 300), 1};
+    GeometryPane after{QSize(2000, 1500), QSizeF(400, 300), 1};
+    GeometryPane half{QSize(1000, 750), QSizeF(400, 300), 1};
+    SynchronisedZoom zoom{{&before, &after, &half}};
+    zoom.fitPanes();
+    zoom.zoomToActualPixels();
+
+    // The wheel over pixel (1500, 400) of the first pane: the same pixel stays put in the second,
+    // the matching one (750, 200) in the third.
+    const auto viewOf = [](const GeometryPane& pane, QPointF p) {
+        return (p - pane.geometry.clipBounds().topLeft()) * pane.magnification();
+    };
+    const QPointF inAfter = viewOf(after, {1500, 400});
+    const QPointF inHalf = viewOf(half, {750, 200});
+    before.zoomAbout(2, {1500, 400});
+    zoom.paneZoomed(0, QPointF(1500, 400));
+    EXPECT_DOUBLE_EQ(after.magnification(), 2);
+    EXPECT_NEAR(viewOf(after, {1500, 400}).x(), inAfter.x(), 1e-6);
+    EXPECT_NEAR(viewOf(after, {1500, 400}).y(), inAfter.y(), 1e-6);
+    EXPECT_NEAR(viewOf(half, {750, 200}).x(), inHalf.x(), 1e-6);
+
+    // A drag in the second pane moves the others by as much.
+    const QPointF first = before.geometry.clipBounds().topLeft();
+    const QPointF third = half.geometry.clipBounds().topLeft();
+    after.panBy(-40, 20);
+    zoom.panePanned(1, -40, 20);
+    EXPECT_EQ(before.geometry.clipBounds().topLeft(), after.geometry.clipBounds().topLeft());
+    EXPECT_NE(before.geometry.clipBounds().topLeft(), first);
+    EXPECT_NE(half.geometry.clipBounds().topLeft(), third);
+
+    zoom.setSync(false);
+    const QPointF kept = before.geometry.clipBounds().topLeft();
+    after.panBy(-40, 20);
+    zoom.panePanned(1, -40, 20);
+    EXPECT_EQ(before.geometry.clipBounds().topLeft(), kept);
 }

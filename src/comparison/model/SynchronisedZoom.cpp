@@ -89,7 +89,7 @@ void SynchronisedZoom::setSync(bool on)
     }
 }
 
-void SynchronisedZoom::paneZoomed(int index)
+void SynchronisedZoom::paneZoomed(int index, std::optional<QPointF> anchor)
 {
     if (m_linking || index < 0 || index >= m_panes.size()) {
         return;
@@ -101,11 +101,35 @@ void SynchronisedZoom::paneZoomed(int index)
         onActivate(index);
     }
     if (m_sync) {
-        const double m = m_panes[index]->magnification();
+        const ZoomablePane* source = m_panes[index];
+        const double m = source->magnification();
+        const QSize from = source->imageSize();
         for (int i = 0; i < m_panes.size(); ++i) {
-            if (i != index) {
+            if (i == index) {
+                continue;
+            }
+            if (anchor && from.width() > 0 && from.height() > 0) {
+                // The same place of each image: images of another size are matched by proportion.
+                const QSize to = m_panes[i]->imageSize();
+                m_panes[i]->zoomAbout(m, QPointF(anchor->x() * to.width() / from.width(),
+                                                 anchor->y() * to.height() / from.height()));
+            } else {
                 m_panes[i]->zoomAboutCentre(m);
             }
+        }
+    }
+    finish();
+}
+
+void SynchronisedZoom::panePanned(int index, double dx, double dy)
+{
+    if (m_linking || !m_sync || index < 0 || index >= m_panes.size()) {
+        return;
+    }
+    m_linking = true;
+    for (int i = 0; i < m_panes.size(); ++i) {
+        if (i != index) {
+            m_panes[i]->panBy(dx, dy);
         }
     }
     finish();

@@ -5,12 +5,15 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 namespace vq::comparison {
 
-// The comparison's zoom: with sync on, every pane shares one magnification (each keeps its own
-// scroll position and zooms about the middle of what it shows); with sync off each operation
-// acts on the active pane, and a fit fits every pane on its own. Remembers whether the panes
+// The comparison's zoom: with sync on, every pane shares one magnification, and a pan or a
+// wheel step in one pane moves the others alike (a wheel step zooms each about the same place
+// of its image, a pan moves each by the same distance), so panes that show the same detail keep
+// showing it; the zoom buttons and keys zoom each about the middle of what it shows. With sync
+// off each operation acts on the active pane, and a fit fits every pane on its own. Remembers whether the panes
 // show the common fit, so a resize can fit them again. Main thread.
 class SynchronisedZoom {
 public:
@@ -32,7 +35,11 @@ public:
     void setSync(bool on);
     // A pane zoomed itself (wheel, pinch): it becomes active (through onActivate) and, with sync
     // on, the others follow. Ignored while linking.
-    void paneZoomed(int index);
+    // anchor is the image point the pane zoomed about (the pointer's), when there was one: the
+    // other panes zoom about the same place of their images.
+    void paneZoomed(int index, std::optional<QPointF> anchor = std::nullopt);
+    // The user dragged a pane's image by (dx, dy) view points: with sync on the others follow.
+    void panePanned(int index, double dx, double dy);
     // After a layout pass: a synchronised fit follows every resize.
     void afterLayout();
 

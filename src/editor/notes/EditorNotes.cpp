@@ -14,6 +14,7 @@
 #include <QCursor>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vq::editor {
 
@@ -132,7 +133,7 @@ bool EditorNotes::storeNote(const NoteAnnotation& note)
         m_host.showBadge(localized(QStringLiteral("注释保存失败，文字仍可继续编辑")), true, 5);
         return false;
     }
-    if (m_canvas) {
+    if (m_canvas && !m_host.presentExcluding) {
         m_canvas->setPresentationBase(std::nullopt);
     }
     qCInfo(lcEditor).noquote() << "note stored" << qRound(note.origin.x()) << qRound(note.origin.y()) << "chars"
@@ -142,7 +143,9 @@ bool EditorNotes::storeNote(const NoteAnnotation& note)
         return true;
     }
     AppFeedback::shared().play(FeedbackEvent::commit);
-    m_host.showBadge(localized(QStringLiteral("注释已放置 · 拖动移动 · 拖箭头尖或边缘圆点调方向")), false, 2);
+    m_host.showBadge(m_host.placedBadge.isEmpty() ? localized(QStringLiteral("注释已放置 · 拖动移动 · 拖箭头尖或边缘圆点调方向"))
+                                                  : m_host.placedBadge,
+                     false, 2);
     return true;
 }
 
@@ -164,7 +167,7 @@ bool EditorNotes::deleteNote(const QUuid& id)
         m_host.showBadge(outcome ? outcome->badge : QString(), true, 5);
         return false;
     }
-    if (m_canvas) {
+    if (m_canvas && !m_host.presentExcluding) {
         m_canvas->setPresentationBase(std::nullopt);
     }
     qCInfo(lcEditor) << "note deleted";
@@ -176,6 +179,10 @@ bool EditorNotes::deleteNote(const QUuid& id)
 
 void EditorNotes::exclude(const QUuid& id)
 {
+    if (m_host.presentExcluding) {
+        m_host.presentExcluding(id);
+        return;
+    }
     EditorDocument* document = m_host.document ? m_host.document() : nullptr;
     if (!document || !m_canvas) {
         return;
@@ -192,7 +199,9 @@ void EditorNotes::exclude(const QUuid& id)
 
 void EditorNotes::restore()
 {
-    if (m_canvas) {
+    if (m_host.presentExcluding) {
+        m_host.presentExcluding(std::nullopt);
+    } else if (m_canvas) {
         m_canvas->setPresentationBase(std::nullopt);
     }
 }
@@ -204,7 +213,9 @@ void EditorNotes::placePill()
     }
     QWidget* surface = m_pill->parentWidget();
     const auto target = m_interaction->pillTarget();
-    const QRectF area = surface ? QRectF(surface->rect()).adjusted(8, 8, -8, -8) : QRectF();
+    const QRectF area = !surface      ? QRectF()
+        : m_host.pillArea ? m_host.pillArea()
+                          : QRectF(surface->rect()).adjusted(8, 8, -8, -8);
     if (!target || !m_canvas || !surface || area.width() <= 40 || area.height() <= 40) {
         m_pill->clearSegmentHighlight();
         m_pill->hide();
@@ -215,7 +226,18 @@ void EditorNotes::placePill()
     m_pill->setLabel(editing ? localized(QStringLiteral("完成")) : localized(QStringLiteral("确定")));
     m_pill->updateScale(2 * note.fontSize * std::max(viewScale(), 0.02), area.width(), area.height());
     const QRectF bubble = imageToView().mapRect(note.bodyRect(imageSize())).translated(m_canvas->mapTo(surface, QPoint(0, 0)));
-    const QRect frame = notePillFrame(bubble, m_pill->preferredSize(), area).toAlignedRect();
+    QRectF placed;
+    if (m_host.pillFrame) {
+        const QPointF offset(m_canvas->mapTo(surface, QPoint(0, 0)));
+        std::optional<QRectF> leader;
+        if (const auto path = note.leaderPath(imageSize())) {
+            leader = imageToView().map(*path).boundingRect().translated(offset);
+        }
+        placed = m_host.pillFrame(bubble, leader, m_pill->preferredSize(), std::round(14 * m_pill->uiScale()), area);
+    } else {
+        placed = notePillFrame(bubble, m_pill->preferredSize(), area);
+    }
+    const QRect frame = placed.toAlignedRect();
     if (frame != m_pill->geometry()) {
         m_pill->clearSegmentHighlight();
         m_pill->setGeometry(frame);

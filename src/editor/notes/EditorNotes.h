@@ -6,9 +6,11 @@
 
 #include <QPointer>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QKeyEvent;
 
@@ -33,6 +35,19 @@ struct EditorNotesHost {
     std::function<void()> activateNoteTool;
     std::function<void()> refreshToolbar;
     std::function<void()> focusWindow;
+    // Where the confirm pill may lie (pill parent's coordinates); the whole parent less 8 points
+    // without it.
+    std::function<QRectF()> pillArea;
+    // Where the pill goes beside a note's bubble and its leader's bounds; centred below the
+    // bubble (else above) without it.
+    std::function<QRectF(const QRectF& bubble, const std::optional<QRectF>& leader, QSizeF pill, double gap,
+                         const QRectF& area)>
+        pillFrame;
+    // Set where the host draws the notes over the canvas itself: told which note is edited in
+    // place (none once it is back); the notes then leave the canvas's picture alone.
+    std::function<void(const std::optional<QUuid>& excluded)> presentExcluding;
+    // The badge once a note is placed; the editor's own hint when empty.
+    QString placedBadge;
 };
 
 // The editor's notes: the note interaction over the editor's canvas, its editing views laid

@@ -31,4 +31,14 @@ void InkChoice::cycle()
     index = (index + 1) % inkPalette().size();
 }
 
+void InkChoice::choose(const QColor& colour, qsizetype paletteIndex, bool isCustom)
+{
+    if (isCustom) {
+        custom = colour;
+    } else {
+        custom.reset();
+        index = paletteIndex;
+    }
+}
+
 } // namespace vq

@@ -25,6 +25,8 @@ struct InkChoice {
     QColor current() const;
     // The next palette colour (after the last palette choice when a custom one is in use).
     void cycle();
+    // A colour picked in the panel (custom) or the palette's at index.
+    void choose(const QColor& colour, qsizetype paletteIndex, bool isCustom);
 };
 
 } // namespace vq

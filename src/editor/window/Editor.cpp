@@ -933,12 +933,7 @@ void Editor::setStrokeScale(const QString& tool, double scale)
 void Editor::setInkColor(const QColor& colour, qsizetype index, bool custom)
 {
     const quint64 before = AppFeedback::shared().playRequestCount();
-    if (custom) {
-        m_ink.custom = colour;
-    } else {
-        m_ink.custom.reset();
-        m_ink.index = index;
-    }
+    m_ink.choose(colour, index, custom);
     refreshToolbar();
     if (!custom) {
         playUnlessPlayed(before, FeedbackEvent::adjust);

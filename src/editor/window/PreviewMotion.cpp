@@ -251,13 +251,14 @@ void open(QWidget* window, std::optional<QRectF> source)
     });
 }
 
-void close(QWidget* window, std::optional<QRectF> target, std::function<void()> finished)
+void close(QWidget* window, std::optional<QRectF> target, std::function<void()> finished,
+           const std::function<QImage()>& drawn)
 {
     cancel(window);
     const QRectF frame = window->frameGeometry();
     const QRectF to = target.value_or(frame.adjusted(frame.width() * 0.025, frame.height() * 0.025, -frame.width() * 0.025,
                                                      -frame.height() * 0.025));
-    const QImage picture = animates() ? snapshot(window->findChild<PreviewSurface*>()) : QImage();
+    const QImage picture = !animates() ? QImage() : drawn ? drawn() : snapshot(window->findChild<PreviewSurface*>());
     if (picture.isNull() || frame.width() <= 0 || frame.height() <= 0 || to.width() <= 0 || to.height() <= 0) {
         window->hide();
         if (finished) {

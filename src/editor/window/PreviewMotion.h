@@ -27,8 +27,9 @@ bool animates();
 // Shows window with the opening motion from source.
 void open(QWidget* window, std::optional<QRectF> source);
 // Hides window with the closing motion into target; finished runs at the end (at once when
-// there is no motion).
-void close(QWidget* window, std::optional<QRectF> target, std::function<void()> finished);
+// there is no motion). picture draws the window for a content other than a preview surface.
+void close(QWidget* window, std::optional<QRectF> target, std::function<void()> finished,
+           const std::function<QImage()>& picture = {});
 // Ends a running motion of the window at once, without its end step; the window is opaque.
 void cancel(QWidget* window);
 bool isRunning(const QWidget* window);

@@ -30,13 +30,6 @@ namespace vq::editor {
 namespace {
 
 constexpr double kBadgeSeconds = 2.5;
-constexpr double kTooltipDelay = 0.18;
-constexpr double kHoverSuppression = 0.35;
-
-double uptime()
-{
-    return platform::service<platform::Clock>().uptime();
-}
 
 std::optional<HUDLabelTone> toneOf(int tone)
 {
@@ -194,62 +187,17 @@ void PreviewSurface::hideBadge()
 
 void PreviewSurface::hideTooltip()
 {
-    m_tooltipWork.cancel();
-    m_tooltipButton.clear();
-    m_tooltip->hide();
+    m_tooltipHover.hide();
 }
 
 void PreviewSurface::toolbarButtonHover(HUDButton* button, bool entered)
 {
-    if (!entered) {
-        if (m_tooltipButton == button) {
-            hideTooltip();
-        }
-        return;
-    }
-    if (m_suppressHoverUntil > uptime()) {
-        const QPointF d = QCursor::pos() - m_suppressHoverPoint;
-        if (std::hypot(d.x(), d.y()) < 2) {
-            button->resetHover();
-            return;
-        }
-        m_suppressHoverUntil = 0;
-    }
-    hideTooltip();
-    m_tooltipButton = button;
-    const QPointer<PreviewSurface> self(this);
-    const QPointer<HUDButton> target(button);
-    m_tooltipWork.after(kTooltipDelay, [self, target] {
-        if (!self) {
-            return;
-        }
-        self->m_tooltipWork.done();
-        if (target && self->m_tooltipButton == target && target->hot() && target->window() == self->window()) {
-            self->showTooltipFor(target);
-        }
-    });
-}
-
-void PreviewSurface::showTooltipFor(HUDButton* button)
-{
-    const double w = width();
-    m_tooltip->setText(button->title(), true, false, std::nullopt, std::max(w - 8, 48.0));
-    const double midX = button->mapTo(this, QPointF(button->width() / 2.0, 0)).x();
-    const double x = std::min(std::max(midX - m_tooltip->width() / 2.0, 4.0), w - m_tooltip->width() - 4);
-    const double y = std::max(4.0, double(m_pill->y() - m_tooltip->height() - 8));
-    m_tooltip->move(int(x), int(y));
-    m_tooltip->raise();
-    m_tooltip->show();
+    m_tooltipHover.hoverChanged(button, entered);
 }
 
 void PreviewSurface::suppressToolbarHover()
 {
-    hideTooltip();
-    for (HUDButton* button : m_pill->buttons()) {
-        button->resetHover();
-    }
-    m_suppressHoverUntil = uptime() + kHoverSuppression;
-    m_suppressHoverPoint = QCursor::pos();
+    m_tooltipHover.suppressHover();
 }
 
 void PreviewSurface::mousePressEvent(QMouseEvent* event)
@@ -284,8 +232,7 @@ void PreviewSurface::teardown()
     }
     m_tornDown = true;
     m_badgeDismiss.cancel();
-    m_tooltipWork.cancel();
-    m_tooltipButton.clear();
+    m_tooltipHover.hide();
     onDismiss = nullptr;
     onContextMenu = nullptr;
     onCopyText = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/ClockTask.h"
 #include "skin/FlippedView.h"
+#include "skin/toolbar/PillTooltip.h"
 
 #include <QImage>
 #include <QPointer>
@@ -74,7 +75,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void showTooltipFor(HUDButton* button);
 
     ImageCanvas* m_canvas;
     ImageViewport* m_viewport;
@@ -87,10 +87,7 @@ private:
     bool m_dark = false;
     bool m_tornDown = false;
     platform::ClockTask m_badgeDismiss;
-    platform::ClockTask m_tooltipWork;
-    QPointer<HUDButton> m_tooltipButton;
-    double m_suppressHoverUntil = 0;
-    QPointF m_suppressHoverPoint;
+    PillTooltip m_tooltipHover{this, m_pill, m_tooltip};
 };
 
 } // namespace vq::editor

@@ -271,7 +271,7 @@ void FilmShelfView::layoutShelf()
 
 void FilmShelfView::logSelectionLayout() const
 {
-    // Where the cards and the selection bar's stitch zone lie in the panel (end-to-end tests
+    // Where the cards and the selection bar's stitch and compare zones lie in the panel (end-to-end tests
     // press there).
     if (!lcShelf().isDebugEnabled()) {
         return;
@@ -284,10 +284,14 @@ void FilmShelfView::logSelectionLayout() const
         cards << text(QRectF(card->geometry()));
     }
     QString stitch = QStringLiteral("none");
+    QString compare = QStringLiteral("none");
     if (const auto zones = m_handle->zoneLayout(); zones && !m_handle->isHidden()) {
-        stitch = text(zones->segments[0].translated(QPointF(m_handle->geometry().topLeft())));
+        const QPointF handle(m_handle->geometry().topLeft());
+        stitch = text(zones->segments[0].translated(handle));
+        compare = text(zones->segments[2].translated(handle));
     }
     qCDebug(lcShelf).noquote() << "shelf layout cards" << cards.join(u' ') << "stitch" << stitch;
+    qCDebug(lcShelf).noquote() << "shelf layout compare" << compare;
 }
 
 } // namespace vq::shelf

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The comparison window in the real program. Three full-screen captures on the shelf; two cards
-# chosen with Ctrl+click and compared: the window shows both panes (screenshot kept); a wheel
+# chosen (a hold, then Ctrl+click) and compared through the selection bar: the window shows both panes (screenshot kept); a wheel
 # step over the left pane zooms both; an arrow dragged in the left pane is committed; Ctrl+C puts
 # that pane with the arrow on the clipboard; Ctrl+Z takes the arrow away again.
 #   compare-window.sh <vorquell> <folder for screenshots>
@@ -27,6 +27,16 @@ near() {
 
 # The newest layout line: each pane's image rectangle and each button's centre (window points).
 layout_line() { grep "comparison layout" "$log" | tail -1; }
+# The shelf's newest "shelf layout cards" or "shelf layout compare" line (panel points).
+shelf_line() { grep "shelf layout $1" "$log" | tail -1; }
+panel_origin() { eval "$(xdotool getwindowgeometry --shell "$shelf")"; px=$X; py=$Y; }
+card_rects() { shelf_line cards | sed 's/.*shelf layout cards //; s/ stitch .*//'; }
+card_centre() {
+    IFS=, read -r x y w h <<<"$(card_rects | cut -d' ' -f$(($1 + 1)))"
+    cx=$((px + x + w / 2)); cy=$((py + y + h / 2))
+}
+three_cards() { [ "$(card_rects | wc -w)" = 3 ]; }
+compare_zone_shown() { shelf_line compare | grep -q 'compare [0-9]'; }
 field() { layout_line | grep -o " $1=[0-9,-]*" | cut -d= -f2; }
 window_origin() { eval "$(xdotool getwindowgeometry --shell "$comparison")"; win_x=$X; win_y=$Y; }
 press_button() {
@@ -44,19 +54,29 @@ for n in 1 2 3; do
     wait_for "capture toast:" "$n"
 done
 
-# The shelf's cards, newest first: Ctrl+click chooses two of them, the compare button opens them.
+# The shelf down with its three cards; a hold on the newest starts choosing, Ctrl+click adds the
+# next, and the selection bar's compare zone opens the window.
 xdotool mousemove $((screen_w / 2)) 0 mousemove_relative -- 1 0
 wait_shelf_down; shelf=$window
-eval "$(xdotool getwindowgeometry --shell "$shelf")"
-wait_shelf_takes_pointer $((WIDTH / 2)) $((HEIGHT / 2))
-card_w=$((WIDTH / 4))
-xdotool mousemove $((X + card_w / 2)) $((Y + HEIGHT / 2)) keydown ctrl click 1 keyup ctrl
-xdotool mousemove $((X + card_w + card_w / 2)) $((Y + HEIGHT / 2)) keydown ctrl click 1 keyup ctrl
-wait_for "shelf compare enabled"
-xdotool key ctrl+Return
+wait_until "three cards laid out" three_cards
+panel_origin
+card_centre 0
+wait_shelf_takes_pointer $((cx - px)) $((cy - py))
+xdotool mousemove "$cx" "$cy" mousedown 1
+wait_for "selection 1"
+xdotool mouseup 1
+# Choosing widens the panel and moves the cards: both are read again.
+panel_origin
+card_centre 1
+xdotool mousemove "$cx" "$cy" keydown ctrl mousedown 1 mouseup 1 keyup ctrl
+wait_for "selection 2"
+wait_until "the selection bar's compare zone" compare_zone_shown
+import -window root "$shots/comparison-chosen.png"
+IFS=, read -r x y w h <<<"$(shelf_line compare | sed 's/.*shelf layout compare //')"
+panel_origin
+xdotool mousemove $((px + x + w / 2)) $((py + y + h / 2)) mousedown 1 mouseup 1
 wait_for "comparison first frame"
-comparison=$(xdotool search --sync --name '^Vorquell · 2 ' | head -1)
-[ -n "$comparison" ] || fail "no comparison window"
+wait_window '^Vorquell · comparing 2 images' "the comparison window"; comparison=$window
 import -window root "$shots/comparison-open.png"
 line=$(layout_line)
 grep -q " pane0=" <<<"$line" && grep -q " pane1=" <<<"$line" || fail "the window does not show two panes: $line"
@@ -89,7 +109,7 @@ near "$(pixel "$work/arrow.png" "$tip_x" "$tip_y")" "$ink" || fail "no arrow ink
 
 # Ctrl+Z: the pane's pixels come back, on screen and on the clipboard.
 xdotool key ctrl+z
-wait_for "comparison badge 已撤销一步"
+wait_for "comparison badge Undid one step"
 wait_until "the undone pane on the clipboard" bash -c "timeout 5 xclip -selection clipboard -t image/png -o >'$work/undone.png' 2>/dev/null && ! cmp -s '$work/undone.png' '$work/arrow.png'"
 near "$(pixel "$work/undone.png" "$tip_x" "$tip_y")" "$ink" && fail "the arrow is still there after undo"
 import -window root "$shots/comparison-undone.png"
