@@ -1,16 +1,18 @@
 #include "app/HandedFiles.h"
 
 #include "app/AppLog.h"
+#include "platform/TemporaryFolder.h"
+#include "shelf/store/DataHome.h"
 #include "shelf/store/FileSystem.h"
 #include "shelf/store/FilmStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QUuid>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -61,14 +63,31 @@ bool copyWithin(const QByteArray& from, const QByteArray& to, qint64 limit)
 
 QString HandedFiles::stagingFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vorquell/Handed");
+    // The running program opens what a later start staged: the path must mean the same there,
+    // which a data folder reached through this process's descriptor does not.
+    if (DataHome::isReadable()) {
+        return DataHome::reachable() + QStringLiteral("/Vorquell/Handed");
+    }
+    QString error;
+    if (const std::optional<QString> temporary = platform::privateTemporaryFolder(&error)) {
+        return *temporary + QStringLiteral("/Handed");
+    }
+    qCWarning(lcApp) << "no folder to stage files in:" << error;
+    return QFile::decodeName(DataHome::native()) + QStringLiteral("/Vorquell/Handed");
 }
 
 std::optional<QString> HandedFiles::usablePath(const QByteArray& argument, QString* error)
 {
     QByteArray raw = argument;
     if (!raw.startsWith('/')) {
-        raw = QFile::encodeName(QDir::currentPath()) + '/' + raw;
+        // The working folder's own bytes: QDir::currentPath() loses a name that is not UTF-8.
+        char* cwd = ::getcwd(nullptr, 0);
+        if (!cwd) {
+            *error = QStringLiteral("%1: %2").arg(QFile::decodeName(argument), QString::fromLocal8Bit(std::strerror(errno)));
+            return std::nullopt;
+        }
+        raw = QByteArray(cwd) + '/' + raw;
+        std::free(cwd);
     }
     if (roundTrips(raw)) {
         return QDir::cleanPath(QFile::decodeName(raw));

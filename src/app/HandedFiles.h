@@ -18,7 +18,8 @@ public:
     static std::optional<QString> usablePath(const QByteArray& argument, QString* error);
     // Removes the staging folder of a path usablePath staged; other paths are left alone.
     static void release(const QString& path);
-    // Where staged files go: "Vorquell/Handed" in the user's data folder.
+    // Where staged files go: "Vorquell/Handed" in the user's data folder, or "Handed" in the
+    // private temporary folder when the data folder's name is not UTF-8.
     static QString stagingFolder();
 };
 

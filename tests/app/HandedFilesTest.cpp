@@ -4,11 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vq {
@@ -51,6 +54,60 @@ TEST(HandedFiles, ANameThatIsNotUtf8IsReachedThroughAStagedName)
     EXPECT_FALSE(HandedFiles::usablePath(QFile::encodeName(dir.path()) + "/gone-\xff", &error).has_value());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QDir(HandedFiles::stagingFolder()).isEmpty()) << "a failed staging leaves nothing";
+}
+
+void writeRaw(const QByteArray& path, const QByteArray& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0) << path.constData();
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+}
+
+// Folders whose names are not UTF-8: a file inside one, named whole or from a working folder of
+// such a name (whose QString form names another folder), is reached all the same. With the data
+// folder itself so named, files are staged where a running program reached over the instance
+// channel can open them too.
+TEST(HandedFiles, FilesInFoldersWhoseNamesAreNotUtf8AreReached)
+{
+    test::TempHome home;
+    QTemporaryDir dir;
+    const QByteArray odd = QFile::encodeName(dir.path()) + "/folder-\xff";
+    ASSERT_EQ(::mkdir(odd.constData(), 0700), 0);
+    writeRaw(odd + "/shot.png", "plain name");
+    writeRaw(odd + "/shot-\xfe.png", "odd name");
+    char* before = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(odd.constData()), 0);
+    const auto back = qScopeGuard([before] {
+        EXPECT_EQ(::chdir(before), 0);
+        std::free(before);
+    });
+
+    const struct {
+        QByteArray argument;
+        QByteArray content;
+    } cases[] = {
+        {odd + "/shot.png", "plain name"},
+        {"shot.png", "plain name"},
+        {"./shot-\xfe.png", "odd name"},
+    };
+    for (const auto& [argument, content] : cases) {
+        QString error;
+        const std::optional<QString> path = HandedFiles::usablePath(argument, &error);
+        ASSERT_TRUE(path.has_value()) << argument.constData() << ": " << error.toStdString();
+        EXPECT_EQ(readAll(*path), content) << argument.constData();
+        HandedFiles::release(*path);
+    }
+    EXPECT_TRUE(QDir(HandedFiles::stagingFolder()).isEmpty());
+
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()) + "/data-\xff");  // put back by home
+    QString error;
+    const std::optional<QString> staged = HandedFiles::usablePath("shot-\xfe.png", &error);
+    ASSERT_TRUE(staged.has_value()) << error.toStdString();
+    EXPECT_FALSE(staged->startsWith(QStringLiteral("/proc/"))) << "a path only this process can follow";
+    EXPECT_EQ(readAll(*staged), "odd name");
+    HandedFiles::release(*staged);
+    EXPECT_TRUE(QDir(HandedFiles::stagingFolder()).isEmpty());
 }
 
 } // namespace

@@ -48,6 +48,17 @@ QImage pattern(QSize size)
     return image;
 }
 
+// The records of the index on disk (read, not opened as a second store), or -1.
+qsizetype recordsOnDisk()
+{
+    QFile index(QDir(FilmStore::defaultFolder()).filePath(QStringLiteral("index.json")));
+    try {
+        return index.open(QIODevice::ReadOnly) ? decodeFilmIndex(index.readAll()).size() : -1;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 struct NullPanel : FlashPanel {
     void show() override {}
     void fadeOut(double) override {}
@@ -134,15 +145,7 @@ TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
 
     header.openRecent(QRectF(10, 10, 40, 30));
     EXPECT_TRUE(errors.isEmpty()) << "the newest capture opens for editing";
-    // The index reaches the disk just after the record is taken; read it, not open a second store.
-    const auto recordsOnDisk = [] {
-        QFile index(QDir(FilmStore::defaultFolder()).filePath(QStringLiteral("index.json")));
-        try {
-            return index.open(QIODevice::ReadOnly) ? decodeFilmIndex(index.readAll()).size() : -1;
-        } catch (const std::exception&) {
-            return qsizetype(-1);
-        }
-    };
+    // The index reaches the disk just after the record is taken.
     EXPECT_TRUE(settleUntil([&] { return recordsOnDisk() == 1; })) << "the record is on disk";
 }
 
@@ -180,15 +183,15 @@ TEST_F(ShellWiring, FilesFromALaterStartHangOnTheShelf)
     PirkApp app;
     launch(app);
     std::optional<p::InstanceAnswer> answer;
-    int recordsWhenAnswered = -1;
+    qsizetype recordsWhenAnswered = -1;
     app.requests().handleInstanceRequest({p::InstanceRequest::Command::openFiles, {file}},
                                          [&](const p::InstanceAnswer& given) {
                                              answer = given;
-                                             recordsWhenAnswered = app.peers().shelf()->recordCount();
+                                             recordsWhenAnswered = recordsOnDisk();
                                          });
     ASSERT_TRUE(settleUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, p::InstanceAnswer{});
-    EXPECT_EQ(recordsWhenAnswered, 1) << "answered before the file was hung";
+    EXPECT_EQ(recordsWhenAnswered, 1) << "answered before the index holding the file was on disk";
     const auto recent = app.peers().shelf()->recentItem();
     ASSERT_TRUE(recent.has_value());
     EXPECT_TRUE(app.peers().shelf()->openItem(recent->id, {}));

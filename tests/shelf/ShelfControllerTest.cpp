@@ -19,6 +19,7 @@
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/controller/ThumbnailPool.h"
+#include "shelf/store/FileSystem.h"
 #include "shelf/store/ReferenceDate.h"
 #include "shelf/views/FilmCard.h"
 #include "skin/menu/MenuRowButton.h"
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -95,6 +97,11 @@ protected:
     }
 
     QString status() const { return m_controller->view().statusPill()->stringValue; }
+    // The import ended and what it hung is reported: that waits for the index on disk.
+    bool importReported()
+    {
+        return !m_controller->isImporting() && m_controller->store().waitForIndex();
+    }
     ShelfWindow& window() { return m_controller->window(); }
 
     std::shared_ptr<platform::FakeScreens> m_screens;
@@ -752,7 +759,7 @@ TEST_F(ShelfController, ImportedFilesHangWithTheirTexts)
     EXPECT_EQ(status(), QStringLiteral("正在挂入展示架…"));
     EXPECT_TRUE(m_controller->isShelfEnabled()) << "an import switches the shelf on";
     EXPECT_FALSE(m_controller->isPaused()) << "and un-silences it";
-    ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return importReported(); }));
     ASSERT_EQ(m_controller->store().records().size(), 1);
     const FilmRecord record = m_controller->store().records().first();
     EXPECT_EQ(m_controller->selectedID(), record.id);
@@ -764,13 +771,60 @@ TEST_F(ShelfController, ImportedFilesHangWithTheirTexts)
     // A file that is gone: its own message; an empty batch result: the batch text.
     const QString missing = m_home.file(QStringLiteral("gone.png"));
     m_controller->importSource(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(missing)));
-    ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return importReported(); }));
     EXPECT_EQ(status(), QStringLiteral("找不到这个文件或文件夹"));
     m_controller->importSources({ShelfImageSource::fromFileURL(QUrl::fromLocalFile(missing)),
                                  ShelfImageSource::fromFileURL(QUrl::fromLocalFile(missing + u'2'))});
-    ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return importReported(); }));
     EXPECT_EQ(status(), QStringLiteral("没有可挂入的内容"));
     EXPECT_EQ(m_controller->store().records().size(), 1);
+}
+
+// An import is reported (its card, the status line, a later start's answer) only once the index
+// that holds it is on disk; an index that cannot be written is said, not reported as kept.
+TEST_F(ShelfController, AnImportIsReportedOnlyOnceItsIndexIsOnDisk)
+{
+    open();
+    std::atomic<int> indexFsync{0};  // 0 holds it, 1 lets it through, 2 fails it
+    setFileFaultHook([&indexFsync](const char* operation, const QString& target) {
+        if (QByteArray(operation) != "fsync" || !target.endsWith(QStringLiteral("/index.json"))) {
+            return 0;
+        }
+        while (indexFsync.load() == 0) {
+            QThread::msleep(2);
+        }
+        return indexFsync.load() == 2 ? EIO : 0;
+    });
+    // Whatever fails below, the writer is let go and idle before the hook goes.
+    const auto unhook = qScopeGuard([&] {
+        indexFsync = 1;
+        m_controller->store().waitForIndex();
+        setFileFaultHook({});
+    });
+    std::optional<QString> answer;
+    const auto import = [&](const QString& name) {
+        answer.reset();
+        m_controller->importSources({ShelfImageSource::fromFileURL(QUrl::fromLocalFile(writePng(m_home.file(name))))},
+                                    [&answer](const QString& failure) { answer = failure; });
+    };
+    import(QStringLiteral("a.png"));
+    ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
+    ASSERT_EQ(m_controller->store().records().size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answer) << "answered while the index was on its way";
+    EXPECT_TRUE(m_controller->view().cards().isEmpty());
+    EXPECT_EQ(status(), QStringLiteral("正在挂入展示架…"));
+    indexFsync = 1;
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, QString());
+    EXPECT_EQ(m_controller->view().cards().size(), 1);
+    EXPECT_EQ(status(), QStringLiteral("图片已挂到顶部 · 双击预览"));
+
+    indexFsync = 2;
+    import(QStringLiteral("b.png"));
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失"));
+    EXPECT_EQ(status(), *answer);
 }
 
 // The paste button hangs what the clipboard holds by the paste rules, or says why it cannot.
@@ -786,7 +840,7 @@ TEST_F(ShelfController, ThePasteButtonHangsTheClipboard)
     m_clipboard->setExternalContents({{QStringLiteral("image/png"), pngData(filledImage(30, 20))},
                                       {QStringLiteral("image/gif"), "not read"}});
     m_controller->view().onPasteImage();
-    ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return importReported(); }));
     ASSERT_EQ(m_controller->store().records().size(), 1);
     EXPECT_EQ(m_controller->store().records().first().width, 30);
     EXPECT_EQ(status(), QStringLiteral("图片已挂到顶部 · 双击预览"));
@@ -801,12 +855,12 @@ TEST_F(ShelfController, ABatchTakesTenAndSaysWhatWasLeftOver)
             QUrl::fromLocalFile(writePng(m_home.file(QStringLiteral("shot-%1.png").arg(i)), QColor(i * 20, 0, 0)))));
     }
     m_controller->importSources(sources);
-    ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return importReported(); }));
     EXPECT_EQ(m_controller->store().records().size(), 10);
     EXPECT_EQ(status(), QStringLiteral("挂架上限 10 项 · 已挂入前 10 项，其余 2 项未挂入"));
 
     m_controller->importSources({sources[10], sources[11]});
-    ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return importReported(); }));
     EXPECT_EQ(m_controller->store().records().size(), 10);
     EXPECT_EQ(status(), QStringLiteral("已挂入 2 项内容 · 已满 10 项，最早 2 项已被顶掉"));
 }
@@ -826,7 +880,7 @@ TEST_F(ShelfController, OneImportAtATimeAndWebFailuresReadAlike)
     m_controller->importSource(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(writePng(m_home.file(QStringLiteral("b.png"))))));
     EXPECT_EQ(status(), QStringLiteral("正在收取上一项内容，请稍候")) << "the second source is dropped";
     release = true;
-    ASSERT_TRUE(waitUntil([&] { return !m_controller->isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return importReported(); }));
     EXPECT_EQ(status(), QStringLiteral("图片未能挂入，请在网页右键复制图片后重试")) << "not the loader's own text";
     EXPECT_TRUE(m_controller->store().records().isEmpty());
 }

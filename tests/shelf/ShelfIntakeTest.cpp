@@ -340,8 +340,8 @@ TEST_F(ShelfDrop, DroppedFilesHangThroughTheImport)
     const auto files = twoFiles();
     ASSERT_TRUE(view().dragOperation(*files, Qt::CopyAction, 3));
     ASSERT_TRUE(view().performDrop(*files));
-    ASSERT_TRUE(waitUntil([&] { return m_controller->store().records().size() == 2; }));
-    EXPECT_EQ(status(), QStringLiteral("已挂入 2 项内容"));
+    ASSERT_TRUE(waitUntil([&] { return status() == QStringLiteral("已挂入 2 项内容"); }));
+    EXPECT_EQ(m_controller->store().records().size(), 2);
 }
 
 TEST_F(ShelfDrop, TheGlassNeverShowsWhileCollapsed)

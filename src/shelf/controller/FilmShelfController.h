@@ -299,12 +299,15 @@ private:
     void cancelTask(platform::Clock::TaskId& task);
     struct ImportResult;
     struct HungImport;
+    struct FinishedImport;
     void startImport(const QList<ShelfImageSource>& sources, bool single,
                      std::function<void(const QString& failure)> done = {});
-    // Each returns what the user was told when nothing was hung, else empty.
-    QString finishImport(const ImportResult& result, bool fromFile);
-    QString finishImports(const ImportResult& result, qsizetype leftOver);
+    FinishedImport finishImport(const ImportResult& result, bool fromFile);
+    FinishedImport finishImports(const ImportResult& result, qsizetype leftOver);
+    // Puts the item in the store; its card waits for presentHung.
     HungImport hangResolvedImport(const ImportResult& result, qsizetype index);
+    void presentHung(const QList<QUuid>& ids);
+    void announceWhenKept(FinishedImport finished, std::function<void(const QString& failure)> done);
     void bringForward();
     void adoptRecording(FilmStore::PreparedImport& prepared, const QString& savedPath);
     // The copy's status text and sound, once the item is on the clipboard.

@@ -24,6 +24,7 @@
 #include "shelf/views/ShelfWindow.h"
 
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QtConcurrent>
 
 namespace vq::shelf {
@@ -59,6 +60,12 @@ struct FilmShelfController::HungImport {
     QString shortText;
     QString longText;
     std::optional<FilmStore::AppendOutcome> outcome;
+};
+
+struct FilmShelfController::FinishedImport {
+    QString failure;  // what the user was told when nothing was hung
+    QList<QUuid> hung;
+    std::function<void()> notice;  // the status line and sound of what was hung
 };
 
 // Breeze -----------------------------------------------------------------------------------------
@@ -180,11 +187,15 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
             return;
         }
         m_importCancel.reset();
-        const QString failure = single ? finishImport(watcher->result(), fromFile)
-                                       : finishImports(watcher->result(), leftOver);
-        if (done) {
-            done(failure);
+        FinishedImport finished = single ? finishImport(watcher->result(), fromFile)
+                                         : finishImports(watcher->result(), leftOver);
+        if (finished.hung.isEmpty()) {
+            if (done) {
+                done(finished.failure);
+            }
+            return;
         }
+        announceWhenKept(std::move(finished), done);
     });
     const ShelfImageLoaderFunction loader = imageLoader;
     const QString folder = m_store->folder();
@@ -232,7 +243,7 @@ bool isCancellation(const std::exception_ptr& error)
 
 } // namespace
 
-QString FilmShelfController::finishImport(const ImportResult& result, bool fromFile)
+FilmShelfController::FinishedImport FilmShelfController::finishImport(const ImportResult& result, bool fromFile)
 {
     std::exception_ptr error = result.error;
     HungImport hung;
@@ -246,26 +257,28 @@ QString FilmShelfController::finishImport(const ImportResult& result, bool fromF
     if (error) {
         if (isCancellation(error)) {
             m_view->setStatus(QString(), false, nullptr);
-            return L("收取已取消，文件未挂上展示架");
+            return {L("收取已取消，文件未挂上展示架"), {}, {}};
         }
         qCWarning(lcShelf) << "import failed:" << errorText(error, QString());
         play(FeedbackEvent::failure);
         const QString message = errorText(error, QString());
         const QString shown = fromFile && !message.isEmpty() ? message : L("图片未能挂入，请在网页右键复制图片后重试");
         showStatus(shown, 2.6);
-        return shown;
+        return {shown, {}, {}};
     }
-    applyNotice(hung.shortText, hung.longText, hung.outcome ? hung.outcome->evictedCount : 0,
-                hung.outcome && hung.outcome->reachedCapacity);
-    return {};
+    return {{}, {hung.id}, [this, hung] {
+        applyNotice(hung.shortText, hung.longText, hung.outcome ? hung.outcome->evictedCount : 0,
+                    hung.outcome && hung.outcome->reachedCapacity);
+    }};
 }
 
-QString FilmShelfController::finishImports(const ImportResult& result, qsizetype leftOver)
+FilmShelfController::FinishedImport FilmShelfController::finishImports(const ImportResult& result, qsizetype leftOver)
 {
     if (result.error && isCancellation(result.error)) {
         m_view->setStatus(QString(), false, nullptr);
-        return L("收取已取消，文件未挂上展示架");
+        return {L("收取已取消，文件未挂上展示架"), {}, {}};
     }
+    QList<QUuid> ids;
     int count = 0;
     qint64 evicted = 0;
     bool reachedCapacity = false;
@@ -275,6 +288,7 @@ QString FilmShelfController::finishImports(const ImportResult& result, qsizetype
         for (qsizetype i = 0; i < result.items.size(); ++i) {
             try {
                 const HungImport hung = hangResolvedImport(result, i);
+                ids.append(hung.id);
                 ++count;
                 evicted += hung.outcome ? hung.outcome->evictedCount : 0;
                 reachedCapacity = reachedCapacity || (hung.outcome && hung.outcome->reachedCapacity);
@@ -290,27 +304,54 @@ QString FilmShelfController::finishImports(const ImportResult& result, qsizetype
     if (count == 0) {
         play(FeedbackEvent::failure);
         showStatus(L("没有可挂入的内容"), 2.6);
-        return L("没有可挂入的内容");
-    }
-    if (leftOver > 0 && evicted > 0) {
-        play(FeedbackEvent::commit);
-        reveal(4.0);
-        showStatus(localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项（其余 {0} 项未挂入），原有 {1} 项已被顶掉"),
-                             {qlonglong(leftOver), evicted}),
-                   3.8);
-        return {};
-    }
-    if (leftOver > 0) {
-        play(FeedbackEvent::commit);
-        reveal(3.8);
-        showStatus(localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项，其余 {0} 项未挂入"), {qlonglong(leftOver)}), 3.6);
-        return {};
+        return {L("没有可挂入的内容"), {}, {}};
     }
     if (count > 1) {
         shortText = longText = localized(QStringLiteral("已挂入 {0} 项内容"), {count});
     }
-    applyNotice(shortText, longText, evicted, reachedCapacity);
-    return {};
+    return {{}, ids, [this, leftOver, evicted, reachedCapacity, shortText, longText] {
+        if (leftOver > 0 && evicted > 0) {
+            play(FeedbackEvent::commit);
+            reveal(4.0);
+            showStatus(localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项（其余 {0} 项未挂入），原有 {1} 项已被顶掉"),
+                                 {qlonglong(leftOver), evicted}),
+                       3.8);
+        } else if (leftOver > 0) {
+            play(FeedbackEvent::commit);
+            reveal(3.8);
+            showStatus(localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项，其余 {0} 项未挂入"), {qlonglong(leftOver)}), 3.6);
+        } else {
+            applyNotice(shortText, longText, evicted, reachedCapacity);
+        }
+    }};
+}
+
+void FilmShelfController::announceWhenKept(FinishedImport finished, std::function<void(const QString& failure)> done)
+{
+    // The cards, the status line and a later start's answer report the items as kept: they wait
+    // until the index that holds them is on disk, so that a crash or power cut cannot take them
+    // back. The main thread does not wait meanwhile.
+    QPointer<FilmShelfController> self(this);
+    m_store->whenKept([self, finished = std::move(finished), done = std::move(done)](bool kept) {
+        if (!self) {
+            return;
+        }
+        self->presentHung(finished.hung);
+        if (kept) {
+            finished.notice();
+            if (done) {
+                done({});
+            }
+            return;
+        }
+        const QString failure = L("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
+        play(FeedbackEvent::failure);
+        self->reveal(4.0);
+        self->showStatus(failure, 3.6);
+        if (done) {
+            done(failure);
+        }
+    });
 }
 
 void FilmShelfController::applyNotice(const QString& shortText, const QString& longText, qint64 evicted,
@@ -364,7 +405,12 @@ FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const Im
         break;
     }
     hung.outcome = m_store->lastAppendOutcome();
-    m_selectedID = hung.id;
+    return hung;
+}
+
+void FilmShelfController::presentHung(const QList<QUuid>& ids)
+{
+    m_selectedID = ids.last();
     reloadCards();
     reveal(3.0);
     if (m_window->isVisible() && !isPaused() && !m_suspended && !m_view->acceptingDrop) {
@@ -374,11 +420,10 @@ FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const Im
         m_view->playPlusLanding();
     }
     for (FilmCard* card : m_view->cards()) {
-        if (card->record().id == hung.id) {
+        if (ids.contains(card->record().id)) {
             card->playArrivalSwing();
         }
     }
-    return hung;
 }
 
 } // namespace vq::shelf

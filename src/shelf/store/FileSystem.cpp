@@ -114,6 +114,13 @@ int flushToDisk(int fd, const QString& path)
     return ::fsync(fd);
 }
 
+bool syncNativeFolder(const QByteArray& folder)
+{
+    FileDescriptor dir;
+    dir.fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return dir.fd >= 0 && flushToDisk(dir.fd, QFile::decodeName(folder)) == 0;
+}
+
 } // namespace
 
 void setFileFaultHook(FileFaultHook hook)
@@ -187,25 +194,33 @@ void renameWithoutReplacing(const QString& from, const QString& to)
     }
 }
 
-void makeFolderPath(const QString& path, int mode)
+void makeNativeFolderPath(const QByteArray& absolute, int mode)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    QString built;
-    for (const QString& part : absolute.split(u'/', Qt::SkipEmptyParts)) {
-        const QString parent = built.isEmpty() ? QStringLiteral("/") : built;
-        built += u'/' + part;
-        if (::mkdir(nativePath(built).constData(), static_cast<mode_t>(mode)) != 0) {
+    QByteArray built;
+    for (const QByteArray& part : absolute.split('/')) {
+        if (part.isEmpty()) {
+            continue;
+        }
+        const QByteArray parent = built.isEmpty() ? QByteArray("/") : built;
+        built += '/' + part;
+        if (::mkdir(built.constData(), static_cast<mode_t>(mode)) != 0) {
             if (errno != EEXIST) {
-                throwFileError(built, errno);
+                throwFileError(QFile::decodeName(built), errno);
             }
             continue;
         }
         // A new folder lasts only once its parent's entry for it is on disk: without this a
         // power cut soon after the first start could take the whole store with it.
-        if (!syncFolder(parent)) {
-            qCWarning(lcShelf) << "the new folder" << built << "could not be flushed into its parent";
+        if (!syncNativeFolder(parent)) {
+            qCWarning(lcShelf) << "the new folder" << QFile::decodeName(built) << "could not be flushed into its parent";
         }
     }
+}
+
+void makeFolderPath(const QString& path, int mode)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    makeNativeFolderPath(nativePath(absolute), mode);
     struct stat status {};
     if (::stat(nativePath(absolute).constData(), &status) != 0) {
         throwFileError(absolute, errno);
@@ -300,9 +315,7 @@ bool itemExists(const QString& path)
 
 bool syncFolder(const QString& folder)
 {
-    FileDescriptor dir;
-    dir.fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return dir.fd >= 0 && flushToDisk(dir.fd, folder) == 0;
+    return syncNativeFolder(nativePath(folder));
 }
 
 } // namespace vq

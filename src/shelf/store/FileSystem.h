@@ -36,6 +36,9 @@ void renameWithoutReplacing(const QString& from, const QString& to);
 // Creates the folder and any missing parents, then sets its mode (also when it existed). Each
 // folder it creates is flushed into its parent.
 void makeFolderPath(const QString& path, int mode);
+// The creating half of makeFolderPath on a native absolute path: missing folders get the mode and
+// are flushed into their parents; one that exists is left as it is.
+void makeNativeFolderPath(const QByteArray& absolute, int mode);
 // Creates one folder; the parent must exist and the name must be free. Not flushed into its
 // parent: it serves the running program only (discard staging, hand-out copies).
 void makeFolder(const QString& path, int mode);

@@ -6,6 +6,7 @@
 #include "platform/RegularFile.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/store/CloneOrCopy.h"
+#include "shelf/store/DataHome.h"
 #include "shelf/store/FileNames.h"
 #include "shelf/store/FileSystem.h"
 #include "shelf/store/FilmIndex.h"
@@ -16,7 +17,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -103,7 +103,7 @@ LeftIndexes readLeftIndexes(const QString& folder, const QStringList& entries)
 
 QString FilmStore::defaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vorquell/FilmShelf");
+    return DataHome::reachable() + QStringLiteral("/Vorquell/FilmShelf");
 }
 
 FilmStore::FilmStore(QString folder)

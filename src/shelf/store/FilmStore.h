@@ -51,7 +51,7 @@ public:
         QString directory;
     };
 
-    // "Vorquell/FilmShelf" in the user's data folder ($XDG_DATA_HOME).
+    // "Vorquell/FilmShelf" in the user's data folder (DataHome: reachable whatever its name).
     static QString defaultFolder();
 
     // Opens or creates the store: folder 0700 and locked, index read (or the newest whole one a

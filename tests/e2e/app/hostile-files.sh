@@ -2,7 +2,7 @@
 # Outside files that once stopped the real program: a pipe where preferences.json should be (the
 # start blocked for good, SIGTERM unheard), a newer version's preferences (set aside against
 # their owner), a video whose width is no multiple of 16 (its poster overran the heap), and
-# names that are not UTF-8 (they could not be hung).
+# names that are not UTF-8 (they could not be hung), of files and of the data folder.
 # Each start ends with SIGTERM and exit status 0; the user is told about the preferences.
 #   hostile-files.sh <vorquell>
 set -uo pipefail
@@ -66,5 +66,16 @@ images() { [ "$(grep -o '"id" *:' "$index" 2>/dev/null | wc -l)" -ge 5 ]; }
 "$bin" "$odd.png" "$odd.txt" >"$work/second.log" 2>&1 || fail "the second start failed: $(cat "$work/second.log")"
 wait_until "both odd-named files on the shelf" images
 [ -z "$(ls -A "$XDG_DATA_HOME/Vorquell/Handed" 2>/dev/null)" ] || fail "staged files were left: $(ls "$XDG_DATA_HOME/Vorquell/Handed")"
+stop
+
+# A data folder whose name is not UTF-8: the shelf lives in that very folder, and an odd-named
+# file handed over by a second start hangs there once the second start has its answer.
+odd_data="$work/$(printf 'data-\xff')"
+XDG_DATA_HOME="$odd_data" "$bin" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+XDG_DATA_HOME="$odd_data" "$bin" "$odd.png" >"$work/third.log" 2>&1 || fail "the start in the odd data folder failed: $(cat "$work/third.log")"
+[ "$(grep -o '"id" *:' "$odd_data/Vorquell/FilmShelf/index.json" 2>/dev/null | wc -l)" -eq 1 ] \
+  || fail "the file is not on the shelf in the odd data folder: $(ls -R "$work")"
+[ -z "$(ls -A "$XDG_RUNTIME_DIR/vorquell/Handed" 2>/dev/null)" ] || fail "staged files were left: $(ls "$XDG_RUNTIME_DIR/vorquell/Handed")"
 stop
 echo "PASS"
