@@ -14,6 +14,9 @@
 #include "skin/RoundedRectPath.h"
 
 #include <QFontMetricsF>
+#include <QtGlobal>
+
+#include <algorithm>
 #include <QPainter>
 
 namespace vq {
@@ -21,6 +24,14 @@ namespace vq {
 namespace {
 
 constexpr double kFadeSeconds = 0.65;
+
+// VORQUELL_TEST_TOAST_SECONDS holds every toast at least that long: a test that looks at a toast
+// on a loaded machine may take longer to find it than it shows.
+double shownSeconds(double duration)
+{
+    static const double least = qEnvironmentVariableIntValue("VORQUELL_TEST_TOAST_SECONDS");
+    return std::max(duration, least);
+}
 
 QFont toastFont()
 {
@@ -108,7 +119,7 @@ void CaptureToast::show(const QString& text, const std::optional<QRectF>& anchor
     m_panel = panel;
 
     QPointer<FloatingWindow> shown(panel);
-    m_dismiss = clock.after(duration, [this, shown] {
+    m_dismiss = clock.after(shownSeconds(duration), [this, shown] {
         m_dismiss = 0;
         if (!shown || m_panel != shown) {
             return;

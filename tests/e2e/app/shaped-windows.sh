@@ -14,6 +14,9 @@ work=$(mktemp -d)
 log="$work/vorquell.log"
 trap 'kill ${pid:-} ${grey:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
+# The capture toast shows for under three seconds, less than finding it and taking screenshots
+# until one shows it drawn may take on a loaded machine.
+export VORQUELL_TEST_TOAST_SECONDS=600
 
 # A 10-second timed capture of a remembered region: its badge shows long enough to be looked at.
 remember_timed_region 10
