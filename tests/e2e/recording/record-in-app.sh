@@ -4,7 +4,8 @@
 #    screen, Ctrl+Alt+V stops: the saved MP4 is about 3 s of 1920x1080, plays without an error,
 #    its frames show the changes, and the shelf's index holds it as a video.
 # 2. Ctrl+Alt+R, a drag, Return to confirm it and Return to begin, a pause from the island, 2 s
-#    paused, Ctrl+Alt+R: the video leaves the pause out, and it is the size of the dragged area.
+#    paused, a resume from the island, 1.5 s more, Ctrl+Alt+R: the video holds both stretches
+#    and leaves the pause out, and it is the size of the dragged area.
 # 3. SIGKILL while recording, then a new start: the session folder with what was recorded is
 #    kept by the launch clean-up and plays.
 #   record-in-app.sh <vorquell>
@@ -112,7 +113,7 @@ import json, sys
 records = json.load(open('$index'))
 sys.exit(0 if any(r.get('mediaKind') == 'video' and r.get('originalFileName') == '$(basename "$file")' for r in records) else 1)"
 
-# 2. An area, paused for 2 s.
+# 2. An area, paused for 2 s between two stretches.
 xdotool key ctrl+alt+r
 wait_for "selection overlay shown"
 wait_for "overlay has the keyboard and the pointer"
@@ -133,26 +134,30 @@ click_island_pause
 paused=$(seen_at "recording phase: 3")
 wait_for "recording phase: 4"
 hold_ms 2000
-# Stopped while paused: the recording is saved as it stood at the pause.
+# The same button now says "继续".
+click_island_pause
+resumed=$(seen_at "recording phase: 2" 3)
+hold_ms 1500
 xdotool key ctrl+alt+r
 stopped=$(seen_at "recording phase: 6" 2)
-[ -n "$began" ] && [ -n "$paused" ] && [ -n "$stopped" ] || fail "a step of the area recording did not happen"
+[ -n "$began" ] && [ -n "$paused" ] && [ -n "$resumed" ] && [ -n "$stopped" ] || fail "a step of the area recording did not happen"
 wait_for "recording saved:" 2
 file=$(saved_file)
 errors=$(ffmpeg -nostdin -v error -i "$file" -f null - 2>&1) || fail "the area recording does not play: $errors"
 [ -z "$errors" ] || fail "playing the area recording reports: $errors"
 probe "$file" >"$work/area.json"
-python3 - "$work/area.json" "$began" "$paused" "$stopped" <<'PY' || fail "the area recording does not leave the pause out"
+python3 - "$work/area.json" "$began" "$paused" "$resumed" "$stopped" <<'PY' || fail "the area recording does not hold both stretches without the pause"
 import json, sys
 info = json.load(open(sys.argv[1]))
-began, paused, stopped = (int(v) / 1e6 for v in sys.argv[2:5])
-recorded = paused - began
+began, paused, resumed, stopped = (int(v) / 1e6 for v in sys.argv[2:6])
+recorded = (paused - began) + (stopped - resumed)
 video = [s for s in info["streams"] if s["codec_type"] == "video"][0]
 duration = float(info["format"]["duration"])
 print("area:", video["width"], "x", video["height"], f"{duration:.2f} s of {recorded:.2f} s recorded,",
-      f"{stopped - paused:.2f} s paused")
+      f"{resumed - paused:.2f} s paused")
 assert (video["width"], video["height"]) == (640, 360), "the dragged 640 x 360"
-assert 1.0 <= duration <= recorded + 1.0, duration
+# Both stretches are in it: more than the first alone could give.
+assert 2.2 <= duration <= recorded + 1.0, duration
 assert duration < (stopped - began) - 1.2, "the pause is in the video"
 PY
 
