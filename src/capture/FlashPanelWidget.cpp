@@ -1,5 +1,7 @@
 #include "capture/FlashPanelWidget.h"
 
+#include "capture/CaptureLog.h"
+
 #include "capture/MarqueeDrawing.h"
 #include "skin/Motion.h"
 #include "platform/GlobalCoordinates.h"
@@ -92,6 +94,7 @@ void FlashPanelWidget::show()
     m_shownAt = clock().uptime();
     QWidget::show();
     raise();  // a kept panel goes back above the windows shown since
+    qCDebug(lcCapture).nospace() << "flash shown in window 0x" << Qt::hex << winId();
     if (!m_ticker) {
         m_ticker = clock().every(1.0 / 60.0, [this] { tick(); });
     }

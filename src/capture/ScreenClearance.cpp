@@ -91,8 +91,9 @@ bool ScreenClearance::clear(const std::function<void()>& hide, std::function<voi
         return false;
     }
     m_watch = std::move(watch);
+    qCDebug(lcCapture) << "waiting for own windows to leave the screen";
     const QPointer<ScreenClearance> self(this);
-    m_watch->whenWithdrawn(hidden, kBound, [self, proceed = std::move(proceed)](platform::WithdrawalOutcome outcome) {
+    m_watch->whenWithdrawn(hidden, kBounds, [self, proceed = std::move(proceed)](platform::WithdrawalOutcome outcome) {
         if (!self) {
             return;
         }
@@ -107,6 +108,7 @@ bool ScreenClearance::clear(const std::function<void()>& hide, std::function<voi
             qCInfo(lcCapture) << "own windows unmapped; no repaint seen of" << outcome.unpaintedFrames
                               << "of their areas within" << qRound(outcome.waitedSeconds * 1000) << "ms";
         } else {
+            // Only a window manager stuck for the whole safety bound gets here.
             qCWarning(lcCapture) << "own windows not off the screen after" << qRound(outcome.waitedSeconds * 1000)
                                  << "ms (" << outcome.framesLeft << "still mapped," << outcome.unpaintedFrames
                                  << "not repainted); the picture is taken all the same";

@@ -12,13 +12,14 @@ namespace vq {
 
 // Takes the program's own windows off the screen before a picture of it. The X server cannot
 // leave windows out of a picture, so they are hidden first and the picture waits for the
-// server's word that they are gone (platform::WindowWithdrawal), at most kBound seconds, after
-// which it goes on and says so in the log. Nothing is waited for when nothing was shown. Main
-// thread.
+// server's word that they are gone (platform::WindowWithdrawal): every frame unmapped, however
+// long a busy window manager takes, up to a safety bound, and the area beneath repainted, for a
+// frame time or so. Past a bound it goes on and says so in the log. Nothing is waited for when
+// nothing was shown. Main thread.
 class ScreenClearance : public QObject {
     Q_OBJECT
 public:
-    static constexpr double kBound = 0.15;
+    static constexpr platform::WithdrawalBounds kBounds{2.0, 0.15};
     // A window hidden this recently may still show (a compositor's frame may be to come).
     static constexpr double kRecentlyHidden = 0.3;
 

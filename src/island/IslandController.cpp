@@ -222,11 +222,8 @@ void IslandController::refresh(bool animated)
     const bool visible = panel.visible();
     m_lastTargetFrame = frame;
     if (lcIsland().isDebugEnabled()) {
-        // Where each control will be once the panel settles (Qt's global space): the end-to-end
-        // tests click them there.
-        const QPointF origin = platform::GlobalCoordinates::current().rectToQt(frame).topLeft();
-        for (const auto& [id, rect] : view.model().buttonLayout(view.sizes())) {
-            const QPointF centre = origin + rect.center();
+        // The end-to-end tests click the controls where this says.
+        for (const auto& [id, centre] : settledButtonCentres()) {
             qCDebug(lcIsland).noquote() << QStringLiteral("island button %1.%2 at %3,%4")
                                                .arg(int(id.kind)).arg(id.payload).arg(qRound(centre.x())).arg(qRound(centre.y()));
         }
@@ -268,6 +265,23 @@ void IslandController::refresh(bool animated)
         panel.setVisible(true);
     }
     armAutoDismiss();
+}
+
+QList<std::pair<IslandButtonID, QPointF>> IslandController::settledButtonCentres() const
+{
+    QList<std::pair<IslandButtonID, QPointF>> centres;
+    if (!m_lastTargetFrame) {
+        return centres;
+    }
+    // The panel's window takes the frame rounded out to whole points, as setFrame places it.
+    const QRect qt = platform::GlobalCoordinates::current().rectToQt(*m_lastTargetFrame).toAlignedRect();
+    const IslandView& view = m_panel->view();
+    IslandViewModel model = view.model();
+    model.bounds = QRectF(QPointF(0, 0), QSizeF(qt.size()));
+    for (const auto& [id, rect] : model.buttonLayout(view.sizes())) {
+        centres.append({id, QPointF(qt.topLeft()) + rect.center()});
+    }
+    return centres;
 }
 
 void IslandController::raisePanel()

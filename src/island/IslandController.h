@@ -70,6 +70,9 @@ public:
     static QRectF islandFrame(const IslandGeometry& geometry, double width, double height);
     QSizeF preferredSize(const IslandGeometry& geometry, const IslandState& state, bool expanded, bool confirmingDiscard) const;
     std::optional<QRectF> lastTargetFrame() const { return m_lastTargetFrame; }
+    // Where each control stands once the panel has reached its last target frame (centres in Qt's
+    // global space), laid out at that frame's size rather than the size it has on its way there.
+    QList<std::pair<IslandButtonID, QPointF>> settledButtonCentres() const;
 
     // Feeding operations.
     void setBeckon(bool on, const platform::ScreenRef& screen = nullptr);

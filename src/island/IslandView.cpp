@@ -237,7 +237,12 @@ void IslandView::pressAt(const QPointF& point)
     m_tappedCompactBody = false;
     m_compactTouchDownPoint.reset();
     const IslandViewModel m = model();
-    if (const auto id = buttonAt(m.buttonLayout(m_sizes), point)) {
+    const auto id = buttonAt(m.buttonLayout(m_sizes), point);
+    // Where a click landed, for the end-to-end tests that click the controls.
+    qCDebug(lcIsland).noquote() << QStringLiteral("island pressed at %1,%2 on %3")
+                                       .arg(qRound(point.x())).arg(qRound(point.y()))
+                                       .arg(id ? QStringLiteral("%1.%2").arg(int(id->kind)).arg(id->payload) : QStringLiteral("no control"));
+    if (id) {
         setPressedButton(id);
         setHoveredButton(id);
         return;

@@ -7,12 +7,12 @@ namespace vq::platform {
 class FakeWindowWithdrawal::FakeWatch final : public QObject, public WindowWithdrawal::Watch {
 public:
     explicit FakeWatch(FakeWindowWithdrawal& owner) : m_owner(owner) {}
-    void whenWithdrawn(const QList<quint64>& hidden, double boundSeconds,
+    void whenWithdrawn(const QList<quint64>& hidden, WithdrawalBounds bounds,
                        std::function<void(WithdrawalOutcome)> done) override
     {
         m_done = std::move(done);
         m_owner.m_hidden.append(hidden);
-        m_owner.m_bounds.append(boundSeconds);
+        m_owner.m_bounds.append(bounds);
         m_owner.m_pending.append(this);
         if (m_owner.m_autoFinish) {
             QTimer::singleShot(0, this, [this] { run({}); });

@@ -20,7 +20,7 @@ public:
     const QList<QList<quint64>>& watched() const { return m_watched; }
     // The windows each wait was for, and the bounds they were given.
     const QList<QList<quint64>>& hidden() const { return m_hidden; }
-    const QList<double>& bounds() const { return m_bounds; }
+    const QList<WithdrawalBounds>& bounds() const { return m_bounds; }
     int pendingCount() const;
     // Runs every pending wait's done with the outcome.
     void finish(WithdrawalOutcome outcome = {});
@@ -30,7 +30,7 @@ private:
     bool m_autoFinish;
     QList<QList<quint64>> m_watched;
     QList<QList<quint64>> m_hidden;
-    QList<double> m_bounds;
+    QList<WithdrawalBounds> m_bounds;
     QList<QPointer<QObject>> m_pending;
 };
 

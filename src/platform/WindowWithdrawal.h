@@ -19,6 +19,17 @@ struct WithdrawalOutcome {
     double waitedSeconds = 0;
 };
 
+// How long a wait may last. A window manager that is slow or stopped a moment can hold a frame on
+// the screen well past a frame time, so the wait for the frames to be unmapped is generous; the
+// repaint that follows is the server's or the compositor's next frame, or it never comes (a
+// compositor that had not drawn the window yet), so that wait is short and starts only once
+// every frame is gone.
+struct WithdrawalBounds {
+    double unmapSeconds = 2.0;
+    double repaintSeconds = 0.15;
+    bool operator==(const WithdrawalBounds&) const = default;
+};
+
 // Taking the program's own windows off the screen before a picture of it. X11 cannot leave a
 // window out of a grab, so a capture hides its windows and waits for the server's word that they
 // are gone: unmapped, the window manager's frames withdrawn and the area beneath repainted (with
@@ -30,9 +41,9 @@ public:
     public:
         virtual ~Watch() = default;
         // Once the windows were told to hide: done runs on the main thread, later (never inside
-        // this call), when those of them in hidden are gone or when boundSeconds have passed (the
+        // this call), when those of them in hidden are gone or when a bound has run out (the
         // others stay on the screen and are not waited for). Dropping the watch drops done.
-        virtual void whenWithdrawn(const QList<quint64>& hidden, double boundSeconds,
+        virtual void whenWithdrawn(const QList<quint64>& hidden, WithdrawalBounds bounds,
                                    std::function<void(WithdrawalOutcome)> done) = 0;
     };
 

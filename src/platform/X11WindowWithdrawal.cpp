@@ -66,6 +66,7 @@ public:
     ~X11Watch() override
     {
         service<Clock>().cancel(m_deadline);
+        service<Clock>().cancel(m_repaintDeadline);
         if (m_owner.m_x && m_owner.m_x->get()) {
             if (m_damage) {
                 xcb_damage_destroy(m_owner.m_x->get(), m_damage);
@@ -75,7 +76,7 @@ public:
         m_owner.watchEnded(this);
     }
 
-    void whenWithdrawn(const QList<quint64>& hidden, double boundSeconds,
+    void whenWithdrawn(const QList<quint64>& hidden, WithdrawalBounds bounds,
                        std::function<void(WithdrawalOutcome)> done) override
     {
         // Frames of windows that stay on the screen are not waited for.
@@ -84,7 +85,8 @@ public:
                                 [&hidden](quint64 id) { return hidden.contains(id); });
         });
         m_done = std::move(done);
-        m_deadline = service<Clock>().after(boundSeconds, [this] {
+        m_repaintBound = bounds.repaintSeconds;
+        m_deadline = service<Clock>().after(bounds.unmapSeconds, [this] {
             m_deadline = 0;
             finish(false);
         });
@@ -146,12 +148,23 @@ private:
         if (!m_done) {
             return;
         }
+        bool anyMapped = false;
+        bool allDone = true;
         for (const Frame& frame : m_frames) {
-            if (!frameDone(frame)) {
-                return;
-            }
+            anyMapped = anyMapped || frame.mapped;
+            allDone = allDone && frameDone(frame);
         }
-        finish(true);
+        if (allDone) {
+            finish(true);
+            return;
+        }
+        if (!anyMapped && !m_repaintDeadline) {
+            // Every frame is off the screen: the repaint beneath is the next frame or none.
+            m_repaintDeadline = service<Clock>().after(m_repaintBound, [this] {
+                m_repaintDeadline = 0;
+                finish(false);
+            });
+        }
     }
 
     void finish(bool complete)
@@ -161,7 +174,8 @@ private:
             return;
         }
         service<Clock>().cancel(m_deadline);
-        m_deadline = 0;
+        service<Clock>().cancel(m_repaintDeadline);
+        m_deadline = m_repaintDeadline = 0;
         WithdrawalOutcome outcome;
         outcome.complete = complete;
         outcome.waitedSeconds = m_since.nsecsElapsed() / 1e9;
@@ -180,6 +194,8 @@ private:
     QList<Frame> m_frames;
     std::function<void(WithdrawalOutcome)> m_done;
     Clock::TaskId m_deadline = 0;
+    Clock::TaskId m_repaintDeadline = 0;
+    double m_repaintBound = 0;
     QElapsedTimer m_since;
     QObject m_context;  // the queued first check dies with the watch
 };

@@ -1,5 +1,6 @@
 #include "capture/CaptureController.h"
 #include "capture/CaptureFlash.h"
+#include "capture/ScreenClearance.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/PermissionAlert.h"
 #include "platform/FakeClipboard.h"
@@ -291,7 +292,7 @@ TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
     ASSERT_EQ(withdrawal->pendingCount(), 1);
     EXPECT_TRUE(withdrawal->watched().last().contains(menuID)) << "watched before it was hidden";
     EXPECT_TRUE(withdrawal->hidden().last().contains(menuID));
-    EXPECT_DOUBLE_EQ(withdrawal->bounds().last(), 0.15);
+    EXPECT_EQ(withdrawal->bounds().last(), ScreenClearance::kBounds);
     EXPECT_TRUE(island.hidden) << "the island is off the screen for the picture";
     withdrawal->finish();
     settle();

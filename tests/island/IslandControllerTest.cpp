@@ -351,3 +351,36 @@ TEST_F(ControllerFixture, TimedCaptureShowsCapturedActions)
     clock->advance(1.85);
     EXPECT_FALSE(c.slots().capturedActions());
 }
+
+// The controls are announced where they stand once the panel arrives, even when the state
+// changes while the panel is still on its way and its new size differs (a recording paused as it
+// grows): a click at each announced point lands on that control.
+TEST_F(ControllerFixture, AnnouncesEachControlWhereItSettles)
+{
+    IslandController c;
+    RecordingState recording;
+    recording.elapsedText = QStringLiteral("0:02");
+    recording.shortcutText = QStringLiteral("Ctrl+Alt+R");
+    c.setRecording(IslandSlot<RecordingState>{recording, nullptr});
+    c.refresh(true);
+    clock->advance(0.08);  // part-way
+    const double growing = c.panelFrame().width();
+
+    RecordingState paused = recording;
+    paused.paused = true;
+    c.setRecording(IslandSlot<RecordingState>{paused, nullptr});
+    c.refresh(true);
+    const auto announced = c.settledButtonCentres();
+    clock->advance(0.5);
+    ASSERT_NE(c.panelFrame().width(), growing) << "the case needs a size change on the way";
+
+    const IslandView& view = *c.view();
+    const IslandButtonLayout layout = view.model().buttonLayout(view.sizes());
+    ASSERT_EQ(announced.size(), layout.size());
+    const QPointF windowOrigin = c.panel()->geometry().topLeft();
+    for (const auto& [id, centre] : announced) {
+        const auto hit = buttonAt(layout, centre - windowOrigin);
+        ASSERT_TRUE(hit) << "nothing at the announced place of control " << int(id.kind);
+        EXPECT_EQ(int(hit->kind), int(id.kind));
+    }
+}

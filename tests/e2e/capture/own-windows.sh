@@ -45,11 +45,19 @@ check_capture() {  # name command...
     rm -f "$shots/$name-diff.png"
 }
 press() { xdotool key ctrl+alt+f; }
-# The window manager stopped before the key and running again a moment after it.
+# The window manager stopped before the key and running again 0.4 s after the capture began to
+# wait (longer than a fixed wait would allow): the frames it put around the program's windows
+# stay until then, and the picture must not be taken before they go.
 press_with_wm_stopped() {
+    local taken waits
+    taken=$(count "capture toast:")
+    waits=$(count "waiting for own windows to leave the screen")
     kill -STOP "$VQ_WM_PID"
     xdotool key ctrl+alt+f
-    sleep 0.06
+    wait_for "waiting for own windows to leave the screen" $((waits + 1))
+    local until=$(( ${EPOCHREALTIME/./} + 400000 ))
+    while (( ${EPOCHREALTIME/./} < until )); do sleep 0.05; done
+    [ "$(count "capture toast:")" = "$taken" ] || fail "the picture was taken while the window manager held the menu's frame"
     kill -CONT "$VQ_WM_PID"
 }
 
@@ -69,14 +77,7 @@ check_capture menu-reopened press
 
 "$bin" >"$work/third.log" 2>&1
 wait_for "status menu shown" 3
-if [ "$variant" = plain ] && [ -n "${VQ_OWN_WINDOWS_WM_STOPPED:-}" ]; then
-    check_capture window-manager-stopped press_with_wm_stopped
-else
-    # The stopped window manager's case is still open: with xcompmgr the compositor's frame does
-    # not come within the bound, and without one the menu's frame is sometimes not waited for at
-    # all on a loaded machine. VQ_OWN_WINDOWS_WM_STOPPED=1 runs it.
-    check_capture menu-reopened-again press
-fi
+check_capture window-manager-stopped press_with_wm_stopped
 
 # The shelf with its cards, brought down at the top edge.
 xdotool mousemove 959 0 mousemove_relative -- 1 0

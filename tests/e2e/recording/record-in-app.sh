@@ -117,7 +117,7 @@ import json, sys
 records = json.load(open('$index'))
 sys.exit(0 if any(r.get('mediaKind') == 'video' and r.get('originalFileName') == '$(basename "$file")' for r in records) else 1)"
 
-# 2. An area, paused for 2 s.
+# 2. An area, paused for 2 s between two stretches.
 xdotool key ctrl+alt+r
 wait_for "selection overlay shown"
 wait_for "overlay has the keyboard and the pointer"
@@ -139,28 +139,33 @@ click_island_pause
 paused=$(seen_at "recording phase: 3")
 wait_for "recording phase: 4"
 hold_ms 2000
-# Stopped while paused: the recording is saved as it stood at the pause.
+# The same button now says "继续".
+resume_pressed=$(now_us)
+click_island_pause
+resumed=$(seen_at "recording phase: 2" 3)
+hold_ms 1500
 xdotool key ctrl+alt+r
 stopped=$(seen_at "recording phase: 6" 2)
-[ -n "$began" ] && [ -n "$paused" ] && [ -n "$stopped" ] || fail "a step of the area recording did not happen"
+[ -n "$began" ] && [ -n "$paused" ] && [ -n "$resumed" ] && [ -n "$stopped" ] || fail "a step of the area recording did not happen"
 wait_for "recording saved:" 2
 file=$(saved_file)
 errors=$(ffmpeg -nostdin -v error -i "$file" -f null - 2>&1) || fail "the area recording does not play: $errors"
 [ -z "$errors" ] || fail "playing the area recording reports: $errors"
 probe "$file" >"$work/area.json"
-python3 - "$work/area.json" "$pressed" "$paused" "$stopped" <<'PY' || fail "the area recording does not leave the pause out"
+python3 - "$work/area.json" "$pressed" "$began" "$paused" "$resume_pressed" "$resumed" "$stopped" <<'PY' || fail "the area recording does not hold both stretches without the pause"
 import json, sys
 info = json.load(open(sys.argv[1]))
-# From the key that began it: the script may see the start late on a loaded machine.
-began, paused, stopped = (int(v) / 1e6 for v in sys.argv[2:5])
-recorded = paused - began
+pressed, began, paused, resume_pressed, resumed, stopped = (int(v) / 1e6 for v in sys.argv[2:8])
+# Each stretch from its key: the script may see the start and the resume late on a loaded machine.
+recorded = (paused - pressed) + (stopped - resume_pressed)
 video = [s for s in info["streams"] if s["codec_type"] == "video"][0]
 duration = float(info["format"]["duration"])
 print("area:", video["width"], "x", video["height"], f"{duration:.2f} s of {recorded:.2f} s recorded,",
-      f"{stopped - paused:.2f} s paused")
+      f"{resumed - paused:.2f} s paused")
 assert (video["width"], video["height"]) == (640, 360), "the dragged 640 x 360"
-assert 1.0 <= duration <= recorded + 0.25, duration
-assert duration < (stopped - began) - 1.2, "the pause is in the video"
+# Both stretches are in it: more than the first alone could give.
+assert 2.2 <= duration <= recorded + 0.25, duration
+assert duration < (stopped - pressed) - 1.2, "the pause is in the video"
 PY
 
 # 3. Killed mid-recording: what was recorded is kept, and the next start does not sweep it.
