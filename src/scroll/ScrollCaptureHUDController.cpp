@@ -163,7 +163,12 @@ void ScrollCaptureHUDController::installKeyHandlers()
     int grabbed = 0;
     const QList<KeyGrabSpec> grabs = keyGrabs();
     for (const KeyGrabSpec& g : grabs) {
-        grabbed += m_keys->registerHotKey(g.id, g.code, g.modifiers) ? 1 : 0;
+        if (m_keys->registerHotKey(g.id, g.code, g.modifiers)) {
+            ++grabbed;
+        } else {
+            qCDebug(lcScroll).nospace() << "scroll capture key " << g.code << " with modifiers 0x" << Qt::hex << g.modifiers
+                                        << " held by another program";
+        }
     }
     QPointer<ScrollCaptureHUDController> self(this);
     connect(m_keys.get(), &platform::HotKeys::pressed, this, [self](quint32 id) {

@@ -28,6 +28,8 @@ wait_for "launched"
 xdotool mousemove $((screen_w / 2)) $((screen_h - 20))
 xdotool key ctrl+alt+f
 wait_for "capture toast:"
+# The board stays above every managed window: it goes once its pixels are captured.
+kill $bpid; wait $bpid 2>/dev/null; bpid=""
 open_from_card 1
 press_button text
 wait_for "editor recognised"
