@@ -36,7 +36,9 @@ start_capture() {
   xdotool mousemove 580 520
   xdotool mouseup 1
   wait_for "scrolling capture paused: first frame" "$1"
-  wait_for "scroll capture keys grabbed: 30 of 30" "$1"
+  # The window manager keeps Alt+Esc for itself; every other combination is the capture's.
+  wait_for "scroll capture keys grabbed: " "$1"
+  ! grep "held by another program" "$log" | grep -vq "key 53 with modifiers 0x800 " || fail "a key of the capture is held elsewhere"
 }
 # Back to the top of the page.
 rewind() {
