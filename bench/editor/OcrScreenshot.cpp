@@ -12,7 +12,9 @@
 #include "foundation/Png.h"
 #include "editor/inspect/EditorInspection.h"
 #include "editor/window/Editor.h"
+#include "platform/Services.h"
 #include "platform/TesseractTextRecognizer.h"
+#include "platform/TextRecognizer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -125,6 +127,7 @@ int textMode(const QString& path, int runs)
     editor->prepareToClose();
     editor.reset();
     QThreadPool::globalInstance()->waitForDone();
+    vq::platform::service<vq::platform::TextRecognizer>().releaseResources();
     return 0;
 }
 
