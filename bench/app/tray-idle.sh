@@ -3,7 +3,8 @@
 # one after the other under the same private X server with a window manager and a tray, an empty
 # shelf (the harness's private home):
 #   - at 1920x1080: start to tray icon (from the start of the process until its icon is docked),
-#     idle CPU (share of one core over the IDLE_SECONDS after the icon appeared; target 0) and
+#     the launch work after it (until the program has used no CPU for a second: how long, and the
+#     CPU it took), idle CPU (share of one core over the IDLE_SECONDS after that; target 0) and
 #     resident memory at their end (target: at most 60 MB at 60 s);
 #   - at 3840x2160: resident memory right after ten full-screen captures to the clipboard, and
 #     IDLE_SECONDS later (target: under 90 MB within 60 s).
@@ -79,15 +80,33 @@ ready() {
   echo "vorquell did not get ready" >&2; return 1
 }
 cpu() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# settle: waits (at most 30 s) until the program has used no CPU for a whole second, and sets
+# $settled to when that second began. What a program does once after its icon docks (Vorquell
+# takes a picture of each display and warms its PNG encoder up, so the first capture is quick)
+# is launch work, reported apart from the idle CPU that follows it.
+settle() {
+  local last now i
+  last=$(cpu $pid); settled=$(date +%s%N)
+  for ((i = 0; i < 300; i++)); do
+    sleep 0.1
+    now=$(cpu $pid)
+    if [ "$now" != "$last" ]; then last=$now; settled=$(date +%s%N); fi
+    [ $(( $(date +%s%N) - settled )) -ge 1000000000 ] && return 0
+  done
+}
 
 if [ "$phase" = idle ]; then
   for name in vorquell flameshot; do
     if [ $name = vorquell ]; then start vorquell "$program"; else start flameshot flameshot; fi
+    atDock=$(cpu $pid)
+    settle
     before=$(cpu $pid)
     sleep "$idle"  # the measured window itself
     after=$(cpu $pid)
-    awk -v n="$name" -v ms=$(( (docked - started) / 1000000 )) -v c=$((after - before)) -v t="$ticks" -v s="$idle" \
-      -v rss="$(mb $pid)" 'BEGIN { printf "| %s | %d ms | %.2f %% | %s |\n", n, ms, 100 * c / t / s, rss }' >>"$out/idle.md"
+    awk -v n="$name" -v ms=$(( (docked - started) / 1000000 )) -v settle=$(( (settled - docked) / 1000000 )) \
+      -v launch=$((before - atDock)) -v c=$((after - before)) -v t="$ticks" -v s="$idle" -v rss="$(mb $pid)" \
+      'BEGIN { printf "| %s | %d ms | %d ms, %.2f s CPU | %.2f %% | %s |\n", n, ms, settle, launch / t, 100 * c / t / s, rss }' \
+      >>"$out/idle.md"
     [ $name = vorquell ] && breakdown $pid >"$out/idle-breakdown"
     stop
   done
@@ -117,8 +136,8 @@ echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
   bash "$out/inside.sh" "$root/tests/e2e/app/tray-icon.sh" "$program" "$timer" "$idle" captures "$out"
 echo
 echo "1920x1080, empty shelf"
-echo "| program | start to tray icon | idle CPU over ${idle} s | resident memory at ${idle} s |"
-echo "|---|---|---|---|"
+echo "| program | start to tray icon | icon to settled (launch work) | idle CPU over ${idle} s once settled | resident memory then |"
+echo "|---|---|---|---|---|"
 cat "$out/idle.md"
 echo "vorquell, MB: $(cat "$out/idle-breakdown")"
 echo

@@ -69,6 +69,16 @@ bool isTextBlock(tesseract::PolyBlockType type)
     return tesseract::PTIsTextType(type) || type == tesseract::PT_TABLE;
 }
 
+// Characters read, the blanks between words left out.
+qsizetype readCharacters(const QList<RecognizedTextLine>& lines)
+{
+    qsizetype count = 0;
+    for (const RecognizedTextLine& line : lines) {
+        count += std::count_if(line.text.cbegin(), line.text.cend(), [](QChar c) { return !c.isSpace(); });
+    }
+    return count;
+}
+
 } // namespace
 
 struct TesseractTextRecognizer::Pool {
@@ -204,14 +214,15 @@ QString TesseractTextRecognizer::tesseractLanguages(const QStringList& languages
 
 QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& rgb, const QRect& area,
                                                                 const QString& codes,
-                                                                const std::function<bool()>& shouldCancel)
+                                                                const std::function<bool()>& shouldCancel,
+                                                                bool singleColumn)
 {
     // An area is read as a page of its own: its layout finds its blocks and whole lines, so every
     // line is read with the rest of it. (Tesseract's own rectangle of a page reads lines from the
     // wrong place: garbage.)
     const QImage page = area == rgb.rect() ? rgb : rgb.copy(area);
     EngineLoan engine(*m_pool, codes, page);
-    engine->SetPageSegMode(tesseract::PSM_AUTO);
+    engine->SetPageSegMode(singleColumn ? tesseract::PSM_SINGLE_COLUMN : tesseract::PSM_AUTO);
 
     tesseract::ETEXT_DESC monitor;
     monitor.cancel_this = const_cast<std::function<bool()>*>(&shouldCancel);
@@ -322,9 +333,28 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     using Outcome = std::pair<QList<RecognizedTextLine>, std::exception_ptr>;
     QList<QFuture<Outcome>> running;
     for (const QRect& area : areas) {
-        running.append(QtConcurrent::run(&recognitionBlockPool(), [this, &rgb, area, &codes, &shouldCancel]() -> Outcome {
+        running.append(QtConcurrent::run(&recognitionBlockPool(), [this, &rgb, area, &codes, &shouldCancel, &layout]() -> Outcome {
             try {
-                return {recognizeArea(rgb, area, codes, shouldCancel), nullptr};
+                QList<RecognizedTextLine> lines = recognizeArea(rgb, area, codes, shouldCancel);
+                // Alone, an area's layout may take gaps in a line of large text for columns and
+                // read the pieces apart, dropping characters at their edges; the page's layout
+                // knows them as one line, and the area is read again as the one column it is.
+                // The column's reading stays only where it recovers characters: a split of small
+                // text that lost none reads no better as one column.
+                QList<QRectF> read;
+                for (const RecognizedTextLine& line : lines) {
+                    read.append(line.box);
+                }
+                if (splitsALine(layout.lines, read)) {
+                    QList<RecognizedTextLine> column = recognizeArea(rgb, area, codes, shouldCancel, true);
+                    const bool recovers = readCharacters(column) > readCharacters(lines);
+                    qCDebug(lcPlatform) << "text recognition: read" << area << "again as one column;"
+                                        << (recovers ? "it recovers characters" : "the first reading stays");
+                    if (recovers) {
+                        lines = std::move(column);
+                    }
+                }
+                return {lines, nullptr};
             } catch (...) {
                 return {{}, std::current_exception()};
             }

@@ -34,9 +34,10 @@ private:
         QList<QRect> lines;
     };
     PageLayout pageLayout(const QImage& rgb, const QString& codes);
-    // Recognises one area of rgb; boxes in rgb's pixels.
+    // Recognises one area of rgb; boxes in rgb's pixels. singleColumn: the area's lines are found
+    // without looking for columns in it.
     QList<RecognizedTextLine> recognizeArea(const QImage& rgb, const QRect& area, const QString& codes,
-                                            const std::function<bool()>& shouldCancel);
+                                            const std::function<bool()>& shouldCancel, bool singleColumn = false);
 
     struct Pool;
     class EngineLoan;

@@ -13,14 +13,20 @@ work=$(mktemp -d)
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 log="$work/out.txt"
+_ended() { ! kill -0 "$1" 2>/dev/null; }
 
 "$probe" 60 --single --quality="$quality" --stop-file="$work/stop" >"$log" 2>&1 &
 pid=$!
 wait_line "$log" "phase 2"
-"$flash_beep" 4 >"$work/flashes.txt" || fail "the flashes and beeps did not run"
+# Bounded, and its output shown on failure: a helper stuck on its sound server or X server would
+# otherwise hold the test silently until ctest's time-out.
+fail_logs=("$work/flashes.txt" "$work/flash-errors.txt")
+timeout 60 "$flash_beep" 4 >"$work/flashes.txt" 2>"$work/flash-errors.txt" \
+  || fail "the flashes and beeps did not run to their end (status $?)"
 cat "$work/flashes.txt"
 touch "$work/stop"
 wait_line "$log" "saved "
+wait_until "the probe to end after saving" _ended "$pid"
 wait "$pid" || fail "the probe failed"
 pid=""
 file=$(sed -n 's/^saved //p' "$log")

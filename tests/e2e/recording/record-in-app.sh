@@ -70,6 +70,9 @@ xdotool key ctrl+alt+v
 wait_for "recording set up: full screen"
 wait_for "recording set-up keys armed"
 paint
+# The recording cannot begin before the key that begins it, nor end after the script saw it end:
+# those two moments bound its length however late the script sees the lines in between.
+pressed=$(now_us)
 xdotool key Return
 began=$(seen_at "recording began")
 hold_ms 3000
@@ -84,16 +87,18 @@ file=$(saved_file)
 errors=$(ffmpeg -nostdin -v error -i "$file" -f null - 2>&1) || fail "the recording does not play: $errors"
 [ -z "$errors" ] || fail "playing the recording reports: $errors"
 probe "$file" >"$work/full.json"
-python3 - "$work/full.json" "$began" "$stopped" <<'PY' || fail "the full-screen recording is not the 3 s recorded, at 1920x1080"
+python3 - "$work/full.json" "$pressed" "$began" "$stopped" <<'PY' || fail "the full-screen recording is not the 3 s recorded, at 1920x1080"
 import json, sys
 info = json.load(open(sys.argv[1]))
-recorded = (int(sys.argv[3]) - int(sys.argv[2])) / 1e6
+pressed, began, stopped = (int(v) / 1e6 for v in sys.argv[2:5])
 video = [s for s in info["streams"] if s["codec_type"] == "video"][0]
 duration = float(info["format"]["duration"])
-print("full screen:", video["width"], "x", video["height"], f"{duration:.2f} s of {recorded:.2f} s recorded")
+print("full screen:", video["width"], "x", video["height"], f"{duration:.2f} s;",
+      f"{stopped - began:.2f} s from the start to the stop as the script saw them, {stopped - pressed:.2f} s from the key")
 assert (video["width"], video["height"]) == (1920, 1080)
-# The script sees the start and the stop late on a loaded machine, the stop key later still.
-assert 2.8 <= duration <= recorded + 1.5, duration
+# At least the 3 s held after the start was seen; at most the time from the key to the stop seen,
+# and the last frame's length.
+assert 2.8 <= duration <= stopped - pressed + 0.25, duration
 PY
 # Its frames show the painted colours: sample the middle once every 0.25 s.
 ffmpeg -nostdin -v error -i "$file" -vf "fps=4,crop=2:2:300:900,scale=1:1" -f rawvideo -pix_fmt rgb24 "$work/samples.rgb" \
@@ -126,6 +131,7 @@ xdotool mouseup 1
 xdotool key Return
 wait_for "recording set up: area"
 wait_for "recording set-up keys armed" 2
+pressed=$(now_us)
 xdotool key Return
 began=$(seen_at "recording phase: 2" 2)
 hold_ms 1500
@@ -142,9 +148,10 @@ file=$(saved_file)
 errors=$(ffmpeg -nostdin -v error -i "$file" -f null - 2>&1) || fail "the area recording does not play: $errors"
 [ -z "$errors" ] || fail "playing the area recording reports: $errors"
 probe "$file" >"$work/area.json"
-python3 - "$work/area.json" "$began" "$paused" "$stopped" <<'PY' || fail "the area recording does not leave the pause out"
+python3 - "$work/area.json" "$pressed" "$paused" "$stopped" <<'PY' || fail "the area recording does not leave the pause out"
 import json, sys
 info = json.load(open(sys.argv[1]))
+# From the key that began it: the script may see the start late on a loaded machine.
 began, paused, stopped = (int(v) / 1e6 for v in sys.argv[2:5])
 recorded = paused - began
 video = [s for s in info["streams"] if s["codec_type"] == "video"][0]
@@ -152,7 +159,7 @@ duration = float(info["format"]["duration"])
 print("area:", video["width"], "x", video["height"], f"{duration:.2f} s of {recorded:.2f} s recorded,",
       f"{stopped - paused:.2f} s paused")
 assert (video["width"], video["height"]) == (640, 360), "the dragged 640 x 360"
-assert 1.0 <= duration <= recorded + 1.0, duration
+assert 1.0 <= duration <= recorded + 0.25, duration
 assert duration < (stopped - began) - 1.2, "the pause is in the video"
 PY
 
