@@ -4,14 +4,22 @@
 //       engines stay loaded between runs, as in the running program), prints the first (cold) and
 //       the median warm time and the resident memory before, after and once the engines are
 //       released, and writes the line boxes as "left top width height text" to <out>
+//   editor_ocr_screenshot textmode <in.png> <runs>          opens the image in an editor window and
+//       times, for each run, a fresh entry into its text mode until the recognised lines are
+//       selectable (the first run loads the engines)
 #include "OcrFixtures.h"
 
 #include "foundation/Png.h"
+#include "editor/inspect/EditorInspection.h"
+#include "editor/window/Editor.h"
+#include "platform/Services.h"
 #include "platform/TesseractTextRecognizer.h"
+#include "platform/TextRecognizer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,6 +89,48 @@ int recognize(const QString& path, int runs, const QString& out)
     return 0;
 }
 
+int textMode(const QString& path, int runs)
+{
+    vq::editor::EditorOpenOptions options;
+    options.image = QImage(path);
+    if (options.image.isNull()) {
+        return 1;
+    }
+    auto editor = std::make_unique<vq::editor::Editor>(options);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QList<double> times;
+    qsizetype lines = 0;
+    for (int run = 0; run <= runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        editor->performToolbarAction(QStringLiteral("text"));
+        vq::editor::EditorInspection* inspection = editor->inspection();
+        while (!inspection->textAnalysisComplete()) {
+            if (editor->inspectionMode() != vq::editor::InspectionMode::text) {
+                std::fprintf(stderr, "text recognition failed\n");
+                return 1;
+            }
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        times.append(timer.nsecsElapsed() / 1e6);
+        lines = inspection->recognizedText().count(QLatin1Char('\n')) + 1;
+        editor->performToolbarAction(QStringLiteral("text"));  // out of the mode again
+        QCoreApplication::processEvents();
+    }
+    const double cold = times.takeFirst();
+    std::sort(times.begin(), times.end());
+    std::printf("editor text mode: entering it to %lld selectable lines: first (engines loading) %.0f ms, median of %d "
+                "later entries %.0f ms, slowest %.0f ms\n",
+                static_cast<long long>(lines), cold, runs, times.isEmpty() ? cold : times[times.size() / 2],
+                times.isEmpty() ? cold : times.last());
+    editor->prepareToClose();
+    editor.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    vq::platform::service<vq::platform::TextRecognizer>().releaseResources();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,6 +144,9 @@ int main(int argc, char** argv)
     if (args.size() == 5 && args[1] == QLatin1String("recognize")) {
         return recognize(args[2], args[3].toInt(), args[4]);
     }
-    std::fprintf(stderr, "usage: editor_ocr_screenshot make <out.png> | recognize <in.png> <runs> <out>\n");
+    if (args.size() == 4 && args[1] == QLatin1String("textmode")) {
+        return textMode(args[2], args[3].toInt());
+    }
+    std::fprintf(stderr, "usage: editor_ocr_screenshot make <out.png> | recognize <in.png> <runs> <out> | textmode <in.png> <runs>\n");
     return 2;
 }

@@ -115,10 +115,20 @@ QList<WatermarkGuideLook> watermarkGuideLooks(const WatermarkGuideSpace& space, 
             const bool near = distance(*hover, c) <= std::max(2.6 * D, 84.0);
             look.ringOpacity = near ? 0.94 : 0.24;
             look.discAlpha = near ? 0.66 : 0.16;
+        } else {
+            look.breathing = true;
         }
         looks.append(look);
     }
     return looks;
+}
+
+WatermarkGuideBreath watermarkGuideBreath(double seconds)
+{
+    constexpr double kHalf = 1.05;
+    const double phase = std::fmod(std::max(seconds, 0.0), 2 * kHalf);
+    const double u = phase <= kHalf ? phase / kHalf : 2 - phase / kHalf;
+    return {0.65 + 0.35 * u, 0.48 + 0.24 * u};
 }
 
 std::optional<WatermarkMarginGuides> watermarkMarginGuides(const WatermarkGuideSpace& space,

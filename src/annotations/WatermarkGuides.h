@@ -62,7 +62,17 @@ struct WatermarkGuideLook {
     QPointF centre;
     double ringOpacity = 1;
     double discAlpha = 0.68;
+    // No mark yet: the guide breathes (unless the desktop asks for reduced motion).
+    bool breathing = false;
 };
+
+// A breathing guide's ring and disc opacity, seconds into its pulse: 0.65 to 1 and 0.48 to 0.72,
+// 1.05 s one way, then back, for ever.
+struct WatermarkGuideBreath {
+    double ring = 1;
+    double disc = 1;
+};
+WatermarkGuideBreath watermarkGuideBreath(double seconds);
 
 // The guides shown: all five (placed on the image) while there is no mark; with a mark, the
 // other four while the pointer hovers away from the mark, bright near the pointer.

@@ -2,6 +2,8 @@
 
 #include "annotations/WatermarkDrawing.h"
 #include "foundation/Localized.h"
+#include "platform/Clock.h"
+#include "skin/Motion.h"
 #include "skin/Fonts.h"
 #include "skin/Palette.h"
 #include "skin/RoundedRectPath.h"
@@ -26,16 +28,19 @@ QLinearGradient guideGradient(const QRectF& r)
     return g;
 }
 
-void drawGuide(QPainter& painter, const WatermarkGuideLook& look, double D)
+// breath: the pulse's opacities, for a breathing guide while the pulse runs.
+void drawGuide(QPainter& painter, const WatermarkGuideLook& look, double D, std::optional<WatermarkGuideBreath> breath)
 {
+    const double ringOpacity = breath ? breath->ring : look.ringOpacity;
+    const double discOpacity = breath ? breath->disc : 1.0;
     const double k = D / 26;
     const QRectF square(std::round(look.centre.x() - D / 2), std::round(look.centre.y() - D / 2), D, D);
     // The glass disc: a translucent fill standing in for the blurred material.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgbF(0.16f, 0.17f, 0.20f, float(0.68 * look.discAlpha)));
+    painter.setBrush(QColor::fromRgbF(0.16f, 0.17f, 0.20f, float(0.68 * look.discAlpha * discOpacity)));
     painter.drawEllipse(square);
     painter.save();
-    painter.setOpacity(look.ringOpacity);
+    painter.setOpacity(ringOpacity);
     const double s2 = std::max(0.75 * k, 0.55);
     const double ring = std::max(D - 2 * s2, 2.0);
     const QRectF ringRect(square.left() + s2, square.top() + s2, ring, ring);
@@ -102,6 +107,54 @@ WatermarkGuideSpace WatermarkOverlay::space() const
 void WatermarkOverlay::refresh()
 {
     update();
+    updatePulse();
+}
+
+void WatermarkOverlay::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updatePulse();
+}
+
+void WatermarkOverlay::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    updatePulse();
+}
+
+void WatermarkOverlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updatePulse();
+}
+
+void WatermarkOverlay::updatePulse()
+{
+    bool wanted = false;
+    if (isVisible() && !reducedMotion()) {
+        for (const WatermarkGuideLook& look : watermarkGuideLooks(space(), m_placement, m_flags)) {
+            wanted = wanted || look.breathing;
+        }
+    }
+    if (wanted == m_pulse.isPending()) {
+        return;
+    }
+    if (!wanted) {
+        m_pulse.cancel();
+        return;
+    }
+    m_pulseStart = platform::service<platform::Clock>().uptime();
+    m_pulse.every(1.0 / 30, [this] { repaintGuides(); });
+}
+
+void WatermarkOverlay::repaintGuides()
+{
+    // Only the discs change while they breathe.
+    const WatermarkGuideSpace s = space();
+    const double reach = watermarkGuideSize(s, m_placement) / 2 + 3;
+    for (const WatermarkGuideLook& look : watermarkGuideLooks(s, m_placement, m_flags)) {
+        update(QRectF(look.centre - QPointF(reach, reach), look.centre + QPointF(reach, reach)).toAlignedRect());
+    }
 }
 
 void WatermarkOverlay::setMark(const std::optional<WatermarkMark>& mark)
@@ -254,8 +307,12 @@ void WatermarkOverlay::drawContents(QPainter& painter) const
         painter.setOpacity(1);
     }
     const double D = watermarkGuideSize(s, m_placement);
+    std::optional<WatermarkGuideBreath> breath;
+    if (m_pulse.isPending()) {
+        breath = watermarkGuideBreath(platform::service<platform::Clock>().uptime() - m_pulseStart);
+    }
     for (const WatermarkGuideLook& look : watermarkGuideLooks(s, m_placement, m_flags)) {
-        drawGuide(painter, look, D);
+        drawGuide(painter, look, D, look.breathing ? breath : std::nullopt);
     }
     const QString swipeText = localized(QStringLiteral("涂抹代表铺满"));
     const QFont font = swipeFont();

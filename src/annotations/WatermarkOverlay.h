@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotations/WatermarkGuides.h"
+#include "platform/ClockTask.h"
 
 #include <QImage>
 #include <QPointer>
@@ -48,12 +49,21 @@ public:
 
     // Draws what the view shows with the painter in its coordinates.
     void drawContents(QPainter& painter) const;
+    // Whether the unplaced guides' pulse runs (shown, breathing, motion not reduced).
+    bool breathing() const { return m_pulse.isPending(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    // Starts or stops the pulse; a running pulse goes on where it was, so refreshes never
+    // restart the breathing.
+    void updatePulse();
+    void repaintGuides();
     // The mark drawn at the view's resolution, kept while the mark and the mapping stay: hover
     // and gestures repaint the guides without drawing a tiled mark again.
     const QImage& preview(const WatermarkGuideSpace& space, double devicePixelRatio) const;
@@ -71,6 +81,8 @@ private:
         QImage rendered;
     };
     mutable PreviewCache m_cache;
+    platform::ClockTask m_pulse;
+    double m_pulseStart = 0;
 };
 
 } // namespace vq

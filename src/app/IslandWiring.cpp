@@ -5,6 +5,7 @@
 #include "app/CaptureEntry.h"
 #include "app/ColorSampling.h"
 #include "app/IslandActions.h"
+#include "app/InspectorCopy.h"
 #include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/ScrollingControls.h"
@@ -130,7 +131,7 @@ void IslandWiring::wire(PirkApp& app)
     // Colours and measurements.
     c.onCycleColorFormat = weakly(app, [](PirkApp& a) { a.colors().cycleFormat(); });
     c.onInspectorSelectColor = [controller](int index) { controller->selectInspectorColor(index); };
-    c.onInspectorCopy = [](island::IslandInspectorCopyTarget) { ShellPeers::notBuilt("inspector copy"); };
+    c.onInspectorCopy = [controller](island::IslandInspectorCopyTarget target) { copyInspectorValue(*controller, target); };
     c.onInspectorPickColor = weakly(app, [](PirkApp& a) { a.captures().beginColorPicking(); });
     c.onInspectorRemeasure = weakly(app, [](PirkApp& a) { a.captures().startCapture(CaptureEntry::CaptureMode::ruler); });
     c.onInspectorClearColor = [controller] { controller->clearInspectorColor(); };

@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/HotKeys.h"
+#include "platform/KeyCodes.h"
 #include "platform/KeyGrab.h"
 #include "scroll/ScrollFrameBorderView.h"
 #include "scroll/ScrollLog.h"
@@ -132,6 +133,23 @@ void ScrollCaptureHUDController::show()
     qCDebug(lcScroll) << "scroll frame shown at" << m_border->geometry();
 }
 
+QList<ScrollCaptureHUDController::KeyGrabSpec> ScrollCaptureHUDController::keyGrabs()
+{
+    using namespace platform::keymod;
+    QList<KeyGrabSpec> grabs;
+    for (const quint16 code : kKeys) {
+        const quint32 extra = code == esc ? all : shift;
+        // Every subset of the allowed modifier bits.
+        for (quint32 mods = 0;; mods = (mods - extra) & extra) {
+            grabs.append({quint32(code) | mods << 16, code, mods});
+            if (((mods - extra) & extra) == 0) {
+                break;
+            }
+        }
+    }
+    return grabs;
+}
+
 void ScrollCaptureHUDController::installKeyHandlers()
 {
     if (m_dismissed) {
@@ -143,16 +161,23 @@ void ScrollCaptureHUDController::installKeyHandlers()
         return;
     }
     int grabbed = 0;
-    for (quint16 code : kKeys) {
-        grabbed += m_keys->registerHotKey(code, code, 0) ? 1 : 0;
+    const QList<KeyGrabSpec> grabs = keyGrabs();
+    for (const KeyGrabSpec& g : grabs) {
+        if (m_keys->registerHotKey(g.id, g.code, g.modifiers)) {
+            ++grabbed;
+        } else {
+            qCDebug(lcScroll).nospace() << "scroll capture key " << g.code << " with modifiers 0x" << Qt::hex << g.modifiers
+                                        << " held by another program";
+        }
     }
     QPointer<ScrollCaptureHUDController> self(this);
-    connect(m_keys.get(), &platform::HotKeys::pressed, this, [self](quint32 code) {
+    connect(m_keys.get(), &platform::HotKeys::pressed, this, [self](quint32 id) {
+        using namespace platform::keymod;
         if (self) {
-            self->handleKey(quint16(code), false);
+            self->handleKey(quint16(id & 0xFFFF), ((id >> 16) & (control | option | command)) != 0);
         }
     });
-    qCInfo(lcScroll) << "scroll capture keys grabbed:" << grabbed << "of" << std::size(kKeys);
+    qCInfo(lcScroll) << "scroll capture keys grabbed:" << grabbed << "of" << grabs.size();
 }
 
 void ScrollCaptureHUDController::removeKeyHandlers()

@@ -3,6 +3,7 @@
 #include "scroll/FrameWindowGeometry.h"
 
 #include <QGradientStops>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -37,6 +38,15 @@ public:
     std::function<void()> onCancel;
     std::function<void()> onTogglePause;
     std::function<void(int speed)> onSelectSpeed;
+
+    // What is grabbed while the capture runs: Esc with any of Shift, Ctrl, Alt and Super held,
+    // the other keys alone or with Shift. A press reports its grab's identifier.
+    struct KeyGrabSpec {
+        quint32 id;
+        quint16 code;
+        quint32 modifiers;  // platform::keymod bits
+    };
+    static QList<KeyGrabSpec> keyGrabs();
 
     // Acts on one of the controller's keys and says whether it was one. Other keys, and every
     // key but Esc with Ctrl, Alt or Super held, are not the controller's; nothing is after dismiss.

@@ -1,10 +1,14 @@
 // The watermark overlay's geometry: guide sizes and hits, which guides show, the margin guides
-// and the swipe hint.
+// and the swipe hint; the unplaced guides' breathing.
 #include "AnnotationsTestSupport.h"
 
 #include "annotations/WatermarkDrawing.h"
 #include "annotations/WatermarkGuides.h"
 #include "annotations/WatermarkOverlay.h"
+#include "platform/FakeClock.h"
+#include "skin/Motion.h"
+
+#include <QPainter>
 
 #include <cmath>
 
@@ -169,4 +173,59 @@ TEST_F(WatermarkGuidesTest, TheOverlayKeepsItsFlagsAndOffersThePositionsOnlyWhil
     EXPECT_FALSE(overlay.flags().spacePreview);
     EXPECT_FALSE(overlay.setMarginValue(false, 0.04 + 0.00005));
     EXPECT_TRUE(overlay.setMarginValue(false, 0.05));
+}
+
+TEST_F(WatermarkGuidesTest, UnplacedGuidesBreatheUntilAMarkExistsOrMotionIsReduced)
+{
+    const struct {
+        double seconds, ring, disc;
+    } pulse[] = {{0, 0.65, 0.48}, {0.525, 0.825, 0.60}, {1.05, 1, 0.72}, {1.575, 0.825, 0.60}, {2.1, 0.65, 0.48}, {3.15, 1, 0.72}};
+    for (const auto& p : pulse) {
+        const WatermarkGuideBreath b = watermarkGuideBreath(p.seconds);
+        EXPECT_NEAR(b.ring, p.ring, 1e-9) << p.seconds;
+        EXPECT_NEAR(b.disc, p.disc, 1e-9) << p.seconds;
+    }
+
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> clockGuard(clock);
+    bool reduced = false;
+    setReducedMotionProvider([&reduced] { return reduced; });
+    {
+        WatermarkOverlay overlay;
+        overlay.resize(800, 600);
+        overlay.setImageSpace([] { return QSizeF(800, 600); }, [] { return QTransform(); });
+        overlay.show();
+        EXPECT_FALSE(overlay.breathing()) << "no guides while the mode is off";
+        overlay.setActive(true);
+        ASSERT_TRUE(overlay.breathing());
+        ASSERT_FALSE(watermarkGuideLooks(overlay.space(), overlay.placement(), overlay.flags()).isEmpty());
+
+        // A guide's white plus (drawn under the ring's opacity) at the pulse's low and high points.
+        const QPointF centre = watermarkGuideLooks(overlay.space(), overlay.placement(), overlay.flags())[0].centre;
+        const auto plusGrey = [&] {
+            QImage image(overlay.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            overlay.drawContents(painter);
+            painter.end();
+            return qGray(image.pixel(QPoint(int(std::round(centre.x())), int(std::round(centre.y())))));
+        };
+        const int low = plusGrey();
+        clock->advance(1.05);
+        const int high = plusGrey();
+        EXPECT_GT(high, low + 20) << "the ring brightens as it breathes";
+        overlay.setActive(true);  // a refresh keeps the pulse where it is
+        EXPECT_EQ(plusGrey(), high);
+
+        overlay.setMark(WatermarkMark{});
+        EXPECT_FALSE(overlay.breathing()) << "a placed mark stills the guides";
+        overlay.setMark(std::nullopt);
+        EXPECT_TRUE(overlay.breathing());
+        overlay.hide();
+        EXPECT_FALSE(overlay.breathing());
+        reduced = true;
+        overlay.show();
+        EXPECT_FALSE(overlay.breathing()) << "reduced motion: still guides";
+    }
+    setReducedMotionProvider(nullptr);
 }

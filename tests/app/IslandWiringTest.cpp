@@ -282,6 +282,53 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
     EXPECT_FALSE(island.toastState());
 }
 
+TEST_F(IslandWiringTest, AnInspectorTileCopiesItsValueAndShowsItWasCopied)
+{
+    using T = island::IslandInspectorCopyTarget;
+    PirkApp app;
+    app.launch();
+    auto& island = controllerOf(app);
+    island.callbacks().onInspectorCopy(T::colorHex);  // no inspector: nothing copied
+    EXPECT_FALSE(clipboard->read(QStringLiteral("text/plain")));
+
+    // A measurement alone: the colour tiles have nothing to copy.
+    island.showInspectorMeasurement(std::nullopt, nullptr, 30, 40, 50, 2);
+    island.callbacks().onInspectorCopy(T::colorRGB);
+    EXPECT_FALSE(clipboard->read(QStringLiteral("text/plain")));
+
+    const SampleColor orange = SampleColor::fromRGBA(0xFF, 0x80, 0x00);
+    island.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    island.showInspectorColor(orange, std::nullopt);
+    island.selectInspectorColor(0);
+    const struct {
+        T target;
+        QString text;
+    } tiles[] = {
+        {T::colorHex, QStringLiteral("#FF8000")},
+        {T::colorRGB, orange.rgbString()},
+        {T::colorHSL, orange.hslString()},
+        {T::pixelSize, QStringLiteral("30 × 40 px")},
+        {T::logicalSize, QStringLiteral("15 × 20 pt")},
+        {T::diagonal, QStringLiteral("宽度: 30 px\n高度: 40 px\n距离: 50.0 px")},
+    };
+    for (const auto& tile : tiles) {
+        island.callbacks().onInspectorCopy(tile.target);
+        EXPECT_EQ(text(), tile.text) << int(tile.target);
+        EXPECT_EQ(island.inspectorState()->state.copied, tile.target);
+    }
+    clock->advance(1.4);  // the marker goes after 1.3 s
+    EXPECT_FALSE(island.inspectorState()->state.copied);
+
+    // At a scale of 1 there is no logical size; a refused write marks nothing.
+    island.showInspectorMeasurement(std::nullopt, nullptr, 30, 40, 50, 1);
+    island.callbacks().onInspectorCopy(T::logicalSize);
+    EXPECT_EQ(text(), tiles[5].text);
+    clipboard->refuseWrites(true);
+    island.callbacks().onInspectorCopy(T::pixelSize);
+    EXPECT_EQ(text(), tiles[5].text);
+    EXPECT_FALSE(island.inspectorState()->state.copied);
+}
+
 TEST_F(IslandWiringTest, ALazyCopyIsEncodedWhenAnEditorClosesAndAtQuit)
 {
     PirkApp app;

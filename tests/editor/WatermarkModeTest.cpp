@@ -7,6 +7,7 @@
 #include "editor/watermark/WatermarkPromptButton.h"
 #include "editor/watermark/WatermarkTextPrompt.h"
 #include "foundation/AppFeedback.h"
+#include "platform/FakeClock.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "skin/toolbar/SliderSettings.h"
@@ -217,6 +218,39 @@ TEST_F(WatermarkModeTest, SizesColoursAndTextFollowTheContentKind)
     mode->loadLogo(broken);
     EXPECT_EQ(failures.last(), "无法读取 Logo，请使用 PNG、JPEG 或 TIFF 图片");
     EXPECT_FALSE(mode->draft()->content.hasLogo());
+}
+
+TEST_F(WatermarkModeTest, ASliderDragWritesItsSettingsOnceItRests)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> clockGuard(clock);
+    mode->begin(std::nullopt);
+    mode->setPosition(WatermarkPosition::tiled);
+    mode->setScale(false, false, false, 1.0);
+    mode->setMargin(false, false, 0.05);
+    int writes = 0;
+    QObject::connect(preferences.get(), &platform::Preferences::changed, [&writes] { ++writes; });
+    for (int i = 1; i <= 20; ++i) {
+        mode->setScale(false, false, true, 1.0 + 0.02 * i);
+        mode->setMargin(false, true, 0.05 + 0.001 * i);
+        clock->advance(0.016);
+    }
+    EXPECT_EQ(writes, 0) << "no preference write while the sliders move";
+    EXPECT_DOUBLE_EQ(mode->draft()->content.scale, 1.4) << "the mark follows every step";
+    clock->advance(WatermarkMode::kSettingsRest);
+    EXPECT_DOUBLE_EQ(preferences->value(kWatermarkTextScaleSetting.key)->toDouble(), 1.4);
+    EXPECT_DOUBLE_EQ(preferences->value(kWatermarkMarginSetting.key)->toDouble(), 0.07);
+    const int settled = writes;
+
+    // A drag cut short by the mode's end is still kept; so is one whose mode goes at once.
+    mode->setScale(false, false, true, 1.6);
+    mode->apply();
+    EXPECT_DOUBLE_EQ(preferences->value(kWatermarkTextScaleSetting.key)->toDouble(), 1.6);
+    mode->begin(std::nullopt);
+    mode->setMargin(false, true, 0.09);
+    mode.reset();
+    EXPECT_DOUBLE_EQ(preferences->value(kWatermarkMarginSetting.key)->toDouble(), 0.09);
+    EXPECT_GT(writes, settled);
 }
 
 TEST(WatermarkMarginLabel, NamesPresetsAndClamps)

@@ -1,4 +1,5 @@
 #include "platform/FakeClock.h"
+#include "platform/KeyCodes.h"
 #include "scroll/FrameWindowGeometry.h"
 #include "scroll/ScrollCaptureHUDController.h"
 #include "scroll/ScrollFrameBorderView.h"
@@ -6,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
 #include <QRegion>
+#include <QSet>
 
 namespace {
 
@@ -77,6 +80,30 @@ TEST(ScrollCaptureHUD, KeysActByTheTable)
         hud.dismiss();
         hud.dismiss();
         EXPECT_FALSE(hud.handleKey(53, false));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScrollCaptureHUD, EscIsGrabbedWithEveryModifierAndTheOtherKeysWithShift)
+{
+    using namespace vq::platform::keymod;
+    const auto grabs = ScrollCaptureHUDController::keyGrabs();
+    QMap<quint16, QList<quint32>> byKey;
+    QSet<quint32> ids;
+    for (const auto& g : grabs) {
+        byKey[g.code].append(g.modifiers);
+        ids.insert(g.id);
+    }
+    EXPECT_EQ(ids.size(), grabs.size()) << "each grab reports its own identifier";
+    EXPECT_EQ(byKey.value(53).size(), 16);
+    for (const quint32 mods : {0u, control, shift | option, control | option | command | shift}) {
+        EXPECT_TRUE(byKey.value(53).contains(mods)) << mods;
+    }
+    for (const quint16 code : {18, 19, 20, 21, 36, 76, 49}) {
+        EXPECT_EQ(byKey.value(code), (QList<quint32>{0, shift})) << code;
     }
 }
 

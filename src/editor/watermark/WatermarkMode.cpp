@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace vq::editor {
@@ -79,6 +80,38 @@ void saveWatermarkColor(const WatermarkColor& colour)
 
 WatermarkMode::WatermarkMode(WatermarkOverlay* overlay, WatermarkModeHost host) : m_overlay(overlay), m_host(std::move(host))
 {
+}
+
+WatermarkMode::~WatermarkMode()
+{
+    flushSettings();
+}
+
+void WatermarkMode::writeLater(std::function<void()> write, WriteKind kind)
+{
+    if (kind == WriteKind::now) {
+        // A later settled value replaces what a drag left pending.
+        m_pendingWrites.erase(WriteKind::scale);
+        m_pendingWrites.erase(WriteKind::margin);
+        write();
+        return;
+    }
+    // A slider drag reports every step; the preferences file is written once it rests, not at
+    // each step (each write replaces the file on disk).
+    m_pendingWrites[kind] = std::move(write);
+    m_settingsWrite.after(kSettingsRest, [this] {
+        m_settingsWrite.done();
+        flushSettings();
+    });
+}
+
+void WatermarkMode::flushSettings()
+{
+    m_settingsWrite.cancel();
+    auto writes = std::exchange(m_pendingWrites, {});
+    for (auto& [kind, write] : writes) {
+        write();
+    }
 }
 
 void WatermarkMode::begin(const std::optional<WatermarkMark>& existing)
@@ -298,6 +331,7 @@ void WatermarkMode::handlePointer(int kind, QPointF point)
         return;
     }
     if (d.draggingCornerMargin) {
+        flushSettings();  // the drag has ended: its margin is kept at once
         if (m_overlay) {
             m_overlay->setShowingMarginGuides(false);
         }
@@ -370,14 +404,20 @@ void WatermarkMode::setScale(bool forceText, bool showBadge, bool live, double s
     }
     const double s = clampScale(scale);
     auto& prefs = preferences();
-    platform::writeSetting(prefs, kWatermarkTextScaleSetting, s);
     WatermarkContent content;
-    if (!m_draft->content.hasLogo() || forceText) {
+    const bool text = !m_draft->content.hasLogo() || forceText;
+    writeLater([s, text] {
+        auto& prefs = preferences();
+        platform::writeSetting(prefs, kWatermarkTextScaleSetting, s);
+        if (text) {
+            platform::writeSetting(prefs, kWatermarkContentSetting, QStringLiteral("text"));
+        }
+    }, live ? WriteKind::scale : WriteKind::now);
+    if (text) {
         QString label = m_draft->content.text;
         if (label.isEmpty()) {
             label = platform::readSetting(prefs, kWatermarkLabelSetting);
         }
-        platform::writeSetting(prefs, kWatermarkContentSetting, QStringLiteral("text"));
         if (label.trimmed().isEmpty()) {
             label = QStringLiteral("Vorquell");
         }
@@ -415,9 +455,11 @@ void WatermarkMode::setMargin(bool showBadge, bool live, double ratio)
         return;
     }
     const double r = clampMargin(ratio);
-    auto& prefs = preferences();
-    platform::writeSetting(prefs, kWatermarkMarginSetting, r);
-    platform::writeSetting(prefs, kWatermarkMarginYSetting, r);
+    writeLater([r] {
+        auto& prefs = preferences();
+        platform::writeSetting(prefs, kWatermarkMarginSetting, r);
+        platform::writeSetting(prefs, kWatermarkMarginYSetting, r);
+    }, live ? WriteKind::margin : WriteKind::now);
     m_draft->marginRatio = r;
     m_draft->marginYRatio = r;
     if (m_draft->mark) {
@@ -562,6 +604,7 @@ void WatermarkMode::resetOverlayFlags()
 
 bool WatermarkMode::apply()
 {
+    flushSettings();
     if (!m_draft) {
         return true;
     }
@@ -603,6 +646,7 @@ bool WatermarkMode::apply()
 
 void WatermarkMode::cancel()
 {
+    flushSettings();
     if (!m_draft) {
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotations/WatermarkTypes.h"
+#include "platform/ClockTask.h"
 #include "skin/menu/PirkMenuRow.h"
 
 #include <QPointF>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace vq {
@@ -52,6 +54,14 @@ struct WatermarkModeHost {
 class WatermarkMode {
 public:
     WatermarkMode(WatermarkOverlay* overlay, WatermarkModeHost host);
+    ~WatermarkMode();
+    WatermarkMode(const WatermarkMode&) = delete;
+    WatermarkMode& operator=(const WatermarkMode&) = delete;
+
+    // How long a slider rests before its value is written to the preferences.
+    static constexpr double kSettingsRest = 0.4;
+    // Writes what slider drags left pending (also done when the mode ends and when it goes).
+    void flushSettings();
 
     bool active() const { return m_draft.has_value(); }
     const std::optional<WatermarkDraft>& draft() const { return m_draft; }
@@ -90,6 +100,8 @@ public:
     void logGuides() const;
 
 private:
+    enum class WriteKind { now, scale, margin };
+    void writeLater(std::function<void()> write, WriteKind kind);
     void resetOverlayFlags();
     void replaceContent(const WatermarkContent& content);
     double overlayDistance(QPointF a, QPointF b) const;
@@ -97,6 +109,8 @@ private:
     WatermarkOverlay* m_overlay;
     WatermarkModeHost m_host;
     std::optional<WatermarkDraft> m_draft;
+    std::map<WriteKind, std::function<void()>> m_pendingWrites;
+    platform::ClockTask m_settingsWrite;
 };
 
 } // namespace vq::editor

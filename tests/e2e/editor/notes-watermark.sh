@@ -13,6 +13,7 @@ log=$work/vorquell.log
 trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
+source "$(cd "$(dirname "$0")/../lib" && pwd)/editor-window.sh"
 editor_title='^Vorquell$'
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 
@@ -36,40 +37,8 @@ differing() {
     compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1
 }
 
-layout_line() { grep "editor layout" "$log" | tail -1; }
-window_origin() { eval "$(xdotool getwindowgeometry --shell "$editor")"; win_x=$X; win_y=$Y; }
-image_rect() {
-    local line; line=$(layout_line)
-    IFS=, read -r img_x img_y img_w img_h <<<"$(sed -E 's/.*editor layout image ([^ ]+) of.*/\1/' <<<"$line")"
-    img_pixels=$(sed -E 's/.* of ([0-9]+) buttons.*/\1/' <<<"$line")
-    window_origin
-    img_x=$((img_x + win_x)); img_y=$((img_y + win_y))
-}
-screen_of() {
-    sx=$(( img_x + $1 * img_w / img_pixels ))
-    sy=$(( img_y + $2 * img_w / img_pixels ))
-}
-has_button() { layout_line | grep -q " $1="; }
-press_button() {
-    wait_until "the '$1' button" has_button "$1"
-    local rect; rect=$(layout_line | grep -o " $1=[0-9,-]*" | cut -d= -f2)
-    IFS=, read -r bx by bw bh <<<"$rect"
-    window_origin
-    local layouts; layouts=$(count "editor layout")
-    xdotool mousemove $((win_x + bx + bw / 2)) $((win_y + by + bh / 2)) click 1
-    wait_for "editor layout" $((layouts + 1))
-}
 # The origin of the last stored note, image pixels: note_x note_y.
 last_note() { read -r note_x note_y < <(grep "note stored" "$log" | tail -1 | sed -E 's/.*note stored ([0-9-]+) ([0-9-]+) .*/\1 \2/'); }
-open_from_card() {
-    xdotool mousemove $((screen_w / 2)) 0 mousemove_relative -- 1 0
-    wait_shelf_down; shelf=$window
-    eval "$(xdotool getwindowgeometry --shell "$shelf")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-    xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
-    wait_for "editor first frame" "$1"
-    wait_window "$editor_title" "the editor window"; editor=$window
-}
 
 # Dark text on a light bubble for new notes.
 prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"

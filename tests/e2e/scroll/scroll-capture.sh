@@ -2,8 +2,8 @@
 # Scrolling capture in the real program, over a window of a tall page with fixed bars:
 # Ctrl+Alt+L, a drag over the window, Space, and Return once the page has ended deliver one long
 # PNG to the clipboard and the store that equals the page's full render, pixel for pixel; the
-# same with the user's own wheel clicks mixed in; Esc delivers nothing. Screenshots of the frame
-# while paused and while scrolling are kept.
+# same with the user's own wheel clicks mixed in; Esc (with any modifier) delivers nothing.
+# Screenshots of the frame while paused and while scrolling are kept.
 #   scroll-capture.sh <vorquell> <long-page> <folder for screenshots>
 set -uo pipefail
 bin="$1"; page_bin="$2"; shots="$3"
@@ -36,7 +36,9 @@ start_capture() {
   xdotool mousemove 580 520
   xdotool mouseup 1
   wait_for "scrolling capture paused: first frame" "$1"
-  wait_for "scroll capture keys grabbed: 8 of 8" "$1"
+  # The window manager keeps Alt+Esc for itself; every other combination is the capture's.
+  wait_for "scroll capture keys grabbed: " "$1"
+  ! grep "held by another program" "$log" | grep -vq "key 53 with modifiers 0x800 " || fail "a key of the capture is held elsewhere"
 }
 # Back to the top of the page.
 rewind() {
@@ -84,10 +86,11 @@ newest=$(ls -t "$store"/*.png 2>/dev/null | head -1)
 [ -n "$newest" ] || fail "no PNG in the store"
 same_as_page "$newest" || fail "the stored long image is not the page"
 
-# 2. The user's own wheel clicks between the automatic steps: still the page, once.
+# 2. The user's own wheel clicks between the automatic steps: still the page, once. Shift does
+# not change what Space does.
 rewind
 start_capture 2
-xdotool key space
+xdotool key shift+space
 wait_for "automatic scrolling started" 2
 for n in 2 3 4 5; do
   wait_for "frame $n joined" 2
@@ -99,13 +102,13 @@ wait_for "scrolling capture delivered" 2
 xclip -selection clipboard -t image/png -o >"$work/wheel.png"
 same_as_page "$work/wheel.png" || fail "the long image with the user's wheel is not the page"
 
-# 3. Esc cancels: nothing new on the clipboard or in the store.
+# 3. Esc cancels, with Ctrl held too: nothing new on the clipboard or in the store.
 rewind
 before=$(clip_sum); stored=$(records)
 start_capture 3
 xdotool key space
 wait_for "frame 2 joined" 3
-xdotool key Escape
+xdotool key ctrl+Escape
 wait_for "scrolling capture cancelled"
 wait_for "scroll frame dismissed" 3
 [ "$(clip_sum)" = "$before" ] || fail "a cancelled capture changed the clipboard"
