@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QMimeData>
 #include <QPainter>
@@ -56,7 +57,7 @@ QStringList makePhotos(const QString& folder)
             writer.setQuality(92);
             writer.write(photo(unsigned(i)));
         }
-        paths << path;
+        paths << QFileInfo(path).absoluteFilePath();  // a drop names files by absolute URLs
     }
     return paths;
 }

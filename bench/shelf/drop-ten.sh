@@ -6,7 +6,7 @@
 set -euo pipefail
 build=${1:-build}
 ours="$build/bench/shelf/bench_shelf_drop"
-fixtures="$build/bench/shelf/drop-fixtures"
+fixtures="$(cd "$build" && pwd)/bench/shelf/drop-fixtures"
 [ -x "$ours" ] || { echo "build bench_shelf_drop first"; exit 1; }
 need=()
 command -v hyperfine >/dev/null || need+=(hyperfine)
