@@ -144,6 +144,9 @@ void SettingsActions::toggleAirDropIntake()
     const bool on = !platform::readSetting(preferences, ShellSettings::airDropIntake);
     platform::writeSetting(preferences, ShellSettings::airDropIntake, on);
     // The Downloads watcher starts and stops with the preference once it exists.
+    if (on) {
+        ShellPeers::notBuilt("AirDrop intake from the Downloads folder");
+    }
     PirkPopup* popup = m_app.menu().popup();
     if (!popup) {
         return;

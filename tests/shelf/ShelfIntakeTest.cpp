@@ -27,6 +27,8 @@
 #include "shelf/views/ShelfDropGlass.h"
 #include "shelf/views/ShelfDropGlassChrome.h"
 #include "shelf/views/ShelfStatusView.h"
+#include "shelf/views/MotionCurves.h"
+#include "skin/Motion.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -496,6 +498,72 @@ TEST_F(ShelfIntake, ChoosingAModeStoresItAndAPickerFollowsIt)
     c.cycleCaptureMode();
     c.cycleCaptureMode();
     EXPECT_EQ(m_preferences.integerValue(ShelfSettings::captureMode.key, 1), 0);
+}
+
+TEST(PickerSpring, OvershootsOnceAndSettlesWithinHalfASecond)
+{
+    const Spring spring{0.72, 440, 28};
+    EXPECT_EQ(springProgress(spring, 0), 0.0);
+    double peak = 0;
+    for (double t = 0; t < 1; t += 0.001) {
+        peak = std::max(peak, springProgress(spring, t));
+    }
+    EXPECT_GT(peak, 1.0) << "under-damped: it swings past";
+    EXPECT_LT(peak, 1.05);
+    const double settling = springSettlingDuration(spring);
+    EXPECT_GT(settling, 0.25);
+    EXPECT_LT(settling, 0.5);
+    EXPECT_NEAR(springProgress(spring, settling + 0.2), 1.0, 0.001);
+}
+
+TEST_F(ShelfIntake, ThePickersOptionsSpringOutOfTheCaptureButtonOneAfterTheOther)
+{
+    FilmShelfController& c = open();
+    c.reveal(10);
+    FilmShelfView& v = c.view();
+    c.openCaptureModePicker();
+    ASSERT_TRUE(v.pickerEntranceRunning());
+    ShelfActionButton* first = v.captureOptionButtons()[0];
+    ShelfActionButton* second = v.captureOptionButtons()[1];
+    const double dx = QRectF(v.captureButton()->geometry()).center().x() - QRectF(first->geometry()).center().x();
+    ASSERT_GT(std::abs(dx), 20);
+    EXPECT_DOUBLE_EQ(first->entrancePose().dx, dx) << "it starts on the capture button";
+    EXPECT_DOUBLE_EQ(first->entrancePose().scale, 0.72);
+    EXPECT_EQ(first->entrancePose().opacity, 0.0);
+    EXPECT_FALSE(first->overhangRect().isEmpty()) << "drawn beyond its bounds meanwhile";
+
+    m_clock->advance(0.02);
+    EXPECT_GT(first->entrancePose().opacity, 0.0);
+    EXPECT_LT(std::abs(first->entrancePose().dx), std::abs(dx));
+    EXPECT_EQ(second->entrancePose().opacity, 0.0) << "the second waits 25 ms";
+    m_clock->advance(0.02);
+    EXPECT_GT(second->entrancePose().opacity, 0.0);
+
+    m_clock->advance(0.6);
+    EXPECT_FALSE(v.pickerEntranceRunning());
+    EXPECT_EQ(first->entrancePose(), ShelfActionButton::EntrancePose{});
+    EXPECT_EQ(second->entrancePose(), ShelfActionButton::EntrancePose{});
+    EXPECT_TRUE(first->overhangRect().isEmpty());
+
+    // A mode changed while it is open refreshes the offers without playing it again.
+    c.selectCaptureMode(ShelfCaptureMode::longShot);
+    c.openCaptureModePicker();
+    m_clock->advance(0.6);
+    v.applyCaptureMode(ShelfCaptureMode::record);
+    EXPECT_TRUE(v.capturePickerOpen);
+    EXPECT_FALSE(v.pickerEntranceRunning());
+
+    // Closing mid-way leaves every option at rest; under reduced motion they just appear.
+    v.setCapturePickerOpen(false);
+    c.openCaptureModePicker();
+    m_clock->advance(0.05);
+    v.setCapturePickerOpen(false);
+    EXPECT_EQ(first->entrancePose(), ShelfActionButton::EntrancePose{});
+    setReducedMotionProvider([] { return true; });
+    c.openCaptureModePicker();
+    EXPECT_FALSE(v.pickerEntranceRunning());
+    EXPECT_EQ(first->entrancePose(), ShelfActionButton::EntrancePose{});
+    setReducedMotionProvider(nullptr);
 }
 
 TEST_F(ShelfIntake, ACaptureClickCollapsesStoresTheModeAndAsksForIt)

@@ -20,6 +20,8 @@
 #include "ShelfPictures.h"
 #include "SkinTestSupport.h"
 
+#include <QCoreApplication>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -224,6 +226,50 @@ TEST(ShelfPanel, IsClearWhereACompositorRunsAndOpaqueElsewhere)
         image.fill(Qt::transparent);
         view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         EXPECT_EQ(image.pixelColor(4, 396).alpha(), translucent ? 0 : 255);
+    }
+}
+
+// The pill's shadow lies beyond the pill, where the shelf draws it: when a drag hides the pill,
+// the shelf must repaint there too, or a faint shadow stays on the panel until something else
+// happens to repaint it. The screen keeps what it had outside the repainted region.
+TEST_F(ShelfRepaint, APillHiddenByADragTakesItsShadowAlong)
+{
+    view.setStatus(QStringLiteral("已复制"), false, {});
+    view.show();
+    QCoreApplication::processEvents();
+    const QRectF pill = QRectF(view.statusPill()->geometry());
+    ASSERT_FALSE(view.statusPill()->isHidden());
+    QImage screen = render();
+    const QPointF belowPill(pill.center().x(), pill.bottom() + 2.5);
+    ASSERT_GT(at(screen, belowPill).alpha(), 0) << "the shadow shows below the pill";
+
+    struct PaintWatch : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                painted += static_cast<QPaintEvent*>(event)->region();
+            }
+            return false;
+        }
+    } watch;
+    view.installEventFilter(&watch);
+    view.setAcceptingDrop(true);
+    QCoreApplication::processEvents();
+    view.removeEventFilter(&watch);
+    ASSERT_TRUE(view.statusPill()->isHidden());
+
+    // What the screen shows now: the old picture, repainted where the view was told to.
+    QImage fresh = render();
+    QPainter painter(&screen);
+    painter.setClipRegion(watch.painted);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(), fresh);
+    painter.end();
+    // Beside it, above and below: the shadow reaches past the pill on every side.
+    for (const QPointF& p : {QPointF(pill.left() - 1.5, pill.center().y()), QPointF(pill.right() + 1.5, pill.center().y()),
+                             QPointF(pill.center().x(), pill.top() - 1), belowPill}) {
+        EXPECT_EQ(at(screen, p), at(fresh, p)) << "no shadow left at " << p.x() << "," << p.y();
     }
 }
 

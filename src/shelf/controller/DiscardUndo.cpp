@@ -48,6 +48,7 @@ std::optional<ShelfDeparture::Item> departureItem(FilmCard& card)
 
 void FilmShelfController::discardRecords(const QSet<QUuid>& ids)
 {
+    stopBreeze();
     const bool animated = m_window->isVisible() && revealState.revealed && !isPaused() && !m_suspended;
     QList<FilmCard*> marked;
     QList<DiscardedCardShape> snapping;

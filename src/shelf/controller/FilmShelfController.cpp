@@ -10,6 +10,7 @@
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/DeferredImageWrites.h"
 #include "shelf/controller/HandOutCopies.h"
+#include "shelf/controller/ShelfBreeze.h"
 #include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/controller/ShelfThumbnails.h"
@@ -63,6 +64,10 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
 
     m_window = std::make_unique<ShelfWindow>();
     m_pointerTick = std::make_unique<ShelfPointerTick>(*this);
+    m_breeze = std::make_unique<ShelfBreeze>(
+        ShelfBreeze::Hooks{[this] { return breezeAllowed(); }, [this](double t) { m_view->applyBreeze(t); },
+                           [this] { m_view->resetWind(); }, [this] { return now(); }},
+        breezeNeedsIntroduction);
     m_view = view.release();
     m_view->setDarkAppearance(m_preferences.boolValue(ShelfSettings::darkCord.key));
     m_view->suppressHandleActionHint = isHandleHintRetired();

@@ -42,6 +42,7 @@ class FilmCard;
 class DeferredImageWrites;
 class FilmShelfView;
 class HandOutCopies;
+class ShelfBreeze;
 class ShelfPointerTick;
 class ShelfThumbnails;
 class ShelfWindow;
@@ -73,11 +74,17 @@ public:
     QMap<QString, int> loadHintUsage() const;
     bool isHandleHintRetired() const;
     void noteHintUsage(HandleHintUse use);
-    // The idle-sway switch (ShelfSettings::breezeEnabled).
+    // The idle sway: its switch (ShelfSettings::breezeEnabled), the scheduling pass run after every
+    // pointer tick, and the stop that every touch of the shelf makes.
     bool isBreezeEnabled() const;
     void setBreezeEnabled(bool on);
+    bool breezeAllowed() const;
+    void updateBreeze();
     void stopBreeze();
+    ShelfBreeze& breeze() { return *m_breeze; }
     bool breezeNeedsIntroduction = true;
+    // Set: stands in for the desktop's reduced-motion setting (none follows it).
+    std::optional<bool> breezeReduceMotionOverride;
 
     // Presentation.
     void reveal(double hold);
@@ -326,6 +333,7 @@ private:
     std::unique_ptr<DeferredImageWrites> m_deferredWrites;
     std::unique_ptr<ShelfWindow> m_window;
     std::unique_ptr<ShelfPointerTick> m_pointerTick;
+    std::unique_ptr<ShelfBreeze> m_breeze;
     std::unique_ptr<PirkPopup> m_managementPopup;
     platform::ClockTask m_discardUndoWork;
     platform::ClockTask m_removalTimer;

@@ -22,6 +22,7 @@ namespace vq::shelf {
 
 void FilmShelfController::reloadCards()
 {
+    stopBreeze();
     endRemovalCompaction();
     const QList<FilmRecord>& records = m_store->records();
     if (m_view->removalSlots) {
@@ -129,7 +130,13 @@ FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
     };
     card->focus = [self](const FilmRecord& r) {
         if (self) {
+            self->stopBreeze();
             self->focusCard(r.id);
+        }
+    };
+    card->onBreezeInterrupted = [self] {
+        if (self) {
+            self->stopBreeze();
         }
     };
     card->exportFilm = [self](const FilmRecord& r) -> std::optional<QUrl> {

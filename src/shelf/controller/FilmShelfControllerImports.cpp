@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/DeferredImageWrites.h"
+#include "shelf/controller/ShelfBreeze.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/import/ClipboardContents.h"
 #include "shelf/import/Pasteboard.h"
@@ -20,6 +21,7 @@
 #include "shelf/store/ShelfThumbnail.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
+#include "skin/Motion.h"
 #include "shelf/views/ShelfHandle.h"
 #include "shelf/views/ShelfWindow.h"
 
@@ -80,11 +82,29 @@ void FilmShelfController::setBreezeEnabled(bool on)
     platform::writeSetting(m_preferences, ShelfSettings::breezeEnabled, on);
     breezeNeedsIntroduction = on;
     stopBreeze();
+    if (on && revealState.revealed && m_window->isVisible()) {
+        updateBreeze();
+    }
+}
+
+bool FilmShelfController::breezeAllowed() const
+{
+    const bool reduced = breezeReduceMotionOverride ? *breezeReduceMotionOverride : reducedMotion();
+    return isShelfEnabled() && isBreezeEnabled() && !isPaused() && !m_suspended && revealState.revealed
+           && m_window->isVisible() && !m_view->cards().isEmpty() && !reduced && !selectMode && !m_view->acceptingDrop
+           && !removalFrame && interactions.isEmpty() && !managementOpen && !isImporting();
+}
+
+void FilmShelfController::updateBreeze()
+{
+    m_breeze->update(now());
 }
 
 void FilmShelfController::stopBreeze()
 {
-    // The sway itself runs from the pointer tick; with no tick there is never a sway to stop.
+    if (m_breeze) {
+        m_breeze->stop();
+    }
 }
 
 // Pending writes ---------------------------------------------------------------------------------

@@ -219,6 +219,8 @@ void FilmShelfController::applyPresentation(bool animated)
 
 void FilmShelfController::runHideSteps()
 {
+    breezeNeedsIntroduction = true;
+    stopBreeze();
     m_window->hide();
     m_view->setCollapsed(true);
     animateAlpha(m_window.get(), 0.0, 1.0);
@@ -312,6 +314,8 @@ void FilmShelfController::suspend()
     m_view->endDropTargeting();
     frozenDropFrame.reset();
     m_suspended = true;
+    breezeNeedsIntroduction = true;
+    stopBreeze();
     closeManagementMenu();  // it would land in the picture and act on a hidden shelf
     interactions.clear();
     for (FilmCard* card : m_view->cards()) {
@@ -342,6 +346,7 @@ void FilmShelfController::orderFrontIfRevealed()
 
 void FilmShelfController::handleScreensChanged()
 {
+    stopBreeze();
     endRemovalCompaction();
     removalFrame.reset();
     m_view->removalSlots.reset();

@@ -212,6 +212,15 @@ void ShelfPointerTick::handleMouseDown()
 
 void ShelfPointerTick::tick()
 {
+    step();
+    // Every pass decides anew whether the cards may sway.
+    if (m_controller.isActive()) {
+        m_controller.updateBreeze();
+    }
+}
+
+void ShelfPointerTick::step()
+{
     FilmShelfController& c = m_controller;
     FilmShelfView& view = c.view();
     if (!c.isActive()) {

@@ -52,6 +52,8 @@ public:
     const std::optional<QList<QRect>>& inputRegion() const { return m_inputRegion; }
 
 private:
+    // One pass of the tick: the drag probe, reveal and collapse, hover.
+    void step();
     void stopAll();
     // Whether a drag from another program is under way; updates the view's drop mode.
     void probeDrag(const platform::Pointer::State& pointer);

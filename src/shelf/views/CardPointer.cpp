@@ -133,6 +133,9 @@ void CardPointer::beginPress(QMouseEvent* event, int clickCount)
     m_startPoint = event->scenePosition();
     m_card->setDown(true);
     m_card->update();
+    if (m_card->onBreezeInterrupted) {
+        m_card->onBreezeInterrupted();
+    }
     m_card->playPress(true);
 }
 

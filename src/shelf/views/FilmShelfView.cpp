@@ -10,6 +10,7 @@
 #include "shelf/views/EffectsLayer.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/HandlePointer.h"
+#include "shelf/views/MotionCurves.h"
 #include "shelf/views/PictureCache.h"
 #include "shelf/views/ShelfActionButton.h"
 #include "shelf/views/ShelfCordView.h"
@@ -21,6 +22,7 @@
 #include "shelf/views/ShelfWindow.h"
 #include "skin/HUDLabel.h"
 #include "skin/Palette.h"
+#include "skin/Motion.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -209,6 +211,7 @@ void FilmShelfView::clearManageEcho()
 
 void FilmShelfView::setCapturePickerOpen(bool open)
 {
+    const bool wasOpen = capturePickerOpen;
     if (open && !m_collapsed) {
         const QList<ShelfCaptureMode> offered = captureModeAlternatives(supportsRegionRecording, captureMode);
         captureOptionModes = offered.mid(0, 2);
@@ -249,6 +252,69 @@ void FilmShelfView::setCapturePickerOpen(bool open)
     }
     m_pasteImage->setVisible(!m_collapsed && !active);
     m_manage->setVisible(!m_collapsed && !(active && captureOptionModes.size() == 2));
+    if (!active) {
+        stopPickerEntrance();
+    } else if (!wasOpen) {
+        // Only an opening plays the entrance; a refresh of the offered modes does not.
+        layoutShelf();
+        startPickerEntrance();
+    }
+}
+
+namespace {
+
+platform::Clock& pickerClock()
+{
+    return platform::service<platform::Clock>();
+}
+
+// Mass 0.72, stiffness 440, damping 28: a quick spring that overshoots a little.
+constexpr Spring kPickerSpring{0.72, 440, 28};
+constexpr double kPickerStagger = 0.025;
+constexpr double kPickerFade = 0.14;
+constexpr double kPickerStartScale = 0.72;
+
+} // namespace
+
+void FilmShelfView::startPickerEntrance()
+{
+    stopPickerEntrance();
+    if (reducedMotion()) {
+        return;
+    }
+    m_pickerEntranceStart = pickerClock().uptime();
+    stepPickerEntrance();
+    m_pickerEntrance.every(1.0 / 60, [this] { stepPickerEntrance(); });
+}
+
+void FilmShelfView::stepPickerEntrance()
+{
+    static const double settling = springSettlingDuration(kPickerSpring);
+    const double elapsed = pickerClock().uptime() - m_pickerEntranceStart;
+    const QRectF capture(m_longShot->geometry());
+    int shown = 0;
+    for (ShelfActionButton* button : m_captureOptionButtons) {
+        if (button->isHidden()) {
+            continue;
+        }
+        const double local = elapsed - kPickerStagger * shown++;
+        const double dx = capture.center().x() - QRectF(button->geometry()).center().x();
+        // Before its turn an option waits in its starting pose: shrunk, over the capture button, clear.
+        const double p = springProgress(kPickerSpring, local);
+        const double fade = local <= 0 ? 0 : easeOut(std::min(local / kPickerFade, 1.0));
+        button->setEntrancePose({dx * (1 - p), kPickerStartScale + (1 - kPickerStartScale) * p, fade});
+    }
+    if (elapsed >= kPickerStagger * std::max(shown - 1, 0) + settling) {
+        stopPickerEntrance();
+    }
+}
+
+void FilmShelfView::stopPickerEntrance()
+{
+    m_pickerEntrance.cancel();
+    for (ShelfActionButton* button : m_captureOptionButtons) {
+        button->setEntrancePose({});
+    }
 }
 
 void FilmShelfView::applyCaptureMode(ShelfCaptureMode mode, bool pulse)
@@ -299,6 +365,7 @@ void FilmShelfView::setCollapsed(bool collapsed)
             card->jiggleBobY = 0;
             card->applyHangTransform();
         }
+        resetWind();
         stopEffects();
     }
     m_collapsed = collapsed;

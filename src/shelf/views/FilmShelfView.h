@@ -153,6 +153,12 @@ public:
     void setAcceptingDrop(bool accepting);
     void setDropTargeted(bool targeted);
     void setCapturePickerOpen(bool open);
+    // The options springing out of the capture button as the picker opens (not under reduced
+    // motion); each later option starts 25 ms after the one before.
+    bool pickerEntranceRunning() const { return m_pickerEntrance.isPending(); }
+    // The idle sway t seconds after it began; resetWind straightens every card and the cord.
+    void applyBreeze(double t);
+    void resetWind();
     void applyCaptureMode(ShelfCaptureMode mode, bool pulse = false);
 
     // Cards, status and selection.
@@ -208,6 +214,11 @@ private:
 
     ShelfDropGlass* m_dropGlass = nullptr;
     platform::ClockTask m_dropExitWork;
+    platform::ClockTask m_pickerEntrance;
+    double m_pickerEntranceStart = 0;
+    void startPickerEntrance();
+    void stepPickerEntrance();
+    void stopPickerEntrance();
     ShelfCordView* m_cord = nullptr;
     ShelfHandle* m_handle = nullptr;
     ShelfActionButton* m_manage = nullptr;

@@ -69,6 +69,7 @@ void FilmShelfView::setAcceptingDrop(bool accepting)
     }
     if (accepting) {
         setCapturePickerOpen(false);
+        resetWind();
         m_fx.beginPlusEnter(clock().uptime());
     }
     updateUsageHintVisibility();

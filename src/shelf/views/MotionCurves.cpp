@@ -17,6 +17,43 @@ double easeOut(double t)
     return cubicTiming(0, 0, 0.58, 1, t);
 }
 
+double springProgress(const Spring& spring, double t)
+{
+    if (t <= 0) {
+        return 0;
+    }
+    const double w0 = std::sqrt(spring.stiffness / spring.mass);
+    const double zeta = spring.damping / (2 * std::sqrt(spring.stiffness * spring.mass));
+    if (zeta < 1) {
+        const double wd = w0 * std::sqrt(1 - zeta * zeta);
+        return 1 - std::exp(-zeta * w0 * t) * (std::cos(wd * t) + zeta * w0 / wd * std::sin(wd * t));
+    }
+    // Critically or over-damped: no swing; the critical curve bounds both closely enough here.
+    return 1 - std::exp(-w0 * t) * (1 + w0 * t);
+}
+
+double springSettlingDuration(const Spring& spring)
+{
+    // Walk in frames until the rest of the motion stays within the bound: the envelope decides.
+    constexpr double kStep = 1.0 / 240;
+    double t = 0;
+    double quietSince = -1;
+    while (t < 10) {
+        if (std::abs(1 - springProgress(spring, t)) < 0.001) {
+            if (quietSince < 0) {
+                quietSince = t;
+            }
+            if (t - quietSince > 0.1) {
+                return quietSince;
+            }
+        } else {
+            quietSince = -1;
+        }
+        t += kStep;
+    }
+    return 10;
+}
+
 double keyframeValue(const QList<double>& keyTimes, const QList<double>& values, double t)
 {
     if (values.isEmpty()) {

@@ -6,6 +6,8 @@
 #include "skin/Motion.h"
 
 #include <QMouseEvent>
+
+#include <algorithm>
 #include <QPainter>
 #include <QPointer>
 
@@ -60,6 +62,13 @@ RoundButtonLook ShelfActionButton::look() const
 
 void ShelfActionButton::paintButton(QPainter& painter) const
 {
+    if (m_entrance != EntrancePose{}) {
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre + QPointF(m_entrance.dx, 0));
+        painter.scale(m_entrance.scale, m_entrance.scale);
+        painter.translate(-centre);
+        painter.setOpacity(painter.opacity() * m_entrance.opacity);
+    }
     if (m_fxScale != 1.0) {
         const QPointF centre = QRectF(rect()).center();
         painter.translate(centre);
@@ -80,7 +89,27 @@ void ShelfActionButton::paintEvent(QPaintEvent*)
 
 QRectF ShelfActionButton::overhangRect() const
 {
-    return isHidden() ? QRectF() : swollen(QRectF(rect()), m_fxScale);
+    if (isHidden()) {
+        return {};
+    }
+    if (m_entrance != EntrancePose{}) {
+        // Drawn aside (over the capture button) while it springs out.
+        const QRectF bounds(rect());
+        const QSizeF size = bounds.size() * m_entrance.scale * std::max(m_fxScale, 1.0);
+        const QPointF centre = bounds.center() + QPointF(m_entrance.dx, 0);
+        return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size).adjusted(-1, -1, 1, 1);
+    }
+    return swollen(QRectF(rect()), m_fxScale);
+}
+
+void ShelfActionButton::setEntrancePose(const EntrancePose& pose)
+{
+    if (pose == m_entrance) {
+        return;
+    }
+    m_entrance = pose;
+    update();
+    overhangChanged();
 }
 
 void ShelfActionButton::paintOverhang(QPainter& painter) const

@@ -43,6 +43,16 @@ public:
     // Effect scale about the centre; 1 at rest (near values snap to 1, tiny changes are ignored).
     void setFxScale(double scale);
     double fxScale() const { return m_fxScale; }
+    // How the picker's options come out of the capture button: drawn dx points aside, scaled about
+    // the centre and faded. At rest (0, 1, 1) the button draws in place.
+    struct EntrancePose {
+        double dx = 0;
+        double scale = 1;
+        double opacity = 1;
+        bool operator==(const EntrancePose&) const = default;
+    };
+    void setEntrancePose(const EntrancePose& pose);
+    const EntrancePose& entrancePose() const { return m_entrance; }
     // The five plus values to 0 and the scale to 1; redraws only when something was not at rest.
     void resetPlusEffects();
     // Plays the brand ring once (0.55 s); under reduced motion it shows nothing.
@@ -68,6 +78,7 @@ private:
     QString m_title;
     QString m_help;
     double m_fxScale = 1.0;
+    EntrancePose m_entrance;
     bool m_pressed = false;
     double m_pulseAlpha = 0;
     double m_pulseStart = 0;

@@ -8,13 +8,18 @@
 //                                       (each open menu row: "row X Y W H TITLE"), "records",
 //                                       "append" (a capture lands), "discard I", "interactions",
 //                                       "index POSTER" (the card that shows the film of that poster).
+//                                       A drag over the screen is reported as the shelf sees it:
+//                                       "drop-mode 1 X Y W H" (the drop slot, screen pixels) when
+//                                       the shelf makes room for it, "drop-mode 0" when it ends,
+//                                       "drop-targeted 1|0" while it is over the shelf.
 //   vq-shelf-probe run FOLDER SHOTS hidden   the same without revealing: the pointer does it;
 //                                       "expanded 1|0" reports the shelf, "open ID" an opened item.
 //   vq-shelf-probe droptarget           a small window that takes dropped files: prints
 //                                       "target X Y W H", "drag-enter" and "dropped URI...".
 //   vq-shelf-probe dragsource FILE...   a small window whose press starts a drag of the files as
 //                                       another program would: prints "source X Y W H",
-//                                       "drag-start" and "drag-end".
+//                                       "drag-start" and "drag-end"; it runs on (the receiver
+//                                       reads the dropped data from it) until it is ended.
 //   vq-shelf-probe dragsource png FILE  the same with FILE's bytes dragged as image/png.
 #include "foundation/Png.h"
 #include "foundation/SaveFolders.h"
@@ -163,6 +168,7 @@ protected:
         drag->setMimeData(mime);
         say(QStringLiteral("drag-start"));
         drag->exec(Qt::CopyAction);
+        // The drop's data is read from this program after exec returns: it stays until ended.
         say(QStringLiteral("drag-end"));
     }
     void paintEvent(QPaintEvent*) override
@@ -342,11 +348,31 @@ int main(int argc, char** argv)
     });
     QTimer statusWatch;
     QString lastStatus;
+    QString lastDropMode = QStringLiteral("drop-mode 0");
+    bool lastTargeted = false;
     QObject::connect(&statusWatch, &QTimer::timeout, [&] {
-        const QString status = controller->view().statusPill()->stringValue;
+        shelf::FilmShelfView& view = controller->view();
+        const QString status = view.statusPill()->stringValue;
         if (status != lastStatus) {
             lastStatus = status;
             say(QStringLiteral("status ") + status);
+        }
+        // Where a drag should go: the slot, once the panel has taken its drop size on screen.
+        QString dropMode = QStringLiteral("drop-mode 0");
+        if (view.acceptingDrop && controller->window().isVisible() && !view.collapsed()) {
+            if (const auto slot = view.incomingSlotRect(view.width())) {
+                const QRect r = slot->toAlignedRect();
+                const QPoint at = view.mapToGlobal(r.topLeft());
+                dropMode = QStringLiteral("drop-mode 1 %1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(r.width()).arg(r.height());
+            }
+        }
+        if (dropMode != lastDropMode) {
+            lastDropMode = dropMode;
+            say(dropMode);
+        }
+        if (view.dropTargeted != lastTargeted) {
+            lastTargeted = view.dropTargeted;
+            say(QStringLiteral("drop-targeted %1").arg(lastTargeted ? 1 : 0));
         }
     });
     // Hidden, the probe itself stays quiet until the pointer reveals the shelf, so that the idle

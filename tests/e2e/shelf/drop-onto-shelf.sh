@@ -42,14 +42,16 @@ exec 3>"$work/in"
 wait_for "ready"
 wait_for "thumbnails ready"
 window=$(grep '^ready ' "$work/out" | cut -d' ' -f2)
-read -r _ _ cx cy cw ch < <(grep '^card 0 ' "$work/out" | head -1)
 
 # drag_to_shelf ARGS...: starts the drag source with ARGS, presses on it and moves, as a hand
-# does, to the card on the shelf; the button stays down.
-over_count() { grep -c "a drag is over the shelf" "$work/err" || true; }
+# does, until the drag is under way; the shelf then makes room for it and says where its drop
+# slot is, and the pointer goes there. The button stays down.
+targeted_count() { grep -c '^drop-targeted 1' "$work/out" || true; }
+drop_slot() { grep '^drop-mode 1 ' "$work/out" | tail -1 | cut -d' ' -f3-; }
 drag_to_shelf() {
-  local before
-  before=$(over_count)
+  local before modes
+  before=$(targeted_count)
+  modes=$(grep -c '^drop-mode 1 ' "$work/out" || true)
   : >"$work/source"
   "$probe" dragsource "$@" >"$work/source" 2>&1 &
   source_pid=$!
@@ -58,21 +60,32 @@ drag_to_shelf() {
   xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) mousedown 1
   for _ in $(seq 1 4); do xdotool mousemove_relative -- 0 -2; done
   wait_until "the drag source to start its drag" grep -q 'drag-start' "$work/source"
-  local X Y SCREEN WINDOW
+  # A move after the drag began: the shelf notices drags as the pointer goes.
+  xdotool mousemove_relative -- 0 -4
+  wait_for "drop-mode 1 " $((modes + 1))
+  local X Y SCREEN WINDOW x y w h
   eval "$(xdotool getmouselocation --shell)"
-  for _ in $(seq 1 16); do
-    xdotool mousemove_relative -- $(((cx + cw / 2 - X) / 16)) $(((cy + ch / 2 - Y) / 16))
+  read -r x y w h < <(drop_slot)
+  for i in $(seq 1 16); do
+    xdotool mousemove $((X + (x + w / 2 - X) * i / 16)) $((Y + (y + h / 2 - Y) * i / 16))
   done
+  # Over the slot the drag source tells the shelf at its next move; the slot may still move as
+  # the panel settles, so each try goes to where it is now, one pixel aside and back.
   over_shelf() {
-    [ "$(over_count)" -gt "$before" ] && return 0
-    xdotool mousemove_relative -- 1 0
+    [ "$(targeted_count)" -gt "$before" ] && return 0
+    read -r x y w h < <(drop_slot)
+    xdotool mousemove $((x + w / 2 + 1)) $((y + h / 2)) mousemove $((x + w / 2)) $((y + h / 2))
     return 1
   }
   wait_until "the shelf to take the drag" over_shelf
 }
+# end_drag TEXT: lets go over the shelf; once the shelf says TEXT (it has read the dropped data
+# from the source by then), the source goes.
 end_drag() {
   xdotool mouseup 1
   wait_until "the drag to end" grep -q 'drag-end' "$work/source"
+  wait_for "status $1"
+  kill "$source_pid" 2>/dev/null || true
   wait "$source_pid" 2>/dev/null || true
   source_pid=""
 }
@@ -81,14 +94,12 @@ drag_to_shelf "${files[@]}"
 scrot -o "$shots_dir/drop-glass.png" || true
 echo "screenshot $shots_dir/drop-glass-window.png" >&3
 wait_for "screenshot "
-end_drag
-wait_for "status 已挂入 2 项内容"
+end_drag "已挂入 2 项内容"
 wait_until "three records" records_are 3
 
 # A picture as a browser drags it: image/png bytes, no file.
 drag_to_shelf png "${files[0]}"
-end_drag
-wait_for "status 图片已挂到顶部 · 双击预览"
+end_drag "图片已挂到顶部 · 双击预览"
 wait_until "four records" records_are 4
 scrot -o "$shots_dir/dropped.png" || true
 echo "ok"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Ten 4000 x 3000 JPEGs dropped onto the shelf until ten cards are painted, beside the desktop's
+# thumbnailer making posters of the same ten files (one after the other, and all at once on every
+# core). The thumbnailer is installed here, for this benchmark only.
+# Usage: drop-ten.sh [build]
+set -euo pipefail
+build=${1:-build}
+ours="$build/bench/shelf/bench_shelf_drop"
+fixtures="$(cd "$build" && pwd)/bench/shelf/drop-fixtures"
+[ -x "$ours" ] || { echo "build bench_shelf_drop first"; exit 1; }
+need=()
+command -v hyperfine >/dev/null || need+=(hyperfine)
+command -v gdk-pixbuf-thumbnailer >/dev/null || need+=(libgdk-pixbuf2.0-bin)
+if [ ${#need[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
+echo "| what | median | fastest | slowest |"
+echo "|---|---|---|---|"
+QT_QPA_PLATFORM=offscreen "$ours" "$fixtures" "${RUNS:-5}"
+hyperfine -N --warmup 1 --runs "${RUNS:-5}" --export-json "$out/t.json" \
+  -n "gdk-pixbuf-thumbnailer, ten in turn" \
+  "bash -c 'for f in $fixtures/photo-*.jpg; do gdk-pixbuf-thumbnailer -s 256 \$f $out/t.png; done'" \
+  -n "gdk-pixbuf-thumbnailer, ten at once" \
+  "bash -c 'ls $fixtures/photo-*.jpg | xargs -P $(nproc) -I{} sh -c \"gdk-pixbuf-thumbnailer -s 256 {} $out/\\\$(basename {}).png\"'" \
+  >/dev/null
+python3 - "$out/t.json" <<'PY'
+import json, sys
+for r in json.load(open(sys.argv[1]))["results"]:
+    t = sorted(r["times"])
+    print(f"| {r['command']} | {t[len(t)//2]*1000:.0f} ms | {t[0]*1000:.0f} ms | {t[-1]*1000:.0f} ms |")
+PY
