@@ -4,14 +4,22 @@
 //       engines stay loaded between runs, as in the running program), prints the first (cold) and
 //       the median warm time and the resident memory before, after and once the engines are
 //       released, and writes the line boxes as "left top width height text" to <out>
+//   editor_ocr_screenshot redact <in.png> <runs>            opens the editor on it and times its
+//       smart redaction from the button to the repainted frame with the masks (first run with the
+//       engines loading, then the median of the warm runs)
 #include "OcrFixtures.h"
 
+#include "editor/EditorDocument.h"
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/window/Editor.h"
+#include "editor/window/PreviewSurface.h"
 #include "foundation/Png.h"
 #include "platform/TesseractTextRecognizer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,6 +89,47 @@ int recognize(const QString& path, int runs, const QString& out)
     return 0;
 }
 
+int redact(const QString& path, int runs)
+{
+    vq::editor::EditorOpenOptions options;
+    options.image = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (options.image.isNull()) {
+        return 1;
+    }
+    auto editor = std::make_unique<vq::editor::Editor>(options);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    vq::EditorDocument& document = *editor->document();
+    QList<double> times;
+    qsizetype masks = 0;
+    for (int run = 0; run <= runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        editor->performToolbarAction(QStringLiteral("redact"));
+        while (document.state.smartRects.isEmpty()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (timer.elapsed() > 120000) {
+                std::fprintf(stderr, "no mask after two minutes\n");
+                return 1;
+            }
+        }
+        editor->surface()->canvas()->repaint();
+        times.append(timer.nsecsElapsed() / 1e6);
+        masks = document.state.smartRects.size();
+        editor->performToolbarAction(QStringLiteral("redact")); // the masks come off again
+        QCoreApplication::processEvents();
+    }
+    const double cold = times.takeFirst();
+    std::sort(times.begin(), times.end());
+    std::printf("editor smart redaction: button to the repainted frame with %lld masks, first run (engines loading) "
+                "%.0f ms, median of %d warm runs %.0f ms\n",
+                qlonglong(masks), cold, runs, times.isEmpty() ? cold : times[times.size() / 2]);
+    editor->prepareToClose();
+    editor.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,6 +143,9 @@ int main(int argc, char** argv)
     if (args.size() == 5 && args[1] == QLatin1String("recognize")) {
         return recognize(args[2], args[3].toInt(), args[4]);
     }
-    std::fprintf(stderr, "usage: editor_ocr_screenshot make <out.png> | recognize <in.png> <runs> <out>\n");
+    if (args.size() == 4 && args[1] == QLatin1String("redact")) {
+        return redact(args[2], args[3].toInt());
+    }
+    std::fprintf(stderr, "usage: editor_ocr_screenshot make <out.png> | recognize <in.png> <runs> <out> | redact <in.png> <runs>\n");
     return 2;
 }
