@@ -7,8 +7,14 @@
 //   editor_ocr_screenshot textmode <in.png> <runs>          opens the image in an editor window and
 //       times, for each run, a fresh entry into its text mode until the recognised lines are
 //       selectable (the first run loads the engines)
+//   editor_ocr_screenshot redact <in.png> <runs>            opens the editor on it and times its
+//       smart redaction from the button to the repainted frame with the masks (first run with the
+//       engines loading, then the median of the warm runs)
 #include "OcrFixtures.h"
 
+#include "editor/EditorDocument.h"
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/window/PreviewSurface.h"
 #include "foundation/Png.h"
 #include "editor/inspect/EditorInspection.h"
 #include "editor/window/Editor.h"
@@ -89,6 +95,47 @@ int recognize(const QString& path, int runs, const QString& out)
     return 0;
 }
 
+int redact(const QString& path, int runs)
+{
+    vq::editor::EditorOpenOptions options;
+    options.image = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (options.image.isNull()) {
+        return 1;
+    }
+    auto editor = std::make_unique<vq::editor::Editor>(options);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    vq::EditorDocument& document = *editor->document();
+    QList<double> times;
+    qsizetype masks = 0;
+    for (int run = 0; run <= runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        editor->performToolbarAction(QStringLiteral("redact"));
+        while (document.state.smartRects.isEmpty()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (timer.elapsed() > 120000) {
+                std::fprintf(stderr, "no mask after two minutes\n");
+                return 1;
+            }
+        }
+        editor->surface()->canvas()->repaint();
+        times.append(timer.nsecsElapsed() / 1e6);
+        masks = document.state.smartRects.size();
+        editor->performToolbarAction(QStringLiteral("redact")); // the masks come off again
+        QCoreApplication::processEvents();
+    }
+    const double cold = times.takeFirst();
+    std::sort(times.begin(), times.end());
+    std::printf("editor smart redaction: button to the repainted frame with %lld masks, first run (engines loading) "
+                "%.0f ms, median of %d warm runs %.0f ms\n",
+                qlonglong(masks), cold, runs, times.isEmpty() ? cold : times[times.size() / 2]);
+    editor->prepareToClose();
+    editor.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    return 0;
+}
+
 int textMode(const QString& path, int runs)
 {
     vq::editor::EditorOpenOptions options;
@@ -147,6 +194,9 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args[1] == QLatin1String("textmode")) {
         return textMode(args[2], args[3].toInt());
     }
-    std::fprintf(stderr, "usage: editor_ocr_screenshot make <out.png> | recognize <in.png> <runs> <out> | textmode <in.png> <runs>\n");
+    if (args.size() == 4 && args[1] == QLatin1String("redact")) {
+        return redact(args[2], args[3].toInt());
+    }
+    std::fprintf(stderr, "usage: editor_ocr_screenshot make <out.png> | recognize <in.png> <runs> <out> | textmode <in.png> <runs> | redact <in.png> <runs>\n");
     return 2;
 }

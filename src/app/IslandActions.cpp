@@ -1,6 +1,9 @@
 #include "app/IslandActions.h"
 
 #include "app/AppLog.h"
+#include "app/CaptureEntry.h"
+#include "app/CaptureWiring.h"
+#include "capture/CaptureController.h"
 #include "app/EditorWiring.h"
 #include "app/PirkApp.h"
 #include "app/ShellPeers.h"
@@ -10,6 +13,7 @@
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/SaveFolders.h"
+#include "foundation/SaveImage.h"
 #include "foundation/ScreenLookup.h"
 #include "foundation/StandardDefaults.h"
 #include "island/IslandController.h"
@@ -19,7 +23,17 @@
 
 namespace vq {
 
-IslandActions::IslandActions(PirkApp& app, island::IslandController& island) : m_app(app), m_island(island) {}
+IslandActions::IslandActions(PirkApp& app, island::IslandController& island) : m_app(app), m_island(island)
+{
+    capturedImage = [&app](const QUuid& id) {
+        CaptureWiring* wiring = app.captures().wiring();
+        if (!wiring) {
+            return QImage();
+        }
+        const auto& last = wiring->controller().lastIslandCapture();
+        return last && last->id == id ? last->image : QImage();
+    };
+}
 
 IslandActions::~IslandActions() = default;
 
@@ -33,6 +47,11 @@ void IslandActions::forgetCapture()
 {
     m_captureId.reset();
     m_captureScreen.reset();
+}
+
+QImage IslandActions::rememberedImage(const QUuid& id) const
+{
+    return m_captureId == id && capturedImage ? capturedImage(id) : QImage();
 }
 
 platform::ScreenRef IslandActions::toastScreen() const
@@ -66,6 +85,8 @@ void IslandActions::perform(const QUuid& id, Action action, const QRectF& button
 
 void IslandActions::annotate(const QUuid& id)
 {
+    // Taken before the dismissal, which forgets the capture.
+    const QImage remembered = rememberedImage(id);
     m_island.dismissCapturedActions(true);
     ShelfPort* shelf = m_app.peers().shelf();
     if (shelf && shelf->hasItem(id)) {
@@ -73,8 +94,11 @@ void IslandActions::annotate(const QUuid& id)
         shelf->openItem(id, QRectF());
         return;
     }
-    // The island keeps a thumbnail only: an item that has left the shelf cannot be edited whole.
-    qCInfo(lcApp) << "the captured item is no longer on the shelf; nothing to annotate";
+    if (!remembered.isNull()) {
+        m_app.editors().openRecord(id, remembered, true, std::nullopt, {});
+        return;
+    }
+    qCInfo(lcApp) << "the captured item is neither on the shelf nor kept; nothing to annotate";
 }
 
 void IslandActions::save(const QUuid& id, const platform::ScreenRef& screen)
@@ -90,8 +114,17 @@ void IslandActions::save(const QUuid& id, const platform::ScreenRef& screen)
         } catch (const platform::PlatformError& error) {
             qCWarning(lcApp) << "the captured item was not saved:" << error.description();
         }
+    } else if (const QImage remembered = rememberedImage(id); !remembered.isNull()) {
+        try {
+            saveImageAsPNG(remembered, QStringLiteral("Shot"));
+            saved = true;
+        } catch (const PirkError& error) {
+            qCWarning(lcApp) << "the captured image was not saved:" << error.message();
+        } catch (const platform::PlatformError& error) {
+            qCWarning(lcApp) << "the captured image was not saved:" << error.description();
+        }
     } else {
-        qCWarning(lcApp) << "the captured item is not on the shelf; nothing to save";
+        qCWarning(lcApp) << "the captured item is neither on the shelf nor kept; nothing to save";
     }
     m_island.dismissCapturedActions(false);
     if (saved) {
@@ -108,7 +141,10 @@ void IslandActions::save(const QUuid& id, const platform::ScreenRef& screen)
 void IslandActions::share(const QUuid& id, const QRectF& button, const platform::ScreenRef& screen)
 {
     ShelfPort* shelf = m_app.peers().shelf();
-    const QImage image = shelf ? shelf->itemImage(id) : QImage();
+    QImage image = shelf ? shelf->itemImage(id) : QImage();
+    if (image.isNull()) {
+        image = rememberedImage(id);
+    }
     if (image.isNull()) {
         qCWarning(lcApp) << "no image to share for" << id;
         AppFeedback::shared().play(FeedbackEvent::failure);

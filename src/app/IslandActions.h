@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,6 +44,11 @@ public:
     // The file last written for sharing, empty before the first share.
     const QString& shareFile() const { return m_shareFile; }
 
+    // The full image of a capture the island announced, null when it is not kept; by default
+    // the capture flow's last announced capture. Annotate, save and share fall back on it when
+    // the item is no longer on the shelf (or there is no shelf).
+    std::function<QImage(const QUuid&)> capturedImage;
+
     // How long the captured actions stay after the share popup closes (seconds).
     static constexpr double kShareDismissDelay = 0.9;
 
@@ -52,6 +58,8 @@ private:
     void share(const QUuid& id, const QRectF& button, const platform::ScreenRef& screen);
     void shareFinished();
     platform::ScreenRef toastScreen() const;
+    // The remembered capture's image when the island still shows the capture id.
+    QImage rememberedImage(const QUuid& id) const;
 
     PirkApp& m_app;
     island::IslandController& m_island;

@@ -4,6 +4,7 @@
 #include "app/CaptureEntry.h"
 #include "app/ColorSampling.h"
 #include "app/DesktopObserver.h"
+#include "app/DocumentCommands.h"
 #include "app/ComparisonWiring.h"
 #include "app/EditorWiring.h"
 #include "app/IdleMemoryRelease.h"
@@ -32,6 +33,7 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 namespace vq {
@@ -59,7 +61,7 @@ PirkApp::PirkApp(QObject* parent)
                                                            relieveMemory();
                                                            relieveMallocPressure();
                                                        })),
-      m_imageOpening(std::make_unique<ImageOpening>(*this))
+      m_imageOpening(std::make_unique<ImageOpening>(*this)), m_documents(std::make_unique<DocumentCommands>(*this))
 {
 }
 
@@ -88,6 +90,7 @@ void PirkApp::launch(const QStringList& files)
     m_captures->create(m_peers->shelf() ? m_peers->shelf()->captureTarget() : nullptr);
     m_peers->setIsland(std::make_unique<IslandWiring>(*this));
     m_settings->applyAppearance();
+    qApp->installEventFilter(m_documents.get());
 
     // Files given at launch, or the menu.
     if (!files.isEmpty()) {

@@ -19,6 +19,7 @@ class IdleMemoryRelease;
 class ImageOpening;
 class EditorWiring;
 class ComparisonWiring;
+class DocumentCommands;
 class InstanceRequests;
 class RecordingControls;
 class SaveFolderActions;
@@ -102,6 +103,8 @@ public:
     IdleMemoryRelease& idleMemory() { return *m_idleMemory; }
     // The menu's "打开图片…".
     ImageOpening& imageOpening() { return *m_imageOpening; }
+    // Ctrl+Z, Ctrl+C, Ctrl+S and the like, sent to the window they mean.
+    DocumentCommands& documents() { return *m_documents; }
 
 private:
     bool m_launched = false;
@@ -130,6 +133,7 @@ private:
     std::unique_ptr<ShellTermination> m_termination;
     std::unique_ptr<IdleMemoryRelease> m_idleMemory;
     std::unique_ptr<ImageOpening> m_imageOpening;
+    std::unique_ptr<DocumentCommands> m_documents;
 };
 
 } // namespace vq

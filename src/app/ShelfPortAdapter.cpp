@@ -152,6 +152,11 @@ void ShelfPortAdapter::undoDiscard()
     m_controller->undoDiscard();
 }
 
+bool ShelfPortAdapter::canUndoDiscard() const
+{
+    return m_controller->store().canUndoDiscard();
+}
+
 CaptureShelf* ShelfPortAdapter::captureTarget()
 {
     return m_captureTarget.get();

@@ -39,6 +39,7 @@ public:
     QImage itemImage(const QUuid& id) const override;
     QString saveItem(const QUuid& id) override;
     void undoDiscard() override;
+    bool canUndoDiscard() const override;
     CaptureShelf* captureTarget() override;
 
 private:

@@ -65,6 +65,8 @@ public:
     virtual QString saveItem(const QUuid& id) = 0;
     // The last discarded items back, or the shelf says why not.
     virtual void undoDiscard() {}
+    // Whether a discard can still be undone.
+    virtual bool canUndoDiscard() const { return false; }
     // The shelf as the capture delivery's target; null when captures cannot land on it.
     virtual CaptureShelf* captureTarget() { return nullptr; }
 };

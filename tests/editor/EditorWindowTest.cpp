@@ -300,3 +300,32 @@ TEST_F(EditorWindow, TheReductionIsMadeOnceAndPurgedOnClose)
     editor->dismiss();
     EXPECT_FALSE(MotionImageCache::shared().contains(image));
 }
+
+TEST_F(EditorWindow, TheNoteSizeStepperStepsWithinTheImagesBounds)
+{
+    // 1000 x 600: the note size runs from 10 to 78 px.
+    auto editor = open(pattern(1000, 600));
+    editor->performToolbarAction("note");
+    const auto sizeButton = [&] { return editor->surface()->pill()->button("noteSize"); };
+    ASSERT_NE(sizeButton(), nullptr);
+    const QString first = sizeButton()->stepperText();
+    ASSERT_TRUE(first.endsWith("px"));
+    const auto stepAll = [&](int direction) {
+        for (int i = 0; i < 60; ++i) {
+            HUDButton* button = sizeButton();
+            if (!(direction > 0 ? button->stepperCanIncrease() : button->stepperCanDecrease())) {
+                return;
+            }
+            button->onStepper(direction);
+        }
+        ADD_FAILURE() << "the stepper never reached its bound";
+    };
+    stepAll(+1);
+    EXPECT_EQ(sizeButton()->stepperText(), "78px");
+    EXPECT_TRUE(sizeButton()->title().contains("78px")) << sizeButton()->title().toStdString();
+    EXPECT_TRUE(sizeButton()->stepperCanDecrease());
+    stepAll(-1);
+    EXPECT_EQ(sizeButton()->stepperText(), "10px");
+    EXPECT_FALSE(sizeButton()->stepperCanDecrease());
+    EXPECT_EQ(editor->surface()->pill()->configuredGroups(), toolbarGroups(EditorMode::annotateNote));
+}

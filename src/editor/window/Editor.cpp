@@ -366,6 +366,14 @@ void Editor::refreshToolbar()
         button->setEnabled(buttonEnabled(id, in));
         if (id == QLatin1String("ink")) {
             button->setSwatchColor(m_ink.current(), HUDButton::SwatchField::ink);
+        } else if (id == QLatin1String("noteSize") && m_notes) {
+            button->setTitle(localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
+                                       {qlonglong(std::lround(m_notes->interaction().currentFontSize()))}));
+        } else if (id == QLatin1String("noteColor") && m_notes) {
+            const QColor colour = m_notes->interaction().currentTextColor();
+            button->setSwatchColor(colour, HUDButton::SwatchField::ink);
+            button->setTitle(localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
+                                       {noteTextColorName(colour)}));
         }
     }
     wireToolbarControls();
@@ -478,15 +486,26 @@ void Editor::wireToolbarControls()
                 }
             };
         }
-        if (id == QLatin1String("noteSize")) {
+        if (id == QLatin1String("noteSize") && m_notes) {
+            const NoteSizeStepper stepper = noteSizeStepper(
+                m_document->state.source.size(), std::round(m_notes->interaction().currentFontSize()));
+            button->setStepperText(stepper.text);
+            button->setStepperCanDecrease(stepper.canDecrease);
+            button->setStepperCanIncrease(stepper.canIncrease);
             button->onStepper = [self](int step) {
-                if (!self || self->m_busy) {
+                // The toolbar's rebuild below replaces this closure, and its captures with it.
+                const QPointer<Editor> editor = self;
+                if (!editor || editor->m_busy) {
                     return;
                 }
                 if (step == 0) {
-                    self->showNoteSizeMenu();
-                } else {
-                    self->notBuilt(QStringLiteral("noteSize step"));
+                    editor->showNoteSizeMenu();
+                    return;
+                }
+                editor->m_notes->interaction().stepFontSize(step);
+                editor->refreshToolbar();
+                if (editor) {
+                    editor->restoreFocus();
                 }
             };
         }

@@ -1,0 +1,44 @@
+#include "BenchSupport.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace vq::bench {
+
+QImage patternedCapture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            row[x] = qRgb((x * 7) & 255, (y * 3) & 255, ((x ^ y) * 5) & 255);
+        }
+    }
+    return image;
+}
+
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        }
+    }
+    return 0;
+}
+
+double percentile(QList<double>& times, double fraction)
+{
+    if (times.isEmpty()) {
+        return 0;
+    }
+    std::sort(times.begin(), times.end());
+    return times[std::min<qsizetype>(times.size() - 1, qsizetype(times.size() * fraction))];
+}
+
+} // namespace vq::bench

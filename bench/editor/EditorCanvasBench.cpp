@@ -1,0 +1,113 @@
+// The editor's canvas on a 5120 x 2880 capture: each pointer move of a pen stroke to the
+// repainted preview (p50 and p95 over many moves), and one box's commit from the release to the
+// repainted frame that shows it burned into the image.
+//   editor_canvas_bench [moves]   (offscreen by default; under X with QT_QPA_PLATFORM=xcb)
+#include "BenchSupport.h"
+
+#include "editor/EditorDocument.h"
+#include "editor/ImageMemory.h"
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/window/Editor.h"
+#include "editor/window/ImageViewport.h"
+#include "editor/window/PreviewSurface.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QThreadPool>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+using namespace vq;
+
+void mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    // As the program does at start-up.
+    vq::keepImageMemoryForReuse();
+    const int moves = argc > 1 ? std::atoi(argv[1]) : 400;
+    editor::EditorOpenOptions options;
+    options.image = bench::patternedCapture(5120, 2880);
+    auto editor = std::make_unique<editor::Editor>(options);
+    options.image = QImage();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    editor::ImageCanvas* canvas = editor->surface()->canvas();
+    canvas->repaint();
+    std::printf("machine: load average %s", qPrintable(QString::fromLatin1([] {
+                    QFile f(QStringLiteral("/proc/loadavg"));
+                    return f.open(QIODevice::ReadOnly) ? f.readLine() : QByteArray("?\n");
+                }())));
+
+    // A pen stroke: a wobbly circle, as a hand draws one.
+    editor->performToolbarAction(QStringLiteral("annot"));
+    editor->performToolbarAction(QStringLiteral("pen"));
+    const QPointF centre(canvas->width() / 2.0, canvas->height() / 2.0);
+    const double radius = std::min(canvas->width(), canvas->height()) / 3.0;
+    const auto onCircle = [&](int i) {
+        const double a = 2 * M_PI * i / 120.0;
+        const double r = radius * (1 + 0.04 * std::sin(7 * a));
+        return centre + QPointF(r * std::cos(a), r * std::sin(a));
+    };
+    mouse(canvas, QEvent::MouseButtonPress, onCircle(0), Qt::LeftButton);
+    QList<double> times;
+    for (int i = 1; i <= moves; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        mouse(canvas, QEvent::MouseMove, onCircle(i), Qt::LeftButton);
+        canvas->repaint();
+        times.append(timer.nsecsElapsed() / 1e6);
+    }
+    const qsizetype points = canvas->points().size();
+    mouse(canvas, QEvent::MouseButtonRelease, onCircle(moves), Qt::NoButton);
+    QCoreApplication::processEvents();
+    const double p50 = bench::percentile(times, 0.5);
+    std::printf("pen stroke, 5120x2880, %d moves (%lld points at the end): pointer move to repainted preview "
+                "p50 %.2f ms, p95 %.2f ms, max %.2f ms\n",
+                moves, qlonglong(points), p50, bench::percentile(times, 0.95), times.last());
+
+    // Box commits: press, one drag, then the timed release.
+    editor->performToolbarAction(QStringLiteral("rect"));
+    QList<double> commits;
+    for (int i = 0; i < 15; ++i) {
+        const QPointF from = centre + QPointF(-200 + i * 10, -120);
+        const QPointF to = centre + QPointF(180 + i * 10, 140);
+        mouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(canvas, QEvent::MouseMove, to, Qt::LeftButton);
+        canvas->repaint();
+        const qint64 before = editor->document()->displayed().cacheKey();
+        QElapsedTimer timer;
+        timer.start();
+        mouse(canvas, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        canvas->repaint();
+        commits.append(timer.nsecsElapsed() / 1e6);
+        // The history keeps a bounded number of bytes, so its length stops growing: the shown
+        // image is the mark of a commit.
+        if (editor->document()->displayed().cacheKey() == before) {
+            std::printf("a box was not committed\n");
+            return 1;
+        }
+    }
+    const double commitP50 = bench::percentile(commits, 0.5);
+    std::printf("box commit, 5120x2880, %lld boxes: release to repainted frame p50 %.2f ms, p95 %.2f ms, max %.2f ms\n",
+                qlonglong(commits.size()), commitP50, bench::percentile(commits, 0.95), commits.last());
+    editor->prepareToClose();
+    editor.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    return 0;
+}
