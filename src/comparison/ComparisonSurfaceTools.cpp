@@ -185,16 +185,18 @@ void ComparisonSurface::refreshStepper(HUDButton* button)
     button->setStepperCanIncrease(stepper.canIncrease);
     const QPointer<ComparisonSurface> self(this);
     button->onStepper = [self](int part) {
-        if (!self) {
+        // Refreshing the toolbar replaces this very callback: nothing captured is read after it.
+        const QPointer<ComparisonSurface> surface = self;
+        if (!surface) {
             return;
         }
         if (part == 0) {
-            self->showNoteSizeMenu();
+            surface->showNoteSizeMenu();
             return;
         }
-        self->active().notes()->interaction().stepFontSize(part);
-        self->refreshToolbar();
-        self->refocus(false);
+        surface->active().notes()->interaction().stepFontSize(part);
+        surface->refreshToolbar();
+        surface->refocus(false);
     };
 }
 
