@@ -13,6 +13,7 @@ log=$work/vorquell.log
 trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
+source "$(cd "$(dirname "$0")/../lib" && pwd)/editor-window.sh"
 editor_title='^Vorquell$'
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 ink="E8362C"  # the first ink of the palette
@@ -36,34 +37,6 @@ expect_not_pixel() {
     local got; got=$(pixel "$1" "$2" "$3")
     near "$got" "$4" && fail "$5: $got at $2,$3"
     return 0
-}
-
-# The newest layout line: the image's rectangle in the window, its pixel width, the buttons'.
-layout_line() { grep "editor layout" "$log" | tail -1; }
-window_origin() { eval "$(xdotool getwindowgeometry --shell "$editor")"; win_x=$X; win_y=$Y; }
-# image_rect: sets img_x img_y img_w img_h (screen) and img_pixels (the image's width).
-image_rect() {
-    local line; line=$(layout_line)
-    IFS=, read -r img_x img_y img_w img_h <<<"$(sed -E 's/.*editor layout image ([^ ]+) of.*/\1/' <<<"$line")"
-    img_pixels=$(sed -E 's/.* of ([0-9]+) buttons.*/\1/' <<<"$line")
-    window_origin
-    img_x=$((img_x + win_x)); img_y=$((img_y + win_y))
-}
-# screen_of IX IY: the screen point of an image pixel, in sx sy.
-screen_of() {
-    sx=$(( img_x + $1 * img_w / img_pixels ))
-    sy=$(( img_y + $2 * img_w / img_pixels ))
-}
-has_button() { layout_line | grep -q " $1="; }
-# press_button ID: a click on the toolbar button, once the toolbar shows it.
-press_button() {
-    wait_until "the '$1' button" has_button "$1"
-    local rect; rect=$(layout_line | grep -o " $1=[0-9,-]*" | cut -d= -f2)
-    IFS=, read -r bx by bw bh <<<"$rect"
-    window_origin
-    local layouts; layouts=$(count "editor layout")
-    xdotool mousemove $((win_x + bx + bw / 2)) $((win_y + by + bh / 2)) click 1
-    wait_for "editor layout" $((layouts + 1))
 }
 
 # A full-screen capture, opened in the editor with a double click on its new shelf card.
