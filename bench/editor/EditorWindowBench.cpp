@@ -1,6 +1,8 @@
 // The editor window with a 5120 x 2880 capture: a wheel step to the repainted frame (p50 and p95
 // over many steps, not a mean), and the resident memory the open window adds and gives back.
 // Runs on the platform Qt is given (offscreen by default; under X with QT_QPA_PLATFORM=xcb).
+#include "BenchSupport.h"
+
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/window/Editor.h"
 #include "editor/window/ImageViewport.h"
@@ -8,43 +10,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThreadPool>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
-
-namespace {
-
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-        }
-    }
-    return 0;
-}
-
-QImage capture(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            row[x] = qRgb((x * 7) & 255, (y * 3) & 255, ((x ^ y) * 5) & 255);
-        }
-    }
-    return image;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -54,20 +25,20 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int steps = argc > 1 ? std::atoi(argv[1]) : 200;
     malloc_trim(0);
-    const double before = residentMegabytes();
+    const double before = vq::bench::residentMiB();
     double imageMB = 0;
     {
         vq::editor::EditorOpenOptions options;
-        options.image = capture(5120, 2880);
+        options.image = vq::bench::patternedCapture(5120, 2880);
         imageMB = options.image.sizeInBytes() / 1048576.0;
-        const double withImage = residentMegabytes();
+        const double withImage = vq::bench::residentMiB();
         auto editor = std::make_unique<vq::editor::Editor>(options);
         options.image = QImage();
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         vq::editor::ImageViewport* viewport = editor->surface()->viewport();
         viewport->canvas()->repaint();
-        const double open = residentMegabytes();
+        const double open = vq::bench::residentMiB();
 
         QList<double> times;
         const QPointF centre(viewport->width() / 2.0, viewport->height() / 2.0);
@@ -94,7 +65,7 @@ int main(int argc, char** argv)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     malloc_trim(0);
-    std::printf("resident memory after closing: %.0f MB (%.0f MB above the start)\n", residentMegabytes(),
-                residentMegabytes() - before);
+    std::printf("resident memory after closing: %.0f MB (%.0f MB above the start)\n", vq::bench::residentMiB(),
+                vq::bench::residentMiB() - before);
     return 0;
 }
