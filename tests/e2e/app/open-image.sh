@@ -45,6 +45,8 @@ open_image() {
   xdotool key Up Up Up Up Up Up Up Return
   wait_for "status menu dismissed" "$1"
   wait_focus "打开图片" "the file dialog to take the keyboard"
+  # Into the file name field by its shortcut, as a user may have clicked elsewhere in the dialog.
+  xdotool key alt+n
   xdotool type --delay 5 "$2"
   xdotool key Return
   wait_for "opening image $2"

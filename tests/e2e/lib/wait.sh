@@ -8,7 +8,19 @@ fail() {
   for file in ${log:+"$log"} ${fail_logs[@]+"${fail_logs[@]}"}; do
     [ -e "$file" ] && { echo "--- $file" >&2; cat "$file" >&2; }
   done
+  _print_windows >&2
   exit 1
+}
+
+# The named windows on show and the one with the keyboard, for failures that depend on them.
+_print_windows() {
+  [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null || return 0
+  echo "--- windows shown; the keyboard is on '$(xdotool getwindowfocus getwindowname 2>/dev/null)'"
+  local w name
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    name=$(xdotool getwindowname "$w" 2>/dev/null) && [ -n "$name" ] && echo "$w $name"
+  done
+  return 0
 }
 
 # wait_until WHAT COMMAND...: runs the command anew every 50 ms until it succeeds; after the
