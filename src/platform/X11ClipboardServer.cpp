@@ -1,7 +1,9 @@
 #include "platform/X11ClipboardServer.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/XcbAtomCache.h"
 #include "platform/XcbAtoms.h"
+#include "platform/XcbConnection.h"
 #include "platform/XcbReply.h"
 
 #include <xcb/xcb.h>
@@ -16,7 +18,6 @@
 #include <cstring>
 #include <deque>
 #include <future>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -65,9 +66,10 @@ private:
     bool sendData(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
                   const std::shared_ptr<const QByteArray>& data);
     void answer(const xcb_selection_request_event_t& request, xcb_atom_t property);
-    xcb_atom_t atom(const QByteArray& name);
 
-    xcb_connection_t* m_c = nullptr;
+    XcbConnection m_x;  // closed once the thread has ended
+    xcb_connection_t* const m_c = m_x.get();
+    XcbAtomCache m_atoms{m_c};  // worker thread, and open() before it starts
     xcb_window_t m_window = XCB_NONE;
     int m_wake = -1;
     std::thread m_thread;
@@ -83,7 +85,6 @@ private:
     // Worker thread only.
     std::deque<std::shared_ptr<Request>> m_queue;
     std::shared_ptr<Request> m_awaitingTime;  // an offer waiting for a server timestamp
-    std::map<QByteArray, xcb_atom_t> m_atoms;
     bool m_owned = false;
     xcb_timestamp_t m_ownedSince = 0;
     std::vector<std::pair<xcb_atom_t, std::shared_ptr<const QByteArray>>> m_data;  // by type, in order
@@ -104,46 +105,22 @@ X11ClipboardServer::Worker::~Worker()
     if (m_wake >= 0) {
         ::close(m_wake);
     }
-    if (m_c) {
-        xcb_disconnect(m_c);
-    }
-}
-
-xcb_atom_t X11ClipboardServer::Worker::atom(const QByteArray& name)
-{
-    if (auto it = m_atoms.find(name); it != m_atoms.end()) {
-        return it->second;
-    }
-    const xcb_atom_t result = internAtom(m_c, name);
-    if (result != XCB_NONE) {
-        m_atoms.emplace(name, result);
-    }
-    return result;
 }
 
 bool X11ClipboardServer::Worker::open()
 {
-    int screenNumber = 0;
-    m_c = xcb_connect(nullptr, &screenNumber);
-    if (!m_c || xcb_connection_has_error(m_c)) {
-        return false;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_c));
-    for (int i = 0; i < screenNumber && screens.rem; ++i) {
-        xcb_screen_next(&screens);
-    }
-    if (!screens.rem) {
+    if (!m_x.isConnected()) {
         return false;
     }
     m_window = xcb_generate_id(m_c);
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screens.data->root, -10, -10, 1, 1, 0,
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_x.root(), -10, -10, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    m_clipboard = atom("CLIPBOARD");
-    m_targets = atom("TARGETS");
-    m_timestampAtom = atom("TIMESTAMP");
-    m_incr = atom("INCR");
-    m_stamp = atom("_VQ_CLIPBOARD_STAMP");
+    m_clipboard = m_atoms("CLIPBOARD");
+    m_targets = m_atoms("TARGETS");
+    m_timestampAtom = m_atoms("TIMESTAMP");
+    m_incr = m_atoms("INCR");
+    m_stamp = m_atoms("_VQ_CLIPBOARD_STAMP");
     // One ChangeProperty request holds at most this much data; larger data goes in INCR steps.
     m_maxPropertyBytes = size_t(xcb_get_maximum_request_length(m_c)) * 4 - 64;
     if (m_clipboard == XCB_NONE || m_targets == XCB_NONE || m_incr == XCB_NONE || m_stamp == XCB_NONE) {
@@ -273,7 +250,7 @@ void X11ClipboardServer::Worker::onTimestamp(xcb_timestamp_t time)
     }
     decltype(m_data) contents;
     for (const auto& [name, data] : request->contents) {
-        const xcb_atom_t type = atom(name);
+        const xcb_atom_t type = m_atoms(name);
         if (type == XCB_NONE) {
             request->done.set_value(false);
             return;

@@ -29,7 +29,7 @@ XcbConnection::XcbConnection()
         return;
     }
     m_connection = connection;
-    m_root = it.data->root;
+    m_screen = it.data;
 }
 
 XcbConnection::~XcbConnection()

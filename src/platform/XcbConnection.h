@@ -19,7 +19,9 @@ namespace vq::platform {
 using XcbEvent = XcbReply<xcb_generic_event_t>;
 
 // A connection of the program's own to the X server of $DISPLAY, for a backend that must see
-// events Qt's connection does not ask for (key grabs, raw input). Main thread.
+// events Qt's connection does not ask for (key grabs, raw input) or must not wait behind Qt's
+// (grabs, the clipboard's answers). It may be made and used on any one thread; watch() and
+// takeEvents() belong to the main thread.
 class XcbConnection {
 public:
     // Connects; isConnected() is false when there is no usable X server.
@@ -30,8 +32,9 @@ public:
 
     bool isConnected() const { return m_connection != nullptr; }
     xcb_connection_t* get() const { return m_connection; }
-    // The root window of the screen $DISPLAY names.
-    xcb_window_t root() const { return m_root; }
+    // The screen $DISPLAY names (null when not connected), and its root window.
+    const xcb_screen_t* screen() const { return m_screen; }
+    xcb_window_t root() const { return m_screen ? m_screen->root : xcb_window_t(XCB_WINDOW_NONE); }
 
     // Calls onReadable on the main thread whenever the server has sent something, until context
     // or this connection goes (no context: until the connection goes).
@@ -41,7 +44,7 @@ public:
 
 private:
     xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = 0;
+    const xcb_screen_t* m_screen = nullptr;  // part of the connection's setup, freed with it
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 

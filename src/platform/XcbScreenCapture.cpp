@@ -11,7 +11,6 @@
 #include <QFile>
 
 #include <xcb/randr.h>
-#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -58,56 +57,26 @@ PlatformError captureError(qlonglong code, const QString& text)
 
 XcbScreenCapture::XcbScreenCapture()
 {
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    if (!m_x.isConnected()) {
         qCWarning(lcPlatform) << "screen capture: no X server";
         return;
     }
-    m_connection = connection;
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && it.rem > 0; ++i) {
-        xcb_screen_next(&it);
-    }
-    m_root = it.data->root;
-    m_rootWidth = it.data->width_in_pixels;
-    m_rootHeight = it.data->height_in_pixels;
-    m_shm = XcbShmSegment::serverSupports(m_connection);
+    m_rootWidth = m_x.screen()->width_in_pixels;
+    m_rootHeight = m_x.screen()->height_in_pixels;
+    m_shm = XcbShmImage::serverSupports(m_x.get());
 }
 
-XcbScreenCapture::~XcbScreenCapture()
-{
-    releaseSegment();
-    if (m_connection) {
-        xcb_disconnect(m_connection);
-    }
-}
+XcbScreenCapture::~XcbScreenCapture() = default;
 
 CaptureCapabilities XcbScreenCapture::capabilities() const
 {
     CaptureCapabilities caps;
     caps.excludesWindows = false;
-    caps.listsWindows = m_connection != nullptr;
+    caps.listsWindows = m_x.isConnected();
     caps.sharedMemory = m_shm;
     caps.leavesCursorOut = true;  // the root picture never holds the pointer
     caps.needsPermission = false;
     return caps;
-}
-
-quint32 XcbScreenCapture::atom(const char* name)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        auto found = m_atoms.constFind(QByteArray(name));
-        if (found != m_atoms.cend()) {
-            return *found;
-        }
-    }
-    const quint32 value = internAtom(m_connection, name);
-    std::lock_guard lock(m_mutex);
-    m_atoms.insert(QByteArray(name), value);
-    return value;
 }
 
 namespace {
@@ -148,13 +117,13 @@ QList<CaptureDisplay> XcbScreenCapture::monitors()
 {
     QList<CaptureDisplay> result;
     Reply<xcb_randr_get_monitors_reply_t> monitors(
-        xcb_randr_get_monitors_reply(m_connection, xcb_randr_get_monitors(m_connection, m_root, 1), nullptr));
+        xcb_randr_get_monitors_reply(m_x.get(), xcb_randr_get_monitors(m_x.get(), m_x.root(), 1), nullptr));
     if (monitors) {
         auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get());
         for (; it.rem > 0; xcb_randr_monitor_info_next(&it)) {
             const xcb_randr_monitor_info_t* info = it.data;
             CaptureDisplay display;
-            display.name = atomName(m_connection, info->name);
+            display.name = atomName(m_x.get(), info->name);
             display.displayID = QtScreens::displayNumberForName(display.name).value_or(0);
             display.pixelFrame = QRect(info->x, info->y, info->width, info->height);
             result.append(display);
@@ -169,13 +138,13 @@ QList<CaptureDisplay> XcbScreenCapture::monitors()
 
 QList<quint32> XcbScreenCapture::stackingBottomToTop()
 {
-    const QByteArray stacking = readProperty(m_connection, m_root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    const QByteArray stacking = readProperty(m_x.get(), m_x.root(), m_atoms("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
     if (!stacking.isEmpty()) {
         return cardinals(stacking);
     }
     // No EWMH window manager: the root's children in stacking order.
     QList<quint32> children;
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_x.get(), xcb_query_tree(m_x.get(), m_x.root()), nullptr));
     if (tree) {
         const xcb_window_t* list = xcb_query_tree_children(tree.get());
         for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
@@ -189,27 +158,27 @@ std::optional<CaptureWindow> XcbScreenCapture::describeWindow(quint32 window, qu
 {
     // Every request is sent before any reply is read: one round trip per window instead of one
     // per property, which is what made listing a busy desktop slow.
-    const xcb_atom_t frameExtents = atom("_NET_FRAME_EXTENTS");
-    const xcb_atom_t wmState = atom("_NET_WM_STATE");
-    const xcb_atom_t wmDesktop = atom("_NET_WM_DESKTOP");
-    const xcb_atom_t windowType = atom("_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t netName = atom("_NET_WM_NAME");
-    const xcb_atom_t utf8 = atom("UTF8_STRING");
-    const xcb_atom_t wmPid = atom("_NET_WM_PID");
-    const xcb_atom_t stateHidden = atom("_NET_WM_STATE_HIDDEN");
-    const xcb_atom_t stateAbove = atom("_NET_WM_STATE_ABOVE");
-    const xcb_atom_t typeDesktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
-    const xcb_atom_t typeDock = atom("_NET_WM_WINDOW_TYPE_DOCK");
-    const xcb_atom_t typeNormal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
-    const xcb_atom_t typeDialog = atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    const xcb_atom_t frameExtents = m_atoms("_NET_FRAME_EXTENTS");
+    const xcb_atom_t wmState = m_atoms("_NET_WM_STATE");
+    const xcb_atom_t wmDesktop = m_atoms("_NET_WM_DESKTOP");
+    const xcb_atom_t windowType = m_atoms("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t netName = m_atoms("_NET_WM_NAME");
+    const xcb_atom_t utf8 = m_atoms("UTF8_STRING");
+    const xcb_atom_t wmPid = m_atoms("_NET_WM_PID");
+    const xcb_atom_t stateHidden = m_atoms("_NET_WM_STATE_HIDDEN");
+    const xcb_atom_t stateAbove = m_atoms("_NET_WM_STATE_ABOVE");
+    const xcb_atom_t typeDesktop = m_atoms("_NET_WM_WINDOW_TYPE_DESKTOP");
+    const xcb_atom_t typeDock = m_atoms("_NET_WM_WINDOW_TYPE_DOCK");
+    const xcb_atom_t typeNormal = m_atoms("_NET_WM_WINDOW_TYPE_NORMAL");
+    const xcb_atom_t typeDialog = m_atoms("_NET_WM_WINDOW_TYPE_DIALOG");
 
-    xcb_connection_t* c = m_connection;
+    xcb_connection_t* c = m_x.get();
     const auto request = [c, window](xcb_atom_t property, xcb_atom_t type) {
         return xcb_get_property(c, 0, window, property == XCB_ATOM_NONE ? xcb_atom_t(XCB_ATOM_WM_NAME) : property, type, 0, 1 << 20);
     };
     auto attributesCookie = xcb_get_window_attributes(c, window);
     auto geometryCookie = xcb_get_geometry(c, window);
-    auto translateCookie = xcb_translate_coordinates(c, window, m_root, 0, 0);
+    auto translateCookie = xcb_translate_coordinates(c, window, m_x.root(), 0, 0);
     const auto extentsCookie = request(frameExtents, XCB_ATOM_CARDINAL);
     const auto stateCookie = request(wmState, XCB_ATOM_ATOM);
     const auto desktopCookie = request(wmDesktop, XCB_ATOM_CARDINAL);
@@ -303,12 +272,12 @@ std::optional<CaptureWindow> XcbScreenCapture::describeWindow(quint32 window, qu
 
 ShareableContent XcbScreenCapture::shareableContent()
 {
-    if (!m_connection) {
+    if (!m_x.isConnected()) {
         throw captureError(kNoServer, QStringLiteral("No X server to capture"));
     }
     ShareableContent content;
     content.displays = monitors();
-    const QList<quint32> current = cardinals(readProperty(m_connection, m_root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL));
+    const QList<quint32> current = cardinals(readProperty(m_x.get(), m_x.root(), m_atoms("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL));
     const quint32 currentDesktop = current.isEmpty() ? 0 : current[0];
     for (quint32 window : stackingBottomToTop()) {
         if (auto w = describeWindow(window, currentDesktop); w && w->onScreen) {
@@ -320,7 +289,7 @@ ShareableContent XcbScreenCapture::shareableContent()
 
 QList<CaptureDisplay> XcbScreenCapture::displays()
 {
-    if (!m_connection) {
+    if (!m_x.isConnected()) {
         throw captureError(kNoServer, QStringLiteral("No X server to capture"));
     }
     return monitors();
@@ -328,7 +297,7 @@ QList<CaptureDisplay> XcbScreenCapture::displays()
 
 void XcbScreenCapture::prepare()
 {
-    if (!m_connection) {
+    if (!m_x.isConnected()) {
         return;
     }
     QElapsedTimer timer;
@@ -352,19 +321,19 @@ void XcbScreenCapture::prepare()
         qCWarning(lcPlatform) << "screen capture: no picture ahead of the first capture:" << e.description();
     }
     qCDebug(lcPlatform) << "screen capture: ready for" << pictures.size() << "display(s) in" << timer.elapsed()
-                        << "ms, shared memory:" << m_segment.isAttached();
+                        << "ms, shared memory:" << m_shared.isAttached();
 }
 
 void XcbScreenCapture::relinquish()
 {
     std::lock_guard lock(m_grabMutex);
-    releaseSegment();
+    m_shared.release();
     m_pictures.dropIdle();
 }
 
 QList<quint32> XcbScreenCapture::windowOrder()
 {
-    if (!m_connection) {
+    if (!m_x.isConnected()) {
         return {};
     }
     QList<quint32> order = stackingBottomToTop();
@@ -375,7 +344,7 @@ QList<quint32> XcbScreenCapture::windowOrder()
 QImage XcbScreenCapture::screenshot(const CaptureDisplay& display, const QList<quint32>&,
                                     const QRectF& sourceRect, const QSize& outputSize)
 {
-    if (!m_connection) {
+    if (!m_x.isConnected()) {
         throw captureError(kNoServer, QStringLiteral("No X server to capture"));
     }
     if (outputSize.isEmpty() || sourceRect.width() <= 0 || sourceRect.height() <= 0) {
@@ -414,41 +383,18 @@ QImage XcbScreenCapture::grabRoot(const QRect& pixels)
     return grabPlain(pixels);
 }
 
-bool XcbScreenCapture::ensureSegment(size_t bytes)
-{
-    if (m_segment.isAttached() && m_segment.size() >= bytes) {
-        return true;
-    }
-    return !m_segment.attach(m_connection, bytes);
-}
-
-void XcbScreenCapture::releaseSegment()
-{
-    m_segment.release();
-}
-
 QImage XcbScreenCapture::grabShared(const QRect& r)
 {
     std::lock_guard lock(m_grabMutex);
-    const size_t bytes = size_t(r.width()) * size_t(r.height()) * 4;
-    if (!ensureSegment(bytes)) {
-        return {};
-    }
-    Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        m_connection,
-        xcb_shm_get_image(m_connection, m_root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
-                          uint16_t(r.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment.id(), 0),
-        nullptr));
-    if (!reply || (reply->depth != 24 && reply->depth != 32)) {
-        releaseSegment();  // the next grab starts afresh
+    if (!m_shared.read(m_x.root(), r)) {
         return {};
     }
     QImage image = m_pictures.image(r.size(), QImage::Format_RGB32);
     if (image.isNull()) {
         return {};
     }
-    const auto* source = m_segment.data();
-    const size_t row = size_t(r.width()) * 4;
+    const auto* source = m_shared.pixels();
+    const size_t row = size_t(m_shared.stride());
     for (int y = 0; y < r.height(); ++y) {
         copyOpaqueRow(image.scanLine(y), source + row * size_t(y), r.width());
     }
@@ -467,8 +413,8 @@ QImage XcbScreenCapture::grabPlain(const QRect& r)
     for (int top = 0; top < r.height(); top += band) {
         const int rows = std::min(band, r.height() - top);
         Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-            m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(r.x()), int16_t(r.y() + top),
+            m_x.get(),
+            xcb_get_image(m_x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, m_x.root(), int16_t(r.x()), int16_t(r.y() + top),
                           uint16_t(r.width()), uint16_t(rows), ~0u),
             nullptr));
         if (!reply || (reply->depth != 24 && reply->depth != 32)

@@ -2,13 +2,11 @@
 
 #include "platform/RecycledImageBuffers.h"
 #include "platform/ScreenCapture.h"
-#include "platform/XcbShmSegment.h"
-
-#include <QHash>
+#include "platform/XcbAtomCache.h"
+#include "platform/XcbConnection.h"
+#include "platform/XcbShmImage.h"
 
 #include <mutex>
-
-struct xcb_connection_t;
 
 namespace vq::platform {
 
@@ -40,31 +38,23 @@ public:
     QImage grabRoot(const QRect& pixels);
 
 private:
-    quint32 atom(const char* name);
     QList<CaptureDisplay> monitors();
     QList<quint32> stackingBottomToTop();
     std::optional<CaptureWindow> describeWindow(quint32 window, quint32 currentDesktop);
     QImage grabShared(const QRect& pixels);
     QImage grabPlain(const QRect& pixels);
 
-    // The shared-memory segment of the grabs, kept attached between them: a fresh segment costs
-    // a page fault per 4 KiB on both sides (the server writing, this process reading), which
-    // took longer than the grab itself. It grows to the largest picture asked for.
-    bool ensureSegment(size_t bytes);
-    void releaseSegment();
-
-    xcb_connection_t* m_connection = nullptr;
-    std::mutex m_grabMutex;  // the segment serves one grab at a time
-    XcbShmSegment m_segment;
+    XcbConnection m_x;
+    XcbAtomCache m_atoms{m_x.get()};
+    std::mutex m_grabMutex;  // the shared picture serves one grab at a time
+    // Kept attached between grabs (the first one pays for its pages on both sides).
+    XcbShmImage m_shared{m_x.get()};
     // The pictures the grabs copy into: a new one would page-fault its megabytes in on the copy,
     // at times slower than the rest of the capture.
     RecycledImageBuffers m_pictures;
-    quint32 m_root = 0;
     int m_rootWidth = 0;
     int m_rootHeight = 0;
     bool m_shm = false;
-    std::mutex m_mutex;  // atoms cache
-    QHash<QByteArray, quint32> m_atoms;
 };
 
 } // namespace vq::platform

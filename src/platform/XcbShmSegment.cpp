@@ -19,17 +19,6 @@ XcbShmSegment::Failure kernelFailure(int code)
 
 } // namespace
 
-bool XcbShmSegment::serverSupports(xcb_connection_t* connection)
-{
-    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
-    if (!shm || !shm->present) {
-        return false;
-    }
-    const XcbReply<xcb_shm_query_version_reply_t> version(
-        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
-    return version != nullptr;
-}
-
 XcbShmSegment::~XcbShmSegment()
 {
     release();

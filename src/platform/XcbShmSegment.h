@@ -11,17 +11,14 @@
 
 namespace vq::platform {
 
-// A shared-memory segment attached to this process and to the X server, for MIT-SHM image reads.
-// The kernel frees it once both sides detach, also when this process crashes.
+// A shared-memory segment attached to this process and to the X server, the memory behind an
+// XcbShmImage. The kernel frees it once both sides detach, also when this process crashes.
 class XcbShmSegment final {
 public:
     struct Failure {
         int code;        // errno when the kernel refused, -1 when the server did
         QString reason;  // for the log
     };
-
-    // Whether the server offers MIT-SHM and answers its version query (one round trip).
-    static bool serverSupports(xcb_connection_t* connection);
 
     XcbShmSegment() = default;
     ~XcbShmSegment();

@@ -2,8 +2,9 @@
 
 #include "platform/Screens.h"
 #include "platform/Services.h"
+#include "platform/XcbConnection.h"
 #include "platform/XcbReply.h"
-#include "platform/XcbShmSegment.h"
+#include "platform/XcbShmImage.h"
 #include "recording/RecordingLog.h"
 #include "recording/capture/FakeCaptureBackend.h"
 #include "recording/capture/PulseRecordStream.h"
@@ -16,7 +17,6 @@
 #include <pulse/mainloop.h>
 #include <pulse/simple.h>
 #include <xcb/damage.h>
-#include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -213,9 +213,9 @@ private:
 } // namespace
 
 struct X11CaptureStream::Session {
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = 0;
-    platform::XcbShmSegment segment;
+    platform::XcbConnection x;  // made on the capture thread and used there only
+    xcb_connection_t* const connection = x.get();
+    platform::XcbShmImage picture{connection};
     xcb_damage_damage_t damage = 0;
     uint8_t damageEvent = 0;
     bool hasDamage = false;
@@ -223,28 +223,21 @@ struct X11CaptureStream::Session {
 
     ~Session()
     {
-        segment.release();
-        if (connection) {
-            if (damage) {
-                xcb_damage_destroy(connection, damage);
-            }
+        if (damage) {
+            xcb_damage_destroy(connection, damage);
             xcb_flush(connection);
-            xcb_disconnect(connection);
         }
     }
 
     void open(const QRect& area, bool cursor)
     {
-        connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(connection)) {
+        if (!x.isConnected()) {
             throw streamError(-1, QStringLiteral("cannot connect to the X server"));
         }
-        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        if (!platform::XcbShmSegment::serverSupports(connection)) {
+        if (!platform::XcbShmImage::serverSupports(connection)) {
             throw streamError(-1, QStringLiteral("the X server has no MIT-SHM"));
         }
-        const size_t bytes = static_cast<size_t>(area.width()) * area.height() * 4;
-        if (const auto failure = segment.attach(connection, bytes)) {
+        if (const auto failure = picture.reserve(area.size())) {
             throw streamError(failure->code, failure->reason);
         }
 
@@ -253,7 +246,7 @@ struct X11CaptureStream::Session {
             platform::XcbReply<xcb_damage_query_version_reply_t>(
                 xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr));
             damage = xcb_generate_id(connection);
-            xcb_damage_create(connection, damage, root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+            xcb_damage_create(connection, damage, x.root(), XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
             damageEvent = damageExtension->first_event + XCB_DAMAGE_NOTIFY;
             hasDamage = true;
         }
@@ -289,12 +282,7 @@ struct X11CaptureStream::Session {
 
     void grab(const QRect& area)
     {
-        const platform::XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-            connection,
-            xcb_shm_get_image(connection, root, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
-                              uint16_t(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.id(), 0),
-            nullptr));
-        if (!reply) {
+        if (!picture.read(x.root(), area)) {
             throw streamError(-1, xcb_connection_has_error(connection) ? QStringLiteral("the X server connection was lost")
                                                                        : QStringLiteral("the screen could not be read"));
         }
@@ -430,7 +418,7 @@ void X11CaptureStream::run(Completion done)
                 ++m_statistics.grabs;
             }
             if (session.hasCursor) {
-                cursor.draw(session.connection, session.segment.data(), stride, area);
+                cursor.draw(session.connection, session.picture.pixels(), stride, area);
             }
             bool taken = false;
             try {
@@ -440,12 +428,12 @@ void X11CaptureStream::run(Completion done)
                 if (!first) {
                     dropAfter = timeOf(double(frame + maxLag));
                 }
-                taken = writer->writeVideo(session.segment.data(), stride, area.width(), area.height(), frame, dropAfter);
+                taken = writer->writeVideo(session.picture.pixels(), stride, area.width(), area.height(), frame, dropAfter);
             } catch (const platform::PlatformError& error) {
                 failure = error;
                 break;
             }
-            cursor.restore(session.segment.data(), stride);
+            cursor.restore(session.picture.pixels(), stride);
             m_statistics.framesDropped += frame - lastFrame - 1;
             ++(taken ? m_statistics.framesEncoded : m_statistics.framesDropped);
             if (!taken) {
