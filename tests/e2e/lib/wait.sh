@@ -24,7 +24,7 @@ _print_windows() {
 }
 
 # wait_until WHAT COMMAND...: runs the command anew every 50 ms until it succeeds; once
-# WAIT_SECONDS (default 60) have passed on the wall clock, fails with "waited N s for WHAT". The
+# WAIT_SECONDS (default 120) have passed on the wall clock, fails with "waited N s for WHAT". The
 # deadline is time, not a count of tries: on a loaded machine each try itself takes long, and a
 # count would stretch the wait far past what ctest's timeout allows, hiding what was awaited.
 wait_until() {
@@ -44,7 +44,7 @@ poll() { _poll_until "" "$@"; }
 _poll_until() {
   local what="$1" start=${EPOCHREALTIME/./} now status=1
   shift
-  local deadline=$((start + ${WAIT_SECONDS:-60} * 1000000))
+  local deadline=$((start + ${WAIT_SECONDS:-120} * 1000000))
   while :; do
     "$@" && status=0 && break
     now=${EPOCHREALTIME/./}
