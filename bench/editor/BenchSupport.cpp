@@ -6,6 +6,17 @@
 
 namespace vq::bench {
 
+PrivateHome::PrivateHome()
+{
+    if (!m_dir.isValid()) {
+        qFatal("no temporary folder for the benchmark's private home: %s", qPrintable(m_dir.errorString()));
+    }
+    qputenv("HOME", QFile::encodeName(m_dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/.config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/.local/share")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/.cache")));
+}
+
 QImage patternedCapture(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);

@@ -1,6 +1,8 @@
 // The editor window with a 5120 x 2880 capture: a key typed into a note to the repainted frame,
 // and a tiled watermark's re-render after a step of the size slider's drag (p50 and p95 over
-// many steps). Runs on the platform Qt is given (offscreen by default).
+// many steps). Runs on the platform Qt is given (offscreen by default), in a private home: the
+// watermark's settings are stored as they change.
+#include "BenchSupport.h"
 #include "annotations/NoteInput.h"
 #include "annotations/NoteInteraction.h"
 #include "annotations/NotePreview.h"
@@ -21,36 +23,25 @@
 
 namespace {
 
-QImage capture(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            row[x] = qRgb((x * 7) & 255, (y * 3) & 255, ((x ^ y) * 5) & 255);
-        }
-    }
-    return image;
-}
-
 void report(const char* what, QList<double> times)
 {
-    std::sort(times.begin(), times.end());
-    std::printf("%s, 5120x2880, %lld steps: p50 %.2f ms, p95 %.2f ms, max %.2f ms\n", what, static_cast<long long>(times.size()),
-                times[times.size() / 2], times[int(times.size() * 0.95)], times.last());
+    const double p50 = vq::bench::percentile(times, 0.5);
+    std::printf("%s, 5120x2880, %lld steps: p50 %.2f ms, p95 %.2f ms, max %.2f ms\n", what,
+                static_cast<long long>(times.size()), p50, vq::bench::percentile(times, 0.95), times.last());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const vq::bench::PrivateHome home;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
     const int steps = argc > 1 ? std::atoi(argv[1]) : 200;
     vq::editor::EditorOpenOptions options;
-    options.image = capture(5120, 2880);
+    options.image = vq::bench::patternedCapture(5120, 2880);
     auto editor = std::make_unique<vq::editor::Editor>(options);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();

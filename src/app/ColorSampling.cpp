@@ -18,9 +18,8 @@ void ColorSampling::cycleFormat()
     // The format stays advanced even when the copy fails.
     m_last->format = next;
     const QString text = island::colorText(m_last->color, next);
-    auto& clipboard = platform::service<platform::Clipboard>();
-    clipboard.clear();
-    if (!clipboard.write(QStringLiteral("text/plain"), text.toUtf8())) {
+    // write() replaces the contents itself; clearing first would lose them when it is refused.
+    if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/plain"), text.toUtf8())) {
         qCWarning(lcApp) << "colour not copied: the clipboard refused";
         AppFeedback::shared().play(FeedbackEvent::failure);
         return;

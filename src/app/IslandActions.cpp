@@ -45,6 +45,9 @@ void IslandActions::rememberCapture(const QUuid& id, const platform::ScreenRef& 
 
 void IslandActions::forgetCapture()
 {
+    if (CaptureWiring* wiring = m_app.captures().wiring(); wiring && m_captureId) {
+        wiring->controller().forgetIslandCapture(*m_captureId);
+    }
     m_captureId.reset();
     m_captureScreen.reset();
 }

@@ -267,6 +267,13 @@ void CaptureController::releaseKeptMemory()
     });
 }
 
+void CaptureController::forgetIslandCapture(const QUuid& id)
+{
+    if (m_lastIslandCapture && m_lastIslandCapture->id == id) {
+        m_lastIslandCapture.reset();
+    }
+}
+
 bool CaptureController::voidPNGHandOff()
 {
     if (m_pngHandOff && !m_pngHandOff->voidHandOff()) {

@@ -102,6 +102,9 @@ public:
     std::optional<QRectF> lastAnchor() const { return m_lastAnchor; }
     void setLastAnchor(std::optional<QRectF> anchor) { m_lastAnchor = anchor; }
     const std::optional<IslandCapture>& lastIslandCapture() const { return m_lastIslandCapture; }
+    // The island no longer offers actions for this capture: its full picture is let go (the
+    // shelf keeps the capture itself).
+    void forgetIslandCapture(const QUuid& id);
     // Other flows (timed, scrolling, recording) take over or end the operation through these.
     void setBusy(bool busy) { m_busy = busy; }
     bool operationHolds(const QUuid& operation) const;

@@ -1,9 +1,11 @@
 #include "platform/FilePreferences.h"
 
 #include "platform/PreferenceCodec.h"
+#include "platform/PreferencesFileWriter.h"
 #include "platform/RegularFile.h"
 #include "platform/Services.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -21,11 +23,43 @@ const QLatin1String kFormatName("vorquell-preferences");
 const QLatin1String kVersionKey("version");
 const QLatin1String kValuesKey("values");
 constexpr int kVersion = 1;
-}
 
-FilePreferences::FilePreferences(QString path) : m_path(std::move(path))
+// Runs on the writer's thread.
+bool writeFile(const QString& path, const QVariantMap& values)
+{
+    QJsonObject members;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (const auto json = encodePreferenceValue(it.value())) {
+            members.insert(it.key(), *json);
+        }
+    }
+    const QJsonObject root{{kFormatKey, kFormatName}, {kVersionKey, kVersion}, {kValuesKey, members}};
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
+        qWarning("preferences: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+FilePreferences::FilePreferences(QString path)
+    : m_path(std::move(path)),
+      m_writer(std::make_unique<PreferencesFileWriter>([path = m_path](const QVariantMap& values) {
+          return writeFile(path, values);
+      }))
 {
     load();
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this, &FilePreferences::flush);
+    }
+}
+
+FilePreferences::~FilePreferences()
+{
+    flush();
 }
 
 QString FilePreferences::defaultPath()
@@ -103,26 +137,34 @@ void FilePreferences::setAside(const QString& reason)
              qPrintable(m_path), qPrintable(reason));
 }
 
-bool FilePreferences::save()
+void FilePreferences::changedValues()
+{
+    if (!m_writable || m_pendingWrite != 0) {
+        return;
+    }
+    m_clock = sharedService<Clock>();
+    m_pendingWrite = m_clock->after(kWriteDelay, [this] {
+        m_pendingWrite = 0;
+        startWrite();
+    });
+}
+
+void FilePreferences::startWrite()
+{
+    m_writer->post(m_values);
+}
+
+bool FilePreferences::flush()
 {
     if (!m_writable) {
         return false;
     }
-    QJsonObject values;
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
-        if (const auto json = encodePreferenceValue(it.value())) {
-            values.insert(it.key(), *json);
-        }
+    if (m_pendingWrite != 0) {
+        m_clock->cancel(m_pendingWrite);
+        m_pendingWrite = 0;
+        startWrite();
     }
-    const QJsonObject root{{kFormatKey, kFormatName}, {kVersionKey, kVersion}, {kValuesKey, values}};
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
-        qWarning("preferences: cannot write %s: %s", qPrintable(m_path), qPrintable(file.errorString()));
-        return false;
-    }
-    return true;
+    return m_writer->wait();
 }
 
 void FilePreferences::setValue(const QString& key, const QVariant& value)
@@ -133,14 +175,14 @@ void FilePreferences::setValue(const QString& key, const QVariant& value)
         return;
     }
     m_values.insert(key, *normalized);
-    save();
+    changedValues();
     Q_EMIT changed(key);
 }
 
 void FilePreferences::remove(const QString& key)
 {
     if (m_values.remove(key) > 0) {
-        save();
+        changedValues();
         Q_EMIT changed(key);
     }
 }

@@ -273,13 +273,15 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
         EXPECT_EQ(island.toastState()->state.title, step.text);
     }
 
-    // A refused copy: the format still moves on, nothing claims it was copied.
+    // A refused copy: the format still moves on, nothing claims it was copied, and the colour
+    // copied before stays on the clipboard.
     clock->advance(5);
     ASSERT_FALSE(island.toastState());
     clipboard->refuseWrites(true);
     island.callbacks().onCycleColorFormat();
     EXPECT_EQ(app.colors().last()->format, ColorCopyFormat::rgb);
     EXPECT_FALSE(island.toastState());
+    EXPECT_EQ(text(), blue.hexString());
 }
 
 TEST_F(IslandWiringTest, AnInspectorTileCopiesItsValueAndShowsItWasCopied)

@@ -590,6 +590,11 @@ TEST_F(Capture, TimedCaptureIsConfirmedByTheIsland)
     EXPECT_TRUE(toast.shown.isEmpty());
     ASSERT_TRUE(controller.lastIslandCapture());
     EXPECT_EQ(controller.lastIslandCapture()->id, shelf.cards.last());
+    // Its full picture stays only while the island offers its actions.
+    controller.forgetIslandCapture(QUuid::createUuid());
+    EXPECT_TRUE(controller.lastIslandCapture()) << "another capture's dismissal let it go";
+    controller.forgetIslandCapture(shelf.cards.last());
+    EXPECT_FALSE(controller.lastIslandCapture());
 
     for (int i = 0; i < 8; ++i) {
         deliver(delivery());

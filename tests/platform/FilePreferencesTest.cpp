@@ -1,3 +1,4 @@
+#include "platform/FakeClock.h"
 #include "platform/FilePreferences.h"
 #include "platform/Services.h"
 
@@ -13,6 +14,7 @@
 
 #include <sys/stat.h>
 
+using vq::platform::FakeClock;
 using vq::platform::FilePreferences;
 
 namespace {
@@ -34,7 +36,7 @@ protected:
 
 } // namespace
 
-TEST_F(FilePreferencesTest, KeepsEveryTypeApartAcrossARestartAndWritesEachChangeAtOnce)
+TEST_F(FilePreferencesTest, KeepsEveryTypeApartAcrossARestart)
 {
     EXPECT_EQ(FilePreferences::defaultPath(), path());
     const QVariantMap nested{{"on", true}, {"list", QVariantList{qlonglong(1), 1.0, "1"}}};
@@ -59,7 +61,8 @@ TEST_F(FilePreferencesTest, KeepsEveryTypeApartAcrossARestartAndWritesEachChange
     writer.setValue("gone", "soon");
     writer.remove("gone");
 
-    // Read while the writer still lives: nothing waits for an exit to reach the disk.
+    // Read while the writer still lives, once its changes are on disk.
+    ASSERT_TRUE(writer.flush());
     FilePreferences reader(path());
     EXPECT_TRUE(reader.setAsidePath().isEmpty());
     for (const auto& [key, value] : values) {
@@ -75,6 +78,47 @@ TEST_F(FilePreferencesTest, KeepsEveryTypeApartAcrossARestartAndWritesEachChange
     EXPECT_EQ(reader.value("int")->metaType().id(), QMetaType::LongLong);
     EXPECT_FALSE(reader.contains("gone"));
     EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"preferences.json"});
+}
+
+// A burst of changes is one write, a moment later and without waiting for an exit; what is still
+// gathered when the store goes is written then.
+TEST_F(FilePreferencesTest, ChangesAreGatheredAndWrittenAMomentLater)
+{
+    auto clock = std::make_shared<FakeClock>();
+    vq::platform::ScopedService<vq::platform::Clock> guard(clock);
+    const auto stored = [this](const QString& key) { return FilePreferences(path()).value(key); };
+    {
+        FilePreferences preferences(path());
+        for (int step = 1; step <= 40; ++step) {
+            preferences.setValue("scale", step / 10.0);
+        }
+        preferences.setValue("gone", true);
+        preferences.remove("gone");
+        clock->advance(FilePreferences::kWriteDelay / 2);
+        preferences.setValue("late", "x");  // does not push the write back
+        EXPECT_FALSE(QFileInfo::exists(path())) << "written before the moment passed";
+
+        clock->advance(FilePreferences::kWriteDelay / 2);
+        ASSERT_TRUE(preferences.flush());
+        EXPECT_EQ(stored("scale"), 4.0);
+        EXPECT_EQ(stored("late"), "x");
+        EXPECT_FALSE(stored("gone"));
+
+        preferences.setValue("scale", 0.5);
+        EXPECT_EQ(stored("scale"), 4.0);
+    }
+    EXPECT_EQ(stored("scale"), 0.5) << "the last change was lost with the store";
+    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"preferences.json"});
+}
+
+TEST_F(FilePreferencesTest, AFailedWriteIsReportedByFlush)
+{
+    const QString blocked = home.file("config/blocker/preferences.json");
+    QFile(home.file("config/blocker")).open(QIODevice::WriteOnly);  // a file where its folder goes
+    FilePreferences unwritable(blocked);
+    unwritable.setValue("k", true);
+    EXPECT_FALSE(unwritable.flush());
+    EXPECT_TRUE(unwritable.boolValue("k")) << "the value holds for this run";
 }
 
 TEST_F(FilePreferencesTest, AnUnreadableFileIsMovedAsideAndDefaultsAreUsed)
@@ -107,6 +151,7 @@ TEST_F(FilePreferencesTest, AFileThatCannotBeOpenedIsMovedAsideToo)
     ASSERT_FALSE(preferences.setAsidePath().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(preferences.setAsidePath() + "/inside"));
     preferences.setValue("k", qlonglong(1));
+    ASSERT_TRUE(preferences.flush());
     EXPECT_EQ(FilePreferences(path()).integerValue("k"), 1);
 }
 
@@ -140,6 +185,7 @@ TEST_F(FilePreferencesTest, APipeInPlaceOfTheFileIsSetAsideWithoutWaiting)
     EXPECT_EQ(preferences.loadProblem()->kind, vq::platform::PreferencesLoadProblem::Kind::setAside);
     EXPECT_FALSE(QFileInfo::exists(path()));
     preferences.setValue("k", qlonglong(2));
+    ASSERT_TRUE(preferences.flush());
     EXPECT_EQ(FilePreferences(path()).integerValue("k"), 2);
 }
 

@@ -23,28 +23,41 @@ _print_windows() {
   return 0
 }
 
-# wait_until WHAT COMMAND...: runs the command anew every 50 ms until it succeeds; after the
-# deadline (WAIT_SECONDS, default 60) fails with "waited for WHAT".
+# wait_until WHAT COMMAND...: runs the command anew every 50 ms until it succeeds; once
+# WAIT_SECONDS (default 120) have passed on the wall clock, fails with "waited N s for WHAT". The
+# deadline is time, not a count of tries: on a loaded machine each try itself takes long, and a
+# count would stretch the wait far past what ctest's timeout allows, hiding what was awaited.
 wait_until() {
-  local what="$1" i
+  local what="$1"
   shift
   [ $# -gt 0 ] || fail "wait_until '$what' has no command"
-  for ((i = 0; i < ${WAIT_SECONDS:-60} * 20; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  fail "waited for $what"
+  _poll_until "$what" "$@" && return 0
+  fail "waited ${_waited} s for $what"
 }
 
 # poll COMMAND...: like wait_until, but returns the command's last status at the deadline instead
 # of failing, for checks that explain their own failure.
-poll() {
-  local i
-  for ((i = 0; i < ${WAIT_SECONDS:-60} * 20; i++)); do
-    "$@" && return 0
+poll() { _poll_until "" "$@"; }
+
+# _poll_until WHAT COMMAND...: the loop of both; sets _waited to the seconds it took. When
+# WAIT_LOG names a file, each wait's duration goes there (how the long waits were found).
+_poll_until() {
+  local what="$1" start=${EPOCHREALTIME/./} now status=1
+  shift
+  local deadline=$((start + ${WAIT_SECONDS:-120} * 1000000))
+  while :; do
+    "$@" && status=0 && break
+    now=${EPOCHREALTIME/./}
+    [ "$now" -lt "$deadline" ] || break
     sleep 0.05
   done
-  return 1
+  now=${EPOCHREALTIME/./}
+  _waited=$(((now - start) / 1000000))
+  if [ -n "${WAIT_LOG:-}" ]; then
+    printf '%d.%03d %s %s: %s\n' $(((now - start) / 1000000)) $(((now - start) / 1000 % 1000)) "$status" \
+      "$(basename "$0")" "${what:-poll $*}" >>"$WAIT_LOG"
+  fi
+  return "$status"
 }
 
 # lines_in FILE TEXT [N]: FILE holds at least N (default 1) lines with TEXT (a fixed string).
