@@ -16,6 +16,7 @@
 #include "foundation/SaveImage.h"
 #include "foundation/ScreenLookup.h"
 #include "foundation/StandardDefaults.h"
+#include "foundation/Weakly.h"
 #include "island/IslandController.h"
 #include "platform/PlatformError.h"
 #include "skin/menu/MenuRowButton.h"
@@ -173,25 +174,18 @@ void IslandActions::share(const QUuid& id, const QRectF& button, const platform:
     m_island.setHoldDismissForExternalPopover(true);
     const QRectF frame = m_island.panelFrame();
     const QPointF anchor(frame.x() + button.center().x(), frame.y() + frame.height() - button.bottom());
-    const QPointer<IslandActions> self(this);
     if (m_sharePopup) {
         m_sharePopup->onDismiss = nullptr;
         m_sharePopup->dismiss();
     }
     m_sharePopup = editor::presentSharePopup(
         written, anchor,
-        [self, screen](const QString& text, bool failure) {
-            if (self) {
-                AppFeedback::shared().play(failure ? FeedbackEvent::failure : FeedbackEvent::copy);
-                self->m_island.showToast(text, failure ? QStringLiteral("exclamationmark.triangle") : QStringLiteral("checkmark.circle"),
-                                         screen);
-            }
-        },
-        [self] {
-            if (self) {
-                self->shareFinished();
-            }
-        });
+        weakly(*this, [screen](IslandActions& actions, const QString& text, bool failure) {
+            AppFeedback::shared().play(failure ? FeedbackEvent::failure : FeedbackEvent::copy);
+            actions.m_island.showToast(text, failure ? QStringLiteral("exclamationmark.triangle") : QStringLiteral("checkmark.circle"),
+                                       screen);
+        }),
+        weakly(*this, [](IslandActions& actions) { actions.shareFinished(); }));
 }
 
 void IslandActions::shareFinished()

@@ -6,11 +6,10 @@
 #include "app/ShellPeers.h"
 #include "foundation/Localized.h"
 #include "foundation/ScreenLookup.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
-
-#include <QPointer>
 
 namespace vq {
 
@@ -50,12 +49,7 @@ bool showIslandShowcase(PirkApp& app, const QString& state)
         };
     }
     show(app);
-    QPointer<PirkApp> self(&app);
-    platform::service<platform::Clock>().every(kRenewInterval, [self, show] {
-        if (self) {
-            show(*self);
-        }
-    });
+    platform::service<platform::Clock>().every(kRenewInterval, weakly(app, show));
     qCInfo(lcApp).noquote() << "island showing" << state;
     return true;
 }

@@ -12,25 +12,12 @@
 #include "app/ShellPeers.h"
 #include "app/ShellSettings.h"
 #include "capture/timed/TimedCapture.h"
+#include "foundation/Weakly.h"
 #include "island/IslandController.h"
-
-#include <QPointer>
 
 namespace vq {
 
 namespace {
-
-// A route that does nothing once the application object is gone.
-template <class F>
-auto weakly(PirkApp& app, F f)
-{
-    QPointer<PirkApp> self(&app);
-    return [self, f](auto&&... arguments) {
-        if (self) {
-            f(*self, arguments...);
-        }
-    };
-}
 
 // The shelf's reveal yields to an inspector within this margin of the island (points).
 constexpr double kRevealMarginX = 18;
@@ -58,12 +45,7 @@ void IslandWiring::wire(PirkApp& app)
     c.onRecordingToggleSystemAudio = weakly(app, [](PirkApp& a) { a.recording().toggleSystemAudio(); });
     c.onRecordingToggleMicrophone = weakly(app, [](PirkApp& a) { a.recording().toggleMicrophone(); });
     c.onRecordingToggleCursor = weakly(app, [](PirkApp& a) { a.recording().toggleCursor(); });
-    {
-        QPointer<PirkApp> guarded(&app);
-        m_controller->setAudioLevelProvider([guarded] {
-            return guarded ? guarded->recording().audioLevels() : std::pair(0.0, 0.0);
-        });
-    }
+    m_controller->setAudioLevelProvider(weaklyOr(app, std::pair(0.0, 0.0), [](PirkApp& a) { return a.recording().audioLevels(); }));
     c.onStartRecording = weakly(app, [](PirkApp& a) { a.recording().begin(); });
     c.onCancelRecordingSetup = weakly(app, [](PirkApp& a) { a.recording().cancelSetup(); });
     c.onToggleRecordingPause = weakly(app, [](PirkApp& a) { a.recording().togglePause(); });

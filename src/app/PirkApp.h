@@ -54,7 +54,6 @@ public:
     // The launch sequence, once, after the single-instance channel was claimed. files: absolute
     // paths the program was started with.
     void launch(const QStringList& files = {});
-    bool hasLaunched() const { return m_launched; }
 
     // An editor window calls this when it has closed: the clipboard keeps small PNG data
     // instead of the editor's full image.

@@ -18,6 +18,7 @@
 #include "foundation/SaveFolders.h"
 #include "foundation/ScreenLookup.h"
 #include "foundation/StandardDefaults.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/KeyGrab.h"
 #include "platform/Pointer.h"
@@ -31,7 +32,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 
@@ -224,33 +224,16 @@ void RecordingControls::startRecorder(const platform::ScreenRef& screen, bool fu
 
 void RecordingControls::wire(RegionRecorder& session)
 {
-    QPointer<RecordingControls> self(this);
-    session.onShowRequested = [self] {
-        if (self) {
-            self->refreshSetup();
-        }
-    };
-    session.onStarting = [self] {
-        if (self) {
-            self->armSetupKeys(false);
-            self->refreshSetup();
-        }
-    };
-    session.onBegan = [self] {
-        if (self) {
-            self->recordingBegan();
-        }
-    };
-    session.onStatus = [self](const QString&) {
-        if (self) {
-            self->statusChanged();
-        }
-    };
-    session.onFinish = [self](std::optional<QString> file, std::optional<QString> message) {
-        if (self) {
-            self->recordingFinished(file, message);
-        }
-    };
+    session.onShowRequested = weakly(*this, [](RecordingControls& c) { c.refreshSetup(); });
+    session.onStarting = weakly(*this, [](RecordingControls& c) {
+        c.armSetupKeys(false);
+        c.refreshSetup();
+    });
+    session.onBegan = weakly(*this, [](RecordingControls& c) { c.recordingBegan(); });
+    session.onStatus = weakly(*this, [](RecordingControls& c, const QString&) { c.statusChanged(); });
+    session.onFinish = weakly(*this, [](RecordingControls& c, std::optional<QString> file, std::optional<QString> message) {
+        c.recordingFinished(file, message);
+    });
     session.onPermissionDeclined = [] {
         showShellError(L("需要重新允许屏幕录制权限"));
     };
@@ -391,21 +374,17 @@ void RecordingControls::hangFinishedRecording(const QString& file)
     }
     qCInfo(lcApp).noquote() << "recording handed to the shelf:" << file;
     // The shelf takes the file in off the main thread; a quit waits for its answer.
-    QPointer<RecordingControls> self(this);
-    shelf->hangRecording(file, [self](const std::optional<QString>& refusal) {
-        if (!self) {
-            return;
-        }
+    shelf->hangRecording(file, weakly(*this, [](RecordingControls& c, const std::optional<QString>& refusal) {
         if (refusal) {
             AppFeedback::shared().play(FeedbackEvent::failure);
-            if (ShelfPort* shelf = self->m_app.peers().shelf()) {
+            if (ShelfPort* shelf = c.m_app.peers().shelf()) {
                 shelf->reveal(3.0);
                 shelf->showStatus(L("录屏已保存，挂上失败 · 菜单可打开"), 2.6);
             }
             qCWarning(lcApp).noquote() << "the shelf did not take the recording:" << *refusal;
         }
-        self->answerPendingQuit();
-    });
+        c.answerPendingQuit();
+    }));
 }
 
 void RecordingControls::answerPendingQuit()

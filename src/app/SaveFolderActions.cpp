@@ -7,12 +7,12 @@
 #include "app/StatusMenu.h"
 #include "foundation/Localized.h"
 #include "foundation/StandardDefaults.h"
+#include "foundation/Weakly.h"
 #include "platform/Services.h"
 #include "platform/Workspace.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QUrl>
 
 namespace vq {
@@ -62,13 +62,12 @@ void SaveFolderActions::openSaveFolder(const SaveFolderKind& kind)
     }
     // Both folders report a file manager that did not open (the screenshot one included). The
     // folder is there: the message says that nothing opened it, not that it must be chosen again.
-    QPointer<SaveFolderActions> self(this);
-    platform::service<platform::Workspace>().openUrlReporting(QUrl::fromLocalFile(path), [self, path](bool opened) {
-        if (!opened && self) {
+    platform::service<platform::Workspace>().openUrlReporting(QUrl::fromLocalFile(path), weakly(*this, [path](SaveFolderActions&, bool opened) {
+        if (!opened) {
             showShellError(localized(QStringLiteral("文件夹已就绪，但没有程序能打开它：{0}。请安装文件管理器，或手动打开这个路径。"),
                                      {QDir::toNativeSeparators(path)}));
         }
-    });
+    }));
 }
 
 } // namespace vq

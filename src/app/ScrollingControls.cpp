@@ -221,9 +221,10 @@ public:
         }
         relieveMallocPressure();
         // The session is inside its own call: it goes at the next turn of the event loop.
-        QMetaObject::invokeMethod(&m_owner, [owner = QPointer<ScrollingControls>(&m_owner)] {
-            if (owner && owner->m_host && owner->m_host->ended()) {
-                owner->m_host.reset();
+        // Queued on the owner, the call goes with it when the owner is deleted first.
+        QMetaObject::invokeMethod(&m_owner, [&owner = m_owner] {
+            if (owner.m_host && owner.m_host->ended()) {
+                owner.m_host.reset();
             }
         }, Qt::QueuedConnection);
     }

@@ -7,10 +7,9 @@
 #include "app/shortcuts/ShortcutManager.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "foundation/Localized.h"
+#include "foundation/Weakly.h"
 #include "platform/HotKeys.h"
 #include "platform/Services.h"
-
-#include <QPointer>
 
 namespace vq {
 
@@ -56,17 +55,16 @@ bool ShellTermination::requestTermination()
     recording->stop();
     m_app.peers().toast(localized(QStringLiteral("正在保存录屏，保存后退出")), QStringLiteral("record.circle"));
     qCInfo(lcApp) << "quit waits for the recording to be saved";
-    QPointer<ShellTermination> self(this);
-    m_quitDeadline = clock().after(kQuitWaitSeconds, [self] {
-        if (!self || self->m_terminated) {
+    m_quitDeadline = clock().after(kQuitWaitSeconds, weakly(*this, [](ShellTermination& shell) {
+        if (shell.m_terminated) {
             return;
         }
-        self->m_quitDeadline = 0;
+        shell.m_quitDeadline = 0;
         qCWarning(lcApp) << "the recording was not saved within" << kQuitWaitSeconds << "s; quitting without it";
-        self->m_app.peers().captureToast().show(localized(QStringLiteral("录屏未能及时保存完毕，Vorquell 已退出")),
+        shell.m_app.peers().captureToast().show(localized(QStringLiteral("录屏未能及时保存完毕，Vorquell 已退出")),
                                                 std::nullopt, 2.0);
-        self->willTerminate();
-    });
+        shell.willTerminate();
+    }));
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include "app/shortcuts/ShortcutManager.h"
 #include "foundation/Localized.h"
 #include "foundation/ScreenLookup.h"
+#include "foundation/Weakly.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "skin/FloatingWindow.h"
@@ -141,13 +142,10 @@ void StatusMenu::presentMenu(const QUuid& token, int attempt, bool allowFallback
             }
             anchor = fallbackMenuAnchor(screen->visibleFrame);
         } else if (attempt <= kLastAttempt) {
-            QPointer<StatusMenu> self(this);
-            m_presentationWork = clock().after(kRetryDelay, [self, token, attempt, allowFallback] {
-                if (self) {
-                    self->m_presentationWork = 0;
-                    self->presentMenu(token, attempt + 1, allowFallback);
-                }
-            });
+            m_presentationWork = clock().after(kRetryDelay, weakly(*this, [token, attempt, allowFallback](StatusMenu& menu) {
+                menu.m_presentationWork = 0;
+                menu.presentMenu(token, attempt + 1, allowFallback);
+            }));
             return;
         } else {
             m_presentationWork = 0;

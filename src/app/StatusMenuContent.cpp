@@ -24,13 +24,13 @@
 #include "foundation/Localized.h"
 #include "foundation/SaveFolders.h"
 #include "foundation/StandardDefaults.h"
+#include "foundation/Weakly.h"
 #include "platform/LoginItem.h"
 #include "platform/Services.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "support/UpdateController.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 
 namespace vq {
 
@@ -52,19 +52,6 @@ PirkMenuRow item(const char* title, const QString& symbol, std::function<void()>
         row.help = L(help);
     }
     return row;
-}
-
-// Wraps a member action so an open menu keeps nothing alive: the closure does nothing once the
-// application object is gone.
-template <class F>
-std::function<void()> weakly(PirkApp& app, F f)
-{
-    QPointer<PirkApp> self(&app);
-    return [self, f] {
-        if (self) {
-            f(*self);
-        }
-    };
 }
 
 } // namespace
@@ -94,10 +81,8 @@ PirkMenuRow StatusMenuContent::shortcutItem(const QString& title, const QString&
 PirkMenuRows StatusMenuContent::statusMenuRows()
 {
     PirkMenuRows rows;
-    QPointer<PirkApp> self(&m_app);
-    rows.append(PirkMenuRow::header([self] {
-        return self ? self->menuContent().menuHeaderContent() : MenuHeaderContent{localized(QStringLiteral("随时开始截图")), {}, {}};
-    }));
+    rows.append(PirkMenuRow::header(weaklyOr(m_app, MenuHeaderContent{localized(QStringLiteral("随时开始截图")), {}, {}},
+                                              [](PirkApp& a) { return a.menuContent().menuHeaderContent(); })));
 
     rows.append(PirkMenuRow::caption(L("截图")));
     rows.append(shortcutItem(L("框选截图"), "viewfinder", ShortcutAction::areaCapture, weakly(m_app, [](PirkApp& a) { a.captures().startCapture(CaptureEntry::CaptureMode::area); })));
@@ -108,7 +93,7 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     rows.append(timed);
     PirkMenuRow captureSettings = item("截图设置", "slider.horizontal.3", {}, "设置截图保存位置或打开截图文件夹。");
     captureSettings.detail = QStringLiteral("›");
-    captureSettings.submenu = [self] { return self ? self->menuContent().captureSettingsRows() : PirkMenuRows{}; };
+    captureSettings.submenu = weaklyOr(m_app, PirkMenuRows{}, [](PirkApp& a) { return a.menuContent().captureSettingsRows(); });
     rows.append(captureSettings);
     if (m_app.captures().timedCaptureRunning()) {
         rows.append(item("取消定时截图", "xmark.circle", weakly(m_app, [](PirkApp& a) { a.captures().stop(); })));
@@ -133,7 +118,7 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     }
     PirkMenuRow recordingSettings = item("录屏设置", "slider.horizontal.3", {}, "设置录屏画质（4K / 2K / 1080p）与独立录屏保存位置。");
     recordingSettings.detail = submenuDetail(recordingQualityShortLabel(recordingQualitySetting(standardDefaults())));
-    recordingSettings.submenu = [self] { return self ? self->menuContent().recordingSettingsRows() : PirkMenuRows{}; };
+    recordingSettings.submenu = weaklyOr(m_app, PirkMenuRows{}, [](PirkApp& a) { return a.menuContent().recordingSettingsRows(); });
     rows.append(recordingSettings);
 
     rows.append(PirkMenuRow::caption(L("工具")));
@@ -151,7 +136,7 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     PirkMenuRow airDrop = item("隔空投送入架", "antenna.radiowaves.left.and.right", {},
                                "设置隔空投送图片处理方式：关闭、仅暂存到展示架，或挂上展示架并保留访达「下载」原文件。");
     airDrop.detail = airDropMenuStatusText(standardDefaults());
-    airDrop.submenu = [self] { return self ? self->menuContent().airDropRows() : PirkMenuRows{}; };
+    airDrop.submenu = weaklyOr(m_app, PirkMenuRows{}, [](PirkApp& a) { return a.menuContent().airDropRows(); });
     rows.append(airDrop);
     PirkMenuRow paste = item("挂入剪贴板图片", "plus.rectangle.on.rectangle", weakly(m_app, [](PirkApp& a) {
         if (ShelfPort* shelf = a.peers().shelf()) {
@@ -165,7 +150,7 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
 
     PirkMenuRow settings = item("设置", "gearshape", {}, "展开设置：深色主题、微风轻摆、音效和触感反馈。");
     settings.detail = QStringLiteral("›");
-    settings.submenu = [self] { return self ? self->menuContent().settingsRows() : PirkMenuRows{}; };
+    settings.submenu = weaklyOr(m_app, PirkMenuRows{}, [](PirkApp& a) { return a.menuContent().settingsRows(); });
     rows.append(settings);
 
     const PirkMenuRow::ToggleState login = m_app.settings().loginItemRowState();
@@ -174,9 +159,8 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     loginRow.help = login.help;
     loginRow.symbol = QStringLiteral("power");
     loginRow.toggle = login.isOn;
-    loginRow.toggleRefresh = [self] {
-        return self ? self->settings().loginItemRowState() : PirkMenuRow::ToggleState{false, L("开机自动启动"), {}};
-    };
+    loginRow.toggleRefresh = weaklyOr(m_app, PirkMenuRow::ToggleState{false, L("开机自动启动"), {}},
+                                      [](PirkApp& a) { return a.settings().loginItemRowState(); });
     loginRow.action = weakly(m_app, [](PirkApp& a) { a.settings().loginItemSwitchChanged(); });
     rows.append(loginRow);
 
@@ -259,15 +243,13 @@ PirkMenuRows StatusMenuContent::airDropRows()
     auto& preferences = standardDefaults();
     const bool on = platform::readSetting(preferences, ShellSettings::airDropIntake);
     const bool keep = airDropKeepsInFinder(preferences);
-    QPointer<PirkApp> self(&m_app);
     PirkMenuRows rows;
     PirkMenuRow intake = item("自动接管隔空投送", "antenna.radiowaves.left.and.right",
                               weakly(m_app, [](PirkApp& a) { a.settings().toggleAirDropIntake(); }),
                               "开启后自动识别隔空投送图片并挂上展示架；普通浏览器下载与非图片文件不受影响。");
     intake.toggle = on;
-    intake.toggleRefresh = [self] {
-        return self ? self->settings().airDropIntakeRowState() : PirkMenuRow::ToggleState{false, L("自动接管隔空投送"), {}};
-    };
+    intake.toggleRefresh = weaklyOr(m_app, PirkMenuRow::ToggleState{false, L("自动接管隔空投送"), {}},
+                                    [](PirkApp& a) { return a.settings().airDropIntakeRowState(); });
     rows.append(intake);
     rows.append(PirkMenuRow::caption(L("入架方案")));
     PirkMenuRow shelfOnly = item("仅暂存到展示架", "tray.and.arrow.down", weakly(m_app, [](PirkApp& a) { a.settings().chooseAirDropScheme(false); }),
@@ -322,12 +304,7 @@ MenuHeaderContent StatusMenuContent::menuHeaderContent()
     if (const auto recent = shelf ? shelf->recentItem() : std::nullopt) {
         content.recentThumbnail = recent->thumbnail;
         const QUuid id = recent->id;
-        const QPointer<PirkApp> self(&m_app);
-        content.openRecent = [self, id](QRectF anchor) {
-            if (self) {
-                self->shelfWiring().openRecentFromMenu(id, anchor);
-            }
-        };
+        content.openRecent = weakly(m_app, [id](PirkApp& a, QRectF anchor) { a.shelfWiring().openRecentFromMenu(id, anchor); });
     }
     return content;
 }

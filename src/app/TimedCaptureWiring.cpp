@@ -9,6 +9,7 @@
 #include "capture/CaptureHost.h"
 #include "capture/DisplayCapture.h"
 #include "foundation/StandardDefaults.h"
+#include "foundation/Weakly.h"
 #include "platform/HotKeys.h"
 #include "platform/KeyCodes.h"
 #include "platform/ScreenCapture.h"
@@ -16,15 +17,13 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPointer>
 
 namespace vq {
 
 TimedCaptureWiring::TimedCaptureWiring(PirkApp& app, CaptureController& controller, CaptureHost& host)
     : m_app(app), m_timed(std::make_unique<TimedCapture>(controller, host, *this))
 {
-    QPointer<PirkApp> self(&app);
-    m_timed->recordingExists = [self] { return self && self->peers().recording() != nullptr; };
+    m_timed->recordingExists = weaklyOr(app, false, [](PirkApp& a) { return a.peers().recording() != nullptr; });
     m_timed->darkStyle = [] { return readSetting(standardDefaults(), shelf::ShelfSettings::darkCord); };
     const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
     if (onX) {

@@ -6,11 +6,10 @@
 #include "app/SupportWindows.h"
 #include "app/ShellSettings.h"
 #include "foundation/StandardDefaults.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "support/UpdateController.h"
-
-#include <QPointer>
 
 namespace vq {
 
@@ -28,12 +27,9 @@ void UpdateWiring::create()
         qCWarning(lcApp) << "update feed address in the preferences refused:" << configured;
     }
     m_updates = std::make_unique<support::UpdateController>(std::move(feed));
-    QPointer<StatusMenu> menu(&m_app.menu());
-    m_updates->availabilityChanged = [menu](const std::optional<support::UpdateRelease>& release) {
-        if (menu) {
-            menu->updateStatusItemBadge(release ? std::optional<QString>(release->version) : std::nullopt);
-        }
-    };
+    m_updates->availabilityChanged = weakly(m_app.menu(), [](StatusMenu& menu, const std::optional<support::UpdateRelease>& release) {
+        menu.updateStatusItemBadge(release ? std::optional<QString>(release->version) : std::nullopt);
+    });
     PirkApp* app = &m_app;
     m_updates->checkingChanged = [app](bool checking) {
         qCDebug(lcApp) << "update check running:" << checking;

@@ -1,6 +1,7 @@
 #include "support/UpdateController.h"
 
 #include "foundation/Localized.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Notifications.h"
 #include "platform/Preferences.h"
@@ -143,13 +144,10 @@ void UpdateController::start()
     }
     reschedule();
     cancelLaunchCheck();
-    QPointer<UpdateController> self(this);
-    m_launchCheckTask = clock().after(kFirstCheckDelay, [self] {
-        if (self) {
-            self->m_launchCheckTask = 0;
-            self->checkIfDue(clock().wallTime());
-        }
-    });
+    m_launchCheckTask = clock().after(kFirstCheckDelay, weakly(*this, [](UpdateController& updates) {
+        updates.m_launchCheckTask = 0;
+        updates.checkIfDue(clock().wallTime());
+    }));
 }
 
 void UpdateController::cancelLaunchCheck()
@@ -172,12 +170,7 @@ void UpdateController::reschedule()
         return;
     }
     if (m_timer == 0) {
-        QPointer<UpdateController> self(this);
-        m_timer = clock().every(kTimerInterval, [self] {
-            if (self) {
-                self->checkIfDue(clock().wallTime());
-            }
-        });
+        m_timer = clock().every(kTimerInterval, weakly(*this, [](UpdateController& updates) { updates.checkIfDue(clock().wallTime()); }));
     }
 }
 
@@ -235,18 +228,17 @@ void UpdateController::beginCheck()
     }
     setLastAttemptAt(clock().wallTime());
     const quint64 id = ++m_checkId;
-    QPointer<UpdateController> self(this);
     m_fetch = new UpdateFetch(m_feed->url, *runningBuild(), systemVersion(),
                               tlsConfiguration.value_or(exchangeTlsConfiguration()),
-                              [self, id](std::optional<UpdateResult> result) {
-                                  if (!self || id != self->m_checkId) {
+                              weakly(*this, [id](UpdateController& updates, std::optional<UpdateResult> result) {
+                                  if (id != updates.m_checkId) {
                                       return;  // a stale answer
                                   }
-                                  if (self->m_fetch) {
-                                      self->m_fetch->deleteLater();
+                                  if (updates.m_fetch) {
+                                      updates.m_fetch->deleteLater();
                                   }
-                                  self->finishCheck(std::move(result));
-                              },
+                                  updates.finishCheck(std::move(result));
+                              }),
                               this);
     m_fetch->start();
 }
@@ -274,12 +266,9 @@ void UpdateController::finishCheck(std::optional<UpdateResult> result)
                 announce(release);
             }
         } else {
-            QPointer<UpdateController> self(this);
-            showAlert(releaseText(release), release.downloadPage, [self, build = release.build](bool) {
-                if (self) {
-                    preferences().setValue(kLastAnnouncedBuildKey, build);
-                }
-            });
+            showAlert(releaseText(release), release.downloadPage, weakly(*this, [build = release.build](UpdateController&, bool) {
+                preferences().setValue(kLastAnnouncedBuildKey, build);
+            }));
         }
         break;
     }
@@ -351,22 +340,18 @@ void UpdateController::announce(const UpdateRelease& release)
     if (preferences().integerValue(kLastAnnouncedBuildKey) >= release.build) {
         return;
     }
-    QPointer<UpdateController> self(this);
-    notifications().authorization([self, release](platform::Notifications::Authorization status) {
-        if (!self) {
-            return;
-        }
+    notifications().authorization(weakly(*this, [release](UpdateController& updates, platform::Notifications::Authorization status) {
         using A = platform::Notifications::Authorization;
         if (status == A::authorized) {
-            self->post(release);
+            updates.post(release);
         } else if (status == A::notDetermined) {
-            notifications().requestAuthorization(true, [self, release](bool granted) {
-                if (self && granted) {
-                    self->post(release);
+            notifications().requestAuthorization(true, weakly(updates, [release](UpdateController& asked, bool granted) {
+                if (granted) {
+                    asked.post(release);
                 }
-            });
+            }));
         }
-    });
+    }));
 }
 
 void UpdateController::post(const UpdateRelease& release)
@@ -395,19 +380,15 @@ void UpdateController::enableNotifications()
         showAlert(localized(QStringLiteral("更新频道暂未配置。")), std::nullopt);
         return;
     }
-    QPointer<UpdateController> self(this);
-    notifications().requestAuthorization(false, [self](bool granted) {
-        if (!self) {
-            return;
-        }
+    notifications().requestAuthorization(false, weakly(*this, [](UpdateController& updates, bool granted) {
         if (!granted) {
-            self->showAlert(localized(QStringLiteral("请在系统设置的「通知」中允许 Vorquell。")), std::nullopt);
+            updates.showAlert(localized(QStringLiteral("请在系统设置的「通知」中允许 Vorquell。")), std::nullopt);
             return;
         }
-        if (self->automaticChecksEnabled() && self->m_available) {
-            self->announce(*self->m_available);
+        if (updates.automaticChecksEnabled() && updates.m_available) {
+            updates.announce(*updates.m_available);
         }
-    });
+    }));
 }
 
 void UpdateController::presentReleaseAlert(const UpdateRelease& release)

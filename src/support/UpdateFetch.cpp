@@ -1,5 +1,6 @@
 #include "support/UpdateFetch.h"
 
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "support/PrivateExchange.h"
@@ -54,25 +55,19 @@ void UpdateFetch::start()
     connect(m_reply, &QNetworkReply::finished, this, &UpdateFetch::onFinished);
 
     armIdleTimeout();
-    QPointer<UpdateFetch> self(this);
-    m_totalTask = clock().after(kTotalTimeout, [self] {
-        if (self) {
-            self->m_totalTask = 0;
-            self->fail("the transfer took too long");
-        }
-    });
+    m_totalTask = clock().after(kTotalTimeout, weakly(*this, [](UpdateFetch& fetch) {
+        fetch.m_totalTask = 0;
+        fetch.fail("the transfer took too long");
+    }));
 }
 
 void UpdateFetch::armIdleTimeout()
 {
     clock().cancel(m_idleTask);
-    QPointer<UpdateFetch> self(this);
-    m_idleTask = clock().after(kIdleTimeout, [self] {
-        if (self) {
-            self->m_idleTask = 0;
-            self->fail("no data for too long");
-        }
-    });
+    m_idleTask = clock().after(kIdleTimeout, weakly(*this, [](UpdateFetch& fetch) {
+        fetch.m_idleTask = 0;
+        fetch.fail("no data for too long");
+    }));
 }
 
 void UpdateFetch::onRedirected(const QUrl& target)

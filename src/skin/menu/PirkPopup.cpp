@@ -1,4 +1,5 @@
 #include "skin/menu/EdgeBackdrop.h"
+#include "foundation/Weakly.h"
 #include "skin/menu/PirkPopup.h"
 
 #include "foundation/Localized.h"
@@ -153,33 +154,18 @@ PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_pt
     }
     placePanel(placement.frame);
 
-    QPointer<PirkPopup> self(this);
-    m_view->closeMenu = [self] {
-        if (self) {
-            self->root()->dismiss();
-        }
-    };
-    m_panel->onKeyEquivalent = [self](QKeyEvent* event) {
-        MenuShortcutHost* host = self && self->m_view ? self->m_view->shortcutHost() : nullptr;
+    m_view->closeMenu = weakly(*this, [](PirkPopup& popup) { popup.root()->dismiss(); });
+    m_panel->onKeyEquivalent = weaklyOr(*this, false, [](PirkPopup& popup, QKeyEvent* event) {
+        MenuShortcutHost* host = popup.m_view ? popup.m_view->shortcutHost() : nullptr;
         return host && host->handleKeyDown(*event);
-    };
-    m_panel->onKey = [self](QKeyEvent* event) { return self && self->handleKey(event); };
-    m_view->onHeaderHover = [self] {
-        if (self) {
-            self->closeSubmenu();
-            self->takeKeyboard();
-        }
-    };
-    m_view->onSubmenuRequest = [self](MenuRowButton* button) {
-        if (self) {
-            self->openSubmenu(button, true);
-        }
-    };
-    m_view->onRowHover = [self](MenuRowButton* button) {
-        if (self) {
-            self->scheduleSubmenu(button);
-        }
-    };
+    });
+    m_panel->onKey = weaklyOr(*this, false, [](PirkPopup& popup, QKeyEvent* event) { return popup.handleKey(event); });
+    m_view->onHeaderHover = weakly(*this, [](PirkPopup& popup) {
+        popup.closeSubmenu();
+        popup.takeKeyboard();
+    });
+    m_view->onSubmenuRequest = weakly(*this, [](PirkPopup& popup, MenuRowButton* button) { popup.openSubmenu(button, true); });
+    m_view->onRowHover = weakly(*this, [](PirkPopup& popup, MenuRowButton* button) { popup.scheduleSubmenu(button); });
 }
 
 PirkPopup::~PirkPopup()
@@ -376,37 +362,26 @@ void PirkPopup::hideTip()
 
 void PirkPopup::checkResignLater()
 {
-    QPointer<PirkPopup> self(this);
-    m_resignCheck.after(kResignGrace, [self] {
-        if (!self) {
-            return;
-        }
-        self->m_resignCheck.done();
+    m_resignCheck.after(kResignGrace, weakly(*this, [](PirkPopup& popup) {
+        popup.m_resignCheck.done();
         if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
             return;
         }
         // A keyboard grab (a just-saved combination held until it repeats, another program's
         // hot key) takes the focus only while it lasts: that is not leaving the program.
         if (platform::GrabFocusWatch::shared().awayForGrab()) {
-            self->checkResignLater();
+            popup.checkResignLater();
             return;
         }
-        self->dismiss();
-    });
+        popup.dismiss();
+    }));
 }
 
 void PirkPopup::dismissLater()
 {
     // Monitors report from inside event delivery; the popup closes once that has finished.
-    QPointer<PirkPopup> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) {
-                self->dismiss();
-            }
-        },
-        Qt::QueuedConnection);
+    // Queued on the popup, the call goes with it when it is deleted first.
+    QMetaObject::invokeMethod(this, [this] { dismiss(); }, Qt::QueuedConnection);
 }
 
 bool PirkPopup::handleKey(QKeyEvent* event)
@@ -445,17 +420,13 @@ void PirkPopup::scheduleSubmenu(MenuRowButton* button)
         return;
     }
     cancelSubmenuWork();
-    QPointer<PirkPopup> self(this);
     QPointer<MenuRowButton> weakButton(button);
-    m_submenuWork.after(kSubmenuHoverDelay, [self, weakButton] {
-        if (!self) {
-            return;
-        }
-        self->m_submenuWork.done();
+    m_submenuWork.after(kSubmenuHoverDelay, weakly(*this, [weakButton](PirkPopup& popup) {
+        popup.m_submenuWork.done();
         if (weakButton && weakButton->isHot()) {
-            self->openSubmenu(weakButton, false);
+            popup.openSubmenu(weakButton, false);
         }
-    });
+    }));
 }
 
 void PirkPopup::openSubmenu(MenuRowButton* button, bool focus)

@@ -4,6 +4,7 @@
 #include "foundation/Localized.h"
 #include "foundation/ScreenLookup.h"
 #include "foundation/SkinImage.h"
+#include "foundation/Weakly.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/Screens.h"
@@ -24,7 +25,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 
@@ -220,14 +220,11 @@ void ProductAboutController::copyVersion()
     cancelCopyReset();
     m_pill->setShowingCopied(true);
     layoutViews();
-    QPointer<ProductAboutController> self(this);
-    m_copyReset = platform::service<platform::Clock>().after(kCopiedFor, [self] {
-        if (self) {
-            self->m_copyReset = 0;
-            self->m_pill->setShowingCopied(false);
-            self->layoutViews();
-        }
-    });
+    m_copyReset = platform::service<platform::Clock>().after(kCopiedFor, weakly(*this, [](ProductAboutController& about) {
+        about.m_copyReset = 0;
+        about.m_pill->setShowingCopied(false);
+        about.layoutViews();
+    }));
 }
 
 void ProductAboutController::cancelCopyReset()

@@ -2,6 +2,7 @@
 
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "foundation/Weakly.h"
 #include "platform/Clipboard.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
@@ -334,19 +335,13 @@ void BugFeedbackController::refreshAttachments()
         delete item;
     }
     const bool dark = isSupportWindowDark();
-    QPointer<BugFeedbackController> self(this);
     for (const BugFeedbackAttachment& attachment : m_attachments.items()) {
         auto* thumb = new FeedbackAttachmentThumbView(attachment, dark, m_tray);
-        thumb->onRemove = [self](const QUuid& id) {
-            if (self) {
-                // After the click that asked for it has returned: the thumbnail goes with the removal.
-                QMetaObject::invokeMethod(self, [self, id] {
-                    if (self) {
-                        self->m_attachments.remove(id);
-                    }
-                }, Qt::QueuedConnection);
-            }
-        };
+        thumb->onRemove = weakly(*this, [](BugFeedbackController& feedback, const QUuid& id) {
+            // After the click that asked for it has returned: the thumbnail goes with the removal.
+            // Queued on the controller, the call goes with it.
+            QMetaObject::invokeMethod(&feedback, [&feedback, id] { feedback.m_attachments.remove(id); }, Qt::QueuedConnection);
+        });
         m_thumbs->addWidget(thumb);
     }
     const bool empty = m_attachments.items().isEmpty();
@@ -459,13 +454,10 @@ void BugFeedbackController::send()
     BugFeedbackInput input{category(), message, contact, chosenDiagnostics(), std::move(images)};
     m_sending = true;
     updateControls();
-    QPointer<BugFeedbackController> self(this);
     m_upload = new FeedbackUpload(endpoint ? endpoint() : std::nullopt, std::move(input),
-                                  [self](std::optional<BugFeedbackError> outcome) {
-                                      if (self) {
-                                          self->delivered(outcome);
-                                      }
-                                  },
+                                  weakly(*this, [](BugFeedbackController& feedback, std::optional<BugFeedbackError> outcome) {
+                                      feedback.delivered(outcome);
+                                  }),
                                   tls, this);
     m_upload->start();
 }

@@ -1,5 +1,6 @@
 #include "support/feedback/FeedbackUpload.h"
 
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "support/PrivateExchange.h"
@@ -59,27 +60,21 @@ void FeedbackUpload::start()
     connect(m_reply, &QNetworkReply::finished, this, &FeedbackUpload::onFinished);
 
     armIdleTimeout();
-    QPointer<FeedbackUpload> self(this);
-    m_totalTask = clock().after(m_timeouts.total, [self] {
-        if (self) {
-            self->m_totalTask = 0;
-            qCInfo(lcSupport) << "feedback: the exchange took too long";
-            self->finish(BugFeedbackError::networkFailure);
-        }
-    });
+    m_totalTask = clock().after(m_timeouts.total, weakly(*this, [](FeedbackUpload& upload) {
+        upload.m_totalTask = 0;
+        qCInfo(lcSupport) << "feedback: the exchange took too long";
+        upload.finish(BugFeedbackError::networkFailure);
+    }));
 }
 
 void FeedbackUpload::armIdleTimeout()
 {
     clock().cancel(m_idleTask);
-    QPointer<FeedbackUpload> self(this);
-    m_idleTask = clock().after(m_timeouts.idle, [self] {
-        if (self) {
-            self->m_idleTask = 0;
-            qCInfo(lcSupport) << "feedback: no data for too long";
-            self->finish(BugFeedbackError::networkFailure);
-        }
-    });
+    m_idleTask = clock().after(m_timeouts.idle, weakly(*this, [](FeedbackUpload& upload) {
+        upload.m_idleTask = 0;
+        qCInfo(lcSupport) << "feedback: no data for too long";
+        upload.finish(BugFeedbackError::networkFailure);
+    }));
 }
 
 void FeedbackUpload::onReadyRead()

@@ -1,0 +1,36 @@
+#include "foundation/Weakly.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct Owner : QObject {
+    QStringList heard;
+};
+
+// Kept the way the other units keep a callback: in a std::function that outlives the owner.
+TEST(Weakly, ReachesTheOwnerWhileItLivesAndNothingAfter)
+{
+    auto owner = std::make_unique<Owner>();
+    const std::function<void(const QString&, int)> call
+        = vq::weakly(*owner, [](Owner& o, const QString& text, int n) { o.heard << text.repeated(n); });
+    const std::function<int(int)> ask = vq::weaklyOr(*owner, -1, [](Owner& o, int n) { return int(o.heard.size()) + n; });
+    const auto copy = call;
+
+    call(QStringLiteral("ab"), 2);
+    copy(QStringLiteral("c"), 1);
+    EXPECT_EQ(owner->heard, (QStringList{QStringLiteral("abab"), QStringLiteral("c")}));
+    EXPECT_EQ(ask(10), 12);
+
+    owner.reset();
+    call(QStringLiteral("late"), 1); // would write through a dangling owner
+    copy(QStringLiteral("late"), 1);
+    EXPECT_EQ(ask(10), -1);
+}
+
+} // namespace
