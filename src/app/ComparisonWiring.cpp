@@ -16,12 +16,14 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/PosterFile.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
 
 namespace vq {
@@ -32,6 +34,18 @@ qint64 revisionOf(const FilmStore& store, const QUuid& id)
 {
     const FilmRecord* record = store.record(id);
     return record ? record->revision.value_or(0) : 0;
+}
+
+// The union of the cards' frames on screen (global, y up), or none when none is shown.
+std::optional<QRectF> cardsFrame(shelf::FilmShelfController& shelf, const QList<QUuid>& ids)
+{
+    std::optional<QRectF> frame;
+    for (const QUuid& id : ids) {
+        if (const auto card = shelf.cardScreenFrame(id)) {
+            frame = frame ? frame->united(*card) : *card;
+        }
+    }
+    return frame;
 }
 
 // What a load needs of one item: its pending image, or the file to read on the pool.
@@ -74,6 +88,37 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
         reads.append(store.hasPendingImage(id) ? PendingRead{store.loadImage(id), {}}
                                                : PendingRead{{}, store.filePath(record->posterFileName())});
     }
+    if (openReduced(ids, shelfController)) {
+        // The window shows the thumbnails; the images follow from the pool.
+        const quint64 generation = m_generation;
+        const QPointer<ComparisonWiring> self(this);
+        const QPointer<shelf::FilmShelfController> shelf(shelfController);
+        QThreadPool::globalInstance()->start([self, shelf, ids, reads, generation] {
+            const QList<QImage> images = comparison::readComparedImages(int(reads.size()), [&reads](int i) {
+                return readPosterImage(reads[i].path);
+            });
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, shelf, ids, images, generation] {
+                    if (!self || generation != self->m_generation || !self->m_controller) {
+                        return;
+                    }
+                    if (std::any_of(images.begin(), images.end(), [](const QImage& image) { return image.isNull(); })) {
+                        qCWarning(lcApp) << "a compared image cannot be read; the comparison closes";
+                        AppFeedback::shared().play(FeedbackEvent::failure);
+                        self->closeImmediately();
+                        return;
+                    }
+                    qCInfo(lcApp) << kLoadedLog << images.size();
+                    self->m_controller->imagesDecoded(images);
+                    if (shelf) {
+                        self->bind(ids, shelf.data());
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
     const quint64 generation = ++m_generation;
     const QPointer<ComparisonWiring> self(this);
     const QPointer<shelf::FilmShelfController> shelf(shelfController);
@@ -95,16 +140,35 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
                     }
                 }
                 qCInfo(lcApp) << kLoadedLog << images.size();
-                std::optional<QRectF> source;
-                for (const QUuid& id : ids) {
-                    if (const auto card = shelf->cardScreenFrame(id)) {
-                        source = source ? source->united(*card) : *card;
-                    }
-                }
-                self->open(images, source, ids, shelf.data());
+                self->open(images, cardsFrame(*shelf, ids), ids, shelf.data());
             },
             Qt::QueuedConnection);
     });
+}
+
+bool ComparisonWiring::openReduced(const QList<QUuid>& ids, shelf::FilmShelfController* shelfController)
+{
+    FilmStore& store = shelfController->store();
+    QList<QSize> sizes;
+    QList<QImage> reduced;
+    for (const QUuid& id : ids) {
+        const FilmRecord* record = store.record(id);
+        // An edit not yet written has no thumbnail of its own yet; a very tall image's is its top.
+        if (!record || store.hasPendingImage(id) || posterThumbnailPlan(*record).cropTop) {
+            return false;
+        }
+        const QImage thumbnail = shelfController->thumbnails().cachedOrLoad(*record);
+        if (thumbnail.isNull() || record->width <= 0 || record->height <= 0) {
+            return false;
+        }
+        sizes.append(QSize(int(record->width), int(record->height)));
+        reduced.append(thumbnail);
+    }
+    ++m_generation;
+    closeImmediately();
+    m_app.editors().closeEditor();
+    install(new comparison::ComparisonController(sizes, reduced, cardsFrame(*shelfController, ids), this));
+    return true;
 }
 
 comparison::ComparisonController* ComparisonWiring::open(const QList<QImage>& images, std::optional<QRectF> source,
@@ -116,7 +180,15 @@ comparison::ComparisonController* ComparisonWiring::open(const QList<QImage>& im
     ++m_generation;
     closeImmediately();
     m_app.editors().closeEditor();
-    auto* opened = new comparison::ComparisonController(images, source, this);
+    install(new comparison::ComparisonController(images, source, this));
+    if (shelf && ids.size() == images.size()) {
+        bind(ids, shelf);
+    }
+    return m_controller.data();
+}
+
+comparison::ComparisonController* ComparisonWiring::install(comparison::ComparisonController* opened)
+{
     m_controller = opened;
     const QPointer<ComparisonWiring> self(this);
     const QPointer<comparison::ComparisonController> guarded(opened);
@@ -128,9 +200,6 @@ comparison::ComparisonController* ComparisonWiring::open(const QList<QImage>& im
             guarded->deleteLater();
         }
     };
-    if (shelf && ids.size() == images.size()) {
-        bind(ids, shelf);
-    }
     return opened;
 }
 

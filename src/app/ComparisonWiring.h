@@ -29,8 +29,10 @@ public:
     explicit ComparisonWiring(PirkApp& app);
     ~ComparisonWiring() override;
 
-    // The shelf's compare: reads the items' images on a pool thread, then opens the window out of
-    // their cards. A newer request, or a window opened meanwhile, drops an older load.
+    // The shelf's compare: reads the items' images on a pool thread and opens the window out of
+    // their cards. With every card's thumbnail at hand the window opens at once on them and
+    // takes the images when they are read; else it opens once they are read. A newer request,
+    // or a window opened meanwhile, drops an older load.
     void openRecords(const QList<QUuid>& ids, shelf::FilmShelfController* shelf);
     // Opens at once over images (two to four); ids, when given, bind the panes to those items.
     comparison::ComparisonController* open(const QList<QImage>& images, std::optional<QRectF> source,
@@ -45,6 +47,9 @@ public:
     static constexpr const char* kLoadedLog = "comparison images loaded";
 
 private:
+    comparison::ComparisonController* install(comparison::ComparisonController* opened);
+    // Opens on the cards' thumbnails when each one is cached and shows the whole image.
+    bool openReduced(const QList<QUuid>& ids, shelf::FilmShelfController* shelf);
     void bind(const QList<QUuid>& ids, shelf::FilmShelfController* shelf);
 
     PirkApp& m_app;

@@ -1,7 +1,9 @@
 #include "comparison/ComparisonController.h"
 
 #include "comparison/ComparisonLog.h"
+#include "comparison/ComparisonPane.h"
 #include "comparison/ComparisonSurface.h"
+#include "comparison/StandInImage.h"
 #include "comparison/model/ComparisonGeometry.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "editor/window/MotionImageCache.h"
@@ -26,6 +28,15 @@
 namespace vq::comparison {
 
 namespace {
+
+QList<QImage> standIns(const QList<QSize>& sizes)
+{
+    QList<QImage> images;
+    for (const QSize& size : sizes) {
+        images.append(standInImage(size));
+    }
+    return images;
+}
 
 QRectF toQt(const QRectF& yUp)
 {
@@ -76,6 +87,22 @@ ComparisonController::ComparisonController(const QList<QImage>& images, std::opt
     editor::PreviewMotion::open(m_window, sourceRect ? std::optional<QRectF>(toQt(*sourceRect)) : std::nullopt);
     m_window->raise();
     m_window->activateWindow();
+}
+
+ComparisonController::ComparisonController(const QList<QSize>& sizes, const QList<QImage>& reduced,
+                                           std::optional<QRectF> sourceRect, QObject* parent)
+    : ComparisonController(standIns(sizes), sourceRect, parent)
+{
+    for (int i = 0; i < m_surface->paneCount() && i < reduced.size(); ++i) {
+        m_surface->pane(i).showReduced(reduced[i]);
+    }
+}
+
+void ComparisonController::imagesDecoded(const QList<QImage>& images)
+{
+    if (!m_closed && m_surface) {
+        m_surface->imagesDecoded(images);
+    }
 }
 
 ComparisonController::~ComparisonController()

@@ -29,7 +29,14 @@ public:
     // sourceRect (global, y up) is where the images came from: it chooses the screen and where
     // the opening motion starts. The window is on screen when this returns.
     ComparisonController(const QList<QImage>& images, std::optional<QRectF> sourceRect, QObject* parent = nullptr);
+    // Opened before the images are decoded: each pane shows reduced[i] over an image of
+    // sizes[i] until imagesDecoded hands the images over. Fit, zoom and labels use the sizes.
+    ComparisonController(const QList<QSize>& sizes, const QList<QImage>& reduced, std::optional<QRectF> sourceRect,
+                         QObject* parent = nullptr);
     ~ComparisonController() override;
+
+    // The decoded images of a window opened with reduced pictures, in pane order.
+    void imagesDecoded(const QList<QImage>& images);
 
     FloatingWindow* window() const { return m_window.data(); }
     ComparisonSurface* surface() const { return m_surface; }

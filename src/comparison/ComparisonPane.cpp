@@ -75,6 +75,29 @@ void ComparisonPane::setOutput(std::unique_ptr<editor::EditorOutput> output)
     m_output = std::move(output);
 }
 
+void ComparisonPane::showReduced(const QImage& reduced)
+{
+    if (m_canvas && !reduced.isNull()) {
+        m_waiting = true;
+        m_canvas->setPresentationBase(reduced);
+    }
+}
+
+void ComparisonPane::adoptDecoded(const QImage& image)
+{
+    if (!m_waiting || image.isNull()) {
+        return;
+    }
+    m_waiting = false;
+    // The decoded image is the pane's start, not an edit: the owner hears of nothing.
+    auto changed = std::exchange(m_document->onImageChanged, nullptr);
+    m_document->rebase(image);
+    m_document->onImageChanged = std::move(changed);
+    if (m_canvas) {
+        m_canvas->setPresentationBase(std::nullopt);
+    }
+}
+
 QString ComparisonPane::labelText() const
 {
     const QImage& image = displayed();

@@ -56,6 +56,14 @@ public:
     // The last mask, while it may still change its look.
     std::optional<MaskOperation> lastMaskOperation;
 
+    // Until its image is decoded the pane holds a stand-in of the image's size and draws a
+    // reduced picture over the whole image rectangle; nothing is edited meanwhile.
+    void showReduced(const QImage& reduced);
+    bool waiting() const { return m_waiting; }
+    // The decoded image takes the stand-in's place as the pane's start (no undo entry, nothing
+    // reported as changed) and the reduced picture goes.
+    void adoptDecoded(const QImage& image);
+
     // "图片 {n} · {w} × {h}" for the displayed image.
     QString labelText() const;
     void refreshLabel();
@@ -85,6 +93,7 @@ private:
     std::unique_ptr<PaneOverlays> m_overlays;
     std::unique_ptr<QObject> m_wheelWatch;
     std::optional<QPointF> m_wheelAnchor;
+    bool m_waiting = false;
 };
 
 } // namespace vq::comparison

@@ -219,7 +219,7 @@ void ComparisonSurface::wirePane(int i)
 
     editor::EditorNotesHost host;
     host.document = [self, i]() -> EditorDocument* { return self && !self->m_tornDown ? &self->pane(i).document() : nullptr; };
-    host.busy = [self] { return !self || self->m_tornDown; };
+    host.busy = [self] { return !self || self->m_tornDown || self->waitingForImages(); };
     host.showBadge = [self](const QString& text, bool failure, int tone) {
         if (self) {
             self->showBadge(text, failure, tone);
@@ -266,6 +266,24 @@ void ComparisonSurface::wirePane(int i)
     host.placedBadge = localized(QStringLiteral("注释已放置 · 拖动移动 · 双击改字"));
     p.setNotes(std::make_unique<editor::EditorNotes>(canvas, this, std::move(host)));
     p.setOutput(std::make_unique<editor::EditorOutput>(document, static_cast<EditorActionHost&>(*this)));
+}
+
+bool ComparisonSurface::waitingForImages() const
+{
+    return std::any_of(m_panes.begin(), m_panes.end(), [](const auto& p) { return p->waiting(); });
+}
+
+void ComparisonSurface::imagesDecoded(const QList<QImage>& images)
+{
+    if (m_tornDown || !waitingForImages()) {
+        return;
+    }
+    for (int i = 0; i < paneCount() && i < images.size(); ++i) {
+        pane(i).adoptDecoded(images[i]);
+    }
+    if (!waitingForImages()) {
+        qCInfo(lcComparison) << kDecodedLog << paneCount();
+    }
 }
 
 void ComparisonSurface::resizeEvent(QResizeEvent* event)
@@ -623,7 +641,10 @@ QImage ComparisonSurface::motionPicture() const
         const QRectF visible(viewport->geometry());
         p.save();
         p.setClipPath(continuousRoundedRectPath(visible, 12), Qt::IntersectClip);
-        p.drawImage(canvas->imageRect().translated(visible.topLeft()), editor::MotionImageCache::shared().lookup(canvas->image()));
+        // What the canvas shows: a picture still waiting for its image draws its reduced copy.
+        const QImage& shown = canvas->presentationBase() ? *canvas->presentationBase()
+                                                         : editor::MotionImageCache::shared().lookup(canvas->image());
+        p.drawImage(canvas->imageRect().translated(visible.topLeft()), shown);
         p.restore();
         QLabel* label = pane->label();
         label->render(&p, label->pos(), QRegion(), QWidget::DrawChildren);

@@ -75,6 +75,12 @@ public:
     void setDark(bool dark);
     bool dark() const { return m_dark; }
 
+    // While a pane still waits for its decoded image (it shows a reduced picture), zooming and
+    // panning work and every edit, copy and save waits.
+    bool waitingForImages() const;
+    // The decoded images, one per pane in order, take the stand-ins' places.
+    void imagesDecoded(const QList<QImage>& images);
+
     // Lays the parts out now (the badge too).
     void layoutNow();
     void activatePane(int index);
@@ -135,6 +141,8 @@ public:
 
     // Logged once, with the pane count, when the window first painted its images.
     static constexpr const char* kFirstFrameLog = "comparison first frame";
+    // Logged once every pane holds its decoded image.
+    static constexpr const char* kDecodedLog = "comparison images decoded";
 
 protected:
     void paintEvent(QPaintEvent* event) override;

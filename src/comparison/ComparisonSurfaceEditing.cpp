@@ -19,7 +19,7 @@ namespace vq::comparison {
 
 void ComparisonSurface::copyActiveImage()
 {
-    if (m_tornDown || !finishPendingEdits()) {
+    if (m_tornDown || active().waiting() || !finishPendingEdits()) {
         return;
     }
     try {
@@ -36,7 +36,7 @@ void ComparisonSurface::copyActiveImage()
 
 void ComparisonSurface::saveActiveImage()
 {
-    if (m_tornDown) {
+    if (m_tornDown || active().waiting()) {
         return;
     }
     // The editor's save: the owner's way when it has one, else a new "Shot_<uuid>.png" written
@@ -87,6 +87,11 @@ void ComparisonSurface::undoAll()
 void ComparisonSurface::commitStroke(const QList<QPointF>& points, const QString& tool, const QColor& ink, int paneIndex)
 {
     if (m_tornDown || paneIndex < 0 || paneIndex >= paneCount()) {
+        return;
+    }
+    if (pane(paneIndex).waiting()) {
+        // Drawn over a picture still being decoded, a shape would be burned into the stand-in.
+        qCInfo(lcComparison) << "a stroke before pane" << paneIndex << "was decoded is dropped";
         return;
     }
     activatePane(paneIndex);

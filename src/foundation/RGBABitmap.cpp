@@ -12,7 +12,7 @@ bool isBitmapSizeAllowed(qint64 width, qint64 height)
         && width * height <= kMaxBitmapPixels;
 }
 
-QImage makeRGBABitmapContext(int width, int height)
+QImage makeUnclearedRGBABitmap(int width, int height)
 {
     if (!isBitmapSizeAllowed(width, height)) {
         qCWarning(lcFoundation) << "no bitmap of" << width << "x" << height << "pixels: outside the size limits";
@@ -24,6 +24,12 @@ QImage makeRGBABitmapContext(int width, int height)
         qCWarning(lcFoundation) << "no memory for a bitmap of" << width << "x" << height << "pixels";
         throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
     }
+    return image;
+}
+
+QImage makeRGBABitmapContext(int width, int height)
+{
+    QImage image = makeUnclearedRGBABitmap(width, height);
     image.fill(Qt::transparent);
     return image;
 }

@@ -16,6 +16,11 @@ bool isBitmapSizeAllowed(qint64 width, qint64 height);
 // when the memory cannot be had. Keeps no state; callable from any thread.
 QImage makeRGBABitmapContext(int width, int height);
 
+// The same bitmap left uncleared, for a caller that writes every pixel itself: a large one then
+// touches its memory once, where the writing happens (possibly on several threads). Same bounds
+// and error.
+QImage makeUnclearedRGBABitmap(int width, int height);
+
 // The same factory for a bitmap that starts out holding a copy of contents' pixels (instead of
 // cleared), converted to premultiplied RGBA; the copy is written once, not cleared first.
 // Never shares pixels with contents. Same bounds and error.

@@ -2,12 +2,16 @@
 
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+#include "foundation/png/ParallelFor.h"
 #include "foundation/RGBABitmap.h"
 #include "stitching/StitchingLog.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
+#include <atomic>
 #include <numeric>
 
 namespace vq {
@@ -39,6 +43,56 @@ QImage resampled(const QImage& image, const ShelfImageStitcher::PixelSize& size)
         qCWarning(lcStitching) << "a stitch source keeps its size:" << error.message();
         return image;
     }
+}
+
+// Rows per band of a composition, and at most this many bands.
+constexpr int kBandRows = 256;
+constexpr int kMaxBands = 64;
+
+// Writes rows (the result's rows from top on): the background where no opaque item lies, then
+// the items over it. Frames are top-left based in both directions, so the pixels land exactly
+// where the frames say (the reorder overlay and hit tests use the frames).
+bool composeBand(QImage& rows, int top, const QList<QImage>& drawn, const QList<QRectF>& frames, bool aligned,
+                 const StitchBackgroundColor& background)
+{
+    QPainter painter(&rows);
+    if (!painter.isActive()) {
+        return false;
+    }
+    // Drawn in the band's own coordinates, which stay small however tall the result is.
+    const QRect band(0, top, rows.width(), rows.height());
+    QRegion uncovered(band);
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        if (aligned && !drawn[i].hasAlphaChannel()) {
+            uncovered -= frames[i].toRect();
+        }
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const QColor fill = background.alpha != 0 ? background.color() : QColor(Qt::transparent);
+    for (const QRect& r : uncovered) {
+        painter.fillRect(r.translated(0, -top), fill);
+    }
+    if (!aligned) {
+        // One band, the whole result: scaled drawing samples across any band edge.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        for (qsizetype i = 0; i < drawn.size(); ++i) {
+            painter.drawImage(frames[i], drawn[i]);
+        }
+        return true;
+    }
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        const QRect frame = frames[i].toRect();
+        const QRect part = frame & band;
+        if (part.isEmpty()) {
+            continue;
+        }
+        // An opaque item replaces what is under it; one with alpha lies over the background.
+        painter.setCompositionMode(drawn[i].hasAlphaChannel() ? QPainter::CompositionMode_SourceOver
+                                                              : QPainter::CompositionMode_Source);
+        painter.drawImage(part.topLeft() - QPoint(0, top), drawn[i], part.translated(-frame.topLeft()));
+    }
+    return true;
 }
 
 } // namespace
@@ -75,29 +129,26 @@ StitchRendering renderStitchImage(const QList<QImage>& images, const QList<QImag
     if (!isBitmapSizeAllowed(plan.canvasWidth, plan.canvasHeight)) {
         throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
     }
-    QImage canvas = makeRGBABitmapContext(int(plan.canvasWidth), int(plan.canvasHeight));
-    if (background.alpha != 0) {
-        canvas.fill(background.color());
-    }
-    QPainter painter(&canvas);
-    if (!painter.isActive()) {
+    // Every pixel is written once below, band by band: the result's fresh memory is touched
+    // where it is drawn, by several threads, instead of cleared, filled and then drawn over.
+    QImage canvas = makeUnclearedRGBABitmap(int(plan.canvasWidth), int(plan.canvasHeight));
+    // Scaled drawing samples across band edges: it keeps to one band.
+    const int bands = useAligned ? std::clamp(canvas.height() / kBandRows, 1, kMaxBands) : 1;
+    uchar* const bits = canvas.bits();  // taken once: bits() is no call for several threads
+    std::atomic<bool> failed = false;
+    png::parallelFor(bands, [&](int band) {
+        const int top = int(qint64(canvas.height()) * band / bands);
+        const int bottom = int(qint64(canvas.height()) * (band + 1) / bands);
+        // A view of the band's rows in the result's own memory (no copy, nothing shared).
+        QImage rows(bits + qsizetype(top) * canvas.bytesPerLine(), canvas.width(), bottom - top,
+                    canvas.bytesPerLine(), canvas.format());
+        if (!composeBand(rows, top, drawn, plan.itemFrames, useAligned, background)) {
+            failed = true;
+        }
+    });
+    if (failed) {
         throw PirkError(localized(QStringLiteral("拼图生成失败")));
     }
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!useAligned) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    }
-    // Frames are top-left based in both directions, so the pixels land exactly where the frames
-    // say (the reorder overlay and hit tests use the frames).
-    for (qsizetype i = 0; i < drawn.size(); ++i) {
-        const QRectF& frame = plan.itemFrames[i];
-        if (useAligned) {
-            painter.drawImage(frame.topLeft(), drawn[i]);
-        } else {
-            painter.drawImage(frame, drawn[i]);
-        }
-    }
-    painter.end();
     return {canvas, plan.itemFrames};
 }
 

@@ -337,6 +337,70 @@ TEST_F(Surface, ANoteIsOneUndoEntryAndConfirmingItUnchangedAddsNone)
     EXPECT_TRUE(surface.pane(0).document().history().isEmpty());
 }
 
+TEST_F(Surface, DeletingANoteIsOneUndoEntryWithItsBadgeAndAGoneNoteDeletesSilently)
+{
+    ComparisonSurface& surface = open({filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
+    NoteInteraction& notes = surface.pane(0).notes()->interaction();
+    NoteAnnotation note;
+    note.id = QUuid::createUuid();
+    note.text = QStringLiteral("gone");
+    note.origin = {20, 20};
+    note.fontSize = 14;
+    ASSERT_TRUE(notes.onCommit(note));
+    ASSERT_TRUE(notes.onDelete(note.id));
+    EXPECT_TRUE(surface.pane(0).document().state.notes.isEmpty());
+    EXPECT_EQ(surface.pane(0).document().history().size(), 2);
+    EXPECT_EQ(surface.badge()->text(), QStringLiteral("已删除注释 · 可撤销"));
+    EXPECT_FALSE(surface.badge()->failure());
+
+    clipboard->clear();
+    EXPECT_TRUE(notes.onDelete(note.id));
+    EXPECT_EQ(surface.pane(0).document().history().size(), 2);
+    EXPECT_FALSE(clipboard->read(QStringLiteral("image/png")));
+}
+
+TEST_F(Surface, AWindowOpenedOnReducedPicturesTakesNoEditUntilItsImagesArrive)
+{
+    controller = std::make_unique<ComparisonController>(QList<QSize>{{120, 80}, {120, 80}},
+                                                        QList<QImage>{filled(12, 8, Qt::red), filled(12, 8, Qt::blue)},
+                                                        std::nullopt);
+    ComparisonSurface& surface = *controller->surface();
+    surface.onImageChanged = [this](int index, const QImage& image) { reported.append({index, image}); };
+    EXPECT_TRUE(surface.waitingForImages());
+    EXPECT_EQ(surface.pane(0).labelText(), QStringLiteral("图片 1 · 120 × 80"));
+    const auto centreOf = [](ComparisonPane& pane) {
+        editor::ImageCanvas* canvas = pane.canvas();
+        return canvas->grab().toImage().pixelColor(canvas->imageRect().center().toPoint());
+    };
+    EXPECT_EQ(centreOf(surface.pane(0)), QColor(Qt::red));
+
+    // Nothing is drawn into, copied from or noted on a picture that is not the image yet.
+    drag(surface, QStringLiteral("箭头"), 0);
+    EXPECT_TRUE(key(surface, Qt::Key_C, Qt::ControlModifier));
+    NoteAnnotation note;
+    note.id = QUuid::createUuid();
+    note.text = QStringLiteral("early");
+    note.origin = {20, 20};
+    note.fontSize = 14;
+    EXPECT_FALSE(surface.pane(0).notes()->interaction().onCommit(note));
+    EXPECT_TRUE(surface.pane(0).document().history().isEmpty());
+    EXPECT_FALSE(clipboard->read(QStringLiteral("image/png")));
+
+    const QImage first = filled(120, 80, Qt::white);
+    const QImage second = filled(120, 80, Qt::gray);
+    controller->imagesDecoded({first, second});
+    EXPECT_FALSE(surface.waitingForImages());
+    EXPECT_TRUE(isSameImage(surface.pane(1).displayed(), second));
+    EXPECT_EQ(centreOf(surface.pane(0)), QColor(Qt::white));
+    EXPECT_TRUE(reported.isEmpty());  // the images arriving is no edit of the items
+
+    drag(surface, QStringLiteral("箭头"), 0);
+    EXPECT_EQ(surface.pane(0).document().history().size(), 1);
+    surface.undo();
+    ASSERT_EQ(reported.size(), 2);
+    EXPECT_TRUE(isSameImage(reported.last().second, first));
+}
+
 TEST_F(Surface, ClosingRunsTheCloseCallbackOnceAndReleasesTheImages)
 {
     int closed = 0;

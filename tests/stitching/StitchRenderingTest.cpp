@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 using namespace vq;
 using ShelfImageStitcher::Direction;
 
@@ -78,6 +80,36 @@ TEST(StitchRendering, pixelsLieExactlyInTheirFramesForOddCentring)
     ASSERT_EQ(column.itemFrames[1], QRectF(0, 30, 100, 30));
     EXPECT_EQ(at(column.image, 0, 45), QColor(Qt::blue));
     EXPECT_EQ(at(column.image, 100, 45), QColor(Qt::white));
+}
+
+TEST(StitchRendering, aTallResultComposedInBandsHasEveryRowFromItsItemOrTheBackground)
+{
+    // Opaque and translucent items, in both directions, over many bands of rows.
+    QImage opaque(61, 700, QImage::Format_RGB32);
+    opaque.fill(Qt::red);
+    const QImage translucent = solid(61, 700, QColor(0, 0, 255, 128));
+    for (const Direction direction : {Direction::vertical, Direction::horizontal}) {
+        const QList<QImage> images{opaque, translucent, opaque};
+        const StitchRendering out = renderStitchImage(images, alignStitchSources(images, direction), direction, 7, 3,
+                                                      StitchBackgroundColor::white());
+        const QImage blended = [&] {
+            QImage one(1, 1, QImage::Format_RGBA8888_Premultiplied);
+            one.fill(Qt::white);
+            QPainter(&one).drawImage(0, 0, translucent.copy(0, 0, 1, 1));
+            return one;
+        }();
+        for (int y = 0; y < out.image.height(); ++y) {
+            for (int x : {0, 1, out.image.width() / 2, out.image.width() - 1}) {
+                QColor expected = Qt::white;
+                for (int i = 0; i < 3; ++i) {
+                    if (out.itemFrames[i].contains(QPointF(x + 0.5, y + 0.5))) {
+                        expected = i == 1 ? blended.pixelColor(0, 0) : QColor(Qt::red);
+                    }
+                }
+                ASSERT_EQ(at(out.image, x, y), expected) << int(direction) << " at " << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(StitchRendering, tooLargeOutputIsRefusedWithItsMessage)

@@ -10,6 +10,7 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+#include "skin/AlphaFade.h"
 
 #include <QCursor>
 
@@ -17,6 +18,12 @@
 #include <cmath>
 
 namespace vq::editor {
+
+namespace {
+
+constexpr double kPillFadeSeconds = 0.14;
+
+} // namespace
 
 EditorNotes::EditorNotes(ImageCanvas* canvas, QWidget* pillParent, EditorNotesHost host)
     : m_canvas(canvas), m_pill(new NoteConfirmPill(pillParent)), m_host(std::move(host)),
@@ -164,7 +171,9 @@ bool EditorNotes::deleteNote(const QUuid& id)
     bool committed = false;
     const auto outcome = document->commit(changed, &committed);
     if (!committed) {
-        m_host.showBadge(outcome ? outcome->badge : QString(), true, 5);
+        qCWarning(lcEditor) << "a note was not deleted:" << (outcome ? outcome->badge : QString());
+        restore();
+        m_host.showBadge(localized(QStringLiteral("注释删除失败，请重试")), true, 5);
         return false;
     }
     if (m_canvas && !m_host.presentExcluding) {
@@ -172,8 +181,12 @@ bool EditorNotes::deleteNote(const QUuid& id)
     }
     qCInfo(lcEditor) << "note deleted";
     if (outcome) {
-        m_host.showBadge(outcome->badge, true, 5);
+        qCWarning(lcEditor) << "a deleted note's image was not copied:" << outcome->badge;
+        m_host.showBadge(localized(QStringLiteral("注释已删除，复制失败，可点复制重试")), true, 5);
+        return true;
     }
+    AppFeedback::shared().play(FeedbackEvent::commit);
+    m_host.showBadge(localized(QStringLiteral("已删除注释 · 可撤销")), false, 2);
     return true;
 }
 
@@ -217,8 +230,12 @@ void EditorNotes::placePill()
         : m_host.pillArea ? m_host.pillArea()
                           : QRectF(surface->rect()).adjusted(8, 8, -8, -8);
     if (!target || !m_canvas || !surface || area.width() <= 40 || area.height() <= 40) {
+        const bool shown = !m_pill->isHidden();
         m_pill->clearSegmentHighlight();
         m_pill->hide();
+        if (shown) {
+            animateAlpha(m_pill, 0, 1);
+        }
         return;
     }
     const auto& [note, editing] = *target;
@@ -242,8 +259,14 @@ void EditorNotes::placePill()
         m_pill->clearSegmentHighlight();
         m_pill->setGeometry(frame);
     }
+    const bool appearing = m_pill->isHidden();
     m_pill->show();
     m_pill->raise();
+    // A pill that appears fades in (at once with reduced motion); one already shown stays put.
+    if (appearing) {
+        animateAlpha(m_pill, 0, 0);
+        animateAlpha(m_pill, kPillFadeSeconds, 1);
+    }
 }
 
 QSizeF EditorNotes::imageSize() const

@@ -90,6 +90,11 @@ wait_until "the right pane to zoom with the left" bash -c "[ \"\$(grep 'comparis
 import -window root "$shots/comparison-zoomed.png"
 xdotool key ctrl+0
 
+# The window opens on the cards' pictures; the captures themselves follow from their files, and
+# only then does a pane take a shape.
+wait_for "comparison images loaded"
+import -window root "$shots/comparison-decoded.png"
+
 # An arrow in the left pane.
 press_button arrow
 IFS=, read -r px py pw ph <<<"$(field pane0)"
