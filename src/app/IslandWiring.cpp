@@ -89,9 +89,8 @@ void IslandWiring::wire(PirkApp& app)
     c.onStopScrolling = weakly(app, [](PirkApp& a) { a.scrolling().requestStop(); });
     c.onCancelScrolling = weakly(app, [](PirkApp& a) { a.scrolling().requestCancel(); });
     c.onScrollTogglePause = weakly(app, [](PirkApp& a) { a.scrolling().requestPauseToggle(); });
-    c.onScrollSpeedChanged = weakly(app, [](PirkApp& a, island::ScrollAutoSpeed speed) {
-        a.scrolling().setSpeed(static_cast<ScrollAutoSpeed>(static_cast<int>(speed)));
-    });
+    c.onScrollSpeedChanged =
+        weakly(app, [](PirkApp& a, island::ScrollAutoSpeed speed) { a.scrolling().setSpeed(speed); });
 
     // After a capture, and the empty shelf.
     IslandActions* actions = m_actions.get();
@@ -142,10 +141,10 @@ void IslandWiring::setHiddenForCapture(bool hidden)
     m_controller->setHiddenForCapture(hidden);
 }
 
-void IslandWiring::setScrolling(int frames, int height, const QImage& image, bool paused, int speed,
-                                const platform::ScreenRef& screen)
+void IslandWiring::setScrolling(int frames, int height, const QImage& image, bool paused,
+                                island::ScrollAutoSpeed speed, const platform::ScreenRef& screen)
 {
-    m_controller->setScrolling(frames, height, image, paused, static_cast<island::ScrollAutoSpeed>(speed), screen);
+    m_controller->setScrolling(frames, height, image, paused, speed, screen);
 }
 
 void IslandWiring::clearScrolling()

@@ -42,7 +42,7 @@ public:
                            bool animated) override;
     void setRecording(const std::optional<island::RecordingState>& state, const platform::ScreenRef& screen,
                       bool animated) override;
-    void setScrolling(int frames, int height, const QImage& image, bool paused, int speed,
+    void setScrolling(int frames, int height, const QImage& image, bool paused, island::ScrollAutoSpeed speed,
                       const platform::ScreenRef& screen) override;
     void clearScrolling() override;
     std::optional<QRectF> visibleFrame() const override;

@@ -113,7 +113,8 @@ public:
         OwnWindowRule rule;
         rule.processID = QCoreApplication::applicationPid();
         QPointer<CaptureController> controller = m_controller;
-        auto grab = [this, screen, display, rect, rule, controller, clear, done = std::move(done)]() mutable {
+        auto finished = std::make_shared<std::function<void(QImage, std::exception_ptr)>>(std::move(done));
+        auto grab = [this, screen, display, rect, rule, controller, clear, done = finished]() mutable {
             auto image = std::make_shared<QImage>();
             auto thrown = std::make_shared<std::exception_ptr>();
             runOffMain(
@@ -129,11 +130,12 @@ public:
                     if (clear && controller) {
                         controller->pictureTaken();
                     }
-                    done(*image, *thrown);
+                    (*done)(*image, *thrown);
                 });
         };
         if (clear && controller) {
-            controller->clearScreen(nullptr, std::move(grab));
+            controller->clearScreen(nullptr, std::move(grab),
+                                    [finished](std::exception_ptr error) { (*finished)(QImage(), error); });
         } else {
             grab();
         }
@@ -164,7 +166,7 @@ public:
             m_hud->frameView()->setPaused(paused);
         }
         if (IslandPort* island = islandPort()) {
-            island->setScrolling(frames, height, latest, paused, speedIndex(), m_screen);
+            island->setScrolling(frames, height, latest, paused, m_owner.m_speed, m_screen);
         }
     }
 

@@ -103,9 +103,9 @@ public:
                                    const platform::ScreenRef& /*screen*/, bool /*animated*/) {}
     virtual void setRecording(const std::optional<island::RecordingState>& /*state*/,
                               const platform::ScreenRef& /*screen*/, bool /*animated*/) {}
-    // A scrolling capture's state (speed 0 to 3), and its end.
-    virtual void setScrolling(int /*frames*/, int /*height*/, const QImage& /*image*/, bool /*paused*/, int /*speed*/,
-                              const platform::ScreenRef& /*screen*/) {}
+    // A scrolling capture's state, and its end.
+    virtual void setScrolling(int /*frames*/, int /*height*/, const QImage& /*image*/, bool /*paused*/,
+                              island::ScrollAutoSpeed /*speed*/, const platform::ScreenRef& /*screen*/) {}
     virtual void clearScrolling() {}
     // The panel's frame while it is on the screen (global, y-up).
     virtual std::optional<QRectF> visibleFrame() const { return std::nullopt; }

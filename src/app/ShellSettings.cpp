@@ -53,7 +53,7 @@ ScrollAutoSpeed scrollAutoSpeedFromStored(double stored)
         return ScrollAutoSpeed::twice;
     }
     if (stored == 4.0) {
-        return ScrollAutoSpeed::fourfold;
+        return ScrollAutoSpeed::fourTimes;
     }
     return ScrollAutoSpeed::normal;
 }

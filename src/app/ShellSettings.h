@@ -1,5 +1,6 @@
 #pragma once
 
+#include "island/SampleColor.h"
 #include "platform/Setting.h"
 #include "recording/RecordingQuality.h"
 
@@ -29,8 +30,8 @@ QString recordingQualityShortLabel(RecordingQuality quality);
 QString recordingQualityLongLabelKey(RecordingQuality quality);
 QString recordingQualitySymbol(RecordingQuality quality);
 
-// The automatic scrolling speed: 0 half, 1 normal, 2 double, 3 fourfold.
-enum class ScrollAutoSpeed { half = 0, normal = 1, twice = 2, fourfold = 3 };
+// The automatic scrolling speed, as the island's chips offer it.
+using ScrollAutoSpeed = island::ScrollAutoSpeed;
 // Exactly 0.5, 1, 2 and 4 map to their speeds; every other stored value to normal.
 ScrollAutoSpeed scrollAutoSpeedFromStored(double stored);
 

@@ -111,15 +111,31 @@ void CaptureController::startCapture(CaptureMode mode)
     const bool aboutOrFeedback = m_host.isAboutOrFeedbackVisible();
     auto operation = std::make_shared<QUuid>();
     clearScreen([this, aboutOrFeedback, operation] { *operation = beginOperation(aboutOrFeedback); },
-                [this, mode, operation] { runCaptureTask(mode, *operation); });
+                [this, mode, operation] { runCaptureTask(mode, *operation); },
+                [this, operation](std::exception_ptr error) {
+                    if (checkOperation(*operation, true)) {
+                        handleCaptureFailure(error);
+                    }
+                });
 }
 
-void CaptureController::clearScreen(const std::function<void()>& hide, std::function<void()> proceed)
+void CaptureController::clearScreen(const std::function<void()>& hide, std::function<void()> proceed,
+                                     std::function<void(std::exception_ptr)> refused)
 {
     QPointer<CaptureController> self(this);
     std::function<void()> go = [self, proceed = std::move(proceed)] {
         if (self) {
             proceed();
+        }
+    };
+    std::function<void()> stop = [self, refused = std::move(refused)] {
+        if (!self) {
+            return;
+        }
+        self->pictureTaken();
+        if (refused) {
+            refused(std::make_exception_ptr(PirkError(localized(QStringLiteral(
+                "窗口管理器没有及时收起 Vorquell 的窗口，为免把它们拍进去，这次没有截图。")))));
         }
     };
     const bool waits = m_clearance->clear(
@@ -140,7 +156,7 @@ void CaptureController::clearScreen(const std::function<void()>& hide, std::func
                 m_targets.island->setHiddenForCapture(true);
             }
         },
-        go);
+        go, stop);
     if (!waits) {
         platform::service<platform::Clock>().after(0.0, go);
     }

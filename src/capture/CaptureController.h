@@ -87,8 +87,11 @@ public:
     // Takes the program's windows off the screen before a picture (the menus, the capture toast,
     // the flash of an earlier capture, the island, and whatever hide takes away besides), then
     // runs proceed once the X server says they are gone (at the next turn of the event loop when
-    // nothing showed). The island comes back with pictureTaken().
-    void clearScreen(const std::function<void()>& hide, std::function<void()> proceed);
+    // nothing showed). The island comes back with pictureTaken(). When the window manager holds
+    // one of them on the screen past the bound, no picture may be taken: the island comes back
+    // and refused gets the error to show.
+    void clearScreen(const std::function<void()>& hide, std::function<void()> proceed,
+                     std::function<void(std::exception_ptr)> refused);
     // The picture exists: the island held off the screen for it shows again.
     void pictureTaken();
 

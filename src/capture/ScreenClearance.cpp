@@ -46,7 +46,8 @@ bool ScreenClearance::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-bool ScreenClearance::clear(const std::function<void()>& hide, std::function<void()> proceed)
+bool ScreenClearance::clear(const std::function<void()>& hide, std::function<void()> proceed,
+                            std::function<void()> refused)
 {
     m_watch.reset();
     const double time = now();
@@ -93,7 +94,8 @@ bool ScreenClearance::clear(const std::function<void()>& hide, std::function<voi
     m_watch = std::move(watch);
     qCDebug(lcCapture) << "waiting for own windows to leave the screen";
     const QPointer<ScreenClearance> self(this);
-    m_watch->whenWithdrawn(hidden, kBounds, [self, proceed = std::move(proceed)](platform::WithdrawalOutcome outcome) {
+    m_watch->whenWithdrawn(hidden, kBounds, [self, proceed = std::move(proceed), refused = std::move(refused)](
+                                                platform::WithdrawalOutcome outcome) {
         if (!self) {
             return;
         }
@@ -108,10 +110,15 @@ bool ScreenClearance::clear(const std::function<void()>& hide, std::function<voi
             qCInfo(lcCapture) << "own windows unmapped; no repaint seen of" << outcome.unpaintedFrames
                               << "of their areas within" << qRound(outcome.waitedSeconds * 1000) << "ms";
         } else {
-            // Only a window manager stuck for the whole safety bound gets here.
+            // Only a window manager stuck for the whole safety bound gets here. A picture now
+            // would hold the program's own window: none is taken.
             qCWarning(lcCapture) << "own windows not off the screen after" << qRound(outcome.waitedSeconds * 1000)
                                  << "ms (" << outcome.framesLeft << "still mapped," << outcome.unpaintedFrames
-                                 << "not repainted); the picture is taken all the same";
+                                 << "not repainted); no picture taken";
+            if (refused) {
+                refused();
+            }
+            return;
         }
         proceed();
     });

@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "foundation/ScreenLookup.h"
 #include "island/IslandHover.h"
+#include "island/IslandInspectorFeed.h"
 #include "island/IslandLog.h"
 #include "island/IslandPanel.h"
 #include "island/IslandPulse.h"
@@ -33,6 +34,11 @@ IslandController::IslandController(const IslandTextMeasurer& measurer, QObject* 
     IslandView& view = m_panel->view();
     m_pulse = std::make_unique<IslandPulse>(view);
     m_hover = std::make_unique<IslandHover>(*this, view, m_panel->window());
+    m_inspector = std::make_unique<IslandInspectorFeed>(
+        m_slots, view,
+        IslandInspectorFeed::Owner{[this](bool wasShowing) { inspectorChanged(wasShowing); },
+                                   [this](bool emptied) { inspectorCleared(emptied); },
+                                   [this] { return isShowingInspector(); }});
     view.onPointerActivity = [this](bool inside) { pointerActivity(inside); };
     view.onTapCompactBody = [this] { tapCompactBody(); };
     view.onDiscardConfirmChanged = [this] { refresh(true); };
@@ -531,22 +537,12 @@ void IslandController::showCopiedColorToast(const SampleColor& color, ColorCopyF
 
 // ---- inspector ----
 
-void IslandController::setInspector(IslandInspectorData data, const platform::ScreenRef& screen)
-{
-    const bool wasShowing = isShowingInspector();
-    const auto& current = m_slots.inspector();
-    const platform::ScreenRef target = screen ? screen : (current && current->screen ? current->screen : screenUnderMouse());
-    m_slots.setInspector(IslandSlot<IslandInspectorData>{std::move(data), target});
-    inspectorChanged(wasShowing);
-}
-
 void IslandController::inspectorChanged(bool wasShowing)
 {
     m_toastDismiss.cancel();
     m_slots.setToast(std::nullopt);
     m_emptyShelfDismiss.cancel();
     m_slots.setEmptyShelf(std::nullopt);
-    scheduleInspectorCopiedReset(m_slots.inspector()->state.copied);
     if (wasShowing) {
         refresh(m_hover->expanded() != m_panel->view().hovered());
     } else {
@@ -555,118 +551,45 @@ void IslandController::inspectorChanged(bool wasShowing)
     }
 }
 
+void IslandController::inspectorCleared(bool emptied)
+{
+    if (emptied) {
+        m_hover->forget();
+    }
+    refresh(true);
+}
+
 void IslandController::showInspectorColor(const SampleColor& color, std::optional<ColorCopyFormat> format,
                                           const platform::ScreenRef& screen)
 {
-    IslandInspectorData data = m_slots.inspector() ? m_slots.inspector()->state : IslandInspectorData{};
-    data.insertColor(color);
-    data.copied = format ? std::optional(colorTarget(*format)) : std::nullopt;
-    setInspector(std::move(data), screen);
+    m_inspector->showColor(color, format, screen);
 }
 
 void IslandController::showInspectorMeasurement(std::optional<IslandInspectorCopyTarget> copied,
                                                 const platform::ScreenRef& screen, double widthPx, double heightPx,
                                                 double diagonalPx, double scale)
 {
-    IslandInspectorData data = m_slots.inspector() ? m_slots.inspector()->state : IslandInspectorData{};
-    data.measurement = IslandMeasurement{widthPx, heightPx, diagonalPx, scale};
-    data.copied = copied;
-    setInspector(std::move(data), screen);
-}
-
-void IslandController::scheduleInspectorCopiedReset(std::optional<IslandInspectorCopyTarget> target)
-{
-    m_inspectorCopiedReset.cancel();
-    if (!target) {
-        return;
-    }
-    m_inspectorCopiedReset.after(1.3, [this] {
-        m_inspectorCopiedReset.done();
-        if (auto slot = m_slots.inspector()) {
-            slot->state.copied.reset();
-            m_slots.setInspector(std::move(slot));
-        }
-        redrawInspectorInPlace();
-    });
+    m_inspector->showMeasurement(copied, screen, widthPx, heightPx, diagonalPx, scale);
 }
 
 void IslandController::setInspectorCopied(std::optional<IslandInspectorCopyTarget> target)
 {
-    auto slot = m_slots.inspector();
-    if (!slot) {
-        return;
-    }
-    slot->state.copied = target;
-    m_slots.setInspector(std::move(slot));
-    scheduleInspectorCopiedReset(target);
-    redrawInspectorInPlace();
-}
-
-void IslandController::redrawInspectorInPlace()
-{
-    IslandView& view = m_panel->view();
-    const auto target = resolveTarget();
-    if (target && std::holds_alternative<IslandInspectorData>(target->first)
-        && std::holds_alternative<IslandInspectorData>(view.state())) {
-        view.setState(target->first);
-        view.update();
-    }
+    m_inspector->setCopied(target);
 }
 
 void IslandController::selectInspectorColor(int index)
 {
-    auto slot = m_slots.inspector();
-    if (!slot) {
-        return;
-    }
-    IslandInspectorData& data = slot->state;
-    if (index >= 0 && index < data.colors.size()) {
-        data.selectedIndex = index;
-    }
-    data.copied.reset();
-    m_slots.setInspector(std::move(slot));
-    m_inspectorCopiedReset.cancel();
-    redrawInspectorInPlace();
-}
-
-// The inspector goes when neither colours nor a measurement are left.
-void IslandController::afterInspectorCleared(IslandInspectorData data)
-{
-    if (data.colors.isEmpty() && !data.measurement) {
-        m_slots.setInspector(std::nullopt);
-        m_hover->forget();
-    } else {
-        const platform::ScreenRef screen = m_slots.inspector()->screen;
-        m_slots.setInspector(IslandSlot<IslandInspectorData>{std::move(data), screen});
-    }
-    refresh(true);
+    m_inspector->selectColor(index);
 }
 
 void IslandController::clearInspectorColor()
 {
-    if (!m_slots.inspector()) {
-        return;
-    }
-    IslandInspectorData data = m_slots.inspector()->state;
-    data.colors.clear();
-    data.selectedIndex = 0;
-    if (data.copied && !isSizeTarget(*data.copied)) {
-        data.copied.reset();
-    }
-    afterInspectorCleared(std::move(data));
+    m_inspector->clearColor();
 }
 
 void IslandController::clearInspectorMeasurement()
 {
-    if (!m_slots.inspector()) {
-        return;
-    }
-    IslandInspectorData data = m_slots.inspector()->state;
-    data.measurement.reset();
-    if (data.copied && isSizeTarget(*data.copied)) {
-        data.copied.reset();
-    }
-    afterInspectorCleared(std::move(data));
+    m_inspector->clearMeasurement();
 }
 
 void IslandController::setShelfExpanded(bool expanded)

@@ -22,13 +22,15 @@
 namespace vq::island {
 
 class IslandHover;
+class IslandInspectorFeed;
 class IslandPanel;
 class IslandPulse;
 class IslandView;
 
 // Owns the island: resolves the most urgent filled slot (IslandSlots), sizes and places the
-// panel (IslandPanel) and animates it, hands hover and pinning to IslandHover and the running
-// animation to IslandPulse, and dismisses what times out. Main thread.
+// panel (IslandPanel) and animates it, hands hover and pinning to IslandHover, the running
+// animation to IslandPulse and the inspector's readings to IslandInspectorFeed, and dismisses
+// what times out. Main thread.
 class IslandController : public QObject {
     Q_OBJECT
 public:
@@ -139,22 +141,20 @@ private:
     void dismissToastNow();
     void removeCapturedActionsSilently();
     void placeToast(ToastState toast, const platform::ScreenRef& screen);
-    void setInspector(IslandInspectorData data, const platform::ScreenRef& screen);
-    void scheduleInspectorCopiedReset(std::optional<IslandInspectorCopyTarget> target);
-    void redrawInspectorInPlace();
+    // The inspector shows anew in place of a toast or the empty-shelf offer.
     void inspectorChanged(bool wasShowing);
-    void afterInspectorCleared(IslandInspectorData data);
+    void inspectorCleared(bool emptied);
 
     IslandSizes m_sizes;
     IslandSlots m_slots;
     std::unique_ptr<IslandPanel> m_panel;
     std::unique_ptr<IslandPulse> m_pulse;
     std::unique_ptr<IslandHover> m_hover;
+    std::unique_ptr<IslandInspectorFeed> m_inspector;
 
     platform::ClockTask m_capturedActionsDismiss;
     platform::ClockTask m_emptyShelfDismiss;
     platform::ClockTask m_toastDismiss;
-    platform::ClockTask m_inspectorCopiedReset;
     std::function<void()> m_onCapturedActionsDismissed;
     bool m_holdDismissForExternalPopover = false;
     std::optional<QRectF> m_lastTargetFrame;

@@ -178,7 +178,7 @@ TEST(StoredPreferences, AnEarlierVersionsFileReadsThroughTheOwnersTables)
     EXPECT_EQ(readSetting(now, shelf::ShelfSettings::lastMultiAction), "stitchHorizontal");
     EXPECT_TRUE(readSetting(now, ShellSettings::airDropIntake));
     EXPECT_TRUE(airDropKeepsInFinder(now));
-    EXPECT_EQ(scrollAutoSpeedFromStored(readSetting(now, ShellSettings::scrollAutoSpeed)), ScrollAutoSpeed::fourfold);
+    EXPECT_EQ(scrollAutoSpeedFromStored(readSetting(now, ShellSettings::scrollAutoSpeed)), ScrollAutoSpeed::fourTimes);
     EXPECT_FALSE(readSetting(now, support::SupportSettings::automaticUpdateChecks));
     EXPECT_EQ(readSetting(now, support::SupportSettings::lastAnnouncedUpdateBuild), 321);
     EXPECT_EQ(readSetting(now, ShellSettings::updateFeedURL), "https://mirror.invalid/feed.json");

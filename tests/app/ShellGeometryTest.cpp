@@ -84,7 +84,7 @@ TEST(StatusMenuAnchor, HangsFromTheIconOrFallsBackToTheTopRight)
 TEST(ShellSettings, StoredValuesMapExactly)
 {
     EXPECT_EQ(scrollAutoSpeedFromStored(0.5), ScrollAutoSpeed::half);
-    EXPECT_EQ(scrollAutoSpeedFromStored(4), ScrollAutoSpeed::fourfold);
+    EXPECT_EQ(scrollAutoSpeedFromStored(4), ScrollAutoSpeed::fourTimes);
     for (const double other : {0.0, 3.0, -1.0, 1.0, 0.49}) {
         EXPECT_EQ(scrollAutoSpeedFromStored(other), ScrollAutoSpeed::normal) << other;
     }

@@ -332,6 +332,45 @@ TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
     controller.stop();
 }
 
+TEST_F(Capture, WindowManagerHoldingOwnWindowsPastTheBoundRefusesThePicture)
+{
+    QWidget menu;
+    host.onDismissPopup = [&menu] { menu.hide(); };
+    island.hidden = false;
+    struct Case {
+        const char* name;
+        p::WithdrawalOutcome outcome;
+        bool pictureTaken;
+    };
+    // Frames unmapped but no repaint seen: the screen is right as it is. A frame still mapped
+    // would be in the picture.
+    const Case cases[] = {
+        {"gone, no repaint seen", {false, 0, 1, 0.15}, true},
+        {"frame still mapped", {false, 1, 1, 2.0}, false},
+    };
+    for (const Case& c : cases) {
+        const qsizetype requests = capture->contentRequests();
+        host.alerts.clear();
+        menu.show();
+        controller.startCapture(CaptureMode::region);
+        settle();
+        ASSERT_EQ(withdrawal->pendingCount(), 1) << c.name;
+        withdrawal->finish(c.outcome);
+        settle();
+        EXPECT_EQ(capture->contentRequests(), requests + (c.pictureTaken ? 1 : 0)) << c.name;
+        EXPECT_FALSE(island.hidden) << c.name;
+        if (c.pictureTaken) {
+            EXPECT_TRUE(host.alerts.isEmpty()) << c.name;
+            controller.stop();
+        } else {
+            EXPECT_FALSE(controller.busy()) << c.name;
+            EXPECT_FALSE(shelf.suspended) << c.name;
+            EXPECT_EQ(host.alerts, QList<QString>{"截图失败：窗口管理器没有及时收起 Vorquell 的窗口，为免把它们拍进去，这次没有截图。"})
+                << c.name;
+        }
+    }
+}
+
 TEST_F(Capture, CancelledWhileWaitingForTheServerTakesNoPicture)
 {
     QWidget menu;

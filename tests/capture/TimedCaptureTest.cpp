@@ -250,6 +250,22 @@ TEST_F(TimedCaptureFlow, FullModeCapturesTheDisplayWithThePlainCaption)
     EXPECT_EQ(flashed, QList<QRectF>{QRectF(0, 0, 1440, 900)});
 }
 
+TEST_F(TimedCaptureFlow, FrameHeldOnTheScreenAtZeroEndsTheCaptureWithoutAPicture)
+{
+    auto withdrawal = std::make_shared<p::FakeWindowWithdrawal>();
+    p::ScopedService<p::WindowWithdrawal> guard{withdrawal};
+    startCountdown(3, TimedCaptureMode::full);
+    advance(3.2);
+    ASSERT_EQ(withdrawal->pendingCount(), 1);
+    withdrawal->finish({false, 1, 1, 2.0});
+    advance(0.01);
+    EXPECT_TRUE(capture->requests().isEmpty());
+    EXPECT_TRUE(editor.opened.isEmpty());
+    EXPECT_FALSE(controller.busy());
+    ASSERT_EQ(host.alerts.size(), 1);
+    EXPECT_TRUE(host.alerts[0].startsWith(QStringLiteral("截图失败：窗口管理器"))) << host.alerts[0].toStdString();
+}
+
 TEST_F(TimedCaptureFlow, CaptureNowTakesTheImageAtTheNextTickOnceTheFrameIsGone)
 {
     auto withdrawal = std::make_shared<p::FakeWindowWithdrawal>();

@@ -69,11 +69,29 @@ void ScreenColorPicker::begin()
     qCInfo(lcCapture) << "colour picking started";
     const QUuid operation = m_operation;
     QPointer<ScreenColorPicker> self(this);
-    m_controller.clearScreen(nullptr, [self, operation] {
-        if (self) {
-            self->freeze(operation);
-        }
-    });
+    m_controller.clearScreen(
+        nullptr,
+        [self, operation] {
+            if (self) {
+                self->freeze(operation);
+            }
+        },
+        [self, operation](std::exception_ptr error) {
+            if (self && self->m_picking && operation == self->m_operation) {
+                self->fail(error);
+            }
+        });
+}
+
+void ScreenColorPicker::fail(const std::exception_ptr& error)
+{
+    const QString message = localized(QStringLiteral("吸色失败：{0}"), {errorText(error)});
+    qCWarning(lcCapture).noquote() << message;
+    end();
+    AppFeedback::shared().play(FeedbackEvent::failure);
+    if (onFailure) {
+        onFailure(message);
+    }
 }
 
 void ScreenColorPicker::freeze(const QUuid& operation)
@@ -104,13 +122,7 @@ void ScreenColorPicker::freeze(const QUuid& operation)
                 return;
             }
             if (error) {
-                const QString message = localized(QStringLiteral("吸色失败：{0}"), {errorText(error)});
-                qCWarning(lcCapture).noquote() << message;
-                self->end();
-                AppFeedback::shared().play(FeedbackEvent::failure);
-                if (self->onFailure) {
-                    self->onFailure(message);
-                }
+                self->fail(error);
                 return;
             }
             self->show(frozen->entries, frozen->samplers);

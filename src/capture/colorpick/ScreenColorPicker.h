@@ -48,6 +48,8 @@ private:
     void freeze(const QUuid& operation);
     void show(const QList<CapturedScreen>& entries, const QList<std::shared_ptr<const PixelSampler>>& samplers);
     void finish(std::optional<SampleColor> colour);
+    // The stills were not taken: the pick ends and onFailure says why.
+    void fail(const std::exception_ptr& error);
     void end();
     void grabInput(int attempt);
     int viewAt(QPointF global) const;

@@ -154,6 +154,14 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
     // set-up show when it is there. A picture for a window closed or replaced since is dropped.
     const QUuid operation = m_controller.captureOperationID();
     QPointer<TimedStagingView> requested(view);
+    // Held on the screen past the bound, the program's windows would be in the picture: the
+    // staging shows without one, as when the grab fails.
+    const auto withoutPicture = [self, requested, operation](std::exception_ptr error) {
+        if (self && requested && self->m_stagingView == requested && self->operationHolds(operation)) {
+            qCWarning(lcCapture).noquote() << "no picture under the timed staging window:" << errorText(error);
+            self->presentStaging(QImage());
+        }
+    };
     m_controller.clearScreen(nullptr, [self, requested, operation, grab = stagingBackground, screen] {
         if (!self) {
             return;
@@ -174,7 +182,7 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
                                      }
                                      self->presentStaging(background);
                                  });
-    });
+    }, withoutPicture);
 }
 
 void TimedCapture::presentStaging(const QImage& background)
@@ -368,6 +376,16 @@ void TimedCapture::reachZero()
         [self, c] {
             if (self) {
                 self->capture(c);
+            }
+        },
+        [self, c](std::exception_ptr error) {
+            if (!self) {
+                return;
+            }
+            if (self->operationHolds(c.operation)) {
+                self->m_controller.handleCaptureFailure(error);
+            } else if (self->m_controller.cancelled()) {
+                self->m_controller.endCaptureOperation();
             }
         });
 }

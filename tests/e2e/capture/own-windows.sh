@@ -3,7 +3,8 @@
 # the desktop as it was before the program started, pixel for pixel, outside the tray's panel
 # (where the program's icon stays): with the status menu open at launch;
 # with the menu reopened by a second start; with the window manager stopped around the key, so
-# that the frames it put around the program's windows go only when it runs again; with the
+# that the frames it put around the program's windows go only when it runs again (and stopped
+# past the program's bound, when no picture is taken and an alert says why); with the
 # shelf brought down with its cards, and the toast and shelf of the capture before still up. The
 # captures are kept as screenshots.
 #   own-windows.sh <vorquell> <folder for screenshots> <plain|composited>
@@ -79,11 +80,30 @@ check_capture menu-reopened press
 wait_for "status menu shown" 3
 check_capture window-manager-stopped press_with_wm_stopped
 
+# The window manager held stopped until the program gives up: no picture, an alert says why, and
+# the clipboard keeps the capture before.
+"$bin" >"$work/fourth.log" 2>&1
+wait_for "status menu shown" 4
+failed=$(count "capture failed:")
+kill -STOP "$VQ_WM_PID"
+xdotool key ctrl+alt+f
+wait_for "no picture taken"
+wait_for "capture failed:" $((failed + 1))
+kill -CONT "$VQ_WM_PID"
+wait_window "^Vorquell$" "the alert that no picture was taken"
+import -window root "$shots/refused-alert.png"
+wait_focus "^Vorquell$" "the alert to take the keyboard"
+xdotool key Return
+wait_window_gone "^Vorquell$" "the alert to close"
+xclip -selection clipboard -t image/png -o >"$work/clip.png"
+cmp -s "$work/clip.png" "$shots/window-manager-stopped.png" || fail "the refused capture changed the clipboard"
+[ "$(count "capture toast:")" = "$captures" ] || fail "the refused capture was announced"
+
 # The shelf with its cards, brought down at the top edge.
 xdotool mousemove 959 0 mousemove_relative -- 1 0
 wait_window "$shelf_title" "the shelf to come down at the top edge"; shelf=$window
 check_capture shelf-with-cards press
-grep -q "own windows not off the screen" "$log" && fail "a capture went on before the program's windows had left the screen"
+[ "$(count "own windows not off the screen")" = 1 ] || fail "a capture other than the held one gave up on the program's windows"
 kill -TERM "$pid"; wait "$pid"; status=$?; pid=""
 [ "$status" = 0 ] || fail "exit status $status after SIGTERM"
 echo "ok"

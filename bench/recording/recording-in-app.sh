@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Recording in the real program under a private X server at 1920x1080 (1080p30, no sound, a
+# moving test pattern on the screen), beside `ffmpeg -f x11grab` + libx264 ultrafast:
+# 1. From the key to what it starts, RUNS times (5 by default): Ctrl+Alt+V to the set-up on the
+#    screen, and Return (the key that begins) to the first recorded frame (the program logs
+#    "recording began" once the first frame is read and handed to the encoder). Keys go out with
+#    XTest; the times are the program's monotonic log stamps less the press. ffmpeg's row is its
+#    command to its first frame encoded and written (a one-frame recording, start to exit).
+# 2. What the recording bar and the frame border cost: the program's main thread (which alone
+#    draws the bar, the border and the island) over CPU_SECONDS (20 by default) while recording,
+#    against the same window while idle; and the whole program's CPU beside ffmpeg's for as long.
+#   recording-in-app.sh [BUILD_DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(cd "${1:-build}" && pwd)
+runs=${RUNS:-5}
+seconds=${CPU_SECONDS:-20}
+program="$build/src/app/vorquell"
+pattern="$build/bench/recording/vq-test-pattern"
+press="$build/bench/recording/vq-press-keys"
+for tool in "$program" "$pattern" "$press"; do
+  [ -x "$tool" ] || { echo "recording-in-app: $tool is not built" >&2; exit 1; }
+done
+if ! command -v ffmpeg >/dev/null || ! command -v ffprobe >/dev/null; then
+  # The reference tool, for the benchmark only.
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends ffmpeg >/dev/null
+fi
+out=$(mktemp -d /tmp/vq-recording-in-app.XXXXXX)
+if [ -n "${KEEP_LOGS:-}" ]; then echo "logs kept in $out"; else trap 'rm -rf "$out"' EXIT; fi
+
+cat >"$out/inside.sh" <<'INSIDE'
+set -uo pipefail
+root=$1 program=$2 pattern=$3 press=$4 out=$5 runs=$6 seconds=$7
+log="$out/vorquell.log"
+source "$root/tests/e2e/lib/program-log.sh"
+prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
+mkdir -p "$(dirname "$prefs")"
+cat >"$prefs" <<JSON
+{"format": "vorquell-preferences", "version": 1, "values": {
+  "recordingQuality": {"string": "1080p30"}
+}}
+JSON
+"$pattern" >"$out/pattern.log" 2>&1 & shower=$!
+trap 'kill $shower ${pid:-} 2>/dev/null; wait 2>/dev/null' EXIT
+for _ in $(seq 1 600); do grep -q shown "$out/pattern.log" && break; sleep 0.05; done
+QT_MESSAGE_PATTERN='%{time boot} %{category} %{message}' QT_LOGGING_RULES="vorquell.*=true" \
+  "$program" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+xdotool mousemove 960 540
+# The stamp of the N-th line holding TEXT, in seconds.
+stamp() { grep -- "$1" "$log" | sed -n "${2}p" | awk '{ print $1 }'; }
+# CPU seconds (user + system) of the process, and of its main thread.
+cpu() { awk -v t="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); print ($12 + $13) / t }' "$1"; }
+usage() {  # label: the main thread's and the process's CPU over the window, in % of a core
+  local main0 all0 main1 all1
+  main0=$(cpu /proc/$pid/task/$pid/stat); all0=$(cpu /proc/$pid/stat)
+  sleep "$seconds"  # the measuring window itself, not a wait for the program
+  main1=$(cpu /proc/$pid/task/$pid/stat); all1=$(cpu /proc/$pid/stat)
+  awk -v l="$1" -v a="$main0" -v b="$main1" -v c="$all0" -v d="$all1" -v s="$seconds" \
+    'BEGIN { printf "cpu %s %.2f %.2f\n", l, (b - a) / s * 100, (d - c) / s * 100 }' >>"$out/results"
+}
+usage idle
+for i in $(seq 1 "$runs"); do
+  key=$("$press" ctrl+alt+v)
+  wait_for "recording set up: full screen" "$i"
+  wait_for "recording set-up keys armed" "$i"
+  begin=$("$press" Return)
+  wait_for "recording began" "$i"
+  awk -v k="$key" -v s="$(stamp 'recording set up: full screen' "$i")" -v b="$begin" -v f="$(stamp 'recording began' "$i")" \
+    'BEGIN { printf "run %d %.1f %.1f\n", '"$i"', (s - k) * 1000, (f - b) * 1000 }' >>"$out/results"
+  [ "$i" = "$runs" ] && usage recording
+  "$press" ctrl+alt+v >/dev/null
+  wait_for "recording saved:" "$i"
+done
+
+# ffmpeg: a one-frame recording from its start to its exit, then CPU over the same window.
+for i in $(seq 1 "$runs"); do
+  s=$(date +%s.%N)
+  ffmpeg -nostdin -y -v error -f x11grab -framerate 30 -video_size 1920x1080 -draw_mouse 1 -i "$DISPLAY" -frames:v 1 \
+    -c:v libx264 -preset ultrafast -pix_fmt yuv420p "$out/one.mp4"
+  e=$(date +%s.%N)
+  awk -v s="$s" -v e="$e" 'BEGIN { printf "peer %.1f\n", (e - s) * 1000 }' >>"$out/results"
+done
+/usr/bin/time -f "%U %S" -o "$out/ffmpeg.time" ffmpeg -nostdin -y -v error -f x11grab -framerate 30 \
+  -video_size 1920x1080 -draw_mouse 1 -i "$DISPLAY" -t "$seconds" -c:v libx264 -preset ultrafast -pix_fmt yuv420p \
+  "$out/ffmpeg.mp4"
+awk -v s="$seconds" '{ printf "cpu ffmpeg - %.2f\n", ($1 + $2) / s * 100 }' "$out/ffmpeg.time" >>"$out/results"
+INSIDE
+
+"$root/tests/e2e/x-session" --wm --size 1920x1080 -- \
+  bash "$out/inside.sh" "$root" "$program" "$pattern" "$press" "$out" "$runs" "$seconds" \
+  || { tail -20 "$out/vorquell.log" >&2; exit 1; }
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) { print "-"; exit } print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+worst() { sort -n | tail -1; }
+r="$out/results"
+echo "Recording in the program at 1920x1080, 1080p30 ($(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)), $runs runs"
+echo "| from | to | median ms | worst ms | each run ms |"
+echo "|---|---|---|---|---|"
+printf '| Ctrl+Alt+V | set-up on the screen | %s | %s | %s |\n' "$(awk '/^run/ { print $3 }' "$r" | median)" \
+  "$(awk '/^run/ { print $3 }' "$r" | worst)" "$(awk '/^run/ { printf "%s ", $3 }' "$r")"
+printf '| Return | first recorded frame | %s | %s | %s |\n' "$(awk '/^run/ { print $4 }' "$r" | median)" \
+  "$(awk '/^run/ { print $4 }' "$r" | worst)" "$(awk '/^run/ { printf "%s ", $4 }' "$r")"
+printf '| ffmpeg x11grab start | first frame written (exit) | %s | %s | %s |\n' "$(awk '/^peer/ { print $2 }' "$r" | median)" \
+  "$(awk '/^peer/ { print $2 }' "$r" | worst)" "$(awk '/^peer/ { printf "%s ", $2 }' "$r")"
+echo
+echo "CPU over ${seconds} s, % of one core (the main thread draws the bar, the border and the island)"
+echo "| state | main thread | whole process |"
+echo "|---|---|---|"
+awk '/^cpu/ { printf "| %s | %s | %s |\n", ($2 == "ffmpeg" ? "ffmpeg x11grab ultrafast" : "Vorquell " $2), $3, $4 }' "$r"
+awk '/^cpu idle/ { i = $3 } /^cpu recording/ { r = $3 } END { printf "bar, border and island while recording: %.2f %% of a core (main thread, recording less idle)\n", r - i }' "$r"
