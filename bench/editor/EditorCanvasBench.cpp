@@ -85,6 +85,11 @@ int main(int argc, char** argv)
     editor->performToolbarAction(QStringLiteral("rect"));
     QList<double> commits;
     for (int i = 0; i < 15; ++i) {
+        // What the event loop runs between two boxes: the reduction of the last image and its
+        // callback, which hold that image; without them no image is ever let go and every
+        // commit pays for fresh memory, which the program's own loop never does.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
         const QPointF from = centre + QPointF(-200 + i * 10, -120);
         const QPointF to = centre + QPointF(180 + i * 10, 140);
         mouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
@@ -103,6 +108,12 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // The first ones take fresh memory until the history holds its byte budget.
+    std::printf("box commits in order (ms):");
+    for (double t : commits) {
+        std::printf(" %.0f", t);
+    }
+    std::printf("\n");
     const double commitP50 = bench::percentile(commits, 0.5);
     std::printf("box commit, 5120x2880, %lld boxes: release to repainted frame p50 %.2f ms, p95 %.2f ms, max %.2f ms\n",
                 qlonglong(commits.size()), commitP50, bench::percentile(commits, 0.95), commits.last());
