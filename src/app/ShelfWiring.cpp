@@ -14,6 +14,7 @@
 #include "foundation/PirkError.h"
 #include "foundation/StandardDefaults.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ShelfSelection.h"
 #include "shelf/store/FilmStore.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "editor/stitch/StitchMode.h"
@@ -51,7 +52,7 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
         if (!self || !shelf) {
             return;
         }
-        self->editors().openRecord(id, image, edit, shelf->lastRecallAnchor, [shelf, id]() -> std::optional<QRectF> {
+        self->editors().openRecord(id, image, edit, shelf->lastRecallAnchor(), [shelf, id]() -> std::optional<QRectF> {
             if (!shelf) {
                 return std::nullopt;
             }
@@ -173,7 +174,7 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
     mode->onStitchPreferenceChanged = [weak = QPointer(target)](Direction direction, qint64, qint64,
                                                                 const StitchBackgroundColor&) {
         if (weak) {
-            weak->setLastMultiAction(direction == Direction::vertical ? shelf::ShelfMultiAction::stitchVertical
+            weak->selection().setLastMultiAction(direction == Direction::vertical ? shelf::ShelfMultiAction::stitchVertical
                                                                       : shelf::ShelfMultiAction::stitchHorizontal);
         }
     };

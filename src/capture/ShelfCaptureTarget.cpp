@@ -1,10 +1,6 @@
 #include "capture/ShelfCaptureTarget.h"
 
 #include "shelf/controller/FilmShelfController.h"
-#include "shelf/views/FilmCard.h"
-#include "shelf/views/FilmShelfView.h"
-#include "shelf/views/ShelfWindow.h"
-#include "shelf/views/ShelfHandle.h"
 
 namespace vq {
 
@@ -15,7 +11,7 @@ bool ShelfCaptureTarget::isShelfEnabled() const
 
 bool ShelfCaptureTarget::isWindowVisible() const
 {
-    return m_controller.window().isVisible();
+    return m_controller.isWindowVisible();
 }
 
 void ShelfCaptureTarget::suspend()
@@ -61,18 +57,7 @@ void ShelfCaptureTarget::showStatus(const QString& text, double seconds)
 
 void ShelfCaptureTarget::playArrival(const QUuid& id)
 {
-    // The new card swings in (it leaves the motion out itself under reduced motion).
-    for (shelf::FilmCard* card : m_controller.view().cards()) {
-        if (card->record().id == id) {
-            card->playArrivalSwing();
-        }
-    }
-    if (!isWindowVisible() || m_controller.isPaused() || m_controller.isSuspended() || m_controller.view().acceptingDrop) {
-        return;
-    }
-    if (shelf::ShelfHandle* handle = m_controller.view().handle()) {
-        handle->pulseAccent();
-    }
+    m_controller.playCaptureArrival(id);
 }
 
 void ShelfCaptureTarget::quietForIsland()

@@ -23,7 +23,7 @@ protected:
         open();
         m_pointer->moveTo({720, 900});
         m_clock->advance(0.4);
-        ASSERT_TRUE(m_controller->revealState.revealed);
+        ASSERT_TRUE(m_controller->revealState().revealed);
         ASSERT_TRUE(handle().state().expanded);
         handle().invoke = [this] { calls << QStringLiteral("invoke"); };
         handle().onHide = [this] { calls << QStringLiteral("hide"); };
@@ -31,7 +31,7 @@ protected:
             urls = mime.urls();
             owned = QString::fromLatin1(mime.data(ShelfImageLoader::ownedFilmDragType)).split(u'\n');
             offered = allowed;
-            duringDrag = m_controller->interactions.contains(m_controller->batchDragID);
+            duringDrag = m_controller->isInteracting(m_controller->batchDragID);
             for (const FilmCard* card : m_controller->view().cards()) {
                 duringDrag = duringDrag && card->isDraggingOut;
             }
@@ -81,7 +81,7 @@ TEST_F(HandleDrags, AStackDragHandsOutEveryFilmOneURIEachAndOnlyCopies)
     EXPECT_EQ(offered, Qt::DropActions(Qt::CopyAction)) << "the films stay on the shelf";
     EXPECT_TRUE(duringDrag) << "the drag keeps the shelf up and the cards dimmed";
     EXPECT_EQ(unclipped, 3);
-    EXPECT_FALSE(m_controller->interactions.contains(m_controller->batchDragID));
+    EXPECT_FALSE(m_controller->isInteracting(m_controller->batchDragID));
     EXPECT_TRUE(m_controller->view().cord()->unclippedIndices.isEmpty());
     EXPECT_EQ(status(), "已抓取所有");
     EXPECT_EQ(m_controller->store().records().size(), 3);
@@ -162,7 +162,7 @@ TEST_F(HandleDrags, ALongPressIsDecidedByTheTimesOfThePressAndItsRelease)
 
 TEST_F(HandleDrags, TheCollapsedHandleHasNoHoldAndNothingToDrag)
 {
-    m_controller->revealState = ShelfRevealState{};
+    m_controller->setRevealState(ShelfRevealState{});
     m_controller->applyPresentation(false);
     ASSERT_FALSE(handle().state().expanded);
     send(QEvent::MouseButtonPress, {0, 0});

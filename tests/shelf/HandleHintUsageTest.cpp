@@ -2,6 +2,7 @@
 
 #include "platform/Preferences.h"
 #include "shelf/controller/HandleHintUsage.h"
+#include "shelf/controller/ShelfHandleHints.h"
 #include "shelf/views/ShelfHandle.h"
 #include "skin/HUDLabel.h"
 
@@ -73,9 +74,9 @@ protected:
         open();
         m_pointer->moveTo({720, 900});
         m_clock->advance(0.4);
-        ASSERT_TRUE(m_controller->revealState.revealed);
+        ASSERT_TRUE(m_controller->revealState().revealed);
     }
-    int count(const char* key) { return m_controller->loadHintUsage().value(QString::fromLatin1(key), 0); }
+    int count(const char* key) { return m_controller->handleHints().usage().value(QString::fromLatin1(key), 0); }
     FilmShelfView& view() { return m_controller->view(); }
 };
 
@@ -96,12 +97,13 @@ TEST_F(HandleHints, EachGestureIsCountedWhereItHappens)
     m_controller->batchDragStateChanged(false, {});
     EXPECT_EQ(count("dragAll"), 1) << "a cancelled drag is not counted";
 
-    m_controller->interactions.insert(QUuid::createUuid());  // a card gesture keeps the shelf up
+    const QUuid gesture = QUuid::createUuid();
+    m_controller->setCardInteraction(gesture, true);  // a card gesture keeps the shelf up
     handle.invoke();
     EXPECT_EQ(count("collapse"), 0) << "the click did not leave the shelf collapsed";
-    m_controller->interactions.clear();
+    m_controller->setCardInteraction(gesture, false);
     handle.invoke();
-    EXPECT_FALSE(m_controller->revealState.revealed);
+    EXPECT_FALSE(m_controller->revealState().revealed);
     EXPECT_EQ(count("collapse"), 1);
 }
 
@@ -114,7 +116,7 @@ TEST_F(HandleHints, TheLastGestureRetiresTheHandlesHintAndRestoringDefaultsBring
     ASSERT_TRUE(view().hintedHandle());
     ASSERT_FALSE(view().actionHint()->isHidden());
 
-    m_controller->noteHintUsage(HandleHintUse::contextMenu);
+    m_controller->handleHints().note(HandleHintUse::contextMenu);
     EXPECT_TRUE(view().suppressHandleActionHint);
     EXPECT_TRUE(view().actionHint()->isHidden()) << "the hint on screen goes at once";
     view().updateActionHint(onHandle, 11.0);

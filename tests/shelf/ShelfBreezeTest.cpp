@@ -5,6 +5,7 @@
 
 #include "shelf/controller/ShelfBreeze.h"
 #include "shelf/controller/ShelfPointerTick.h"
+#include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/views/BreezeWind.h"
 #include "shelf/views/FilmCard.h"
@@ -105,7 +106,7 @@ protected:
     {
         storeImages(3);
         open();
-        m_controller->breezeReduceMotionOverride = false;
+        m_controller->overrideReducedMotion(false);
         m_controller->reveal(60);
         return *m_controller;
     }
@@ -169,10 +170,10 @@ TEST_F(Breeze, WhatKeepsTheCardsStill)
 {
     const std::pair<const char*, std::function<void(FilmShelfController&)>> cases[] = {
         {"the switch off", [](FilmShelfController& c) { c.setBreezeEnabled(false); }},
-        {"reduced motion", [](FilmShelfController& c) { c.breezeReduceMotionOverride = true; }},
-        {"select mode", [](FilmShelfController& c) { c.enterSelectMode(); }},
-        {"the manage menu", [](FilmShelfController& c) { c.managementOpen = true; }},
-        {"a pressed card", [](FilmShelfController& c) { c.interactions.insert(c.view().cards()[0]->record().id); }},
+        {"reduced motion", [](FilmShelfController& c) { c.overrideReducedMotion(true); }},
+        {"select mode", [](FilmShelfController& c) { c.selection().enterSelectMode(); }},
+        {"the manage menu", [](FilmShelfController& c) { c.openManageMenu(); }},
+        {"a pressed card", [](FilmShelfController& c) { c.setCardInteraction(c.view().cards()[0]->record().id, true); }},
         {"paused", [](FilmShelfController& c) { c.setPaused(true); }},
     };
     for (const auto& [what, prevent] : cases) {
@@ -194,7 +195,7 @@ TEST_F(Breeze, WhatKeepsTheCardsStill)
     // Nothing to sway: an empty shelf never arms.
     writeIndex({});
     open();
-    m_controller->breezeReduceMotionOverride = false;
+    m_controller->overrideReducedMotion(false);
     m_controller->reveal(60);
     m_clock->advance(2.0);
     EXPECT_FALSE(m_controller->breeze().isArmed());
@@ -205,13 +206,13 @@ TEST_F(Breeze, HiddenTheShelfRunsNothingAndTheNextSwayBeginsSooner)
     revealed();
     m_clock->advance(1.0);
     ASSERT_TRUE(swaying());
-    m_controller->revealState = ShelfRevealState::collapsed(false);
+    m_controller->setRevealState(ShelfRevealState::collapsed(false));
     m_controller->applyPresentation(false);
     m_clock->advance(3.0);
     EXPECT_FALSE(swaying());
     EXPECT_FALSE(m_controller->breeze().isArmed());
     EXPECT_FALSE(anyAngle());
-    EXPECT_TRUE(m_controller->breezeNeedsIntroduction);
+    EXPECT_TRUE(m_controller->breezeNeedsIntroduction());
 
     // Shown again: the first sway waits 0.15 s from the first idle pass, later ones 0.25 s.
     m_controller->reveal(60);

@@ -13,6 +13,7 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/HandOutCopies.h"
 #include "shelf/controller/ShelfDeparture.h"
 #include "shelf/controller/ShelfPointerTick.h"
@@ -193,8 +194,8 @@ TEST_F(ShelfController, RevealAndCollapseTransitions)
 
     m_controller->reveal(5.5);
     m_controller->reveal(1.0);
-    EXPECT_TRUE(m_controller->revealState.revealed);
-    EXPECT_EQ(m_controller->revealState.holdUntil, start + 5.5) << "the longer hold stays";
+    EXPECT_TRUE(m_controller->revealState().revealed);
+    EXPECT_EQ(m_controller->revealState().holdUntil, start + 5.5) << "the longer hold stays";
     EXPECT_TRUE(window().isVisible());
     EXPECT_FALSE(m_controller->view().collapsed());
     EXPECT_EQ(m_controller->panelLevel(), 3);
@@ -203,7 +204,7 @@ TEST_F(ShelfController, RevealAndCollapseTransitions)
     // Escape collapses with the exit latch; the panel fades out before it is ordered out.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     EXPECT_TRUE(window().handleKey(&escape));
-    EXPECT_EQ(m_controller->revealState, ShelfRevealState::collapsed(true));
+    EXPECT_EQ(m_controller->revealState(), ShelfRevealState::collapsed(true));
     EXPECT_TRUE(window().isVisible());
     EXPECT_EQ(expanded, (QList<bool>{true, false}));
 
@@ -216,7 +217,9 @@ TEST_F(ShelfController, RevealAndCollapseTransitions)
     // A reveal without a fade during a fade-out ends the fade: the panel is not left clear.
     EXPECT_TRUE(window().handleKey(&escape));
     m_clock->advance(0.05);
-    m_controller->revealState.revealed = true;
+    ShelfRevealState revealed = m_controller->revealState();
+    revealed.revealed = true;
+    m_controller->setRevealState(revealed);
     m_controller->applyPresentation(false);
     m_clock->advance(0.5);
     EXPECT_TRUE(window().isVisible());
@@ -228,7 +231,7 @@ TEST_F(ShelfController, RevealAndCollapseTransitions)
     EXPECT_TRUE(m_controller->view().collapsed());
     EXPECT_EQ(window().size(), QSize(1, 1)) << "a hidden panel is parked";
     m_controller->view().onCollapse();
-    EXPECT_TRUE(m_controller->revealState.revealed) << "the handle on a collapsed shelf reveals it";
+    EXPECT_TRUE(m_controller->revealState().revealed) << "the handle on a collapsed shelf reveals it";
 
     QKeyEvent quit(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
     QKeyEvent quitShift(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
@@ -274,12 +277,11 @@ TEST_F(ShelfController, RevealStateTransitions)
          false, false, false},
         {"escape leaves multi-selection first", true,
          [first](FilmShelfController& c) {
-             c.selectMode = true;
-             c.comparisonSelection = {first};
+             c.selection().toggle(first);
              QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
              c.window().handleKey(&escape);
-             EXPECT_FALSE(c.selectMode);
-             EXPECT_TRUE(c.comparisonSelection.isEmpty());
+             EXPECT_FALSE(c.selection().isSelectMode());
+             EXPECT_TRUE(c.selection().ids().isEmpty());
          },
          true, false, true},
         {"opening an image", true, [first](FilmShelfController& c) { c.openRecord(first, true); }, false, false, true},
@@ -288,7 +290,7 @@ TEST_F(ShelfController, RevealStateTransitions)
         {"copying an image", false, [first](FilmShelfController& c) { c.copyRecord(first); }, true, false, false},
         {"the shell collapses", true,
          [](FilmShelfController& c) {
-             c.revealState = ShelfRevealState::collapsed(true);
+             c.setRevealState(ShelfRevealState::collapsed(true));
              c.applyPresentation(false);
          },
          false, true, false},
@@ -298,14 +300,14 @@ TEST_F(ShelfController, RevealStateTransitions)
             m_controller->endSuspension();
         }
         m_preferences.remove(ShelfSettings::paused.key);
-        m_controller->revealState = ShelfRevealState::collapsed(false);
+        m_controller->setRevealState(ShelfRevealState::collapsed(false));
         m_controller->applyPresentation(false);
         if (t.startRevealed) {
             m_controller->reveal(0.5);
         }
         t.event(*m_controller);
-        EXPECT_EQ(m_controller->revealState.revealed, t.revealed) << t.name;
-        EXPECT_EQ(m_controller->revealState.awaitingPointerExit, t.latch) << t.name;
+        EXPECT_EQ(m_controller->revealState().revealed, t.revealed) << t.name;
+        EXPECT_EQ(m_controller->revealState().awaitingPointerExit, t.latch) << t.name;
         EXPECT_EQ(window().isVisible(), t.visibleAtOnce) << t.name;
         m_clock->advance(0.2);
         EXPECT_EQ(window().isVisible(), t.revealed && m_controller->isActive() && t.visibleAtOnce) << t.name;
@@ -322,7 +324,7 @@ TEST_F(ShelfController, EmptyShelfIsReportedInsteadOfRevealed)
     };
     m_controller->reveal(3.0);
     EXPECT_TRUE(reportedScreen);
-    EXPECT_FALSE(m_controller->revealState.revealed);
+    EXPECT_FALSE(m_controller->revealState().revealed);
     EXPECT_FALSE(window().isVisible());
 
     m_controller->onEmptyShelfReveal = nullptr;
@@ -336,7 +338,7 @@ TEST_F(ShelfController, SuspendPauseAndRestore)
     open();
     m_controller->reveal(3.0);
     m_controller->suspend();
-    EXPECT_TRUE(m_controller->revealState.revealed) << "suspension keeps the reveal state";
+    EXPECT_TRUE(m_controller->revealState().revealed) << "suspension keeps the reveal state";
     EXPECT_FALSE(window().isVisible());
     EXPECT_EQ(m_controller->currentTickInterval(), 0);
     m_controller->reveal(3.0);
@@ -348,7 +350,7 @@ TEST_F(ShelfController, SuspendPauseAndRestore)
 
     m_controller->setPaused(true);
     EXPECT_TRUE(m_preferences.boolValue(ShelfSettings::paused.key));
-    EXPECT_EQ(m_controller->revealState, ShelfRevealState::collapsed(true));
+    EXPECT_EQ(m_controller->revealState(), ShelfRevealState::collapsed(true));
     EXPECT_FALSE(window().isVisible());
     EXPECT_EQ(m_controller->currentTickInterval(), 0);
     m_controller->setPaused(false);
@@ -363,10 +365,10 @@ TEST_F(ShelfController, SuspendPauseAndRestore)
         EXPECT_FALSE(m_preferences.contains(QString::fromLatin1(key))) << key;
     }
     EXPECT_FALSE(m_controller->view().darkAppearance());
-    EXPECT_FALSE(m_controller->revealState.revealed) << "no announcement, no reveal";
+    EXPECT_FALSE(m_controller->revealState().revealed) << "no announcement, no reveal";
     EXPECT_TRUE(status().isEmpty());
     m_controller->restoreDefaults(true);
-    EXPECT_TRUE(m_controller->revealState.revealed);
+    EXPECT_TRUE(m_controller->revealState().revealed);
     EXPECT_EQ(status(), QStringLiteral("已全部恢复预设"));
 }
 
@@ -393,11 +395,11 @@ TEST_F(ShelfController, TheManageMenuClosesWithTheShelf)
         m_controller->reveal(3.0);
         m_controller->openManageMenu();
         const QPointer<PirkPopup> menu = m_controller->managementPopup();
-        ASSERT_TRUE(menu && m_controller->managementOpen) << test.name;
+        ASSERT_TRUE(menu && m_controller->isManagementMenuOpen()) << test.name;
         test.act(*m_controller);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(!menu, test.closes) << test.name;
-        EXPECT_EQ(m_controller->managementOpen, !test.closes) << test.name;
+        EXPECT_EQ(m_controller->isManagementMenuOpen(), !test.closes) << test.name;
         EXPECT_EQ(m_controller->managementPopup() == nullptr, test.closes) << test.name;
     }
 }
@@ -493,8 +495,8 @@ TEST_F(ShelfController, CopyPutsTheStoredPNGOnTheClipboard)
     EXPECT_EQ(m_clipboard->read(QStringLiteral("image/png")), readFile(path(records[0].posterFileName())));
     EXPECT_EQ(status(), QStringLiteral("已复制 · Ctrl+V 粘贴"));
     EXPECT_EQ(m_controller->selectedID(), records[0].id);
-    EXPECT_TRUE(m_controller->revealState.revealed) << "the shelf stays up";
-    EXPECT_GE(m_controller->revealState.holdUntil, now + 0.9);
+    EXPECT_TRUE(m_controller->revealState().revealed) << "the shelf stays up";
+    EXPECT_GE(m_controller->revealState().holdUntil, now + 0.9);
     EXPECT_FALSE(window().isVisible()) << "without re-applying the presentation";
 
     // An unwritten edit is written first, so the copy holds it.
@@ -516,7 +518,7 @@ TEST_F(ShelfController, CopyRefusesWhatIsNotAPNGAndReportsRefusals)
     m_controller->copyRecord(records[0].id);
     EXPECT_EQ(status(), QStringLiteral("复制失败，请重试"));
     EXPECT_EQ(m_clipboard->writeAttempts(), 0) << "the clipboard is left alone";
-    EXPECT_FALSE(m_controller->revealState.revealed);
+    EXPECT_FALSE(m_controller->revealState().revealed);
 
     m_clipboard->refuseWrites(true);
     m_controller->showStatus(QString(), 1);
@@ -546,7 +548,7 @@ TEST_F(ShelfController, CopyOfAVideoHandsOutItsFile)
     EXPECT_EQ(readFile(file), "movie bytes");
     EXPECT_TRUE(file.endsWith(QStringLiteral(".mp4")));
     EXPECT_EQ(status(), QStringLiteral("已复制录屏文件 · Ctrl+V 粘贴"));
-    EXPECT_FALSE(m_controller->revealState.revealed) << "files leave the reveal state alone";
+    EXPECT_FALSE(m_controller->revealState().revealed) << "files leave the reveal state alone";
 
     m_controller->openRecord(video.id, true);
     ASSERT_EQ(m_workspace->opened().size(), 1);
@@ -587,8 +589,8 @@ TEST_F(ShelfController, OpenHandsTheImageOverAndCollapses)
     open();
     m_controller->reveal(3.0);
     m_controller->openRecord(records[0].id, true);
-    EXPECT_FALSE(m_controller->revealState.revealed) << "even with no callbacks set";
-    EXPECT_TRUE(m_controller->lastRecallAnchor) << "the card's place on the screen";
+    EXPECT_FALSE(m_controller->revealState().revealed) << "even with no callbacks set";
+    EXPECT_TRUE(m_controller->lastRecallAnchor()) << "the card's place on the screen";
 
     QUuid editedId;
     QSize editedSize;
@@ -639,10 +641,10 @@ TEST_F(ShelfController, OpenOnAnUnreadableImageOpensNothingAndKeepsTheShelf)
         }
         EXPECT_EQ(opened, 0);
         EXPECT_EQ(status(), c.status);
-        EXPECT_TRUE(m_controller->revealState.revealed) << "the shelf stays down";
+        EXPECT_TRUE(m_controller->revealState().revealed) << "the shelf stays down";
         EXPECT_EQ(m_controller->selectedID(), records[2].id);
         EXPECT_EQ(m_controller->store().records().size(), kept) << "no record is dropped for it";
-        EXPECT_FALSE(m_controller->lastRecallAnchor);
+        EXPECT_FALSE(m_controller->lastRecallAnchor());
         m_controller.reset();
     }
 }
@@ -766,7 +768,7 @@ TEST_F(ShelfController, ImportedFilesHangWithTheirTexts)
     EXPECT_DOUBLE_EQ(record.created, referenceDateNow()) << "dated on the store's clock, as captures are";
     EXPECT_EQ(status(), QStringLiteral("图片已挂到顶部 · 双击预览"));
     EXPECT_EQ(m_controller->thumbnails().cacheSize(), 1) << "the card needs no decode of what was just read";
-    EXPECT_TRUE(m_controller->revealState.revealed);
+    EXPECT_TRUE(m_controller->revealState().revealed);
 
     // A file that is gone: its own message; an empty batch result: the batch text.
     const QString missing = m_home.file(QStringLiteral("gone.png"));
@@ -869,12 +871,12 @@ TEST_F(ShelfController, OneImportAtATimeAndWebFailuresReadAlike)
 {
     open();
     std::atomic<bool> release{false};
-    m_controller->imageLoader = [&release](const ShelfImageSource&, const CancelToken*) -> QImage {
+    m_controller->setImageLoader([&release](const ShelfImageSource&, const CancelToken*) -> QImage {
         while (!release.load()) {
             QThread::msleep(2);
         }
         throw PirkError(QStringLiteral("loader detail"));
-    };
+    });
     m_controller->importSource(ShelfImageSource::fromData("bytes"));
     EXPECT_EQ(status(), QStringLiteral("正在收取图片…"));
     m_controller->importSource(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(writePng(m_home.file(QStringLiteral("b.png"))))));
@@ -899,7 +901,7 @@ TEST_F(ShelfController, PendingWritesFlushAndTheBreezeSwitchIsStored)
     EXPECT_TRUE(m_controller->isBreezeEnabled()) << "on when absent";
     m_controller->setBreezeEnabled(false);
     EXPECT_FALSE(m_controller->isBreezeEnabled());
-    EXPECT_FALSE(m_controller->breezeNeedsIntroduction);
+    EXPECT_FALSE(m_controller->breezeNeedsIntroduction());
     m_preferences.setValue(QStringLiteral("vorQuell.shelfBreezeEnabled"), QStringLiteral("false"));
     EXPECT_TRUE(m_controller->isBreezeEnabled()) << "only a stored Bool counts";
 }

@@ -473,7 +473,7 @@ TEST_F(DiscardAndUndo, ADiscardFromTheOpenShelfSnapsTheHangerAndUndoStopsIt)
     open();
     m_pointer->moveTo({720, 900});
     m_clock->advance(0.4);
-    ASSERT_TRUE(m_controller->revealState.revealed);
+    ASSERT_TRUE(m_controller->revealState().revealed);
     card(0)->remove(card(0)->record());
     EXPECT_TRUE(m_controller->view().cord()->snapsRunning());
     m_controller->undoDiscard();
@@ -486,7 +486,7 @@ TEST_F(DiscardAndUndo, AFailedDiscardKeepsTheFilmsAndTheirCardsUsable)
     open();
     m_pointer->moveTo({720, 900});
     m_clock->advance(0.4);
-    ASSERT_TRUE(m_controller->revealState.revealed);
+    ASSERT_TRUE(m_controller->revealState().revealed);
     breakIndexWrites();
     FilmCard* first = card(0);
     first->remove(first->record());
@@ -494,7 +494,7 @@ TEST_F(DiscardAndUndo, AFailedDiscardKeepsTheFilmsAndTheirCardsUsable)
     EXPECT_EQ(m_controller->store().records().size(), 2);
     EXPECT_FALSE(first->isDiscarding) << "the card takes the pointer again";
     EXPECT_FALSE(m_controller->view().cord()->snapsRunning()) << "nothing left the cord";
-    EXPECT_FALSE(m_controller->removalFrame);
+    EXPECT_FALSE(m_controller->removalFrame());
     EXPECT_FALSE(m_controller->store().canUndoDiscard());
 }
 

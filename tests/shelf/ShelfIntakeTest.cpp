@@ -17,6 +17,8 @@
 #include "platform/Services.h"
 #include "shelf/controller/DeferredImageWrites.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ShelfCaptureButton.h"
+#include "shelf/controller/ShelfPdfActions.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/import/FilePoster.h"
 #include "shelf/import/OpenedImage.h"
@@ -477,7 +479,7 @@ TEST_F(ShelfIntake, ChoosingAModeStoresItAndAPickerFollowsIt)
 {
     FilmShelfController& c = open();
     c.reveal(10);
-    c.openCaptureModePicker();
+    c.captureButton().openPicker();
     FilmShelfView& v = c.view();
     ASSERT_TRUE(v.capturePickerOpen);
     EXPECT_EQ(v.captureOptionModes, (QList<ShelfCaptureMode>{ShelfCaptureMode::longShot, ShelfCaptureMode::record}));
@@ -491,12 +493,12 @@ TEST_F(ShelfIntake, ChoosingAModeStoresItAndAPickerFollowsIt)
     EXPECT_EQ(status(), QStringLiteral("已切换为选区录屏"));
 
     // Without region recording a chosen record is region, and the cycle alternates two modes.
-    c.supportsRegionRecording = false;
-    c.selectCaptureMode(ShelfCaptureMode::record);
+    c.captureButton().setSupportsRegionRecording(false);
+    c.captureButton().selectMode(ShelfCaptureMode::record);
     EXPECT_EQ(m_preferences.integerValue(ShelfSettings::captureMode.key, 0), 0);
     EXPECT_EQ(status(), QStringLiteral("已切换为框选截图"));
-    c.cycleCaptureMode();
-    c.cycleCaptureMode();
+    c.captureButton().cycleMode();
+    c.captureButton().cycleMode();
     EXPECT_EQ(m_preferences.integerValue(ShelfSettings::captureMode.key, 1), 0);
 }
 
@@ -521,7 +523,7 @@ TEST_F(ShelfIntake, ThePickersOptionsSpringOutOfTheCaptureButtonOneAfterTheOther
     FilmShelfController& c = open();
     c.reveal(10);
     FilmShelfView& v = c.view();
-    c.openCaptureModePicker();
+    c.captureButton().openPicker();
     ASSERT_TRUE(v.pickerEntranceRunning());
     ShelfActionButton* first = v.captureOptionButtons()[0];
     ShelfActionButton* second = v.captureOptionButtons()[1];
@@ -546,8 +548,8 @@ TEST_F(ShelfIntake, ThePickersOptionsSpringOutOfTheCaptureButtonOneAfterTheOther
     EXPECT_TRUE(first->overhangRect().isEmpty());
 
     // A mode changed while it is open refreshes the offers without playing it again.
-    c.selectCaptureMode(ShelfCaptureMode::longShot);
-    c.openCaptureModePicker();
+    c.captureButton().selectMode(ShelfCaptureMode::longShot);
+    c.captureButton().openPicker();
     m_clock->advance(0.6);
     v.applyCaptureMode(ShelfCaptureMode::record);
     EXPECT_TRUE(v.capturePickerOpen);
@@ -555,12 +557,12 @@ TEST_F(ShelfIntake, ThePickersOptionsSpringOutOfTheCaptureButtonOneAfterTheOther
 
     // Closing mid-way leaves every option at rest; under reduced motion they just appear.
     v.setCapturePickerOpen(false);
-    c.openCaptureModePicker();
+    c.captureButton().openPicker();
     m_clock->advance(0.05);
     v.setCapturePickerOpen(false);
     EXPECT_EQ(first->entrancePose(), ShelfActionButton::EntrancePose{});
     setReducedMotionProvider([] { return true; });
-    c.openCaptureModePicker();
+    c.captureButton().openPicker();
     EXPECT_FALSE(v.pickerEntranceRunning());
     EXPECT_EQ(first->entrancePose(), ShelfActionButton::EntrancePose{});
     setReducedMotionProvider(nullptr);
@@ -570,18 +572,18 @@ TEST_F(ShelfIntake, ACaptureClickCollapsesStoresTheModeAndAsksForIt)
 {
     m_preferences.setValue(ShelfSettings::captureMode.key, qlonglong(2));
     FilmShelfController& c = open();
-    c.supportsRegionRecording = false;
+    c.captureButton().setSupportsRegionRecording(false);
     c.reveal(10);
-    c.captureWithCurrentMode();  // no callback set: still collapses and stores
+    c.captureButton().captureWithCurrentMode();  // no callback set: still collapses and stores
     EXPECT_FALSE(c.isRevealed());
     EXPECT_EQ(m_preferences.integerValue(ShelfSettings::captureMode.key, 2), 0);
     int regions = 0;
     int longShots = 0;
     c.onRegionShotRequested = [&] { ++regions; };
     c.onLongShotRequested = [&] { ++longShots; };
-    c.captureWithCurrentMode();
-    c.selectCaptureMode(ShelfCaptureMode::longShot);
-    c.captureWithCurrentMode();
+    c.captureButton().captureWithCurrentMode();
+    c.captureButton().selectMode(ShelfCaptureMode::longShot);
+    c.captureButton().captureWithCurrentMode();
     EXPECT_EQ(regions, 1);
     EXPECT_EQ(longShots, 1);
 }
@@ -598,7 +600,7 @@ TEST_F(ShelfIntake, APdfCardHangsItsPagesAndAnImageCardBecomesAPdf)
     const QUuid pdfID = store.importFile(pdf, *ShelfFilePoster::pdfPoster(pdf), false);
     c.reloadCards();
 
-    const FilmShelfController::PdfPagesHung hung = c.convertPDFToImages(pdfID);
+    const ShelfPdfActions::PagesHung hung = c.pdfActions().convertPDFToImages(pdfID);
     EXPECT_EQ(hung.hung, 3);
     EXPECT_EQ(hung.total, 3);
     EXPECT_EQ(store.records().size(), 4);
@@ -607,7 +609,7 @@ TEST_F(ShelfIntake, APdfCardHangsItsPagesAndAnImageCardBecomesAPdf)
     EXPECT_EQ(status(), QStringLiteral("已将 PDF 3 页转为图片挂上架 · Ctrl+V 粘贴第 1 页"));
 
     // An image card: the PDF lands in the screenshot folder and hangs as a file.
-    const std::optional<QString> written = c.convertImageToPDF(hung.ids.first());
+    const std::optional<QString> written = c.pdfActions().convertImageToPDF(hung.ids.first());
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->startsWith(m_home.file(QStringLiteral("Shots/"))));
     EXPECT_TRUE(store.record(*c.selectedID())->isPDF());
@@ -615,9 +617,9 @@ TEST_F(ShelfIntake, APdfCardHangsItsPagesAndAnImageCardBecomesAPdf)
 
     // What is no PDF, or no image, is refused with its text and changes nothing.
     const qsizetype before = store.records().size();
-    c.convertPDFToImages(hung.ids.first());
+    c.pdfActions().convertPDFToImages(hung.ids.first());
     EXPECT_EQ(status(), QStringLiteral("无法读取此 PDF（可能已加密或已损坏）"));
-    EXPECT_FALSE(c.convertImageToPDF(*c.selectedID()));
+    EXPECT_FALSE(c.pdfActions().convertImageToPDF(*c.selectedID()));
     EXPECT_EQ(status(), QStringLiteral("PDF 转换失败"));
     EXPECT_EQ(store.records().size(), before);
 }
@@ -633,9 +635,9 @@ TEST_F(ShelfIntake, AOnePagePdfIsNotCountedAsPages)
     const QUuid pdfID = c.store().importFile(pdf, *ShelfFilePoster::pdfPoster(pdf), false);
     c.reloadCards();
 
-    EXPECT_EQ(c.convertPDFToImages(pdfID).hung, 1);
+    EXPECT_EQ(c.pdfActions().convertPDFToImages(pdfID).hung, 1);
     EXPECT_EQ(status(), QStringLiteral("Hung 1 PDF page as an image · Ctrl+V pastes it"));
-    const std::optional<QString> folder = c.exportPDFPages(pdfID, std::nullopt, false);
+    const std::optional<QString> folder = c.pdfActions().exportPDFPages(pdfID, std::nullopt, false);
     overrideUILanguagesForTesting(std::nullopt);
     ASSERT_TRUE(folder);
     EXPECT_EQ(status(), QStringLiteral("Exported 1 page to “%1”").arg(QFileInfo(*folder).fileName()));

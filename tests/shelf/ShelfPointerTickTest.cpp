@@ -76,7 +76,7 @@ TEST(ShelfPointerGeometryTest, TheIslandPillOfANotchedScreenIsNeverTheCentre)
 
 class PointerTick : public test::PointerFixture {
 protected:
-    bool revealed() const { return m_controller->revealState.revealed; }
+    bool revealed() const { return m_controller->revealState().revealed; }
     ShelfPointerTick& tick() { return m_controller->pointerTick(); }
 };
 
@@ -167,7 +167,7 @@ TEST_F(PointerTick, ADragFromAnotherProgramRevealsTheShelfOnceItReachesTheDropZo
     EXPECT_FALSE(m_controller->view().acceptingDrop) << "the same drag does not count twice";
     m_pointer->setButtons(false, false);
 
-    m_controller->interactions.insert(m_controller->batchDragID);
+    m_controller->setCardInteraction(m_controller->batchDragID, true);
     m_pointer->setButtons(true, true);
     m_pointer->startForeignDrag();
     m_clock->advance(0.1);

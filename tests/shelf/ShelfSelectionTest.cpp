@@ -8,6 +8,8 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ShelfSelection.h"
+#include "shelf/controller/ShelfStitchHandOff.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
@@ -62,58 +64,58 @@ protected:
 TEST_F(ShelfSelection, numbersFollowTheChoiceAndTheComparisonGetsItsOrder)
 {
     const QList<FilmRecord> r = storeImages({40, 50, 60});
-    m_controller->toggleComparisonSelection(r[0].id);
-    m_controller->toggleComparisonSelection(r[2].id);
-    m_controller->toggleComparisonSelection(r[1].id);
-    EXPECT_TRUE(m_controller->selectMode);
-    m_controller->toggleComparisonSelection(r[2].id);
+    m_controller->selection().toggle(r[0].id);
+    m_controller->selection().toggle(r[2].id);
+    m_controller->selection().toggle(r[1].id);
+    EXPECT_TRUE(m_controller->selection().isSelectMode());
+    m_controller->selection().toggle(r[2].id);
     EXPECT_EQ(numberOf(r[0].id), 1);
     EXPECT_EQ(numberOf(r[1].id), 2);
     EXPECT_EQ(numberOf(r[2].id), std::nullopt);
 
-    m_controller->compareSelection();
+    m_controller->selection().compare();
     EXPECT_EQ(compared, (QList<QUuid>{r[0].id, r[1].id}));
-    EXPECT_FALSE(m_controller->selectMode);
-    EXPECT_TRUE(m_controller->comparisonSelection.isEmpty());
+    EXPECT_FALSE(m_controller->selection().isSelectMode());
+    EXPECT_TRUE(m_controller->selection().ids().isEmpty());
     EXPECT_EQ(m_preferences.stringValue(ShelfSettings::lastMultiAction.key), QStringLiteral("compare"));
 }
 
 TEST_F(ShelfSelection, compareTakesTwoToFourAndKeepsARefusedChoice)
 {
     const QList<FilmRecord> r = storeImages({40, 41, 42, 43, 44});
-    m_controller->enterSelectMode(r[0].id);
-    m_controller->compareSelection();
+    m_controller->selection().enterSelectMode(r[0].id);
+    m_controller->selection().compare();
     EXPECT_EQ(status(), QStringLiteral("请至少选择 2 张图片"));
     for (int i = 1; i < 5; ++i) {
-        m_controller->toggleComparisonSelection(r[i].id);
+        m_controller->selection().toggle(r[i].id);
     }
-    m_controller->compareSelection();
+    m_controller->selection().compare();
     EXPECT_EQ(status(), QStringLiteral("同步对比最多支持 4 张（已选 5 张）"));
-    EXPECT_EQ(m_controller->comparisonSelection.size(), 5);
+    EXPECT_EQ(m_controller->selection().ids().size(), 5);
     EXPECT_TRUE(compared.isEmpty());
-    m_controller->toggleComparisonSelection(r[4].id);
-    m_controller->compareSelection();
+    m_controller->selection().toggle(r[4].id);
+    m_controller->selection().compare();
     EXPECT_EQ(compared.size(), 4);
 }
 
 TEST_F(ShelfSelection, sendingReportsItUnavailableAndKeepsTheChoice)
 {
     const QList<FilmRecord> r = storeImages({40, 50});
-    EXPECT_FALSE(m_controller->airDropSelection());
+    EXPECT_FALSE(m_controller->selection().airDrop());
     EXPECT_EQ(status(), QStringLiteral("请至少选择 1 张图片"));
-    m_controller->toggleComparisonSelection(r[1].id);
-    EXPECT_FALSE(m_controller->airDropSelection());
+    m_controller->selection().toggle(r[1].id);
+    EXPECT_FALSE(m_controller->selection().airDrop());
     EXPECT_EQ(status(), QStringLiteral("当前无法使用隔空投送，请确认已开启 Wi-Fi 与蓝牙"));
-    EXPECT_EQ(m_controller->comparisonSelection, QList<QUuid>{r[1].id});
-    EXPECT_TRUE(m_controller->selectMode);
+    EXPECT_EQ(m_controller->selection().ids(), QList<QUuid>{r[1].id});
+    EXPECT_TRUE(m_controller->selection().isSelectMode());
 }
 
 TEST_F(ShelfSelection, selectModeNeedsAnImage)
 {
     writeIndex({});
     m_controller = std::make_unique<FilmShelfController>(folder(), m_preferences);
-    m_controller->enterSelectMode();
-    EXPECT_FALSE(m_controller->selectMode);
+    m_controller->selection().enterSelectMode();
+    EXPECT_FALSE(m_controller->selection().isSelectMode());
     EXPECT_EQ(status(), QStringLiteral("展示架上还没有可选的图片"));
 }
 
@@ -124,8 +126,8 @@ TEST_F(ShelfSelection, stitchUsesTheChoiceInOrderElseEveryImageOldestFirst)
     m_controller->onStitchPreview = [&previews](const FilmShelfController::StitchPreview& p) { previews.append(p); };
 
     // One chosen image is no choice: every image, oldest first, and the last action stays.
-    m_controller->toggleComparisonSelection(r[2].id);
-    const auto all = m_controller->stitch(ShelfImageStitcher::Direction::vertical);
+    m_controller->selection().toggle(r[2].id);
+    const auto all = m_controller->stitching().stitch(ShelfImageStitcher::Direction::vertical);
     ASSERT_TRUE(all);
     ASSERT_EQ(previews.size(), 1);
     QList<int> widths;
@@ -139,13 +141,13 @@ TEST_F(ShelfSelection, stitchUsesTheChoiceInOrderElseEveryImageOldestFirst)
     const FilmRecord* hung = m_controller->store().record(*all);
     ASSERT_NE(hung, nullptr);
     EXPECT_EQ(QSize(int(hung->width), int(hung->height)), previews[0].image.size());
-    EXPECT_FALSE(m_controller->selectMode);
+    EXPECT_FALSE(m_controller->selection().isSelectMode());
 
     m_preferences.setValue(kStitchGapSetting.key, 500);
     m_preferences.setValue(kStitchBackgroundColorSetting.key, QStringLiteral("transparent"));
-    m_controller->toggleComparisonSelection(r[2].id);
-    m_controller->toggleComparisonSelection(r[0].id);
-    ASSERT_TRUE(m_controller->stitch(ShelfImageStitcher::Direction::horizontal));
+    m_controller->selection().toggle(r[2].id);
+    m_controller->selection().toggle(r[0].id);
+    ASSERT_TRUE(m_controller->stitching().stitch(ShelfImageStitcher::Direction::horizontal));
     ASSERT_EQ(previews.size(), 2);
     EXPECT_EQ(previews[1].sources[0].width(), 420);
     EXPECT_EQ(previews[1].sources[1].width(), 400);
@@ -158,7 +160,7 @@ TEST_F(ShelfSelection, stitchUsesTheChoiceInOrderElseEveryImageOldestFirst)
 TEST_F(ShelfSelection, stitchNeedsTwoImages)
 {
     storeImages({40});
-    EXPECT_FALSE(m_controller->stitch(ShelfImageStitcher::Direction::vertical));
+    EXPECT_FALSE(m_controller->stitching().stitch(ShelfImageStitcher::Direction::vertical));
     EXPECT_EQ(status(), QStringLiteral("请至少选择 2 张图片"));
     EXPECT_EQ(m_controller->store().records().size(), 1);
 }

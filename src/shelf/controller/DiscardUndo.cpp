@@ -49,7 +49,7 @@ std::optional<ShelfDeparture::Item> departureItem(FilmCard& card)
 void FilmShelfController::discardRecords(const QSet<QUuid>& ids)
 {
     stopBreeze();
-    const bool animated = m_window->isVisible() && revealState.revealed && !isPaused() && !m_suspended;
+    const bool animated = m_window->isVisible() && m_revealState.revealed && !isPaused() && !m_suspended;
     QList<FilmCard*> marked;
     QList<DiscardedCardShape> snapping;
     bool rememberedSuppress = m_window->suppressCursorRectRefresh;
@@ -96,16 +96,16 @@ void FilmShelfController::discardRecords(const QSet<QUuid>& ids)
     }
     if (n > 0) {
         if (animated) {
-            if (!removalFrame) {
-                removalFrame = platform::GlobalCoordinates::current().rectFromQt(QRectF(m_window->geometry()));
+            if (!m_removalFrame) {
+                m_removalFrame = platform::GlobalCoordinates::current().rectFromQt(QRectF(m_window->geometry()));
                 m_view->beginRemovalSlots();
             }
-            removalReadyAt = now() + (reducedMotion() ? 0.15 : 0.38);
+            m_removalReadyAt = now() + (reducedMotion() ? 0.15 : 0.38);
             ShelfDeparture::launch(departures);
             AppFeedback::shared().play(FeedbackEvent::discard);
         }
         for (const QUuid& id : ids) {
-            interactions.remove(id);
+            m_interactions.remove(id);
         }
         if (m_selectedID && ids.contains(*m_selectedID)) {
             m_selectedID.reset();
@@ -206,7 +206,7 @@ void FilmShelfController::undoDiscard()
     m_discardUndoWork.cancel();
     m_view->cord()->stopSnaps();
     endRemovalCompaction();
-    removalFrame.reset();
+    m_removalFrame.reset();
     m_view->removalSlots.reset();
     m_view->setNeedsLayout();
     ShelfDeparture::cancelAll();

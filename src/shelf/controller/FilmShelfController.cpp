@@ -11,8 +11,13 @@
 #include "shelf/controller/DeferredImageWrites.h"
 #include "shelf/controller/HandOutCopies.h"
 #include "shelf/controller/ShelfBreeze.h"
+#include "shelf/controller/ShelfCaptureButton.h"
+#include "shelf/controller/ShelfHandleHints.h"
+#include "shelf/controller/ShelfPdfActions.h"
 #include "shelf/controller/ShelfPointerTick.h"
+#include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/ShelfSettings.h"
+#include "shelf/controller/ShelfStitchHandOff.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/StaleExportSweep.h"
@@ -63,23 +68,27 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     m_deferredWrites = std::make_unique<DeferredImageWrites>(*m_store);
 
     m_window = std::make_unique<ShelfWindow>();
-    m_pointerTick = std::make_unique<ShelfPointerTick>(*this);
+    m_pdfActions = std::make_unique<ShelfPdfActions>(*this, m_preferences);
+    m_stitching = std::make_unique<ShelfStitchHandOff>(*this, m_preferences);
+    m_pointerTick = std::make_unique<ShelfPointerTick>(*this, m_revealState);
     m_breeze = std::make_unique<ShelfBreeze>(
         ShelfBreeze::Hooks{[this] { return breezeAllowed(); }, [this](double t) { m_view->applyBreeze(t); },
                            [this] { m_view->resetWind(); }, [this] { return now(); }},
-        breezeNeedsIntroduction);
+        m_breezeNeedsIntroduction);
     m_view = view.release();
+    m_handleHints = std::make_unique<ShelfHandleHints>(*m_view, m_preferences);
     m_view->setDarkAppearance(m_preferences.boolValue(ShelfSettings::darkCord.key));
-    m_view->suppressHandleActionHint = isHandleHintRetired();
+    m_handleHints->refresh();
     if (!folder) {
         m_preferences.setValue(ShelfSettings::enabled.key, true);
     }
     m_window->setContentView(m_view);
+    m_captureButton = std::make_unique<ShelfCaptureButton>(*this, *m_view, m_preferences);
+    m_selection = std::make_unique<ShelfSelection>(*this, *m_view, *m_window, m_preferences);
     wireView();
     wirePointer();
-    wireSelection();
-    m_view->supportsRegionRecording = supportsRegionRecording;
-    m_view->applyCaptureMode(captureMode());
+    m_selection->wireView();
+    m_view->applyCaptureMode(m_captureButton->mode());
     reloadCards();
 
     m_screensConnection = connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this,
@@ -142,36 +151,17 @@ bool FilmShelfController::isActive() const
     return isShelfEnabled() && !isPaused() && !m_suspended;
 }
 
-ShelfMultiAction FilmShelfController::lastMultiAction() const
-{
-    const auto stored = m_preferences.stringValue(ShelfSettings::lastMultiAction.key);
-    return stored ? multiActionFromName(*stored).value_or(ShelfMultiAction::stitchVertical)
-                  : ShelfMultiAction::stitchVertical;
-}
-
-ShelfCaptureMode FilmShelfController::captureMode() const
-{
-    const qlonglong raw = m_preferences.integerValue(ShelfSettings::captureMode.key, 0);
-    if (raw == 1) {
-        return ShelfCaptureMode::longShot;
-    }
-    if (raw == 2 && supportsRegionRecording) {
-        return ShelfCaptureMode::record;
-    }
-    return ShelfCaptureMode::region;
-}
-
 void FilmShelfController::wireView()
 {
     const QPointer<FilmShelfController> self(this);
     m_window->onEscape = [self] {
-        if (!self || !self->revealState.revealed) {
+        if (!self || !self->m_revealState.revealed) {
             return;
         }
         if (self->m_view->capturePickerOpen) {
             self->m_view->setCapturePickerOpen(false);
-        } else if (self->selectMode || !self->comparisonSelection.isEmpty()) {
-            self->clearSelection();
+        } else if (self->m_selection->isActive()) {
+            self->m_selection->clear();
         } else {
             self->collapseByUser();
         }
@@ -180,7 +170,7 @@ void FilmShelfController::wireView()
         if (!self) {
             return;
         }
-        if (self->revealState.revealed) {
+        if (self->m_revealState.revealed) {
             self->collapseByUser();
         } else {
             self->reveal(1.0);
@@ -188,15 +178,15 @@ void FilmShelfController::wireView()
     };
     m_view->onHandleCollapse = [self] {
         // Counted only when the click did leave the shelf collapsed (a card gesture can keep it up).
-        if (self && !self->revealState.revealed) {
-            self->noteHintUsage(HandleHintUse::collapse);
+        if (self && !self->m_revealState.revealed) {
+            self->m_handleHints->note(HandleHintUse::collapse);
         }
     };
     m_view->onHide = [self] {
         if (!self) {
             return;
         }
-        self->noteHintUsage(HandleHintUse::quiet);
+        self->m_handleHints->note(HandleHintUse::quiet);
         if (self->onPauseRequested) {
             self->onPauseRequested();
         } else {
@@ -205,7 +195,7 @@ void FilmShelfController::wireView()
     };
     m_view->onClearComparison = [self] {
         if (self) {
-            self->clearSelection();
+            self->m_selection->clear();
         }
     };
     m_view->onPasteImage = [self] {
@@ -215,22 +205,22 @@ void FilmShelfController::wireView()
     };
     m_view->onLongShot = [self] {
         if (self) {
-            self->captureWithCurrentMode();
+            self->m_captureButton->captureWithCurrentMode();
         }
     };
     m_view->onOpenCaptureModePicker = [self] {
         if (self) {
-            self->openCaptureModePicker();
+            self->m_captureButton->openPicker();
         }
     };
     m_view->onToggleCaptureMode = [self] {
         if (self) {
-            self->cycleCaptureMode();
+            self->m_captureButton->cycleMode();
         }
     };
     m_view->onSelectCaptureMode = [self](ShelfCaptureMode mode) {
         if (self) {
-            self->selectCaptureMode(mode);
+            self->m_captureButton->selectMode(mode);
         }
     };
     m_view->onDropImage = [self](const ShelfImageSource& source) {
@@ -258,10 +248,10 @@ void FilmShelfController::wireView()
 
 void FilmShelfController::collapseByUser()
 {
-    if (!interactions.isEmpty()) {
+    if (!m_interactions.isEmpty()) {
         return;
     }
-    revealState = ShelfRevealState::collapsed(true);
+    m_revealState = ShelfRevealState::collapsed(true);
     applyPresentation(true);
 }
 
@@ -273,18 +263,18 @@ void FilmShelfController::setPaused(bool paused)
         return;
     }
     ++m_animationGeneration;
-    breezeNeedsIntroduction = true;
+    m_breezeNeedsIntroduction = true;
     stopBreeze();
     endRemovalCompaction();
-    removalFrame.reset();
+    m_removalFrame.reset();
     m_view->removalSlots.reset();
     m_view->setNeedsLayout();
     closeManagementMenu();
     m_view->dismissActionHint();
     m_view->endDropTargeting();
-    frozenDropFrame.reset();
-    interactions.clear();
-    revealState = ShelfRevealState::collapsed(true);
+    m_frozenDropFrame.reset();
+    m_interactions.clear();
+    m_revealState = ShelfRevealState::collapsed(true);
     m_view->setCollapsed(true);
     m_view->releaseHandCursor();
     m_window->clearShelfCursor();
@@ -318,10 +308,10 @@ void FilmShelfController::restoreDefaults(bool announce)
     m_view->setDarkAppearance(false);
     m_view->setCapturePickerOpen(false);
     m_view->applyCaptureMode(ShelfCaptureMode::region);
-    m_view->updateSelectionStatus(selectMode, int(comparisonSelection.size()), lastMultiAction());
-    breezeNeedsIntroduction = true;
+    m_selection->updateStatus();
+    m_breezeNeedsIntroduction = true;
     stopBreeze();
-    m_view->suppressHandleActionHint = isHandleHintRetired();
+    m_handleHints->refresh();
     schedulePointerTick(0.08, m_suspended);
     if (announce) {
         reveal(3.0);

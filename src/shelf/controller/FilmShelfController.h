@@ -3,17 +3,15 @@
 #include "platform/Clock.h"
 #include "platform/ClockTask.h"
 #include "platform/ScreenInfo.h"
-#include "shelf/controller/HandleHintUsage.h"
 #include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfRevealState.h"
+#include "shelf/controller/ShelfStitchPreview.h"
 #include "shelf/import/ImportResolution.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/FilmRecord.h"
 #include "shelf/views/ShelfMultiAction.h"
 #include "shelf/views/StackDragImage.h"
-#include "skin/toolbar/StitchBackgroundColor.h"
-#include "stitching/ShelfImageStitcher.h"
 
 #include <QHash>
 #include <QImage>
@@ -43,6 +41,11 @@ class DeferredImageWrites;
 class FilmShelfView;
 class HandOutCopies;
 class ShelfBreeze;
+class ShelfCaptureButton;
+class ShelfHandleHints;
+class ShelfPdfActions;
+class ShelfSelection;
+class ShelfStitchHandOff;
 class ShelfPointerTick;
 class ShelfThumbnails;
 class ShelfWindow;
@@ -70,10 +73,8 @@ public:
     void setPaused(bool paused);
     void setDarkCord(bool dark);
     void restoreDefaults(bool announce);
-    // The handle's gesture hints: each gesture counted up to 3; once all are, the hints retire.
-    QMap<QString, int> loadHintUsage() const;
-    bool isHandleHintRetired() const;
-    void noteHintUsage(HandleHintUse use);
+    // The handle's gesture hints and their retirement.
+    ShelfHandleHints& handleHints() { return *m_handleHints; }
     // The idle sway: its switch (ShelfSettings::breezeEnabled), the scheduling pass run after every
     // pointer tick, and the stop that every touch of the shelf makes.
     bool isBreezeEnabled() const;
@@ -82,9 +83,10 @@ public:
     void updateBreeze();
     void stopBreeze();
     ShelfBreeze& breeze() { return *m_breeze; }
-    bool breezeNeedsIntroduction = true;
+    // The next sway waits the shorter first time (set whenever the shelf comes back).
+    bool breezeNeedsIntroduction() const { return m_breezeNeedsIntroduction; }
     // Set: stands in for the desktop's reduced-motion setting (none follows it).
-    std::optional<bool> breezeReduceMotionOverride;
+    void overrideReducedMotion(std::optional<bool> reduced) { m_breezeReduceMotionOverride = reduced; }
 
     // Presentation.
     void reveal(double hold);
@@ -110,8 +112,10 @@ public:
     void endSuspension();
     // Collapses at once, without the fade (the island takes the top of the screen).
     void collapseQuietly();
-    bool isRevealed() const { return revealState.revealed; }
-    ShelfRevealState revealState;
+    bool isRevealed() const { return m_revealState.revealed; }
+    const ShelfRevealState& revealState() const { return m_revealState; }
+    // Puts the shelf in a reveal state as it stands, without presenting it (applyPresentation does).
+    void setRevealState(const ShelfRevealState& state) { m_revealState = state; }
     int animationGeneration() const { return m_animationGeneration; }
     int panelLevel() const;
 
@@ -127,29 +131,26 @@ public:
     // A card made elsewhere (a capture): its thumbnail kept, the card focused and shown.
     void showNewCard(const QUuid& id, const QImage& thumbnail);
     void focusCard(const QUuid& id);
+    // Rebuilds the cards after something was hung, with focus (none: no card) focused.
+    void showHung(const std::optional<QUuid>& focus);
+    // The arrival swing of a new card, the handle's pulse and the paste button's landing.
+    void greetArrival(const std::optional<QUuid>& id);
     // The focused card's record, if any.
     std::optional<QUuid> selectedID() const { return m_selectedID; }
     void setCardInteraction(const QUuid& id, bool active);
+    // The gestures under way (a pressed card, a drag): while any runs the shelf stays as it is.
+    bool hasInteractions() const { return !m_interactions.isEmpty(); }
+    bool isInteracting(const QUuid& id) const { return m_interactions.contains(id); }
+    qsizetype interactionCount() const { return m_interactions.size(); }
+    // Forgets the gestures under way: their cards are made anew on the next reload.
+    void endGestures() { m_interactions.clear(); }
     std::optional<QRectF> cardScreenFrame(const QUuid& id);
     void endRemovalCompaction();
 
-    // Multi-selection: image records chosen in order (at most 10) for comparing, stitching and
-    // sending. A hold on a card enters select mode with it; Ctrl+click and the card's selection
-    // button toggle one.
-    static constexpr int kMaxSelection = 10;
-    void toggleComparisonSelection(const QUuid& id);
-    void enterSelectMode(std::optional<QUuid> preselect = std::nullopt);
-    void clearSelection();
-    void applySelectionState();
-    ShelfMultiAction preferredMultiAction() const { return lastMultiAction(); }
-    void setLastMultiAction(ShelfMultiAction action);
-    // Hands 2 to 4 chosen images to the comparison (onCompare) and leaves select mode.
-    void compareSelection();
-    // Sending the chosen images to a nearby device; false when it could not start.
-    bool airDropSelection();
-    // Joins the chosen images (else every image, oldest first) into a new film, hangs it and
-    // hands it to the stitch preview. Returns the new record, or none when it failed.
-    std::optional<QUuid> stitch(ShelfImageStitcher::Direction direction);
+    // The multi-selection and select mode.
+    ShelfSelection& selection() { return *m_selection; }
+    // Joining images into a new film for the stitch preview.
+    ShelfStitchHandOff& stitching() { return *m_stitching; }
 
     // Item actions.
     void openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor = std::nullopt);
@@ -165,7 +166,6 @@ public:
     void undoDiscard();
     void showDiscardStatus(int n);
     void handleUndoExpired();
-    double removalReadyAt = 0;
 
     // Removal compaction after a discard.
     void startRemovalCompactionIfReady(QPointF p, double now);
@@ -173,6 +173,10 @@ public:
                                const QRectF& targetFrame);
     void finishRemovalCompaction();
     bool isCompacting() const { return m_removalTimer.isPending(); }
+    // Where the panel stood when a discard began: kept until the cards have closed up.
+    std::optional<QRectF> removalFrame() const { return m_removalFrame; }
+    // The drop target's frame, frozen while something is dragged over the shelf.
+    void thawDropFrame() { m_frozenDropFrame.reset(); }
 
     // Stack drags from the handle: one item per film, oldest first (or in the order chosen).
     QList<StackDragItem> stackDragItemsForAll();
@@ -194,26 +198,13 @@ public:
     void saveAll();
     void copyAll();
     PirkPopup* managementPopup() const { return m_managementPopup.get(); }
-    bool managementOpen = false;
+    bool isManagementMenuOpen() const { return m_managementOpen; }
 
-    // The PDF actions: an image record written as a PDF (into destination, else the screenshot
-    // folder) and hung as a file; a PDF's first ten pages hung as images; all its pages (up to
-    // 200) exported as PNG files. Failures are said on the status pill.
-    std::optional<QString> convertImageToPDF(const QUuid& id, std::optional<QString> destination = std::nullopt);
-    struct PdfPagesHung {
-        int hung = 0;
-        int total = 0;
-        QList<QUuid> ids;
-    };
-    PdfPagesHung convertPDFToImages(const QUuid& id);
-    std::optional<QString> exportPDFPages(const QUuid& id, std::optional<QString> destination = std::nullopt,
-                                          bool open = true);
+    // The cards' PDF actions.
+    ShelfPdfActions& pdfActions() { return *m_pdfActions; }
 
-    // The capture button: a capture in the stored mode, its picker and the mode's change.
-    void captureWithCurrentMode();
-    void openCaptureModePicker();
-    void cycleCaptureMode();
-    void selectCaptureMode(ShelfCaptureMode mode);
+    // The capture button, its mode and picker.
+    ShelfCaptureButton& captureButton() { return *m_captureButton; }
 
     // Imports: resolved off the main thread, one import at a time; they return at once.
     void importSource(const ShelfImageSource& source);
@@ -237,15 +228,13 @@ public:
     // if any; the recording stays where it was saved in every case. Not refused while an import
     // runs; a switched-off shelf stays off.
     void hangRecording(const QString& savedPath, std::function<void(std::optional<QString> error)> done);
-    ShelfImageLoaderFunction imageLoader = defaultImageLoader();
-
-    QList<QUuid> comparisonSelection;
-    bool selectMode = false;
-    std::optional<QRectF> lastRecallAnchor;
-    QSet<QUuid> interactions;
-    std::optional<QRectF> frozenDropFrame;
-    std::optional<QRectF> removalFrame;
-    bool supportsRegionRecording = true;
+    // How an import reads an image (a test puts a slow or failing one in place).
+    void setImageLoader(ShelfImageLoaderFunction loader) { m_imageLoader = std::move(loader); }
+    // Where the last opened card stood on the screen (global, y-up): the editor opens from there.
+    std::optional<QRectF> lastRecallAnchor() const { return m_lastRecallAnchor; }
+    // A new capture's card: it swings in, and the handle pulses while the shelf is on show.
+    void playCaptureArrival(const QUuid& id);
+    bool isWindowVisible() const;
 
     // Outward callbacks, set once by the shell.
     std::function<void(bool expanded)> onExpandedChanged;
@@ -260,19 +249,7 @@ public:
     std::function<void(const QUuid& id, const QImage& image)> onEdit;
     std::function<void(const QUuid& id, const QImage& image)> onRecall;
     std::function<void(const QList<QUuid>& ids, const QList<QImage>& images)> onCompare;
-    // What a new stitch hands to the preview: the new record, the sources in stitch order with
-    // their aligned copies, the settings and where the sources' cards were (global, y-up).
-    struct StitchPreview {
-        QUuid id;
-        QImage image;
-        QList<QImage> sources;
-        QList<QImage> alignedSources;
-        ShelfImageStitcher::Direction direction = ShelfImageStitcher::Direction::vertical;
-        qint64 gap = 10;
-        qint64 border = 0;
-        StitchBackgroundColor background = StitchBackgroundColor::white();
-        std::optional<QRectF> sourceRect;
-    };
+    using StitchPreview = ShelfStitchPreview;
     // Set by the shell; it puts the image on the clipboard. Without it the shelf copies it.
     std::function<void(const StitchPreview& preview)> onStitchPreview;
     std::function<std::optional<QString>()> pauseShortcutDisplay;
@@ -281,12 +258,6 @@ private:
     void wireView();
     void wirePointer();
     void wireCardPointer(FilmCard* card);
-    void wireSelection();
-    void wireCardSelection(FilmCard* card);
-    void addSelectionActions(ShelfMenuActions& actions);
-    void makePanelKeyForSelection();
-    // After a comparison or a stitch: select mode off, the choice emptied, the shelf collapsing.
-    void leaveSelectionAfterAction();
     void wireHandleDrags();
     std::optional<StackDragItem> stackDragItem(const FilmRecord& record);
     void stackDragStateChanged(bool active, Qt::DropActions operation, bool selectedOnly);
@@ -296,12 +267,6 @@ private:
     void handleScreensChanged();
     void collapseByUser();
     void runHideSteps();
-    ShelfMultiAction lastMultiAction() const;
-    ShelfCaptureMode captureMode() const;
-    void storeCaptureMode(ShelfCaptureMode mode);
-    std::optional<QString> pdfPayload(const QUuid& id);
-    // The arrival swing of a new card, the handle's pulse and the paste button's landing.
-    void greetArrival(const std::optional<QUuid>& id);
     void thumbnailArrived(const QUuid& id, qint64 revision, const QImage& image);
     void cancelTask(platform::Clock::TaskId& task);
     struct ImportResult;
@@ -323,6 +288,16 @@ private:
     double now() const;
 
     platform::Preferences& m_preferences;
+    ShelfRevealState m_revealState;
+    bool m_breezeNeedsIntroduction = true;
+    std::optional<bool> m_breezeReduceMotionOverride;
+    double m_removalReadyAt = 0;
+    bool m_managementOpen = false;
+    ShelfImageLoaderFunction m_imageLoader = defaultImageLoader();
+    std::optional<QRectF> m_lastRecallAnchor;
+    QSet<QUuid> m_interactions;
+    std::optional<QRectF> m_frozenDropFrame;
+    std::optional<QRectF> m_removalFrame;
     FilmShelfView* m_view = nullptr;  // owned by the window
     std::unique_ptr<FilmStore> m_store;
     // Before the store goes: its background writes end first.
@@ -335,6 +310,11 @@ private:
     std::unique_ptr<ShelfPointerTick> m_pointerTick;
     std::unique_ptr<ShelfBreeze> m_breeze;
     std::unique_ptr<PirkPopup> m_managementPopup;
+    std::unique_ptr<ShelfPdfActions> m_pdfActions;
+    std::unique_ptr<ShelfHandleHints> m_handleHints;
+    std::unique_ptr<ShelfCaptureButton> m_captureButton;
+    std::unique_ptr<ShelfSelection> m_selection;
+    std::unique_ptr<ShelfStitchHandOff> m_stitching;
     platform::ClockTask m_discardUndoWork;
     platform::ClockTask m_removalTimer;
 

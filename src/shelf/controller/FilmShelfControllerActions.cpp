@@ -54,7 +54,7 @@ void FilmShelfController::openRecord(const QUuid& id, bool edit, std::optional<Q
     }
     const FilmRecord record = *found;
     if (!record.isImage()) {
-        interactions.clear();
+        m_interactions.clear();
         const auto file = exportFilm(id);
         if (!file || !platform::service<platform::Workspace>().openUrl(QUrl::fromLocalFile(*file))) {
             showStatus(localized(record.isVideo() ? QStringLiteral("无法打开视频，请尝试拖出文件")
@@ -72,10 +72,10 @@ void FilmShelfController::openRecord(const QUuid& id, bool edit, std::optional<Q
         play(FeedbackEvent::failure);
         return;
     }
-    lastRecallAnchor = anchor ? anchor : cardScreenFrame(id);
+    m_lastRecallAnchor = anchor ? anchor : cardScreenFrame(id);
     m_selectedID = id;
-    interactions.clear();
-    revealState = ShelfRevealState::collapsed(false);
+    m_interactions.clear();
+    m_revealState = ShelfRevealState::collapsed(false);
     applyPresentation(true);
     const auto& callback = edit ? onEdit : onRecall;
     if (callback) {
@@ -149,11 +149,11 @@ void FilmShelfController::announceCopy(const FilmRecord& record)
     focusCard(id);
     QString text;
     if (record.isImage()) {
-        revealState.revealed = true;
-        revealState.enterSince.reset();
-        revealState.leaveSince.reset();
-        revealState.awaitingPointerExit = false;
-        revealState.holdUntil = std::max(revealState.holdUntil, now() + 0.9);
+        m_revealState.revealed = true;
+        m_revealState.enterSince.reset();
+        m_revealState.leaveSince.reset();
+        m_revealState.awaitingPointerExit = false;
+        m_revealState.holdUntil = std::max(m_revealState.holdUntil, now() + 0.9);
         text = QStringLiteral("已复制 · Ctrl+V 粘贴");
     } else if (isFolder(record)) {
         text = QStringLiteral("已复制文件夹 · Ctrl+V 粘贴");
@@ -188,7 +188,7 @@ void FilmShelfController::revealRecordInFinder(const QUuid& id)
         return;
     }
     const FilmRecord record = *found;
-    interactions.clear();
+    m_interactions.clear();
     auto& workspace = platform::service<platform::Workspace>();
     // A source that moved away is not replaced by an older saved copy.
     const std::optional<QString> path = record.externalSourcePath ? record.externalSourcePath : record.savedFilePath;

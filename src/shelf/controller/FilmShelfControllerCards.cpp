@@ -1,6 +1,9 @@
 // Cards from the store, the thumbnail cache, focus, interactions and card positions.
 #include "shelf/controller/FilmShelfController.h"
 
+#include "shelf/controller/ShelfPdfActions.h"
+#include "shelf/controller/ShelfSelection.h"
+
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/MemoryRelief.h"
@@ -9,13 +12,13 @@
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/HandOutCopies.h"
-#include "shelf/controller/SelectionList.h"
 #include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/controller/ShelfFrame.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfHandle.h"
 #include "shelf/views/ShelfWindow.h"
 
 namespace vq::shelf {
@@ -30,7 +33,7 @@ void FilmShelfController::reloadCards()
                                        [this](const FilmRecord& r) { return !m_view->removalSlots->contains(r.id); });
         if (added) {
             endRemovalCompaction();
-            removalFrame.reset();
+            m_removalFrame.reset();
             m_view->removalSlots.reset();
             m_view->setNeedsLayout();
         }
@@ -43,10 +46,7 @@ void FilmShelfController::reloadCards()
             imageIDs.insert(record.id);
         }
     }
-    pruneSelectedIDs(imageIDs, comparisonSelection);
-    if (selectMode && imageIDs.isEmpty()) {
-        selectMode = false;
-    }
+    m_selection->retainOnly(imageIDs);
     // A card being pressed or dragged stays the same widget: it owns the gesture, and a drag-out
     // whose source went away would never reach its drop.
     QHash<QUuid, FilmCard*> kept;
@@ -54,7 +54,7 @@ void FilmShelfController::reloadCards()
     // later change of the shelf (or its end) even when their records go now.
     QSet<QUuid> draggedOut;
     for (FilmCard* card : m_view->cards()) {
-        if (interactions.contains(card->record().id)) {
+        if (m_interactions.contains(card->record().id)) {
             kept.insert(card->record().id, card);
         }
         if (card->isDraggingOut) {
@@ -81,7 +81,7 @@ void FilmShelfController::reloadCards()
         onRecordsChanged(allIDs);
     }
     m_view->setCards(cards);
-    m_view->updateSelectionStatus(selectMode, int(comparisonSelection.size()), lastMultiAction());
+    m_selection->updateStatus();
     refreshUndoState();
     applyPresentation(m_window->isVisible());
 }
@@ -148,17 +148,17 @@ FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
     };
     card->convertToPDF = [self](const FilmRecord& r) {
         if (self) {
-            self->convertImageToPDF(r.id);
+            self->m_pdfActions->convertImageToPDF(r.id);
         }
     };
     card->convertPDFToImages = [self](const FilmRecord& r) {
         if (self) {
-            self->convertPDFToImages(r.id);
+            self->m_pdfActions->convertPDFToImages(r.id);
         }
     };
     card->exportPDFAllPages = [self](const FilmRecord& r) {
         if (self) {
-            self->exportPDFPages(r.id);
+            self->m_pdfActions->exportPDFPages(r.id);
         }
     };
     card->interaction = [self](const FilmRecord& r, bool active) {
@@ -172,18 +172,14 @@ FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
         }
     };
     wireCardPointer(card);
-    wireCardSelection(card);
+    m_selection->wireCard(*card);
     return card;
 }
 
 void FilmShelfController::configureCard(FilmCard& card, const FilmRecord& record)
 {
     card.selected = m_selectedID == record.id;
-    card.setSelectMode(selectMode);
-    const qsizetype place = comparisonSelection.indexOf(record.id);
-    card.comparisonIndex = place >= 0 ? std::optional<int>(int(place) + 1) : std::nullopt;
-    card.comparisonTitle = localized(place >= 0 ? QStringLiteral("取消选择") : QStringLiteral("选择图片"));
-    card.comparisonCount = int(comparisonSelection.size());
+    m_selection->configureCard(card, record.id);
 }
 
 void FilmShelfController::thumbnailArrived(const QUuid& id, qint64 revision, const QImage& image)
@@ -210,7 +206,7 @@ void FilmShelfController::scheduleIdleThumbnailPurge()
 
 void FilmShelfController::purgeIdleThumbnails()
 {
-    if ((isActive() && revealState.revealed) || !interactions.isEmpty()) {
+    if ((isActive() && m_revealState.revealed) || !m_interactions.isEmpty()) {
         return;
     }
     if (m_window->isVisible()) {
@@ -236,6 +232,54 @@ void FilmShelfController::showNewCard(const QUuid& id, const QImage& thumbnail)
     reloadCards();
 }
 
+void FilmShelfController::greetArrival(const std::optional<QUuid>& id)
+{
+    if (!m_window->isVisible() || isPaused() || m_suspended) {
+        return;
+    }
+    if (id) {
+        for (FilmCard* card : m_view->cards()) {
+            if (card->record().id == *id) {
+                card->playArrivalSwing();
+                break;
+            }
+        }
+    }
+    if (ShelfHandle* handle = m_view->handle()) {
+        handle->pulseAccent();
+    }
+    if (!m_view->collapsed()) {
+        m_view->playPlusLanding();
+    }
+}
+
+void FilmShelfController::showHung(const std::optional<QUuid>& focus)
+{
+    m_selectedID = focus;
+    reloadCards();
+}
+
+bool FilmShelfController::isWindowVisible() const
+{
+    return m_window->isVisible();
+}
+
+void FilmShelfController::playCaptureArrival(const QUuid& id)
+{
+    // The new card swings in (it leaves the motion out itself under reduced motion).
+    for (FilmCard* card : m_view->cards()) {
+        if (card->record().id == id) {
+            card->playArrivalSwing();
+        }
+    }
+    if (!m_window->isVisible() || isPaused() || m_suspended || m_view->acceptingDrop) {
+        return;
+    }
+    if (ShelfHandle* handle = m_view->handle()) {
+        handle->pulseAccent();
+    }
+}
+
 void FilmShelfController::focusCard(const QUuid& id)
 {
     if (m_selectedID == id) {
@@ -254,14 +298,14 @@ void FilmShelfController::focusCard(const QUuid& id)
 void FilmShelfController::setCardInteraction(const QUuid& id, bool active)
 {
     if (active) {
-        interactions.insert(id);
+        m_interactions.insert(id);
         // A press may become a drag-out, which needs the file at once: a large item's copy
         // starts now, off the main thread, and the drag finds it made or on its way.
         const FilmRecord* record = m_store->record(id);
         if (record && !record->isImage()) {
             m_handOut->request(id, [](std::optional<QString>, const QString&) {});
         }
-    } else if (interactions.remove(id) && interactions.isEmpty() && m_pointerTick) {
+    } else if (m_interactions.remove(id) && m_interactions.isEmpty() && m_pointerTick) {
         // What lies under the pointer now is hovered without waiting for it to move.
         m_pointerTick->syncHover();
     }
@@ -279,7 +323,7 @@ std::optional<QRectF> FilmShelfController::cardScreenFrame(const QUuid& id)
         const QRectF global(card->mapToGlobal(QPointF(0, 0)), QSizeF(card->size()));
         return platform::GlobalCoordinates::current().rectFromQt(global);
     }
-    const auto panel = removalFrame ? removalFrame : shelfFrame();
+    const auto panel = m_removalFrame ? m_removalFrame : shelfFrame();
     if (!panel) {
         return std::nullopt;
     }
@@ -303,20 +347,6 @@ void FilmShelfController::endRemovalCompaction()
             card->isPressedDown = false;
             card->setGeometry(card->restingFrame.toAlignedRect());
         }
-    }
-}
-
-void FilmShelfController::clearSelection()
-{
-    const bool wasOn = selectMode || !comparisonSelection.isEmpty();
-    selectMode = false;
-    comparisonSelection.clear();
-    applySelectionState();
-    if (revealState.revealed) {
-        applyPresentation(false);
-    }
-    if (wasOn) {
-        AppFeedback::shared().play(FeedbackEvent::toggleOff);
     }
 }
 

@@ -43,7 +43,7 @@ void FilmShelfController::replaceImage(const QUuid& id, const QImage& image, std
 void FilmShelfController::removeRecord(const QUuid& id)
 {
     m_deferredWrites->cancel(id);
-    interactions.remove(id);
+    m_interactions.remove(id);
     if (m_selectedID == id) {
         m_selectedID.reset();
     }
@@ -53,7 +53,7 @@ void FilmShelfController::removeRecord(const QUuid& id)
         qCWarning(lcShelf) << "a record could not be removed:" << error.message();
     }
     reloadCards();  // drops the record's thumbnail with its card
-    if (revealState.revealed) {
+    if (m_revealState.revealed) {
         applyPresentation(false);
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/DeferredImageWrites.h"
 #include "shelf/controller/ShelfBreeze.h"
 #include "shelf/controller/ShelfSettings.h"
@@ -80,19 +81,19 @@ bool FilmShelfController::isBreezeEnabled() const
 void FilmShelfController::setBreezeEnabled(bool on)
 {
     platform::writeSetting(m_preferences, ShelfSettings::breezeEnabled, on);
-    breezeNeedsIntroduction = on;
+    m_breezeNeedsIntroduction = on;
     stopBreeze();
-    if (on && revealState.revealed && m_window->isVisible()) {
+    if (on && m_revealState.revealed && m_window->isVisible()) {
         updateBreeze();
     }
 }
 
 bool FilmShelfController::breezeAllowed() const
 {
-    const bool reduced = breezeReduceMotionOverride ? *breezeReduceMotionOverride : reducedMotion();
-    return isShelfEnabled() && isBreezeEnabled() && !isPaused() && !m_suspended && revealState.revealed
-           && m_window->isVisible() && !m_view->cards().isEmpty() && !reduced && !selectMode && !m_view->acceptingDrop
-           && !removalFrame && interactions.isEmpty() && !managementOpen && !isImporting();
+    const bool reduced = m_breezeReduceMotionOverride ? *m_breezeReduceMotionOverride : reducedMotion();
+    return isShelfEnabled() && isBreezeEnabled() && !isPaused() && !m_suspended && m_revealState.revealed
+           && m_window->isVisible() && !m_view->cards().isEmpty() && !reduced && !m_selection->isSelectMode() && !m_view->acceptingDrop
+           && !m_removalFrame && m_interactions.isEmpty() && !m_managementOpen && !isImporting();
 }
 
 void FilmShelfController::updateBreeze()
@@ -217,7 +218,7 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
         }
         announceWhenKept(std::move(finished), done);
     });
-    const ShelfImageLoaderFunction loader = imageLoader;
+    const ShelfImageLoaderFunction loader = m_imageLoader;
     const QString folder = m_store->folder();
     // Decoding, encoding and copying stay off the main thread; it only renames the files in.
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [taken, loader, cancel, single, folder] {

@@ -48,14 +48,14 @@ void FilmShelfController::setTargetScreen(const platform::ScreenRef& screen)
     if (screen) {
         const quint32 id = screenDisplayID(screen);
         if (m_targetDisplayID != id) {
-            frozenDropFrame.reset();
+            m_frozenDropFrame.reset();
         }
         m_targetScreen = screen;
         m_targetDisplayID = id;
         return;
     }
     if (m_targetDisplayID) {
-        frozenDropFrame.reset();
+        m_frozenDropFrame.reset();
     }
     m_targetScreen.reset();
     m_targetDisplayID.reset();
@@ -64,7 +64,7 @@ void FilmShelfController::setTargetScreen(const platform::ScreenRef& screen)
 bool FilmShelfController::shouldReportEmptyReveal() const
 {
     // An import on its way will fill the shelf: it shows its progress, not the empty state.
-    return onEmptyShelfReveal && m_store->records().isEmpty() && !m_view->acceptingDrop && !removalFrame
+    return onEmptyShelfReveal && m_store->records().isEmpty() && !m_view->acceptingDrop && !m_removalFrame
            && !isImporting();
 }
 
@@ -86,7 +86,7 @@ void FilmShelfController::reveal(double hold)
             return;
         }
         setTargetScreen(screen);
-        revealState = ShelfRevealState::collapsed(false);
+        m_revealState = ShelfRevealState::collapsed(false);
         applyPresentation(false);
         if (onEmptyShelfReveal) {
             onEmptyShelfReveal(screen, m_store->canUndoDiscard());
@@ -96,11 +96,11 @@ void FilmShelfController::reveal(double hold)
     if (auto screen = screenContaining(mouse)) {
         setTargetScreen(screen);
     }
-    revealState.revealed = true;
-    revealState.enterSince.reset();
-    revealState.leaveSince.reset();
-    revealState.awaitingPointerExit = false;
-    revealState.holdUntil = std::max(revealState.holdUntil, now() + hold);
+    m_revealState.revealed = true;
+    m_revealState.enterSince.reset();
+    m_revealState.leaveSince.reset();
+    m_revealState.awaitingPointerExit = false;
+    m_revealState.holdUntil = std::max(m_revealState.holdUntil, now() + hold);
     applyPresentation(true);
 }
 
@@ -137,11 +137,11 @@ void FilmShelfController::applyPresentation(bool animated)
     const bool fade = animated && !m_view->acceptingDrop && !reducedMotion()
                       && platform::service<platform::Compositing>().running();
     if (!m_view->acceptingDrop) {
-        frozenDropFrame.reset();
+        m_frozenDropFrame.reset();
     }
     auto& clock = platform::service<platform::Clock>();
     cancelTask(m_fadeWork);
-    if (revealState.revealed) {
+    if (m_revealState.revealed) {
         cancelTask(m_idleThumbnailPurgeWork);
         for (FilmCard* card : m_view->cards()) {
             if (card->thumbnail().isNull()) {
@@ -154,10 +154,10 @@ void FilmShelfController::applyPresentation(bool animated)
         const bool countedCollapsed = !wasVisible || m_view->collapsed();
         std::optional<QRectF> frame;
         if (m_view->acceptingDrop) {
-            frame = frozenDropFrame ? frozenDropFrame : (removalFrame ? removalFrame : shelfFrame());
-            frozenDropFrame = frame;
+            frame = m_frozenDropFrame ? m_frozenDropFrame : (m_removalFrame ? m_removalFrame : shelfFrame());
+            m_frozenDropFrame = frame;
         } else {
-            frame = removalFrame ? removalFrame : shelfFrame();
+            frame = m_removalFrame ? m_removalFrame : shelfFrame();
         }
         if (!frame) {
             m_window->hide();
@@ -191,7 +191,7 @@ void FilmShelfController::applyPresentation(bool animated)
     }
     scheduleIdleThumbnailPurge();
     endRemovalCompaction();
-    removalFrame.reset();
+    m_removalFrame.reset();
     m_view->removalSlots.reset();
     m_view->setNeedsLayout();
     m_view->releaseHandCursor();
@@ -208,7 +208,7 @@ void FilmShelfController::applyPresentation(bool animated)
             }
             self->m_fadeWork = 0;
             // A later presentation voids this fade.
-            if (generation == self->m_animationGeneration && !self->revealState.revealed) {
+            if (generation == self->m_animationGeneration && !self->m_revealState.revealed) {
                 self->runHideSteps();
             }
         });
@@ -219,7 +219,7 @@ void FilmShelfController::applyPresentation(bool animated)
 
 void FilmShelfController::runHideSteps()
 {
-    breezeNeedsIntroduction = true;
+    m_breezeNeedsIntroduction = true;
     stopBreeze();
     m_window->hide();
     m_view->setCollapsed(true);
@@ -230,7 +230,7 @@ void FilmShelfController::runHideSteps()
 
 void FilmShelfController::parkHiddenWindow()
 {
-    if ((isActive() && revealState.revealed) || m_window->isVisible()) {
+    if ((isActive() && m_revealState.revealed) || m_window->isVisible()) {
         return;
     }
     if (m_window->size() != QSize(1, 1)) {
@@ -240,7 +240,7 @@ void FilmShelfController::parkHiddenWindow()
 
 void FilmShelfController::reportExpandedIfChanged()
 {
-    const bool expanded = isActive() && revealState.revealed;
+    const bool expanded = isActive() && m_revealState.revealed;
     if (expanded == m_lastReportedExpanded) {
         return;
     }
@@ -267,7 +267,7 @@ void FilmShelfController::showStatus(const QString& text, double seconds)
 
 void FilmShelfController::playUndoRipple(bool force)
 {
-    if (!m_store->canUndoDiscard() || !revealState.revealed || isPaused() || m_suspended) {
+    if (!m_store->canUndoDiscard() || !m_revealState.revealed || isPaused() || m_suspended) {
         return;
     }
     const double t = now();
@@ -296,7 +296,7 @@ void FilmShelfController::endSuspension()
 
 void FilmShelfController::collapseQuietly()
 {
-    revealState = ShelfRevealState{};
+    m_revealState = ShelfRevealState{};
     applyPresentation(false);
 }
 
@@ -306,18 +306,18 @@ void FilmShelfController::suspend()
         onExternalDragBeckon(false, screen);
     }
     endRemovalCompaction();
-    removalFrame.reset();
+    m_removalFrame.reset();
     m_view->removalSlots.reset();
     m_view->setNeedsLayout();
     m_view->setCapturePickerOpen(false);
     m_view->dismissActionHint();
     m_view->endDropTargeting();
-    frozenDropFrame.reset();
+    m_frozenDropFrame.reset();
     m_suspended = true;
-    breezeNeedsIntroduction = true;
+    m_breezeNeedsIntroduction = true;
     stopBreeze();
     closeManagementMenu();  // it would land in the picture and act on a hidden shelf
-    interactions.clear();
+    m_interactions.clear();
     for (FilmCard* card : m_view->cards()) {
         if (card->hot()) {
             card->setHot(false, false);
@@ -338,7 +338,7 @@ void FilmShelfController::orderFrontIfRevealed()
         return;
     }
     applyPresentation(false);
-    if (revealState.revealed) {
+    if (m_revealState.revealed) {
         m_window->raise();
         m_window->refreshCursorRects();
     }
@@ -348,11 +348,11 @@ void FilmShelfController::handleScreensChanged()
 {
     stopBreeze();
     endRemovalCompaction();
-    removalFrame.reset();
+    m_removalFrame.reset();
     m_view->removalSlots.reset();
     m_view->setNeedsLayout();
     m_view->endDropTargeting();
-    frozenDropFrame.reset();
+    m_frozenDropFrame.reset();
     if (m_targetDisplayID) {
         if (auto screen = screenForDisplayID(*m_targetDisplayID)) {
             m_targetScreen = screen;

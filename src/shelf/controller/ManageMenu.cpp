@@ -10,6 +10,8 @@
 #include "platform/GlobalCoordinates.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/controller/ShelfHandleHints.h"
+#include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/HandOutCopies.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/controller/ShelfPointerTick.h"
@@ -115,8 +117,8 @@ ShelfMenuState FilmShelfController::menuState()
             ++state.images;
         }
     }
-    state.selected = int(comparisonSelection.size());
-    state.selectMode = selectMode;
+    state.selected = int(m_selection->ids().size());
+    state.selectMode = m_selection->isSelectMode();
     state.canUndo = m_store->canUndoDiscard();
     state.screenshotFolder = screenshotFolderURL(m_preferences).toLocalFile();
     return state;
@@ -134,11 +136,10 @@ ShelfMenuActions FilmShelfController::menuActions()
     };
     ShelfMenuActions actions;
     actions.undoDiscard = call(&FilmShelfController::undoDiscard);
-    actions.clearSelection = call(&FilmShelfController::clearSelection);
     actions.saveAll = call(&FilmShelfController::saveAll);
     actions.discardAll = call(&FilmShelfController::discardAll);
     actions.copyAll = call(&FilmShelfController::copyAll);
-    addSelectionActions(actions);
+    m_selection->addMenuActions(actions);
     return actions;
 }
 
@@ -150,13 +151,13 @@ void FilmShelfController::closeManagementMenu()
         popup->dismiss();
         popup.release()->deleteLater();
     }
-    managementOpen = false;
+    m_managementOpen = false;
 }
 
 void FilmShelfController::openShelfMenu(PirkMenuRows rows, QPointF anchor)
 {
     closeManagementMenu();
-    managementOpen = true;
+    m_managementOpen = true;
     m_window->clearShelfCursor();
     auto popup = std::make_unique<PirkPopup>(std::move(rows), !m_view->darkAppearance(), true, nullptr, std::nullopt,
                                              anchor);
@@ -170,7 +171,7 @@ void FilmShelfController::openShelfMenu(PirkMenuRows rows, QPointF anchor)
             // Deleted later: this runs inside the popup.
             self->m_managementPopup.release()->deleteLater();
         }
-        self->managementOpen = false;
+        self->m_managementOpen = false;
         if (self->m_pointerTick) {  // gone while the controller shuts down
             self->m_pointerTick->syncHover();
         }
@@ -191,7 +192,7 @@ void FilmShelfController::openManageMenu()
 void FilmShelfController::openHandleMenu(QPointF anchor)
 {
     // Counted first: the count may retire the handle's hint, which must not outlive the opening.
-    noteHintUsage(HandleHintUse::contextMenu);
+    m_handleHints->note(HandleHintUse::contextMenu);
     openShelfMenu(handleMenuRows(menuState(), menuActions()), anchor);
 }
 

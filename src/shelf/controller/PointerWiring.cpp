@@ -39,8 +39,8 @@ void FilmShelfController::wirePointer()
 void FilmShelfController::syncPointerCursor(std::optional<QPointF> point)
 {
     const bool buttonDown = platform::service<platform::Pointer>().state().anyDown;
-    const bool busy = !interactions.isEmpty();
-    if (revealState.revealed && !managementOpen && !busy && !buttonDown && m_window->isVisible()
+    const bool busy = !m_interactions.isEmpty();
+    if (m_revealState.revealed && !m_managementOpen && !busy && !buttonDown && m_window->isVisible()
         && !m_window->ignoresMouseEvents()) {
         m_view->resolvePointerHover(point);
         return;

@@ -44,20 +44,20 @@ QRectF interpolateRect(const QRectF& a, const QRectF& b, double f)
 
 bool FilmShelfController::compactionBlocked()
 {
-    return m_view->acceptingDrop || !interactions.isEmpty() || managementOpen
+    return m_view->acceptingDrop || !m_interactions.isEmpty() || m_managementOpen
         || platform::service<platform::Pointer>().state().anyDown;
 }
 
 void FilmShelfController::startRemovalCompactionIfReady(QPointF p, double now)
 {
-    if (!removalFrame || !m_view->removalSlots) {
+    if (!m_removalFrame || !m_view->removalSlots) {
         return;
     }
     if (compactionBlocked()) {
         endRemovalCompaction();
         return;
     }
-    if (m_removalTimer.isPending() || now < removalReadyAt) {
+    if (m_removalTimer.isPending() || now < m_removalReadyAt) {
         return;
     }
     const QRectF panel = platform::GlobalCoordinates::current().rectFromQt(QRectF(m_window->geometry()));
@@ -67,7 +67,7 @@ void FilmShelfController::startRemovalCompactionIfReady(QPointF p, double now)
     }
     if (reducedMotion()) {
         endRemovalCompaction();
-        removalFrame.reset();
+        m_removalFrame.reset();
         m_view->removalSlots.reset();
         m_view->layoutShelf();
         applyPresentation(false);
@@ -76,7 +76,7 @@ void FilmShelfController::startRemovalCompactionIfReady(QPointF p, double now)
     const auto target = shelfFrame();
     if (!target) {
         endRemovalCompaction();
-        removalFrame.reset();
+        m_removalFrame.reset();
         m_view->removalSlots.reset();
         m_view->layoutShelf();
         return;
@@ -95,7 +95,7 @@ void FilmShelfController::startRemovalCompactionIfReady(QPointF p, double now)
         }
     }
     m_view->compacting = true;
-    const QRectF startFrame = *removalFrame;
+    const QRectF startFrame = *m_removalFrame;
     const QRectF targetFrame = *target;
     const double startedAt = now;
     const QPointer<FilmShelfController> self(this);
@@ -120,7 +120,7 @@ void FilmShelfController::stepRemovalCompaction(const QList<RemovalMove>& moves,
     }
     const double e = smoothstep(t);
     const QRectF frame = interpolateRect(startFrame, targetFrame, e);
-    removalFrame = frame;
+    m_removalFrame = frame;
     QHash<QUuid, QRectF> slots;
     for (const RemovalMove& move : moves) {
         slots.insert(move.id, interpolateRect(move.start, move.target, e));
@@ -136,11 +136,11 @@ void FilmShelfController::stepRemovalCompaction(const QList<RemovalMove>& moves,
 void FilmShelfController::finishRemovalCompaction()
 {
     endRemovalCompaction();
-    removalFrame.reset();
+    m_removalFrame.reset();
     m_view->removalSlots.reset();
     m_view->setNeedsLayout();
     if (shouldReportEmptyReveal()) {
-        revealState = ShelfRevealState::collapsed(false);
+        m_revealState = ShelfRevealState::collapsed(false);
         applyPresentation(false);
         if (auto screen = targetScreen()) {
             onEmptyShelfReveal(screen, m_store->canUndoDiscard());

@@ -72,8 +72,8 @@ QRectF capturePickerArea(const FilmShelfView& view)
 
 } // namespace
 
-ShelfPointerTick::ShelfPointerTick(FilmShelfController& controller)
-    : m_controller(controller), m_dragBaseline(platform::service<platform::Pointer>().dragChangeCount())
+ShelfPointerTick::ShelfPointerTick(FilmShelfController& controller, ShelfRevealState& revealState)
+    : m_controller(controller), m_revealState(revealState), m_dragBaseline(platform::service<platform::Pointer>().dragChangeCount())
 {
 }
 
@@ -119,7 +119,7 @@ void ShelfPointerTick::probeDrag(const platform::Pointer::State& pointer)
     if (pointer.leftDown) {
         // A drag started since the button was last up is under way; one the shelf started itself
         // (a card or the handle holds an interaction then) is never hung back on it.
-        hangable = service.dragChangeCount() != m_dragBaseline && m_controller.interactions.isEmpty();
+        hangable = service.dragChangeCount() != m_dragBaseline && !m_controller.hasInteractions();
     } else if (m_wasDragButtonPressed || view.acceptingDrop) {
         // The button is up: that drag is over, and its count no longer says a drag is coming.
         m_dragBaseline = service.dragChangeCount();
@@ -164,7 +164,7 @@ void ShelfPointerTick::handleIdleWake()
 
 bool ShelfPointerTick::isPointerNearTop(QPointF p) const
 {
-    if (m_controller.revealState.revealed) {
+    if (m_revealState.revealed) {
         return true;
     }
     for (const auto& screen : platform::service<platform::Screens>().screens()) {
@@ -187,7 +187,7 @@ void ShelfPointerTick::handleMouseDown()
         }
     }
     bool onFusedHandle = false;
-    if (window.isVisible() && c.revealState.revealed && c.view().fusedHeaderOffset() > 0) {
+    if (window.isVisible() && m_revealState.revealed && c.view().fusedHeaderOffset() > 0) {
         const QRectF handle = QRectF(c.view().handle()->geometry()).adjusted(-4, -4, 4, 4);
         onFusedHandle = handle.contains(viewPoint(window, p));
     }
@@ -195,13 +195,13 @@ void ShelfPointerTick::handleMouseDown()
         const auto screen = firstScreenContaining(p);
         if (screen && ShelfPointerGeometry(notchGeometry(screen)).inBand(p)) {
             m_menuBarSuppressed = true;
-            if (c.revealState.revealed) {
-                c.revealState = ShelfRevealState::collapsed(true);
+            if (m_revealState.revealed) {
+                m_revealState = ShelfRevealState::collapsed(true);
                 c.applyPresentation(true);
             }
         }
     }
-    if (!c.revealState.revealed && !m_menuBarSuppressed && !isPointerNearTop(p)) {
+    if (!m_revealState.revealed && !m_menuBarSuppressed && !isPointerNearTop(p)) {
         return;
     }
     if (m_idleWatch) {
@@ -241,15 +241,15 @@ void ShelfPointerTick::step()
     probeDrag(pointer);
     const bool dragActive = view.acceptingDrop;
     if (!dragActive) {
-        c.frozenDropFrame.reset();
+        c.thawDropFrame();
     }
-    if (dragActive != wasAccepting && c.revealState.revealed) {
+    if (dragActive != wasAccepting && m_revealState.revealed) {
         // The panel takes or leaves its drop size at once.
-        c.frozenDropFrame.reset();
+        c.thawDropFrame();
         c.applyPresentation(false);
     }
-    const bool revealed = c.revealState.revealed;
-    const bool busy = c.removalFrame || !c.interactions.isEmpty() || c.managementOpen || c.isImporting();
+    const bool revealed = m_revealState.revealed;
+    const bool busy = c.removalFrame() || c.hasInteractions() || c.isManagementMenuOpen() || c.isImporting();
     if (!dragActive && !revealed && !pointer.leftDown && !busy && !m_emptyHoverDispatched
         && now - m_lastPointerMoveAt >= kRestBeforeSleep) {
         enterIdleWait();
@@ -266,7 +266,7 @@ void ShelfPointerTick::step()
     if (!geometry.inBand(p)) {
         m_menuBarSuppressed = false;
     }
-    const bool collapsed = !c.revealState.revealed;
+    const bool collapsed = !m_revealState.revealed;
     const bool inHotBoxWithoutDrag = geometry.inHotBox(p) && collapsed && !dragActive;
     if (dragActive && collapsed && geometry.inDropZone(p)) {
         if (c.onExternalDragBeckon) {
@@ -274,16 +274,16 @@ void ShelfPointerTick::step()
         }
         c.setTargetScreen(screen);
         lightHapticTick();
-        c.revealState.revealed = true;
-        c.revealState.enterSince.reset();
-        c.revealState.leaveSince.reset();
-        c.revealState.awaitingPointerExit = false;
-        c.revealState.holdUntil = std::max(c.revealState.holdUntil, now + 1.4);
+        m_revealState.revealed = true;
+        m_revealState.enterSince.reset();
+        m_revealState.leaveSince.reset();
+        m_revealState.awaitingPointerExit = false;
+        m_revealState.holdUntil = std::max(m_revealState.holdUntil, now + 1.4);
         c.applyPresentation(true);
     } else if (c.onExternalDragBeckon) {
         c.onExternalDragBeckon(dragActive && collapsed, screen);
     }
-    const bool isCollapsed = !c.revealState.revealed;
+    const bool isCollapsed = !m_revealState.revealed;
     // A full-screen window in front keeps the top edge to itself.
     const bool suppressed = isCollapsed
                             && ((c.shouldSuppressTopReveal && c.shouldSuppressTopReveal(p))
@@ -300,8 +300,8 @@ void ShelfPointerTick::step()
     schedule(quiet ? kQuietInterval : kInterval, false);
 
     if (c.shouldReportEmptyReveal()) {
-        if (c.revealState.revealed) {
-            c.revealState = ShelfRevealState::collapsed(false);
+        if (m_revealState.revealed) {
+            m_revealState = ShelfRevealState::collapsed(false);
             c.applyPresentation(false);
         }
         if (asking && !m_emptyHoverDispatched) {
@@ -320,9 +320,9 @@ void ShelfPointerTick::step()
     }
     const bool near = c.window().isVisible() && nearPanel(panelFrame(c.window()), p);
     c.startRemovalCompactionIfReady(p, now);
-    const bool keepOpen = c.isCompacting() || !c.interactions.isEmpty() || c.managementOpen || c.isImporting()
+    const bool keepOpen = c.isCompacting() || c.hasInteractions() || c.isManagementMenuOpen() || c.isImporting()
                           || c.view().acceptingDrop;  // a drag over the shelf
-    ShelfRevealState& state = c.revealState;
+    ShelfRevealState& state = m_revealState;
     if (state.revealed) {
         state.enterSince.reset();
         if (asking || near || keepOpen || now < state.holdUntil) {
@@ -358,14 +358,14 @@ void ShelfPointerTick::step()
         }
     }
     updateExpandedMoveMonitors();
-    if (c.revealState.revealed) {
+    if (m_revealState.revealed) {
         syncHover();
     }
 }
 
 void ShelfPointerTick::updateExpandedMoveMonitors()
 {
-    const bool want = m_controller.isActive() && m_controller.revealState.revealed && m_controller.window().isVisible();
+    const bool want = m_controller.isActive() && m_revealState.revealed && m_controller.window().isVisible();
     if (!want) {
         m_expandedWatch.reset();
         m_inputRegion.reset();
@@ -385,7 +385,7 @@ void ShelfPointerTick::updateExpandedMoveMonitors()
 void ShelfPointerTick::syncHover()
 {
     FilmShelfController& c = m_controller;
-    if (!c.isActive() || !c.revealState.revealed || !c.window().isVisible()) {
+    if (!c.isActive() || !m_revealState.revealed || !c.window().isVisible()) {
         return;
     }
     FilmShelfView& view = c.view();
@@ -393,13 +393,13 @@ void ShelfPointerTick::syncHover()
     const QPointF q = viewPoint(c.window(), p);
     const bool accepting = view.acceptingDrop;
     std::optional<QPointF> handedOn;
-    if (c.interactions.isEmpty() && !c.managementOpen && !view.compacting) {
+    if (!c.hasInteractions() && !c.isManagementMenuOpen() && !view.compacting) {
         updateHover(view, accepting ? QPointF(-100, -100) : q, true);
         if (!accepting) {
             handedOn = q;
         }
     }
-    if (c.managementOpen || (c.shouldSuppressTopReveal && c.shouldSuppressTopReveal(p))) {
+    if (c.isManagementMenuOpen() || (c.shouldSuppressTopReveal && c.shouldSuppressTopReveal(p))) {
         view.dismissActionHint();
     } else {
         view.updateActionHint(q, uptime());
@@ -417,7 +417,7 @@ void ShelfPointerTick::applyInputRegion()
     }
     // While a card is pressed or dragged the whole panel keeps the pointer; so does the opaque
     // panel drawn without a compositor, as it hides whatever a click would reach beneath it.
-    const bool wholePanel = !c.interactions.isEmpty() || !platform::service<platform::Compositing>().running();
+    const bool wholePanel = c.hasInteractions() || !platform::service<platform::Compositing>().running();
     QList<QRect> region = wholePanel ? QList<QRect>{c.view().rect()} : interactiveRegion(c.view());
     if (m_inputRegion == region) {
         return;

@@ -3,6 +3,7 @@
 #include "platform/ClockTask.h"
 #include "platform/GlobalInputMonitor.h"
 #include "platform/Pointer.h"
+#include "shelf/controller/ShelfRevealState.h"
 
 #include <QList>
 #include <QPointF>
@@ -21,7 +22,8 @@ class FilmShelfController;
 // While the shelf is open, pointer motion also runs a hover pass between ticks. Main thread.
 class ShelfPointerTick {
 public:
-    explicit ShelfPointerTick(FilmShelfController& controller);
+    // revealState: the controller's, which the tick moves between revealed and collapsed.
+    ShelfPointerTick(FilmShelfController& controller, ShelfRevealState& revealState);
     ~ShelfPointerTick();
 
     static constexpr double kInterval = 0.08;
@@ -60,6 +62,7 @@ private:
     void applyInputRegion();
 
     FilmShelfController& m_controller;
+    ShelfRevealState& m_revealState;
     platform::ClockTask m_timer;
     double m_interval = 0;
     std::optional<QPointF> m_lastTickPointer;

@@ -3,6 +3,8 @@
 
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "shelf/controller/ShelfHandleHints.h"
+#include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/views/FilmCard.h"
@@ -56,7 +58,7 @@ QList<StackDragItem> FilmShelfController::stackDragItemsForAll()
 QList<StackDragItem> FilmShelfController::stackDragItemsForSelection()
 {
     QList<StackDragItem> items;
-    for (const QUuid& id : std::as_const(comparisonSelection)) {
+    for (const QUuid& id : m_selection->ids()) {
         if (const FilmRecord* record = m_store->record(id)) {
             if (auto item = stackDragItem(*record)) {
                 items.append(*item);
@@ -84,11 +86,11 @@ void FilmShelfController::stackDragStateChanged(bool active, Qt::DropActions ope
     if (active) {
         stopBreeze();
         m_view->releaseHandCursor();
-        interactions.insert(batchDragID);
+        m_interactions.insert(batchDragID);
         const QSet<int> before = cord.unclippedIndices;
         for (qsizetype i = 0; i < cards.size(); ++i) {
             FilmCard* card = cards[i];
-            if (selectedOnly && !comparisonSelection.contains(card->record().id)) {
+            if (selectedOnly && !m_selection->ids().contains(card->record().id)) {
                 continue;
             }
             if (!card->isDraggingOut) {
@@ -103,7 +105,7 @@ void FilmShelfController::stackDragStateChanged(bool active, Qt::DropActions ope
         cord.pluck(middle, kStartPluck);
         return;
     }
-    interactions.remove(batchDragID);
+    m_interactions.remove(batchDragID);
     if (!cord.unclippedIndices.isEmpty()) {
         cord.unclippedIndices.clear();
         cord.update();
@@ -126,15 +128,15 @@ void FilmShelfController::stackDragStateChanged(bool active, Qt::DropActions ope
     if (!(operation & Qt::CopyAction)) {
         return;
     }
-    if (selectedOnly ? comparisonSelection.isEmpty() : m_store->records().isEmpty()) {
+    if (selectedOnly ? m_selection->ids().isEmpty() : m_store->records().isEmpty()) {
         return;
     }
     if (!selectedOnly) {
-        noteHintUsage(HandleHintUse::dragAll);
+        m_handleHints->note(HandleHintUse::dragAll);
     }
     AppFeedback::shared().play(FeedbackEvent::copy);
     m_view->handle()->pulseAccent();
-    showStatus(selectedOnly ? countedText(comparisonSelection.size(), textKey("已抓取所选 1 张"), textKey("已抓取所选 {0} 张"))
+    showStatus(selectedOnly ? countedText(m_selection->ids().size(), textKey("已抓取所选 1 张"), textKey("已抓取所选 {0} 张"))
                             : localized(QStringLiteral("已抓取所有")),
                kNoticeSeconds);
 }

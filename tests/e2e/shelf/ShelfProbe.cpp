@@ -326,7 +326,7 @@ int main(int argc, char** argv)
                 }
                 say(QStringLiteral("index %1").arg(found));
             } else if (words[0] == QStringLiteral("interactions")) {
-                say(QStringLiteral("interactions %1").arg(controller->interactions.size()));
+                say(QStringLiteral("interactions %1").arg(controller->interactionCount()));
             } else if (words[0] == QStringLiteral("records")) {
                 say(QStringLiteral("records %1").arg(controller->store().records().size()));
             } else if (words[0] == QStringLiteral("rows")) {

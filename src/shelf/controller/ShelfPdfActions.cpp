@@ -1,4 +1,6 @@
 // The PDF actions of the cards: an image becomes a PDF, a PDF's pages become images or files.
+#include "shelf/controller/ShelfPdfActions.h"
+
 #include "shelf/controller/FilmShelfController.h"
 
 #include "foundation/AppFeedback.h"
@@ -14,10 +16,6 @@
 #include "shelf/import/PdfPages.h"
 #include "shelf/store/ReferenceDate.h"
 #include "shelf/store/ShelfThumbnail.h"
-#include "shelf/views/FilmCard.h"
-#include "shelf/views/FilmShelfView.h"
-#include "shelf/views/ShelfHandle.h"
-#include "shelf/views/ShelfWindow.h"
 #include "skin/toolbar/KeyGlyphs.h"
 
 #include <QDateTime>
@@ -33,12 +31,6 @@ constexpr int kPageLongest = 2200;
 constexpr int kPagesExported = 200;
 constexpr int kExportLongest = 2400;
 
-void fail(FilmShelfController& c, const QString& text)
-{
-    AppFeedback::shared().play(FeedbackEvent::failure);
-    c.showStatus(text, 2.6);
-}
-
 QString unreadablePDF()
 {
     return localized(QStringLiteral("无法读取此 PDF（可能已加密或已损坏）"));
@@ -46,37 +38,27 @@ QString unreadablePDF()
 
 } // namespace
 
-void FilmShelfController::greetArrival(const std::optional<QUuid>& id)
+ShelfPdfActions::ShelfPdfActions(FilmShelfController& shelf, platform::Preferences& preferences)
+    : m_shelf(shelf), m_preferences(preferences)
 {
-    if (!m_window->isVisible() || isPaused() || m_suspended) {
-        return;
-    }
-    if (id) {
-        for (FilmCard* card : m_view->cards()) {
-            if (card->record().id == *id) {
-                card->playArrivalSwing();
-                break;
-            }
-        }
-    }
-    if (ShelfHandle* handle = m_view->handle()) {
-        handle->pulseAccent();
-    }
-    if (!m_view->collapsed()) {
-        m_view->playPlusLanding();
-    }
 }
 
-std::optional<QString> FilmShelfController::convertImageToPDF(const QUuid& id, std::optional<QString> destination)
+void ShelfPdfActions::fail(const QString& text)
+{
+    AppFeedback::shared().play(FeedbackEvent::failure);
+    m_shelf.showStatus(text, 2.6);
+}
+
+std::optional<QString> ShelfPdfActions::convertImageToPDF(const QUuid& id, std::optional<QString> destination)
 {
     try {
-        m_store->flushPendingImage(id);  // the PDF shows the edit even when its file is not written yet
+        m_shelf.store().flushPendingImage(id);  // the PDF shows the edit even when its file is not written yet
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "an edit could not be written before the PDF:" << error.message();
     }
-    const QImage image = m_store->loadImage(id);
+    const QImage image = m_shelf.store().loadImage(id);
     if (image.isNull()) {
-        fail(*this, localized(QStringLiteral("PDF 转换失败")));
+        fail(localized(QStringLiteral("PDF 转换失败")));
         return std::nullopt;
     }
     const QString folder = destination.value_or(screenshotFolderURL(m_preferences).toLocalFile());
@@ -92,50 +74,49 @@ std::optional<QString> FilmShelfController::convertImageToPDF(const QUuid& id, s
             poster.height = ShelfFilePoster::kCardHeight;
             poster.creationDate = QDateTime::currentDateTime();
         }
-        const QUuid newID = m_store->importFile(url, poster, false);
-        m_selectedID = newID;
+        const QUuid newID = m_shelf.store().importFile(url, poster, false);
         // The file in the folder, not the store's copy.
         platform::service<platform::Clipboard>().write(QStringLiteral("text/uri-list"),
                                                        QUrl::fromLocalFile(url).toEncoded() + "\r\n");
-        reloadCards();
-        reveal(3.6);
-        greetArrival(newID);
+        m_shelf.showHung(newID);
+        m_shelf.reveal(3.6);
+        m_shelf.greetArrival(newID);
         AppFeedback::shared().play(FeedbackEvent::save);
-        showStatus(withLinuxKeyNames(localized(QStringLiteral("已转为 PDF 并挂上架 · ⌘V 粘贴"))), 3.2);
+        m_shelf.showStatus(withLinuxKeyNames(localized(QStringLiteral("已转为 PDF 并挂上架 · ⌘V 粘贴"))), 3.2);
         return url;
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "converting to PDF failed:" << error.message();
-        fail(*this, error.message());
+        fail(error.message());
         return std::nullopt;
     }
 }
 
-std::optional<QString> FilmShelfController::pdfPayload(const QUuid& id)
+std::optional<QString> ShelfPdfActions::pdfPayload(const QUuid& id)
 {
-    const FilmRecord* record = m_store->record(id);
+    const FilmRecord* record = m_shelf.store().record(id);
     if (!record || !record->isPDF()) {
         return std::nullopt;
     }
-    return m_store->payloadURL(id);
+    return m_shelf.store().payloadURL(id);
 }
 
-FilmShelfController::PdfPagesHung FilmShelfController::convertPDFToImages(const QUuid& id)
+ShelfPdfActions::PagesHung ShelfPdfActions::convertPDFToImages(const QUuid& id)
 {
     const std::optional<QString> path = pdfPayload(id);
     if (!path) {
-        fail(*this, unreadablePDF());
+        fail(unreadablePDF());
         return {};
     }
     const double start = referenceDateNow();
-    PdfPagesHung result;
+    PagesHung result;
     QByteArray firstPNG;
     try {
         const RenderedPages pages = renderPDFPages(
             *path, kPagesHung,
             [&](int index, int, const QImage& image, const QByteArray& png) {
                 // A thousandth of a second apart, so the pages keep their order by date.
-                const QUuid newID = m_store->appendImage(image, true, png, start + (index + 1) * 0.001);
-                m_thumbnails->keep(newID, 0, makeShelfThumbnail(image));
+                const QUuid newID = m_shelf.store().appendImage(image, true, png, start + (index + 1) * 0.001);
+                m_shelf.thumbnails().keep(newID, 0, makeShelfThumbnail(image));
                 result.ids.append(newID);
                 if (index == 0) {
                     firstPNG = png;
@@ -147,56 +128,56 @@ FilmShelfController::PdfPagesHung FilmShelfController::convertPDFToImages(const 
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "converting a PDF's pages failed:" << error.message();
         if (!result.ids.isEmpty()) {
-            reloadCards();  // the pages already hung stay
+            m_shelf.reloadCards();  // the pages already hung stay
         }
-        fail(*this, error.message());
+        fail(error.message());
         return {};
     }
     if (!firstPNG.isEmpty()) {
         platform::service<platform::Clipboard>().write(QStringLiteral("image/png"), firstPNG);
     }
-    m_selectedID = result.ids.isEmpty() ? std::nullopt : std::optional<QUuid>(result.ids.first());
-    reloadCards();
-    reveal(3.8);
-    greetArrival(m_selectedID);
+    const std::optional<QUuid> first = result.ids.isEmpty() ? std::nullopt : std::optional<QUuid>(result.ids.first());
+    m_shelf.showHung(first);
+    m_shelf.reveal(3.8);
+    m_shelf.greetArrival(first);
     AppFeedback::shared().play(FeedbackEvent::commit);
     if (result.total < 11) {
-        showStatus(withLinuxKeyNames(result.hung == 1 ? localized(QStringLiteral("已将 PDF 1 页转为图片挂上架 · ⌘V 粘贴"))
+        m_shelf.showStatus(withLinuxKeyNames(result.hung == 1 ? localized(QStringLiteral("已将 PDF 1 页转为图片挂上架 · ⌘V 粘贴"))
                                                        : localized(QStringLiteral("已将 PDF {0} 页转为图片挂上架 · ⌘V 粘贴第 1 页"), {result.hung})),
                    3.4);
     } else {
-        showStatus(localized(QStringLiteral("已挂入前 10 页（共 {0} 页，右键 PDF 可导出全部）"), {result.total}), 4.0);
+        m_shelf.showStatus(localized(QStringLiteral("已挂入前 10 页（共 {0} 页，右键 PDF 可导出全部）"), {result.total}), 4.0);
     }
     return result;
 }
 
-std::optional<QString> FilmShelfController::exportPDFPages(const QUuid& id, std::optional<QString> destination, bool open)
+std::optional<QString> ShelfPdfActions::exportPDFPages(const QUuid& id, std::optional<QString> destination, bool open)
 {
     const std::optional<QString> path = pdfPayload(id);
     if (!path) {
-        fail(*this, unreadablePDF());
+        fail(unreadablePDF());
         return std::nullopt;
     }
-    const QString name = m_store->record(id)->originalFileName.value_or(QString());
+    const QString name = m_shelf.store().record(id)->originalFileName.value_or(QString());
     const QString folder = destination.value_or(screenshotFolderURL(m_preferences).toLocalFile());
     ExportedPages exported;
     try {
         exported = exportPDFPageImages(*path, folder, name, kPagesExported, kExportLongest);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "exporting a PDF's pages failed:" << error.message();
-        fail(*this, error.message());
+        fail(error.message());
         return std::nullopt;
     }
     if (open) {
         platform::service<platform::Workspace>().openUrl(QUrl::fromLocalFile(exported.folder));
     }
     AppFeedback::shared().play(FeedbackEvent::save);
-    reveal(3.6);
+    m_shelf.reveal(3.6);
     const QString shown = QFileInfo(exported.folder).fileName();
     if (exported.written < exported.pageCount) {
-        showStatus(localized(QStringLiteral("已导出前 {0} 页（共 {1} 页）至「{2}」"), {exported.written, exported.pageCount, shown}), 3.8);
+        m_shelf.showStatus(localized(QStringLiteral("已导出前 {0} 页（共 {1} 页）至「{2}」"), {exported.written, exported.pageCount, shown}), 3.8);
     } else {
-        showStatus(exported.written == 1 ? localized(QStringLiteral("已导出全部 1 页至「{0}」"), {shown})
+        m_shelf.showStatus(exported.written == 1 ? localized(QStringLiteral("已导出全部 1 页至「{0}」"), {shown})
                                          : localized(QStringLiteral("已导出全部 {0} 页至「{1}」"), {exported.written, shown}),
                    3.4);
     }

@@ -1,4 +1,5 @@
-// Joining several images of the shelf into one new film.
+#include "shelf/controller/ShelfStitchHandOff.h"
+
 #include "shelf/controller/FilmShelfController.h"
 
 #include "foundation/AppFeedback.h"
@@ -8,6 +9,7 @@
 #include "platform/Preferences.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/DeferredImageWrites.h"
+#include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/ReferenceDate.h"
@@ -19,16 +21,21 @@
 
 namespace vq::shelf {
 
-std::optional<QUuid> FilmShelfController::stitch(ShelfImageStitcher::Direction direction)
+ShelfStitchHandOff::ShelfStitchHandOff(FilmShelfController& shelf, platform::Preferences& preferences)
+    : m_shelf(shelf), m_preferences(preferences)
+{
+}
+
+std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction direction)
 {
     using ShelfImageStitcher::Direction;
     QList<QUuid> ids;
-    if (selectMode && comparisonSelection.size() > 1) {
-        ids = comparisonSelection;
-        setLastMultiAction(direction == Direction::vertical ? ShelfMultiAction::stitchVertical
+    if (m_shelf.selection().isSelectMode() && m_shelf.selection().ids().size() > 1) {
+        ids = m_shelf.selection().ids();
+        m_shelf.selection().setLastMultiAction(direction == Direction::vertical ? ShelfMultiAction::stitchVertical
                                                             : ShelfMultiAction::stitchHorizontal);
     } else {
-        const QList<FilmRecord>& records = m_store->records();
+        const QList<FilmRecord>& records = m_shelf.store().records();
         for (auto it = records.crbegin(); it != records.crend(); ++it) {
             if (it->isImage()) {
                 ids.append(it->id);
@@ -38,7 +45,7 @@ std::optional<QUuid> FilmShelfController::stitch(ShelfImageStitcher::Direction d
     const auto fail = [this](const QString& text) -> std::optional<QUuid> {
         qCWarning(lcShelf).noquote() << "stitch failed:" << text;
         AppFeedback::shared().play(FeedbackEvent::failure);
-        showStatus(text, 2.6);
+        m_shelf.showStatus(text, 2.6);
         return std::nullopt;
     };
     if (ids.size() < 2) {
@@ -48,18 +55,18 @@ std::optional<QUuid> FilmShelfController::stitch(ShelfImageStitcher::Direction d
     // the disk first. The files decode side by side on the pool while this thread waits, so
     // nothing touches the store meanwhile.
     const QList<QImage> images = QtConcurrent::blockingMapped<QList<QImage>>(
-        ids, [store = m_store.get()](const QUuid& id) { return store->loadImage(id); });
+        ids, [store = &m_shelf.store()](const QUuid& id) { return store->loadImage(id); });
     std::optional<QRectF> sourceRect;
     for (qsizetype i = 0; i < ids.size(); ++i) {
         const QUuid& id = ids[i];
         if (images[i].isNull() || images[i].width() < 1 || images[i].height() < 1) {
             return fail(localized(QStringLiteral("拼图失败，部分图片无法读取")));
         }
-        if (const auto frame = cardScreenFrame(id)) {
+        if (const auto frame = m_shelf.cardScreenFrame(id)) {
             sourceRect = sourceRect ? sourceRect->united(*frame) : *frame;
         }
     }
-    StitchPreview preview;
+    ShelfStitchPreview preview;
     preview.direction = direction;
     preview.gap = platform::readSetting(m_preferences, kStitchGapSetting);
     preview.border = platform::readSetting(m_preferences, kStitchBorderSetting);
@@ -76,8 +83,7 @@ std::optional<QUuid> FilmShelfController::stitch(ShelfImageStitcher::Direction d
         return fail(error.message());
     }
     preview.sources = images;
-    selectMode = false;
-    comparisonSelection.clear();
+    m_shelf.selection().leave();
 
     FilmRecord record;
     record.id = QUuid::createUuid();
@@ -86,25 +92,24 @@ std::optional<QUuid> FilmShelfController::stitch(ShelfImageStitcher::Direction d
     record.height = preview.image.height();
     record.imported = true;
     try {
-        m_store->insertPending(record, preview.image);
+        m_shelf.store().insertPending(record, preview.image);
     } catch (const PirkError& error) {
-        reloadCards();  // select mode was left
+        m_shelf.reloadCards();  // select mode was left
         return fail(error.message());
     }
     try {
-        m_store->pruneOrphans();
+        m_shelf.store().pruneOrphans();
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "orphans not pruned after a stitch:" << error.message();
     }
     preview.id = record.id;
-    m_thumbnails->keep(record.id, 0, makeShelfThumbnail(preview.image));
-    m_selectedID = record.id;
-    closeManagementMenu();
-    interactions.clear();
-    revealState = ShelfRevealState::collapsed(false);
-    reloadCards();
-    applyPresentation(false);
-    if (!onStitchPreview) {
+    m_shelf.thumbnails().keep(record.id, 0, makeShelfThumbnail(preview.image));
+    m_shelf.closeManagementMenu();
+    m_shelf.endGestures();
+    m_shelf.setRevealState(ShelfRevealState::collapsed(false));
+    m_shelf.showHung(record.id);
+    m_shelf.applyPresentation(false);
+    if (!m_shelf.onStitchPreview) {
         try {
             copyPNGToPasteboard(preview.image);
         } catch (const PirkError& error) {
@@ -112,11 +117,11 @@ std::optional<QUuid> FilmShelfController::stitch(ShelfImageStitcher::Direction d
         }
     }
     // Written once the preview is up: encoding a large stitch must not hold it back.
-    m_deferredWrites->schedule(record.id, preview.image, DeferredImageWrites::kAfterStitch);
+    m_shelf.deferredWrites().schedule(record.id, preview.image, DeferredImageWrites::kAfterStitch);
     AppFeedback::shared().play(FeedbackEvent::commit);
     qCInfo(lcShelf) << "stitched" << images.size() << "images into" << preview.image.size();
-    if (onStitchPreview) {
-        onStitchPreview(preview);
+    if (m_shelf.onStitchPreview) {
+        m_shelf.onStitchPreview(preview);
     }
     return record.id;
 }

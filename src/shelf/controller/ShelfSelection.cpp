@@ -1,0 +1,316 @@
+#include "shelf/controller/ShelfSelection.h"
+
+#include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ManageMenu.h"
+
+#include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
+#include "shelf/ShelfLog.h"
+#include "shelf/controller/SelectionList.h"
+#include "shelf/controller/ShelfSettings.h"
+#include "shelf/controller/ShelfStitchHandOff.h"
+#include "shelf/store/FilmStore.h"
+#include "shelf/views/FilmCard.h"
+#include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfWindow.h"
+#include "foundation/PirkError.h"
+#include "platform/Preferences.h"
+
+#include <QApplication>
+
+namespace vq::shelf {
+
+namespace {
+
+// How long the shelf stays up after each choice.
+constexpr double kSelectionReveal = 15.0;
+
+} // namespace
+
+ShelfSelection::ShelfSelection(FilmShelfController& shelf, FilmShelfView& view, ShelfWindow& window,
+                               platform::Preferences& preferences)
+    : m_shelf(shelf), m_view(view), m_window(window), m_preferences(preferences)
+{
+}
+
+void ShelfSelection::toggle(const QUuid& id)
+{
+    const FilmRecord* record = m_shelf.store().record(id);
+    if (!record || !record->isImage()) {
+        return;
+    }
+    if (!m_ids.contains(id) && m_ids.size() >= kMaxSelection) {
+        AppFeedback::shared().play(FeedbackEvent::failure);
+        m_shelf.showStatus(localized(QStringLiteral("最多选择 {0} 张图片"), {kMaxSelection}), 2.6);
+        return;
+    }
+    const bool wasOn = m_selectMode;
+    m_shelf.stopBreeze();
+    m_selectMode = true;
+    toggleSelectedID(id, m_ids);
+    apply();
+    m_shelf.reveal(kSelectionReveal);
+    qCInfo(lcShelf) << "selection" << m_ids.size();
+    if (wasOn) {
+        AppFeedback::shared().play(FeedbackEvent::adjust);
+        return;
+    }
+    m_shelf.applyPresentation(false);
+    AppFeedback::shared().play(FeedbackEvent::toggleOn);
+    makePanelKey();
+}
+
+void ShelfSelection::enterSelectMode(std::optional<QUuid> preselect)
+{
+    const QList<FilmRecord>& records = m_shelf.store().records();
+    if (std::none_of(records.cbegin(), records.cend(), [](const FilmRecord& r) { return r.isImage(); })) {
+        m_shelf.showStatus(localized(QStringLiteral("展示架上还没有可选的图片")), 2.6);
+        return;
+    }
+    m_shelf.stopBreeze();
+    const bool wasOn = m_selectMode;
+    m_selectMode = true;
+    if (preselect) {
+        const FilmRecord* record = m_shelf.store().record(*preselect);
+        if (record && record->isImage() && !m_ids.contains(*preselect)
+            && m_ids.size() < kMaxSelection) {
+            m_ids.append(*preselect);
+        }
+    }
+    apply();
+    m_shelf.reveal(kSelectionReveal);
+    m_shelf.applyPresentation(false);
+    qCInfo(lcShelf) << "selection" << m_ids.size();
+    if (wasOn) {
+        if (preselect) {
+            AppFeedback::shared().play(FeedbackEvent::adjust);
+        }
+        return;
+    }
+    AppFeedback::shared().play(FeedbackEvent::toggleOn);
+    makePanelKey();
+}
+
+void ShelfSelection::makePanelKey()
+{
+    // Escape must reach the shelf, unless another of the program's windows has the keyboard.
+    if (QWidget* active = QApplication::activeWindow(); active && active != &m_window && active->isVisible()) {
+        return;
+    }
+    m_window.allowKeyWindow = true;
+    m_window.activateWindow();
+}
+
+void ShelfSelection::apply()
+{
+    const QString chosen = localized(QStringLiteral("取消选择"));
+    const QString unchosen = localized(QStringLiteral("选择图片"));
+    for (FilmCard* card : m_view.cards()) {
+        card->setSelectMode(m_selectMode);
+        const qsizetype place = m_ids.indexOf(card->record().id);
+        const std::optional<int> index = place >= 0 ? std::optional<int>(int(place) + 1) : std::nullopt;
+        card->comparisonCount = int(m_ids.size());
+        if (card->comparisonIndex != index) {
+            card->comparisonIndex = index;
+            card->updateRecentBorder();
+            card->update();
+        }
+        card->comparisonTitle = index ? chosen : unchosen;
+    }
+    m_view.updateSelectionStatus(m_selectMode, int(m_ids.size()), lastMultiAction());
+}
+
+void ShelfSelection::setLastMultiAction(ShelfMultiAction action)
+{
+    m_preferences.setValue(ShelfSettings::lastMultiAction.key, multiActionName(action));
+    m_view.updateSelectionStatus(m_selectMode, int(m_ids.size()), action);
+}
+
+void ShelfSelection::leaveAfterAction()
+{
+    leave();
+    m_shelf.reloadCards();
+    m_shelf.closeManagementMenu();
+    m_shelf.endGestures();
+    m_shelf.setRevealState(ShelfRevealState::collapsed(false));
+    m_shelf.applyPresentation(false);
+}
+
+void ShelfSelection::compare()
+{
+    const qsizetype n = m_ids.size();
+    if (n < 2) {
+        m_shelf.showStatus(localized(QStringLiteral("请至少选择 2 张图片")), 2.6);
+        return;
+    }
+    if (n > 4) {
+        m_shelf.showStatus(localized(QStringLiteral("同步对比最多支持 4 张（已选 {0} 张）"), {qlonglong(n)}), 2.6);
+        return;
+    }
+    const QList<QUuid> ids = m_ids;
+    QList<QImage> images;
+    for (const QUuid& id : ids) {
+        QImage image = m_shelf.store().loadImage(id);
+        if (image.isNull()) {
+            qCWarning(lcShelf) << "comparison not started: an image cannot be read" << id;
+            return;
+        }
+        images.append(std::move(image));
+    }
+    setLastMultiAction(ShelfMultiAction::compare);
+    try {
+        m_shelf.store().markCompared(ids);
+    } catch (const PirkError& error) {
+        qCWarning(lcShelf) << "the compared marks were not stored:" << error.message();
+    }
+    leaveAfterAction();
+    qCInfo(lcShelf) << "comparison of" << ids.size();
+    if (m_shelf.onCompare) {
+        m_shelf.onCompare(ids, images);
+    }
+}
+
+bool ShelfSelection::airDrop()
+{
+    if (m_ids.isEmpty()) {
+        AppFeedback::shared().play(FeedbackEvent::failure);
+        m_shelf.showStatus(localized(QStringLiteral("请至少选择 1 张图片")), 2.6);
+        return false;
+    }
+    // Linux has no service that sends to nearby devices: the refusal said when that service is
+    // off (no files are prepared for it). The selection stays as it was.
+    qCInfo(lcShelf) << "sending to nearby devices is unavailable";
+    AppFeedback::shared().play(FeedbackEvent::failure);
+    m_shelf.showStatus(localized(QStringLiteral("当前无法使用隔空投送，请确认已开启 Wi-Fi 与蓝牙")), 2.6);
+    return false;
+}
+
+void ShelfSelection::wireView()
+{
+    const QPointer<FilmShelfController> self(&m_shelf);
+    m_view.onCompare = [self] {
+        if (self) {
+            self->selection().compare();
+        }
+    };
+    m_view.onAirDrop = [self] {
+        if (self) {
+            self->selection().airDrop();
+        }
+    };
+    m_view.onStitchVertical = [self] {
+        if (self) {
+            self->stitching().stitch(ShelfImageStitcher::Direction::vertical);
+        }
+    };
+    m_view.onStitchHorizontal = [self] {
+        if (self) {
+            self->stitching().stitch(ShelfImageStitcher::Direction::horizontal);
+        }
+    };
+}
+
+void ShelfSelection::wireCard(FilmCard& card)
+{
+    const QPointer<FilmShelfController> self(&m_shelf);
+    card.compareFilm = [self](const FilmRecord& r) {
+        if (self) {
+            self->selection().toggle(r.id);
+        }
+    };
+    card.onLongPressSelect = [self](const FilmRecord& r) {
+        if (self) {
+            self->selection().enterSelectMode(r.id);
+        }
+    };
+    card.beginComparison = [self] {
+        if (self) {
+            self->selection().compare();
+        }
+    };
+}
+
+void ShelfSelection::addMenuActions(ShelfMenuActions& actions)
+{
+    const QPointer<FilmShelfController> self(&m_shelf);
+    actions.clearSelection = [self] {
+        if (self) {
+            self->selection().clear();
+        }
+    };
+    actions.enterSelectMode = [self] {
+        if (self) {
+            self->selection().enterSelectMode();
+        }
+    };
+    actions.stitchVertical = [self] {
+        if (self) {
+            self->stitching().stitch(ShelfImageStitcher::Direction::vertical);
+        }
+    };
+    actions.stitchHorizontal = [self] {
+        if (self) {
+            self->stitching().stitch(ShelfImageStitcher::Direction::horizontal);
+        }
+    };
+    actions.compare = [self] {
+        if (self) {
+            self->selection().compare();
+        }
+    };
+    actions.airDrop = [self] {
+        if (self) {
+            self->selection().airDrop();
+        }
+    };
+}
+
+void ShelfSelection::clear()
+{
+    const bool wasOn = isActive();
+    leave();
+    apply();
+    if (m_shelf.isRevealed()) {
+        m_shelf.applyPresentation(false);
+    }
+    if (wasOn) {
+        AppFeedback::shared().play(FeedbackEvent::toggleOff);
+    }
+}
+
+void ShelfSelection::leave()
+{
+    m_selectMode = false;
+    m_ids.clear();
+}
+
+void ShelfSelection::retainOnly(const QSet<QUuid>& imageIDs)
+{
+    pruneSelectedIDs(imageIDs, m_ids);
+    if (m_selectMode && imageIDs.isEmpty()) {
+        m_selectMode = false;
+    }
+}
+
+void ShelfSelection::configureCard(FilmCard& card, const QUuid& id) const
+{
+    card.setSelectMode(m_selectMode);
+    const qsizetype place = m_ids.indexOf(id);
+    card.comparisonIndex = place >= 0 ? std::optional<int>(int(place) + 1) : std::nullopt;
+    card.comparisonTitle = localized(place >= 0 ? QStringLiteral("取消选择") : QStringLiteral("选择图片"));
+    card.comparisonCount = int(m_ids.size());
+}
+
+void ShelfSelection::updateStatus()
+{
+    m_view.updateSelectionStatus(m_selectMode, int(m_ids.size()), lastMultiAction());
+}
+
+ShelfMultiAction ShelfSelection::lastMultiAction() const
+{
+    const auto stored = m_preferences.stringValue(ShelfSettings::lastMultiAction.key);
+    return stored ? multiActionFromName(*stored).value_or(ShelfMultiAction::stitchVertical)
+                  : ShelfMultiAction::stitchVertical;
+}
+
+} // namespace vq::shelf

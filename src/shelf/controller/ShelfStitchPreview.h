@@ -1,0 +1,29 @@
+#pragma once
+
+#include "skin/toolbar/StitchBackgroundColor.h"
+#include "stitching/ShelfImageStitcher.h"
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QUuid>
+
+#include <optional>
+
+namespace vq::shelf {
+
+// What a new stitch hands to the preview: the new record, the sources in stitch order with
+// their aligned copies, the settings and where the sources' cards were (global, y-up).
+struct ShelfStitchPreview {
+    QUuid id;
+    QImage image;
+    QList<QImage> sources;
+    QList<QImage> alignedSources;
+    ShelfImageStitcher::Direction direction = ShelfImageStitcher::Direction::vertical;
+    qint64 gap = 10;
+    qint64 border = 0;
+    StitchBackgroundColor background = StitchBackgroundColor::white();
+    std::optional<QRectF> sourceRect;
+};
+
+} // namespace vq::shelf
