@@ -10,6 +10,7 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+#include "skin/AlphaFade.h"
 
 #include <QCursor>
 
@@ -17,6 +18,10 @@
 #include <cmath>
 
 namespace vq::editor {
+
+namespace {
+constexpr double kPillFadeSeconds = 0.14;
+}
 
 EditorNotes::EditorNotes(ImageCanvas* canvas, QWidget* pillParent, EditorNotesHost host)
     : m_canvas(canvas), m_pill(new NoteConfirmPill(pillParent)), m_host(std::move(host)),
@@ -242,7 +247,12 @@ void EditorNotes::placePill()
         m_pill->clearSegmentHighlight();
         m_pill->setGeometry(frame);
     }
-    m_pill->show();
+    if (m_pill->isHidden()) {
+        // A pill that appears fades in; one that follows its note while shown stays opaque.
+        animateAlpha(m_pill, 0, 0);
+        m_pill->show();
+        animateAlpha(m_pill, kPillFadeSeconds, 1);
+    }
     m_pill->raise();
 }
 
