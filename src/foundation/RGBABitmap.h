@@ -16,6 +16,11 @@ bool isBitmapSizeAllowed(qint64 width, qint64 height);
 // when the memory cannot be had. Keeps no state; callable from any thread.
 QImage makeRGBABitmapContext(int width, int height);
 
+// The same bitmap, not cleared: for a caller that writes every row itself. Its memory is taken
+// from the system only as rows are written, in large pages where the system offers them (a
+// bitmap of a hundred megabytes otherwise costs tens of thousands of page faults).
+QImage makeUnclearedRGBABitmap(int width, int height);
+
 // The same factory for a bitmap that starts out holding a copy of contents' pixels (instead of
 // cleared), converted to premultiplied RGBA; the copy is written once, not cleared first.
 // Never shares pixels with contents. Same bounds and error.

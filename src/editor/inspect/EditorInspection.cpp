@@ -128,7 +128,6 @@ void EditorInspection::enter(InspectionMode mode)
         break;
     case InspectionMode::text:
         refreshCopyControl();
-        badge(QStringLiteral("正在识别图片文字…"));
         recognize();
         break;
     case InspectionMode::ruler:
@@ -190,6 +189,7 @@ void EditorInspection::prepareSampler()
         applyBlocks(m_textCache->second);
         return;
     }
+    badge(QStringLiteral("正在识别图片文字…"));
     const QUuid id = m_id;
     using Built = std::variant<std::shared_ptr<const PixelSampler>, QString>;
     const QPointer<EditorInspection> self(this);
