@@ -5,6 +5,8 @@
 #include "foundation/RGBABitmap.h"
 #include "scroll/ScrollLog.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,6 +15,7 @@ namespace vq::Scrolling {
 namespace {
 
 constexpr qint64 kPixelBudget = 96'000'000;
+constexpr qsizetype kReleaseBytes = qsizetype(32) << 20;
 
 [[noreturn]] void throwInvalidRegion()
 {
@@ -194,11 +197,19 @@ QImage Session::takeComposed()
     QImage canvas = makeUnclearedRGBABitmap(m_width, m_bodyHeight + m_currentFooterHeight);
     int y = 0;
     qsizetype done = 0;
+    qsizetype released = 0;
     try {
         for (; done < m_strips.size(); ++done) {
             copyRowsAsRGBA(m_strips[done], canvas, y);
             y += m_strips[done].height();
+            released += m_strips[done].sizeInBytes();
             m_strips[done] = QImage();
+            // Strips live in the allocator's heap, which keeps what is freed: hand it back as
+            // the long image grows, or the two would still add up.
+            if (released >= kReleaseBytes) {
+                ::malloc_trim(0);
+                released = 0;
+            }
         }
         if (m_currentFooter) {
             copyRowsAsRGBA(*m_currentFooter, canvas, canvas.height() - m_currentFooterHeight);
