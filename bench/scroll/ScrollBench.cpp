@@ -139,6 +139,19 @@ void BM_ComposeFortyStrips(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeFortyStrips)->Unit(benchmark::kMillisecond);
 
+// The delivery's compose: into an uncleared bitmap, each strip let go once copied.
+void BM_TakeComposedFortyStrips(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        vq::Scrolling::Session store = fortyStrips();
+        state.ResumeTiming();
+        const QImage image = store.takeComposed();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_TakeComposedFortyStrips)->Unit(benchmark::kMillisecond);
+
 // The floor under compose: making (and so first touching) a bitmap of the same size.
 void BM_FreshBitmapOfTheComposedSize(benchmark::State& state)
 {

@@ -1,11 +1,16 @@
 #include "annotations/NoteInput.h"
 
+#include "annotations/AnnotationsLog.h"
 #include "annotations/NoteTextLayout.h"
+#include "foundation/HexColor.h"
+#include "platform/Clipboard.h"
+#include "platform/Services.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 
@@ -20,7 +25,11 @@ QString typable(const QString& text)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            continue;  // a Windows line break is one break
+        }
         if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
             out.append(u'\n');
         } else if (c.unicode() >= 32 && c.unicode() != 127) {
@@ -46,13 +55,63 @@ void NoteInput::setText(const QString& text)
     m_text = typable(text);
     m_marked.clear();
     m_cursor = int(m_text.size());
+    m_anchor = m_cursor;
     update();
 }
 
 void NoteInput::setCursorPosition(int position)
 {
-    m_cursor = std::clamp(position, 0, int(m_text.size()));
+    setSelection(position, position);
+}
+
+void NoteInput::setSelection(int anchor, int cursor)
+{
+    m_anchor = std::clamp(anchor, 0, int(m_text.size()));
+    m_cursor = std::clamp(cursor, 0, int(m_text.size()));
     update();
+}
+
+QString NoteInput::selectedText() const
+{
+    const int start = std::min(m_anchor, m_cursor);
+    return m_text.mid(start, std::abs(m_cursor - m_anchor));
+}
+
+void NoteInput::selectAll()
+{
+    setSelection(0, int(m_text.size()));
+}
+
+bool NoteInput::paste()
+{
+    const auto data = platform::service<platform::Clipboard>().read(QStringLiteral("text/plain"));
+    const QString text = data ? typable(QString::fromUtf8(*data)) : QString();
+    if (text.isEmpty()) {
+        qCDebug(lcAnnotations) << "note input: nothing to paste as text";
+        return false;
+    }
+    insert(text);
+    return true;
+}
+
+void NoteInput::copy()
+{
+    if (!hasSelection()) {
+        return;
+    }
+    if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/plain"), selectedText().toUtf8())) {
+        qCWarning(lcAnnotations) << "note input: the selection could not be copied";
+    }
+}
+
+void NoteInput::cut()
+{
+    if (!hasSelection()) {
+        return;
+    }
+    copy();
+    removeSelection();
+    changed();
 }
 
 void NoteInput::unmarkText()
@@ -116,7 +175,9 @@ bool NoteInput::event(QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const bool command = key->modifiers() & Qt::ControlModifier;
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (!command || enter || sizeKeyStep(key, hasMarkedText())) {
+        const bool editing = key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)
+            || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll);
+        if (!command || enter || editing || sizeKeyStep(key, hasMarkedText())) {
             event->accept();
             return true;
         }
@@ -151,34 +212,52 @@ void NoteInput::keyPressEvent(QKeyEvent* event)
     if (composing) {
         return;  // the input method owns the keys while it composes
     }
+    if (editingKey(event)) {
+        return;
+    }
+    const bool extend = m & Qt::ShiftModifier;
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         insert(QStringLiteral("\n"));
         return;
     case Qt::Key_Backspace:
-        removeBefore();
+        if (removeSelection()) {
+            changed();
+        } else {
+            removeBefore();
+        }
         return;
     case Qt::Key_Delete:
-        removeAfter();
+        if (removeSelection()) {
+            changed();
+        } else {
+            removeAfter();
+        }
         return;
     case Qt::Key_Left:
     case Qt::Key_Right: {
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
         finder.setPosition(m_cursor);
+        if (hasSelection() && !extend) {
+            // An arrow collapses the selection to its side.
+            const int side = key == Qt::Key_Left ? std::min(m_anchor, m_cursor) : std::max(m_anchor, m_cursor);
+            moveCaret(side, false);
+            return;
+        }
         const qsizetype next = key == Qt::Key_Left ? finder.toPreviousBoundary() : finder.toNextBoundary();
         if (next >= 0) {
-            setCursorPosition(int(next));
+            moveCaret(int(next), extend);
         }
         return;
     }
     case Qt::Key_Home:
     case Qt::Key_Up:
-        setCursorPosition(0);
+        moveCaret(0, extend);
         return;
     case Qt::Key_End:
     case Qt::Key_Down:
-        setCursorPosition(int(m_text.size()));
+        moveCaret(int(m_text.size()), extend);
         return;
     default:
         break;
@@ -195,18 +274,92 @@ void NoteInput::keyPressEvent(QKeyEvent* event)
     event->ignore();
 }
 
+bool NoteInput::editingKey(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+    } else if (event->matches(QKeySequence::Copy)) {
+        copy();
+    } else if (event->matches(QKeySequence::Cut)) {
+        cut();
+    } else if (event->matches(QKeySequence::Paste)) {
+        paste();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void NoteInput::moveCaret(int position, bool extend)
+{
+    setSelection(extend ? m_anchor : position, position);
+}
+
+int NoteInput::positionAt(QPointF local) const
+{
+    NoteAnnotation shown = m_note;
+    shown.text = m_text;
+    const QRectF inner = shown.textRect(m_imageSize);
+    const auto layout = NoteTextLayout::layout(shown.text, noteFont(shown.fontSize), shown.textColor,
+                                               std::max(inner.width(), 1.0));
+    const QPointF image = m_imageToLocal.inverted().map(local);
+    return std::clamp(layout->positionAt(image - inner.topLeft()), 0, int(m_text.size()));
+}
+
+void NoteInput::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    unmarkText();
+    moveCaret(positionAt(event->position()), event->modifiers() & Qt::ShiftModifier);
+    event->accept();
+}
+
+void NoteInput::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    moveCaret(positionAt(event->position()), true);
+    event->accept();
+}
+
+void NoteInput::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    // A double click selects the word under the pointer.
+    const int at = positionAt(event->position());
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text);
+    finder.setPosition(at);
+    const bool atStart = finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
+    const qsizetype start = atStart ? at : std::max<qsizetype>(finder.toPreviousBoundary(), 0);
+    finder.setPosition(int(start));
+    const qsizetype end = finder.toNextBoundary();
+    setSelection(int(start), int(end < 0 ? m_text.size() : end));
+    event->accept();
+}
+
 void NoteInput::inputMethodEvent(QInputMethodEvent* event)
 {
     const QString before = shownText();
+    const bool selectionGone = (!event->preeditString().isEmpty() || !event->commitString().isEmpty()) && removeSelection();
     m_marked = event->preeditString();
     if (!event->commitString().isEmpty()) {
         const QString committed = typable(event->commitString());
         m_text.insert(m_cursor, committed);
         m_cursor += int(committed.size());
+        m_anchor = m_cursor;
     }
     event->accept();
     update();
-    if (shownText() != before || !m_marked.isEmpty()) {
+    if (selectionGone || shownText() != before || !m_marked.isEmpty()) {
         changed();
     }
 }
@@ -221,8 +374,11 @@ QVariant NoteInput::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImSurroundingText:
         return m_text;
     case Qt::ImCursorPosition:
-    case Qt::ImAnchorPosition:
         return m_cursor;
+    case Qt::ImAnchorPosition:
+        return m_anchor;
+    case Qt::ImCurrentSelection:
+        return selectedText();
     case Qt::ImHints:
         return int(Qt::ImhMultiLine | Qt::ImhNoPredictiveText);
     default:
@@ -230,13 +386,26 @@ QVariant NoteInput::inputMethodQuery(Qt::InputMethodQuery query) const
     }
 }
 
+bool NoteInput::removeSelection()
+{
+    if (!hasSelection()) {
+        return false;
+    }
+    const int start = std::min(m_anchor, m_cursor);
+    m_text.remove(start, std::abs(m_cursor - m_anchor));
+    m_cursor = m_anchor = start;
+    return true;
+}
+
 void NoteInput::insert(const QString& text)
 {
     if (text.isEmpty()) {
         return;
     }
+    removeSelection();
     m_text.insert(m_cursor, text);
     m_cursor += int(text.size());
+    m_anchor = m_cursor;
     changed();
 }
 
@@ -249,7 +418,7 @@ void NoteInput::removeBefore()
     finder.setPosition(m_cursor);
     const qsizetype start = std::max<qsizetype>(finder.toPreviousBoundary(), 0);
     m_text.remove(start, m_cursor - start);
-    m_cursor = int(start);
+    m_cursor = m_anchor = int(start);
     changed();
 }
 
@@ -290,6 +459,16 @@ void NoteInput::paintEvent(QPaintEvent*)
     painter.setTransform(m_imageToLocal);
     NoteAnnotation shown = m_note;
     shown.text = shownText();
+    if (hasSelection() && m_marked.isEmpty()) {
+        const QRectF inner = shown.textRect(m_imageSize);
+        const auto layout = NoteTextLayout::layout(shown.text, noteFont(shown.fontSize), shown.textColor,
+                                                   std::max(inner.width(), 1.0));
+        // The selection tint reads on light and dark bubbles alike.
+        const QColor tint(64, 140, 255, isDarkColor(shown.textColor) ? 90 : 150);
+        for (const QRectF& r : layout->rangeRects(std::min(m_anchor, m_cursor), std::max(m_anchor, m_cursor))) {
+            painter.fillRect(r.translated(inner.topLeft()), tint);
+        }
+    }
     shown.drawText(painter, m_imageSize);
     if (!m_marked.isEmpty()) {
         // The composition is underlined, as input methods expect.

@@ -26,7 +26,23 @@ public:
     // Takes the composition into the text (asks the input method to commit it first).
     void unmarkText();
     int cursorPosition() const { return m_cursor; }
+    // Moves the caret there and drops the selection.
     void setCursorPosition(int position);
+
+    // The selection runs from the anchor to the caret; typing, a paste or a deletion replaces it.
+    int anchorPosition() const { return m_anchor; }
+    void setSelection(int anchor, int cursor);
+    bool hasSelection() const { return m_anchor != m_cursor; }
+    QString selectedText() const;
+    void selectAll();
+
+    // The clipboard's plain text at the caret, in place of the selection; line breaks kept,
+    // other control characters dropped. Anything but text (an image) is not taken. Returns
+    // whether text was inserted.
+    bool paste();
+    // The selection as plain text on the clipboard; cut also removes it.
+    void copy();
+    void cut();
 
     // The note whose text this is, its image's size and how image pixels map into this widget.
     void setPresentation(const NoteAnnotation& note, QSizeF imageSize, const QTransform& imageToLocal);
@@ -45,6 +61,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +71,10 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    bool editingKey(QKeyEvent* event);
+    void moveCaret(int position, bool extend);
+    int positionAt(QPointF local) const;
+    bool removeSelection();
     void insert(const QString& text);
     void removeBefore();
     void removeAfter();
@@ -61,6 +84,7 @@ private:
     QString m_text;
     QString m_marked;
     int m_cursor = 0;
+    int m_anchor = 0;
     NoteAnnotation m_note;
     QSizeF m_imageSize;
     QTransform m_imageToLocal;

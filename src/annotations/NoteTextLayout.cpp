@@ -91,6 +91,45 @@ QRectF NoteTextLayout::caretRect(int position) const
     return {line.cursorToX(clamped), line.y(), 1, line.height()};
 }
 
+int NoteTextLayout::positionAt(QPointF point) const
+{
+    const int count = m_layout.lineCount();
+    if (count == 0) {
+        return 0;
+    }
+    QTextLine line = m_layout.lineAt(count - 1);
+    for (int i = 0; i < count; ++i) {
+        if (point.y() < m_layout.lineAt(i).rect().bottom()) {
+            line = m_layout.lineAt(i);
+            break;
+        }
+    }
+    return line.xToCursor(point.x(), QTextLine::CursorBetweenCharacters);
+}
+
+QList<QRectF> NoteTextLayout::rangeRects(int start, int end) const
+{
+    QList<QRectF> rects;
+    const int size = int(m_layout.text().size());
+    start = std::clamp(start, 0, size);
+    end = std::clamp(end, 0, size);
+    if (start >= end) {
+        return rects;
+    }
+    for (int i = 0; i < m_layout.lineCount(); ++i) {
+        const QTextLine line = m_layout.lineAt(i);
+        const int from = std::max(start, line.textStart());
+        const int to = std::min(end, line.textStart() + line.textLength());
+        if (from >= to) {
+            continue;
+        }
+        const double left = line.cursorToX(from);
+        const double right = line.cursorToX(to);
+        rects.append(QRectF(std::min(left, right), line.y(), std::abs(right - left), line.height()));
+    }
+    return rects;
+}
+
 std::shared_ptr<const NoteTextLayout> NoteTextLayout::layout(const QString& text, const QFont& font,
                                                              const QColor& colour, double width)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QFont>
 #include <QRectF>
 #include <QString>
@@ -37,6 +38,11 @@ public:
     // The caret before the character at position (a UTF-16 index), from (0, 0): one unit wide,
     // the height of its line.
     QRectF caretRect(int position) const;
+    // The caret position nearest to a point (from (0, 0)): the line at its height (the first or
+    // last line above or below the text), the closest character edge on it.
+    int positionAt(QPointF point) const;
+    // The highlight of text[start, end), one rectangle per line it covers, from (0, 0).
+    QList<QRectF> rangeRects(int start, int end) const;
     // Draws the text's glyphs with their top-left corner at topLeft.
     void draw(QPainter& painter, QPointF topLeft) const;
 

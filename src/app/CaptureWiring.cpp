@@ -114,8 +114,9 @@ CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
         recording->startRecorder(screen, false, rect);
     };
     m_area->readWindowPixels = [](quint32 windowID) { return platform::service<platform::WindowPixmaps>().windowImage(windowID); };
-    m_area->onScrollCapture = [this](const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame) {
-        m_app.scrolling().start(*m_controller, entry, rect, firstFrame);
+    m_area->onScrollCapture = [this](const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame,
+                                     std::optional<bool> windowShadow) {
+        m_app.scrolling().start(*m_controller, entry, rect, firstFrame, windowShadow);
     };
 
     // A capture in flight is abandoned when the displays change or the session sleeps or locks.

@@ -8,6 +8,7 @@
 #include "capture/CapturedScreen.h"
 #include "capture/DisplayCapture.h"
 #include "capture/SpectrumGradient.h"
+#include "capture/window/WindowStyling.h"
 #include "foundation/Localized.h"
 #include "foundation/MemoryRelief.h"
 #include "foundation/StandardDefaults.h"
@@ -48,6 +49,16 @@ QRectF globalRegion(const QRectF& screen, const QRectF& rect)
     return QRectF(screen.x() + rect.x(), screen.bottom() - rect.bottom(), rect.width(), rect.height());
 }
 
+// A picked window's long image gets the rounded corners and shadow of a window capture; a
+// region's is delivered as joined.
+std::function<QImage(const QImage&)> windowStyle(std::optional<bool> withShadow, double scale)
+{
+    if (!withShadow) {
+        return {};
+    }
+    return [shadow = *withShadow, scale](const QImage& image) { return stylizeWindowImage(image, shadow, true, scale); };
+}
+
 } // namespace
 
 // One running session and what it reaches of the program: frames through the capture service,
@@ -55,12 +66,13 @@ QRectF globalRegion(const QRectF& screen, const QRectF& rect)
 class ScrollingControls::Host final : public Scrolling::CaptureSessionHost {
 public:
     Host(ScrollingControls& owner, CaptureController& controller, const CapturedScreen& entry, const QRectF& rect,
-         const QImage& firstFrame)
+         const QImage& firstFrame, std::optional<bool> windowShadow)
         : m_owner(owner), m_controller(&controller), m_screen(entry.screen), m_display(entry.display), m_rect(rect),
           m_region(globalRegion(entry.screen->frame, rect)),
           m_hud(std::make_unique<Scrolling::ScrollCaptureHUDController>(m_region, entry.screen->frame, true,
                                                                         spectrumStops())),
-          m_session(std::make_unique<Scrolling::CaptureSession>(*this, firstFrame, m_region))
+          m_session(std::make_unique<Scrolling::CaptureSession>(*this, firstFrame, m_region,
+                                                                windowStyle(windowShadow, entry.screen->backingScaleFactor)))
     {
         m_hud->onDone = [this] { m_owner.requestStop(); };
         m_hud->onCancel = [this] { m_owner.requestCancel(); };
@@ -276,7 +288,7 @@ bool ScrollingControls::hasSession() const
 }
 
 void ScrollingControls::start(CaptureController& controller, const CapturedScreen& entry, const QRectF& rect,
-                              const QImage& firstFrame)
+                              const QImage& firstFrame, std::optional<bool> windowShadow)
 {
     if (hasSession() || !entry.screen) {
         qCWarning(lcApp) << "a scrolling capture is already running; the new region is dropped";
@@ -284,7 +296,7 @@ void ScrollingControls::start(CaptureController& controller, const CapturedScree
         return;
     }
     followDisplays();
-    m_host = std::make_unique<Host>(*this, controller, entry, rect, firstFrame);
+    m_host = std::make_unique<Host>(*this, controller, entry, rect, firstFrame, windowShadow);
     m_host->start();
 }
 

@@ -7,6 +7,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <optional>
 
 namespace vq {
 
@@ -38,7 +39,9 @@ public:
 
     // Starts a session for rect (points, top-down on entry's display) seeded with firstFrame; the
     // capture operation stays busy until the session delivers or is cancelled.
-    void start(CaptureController& controller, const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame);
+    // windowShadow: for a picked window, its long image is styled like a window capture.
+    void start(CaptureController& controller, const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame,
+               std::optional<bool> windowShadow = std::nullopt);
     bool hasSession() const;
 
     void requestStop();

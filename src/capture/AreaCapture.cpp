@@ -168,7 +168,7 @@ void AreaCapture::finishRegionSelection(std::optional<QRectF> rect, const Captur
         deliver(crop, text, text);
         return;
     }
-    onScrollCapture(kept, *rect, crop);
+    onScrollCapture(kept, *rect, crop, std::nullopt);
 }
 
 void AreaCapture::finishWindowSelection(const TargetWindow& window, const CapturedScreen& entry, bool withShadow)
@@ -237,7 +237,7 @@ void AreaCapture::finishWindowLongShot(const TargetWindow& window, const Capture
     }
     m_controller.setLastAnchor(globalAnchor(frame, rect));
     if (rect.height() >= 120 && rect.width() >= 80 && onScrollCapture) {
-        onScrollCapture(kept, rect, crop);
+        onScrollCapture(kept, rect, crop, withShadow);
         return;
     }
     QImage image = crop;

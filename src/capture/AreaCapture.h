@@ -34,8 +34,11 @@ public:
     SelectionOverlays& overlays() { return *m_overlays; }
 
     // A long-shot region large enough to scroll (rect in the overlay's top-down points, the
-    // cropped first frame). Unset: the first frame is delivered as it is.
-    std::function<void(const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame)> onScrollCapture;
+    // cropped first frame; for a picked window, whether its long image is styled with a shadow).
+    // Unset: the first frame is delivered as it is.
+    std::function<void(const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame,
+                       std::optional<bool> windowShadow)>
+        onScrollCapture;
     // A recording region or window frame chosen (top-down points on that screen).
     std::function<void(const platform::ScreenRef& screen, const QRectF& rect)> onRecordRegion;
     // A ruler measurement (pixels) to copy and announce.

@@ -17,8 +17,8 @@ bool isBitmapSizeAllowed(qint64 width, qint64 height);
 QImage makeRGBABitmapContext(int width, int height);
 
 // The same bitmap left uncleared, for a caller that writes every pixel itself: a large one then
-// touches its memory once, where the writing happens (possibly on several threads). Same bounds
-// and error.
+// touches its memory once, where the writing happens (possibly on several threads), in large
+// pages where the system offers them. Same bounds and error.
 QImage makeUnclearedRGBABitmap(int width, int height);
 
 // The same factory for a bitmap that starts out holding a copy of contents' pixels (instead of

@@ -8,6 +8,7 @@
 #include "scroll/ScrollMatcher.h"
 #include "scroll/ScrollSpeed.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 namespace vq::Scrolling {
@@ -306,7 +307,10 @@ void CaptureSession::finish(const QString& reason)
     m_host.runOffMain(
         [store, image, thrown] {
             try {
-                *image = store->compose();
+                QElapsedTimer timer;
+                timer.start();
+                *image = store->takeComposed();
+                qCDebug(lcScroll) << "long image composed:" << image->size() << "in" << timer.elapsed() << "ms";
             } catch (...) {
                 *thrown = std::current_exception();
             }

@@ -20,10 +20,11 @@ namespace {
 constexpr double kSpinSeconds = 4.2;
 constexpr double kPulseSeconds = 0.28;  // 0.14 down and back
 
-// Left, top and right edges with rounded top corners, open at the bottom.
+// Left, top and right edges with rounded top corners, open at the bottom. The corners stay
+// small beside the region: at most an eighth of its width or height, and 10 points.
 QPainterPath railPath(const QRectF& r)
 {
-    const double radius = std::min({10.0, r.width() / 2, r.height() / 2});
+    const double radius = std::min({10.0, r.width() / 8, r.height() / 8});
     QPainterPath path(QPointF(r.left(), r.bottom()));
     path.lineTo(r.left(), r.top() + radius);
     path.quadTo(r.topLeft(), QPointF(r.left() + radius, r.top()));

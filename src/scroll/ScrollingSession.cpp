@@ -5,6 +5,8 @@
 #include "foundation/RGBABitmap.h"
 #include "scroll/ScrollLog.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,6 +15,7 @@ namespace vq::Scrolling {
 namespace {
 
 constexpr qint64 kPixelBudget = 96'000'000;
+constexpr qsizetype kReleaseBytes = qsizetype(32) << 20;
 
 [[noreturn]] void throwInvalidRegion()
 {
@@ -179,6 +182,55 @@ QImage Session::compose() const
     if (m_currentFooter) {
         copyRowsAsRGBA(*m_currentFooter, canvas, canvas.height() - m_currentFooterHeight);
     }
+    return canvas;
+}
+
+QImage Session::takeComposed()
+{
+    if (m_strips.size() == 1 && !m_currentFooter) {
+        const QImage only = m_strips.first();
+        reset();
+        return only;
+    }
+    // Not cleared: every row is written once below, so memory grows only as the strips are copied
+    // in (and let go).
+    QImage canvas = makeUnclearedRGBABitmap(m_width, m_bodyHeight + m_currentFooterHeight);
+    int y = 0;
+    qsizetype done = 0;
+    qsizetype released = 0;
+    try {
+        for (; done < m_strips.size(); ++done) {
+            copyRowsAsRGBA(m_strips[done], canvas, y);
+            y += m_strips[done].height();
+            released += m_strips[done].sizeInBytes();
+            m_strips[done] = QImage();
+            // Strips live in the allocator's heap, which keeps what is freed: hand it back as
+            // the long image grows, or the two would still add up.
+            if (released >= kReleaseBytes) {
+                ::malloc_trim(0);
+                released = 0;
+            }
+        }
+        if (m_currentFooter) {
+            copyRowsAsRGBA(*m_currentFooter, canvas, canvas.height() - m_currentFooterHeight);
+        }
+        // Rows no strip reached (none while the heights add up) are clear, as in compose().
+        const int uncovered = canvas.height() - m_currentFooterHeight - y;
+        if (uncovered > 0) {
+            std::memset(canvas.scanLine(y), 0, size_t(uncovered) * size_t(canvas.bytesPerLine()));
+        }
+    } catch (...) {
+        // The strips let go live on in the canvas: they come back as one read-only strip over it.
+        if (done > 0 && y > 0) {
+            auto* keep = new QImage(canvas);
+            const QImage composed(keep->constBits(), keep->width(), y, keep->bytesPerLine(), keep->format(),
+                                  [](void* image) { delete static_cast<QImage*>(image); }, keep);
+            m_strips.remove(0, done);
+            m_strips.prepend(composed);
+        }
+        throw;
+    }
+    reset();
     return canvas;
 }
 

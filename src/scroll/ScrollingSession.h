@@ -26,6 +26,10 @@ public:
     // The long image: strips top to bottom, the kept footer against the bottom edge.
     // Throws the bitmap factory's error (also after reset, when there is nothing to compose).
     QImage compose() const;
+    // The same image, each strip let go as soon as its rows are in it, so composing needs
+    // about one long image of memory instead of two; the store is empty afterwards. When it
+    // throws, the store still holds every row joined (rows already composed as one strip).
+    QImage takeComposed();
 
     // Drops the images; width, maxHeight, frames and truncated stay.
     void reset();

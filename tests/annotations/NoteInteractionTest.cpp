@@ -8,6 +8,7 @@
 #include "annotations/NotePresets.h"
 #include "annotations/NotePreview.h"
 #include "annotations/NoteSettings.h"
+#include "platform/FakeClipboard.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 
@@ -426,6 +427,57 @@ TEST_F(Notes, TextTypedThroughAnInputMethodLandsInTheNote)
     QCoreApplication::sendEvent(input(), &pending);
     EXPECT_TRUE(notes.finishDraft());
     EXPECT_EQ(stored.last().text, "世界");
+}
+
+TEST_F(Notes, TheInputSelectsAndPastesPlainTextOnly)
+{
+    auto clipboard = std::make_shared<platform::FakeClipboard>();
+    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
+    auto send = [this](QKeyEvent event) { QCoreApplication::sendEvent(input(), &event); };
+    notes.beginDraft(Qt::red);
+    type("Hello world");
+    for (int i = 0; i < 5; ++i) {
+        send(key(Qt::Key_Left, Qt::ShiftModifier));
+    }
+    EXPECT_EQ(input()->selectedText(), "world");
+    type("X");
+    EXPECT_EQ(notes.draft()->text, "Hello X") << "typing replaces the selection";
+
+    // The window's copy and paste shortcuts must not take these keys while the note is typed.
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+    QCoreApplication::sendEvent(input(), &override);
+    EXPECT_TRUE(override.isAccepted());
+    send(key(Qt::Key_A, Qt::ControlModifier, "a"));
+    send(key(Qt::Key_C, Qt::ControlModifier, "c"));
+    EXPECT_EQ(clipboard->read("text/plain").value_or(""), "Hello X");
+
+    // A pasted text keeps its line breaks and loses other control characters.
+    clipboard->write("text/plain", QByteArray("one\ttwo\r\nthree"));
+    send(key(Qt::Key_V, Qt::ControlModifier, "v"));
+    EXPECT_EQ(notes.draft()->text, "onetwo\nthree");
+    EXPECT_FALSE(input()->hasSelection());
+
+    // An image is not text: the note stays as it was.
+    clipboard->write("image/png", QByteArray("\x89PNG"));
+    send(key(Qt::Key_V, Qt::ControlModifier, "v"));
+    EXPECT_EQ(notes.draft()->text, "onetwo\nthree");
+
+    // Cut, then an arrow collapses a selection instead of moving past it.
+    input()->setSelection(0, 3);
+    send(key(Qt::Key_X, Qt::ControlModifier, "x"));
+    EXPECT_EQ(clipboard->read("text/plain").value_or(""), "one");
+    EXPECT_EQ(notes.draft()->text, "two\nthree");
+    input()->setSelection(1, 3);
+    send(key(Qt::Key_Left));
+    EXPECT_EQ(input()->cursorPosition(), 1);
+    EXPECT_FALSE(input()->hasSelection());
+
+    // A composition replaces the selection too.
+    input()->setSelection(0, 3);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("二"));
+    QCoreApplication::sendEvent(input(), &commit);
+    EXPECT_EQ(notes.draft()->text, "二\nthree");
 }
 
 TEST_F(Notes, TheInputsCommandKeysAndLineBreaks)

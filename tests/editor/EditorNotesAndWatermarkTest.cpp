@@ -1,5 +1,6 @@
 // Notes and the watermark mode in the editor window: each user operation is one undo step, and
 // the editing views sit where the image shows.
+#include "annotations/NoteConfirmPill.h"
 #include "annotations/NoteInput.h"
 #include "annotations/NoteInteraction.h"
 #include "annotations/NotePreview.h"
@@ -20,6 +21,7 @@
 #include "platform/FakeScreens.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
+#include "skin/AlphaFade.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +105,11 @@ TEST_F(EditorNotesAndWatermark, APlacedNoteIsOneUndoStepAndIsCopied)
     EXPECT_EQ(document()->state.notes[0].text, "Hello");
     EXPECT_EQ(document()->history().size(), before + 1);
     EXPECT_GT(clipboard->changeCount(), copies);
-    EXPECT_TRUE(editor->notes()->pill()->isVisible()) << "the stored note is selected, with its pill";
+    NoteConfirmPill* pill = editor->notes()->pill();
+    EXPECT_TRUE(pill->isVisible()) << "the stored note is selected, with its pill";
+    EXPECT_EQ(currentAlpha(pill), 0.0) << "the pill fades in as it appears";
+    clock->advance(0.2);
+    EXPECT_EQ(currentAlpha(pill), 1.0);
 
     editor->undo();
     EXPECT_TRUE(document()->state.notes.isEmpty());

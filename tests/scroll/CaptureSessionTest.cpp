@@ -268,6 +268,37 @@ TEST_F(CaptureSessionTest, AFailedGrabDeliversWhatWasJoined)
     EXPECT_EQ(host->finishes, 1);
 }
 
+// A picked window's long image is styled like a window capture, and the text gives the styled
+// size; a styling that fails delivers the joined image as it is.
+TEST_F(CaptureSessionTest, AWindowsLongImageIsStyledOrDeliveredPlain)
+{
+    for (const bool failing : {false, true}) {
+        session.reset();
+        open(barredPage(60, 40, 400, 1200));
+        session.reset();
+        const auto style = [failing](const QImage& image) -> QImage {
+            if (failing) {
+                throw std::runtime_error("no styling");
+            }
+            QImage framed(image.width() + 40, image.height() + 40, QImage::Format_ARGB32_Premultiplied);
+            framed.fill(Qt::transparent);
+            return framed;
+        };
+        session = std::make_unique<CaptureSession>(*host, host->view.frame(0), QRectF(100, 100, 480, 400), style);
+        session->start();
+        clock->advance(0.5);
+        space();
+        ASSERT_TRUE(runUntil([&] { return host->toasts.contains(kBottom); }));
+        session->requests().stop = true;
+        ASSERT_TRUE(runUntil([&] { return host->deliveries == 1; }));
+        const QSize joined = host->view.longImage(host->view.maxScroll()).size();
+        EXPECT_EQ(host->delivered.size(), failing ? joined : joined + QSize(40, 40)) << failing;
+        EXPECT_TRUE(host->deliveredText.startsWith(
+            QStringLiteral("长图 %1 × %2").arg(host->delivered.width()).arg(host->delivered.height())))
+            << host->deliveredText.toStdString();
+    }
+}
+
 // The limits finish the capture with a notice: 120 frames of a narrow page, or 32,000 rows.
 TEST_F(CaptureSessionTest, TheFrameAndHeightLimitsFinish)
 {

@@ -4,10 +4,12 @@
 #include "scroll/ScrollCaptureHUDController.h"
 #include "scroll/ScrollFrameBorderView.h"
 #include "skin/FloatingWindow.h"
+#include "support/KeptPictures.h"
 
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <QPainter>
 #include <QRegion>
 #include <QSet>
 
@@ -45,7 +47,11 @@ TEST(ScrollCaptureHUD, TheFrameNeverCoversTheRegion)
         EXPECT_FALSE(shape.intersects(region));
         hud.frameView()->resize(hud.border()->size());
         const QImage picture = hud.frameView()->renderAt(1.0);
-        
+        QImage shown(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(QColor(40, 44, 52));
+        QPainter(&shown).drawImage(0, 0, picture);
+        vq::test::keepRendered(shown, QStringLiteral("scroll-border-%1.png").arg(paused ? "paused" : "running"));
+
         int inside = 0, rail = 0;
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {

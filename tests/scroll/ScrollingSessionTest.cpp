@@ -128,6 +128,11 @@ TEST(ScrollingSession, SteadyScrollingGrowsByTheOffsetWithTheJoinInAQuietRow)
     }
     expectRows(image, 830 + 4 * 150, 190, 6, 680);  // the last frame keeps its trimmed rows
     expectRows(image, 1620, 30, 6, 870);
+
+    // Composing for delivery gives the same image and lets the strips go.
+    EXPECT_EQ(store.takeComposed(), image);
+    EXPECT_TRUE(store.strips().isEmpty());
+    EXPECT_FALSE(store.currentFooter());
 }
 
 // Frames arrive in whatever format the grab gives; the long image holds the same pixels as

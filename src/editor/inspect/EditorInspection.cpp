@@ -128,7 +128,6 @@ void EditorInspection::enter(InspectionMode mode)
         break;
     case InspectionMode::text:
         refreshCopyControl();
-        badge(QStringLiteral("正在识别图片文字…"));
         recognize();
         break;
     case InspectionMode::ruler:
@@ -185,6 +184,12 @@ void EditorInspection::displayedImageChanged()
 void EditorInspection::prepareSampler()
 {
     const QImage image = m_host.displayed ? m_host.displayed() : QImage();
+    if (m_textCache && !image.isNull() && m_textCache->first == image.cacheKey()) {
+        qCDebug(lcEditor) << "text mode: the displayed image was read before";
+        applyBlocks(m_textCache->second);
+        return;
+    }
+    badge(QStringLiteral("正在识别图片文字…"));
     const QUuid id = m_id;
     using Built = std::variant<std::shared_ptr<const PixelSampler>, QString>;
     const QPointer<EditorInspection> self(this);
@@ -428,6 +433,11 @@ void EditorInspection::copyRulerMeasurement()
 void EditorInspection::recognize()
 {
     const QImage image = m_host.displayed ? m_host.displayed() : QImage();
+    if (m_textCache && !image.isNull() && m_textCache->first == image.cacheKey()) {
+        qCDebug(lcEditor) << "text mode: the displayed image was read before";
+        applyBlocks(m_textCache->second);
+        return;
+    }
     const QUuid id = m_id;
     auto cancel = std::make_shared<std::atomic_bool>(false);
     m_cancel = cancel;
@@ -446,7 +456,7 @@ void EditorInspection::recognize()
                 return QString::fromUtf8(error.what());
             }
         },
-        [self, id, cancel](Read read) {
+        [self, id, cancel, key = image.cacheKey()](Read read) {
             if (!self || cancel->load() || (self->m_host.closing && self->m_host.closing()) || self->m_id != id
                 || self->m_mode != InspectionMode::text) {
                 qCDebug(lcEditor) << "dropped a late text recognition";
@@ -460,7 +470,9 @@ void EditorInspection::recognize()
                 self->exit(true);
                 return;
             }
-            self->applyBlocks(std::get<QList<TextBlock>>(std::move(read)));
+            auto& blocks = std::get<QList<TextBlock>>(read);
+            self->m_textCache = std::make_pair(key, blocks);
+            self->applyBlocks(std::move(blocks));
         });
 }
 

@@ -115,6 +115,9 @@ private:
     QString m_recognizedText;
     bool m_textComplete = false;
     QList<TextBlock> m_blocks;
+    // The lines read from the displayed image (its cache key): entering the text mode again on
+    // the same image shows them at once instead of reading the image again.
+    std::optional<std::pair<qint64, QList<TextBlock>>> m_textCache;
     QString m_selection;
     bool m_selectAll = false;
     double m_suppressBarUntil = 0;

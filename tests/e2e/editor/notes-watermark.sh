@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Notes and the watermark in the real program's editor. A capture opened from its shelf card;
-# the note tool, "Hello" typed and a click on the image: the note is stored where clicked; a drag
-# moves it; Return twice copies the image with the note. Reopened: the watermark mode, a click on
-# the top-right guide and Return: the clipboard's PNG has the mark at the top right; Ctrl+Z takes
-# it away. Notes are set to dark text on a light bubble so the bubble stands out of any desktop.
+# the note tool, "Hello" typed, " there" pasted and a click on the image: the note is stored where
+# clicked; a drag moves it; Return twice copies the image with the note. Reopened: the watermark
+# mode, a click on the top-right guide and Return: the clipboard's PNG has the mark at the top
+# right; Ctrl+Z takes it away. Notes are set to dark text on a light bubble so the bubble stands
+# out of any desktop.
 #   notes-watermark.sh <vorquell> <folder for screenshots>
 set -uo pipefail
 bin=$1; shots=$2
@@ -65,11 +66,14 @@ press_button annot
 press_button note
 wait_for "editor badge Type, then click to place"
 xdotool type --delay 40 "Hello"
+# Ctrl+V in the note pastes the clipboard's text (the editor's own paste must not take it).
+printf ' there' | xclip -selection clipboard
+xdotool key ctrl+v
 image_rect
 screen_of $((cap_w / 5)) $((cap_h / 4)); xdotool mousemove $sx $sy click 1
 wait_for "note stored"
 last_note
-[ "$(grep "note stored" "$log" | tail -1 | grep -o 'chars [0-9]*')" = "chars 5" ] || fail "the note does not hold Hello"
+[ "$(grep "note stored" "$log" | tail -1 | grep -o 'chars [0-9]*')" = "chars 11" ] || fail "the note does not hold Hello there"
 # 10 pixels right of and below the click (the click lands within a screen point's pixels).
 within() { local d=$(( $1 - $2 )); [ "${d#-}" -le 3 ]; }
 within "$note_x" $((cap_w / 5 + 10)) && within "$note_y" $((cap_h / 4 + 10)) || fail "the note is at $note_x,$note_y"

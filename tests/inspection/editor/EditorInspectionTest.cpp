@@ -1,5 +1,6 @@
 // The editor's picker, text and ruler modes on the offscreen platform, with fake screens,
 // clipboard, clock and recogniser: what each copies, its badges, and late results dropped.
+#include "editor/EditorDocument.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/inspect/EditorInspection.h"
 #include "editor/inspect/TextSelectionBar.h"
@@ -154,6 +155,38 @@ TEST_F(EditorInspectionModes, TextIsRecognisedSelectedByDraggingAndCopied)
     EXPECT_EQ(badge(), QStringLiteral("选区内没有识别到文字"));
     tools().selectionBar()->copyAllButton()->click();
     EXPECT_EQ(copied(), QStringLiteral("first line\nsecond line"));
+}
+
+TEST_F(EditorInspectionModes, TheSameImageIsReadOnceAndAChangedOneAgain)
+{
+    recognizer->setAnswer([](const QImage&) {
+        return QList<platform::RecognizedTextLine>{{QStringLiteral("only line"), QRectF(20, 40, 200, 20), {}}};
+    });
+    editor->performToolbarAction(QStringLiteral("text"));
+    settle();
+    ASSERT_EQ(recognizer->calls(), 1);
+    editor->performToolbarAction(QStringLiteral("text"));
+    EXPECT_EQ(editor->inspectionMode(), InspectionMode::none);
+    EXPECT_TRUE(tools().recognizedText().isEmpty());
+
+    // Back in the mode on the same image: its lines are selectable at once.
+    editor->performToolbarAction(QStringLiteral("text"));
+    EXPECT_TRUE(tools().textAnalysisComplete());
+    EXPECT_EQ(tools().recognizedText(), QStringLiteral("only line"));
+    EXPECT_EQ(badge(), QStringLiteral("拖动选取文字后可点复制或复制全部 · Esc 退出"));
+    settle();
+    EXPECT_EQ(recognizer->calls(), 1);
+
+    // An edited image is read anew.
+    editor->performToolbarAction(QStringLiteral("text"));
+    QImage edited = editor->document()->displayed().copy();
+    edited.setPixelColor(0, 0, Qt::white);
+    editor->document()->setDisplayed(edited);
+    editor->performToolbarAction(QStringLiteral("text"));
+    EXPECT_FALSE(tools().textAnalysisComplete());
+    settle();
+    EXPECT_EQ(recognizer->calls(), 2);
+    EXPECT_EQ(tools().recognizedText(), QStringLiteral("only line"));
 }
 
 TEST_F(EditorInspectionModes, ALateRecognitionAfterAModeSwitchIsDropped)
