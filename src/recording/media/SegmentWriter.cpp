@@ -38,6 +38,8 @@ namespace {
 
 constexpr int kSampleRate = 48000;
 constexpr int kChannels = 2;
+// Frames ready when capture starts: the encoder's own queue rarely holds more in the first second.
+constexpr int kFramesMadeBeforeStart = 3;
 // A track follows its capture stamps once it strays from them by more than this (10 ms): less
 // than a frame at 60 a second, more than the stamps' jitter.
 constexpr int64_t kAudioTolerance = kSampleRate / 100;
@@ -126,6 +128,7 @@ struct SegmentWriter::Impl {
     std::atomic<bool> finished{false};
     AVPacket* packet = nullptr;
     std::unique_ptr<QThreadPool> conversionPool;  // none with a single encoder thread
+    std::thread poolThread;                        // grows freeFrames after the start
 
     ~Impl()
     {
@@ -136,6 +139,9 @@ struct SegmentWriter::Impl {
         queueChanged.notify_all();
         if (encoderThread.joinable()) {
             encoderThread.join();
+        }
+        if (poolThread.joinable()) {
+            poolThread.join();
         }
         for (AVFrame* frame : pendingFrames) {
             freeFrames.push_back(frame);
@@ -224,6 +230,51 @@ struct SegmentWriter::Impl {
         }
         if (video) {
             muxedVideoSeconds = std::max(muxedVideoSeconds, end);
+        }
+    }
+
+    // A pool frame with its pages written once: a fresh page costs a fault on first write, which
+    // would otherwise stall the capture when the frame is first filled.
+    int makeTouchedFrame(AVFrame** made) const
+    {
+        AVFrame* frame = av_frame_alloc();
+        if (!frame) {
+            return AVERROR(ENOMEM);
+        }
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = settings.width;
+        frame->height = settings.height;
+        if (const int result = av_frame_get_buffer(frame, 0); result < 0) {
+            av_frame_free(&frame);
+            return result;
+        }
+        for (AVBufferRef* buffer : frame->buf) {
+            if (buffer) {
+                std::memset(buffer->data, 0, buffer->size);
+            }
+        }
+        *made = frame;
+        return 0;
+    }
+
+    // Makes the rest of the pool off the capture thread; a frame that cannot be had leaves the
+    // pool smaller, which costs dropped frames under load rather than the recording.
+    void growFramePool(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            AVFrame* frame = nullptr;
+            if (makeTouchedFrame(&frame) < 0) {
+                return;
+            }
+            {
+                std::lock_guard lock(queueMutex);
+                if (stopEncoder) {
+                    av_frame_free(&frame);
+                    return;
+                }
+                freeFrames.push_back(frame);
+            }
+            queueChanged.notify_all();
         }
     }
 
@@ -342,20 +393,15 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
     if (hevc) {
         impl->videoStream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
     }
-    for (int i = 0; i < framePoolSize(settings.width, settings.height, settings.framesPerSecond); ++i) {
-        AVFrame* frame = av_frame_alloc();
-        frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = settings.width;
-        frame->height = settings.height;
+    // The first few frames are made before the start; the rest of the pool grows beside the
+    // first seconds of capture (see growFramePool), so a machine slow to hand out fresh memory
+    // starts as fast as any other.
+    const int poolSize = framePoolSize(settings.width, settings.height, settings.framesPerSecond);
+    const int framesAtStart = std::min(poolSize, kFramesMadeBeforeStart);
+    for (int i = 0; i < framesAtStart; ++i) {
+        AVFrame* frame = nullptr;
+        avCheck(impl->makeTouchedFrame(&frame), QStringLiteral("video frame"));
         impl->freeFrames.push_back(frame);
-        avCheck(av_frame_get_buffer(frame, 0), QStringLiteral("video frame"));
-        // Touched now, while starting: a fresh page costs a fault on first write, which would
-        // otherwise stall the capture during its first second.
-        for (AVBufferRef* buffer : frame->buf) {
-            if (buffer) {
-                std::memset(buffer->data, 0, buffer->size);
-            }
-        }
     }
     impl->sourceFrame = av_frame_alloc();
     if (const int helpers = std::min(video->thread_count, 4) - 1; helpers > 0) {
@@ -408,6 +454,9 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
     }
     Impl* raw = impl.get();
     impl->encoderThread = std::thread([raw] { raw->encoderLoop(); });
+    if (poolSize > framesAtStart) {
+        impl->poolThread = std::thread([raw, more = poolSize - framesAtStart] { raw->growFramePool(more); });
+    }
     return std::unique_ptr<SegmentWriter>(new SegmentWriter(std::move(impl)));
 }
 
