@@ -12,6 +12,7 @@ log=$work/vorquell.log
 trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
+source "$(cd "$(dirname "$0")/../lib" && pwd)/shelf-cards.sh"
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 ink="E8362C"  # the first ink of the palette
 
@@ -28,15 +29,6 @@ near() {
 # The newest layout line: each pane's image rectangle and each button's centre (window points).
 layout_line() { grep "comparison layout" "$log" | tail -1; }
 # The shelf's newest "shelf layout cards" or "shelf layout compare" line (panel points).
-shelf_line() { grep "shelf layout $1" "$log" | tail -1; }
-panel_origin() { eval "$(xdotool getwindowgeometry --shell "$shelf")"; px=$X; py=$Y; }
-card_rects() { shelf_line cards | sed 's/.*shelf layout cards //; s/ stitch .*//'; }
-card_centre() {
-    IFS=, read -r x y w h <<<"$(card_rects | cut -d' ' -f$(($1 + 1)))"
-    cx=$((px + x + w / 2)); cy=$((py + y + h / 2))
-}
-three_cards() { [ "$(card_rects | wc -w)" = 3 ]; }
-compare_zone_shown() { shelf_line compare | grep -q 'compare [0-9]'; }
 field() { layout_line | grep -o " $1=[0-9,-]*" | cut -d= -f2; }
 window_origin() { eval "$(xdotool getwindowgeometry --shell "$comparison")"; win_x=$X; win_y=$Y; }
 press_button() {
@@ -58,25 +50,8 @@ done
 # next, and the selection bar's compare zone opens the window.
 xdotool mousemove $((screen_w / 2)) 0 mousemove_relative -- 1 0
 wait_shelf_down; shelf=$window
-wait_until "three cards laid out" three_cards
-panel_origin
-card_centre 0
-wait_shelf_takes_pointer $((cx - px)) $((cy - py))
-xdotool mousemove "$cx" "$cy" mousedown 1
-wait_for "selection 1"
-xdotool mouseup 1
-# Choosing widens the panel and moves the cards: both are read again.
-panel_origin
-card_centre 1
-xdotool mousemove "$cx" "$cy" keydown ctrl mousedown 1 mouseup 1 keyup ctrl
-wait_for "selection 2"
-wait_until "the selection bar's compare zone" compare_zone_shown
-import -window root "$shots/comparison-chosen.png"
-IFS=, read -r x y w h <<<"$(shelf_line compare | sed 's/.*shelf layout compare //')"
-panel_origin
-xdotool mousemove $((px + x + w / 2)) $((py + y + h / 2)) mousedown 1 mouseup 1
-wait_for "comparison first frame"
-wait_window '^Vorquell · comparing 2 images' "the comparison window"; comparison=$window
+wait_until "three cards laid out" cards_laid_out 3
+compare_shot="$shots/comparison-chosen.png" compare_cards 0 1
 import -window root "$shots/comparison-open.png"
 line=$(layout_line)
 grep -q " pane0=" <<<"$line" && grep -q " pane1=" <<<"$line" || fail "the window does not show two panes: $line"

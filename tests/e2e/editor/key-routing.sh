@@ -15,6 +15,8 @@ trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/editor-window.sh"
+source "$(cd "$(dirname "$0")/../lib" && pwd)/shelf-cards.sh"
+source "$(cd "$(dirname "$0")/../lib" && pwd)/preferences.sh"
 editor_title='^Vorquell$'
 saved_folder=$work/Shots
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
@@ -30,34 +32,17 @@ near() {
         [ "${d#-}" -le 40 ] || return 1
     done
 }
-shelf_line() { grep "shelf layout $1" "$log" | tail -1; }
-panel_origin() { eval "$(xdotool getwindowgeometry --shell "$shelf")"; px=$X; py=$Y; }
-card_rects() { shelf_line cards | sed 's/.*shelf layout cards //; s/ stitch .*//'; }
-card_centre() {
-    IFS=, read -r x y w h <<<"$(card_rects | cut -d' ' -f$(($1 + 1)))"
-    cx=$((px + x + w / 2)); cy=$((py + y + h / 2))
-}
-three_cards() { [ "$(card_rects | wc -w)" = 3 ]; }
-compare_zone_shown() { shelf_line compare | grep -q 'compare [0-9]'; }
 comparison_field() { grep "comparison layout" "$log" | tail -1 | grep -o " $1=[0-9,-]*" | cut -d= -f2; }
 shelf_down() {
     xdotool mousemove $((screen_w / 2)) 0 mousemove_relative -- 1 0
     wait_shelf_down; shelf=$window
-    wait_until "three cards laid out" three_cards
+    wait_until "three cards laid out" cards_laid_out 3
     panel_origin
 }
 saved_files() { find "$saved_folder" -name '*.png' 2>/dev/null | wc -l; }
 
 # The screenshot folder chosen before the program starts.
-prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
-python3 - "$prefs" "$saved_folder" <<'PY'
-import json, os, sys
-path, folder = sys.argv[1], sys.argv[2]
-os.makedirs(os.path.dirname(path), exist_ok=True)
-data = json.load(open(path)) if os.path.exists(path) else {"format": "vorquell-preferences", "version": 1, "values": {}}
-data.setdefault("values", {})["screenshotSaveFolder"] = {"string": folder}
-json.dump(data, open(path, "w"))
-PY
+prefer screenshotSaveFolder string "$saved_folder"
 
 "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"
@@ -70,21 +55,7 @@ wait_until "the last capture on the clipboard" clip_png "$work/capture.png"
 
 # The two older cards compared, and an arrow drawn in the comparison's left pane.
 shelf_down
-card_centre 1
-wait_shelf_takes_pointer $((cx - px)) $((cy - py))
-xdotool mousemove "$cx" "$cy" mousedown 1
-wait_for "selection 1"
-xdotool mouseup 1
-panel_origin
-card_centre 2
-xdotool mousemove "$cx" "$cy" keydown ctrl mousedown 1 mouseup 1 keyup ctrl
-wait_for "selection 2"
-wait_until "the selection bar's compare zone" compare_zone_shown
-IFS=, read -r x y w h <<<"$(shelf_line compare | sed 's/.*shelf layout compare //')"
-panel_origin
-xdotool mousemove $((px + x + w / 2)) $((py + y + h / 2)) mousedown 1 mouseup 1
-wait_for "comparison first frame"
-wait_window '^Vorquell · comparing 2 images' "the comparison window"; comparison=$window
+compare_cards 1 2
 wait_until "the comparison's arrow button" comparison_field arrow
 IFS=, read -r bx by <<<"$(comparison_field arrow)"
 eval "$(xdotool getwindowgeometry --shell "$comparison")"

@@ -12,6 +12,7 @@ log=$work/vorquell.log
 trap 'kill ${pid:-} ${viewer:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
+source "$(cd "$(dirname "$0")/../lib" && pwd)/preferences.sh"
 editor_title='^Vorquell$'
 saved_folder=$work/Shots
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
@@ -31,15 +32,7 @@ wait_window "^sensitive" "the fixture window"
 eval "$(xdotool getwindowgeometry --shell "$window")"; card_x=$X; card_y=$Y
 
 # The screenshot folder chosen before the program starts.
-prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
-python3 - "$prefs" "$saved_folder" <<'PY'
-import json, os, sys
-path, folder = sys.argv[1], sys.argv[2]
-os.makedirs(os.path.dirname(path), exist_ok=True)
-data = json.load(open(path)) if os.path.exists(path) else {"format": "vorquell-preferences", "version": 1, "values": {}}
-data.setdefault("values", {})["screenshotSaveFolder"] = {"string": folder}
-json.dump(data, open(path, "w"))
-PY
+prefer screenshotSaveFolder string "$saved_folder"
 
 "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"

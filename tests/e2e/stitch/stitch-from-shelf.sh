@@ -13,6 +13,7 @@ log=$work/vorquell.log
 trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
+source "$(cd "$(dirname "$0")/../lib" && pwd)/shelf-cards.sh"
 editor_title='^Vorquell$'
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 colours=("#d02020" "#20a040" "#2040d0")
@@ -21,16 +22,7 @@ clip_png() { timeout 5 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/n
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # band FILE INDEX OUT: the INDEX-th capture-sized band of a vertical stitch with a 10-pixel gap.
 band() { convert "$1" -crop "${screen_w}x${screen_h}+0+$(($2 * (screen_h + 10)))" +repage "$3"; }
-# The panel's place, and the latest "shelf layout" line's rectangles (panel points).
-panel_origin() { eval "$(xdotool getwindowgeometry --shell "$shelf")"; px=$X; py=$Y; }
-layout_line() { grep "shelf layout cards" "$log" | tail -1; }
-card_centre() {
-    local rect; rect=$(layout_line | sed 's/.*shelf layout cards //; s/ stitch .*//' | cut -d' ' -f$(($1 + 1)))
-    IFS=, read -r x y w h <<<"$rect"
-    cx=$((px + x + w / 2)); cy=$((py + y + h / 2))
-}
-three_cards() { [ "$(layout_line | sed 's/.*shelf layout cards //; s/ stitch .*//' | wc -w)" = 3 ]; }
-stitch_zone_shown() { layout_line | grep -q 'stitch [0-9]'; }
+stitch_zone_shown() { shelf_line cards | grep -q 'stitch [0-9]'; }
 
 "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"
@@ -48,7 +40,7 @@ done
 # The shelf down, its three cards laid out.
 xdotool mousemove $((screen_w / 2)) 0 mousemove_relative -- 1 0
 wait_shelf_down; shelf=$window
-wait_until "three cards laid out" three_cards
+wait_until "three cards laid out" cards_laid_out 3
 panel_origin
 card_centre 0
 wait_shelf_takes_pointer $((cx - px)) $((cy - py))
@@ -66,7 +58,7 @@ for i in 1 2; do
 done
 wait_until "the selection bar's stitch zone" stitch_zone_shown
 import -window root "$shots/stitch-chosen.png"
-rect=$(layout_line | sed 's/.* stitch //')
+rect=$(shelf_line cards | sed 's/.* stitch //')
 IFS=, read -r x y w h <<<"$rect"
 panel_origin
 xdotool mousemove $((px + x + w / 2)) $((py + y + h / 2)) mousedown 1 mouseup 1
