@@ -1,6 +1,11 @@
 #include "BenchSupport.h"
 
+#include "editor/window/Editor.h"
+
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -27,6 +32,23 @@ QImage patternedCapture(int width, int height)
         }
     }
     return image;
+}
+
+std::unique_ptr<editor::Editor> openPatternedEditor(int width, int height)
+{
+    editor::EditorOpenOptions options;
+    options.image = patternedCapture(width, height);
+    auto editor = std::make_unique<editor::Editor>(options);
+    options.image = QImage();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    return editor;
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
 }
 
 double residentMiB()

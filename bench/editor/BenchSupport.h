@@ -1,10 +1,21 @@
 #pragma once
 
-// Shared by the editor's window benchmarks: a private home, a busy 5120 x 2880 capture, the
-// resident memory and percentiles of a list of times.
+// Shared by the editor's window benchmarks: a private home, a busy 5120 x 2880 capture, an
+// editor opened on it, synthetic mouse events, the resident memory and percentiles of a list of
+// times.
+#include <QEvent>
 #include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QTemporaryDir>
+
+#include <memory>
+
+class QWidget;
+
+namespace vq::editor {
+class Editor;
+}
 
 namespace vq::bench {
 
@@ -22,6 +33,11 @@ private:
 
 // A capture with detail everywhere (no flat areas that a codec or a cache could skip).
 QImage patternedCapture(int width, int height);
+// An editor on a patterned capture of that size, settled: its off-thread preparation done and
+// its queued work run, as after the window's first frame. Needs the QApplication.
+std::unique_ptr<editor::Editor> openPatternedEditor(int width, int height);
+// A left-button mouse event sent straight to target, at a point in its own coordinates.
+void sendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons);
 // The resident memory of this process, in MiB.
 double residentMiB();
 // The value at fraction (0.5, 0.95) of times, which it sorts.

@@ -20,17 +20,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
-
 using namespace vq;
-
-void mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -41,12 +31,7 @@ int main(int argc, char** argv)
     // As the program does at start-up.
     vq::keepImageMemoryForReuse();
     const int moves = argc > 1 ? std::atoi(argv[1]) : 400;
-    editor::EditorOpenOptions options;
-    options.image = bench::patternedCapture(5120, 2880);
-    auto editor = std::make_unique<editor::Editor>(options);
-    options.image = QImage();
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    auto editor = bench::openPatternedEditor(5120, 2880);
     editor::ImageCanvas* canvas = editor->surface()->canvas();
     canvas->repaint();
     std::printf("machine: load average %s", qPrintable(QString::fromLatin1([] {
@@ -64,17 +49,17 @@ int main(int argc, char** argv)
         const double r = radius * (1 + 0.04 * std::sin(7 * a));
         return centre + QPointF(r * std::cos(a), r * std::sin(a));
     };
-    mouse(canvas, QEvent::MouseButtonPress, onCircle(0), Qt::LeftButton);
+    bench::sendMouse(canvas, QEvent::MouseButtonPress, onCircle(0), Qt::LeftButton);
     QList<double> times;
     for (int i = 1; i <= moves; ++i) {
         QElapsedTimer timer;
         timer.start();
-        mouse(canvas, QEvent::MouseMove, onCircle(i), Qt::LeftButton);
+        bench::sendMouse(canvas, QEvent::MouseMove, onCircle(i), Qt::LeftButton);
         canvas->repaint();
         times.append(timer.nsecsElapsed() / 1e6);
     }
     const qsizetype points = canvas->points().size();
-    mouse(canvas, QEvent::MouseButtonRelease, onCircle(moves), Qt::NoButton);
+    bench::sendMouse(canvas, QEvent::MouseButtonRelease, onCircle(moves), Qt::NoButton);
     QCoreApplication::processEvents();
     const double p50 = bench::percentile(times, 0.5);
     std::printf("pen stroke, 5120x2880, %d moves (%lld points at the end): pointer move to repainted preview "
@@ -92,13 +77,13 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         const QPointF from = centre + QPointF(-200 + i * 10, -120);
         const QPointF to = centre + QPointF(180 + i * 10, 140);
-        mouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
-        mouse(canvas, QEvent::MouseMove, to, Qt::LeftButton);
+        bench::sendMouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        bench::sendMouse(canvas, QEvent::MouseMove, to, Qt::LeftButton);
         canvas->repaint();
         const qint64 before = editor->document()->displayed().cacheKey();
         QElapsedTimer timer;
         timer.start();
-        mouse(canvas, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        bench::sendMouse(canvas, QEvent::MouseButtonRelease, to, Qt::NoButton);
         canvas->repaint();
         commits.append(timer.nsecsElapsed() / 1e6);
         // The history keeps a bounded number of bytes, so its length stops growing: the shown

@@ -27,12 +27,6 @@ namespace {
 
 using namespace vq;
 
-void mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
 int savedFiles(const QString& home)
 {
     int count = 0;
@@ -60,21 +54,16 @@ int main(int argc, char** argv)
     // As the program does at start-up.
     vq::keepImageMemoryForReuse();
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
-    editor::EditorOpenOptions options;
-    options.image = bench::patternedCapture(5120, 2880);
-    auto editor = std::make_unique<editor::Editor>(options);
-    options.image = QImage();
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    auto editor = bench::openPatternedEditor(5120, 2880);
 
     // The edit: a box drawn with the box tool.
     editor::ImageCanvas* canvas = editor->surface()->canvas();
     editor->performToolbarAction(QStringLiteral("annot"));
     editor->performToolbarAction(QStringLiteral("rect"));
     const QPointF centre(canvas->width() / 2.0, canvas->height() / 2.0);
-    mouse(canvas, QEvent::MouseButtonPress, centre - QPointF(100, 60), Qt::LeftButton);
-    mouse(canvas, QEvent::MouseMove, centre + QPointF(100, 60), Qt::LeftButton);
-    mouse(canvas, QEvent::MouseButtonRelease, centre + QPointF(100, 60), Qt::NoButton);
+    bench::sendMouse(canvas, QEvent::MouseButtonPress, centre - QPointF(100, 60), Qt::LeftButton);
+    bench::sendMouse(canvas, QEvent::MouseMove, centre + QPointF(100, 60), Qt::LeftButton);
+    bench::sendMouse(canvas, QEvent::MouseButtonRelease, centre + QPointF(100, 60), Qt::NoButton);
     editor->performToolbarAction(QStringLiteral("done"));
     if (editor->document()->history().size() != 1) {
         std::fprintf(stderr, "the box was not drawn\n");

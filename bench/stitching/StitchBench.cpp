@@ -4,6 +4,8 @@
 // Prints the median and the worst of each stage over the rounds, and the resident memory the
 // stitch adds against the bytes of the result and the ten sources.
 // Runs on the platform Qt is given (offscreen by default).
+#include "../editor/BenchSupport.h"
+
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/window/Editor.h"
 #include "editor/window/PreviewSurface.h"
@@ -25,20 +27,6 @@
 #include <malloc.h>
 
 namespace {
-
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-        }
-    }
-    return 0;
-}
 
 // A screenshot-like picture: flat areas with text-like detail, different for each seed.
 QImage capture(int seed)
@@ -90,7 +78,7 @@ int main(int argc, char** argv)
     double budgetMB = 0;
     for (int round = 0; round < rounds; ++round) {
         malloc_trim(0);
-        const double before = residentMegabytes();
+        const double before = vq::bench::residentMiB();
         QElapsedTimer all;
         all.start();
         QElapsedTimer step;
@@ -120,7 +108,7 @@ int main(int argc, char** argv)
         editor->surface()->canvas()->repaint();
         firstFrame.add(step.nsecsElapsed() / 1e6);
         total.add(all.nsecsElapsed() / 1e6);
-        addedMB = std::max(addedMB, residentMegabytes() - before);
+        addedMB = std::max(addedMB, vq::bench::residentMiB() - before);
         double bytes = double(out.image.sizeInBytes());
         for (const QImage& source : sources) {
             bytes += double(source.sizeInBytes());
