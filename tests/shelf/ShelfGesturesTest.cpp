@@ -208,6 +208,7 @@ TEST_F(CardGestures, APressDipsTheCardADragLiftsItAndACancelledDragSettlesItBack
     EXPECT_TRUE(m_card.hasMotion(CardMotion::Key::arrival)) << "the settle of a film that came back";
     EXPECT_TRUE(calls.contains("dropped 0"));
     EXPECT_FALSE(calls.contains("remove"));
+    EXPECT_EQ(calls.count("idle"), 1) << "a cancelled drag ends the gesture too";
 }
 
 TEST_F(CardGestures, AFilmKeptByReferenceIsOnlyEverCopiedOut)
