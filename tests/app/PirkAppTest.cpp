@@ -34,9 +34,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
-
 
 #include <gtest/gtest.h>
 
@@ -277,6 +277,36 @@ TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
     EXPECT_TRUE(rowTitled(airDrop, L("挂入展示架并存入访达"))->checked);
     EXPECT_FALSE(rowTitled(airDrop, L("仅暂存到展示架"))->checked);
     EXPECT_EQ(airDropMenuStatusText(*preferences), L("存访达") + " ›");
+}
+
+// A control whose flow is not built yet says so as a warning, which the program prints by default.
+TEST_F(PirkAppTest, ControlsNotBuiltYetWarn)
+{
+    static QStringList* seen = nullptr;
+    QStringList warnings;
+    seen = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg && seen) {
+            seen->append(text);
+        }
+    });
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        seen = nullptr;
+    });
+    PirkApp app;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } controls[] = {
+        {"the AirDrop intake switch", [&app] { app.settings().toggleAirDropIntake(); }},
+        {"the AirDrop storage choice", [&app] { app.settings().chooseAirDropScheme(true); }},
+    };
+    for (const auto& control : controls) {
+        warnings.clear();
+        control.act();
+        EXPECT_EQ(warnings.filter(QStringLiteral("not built yet")).size(), 1) << control.what;
+    }
 }
 
 TEST_F(PirkAppTest, SwitchesWriteTheirPreferences)
