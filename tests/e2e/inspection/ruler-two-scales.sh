@@ -37,9 +37,9 @@ wait_line "$work/board.log" ready
 QT_SCREEN_SCALE_FACTORS="VQ-0=1;VQ-1=2" "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"
 
-# The menu, as the program shows it at its start; its row: the tenth choosable row from the top
-# ("屏幕像素标尺", after the four capture rows, the capture settings, the three recording rows
-# and the colour picker).
+# The menu, as the program shows it at its start under its tray icon; its row: the tenth
+# choosable row from the top ("屏幕像素标尺", after the four capture rows, the capture settings,
+# the three recording rows and the colour picker).
 keep_clipboard
 wait_for "status menu shown" 1
 wait_focus "$menu_title" "the menu to take the keyboard"
