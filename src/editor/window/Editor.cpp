@@ -1352,7 +1352,11 @@ bool Editor::handleKey(const EditorKeyPress& press)
     context.spacePreview = m_watermark && m_watermark->overlay()->flags().spacePreview;
     context.stitchDraft = m_stitch && m_stitch->active();
     ImageViewport* viewport = m_surface->viewport();
-    switch (editorKeyDown(press, context)) {
+    const EditorKeyAction action = editorKeyDown(press, context);
+    if (m_stitch && m_stitch->composing() && action != EditorKeyAction::none && action != EditorKeyAction::cancel) {
+        return true;  // nothing acts on a stitch still being composed but leaving it
+    }
+    switch (action) {
     case EditorKeyAction::none:
         return false;
     case EditorKeyAction::swallow:
@@ -1839,7 +1843,20 @@ void Editor::buildStitchMode(const EditorOpenOptions& options)
     };
     if (options.stitch) {
         m_stitch->begin(options.image, *options.stitch);
+        if (m_stitch->composing()) {
+            // options.image is a stand-in of the result's size: the small picture is shown.
+            canvas->setPresentationBase(options.stitch->picture);
+        }
     }
+}
+
+void Editor::stitchComposed(const QImage& image, const StitchRequest& request)
+{
+    if (m_closed || m_closing || !m_stitch || !m_stitch->composing()) {
+        return;
+    }
+    m_surface->canvas()->setPresentationBase(std::nullopt);
+    m_stitch->composed(image, request);
 }
 
 void Editor::syncStitchControls()

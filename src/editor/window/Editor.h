@@ -73,6 +73,8 @@ public:
     WatermarkMode* watermarkMode() const { return m_watermark.get(); }
     // The stitch mode; its callbacks are the opener's.
     StitchMode* stitchMode() const { return m_stitch.get(); }
+    // A window opened on a stitch still being composed takes the composed image and its sources.
+    void stitchComposed(const QImage& image, const StitchRequest& request);
     bool closing() const { return m_closing; }
     bool annotating() const { return m_annotating; }
     const QString& annotation() const { return m_annotation; }

@@ -252,6 +252,9 @@ public:
     using StitchPreview = ShelfStitchPreview;
     // Set by the shell; it puts the image on the clipboard. Without it the shelf copies it.
     std::function<void(const StitchPreview& preview)> onStitchPreview;
+    // A preview opened on a stitch's stand-in: its composition hung as preview.id, or failed.
+    std::function<void(const StitchPreview& preview)> onStitchComposed;
+    std::function<void(const QUuid& id)> onStitchFailed;
     std::function<std::optional<QString>()> pauseShortcutDisplay;
 
 private:
