@@ -51,11 +51,11 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
     const QPointer<PirkApp> self(&m_app);
     // A double click and the "编辑" row open the item in the editor, which closes back onto its card.
     const QPointer<shelf::FilmShelfController> shelf(&controller);
-    const auto openInEditor = [self, shelf](const QUuid& id, const QImage& image, bool edit) {
+    const auto openInEditor = [self, shelf](const QUuid& id, const shelf::ShelfOpening& opening, bool edit) {
         if (!self || !shelf) {
             return;
         }
-        self->editors().openRecord(id, image, edit, shelf->lastRecallAnchor(), [shelf, id]() -> std::optional<QRectF> {
+        self->editors().openRecord(id, opening, edit, shelf->lastRecallAnchor(), [shelf, id]() -> std::optional<QRectF> {
             if (!shelf) {
                 return std::nullopt;
             }
@@ -63,8 +63,8 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
             return shelf->cardScreenFrame(id);
         }, shelf.data());
     };
-    controller.onRecall = [openInEditor](const QUuid& id, const QImage& image) { openInEditor(id, image, false); };
-    controller.onEdit = [openInEditor](const QUuid& id, const QImage& image) { openInEditor(id, image, true); };
+    controller.onRecall = [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) { openInEditor(id, opening, false); };
+    controller.onEdit = [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) { openInEditor(id, opening, true); };
     // Remembered editing layers go with their items.
     controller.onRecordsChanged = [self](const QSet<QUuid>& ids) {
         if (self) {

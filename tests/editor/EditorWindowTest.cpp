@@ -331,6 +331,60 @@ TEST_F(EditorWindow, TheNoteSizeStepperStepsWithinTheImagesBounds)
     EXPECT_EQ(editor->surface()->pill()->configuredGroups(), toolbarGroups(EditorMode::annotateNote));
 }
 
+// Opened on a reduced picture over a stand-in of the image's size: the window is placed for the
+// full image, nothing is edited or copied meanwhile, a key that needs the image waits for it, and
+// the decoded image is where editing starts (the opener hears of no change).
+TEST_F(EditorWindow, OpenedOnAReducedPictureWaitsForTheImage)
+{
+    const QImage image = pattern(320, 200);
+    const QImage reduced = image.scaled(80, 50);
+    QImage standIn(image.size(), QImage::Format_ARGB32_Premultiplied);
+    standIn.fill(Qt::transparent);
+    auto editor = open(standIn, [&](EditorOpenOptions& options) { options.reduced = reduced; });
+    const QRect frame = editor->window()->geometry();
+    int changes = 0;
+    editor->onImageChanged = [&](const QImage&) { ++changes; };
+    ASSERT_TRUE(editor->waitingForImage());
+    ASSERT_TRUE(editor->surface()->canvas()->presentationBase());
+    EXPECT_TRUE(isSameImage(*editor->surface()->canvas()->presentationBase(), reduced));
+
+    editor->performToolbarAction("annot");
+    EXPECT_FALSE(editor->annotating());
+    editor->commitCanvasStroke({QPointF(10, 10), QPointF(60, 60)}, QStringLiteral("方框"), Qt::red);
+    EXPECT_TRUE(editor->document()->history().isEmpty());
+    editor->copy();
+    EXPECT_TRUE(press(*editor, Qt::Key_C, Qt::ControlModifier, "c"));
+    EXPECT_TRUE(press(*editor, Qt::Key_Return));
+    EXPECT_TRUE(clipboard->formats().isEmpty());
+    EXPECT_EQ(closed, 0);
+
+    editor->imageDecoded(image);
+    EXPECT_FALSE(editor->waitingForImage());
+    EXPECT_FALSE(editor->surface()->canvas()->presentationBase());
+    EXPECT_EQ(editor->window()->geometry(), frame);
+    EXPECT_EQ(changes, 0);
+    // The Return that waited copies the image and closes.
+    EXPECT_EQ(closed, 1);
+    QThreadPool::globalInstance()->waitForDone();
+    const auto png = clipboard->read("image/png");
+    ASSERT_TRUE(png);
+    QImage pasted;
+    ASSERT_TRUE(pasted.loadFromData(*png, "PNG"));
+    EXPECT_EQ(pasted.convertToFormat(QImage::Format_ARGB32_Premultiplied), image);
+}
+
+TEST_F(EditorWindow, EscClosesAWindowStillWaitingAndALateImageIsIgnored)
+{
+    QImage standIn(320, 200, QImage::Format_ARGB32_Premultiplied);
+    standIn.fill(Qt::transparent);
+    auto editor = open(standIn, [](EditorOpenOptions& options) { options.reduced = pattern(80, 50); });
+    EXPECT_TRUE(press(*editor, Qt::Key_Escape));
+    EXPECT_EQ(closed, 1);
+    editor->imageDecoded(pattern(320, 200));
+    EXPECT_TRUE(editor->waitingForImage()) << "nothing is taken into a closed window";
+    EXPECT_TRUE(clipboard->formats().isEmpty());
+}
+
 namespace {
 
 HUDButton* toolbarButton(Editor& editor, const QString& id)

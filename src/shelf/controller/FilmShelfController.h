@@ -5,6 +5,7 @@
 #include "platform/ScreenInfo.h"
 #include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/RemovalCompaction.h"
+#include "shelf/controller/ShelfOpening.h"
 #include "shelf/controller/ShelfRevealState.h"
 #include "shelf/controller/ShelfStitchPreview.h"
 #include "shelf/import/ImportResolution.h"
@@ -154,6 +155,8 @@ public:
 
     // Item actions.
     void openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor = std::nullopt);
+    // An opened image whose file did not decode after all: said as for a file that went.
+    void openedImageUnreadable(const QUuid& id);
     void copyRecord(const QUuid& id);
     QString saveToDefaultFolder(const QUuid& id);
     void revealRecordInFinder(const QUuid& id);
@@ -246,8 +249,9 @@ public:
     std::function<void()> onLongShotRequested;
     std::function<void()> onRecordRegionRequested;
     std::function<void(const QSet<QUuid>& ids)> onRecordsChanged;
-    std::function<void(const QUuid& id, const QImage& image)> onEdit;
-    std::function<void(const QUuid& id, const QImage& image)> onRecall;
+    // A double click (recall) and the "编辑" row (edit) on an image card.
+    std::function<void(const QUuid& id, const ShelfOpening& opening)> onEdit;
+    std::function<void(const QUuid& id, const ShelfOpening& opening)> onRecall;
     std::function<void(const QList<QUuid>& ids, const QList<QImage>& images)> onCompare;
     using StitchPreview = ShelfStitchPreview;
     // Set by the shell; it puts the image on the clipboard. Without it the shelf copies it.
