@@ -231,6 +231,10 @@ public:
     // if any; the recording stays where it was saved in every case. Not refused while an import
     // runs; a switched-off shelf stays off.
     void hangRecording(const QString& savedPath, std::function<void(std::optional<QString> error)> done);
+    // Images received into Downloads, already decoded: the first ten are hung in order (not
+    // refused while an import runs) and done hears, on the main thread, the paths of those hung.
+    void hangAirDropItems(const QList<QPair<QString, QImage>>& items, bool keepInFinder,
+                          std::function<void(const QSet<QString>& hung)> done);
     // How an import reads an image (a test puts a slow or failing one in place).
     void setImageLoader(ShelfImageLoaderFunction loader) { m_imageLoader = std::move(loader); }
     // Where the last opened card stood on the screen (global, y-up): the editor opens from there.
@@ -286,6 +290,9 @@ private:
     // Puts the item in the store; its card waits for presentHung.
     HungImport hangResolvedImport(const ImportResult& result, qsizetype index);
     void presentHung(const QList<QUuid>& ids);
+    struct PreparedAirDrop;
+    QSet<QString> adoptAirDropItems(const QList<QPair<QString, QImage>>& items, const QList<PreparedAirDrop>& prepared,
+                                    bool keepInFinder);
     void announceWhenKept(FinishedImport finished, std::function<void(const QString& failure)> done);
     void bringForward();
     void adoptRecording(FilmStore::PreparedImport& prepared, const QString& savedPath);
