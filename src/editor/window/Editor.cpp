@@ -457,7 +457,7 @@ void Editor::showSliderValue(const QString& identifier, double value, const QStr
 
 void Editor::notBuilt(const QString& identifier) const
 {
-    qCInfo(lcEditor).noquote() << "not built yet: toolbar action" << identifier;
+    qCWarning(lcEditor).noquote() << "not built yet: toolbar action" << identifier;
 }
 
 void Editor::wireToolbarControls()
