@@ -2,6 +2,7 @@
 // again, the colour and neighbourhood read, the loupe moved and the still repainted where the
 // loupe was and is now. The counters p50 and p95 are per-move wall times in ms; cpu_ the same in
 // the thread's CPU time, which a loaded machine disturbs far less.
+#include "BenchTiming.h"
 #include "capture/colorpick/ScreenColorView.h"
 #include "inspection/ColorLoupe.h"
 
@@ -31,31 +32,9 @@ QImage still(int width, int height)
     return image;
 }
 
-void reportPercentiles(benchmark::State& state, std::vector<double>& ms, const char* prefix = "")
-{
-    if (ms.empty()) {
-        return;
-    }
-    std::sort(ms.begin(), ms.end());
-    state.counters[std::string(prefix) + "p50_ms"] = ms[ms.size() / 2];
-    state.counters[std::string(prefix) + "p95_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
-}
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
+using bench::PaintCounter;
+using bench::reportPercentiles;
+using bench::threadCpuMs;
 
 void BM_LoupePointerMoveRepaint(benchmark::State& state)
 {

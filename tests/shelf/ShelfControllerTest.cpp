@@ -49,20 +49,7 @@ namespace {
 
 using test::filledImage;
 
-// Waits (without sleeping blind) until the condition holds: thumbnails arrive from the pool.
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 10'000) {
-            return false;
-        }
-        QThreadPool::globalInstance()->waitForDone(20);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using test::waitUntil;
 
 QByteArray readFile(const QString& path)
 {

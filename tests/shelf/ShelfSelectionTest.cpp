@@ -24,20 +24,7 @@
 namespace vq::shelf {
 namespace {
 
-// Waits (without sleeping blind) until the condition holds: a stitch is composed on the pool.
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 10'000) {
-            return false;
-        }
-        QThreadPool::globalInstance()->waitForDone(20);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using test::waitUntil;
 
 class ShelfSelection : public test::StoreFixture {
 protected:
