@@ -22,10 +22,10 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <thread>
 
 namespace vq::shelf {
 
@@ -138,12 +138,15 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction di
     }
     m_composing = preview.id;
     qCInfo(lcShelf) << "stitch of" << ids.size() << "images composing";
-    const QPointer<FilmShelfController> shelf(&m_shelf);
-    QThreadPool::globalInstance()->start([shelf, reads, preview] {
+    QPointer<FilmShelfController> shelf(&m_shelf);
+    // A thread of its own, not one of the pool's: the composition waits for decodes and bands it
+    // hands to the pool, and the main thread's painting uses the pool too. Holding the only pool
+    // thread of a one-core machine while waiting would stop both for good.
+    std::thread([shelf = std::move(shelf), reads, preview]() mutable {
         Composition composition = compose(reads, preview);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [shelf, preview, composition = std::move(composition)] {
+            [shelf = std::move(shelf), preview, composition = std::move(composition)] {
                 if (!shelf || shelf->stitching().m_composing != preview.id) {
                     return;  // cancelled, or the shelf is gone
                 }
@@ -154,7 +157,7 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction di
                 }
             },
             Qt::QueuedConnection);
-    });
+    }).detach();
     m_shelf.onStitchPreview(preview);
     return preview.id;
 }
