@@ -133,16 +133,19 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
     }
     const quint64 opened = m_openings;
     const bool waited = !waiting.isNull();
-    QThreadPool::globalInstance()->start([self, guardedShelf, id, path = opening.path, opened, waited, waiting, openOn, ready] {
-        const QImage image = readPosterImage(path);
+    // The worker only decodes; the guards travel to the main thread untouched and are read there.
+    QThreadPool::globalInstance()->start([self, guardedShelf, id, path = opening.path, opened, waited, waiting, openOn,
+                                          ready]() mutable {
+        QImage image = readPosterImage(path);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, guardedShelf, id, image, opened, waited, waiting, openOn, ready] {
+            [self = std::move(self), guardedShelf = std::move(guardedShelf), id, image = std::move(image), opened,
+             waited, waiting = std::move(waiting), openOn = std::move(openOn), ready = std::move(ready)] {
                 if (!self || opened != self->m_openings) {
                     return;  // another window opened meanwhile
                 }
-                if (waited && self->m_editor != waiting) {
-                    return;  // the window that waited was closed
+                if (waited && (!waiting || self->m_editor != waiting)) {
+                    return;  // the window that waited was closed (and maybe already gone)
                 }
                 if (image.isNull()) {
                     qCWarning(lcApp) << "the shelf item's image did not decode; the editor closes";
