@@ -170,6 +170,9 @@ protected:
     }
     ~AirDropIntake() override
     {
+        // As the monitor's own thread does before it ends: what was queued runs while the monitor
+        // is still there; only its parting reset runs after.
+        settle();
         monitor.reset();
         settle();
     }

@@ -17,6 +17,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <memory>
 #include <functional>
 
 namespace vq::shelf {
@@ -366,10 +367,11 @@ TEST_F(PointerTick, AnEmptyShelfBeingFilledIsShownNotReportedEmpty)
     open();
     int emptyReports = 0;
     m_controller->onEmptyShelfReveal = [&emptyReports](const platform::ScreenRef&, bool) { ++emptyReports; };
-    std::atomic<bool> release{false};
-    const auto releaseLoader = qScopeGuard([&release] { release = true; });
-    m_controller->setImageLoader([&release](const ShelfImageSource&, const CancelToken*) -> QImage {
-        while (!release.load()) {
+    // Shared with the loader: the pool may still read it after this test has returned.
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    const auto releaseLoader = qScopeGuard([release] { *release = true; });
+    m_controller->setImageLoader([release](const ShelfImageSource&, const CancelToken*) -> QImage {
+        while (!release->load()) {
             QThread::msleep(2);
         }
         return test::filledImage(8, 8);
@@ -382,7 +384,7 @@ TEST_F(PointerTick, AnEmptyShelfBeingFilledIsShownNotReportedEmpty)
     m_clock->advance(0.5);
     EXPECT_EQ(emptyReports, 0);
     EXPECT_TRUE(revealed());
-    release = true;
+    *release = true;
 }
 
 // When a gesture ends, what lies under the pointer is hovered at once, not on the next move.
