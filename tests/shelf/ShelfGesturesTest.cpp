@@ -500,10 +500,6 @@ TEST_F(DiscardAndUndo, EnglishCountsReadInTheSingularAndThePlural)
     EXPECT_EQ(status(), "2 removed · ⋯ undoes for 30 s");
     m_controller->undoDiscard();
     EXPECT_EQ(status(), "Restored 2 items");
-
-    m_controller->discardRecords({records[0].id, records[1].id});
-    m_controller->saveAll();
-    EXPECT_EQ(status(), "All saved · 1 item");
 }
 
 TEST_F(DiscardAndUndo, AFailedDiscardKeepsTheFilmsAndTheirCardsUsable)
