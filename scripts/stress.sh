@@ -11,6 +11,13 @@ jobs=$(nproc)
 logs="$build/Testing/stress"
 mkdir -p "$logs"
 load() { cut -d' ' -f1-3 /proc/loadavg; }
+summary=()
+
+# The table of the runs so far: printed at the end, green or red.
+print_summary() {
+  echo "stress: summary ($(nproc) cores)"
+  printf '  %s\n' "${summary[@]}"
+}
 
 # run NAME COMMAND...: one ctest run in the build folder, its output in $logs/NAME.log.
 run() {
@@ -19,11 +26,15 @@ run() {
   echo "stress: $name: $* (load before: $(load))"
   (cd "$build" && "$@") >"$logs/$name.log" 2>&1
   status=$?
-  echo "stress: $name: $(grep -E '^[0-9]+% tests passed' "$logs/$name.log" || echo 'no summary') in $((SECONDS - start)) s (load after: $(load))"
+  local line
+  line="$name: $(grep -E '^[0-9]+% tests passed' "$logs/$name.log" || echo 'no summary') in $((SECONDS - start)) s"
+  summary+=("$line")
+  echo "stress: $line (load after: $(load))"
   if [ "$status" -ne 0 ]; then
     echo "stress: $name is red; the failed tests:"
     sed -n '/The following tests FAILED:/,$p' "$logs/$name.log"
     echo "stress: the whole output is in $logs/$name.log"
+    print_summary
     exit 1
   fi
 }
@@ -34,4 +45,5 @@ done
 for ((i = 1; i <= pinned; i++)); do
   run "e2e-one-core-$i-of-$pinned" taskset -c 0 ctest -L e2e --output-on-failure
 done
+print_summary
 echo "stress: all $((runs + pinned)) runs green"
