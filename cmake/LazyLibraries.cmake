@@ -81,22 +81,35 @@ function(_vorquell_lazy_stubs file out)
   set(offsets "")
   set(index 0)
   set(offset 0)
+  # Appending to a long string copies it each time: the text of 256 symbols collects in short
+  # strings first.
+  set(chunk_stubs "")
+  set(chunk_names "")
   foreach(line IN LISTS symbols)
     # Functions only, in their default version (an old version ends in a single @).
     if(NOT line MATCHES "^[0-9a-f]+ T ([A-Za-z_][A-Za-z0-9_.$]*)(@@.*)?$")
       continue()
     endif()
     set(symbol ${CMAKE_MATCH_1})
-    string(APPEND stubs
+    string(APPEND chunk_stubs
       "    .p2align 4\n    .globl ${symbol}\n    .hidden ${symbol}\n    .type ${symbol}, @function\n${symbol}:\n"
       "    movq vq_lazy_slots_${id}+${index}*8(%rip), %r11\n    testq %r11, %r11\n    jz 1f\n    jmp *%r11\n"
       "1:  pushq $${index}\n    jmp .Lvq_lazy_enter\n    .size ${symbol}, .-${symbol}\n")
-    string(APPEND names "    \"${symbol}\\0\"\n")
+    string(APPEND chunk_names "    \"${symbol}\\0\"\n")
     string(APPEND offsets "${offset},")
     string(LENGTH "${symbol}" length)
     math(EXPR offset "${offset} + ${length} + 1")
     math(EXPR index "${index} + 1")
+    math(EXPR remainder "${index} % 256")
+    if(remainder EQUAL 0)
+      string(APPEND stubs "${chunk_stubs}")
+      string(APPEND names "${chunk_names}")
+      set(chunk_stubs "")
+      set(chunk_names "")
+    endif()
   endforeach()
+  string(APPEND stubs "${chunk_stubs}")
+  string(APPEND names "${chunk_names}")
   if(index EQUAL 0)
     message(FATAL_ERROR "${file} exports no functions")
   endif()
