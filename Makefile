@@ -11,6 +11,8 @@ JOBS ?= $(shell nproc)
 WERROR ?= OFF
 # OFF compiles without debug information: a smaller, quicker build (CI does).
 DEBUG_INFO ?= ON
+# ON parses the Qt, standard and GoogleTest headers once per build (cmake/VorquellPch.cmake).
+PCH ?= OFF
 # Test binaries the sanitizer run builds and runs (ctest names); empty means every unit test.
 SANITIZE_TESTS ?=
 
@@ -23,7 +25,7 @@ setup:
 
 configure: setup
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORQUELL_WERROR=$(WERROR) \
-		-DVORQUELL_DEBUG_INFO=$(DEBUG_INFO) >/dev/null
+		-DVORQUELL_DEBUG_INFO=$(DEBUG_INFO) -DVORQUELL_PCH=$(PCH) >/dev/null
 	@# Globbed sources: make moc rescan, or a header added since the last build is missed.
 	@find $(BUILD_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 
@@ -47,7 +49,7 @@ run: configure
 # whose client libraries are not built with the sanitizers.
 sanitize: setup
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORQUELL_SANITIZE=ON -DVORQUELL_DEBUG_INFO=ON \
-		-DVORQUELL_BUILD_BENCH=OFF -DVORQUELL_WERROR=$(WERROR) >/dev/null
+		-DVORQUELL_BUILD_BENCH=OFF -DVORQUELL_WERROR=$(WERROR) -DVORQUELL_PCH=$(PCH) >/dev/null
 	@find $(SANITIZE_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) $(if $(SANITIZE_TESTS),--target $(SANITIZE_TESTS))
 	@cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1 \
