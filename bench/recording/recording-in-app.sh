@@ -7,8 +7,9 @@
 #    XTest; the times are the program's monotonic log stamps less the press. ffmpeg's row is its
 #    command to its first frame encoded and written (a one-frame recording, start to exit).
 # 2. What the recording bar and the frame border cost: the program's main thread (which alone
-#    draws the bar, the border and the island) over CPU_SECONDS (20 by default) while recording,
-#    against the same window while idle; and the whole program's CPU beside ffmpeg's for as long.
+#    draws the bar, the border and the island) over CPU_SECONDS (20 by default) while set up,
+#    recording and paused (paused from the island's button), against the same window while
+#    idle; and the whole program's CPU beside ffmpeg's for as long.
 #   recording-in-app.sh [BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,6 +36,7 @@ set -uo pipefail
 root=$1 program=$2 pattern=$3 press=$4 out=$5 runs=$6 seconds=$7
 log="$out/vorquell.log"
 source "$root/tests/e2e/lib/program-log.sh"
+source "$root/tests/e2e/island/island-steps.sh"
 prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
 mkdir -p "$(dirname "$prefs")"
 cat >"$prefs" <<JSON
@@ -66,11 +68,22 @@ for i in $(seq 1 "$runs"); do
   key=$("$press" ctrl+alt+v)
   wait_for "recording set up: full screen" "$i"
   wait_for "recording set-up keys armed" "$i"
+  [ "$i" = "$runs" ] && usage setup
   begin=$("$press" Return)
   wait_for "recording began" "$i"
   awk -v k="$key" -v s="$(stamp 'recording set up: full screen' "$i")" -v b="$begin" -v f="$(stamp 'recording began' "$i")" \
     'BEGIN { printf "run %d %.1f %.1f\n", '"$i"', (s - k) * 1000, (f - b) * 1000 }' >>"$out/results"
-  [ "$i" = "$runs" ] && usage recording
+  if [ "$i" = "$runs" ]; then
+    usage recording
+    # The island's pause button, where the island logged it; the pointer leaves at once.
+    settled_frame
+    at=$(grep -o "island button 19.0 at [0-9]*,[0-9]*" "$log" | tail -1 | awk '{ print $5 }' | tr , ' ')
+    # shellcheck disable=SC2086
+    xdotool mousemove $at click 1 mousemove 960 540
+    wait_for "recording phase: 4"
+    settled_frame
+    usage paused
+  fi
   "$press" ctrl+alt+v >/dev/null
   wait_for "recording saved:" "$i"
 done
@@ -110,4 +123,4 @@ echo "CPU over ${seconds} s, % of one core (the main thread draws the bar, the b
 echo "| state | main thread | whole process |"
 echo "|---|---|---|"
 awk '/^cpu/ { printf "| %s | %s | %s |\n", ($2 == "ffmpeg" ? "ffmpeg x11grab ultrafast" : "Vorquell " $2), $3, $4 }' "$r"
-awk '/^cpu idle/ { i = $3 } /^cpu recording/ { r = $3 } END { printf "bar, border and island while recording: %.2f %% of a core (main thread, recording less idle)\n", r - i }' "$r"
+awk '/^cpu idle/ { i = $3 } /^cpu (setup|recording|paused)/ { d[$2] = $3 - i } END { printf "bar, border and island, main thread less idle, %% of a core: set up %.2f, recording %.2f, paused %.2f\n", d["setup"], d["recording"], d["paused"] }' "$r"

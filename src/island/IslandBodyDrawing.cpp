@@ -63,7 +63,7 @@ void drawRim(IslandDrawContext& c, const QPainterPath& body)
     };
     if (beckon) {
         // The ring turns and breathes: its band is worked out once, the fill follows the pulse.
-        c.live([clipToBand](IslandDrawContext& lc) {
+        c.live(c.body, [clipToBand](IslandDrawContext& lc) {
             lc.p.save();
             clipToBand(lc);
             fillAngledGradient(lc.p, lc.body, lc.in.sweepAngle, brandGradient(0.76 + 0.2 * lc.in.pulsePhase));

@@ -1,5 +1,7 @@
 #include "island/IslandController.h"
 
+#include "island/IslandDismissal.h"
+#include "island/IslandFrames.h"
 #include "foundation/Localized.h"
 #include "foundation/ScreenLookup.h"
 #include "island/IslandHover.h"
@@ -33,6 +35,7 @@ IslandController::IslandController(const IslandTextMeasurer& measurer, QObject* 
 {
     IslandView& view = m_panel->view();
     m_pulse = std::make_unique<IslandPulse>(view);
+    m_dismissal = std::make_unique<IslandDismissal>(m_slots, [this] { refresh(true); });
     m_hover = std::make_unique<IslandHover>(*this, view, m_panel->window());
     m_inspector = std::make_unique<IslandInspectorFeed>(
         m_slots, view,
@@ -152,28 +155,9 @@ QSizeF IslandController::preferredSize(const IslandGeometry& geometry, const Isl
     return m_sizes.preferredSize(geometry, state, expanded, confirmingDiscard);
 }
 
-QRectF IslandController::islandFrame(const IslandGeometry& g, double width, double height)
+QRectF IslandController::islandFrame(const IslandGeometry& geometry, double width, double height)
 {
-    QRectF anchor = g.anchorRect;
-    if (g.isAnchorless) {
-        anchor = g.isBare ? g.screenFrame : g.cutoutRect;
-    }
-    const double x = std::round(anchor.center().x() - width / 2);
-    double y = 0;
-    if (g.kind == IslandNotchKind::none) {
-        y = std::round(g.visibleFrame.bottom() - height);  // y-up: bottom() is maxY
-    } else if (g.kind == IslandNotchKind::fallback) {
-        y = std::round(g.screenFrame.bottom() - height);
-    } else {
-        double top = 0;
-        if (g.isAnchorless) {
-            top = std::min(g.screenFrame.bottom() - g.topInset, g.visibleFrame.bottom());
-        } else {
-            top = std::min(g.anchorRect.bottom() + 6, g.screenFrame.bottom());
-        }
-        y = std::round((top - height) * 2) / 2;
-    }
-    return {x, y, width, height};
+    return IslandFrames::settled(geometry, width, height);
 }
 
 bool IslandController::isExpandable() const
@@ -193,15 +177,12 @@ void IslandController::refresh(bool animated)
     if (!target) {
         m_pulse->follow(HiddenState{});
         panel.setIgnoresMouse(true);
-        m_isPointerHovering = false;
+        m_dismissal->setPointerHovering(false);
         m_hover->reset();
         m_lastTargetFrame.reset();
         if (animate && panel.visible()) {
-            const QRectF f = panel.frame();
-            const double h = std::max(f.height() * 0.42, 10.0);
-            // Keeps its top edge (maxY, y-up) and its centre line while it shrinks and fades.
-            const QRectF to(f.center().x() - 0.44 * f.width(), f.bottom() - h, 0.88 * f.width(), h);
-            panel.animate(to, 0, 0.16, true, [this, generation] { finishCollapse(generation); });
+            panel.animate(IslandFrames::collapsedFrom(panel.frame()), 0, 0.16, true,
+                          [this, generation] { finishCollapse(generation); });
         } else {
             hideNow();
         }
@@ -222,10 +203,9 @@ void IslandController::refresh(bool animated)
     m_pulse->follow(state);
 
     const QSizeF size = preferredSize(geometry, state, view.hovered(), view.confirmingDiscard());
-    const QRectF frame = islandFrame(geometry, size.width(), size.height());
+    const QRectF frame = IslandFrames::settled(geometry, size.width(), size.height());
     panel.setIgnoresMouse(!isInteractiveState(state));
     const bool same = m_lastTargetFrame && sameFrame(*m_lastTargetFrame, frame);
-    const bool visible = panel.visible();
     m_lastTargetFrame = frame;
     if (lcIsland().isDebugEnabled()) {
         // The end-to-end tests click the controls where this says.
@@ -235,42 +215,8 @@ void IslandController::refresh(bool animated)
         }
     }
 
-    if (visible && same) {
-        // A move already on its way there goes on: stopped, it would leave the island part-way.
-        if (!panel.animating()) {
-            panel.setAlpha(1);
-        }
-        view.update();
-    } else if (visible && animate) {
-        panel.animate(frame, 1, 0.2, false, {});
-    } else if (visible) {
-        panel.stopAnimation();
-        panel.setFrame(frame);
-        panel.setAlpha(1);
-    } else if (animate) {
-        const QRectF anchor = geometry.anchorRect;
-        QSizeF start;
-        if (geometry.kind == IslandNotchKind::notch && !geometry.isAnchorless) {
-            start = QSizeF(anchor.width() + 36, anchor.height() + 6 + 10);
-        } else if (geometry.kind == IslandNotchKind::fallback) {
-            start = QSizeF(anchor.width() + 16, std::max(anchor.height(), 22.0));
-        } else {
-            start = QSizeF(std::min(size.width() * 0.64, 124.0), 22);
-        }
-        const QRectF startFrame(std::round(frame.center().x() - start.width() / 2), std::round(frame.bottom() - start.height()),
-                                start.width(), start.height());
-        panel.stopAnimation();
-        panel.setFrame(startFrame, false);
-        panel.setAlpha(1);
-        panel.setVisible(true);
-        panel.animate(frame, 1, 0.22, false, {});
-    } else {
-        panel.stopAnimation();
-        panel.setFrame(frame);
-        panel.setAlpha(1);
-        panel.setVisible(true);
-    }
-    armAutoDismiss();
+    panel.present(frame, IslandFrames::growingFrom(geometry, frame), same, animate);
+    m_dismissal->arm(panel.visible() && pointerInsideIsland(4, 6));
 }
 
 QList<std::pair<IslandButtonID, QPointF>> IslandController::settledButtonCentres() const
@@ -330,116 +276,55 @@ bool IslandController::pointerInsideIsland(double m, double t) const
     return p.x() >= grownRect.left() && p.x() <= grownRect.right() && p.y() >= grownRect.top() && p.y() <= grownRect.bottom();
 }
 
-// ---- dismissal ----
+// ---- what times out ----
 
-void IslandController::armAutoDismiss()
+bool IslandController::isPointerHovering() const
 {
-    if (m_panel->visible()) {
-        m_isPointerHovering = pointerInsideIsland(4, 6);
-        if (m_isPointerHovering) {
-            return;
-        }
-    } else {
-        m_isPointerHovering = false;
-    }
-    // A finished task keeps its id until the next cancel, so each slot is armed here only once.
-    if (m_slots.capturedActions() && !m_holdDismissForExternalPopover && !m_capturedActionsDismiss.isPending()) {
-        scheduleCapturedActionsDismiss(1.8);
-    }
-    if (m_slots.emptyShelf() && !m_emptyShelfDismiss.isPending()) {
-        m_emptyShelfDismiss.after(1.2, [this] { dismissEmptyShelfNow(); });
-    }
-    if (m_slots.toast() && m_slots.toast()->state.kind.kind == IslandToastKind::copiedColor && !m_toastDismiss.isPending()) {
-        m_toastDismiss.after(1.5, [this] { dismissToastNow(); });
-    }
+    return m_dismissal->pointerHovering();
+}
+
+void IslandController::setHoldDismissForExternalPopover(bool hold)
+{
+    m_dismissal->setHoldForExternalPopover(hold);
+}
+
+void IslandController::setOnCapturedActionsDismissed(std::function<void()> handler)
+{
+    m_dismissal->setOnCapturedActionsDismissed(std::move(handler));
 }
 
 void IslandController::scheduleCapturedActionsDismiss(double delay)
 {
-    m_capturedActionsDismiss.after(delay, [this] { dismissCapturedActionsNow(); });
-}
-
-void IslandController::dismissCapturedActionsNow()
-{
-    if (m_isPointerHovering || m_holdDismissForExternalPopover) {
-        return;
-    }
-    m_capturedActionsDismiss.done();
-    m_slots.setCapturedActions(std::nullopt);
-    if (m_onCapturedActionsDismissed) {
-        m_onCapturedActionsDismissed();
-    }
-    refresh(true);
-}
-
-void IslandController::dismissEmptyShelfNow()
-{
-    if (m_isPointerHovering) {
-        return;
-    }
-    m_emptyShelfDismiss.done();
-    m_slots.setEmptyShelf(std::nullopt);
-    refresh(true);
-}
-
-void IslandController::dismissToastNow()
-{
-    const auto& toast = m_slots.toast();
-    if (toast && toast->state.kind.kind == IslandToastKind::copiedColor && m_isPointerHovering) {
-        return;
-    }
-    m_toastDismiss.done();
-    m_slots.setToast(std::nullopt);
-    refresh(true);
+    m_dismissal->scheduleCapturedActions(delay);
 }
 
 void IslandController::showCapturedActions(const QUuid& captureID, const QImage& thumbnail, const QString& title,
                                            const platform::ScreenRef& screen)
 {
-    m_emptyShelfDismiss.cancel();
-    m_capturedActionsDismiss.cancel();
-    m_toastDismiss.cancel();
+    m_dismissal->cancelAll();
     m_slots.setEmptyShelf(std::nullopt);
     m_slots.setToast(std::nullopt);
     const SharedImage image = thumbnail.isNull() ? nullptr : std::make_shared<const QImage>(thumbnail);
     m_slots.setCapturedActions(IslandSlot<CapturedActionsState>{{captureID, image, title, true}, screen});
     refresh(true);
-    if (!m_isPointerHovering && !m_holdDismissForExternalPopover) {
-        scheduleCapturedActionsDismiss(4.6);
-    }
+    m_dismissal->armCapturedActions(4.6);
 }
 
 void IslandController::dismissCapturedActions(bool animated)
 {
-    m_capturedActionsDismiss.cancel();
-    if (!m_slots.capturedActions()) {
-        return;
+    const bool shown = m_slots.capturedActions().has_value();
+    m_dismissal->removeCapturedActions();
+    if (shown) {
+        refresh(animated);
     }
-    m_slots.setCapturedActions(std::nullopt);
-    if (m_onCapturedActionsDismissed) {
-        m_onCapturedActionsDismissed();
-    }
-    refresh(animated);
 }
 
 void IslandController::clearEmptyShelf(bool animated)
 {
-    m_emptyShelfDismiss.cancel();
-    if (!m_slots.emptyShelf()) {
-        return;
-    }
-    m_slots.setEmptyShelf(std::nullopt);
-    refresh(animated);
-}
-
-void IslandController::removeCapturedActionsSilently()
-{
-    m_capturedActionsDismiss.cancel();
-    if (m_slots.capturedActions()) {
-        m_slots.setCapturedActions(std::nullopt);
-        if (m_onCapturedActionsDismissed) {
-            m_onCapturedActionsDismissed();
-        }
+    const bool shown = m_slots.emptyShelf().has_value();
+    m_dismissal->removeEmptyShelf();
+    if (shown) {
+        refresh(animated);
     }
 }
 
@@ -471,25 +356,8 @@ void IslandController::setScrolling(int frames, int height, const QImage& image,
     if (!target) {
         target = (wasEmpty || !current->screen) ? screenUnderMouse() : current->screen;
     }
-    SharedImage thumbnail;
-    if (!image.isNull()) {
-        const qint64 w = image.width(), h = image.height();
-        qint64 c = qint64(double(w) * 1.35);
-        if (c < 1) {
-            c = std::min<qint64>(h, 1);
-        }
-        if (c >= h) {
-            c = h;
-        }
-        QImage strip = image.copy(0, int(h - c), int(w), int(c));
-        if (strip.isNull()) {
-            strip = image;
-        }
-        const QImage scaled = scaledThumbnailImage(strip, 160);
-        if (!scaled.isNull()) {
-            thumbnail = std::make_shared<const QImage>(scaled);
-        }
-    }
+    const QImage scaled = scrollingThumbnailImage(image);
+    const SharedImage thumbnail = scaled.isNull() ? nullptr : std::make_shared<const QImage>(scaled);
     m_slots.setScrolling(IslandSlot<ScrollingState>{{frames, height, thumbnail, paused, speed}, target});
     refresh(wasEmpty);
 }
@@ -506,22 +374,19 @@ void IslandController::clearScrolling()
 
 void IslandController::placeToast(ToastState toast, const platform::ScreenRef& screen)
 {
-    m_toastDismiss.cancel();
-    removeCapturedActionsSilently();
-    m_slots.setToast(IslandSlot<ToastState>{std::move(toast), screen ? screen : screenUnderMouse()});
-    refresh(true);
+    m_dismissal->placeToast(IslandSlot<ToastState>{std::move(toast), screen ? screen : screenUnderMouse()});
 }
 
 void IslandController::showToast(const QString& title, const QString& symbol, const platform::ScreenRef& screen)
 {
     placeToast({IslandToastKind::symbolToast(symbol), title, std::nullopt}, screen);
-    m_toastDismiss.after(1.45, [this] { dismissToastNow(); });
+    m_dismissal->dismissToastAfter(1.45);
 }
 
 void IslandController::showShelfPauseToast(bool paused, const QString& message, const platform::ScreenRef& screen)
 {
     placeToast({IslandToastKind::shelf(paused), message, std::nullopt}, screen);
-    m_toastDismiss.after(paused ? 1.85 : 1.35, [this] { dismissToastNow(); });
+    m_dismissal->dismissToastAfter(paused ? 1.85 : 1.35);
 }
 
 void IslandController::showCopiedColorToast(const SampleColor& color, ColorCopyFormat format,
@@ -530,8 +395,8 @@ void IslandController::showCopiedColorToast(const SampleColor& color, ColorCopyF
     const QString subtitle = colorFormatName(format) + QStringLiteral(" · ") + localized(QStringLiteral("已复制"));
     placeToast({IslandToastKind::copied(color), colorText(color, format), subtitle}, screen);
     // Under the pointer the toast stays; leaving arms its shorter dismissal.
-    if (!m_isPointerHovering) {
-        m_toastDismiss.after(2.8, [this] { dismissToastNow(); });
+    if (!m_dismissal->pointerHovering()) {
+        m_dismissal->dismissToastAfter(2.8);
     }
 }
 
@@ -539,10 +404,8 @@ void IslandController::showCopiedColorToast(const SampleColor& color, ColorCopyF
 
 void IslandController::inspectorChanged(bool wasShowing)
 {
-    m_toastDismiss.cancel();
-    m_slots.setToast(std::nullopt);
-    m_emptyShelfDismiss.cancel();
-    m_slots.setEmptyShelf(std::nullopt);
+    m_dismissal->removeToast();
+    m_dismissal->removeEmptyShelf();
     if (wasShowing) {
         refresh(m_hover->expanded() != m_panel->view().hovered());
     } else {
@@ -610,34 +473,15 @@ void IslandController::setShelfExpanded(bool expanded)
 
 void IslandController::pointerActivity(bool inside)
 {
-    m_isPointerHovering = inside;
-    if (isExpandable()) {
-        if (inside) {
-            m_hover->pointerEntered();
-        } else {
-            m_hover->pointerLeft();
-        }
+    if (!isExpandable()) {
+        m_dismissal->pointerActivity(inside);
         return;
     }
-    // Under the pointer what would time out stays; leaving arms its dismissal.
-    if (m_slots.capturedActions()) {
-        if (inside) {
-            m_capturedActionsDismiss.cancel();
-        } else if (!m_holdDismissForExternalPopover) {
-            scheduleCapturedActionsDismiss(1.8);
-        }
-    } else if (m_slots.emptyShelf()) {
-        if (inside) {
-            m_emptyShelfDismiss.cancel();
-        } else {
-            m_emptyShelfDismiss.after(1.2, [this] { dismissEmptyShelfNow(); });
-        }
-    } else if (m_slots.toast() && m_slots.toast()->state.kind.kind == IslandToastKind::copiedColor) {
-        if (inside) {
-            m_toastDismiss.cancel();
-        } else {
-            m_toastDismiss.after(1.5, [this] { dismissToastNow(); });
-        }
+    m_dismissal->setPointerHovering(inside);
+    if (inside) {
+        m_hover->pointerEntered();
+    } else {
+        m_hover->pointerLeft();
     }
 }
 

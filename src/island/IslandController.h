@@ -21,16 +21,18 @@
 
 namespace vq::island {
 
+class IslandDismissal;
 class IslandHover;
 class IslandInspectorFeed;
 class IslandPanel;
 class IslandPulse;
 class IslandView;
 
-// Owns the island: resolves the most urgent filled slot (IslandSlots), sizes and places the
-// panel (IslandPanel) and animates it, hands hover and pinning to IslandHover, the running
-// animation to IslandPulse and the inspector's readings to IslandInspectorFeed, and dismisses
-// what times out. Main thread.
+// Owns the island and turns what the application feeds it into what shows: the most urgent
+// filled slot (IslandSlots) at its size, placed by IslandFrames and shown by the window
+// (IslandPanel); hover and pinning with their desktop monitors go to IslandHover, the running
+// animation to IslandPulse, the inspector's readings to IslandInspectorFeed and what times out
+// to IslandDismissal. Main thread.
 class IslandController : public QObject {
     Q_OBJECT
 public:
@@ -54,8 +56,8 @@ public:
 
     void setAudioLevelProvider(std::function<std::pair<double, double>()> provider);
     // While a popover of the application hangs from the captured actions, they stay.
-    void setHoldDismissForExternalPopover(bool hold) { m_holdDismissForExternalPopover = hold; }
-    void setOnCapturedActionsDismissed(std::function<void()> handler) { m_onCapturedActionsDismissed = std::move(handler); }
+    void setHoldDismissForExternalPopover(bool hold);
+    void setOnCapturedActionsDismissed(std::function<void()> handler);
     // The view's callbacks: setting one here is setting the view's.
     IslandCallbacks& callbacks();
 
@@ -123,7 +125,7 @@ public:
     bool panelIgnoresMouse() const;
     bool hoverExpanded() const;
     bool tapPinnedExpanded() const;
-    bool isPointerHovering() const { return m_isPointerHovering; }
+    bool isPointerHovering() const;
     bool pulseRunning() const;
     quint64 animationGeneration() const { return m_animationGeneration; }
     bool escapeGrabbed() const;
@@ -133,13 +135,8 @@ public:
 
 private:
     platform::ScreenRef screenUnderMouse() const;
-    void armAutoDismiss();
     void finishCollapse(quint64 generation);
     void hideNow();
-    void dismissCapturedActionsNow();
-    void dismissEmptyShelfNow();
-    void dismissToastNow();
-    void removeCapturedActionsSilently();
     void placeToast(ToastState toast, const platform::ScreenRef& screen);
     // The inspector shows anew in place of a toast or the empty-shelf offer.
     void inspectorChanged(bool wasShowing);
@@ -151,15 +148,10 @@ private:
     std::unique_ptr<IslandPulse> m_pulse;
     std::unique_ptr<IslandHover> m_hover;
     std::unique_ptr<IslandInspectorFeed> m_inspector;
+    std::unique_ptr<IslandDismissal> m_dismissal;
 
-    platform::ClockTask m_capturedActionsDismiss;
-    platform::ClockTask m_emptyShelfDismiss;
-    platform::ClockTask m_toastDismiss;
-    std::function<void()> m_onCapturedActionsDismissed;
-    bool m_holdDismissForExternalPopover = false;
     std::optional<QRectF> m_lastTargetFrame;
     quint64 m_animationGeneration = 0;
-    bool m_isPointerHovering = false;
 };
 
 } // namespace vq::island

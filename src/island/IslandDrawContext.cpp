@@ -124,10 +124,20 @@ const IslandButtonLayout& IslandDrawContext::buttons() const
     return *m_layout;
 }
 
-void IslandDrawContext::live(std::function<void(IslandDrawContext&)> draw)
+QRegion IslandStillLayer::liveArea() const
+{
+    QRegion area;
+    for (const IslandLiveItem& item : live) {
+        area += item.area.toAlignedRect();
+    }
+    return area;
+}
+
+void IslandDrawContext::live(const QRectF& area, std::function<void(IslandDrawContext&)> draw)
 {
     if (m_liveParts) {
-        m_liveParts->push_back({std::move(draw), p.opacity()});
+        // A point around it for the antialiased edge.
+        m_liveParts->push_back({std::move(draw), p.opacity(), area.adjusted(-1, -1, 1, 1)});
     } else {
         draw(*this);
     }

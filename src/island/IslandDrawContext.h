@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainterPath>
+#include <QRegion>
 #include <QString>
 
 #include <functional>
@@ -39,6 +40,7 @@ class IslandDrawContext;
 struct IslandLiveItem {
     std::function<void(IslandDrawContext&)> draw;
     double opacity = 1;
+    QRectF area;  // all it may cover, whatever the live values
 };
 
 // What stays the same while only the live values change: the frame without its moving parts,
@@ -49,6 +51,9 @@ struct IslandStillLayer {
     QImage image;
     std::vector<IslandLiveItem> live;
     int truncatedLines = 0, clippedLines = 0;
+
+    // What a change of the live values alone repaints, in whole points.
+    QRegion liveArea() const;
 };
 
 // Rendered pieces that stay the same from frame to frame: symbol images, the body's blurred
@@ -99,8 +104,9 @@ public:
 
     // Draws a moving part: at once, or, while a still layer is being made, kept for replay over
     // it. The part reads the live values from the context it is given, never from the one it was
-    // made in.
-    void live(std::function<void(IslandDrawContext&)> draw);
+    // made in, and stays inside area (in the frame's coordinates) whatever those values are: a
+    // frame in which only they change repaints no more than that.
+    void live(const QRectF& area, std::function<void(IslandDrawContext&)> draw);
     // While set, live parts are kept here instead of drawn.
     void keepLiveParts(std::vector<IslandLiveItem>* parts) { m_liveParts = parts; }
 

@@ -138,4 +138,32 @@ void IslandPanel::hideNow()
     }
 }
 
+void IslandPanel::present(const QRectF& frame, const QRectF& growFrom, bool sameTarget, bool animated)
+{
+    if (m_visible && sameTarget) {
+        // A move already on its way there goes on: stopped, it would leave the island part-way.
+        if (!animating()) {
+            setAlpha(1);
+        }
+        m_view->update();
+    } else if (m_visible && animated) {
+        animate(frame, 1, 0.2, false, {});
+    } else if (m_visible) {
+        stopAnimation();
+        setFrame(frame);
+        setAlpha(1);
+    } else if (animated) {
+        stopAnimation();
+        setFrame(growFrom, false);
+        setAlpha(1);
+        setVisible(true);
+        animate(frame, 1, 0.22, false, {});
+    } else {
+        stopAnimation();
+        setFrame(frame);
+        setAlpha(1);
+        setVisible(true);
+    }
+}
+
 } // namespace vq::island

@@ -48,6 +48,9 @@ public:
     void animate(const QRectF& to, double alpha, double duration, bool easeIn, std::function<void()> completion);
     void stopAnimation();
     bool animating() const { return m_animation.isPending(); }
+    // Shows the panel at frame: slides there when shown (goes on with a move already on its way
+    // there when sameTarget), grows there from growFrom when hidden, or jumps without animation.
+    void present(const QRectF& frame, const QRectF& growFrom, bool sameTarget, bool animated);
     // Hidden at once, emptied and back at its resting size.
     void hideNow();
 

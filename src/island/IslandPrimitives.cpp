@@ -297,7 +297,7 @@ void drawPillButton(IslandDrawContext& c, const IslandButtonID& id, const QStrin
         if (c.in.reducedMotion) {
             glyph(c);
         } else {
-            c.live(glyph);
+            c.live(QRectF(x0 + 6 - 9, midY - 9, 18, 18), glyph);
         }
     } else if (!image.isNull()) {
         const QSizeF sz = symbolSize(image);
@@ -373,7 +373,7 @@ void drawLiveBars(IslandDrawContext& c, const QRectF& box, LiveLevel level, doub
     const double xb = roundPoint(box.center().x() - 6.4);
     const QGradientStops stops = onDark ? QGradientStops{{0, white(0.58)}, {1, white(0.98)}}
                                         : QGradientStops{{0, hexColor(0x5C6676, 0.74)}, {1, hexColor(0x1C222C, 0.96)}};
-    c.live([=, centreY = box.center().y()](IslandDrawContext& bc) {
+    c.live(QRectF(xb, box.center().y() - 5.5, 3.6 * 3 + 2, 11), [=, centreY = box.center().y()](IslandDrawContext& bc) {
         const double value = level ? level(bc.in) : 0;
         for (const QRectF& bar : liveLevelBars(value, phaseOffset, bc.in.waveTime, bc.in.reducedMotion, xb, centreY)) {
             QPainterPath capsule;
@@ -465,7 +465,7 @@ void drawPulseDot(IslandDrawContext& c, const QColor& colour, bool pulsing, QPoi
         dc.p.restore();
     };
     if (pulsing) {
-        c.live(dot);
+        c.live(QRectF(centre.x() - 7, centre.y() - 7, 14, 14), dot);
     } else {
         dot(c);
     }

@@ -10,6 +10,18 @@
 
 namespace vq::island {
 
+namespace {
+
+// A recording without sound shows only its slowly breathing dot, which half the frames draw as
+// smoothly; the level bars, the sweep and the set-up's glyph move quicker.
+double frameInterval(const IslandState& state)
+{
+    const auto* s = stateAs<RecordingState>(state);
+    return s && !s->systemAudio && !s->microphone ? 1.0 / 15.0 : 1.0 / 30.0;
+}
+
+} // namespace
+
 void IslandPulse::follow(const IslandState& state)
 {
     bool animating = std::holds_alternative<BeckonState>(state);
@@ -17,9 +29,14 @@ void IslandPulse::follow(const IslandState& state)
     if (const auto* s = stateAs<RecordingState>(state)) animating = !s->saving && !s->paused;
     if (const auto* s = stateAs<ScrollingState>(state)) animating = !s->paused;
     if (animating && !reducedMotion()) {
-        if (!m_timer.isPending()) {
-            const double start = platform::service<platform::Clock>().uptime();
-            m_timer.every(1.0 / 30.0, [this, start] { tick(start); });
+        const double interval = frameInterval(state);
+        if (!m_timer.isPending() || interval != m_interval) {
+            // The phase goes on from where it was: a change of rate does not make the dot jump.
+            const double start = m_timer.isPending() ? m_start : platform::service<platform::Clock>().uptime();
+            m_timer.cancel();
+            m_start = start;
+            m_interval = interval;
+            m_timer.every(interval, [this, start] { tick(start); });
         }
         return;
     }

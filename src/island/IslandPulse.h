@@ -11,7 +11,8 @@ namespace vq::island {
 class IslandView;
 
 // The island's running animation (the beckon's pulse, the recording's waves, the scrolling
-// sweep) at 30 frames a second while the shown state moves, at rest otherwise. Main thread.
+// sweep) at 30 frames a second while the shown state moves (15 for a silent recording's dot), at
+// rest otherwise. Main thread.
 class IslandPulse {
 public:
     using AudioLevels = std::function<std::pair<double, double>()>;
@@ -31,6 +32,9 @@ private:
     IslandView& m_view;
     AudioLevels m_audioLevels;
     platform::ClockTask m_timer;
+    double m_start = 0;     // when the running animation began (uptime)
+    double m_interval = 0;  // between its frames
+
 };
 
 } // namespace vq::island

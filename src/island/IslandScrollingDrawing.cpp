@@ -29,7 +29,7 @@ void drawStatusDot(IslandDrawContext& c, const ScrollingState& s, const QRectF& 
         }
         return;
     }
-    c.live([Dt](IslandDrawContext& dc) {
+    c.live(Dt.adjusted(-2, -2, 2, 2), [Dt](IslandDrawContext& dc) {
         const double p = dc.in.pulsePhase;
         const double g = 0.45 * (1.6 * p + 2.2);
         dc.p.save();

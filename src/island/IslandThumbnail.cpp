@@ -30,4 +30,24 @@ QImage scaledThumbnailImage(const QImage& image, double maxSide)
     return out;
 }
 
+QImage scrollingThumbnailImage(const QImage& image)
+{
+    if (image.isNull()) {
+        return {};
+    }
+    const qint64 w = image.width(), h = image.height();
+    qint64 c = qint64(double(w) * 1.35);
+    if (c < 1) {
+        c = std::min<qint64>(h, 1);
+    }
+    if (c >= h) {
+        c = h;
+    }
+    QImage strip = image.copy(0, int(h - c), int(w), int(c));
+    if (strip.isNull()) {
+        strip = image;
+    }
+    return scaledThumbnailImage(strip, 160);
+}
+
 } // namespace vq::island

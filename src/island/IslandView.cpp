@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -149,8 +150,22 @@ void IslandView::setAnimation(const Animation& v)
     if (std::abs(old.pulsePhase - v.pulsePhase) > 0.01 || std::abs(old.waveTime - v.waveTime) > 0.01
         || std::abs(old.systemAudioLevel - v.systemAudioLevel) > 0.008
         || std::abs(old.microphoneLevel - v.microphoneLevel) > 0.008 || std::abs(old.sweepAngle - v.sweepAngle) > 0.8) {
-        update();
+        updateLiveParts();
     }
+}
+
+void IslandView::updateLiveParts()
+{
+    // With the frame's still layer kept, only its moving parts change: the rest of the window is
+    // neither drawn nor sent to the X server again.
+    if (const IslandStillLayer* layer = m_drawCache.stillLayer(drawInputs(), std::max(1.0, devicePixelRatioF()))) {
+        const QRegion area = layer->liveArea();
+        if (!area.isEmpty()) {
+            update(area);
+        }
+        return;
+    }
+    update();
 }
 
 void IslandView::cancelDiscardConfirmation()

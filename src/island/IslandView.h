@@ -94,6 +94,7 @@ private:
     void discardTapped();
     void updateAccessibility();
     void updateWindowShape();
+    void updateLiveParts();
 
     IslandSizes m_sizes;
     IslandViewModel m_model;

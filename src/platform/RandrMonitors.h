@@ -5,12 +5,11 @@
 #include <QRect>
 #include <QString>
 
-#include <cstdint>
-
-class QSocketNotifier;
-struct xcb_connection_t;
+#include <memory>
 
 namespace vq::platform {
+
+class XcbConnection;
 
 // The X server's RandR 1.5 monitors, read on a connection of our own. Qt's own screens can
 // keep a stale geometry when a monitor is removed and set again before Qt looks (the server
@@ -45,9 +44,7 @@ private:
     bool drainEvents();
     QList<Monitor> query() const;
 
-    xcb_connection_t* m_connection = nullptr;
-    std::uint32_t m_root = 0;
-    QSocketNotifier* m_notifier = nullptr;
+    std::unique_ptr<XcbConnection> m_connection;  // set only while RandR 1.5 answers on it
     QList<Monitor> m_monitors;
 };
 

@@ -3,7 +3,8 @@
 #include "platform/Compositing.h"
 #include "platform/FakeWindowPixmaps.h"
 #include "platform/PlatformLog.h"
-#include "platform/XcbAtoms.h"
+#include "platform/XcbAtomCache.h"
+#include "platform/XcbConnection.h"
 #include "platform/XcbReply.h"
 
 #include <QElapsedTimer>
@@ -90,31 +91,20 @@ unsigned int send(xcb_connection_t* c, uint8_t opcode, bool isVoid, Request& req
 
 XCompositeWindowPixmaps::XCompositeWindowPixmaps() = default;
 
-XCompositeWindowPixmaps::~XCompositeWindowPixmaps()
-{
-    if (m_connection) {
-        xcb_disconnect(m_connection);
-    }
-}
+XCompositeWindowPixmaps::~XCompositeWindowPixmaps() = default;
 
 bool XCompositeWindowPixmaps::connect()
 {
     if (m_connection) {
         return m_extension;
     }
-    xcb_connection_t* c = xcb_connect(nullptr, &m_screen);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c) {
-            xcb_disconnect(c);
-        }
-        return false;
+    auto connection = std::make_unique<XcbConnection>();
+    if (!connection->isConnected()) {
+        return false;  // asked again on the next read
     }
-    m_connection = c;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < m_screen && it.rem; ++i) {
-        xcb_screen_next(&it);
-    }
-    m_root = it.rem ? it.data->root : 0;
+    m_connection = std::move(connection);
+    m_atoms = std::make_unique<XcbAtomCache>(m_connection->get());
+    xcb_connection_t* c = m_connection->get();
     const xcb_query_extension_reply_t* data = xcb_get_extension_data(c, &compositeExtension);
     if (!data || !data->present) {
         qCInfo(lcPlatform) << "the X server has no Composite extension";
@@ -141,6 +131,11 @@ bool XCompositeWindowPixmaps::connect()
     return m_extension;
 }
 
+xcb_connection_t* XCompositeWindowPixmaps::x() const
+{
+    return m_connection->get();
+}
+
 // The compositor keeps the windows redirected: without one there is no pixmap to name.
 bool XCompositeWindowPixmaps::compositorRunning()
 {
@@ -159,11 +154,11 @@ xcb_window_t XCompositeWindowPixmaps::topLevel(xcb_window_t window)
 {
     for (int depth = 0; depth < 64 && window; ++depth) {
         XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+            xcb_query_tree_reply(x(), xcb_query_tree(x(), window), nullptr));
         if (!tree) {
             return 0;
         }
-        if (tree->parent == m_root || tree->parent == XCB_WINDOW_NONE) {
+        if (tree->parent == m_connection->root() || tree->parent == XCB_WINDOW_NONE) {
             return window;
         }
         window = tree->parent;
@@ -175,9 +170,9 @@ xcb_window_t XCompositeWindowPixmaps::topLevel(xcb_window_t window)
 // The program's own windows do not count: they are off the screen by the time a window is read.
 QRegion XCompositeWindowPixmaps::coveredPart(xcb_window_t window)
 {
-    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x(), xcb_query_tree(x(), m_connection->root()), nullptr));
     XcbReply<xcb_get_geometry_reply_t> own(
-        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+        xcb_get_geometry_reply(x(), xcb_get_geometry(x(), window), nullptr));
     if (!tree || !own) {
         return {};
     }
@@ -186,16 +181,16 @@ QRegion XCompositeWindowPixmaps::coveredPart(xcb_window_t window)
     const int count = xcb_query_tree_children_length(tree.get());
     // Bottom to top: only the windows after this one lie above it.
     const int at = int(std::find(children, children + count, window) - children);
-    const xcb_atom_t pidAtom = internAtom(m_connection, "_NET_WM_PID", true);
+    const xcb_atom_t pidAtom = (*m_atoms)("_NET_WM_PID");
     QRegion covered;
     for (int i = at + 1; i < count; ++i) {
         XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+            x(), xcb_get_window_attributes(x(), children[i]), nullptr));
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
             continue;
         }
         XcbReply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, children[i]), nullptr));
+            xcb_get_geometry_reply(x(), xcb_get_geometry(x(), children[i]), nullptr));
         if (!geometry) {
             continue;
         }
@@ -207,7 +202,7 @@ QRegion XCompositeWindowPixmaps::coveredPart(xcb_window_t window)
         }
         if (pidAtom != XCB_ATOM_NONE) {
             XcbReply<xcb_get_property_reply_t> pid(xcb_get_property_reply(
-                m_connection, xcb_get_property(m_connection, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+                x(), xcb_get_property(x(), 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
             if (pid && xcb_get_property_value_length(pid.get()) == 4
                 && *static_cast<const uint32_t*>(xcb_get_property_value(pid.get())) == uint32_t(getpid())) {
                 continue;
@@ -227,28 +222,28 @@ bool XCompositeWindowPixmaps::redirectForRead(xcb_window_t window, const QRegion
     // Damage reports the whole window when it starts to watch it: that report comes before this
     // round trip and is not counted. What the redirection paints (the exposed backgrounds) and
     // what the window paints after it comes later.
-    const xcb_damage_damage_t damage = xcb_generate_id(m_connection);
-    xcb_damage_create(m_connection, damage, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-    const xcb_get_input_focus_cookie_t marker = xcb_get_input_focus(m_connection);
-    XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(m_connection, marker, nullptr));
+    const xcb_damage_damage_t damage = xcb_generate_id(x());
+    xcb_damage_create(x(), damage, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    const xcb_get_input_focus_cookie_t marker = xcb_get_input_focus(x());
+    XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(x(), marker, nullptr));
     const auto afterMarker = [marker](uint16_t eventSequence) {
         return uint16_t(eventSequence - uint16_t(marker.sequence)) < 0x8000;
     };
     RedirectWindowRequest redirect{};
     redirect.window = window;
     redirect.update = kRedirectAutomatic;
-    const unsigned int sequence = send(m_connection, kRedirectWindow, true, redirect);
-    if (const XcbReply<xcb_generic_error_t> error{xcb_request_check(m_connection, xcb_void_cookie_t{sequence})}) {
+    const unsigned int sequence = send(x(), kRedirectWindow, true, redirect);
+    if (const XcbReply<xcb_generic_error_t> error{xcb_request_check(x(), xcb_void_cookie_t{sequence})}) {
         qCInfo(lcPlatform) << "the window" << window << "cannot be redirected (X error" << error->error_code << ")";
-        xcb_damage_destroy(m_connection, damage);
+        xcb_damage_destroy(x(), damage);
         return false;
     }
     QRegion painted;
     QElapsedTimer waited;
     waited.start();
-    const int fd = xcb_get_file_descriptor(m_connection);
-    while (!(covered - painted).isEmpty() && waited.elapsed() < kRepaintBoundMs && !xcb_connection_has_error(m_connection)) {
-        while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
+    const int fd = xcb_get_file_descriptor(x());
+    while (!(covered - painted).isEmpty() && waited.elapsed() < kRepaintBoundMs && !xcb_connection_has_error(x())) {
+        while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(x())}) {
             if ((event->response_type & 0x7f) == m_damageNotify) {
                 const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
                 if (notify->damage == damage && afterMarker(notify->sequence)) {
@@ -262,7 +257,7 @@ bool XCompositeWindowPixmaps::redirectForRead(xcb_window_t window, const QRegion
         pollfd readable{fd, POLLIN, 0};
         ::poll(&readable, 1, int(std::max<qint64>(1, kRepaintBoundMs - waited.elapsed())));
     }
-    xcb_damage_destroy(m_connection, damage);
+    xcb_damage_destroy(x(), damage);
     const bool complete = (covered - painted).isEmpty();
     qCInfo(lcPlatform).noquote() << "covered window" << window << (complete ? "painted its hidden part in" : "did not paint its hidden part within")
                                  << waited.elapsed() << "ms";
@@ -274,8 +269,8 @@ void XCompositeWindowPixmaps::unredirect(xcb_window_t window)
     RedirectWindowRequest request{};
     request.window = window;
     request.update = kRedirectAutomatic;
-    send(m_connection, kUnredirectWindow, true, request);
-    xcb_flush(m_connection);
+    send(x(), kUnredirectWindow, true, request);
+    xcb_flush(x());
 }
 
 QImage XCompositeWindowPixmaps::windowImage(quint32 windowID)
@@ -315,18 +310,18 @@ QImage XCompositeWindowPixmaps::windowImage(quint32 windowID)
 
 QImage XCompositeWindowPixmaps::readPixmap(xcb_window_t window)
 {
-    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+    const xcb_pixmap_t pixmap = xcb_generate_id(x());
     NameWindowPixmapRequest request{};
     request.window = window;
     request.pixmap = pixmap;
-    const unsigned int sequence = send(m_connection, kNameWindowPixmap, true, request);
-    if (const XcbReply<xcb_generic_error_t> error{xcb_request_check(m_connection, xcb_void_cookie_t{sequence})}) {
+    const unsigned int sequence = send(x(), kNameWindowPixmap, true, request);
+    if (const XcbReply<xcb_generic_error_t> error{xcb_request_check(x(), xcb_void_cookie_t{sequence})}) {
         qCInfo(lcPlatform) << "the window" << window << "has no pixmap of its own (X error" << error->error_code << ")";
         return {};
     }
     QImage image;
     XcbReply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, pixmap), nullptr));
+        xcb_get_geometry_reply(x(), xcb_get_geometry(x(), pixmap), nullptr));
     if (geometry && geometry->width > 0 && geometry->height > 0 && (geometry->depth == 24 || geometry->depth == 32)) {
         const int w = geometry->width, h = geometry->height;
         const bool alpha = geometry->depth == 32;
@@ -337,8 +332,8 @@ QImage XCompositeWindowPixmaps::readPixmap(xcb_window_t window)
         for (int top = 0; top < h && !image.isNull(); top += band) {
             const int rows = std::min(band, h - top);
             XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-                m_connection,
-                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, int16_t(top), uint16_t(w), uint16_t(rows), ~0u),
+                x(),
+                xcb_get_image(x(), XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, int16_t(top), uint16_t(w), uint16_t(rows), ~0u),
                 nullptr));
             if (!reply || size_t(xcb_get_image_data_length(reply.get())) < row * size_t(rows)) {
                 image = QImage();
@@ -356,8 +351,8 @@ QImage XCompositeWindowPixmaps::readPixmap(xcb_window_t window)
             }
         }
     }
-    xcb_free_pixmap(m_connection, pixmap);
-    xcb_flush(m_connection);
+    xcb_free_pixmap(x(), pixmap);
+    xcb_flush(x());
     return image;
 }
 

@@ -5,11 +5,15 @@
 #include <QImage>
 #include <QRegion>
 
+#include <memory>
 #include <mutex>
 
 #include <xcb/xcb.h>
 
 namespace vq::platform {
+
+class XcbAtomCache;
+class XcbConnection;
 
 // Window pixels through the X Composite extension: the redirected top-level window's pixmap is
 // named and read. While a compositing manager owns _NET_WM_CM_S<n> it keeps the windows
@@ -32,10 +36,11 @@ private:
     void unredirect(xcb_window_t window);
     QImage readPixmap(xcb_window_t window);
 
+    xcb_connection_t* x() const;
+
     std::mutex m_mutex;
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = 0;
-    int m_screen = 0;
+    std::unique_ptr<XcbConnection> m_connection;  // made on the first read, kept once connected
+    std::unique_ptr<XcbAtomCache> m_atoms;
     bool m_extension = false;
     uint8_t m_damageNotify = 0;  // 0: no Damage extension
 };

@@ -6,6 +6,7 @@
 #include "foundation/PermissionError.h"
 #include "foundation/PirkError.h"
 #include "foundation/StandardDefaults.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Mounts.h"
 #include "platform/Preferences.h"
@@ -49,17 +50,15 @@ RecordingFailure failureOf(const char* key)
     return RecordingFailure::fromMessage(L(key));
 }
 
-// Runs work on the main thread unless the recorder is gone by then.
-void toMain(QPointer<RegionRecorder> recorder, std::function<void(RegionRecorder&)> work)
+// A callback for another thread: each call runs f(recorder, arguments...) on the main thread,
+// unless the recorder is gone by then. Made on the main thread.
+template <class F>
+auto onMain(RegionRecorder& recorder, F f)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [recorder, work = std::move(work)] {
-            if (recorder) {
-                work(*recorder);
-            }
-        },
-        Qt::QueuedConnection);
+    return [guarded = weakly(recorder, std::move(f))](auto... arguments) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [guarded, arguments...] { guarded(arguments...); }, Qt::QueuedConnection);
+    };
 }
 
 } // namespace
@@ -93,7 +92,7 @@ RegionRecorder::RegionRecorder(Options options, QObject* parent)
     }
     m_chrome.action = {L("开始录屏"), m_options.shortcutLabel, false, true, true};
     m_chrome.pause = {L("暂停"), QString(), false, false, false};
-    m_chrome.statusText = summaryText();
+    m_chrome.setStatus(summaryText());
 }
 
 RegionRecorder::~RegionRecorder()
@@ -222,7 +221,7 @@ void RegionRecorder::switchToFullScreen()
     m_geometry = makeRecordingGeometry(whole, m_capturedScreenSize, m_capturedBackingScale, m_quality);
     m_options.captureRect = whole;
     m_options.fullScreen = true;
-    changeChrome([&](RecordingChrome& c) { c.statusText = summaryText(); });
+    changeChrome([&](RecordingChrome& c) { c.setStatus(summaryText()); });
     Q_EMIT geometryChanged();
 }
 
@@ -281,7 +280,7 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
     m_options.captureRect = rect;
     m_capturedScreenSize = size;
     m_capturedBackingScale = found->backingScaleFactor;
-    changeChrome([&](RecordingChrome& c) { c.statusText = summaryText(); });
+    changeChrome([&](RecordingChrome& c) { c.setStatus(summaryText()); });
     Q_EMIT geometryChanged();
     return {ScreenChangeOutcome::refitted, {}};
 }
@@ -339,7 +338,7 @@ void RegionRecorder::begin()
     m_hasBegunSession = false;
     changeChrome([&](RecordingChrome& c) {
         c.showAudioToggles = false;
-        c.statusText = L("正在开始…");
+        c.setStatus(L("正在开始…"));
         c.action.enabled = false;
         c.cancelShown = false;
         c.pause = {L("暂停"), QString(), false, false, false};
@@ -448,28 +447,27 @@ void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(co
     }
 
     const StreamId id = m_nextStreamId++;
-    QPointer<RegionRecorder> self(this);
     platform::CaptureStreamCallbacks callbacks;
-    callbacks.recordingStarted = [self, id] { toMain(self, [id](RegionRecorder& r) { r.recordingStarted(id); }); };
-    callbacks.recordingFinished = [self, id] { toMain(self, [id](RegionRecorder& r) { r.segmentFinished(id); }); };
-    callbacks.recordingFailed = [self, id](const platform::PlatformError& error) {
-        const RecordingFailure failure = RecordingFailure::fromPlatform(error);
-        toMain(self, [id, failure](RegionRecorder& r) { r.outputFailed(id, failure); });
-    };
+    callbacks.recordingStarted = onMain(*this, [id](RegionRecorder& r) { r.recordingStarted(id); });
+    callbacks.recordingFinished = onMain(*this, [id](RegionRecorder& r) { r.segmentFinished(id); });
+    callbacks.recordingFailed = onMain(*this, [id](RegionRecorder& r, const platform::PlatformError& error) {
+        r.outputFailed(id, RecordingFailure::fromPlatform(error));
+    });
     callbacks.audioBlock = [sink = m_audioMeter.levelSink()](bool microphone, const std::int16_t* samples,
                                                              std::size_t count, int channels) {
         sink(microphone ? AudioLevelSource::microphone : AudioLevelSource::system,
              audioLevel(samples, count, std::size_t(channels)));
     };
-    callbacks.streamStopped = [self, id](const platform::PlatformError& error) {
-        const RecordingFailure failure = RecordingFailure::fromPlatform(error);
-        toMain(self, [id, failure](RegionRecorder& r) { r.streamStopped(id, failure); });
-    };
+    callbacks.streamStopped = onMain(*this, [id](RegionRecorder& r, const platform::PlatformError& error) {
+        r.streamStopped(id, RecordingFailure::fromPlatform(error));
+    });
     std::shared_ptr<platform::CaptureStream> stream = backend.createStream(configuration, std::move(callbacks));
     m_currentSegment = segment;
     m_stream = stream;
     m_streamId = id;
 
+    // Not a plain weak callback: a capture that starts after the recorder is gone is stopped.
+    QPointer<RegionRecorder> self(this);
     stream->startCapture([self, stream, onFailure](std::optional<platform::PlatformError> error) {
         std::optional<RecordingFailure> failure;
         if (error) {
@@ -499,15 +497,14 @@ void RegionRecorder::armWatchdog(double seconds, RecordingPhase guarded, std::fu
 {
     cancelWatchdog();
     const quint64 generation = ++m_deadlineGeneration;
-    QPointer<RegionRecorder> self(this);
-    m_deadlineTask = clock().after(seconds, [self, generation, guarded, expiry = std::move(expiry)] {
+    m_deadlineTask = clock().after(seconds, weakly(*this, [generation, guarded, expiry = std::move(expiry)](RegionRecorder& r) {
         // A transition that replaced or cleared the watchdog wins even after the sleep ended.
-        if (!self || self->m_deadlineGeneration != generation || self->m_phase != guarded) {
+        if (r.m_deadlineGeneration != generation || r.m_phase != guarded) {
             return;
         }
-        self->m_deadlineTask = 0;
+        r.m_deadlineTask = 0;
         expiry();
-    });
+    }));
 }
 
 void RegionRecorder::cancelWatchdog()
@@ -540,20 +537,17 @@ double RegionRecorder::elapsedSeconds() const
 // reaches it. A timer that fires a little early still shows the second it was set for.
 void RegionRecorder::scheduleClock(double second)
 {
-    QPointer<RegionRecorder> self(this);
-    m_clockTask = clock().after(std::max(second - elapsedSeconds(), 0.0), [self, second] {
-        if (self) {
-            self->m_clockTask = 0;
-            self->updateClock(second);
-            self->scheduleClock(second + 1);
-        }
-    });
+    m_clockTask = clock().after(std::max(second - elapsedSeconds(), 0.0), weakly(*this, [second](RegionRecorder& r) {
+        r.m_clockTask = 0;
+        r.updateClock(second);
+        r.scheduleClock(second + 1);
+    }));
 }
 
 void RegionRecorder::updateClock(double atLeast)
 {
     m_lastElapsedText = elapsedText(std::max(elapsedSeconds(), atLeast));
-    changeChrome([&](RecordingChrome& c) { c.statusText = L("● 正在录屏  ") + m_lastElapsedText; });
+    changeChrome([&](RecordingChrome& c) { c.setStatus(L("● 正在录屏  ") + m_lastElapsedText); });
     if (onStatus) {
         onStatus(m_lastElapsedText);
     }
@@ -572,7 +566,7 @@ void RegionRecorder::savingStep()
 {
     setPhase(RecordingPhase::saving);
     changeChrome([&](RecordingChrome& c) {
-        c.statusText = L("正在保存…");
+        c.setStatus(L("正在保存…"));
         c.action.enabled = false;
         c.pause = {L("暂停"), c.pause.shortcut, false, false, false};
     });
@@ -586,13 +580,12 @@ void RegionRecorder::stopCaptureTask(std::shared_ptr<platform::CaptureStream> st
     if (!stream) {
         return;
     }
-    QPointer<RegionRecorder> self(this);
-    stream->stopCapture([self](std::optional<platform::PlatformError> error) {
-        if (!error) {
-            return;  // the output reports the closed segment
+    stream->stopCapture([failed = onMain(*this, [](RegionRecorder& r, const platform::PlatformError& error) {
+                             r.finish(RecordingFailure::fromPlatform(error), false, false);
+                         })](std::optional<platform::PlatformError> error) {
+        if (error) {
+            failed(*error);  // without one the output reports the closed segment
         }
-        const RecordingFailure failure = RecordingFailure::fromPlatform(*error);
-        toMain(self, [failure](RegionRecorder& r) { r.finish(failure, false, false); });
     });
 }
 
@@ -643,7 +636,7 @@ void RegionRecorder::pause()
         setBorder(false, true);
         changeChrome([&](RecordingChrome& c) {
             c.statusColor = kAmber;
-            c.statusText = L("⏸ 正在暂停…");
+            c.setStatus(L("正在暂停…"), true);
             c.action.enabled = false;
             c.pause = {L("继续"), c.pause.shortcut, false, false, true};
         });
@@ -669,7 +662,7 @@ void RegionRecorder::resume()
     m_stopRequested = false;
     changeChrome([&](RecordingChrome& c) {
         c.statusColor = kAmber;
-        c.statusText = L("正在继续…");
+        c.setStatus(L("正在继续…"));
         c.action.enabled = false;
         c.pause = {L("暂停"), c.pause.shortcut, false, false, true};
     });
@@ -801,7 +794,7 @@ void RegionRecorder::showPausedLook()
     setBorder(false, true);
     changeChrome([&](RecordingChrome& c) {
         c.statusColor = kAmber;
-        c.statusText = L("⏸ 已暂停  ") + m_lastElapsedText;
+        c.setStatus(L("已暂停  ") + m_lastElapsedText, true);
         c.action = {L("停止并保存"), m_options.shortcutLabel, true, true, true};
         c.pause = {L("继续"), c.pause.shortcut, false, true, true};
     });
@@ -856,26 +849,25 @@ void RegionRecorder::finalize()
     armWatchdog(kFinaliseTimeout, RecordingPhase::saving,
                 [this] { finish(failureOf("保存超时，临时录屏已保留。"), false, false); });
 
-    QPointer<RegionRecorder> self(this);
-    auto fail = [self](const RecordingFailure& failure) {
-        if (self && self->m_phase == RecordingPhase::saving) {
-            self->finish(failure, false, true);
+    auto fail = weakly(*this, [](RegionRecorder& r, const RecordingFailure& failure) {
+        if (r.m_phase == RecordingPhase::saving) {
+            r.finish(failure, false, true);
         }
-    };
-    auto deliver = [self, destination, fail](const QString& file) {
-        if (!self || self->m_phase != RecordingPhase::saving) {
+    });
+    auto deliver = weakly(*this, [destination, fail](RegionRecorder& r, const QString& file) {
+        if (r.m_phase != RecordingPhase::saving) {
             return;  // ended meanwhile: the file stays in the session folder
         }
         try {
             const QDateTime now = QDateTime::fromMSecsSinceEpoch(qint64(clock().wallTime() * 1000.0));
-            self->completeRecording(moveRecordingToDestination(file, destination, now));
+            r.completeRecording(moveRecordingToDestination(file, destination, now));
         } catch (const PirkError& error) {
             fail(RecordingFailure::fromMessage(error.message()));
         } catch (const platform::PlatformError& error) {
             fail(RecordingFailure::fromPlatform(error));
         }
-    };
-    post([self, segments, folder, fail, deliver] {
+    });
+    post([segments, folder, fail, deliver] {
         const QStringList usable = usableSegments(segments);
         if (usable.isEmpty()) {
             fail(failureOf("没有生成录屏文件。"));
@@ -891,7 +883,7 @@ void RegionRecorder::finalize()
             return;
         }
         const QString merged = QDir(*folder).filePath(kMergedRecordingName);
-        QThreadPool::globalInstance()->start([self, usable, merged, fail, deliver] {
+        QThreadPool::globalInstance()->start([usable, merged, fail, deliver] {
             std::optional<RecordingFailure> failure;
             try {
                 mergeRecordingSegments(usable, merged);
@@ -904,10 +896,7 @@ void RegionRecorder::finalize()
             }
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, merged, failure, fail, deliver] {
-                    if (!self) {
-                        return;
-                    }
+                [merged, failure, fail, deliver] {
                     if (failure) {
                         fail(*failure);
                     } else {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vq {
 
@@ -49,6 +50,7 @@ struct RecordingButtonState {
 // What the bar and the border show: the views of the recording chrome bind to it.
 struct RecordingChrome {
     QString statusText;
+    bool statusPauseMark = false;  // the pause symbol stands before the status text
     QColor statusColor;
     RecordingButtonState action;
     RecordingButtonState pause;
@@ -56,6 +58,12 @@ struct RecordingChrome {
     bool cancelShown = true;
     bool borderRecording = false;
     bool borderPaused = false;
+
+    void setStatus(QString text, bool pauseMark = false)
+    {
+        statusText = std::move(text);
+        statusPauseMark = pauseMark;
+    }
 };
 
 // What a change of the displays did to a session: nothing to show, the windows placed again

@@ -63,6 +63,43 @@ TEST_F(ControllerFixture, ResolvesInOrderOfUrgency)
     EXPECT_TRUE(c.isShowingInspector());
 }
 
+TEST_F(ControllerFixture, TheRecordingPulsesAtTheRateItsMovingPartsNeed)
+{
+    IslandController c;
+    // Frames drawn over one second: each frame moves the wave time on.
+    const auto framesInASecond = [&] {
+        int frames = 0;
+        double last = c.view()->animation().waveTime;
+        for (int i = 0; i < 120; ++i) {
+            clock->advance(1.0 / 120);
+            frames += c.view()->animation().waveTime != last ? 1 : 0;
+            last = c.view()->animation().waveTime;
+        }
+        return frames;
+    };
+    RecordingState silent;
+    c.setRecording(IslandSlot<RecordingState>{silent, nullptr});
+    c.refresh(false);
+    ASSERT_TRUE(c.pulseRunning());
+    const int dotOnly = framesInASecond();
+    EXPECT_GE(dotOnly, 13);
+    EXPECT_LE(dotOnly, 16);
+
+    RecordingState withSound = silent;
+    withSound.microphone = true;
+    c.setRecording(IslandSlot<RecordingState>{withSound, nullptr});
+    c.refresh(false);
+    const int withBars = framesInASecond();
+    EXPECT_GE(withBars, 28);
+    EXPECT_LE(withBars, 31);
+
+    withSound.paused = true;
+    c.setRecording(IslandSlot<RecordingState>{withSound, nullptr});
+    c.refresh(false);
+    EXPECT_FALSE(c.pulseRunning());
+    EXPECT_EQ(framesInASecond(), 0);
+}
+
 TEST_F(ControllerFixture, FloatsBelowTheMenuBarAndGrowsFromAPill)
 {
     IslandController c;

@@ -9,7 +9,13 @@
 #include "SkinTestSupport.h"
 
 #include <QFontMetricsF>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QTransform>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +64,36 @@ QString describe(const QColor& c)
     }
     return ::testing::AssertionFailure() << qPrintable(describe(actual)) << " is not " << qPrintable(describe(expected));
 }
+
+// Runs the event loop until the condition holds (false after a generous limit).
+bool waitUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!condition()) {
+        if (limit.elapsed() > 30000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Keeps the region of each paint event a widget receives.
+class PaintRegions : public QObject {
+public:
+    explicit PaintRegions(QWidget& widget) { widget.installEventFilter(this); }
+    std::vector<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        }
+        return false;
+    }
+};
 
 class IslandDrawing : public ::testing::Test {
 protected:
@@ -313,10 +349,23 @@ TEST_F(IslandDrawing, FramesOverTheKeptStillLayerEqualFreshOnes)
         IslandDrawCache kept;
         const QImage made = draw(first, kept);
         IslandDrawCache fresh;
-        EXPECT_EQ(draw(later, kept), draw(later, fresh));
+        const QImage moved = draw(later, kept);
+        EXPECT_EQ(moved, draw(later, fresh));
         if (std::string(name) != "countdown") {
-            EXPECT_NE(draw(later, kept), made);  // the moving parts moved
+            EXPECT_NE(moved, made);  // the moving parts moved
         }
+        // The view repaints only the live area when the live values alone change: every pixel
+        // they changed must lie in it, or a repaint would leave a stale one behind.
+        const IslandStillLayer* layer = kept.stillLayer(later, 2);
+        ASSERT_NE(layer, nullptr);
+        const QRegion area = QTransform::fromScale(2, 2).map(layer->liveArea());
+        int outside = 0;
+        for (int y = 0; y < made.height(); ++y) {
+            for (int x = 0; x < made.width(); ++x) {
+                outside += made.pixel(x, y) != moved.pixel(x, y) && !area.contains(QPoint(x, y)) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(outside, 0);
 
         IslandDrawInputs hovering = later;
         hovering.hoveredButton = later.model.buttonLayout(sizes()).value(0).first;
@@ -324,6 +373,38 @@ TEST_F(IslandDrawing, FramesOverTheKeptStillLayerEqualFreshOnes)
         IslandDrawCache freshAgain;
         EXPECT_EQ(draw(hovering, kept), draw(hovering, freshAgain));
     }
+}
+
+TEST_F(IslandDrawing, ANewPulseRepaintsOnlyTheMovingPartsOfTheView)
+{
+    const IslandSample recording = sample("recording");
+    IslandView view;
+    view.setMetrics(it::floatingScreen());
+    view.setState(recording.state);
+    view.resize(renderIsland(it::floatingScreen(), recording, true, 1).inputs.model.bounds.size().toSize());
+    PaintRegions paints(view);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return !paints.regions.empty(); }));
+    paints.regions.clear();
+
+    IslandView::Animation pulse = view.animation();
+    pulse.pulsePhase = pulse.pulsePhase > 0.5 ? 0.1 : 0.9;
+    view.setAnimation(pulse);
+    ASSERT_TRUE(waitUntil([&] { return !paints.regions.empty(); }));
+    // The floating recording island moves only its dot and its two level meters.
+    qint64 repainted = 0;
+    for (const QRect& r : paints.regions.front()) {
+        repainted += qint64(r.width()) * r.height();
+    }
+    EXPECT_GT(repainted, 0);
+    EXPECT_LT(repainted, qint64(view.width()) * view.height() / 8);
+
+    paints.regions.clear();
+    RecordingState later = std::get<RecordingState>(recording.state);
+    later.elapsedText = QStringLiteral("00:08");
+    view.setState(later);
+    ASSERT_TRUE(waitUntil([&] { return !paints.regions.empty(); }));
+    EXPECT_EQ(paints.regions.front().boundingRect(), view.rect()) << "a new time is a new frame";
 }
 
 TEST_F(IslandDrawing, LevelBarsKeepTheirBoundsAndTheStillHeights)

@@ -10,7 +10,11 @@
 #include "recording/ui/RecordingBarLayout.h"
 #include "support/TempHome.h"
 
+#include "skin/Fonts.h"
+
+#include <QGlyphRun>
 #include <QImage>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +93,22 @@ QImage shot(RecordingBar& bar)
     return image;
 }
 
+// How many glyphs of text no installed font has: each would show as an empty box.
+int missingGlyphs(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int missing = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            missing += glyph == 0 ? 1 : 0;
+        }
+    }
+    return missing;
+}
+
 } // namespace
 
 TEST_F(RecordingBarLook, SetUpRecordingAndPausedInBothLooks)
@@ -98,6 +118,8 @@ TEST_F(RecordingBarLook, SetUpRecordingAndPausedInBothLooks)
     bar.resize(int(std::min(bar.fittingWidth(), 780.0)), 80);
     const QByteArray folder = qgetenv("VORQUELL_TEST_PICTURES");
     const auto keep = [&](const QString& name) {
+        EXPECT_EQ(missingGlyphs(recorder->chrome().statusText, interfaceFont(13.5, QFont::DemiBold)), 0)
+            << name.toStdString() << ": " << recorder->chrome().statusText.toStdString();
         for (bool dark : {true, false}) {
             bar.setDark(dark);
             const QImage image = shot(bar);
@@ -120,6 +142,7 @@ TEST_F(RecordingBarLook, SetUpRecordingAndPausedInBothLooks)
     ASSERT_TRUE(test::waitUntil([&] { return recorder->phase() == RecordingPhase::paused; }));
     // The session's amber survives a change of look.
     EXPECT_EQ(recorder->chrome().statusColor, QColor(0xF5, 0xA6, 0x23));
+    EXPECT_TRUE(recorder->chrome().statusPauseMark);
     keep("paused");
     recorder->cancel();
 }

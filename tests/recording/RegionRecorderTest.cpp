@@ -134,9 +134,11 @@ TEST_F(RegionRecorderTest, RecordsPausesResumesAndSavesOneFile)
     const quint64 before = AppFeedback::shared().playRequestCount();
     pauseRecording();
     EXPECT_EQ(AppFeedback::shared().playRequestCount(), before + 1) << "the toggle-off sound";
-    EXPECT_EQ(recorder->chrome().statusText, QStringLiteral("⏸ 已暂停  00:10"));
+    EXPECT_EQ(recorder->chrome().statusText, QStringLiteral("已暂停  00:10"));
+    EXPECT_TRUE(recorder->chrome().statusPauseMark);
     EXPECT_TRUE(recorder->chrome().borderPaused);
     resumeRecording();
+    EXPECT_FALSE(recorder->chrome().statusPauseMark);
     EXPECT_EQ(AppFeedback::shared().playRequestCount(), before + 2) << "the toggle-on sound";
     EXPECT_EQ(began, 1);
     clock->advance(20.7);
@@ -145,7 +147,7 @@ TEST_F(RegionRecorderTest, RecordsPausesResumesAndSavesOneFile)
     EXPECT_EQ(backend->lastStream()->configuration().outputPath, session + "/segment_002.mp4");
     clock->advance(5.2);
     pauseRecording();
-    EXPECT_EQ(recorder->chrome().statusText, QStringLiteral("⏸ 已暂停  00:36"));
+    EXPECT_EQ(recorder->chrome().statusText, QStringLiteral("已暂停  00:36"));
     recorder->stop();
     EXPECT_EQ(recorder->phase(), Phase::saving);
     ASSERT_TRUE(waitFinish());

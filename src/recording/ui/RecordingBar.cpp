@@ -6,6 +6,7 @@
 #include "skin/Fonts.h"
 #include "skin/Palette.h"
 #include "skin/RoundedRectPath.h"
+#include "skin/toolbar/SymbolRegistry.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -47,6 +48,15 @@ QFont statusFont()
     return interfaceFont(13.5, QFont::DemiBold);
 }
 
+// The pause symbol before a paused status: drawn, as the fonts may lack the character.
+constexpr double kPauseMarkSide = 12;
+constexpr double kPauseMarkGap = 5;
+
+double statusWidth(const RecordingChrome& c)
+{
+    return textWidth(statusFont(), c.statusText) + (c.statusPauseMark ? kPauseMarkSide + kPauseMarkGap : 0);
+}
+
 QString L(const char* key)
 {
     return localized(QString::fromUtf8(key));
@@ -77,7 +87,7 @@ RecordingBarMeasures RecordingBar::measures() const
         return m;
     }
     const RecordingChrome& c = m_session->chrome();
-    m.statusText = textWidth(statusFont(), c.statusText);
+    m.statusText = statusWidth(c);
     const double shortcut = c.action.shortcut.isEmpty() ? 0 : textWidth(interfaceFont(10, QFont::DemiBold), c.action.shortcut);
     m.action = recordingPrimaryButtonWidth(textWidth(interfaceFont(12, QFont::DemiBold), c.action.title), shortcut);
     m.pause = recordingPlainButtonWidth(textWidth(interfaceFont(12, QFont::Medium), c.pause.title));
@@ -144,9 +154,16 @@ void RecordingBar::paintEvent(QPaintEvent*)
     if (!statusColor.isValid() || (statusColor != paletteAlertRed() && statusColor != kAmber)) {
         statusColor = m_dark ? QColor(Qt::white) : kSlate;
     }
+    QRectF statusRect = layout.status;
+    if (c.statusPauseMark) {
+        const QImage mark = symbolImage(QStringLiteral("pause.fill"), kPauseMarkSide, statusColor, devicePixelRatioF());
+        painter.drawImage(QRectF(statusRect.left(), std::round(statusRect.center().y() - kPauseMarkSide / 2), kPauseMarkSide,
+                                 kPauseMarkSide), mark);
+        statusRect.setLeft(statusRect.left() + kPauseMarkSide + kPauseMarkGap);
+    }
     painter.setFont(statusFont());
     painter.setPen(statusColor);
-    painter.drawText(layout.status, Qt::AlignLeft | Qt::AlignVCenter, c.statusText);
+    painter.drawText(statusRect, Qt::AlignLeft | Qt::AlignVCenter, c.statusText);
     painter.setFont(interfaceFont(11));
     painter.setPen(m_dark ? QColor(0xB2, 0xB8, 0xC4) : QColor(0x5C, 0x6A, 0x7E));
     painter.drawText(layout.summary, Qt::AlignLeft | Qt::AlignVCenter,

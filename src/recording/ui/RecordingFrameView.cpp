@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vq {
 
 RecordingFrameView::RecordingFrameView(bool fullScreen, QWidget* parent) : QWidget(parent), m_fullScreen(fullScreen)
@@ -37,7 +40,15 @@ void RecordingFrameView::setFullScreen(bool fullScreen)
 void RecordingFrameView::setAngle(double degrees)
 {
     m_angle = degrees;
-    update();
+    // A turn changes the ring alone: the window's inside (a whole screen when it records one) is
+    // neither drawn nor sent again.
+    if (m_style) {
+        const double reach = m_style->inset + m_style->strokeWidth / 2 + 1.5;  // the contrast pen's edge, antialiased
+        const int m = std::max(1, int(std::ceil(reach)));
+        update(QRegion(rect()).subtracted(QRegion(rect().adjusted(m, m, -m, -m))));
+    } else {
+        update();
+    }
 }
 
 void RecordingFrameView::refreshStyle()
