@@ -3,7 +3,8 @@
 // first painted frame, while the images are read from the store, aligned and composed on the
 // pool; then the composed image swapped in; and the PNG a paste of the result gets.
 // Prints the median and the worst of each stage over the rounds, and the resident memory the
-// stitch adds against the bytes of the result and the ten sources.
+// stitch adds against the bytes of the result and the ten sources (after one editor was opened
+// and closed, as in a program that has shown one before).
 // Runs on the platform Qt is given (offscreen by default).
 #include "../editor/BenchSupport.h"
 
@@ -92,6 +93,26 @@ int main(int argc, char** argv)
     vq::shelf::ShelfStitchPreview settings;
     settings.direction = vq::ShelfImageStitcher::Direction::vertical;
 
+    // The process's first editor window loads what every later one shares (fonts, glyph and icon
+    // caches, the style): paid once, whatever it shows, so it is measured apart from the stitch.
+    double firstEditorMB = 0;
+    {
+        malloc_trim(0);
+        const double before = vq::bench::residentMiB();
+        vq::editor::EditorOpenOptions options;
+        options.image = cards.first();
+        options.activate = false;
+        auto editor = std::make_unique<vq::editor::Editor>(options);
+        editor->window()->show();
+        editor->surface()->canvas()->repaint();
+        editor->prepareToClose();
+        editor.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        malloc_trim(0);
+        firstEditorMB = vq::bench::residentMiB() - before;
+    }
+
     Stats standIn, firstFrame, composed, swap, total, png;
     double addedMB = 0;
     double budgetMB = 0;
@@ -142,6 +163,7 @@ int main(int argc, char** argv)
             bytes += double(source.sizeInBytes());
         }
         composition = {};  // the editor holds what it needs
+        QCoreApplication::processEvents();  // the loop's next turn, as in the program
         addedMB = std::max(addedMB, vq::bench::residentMiB() - before);
         budgetMB = bytes / 1048576.0;
         step.restart();
@@ -161,7 +183,8 @@ int main(int argc, char** argv)
     std::printf("swap in, main thread      %s\n", qPrintable(swap.text()));
     std::printf("button to composed frame  %s\n", qPrintable(total.text()));
     std::printf("PNG for the copy          %s\n", qPrintable(png.text()));
-    std::printf("memory added %.0f MB; result + ten sources %.0f MB\n", addedMB, budgetMB);
+    std::printf("memory added %.1f MB; result + ten sources %.1f MB (target: at most that)\n", addedMB, budgetMB);
+    std::printf("the process's first editor, once, before the rounds: %.0f MB\n", firstEditorMB);
     // What this machine takes to hand out fresh memory of the result's size and touch it once: a
     // floor under the compose stage that no drawing code changes (large on a virtual machine that
     // backs guest memory lazily).

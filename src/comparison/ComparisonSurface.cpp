@@ -144,8 +144,10 @@ void ComparisonSurface::wirePane(int i)
         target.overlays().present(target.document().state, image);
         target.viewport()->resetToImage();
         target.refreshLabel();
-        self->layoutNow();
-        self->refreshToolbar();
+        // The toolbar's refresh lays the window out too; images placed together refresh once.
+        if (!self->m_placingDecoded) {
+            self->refreshToolbar();
+        }
     };
     document.onImageChanged = [self, i](const QImage& image) {
         if (self && self->onImageChanged) {
@@ -278,9 +280,12 @@ void ComparisonSurface::imagesDecoded(const QList<QImage>& images)
     if (m_tornDown || !waitingForImages()) {
         return;
     }
+    m_placingDecoded = true;
     for (int i = 0; i < paneCount() && i < images.size(); ++i) {
         pane(i).adoptDecoded(images[i]);
     }
+    m_placingDecoded = false;
+    refreshToolbar();
     if (!waitingForImages()) {
         qCInfo(lcComparison) << kDecodedLog << paneCount();
     }

@@ -196,6 +196,8 @@ private:
     bool m_dark = false;
     bool m_tornDown = false;
     bool m_firstFrameLogged = false;
+    // The decoded images are being placed: their panes' refreshes wait for one at the end.
+    bool m_placingDecoded = false;
 };
 
 } // namespace vq::comparison

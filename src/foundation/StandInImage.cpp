@@ -2,6 +2,9 @@
 
 #include "foundation/FoundationLog.h"
 
+#include <mutex>
+#include <unordered_set>
+
 #include <sys/mman.h>
 
 namespace vq {
@@ -13,9 +16,26 @@ struct Mapping {
     size_t bytes;
 };
 
+// The pixel addresses of the stand-ins alive; an address leaves before its pages are unmapped.
+struct LiveStandIns {
+    std::mutex lock;
+    std::unordered_set<const void*> data;
+};
+
+LiveStandIns& liveStandIns()
+{
+    static LiveStandIns* live = new LiveStandIns;  // never destroyed: images may outlive statics
+    return *live;
+}
+
 void unmap(void* info)
 {
     auto* mapping = static_cast<Mapping*>(info);
+    {
+        LiveStandIns& live = liveStandIns();
+        std::lock_guard guard(live.lock);
+        live.data.erase(mapping->data);
+    }
     munmap(mapping->data, mapping->bytes);
     delete mapping;
 }
@@ -36,9 +56,24 @@ QImage standInImage(QSize size)
         qCWarning(lcFoundation) << "no stand-in of" << size;
         return {};
     }
+    {
+        LiveStandIns& live = liveStandIns();
+        std::lock_guard guard(live.lock);
+        live.data.insert(data);
+    }
     // The const constructor makes QImage copy before any write.
     return QImage(static_cast<const uchar*>(data), size.width(), size.height(), stride,
                   QImage::Format_ARGB32_Premultiplied, unmap, new Mapping{data, bytes});
+}
+
+bool isStandInImage(const QImage& image)
+{
+    if (image.isNull()) {
+        return false;
+    }
+    LiveStandIns& live = liveStandIns();
+    std::lock_guard guard(live.lock);
+    return live.data.contains(image.constBits());
 }
 
 } // namespace vq

@@ -11,4 +11,9 @@ namespace vq {
 // mapping fails. Any thread.
 QImage standInImage(QSize size);
 
+// Whether image is one made by standInImage and never written (a copy that was written is a
+// real image). Nothing should scale or draw a stand-in: its pixels say nothing, and reading all
+// of them costs time and memory. Any thread.
+bool isStandInImage(const QImage& image);
+
 } // namespace vq

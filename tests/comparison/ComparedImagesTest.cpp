@@ -2,10 +2,12 @@
 // decode and all four stay cached, so putting them in place costs the main thread no scaling.
 #include "comparison/ComparedImages.h"
 #include "editor/window/MotionImageCache.h"
+#include "foundation/StandInImage.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QThreadPool>
 
 using namespace vq;
 using editor::MotionImageCache;
@@ -35,6 +37,37 @@ TEST(ComparedImages, FourScreenshotsReadTogetherAllKeepTheirReducedCopies)
     cache.prepare(read[0]);
     cache.prewarm(read[1]);
     EXPECT_EQ(cache.reductions(), reductions);
+    cache.purge();
+}
+
+TEST(ComparedImages, StandInsOfPanesStillDecodingAreNeverReducedNorCached)
+{
+    MotionImageCache& cache = MotionImageCache::shared();
+    cache.purge();
+    QImage decoded(2880, 1800, QImage::Format_ARGB32_Premultiplied);
+    decoded.fill(Qt::gray);
+    cache.prepare(decoded);
+    const int reductions = cache.reductions();
+    QList<QImage> standIns;
+    for (int i = 0; i < 4; ++i) {
+        standIns.append(standInImage(QSize(2880, 1800)));
+        ASSERT_TRUE(isStandInImage(standIns.last()));
+        cache.prewarm(standIns.last());
+        cache.prepare(standIns.last());
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(cache.reductions(), reductions);
+    EXPECT_FALSE(cache.contains(standIns[0]));
+    EXPECT_TRUE(cache.contains(decoded)) << "a stand-in pushed a decoded image's copy out";
+
+    // Written to, a stand-in is an image like any other.
+    QImage written = standIns[0];
+    written.setPixel(0, 0, qRgb(1, 2, 3));
+    EXPECT_FALSE(isStandInImage(written));
+    EXPECT_TRUE(isStandInImage(standIns[0]));
+    EXPECT_FALSE(isStandInImage(decoded));
+    cache.prepare(written);
+    EXPECT_TRUE(cache.contains(written));
     cache.purge();
 }
 

@@ -7,11 +7,13 @@
 #include "annotations/NoteOverlay.h"
 #include "editor/EditorDocument.h"
 #include "editor/LazyPNGPasteboard.h"
+#include "editor/RenderPasses.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/notes/EditorNotes.h"
 #include "editor/window/MotionImageCache.h"
 #include "editor/window/PreviewMotion.h"
 #include "foundation/Localized.h"
+#include "foundation/PirkError.h"
 #include "foundation/SaveFolders.h"
 #include "platform/Compositing.h"
 #include "platform/DesktopAppearance.h"
@@ -32,8 +34,11 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QThreadPool>
+#include <QtTest/QTest>
 
 using namespace vq;
 using namespace vq::comparison;
@@ -45,6 +50,18 @@ QImage filled(int width, int height, QColor colour)
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
     return image;
+}
+
+NoteAnnotation noteAt(QPointF origin, const QString& text)
+{
+    NoteAnnotation note;
+    note.id = QUuid::createUuid();
+    note.text = text;
+    note.origin = origin;
+    note.fontSize = 14;
+    note.leaderColor = Qt::red;
+    note.textColor = Qt::white;
+    return note;
 }
 
 EditorState stateOf(const QImage& source)
@@ -467,4 +484,112 @@ TEST_F(Surface, AClosingMotionCutShortByAnImmediateCloseLeavesNoPanelAndClosesOn
     controller->closeImmediately();
     EXPECT_EQ(editor::PreviewMotion::panelCount(), 0);
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(Surface, AnEditWhoseRenderFailsLeavesThePaneItsPictureAndItsHistory)
+{
+    ComparisonSurface& surface = open({filled(240, 120, Qt::white), filled(240, 120, Qt::white)});
+    ComparisonPane& pane = surface.pane(0);
+    NoteInteraction& notes = pane.notes()->interaction();
+    // Notes make every render of the pane run the note pass, which is made to fail below.
+    ASSERT_TRUE(notes.onCommit(noteAt({10, 10}, QStringLiteral("a"))));
+    ASSERT_TRUE(notes.onCommit(noteAt({10, 70}, QStringLiteral("b"))));
+    drag(surface, QStringLiteral("遮盖"), 0, QRectF(180, 10, 40, 30));
+    ASSERT_EQ(pane.document().history().size(), 3);
+    ASSERT_TRUE(pane.lastMaskOperation);
+
+    const auto passes = editorRenderPasses();
+    const auto restore = qScopeGuard([] { restoreEditorRenderPasses(); });
+    const auto failRenders = [&] {
+        EditorRenderPasses failing = passes;
+        failing.drawNotes = [](QImage&, const QImage&, const QList<NoteAnnotation>&) {
+            throw PirkError(QStringLiteral("图片过大或无法分配内存"));
+        };
+        setEditorRenderPasses(failing);
+    };
+    const auto expectUnchanged = [&](const char* edit) {
+        const EditorDocument& document = pane.document();
+        const EditorState state = document.state;
+        const QImage shown = document.displayed();
+        const qsizetype undo = document.history().size();
+        const qsizetype redo = document.redoHistory().size();
+        const qsizetype reports = reported.size();
+        return [&document, &surface, state, shown, undo, redo, reports, this, edit] {
+            SCOPED_TRACE(edit);
+            EXPECT_TRUE(isSameImage(document.state.source, state.source));
+            EXPECT_EQ(document.state.notes.size(), state.notes.size());
+            EXPECT_EQ(document.state.smartMaskColor, state.smartMaskColor);
+            EXPECT_TRUE(isSameImage(document.displayed(), shown));
+            EXPECT_EQ(document.history().size(), undo);
+            EXPECT_EQ(document.redoHistory().size(), redo);
+            EXPECT_EQ(reported.size(), reports) << "nothing reported as changed";
+            EXPECT_TRUE(surface.badge()->failure());
+        };
+    };
+    const QList<std::pair<const char*, std::function<void()>>> edits = {
+        {"arrow", [&] { drag(surface, QStringLiteral("箭头"), 0, QRectF(120, 80, 40, 20)); }},
+        {"mask", [&] { drag(surface, QStringLiteral("遮盖"), 0, QRectF(120, 80, 40, 20)); }},
+        {"mask colour", [&] { surface.setMaskColor(MaskColor{200, 0, 0}, true, false); }},
+        {"mask style", [&] { surface.setMaskStyle(true); }},
+        {"undo", [&] { surface.undo(); }},
+        {"note", [&] { EXPECT_FALSE(notes.onCommit(noteAt({120, 60}, QStringLiteral("c")))); }},
+    };
+    failRenders();
+    for (const auto& [name, edit] : edits) {
+        surface.showBadge(QStringLiteral("-"), false, 5);
+        const auto check = expectUnchanged(name);
+        edit();
+        check();
+    }
+
+    setEditorRenderPasses(passes);
+    surface.undo();
+    ASSERT_EQ(pane.document().redoHistory().size(), 1);
+    failRenders();
+    const auto check = expectUnchanged("redo");
+    surface.redo();
+    check();
+    EXPECT_TRUE(surface.pane(1).document().history().isEmpty());
+}
+
+TEST_F(Surface, DecodedImagesArrivingTogetherLayTheWindowOutOnce)
+{
+    QList<QSize> sizes(4, QSize(120, 80));
+    QList<QImage> reduced(4, filled(12, 8, Qt::red));
+    controller = std::make_unique<ComparisonController>(sizes, reduced, std::nullopt);
+    ComparisonSurface& surface = *controller->surface();
+    // Once the first frame is painted, every layout pass logs where the panes and tools lie.
+    QLoggingCategory::setFilterRules(QStringLiteral("vorquell.comparison.debug=true"));
+    static QStringList lines;
+    lines.clear();
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        lines.append(text);
+        if (previous) {
+            previous(type, context, text);
+        }
+    });
+    const auto restore = qScopeGuard([] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
+    const auto count = [](const char* prefix) {
+        return std::count_if(lines.cbegin(), lines.cend(), [prefix](const QString& l) { return l.startsWith(QLatin1String(prefix)); });
+    };
+    controller->window()->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("comparison layout") > 0; }, 60000));
+
+    // As many passes as one refresh of the toolbar, not one per pane.
+    lines.clear();
+    surface.refreshToolbar();
+    const auto onePass = count("comparison layout");
+    ASSERT_GT(onePass, 0);
+    lines.clear();
+    controller->imagesDecoded(QList<QImage>(4, filled(120, 80, Qt::white)));
+    EXPECT_FALSE(surface.waitingForImages());
+    EXPECT_EQ(count("comparison layout"), onePass);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(surface.pane(i).canvas()->grab().toImage().pixelColor(surface.pane(i).canvas()->imageRect().center().toPoint()),
+                  QColor(Qt::white));
+    }
 }

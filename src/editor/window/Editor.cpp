@@ -1895,6 +1895,8 @@ void Editor::stitchComposed(const QImage& image, const StitchRequest& request)
     }
     m_surface->canvas()->setPresentationBase(std::nullopt);
     m_stitch->composed(image, request);
+    // Reading and composing the sources left their scratch memory free on the pool's threads.
+    relieveMallocPressure();
 }
 
 void Editor::syncStitchControls()

@@ -2,6 +2,7 @@
 
 #include "editor/EditorLog.h"
 #include "foundation/RGBABitmap.h"
+#include "foundation/StandInImage.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -59,7 +60,7 @@ void MotionImageCache::reduceAndStore(const QImage& image, qint64 key, quint64 g
 void MotionImageCache::prewarm(const QImage& image, std::function<void()> onReady)
 {
     quint64 generation = 0;
-    if (image.isNull() || !claim(image.cacheKey(), generation)) {
+    if (image.isNull() || isStandInImage(image) || !claim(image.cacheKey(), generation)) {
         return;
     }
     QThreadPool::globalInstance()->start([this, image, generation, onReady = std::move(onReady)] {
@@ -73,7 +74,7 @@ void MotionImageCache::prewarm(const QImage& image, std::function<void()> onRead
 void MotionImageCache::prepare(const QImage& image)
 {
     quint64 generation = 0;
-    if (!image.isNull() && claim(image.cacheKey(), generation)) {
+    if (!image.isNull() && !isStandInImage(image) && claim(image.cacheKey(), generation)) {
         reduceAndStore(image, image.cacheKey(), generation);
     }
 }

@@ -23,8 +23,9 @@ public:
 
     static MotionImageCache& shared();
 
-    // Starts the reduction of image unless it is cached or on its way. onReady runs on the main
-    // thread once the entry is stored (not when it was already there).
+    // Starts the reduction of image unless it is cached or on its way, or a stand-in (whose
+    // reduction would cost a scan of the whole size and a place in the cache). onReady runs on
+    // the main thread once the entry is stored (not when it was already there).
     void prewarm(const QImage& image, std::function<void()> onReady = {});
     // The same reduction on the calling thread (a pool thread that has just decoded image), so
     // the image reaches the main thread with its copy ready. Nothing when cached or on its way.
