@@ -1,6 +1,7 @@
 #include "app/PirkApp.h"
 
 #include "app/AppLog.h"
+#include "app/AirDropWiring.h"
 #include "app/CaptureEntry.h"
 #include "app/ColorSampling.h"
 #include "app/DesktopObserver.h"
@@ -44,7 +45,7 @@ constexpr double kLaunchMemoryRelief = 8.0;
 
 } // namespace
 
-PirkApp::PirkApp(QObject* parent)
+PirkApp::PirkApp(QObject* parent, std::shared_ptr<AirDropFolderAccess> downloads)
     : QObject(parent), m_peers(std::make_unique<ShellPeers>()), m_hotKeys(std::make_unique<ShortcutDispatch>(*this)),
       m_menu(std::make_unique<StatusMenu>(*this)), m_menuContent(std::make_unique<StatusMenuContent>(*this)),
       m_editors(std::make_unique<EditorWiring>(*this)), m_comparisons(std::make_unique<ComparisonWiring>(*this)), m_captures(std::make_unique<CaptureEntry>(*this)), m_settings(std::make_unique<SettingsActions>(*this)),
@@ -52,6 +53,7 @@ PirkApp::PirkApp(QObject* parent)
       m_reset(std::make_unique<SettingsReset>(*this)), m_shelfWiring(std::make_unique<ShelfWiring>(*this)),
       m_recording(std::make_unique<RecordingControls>(*this)), m_scrolling(std::make_unique<ScrollingControls>(this)),
       m_colors(std::make_unique<ColorSampling>(*m_peers)), m_updateWiring(std::make_unique<UpdateWiring>(*this)),
+      m_airDrop(std::make_unique<AirDropWiring>(*this, std::move(downloads))),
       m_supportWindows(std::make_unique<SupportWindows>(*this)),
       m_desktop(std::make_unique<DesktopObserver>(*this)), m_requests(std::make_unique<InstanceRequests>(*this)),
       m_termination(std::make_unique<ShellTermination>(*this)),
@@ -89,6 +91,10 @@ void PirkApp::launch(const QStringList& files)
     }
     m_captures->create(m_peers->shelf() ? m_peers->shelf()->captureTarget() : nullptr);
     m_peers->setIsland(std::make_unique<IslandWiring>(*this));
+    // Without a shelf the intake is neither started nor stopped for this run.
+    if (m_peers->shelf()) {
+        m_airDrop->followSwitch();
+    }
     m_settings->applyAppearance();
     qApp->installEventFilter(m_documents.get());
 

@@ -12,6 +12,8 @@
 
 namespace vq {
 
+class AirDropFolderAccess;
+class AirDropWiring;
 class CaptureEntry;
 class ColorSampling;
 class DesktopObserver;
@@ -47,8 +49,9 @@ struct EditorOpenOptions;
 class PirkApp final : public QObject {
     Q_OBJECT
 public:
-    // Builds the collaborators; shows and registers nothing (that is launch()).
-    explicit PirkApp(QObject* parent = nullptr);
+    // Builds the collaborators; shows and registers nothing (that is launch()). downloads: the
+    // folder the received-images intake watches; empty: the user's Downloads folder.
+    explicit PirkApp(QObject* parent = nullptr, std::shared_ptr<AirDropFolderAccess> downloads = {});
     ~PirkApp() override;
 
     // The launch sequence, once, after the single-instance channel was claimed. files: absolute
@@ -90,6 +93,8 @@ public:
     RecordingControls& recording() { return *m_recording; }
     ScrollingControls& scrolling() { return *m_scrolling; }
     ColorSampling& colors() { return *m_colors; }
+    // The intake of images received into Downloads.
+    AirDropWiring& airDrop() { return *m_airDrop; }
     // The update check.
     UpdateWiring& updateWiring() { return *m_updateWiring; }
     // The help and About windows.
@@ -126,6 +131,7 @@ private:
     std::unique_ptr<ScrollingControls> m_scrolling;
     std::unique_ptr<ColorSampling> m_colors;
     std::unique_ptr<UpdateWiring> m_updateWiring;
+    std::unique_ptr<AirDropWiring> m_airDrop;
     std::unique_ptr<SupportWindows> m_supportWindows;
     std::unique_ptr<DesktopObserver> m_desktop;
     std::unique_ptr<InstanceRequests> m_requests;

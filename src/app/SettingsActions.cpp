@@ -1,5 +1,6 @@
 #include "app/SettingsActions.h"
 
+#include "app/AirDropWiring.h"
 #include "app/AppLog.h"
 #include "app/PirkApp.h"
 #include "app/ShellAlerts.h"
@@ -141,12 +142,7 @@ PirkMenuRow::ToggleState SettingsActions::airDropIntakeRowState() const
 void SettingsActions::toggleAirDropIntake()
 {
     auto& preferences = standardDefaults();
-    const bool on = !platform::readSetting(preferences, ShellSettings::airDropIntake);
-    platform::writeSetting(preferences, ShellSettings::airDropIntake, on);
-    // The Downloads watcher starts and stops with the preference once it exists.
-    if (on) {
-        ShellPeers::notBuilt("AirDrop intake from the Downloads folder");
-    }
+    m_app.airDrop().toggle();
     PirkPopup* popup = m_app.menu().popup();
     if (!popup) {
         return;
@@ -177,8 +173,7 @@ void SettingsActions::chooseAirDropScheme(bool keepInFinder)
     }
     platform::writeSetting(preferences, ShellSettings::airDropScheme,
                            keepInFinder ? QStringLiteral("keepInFinder") : QStringLiteral("shelfOnly"));
-    // Kept for the Downloads watcher, which does not exist yet: the choice changes nothing today.
-    ShellPeers::notBuilt("AirDrop intake storage choice");
+    // The monitor reads the choice when it hands over each batch.
     AppFeedback::shared().play(FeedbackEvent::adjust);
     if (ShelfPort* shelf = m_app.peers().shelf()) {
         shelf->reveal(2.2);

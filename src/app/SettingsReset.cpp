@@ -1,3 +1,4 @@
+#include "app/AirDropWiring.h"
 #include "app/SettingsReset.h"
 
 #include "app/PirkApp.h"
@@ -45,7 +46,7 @@ void SettingsReset::resetAllSettings(platform::Preferences& preferences, bool an
     if (&preferences == &standardDefaults()) {
         m_app.scrolling().forgetSpeed();
         m_app.shortcuts().resetToDefaults();
-        // AirDrop intake now reads off; the Downloads watcher follows once it exists.
+        m_app.airDrop().followSwitch();
         platform::writeSetting(preferences, support::SupportSettings::automaticUpdateChecks, true);
         if (support::UpdateController* updates = m_app.updateWiring().updates()) {
             updates->reschedule();

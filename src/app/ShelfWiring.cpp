@@ -1,3 +1,4 @@
+#include "app/AirDropWiring.h"
 #include "app/ShelfWiring.h"
 
 #include "app/AppLog.h"
@@ -42,6 +43,7 @@ bool ShelfWiring::createShelf()
         showShellError(*notice);
     }
     wire(*controller);
+    m_app.airDrop().wire(*controller);
     m_app.peers().setShelf(std::make_unique<ShelfPortAdapter>(std::move(controller)));
     return true;
 }

@@ -49,11 +49,4 @@ void ShellPeers::shelfPauseToast(bool silenced, const QString& text)
     }
 }
 
-void ShellPeers::notBuilt(const char* feature)
-{
-    // A control that looks like a working one did nothing: a warning, so it shows without
-    // debug logging (README.md lists these controls).
-    qCWarning(lcApp) << "not built yet:" << feature;
-}
-
 } // namespace vq

@@ -33,8 +33,6 @@ public:
     void toast(const QString& text, const QString& symbol);
     // The island's shelf-pause toast (silenced or resumed) there; without the island, the plain one.
     void shelfPauseToast(bool silenced, const QString& text);
-    // Logs, as a warning, a control whose flow is not built yet (README.md lists them).
-    static void notBuilt(const char* feature);
 
 private:
     std::unique_ptr<ShelfPort> m_shelf;

@@ -1,3 +1,4 @@
+#include "app/AirDropWiring.h"
 #include "app/ShellTermination.h"
 
 #include "app/AppLog.h"
@@ -84,6 +85,7 @@ void ShellTermination::willTerminate()
         return;
     }
     m_terminated = true;
+    m_app.airDrop().stop();
     m_app.menu().shutDown();
     m_app.peers().captureToast().hide();
     if (ShelfPort* shelf = m_app.peers().shelf()) {

@@ -1,4 +1,5 @@
 // The application object on fakes: menu presentation, rows, settings, termination.
+#include "app/AirDropWiring.h"
 #include "app/CaptureEntry.h"
 #include "app/DesktopObserver.h"
 #include "app/InstanceRequests.h"
@@ -25,6 +26,7 @@
 #include "platform/KeyCodes.h"
 #include "support/TempHome.h"
 #include "capture/timed/TimedCapture.h"
+#include "shelf/import/AirDropFolderAccess.h"
 #include "platform/FakeInstanceChannel.h"
 #include "skin/FloatingWindow.h"
 #include "skin/Motion.h"
@@ -34,12 +36,16 @@
 #include "ShellFakes.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -282,34 +288,81 @@ TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
     EXPECT_EQ(airDropMenuStatusText(*preferences), L("存访达") + " ›");
 }
 
-// A control whose flow is not built yet says so as a warning, which the program prints by default.
-TEST_F(PirkAppTest, ControlsNotBuiltYetWarn)
-{
-    static QStringList* seen = nullptr;
-    QStringList warnings;
-    seen = &warnings;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg && seen) {
-            seen->append(text);
-        }
-    });
-    const auto restore = qScopeGuard([previous] {
-        qInstallMessageHandler(previous);
-        seen = nullptr;
-    });
-    PirkApp app;
-    const struct {
-        const char* what;
-        std::function<void()> act;
-    } controls[] = {
-        {"the AirDrop intake switch", [&app] { app.settings().toggleAirDropIntake(); }},
-        {"the AirDrop storage choice", [&app] { app.settings().chooseAirDropScheme(true); }},
-    };
-    for (const auto& control : controls) {
-        warnings.clear();
-        control.act();
-        EXPECT_EQ(warnings.filter(QStringLiteral("not built yet")).size(), 1) << control.what;
+// A Downloads folder that only tells whether it is watched; its listing can be refused.
+class WatchedDownloads final : public AirDropFolderAccess {
+public:
+    std::optional<QByteArray> extendedAttribute(const QString&, const QString&) const override { return std::nullopt; }
+    std::optional<QVariantMap> quarantineProperties(const QString&) const override { return std::nullopt; }
+    std::optional<QString> downloadsFolder() const override { return QStringLiteral("/downloads"); }
+    Listing list(const QString&) const override { return {{}, listError.load()}; }
+    std::optional<AirDropFileStatus> status(const QString&) const override { return std::nullopt; }
+    std::optional<QByteArray> read(const QString&) const override { return std::nullopt; }
+    int watch(const QString&, std::function<void()>) override
+    {
+        watching = true;
+        return 0;
     }
+    void unwatch() override { watching = false; }
+    bool moveToTrash(const QString&) override { return false; }
+
+    std::atomic<bool> watching = false;
+    std::atomic<int> listError = 0;
+};
+
+// Runs the main thread's queue until the condition holds (the watch is set up on the intake's
+// own thread).
+bool settlesTo(const std::function<bool()>& condition)
+{
+    QDeadlineTimer deadline(10'000);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+TEST_F(PirkAppTest, TheIntakeSwitchStartsAndStopsTheDownloadsWatch)
+{
+    auto downloads = std::make_shared<WatchedDownloads>();
+    PirkApp app(nullptr, downloads);
+    app.launch();  // the refusal is told once the intake is wired to the shelf
+    app.settings().toggleAirDropIntake();
+    EXPECT_TRUE(app.airDrop().isWatching());
+    EXPECT_TRUE(settlesTo([&] { return downloads->watching.load(); }));
+    app.settings().toggleAirDropIntake();
+    EXPECT_FALSE(app.airDrop().isWatching());
+    EXPECT_TRUE(settlesTo([&] { return !downloads->watching; }));
+
+    // The reset of all settings switches the intake off, and the watch with it.
+    app.settings().toggleAirDropIntake();
+    ASSERT_TRUE(settlesTo([&] { return downloads->watching.load(); }));
+    app.reset().resetAllSettings(*preferences, false);
+    EXPECT_FALSE(preferences->contains("vorQuell.airDropAutoShelf"));
+    EXPECT_TRUE(settlesTo([&] { return !downloads->watching; }));
+
+    // A folder that may not be read turns the switch off and says what to do.
+    downloads->listError = EACCES;
+    app.settings().toggleAirDropIntake();
+    EXPECT_TRUE(settlesTo([&] { return !app.airDrop().isWatching(); }));
+    EXPECT_EQ(preferences->value("vorQuell.airDropAutoShelf"), QVariant(false));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(L("需要「下载」文件夹权限"))) << errors[0].toStdString();
+}
+
+TEST_F(PirkAppTest, LaunchWatchesDownloadsWhenTheIntakeIsOnAndQuitStopsIt)
+{
+    preferences->setValue("vorQuell.airDropAutoShelf", true);
+    auto downloads = std::make_shared<WatchedDownloads>();
+    PirkApp app(nullptr, downloads);
+    EXPECT_FALSE(app.airDrop().isWatching());  // not before the launch
+    app.launch();
+    EXPECT_TRUE(settlesTo([&] { return downloads->watching.load(); }));
+    app.termination().willTerminate();
+    EXPECT_FALSE(app.airDrop().isWatching());
+    EXPECT_TRUE(settlesTo([&] { return !downloads->watching; }));
 }
 
 TEST_F(PirkAppTest, SwitchesWriteTheirPreferences)

@@ -46,6 +46,25 @@ QString L(const char* key)
     return localized(QString::fromUtf8(key));
 }
 
+// One source of an import as its pool task left it.
+struct PreparedSource {
+    std::optional<ResolvedShelfImport> item;
+    std::exception_ptr error;  // the source could not be taken
+    std::shared_ptr<FilmStore::PreparedImport> prepared;
+    std::exception_ptr prepareError;
+};
+
+bool isCancellation(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ImportCancelled&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 struct FilmShelfController::ImportResult {
@@ -201,8 +220,8 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
     const bool fromFile = sources.first().kind == ShelfImageSource::Kind::fileURL;
     m_view->setStatus(single && !fromFile ? L("正在收取图片…") : L("正在挂入展示架…"), false, nullptr);
 
-    auto* watcher = new QFutureWatcher<ImportResult>(this);
-    connect(watcher, &QFutureWatcher<ImportResult>::finished, this,
+    auto* watcher = new QFutureWatcher<PreparedSource>(this);
+    connect(watcher, &QFutureWatcher<PreparedSource>::finished, this,
             [this, watcher, importID, cancel, single, fromFile, leftOver, done = std::move(done)] {
         watcher->deleteLater();
         if (m_importID != importID || cancel->isCancelled()) {
@@ -213,8 +232,23 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
             return;
         }
         m_importCancel.reset();
-        FinishedImport finished = single ? finishImport(watcher->result(), fromFile)
-                                         : finishImports(watcher->result(), leftOver);
+        ImportResult result;
+        for (const PreparedSource& source : watcher->future().results()) {
+            if (source.error && (single || isCancellation(source.error))) {
+                result = {};
+                result.error = source.error;
+                break;
+            }
+            if (source.error) {
+                // A source that cannot be taken is left out; the others are hung.
+                qCInfo(lcShelf) << "import source skipped:" << errorText(source.error, QString());
+                continue;
+            }
+            result.items.append(*source.item);
+            result.prepared.append(source.prepared);
+            result.prepareErrors.append(source.prepareError);
+        }
+        FinishedImport finished = single ? finishImport(result, fromFile) : finishImports(result, leftOver);
         if (finished.hung.isEmpty()) {
             if (done) {
                 done(finished.failure);
@@ -225,49 +259,27 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
     });
     const ShelfImageLoaderFunction loader = m_imageLoader;
     const QString folder = m_store->folder();
-    // Decoding, encoding and copying stay off the main thread; it only renames the files in.
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [taken, loader, cancel, single, folder] {
-        ImportResult result;
+    // Decoding, encoding and copying stay off the main thread, one source per pool task so that
+    // a batch uses every core; the main thread only renames the files in.
+    const std::function<PreparedSource(const ShelfImageSource&)> prepare = [loader, cancel, folder](const ShelfImageSource& source) {
+        PreparedSource outcome;
         try {
-            if (single) {
-                result.items.append(resolveImport(taken.first(), loader, cancel.get()));
-            } else {
-                result.items = resolveImports(taken, loader, cancel.get());
-            }
+            outcome.item = resolveImport(source, loader, cancel.get());
         } catch (...) {
-            result.error = std::current_exception();
-            return result;
+            outcome.error = std::current_exception();
+            return outcome;
         }
-        for (const ResolvedShelfImport& item : result.items) {
-            std::shared_ptr<FilmStore::PreparedImport> prepared;
-            std::exception_ptr error;
-            try {
-                prepared = FilmStore::prepareImport(folder, item);
-            } catch (const std::exception& e) {
-                qCWarning(lcShelf) << "an import could not be prepared:" << e.what();
-                error = std::current_exception();
-            }
-            result.prepared.append(prepared);
-            result.prepareErrors.append(error);
+        try {
+            outcome.prepared = FilmStore::prepareImport(folder, *outcome.item);
+        } catch (const std::exception& e) {
+            qCWarning(lcShelf) << "an import could not be prepared:" << e.what();
+            outcome.prepareError = std::current_exception();
         }
-        return result;
-    }));
+        return outcome;
+    };
+    watcher->setFuture(QtConcurrent::mapped(QThreadPool::globalInstance(), taken, prepare));
 }
 
-namespace {
-
-bool isCancellation(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ImportCancelled&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
 
 FilmShelfController::FinishedImport FilmShelfController::finishImport(const ImportResult& result, bool fromFile)
 {

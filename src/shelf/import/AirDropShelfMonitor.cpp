@@ -177,6 +177,7 @@ void AirDropShelfMonitor::startWorker(const QUuid& session, const std::shared_pt
             state.knownInodes.insert(status->inodeKey);
         }
     }
+    qCDebug(lcShelf) << "watching the Downloads folder for received images";
 }
 
 void AirDropShelfMonitor::watchFailed(const QUuid& session, bool denied)

@@ -1,0 +1,94 @@
+#include "app/AirDropWiring.h"
+
+#include "app/AppLog.h"
+#include "app/PirkApp.h"
+#include "app/ShellAlerts.h"
+#include "app/ShellPeers.h"
+#include "app/ShellSettings.h"
+#include "app/StatusMenu.h"
+#include "foundation/Localized.h"
+#include "foundation/StandardDefaults.h"
+#include "shelf/controller/FilmShelfController.h"
+#include "shelf/import/AirDropFolderAccess.h"
+#include "shelf/import/AirDropShelfMonitor.h"
+
+#include <QPointer>
+
+namespace vq {
+
+AirDropWiring::AirDropWiring(PirkApp& app, std::shared_ptr<AirDropFolderAccess> downloads) : m_app(app)
+{
+    if (!downloads) {
+        downloads = makeLocalAirDropFolderAccess();
+    }
+    m_monitor = std::make_unique<AirDropShelfMonitor>(
+        std::move(downloads), [] { return airDropKeepsInFinder(standardDefaults()); },
+        [] { platform::writeSetting(standardDefaults(), ShellSettings::airDropIntake, false); });
+}
+
+AirDropWiring::~AirDropWiring() = default;
+
+void AirDropWiring::wire(shelf::FilmShelfController& shelf)
+{
+    const QPointer<PirkApp> self(&m_app);
+    const QPointer<shelf::FilmShelfController> controller(&shelf);
+    m_monitor->onImportImages = [self, controller](const QList<QPair<QString, QImage>>& items, bool keepInFinder,
+                                                   const AirDropShelfMonitor::HungPaths& done) {
+        if (!self || !controller) {
+            done({});
+            return;
+        }
+        if (IslandPort* island = self->peers().island()) {
+            island->clearEmptyShelf(false);
+        }
+        controller->hangAirDropItems(items, keepInFinder, done);
+    };
+    // The first listing of a folder the desktop guards can wait on the user: the menu goes.
+    m_monitor->onWaitingForSystemPrompt = [self] {
+        if (self) {
+            self->menu().close();
+        }
+    };
+    m_monitor->onPermissionDenied = [self] {
+        if (self) {
+            self->airDrop().tellFolderRefused();
+        }
+    };
+}
+
+void AirDropWiring::followSwitch()
+{
+    if (platform::readSetting(standardDefaults(), ShellSettings::airDropIntake)) {
+        m_monitor->start();
+    } else {
+        m_monitor->stop();
+    }
+}
+
+void AirDropWiring::toggle()
+{
+    auto& preferences = standardDefaults();
+    platform::writeSetting(preferences, ShellSettings::airDropIntake,
+                           !platform::readSetting(preferences, ShellSettings::airDropIntake));
+    followSwitch();
+}
+
+void AirDropWiring::stop()
+{
+    m_monitor->stop();
+}
+
+bool AirDropWiring::isWatching() const
+{
+    return m_monitor->isRunning();
+}
+
+void AirDropWiring::tellFolderRefused()
+{
+    qCWarning(lcApp) << "the Downloads folder may not be read: the received-images intake is off";
+    m_app.menu().close();
+    showShellError(localized(QStringLiteral("需要「下载」文件夹权限")) + QStringLiteral("\n\n")
+                   + localized(QStringLiteral("请让 Vorquell 可以读取「下载」文件夹（检查它的所有者与权限），再重新开启隔空投送自动入架。")));
+}
+
+} // namespace vq

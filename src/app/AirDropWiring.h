@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+namespace vq {
+
+class AirDropFolderAccess;
+class AirDropShelfMonitor;
+class PirkApp;
+namespace shelf {
+class FilmShelfController;
+}
+
+// The intake of images received into Downloads: one monitor for the program's life, wired to the
+// shelf at launch and watching while its switch is on. Under the "shelf only" choice the files
+// the shelf hung go to the Trash; under "keep in Downloads" they stay. Main thread only.
+class AirDropWiring final {
+public:
+    // downloads: the folder the monitor watches; empty: the user's real Downloads folder.
+    AirDropWiring(PirkApp& app, std::shared_ptr<AirDropFolderAccess> downloads);
+    ~AirDropWiring();
+    AirDropWiring(const AirDropWiring&) = delete;
+    AirDropWiring& operator=(const AirDropWiring&) = delete;
+
+    // Received batches go to this shelf; the menu gets out of the way of a slow first listing,
+    // and a folder that may not be read is told.
+    void wire(shelf::FilmShelfController& shelf);
+    // Starts or stops watching to match the switch as it is stored now.
+    void followSwitch();
+    // Flips the switch and follows it.
+    void toggle();
+    void stop();
+    bool isWatching() const;
+
+private:
+    void tellFolderRefused();
+
+    PirkApp& m_app;
+    std::unique_ptr<AirDropShelfMonitor> m_monitor;
+};
+
+} // namespace vq
