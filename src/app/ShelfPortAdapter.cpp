@@ -3,6 +3,7 @@
 #include "capture/ShelfCaptureTarget.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "shelf/controller/DiscardUndo.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
@@ -149,7 +150,7 @@ QString ShelfPortAdapter::saveItem(const QUuid& id)
 
 void ShelfPortAdapter::undoDiscard()
 {
-    m_controller->undoDiscard();
+    m_controller->discardUndo().undoDiscard();
 }
 
 bool ShelfPortAdapter::canUndoDiscard() const

@@ -14,6 +14,7 @@
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/StandardDefaults.h"
+#include "foundation/Weakly.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/ShelfStitchHandOff.h"
@@ -26,6 +27,19 @@
 #include <QPointer>
 
 namespace vq {
+
+namespace {
+
+// Where an editor opened from a shelf item closes: the shelf shows and the item's card, if any.
+EditorWiring::Retract retractOnto(shelf::FilmShelfController& shelf, const QUuid& id)
+{
+    return weaklyOr(shelf, std::optional<QRectF>(), [id](shelf::FilmShelfController& target) {
+        target.reveal(EditorWiring::kRetractReveal);
+        return target.cardScreenFrame(id);
+    });
+}
+
+} // namespace
 
 bool ShelfWiring::createShelf()
 {
@@ -50,82 +64,50 @@ bool ShelfWiring::createShelf()
 
 void ShelfWiring::wire(shelf::FilmShelfController& controller)
 {
-    const QPointer<PirkApp> self(&m_app);
+    using Shelf = shelf::FilmShelfController;
     // A double click and the "编辑" row open the item in the editor, which closes back onto its card.
-    const QPointer<shelf::FilmShelfController> shelf(&controller);
-    const auto openInEditor = [self, shelf](const QUuid& id, const shelf::ShelfOpening& opening, bool edit) {
-        if (!self || !shelf) {
-            return;
-        }
-        self->editors().openRecord(id, opening, edit, shelf->lastRecallAnchor(), [shelf, id]() -> std::optional<QRectF> {
-            if (!shelf) {
-                return std::nullopt;
-            }
-            shelf->reveal(EditorWiring::kRetractReveal);
-            return shelf->cardScreenFrame(id);
-        }, shelf.data());
+    const auto openInEditor = [](PirkApp& app, Shelf& shelf, const QUuid& id, const shelf::ShelfOpening& opening, bool edit) {
+        app.editors().openRecord(id, opening, edit, shelf.lastRecallAnchor(), retractOnto(shelf, id), &shelf);
     };
-    controller.onRecall = [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) { openInEditor(id, opening, false); };
-    controller.onEdit = [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) { openInEditor(id, opening, true); };
+    controller.onRecall = weakly(m_app, controller, [openInEditor](PirkApp& app, Shelf& shelf, const QUuid& id,
+                                                                  const shelf::ShelfOpening& opening) {
+        openInEditor(app, shelf, id, opening, false);
+    });
+    controller.onEdit = weakly(m_app, controller, [openInEditor](PirkApp& app, Shelf& shelf, const QUuid& id,
+                                                                const shelf::ShelfOpening& opening) {
+        openInEditor(app, shelf, id, opening, true);
+    });
     // Remembered editing layers go with their items.
-    controller.onRecordsChanged = [self](const QSet<QUuid>& ids) {
-        if (self) {
-            self->editors().sessions().prune(ids);
+    controller.onRecordsChanged = weakly(m_app, [](PirkApp& app, const QSet<QUuid>& ids) { app.editors().sessions().prune(ids); });
+    controller.onCompare = weakly(m_app, controller, [](PirkApp& app, Shelf& shelf, const QList<QUuid>& ids, const QList<QImage>&) {
+        app.comparisons().openRecords(ids, &shelf);
+    });
+    controller.onStitchPreview = weakly(m_app, controller, [](PirkApp& app, Shelf& shelf, const Shelf::StitchPreview& preview) {
+        app.shelfWiring().openStitchPreview(preview, shelf);
+    });
+    controller.onStitchComposed = weakly(m_app, controller, [](PirkApp& app, Shelf& shelf, const Shelf::StitchPreview& preview) {
+        app.shelfWiring().stitchComposed(preview, shelf);
+    });
+    controller.onStitchFailed = weakly(m_app, [](PirkApp& app, const QUuid&) { app.shelfWiring().stitchFailed(); });
+    controller.onExternalDragBeckon = weakly(m_app, [](PirkApp& app, bool beckoning, const platform::ScreenRef& screen) {
+        app.shelfWiring().islandBeckon(beckoning, screen);
+    });
+    controller.shouldSuppressTopReveal = weaklyOr(m_app, false, [](PirkApp& app, QPointF point) {
+        return app.shelfWiring().shouldSuppressTopReveal(point);
+    });
+    controller.onExpandedChanged = weakly(m_app, [](PirkApp& app, bool expanded) {
+        if (app.peers().island()) {
+            app.peers().island()->setShelfExpanded(expanded);
         }
-    };
-    controller.onCompare = [self, shelf](const QList<QUuid>& ids, const QList<QImage>&) {
-        if (self && shelf) {
-            self->comparisons().openRecords(ids, shelf);
-        }
-    };
-    controller.onStitchPreview = [self, shelf](const shelf::FilmShelfController::StitchPreview& preview) {
-        if (self && shelf) {
-            self->shelfWiring().openStitchPreview(preview, *shelf);
-        }
-    };
-    controller.onStitchComposed = [self, shelf](const shelf::FilmShelfController::StitchPreview& preview) {
-        if (self && shelf) {
-            self->shelfWiring().stitchComposed(preview, *shelf);
-        }
-    };
-    controller.onStitchFailed = [self](const QUuid&) {
-        if (self) {
-            self->shelfWiring().stitchFailed();
-        }
-    };
-    controller.onExternalDragBeckon = [self](bool beckoning, const platform::ScreenRef& screen) {
-        if (self) {
-            self->shelfWiring().islandBeckon(beckoning, screen);
-        }
-    };
-    controller.shouldSuppressTopReveal = [self](QPointF point) {
-        return self && self->shelfWiring().shouldSuppressTopReveal(point);
-    };
-    controller.onExpandedChanged = [self](bool expanded) {
-        if (self && self->peers().island()) {
-            self->peers().island()->setShelfExpanded(expanded);
-        }
-    };
-    controller.onPauseRequested = [self] {
-        if (self) {
-            self->shelfSwitches().toggleShelfPause(true);
-        }
-    };
-    controller.onLongShotRequested = [self] {
-        if (self) {
-            self->captures().startCapture(CaptureEntry::CaptureMode::scrolling);
-        }
-    };
-    controller.onRegionShotRequested = [self] {
-        if (self) {
-            self->captures().startCapture(CaptureEntry::CaptureMode::area);
-        }
-    };
-    controller.onRecordRegionRequested = [self] {
-        if (self) {
-            self->captures().toggleRegionRecording();
-        }
-    };
+    });
+    controller.onPauseRequested = weakly(m_app, [](PirkApp& app) { app.shelfSwitches().toggleShelfPause(true); });
+    controller.onLongShotRequested = weakly(m_app, [](PirkApp& app) {
+        app.captures().startCapture(CaptureEntry::CaptureMode::scrolling);
+    });
+    controller.onRegionShotRequested = weakly(m_app, [](PirkApp& app) {
+        app.captures().startCapture(CaptureEntry::CaptureMode::area);
+    });
+    controller.onRecordRegionRequested = weakly(m_app, [](PirkApp& app) { app.captures().toggleRegionRecording(); });
 }
 
 void ShelfWiring::islandBeckon(bool active, const platform::ScreenRef& screen)
@@ -178,13 +160,7 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
     }
     const QUuid id = preview.id;
     shelf::FilmShelfController* target = &shelf;
-    editor::Editor* opened = m_app.editors().open(std::move(options), [weak = QPointer(target), id]() -> std::optional<QRectF> {
-        if (!weak) {
-            return std::nullopt;
-        }
-        weak->reveal(EditorWiring::kRetractReveal);
-        return weak->cardScreenFrame(id);
-    });
+    editor::Editor* opened = m_app.editors().open(std::move(options), retractOnto(shelf, id));
     if (!preview.standIn) {
         m_app.editors().bindToFilm(id, &shelf);
     }
@@ -197,13 +173,11 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
         restorePasteboard(*clipboard);
     };
     // The editor stored the spacing and colour; the direction leads the shelf's next stitch.
-    mode->onStitchPreferenceChanged = [weak = QPointer(target)](Direction direction, qint64, qint64,
-                                                                const StitchBackgroundColor&) {
-        if (weak) {
-            weak->selection().setLastMultiAction(direction == Direction::vertical ? shelf::ShelfMultiAction::stitchVertical
-                                                                      : shelf::ShelfMultiAction::stitchHorizontal);
-        }
-    };
+    mode->onStitchPreferenceChanged = weakly(shelf, [](shelf::FilmShelfController& target, Direction direction, qint64,
+                                                       qint64, const StitchBackgroundColor&) {
+        target.selection().setLastMultiAction(direction == Direction::vertical ? shelf::ShelfMultiAction::stitchVertical
+                                                                               : shelf::ShelfMultiAction::stitchHorizontal);
+    });
 }
 
 void ShelfWiring::stitchComposed(const shelf::FilmShelfController::StitchPreview& preview,

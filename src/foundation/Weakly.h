@@ -23,6 +23,20 @@ auto weakly(Owner& owner, F f)
     };
 }
 
+// The same for a callback that needs two owners, called as f(first, second, arguments...): it
+// does nothing once either is gone.
+template <class First, class Second, class F>
+auto weakly(First& first, Second& second, F f)
+{
+    static_assert(std::is_base_of_v<QObject, First> && std::is_base_of_v<QObject, Second>,
+                  "the owners' lifetimes are followed through QPointer");
+    return [a = QPointer<First>(&first), b = QPointer<Second>(&second), f = std::move(f)](auto&&... arguments) {
+        if (a && b) {
+            f(*a, *b, std::forward<decltype(arguments)>(arguments)...);
+        }
+    };
+}
+
 // The same for a callback that answers: once the owner is gone it answers fallback.
 template <class Owner, class R, class F>
 auto weaklyOr(Owner& owner, R fallback, F f)

@@ -33,4 +33,25 @@ TEST(Weakly, ReachesTheOwnerWhileItLivesAndNothingAfter)
     EXPECT_EQ(ask(10), -1);
 }
 
+// A callback that needs two owners goes quiet when either goes, whichever goes first.
+TEST(Weakly, WithTwoOwnersReachesBothOnlyWhileBothLive)
+{
+    for (const bool firstGoes : {true, false}) {
+        auto first = std::make_unique<Owner>();
+        auto second = std::make_unique<Owner>();
+        const std::function<void(int)> call = vq::weakly(*first, *second, [](Owner& a, Owner& b, int n) {
+            a.heard << QString::number(n);
+            b.heard << QString::number(-n);
+        });
+        call(1);
+        EXPECT_EQ(first->heard, QStringList{QStringLiteral("1")});
+        EXPECT_EQ(second->heard, QStringList{QStringLiteral("-1")});
+
+        (firstGoes ? first : second).reset();
+        call(2); // would write through the one that went
+        Owner& left = firstGoes ? *second : *first;
+        EXPECT_EQ(left.heard.size(), 1) << "first goes: " << firstGoes;
+    }
+}
+
 } // namespace

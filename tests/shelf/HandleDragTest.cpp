@@ -1,5 +1,6 @@
 #include "PointerFixture.h"
 
+#include "shelf/controller/StackDrag.h"
 #include "shelf/import/ShelfSources.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/HandlePointer.h"
@@ -31,7 +32,7 @@ protected:
             urls = mime.urls();
             owned = QString::fromLatin1(mime.data(ShelfImageLoader::ownedFilmDragType)).split(u'\n');
             offered = allowed;
-            duringDrag = m_controller->isInteracting(m_controller->batchDragID);
+            duringDrag = m_controller->isInteracting(m_controller->stackDrag().dragID);
             for (const FilmCard* card : m_controller->view().cards()) {
                 duringDrag = duringDrag && card->isDraggingOut;
             }
@@ -81,7 +82,7 @@ TEST_F(HandleDrags, AStackDragHandsOutEveryFilmOneURIEachAndOnlyCopies)
     EXPECT_EQ(offered, Qt::DropActions(Qt::CopyAction)) << "the films stay on the shelf";
     EXPECT_TRUE(duringDrag) << "the drag keeps the shelf up and the cards dimmed";
     EXPECT_EQ(unclipped, 3);
-    EXPECT_FALSE(m_controller->isInteracting(m_controller->batchDragID));
+    EXPECT_FALSE(m_controller->isInteracting(m_controller->stackDrag().dragID));
     EXPECT_TRUE(m_controller->view().cord()->unclippedIndices.isEmpty());
     EXPECT_EQ(status(), "已抓取所有");
     EXPECT_EQ(m_controller->store().records().size(), 3);
@@ -105,7 +106,7 @@ TEST_F(HandleDrags, ACancelledStackDragSettlesTheCardsAndSaysNothing)
 TEST_F(HandleDrags, AFilmWhoseFileVanishedIsLeftOutOfTheStack)
 {
     ASSERT_TRUE(QFile::remove(path(records[1].posterFileName())));
-    const QList<StackDragItem> items = m_controller->stackDragItemsForAll();
+    const QList<StackDragItem> items = m_controller->stackDrag().itemsForAll();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].id, records[0].id);
     EXPECT_EQ(items[1].id, records[2].id);

@@ -1,6 +1,8 @@
 #include "PointerFixture.h"
 
 #include "platform/Preferences.h"
+#include "shelf/controller/StackDrag.h"
+#include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/HandleHintUsage.h"
 #include "shelf/controller/ShelfHandleHints.h"
 #include "shelf/views/ShelfHandle.h"
@@ -87,14 +89,14 @@ TEST_F(HandleHints, EachGestureIsCountedWhereItHappens)
     handle.onHide();
     EXPECT_EQ(count("quiet"), 1);
 
-    m_controller->openHandleMenu({720, 860});
+    m_controller->manageMenu().openHandle({720, 860});
     EXPECT_EQ(count("contextMenu"), 1);
 
-    m_controller->batchDragStateChanged(true, {});
-    m_controller->batchDragStateChanged(false, Qt::CopyAction);
+    m_controller->stackDrag().batchDragStateChanged(true, {});
+    m_controller->stackDrag().batchDragStateChanged(false, Qt::CopyAction);
     EXPECT_EQ(count("dragAll"), 1);
-    m_controller->batchDragStateChanged(true, {});
-    m_controller->batchDragStateChanged(false, {});
+    m_controller->stackDrag().batchDragStateChanged(true, {});
+    m_controller->stackDrag().batchDragStateChanged(false, {});
     EXPECT_EQ(count("dragAll"), 1) << "a cancelled drag is not counted";
 
     const QUuid gesture = QUuid::createUuid();

@@ -3,6 +3,7 @@
 #include "PointerFixture.h"
 #include "ShelfPictures.h"
 
+#include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/ShelfBreeze.h"
 #include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/controller/ShelfSelection.h"
@@ -172,7 +173,7 @@ TEST_F(Breeze, WhatKeepsTheCardsStill)
         {"the switch off", [](FilmShelfController& c) { c.setBreezeEnabled(false); }},
         {"reduced motion", [](FilmShelfController& c) { c.overrideReducedMotion(true); }},
         {"select mode", [](FilmShelfController& c) { c.selection().enterSelectMode(); }},
-        {"the manage menu", [](FilmShelfController& c) { c.openManageMenu(); }},
+        {"the manage menu", [](FilmShelfController& c) { c.manageMenu().openManage(); }},
         {"a pressed card", [](FilmShelfController& c) { c.setCardInteraction(c.view().cards()[0]->record().id, true); }},
         {"paused", [](FilmShelfController& c) { c.setPaused(true); }},
     };

@@ -12,6 +12,8 @@
 #include "platform/FakeWorkspace.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
+#include "shelf/controller/ManageMenu.h"
+#include "shelf/controller/DiscardUndo.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/HandOutCopies.h"
@@ -380,14 +382,14 @@ TEST_F(ShelfController, TheManageMenuClosesWithTheShelf)
         m_controller->setPaused(false);
         m_controller->setDarkCord(false);
         m_controller->reveal(3.0);
-        m_controller->openManageMenu();
-        const QPointer<PirkPopup> menu = m_controller->managementPopup();
-        ASSERT_TRUE(menu && m_controller->isManagementMenuOpen()) << test.name;
+        m_controller->manageMenu().openManage();
+        const QPointer<PirkPopup> menu = m_controller->manageMenu().popup();
+        ASSERT_TRUE(menu && m_controller->manageMenu().isOpen()) << test.name;
         test.act(*m_controller);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(!menu, test.closes) << test.name;
-        EXPECT_EQ(m_controller->isManagementMenuOpen(), !test.closes) << test.name;
-        EXPECT_EQ(m_controller->managementPopup() == nullptr, test.closes) << test.name;
+        EXPECT_EQ(m_controller->manageMenu().isOpen(), !test.closes) << test.name;
+        EXPECT_EQ(m_controller->manageMenu().popup() == nullptr, test.closes) << test.name;
     }
 }
 
@@ -545,7 +547,7 @@ TEST_F(ShelfController, CopyOfAVideoHandsOutItsFile)
     EXPECT_EQ(m_controller->handOutCopies().copiesHeld(), 1);
 
     // The record gone, its copy goes too.
-    m_controller->discardRecords({video.id});
+    m_controller->discardUndo().discardRecords({video.id});
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 

@@ -1,6 +1,7 @@
 #include "PointerFixture.h"
 
 #include "foundation/Localized.h"
+#include "shelf/controller/DiscardUndo.h"
 #include "shelf/controller/HangerSnaps.h"
 #include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/RemovalCompaction.h"
@@ -438,13 +439,13 @@ TEST_F(DiscardAndUndo, DiscardOpensAThirtySecondUndoThatBringsTheFilmAndItsFileB
     EXPECT_FALSE(QFile::exists(poster));
     EXPECT_EQ(status(), "已移除 1 项 · 30秒内点 ⋯ 也可撤销");
     EXPECT_TRUE(m_controller->view().statusPill()->onUndo) << "the undo chip";
-    EXPECT_TRUE(m_controller->menuState().canUndo);
+    EXPECT_TRUE(m_controller->manageMenu().state().canUndo);
     EXPECT_EQ(m_controller->view().cards().size(), 2);
 
     m_clock->advance(5.6);
     EXPECT_EQ(status(), "") << "films remain: the status clears after 5.5 s";
 
-    m_controller->undoDiscard();
+    m_controller->discardUndo().undoDiscard();
     EXPECT_EQ(status(), "已恢复 1 项");
     ASSERT_EQ(m_controller->store().records().size(), 3);
     EXPECT_TRUE(QFile::exists(poster));
@@ -455,7 +456,7 @@ TEST_F(DiscardAndUndo, DiscardingTheLastFilmKeepsTheUndoOfferUntilItExpires)
 {
     storeImages(1);
     open();
-    m_controller->discardAll();
+    m_controller->discardUndo().discardAll();
     EXPECT_TRUE(m_controller->store().records().isEmpty());
     m_clock->advance(5.6);
     EXPECT_EQ(status(), "30秒内可在 ⋯ 撤销");
@@ -464,7 +465,7 @@ TEST_F(DiscardAndUndo, DiscardingTheLastFilmKeepsTheUndoOfferUntilItExpires)
     EXPECT_EQ(status(), "");
     EXPECT_FALSE(m_controller->view().statusPill()->onUndo);
 
-    m_controller->undoDiscard();
+    m_controller->discardUndo().undoDiscard();
     EXPECT_EQ(status(), "已恢复 0 项") << "said even when nothing came back";
     EXPECT_TRUE(m_controller->store().records().isEmpty());
 }
@@ -478,7 +479,7 @@ TEST_F(DiscardAndUndo, ADiscardFromTheOpenShelfSnapsTheHangerAndUndoStopsIt)
     ASSERT_TRUE(m_controller->revealState().revealed);
     card(0)->remove(card(0)->record());
     EXPECT_TRUE(m_controller->view().cord()->snapsRunning());
-    m_controller->undoDiscard();
+    m_controller->discardUndo().undoDiscard();
     EXPECT_FALSE(m_controller->view().cord()->snapsRunning());
 }
 
@@ -492,13 +493,13 @@ TEST_F(DiscardAndUndo, EnglishCountsReadInTheSingularAndThePlural)
     const auto english = qScopeGuard([] { overrideUILanguagesForTesting(std::nullopt); });
     open();
 
-    m_controller->discardRecords({records[0].id});
+    m_controller->discardUndo().discardRecords({records[0].id});
     EXPECT_EQ(status(), "1 removed · ⋯ undoes for 30 s");
-    m_controller->undoDiscard();
+    m_controller->discardUndo().undoDiscard();
     EXPECT_EQ(status(), "Restored 1 item");
-    m_controller->discardRecords({records[0].id, records[1].id});
+    m_controller->discardUndo().discardRecords({records[0].id, records[1].id});
     EXPECT_EQ(status(), "2 removed · ⋯ undoes for 30 s");
-    m_controller->undoDiscard();
+    m_controller->discardUndo().undoDiscard();
     EXPECT_EQ(status(), "Restored 2 items");
 }
 
@@ -516,7 +517,7 @@ TEST_F(DiscardAndUndo, AFailedDiscardKeepsTheFilmsAndTheirCardsUsable)
     EXPECT_EQ(m_controller->store().records().size(), 2);
     EXPECT_FALSE(first->isDiscarding) << "the card takes the pointer again";
     EXPECT_FALSE(m_controller->view().cord()->snapsRunning()) << "nothing left the cord";
-    EXPECT_FALSE(m_controller->removalFrame());
+    EXPECT_FALSE(m_controller->removalCompaction().frame());
     EXPECT_FALSE(m_controller->store().canUndoDiscard());
 }
 
@@ -524,7 +525,7 @@ TEST_F(DiscardAndUndo, CopyAllPutsEveryImageFileOnTheClipboardOldestFirst)
 {
     const QList<FilmRecord> records = storeImages(3);
     open();
-    m_controller->copyAll();
+    m_controller->manageMenu().copyAll();
     const auto uris = m_clipboard->read(QStringLiteral("text/uri-list"));
     ASSERT_TRUE(uris);
     const QList<QByteArray> lines = uris->trimmed().split('\n');

@@ -1,5 +1,7 @@
 #include "PointerFixture.h"
 
+#include "shelf/controller/StackDrag.h"
+#include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/ShelfPointerGeometry.h"
 #include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/store/FilmStore.h"
@@ -180,7 +182,7 @@ TEST_F(PointerTick, ADragFromAnotherProgramRevealsTheShelfOnceItReachesTheDropZo
     EXPECT_FALSE(m_controller->view().acceptingDrop) << "the same drag does not count twice";
     m_pointer->setButtons(false, false);
 
-    m_controller->setCardInteraction(m_controller->batchDragID, true);
+    m_controller->setCardInteraction(m_controller->stackDrag().dragID, true);
     m_pointer->setButtons(true, true);
     m_pointer->startForeignDrag();
     m_clock->advance(0.1);
@@ -314,7 +316,7 @@ TEST_F(PointerTick, TheOpenShelfStaysWhileSomethingIsUnderWay)
     } cases[] = {
         {"a card is pressed", [this] { m_controller->setCardInteraction(m_controller->view().cards()[0]->record().id, true); },
          [this] { m_controller->setCardInteraction(m_controller->view().cards()[0]->record().id, false); }},
-        {"the manage menu is open", [this] { m_controller->openManageMenu(); },
+        {"the manage menu is open", [this] { m_controller->manageMenu().openManage(); },
          [this] { m_controller->closeManagementMenu(); }},
         {"a drag from another program holds something to hang",
          [this] {

@@ -1,5 +1,9 @@
 // Discarding films with a 30-second undo, and the undo itself.
+#include "shelf/controller/DiscardUndo.h"
+
+#include "foundation/Weakly.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/RemovalCompaction.h"
 
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
@@ -46,15 +50,19 @@ std::optional<ShelfDeparture::Item> departureItem(FilmCard& card)
 
 } // namespace
 
-void FilmShelfController::discardRecords(const QSet<QUuid>& ids)
+DiscardUndo::DiscardUndo(FilmShelfController& shelf) : m_shelf(shelf) {}
+
+void DiscardUndo::discardRecords(const QSet<QUuid>& ids)
 {
-    stopBreeze();
-    const bool animated = m_window->isVisible() && m_revealState.revealed && !isPaused() && !m_suspended;
+    m_shelf.stopBreeze();
+    FilmShelfView& view = m_shelf.view();
+    ShelfWindow& window = m_shelf.window();
+    const bool animated = window.isVisible() && m_shelf.isRevealed() && !m_shelf.isPaused() && !m_shelf.isSuspended();
     QList<FilmCard*> marked;
     QList<DiscardedCardShape> snapping;
-    bool rememberedSuppress = m_window->suppressCursorRectRefresh;
+    bool rememberedSuppress = window.suppressCursorRectRefresh;
     if (animated) {
-        for (FilmCard* card : m_view->cards()) {
+        for (FilmCard* card : view.cards()) {
             if (ids.contains(card->record().id)) {
                 card->isDiscarding = true;
                 marked.append(card);
@@ -64,11 +72,11 @@ void FilmShelfController::discardRecords(const QSet<QUuid>& ids)
         }
         // The arrow stays where the pointer is until it moves: no hand over the card sliding in.
         const QPointF pointer = platform::service<platform::Pointer>().state().location;
-        const QPointF inView = m_view->mapFromGlobal(platform::GlobalCoordinates::current().pointToQt(pointer));
-        m_view->lockDiscardArrow(inView, pointer);
-        m_window->suppressCursorRectRefresh = true;
+        const QPointF inView = view.mapFromGlobal(platform::GlobalCoordinates::current().pointToQt(pointer));
+        view.lockDiscardArrow(inView, pointer);
+        window.suppressCursorRectRefresh = true;
     }
-    cancelTask(m_idleThumbnailPurgeWork);
+    m_shelf.cancelIdleThumbnailPurge();
     QList<ShelfDeparture::Item> departures;
     if (animated) {
         for (FilmCard* card : std::as_const(marked)) {
@@ -79,7 +87,7 @@ void FilmShelfController::discardRecords(const QSet<QUuid>& ids)
     }
     int n = 0;
     try {
-        n = m_store->discard(ids);
+        n = m_shelf.store().discard(ids);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "discarding failed:" << error.message();
         // The films stay: so do their cards, which must take the pointer again.
@@ -87,141 +95,120 @@ void FilmShelfController::discardRecords(const QSet<QUuid>& ids)
             card->isDiscarding = false;
             card->update();
         }
-        showStatus(localized(QStringLiteral("丢弃失败，胶片仍保留")), 2.6);
+        m_shelf.showStatus(localized(QStringLiteral("丢弃失败，胶片仍保留")), 2.6);
         AppFeedback::shared().play(FeedbackEvent::failure);
         if (animated) {
-            m_window->suppressCursorRectRefresh = rememberedSuppress;
+            window.suppressCursorRectRefresh = rememberedSuppress;
         }
         return;
     }
     if (n > 0) {
         if (animated) {
-            if (!m_removalFrame) {
-                m_removalFrame = platform::GlobalCoordinates::current().rectFromQt(QRectF(m_window->geometry()));
-                m_view->beginRemovalSlots();
-            }
-            m_removalReadyAt = now() + (reducedMotion() ? 0.15 : 0.38);
+            const double now = platform::service<platform::Clock>().uptime();
+            m_shelf.removalCompaction().hold(platform::GlobalCoordinates::current().rectFromQt(QRectF(window.geometry())),
+                                             now + (reducedMotion() ? 0.15 : 0.38));
             ShelfDeparture::launch(departures);
             AppFeedback::shared().play(FeedbackEvent::discard);
         }
-        for (const QUuid& id : ids) {
-            m_interactions.remove(id);
-        }
-        if (m_selectedID && ids.contains(*m_selectedID)) {
-            m_selectedID.reset();
-        }
-        reloadCards();
+        m_shelf.forgetRecords(ids);
+        m_shelf.reloadCards();
         if (animated && !snapping.isEmpty()) {
-            m_view->cord()->startSnaps(hangerSnapsFor(snapping, m_view->width() / 2.0), false);
+            view.cord()->startSnaps(hangerSnapsFor(snapping, view.width() / 2.0), false);
         }
-        reveal(5.5);
+        m_shelf.reveal(5.5);
         showDiscardStatus(n);
-        const QPointer<FilmShelfController> self(this);
-        m_discardUndoWork.after(kUndoWindow, [self] {
-            if (!self) {
-                return;
-            }
-            self->m_discardUndoWork.done();
-            self->m_store->purgeDiscarded();
-            self->refreshUndoState();
-        });
+        m_expiry.after(kUndoWindow, weakly(m_shelf, [](FilmShelfController& shelf) {
+                           DiscardUndo& discards = shelf.discardUndo();
+                           discards.m_expiry.done();
+                           shelf.store().purgeDiscarded();
+                           discards.refreshUndoState();
+                       }));
     }
     if (animated) {
-        m_window->suppressCursorRectRefresh = rememberedSuppress;
-        if (!rememberedSuppress && m_window->isVisible() && !m_window->ignoresMouseEvents()) {
-            m_window->refreshCursorRects();
+        window.suppressCursorRectRefresh = rememberedSuppress;
+        if (!rememberedSuppress && window.isVisible() && !window.ignoresMouseEvents()) {
+            window.refreshCursorRects();
         }
     }
 }
 
-void FilmShelfController::discardAll()
+void DiscardUndo::discardAll()
 {
     QSet<QUuid> ids;
-    for (const FilmRecord& record : m_store->records()) {
+    for (const FilmRecord& record : m_shelf.store().records()) {
         ids.insert(record.id);
     }
     discardRecords(ids);
 }
 
-std::function<void()> FilmShelfController::undoAction()
+std::function<void()> DiscardUndo::undoAction()
 {
-    const QPointer<FilmShelfController> self(this);
-    return [self] {
-        if (self) {
-            self->undoDiscard();
-        }
-    };
+    return weakly(m_shelf, [](FilmShelfController& shelf) { shelf.discardUndo().undoDiscard(); });
 }
 
-void FilmShelfController::showDiscardStatus(int n)
+void DiscardUndo::showDiscardStatus(int n)
 {
-    cancelTask(m_statusWork);
-    m_view->setStatus(countedText(n, textKey("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), textKey("已移除 {0} 项 · 30秒内点 ⋯ 也可撤销")),
+    FilmShelfView& view = m_shelf.view();
+    view.setStatus(countedText(n, textKey("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), textKey("已移除 {0} 项 · 30秒内点 ⋯ 也可撤销")),
                       true, undoAction());
-    playUndoRipple(true);
-    const QPointer<FilmShelfController> self(this);
-    m_statusWork = platform::service<platform::Clock>().after(kDiscardStatusSeconds, [self] {
-        if (!self) {
-            return;
-        }
-        self->m_statusWork = 0;
-        if (self->m_store->canUndoDiscard() && self->m_store->records().isEmpty()) {
-            self->m_view->setStatus(localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, self->undoAction());
-            self->playUndoRipple(true);
+    m_shelf.playUndoRipple(true);
+    m_shelf.holdStatus(kDiscardStatusSeconds, [](FilmShelfController& shelf) {
+        if (shelf.store().canUndoDiscard() && shelf.store().records().isEmpty()) {
+            shelf.view().setStatus(localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, shelf.discardUndo().undoAction());
+            shelf.playUndoRipple(true);
         } else {
-            self->m_view->setStatus(QString(), false, nullptr);
+            shelf.view().setStatus(QString(), false, nullptr);
         }
     });
 }
 
-void FilmShelfController::refreshUndoState()
+void DiscardUndo::refreshUndoState()
 {
-    if (m_store->finalizeExpiredDiscard(referenceDateNow())) {
-        m_discardUndoWork.cancel();
+    FilmStore& store = m_shelf.store();
+    FilmShelfView& view = m_shelf.view();
+    if (store.finalizeExpiredDiscard(referenceDateNow())) {
+        m_expiry.cancel();
     }
-    const bool can = m_store->canUndoDiscard();
+    const bool can = store.canUndoDiscard();
     if (!can) {
-        m_discardUndoWork.cancel();
+        m_expiry.cancel();
     }
-    m_view->setUndoAvailable(can, m_store->discardUndoExpiresAt());
-    if (can && m_store->records().isEmpty() && !m_statusWork) {
-        m_view->setStatus(localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, undoAction());
+    view.setUndoAvailable(can, store.discardUndoExpiresAt());
+    if (can && store.records().isEmpty() && !m_shelf.isStatusHeld()) {
+        view.setStatus(localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, undoAction());
     }
-    if (!can && m_view->statusPill()->onUndo) {
-        m_view->setStatus(QString(), false, nullptr);
+    if (!can && view.statusPill()->onUndo) {
+        view.setStatus(QString(), false, nullptr);
     }
 }
 
-void FilmShelfController::undoDiscard()
+void DiscardUndo::undoDiscard()
 {
     int n = 0;
     try {
-        n = m_store->undoDiscard();
+        n = m_shelf.store().undoDiscard();
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "undoing the discard failed:" << error.message();
-        showStatus(localized(QStringLiteral("暂时无法撤销，暂存副本仍保留")), 2.6);
+        m_shelf.showStatus(localized(QStringLiteral("暂时无法撤销，暂存副本仍保留")), 2.6);
         AppFeedback::shared().play(FeedbackEvent::failure);
         return;
     }
-    m_discardUndoWork.cancel();
-    m_view->cord()->stopSnaps();
-    endRemovalCompaction();
-    m_removalFrame.reset();
-    m_view->removalSlots.reset();
-    m_view->setNeedsLayout();
+    m_expiry.cancel();
+    m_shelf.view().cord()->stopSnaps();
+    m_shelf.removalCompaction().abandon();
     ShelfDeparture::cancelAll();
-    reloadCards();
-    reveal(3.0);
+    m_shelf.reloadCards();
+    m_shelf.reveal(3.0);
     if (n > 0) {
         AppFeedback::shared().play(FeedbackEvent::undo);
     }
-    showStatus(countedText(n, textKey("已恢复 1 项"), textKey("已恢复 {0} 项")), 2.6);
+    m_shelf.showStatus(countedText(n, textKey("已恢复 1 项"), textKey("已恢复 {0} 项")), 2.6);
 }
 
-void FilmShelfController::handleUndoExpired()
+void DiscardUndo::handleUndoExpired()
 {
-    m_store->purgeDiscarded();
-    m_discardUndoWork.cancel();
+    m_shelf.store().purgeDiscarded();
+    m_expiry.cancel();
     refreshUndoState();
 }
 

@@ -8,8 +8,13 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
+#include "foundation/Weakly.h"
 #include "shelf/controller/DeferredImageWrites.h"
+#include "shelf/controller/DiscardUndo.h"
 #include "shelf/controller/HandOutCopies.h"
+#include "shelf/controller/ManageMenu.h"
+#include "shelf/controller/PointerWiring.h"
+#include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfBreeze.h"
 #include "shelf/controller/ShelfCaptureButton.h"
 #include "shelf/controller/ShelfHandleHints.h"
@@ -18,6 +23,7 @@
 #include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/controller/ShelfStitchHandOff.h"
+#include "shelf/controller/StackDrag.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/StaleExportSweep.h"
@@ -85,8 +91,13 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     m_window->setContentView(m_view);
     m_captureButton = std::make_unique<ShelfCaptureButton>(*this, *m_view, m_preferences);
     m_selection = std::make_unique<ShelfSelection>(*this, *m_view, *m_window, m_preferences);
+    m_manageMenu = std::make_unique<ManageMenu>(*this, m_preferences);
+    m_discardUndo = std::make_unique<DiscardUndo>(*this);
+    m_removalCompaction = std::make_unique<RemovalCompaction>(*this);
+    m_stackDrag = std::make_unique<StackDrag>(*this);
+    m_pointerWiring = std::make_unique<PointerWiring>(*this);
     wireView();
-    wirePointer();
+    m_pointerWiring->wire();
     m_selection->wireView();
     m_view->applyCaptureMode(m_captureButton->mode());
     reloadCards();
@@ -94,11 +105,7 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     m_screensConnection = connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this,
                                   &FilmShelfController::handleScreensChanged);
     // With or without a compositor the open panel takes the pointer over a different region.
-    connect(&platform::service<platform::Compositing>(), &platform::Compositing::changed, this, [this] {
-        if (m_pointerTick) {
-            m_pointerTick->syncHover();
-        }
-    });
+    connect(&platform::service<platform::Compositing>(), &platform::Compositing::changed, this, [this] { syncHover(); });
     schedulePointerTick(0.08, !(isShelfEnabled() && !isPaused()));
 }
 
@@ -241,7 +248,7 @@ void FilmShelfController::wireView()
     m_view->onUndoExpired = [self] {
         if (self) {
             self->m_store->purgeDiscarded();
-            self->refreshUndoState();
+            self->m_discardUndo->refreshUndoState();
         }
     };
 }
@@ -265,10 +272,7 @@ void FilmShelfController::setPaused(bool paused)
     ++m_animationGeneration;
     m_breezeNeedsIntroduction = true;
     stopBreeze();
-    endRemovalCompaction();
-    m_removalFrame.reset();
-    m_view->removalSlots.reset();
-    m_view->setNeedsLayout();
+    m_removalCompaction->abandon();
     closeManagementMenu();
     m_view->dismissActionHint();
     m_view->endDropTargeting();
@@ -322,6 +326,23 @@ void FilmShelfController::restoreDefaults(bool announce)
 void FilmShelfController::schedulePointerTick(double interval, bool stop)
 {
     m_pointerTick->schedule(interval, stop);
+}
+
+double FilmShelfController::currentTickInterval() const
+{
+    return m_pointerTick ? m_pointerTick->currentInterval() : 0;
+}
+
+void FilmShelfController::syncHover()
+{
+    if (m_pointerTick) {
+        m_pointerTick->syncHover();
+    }
+}
+
+void FilmShelfController::closeManagementMenu()
+{
+    m_manageMenu->close();
 }
 
 } // namespace vq::shelf

@@ -3,8 +3,6 @@
 #include "platform/Clock.h"
 #include "platform/ClockTask.h"
 #include "platform/ScreenInfo.h"
-#include "shelf/controller/ManageMenu.h"
-#include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfOpening.h"
 #include "shelf/controller/ShelfRevealState.h"
 #include "shelf/controller/ShelfStitchPreview.h"
@@ -39,14 +37,19 @@ namespace vq::shelf {
 
 class FilmCard;
 class DeferredImageWrites;
+class DiscardUndo;
 class FilmShelfView;
 class HandOutCopies;
+class ManageMenu;
+class PointerWiring;
+class RemovalCompaction;
 class ShelfBreeze;
 class ShelfCaptureButton;
 class ShelfHandleHints;
 class ShelfPdfActions;
 class ShelfSelection;
 class ShelfStitchHandOff;
+class StackDrag;
 class ShelfPointerTick;
 class ShelfThumbnails;
 class ShelfWindow;
@@ -102,11 +105,17 @@ public:
     void parkHiddenWindow();
     void reportExpandedIfChanged();
     void playUndoRipple(bool force);
-    void refreshUndoState();
+    // The status line's current text stays for seconds; then runs unless another text came first.
+    void holdStatus(double seconds, std::function<void(FilmShelfController&)> then);
+    bool isStatusHeld() const { return m_statusWork != 0; }
+    // Tells the shell the shelf would reveal on screen while it holds nothing.
+    void reportEmptyReveal(const platform::ScreenRef& screen);
     // The pointer tick's schedule; stop leaves it off. (The tick itself follows the pointer.)
     void schedulePointerTick(double interval, bool stop = false);
     double currentTickInterval() const;
     ShelfPointerTick& pointerTick() { return *m_pointerTick; }
+    // Hovers what lies under the pointer now, without waiting for it to move (none at shutdown).
+    void syncHover();
     // Hidden for a capture: nothing shows and the tick stops until endSuspension(), which brings
     // a revealed shelf back at once.
     bool isSuspended() const { return m_suspended; }
@@ -128,6 +137,7 @@ public:
     ShelfThumbnails& thumbnails() { return *m_thumbnails; }
     HandOutCopies& handOutCopies() { return *m_handOut; }
     void scheduleIdleThumbnailPurge();
+    void cancelIdleThumbnailPurge();
     void purgeIdleThumbnails();
     // A card made elsewhere (a capture): its thumbnail kept, the card focused and shown.
     void showNewCard(const QUuid& id, const QImage& thumbnail);
@@ -145,8 +155,12 @@ public:
     qsizetype interactionCount() const { return m_interactions.size(); }
     // Forgets the gestures under way: their cards are made anew on the next reload.
     void endGestures() { m_interactions.clear(); }
+    // A gesture that is no card's (a stack drag) holds the shelf as a pressed card does.
+    void holdGesture(const QUuid& id) { m_interactions.insert(id); }
+    void releaseGesture(const QUuid& id) { m_interactions.remove(id); }
+    // Records that went: neither a gesture nor the focus stays on them.
+    void forgetRecords(const QSet<QUuid>& ids);
     std::optional<QRectF> cardScreenFrame(const QUuid& id);
-    void endRemovalCompaction();
 
     // The multi-selection and select mode.
     ShelfSelection& selection() { return *m_selection; }
@@ -163,45 +177,20 @@ public:
     std::optional<QString> exportFilm(const QUuid& id);
     void dragFinished(const FilmRecord& record, Qt::DropActions operation);
 
-    // Discard and undo.
-    void discardRecords(const QSet<QUuid>& ids);
-    void discardAll();
-    void undoDiscard();
-    void showDiscardStatus(int n);
-    void handleUndoExpired();
-
-    // Removal compaction after a discard.
-    void startRemovalCompactionIfReady(QPointF p, double now);
-    void stepRemovalCompaction(const QList<RemovalMove>& moves, double startedAt, const QRectF& startFrame,
-                               const QRectF& targetFrame);
-    void finishRemovalCompaction();
-    bool isCompacting() const { return m_removalTimer.isPending(); }
-    // Where the panel stood when a discard began: kept until the cards have closed up.
-    std::optional<QRectF> removalFrame() const { return m_removalFrame; }
+    // Discarding films and the undo that brings them back.
+    DiscardUndo& discardUndo() { return *m_discardUndo; }
+    // The cards closing up after a discard.
+    RemovalCompaction& removalCompaction() { return *m_removalCompaction; }
     // The drop target's frame, frozen while something is dragged over the shelf.
     void thawDropFrame() { m_frozenDropFrame.reset(); }
-
-    // Stack drags from the handle: one item per film, oldest first (or in the order chosen).
-    QList<StackDragItem> stackDragItemsForAll();
-    QList<StackDragItem> stackDragItemsForSelection();
-    void batchDragStateChanged(bool active, Qt::DropActions operation);
-    void selectedBatchDragStateChanged(bool active, Qt::DropActions operation);
-    const QUuid batchDragID = QUuid::createUuid();
-
+    // Dragging the stack, or the chosen images, out from the handle.
+    StackDrag& stackDrag() { return *m_stackDrag; }
     // The manage and handle menus and their whole-shelf actions.
-    void openManageMenu();
-    void openHandleMenu(QPointF anchor);
+    ManageMenu& manageMenu() { return *m_manageMenu; }
     // Closes the open manage or handle menu: it must not outlive the shelf it acts on.
     void closeManagementMenu();
-    // Hands the pointer (view coordinates; none while something else owns it) to the view's
-    // cursor choice, or gives the shelf's cursor up while the shelf cannot take the pointer.
-    void syncPointerCursor(std::optional<QPointF> point);
-    ShelfMenuState menuState();
-    ShelfMenuActions menuActions();
-    void saveAll();
-    void copyAll();
-    PirkPopup* managementPopup() const { return m_managementPopup.get(); }
-    bool isManagementMenuOpen() const { return m_managementOpen; }
+    // The menus, the discard and the cursor as the pointer reaches them.
+    PointerWiring& pointerWiring() { return *m_pointerWiring; }
 
     // The cards' PDF actions.
     ShelfPdfActions& pdfActions() { return *m_pdfActions; }
@@ -267,14 +256,6 @@ public:
 
 private:
     void wireView();
-    void wirePointer();
-    void wireCardPointer(FilmCard* card);
-    void wireHandleDrags();
-    std::optional<StackDragItem> stackDragItem(const FilmRecord& record);
-    void stackDragStateChanged(bool active, Qt::DropActions operation, bool selectedOnly);
-    bool compactionBlocked();
-    std::function<void()> undoAction();
-    void openShelfMenu(PirkMenuRows rows, QPointF anchor);
     void handleScreensChanged();
     void collapseByUser();
     void runHideSteps();
@@ -305,13 +286,10 @@ private:
     ShelfRevealState m_revealState;
     bool m_breezeNeedsIntroduction = true;
     std::optional<bool> m_breezeReduceMotionOverride;
-    double m_removalReadyAt = 0;
-    bool m_managementOpen = false;
     ShelfImageLoaderFunction m_imageLoader = defaultImageLoader();
     std::optional<QRectF> m_lastRecallAnchor;
     QSet<QUuid> m_interactions;
     std::optional<QRectF> m_frozenDropFrame;
-    std::optional<QRectF> m_removalFrame;
     FilmShelfView* m_view = nullptr;  // owned by the window
     std::unique_ptr<FilmStore> m_store;
     // Before the store goes: its background writes end first.
@@ -323,14 +301,16 @@ private:
     std::unique_ptr<ShelfWindow> m_window;
     std::unique_ptr<ShelfPointerTick> m_pointerTick;
     std::unique_ptr<ShelfBreeze> m_breeze;
-    std::unique_ptr<PirkPopup> m_managementPopup;
+    std::unique_ptr<ManageMenu> m_manageMenu;
     std::unique_ptr<ShelfPdfActions> m_pdfActions;
     std::unique_ptr<ShelfHandleHints> m_handleHints;
     std::unique_ptr<ShelfCaptureButton> m_captureButton;
     std::unique_ptr<ShelfSelection> m_selection;
     std::unique_ptr<ShelfStitchHandOff> m_stitching;
-    platform::ClockTask m_discardUndoWork;
-    platform::ClockTask m_removalTimer;
+    std::unique_ptr<DiscardUndo> m_discardUndo;
+    std::unique_ptr<RemovalCompaction> m_removalCompaction;
+    std::unique_ptr<StackDrag> m_stackDrag;
+    std::unique_ptr<PointerWiring> m_pointerWiring;
 
     bool m_suspended = false;
     std::optional<QUuid> m_selectedID;

@@ -1,6 +1,9 @@
 // Cards from the store, the thumbnail cache, focus, interactions and card positions.
 #include "shelf/controller/FilmShelfController.h"
 
+#include "shelf/controller/DiscardUndo.h"
+#include "shelf/controller/PointerWiring.h"
+#include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfPdfActions.h"
 #include "shelf/controller/ShelfSelection.h"
 
@@ -26,16 +29,13 @@ namespace vq::shelf {
 void FilmShelfController::reloadCards()
 {
     stopBreeze();
-    endRemovalCompaction();
+    m_removalCompaction->end();
     const QList<FilmRecord>& records = m_store->records();
     if (m_view->removalSlots) {
         const bool added = std::any_of(records.cbegin(), records.cend(),
                                        [this](const FilmRecord& r) { return !m_view->removalSlots->contains(r.id); });
         if (added) {
-            endRemovalCompaction();
-            m_removalFrame.reset();
-            m_view->removalSlots.reset();
-            m_view->setNeedsLayout();
+            m_removalCompaction->abandon();
         }
     }
     QSet<QUuid> imageIDs;
@@ -82,7 +82,7 @@ void FilmShelfController::reloadCards()
     }
     m_view->setCards(cards);
     m_selection->updateStatus();
-    refreshUndoState();
+    m_discardUndo->refreshUndoState();
     applyPresentation(m_window->isVisible());
 }
 
@@ -171,7 +171,7 @@ FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
             self->dragFinished(captured, operation);
         }
     };
-    wireCardPointer(card);
+    m_pointerWiring->wireCard(*card);
     m_selection->wireCard(*card);
     return card;
 }
@@ -222,6 +222,11 @@ void FilmShelfController::purgeIdleThumbnails()
     parkHiddenWindow();
     relieveMemory();
     relieveMallocPressure();
+}
+
+void FilmShelfController::cancelIdleThumbnailPurge()
+{
+    cancelTask(m_idleThumbnailPurgeWork);
 }
 
 void FilmShelfController::showNewCard(const QUuid& id, const QImage& thumbnail)
@@ -305,9 +310,18 @@ void FilmShelfController::setCardInteraction(const QUuid& id, bool active)
         if (record && !record->isImage()) {
             m_handOut->request(id, [](std::optional<QString>, const QString&) {});
         }
-    } else if (m_interactions.remove(id) && m_interactions.isEmpty() && m_pointerTick) {
-        // What lies under the pointer now is hovered without waiting for it to move.
-        m_pointerTick->syncHover();
+    } else if (m_interactions.remove(id) && m_interactions.isEmpty()) {
+        syncHover();
+    }
+}
+
+void FilmShelfController::forgetRecords(const QSet<QUuid>& ids)
+{
+    for (const QUuid& id : ids) {
+        m_interactions.remove(id);
+    }
+    if (m_selectedID && ids.contains(*m_selectedID)) {
+        m_selectedID.reset();
     }
 }
 
@@ -323,7 +337,8 @@ std::optional<QRectF> FilmShelfController::cardScreenFrame(const QUuid& id)
         const QRectF global(card->mapToGlobal(QPointF(0, 0)), QSizeF(card->size()));
         return platform::GlobalCoordinates::current().rectFromQt(global);
     }
-    const auto panel = m_removalFrame ? m_removalFrame : shelfFrame();
+    const std::optional<QRectF> removalFrame = m_removalCompaction->frame();
+    const auto panel = removalFrame ? removalFrame : shelfFrame();
     if (!panel) {
         return std::nullopt;
     }
@@ -331,23 +346,6 @@ std::optional<QRectF> FilmShelfController::cardScreenFrame(const QUuid& id)
     const double w = estimatedCardWidth(panel->width(), n);
     const double h = card->thumbnailFitSize(w, kCardBoxHeight).imageSize.height();
     return estimatedCardScreenFrame(*panel, int(found - cards.cbegin()), n, h);
-}
-
-void FilmShelfController::endRemovalCompaction()
-{
-    m_removalTimer.cancel();
-    if (!m_view->compacting) {
-        return;
-    }
-    m_view->compacting = false;
-    for (FilmCard* card : m_view->cards()) {
-        card->suppressHover = m_view->acceptingDrop;
-        if (card->suppressHover) {
-            card->setHot(false, false);
-            card->isPressedDown = false;
-            card->setGeometry(card->restingFrame.toAlignedRect());
-        }
-    }
 }
 
 } // namespace vq::shelf

@@ -11,6 +11,8 @@
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/DeferredImageWrites.h"
+#include "shelf/controller/ManageMenu.h"
+#include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfBreeze.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/import/ClipboardContents.h"
@@ -117,7 +119,7 @@ bool FilmShelfController::breezeAllowed() const
     const bool reduced = m_breezeReduceMotionOverride ? *m_breezeReduceMotionOverride : reducedMotion();
     return isShelfEnabled() && isBreezeEnabled() && !isPaused() && !m_suspended && m_revealState.revealed
            && m_window->isVisible() && !m_view->cards().isEmpty() && !reduced && !m_selection->isSelectMode() && !m_view->acceptingDrop
-           && !m_removalFrame && m_interactions.isEmpty() && !m_managementOpen && !isImporting();
+           && !m_removalCompaction->frame() && m_interactions.isEmpty() && !m_manageMenu->isOpen() && !isImporting();
 }
 
 void FilmShelfController::updateBreeze()

@@ -8,6 +8,9 @@
 #include "platform/GlobalCoordinates.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
+#include "foundation/Weakly.h"
+#include "shelf/controller/DiscardUndo.h"
+#include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfFrame.h"
 #include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/controller/ShelfThumbnails.h"
@@ -64,7 +67,7 @@ void FilmShelfController::setTargetScreen(const platform::ScreenRef& screen)
 bool FilmShelfController::shouldReportEmptyReveal() const
 {
     // An import on its way will fill the shelf: it shows its progress, not the empty state.
-    return onEmptyShelfReveal && m_store->records().isEmpty() && !m_view->acceptingDrop && !m_removalFrame
+    return onEmptyShelfReveal && m_store->records().isEmpty() && !m_view->acceptingDrop && !m_removalCompaction->frame()
            && !isImporting();
 }
 
@@ -74,7 +77,7 @@ void FilmShelfController::reveal(double hold)
         return;
     }
     if (m_store->finalizeExpiredDiscard(referenceDateNow())) {
-        refreshUndoState();
+        m_discardUndo->refreshUndoState();
     }
     const QPointF mouse = platform::service<platform::Screens>().mouseLocation();
     if (shouldReportEmptyReveal()) {
@@ -88,9 +91,7 @@ void FilmShelfController::reveal(double hold)
         setTargetScreen(screen);
         m_revealState = ShelfRevealState::collapsed(false);
         applyPresentation(false);
-        if (onEmptyShelfReveal) {
-            onEmptyShelfReveal(screen, m_store->canUndoDiscard());
-        }
+        reportEmptyReveal(screen);
         return;
     }
     if (auto screen = screenContaining(mouse)) {
@@ -153,11 +154,12 @@ void FilmShelfController::applyPresentation(bool animated)
         const bool wasVisible = m_window->isVisible();
         const bool countedCollapsed = !wasVisible || m_view->collapsed();
         std::optional<QRectF> frame;
+        const std::optional<QRectF> removalFrame = m_removalCompaction->frame();
         if (m_view->acceptingDrop) {
-            frame = m_frozenDropFrame ? m_frozenDropFrame : (m_removalFrame ? m_removalFrame : shelfFrame());
+            frame = m_frozenDropFrame ? m_frozenDropFrame : (removalFrame ? removalFrame : shelfFrame());
             m_frozenDropFrame = frame;
         } else {
-            frame = m_removalFrame ? m_removalFrame : shelfFrame();
+            frame = removalFrame ? removalFrame : shelfFrame();
         }
         if (!frame) {
             m_window->hide();
@@ -174,15 +176,13 @@ void FilmShelfController::applyPresentation(bool animated)
             m_window->show();
             m_window->raise();
         }
-        if (m_pointerTick) {
-            // The X window keeps the input region of its last showing, laid out for other cards;
-            // until the next tick a click on a card placed anew would fall through the panel.
-            m_pointerTick->syncHover();
-        }
+        // The X window keeps the input region of its last showing, laid out for other cards;
+        // until the next tick a click on a card placed anew would fall through the panel.
+        syncHover();
         m_view->setRecentCaptureHighlight(m_window->isVisible());
         reportExpandedIfChanged();
         if (countedCollapsed && m_store->records().isEmpty() && m_store->canUndoDiscard()) {
-            refreshUndoState();
+            m_discardUndo->refreshUndoState();
             playUndoRipple(true);
         }
         // Without a fade the alpha is set at once, which also ends a fade-out still running.
@@ -190,10 +190,7 @@ void FilmShelfController::applyPresentation(bool animated)
         return;
     }
     scheduleIdleThumbnailPurge();
-    endRemovalCompaction();
-    m_removalFrame.reset();
-    m_view->removalSlots.reset();
-    m_view->setNeedsLayout();
+    m_removalCompaction->abandon();
     m_view->releaseHandCursor();
     m_window->clearShelfCursor();
     m_view->setRecentCaptureHighlight(false);
@@ -252,17 +249,28 @@ void FilmShelfController::reportExpandedIfChanged()
 
 void FilmShelfController::showStatus(const QString& text, double seconds)
 {
-    cancelTask(m_statusWork);
     m_view->setStatus(text, false, nullptr);
-    const QPointer<FilmShelfController> self(this);
-    m_statusWork = platform::service<platform::Clock>().after(seconds, [self] {
-        if (!self) {
-            return;
-        }
-        self->m_statusWork = 0;
-        self->m_view->setStatus(QString(), false, nullptr);
-        self->refreshUndoState();
+    holdStatus(seconds, [](FilmShelfController& shelf) {
+        shelf.m_view->setStatus(QString(), false, nullptr);
+        shelf.m_discardUndo->refreshUndoState();
     });
+}
+
+void FilmShelfController::holdStatus(double seconds, std::function<void(FilmShelfController&)> then)
+{
+    cancelTask(m_statusWork);
+    m_statusWork = platform::service<platform::Clock>().after(
+        seconds, weakly(*this, [then = std::move(then)](FilmShelfController& shelf) {
+            shelf.m_statusWork = 0;
+            then(shelf);
+        }));
+}
+
+void FilmShelfController::reportEmptyReveal(const platform::ScreenRef& screen)
+{
+    if (onEmptyShelfReveal) {
+        onEmptyShelfReveal(screen, m_store->canUndoDiscard());
+    }
 }
 
 void FilmShelfController::playUndoRipple(bool force)
@@ -305,10 +313,7 @@ void FilmShelfController::suspend()
     if (auto screen = targetScreen(); screen && onExternalDragBeckon) {
         onExternalDragBeckon(false, screen);
     }
-    endRemovalCompaction();
-    m_removalFrame.reset();
-    m_view->removalSlots.reset();
-    m_view->setNeedsLayout();
+    m_removalCompaction->abandon();
     m_view->setCapturePickerOpen(false);
     m_view->dismissActionHint();
     m_view->endDropTargeting();
@@ -347,10 +352,7 @@ void FilmShelfController::orderFrontIfRevealed()
 void FilmShelfController::handleScreensChanged()
 {
     stopBreeze();
-    endRemovalCompaction();
-    m_removalFrame.reset();
-    m_view->removalSlots.reset();
-    m_view->setNeedsLayout();
+    m_removalCompaction->abandon();
     m_view->endDropTargeting();
     m_frozenDropFrame.reset();
     if (m_targetDisplayID) {

@@ -5,16 +5,18 @@
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/SaveFolders.h"
+#include "foundation/Weakly.h"
 #include "platform/Clipboard.h"
-#include "platform/Clock.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
-#include "shelf/controller/ShelfHandleHints.h"
-#include "shelf/controller/ShelfSelection.h"
-#include "shelf/controller/HandOutCopies.h"
+#include "shelf/controller/DiscardUndo.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/HandOutCopies.h"
+#include "shelf/controller/ShelfHandleHints.h"
 #include "shelf/controller/ShelfPointerTick.h"
+#include "shelf/controller/ShelfSelection.h"
+#include "shelf/store/CountedText.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfActionButton.h"
@@ -22,7 +24,6 @@
 #include "shelf/views/ShelfWindow.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
-#include "shelf/store/CountedText.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,190 +31,106 @@
 
 namespace vq::shelf {
 
-namespace {
-
-PirkMenuRow item(const QString& title, const QString& symbol, bool disabled, const std::function<void()>& action,
-                 const QString& help = {})
+ManageMenu::ManageMenu(FilmShelfController& shelf, platform::Preferences& preferences)
+    : m_shelf(shelf), m_preferences(preferences)
 {
-    PirkMenuRow row = PirkMenuRow::command(title, action, symbol);
-    row.disabled = disabled || !action;
-    row.help = help;
-    return row;
 }
 
-void appendUndoRows(PirkMenuRows& rows, const ShelfMenuState& state, const ShelfMenuActions& actions)
-{
-    if (!state.canUndo) {
-        return;
-    }
-    rows.append(item(localized(QStringLiteral("撤销上次丢弃（30秒内）")), QStringLiteral("arrow.uturn.backward"), false,
-                     actions.undoDiscard));
-    rows.append(PirkMenuRow::separator());
-}
+ManageMenu::~ManageMenu() = default;
 
-void appendSaveAndDiscard(PirkMenuRows& rows, const ShelfMenuState& state, const ShelfMenuActions& actions, bool help)
-{
-    rows.append(item(localized(QStringLiteral("全部保存")), QStringLiteral("square.and.arrow.down"), state.records == 0,
-                     actions.saveAll,
-                     help ? localized(QStringLiteral("保存到 {0}；未改动的已保存内容不会重复保存。"), {state.screenshotFolder})
-                          : QString()));
-    if (!help) {
-        rows.append(PirkMenuRow::separator());
-    }
-    rows.append(item(localized(QStringLiteral("全部丢弃（不保存）")), QStringLiteral("trash"), state.records == 0,
-                     actions.discardAll,
-                     help ? localized(QStringLiteral("清除架上暂存，已保存的图片和录屏保留。")) : QString()));
-}
-
-} // namespace
-
-PirkMenuRows manageMenuRows(const ShelfMenuState& state, const ShelfMenuActions& actions)
-{
-    PirkMenuRows rows;
-    appendUndoRows(rows, state, actions);
-    const QString images = QString::number(state.images);
-    const QString selected = QString::number(state.selected);
-    if (state.selectMode) {
-        rows.append(item(localized(QStringLiteral("所选 {0} 张竖向拼图"), {selected}), QStringLiteral("rectangle.split.1x2"),
-                         state.selected < 2, actions.stitchVertical));
-        rows.append(item(localized(QStringLiteral("所选 {0} 张横向拼图"), {selected}), QStringLiteral("rectangle.split.2x1"),
-                         state.selected < 2, actions.stitchHorizontal));
-        if (state.selected >= 2 && state.selected <= 4) {
-            rows.append(item(localized(QStringLiteral("开始对比（{0} 张）"), {selected}), QStringLiteral("square.grid.2x2"),
-                             false, actions.compare));
-        }
-        rows.append(item(localized(QStringLiteral("隔空投送所选 {0} 张"), {selected}),
-                         QStringLiteral("antenna.radiowaves.left.and.right"), state.selected == 0, actions.airDrop));
-        rows.append(item(localized(QStringLiteral("退出选择")), QStringLiteral("xmark"), false, actions.clearSelection));
-    } else {
-        rows.append(item(localized(QStringLiteral("选择图片（拼图 / 对比）")), QStringLiteral("checkmark.circle"),
-                         state.images == 0, actions.enterSelectMode));
-        rows.append(item(localized(QStringLiteral("竖向拼成长图（{0} 张）"), {images}), QStringLiteral("rectangle.split.1x2"),
-                         state.images < 2, actions.stitchVertical));
-        rows.append(item(localized(QStringLiteral("横向并排拼图（{0} 张）"), {images}), QStringLiteral("rectangle.split.2x1"),
-                         state.images < 2, actions.stitchHorizontal));
-    }
-    rows.append(PirkMenuRow::separator());
-    appendSaveAndDiscard(rows, state, actions, true);
-    return rows;
-}
-
-PirkMenuRows handleMenuRows(const ShelfMenuState& state, const ShelfMenuActions& actions)
-{
-    PirkMenuRows rows;
-    appendUndoRows(rows, state, actions);
-    rows.append(item(localized(QStringLiteral("复制全部图片（{0} 张）"), {QString::number(state.images)}),
-                     QStringLiteral("doc.on.doc"), state.images == 0, actions.copyAll));
-    appendSaveAndDiscard(rows, state, actions, false);
-    return rows;
-}
-
-ShelfMenuState FilmShelfController::menuState()
+ShelfMenuState ManageMenu::state()
 {
     ShelfMenuState state;
-    for (const FilmRecord& record : m_store->records()) {
+    for (const FilmRecord& record : m_shelf.store().records()) {
         ++state.records;
         if (record.isImage()) {
             ++state.images;
         }
     }
-    state.selected = int(m_selection->ids().size());
-    state.selectMode = m_selection->isSelectMode();
-    state.canUndo = m_store->canUndoDiscard();
+    state.selected = int(m_shelf.selection().ids().size());
+    state.selectMode = m_shelf.selection().isSelectMode();
+    state.canUndo = m_shelf.store().canUndoDiscard();
     state.screenshotFolder = screenshotFolderURL(m_preferences).toLocalFile();
     return state;
 }
 
-ShelfMenuActions FilmShelfController::menuActions()
+ShelfMenuActions ManageMenu::actions()
 {
-    const QPointer<FilmShelfController> self(this);
-    auto call = [self](void (FilmShelfController::*method)()) -> std::function<void()> {
-        return [self, method] {
-            if (self) {
-                (self.data()->*method)();
-            }
-        };
-    };
     ShelfMenuActions actions;
-    actions.undoDiscard = call(&FilmShelfController::undoDiscard);
-    actions.saveAll = call(&FilmShelfController::saveAll);
-    actions.discardAll = call(&FilmShelfController::discardAll);
-    actions.copyAll = call(&FilmShelfController::copyAll);
-    m_selection->addMenuActions(actions);
+    actions.undoDiscard = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.discardUndo().undoDiscard(); });
+    actions.saveAll = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.manageMenu().saveAll(); });
+    actions.discardAll = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.discardUndo().discardAll(); });
+    actions.copyAll = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.manageMenu().copyAll(); });
+    m_shelf.selection().addMenuActions(actions);
     return actions;
 }
 
-void FilmShelfController::closeManagementMenu()
+void ManageMenu::close()
 {
-    if (std::unique_ptr<PirkPopup> popup = std::move(m_managementPopup)) {
+    if (std::unique_ptr<PirkPopup> popup = std::move(m_popup)) {
         // Its dismissal handler finds it no longer held and leaves the deletion to us; deleted
         // later because this may run from inside one of the popup's own rows.
         popup->dismiss();
         popup.release()->deleteLater();
     }
-    m_managementOpen = false;
+    m_open = false;
 }
 
-void FilmShelfController::openShelfMenu(PirkMenuRows rows, QPointF anchor)
+void ManageMenu::open(PirkMenuRows rows, QPointF anchor)
 {
-    closeManagementMenu();
-    m_managementOpen = true;
-    m_window->clearShelfCursor();
-    auto popup = std::make_unique<PirkPopup>(std::move(rows), !m_view->darkAppearance(), true, nullptr, std::nullopt,
+    close();
+    m_open = true;
+    m_shelf.window().clearShelfCursor();
+    auto popup = std::make_unique<PirkPopup>(std::move(rows), !m_shelf.view().darkAppearance(), true, nullptr, std::nullopt,
                                              anchor);
-    const QPointer<FilmShelfController> self(this);
     const QPointer<PirkPopup> weakPopup(popup.get());
-    popup->onDismiss = [self, weakPopup] {
-        if (!self) {
-            return;
-        }
-        if (self->m_managementPopup.get() == weakPopup.data()) {
+    popup->onDismiss = weakly(m_shelf, [weakPopup](FilmShelfController& shelf) {
+        ManageMenu& menu = shelf.manageMenu();
+        if (menu.m_popup.get() == weakPopup.data()) {
             // Deleted later: this runs inside the popup.
-            self->m_managementPopup.release()->deleteLater();
+            menu.m_popup.release()->deleteLater();
         }
-        self->m_managementOpen = false;
-        if (self->m_pointerTick) {  // gone while the controller shuts down
-            self->m_pointerTick->syncHover();
-        }
-    };
-    m_managementPopup = std::move(popup);
-    m_managementPopup->present();
+        menu.m_open = false;
+        shelf.syncHover();  // nothing while the controller shuts down
+    });
+    m_popup = std::move(popup);
+    m_popup->present();
 }
 
-void FilmShelfController::openManageMenu()
+void ManageMenu::openManage()
 {
-    ShelfActionButton* button = m_view->manageButton();
+    ShelfActionButton* button = m_shelf.view().manageButton();
     const QRectF global(button->mapToGlobal(QPointF(0, 0)), QSizeF(button->size()));
     // The bottom middle of the button, in the y-up space.
     const QPointF anchor = platform::GlobalCoordinates::current().pointFromQt(QPointF(global.center().x(), global.bottom()));
-    openShelfMenu(manageMenuRows(menuState(), menuActions()), anchor);
+    open(manageMenuRows(state(), actions()), anchor);
 }
 
-void FilmShelfController::openHandleMenu(QPointF anchor)
+void ManageMenu::openHandle(QPointF anchor)
 {
     // Counted first: the count may retire the handle's hint, which must not outlive the opening.
-    m_handleHints->note(HandleHintUse::contextMenu);
-    openShelfMenu(handleMenuRows(menuState(), menuActions()), anchor);
+    m_shelf.handleHints().note(HandleHintUse::contextMenu);
+    open(handleMenuRows(state(), actions()), anchor);
 }
 
-void FilmShelfController::saveAll()
+void ManageMenu::saveAll()
 {
     const QString folder = screenshotFolderURL(m_preferences).toLocalFile();
     FilmStore::SaveAllOutcome outcome;
     try {
-        outcome = m_store->saveAll(folder);
+        outcome = m_shelf.store().saveAll(folder);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "saving everything failed:" << error.message();
-        for (const FilmRecord& record : m_store->records()) {
+        for (const FilmRecord& record : m_shelf.store().records()) {
             outcome.failed.append(record.id);
         }
     }
-    reloadCards();
-    reveal(3.0);
+    m_shelf.reloadCards();
+    m_shelf.reveal(3.0);
     const int saved = outcome.newlySaved + outcome.alreadySaved;
     if (!outcome.failed.isEmpty()) {
         AppFeedback::shared().play(FeedbackEvent::failure);
-        showStatus(localized(QStringLiteral("已保存 {0} 项，{1} 项失败，仍在架上"),
+        m_shelf.showStatus(localized(QStringLiteral("已保存 {0} 项，{1} 项失败，仍在架上"),
                              {QString::number(saved), QString::number(outcome.failed.size())}),
                    2.6);
         return;
@@ -221,14 +138,14 @@ void FilmShelfController::saveAll()
     if (saved > 0) {
         AppFeedback::shared().play(FeedbackEvent::save);
     }
-    showStatus(countedText(saved, textKey("已全部保存 · 1 项"), textKey("已全部保存 · {0} 项")), 2.6);
+    m_shelf.showStatus(countedText(saved, textKey("已全部保存 · 1 项"), textKey("已全部保存 · {0} 项")), 2.6);
 }
 
-void FilmShelfController::copyAll()
+void ManageMenu::copyAll()
 {
-    for (const QUuid& id : m_store->pendingImageIds()) {
+    for (const QUuid& id : m_shelf.store().pendingImageIds()) {
         try {
-            m_store->flushPendingImage(id);
+            m_shelf.store().flushPendingImage(id);
         } catch (const PirkError& error) {
             qCWarning(lcShelf) << "an edited image could not be written before copying:" << error.message();
         }
@@ -238,18 +155,18 @@ void FilmShelfController::copyAll()
     // paste them all), and the oldest one's picture goes along for programs that paste images.
     QList<QUrl> files;
     QByteArray firstPicture;
-    const QList<FilmRecord>& records = m_store->records();
+    const QList<FilmRecord>& records = m_shelf.store().records();
     for (auto it = records.crbegin(); it != records.crend(); ++it) {
         if (!it->isImage()) {
             continue;
         }
-        QFile file(QDir(m_store->folder()).filePath(it->posterFileName()));
+        QFile file(QDir(m_shelf.store().folder()).filePath(it->posterFileName()));
         if (!file.open(QIODevice::ReadOnly) || file.peek(8) != kPngSignature) {
             qCInfo(lcShelf) << "copy all leaves out an image that cannot be read as PNG:" << file.fileName();
             continue;
         }
         try {
-            files.append(QUrl::fromLocalFile(m_handOut->fileFor(it->id)));
+            files.append(QUrl::fromLocalFile(m_shelf.handOutCopies().fileFor(it->id)));
         } catch (const PirkError& error) {
             qCWarning(lcShelf) << "copy all could not hand out an image:" << error.message();
             continue;
@@ -269,12 +186,12 @@ void FilmShelfController::copyAll()
                                            {QStringLiteral("image/png"), firstPicture}};
     if (!platform::service<platform::Clipboard>().writeAll(contents)) {
         AppFeedback::shared().play(FeedbackEvent::failure);
-        showStatus(localized(QStringLiteral("复制失败，请重试")), 2.6);
+        m_shelf.showStatus(localized(QStringLiteral("复制失败，请重试")), 2.6);
         return;
     }
     AppFeedback::shared().play(FeedbackEvent::copy);
-    m_view->handle()->pulseAccent();
-    showStatus(countedText(files.size(), textKey("已复制图片的文件"), textKey("已复制全部 {0} 张图片的文件 · 粘贴图像时只有第一张")),
+    m_shelf.view().handle()->pulseAccent();
+    m_shelf.showStatus(countedText(files.size(), textKey("已复制图片的文件"), textKey("已复制全部 {0} 张图片的文件 · 粘贴图像时只有第一张")),
                2.6);
 }
 

@@ -1,36 +1,50 @@
 #pragma once
 
-#include "skin/menu/PirkMenuRow.h"
+#include "shelf/controller/ShelfMenuRows.h"
 
-#include <functional>
+#include <QPointF>
+
+#include <memory>
+
+namespace vq {
+class PirkPopup;
+namespace platform {
+class Preferences;
+}
+}
 
 namespace vq::shelf {
 
-// What the shelf's two whole-shelf menus (the manage button's and the handle's) are built from.
-struct ShelfMenuState {
-    int images = 0;    // image records
-    int records = 0;   // all records
-    int selected = 0;  // images chosen for comparison
-    bool selectMode = false;
-    bool canUndo = false;
-    QString screenshotFolder;
-};
+class FilmShelfController;
 
-// The operations behind the rows. A row whose operation is missing is shown disabled.
-struct ShelfMenuActions {
-    std::function<void()> undoDiscard;
-    std::function<void()> enterSelectMode;
-    std::function<void()> stitchVertical;
-    std::function<void()> stitchHorizontal;
-    std::function<void()> compare;
-    std::function<void()> airDrop;
-    std::function<void()> clearSelection;
-    std::function<void()> saveAll;
-    std::function<void()> discardAll;
-    std::function<void()> copyAll;
-};
+// The manage button's menu and the handle's menu (at most one open), and the whole-shelf
+// actions only they reach: save all, copy all. Owns the open popup. Main thread only.
+class ManageMenu {
+public:
+    ManageMenu(FilmShelfController& shelf, platform::Preferences& preferences);
+    ~ManageMenu();
 
-PirkMenuRows manageMenuRows(const ShelfMenuState& state, const ShelfMenuActions& actions);
-PirkMenuRows handleMenuRows(const ShelfMenuState& state, const ShelfMenuActions& actions);
+    // Opens under the manage button.
+    void openManage();
+    // Opens at anchor (global, y-up), counted as a use of the handle's menu.
+    void openHandle(QPointF anchor);
+    // Closes the open menu: it must not outlive the shelf it acts on.
+    void close();
+    bool isOpen() const { return m_open; }
+    PirkPopup* popup() const { return m_popup.get(); }
+
+    ShelfMenuState state();
+    ShelfMenuActions actions();
+    void saveAll();
+    void copyAll();
+
+private:
+    void open(PirkMenuRows rows, QPointF anchor);
+
+    FilmShelfController& m_shelf;
+    platform::Preferences& m_preferences;
+    std::unique_ptr<PirkPopup> m_popup;
+    bool m_open = false;
+};
 
 } // namespace vq::shelf

@@ -1,70 +1,56 @@
-// The pointer's part of the controller's wiring: menus, discard and the tick's schedule.
-#include "shelf/controller/FilmShelfController.h"
+// The pointer's part of the controller's wiring: menus, discard and the cursor.
+#include "shelf/controller/PointerWiring.h"
 
-#include "shelf/controller/ShelfPointerTick.h"
+#include "foundation/Weakly.h"
+#include "platform/Pointer.h"
+#include "platform/Services.h"
+#include "shelf/controller/DiscardUndo.h"
+#include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ManageMenu.h"
+#include "shelf/controller/StackDrag.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfWindow.h"
-#include "platform/Pointer.h"
-#include "platform/Services.h"
 
 namespace vq::shelf {
 
-void FilmShelfController::wirePointer()
+PointerWiring::PointerWiring(FilmShelfController& shelf) : m_shelf(shelf) {}
+
+void PointerWiring::wire()
 {
-    const QPointer<FilmShelfController> self(this);
-    m_view->onManage = [self] {
-        if (self) {
-            self->openManageMenu();
-        }
-    };
-    m_view->onHandleMenu = [self](QPointF anchor) {
-        if (self) {
-            self->openHandleMenu(anchor);
-        }
-    };
-    m_view->onUndoExpired = [self] {
-        if (self) {
-            self->handleUndoExpired();
-        }
-    };
-    m_window->onPointerMoved = [self](QPointF point) {
-        if (self) {
-            self->syncPointerCursor(point);  // the view fills the window: the same coordinates
-        }
-    };
-    wireHandleDrags();
+    FilmShelfView& view = m_shelf.view();
+    view.onManage = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.manageMenu().openManage(); });
+    view.onHandleMenu = weakly(m_shelf, [](FilmShelfController& shelf, QPointF anchor) { shelf.manageMenu().openHandle(anchor); });
+    view.onUndoExpired = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.discardUndo().handleUndoExpired(); });
+    m_shelf.window().onPointerMoved = weakly(m_shelf, [](FilmShelfController& shelf, QPointF point) {
+        shelf.pointerWiring().syncCursor(point);  // the view fills the window: the same coordinates
+    });
+    m_shelf.stackDrag().wireHandle();
 }
 
-void FilmShelfController::syncPointerCursor(std::optional<QPointF> point)
+void PointerWiring::syncCursor(std::optional<QPointF> point)
 {
+    FilmShelfView& view = m_shelf.view();
+    ShelfWindow& window = m_shelf.window();
     const bool buttonDown = platform::service<platform::Pointer>().state().anyDown;
-    const bool busy = !m_interactions.isEmpty();
-    if (m_revealState.revealed && !m_managementOpen && !busy && !buttonDown && m_window->isVisible()
-        && !m_window->ignoresMouseEvents()) {
-        m_view->resolvePointerHover(point);
+    const bool busy = m_shelf.hasInteractions();
+    if (m_shelf.isRevealed() && !m_shelf.manageMenu().isOpen() && !busy && !buttonDown && window.isVisible()
+        && !window.ignoresMouseEvents()) {
+        view.resolvePointerHover(point);
         return;
     }
-    m_view->releaseHandCursor();
+    view.releaseHandCursor();
     // A card gesture or a held button keeps the cursor it has until it ends.
     if (!busy && !buttonDown) {
-        m_window->clearShelfCursor();
+        window.clearShelfCursor();
     }
 }
 
-void FilmShelfController::wireCardPointer(FilmCard* card)
+void PointerWiring::wireCard(FilmCard& card)
 {
-    const QPointer<FilmShelfController> self(this);
-    card->remove = [self](const FilmRecord& record) {
-        if (self) {
-            self->discardRecords({record.id});
-        }
-    };
-}
-
-double FilmShelfController::currentTickInterval() const
-{
-    return m_pointerTick ? m_pointerTick->currentInterval() : 0;
+    card.remove = weakly(m_shelf, [](FilmShelfController& shelf, const FilmRecord& record) {
+        shelf.discardUndo().discardRecords({record.id});
+    });
 }
 
 } // namespace vq::shelf

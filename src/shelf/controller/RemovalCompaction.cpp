@@ -2,12 +2,14 @@
 // then the panel and the cards glide to their compact places in 0.26 s.
 #include "shelf/controller/RemovalCompaction.h"
 
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/Pointer.h"
-#include "platform/Screens.h"
 #include "platform/Services.h"
+#include "shelf/controller/DiscardUndo.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ManageMenu.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
@@ -24,134 +26,150 @@ constexpr double kCompactionStep = 1.0 / 60.0;
 
 } // namespace
 
-QList<RemovalMove> zipRemovalMoves(const QList<QUuid>& cards, const QList<QRectF>& targets,
-                                   const std::optional<QHash<QUuid, QRectF>>& slots)
+RemovalCompaction::RemovalCompaction(FilmShelfController& shelf) : m_shelf(shelf) {}
+
+void RemovalCompaction::hold(const QRectF& panelFrame, double readyAt)
 {
-    QList<RemovalMove> moves;
-    const qsizetype n = std::min(cards.size(), targets.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const QRectF start = slots && slots->contains(cards[i]) ? slots->value(cards[i]) : targets[i];
-        moves.append({cards[i], start, targets[i]});
+    if (!m_frame) {
+        m_frame = panelFrame;
+        m_shelf.view().beginRemovalSlots();
     }
-    return moves;
+    m_readyAt = readyAt;
 }
 
-QRectF interpolateRect(const QRectF& a, const QRectF& b, double f)
+bool RemovalCompaction::blocked()
 {
-    return {a.x() + (b.x() - a.x()) * f, a.y() + (b.y() - a.y()) * f, a.width() + (b.width() - a.width()) * f,
-            a.height() + (b.height() - a.height()) * f};
-}
-
-bool FilmShelfController::compactionBlocked()
-{
-    return m_view->acceptingDrop || !m_interactions.isEmpty() || m_managementOpen
+    return m_shelf.view().acceptingDrop || m_shelf.hasInteractions() || m_shelf.manageMenu().isOpen()
         || platform::service<platform::Pointer>().state().anyDown;
 }
 
-void FilmShelfController::startRemovalCompactionIfReady(QPointF p, double now)
+void RemovalCompaction::startIfReady(QPointF p, double now)
 {
-    if (!m_removalFrame || !m_view->removalSlots) {
+    FilmShelfView& view = m_shelf.view();
+    if (!m_frame || !view.removalSlots) {
         return;
     }
-    if (compactionBlocked()) {
-        endRemovalCompaction();
+    if (blocked()) {
+        end();
         return;
     }
-    if (m_removalTimer.isPending() || now < m_removalReadyAt) {
+    if (m_timer.isPending() || now < m_readyAt) {
         return;
     }
-    const QRectF panel = platform::GlobalCoordinates::current().rectFromQt(QRectF(m_window->geometry()));
+    const QRectF panel = platform::GlobalCoordinates::current().rectFromQt(QRectF(m_shelf.window().geometry()));
     const QPointF q(p.x() - panel.left(), panel.top() + panel.height() - p.y());
-    if (isInteractivePoint(*m_view, q)) {
+    if (isInteractivePoint(view, q)) {
         return;
     }
     if (reducedMotion()) {
-        endRemovalCompaction();
-        m_removalFrame.reset();
-        m_view->removalSlots.reset();
-        m_view->layoutShelf();
-        applyPresentation(false);
+        end();
+        m_frame.reset();
+        view.removalSlots.reset();
+        view.layoutShelf();
+        m_shelf.applyPresentation(false);
         return;
     }
-    const auto target = shelfFrame();
+    const auto target = m_shelf.shelfFrame();
     if (!target) {
-        endRemovalCompaction();
-        m_removalFrame.reset();
-        m_view->removalSlots.reset();
-        m_view->layoutShelf();
+        end();
+        m_frame.reset();
+        view.removalSlots.reset();
+        view.layoutShelf();
         return;
     }
     QList<QUuid> ids;
-    for (const FilmCard* card : m_view->cards()) {
+    for (const FilmCard* card : view.cards()) {
         ids.append(card->record().id);
     }
-    const QList<RemovalMove> moves = zipRemovalMoves(ids, m_view->cardRestingFrames(target->width()), m_view->removalSlots);
-    if (!m_view->compacting) {
-        for (FilmCard* card : m_view->cards()) {
+    const QList<RemovalMove> moves = zipRemovalMoves(ids, view.cardRestingFrames(target->width()), view.removalSlots);
+    if (!view.compacting) {
+        for (FilmCard* card : view.cards()) {
             card->suppressHover = true;
             card->setHot(false, false);
             card->isPressedDown = false;
             card->setGeometry(card->restingFrame.toAlignedRect());
         }
     }
-    m_view->compacting = true;
-    const QRectF startFrame = *m_removalFrame;
+    view.compacting = true;
+    const QRectF startFrame = *m_frame;
     const QRectF targetFrame = *target;
     const double startedAt = now;
-    const QPointer<FilmShelfController> self(this);
-    m_removalTimer.every(kCompactionStep, [self, moves, startedAt, startFrame, targetFrame] {
-        if (self) {
-            self->stepRemovalCompaction(moves, startedAt, startFrame, targetFrame);
-        }
-    });
+    m_timer.every(kCompactionStep,
+                  weakly(m_shelf, [moves, startedAt, startFrame, targetFrame](FilmShelfController& shelf) {
+                      shelf.removalCompaction().step(moves, startedAt, startFrame, targetFrame);
+                  }));
 }
 
-void FilmShelfController::stepRemovalCompaction(const QList<RemovalMove>& moves, double startedAt,
-                                                const QRectF& startFrame, const QRectF& targetFrame)
+void RemovalCompaction::step(const QList<RemovalMove>& moves, double startedAt, const QRectF& startFrame,
+                             const QRectF& targetFrame)
 {
-    if (compactionBlocked()) {
-        endRemovalCompaction();
+    if (blocked()) {
+        end();
         return;
     }
-    const double t = std::max(0.0, (now() - startedAt) / kCompactionDuration);
+    const double t = std::max(0.0, (platform::service<platform::Clock>().uptime() - startedAt) / kCompactionDuration);
     if (t >= 1 || reducedMotion()) {
-        finishRemovalCompaction();
+        finish();
         return;
     }
     const double e = smoothstep(t);
     const QRectF frame = interpolateRect(startFrame, targetFrame, e);
-    m_removalFrame = frame;
+    m_frame = frame;
     QHash<QUuid, QRectF> slots;
     for (const RemovalMove& move : moves) {
         slots.insert(move.id, interpolateRect(move.start, move.target, e));
     }
-    m_view->removalSlots = slots;
+    FilmShelfView& view = m_shelf.view();
+    view.removalSlots = slots;
     const QRect geometry = platform::GlobalCoordinates::current().rectToQt(frame).toAlignedRect();
-    if (m_window->geometry() != geometry) {
-        m_window->setGeometry(geometry);
+    if (m_shelf.window().geometry() != geometry) {
+        m_shelf.window().setGeometry(geometry);
     }
-    m_view->layoutShelf();
+    view.layoutShelf();
 }
 
-void FilmShelfController::finishRemovalCompaction()
+void RemovalCompaction::finish()
 {
-    endRemovalCompaction();
-    m_removalFrame.reset();
-    m_view->removalSlots.reset();
-    m_view->setNeedsLayout();
-    if (shouldReportEmptyReveal()) {
-        m_revealState = ShelfRevealState::collapsed(false);
-        applyPresentation(false);
-        if (auto screen = targetScreen()) {
-            onEmptyShelfReveal(screen, m_store->canUndoDiscard());
+    abandon();
+    if (m_shelf.shouldReportEmptyReveal()) {
+        m_shelf.setRevealState(ShelfRevealState::collapsed(false));
+        m_shelf.applyPresentation(false);
+        if (auto screen = m_shelf.targetScreen()) {
+            m_shelf.reportEmptyReveal(screen);
         }
         return;
     }
-    applyPresentation(false);
-    if (m_store->records().isEmpty() && m_store->canUndoDiscard()) {
-        refreshUndoState();
-        playUndoRipple(true);
+    m_shelf.applyPresentation(false);
+    if (m_shelf.store().records().isEmpty() && m_shelf.store().canUndoDiscard()) {
+        m_shelf.discardUndo().refreshUndoState();
+        m_shelf.playUndoRipple(true);
     }
+}
+
+void RemovalCompaction::end()
+{
+    m_timer.cancel();
+    FilmShelfView& view = m_shelf.view();
+    if (!view.compacting) {
+        return;
+    }
+    view.compacting = false;
+    for (FilmCard* card : view.cards()) {
+        card->suppressHover = view.acceptingDrop;
+        if (card->suppressHover) {
+            card->setHot(false, false);
+            card->isPressedDown = false;
+            card->setGeometry(card->restingFrame.toAlignedRect());
+        }
+    }
+}
+
+void RemovalCompaction::abandon()
+{
+    end();
+    m_frame.reset();
+    m_shelf.view().removalSlots.reset();
+    m_shelf.view().setNeedsLayout();
 }
 
 } // namespace vq::shelf

@@ -1,33 +1,46 @@
 #pragma once
 
-#include <QHash>
-#include <QList>
+#include "platform/ClockTask.h"
+#include "shelf/controller/RemovalMoves.h"
+
+#include <QPointF>
 #include <QRectF>
-#include <QUuid>
 
 #include <optional>
 
 namespace vq::shelf {
 
-// One card's glide after a discard: from its held slot to its compact place.
-struct RemovalMove {
-    QUuid id;
-    QRectF start;
-    QRectF target;
+class FilmShelfController;
+
+// After a discard the shelf keeps its width and the gaps until the pointer is off the controls;
+// then the panel and the cards glide to their compact places. Owns the held panel frame and the
+// glide's timer; the pointer tick offers each pointer position. Main thread only.
+class RemovalCompaction {
+public:
+    explicit RemovalCompaction(FilmShelfController& shelf);
+
+    // A discard that animates: the panel's frame (global, y-up) is held from the first one on,
+    // and the glide may start at readyAt (uptime) at the earliest.
+    void hold(const QRectF& panelFrame, double readyAt);
+    // The pointer at p (global, y-up): the glide starts once nothing holds the shelf still.
+    void startIfReady(QPointF p, double now);
+    void step(const QList<RemovalMove>& moves, double startedAt, const QRectF& startFrame, const QRectF& targetFrame);
+    void finish();
+    // Stops a glide under way; the cards keep their held slots.
+    void end();
+    // Ends the glide and gives up the held slots: the shelf is laid out compact on its next pass.
+    void abandon();
+    bool isCompacting() const { return m_timer.isPending(); }
+    // Where the panel stood when a discard began: kept until the cards have closed up.
+    std::optional<QRectF> frame() const { return m_frame; }
+
+private:
+    bool blocked();
+
+    FilmShelfController& m_shelf;
+    platform::ClockTask m_timer;
+    std::optional<QRectF> m_frame;
+    double m_readyAt = 0;
 };
-
-// Pairs the cards (by record id, in order) with their new resting frames; a card without a held
-// slot starts at its target and does not move.
-QList<RemovalMove> zipRemovalMoves(const QList<QUuid>& cards, const QList<QRectF>& targets,
-                                   const std::optional<QHash<QUuid, QRectF>>& slots);
-
-// a + (b - a) * f for x, y, width and height.
-QRectF interpolateRect(const QRectF& a, const QRectF& b, double f);
-
-// Smoothstep: t² (3 - 2t).
-inline double smoothstep(double t)
-{
-    return t * t * (3 - 2 * t);
-}
 
 } // namespace vq::shelf

@@ -9,7 +9,11 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/controller/DiscardUndo.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ManageMenu.h"
+#include "shelf/controller/PointerWiring.h"
+#include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfPointerGeometry.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/ReferenceDate.h"
@@ -228,7 +232,7 @@ void ShelfPointerTick::step()
         return;
     }
     if (c.store().finalizeExpiredDiscard(referenceDateNow())) {
-        c.refreshUndoState();
+        c.discardUndo().refreshUndoState();
     }
     const double now = uptime();
     const platform::Pointer::State pointer = platform::service<platform::Pointer>().state();
@@ -249,7 +253,7 @@ void ShelfPointerTick::step()
         c.applyPresentation(false);
     }
     const bool revealed = m_revealState.revealed;
-    const bool busy = c.removalFrame() || c.hasInteractions() || c.isManagementMenuOpen() || c.isImporting();
+    const bool busy = c.removalCompaction().frame() || c.hasInteractions() || c.manageMenu().isOpen() || c.isImporting();
     if (!dragActive && !revealed && !pointer.leftDown && !busy && !m_emptyHoverDispatched
         && now - m_lastPointerMoveAt >= kRestBeforeSleep) {
         enterIdleWait();
@@ -307,7 +311,7 @@ void ShelfPointerTick::step()
         if (asking && !m_emptyHoverDispatched) {
             m_emptyHoverDispatched = true;
             c.setTargetScreen(screen);
-            c.onEmptyShelfReveal(screen, c.store().canUndoDiscard());
+            c.reportEmptyReveal(screen);
         } else if (!asking) {
             m_emptyHoverDispatched = false;
         }
@@ -319,8 +323,8 @@ void ShelfPointerTick::step()
         c.applyPresentation(false);
     }
     const bool near = c.window().isVisible() && nearPanel(panelFrame(c.window()), p);
-    c.startRemovalCompactionIfReady(p, now);
-    const bool keepOpen = c.isCompacting() || c.hasInteractions() || c.isManagementMenuOpen() || c.isImporting()
+    c.removalCompaction().startIfReady(p, now);
+    const bool keepOpen = c.removalCompaction().isCompacting() || c.hasInteractions() || c.manageMenu().isOpen() || c.isImporting()
                           || c.view().acceptingDrop;  // a drag over the shelf
     ShelfRevealState& state = m_revealState;
     if (state.revealed) {
@@ -393,19 +397,19 @@ void ShelfPointerTick::syncHover()
     const QPointF q = viewPoint(c.window(), p);
     const bool accepting = view.acceptingDrop;
     std::optional<QPointF> handedOn;
-    if (!c.hasInteractions() && !c.isManagementMenuOpen() && !view.compacting) {
+    if (!c.hasInteractions() && !c.manageMenu().isOpen() && !view.compacting) {
         updateHover(view, accepting ? QPointF(-100, -100) : q, true);
         if (!accepting) {
             handedOn = q;
         }
     }
-    if (c.isManagementMenuOpen() || (c.shouldSuppressTopReveal && c.shouldSuppressTopReveal(p))) {
+    if (c.manageMenu().isOpen() || (c.shouldSuppressTopReveal && c.shouldSuppressTopReveal(p))) {
         view.dismissActionHint();
     } else {
         view.updateActionHint(q, uptime());
     }
     applyInputRegion();
-    c.syncPointerCursor(handedOn);
+    c.pointerWiring().syncCursor(handedOn);
 }
 
 void ShelfPointerTick::applyInputRegion()

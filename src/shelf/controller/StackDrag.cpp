@@ -1,4 +1,7 @@
 // Dragging the whole stack, or the chosen images, out of the shelf from the handle.
+#include "shelf/controller/StackDrag.h"
+
+#include "foundation/Weakly.h"
 #include "shelf/controller/FilmShelfController.h"
 
 #include "foundation/AppFeedback.h"
@@ -24,9 +27,11 @@ constexpr double kNoticeSeconds = 2.6;
 
 } // namespace
 
-std::optional<StackDragItem> FilmShelfController::stackDragItem(const FilmRecord& record)
+StackDrag::StackDrag(FilmShelfController& shelf) : m_shelf(shelf) {}
+
+std::optional<StackDragItem> StackDrag::item(const FilmRecord& record)
 {
-    const std::optional<QString> file = exportFilm(record.id);
+    const std::optional<QString> file = m_shelf.exportFilm(record.id);
     if (!file) {
         return std::nullopt;  // its file is gone: the stack goes without it
     }
@@ -34,33 +39,32 @@ std::optional<StackDragItem> FilmShelfController::stackDragItem(const FilmRecord
     item.id = record.id;
     item.fileURL = QUrl::fromLocalFile(*file);
     item.offersImageData = record.isImage();
-    item.thumbnail = m_thumbnails->cachedOrDecoded(record);
+    item.thumbnail = m_shelf.thumbnails().cachedOrDecoded(record);
     if (record.isImage()) {
-        const QPointer<FilmShelfController> self(this);
         const QUuid id = record.id;
-        item.loadImage = [self, id] { return self ? self->m_store->loadImage(id) : QImage(); };
+        item.loadImage = weaklyOr(m_shelf, QImage(), [id](FilmShelfController& shelf) { return shelf.store().loadImage(id); });
     }
     return item;
 }
 
-QList<StackDragItem> FilmShelfController::stackDragItemsForAll()
+QList<StackDragItem> StackDrag::itemsForAll()
 {
     QList<StackDragItem> items;
-    const QList<FilmRecord> records = m_store->records();
+    const QList<FilmRecord> records = m_shelf.store().records();
     for (auto record = records.crbegin(); record != records.crend(); ++record) {
-        if (auto item = stackDragItem(*record)) {
+        if (auto item = this->item(*record)) {
             items.append(*item);
         }
     }
     return items;
 }
 
-QList<StackDragItem> FilmShelfController::stackDragItemsForSelection()
+QList<StackDragItem> StackDrag::itemsForSelection()
 {
     QList<StackDragItem> items;
-    for (const QUuid& id : m_selection->ids()) {
-        if (const FilmRecord* record = m_store->record(id)) {
-            if (auto item = stackDragItem(*record)) {
+    for (const QUuid& id : m_shelf.selection().ids()) {
+        if (const FilmRecord* record = m_shelf.store().record(id)) {
+            if (auto item = this->item(*record)) {
                 items.append(*item);
             }
         }
@@ -68,29 +72,30 @@ QList<StackDragItem> FilmShelfController::stackDragItemsForSelection()
     return items;
 }
 
-void FilmShelfController::batchDragStateChanged(bool active, Qt::DropActions operation)
+void StackDrag::batchDragStateChanged(bool active, Qt::DropActions operation)
 {
-    stackDragStateChanged(active, operation, false);
+    stateChanged(active, operation, false);
 }
 
-void FilmShelfController::selectedBatchDragStateChanged(bool active, Qt::DropActions operation)
+void StackDrag::selectedBatchDragStateChanged(bool active, Qt::DropActions operation)
 {
-    stackDragStateChanged(active, operation, true);
+    stateChanged(active, operation, true);
 }
 
-void FilmShelfController::stackDragStateChanged(bool active, Qt::DropActions operation, bool selectedOnly)
+void StackDrag::stateChanged(bool active, Qt::DropActions operation, bool selectedOnly)
 {
-    ShelfCordView& cord = *m_view->cord();
-    const QList<FilmCard*>& cards = m_view->cards();
-    const double middle = m_view->width() / 2.0;
+    FilmShelfView& view = m_shelf.view();
+    ShelfCordView& cord = *view.cord();
+    const QList<FilmCard*>& cards = view.cards();
+    const double middle = view.width() / 2.0;
     if (active) {
-        stopBreeze();
-        m_view->releaseHandCursor();
-        m_interactions.insert(batchDragID);
+        m_shelf.stopBreeze();
+        view.releaseHandCursor();
+        m_shelf.holdGesture(dragID);
         const QSet<int> before = cord.unclippedIndices;
         for (qsizetype i = 0; i < cards.size(); ++i) {
             FilmCard* card = cards[i];
-            if (selectedOnly && !m_selection->ids().contains(card->record().id)) {
+            if (selectedOnly && !m_shelf.selection().ids().contains(card->record().id)) {
                 continue;
             }
             if (!card->isDraggingOut) {
@@ -105,7 +110,7 @@ void FilmShelfController::stackDragStateChanged(bool active, Qt::DropActions ope
         cord.pluck(middle, kStartPluck);
         return;
     }
-    m_interactions.remove(batchDragID);
+    m_shelf.releaseGesture(dragID);
     if (!cord.unclippedIndices.isEmpty()) {
         cord.unclippedIndices.clear();
         cord.update();
@@ -128,37 +133,32 @@ void FilmShelfController::stackDragStateChanged(bool active, Qt::DropActions ope
     if (!(operation & Qt::CopyAction)) {
         return;
     }
-    if (selectedOnly ? m_selection->ids().isEmpty() : m_store->records().isEmpty()) {
+    if (selectedOnly ? m_shelf.selection().ids().isEmpty() : m_shelf.store().records().isEmpty()) {
         return;
     }
     if (!selectedOnly) {
-        m_handleHints->note(HandleHintUse::dragAll);
+        m_shelf.handleHints().note(HandleHintUse::dragAll);
     }
     AppFeedback::shared().play(FeedbackEvent::copy);
-    m_view->handle()->pulseAccent();
-    showStatus(selectedOnly ? countedText(m_selection->ids().size(), textKey("已抓取所选 1 张"), textKey("已抓取所选 {0} 张"))
+    view.handle()->pulseAccent();
+    m_shelf.showStatus(selectedOnly ? countedText(m_shelf.selection().ids().size(), textKey("已抓取所选 1 张"), textKey("已抓取所选 {0} 张"))
                             : localized(QStringLiteral("已抓取所有")),
                kNoticeSeconds);
 }
 
-void FilmShelfController::wireHandleDrags()
+void StackDrag::wireHandle()
 {
-    ShelfHandle& handle = *m_view->handle();
-    const QPointer<FilmShelfController> self(this);
-    handle.exportStackForDragging = [self] { return self ? self->stackDragItemsForAll() : QList<StackDragItem>(); };
-    handle.exportSelectedForDragging = [self] {
-        return self ? self->stackDragItemsForSelection() : QList<StackDragItem>();
-    };
-    handle.onBatchDragState = [self](bool active, Qt::DropActions operation) {
-        if (self) {
-            self->batchDragStateChanged(active, operation);
-        }
-    };
-    handle.onSelectedBatchDragState = [self](bool active, Qt::DropActions operation) {
-        if (self) {
-            self->selectedBatchDragStateChanged(active, operation);
-        }
-    };
+    ShelfHandle& handle = *m_shelf.view().handle();
+    handle.exportStackForDragging = weaklyOr(m_shelf, QList<StackDragItem>(),
+                                             [](FilmShelfController& shelf) { return shelf.stackDrag().itemsForAll(); });
+    handle.exportSelectedForDragging = weaklyOr(
+        m_shelf, QList<StackDragItem>(), [](FilmShelfController& shelf) { return shelf.stackDrag().itemsForSelection(); });
+    handle.onBatchDragState = weakly(m_shelf, [](FilmShelfController& shelf, bool active, Qt::DropActions operation) {
+        shelf.stackDrag().batchDragStateChanged(active, operation);
+    });
+    handle.onSelectedBatchDragState = weakly(m_shelf, [](FilmShelfController& shelf, bool active, Qt::DropActions operation) {
+        shelf.stackDrag().selectedBatchDragStateChanged(active, operation);
+    });
 }
 
 } // namespace vq::shelf

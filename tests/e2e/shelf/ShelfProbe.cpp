@@ -24,6 +24,7 @@
 #include "foundation/Png.h"
 #include "foundation/SaveFolders.h"
 #include "platform/Preferences.h"
+#include "shelf/controller/DiscardUndo.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/store/FilmStore.h"
@@ -312,7 +313,7 @@ int main(int argc, char** argv)
                 say(QStringLiteral("appended %1").arg(controller->store().records().size()));
             } else if (words[0] == QStringLiteral("discard") && words.size() == 2) {
                 const auto& cards = controller->view().cards();
-                controller->discardRecords({cards.at(words[1].toInt())->record().id});
+                controller->discardUndo().discardRecords({cards.at(words[1].toInt())->record().id});
                 say(QStringLiteral("discarded %1").arg(controller->store().records().size()));
             } else if (words[0] == QStringLiteral("index") && words.size() == 2) {
                 // Cards move as films land: the scripts name a film by its poster, not its place.
