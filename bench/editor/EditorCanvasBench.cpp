@@ -18,6 +18,7 @@
 #include <QThreadPool>
 
 #include <cmath>
+#include <sys/resource.h>
 #include <cstdio>
 
 using namespace vq;
@@ -69,6 +70,12 @@ int main(int argc, char** argv)
     // Box commits: press, one drag, then the timed release.
     editor->performToolbarAction(QStringLiteral("rect"));
     QList<double> commits;
+    QList<long> faults;
+    const auto minorFaults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    };
     for (int i = 0; i < 15; ++i) {
         // What the event loop runs between two boxes: the reduction of the last image and its
         // callback, which hold that image; without them no image is ever let go and every
@@ -81,11 +88,13 @@ int main(int argc, char** argv)
         bench::sendMouse(canvas, QEvent::MouseMove, to, Qt::LeftButton);
         canvas->repaint();
         const qint64 before = editor->document()->displayed().cacheKey();
+        const long faultsBefore = minorFaults();
         QElapsedTimer timer;
         timer.start();
         bench::sendMouse(canvas, QEvent::MouseButtonRelease, to, Qt::NoButton);
         canvas->repaint();
         commits.append(timer.nsecsElapsed() / 1e6);
+        faults.append(minorFaults() - faultsBefore);
         // The history keeps a bounded number of bytes, so its length stops growing: the shown
         // image is the mark of a commit.
         if (editor->document()->displayed().cacheKey() == before) {
@@ -97,6 +106,12 @@ int main(int argc, char** argv)
     std::printf("box commits in order (ms):");
     for (double t : commits) {
         std::printf(" %.0f", t);
+    }
+    std::printf("\n");
+    // Fresh pages are what made the first commits slow: each costs a page fault.
+    std::printf("page faults per box commit:");
+    for (long f : faults) {
+        std::printf(" %ld", f);
     }
     std::printf("\n");
     const double commitP50 = bench::percentile(commits, 0.5);

@@ -65,7 +65,25 @@ int main(int argc, char** argv)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     malloc_trim(0);
-    std::printf("resident memory after closing: %.0f MB (%.0f MB above the start)\n", vq::bench::residentMiB(),
-                vq::bench::residentMiB() - before);
+    const double closed = vq::bench::residentMiB();
+    std::printf("resident memory after closing: %.0f MB (%.0f MB above the start)\n", closed, closed - before);
+    // The first window also leaves the toolkit's caches (fonts, styles) behind: a second opening
+    // and closing on the same image shows what the editor itself keeps.
+    {
+        vq::editor::EditorOpenOptions options;
+        options.image = vq::bench::patternedCapture(5120, 2880);
+        auto editor = std::make_unique<vq::editor::Editor>(options);
+        options.image = QImage();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        editor->surface()->viewport()->canvas()->repaint();
+        editor->prepareToClose();
+        editor.reset();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    malloc_trim(0);
+    std::printf("resident memory after a second opening and closing: %.0f MB (%+.0f MB against the first close)\n",
+                vq::bench::residentMiB(), vq::bench::residentMiB() - closed);
     return 0;
 }

@@ -93,6 +93,12 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
     if (m_editor && m_editor->busy() && !m_editor->waitingForImage()) {
         return;
     }
+    if (m_editor && m_editor->waitingForImage() && !m_editor->closing() && m_waitingRecord == id && m_waitingEdit == edit) {
+        // A second double click while the image still decodes: the window on its way stays.
+        qCInfo(lcApp) << "the shelf item is already opening; its window comes forward:" << id;
+        m_editor->restoreFocus();
+        return;
+    }
     qCInfo(lcApp) << "opening a shelf item in the editor:" << id;
     const QPointer<EditorWiring> self(this);
     const QPointer<shelf::FilmShelfController> guardedShelf(shelf);
@@ -130,6 +136,8 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
     QPointer<editor::Editor> waiting;
     if (!opening.reduced.isNull()) {
         waiting = openOn(standInImage(opening.size), opening.reduced);
+        m_waitingRecord = id;
+        m_waitingEdit = edit;
     }
     const quint64 opened = m_openings;
     const bool waited = !waiting.isNull();

@@ -38,7 +38,8 @@ public:
     // A shelf item: its double click (edit false) and "编辑" row (edit true), opened from the
     // card's rectangle and closed back onto it. An image still in its file is decoded on the
     // thread pool: the window opens at once on the card's picture when there is one (else once
-    // the image is there), and a file that does not decode closes it and tells the shelf.
+    // the image is there), and a file that does not decode closes it and tells the shelf. The
+    // same opening again while that window waits brings it forward instead of starting over.
     void openRecord(const QUuid& id, const shelf::ShelfOpening& opening, bool edit, std::optional<QRectF> card,
                     Retract retract, shelf::FilmShelfController* shelf = nullptr);
     // Ties the open editor to a shelf item: its edits replace the item's image, saving goes
@@ -68,6 +69,9 @@ private:
     bool m_hiddenForCapture = false;
     // Counts the windows opened: a decode that ends after another opening is dropped.
     quint64 m_openings = 0;
+    // The shelf item and kind of opening (edit) the open window waits to decode.
+    QUuid m_waitingRecord;
+    bool m_waitingEdit = false;
     EditorSessionCache m_sessions;
 };
 

@@ -1,5 +1,6 @@
 #include "editor/MaskRendering.h"
 
+#include "editor/ImageMemory.h"
 #include "editor/RenderPasses.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
@@ -31,7 +32,7 @@ QImage inBitmapFormat(const QImage& image)
 
 QImage bitmapHolding(const QImage& image)
 {
-    return makeRGBABitmapContext(image);
+    return BitmapRecycling::copyOf(image);
 }
 
 QRect maskFillRect(const QRectF& rect, const QSize& imageSize)

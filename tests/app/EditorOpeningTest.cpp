@@ -6,6 +6,7 @@
 #include "editor/EditorDocument.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/window/Editor.h"
+#include "editor/window/MotionImageCache.h"
 #include "editor/window/PreviewSurface.h"
 #include "support/TempHome.h"
 #include "ShellFakes.h"
@@ -114,4 +115,32 @@ TEST_F(EditorOpeningTest, AFileThatDoesNotDecodeClosesTheWindowAndAnotherOpening
     settle();
     EXPECT_EQ(app.editors().current(), shown);
     EXPECT_EQ(shown->document()->displayed().size(), QSize(100, 80));
+}
+
+TEST_F(EditorOpeningTest, ASecondDoubleClickWhileDecodingKeepsTheWaitingWindowAndReducesOnlyTheImage)
+{
+    using editor::MotionImageCache;
+    const QImage image = picture(QSize(2400, 1200));
+    shelf::ShelfOpening opening;
+    opening.path = writePNG(image);
+    opening.size = image.size();
+    opening.reduced = image.scaled(240, 120);
+    const QUuid id = QUuid::createUuid();
+    const int reductions = MotionImageCache::shared().reductions();
+    app.editors().openRecord(id, opening, false, std::nullopt, {});
+    editor::Editor* editor = app.editors().current();
+    ASSERT_TRUE(editor);
+    const QImage standIn = editor->surface()->canvas()->image();
+
+    app.editors().openRecord(id, opening, false, std::nullopt, {});
+    EXPECT_EQ(app.editors().current(), editor) << "the waiting window stays";
+    EXPECT_FALSE(editor->closing());
+
+    settle();
+    ASSERT_EQ(app.editors().current(), editor);
+    EXPECT_FALSE(editor->waitingForImage());
+    settle();  // the reduction starts once the image is in
+    EXPECT_FALSE(MotionImageCache::shared().contains(standIn)) << "the empty stand-in is never reduced";
+    EXPECT_TRUE(MotionImageCache::shared().contains(editor->document()->displayed()));
+    EXPECT_EQ(MotionImageCache::shared().reductions(), reductions + 1);
 }

@@ -56,7 +56,8 @@ bool toolNeedsHover(const QString& tool)
     return tool == kPickerTool || tool == kWatermarkTool || tool == kStitchTool;
 }
 
-ImageCanvas::ImageCanvas(QImage image, QWidget* parent) : FlippedView(parent), m_image(std::move(image))
+ImageCanvas::ImageCanvas(QImage image, std::optional<QImage> presentationBase, QWidget* parent)
+    : FlippedView(parent), m_image(std::move(image)), m_presentationBase(std::move(presentationBase))
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::StrongFocus);
@@ -97,9 +98,13 @@ void ImageCanvas::setPresentationBase(const std::optional<QImage>& base)
 {
     const bool same = base.has_value() == m_presentationBase.has_value()
         && (!base || base->cacheKey() == m_presentationBase->cacheKey());
+    const bool cleared = m_presentationBase && !base;
     m_presentationBase = base;
     if (!same) {
         update();
+    }
+    if (cleared && onPresentationBaseCleared) {
+        onPresentationBaseCleared();
     }
 }
 

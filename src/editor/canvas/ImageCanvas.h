@@ -31,7 +31,8 @@ bool toolNeedsHover(const QString& tool);
 class ImageCanvas : public FlippedView {
     Q_OBJECT
 public:
-    explicit ImageCanvas(QImage image, QWidget* parent = nullptr);
+    // presentationBase: drawn in place of image from the start (a picture over a stand-in).
+    explicit ImageCanvas(QImage image, std::optional<QImage> presentationBase = std::nullopt, QWidget* parent = nullptr);
     ~ImageCanvas() override;
 
     const QImage& image() const { return m_image; }
@@ -39,6 +40,8 @@ public:
     const std::optional<QImage>& presentationBase() const { return m_presentationBase; }
     // Draws base in place of the image; redraws only when it changed.
     void setPresentationBase(const std::optional<QImage>& base);
+    // The image is shown again after a presentation base (its reduction is worth making now).
+    std::function<void()> onPresentationBaseCleared;
     const QString& tool() const { return m_preview.tool; }
     // A new tool drops the gesture in progress and the pen's snap state.
     void setTool(const QString& tool);

@@ -2,6 +2,7 @@
 
 #include "editor/EditorDocument.h"
 #include "editor/EditorLog.h"
+#include "editor/ImageMemory.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "editor/SmartRedaction.h"
 #include "editor/output/EditorOutput.h"
@@ -110,6 +111,10 @@ EditorKeyPress keyPress(const QKeyEvent* event)
 Editor::Editor(EditorOpenOptions options, QObject* parent) : QObject(parent)
 {
     platform::service<platform::Preferences>().remove(EditorSettings::legacyRedactionColorKey);
+    // The first edits of a large image find their bitmaps' memory ready.
+    BitmapRecycling::begin();
+    m_recyclesBitmaps = true;
+    BitmapRecycling::prepare(options.image.size(), BitmapRecycling::kKept);
     m_document = std::make_unique<EditorDocument>(options.image, options.session);
     EditorActionHost& host = *this;
     m_output = std::make_unique<EditorOutput>(*m_document, host);
@@ -120,7 +125,6 @@ Editor::Editor(EditorOpenOptions options, QObject* parent) : QObject(parent)
     buildStitchMode(options);
     if (!options.reduced.isNull()) {
         m_waitingForImage = true;
-        m_surface->canvas()->setPresentationBase(options.reduced);
         m_busy = true;
         m_document->busy = true;
     }
@@ -191,7 +195,14 @@ void Editor::buildWindow(const EditorOpenOptions& options)
     if (platform::service<platform::Compositing>().running()) {
         m_window->setAttribute(Qt::WA_TranslucentBackground);
     }
-    m_surface = new PreviewSurface(options.image, m_window);
+    // A picture over a stand-in is shown from the first frame, and the stand-in is never reduced.
+    std::optional<QImage> presentationBase;
+    if (!options.reduced.isNull()) {
+        presentationBase = options.reduced;
+    } else if (options.stitch && !options.stitch->picture.isNull()) {
+        presentationBase = options.stitch->picture;
+    }
+    m_surface = new PreviewSurface(options.image, m_window, std::move(presentationBase));
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_surface);
@@ -1725,6 +1736,9 @@ void Editor::releaseResources()
     m_document.reset();
     m_surface->teardown();
     MotionImageCache::shared().purge();
+    if (std::exchange(m_recyclesBitmaps, false)) {
+        BitmapRecycling::end();
+    }
     malloc_trim(0);
     scheduleMemoryRelief(1.5);
 }
@@ -1881,9 +1895,10 @@ void Editor::buildStitchMode(const EditorOpenOptions& options)
     };
     if (options.stitch) {
         m_stitch->begin(options.image, *options.stitch);
-        if (m_stitch->composing()) {
-            // options.image is a stand-in of the result's size: the small picture is shown.
-            canvas->setPresentationBase(options.stitch->picture);
+        // While composing, options.image is a stand-in of the result's size: the small picture
+        // is shown (from construction on); otherwise the image itself.
+        if (!m_stitch->composing()) {
+            canvas->setPresentationBase(std::nullopt);
         }
     }
 }
@@ -1893,8 +1908,9 @@ void Editor::stitchComposed(const QImage& image, const StitchRequest& request)
     if (m_closed || m_closing || !m_stitch || !m_stitch->composing()) {
         return;
     }
-    m_surface->canvas()->setPresentationBase(std::nullopt);
+    // The composed image is installed before the picture goes, so that it is what gets reduced.
     m_stitch->composed(image, request);
+    m_surface->canvas()->setPresentationBase(std::nullopt);
     // Reading and composing the sources left their scratch memory free on the pool's threads.
     relieveMallocPressure();
 }

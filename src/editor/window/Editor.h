@@ -218,6 +218,8 @@ private:
     bool m_manual = false;
     bool m_busy = false;
     bool m_waitingForImage = false;
+    // Whether this window holds bitmap recycling on (from its opening to its release).
+    bool m_recyclesBitmaps = false;
     std::optional<EditorKeyPress> m_keyAfterDecode;
     std::optional<double> m_autoExpandedFromWidth;
     std::optional<double> m_lastAutoExpandedWidth;

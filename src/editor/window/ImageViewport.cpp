@@ -19,6 +19,7 @@ ImageViewport::ImageViewport(ImageCanvas* canvas, QWidget* parent) : FlippedView
     m_canvas->show();
     m_canvas->canPan = [this] { return m_geometry.canPan(); };
     m_canvas->onPan = [this](double dx, double dy) { panBy(dx, dy); };
+    m_canvas->onPresentationBaseCleared = [this] { prewarmReduction(); };
     resetToImage();
 }
 
@@ -35,6 +36,19 @@ double ImageViewport::backingScale() const
 
 void ImageViewport::resetToImage()
 {
+    prewarmReduction();
+    if (m_geometry.resetToImage(m_canvas->image().size())) {
+        fitToWindow();
+    }
+}
+
+void ImageViewport::prewarmReduction()
+{
+    // Under a presentation base the image is not drawn (a stand-in still decoding, say): its
+    // reduction waits until the image shows.
+    if (m_canvas->presentationBase()) {
+        return;
+    }
     const QImage image = m_canvas->image();
     const QPointer<ImageCanvas> canvas(m_canvas);
     if (!MotionImageCache::shared().contains(image)) {
@@ -45,9 +59,6 @@ void ImageViewport::resetToImage()
         });
     } else {
         m_canvas->setReduction(MotionImageCache::shared().lookup(image));
-    }
-    if (m_geometry.resetToImage(image.size())) {
-        fitToWindow();
     }
 }
 

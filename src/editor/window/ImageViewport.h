@@ -13,7 +13,8 @@ class ImageCanvas;
 // The zoomable view around the canvas: fits the image until the user zooms (Ctrl+wheel, the
 // wheel alone, the zoom controls, the keys), zooms about the pointer, pans by a drag when the
 // image overflows, keeps a smaller image centred. The canvas covers it; the geometry decides
-// where the image lies. Prewarms the reduction of every image it shows.
+// where the image lies. Prewarms the reduction of every image it shows (not of one hidden under
+// the canvas's presentation base).
 class ImageViewport : public FlippedView {
     Q_OBJECT
 public:
@@ -44,6 +45,7 @@ protected:
 
 private:
     void apply();
+    void prewarmReduction();
 
     ImageCanvas* m_canvas;
     ViewportGeometry m_geometry;

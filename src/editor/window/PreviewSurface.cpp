@@ -49,8 +49,8 @@ QRectF badgeFrame(const QSizeF& badge, const QRectF& content)
     return {std::round(room.center().x() - w / 2), content.top() + 10, w, h};
 }
 
-PreviewSurface::PreviewSurface(const QImage& image, QWidget* parent)
-    : FlippedView(parent), m_canvas(new ImageCanvas(image)), m_viewport(new ImageViewport(m_canvas, this)),
+PreviewSurface::PreviewSurface(const QImage& image, QWidget* parent, std::optional<QImage> presentationBase)
+    : FlippedView(parent), m_canvas(new ImageCanvas(image, std::move(presentationBase))), m_viewport(new ImageViewport(m_canvas, this)),
       m_zoom(new ZoomControls(this)), m_zoomHint(new ZoomHintView(this)), m_pill(new PillBar(this)),
       m_badge(new HUDLabel(this)), m_tooltip(new HUDLabel(this)), m_copyText(new QPushButton(localized(QStringLiteral("复制全部")), this))
 {

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QPushButton;
 
@@ -35,7 +36,9 @@ QRectF badgeFrame(const QSizeF& badge, const QRectF& content);
 class PreviewSurface : public FlippedView {
     Q_OBJECT
 public:
-    explicit PreviewSurface(const QImage& image, QWidget* parent = nullptr);
+    // presentationBase: shown in place of image from the start (see ImageCanvas).
+    explicit PreviewSurface(const QImage& image, QWidget* parent = nullptr,
+                            std::optional<QImage> presentationBase = std::nullopt);
     ~PreviewSurface() override;
 
     ImageCanvas* canvas() const { return m_canvas; }
