@@ -119,41 +119,80 @@ CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
         m_app.scrolling().start(*m_controller, entry, rect, firstFrame, windowShadow);
     };
 
-    // A capture in flight is abandoned when the displays change or the session sleeps or locks.
-    CaptureController* controller = m_controller.get();
-    TimedCapture* timed = &m_timed->timed();
-    // A recording keeps the operation until it ends; it answers these events itself. A scrolling
-    // capture finishes with what it has instead (ScrollingControls).
-    RecordingControls* recording = &app.recording();
-    ScrollingControls* scrolling = &m_app.scrolling();
-    const auto abandon = [controller, timed, recording, scrolling] {
-        if (scrolling->hasSession()) {
-            return;
-        }
-        timed->cancelTimedStaging(false);
-        timed->cancelCountdown(false);
-        if (controller->busy() && !recording->hasSession()) {
-            controller->cancelRunningOperation();
-        }
-    };
-    // A timed capture follows its display when it can, and says why it ended when it cannot.
-    // An abandoned selection says why it went.
-    connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, [this, abandon, timed] {
-        if (timed->isStaging() || timed->countdownActive()) {
-            timed->handleDisplayChange();
-            return;
-        }
-        const bool selecting = m_area->overlaysOpen();
-        abandon();
-        const platform::ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
-        IslandPort* island = m_app.peers().island();
-        if (selecting && screen && island) {
-            island->showToast(localized(QStringLiteral("显示器配置已变化，请重新框选")), QStringLiteral("display"), screen);
-        }
-    });
+    // A capture in flight is abandoned when the session sleeps or locks, without a word.
     auto& session = platform::service<platform::SessionEvents>();
-    connect(&session, &platform::SessionEvents::aboutToSleep, this, abandon);
-    connect(&session, &platform::SessionEvents::screenLocked, this, abandon);
+    connect(&session, &platform::SessionEvents::aboutToSleep, this, &CaptureWiring::abandonForSleep);
+    connect(&session, &platform::SessionEvents::screenLocked, this, &CaptureWiring::abandonForSleep);
+}
+
+void CaptureWiring::abandonForSleep()
+{
+    // A scrolling capture finishes with what it has instead (ScrollingControls).
+    if (m_app.scrolling().hasSession()) {
+        return;
+    }
+    cancelColorPicking();
+    TimedCapture& timed = m_timed->timed();
+    timed.cancelTimedStaging(false);
+    timed.cancelCountdown(false);
+    abandonSelection();
+}
+
+bool CaptureWiring::abandonSelection()
+{
+    // A recording keeps the operation until it ends; it answers these events itself.
+    if (!m_controller->busy() || m_app.recording().hasSession()) {
+        return false;
+    }
+    m_controller->cancelRunningOperation();
+    return true;
+}
+
+void CaptureWiring::handleDisplayChange()
+{
+    if (m_app.scrolling().hasSession()) {
+        return;
+    }
+    // A timed capture follows its display when it can, and says why it ended when it cannot.
+    TimedCapture& timed = m_timed->timed();
+    if (timed.isStaging() || timed.countdownActive()) {
+        timed.handleDisplayChange();
+        return;
+    }
+    // A capture between its key and its overlay goes too, without a word.
+    const bool selecting = m_area->overlaysOpen();
+    if (abandonSelection() && selecting) {
+        toastUnderPointer(localized(QStringLiteral("显示器配置已变化，请重新框选")), QStringLiteral("display"));
+    }
+    if (cancelColorPicking()) {
+        toastUnderPointer(localized(QStringLiteral("显示器配置已变化，请重新取色")), QStringLiteral("display"));
+    }
+}
+
+void CaptureWiring::handleSpaceChange()
+{
+    // The stills and windows of a selection or a pick belong to the workspace that was shown; a
+    // countdown, a scrolling capture and a recording go on.
+    if (m_area->overlaysOpen() && abandonSelection()) {
+        toastUnderPointer(localized(QStringLiteral("已切换桌面空间，请重新框选")),
+                          QStringLiteral("macwindow.on.rectangle"));
+    }
+    if (cancelColorPicking()) {
+        toastUnderPointer(localized(QStringLiteral("已切换桌面空间，请重新取色")), QStringLiteral("eyedropper"));
+    }
+    if (m_timed->timed().cancelTimedStaging(false)) {
+        toastUnderPointer(localized(QStringLiteral("已切换桌面空间，已取消定时截图")), QStringLiteral("timer"));
+    }
+}
+
+void CaptureWiring::toastUnderPointer(const QString& text, const QString& symbol)
+{
+    const platform::ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+    IslandPort* island = m_app.peers().island();
+    qCInfo(lcApp).noquote() << "system event toast:" << text << (screen && island ? "" : "(not shown)");
+    if (screen && island) {
+        island->showToast(text, symbol, screen);
+    }
 }
 
 CaptureWiring::~CaptureWiring() = default;

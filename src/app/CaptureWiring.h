@@ -34,6 +34,12 @@ public:
     // Gives back what the captures keep to be quick: the controller's pictures and panels, and
     // the selection overlays' spare windows.
     void releaseKeptMemory();
+    // The displays changed (the shell has seen a real change): a selection or a pick is
+    // abandoned, a timed capture follows its display or ends; the island says why.
+    void handleDisplayChange();
+    // The user switched workspaces: a selection, a pick and a timed capture's staging end, and
+    // the island says why.
+    void handleSpaceChange();
 
     // CaptureHost.
     void cancelPendingMenuPresentation() override;
@@ -63,6 +69,12 @@ private:
     std::unique_ptr<TimedCaptureWiring> m_timed;
     std::unique_ptr<ScreenColorPicker> m_colorPicker;
 
+    // Ends what a sleep or a lock would leave on screen, without a toast.
+    void abandonForSleep();
+    // Cancels the capture operation under way unless a recording holds it; true when cancelled.
+    bool abandonSelection();
+    // An island toast on the screen under the pointer (none when no screen holds the pointer).
+    void toastUnderPointer(const QString& text, const QString& symbol);
     void copyRulerMeasurement(const platform::ScreenRef& screen, double width, double height, double distance,
                               double scale);
 };

@@ -1,6 +1,8 @@
 #include "app/DesktopObserver.h"
 
 #include "app/AppLog.h"
+#include "app/CaptureEntry.h"
+#include "app/CaptureWiring.h"
 #include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/ShellPeers.h"
@@ -8,6 +10,7 @@
 #include "app/StatusMenu.h"
 #include "app/WindowFitting.h"
 #include "foundation/ScreenLookup.h"
+#include "platform/DesktopSpaces.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "platform/SessionEvents.h"
@@ -52,6 +55,8 @@ void DesktopObserver::observe()
     m_lastDisplaySignature = displaySnapshots();
     auto& screens = platform::service<platform::Screens>();
     connect(&screens, &platform::Screens::screensChanged, this, &DesktopObserver::handleDisplayChange);
+    connect(&platform::service<platform::DesktopSpaces>(), &platform::DesktopSpaces::activeSpaceChanged, this,
+            &DesktopObserver::handleSpaceChange);
     auto& session = platform::service<platform::SessionEvents>();
     connect(&session, &platform::SessionEvents::aboutToSleep, this, &DesktopObserver::handleSleepOrLock);
     connect(&session, &platform::SessionEvents::screenLocked, this, &DesktopObserver::handleSleepOrLock);
@@ -74,8 +79,18 @@ void DesktopObserver::handleDisplayChange()
         return;
     }
     qCInfo(lcApp) << "display configuration changed:" << snapshots.size() << "displays";
-    // Overlays, colour picking, timed capture, scrolling capture and recordings react here once
-    // they exist.
+    if (CaptureWiring* captures = m_app.captures().wiring()) {
+        captures->handleDisplayChange();
+    }
+}
+
+void DesktopObserver::handleSpaceChange()
+{
+    qCInfo(lcApp) << "workspace switched";
+    m_app.menu().dismiss();
+    if (CaptureWiring* captures = m_app.captures().wiring()) {
+        captures->handleSpaceChange();
+    }
 }
 
 void DesktopObserver::handleSleepOrLock()

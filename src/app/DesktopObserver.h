@@ -9,8 +9,8 @@ namespace vq {
 
 class PirkApp;
 
-// The shell's reactions to the desktop: displays changing, the session sleeping or locking and
-// waking, and the end of the session (a quit).
+// The shell's reactions to the desktop: displays changing, workspaces switching, the session
+// sleeping or locking and waking, and the end of the session (a quit).
 class DesktopObserver final : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +20,7 @@ public:
     void observe();
 
     void handleDisplayChange();
+    void handleSpaceChange();
     void handleSleepOrLock();
     void handleWake();
     const QList<DisplaySnapshot>& lastDisplaySignature() const { return m_lastDisplaySignature; }

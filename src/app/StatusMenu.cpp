@@ -163,7 +163,7 @@ void StatusMenu::presentMenu(const QUuid& token, int attempt, bool allowFallback
 void StatusMenu::showPopup(const QPointF& anchor)
 {
     auto* popup = new PirkPopup(m_app.menuContent().statusMenuRows(), !m_app.settings().isDarkTheme(), false,
-                                std::make_unique<MenuShortcutEditing>(m_app.shortcuts()), std::nullopt, anchor);
+                                std::make_unique<MenuShortcutEditing>(m_app.shortcuts()), std::nullopt, anchor, true);
     attachPopup(popup);
     popup->present();
     qCInfo(lcApp) << "status menu shown";

@@ -291,6 +291,95 @@ TEST_F(IslandWiringTest, AnOpenOverlayKeepsTheMenuAwayAndADisplayChangeSaysWhyIt
     EXPECT_EQ(island.toastState()->state.kind.symbolName, QStringLiteral("display"));
 }
 
+// A workspace switch or a display change ends what was made for the screen as it was, and the
+// island on the screen under the pointer says why; a countdown goes on across a switch.
+TEST_F(IslandWiringTest, WorkspaceSwitchesAndDisplayChangesEndWhatTheyInvalidateWithAToast)
+{
+    platform::ShareableContent content;
+    content.displays = {platform::CaptureDisplay{1, QStringLiteral("A"), QRect(0, 0, 1440, 900)}};
+    capture->setContent(content);
+    QImage frozen(1440, 900, QImage::Format_RGB32);
+    frozen.fill(Qt::darkCyan);
+    capture->setImage(1, frozen);
+    enum class Running { selection, picking, staging, countdown };
+    enum class Event { spaceSwitch, displayChange };
+    const struct Case {
+        Running running;
+        Event event;
+        const char* toast;  // null: none, and the activity goes on
+        const char* symbol;
+    } cases[] = {
+        {Running::selection, Event::spaceSwitch, "已切换桌面空间，请重新框选", "macwindow.on.rectangle"},
+        {Running::picking, Event::spaceSwitch, "已切换桌面空间，请重新取色", "eyedropper"},
+        {Running::staging, Event::spaceSwitch, "已切换桌面空间，已取消定时截图", "timer"},
+        {Running::countdown, Event::spaceSwitch, nullptr, nullptr},
+        {Running::picking, Event::displayChange, "显示器配置已变化，请重新取色", "display"},
+    };
+    {
+        PirkApp app;
+        app.launch();
+        app.menu().toggleMenu(false);
+        clock->advance(0.05 * 13);  // the offscreen tray has no place: the fallback place
+        ASSERT_TRUE(app.menu().isOpen());
+        spaces->switchSpace();
+        EXPECT_FALSE(app.menu().isOpen()) << "the menu stayed after a switch";
+    }
+    int width = 1440;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.running) << " on " << int(c.event));
+        PirkApp app;
+        app.launch();
+        app.menu().close();
+        auto& island = controllerOf(app);
+        CaptureWiring& capturing = *app.captures().wiring();
+        TimedCapture& timed = *app.captures().timedCapture();
+        const auto running = [&] {
+            switch (c.running) {
+            case Running::selection: return capturing.bringOverlaysForward();
+            case Running::picking: return capturing.isColorPicking();
+            case Running::staging: return timed.isStaging();
+            case Running::countdown: return timed.countdownActive();
+            }
+            return false;
+        };
+        switch (c.running) {
+        case Running::selection: app.captures().startCapture(CaptureEntry::CaptureMode::area); break;
+        case Running::picking: app.captures().beginColorPicking(); break;
+        case Running::staging: app.captures().beginTimedCapture(); break;
+        case Running::countdown:
+            app.captures().beginTimedCapture();
+            island.callbacks().onTimedStart();
+            break;
+        }
+        for (int i = 0; i < 500 && !running(); ++i) {
+            QThreadPool::globalInstance()->waitForDone(10);
+            QCoreApplication::processEvents();
+            clock->advance(0.02);
+        }
+        ASSERT_TRUE(running());
+        const auto toastTitle = [&island] { return island.toastState() ? island.toastState()->state.title : QString(); };
+        const QString toastBefore = toastTitle();
+
+        if (c.event == Event::spaceSwitch) {
+            spaces->switchSpace();
+        } else {
+            width -= 40;  // a new configuration each time
+            screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, width, 900))});
+        }
+        if (!c.toast) {
+            EXPECT_TRUE(running());
+            EXPECT_EQ(toastTitle(), toastBefore);
+            timed.cancelCountdown(false);
+            continue;
+        }
+        EXPECT_FALSE(running());
+        EXPECT_FALSE(capturing.controller().busy());
+        ASSERT_TRUE(island.toastState());
+        EXPECT_EQ(island.toastState()->state.title, localized(QString::fromUtf8(c.toast)));
+        EXPECT_EQ(island.toastState()->state.kind.symbolName, QString::fromUtf8(c.symbol));
+    }
+}
+
 TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
 {
     PirkApp app;

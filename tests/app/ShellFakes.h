@@ -5,6 +5,7 @@
 // fakes read as the fixture's own members.
 #include "app/ShellAlerts.h"
 #include "platform/FakeClipboard.h"
+#include "platform/DesktopSpaces.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeGlobalInputMonitor.h"
 #include "platform/FakeHaptics.h"
@@ -43,6 +44,7 @@ struct ShellFakes {
     std::shared_ptr<platform::FakeSessionEvents> session = std::make_shared<platform::FakeSessionEvents>();
     std::shared_ptr<platform::FakeLoginItem> loginItem = std::make_shared<platform::FakeLoginItem>();
     std::shared_ptr<platform::FakeWorkspace> workspace = std::make_shared<platform::FakeWorkspace>();
+    std::shared_ptr<platform::FakeDesktopSpaces> spaces = std::make_shared<platform::FakeDesktopSpaces>();
     platform::ScopedService<platform::Clock> clockGuard{clock};
     platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
     platform::ScopedService<platform::HotKeys> hotKeysGuard{hotKeys};
@@ -53,6 +55,7 @@ struct ShellFakes {
     platform::ScopedService<platform::SessionEvents> sessionGuard{session};
     platform::ScopedService<platform::LoginItem> loginGuard{loginItem};
     platform::ScopedService<platform::Workspace> workspaceGuard{workspace};
+    platform::ScopedService<platform::DesktopSpaces> spacesGuard{spaces};
     platform::ScopedService<platform::SoundOutput> soundGuard{std::make_shared<platform::FakeSoundOutput>()};
     platform::ScopedService<platform::Haptics> hapticsGuard{std::make_shared<platform::FakeHaptics>()};
     platform::ScopedService<platform::GlobalInputMonitor> inputGuard{std::make_shared<platform::FakeGlobalInputMonitor>()};

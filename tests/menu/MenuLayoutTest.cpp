@@ -208,6 +208,18 @@ TEST(MenuPlacement, RootHangsBelowTheAnchorInsideTheArea)
     EXPECT_TRUE(tall.scrolls);
     EXPECT_EQ(tall.frame, QRectF(348, 6, 304, 1068));
     EXPECT_FALSE(placeMenuPanel({500, 1000}, {304, 200}, area).scrolls);
+
+    // Hung from a tray icon inside the visible frame (a panel the frame does not leave out): the
+    // menu stays below the icon and scrolls rather than covering it.
+    const QRectF below = menuAreaBelowAnchor(area, {500, 1050});
+    EXPECT_EQ(below, QRectF(6, 6, 1908, 1038));
+    const MenuPanelPlacement hung = placeMenuPanel({500, 1050}, {304, 1060}, below);
+    EXPECT_TRUE(hung.scrolls);
+    EXPECT_EQ(hung.frame, QRectF(348, 6, 304, 1038));
+    // An anchor above the area changes nothing, and so does a tray at the bottom of the screen,
+    // below which no menu fits.
+    EXPECT_EQ(menuAreaBelowAnchor(area, {500, 1200}), area);
+    EXPECT_EQ(menuAreaBelowAnchor(area, {500, 30}), area);
 }
 
 TEST(MenuPlacement, SubmenuBesideItsParent)

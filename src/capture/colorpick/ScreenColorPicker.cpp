@@ -295,6 +295,7 @@ bool ScreenColorPicker::cancel()
     if (!m_picking) {
         return false;
     }
+    qCInfo(lcCapture) << "colour picking cancelled";
     end();
     return true;
 }

@@ -271,8 +271,8 @@ void FilmShelfView::layoutShelf()
 
 void FilmShelfView::logSelectionLayout() const
 {
-    // Where the cards and the selection bar's stitch and compare zones lie in the panel (end-to-end tests
-    // press there).
+    // Where the cards, the selection bar's stitch and compare zones and the manage button lie in the
+    // panel (end-to-end tests press there).
     if (!lcShelf().isDebugEnabled()) {
         return;
     }
@@ -292,6 +292,7 @@ void FilmShelfView::logSelectionLayout() const
     }
     qCDebug(lcShelf).noquote() << "shelf layout cards" << cards.join(u' ') << "stitch" << stitch;
     qCDebug(lcShelf).noquote() << "shelf layout compare" << compare;
+    qCDebug(lcShelf).noquote() << "shelf layout manage" << (m_manage->isHidden() ? QStringLiteral("none") : text(QRectF(m_manage->geometry())));
 }
 
 } // namespace vq::shelf

@@ -24,6 +24,17 @@ QRectF menuUsableArea(const std::optional<QRectF>& visibleFrame)
     return visibleFrame.value_or(QRectF(0, 0, 1280, 800)).adjusted(6, 6, -6, -6);
 }
 
+QRectF menuAreaBelowAnchor(const QRectF& area, QPointF anchor)
+{
+    const double ceiling = std::min(top(area), anchor.y() - 6);
+    // A tray in the lower half of the screen (a bottom panel) leaves too little below it: the
+    // menu is kept inside the area as before.
+    if (ceiling - area.y() < area.height() / 2) {
+        return area;
+    }
+    return QRectF(area.x(), area.y(), area.width(), ceiling - area.y());
+}
+
 MenuPanelPlacement placeMenuPanel(QPointF anchor, QSizeF menuSize, const QRectF& area)
 {
     MenuPanelPlacement placement;

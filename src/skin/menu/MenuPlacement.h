@@ -14,6 +14,12 @@ namespace vq {
 // inset by 6 points.
 QRectF menuUsableArea(const std::optional<QRectF>& visibleFrame);
 
+// The part of the area from 6 points below the anchor down: a menu hung from a tray icon stays
+// off the panel that holds the icon, also where the visible frame does not leave that panel out
+// (on X11, Qt gives the whole monitor as the visible frame once there are several monitors).
+// An anchor in the lower half of the area keeps the whole area.
+QRectF menuAreaBelowAnchor(const QRectF& area, QPointF anchor);
+
 struct MenuPanelPlacement {
     QRectF frame;
     bool scrolls = false;  // the menu is taller than the area and scrolls inside the panel

@@ -81,7 +81,7 @@ private:
 } // namespace
 
 PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_ptr<MenuShortcutHost> shortcuts,
-                     std::optional<bool> modern, QPointF anchor, QObject* parent)
+                     std::optional<bool> modern, QPointF anchor, bool belowAnchor, QObject* parent)
     : QObject(parent), m_light(light)
 {
     m_panel = new FloatingWindow();
@@ -93,7 +93,10 @@ PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_pt
     }
 
     const QSizeF menuSize(m_view->size());
-    const QRectF area = menuUsableArea(menuServices().visibleFrameAt(anchor));
+    QRectF area = menuUsableArea(menuServices().visibleFrameAt(anchor));
+    if (belowAnchor) {
+        area = menuAreaBelowAnchor(area, anchor);
+    }
     const MenuPanelPlacement placement = placeMenuPanel(anchor, menuSize, area);
     m_scrolls = placement.scrolls;
     const double radius = m_view->modern() ? 20 : 12;

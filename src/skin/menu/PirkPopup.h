@@ -34,9 +34,11 @@ class PirkMenuView;
 class PirkPopup : public QObject {
     Q_OBJECT
 public:
-    // anchor is a global point (y up). Builds and places the panel; shows nothing.
+    // anchor is a global point (y up). Builds and places the panel; shows nothing. belowAnchor:
+    // the panel never rises above the anchor (it scrolls instead), for a menu hung from the tray.
     PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_ptr<MenuShortcutHost> shortcuts = {},
-              std::optional<bool> modern = std::nullopt, QPointF anchor = {}, QObject* parent = nullptr);
+              std::optional<bool> modern = std::nullopt, QPointF anchor = {}, bool belowAnchor = false,
+              QObject* parent = nullptr);
     ~PirkPopup() override;
 
     // Shows a root popup, takes the keyboard and starts watching for outside clicks.

@@ -216,6 +216,27 @@ void circlePath(QPainter& p, const QColor& c)
     }
 }
 
+// A pipette, drawn in outline (the picker's tool shows it half filled).
+void eyedropper(QPainter& p, const QColor& c)
+{
+    p.save();
+    p.translate(9, 9);
+    p.rotate(-45);
+    strokeRoundedRect(p, QRectF(3.2, -3.1, 5.2, 6.2), 2.4, c, 1.2);
+    strokePolyline(p, {{2.4, -4}, {2.4, 4}}, c, kLine);
+    strokeRoundedRect(p, QRectF(-5.6, -2, 8, 4), 1, c, 1.2);
+    strokePolyline(p, {{-5.6, 0}, {-8.2, 0}}, c, 1.3);
+    p.restore();
+}
+
+// A window with its title bar in front of a larger frame: a picture of a selection.
+void windowOnRectangle(QPainter& p, const QColor& c)
+{
+    strokeRoundedRect(p, QRectF(1.8, 5.4, 11.6, 9.2), 1.4, c, kFine);
+    strokePolyline(p, {{1.8, 8.2}, {13.4, 8.2}}, c, kFine);
+    strokePolyline(p, {{4.6, 3}, {16.2, 3}, {16.2, 12.2}}, c, kFine);
+}
+
 } // namespace
 
 void registerStatusSymbols(const std::function<void(const QString&, SymbolDrawing)>& add)
@@ -242,6 +263,8 @@ void registerStatusSymbols(const std::function<void(const QString&, SymbolDrawin
     add("eye.fill", eyeFill);
     add("eye.slash.fill", eyeSlashFill);
     add("arrow.triangle.2.circlepath", circlePath);
+    add("eyedropper", eyedropper);
+    add("macwindow.on.rectangle", windowOnRectangle);
 }
 
 } // namespace vq

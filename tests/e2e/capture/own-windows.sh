@@ -6,7 +6,7 @@
 # that the frames it put around the program's windows go only when it runs again (and stopped
 # past the program's bound, when no picture is taken and an alert says why); with the
 # shelf brought down with its cards, and the toast and shelf of the capture before still up; with
-# a toast on the island. The captures are kept as screenshots.
+# the shelf's manage menu open; with a toast on the island. The captures are kept as screenshots.
 #   own-windows.sh <vorquell> <folder for screenshots> <plain|composited>
 set -uo pipefail
 bin=$1; shots=$2/own-windows-$3; variant=$3
@@ -103,6 +103,20 @@ cmp -s "$work/clip.png" "$shots/window-manager-stopped.png" || fail "the refused
 xdotool mousemove 959 0 mousemove_relative -- 1 0
 wait_window "$shelf_title" "the shelf to come down at the top edge"; shelf=$window
 check_capture shelf-with-cards press
+
+# The shelf's manage menu ("⋯") open at the key: a click on the button where the shelf lays it out.
+source "$here/../lib/shelf-cards.sh"
+manage_laid_out() { shelf_line manage | grep -q 'manage [0-9]'; }
+xdotool mousemove 959 0 mousemove_relative -- 1 0
+wait_window "$shelf_title" "the shelf to come down at the top edge"; shelf=$window
+wait_until "the shelf's manage button" manage_laid_out
+IFS=, read -r x y w h <<<"$(shelf_line manage | sed 's/.*shelf layout manage //')"
+wait_shelf_takes_pointer $((x + w / 2)) $((y + h / 2))
+panel_origin
+xdotool mousemove $((px + x + w / 2)) $((py + y + h / 2)) click 1
+wait_window "$menu_title" "the shelf's manage menu"
+import -window root "$shots/manage-menu-before.png"
+check_capture manage-menu press
 
 # A toast on the island (the shelf silenced with Ctrl+Alt+P): the island leaves the screen for
 # the picture too.
