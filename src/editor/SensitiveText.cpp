@@ -118,4 +118,14 @@ QStringList recognitionLanguages()
     return recognitionLanguages(preferredLocalization());
 }
 
+QStringList redactionLanguages(const QString& localization)
+{
+    return recognitionLanguages(localization).mid(0, 1);
+}
+
+QStringList redactionLanguages()
+{
+    return redactionLanguages(preferredLocalization());
+}
+
 } // namespace vq

@@ -97,3 +97,33 @@ TEST(TesseractRecognition, ReleasedEnginesAreGivenBackOnceNoReadRuns)
     // The next read loads again.
     EXPECT_EQ(recognizer.recognize(image, {"en-US"}, {}).size(), 2);
 }
+
+// Engines are made ahead of the first read, never more per language set than the cap, and a
+// release stops the making.
+TEST(TesseractRecognition, PreparedEnginesServeReadsWithinTheCap)
+{
+    QStringList texts;
+    for (int i = 0; i < 14; ++i) {
+        texts.append(QStringLiteral("Order %1 shipped to room %2").arg(31415 + i).arg(300 + i));
+    }
+    const QImage image = renderTextLines(QSize(700, 40 + 14 * 40), texts, {}, {latinFont(22)}, 20, 40, nullptr);
+    const int cap = std::min(2, platform::recognitionBlockPool().maxThreadCount());
+
+    TesseractTextRecognizer recognizer(2);
+    recognizer.prepare({"en-US"});
+    recognizer.waitUntilPrepared();
+    EXPECT_EQ(recognizer.loadedEngines(), cap);
+    // Read in several areas at once, on the engines there are.
+    const QList<RecognizedTextLine> lines = recognizer.recognize(image, {"en-US"}, {});
+    ASSERT_EQ(lines.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(withoutBlanks(lines[i].text), withoutBlanks(texts[i])) << i;
+    }
+    EXPECT_EQ(recognizer.loadedEngines(), cap);
+
+    recognizer.releaseResources();
+    recognizer.prepare({"en-US"});
+    recognizer.releaseResources();
+    recognizer.waitUntilPrepared();
+    EXPECT_EQ(recognizer.loadedEngines(), 0);
+}
