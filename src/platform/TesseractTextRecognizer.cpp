@@ -19,6 +19,7 @@
 #include <malloc.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -325,9 +326,13 @@ private:
 
 namespace {
 
+// An engine holds its models, about 100 MiB for the three default languages: reads on more engines
+// than this gain little against what they keep while an editor is open.
+constexpr int kMostEnginesPerSet = 4;
+
 int enginesForThisMachine(int asked)
 {
-    return asked > 0 ? asked : std::max(1, QThread::idealThreadCount());
+    return asked > 0 ? asked : std::clamp(QThread::idealThreadCount(), 1, kMostEnginesPerSet);
 }
 
 } // namespace
@@ -371,9 +376,9 @@ void TesseractTextRecognizer::prepare(const QStringList& languages)
         QMutexLocker lock(&m_pool->mutex);
         since = m_pool->generation;
     }
-    // One engine per core a read can use; they are made one after another on a low-priority
-    // thread, and a read that starts meanwhile takes each as it is ready.
-    const int wanted = std::max(1, recognitionBlockPool().maxThreadCount());
+    // As many engines as a read can use at once; they are made one after another on a
+    // low-priority thread, and a read that starts meanwhile takes each as it is ready.
+    const int wanted = std::min(m_pool->cap, std::max(1, recognitionBlockPool().maxThreadCount()));
     m_preparing->start([pool = m_pool.get(), codes, wanted, since] {
         readOnThisThreadOnly();
         while (pool->prepareOne(codes, wanted, since)) {
@@ -440,9 +445,10 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     }
 
     // A page of few lines is read on this engine, with the layout it has; a larger one is cut into
-    // areas between its columns and rows of lines, about two per core, read at once in reading order.
-    const int threads = std::max(1, recognitionBlockPool().maxThreadCount());
-    const int areaCount = int(std::min<qsizetype>(2 * threads, lines.size() / kLinesPerArea));
+    // areas between its columns and rows of lines, about two per engine (areas differ in length),
+    // read at once in reading order.
+    const int engines = std::min(m_pool->cap, std::max(1, recognitionBlockPool().maxThreadCount()));
+    const int areaCount = int(std::min<qsizetype>(2 * engines, lines.size() / kLinesPerArea));
     const QList<QRect> areas =
         areaCount < 2 ? QList<QRect>{} : readingAreas(blocks, lines, rgb.rect(), areaCount);
     if (areas.size() < 2) {

@@ -8,13 +8,14 @@
 namespace vq::platform {
 
 // Text recognition with Tesseract 5 (LSTM engine, dictionaries off) and Debian's language data.
-// Initialised engines are kept per language set and reused, at most one per core and set, until
-// releaseResources; prepare makes them ahead of the first call. A page's layout is found once; a
+// Initialised engines are kept per language set and reused, at most one per core (and four) for
+// each set, until releaseResources; prepare makes them ahead of the first call. A page's layout is found once; a
 // small page is then read on the same engine, a larger one in areas (its columns cut into bands),
 // at once on several cores, each area once, as the single column it is.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
-    // enginesPerSet: how many engines one language set may have at once (one per core when 0).
+    // enginesPerSet: how many engines one language set may have at once (one per core, at most
+    // four, when 0).
     explicit TesseractTextRecognizer(int enginesPerSet = 0);
     ~TesseractTextRecognizer() override;
 
