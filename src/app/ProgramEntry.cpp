@@ -56,6 +56,9 @@ int runProgram(int argc, char** argv)
             return 0;
         }
     }
+    // Before any thread allocates and before the first image is made: freed full-size bitmaps
+    // stay for the next render, in one arena the idle relief can empty.
+    keepImageMemoryForReuse();
     applyDefaultLoggingRules();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorquell"));
@@ -94,9 +97,6 @@ int runProgram(int argc, char** argv)
         }
         files.append(*path);
     }
-    // Before the first image is made: freed full-size bitmaps stay for the next render.
-    keepImageMemoryForReuse();
-
     auto& channel = platform::service<platform::InstanceChannel>();
     switch (channel.claim()) {
     case platform::InstanceChannel::Claim::heldByOther: {

@@ -155,13 +155,15 @@ public:
 
     void runOffMain(std::function<void()> work, std::function<void()> done) override
     {
+        // The worker never looks at the owner: it posts to the application, which outlives every
+        // task, and whether the owner is still there is asked on the main thread.
         QPointer<ScrollingControls> owner(&m_owner);
-        QThreadPool::globalInstance()->start([owner, work = std::move(work), done = std::move(done)]() mutable {
+        QThreadPool::globalInstance()->start([owner = std::move(owner), work = std::move(work),
+                                              done = std::move(done)]() mutable {
             work();
-            QObject* context = owner ? static_cast<QObject*>(owner.data()) : QCoreApplication::instance();
             QMetaObject::invokeMethod(
-                context,
-                [owner, done = std::move(done)] {
+                QCoreApplication::instance(),
+                [owner = std::move(owner), done = std::move(done)] {
                     if (owner) {
                         done();
                     }

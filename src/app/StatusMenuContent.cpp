@@ -16,7 +16,6 @@
 #include "app/ShelfSwitches.h"
 #include "app/ShelfWiring.h"
 #include "app/StatusMenu.h"
-#include "app/SupportWindows.h"
 #include "app/UpdateWiring.h"
 #include "app/shortcuts/ShortcutManager.h"
 #include "capture/timed/TimedCapture.h"

@@ -10,6 +10,10 @@ void keepImageMemoryForReuse()
     // free heap stay mapped between renders.
     mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    // Every thread allocates from the one main arena. malloc_trim gives back only the main arena's
+    // unused top; under the threshold above, a thread arena's top (a freed 4K frame of 33 MB, say)
+    // would stay resident for good. Small allocations still go through each thread's own cache.
+    mallopt(M_ARENA_MAX, 1);
 }
 
 } // namespace vq
