@@ -5,6 +5,7 @@
 #include "platform/PlatformLog.h"
 #include "platform/ReadingBands.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QThread>
@@ -338,10 +339,19 @@ int enginesForThisMachine(int asked)
 } // namespace
 
 TesseractTextRecognizer::TesseractTextRecognizer(int enginesPerSet)
-    : m_pool(std::make_unique<Pool>(enginesForThisMachine(enginesPerSet))), m_preparing(std::make_unique<QThreadPool>())
+    : m_pool(std::make_unique<Pool>(enginesForThisMachine(enginesPerSet))), m_preparing(std::make_unique<QThreadPool>()),
+      m_quitGuard(std::make_unique<QObject>())
 {
     m_preparing->setMaxThreadCount(1);
     m_preparing->setThreadPriority(QThread::LowPriority);
+    // Tesseract's shared model data goes with the program's statics, before this service would:
+    // the engines, and any being made, go when the program quits.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QObject::connect(app, &QCoreApplication::aboutToQuit, m_quitGuard.get(), [this] {
+            m_pool->release();
+            m_preparing->waitForDone();
+        });
+    }
 }
 
 TesseractTextRecognizer::~TesseractTextRecognizer()

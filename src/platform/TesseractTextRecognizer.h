@@ -2,6 +2,7 @@
 
 #include "platform/TextRecognizer.h"
 
+#include <QObject>
 #include <QRect>
 
 
@@ -43,6 +44,8 @@ private:
     std::unique_ptr<Pool> m_pool;
     // One low-priority thread that makes the engines prepare asks for, one after another.
     std::unique_ptr<QThreadPool> m_preparing;
+    // Ends the quit connection with this recogniser.
+    std::unique_ptr<QObject> m_quitGuard;
 };
 
 } // namespace vq::platform
