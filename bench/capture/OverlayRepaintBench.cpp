@@ -4,6 +4,7 @@
 // comparison (BM_PointerMoveFullPaint). The counters p50 and p95 are per-move wall times in ms;
 // cpu_ the same in the thread's CPU time, detect_cpu_ the model's part of a move (hover, box
 // search, layout) and paint_cpu_ the paint of the moves that repainted.
+#include "BenchTiming.h"
 #include "InterfaceScreen.h"
 #include "capture/selection/SelectionView.h"
 
@@ -56,32 +57,9 @@ struct Fixture {
     }
 };
 
-void reportPercentiles(benchmark::State& state, std::vector<double>& ms, const char* prefix = "")
-{
-    if (ms.empty()) {
-        return;
-    }
-    std::sort(ms.begin(), ms.end());
-    state.counters[std::string(prefix) + "p50_ms"] = ms[ms.size() / 2];
-    state.counters[std::string(prefix) + "p95_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
-}
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Counts the paints, to show that each measured move includes its repaint.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
+using bench::PaintCounter;
+using bench::reportPercentiles;
+using bench::threadCpuMs;
 
 void BM_PointerMoveRepaint(benchmark::State& state)
 {

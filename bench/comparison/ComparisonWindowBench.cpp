@@ -174,7 +174,7 @@ int main(int argc, char** argv)
         decode.start();
         QThreadPool::globalInstance()->start([&files, &loaded, &decode, &decodes] {
             QList<QImage> read = vq::comparison::readComparedImages(files.size(), [&files](int i) {
-                return vq::readPosterImage(files[i]);
+                return vq::comparison::withReducedCopy(vq::readPosterImage(files[i]));
             });
             const double ms = decode.nsecsElapsed() / 1e6;
             QMetaObject::invokeMethod(
@@ -198,7 +198,7 @@ int main(int argc, char** argv)
     }
     report("opening over four stored 2880x1800 captures to the first painted frame (thumbnails)", firstFrames);
     report("  to the four decoded images painted", wholes);
-    report("  of which reading the four files on the pool", decodes);
+    report("  of which reading the four files and reducing them on the pool", decodes);
     report("  the main thread's step that puts them in place and repaints", adopts);
     return 0;
 }

@@ -93,7 +93,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // The first ones take fresh memory until the history holds its byte budget.
+    // Each undo entry after the first keeps only the pixels its box covered.
     std::printf("box commits in order (ms):");
     for (double t : commits) {
         std::printf(" %.0f", t);

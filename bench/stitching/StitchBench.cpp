@@ -1,6 +1,7 @@
 // Ten 2880 x 1800 captures in a shelf store, stitched top to bottom as the shelf's button does:
-// the images read from the store, aligned and composed, the card's thumbnail, then the editor
-// opened in stitch mode up to its first painted frame; and the PNG a paste of the result gets.
+// the editor opened in stitch mode on the cards' thumbnails laid out as the stitch, up to its
+// first painted frame, while the images are read from the store, aligned and composed on the
+// pool; then the composed image swapped in; and the PNG a paste of the result gets.
 // Prints the median and the worst of each stage over the rounds, and the resident memory the
 // stitch adds against the bytes of the result and the ten sources.
 // Runs on the platform Qt is given (offscreen by default).
@@ -10,10 +11,14 @@
 #include "editor/window/Editor.h"
 #include "editor/window/PreviewSurface.h"
 #include "foundation/Png.h"
+#include "foundation/StandInImage.h"
+#include "shelf/controller/ShelfStitchHandOff.h"
+#include "shelf/controller/ShelfStitchPreview.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/ShelfThumbnail.h"
 #include "skin/toolbar/StitchBackgroundColor.h"
 #include "stitching/StitchRendering.h"
+#include "stitching/StitchStandIn.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,6 +28,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <malloc.h>
 
@@ -73,7 +79,20 @@ int main(int argc, char** argv)
     }
     std::reverse(ids.begin(), ids.end());  // oldest first, as the shelf stitches them
 
-    Stats load, align, render, thumbnail, firstFrame, total, png;
+    // The cards' thumbnails, as the shelf holds them in memory.
+    QList<QSize> sizes;
+    QList<QImage> cards;
+    QList<vq::shelf::ShelfStitchHandOff::SourceRead> reads;
+    for (const QUuid& id : ids) {
+        const vq::FilmRecord* record = store.record(id);
+        sizes.append(QSize(int(record->width), int(record->height)));
+        cards.append(vq::makeShelfThumbnail(store.loadImage(id)));
+        reads.append({QImage(), store.filePath(record->posterFileName())});
+    }
+    vq::shelf::ShelfStitchPreview settings;
+    settings.direction = vq::ShelfImageStitcher::Direction::vertical;
+
+    Stats standIn, firstFrame, composed, swap, total, png;
     double addedMB = 0;
     double budgetMB = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -83,36 +102,47 @@ int main(int argc, char** argv)
         all.start();
         QElapsedTimer step;
         step.start();
-        // As the shelf reads them: side by side on the pool, the main thread waiting.
-        const QList<QImage> sources =
-            QtConcurrent::blockingMapped<QList<QImage>>(ids, [&store](const QUuid& id) { return store.loadImage(id); });
-        load.add(step.nsecsElapsed() / 1e6);
-        step.restart();
-        const QList<QImage> aligned = vq::alignStitchSources(sources, vq::ShelfImageStitcher::Direction::vertical);
-        align.add(step.nsecsElapsed() / 1e6);
-        step.restart();
-        const vq::StitchRendering out = vq::renderStitchImage(sources, aligned, vq::ShelfImageStitcher::Direction::vertical,
-                                                              10, 0, vq::StitchBackgroundColor::white());
-        render.add(step.nsecsElapsed() / 1e6);
-        step.restart();
-        const QImage card = vq::makeShelfThumbnail(out.image);
-        thumbnail.add(step.nsecsElapsed() / 1e6);
-        step.restart();
+        // As the shelf's button does: the stand-in from the cards, the composition on the pool.
+        const vq::StitchStandIn laidOut = vq::stitchStandIn(sizes, cards, settings.direction, settings.gap,
+                                                            settings.border, settings.background);
+        standIn.add(step.nsecsElapsed() / 1e6);
+        vq::shelf::ShelfStitchHandOff::Composition composition;
+        std::atomic<bool> done = false;
+        QThreadPool::globalInstance()->start([&] {
+            composition = vq::shelf::ShelfStitchHandOff::compose(reads, settings);
+            done = true;
+        });
         vq::editor::EditorOpenOptions options;
-        options.image = out.image;
+        options.image = vq::standInImage(laidOut.size);
         options.activate = false;
-        options.stitch = vq::editor::StitchRequest{sources, aligned, vq::ShelfImageStitcher::Direction::vertical, 10, 0,
-                                                   vq::StitchBackgroundColor::white()};
+        options.stitch = vq::editor::StitchRequest{{}, {}, settings.direction, settings.gap, settings.border,
+                                                   settings.background, {}, {}};
+        options.stitch->picture = laidOut.picture;
+        options.stitch->frames = laidOut.itemFrames;
         auto editor = std::make_unique<vq::editor::Editor>(options);
         editor->window()->show();
         editor->surface()->canvas()->repaint();
-        firstFrame.add(step.nsecsElapsed() / 1e6);
+        firstFrame.add(all.nsecsElapsed() / 1e6);
+        // The main thread waits for events meanwhile, as the program's loop does.
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThreadPool::globalInstance()->waitForDone(5);
+        }
+        composed.add(all.nsecsElapsed() / 1e6);
+        step.restart();
+        editor->stitchComposed(composition.image,
+                               vq::editor::StitchRequest{composition.images, composition.aligned, settings.direction,
+                                                         settings.gap, settings.border, settings.background, {}, {}});
+        editor->surface()->canvas()->repaint();
+        swap.add(step.nsecsElapsed() / 1e6);
         total.add(all.nsecsElapsed() / 1e6);
-        addedMB = std::max(addedMB, vq::bench::residentMiB() - before);
+        const vq::StitchRendering out{composition.image, {}};
         double bytes = double(out.image.sizeInBytes());
-        for (const QImage& source : sources) {
+        for (const QImage& source : composition.images) {
             bytes += double(source.sizeInBytes());
         }
+        composition = {};  // the editor holds what it needs
+        addedMB = std::max(addedMB, vq::bench::residentMiB() - before);
         budgetMB = bytes / 1048576.0;
         step.restart();
         const QByteArray encoded = vq::pngData(out.image);
@@ -125,13 +155,12 @@ int main(int argc, char** argv)
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
     }
-    std::printf("load from the store  %s\n", qPrintable(load.text()));
-    std::printf("align                %s\n", qPrintable(align.text()));
-    std::printf("compose              %s\n", qPrintable(render.text()));
-    std::printf("card thumbnail       %s\n", qPrintable(thumbnail.text()));
-    std::printf("editor to 1st frame  %s\n", qPrintable(firstFrame.text()));
-    std::printf("button to 1st frame  %s (target 300 ms)\n", qPrintable(total.text()));
-    std::printf("PNG for the copy     %s\n", qPrintable(png.text()));
+    std::printf("stand-in from the cards   %s\n", qPrintable(standIn.text()));
+    std::printf("button to 1st frame       %s (target 300 ms)\n", qPrintable(firstFrame.text()));
+    std::printf("button to composed        %s (read, align, compose on the pool)\n", qPrintable(composed.text()));
+    std::printf("swap in, main thread      %s\n", qPrintable(swap.text()));
+    std::printf("button to composed frame  %s\n", qPrintable(total.text()));
+    std::printf("PNG for the copy          %s\n", qPrintable(png.text()));
     std::printf("memory added %.0f MB; result + ten sources %.0f MB\n", addedMB, budgetMB);
     // What this machine takes to hand out fresh memory of the result's size and touch it once: a
     // floor under the compose stage that no drawing code changes (large on a virtual machine that

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vq {
 
@@ -42,26 +43,54 @@ QImage logoForRect(const QImage& logo, const QRectF& rect, const QTransform& tra
     return logo.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// A text mark laid out for its rect: the line cut to the rect's width, and where it starts so
+// that its ink is centred in the rect.
+struct TextStamp {
+    StyledText line;
+    QPointF origin;
+};
+
+std::optional<TextStamp> textStamp(const WatermarkMark& mark, const QRectF& rect)
+{
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        return std::nullopt;
+    }
+    const QString text = firstCharacters(mark.content.text, kMaximumCharacters);
+    const double size0 = std::max(rect.height() / 1.5, 7.0);
+    const double measured = textWidth(text, markFont(size0));
+    QFont font = markFont(size0);
+    if (measured > 0 && measured > rect.width()) {
+        const double size = std::max(std::floor(size0 * rect.width() / measured * 10) / 10, 7.0);
+        // Fonts have whole pixel sizes: round down so the shrunk text still fits.
+        font = markFont(std::max(std::floor(size), 7.0));
+    }
+    const StyledText styled(text, font, mark.content.color.color());
+    if (styled.isEmpty()) {
+        return std::nullopt;
+    }
+    std::optional<StyledText> line = truncatedLine(styled, rect.width());
+    if (!line) {
+        return std::nullopt;
+    }
+    const QRectF bounds = glyphBounds(*line);
+    if (bounds.isEmpty()) {
+        return std::nullopt;
+    }
+    const QPointF origin(rect.center().x() - bounds.center().x(), rect.center().y() - bounds.center().y());
+    return TextStamp{std::move(*line), origin};
+}
+
 void drawMark(QPainter& painter, const WatermarkMark& mark, const QImage& logo, const QRectF& rect, double opacity)
 {
     painter.save();
+    painter.setOpacity(opacity);
     if (mark.content.hasLogo()) {
-        painter.setOpacity(opacity);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.drawImage(rect, logo);
-    } else {
-        painter.setOpacity(opacity);
-        const QString text = firstCharacters(mark.content.text, kMaximumCharacters);
-        const double size0 = std::max(rect.height() / 1.5, 7.0);
-        const double measured = textWidth(text, markFont(size0));
-        QFont font = markFont(size0);
-        if (measured > 0 && measured > rect.width()) {
-            const double size = std::max(std::floor(size0 * rect.width() / measured * 10) / 10, 7.0);
-            // Fonts have whole pixel sizes: round down so the shrunk text still fits.
-            font = markFont(std::max(std::floor(size), 7.0));
-        }
-        drawTruncatedLine(painter, StyledText(text, font, mark.content.color.color()), Qt::AlignCenter, rect);
+    } else if (const std::optional<TextStamp> stamp = textStamp(mark, rect)) {
+        painter.setClipRect(rect, Qt::IntersectClip);
+        drawLine(painter, stamp->line, stamp->origin);
     }
     painter.restore();
 }
@@ -188,11 +217,19 @@ void drawWatermark(QPainter& painter, const WatermarkMark& mark, double W, doubl
         QTransform turned = painter.worldTransform();
         turned.rotate(-22.5);
         const QImage logo = mark.content.hasLogo() ? logoForRect(mark.content.logo, cell, turned) : QImage();
+        // The text is laid out once for every tile, and drawn without a clip of its own: its
+        // line is cut to the cell, and a turned clip would be rasterised anew for each tile.
+        const std::optional<TextStamp> stamp = mark.content.hasLogo() ? std::nullopt : textStamp(mark, cell);
         for (const QPointF& centre : watermarkTileCentres(size, W, H)) {
             painter.save();
             painter.translate(centre);
             painter.rotate(-22.5);
-            drawMark(painter, mark, logo, cell, 0.2);
+            if (mark.content.hasLogo()) {
+                drawMark(painter, mark, logo, cell, 0.2);
+            } else if (stamp) {
+                painter.setOpacity(0.2);
+                drawLine(painter, stamp->line, stamp->origin);
+            }
             painter.restore();
         }
     } else {

@@ -95,7 +95,7 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
         const QPointer<shelf::FilmShelfController> shelf(shelfController);
         QThreadPool::globalInstance()->start([self, shelf, ids, reads, generation] {
             const QList<QImage> images = comparison::readComparedImages(int(reads.size()), [&reads](int i) {
-                return readPosterImage(reads[i].path);
+                return comparison::withReducedCopy(readPosterImage(reads[i].path));
             });
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
@@ -124,7 +124,7 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
     const QPointer<shelf::FilmShelfController> shelf(shelfController);
     QThreadPool::globalInstance()->start([self, shelf, ids, reads, generation] {
         const QList<QImage> images = comparison::readComparedImages(int(reads.size()), [&reads](int i) {
-            return reads[i].image.isNull() ? readPosterImage(reads[i].path) : reads[i].image;
+            return comparison::withReducedCopy(reads[i].image.isNull() ? readPosterImage(reads[i].path) : reads[i].image);
         });
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

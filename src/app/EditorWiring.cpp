@@ -12,13 +12,18 @@
 #include "foundation/SaveImage.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/store/FilmStore.h"
+#include "shelf/store/PosterFile.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/ScreenLookup.h"
+#include "foundation/StandInImage.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "skin/FloatingWindow.h"
 #include "skin/toolbar/KeyGlyphs.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
 
 namespace vq {
 
@@ -41,6 +46,7 @@ editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, Retract re
 {
     closeEditor();
     m_app.comparisons().closeImmediately();
+    ++m_openings;
     auto* opened = new editor::Editor(std::move(options), this);
     m_editor = opened;
     const QPointer<EditorWiring> self(this);
@@ -77,39 +83,97 @@ editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, Retract re
     return opened;
 }
 
-void EditorWiring::openRecord(const QUuid& id, const QImage& image, bool edit, std::optional<QRectF> card, Retract retract,
-                              shelf::FilmShelfController* shelf)
+void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& opening, bool edit, std::optional<QRectF> card,
+                              Retract retract, shelf::FilmShelfController* shelf)
 {
     if (m_app.captures().isBusy()) {
         qCInfo(lcApp) << "a capture runs; the item is not opened";
         return;
     }
-    if (m_editor && m_editor->busy()) {
+    if (m_editor && m_editor->busy() && !m_editor->waitingForImage()) {
         return;
     }
     qCInfo(lcApp) << "opening a shelf item in the editor:" << id;
-    editor::EditorOpenOptions options;
-    options.image = image;
-    options.motionSource = card;
-    if (edit) {
-        options.hint = localized(QStringLiteral("在图上拖动即可标注"));
-        options.hintTone = 1;
-    } else {
-        options.hint = withLinuxKeyNames(localized(QStringLiteral("双击预览 · ⌘C 复制 · Esc 关闭")));
-        options.hintTone = 0;
-    }
-    if (shelf) {
-        if (const FilmRecord* record = shelf->store().record(id)) {
-            options.session = m_sessions.sessionFor(id, record->revision);
+    const QPointer<EditorWiring> self(this);
+    const QPointer<shelf::FilmShelfController> guardedShelf(shelf);
+    // Opens the window on image, or on the reduced picture over a stand-in of the full size.
+    const auto openOn = [self, id, edit, card, retract, guardedShelf](const QImage& image, const QImage& reduced) {
+        editor::EditorOpenOptions options;
+        options.image = image;
+        options.reduced = reduced;
+        options.motionSource = card;
+        if (edit) {
+            options.hint = localized(QStringLiteral("在图上拖动即可标注"));
+            options.hintTone = 1;
+        } else {
+            options.hint = withLinuxKeyNames(localized(QStringLiteral("双击预览 · ⌘C 复制 · Esc 关闭")));
+            options.hintTone = 0;
         }
+        if (guardedShelf && reduced.isNull()) {
+            options.session = self->sessionFor(id, *guardedShelf);
+        }
+        return self->open(std::move(options), retract);
+    };
+    // Binding and annotate mode wait for the image itself.
+    const auto ready = [self, id, edit, guardedShelf](editor::Editor* editor) {
+        if (guardedShelf) {
+            self->bindToFilm(id, guardedShelf.data());
+        }
+        if (edit) {
+            editor->performToolbarAction(QStringLiteral("annot"));
+        }
+    };
+    if (opening.decoded()) {
+        ready(openOn(opening.image, {}));
+        return;
     }
-    editor::Editor* opened = open(std::move(options), std::move(retract));
-    if (shelf) {
-        bindToFilm(id, shelf);
+    QPointer<editor::Editor> waiting;
+    if (!opening.reduced.isNull()) {
+        waiting = openOn(standInImage(opening.size), opening.reduced);
     }
-    if (edit) {
-        opened->performToolbarAction(QStringLiteral("annot"));
-    }
+    const quint64 opened = m_openings;
+    const bool waited = !waiting.isNull();
+    // The worker only decodes; the guards travel to the main thread untouched and are read there.
+    QThreadPool::globalInstance()->start([self, guardedShelf, id, path = opening.path, opened, waited, waiting, openOn,
+                                          ready]() mutable {
+        QImage image = readPosterImage(path);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self = std::move(self), guardedShelf = std::move(guardedShelf), id, image = std::move(image), opened,
+             waited, waiting = std::move(waiting), openOn = std::move(openOn), ready = std::move(ready)] {
+                if (!self || opened != self->m_openings) {
+                    return;  // another window opened meanwhile
+                }
+                if (waited && (!waiting || self->m_editor != waiting)) {
+                    return;  // the window that waited was closed (and maybe already gone)
+                }
+                if (image.isNull()) {
+                    qCWarning(lcApp) << "the shelf item's image did not decode; the editor closes";
+                    if (waiting) {
+                        self->closeEditor();
+                    }
+                    if (guardedShelf) {
+                        guardedShelf->openedImageUnreadable(id);
+                    }
+                    return;
+                }
+                if (waiting) {
+                    const std::optional<EditorSession> session =
+                        guardedShelf ? self->sessionFor(id, *guardedShelf) : std::nullopt;
+                    waiting->imageDecoded(image, session);
+                    ready(waiting.data());
+                } else {
+                    ready(openOn(image, {}));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+std::optional<EditorSession> EditorWiring::sessionFor(const QUuid& id, shelf::FilmShelfController& shelf)
+{
+    const FilmRecord* record = shelf.store().record(id);
+    return record ? m_sessions.sessionFor(id, record->revision) : std::nullopt;
 }
 
 namespace {
@@ -208,6 +272,8 @@ bool EditorWiring::hasOpenEditor() const
 
 void EditorWiring::closeEditor()
 {
+    // A decode still running for an opening is dropped with it.
+    ++m_openings;
     if (m_editor) {
         const QPointer<editor::Editor> old = m_editor;
         m_editor.clear();

@@ -3,6 +3,7 @@
 #include "app/EditorSessionCache.h"
 #include "capture/DeliveryTargets.h"
 #include "editor/window/Editor.h"
+#include "shelf/controller/ShelfOpening.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,9 +36,11 @@ public:
     // names the rectangle it closes into (a shelf card), when it has one.
     editor::Editor* open(editor::EditorOpenOptions options, Retract retract = {});
     // A shelf item: its double click (edit false) and "编辑" row (edit true), opened from the
-    // card's rectangle and closed back onto it.
-    void openRecord(const QUuid& id, const QImage& image, bool edit, std::optional<QRectF> card, Retract retract,
-                    shelf::FilmShelfController* shelf = nullptr);
+    // card's rectangle and closed back onto it. An image still in its file is decoded on the
+    // thread pool: the window opens at once on the card's picture when there is one (else once
+    // the image is there), and a file that does not decode closes it and tells the shelf.
+    void openRecord(const QUuid& id, const shelf::ShelfOpening& opening, bool edit, std::optional<QRectF> card,
+                    Retract retract, shelf::FilmShelfController* shelf = nullptr);
     // Ties the open editor to a shelf item: its edits replace the item's image, saving goes
     // through the shelf's store, and its editing layers are remembered for the next opening.
     void bindToFilm(const QUuid& id, shelf::FilmShelfController* shelf);
@@ -57,9 +60,14 @@ public:
     void keepOnScreen();
 
 private:
+    // The editing layers kept for a shelf item at its current revision.
+    std::optional<EditorSession> sessionFor(const QUuid& id, shelf::FilmShelfController& shelf);
+
     PirkApp& m_app;
     QPointer<editor::Editor> m_editor;
     bool m_hiddenForCapture = false;
+    // Counts the windows opened: a decode that ends after another opening is dropped.
+    quint64 m_openings = 0;
     EditorSessionCache m_sessions;
 };
 

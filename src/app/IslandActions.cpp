@@ -99,7 +99,7 @@ void IslandActions::annotate(const QUuid& id)
         return;
     }
     if (!remembered.isNull()) {
-        m_app.editors().openRecord(id, remembered, true, std::nullopt, {});
+        m_app.editors().openRecord(id, shelf::ShelfOpening{remembered, {}, {}, {}}, true, std::nullopt, {});
         return;
     }
     qCInfo(lcApp) << "the captured item is neither on the shelf nor kept; nothing to annotate";

@@ -177,6 +177,8 @@ void SettingsActions::chooseAirDropScheme(bool keepInFinder)
     }
     platform::writeSetting(preferences, ShellSettings::airDropScheme,
                            keepInFinder ? QStringLiteral("keepInFinder") : QStringLiteral("shelfOnly"));
+    // Kept for the Downloads watcher, which does not exist yet: the choice changes nothing today.
+    ShellPeers::notBuilt("AirDrop intake storage choice");
     AppFeedback::shared().play(FeedbackEvent::adjust);
     if (ShelfPort* shelf = m_app.peers().shelf()) {
         shelf->reveal(2.2);

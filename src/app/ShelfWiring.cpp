@@ -15,9 +15,12 @@
 #include "foundation/StandardDefaults.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/controller/ShelfSelection.h"
+#include "shelf/controller/ShelfStitchHandOff.h"
+#include "editor/window/Editor.h"
 #include "shelf/store/FilmStore.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "editor/stitch/StitchMode.h"
+#include "foundation/StandInImage.h"
 
 #include <QPointer>
 
@@ -48,11 +51,11 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
     const QPointer<PirkApp> self(&m_app);
     // A double click and the "编辑" row open the item in the editor, which closes back onto its card.
     const QPointer<shelf::FilmShelfController> shelf(&controller);
-    const auto openInEditor = [self, shelf](const QUuid& id, const QImage& image, bool edit) {
+    const auto openInEditor = [self, shelf](const QUuid& id, const shelf::ShelfOpening& opening, bool edit) {
         if (!self || !shelf) {
             return;
         }
-        self->editors().openRecord(id, image, edit, shelf->lastRecallAnchor(), [shelf, id]() -> std::optional<QRectF> {
+        self->editors().openRecord(id, opening, edit, shelf->lastRecallAnchor(), [shelf, id]() -> std::optional<QRectF> {
             if (!shelf) {
                 return std::nullopt;
             }
@@ -60,8 +63,8 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
             return shelf->cardScreenFrame(id);
         }, shelf.data());
     };
-    controller.onRecall = [openInEditor](const QUuid& id, const QImage& image) { openInEditor(id, image, false); };
-    controller.onEdit = [openInEditor](const QUuid& id, const QImage& image) { openInEditor(id, image, true); };
+    controller.onRecall = [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) { openInEditor(id, opening, false); };
+    controller.onEdit = [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) { openInEditor(id, opening, true); };
     // Remembered editing layers go with their items.
     controller.onRecordsChanged = [self](const QSet<QUuid>& ids) {
         if (self) {
@@ -76,6 +79,16 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
     controller.onStitchPreview = [self, shelf](const shelf::FilmShelfController::StitchPreview& preview) {
         if (self && shelf) {
             self->shelfWiring().openStitchPreview(preview, *shelf);
+        }
+    };
+    controller.onStitchComposed = [self, shelf](const shelf::FilmShelfController::StitchPreview& preview) {
+        if (self && shelf) {
+            self->shelfWiring().stitchComposed(preview, *shelf);
+        }
+    };
+    controller.onStitchFailed = [self](const QUuid&) {
+        if (self) {
+            self->shelfWiring().stitchFailed();
         }
     };
     controller.onExternalDragBeckon = [self](bool beckoning, const platform::ScreenRef& screen) {
@@ -143,16 +156,24 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
     // Taken before the preview puts the stitch on the clipboard.
     const auto clipboard = std::make_shared<PasteboardSnapshot>(snapshotPasteboard());
     editor::EditorOpenOptions options;
-    options.image = preview.image;
-    const qlonglong count = preview.sources.size();
+    const qlonglong count = preview.standIn ? preview.standIn->itemFrames.size() : preview.sources.size();
     options.hint = preview.direction == Direction::vertical
         ? localized(QStringLiteral("竖向拼图（{0} 张）· 拖图换顺序 · 拖滑杆调边距"), {count})
         : localized(QStringLiteral("横向拼图（{0} 张）· 拖图换顺序 · 拖滑杆调边距"), {count});
     options.hintTone = 1;
     options.motionSource = preview.sourceRect;
-    options.copyOnOpen = true;
     options.stitch = editor::StitchRequest{preview.sources, preview.alignedSources, preview.direction, preview.gap,
-                                           preview.border, preview.background};
+                                           preview.border, preview.background, {}, {}};
+    if (preview.standIn) {
+        // Opened on the cards' thumbnails laid out as the stitch will be; the composed image
+        // takes their place (and goes to the clipboard) when it arrives.
+        options.image = standInImage(preview.standIn->size);
+        options.stitch->picture = preview.standIn->picture;
+        options.stitch->frames = preview.standIn->itemFrames;
+    } else {
+        options.image = preview.image;
+        options.copyOnOpen = true;
+    }
     const QUuid id = preview.id;
     shelf::FilmShelfController* target = &shelf;
     editor::Editor* opened = m_app.editors().open(std::move(options), [weak = QPointer(target), id]() -> std::optional<QRectF> {
@@ -162,10 +183,13 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
         weak->reveal(EditorWiring::kRetractReveal);
         return weak->cardScreenFrame(id);
     });
-    m_app.editors().bindToFilm(id, &shelf);
+    if (!preview.standIn) {
+        m_app.editors().bindToFilm(id, &shelf);
+    }
     editor::StitchMode* mode = opened->stitchMode();
     mode->onCancelStitch = [weak = QPointer(target), id, clipboard] {
         if (weak) {
+            weak->stitching().cancel(id);
             weak->removeRecord(id);
         }
         restorePasteboard(*clipboard);
@@ -178,6 +202,31 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
                                                                       : shelf::ShelfMultiAction::stitchHorizontal);
         }
     };
+}
+
+void ShelfWiring::stitchComposed(const shelf::FilmShelfController::StitchPreview& preview,
+                                 shelf::FilmShelfController& shelf)
+{
+    editor::Editor* opened = m_app.editors().current();
+    editor::StitchMode* mode = opened ? opened->stitchMode() : nullptr;
+    if (!mode || !mode->composing()) {
+        return;  // the preview was closed meanwhile: the stitch stays on the shelf
+    }
+    opened->stitchComposed(preview.image, editor::StitchRequest{preview.sources, preview.alignedSources,
+                                                                preview.direction, preview.gap, preview.border,
+                                                                preview.background, {}, {}});
+    m_app.editors().bindToFilm(preview.id, &shelf);
+}
+
+void ShelfWiring::stitchFailed()
+{
+    editor::Editor* opened = m_app.editors().current();
+    if (opened && opened->stitchMode() && opened->stitchMode()->composing()) {
+        // The shelf said why; the window on a stitch that will not come closes.
+        opened->stitchMode()->onCancelStitch = nullptr;
+        opened->onRetract = nullptr;
+        opened->dismiss();
+    }
 }
 
 } // namespace vq

@@ -32,7 +32,10 @@ public:
     void openRecentFromMenu(const QUuid& id, const QRectF& anchor);
     // A stitch just hung on the shelf opens in the editor's stitch mode; cancelling it takes
     // the new film off the shelf and gives the clipboard back.
+    // A preview opened on a stitch's stand-in then takes the composition, or closes when it failed.
     void openStitchPreview(const shelf::FilmShelfController::StitchPreview& preview, shelf::FilmShelfController& shelf);
+    void stitchComposed(const shelf::FilmShelfController::StitchPreview& preview, shelf::FilmShelfController& shelf);
+    void stitchFailed();
 
 private:
     void wire(shelf::FilmShelfController& controller);

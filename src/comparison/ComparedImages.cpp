@@ -1,5 +1,6 @@
 #include "comparison/ComparedImages.h"
 
+#include "editor/window/MotionImageCache.h"
 #include "foundation/png/ParallelFor.h"
 
 namespace vq::comparison {
@@ -9,6 +10,12 @@ QList<QImage> readComparedImages(int count, const std::function<QImage(int)>& re
     QList<QImage> images(count);
     png::parallelFor(count, [&](int i) { images[i] = read(i); });
     return images;
+}
+
+QImage withReducedCopy(QImage image)
+{
+    editor::MotionImageCache::shared().prepare(image);
+    return image;
 }
 
 } // namespace vq::comparison

@@ -12,4 +12,8 @@ namespace vq::comparison {
 // not throw; a null image stands for one that could not be read. Any thread.
 QList<QImage> readComparedImages(int count, const std::function<QImage(int)>& read);
 
+// Makes image's reduced copy for the panes' fitted view here, beside its decoding, so the main
+// thread only puts the decoded images in place; returns image. Any thread.
+QImage withReducedCopy(QImage image);
+
 } // namespace vq::comparison

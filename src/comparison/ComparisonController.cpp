@@ -3,7 +3,7 @@
 #include "comparison/ComparisonLog.h"
 #include "comparison/ComparisonPane.h"
 #include "comparison/ComparisonSurface.h"
-#include "comparison/StandInImage.h"
+#include "foundation/StandInImage.h"
 #include "comparison/model/ComparisonGeometry.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "editor/window/MotionImageCache.h"

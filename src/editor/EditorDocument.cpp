@@ -92,10 +92,17 @@ void EditorDocument::setDisplayed(const QImage& image)
 
 void EditorDocument::rebase(const QImage& image)
 {
-    m_original = image;
-    state = EditorState{};
-    state.source = image;
-    m_cardTheme = CardTheme::none;
+    EditorSession fresh;
+    fresh.original = image;
+    fresh.state.source = image;
+    rebase(image, fresh);
+}
+
+void EditorDocument::rebase(const QImage& image, const EditorSession& session)
+{
+    m_original = session.original;
+    state = session.state;
+    m_cardTheme = session.cardTheme;
     m_entryState = state;
     m_entryDisplay = image;
     m_entryCardTheme = m_cardTheme;
@@ -180,7 +187,10 @@ std::optional<EditorOutcome> EditorDocument::undo()
         return std::nullopt;
     }
     // Render the entry before anything moves: a failed render leaves stacks and state alone.
-    const EditorState& entry = m_history.entries().last();
+    const EditorState entry = m_history.newest(state.source);
+    if (entry.source.isNull()) {
+        return failureOutcome(localized(QStringLiteral("图片过大或无法分配内存")));
+    }
     QImage image;
     if (m_cardTheme == m_entryCardTheme && sameEditing(entry, m_entryState)) {
         image = m_entryDisplay;
@@ -191,9 +201,9 @@ std::optional<EditorOutcome> EditorDocument::undo()
             return failureOutcome(error.message());
         }
     }
-    EditorState restored = m_history.takeNewest();
+    m_history.dropNewest(entry);
     m_redoHistory.push(state);
-    adopt(restored);
+    adopt(entry);
     setDisplayed(image);
     if (const auto copyError = copyDisplayed()) {
         return failureOutcome(*copyError);
@@ -261,7 +271,7 @@ std::optional<EditorOutcome> EditorDocument::restoreOriginal()
     return EditorOutcome{localized(QStringLiteral("已恢复未打码的原图")), false, FeedbackEvent::undo};
 }
 
-std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, bool* committed)
+std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, bool* committed, bool keepCoveredOnly)
 {
     if (committed) {
         *committed = false;
@@ -272,7 +282,12 @@ std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, 
     } catch (const PirkError& error) {
         return failureOutcome(error.message());
     }
-    pushUndo();
+    if (keepCoveredOnly && !isSameImage(state.source, m_original) && !isSameImage(state.source, m_entryState.source)) {
+        m_redoHistory.clear();
+        m_history.pushCovered(state, changed.source);
+    } else {
+        pushUndo();
+    }
     state = changed;
     if (committed) {
         *committed = true;

@@ -77,6 +77,9 @@ public:
     // Starts over from image (a stitch composed again): it becomes the original, the entry
     // state and the display; the history is emptied. Does not copy.
     void rebase(const QImage& image);
+    // The same for an image that comes with its editing layers: the session's original, state
+    // and card, image being what they render to.
+    void rebase(const QImage& image, const EditorSession& session);
 
     DocumentSnapshot snapshot() const;
     // Nothing changed since the snapshot: the same source image, equal notes, smart masks and
@@ -97,7 +100,10 @@ public:
     // undo entry, adopts the state, drops the card and displays and copies the result.
     // Returns the render's error message, or the copy's, as a failure outcome; committed (when
     // given) says whether the state changed.
-    std::optional<EditorOutcome> commit(const EditorState& changed, bool* committed = nullptr);
+    // With keepCoveredOnly the undo entry keeps only the pixels the change covered (a shape
+    // drawn into the source), unless the replaced source is kept anyway (the opened image).
+    std::optional<EditorOutcome> commit(const EditorState& changed, bool* committed = nullptr,
+                                        bool keepCoveredOnly = false);
 
 private:
     void adopt(const EditorState& entry);

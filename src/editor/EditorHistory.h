@@ -3,11 +3,18 @@
 #include "editor/EditorState.h"
 
 #include <QList>
+#include <QRect>
+
+#include <optional>
 
 namespace vq {
 
 // One stack of whole editing states, oldest first, bounded by count and by the bytes of the
 // source images it holds; never trimmed below one entry. Entries share images, not pixels.
+//
+// An entry may keep only the pixels a step covered (pushCovered): its source is then the next
+// newer entry's source (or, for the newest, the live one) with those pixels put back, so a
+// step on a large image keeps a small patch instead of a second whole image.
 class EditorHistoryStack {
 public:
     static constexpr qsizetype kMaxEntries = 20;
@@ -21,6 +28,16 @@ public:
     qint64 maxBytes() const { return m_maxBytes; }
 
     void push(EditorState state);
+    // Pushes state, whose source newer replaces, keeping of its source only the pixels where
+    // the two differ (the whole entry when they differ in size or format, or over most of it).
+    void pushCovered(EditorState state, const QImage& newer);
+    // The newest entry whole; a covered entry's source is rebuilt over newerSource, the source
+    // that replaced it (the live one). Does not change the stack.
+    EditorState newest(const QImage& newerSource) const;
+    // Removes the newest entry; rebuilt is what newest() gave for it, whose source the next
+    // entry now refers to.
+    void dropNewest(const EditorState& rebuilt);
+    // The newest entry as stored (for a covered entry, without its source).
     EditorState takeNewest();
     void clear();
 
@@ -28,11 +45,27 @@ public:
     qsizetype size() const { return m_entries.size(); }
     qint64 bytes() const { return m_bytes; }
     const QList<EditorState>& entries() const { return m_entries; }
+    // How many entries keep only their covered pixels (tests and benchmarks).
+    qsizetype coveredCount() const;
 
 private:
+    struct Covered {
+        QRect rect;
+        QImage pixels;     // the entry's own pixels there
+        qint64 newerKey;   // the source they go back into
+        qint64 ownKey;     // the source they were cut from, as later entries know it
+    };
+    void append(EditorState state, std::optional<Covered> covered);
+    static qint64 costOf(const EditorState& state, const std::optional<Covered>& covered);
+
     QList<EditorState> m_entries;
+    QList<std::optional<Covered>> m_covered;  // beside m_entries
     qint64 m_bytes = 0;
     qint64 m_maxBytes = kMaxBytes;
 };
+
+// The smallest rectangle outside which a and b hold the same pixels; empty when they are equal,
+// the whole image when they differ in size or format.
+QRect differingRect(const QImage& a, const QImage& b);
 
 } // namespace vq

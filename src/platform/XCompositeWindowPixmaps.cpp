@@ -3,9 +3,17 @@
 #include "platform/Compositing.h"
 #include "platform/FakeWindowPixmaps.h"
 #include "platform/PlatformLog.h"
+#include "platform/XcbAtoms.h"
 #include "platform/XcbReply.h"
 
+#include <QElapsedTimer>
+#include <QRegion>
+
+#include <xcb/damage.h>
 #include <xcb/xcbext.h>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -23,11 +31,16 @@ std::shared_ptr<WindowPixmaps> makeDefaultService<WindowPixmaps>()
 
 namespace {
 
-// The two Composite requests used here, sent through libxcb's generic request path (the
-// extension's own client library is not needed for them).
+// The Composite requests used here, sent through libxcb's generic request path (the extension's
+// own client library is not needed for them).
 xcb_extension_t compositeExtension = {"Composite", 0};
 constexpr uint8_t kQueryVersion = 0;
+constexpr uint8_t kRedirectWindow = 1;
+constexpr uint8_t kUnredirectWindow = 3;
 constexpr uint8_t kNameWindowPixmap = 6;
+constexpr uint8_t kRedirectAutomatic = 0;
+// How long a covered window may take to paint its hidden part into the pixmap it was given.
+constexpr int kRepaintBoundMs = 500;
 
 struct QueryVersionRequest {
     uint8_t major_opcode;
@@ -44,6 +57,14 @@ struct QueryVersionReply {
     uint32_t major_version;
     uint32_t minor_version;
     uint8_t pad1[16];
+};
+struct RedirectWindowRequest {
+    uint8_t major_opcode;
+    uint8_t minor_opcode;
+    uint16_t length;
+    uint32_t window;
+    uint8_t update;
+    uint8_t pad[3];
 };
 struct NameWindowPixmapRequest {
     uint8_t major_opcode;
@@ -108,6 +129,15 @@ bool XCompositeWindowPixmaps::connect()
     const XcbReply<xcb_generic_error_t> refused(error);
     // Naming window pixmaps came with version 0.2.
     m_extension = reply && (reply->major_version > 0 || reply->minor_version >= 2);
+    // Damage says when a covered window has painted its hidden part (no compositor, below).
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c, &xcb_damage_id);
+    if (m_extension && damage && damage->present) {
+        const XcbReply<xcb_damage_query_version_reply_t> damageVersion(
+            xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+        if (damageVersion) {
+            m_damageNotify = uint8_t(damage->first_event + XCB_DAMAGE_NOTIFY);
+        }
+    }
     return m_extension;
 }
 
@@ -141,16 +171,150 @@ xcb_window_t XCompositeWindowPixmaps::topLevel(xcb_window_t window)
     return 0;
 }
 
+// The part of a top-level window that other mapped windows above it cover, relative to the window.
+// The program's own windows do not count: they are off the screen by the time a window is read.
+QRegion XCompositeWindowPixmaps::coveredPart(xcb_window_t window)
+{
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    XcbReply<xcb_get_geometry_reply_t> own(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+    if (!tree || !own) {
+        return {};
+    }
+    const QRect area(own->x, own->y, own->width + 2 * own->border_width, own->height + 2 * own->border_width);
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    // Bottom to top: only the windows after this one lie above it.
+    const int at = int(std::find(children, children + count, window) - children);
+    const xcb_atom_t pidAtom = internAtom(m_connection, "_NET_WM_PID", true);
+    QRegion covered;
+    for (int i = at + 1; i < count; ++i) {
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
+            continue;
+        }
+        XcbReply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, children[i]), nullptr));
+        if (!geometry) {
+            continue;
+        }
+        const QRect above = QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                                  geometry->height + 2 * geometry->border_width)
+                                .intersected(area);
+        if (above.isEmpty()) {
+            continue;
+        }
+        if (pidAtom != XCB_ATOM_NONE) {
+            XcbReply<xcb_get_property_reply_t> pid(xcb_get_property_reply(
+                m_connection, xcb_get_property(m_connection, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+            if (pid && xcb_get_property_value_length(pid.get()) == 4
+                && *static_cast<const uint32_t*>(xcb_get_property_value(pid.get())) == uint32_t(getpid())) {
+                continue;
+            }
+        }
+        covered += above.translated(-area.topLeft());
+    }
+    return covered;
+}
+
+// Without a compositor a window has no pixels of its own where others cover it. Redirected for a
+// moment, it is given a pixmap, and the server asks it to paint the part that was covered: the
+// read waits (bounded) until Damage reports that part painted. False when it was not painted in
+// time; the window is then put back (unredirect) by the caller either way.
+bool XCompositeWindowPixmaps::redirectForRead(xcb_window_t window, const QRegion& covered)
+{
+    // Damage reports the whole window when it starts to watch it: that report comes before this
+    // round trip and is not counted. What the redirection paints (the exposed backgrounds) and
+    // what the window paints after it comes later.
+    const xcb_damage_damage_t damage = xcb_generate_id(m_connection);
+    xcb_damage_create(m_connection, damage, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    const xcb_get_input_focus_cookie_t marker = xcb_get_input_focus(m_connection);
+    XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(m_connection, marker, nullptr));
+    const auto afterMarker = [marker](uint16_t eventSequence) {
+        return uint16_t(eventSequence - uint16_t(marker.sequence)) < 0x8000;
+    };
+    RedirectWindowRequest redirect{};
+    redirect.window = window;
+    redirect.update = kRedirectAutomatic;
+    const unsigned int sequence = send(m_connection, kRedirectWindow, true, redirect);
+    if (const XcbReply<xcb_generic_error_t> error{xcb_request_check(m_connection, xcb_void_cookie_t{sequence})}) {
+        qCInfo(lcPlatform) << "the window" << window << "cannot be redirected (X error" << error->error_code << ")";
+        xcb_damage_destroy(m_connection, damage);
+        return false;
+    }
+    QRegion painted;
+    QElapsedTimer waited;
+    waited.start();
+    const int fd = xcb_get_file_descriptor(m_connection);
+    while (!(covered - painted).isEmpty() && waited.elapsed() < kRepaintBoundMs && !xcb_connection_has_error(m_connection)) {
+        while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
+            if ((event->response_type & 0x7f) == m_damageNotify) {
+                const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
+                if (notify->damage == damage && afterMarker(notify->sequence)) {
+                    painted += QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+                }
+            }
+        }
+        if ((covered - painted).isEmpty()) {
+            break;
+        }
+        pollfd readable{fd, POLLIN, 0};
+        ::poll(&readable, 1, int(std::max<qint64>(1, kRepaintBoundMs - waited.elapsed())));
+    }
+    xcb_damage_destroy(m_connection, damage);
+    const bool complete = (covered - painted).isEmpty();
+    qCInfo(lcPlatform).noquote() << "covered window" << window << (complete ? "painted its hidden part in" : "did not paint its hidden part within")
+                                 << waited.elapsed() << "ms";
+    return complete;
+}
+
+void XCompositeWindowPixmaps::unredirect(xcb_window_t window)
+{
+    RedirectWindowRequest request{};
+    request.window = window;
+    request.update = kRedirectAutomatic;
+    send(m_connection, kUnredirectWindow, true, request);
+    xcb_flush(m_connection);
+}
+
 QImage XCompositeWindowPixmaps::windowImage(quint32 windowID)
 {
     std::lock_guard lock(m_mutex);
-    if (!connect() || !compositorRunning()) {
+    if (!connect()) {
+        return {};
+    }
+    const bool composited = compositorRunning();
+    if (!composited && !m_damageNotify) {
         return {};
     }
     const xcb_window_t window = topLevel(windowID);
     if (!window) {
         return {};
     }
+    // Without a compositor the screen shows a window that nothing covers as it is: it is cut from
+    // the picture of the screen. Only a covered one is read on its own.
+    bool redirected = false;
+    if (!composited) {
+        const QRegion covered = coveredPart(window);
+        if (covered.isEmpty()) {
+            return {};
+        }
+        redirected = true;
+        if (!redirectForRead(window, covered)) {
+            unredirect(window);
+            return {};
+        }
+    }
+    const QImage image = readPixmap(window);
+    if (redirected) {
+        unredirect(window);
+    }
+    return image;
+}
+
+QImage XCompositeWindowPixmaps::readPixmap(xcb_window_t window)
+{
     const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
     NameWindowPixmapRequest request{};
     request.window = window;

@@ -2,6 +2,9 @@
 
 #include "platform/WindowPixmaps.h"
 
+#include <QImage>
+#include <QRegion>
+
 #include <mutex>
 
 #include <xcb/xcb.h>
@@ -9,8 +12,9 @@
 namespace vq::platform {
 
 // Window pixels through the X Composite extension: the redirected top-level window's pixmap is
-// named and read. Only while a compositing manager owns _NET_WM_CM_S<n> (it keeps the windows
-// redirected). Uses a connection of its own, so any thread may call it.
+// named and read. While a compositing manager owns _NET_WM_CM_S<n> it keeps the windows
+// redirected; without one, a window that others cover is redirected for the read and asked to
+// paint what they hid. Uses a connection of its own, so any thread may call it.
 class XCompositeWindowPixmaps final : public WindowPixmaps {
 public:
     XCompositeWindowPixmaps();
@@ -23,12 +27,17 @@ private:
     bool connect();
     static bool compositorRunning();
     xcb_window_t topLevel(xcb_window_t window);
+    QRegion coveredPart(xcb_window_t window);
+    bool redirectForRead(xcb_window_t window, const QRegion& covered);
+    void unredirect(xcb_window_t window);
+    QImage readPixmap(xcb_window_t window);
 
     std::mutex m_mutex;
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;
     int m_screen = 0;
     bool m_extension = false;
+    uint8_t m_damageNotify = 0;  // 0: no Damage extension
 };
 
 } // namespace vq::platform

@@ -30,7 +30,6 @@ constexpr double kStartTimeout = 12.0;
 constexpr double kPauseTimeout = 12.0;
 constexpr double kStopTimeout = 20.0;
 constexpr double kFinaliseTimeout = 60.0;
-constexpr double kClockInterval = 0.5;
 
 const QColor kAmber(245, 166, 35);
 const QColor kAlertRed(0xFF, 0x45, 0x3A);
@@ -537,9 +536,23 @@ double RegionRecorder::elapsedSeconds() const
     return std::max(total, 0.0);
 }
 
-void RegionRecorder::updateClock()
+// The elapsed text shows whole seconds: the clock wakes once for each, when the recorded time
+// reaches it. A timer that fires a little early still shows the second it was set for.
+void RegionRecorder::scheduleClock(double second)
 {
-    m_lastElapsedText = elapsedText(elapsedSeconds());
+    QPointer<RegionRecorder> self(this);
+    m_clockTask = clock().after(std::max(second - elapsedSeconds(), 0.0), [self, second] {
+        if (self) {
+            self->m_clockTask = 0;
+            self->updateClock(second);
+            self->scheduleClock(second + 1);
+        }
+    });
+}
+
+void RegionRecorder::updateClock(double atLeast)
+{
+    m_lastElapsedText = elapsedText(std::max(elapsedSeconds(), atLeast));
     changeChrome([&](RecordingChrome& c) { c.statusText = L("● 正在录屏  ") + m_lastElapsedText; });
     if (onStatus) {
         onStatus(m_lastElapsedText);
@@ -723,12 +736,7 @@ void RegionRecorder::recordingStarted(StreamId id)
         AppFeedback::shared().play(AppFeedback::Event::toggleOn);
     }
     updateClock();
-    QPointer<RegionRecorder> self(this);
-    m_clockTask = clock().every(kClockInterval, [self] {
-        if (self) {
-            self->updateClock();
-        }
-    });
+    scheduleClock(std::floor(elapsedSeconds()) + 1);
     if (m_stopRequested) {
         m_stopRequested = false;
         stop();

@@ -182,7 +182,8 @@ private:
     void outputFailed(StreamId id, const RecordingFailure& error);
     void streamStopped(StreamId id, const RecordingFailure& error);
 
-    void updateClock();
+    void updateClock(double atLeast = 0);
+    void scheduleClock(double second);
     void accumulateElapsed();
     double elapsedSeconds() const;
     void savingStep();

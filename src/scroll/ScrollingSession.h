@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 
+#include <memory>
 #include <optional>
 
 namespace vq::Scrolling {
@@ -12,8 +13,9 @@ namespace vq::Scrolling {
 // The strip store of one scrolling capture: the first frame whole, then of every later frame
 // only the rows that scrolled into view, top to bottom. A fixed bottom bar is kept apart and
 // drawn once at the bottom of the long image; a fixed top bar stays in the first strip only.
-// Strips are copies of their rows, so the store holds no more pixels than the long image.
-// No lock: one caller at a time (compose may run on a worker the caller awaits).
+// Strips are the long image's own rows, already in its format (premultiplied RGBA), laid one
+// after the other: the store holds no more pixels than the long image, and taking the composed
+// image copies nothing. No lock: one caller at a time (compose may run on a worker the caller awaits).
 class Session {
 public:
     // Limits the long image to min(limit, max(first frame height, 96,000,000 / width)) rows.
@@ -26,9 +28,7 @@ public:
     // The long image: strips top to bottom, the kept footer against the bottom edge.
     // Throws the bitmap factory's error (also after reset, when there is nothing to compose).
     QImage compose() const;
-    // The same image, each strip let go as soon as its rows are in it, so composing needs
-    // about one long image of memory instead of two; the store is empty afterwards. When it
-    // throws, the store still holds every row joined (rows already composed as one strip).
+    // The same image made of the strips' own rows without a copy; the store is empty afterwards.
     QImage takeComposed();
 
     // Drops the images; width, maxHeight, frames and truncated stay.
@@ -45,7 +45,14 @@ public:
     bool truncated() const { return m_truncated; }
 
 private:
+    struct Rows;
+    // Rows [top, top + count) of the long image as an image that keeps them alive.
+    QImage rowsImage(int top, int count, bool writable) const;
+    // Moves the first frame into the rows, before the first join.
+    void takeRows();
+
     int m_width = 0;
+    std::shared_ptr<Rows> m_rows;
     int m_maxHeight = 0;
     QList<QImage> m_strips;
     int m_bodyHeight = 0;

@@ -17,6 +17,8 @@
 #include "app/InstanceRequests.h"
 #include "app/UpdateWiring.h"
 #include "app/ShellSettings.h"
+#include "app/CaptureWiring.h"
+#include "capture/CaptureController.h"
 #include "capture/timed/TimedCapture.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "foundation/Localized.h"
@@ -26,6 +28,7 @@
 
 #include "ShellFakes.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -248,6 +251,44 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
     }
     EXPECT_FALSE(timed->countdownActive());
     EXPECT_FALSE(island.slots().countdown());
+}
+
+// An open selection overlay: a later start brings it forward instead of opening the menu beneath
+// it (where the next Esc would close the hidden menu), and a display change closes it with the
+// island's word why.
+TEST_F(IslandWiringTest, AnOpenOverlayKeepsTheMenuAwayAndADisplayChangeSaysWhyItClosed)
+{
+    platform::ShareableContent content;
+    content.displays = {platform::CaptureDisplay{1, QStringLiteral("A"), QRect(0, 0, 1440, 900)}};
+    capture->setContent(content);
+    QImage frozen(1440, 900, QImage::Format_RGB32);
+    frozen.fill(Qt::darkCyan);
+    capture->setImage(1, frozen);
+    PirkApp app;
+    app.launch();
+    app.menu().close();
+    auto& island = controllerOf(app);
+    CaptureWiring& capturing = *app.captures().wiring();
+    // Whether an overlay is open: it is brought forward.
+    const auto overlayOpen = [&capturing] { return capturing.bringOverlaysForward(); };
+    app.captures().startCapture(CaptureEntry::CaptureMode::area);
+    for (int i = 0; i < 500 && !overlayOpen(); ++i) {
+        QThreadPool::globalInstance()->waitForDone(10);
+        QCoreApplication::processEvents();
+        clock->advance(0.02);
+    }
+    ASSERT_TRUE(overlayOpen());
+
+    app.requests().handleReopen();
+    EXPECT_FALSE(app.menu().isOpen()) << "the menu opened under the overlay";
+    EXPECT_TRUE(overlayOpen());
+
+    screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1280, 800))});
+    EXPECT_FALSE(overlayOpen());
+    EXPECT_FALSE(capturing.controller().busy());
+    ASSERT_TRUE(island.toastState());
+    EXPECT_EQ(island.toastState()->state.title, localized(QStringLiteral("显示器配置已变化，请重新框选")));
+    EXPECT_EQ(island.toastState()->state.kind.symbolName, QStringLiteral("display"));
 }
 
 TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)

@@ -2,6 +2,8 @@
 #include "app/CaptureEntry.h"
 #include "app/DesktopObserver.h"
 #include "app/InstanceRequests.h"
+#include "app/IslandWiring.h"
+#include "app/ShelfSwitches.h"
 #include "app/PirkApp.h"
 #include "app/SaveFolderActions.h"
 #include "app/SaveFolderChoice.h"
@@ -17,6 +19,7 @@
 #include "app/shortcuts/ShortcutManager.h"
 #include "app/shortcuts/ShortcutStorage.h"
 #include "foundation/Localized.h"
+#include "island/IslandController.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/FilePreferences.h"
 #include "platform/KeyCodes.h"
@@ -34,9 +37,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
-
 
 #include <gtest/gtest.h>
 
@@ -279,6 +282,36 @@ TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
     EXPECT_EQ(airDropMenuStatusText(*preferences), L("存访达") + " ›");
 }
 
+// A control whose flow is not built yet says so as a warning, which the program prints by default.
+TEST_F(PirkAppTest, ControlsNotBuiltYetWarn)
+{
+    static QStringList* seen = nullptr;
+    QStringList warnings;
+    seen = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg && seen) {
+            seen->append(text);
+        }
+    });
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        seen = nullptr;
+    });
+    PirkApp app;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } controls[] = {
+        {"the AirDrop intake switch", [&app] { app.settings().toggleAirDropIntake(); }},
+        {"the AirDrop storage choice", [&app] { app.settings().chooseAirDropScheme(true); }},
+    };
+    for (const auto& control : controls) {
+        warnings.clear();
+        control.act();
+        EXPECT_EQ(warnings.filter(QStringLiteral("not built yet")).size(), 1) << control.what;
+    }
+}
+
 TEST_F(PirkAppTest, SwitchesWriteTheirPreferences)
 {
     PirkApp app;
@@ -440,6 +473,22 @@ TEST_F(PirkAppTest, SleepLockAndDisplayChanges)
     screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1440, 900)),
                          platform::FakeScreens::display(2, QRectF(1440, 0, 1280, 720))});
     EXPECT_EQ(app.desktop().lastDisplaySignature().size(), 2);
+}
+
+// Silencing the shelf and bringing it back are told on the island by the shelf's own toast (the
+// eye, closed or open), not by a generic one.
+TEST_F(PirkAppTest, SilencingTheShelfShowsTheShelfPauseToast)
+{
+    PirkApp app;
+    app.launch();
+    app.peers().setShelf(std::make_unique<FakeShelf>());
+    const island::IslandController& island = app.peers().islandWiring()->controller();
+    for (const bool silenced : {true, false}) {
+        preferences->setValue("vorQuell.shelfPaused", !silenced);  // the fake shelf keeps no state
+        app.shelfSwitches().toggleShelfPause(true);
+        ASSERT_TRUE(island.toastState()) << silenced;
+        EXPECT_EQ(island.toastState()->state.kind, island::IslandToastKind::shelf(silenced)) << silenced;
+    }
 }
 
 // Every animation asks the desktop whether to stay still, at the moment it starts.

@@ -18,6 +18,7 @@
 
 #include "ShellFakes.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -198,6 +199,35 @@ TEST_F(ShellWiring, FilesFromALaterStartHangOnTheShelf)
     EXPECT_FALSE(app.peers().shelf()->openItem(QUuid::createUuid(), {}));
     app.shelfWiring().openRecentFromMenu(QUuid::createUuid(), {});
     EXPECT_EQ(errors, QStringList{L("最近截图已更新，请重新打开菜单。")});
+}
+
+// The menu's "挂入剪贴板图片" hangs the clipboard's picture through the shelf's own import, as
+// the shelf's "+" button does.
+TEST_F(ShellWiring, TheMenusPasteRowHangsTheClipboardPicture)
+{
+    PirkApp app;
+    launch(app);
+    ASSERT_NE(app.peers().shelf(), nullptr);
+    const auto pasteRow = [&app]() -> PirkMenuRow {
+        for (const PirkMenuRow& row : app.menuContent().statusMenuRows()) {
+            if (row.title == L("挂入剪贴板图片")) {
+                return row;
+            }
+        }
+        return {};
+    };
+    const PirkMenuRow row = pasteRow();
+    ASSERT_TRUE(row.action) << "the row is in the menu and does something";
+    EXPECT_FALSE(row.disabled);
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(pattern({30, 20}).save(&buffer, "PNG"));
+    ASSERT_TRUE(clipboard->write(QStringLiteral("image/png"), png));
+    row.action();
+    ASSERT_TRUE(settleUntil([&] { return app.peers().shelf()->recordCount() == 1; }));
+    EXPECT_TRUE(settleUntil([&] { return recordsOnDisk() == 1; })) << "kept in the store";
 }
 
 } // namespace

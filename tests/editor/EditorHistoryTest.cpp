@@ -237,3 +237,82 @@ TEST(RedactionStyle, OnlyTheExactWordMosaicReadsAsMosaic)
     stored.setValue("redactionStyle", QStringLiteral("mosaic"));
     EXPECT_TRUE(redactionStyleIsMosaic());
 }
+
+namespace {
+
+QImage withSquare(QImage image, QRect square, QRgb color)
+{
+    for (int y = square.top(); y <= square.bottom(); ++y) {
+        for (int x = square.left(); x <= square.right(); ++x) {
+            image.setPixel(x, y, color);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+TEST(EditorHistoryStack, DifferingRectBoundsTheChangedPixels)
+{
+    const QImage base = smallImage(qRgb(1, 2, 3));
+    const struct {
+        const char* name;
+        QImage other;
+        QRect expected;
+    } cases[] = {
+        {"equal pixels in another image", base.copy(), QRect()},
+        {"one pixel", withSquare(base, QRect(7, 5, 1, 1), qRgb(9, 9, 9)), QRect(7, 5, 1, 1)},
+        {"the first and the last pixel", withSquare(withSquare(base, QRect(0, 0, 1, 1), 0xff000000), QRect(39, 29, 1, 1), 0xff000000),
+         QRect(0, 0, 40, 30)},
+        {"two apart", withSquare(withSquare(base, QRect(3, 20, 2, 2), 0xff000000), QRect(30, 4, 1, 1), 0xff000000),
+         QRect(3, 4, 28, 18)},
+        {"another size", smallImage(qRgb(1, 2, 3)).scaled(41, 30), QRect(0, 0, 41, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(differingRect(base, c.other), c.expected);
+    }
+}
+
+// Each step of shapes drawn one after another keeps only the pixels it covered, and undo and redo
+// bring back every image exactly; the opened image, kept anyway, is the one whole entry.
+TEST_F(DocumentFixture, ShapeStepsKeepOnlyTheirCoveredPixelsAndUndoRebuildsEachImage)
+{
+    QList<QImage> shown{document.displayed()};
+    const QRect squares[] = {{2, 2, 4, 4}, {30, 20, 5, 6}, {10, 12, 3, 3}, {31, 21, 2, 2}};
+    for (const QRect& square : squares) {
+        EditorState next = document.state;
+        next.source = withSquare(document.state.source, square, qRgb(200, 0, 0));
+        ASSERT_FALSE(document.commit(next, nullptr, true));
+        shown.append(document.displayed());
+    }
+    EXPECT_EQ(document.history().size(), 4);
+    EXPECT_EQ(document.history().coveredCount(), 3) << "the opened image's entry stays whole";
+    // The last square lies on red already: its step covers nothing.
+    EXPECT_EQ(document.history().bytes(), EditorHistoryStack::byteCost(stateOf(opened)) + (5 * 6 + 3 * 3) * 4);
+
+    for (int step = 3; step >= 0; --step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(document.undo());
+        EXPECT_EQ(document.displayed(), shown[step]);
+    }
+    EXPECT_TRUE(isSameImage(document.displayed(), opened)) << "back at the start, the opened image itself";
+    EXPECT_TRUE(document.isAtEntryState());
+    for (int step = 1; step <= 4; ++step) {
+        ASSERT_TRUE(document.redo());
+        EXPECT_EQ(document.displayed(), shown[step]);
+    }
+    // Undone again after the redo, over the rebuilt images.
+    for (int step = 3; step >= 1; --step) {
+        ASSERT_TRUE(document.undo());
+        EXPECT_EQ(document.displayed(), shown[step]);
+    }
+    // A new step over a rebuilt image, then back.
+    EditorState next = document.state;
+    next.source = withSquare(document.state.source, QRect(0, 25, 3, 3), qRgb(0, 0, 200));
+    ASSERT_FALSE(document.commit(next, nullptr, true));
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(document.displayed(), shown[1]);
+    ASSERT_TRUE(document.undo());
+    EXPECT_TRUE(isSameImage(document.displayed(), opened));
+}

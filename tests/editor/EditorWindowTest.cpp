@@ -2,6 +2,7 @@
 #include "editor/EditorDocument.h"
 #include "editor/LazyPNGPasteboard.h"
 #include "editor/canvas/ImageCanvas.h"
+#include "editor/stitch/StitchMode.h"
 #include "editor/window/Editor.h"
 #include "editor/window/EditorGeometry.h"
 #include "editor/window/ImageViewport.h"
@@ -329,3 +330,123 @@ TEST_F(EditorWindow, TheNoteSizeStepperStepsWithinTheImagesBounds)
     EXPECT_FALSE(sizeButton()->stepperCanDecrease());
     EXPECT_EQ(editor->surface()->pill()->configuredGroups(), toolbarGroups(EditorMode::annotateNote));
 }
+
+// Opened on a reduced picture over a stand-in of the image's size: the window is placed for the
+// full image, nothing is edited or copied meanwhile, a key that needs the image waits for it, and
+// the decoded image is where editing starts (the opener hears of no change).
+TEST_F(EditorWindow, OpenedOnAReducedPictureWaitsForTheImage)
+{
+    const QImage image = pattern(320, 200);
+    const QImage reduced = image.scaled(80, 50);
+    QImage standIn(image.size(), QImage::Format_ARGB32_Premultiplied);
+    standIn.fill(Qt::transparent);
+    auto editor = open(standIn, [&](EditorOpenOptions& options) { options.reduced = reduced; });
+    const QRect frame = editor->window()->geometry();
+    int changes = 0;
+    editor->onImageChanged = [&](const QImage&) { ++changes; };
+    ASSERT_TRUE(editor->waitingForImage());
+    ASSERT_TRUE(editor->surface()->canvas()->presentationBase());
+    EXPECT_TRUE(isSameImage(*editor->surface()->canvas()->presentationBase(), reduced));
+
+    editor->performToolbarAction("annot");
+    EXPECT_FALSE(editor->annotating());
+    editor->commitCanvasStroke({QPointF(10, 10), QPointF(60, 60)}, QStringLiteral("方框"), Qt::red);
+    EXPECT_TRUE(editor->document()->history().isEmpty());
+    editor->copy();
+    EXPECT_TRUE(press(*editor, Qt::Key_C, Qt::ControlModifier, "c"));
+    EXPECT_TRUE(press(*editor, Qt::Key_Return));
+    EXPECT_TRUE(clipboard->formats().isEmpty());
+    EXPECT_EQ(closed, 0);
+
+    editor->imageDecoded(image);
+    EXPECT_FALSE(editor->waitingForImage());
+    EXPECT_FALSE(editor->surface()->canvas()->presentationBase());
+    EXPECT_EQ(editor->window()->geometry(), frame);
+    EXPECT_EQ(changes, 0);
+    // The Return that waited copies the image and closes.
+    EXPECT_EQ(closed, 1);
+    QThreadPool::globalInstance()->waitForDone();
+    const auto png = clipboard->read("image/png");
+    ASSERT_TRUE(png);
+    QImage pasted;
+    ASSERT_TRUE(pasted.loadFromData(*png, "PNG"));
+    EXPECT_EQ(pasted.convertToFormat(QImage::Format_ARGB32_Premultiplied), image);
+}
+
+TEST_F(EditorWindow, EscClosesAWindowStillWaitingAndALateImageIsIgnored)
+{
+    QImage standIn(320, 200, QImage::Format_ARGB32_Premultiplied);
+    standIn.fill(Qt::transparent);
+    auto editor = open(standIn, [](EditorOpenOptions& options) { options.reduced = pattern(80, 50); });
+    EXPECT_TRUE(press(*editor, Qt::Key_Escape));
+    EXPECT_EQ(closed, 1);
+    editor->imageDecoded(pattern(320, 200));
+    EXPECT_TRUE(editor->waitingForImage()) << "nothing is taken into a closed window";
+    EXPECT_TRUE(clipboard->formats().isEmpty());
+}
+
+namespace {
+
+HUDButton* toolbarButton(Editor& editor, const QString& id)
+{
+    for (HUDButton* button : editor.surface()->pill()->buttons()) {
+        if (button->identifierName() == id) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void mouse(QWidget* widget, QEvent::Type type, QPointF at)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(EditorWindow, AStitchOpensOnItsStandInAndItsGapSliderWritesOnceOnRelease)
+{
+    const QList<QImage> sources{pattern(300, 100), pattern(300, 100)};
+    StitchRequest waiting;
+    waiting.picture = pattern(60, 42);
+    waiting.frames = {QRectF(0, 0, 300, 100), QRectF(0, 110, 300, 100)};
+    auto editor = open(QImage(300, 210, QImage::Format_ARGB32_Premultiplied), [&](EditorOpenOptions& o) {
+        o.stitch = waiting;
+    });
+    ImageCanvas* canvas = editor->surface()->canvas();
+    ASSERT_TRUE(canvas->presentationBase());
+    // Nothing is copied or finished on the stand-in.
+    EXPECT_TRUE(press(*editor, Qt::Key_C, Qt::ControlModifier));
+    EXPECT_TRUE(press(*editor, Qt::Key_Return));
+    EXPECT_FALSE(editor->closing());
+    EXPECT_EQ(clipboard->writeAttempts(), 0);
+
+    StitchRequest request;
+    request.images = sources;
+    const QImage composed = pattern(300, 210);
+    editor->stitchComposed(composed, request);
+    EXPECT_FALSE(canvas->presentationBase());
+    EXPECT_EQ(editor->document()->displayed().cacheKey(), composed.cacheKey());
+    EXPECT_TRUE(clipboard->formats().contains(QStringLiteral("image/png"))) << "the composed stitch is on the clipboard";
+
+    int reports = 0;
+    editor->stitchMode()->onStitchPreferenceChanged = [&reports](ShelfImageStitcher::Direction, qint64, qint64,
+                                                                 const StitchBackgroundColor&) { ++reports; };
+    HUDButton* gap = toolbarButton(*editor, QStringLiteral("stitchGap"));
+    ASSERT_NE(gap, nullptr);
+    const double y = gap->height() / 2.0;
+    mouse(gap, QEvent::MouseButtonPress, {gap->width() * 0.2, y});
+    for (double t = 0.3; t <= 0.9; t += 0.1) {
+        mouse(gap, QEvent::MouseMove, {gap->width() * t, y});
+    }
+    EXPECT_FALSE(preferences->value(QStringLiteral("vorQuell.stitchGapPx"))) << "written while dragging";
+    EXPECT_EQ(reports, 0);
+    mouse(gap, QEvent::MouseButtonRelease, {gap->width() * 0.9, y});
+    EXPECT_EQ(reports, 1);
+    const auto stored = preferences->value(QStringLiteral("vorQuell.stitchGapPx"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->toLongLong(), editor->stitchMode()->draft()->gapPx);
+    EXPECT_GT(editor->stitchMode()->draft()->gapPx, 10);
+}
+
+} // namespace

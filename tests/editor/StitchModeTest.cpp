@@ -238,6 +238,48 @@ TEST_F(StitchModeTest, reorderingByDragging)
     EXPECT_EQ(preferenceReports, 2);
 }
 
+TEST_F(StitchModeTest, aStitchStillComposingTakesNothingButCancelUntilItArrives)
+{
+    StitchRequest waiting;
+    waiting.picture = solid(Qt::gray);
+    waiting.frames = mode->draft()->itemFrames;
+    mode->begin(QImage(100, 230, QImage::Format_ARGB32), waiting);
+    ASSERT_TRUE(mode->composing());
+    int cancels = 0;
+    mode->onCancelStitch = [&cancels] { ++cancels; };
+
+    for (const char* id : {"stitchHorizontal", "stitchColor", "done", "copy", "save", "annot", "wm"}) {
+        EXPECT_TRUE(mode->performToolbarAction(QString::fromLatin1(id))) << id << " reached the editor";
+    }
+    mode->finish();
+    mode->undo();
+    EXPECT_FALSE(mode->handlePointer(QEvent::MouseButtonPress, {50, 20}, {50, 20}));
+    EXPECT_TRUE(mode->composing());
+    EXPECT_TRUE(rebases.isEmpty());
+    EXPECT_TRUE(copies.isEmpty());
+    EXPECT_EQ(preferenceReports, 0);
+    EXPECT_EQ(mode->draft()->itemFrames, waiting.frames) << "the overlay numbers the items meanwhile";
+
+    // The composition arrives: it is the baseline (and on the clipboard) and editing works.
+    StitchRequest request;
+    request.images = sources;
+    const QImage composed(100, 230, QImage::Format_ARGB32);
+    mode->composed(composed, request);
+    EXPECT_FALSE(mode->composing());
+    ASSERT_EQ(rebases.size(), 1);
+    EXPECT_EQ(rebases[0].first.cacheKey(), composed.cacheKey());
+    drag(1, {200});
+    EXPECT_EQ(badges.last(), QStringLiteral("已将第 2 张移至第 4 位"));
+
+    // Cancelled while composing: the shelf's cancel, and the window goes.
+    mode->begin(QImage(100, 230, QImage::Format_ARGB32), waiting);
+    ASSERT_TRUE(mode->composing());
+    EXPECT_TRUE(mode->performToolbarAction(QStringLiteral("stitchCancel")));
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_FALSE(mode->active());
+}
+
 TEST(StitchReorder, floatingItemStaysInsideTheStitch)
 {
     const QRectF frame(0, 60, 100, 50);

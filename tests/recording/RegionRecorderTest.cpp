@@ -174,6 +174,30 @@ TEST_F(RegionRecorderTest, ElapsedTextHasNoHours)
     EXPECT_EQ(statuses.last(), QStringLiteral("75:00"));
 }
 
+// The elapsed text changes once a second, so the clock wakes once a second, as the second turns,
+// also when a resume starts it part-way through a second.
+TEST_F(RegionRecorderTest, TheClockTicksOnceForEachShownSecond)
+{
+    startRecording();
+    statuses.clear();
+    clock->advance(0.99);
+    EXPECT_TRUE(statuses.isEmpty()) << statuses.join(' ').toStdString();
+    clock->advance(0.02);
+    EXPECT_EQ(statuses, QStringList{"00:01"});
+    clock->advance(2.39);
+    EXPECT_EQ(statuses, (QStringList{"00:01", "00:02", "00:03"}));
+    pauseRecording();  // at 3.4 s
+    resumeRecording();
+    statuses.clear();
+    clock->advance(0.59);
+    EXPECT_EQ(statuses, QStringList{}) << "00:03 until the recorded time reaches 4 s";
+    clock->advance(0.02);
+    EXPECT_EQ(statuses, QStringList{"00:04"});
+    clock->advance(60);
+    EXPECT_EQ(statuses.size(), 61);
+    EXPECT_EQ(statuses.last(), QStringLiteral("01:04"));
+}
+
 TEST_F(RegionRecorderTest, RequestsWhileStartingWaitForTheStart)
 {
     struct Case {

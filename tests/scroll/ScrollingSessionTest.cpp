@@ -136,13 +136,14 @@ TEST(ScrollingSession, SteadyScrollingGrowsByTheOffsetWithTheJoinInAQuietRow)
 }
 
 // Frames arrive in whatever format the grab gives; the long image holds the same pixels as
-// premultiplied RGBA, translucent ones included.
+// premultiplied RGBA, translucent ones included. 67 columns: rows are converted in runs of
+// four pixels, and the three left over take the other path.
 TEST(ScrollingSession, ComposeKeepsThePixelsOfEveryFrameFormat)
 {
-    QImage translucent(64, 120, QImage::Format_ARGB32);
+    QImage translucent(67, 120, QImage::Format_ARGB32);
     for (int y = 0; y < 120; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            translucent.setPixel(x, y, qRgba(x * 4, y * 2, (x + y) % 256, 255 - y));
+        for (int x = 0; x < 67; ++x) {
+            translucent.setPixel(x, y, qRgba(x * 3, y * 2, (x + y) % 256, 255 - y));
         }
     }
     for (const QImage::Format format :
@@ -155,9 +156,9 @@ TEST(ScrollingSession, ComposeKeepsThePixelsOfEveryFrameFormat)
 
         const QImage image = store.compose();
         ASSERT_EQ(image.height(), 150) << format;
-        EXPECT_EQ(image.copy(0, 0, 64, 110), expected.copy(0, 0, 64, 110)) << format;
-        EXPECT_EQ(image.copy(0, 110, 64, 30), expected.copy(0, 80, 64, 30)) << format;
-        EXPECT_EQ(image.copy(0, 140, 64, 10), expected.copy(0, 110, 64, 10)) << format;
+        EXPECT_EQ(image.copy(0, 0, 67, 110), expected.copy(0, 0, 67, 110)) << format;
+        EXPECT_EQ(image.copy(0, 110, 67, 30), expected.copy(0, 80, 67, 30)) << format;
+        EXPECT_EQ(image.copy(0, 140, 67, 10), expected.copy(0, 110, 67, 10)) << format;
     }
 }
 

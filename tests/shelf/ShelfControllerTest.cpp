@@ -49,20 +49,7 @@ namespace {
 
 using test::filledImage;
 
-// Waits (without sleeping blind) until the condition holds: thumbnails arrive from the pool.
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 10'000) {
-            return false;
-        }
-        QThreadPool::globalInstance()->waitForDone(20);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using test::waitUntil;
 
 QByteArray readFile(const QString& path)
 {
@@ -593,19 +580,30 @@ TEST_F(ShelfController, OpenHandsTheImageOverAndCollapses)
     EXPECT_TRUE(m_controller->lastRecallAnchor()) << "the card's place on the screen";
 
     QUuid editedId;
-    QSize editedSize;
+    shelf::ShelfOpening edited;
     bool recalled = false;
-    m_controller->onEdit = [&](const QUuid& id, const QImage& image) {
+    m_controller->onEdit = [&](const QUuid& id, const shelf::ShelfOpening& opening) {
         editedId = id;
-        editedSize = image.size();
+        edited = opening;
     };
-    m_controller->onRecall = [&](const QUuid&, const QImage&) { recalled = true; };
+    m_controller->onRecall = [&](const QUuid&, const shelf::ShelfOpening&) { recalled = true; };
     m_controller->openRecord(records[2].id, true);
     EXPECT_EQ(editedId, records[2].id);
-    EXPECT_EQ(editedSize, QSize(1920, 1080));
+    // Not decoded on the main thread: the file, its size from the header, and the card's picture.
+    EXPECT_FALSE(edited.decoded());
+    EXPECT_EQ(edited.path, path(records[2].posterFileName()));
+    EXPECT_EQ(edited.size, QSize(1920, 1080));
     EXPECT_FALSE(recalled);
     m_controller->openRecord(records[1].id, false);
     EXPECT_TRUE(recalled);
+
+    // An edit not yet written is handed over as it is.
+    QImage pending(64, 48, QImage::Format_ARGB32_Premultiplied);
+    pending.fill(Qt::red);
+    m_controller->replaceImage(records[1].id, pending, 7);
+    m_controller->openRecord(records[1].id, true);
+    EXPECT_TRUE(edited.decoded());
+    EXPECT_EQ(edited.image.size(), QSize(64, 48));
 }
 
 // A card whose image went or no longer decodes, or whose record the store dropped, opens nothing:
@@ -630,8 +628,8 @@ TEST_F(ShelfController, OpenOnAnUnreadableImageOpensNothingAndKeepsTheShelf)
         SCOPED_TRACE(c.name);
         open();
         int opened = 0;
-        m_controller->onEdit = [&](const QUuid&, const QImage&) { ++opened; };
-        m_controller->onRecall = [&](const QUuid&, const QImage&) { ++opened; };
+        m_controller->onEdit = [&](const QUuid&, const shelf::ShelfOpening&) { ++opened; };
+        m_controller->onRecall = [&](const QUuid&, const shelf::ShelfOpening&) { ++opened; };
         m_controller->focusCard(records[2].id);
         m_controller->reveal(3.0);
         const qsizetype kept = m_controller->store().records().size();

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -207,6 +208,7 @@ TEST_F(CardGestures, APressDipsTheCardADragLiftsItAndACancelledDragSettlesItBack
     EXPECT_TRUE(m_card.hasMotion(CardMotion::Key::arrival)) << "the settle of a film that came back";
     EXPECT_TRUE(calls.contains("dropped 0"));
     EXPECT_FALSE(calls.contains("remove"));
+    EXPECT_EQ(calls.count("idle"), 1) << "a cancelled drag ends the gesture too";
 }
 
 TEST_F(CardGestures, AFilmKeptByReferenceIsOnlyEverCopiedOut)
@@ -478,6 +480,26 @@ TEST_F(DiscardAndUndo, ADiscardFromTheOpenShelfSnapsTheHangerAndUndoStopsIt)
     EXPECT_TRUE(m_controller->view().cord()->snapsRunning());
     m_controller->undoDiscard();
     EXPECT_FALSE(m_controller->view().cord()->snapsRunning());
+}
+
+// In English one thing is "1 item", never "1 items": the statuses of an undo and of saving
+// everything.
+TEST_F(DiscardAndUndo, EnglishCountsReadInTheSingularAndThePlural)
+{
+    const QList<FilmRecord> records = storeImages(3);
+    m_preferences.setValue(QStringLiteral("screenshotSaveFolder"), m_home.file(QStringLiteral("Shots")));
+    overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
+    const auto english = qScopeGuard([] { overrideUILanguagesForTesting(std::nullopt); });
+    open();
+
+    m_controller->discardRecords({records[0].id});
+    EXPECT_EQ(status(), "1 removed · ⋯ undoes for 30 s");
+    m_controller->undoDiscard();
+    EXPECT_EQ(status(), "Restored 1 item");
+    m_controller->discardRecords({records[0].id, records[1].id});
+    EXPECT_EQ(status(), "2 removed · ⋯ undoes for 30 s");
+    m_controller->undoDiscard();
+    EXPECT_EQ(status(), "Restored 2 items");
 }
 
 TEST_F(DiscardAndUndo, AFailedDiscardKeepsTheFilmsAndTheirCardsUsable)

@@ -20,6 +20,7 @@
 #include "shelf/controller/ShelfCaptureButton.h"
 #include "shelf/controller/ShelfPdfActions.h"
 #include "shelf/controller/ShelfSettings.h"
+#include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/import/FilePoster.h"
 #include "shelf/import/OpenedImage.h"
 #include "shelf/views/CaptureModes.h"
@@ -44,20 +45,7 @@ namespace vq::shelf {
 namespace {
 
 using test::filledImage;
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 10'000) {
-            return false;
-        }
-        QThreadPool::globalInstance()->waitForDone(20);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using test::waitUntil;
 
 QByteArray readFile(const QString& path)
 {
@@ -456,6 +444,61 @@ TEST_F(ShelfIntake, ARecordingIntoAFullShelfSaysWhatItPushedOff)
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(c.store().records().size(), 10);
     EXPECT_EQ(status(), QStringLiteral("录屏已保存并挂上 · 已满 10 项，最早 1 项已被顶掉"));
+}
+
+// Images received into Downloads -----------------------------------------------------------------
+
+TEST_F(ShelfIntake, ReceivedImagesHangUpToTenAndSayHowTheyWereKept)
+{
+    struct Case {
+        const char* what;
+        int onShelf;
+        int received;
+        bool keepInFinder;
+        int hung;
+        QString text;
+    };
+    const Case cases[] = {
+        {"twelve into an empty shelf", 0, 12, false, 10, "已挂入 10 张隔空投送图片 · 已满 10/10，再新增将顶掉最早一项"},
+        {"one kept in Downloads", 5, 1, true, 1, "已挂入并保留在访达「下载」 · 双击预览"},
+        {"two into a full shelf", 10, 2, false, 2, "已挂入 2 张隔空投送图片 · 已满 10 项，最早 2 项已被顶掉"},
+        {"nothing", 3, 0, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_controller.reset();
+        m_store.reset();
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        QList<FilmRecord> records;
+        for (int i = 0; i < c.onShelf; ++i) {
+            records.prepend(writeImageRecord(40, 30, 100 + i));
+        }
+        writeIndex(records);
+        QDir().mkpath(m_home.file("Downloads"));
+        QList<QPair<QString, QImage>> items;
+        for (int i = 0; i < c.received; ++i) {
+            const QString file = m_home.file(QStringLiteral("Downloads/IMG_%1.jpg").arg(i));
+            const QImage image = filledImage(30 + i, 20, Qt::darkCyan);
+            ASSERT_TRUE(image.save(file, "jpeg"));
+            items.append({file, image});
+        }
+        FilmShelfController& controller = open();
+        std::optional<QSet<QString>> hung;
+        controller.hangAirDropItems(items, c.keepInFinder, [&hung](const QSet<QString>& paths) { hung = paths; });
+        ASSERT_TRUE(waitUntil([&] { return hung.has_value(); }));
+        EXPECT_EQ(hung->size(), c.hung);
+        EXPECT_EQ(controller.store().records().size(), std::min(10, c.onShelf + c.hung));
+        EXPECT_EQ(status(), c.text);
+        if (c.hung > 0) {
+            // Newest first: the last item hung leads, and its card was made from the image.
+            const FilmRecord& newest = controller.store().records().first();
+            EXPECT_EQ(newest.width, 30 + c.hung - 1);
+            EXPECT_TRUE(hung->contains(items[c.hung - 1].first));
+            EXPECT_FALSE(hung->contains(items.value(10).first));
+            EXPECT_FALSE(controller.thumbnails().cachedOrLoad(newest).isNull()) << "the card needs no decode";
+        }
+    }
 }
 
 // The capture button's modes --------------------------------------------------------------------

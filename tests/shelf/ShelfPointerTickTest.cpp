@@ -7,6 +7,19 @@
 #include "shelf/views/ShelfWindow.h"
 #include "shelf/views/ViewPointer.h"
 
+#include "platform/GlobalCoordinates.h"
+#include "shelf/import/ShelfImageSource.h"
+#include "shelf/views/FilmCard.h"
+
+#include <QCoreApplication>
+#include <QScopeGuard>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+#include <functional>
+
 namespace vq::shelf {
 namespace {
 
@@ -285,6 +298,112 @@ TEST_F(PointerTick, APanelShownAgainTakesThePointerOverItsNewLayoutAtOnce)
     const QList<QRect> now = interactiveRegion(m_controller->view());
     ASSERT_NE(now, shownFirst);
     EXPECT_EQ(m_pointer->inputRegions.value(handle), now);
+}
+
+// The open shelf stays while something is under way on it, however long the pointer is away,
+// and collapses after the usual grace once that ends.
+TEST_F(PointerTick, TheOpenShelfStaysWhileSomethingIsUnderWay)
+{
+    storeImages(2);
+    std::atomic<bool> release{false};
+    const auto releaseLoader = qScopeGuard([&release] { release = true; });
+    const struct {
+        const char* what;
+        std::function<void()> begin;
+        std::function<void()> end;
+    } cases[] = {
+        {"a card is pressed", [this] { m_controller->setCardInteraction(m_controller->view().cards()[0]->record().id, true); },
+         [this] { m_controller->setCardInteraction(m_controller->view().cards()[0]->record().id, false); }},
+        {"the manage menu is open", [this] { m_controller->openManageMenu(); },
+         [this] { m_controller->closeManagementMenu(); }},
+        {"a drag from another program holds something to hang",
+         [this] {
+             m_pointer->setButtons(true, true);
+             m_pointer->startForeignDrag();
+         },
+         [this] { m_pointer->setButtons(false, false); }},
+        {"an import is running",
+         [this, &release] {
+             release = false;
+             m_controller->setImageLoader([&release](const ShelfImageSource&, const CancelToken*) -> QImage {
+                 while (!release.load()) {
+                     QThread::msleep(2);
+                 }
+                 return test::filledImage(8, 8);
+             });
+             m_controller->importSource(ShelfImageSource::fromData("bytes"));
+         },
+         [this, &release] {
+             release = true;
+             while (m_controller->isImporting()) {
+                 QThreadPool::globalInstance()->waitForDone(10);
+                 QCoreApplication::processEvents();
+             }
+             m_controller->store().waitForIndex();  // the card is announced once its index is on disk
+             QCoreApplication::processEvents();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        m_pointer->moveTo({720, 900});
+        m_clock->advance(0.4);
+        ASSERT_TRUE(revealed());
+        c.begin();
+        m_pointer->moveTo({720, 300});
+        m_clock->advance(4.0);  // past an import's own hold of 3 s and the grace
+        EXPECT_TRUE(revealed());
+        c.end();
+        m_clock->advance(4.5);  // past the hold of a card just hung, then the grace
+        EXPECT_FALSE(revealed());
+        m_controller.reset();
+    }
+}
+
+// An empty shelf being filled by an import shows its progress instead of the empty state, and
+// the pointer tick does not take it for empty either.
+TEST_F(PointerTick, AnEmptyShelfBeingFilledIsShownNotReportedEmpty)
+{
+    open();
+    int emptyReports = 0;
+    m_controller->onEmptyShelfReveal = [&emptyReports](const platform::ScreenRef&, bool) { ++emptyReports; };
+    // Shared with the loader: the pool may still read it after this test has returned.
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    const auto releaseLoader = qScopeGuard([release] { *release = true; });
+    m_controller->setImageLoader([release](const ShelfImageSource&, const CancelToken*) -> QImage {
+        while (!release->load()) {
+            QThread::msleep(2);
+        }
+        return test::filledImage(8, 8);
+    });
+    m_controller->importSource(ShelfImageSource::fromData("bytes"));
+    EXPECT_TRUE(revealed());
+    EXPECT_TRUE(m_controller->window().isVisible());
+    EXPECT_EQ(status(), QStringLiteral("正在收取图片…"));
+    m_pointer->moveTo({720, 900});
+    m_clock->advance(0.5);
+    EXPECT_EQ(emptyReports, 0);
+    EXPECT_TRUE(revealed());
+    *release = true;
+}
+
+// When a gesture ends, what lies under the pointer is hovered at once, not on the next move.
+TEST_F(PointerTick, TheCardUnderThePointerIsHoveredAsSoonAsAGestureEnds)
+{
+    storeImages(2);
+    open();
+    m_pointer->moveTo({720, 900});
+    m_clock->advance(0.4);
+    ASSERT_TRUE(revealed());
+    FilmCard* pressed = m_controller->view().cards()[0];
+    FilmCard* other = m_controller->view().cards()[1];
+    m_controller->setCardInteraction(pressed->record().id, true);
+    const QPointF onOther = QRectF(other->geometry()).center();
+    m_pointer->moveTo(platform::GlobalCoordinates::current().pointFromQt(m_controller->view().mapToGlobal(onOther)));
+    m_controller->pointerTick().syncHover();
+    EXPECT_FALSE(other->hot()) << "no hover while a card is pressed";
+    m_controller->setCardInteraction(pressed->record().id, false);
+    EXPECT_TRUE(other->hot());
 }
 
 } // namespace

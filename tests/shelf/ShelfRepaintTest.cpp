@@ -273,5 +273,28 @@ TEST_F(ShelfRepaint, APillHiddenByADragTakesItsShadowAlong)
     }
 }
 
+// Without a compositor the dark look's backdrop is the deeper one, never a paler slab than the
+// light look's.
+TEST(ShelfPanel, TheDarkLooksOpaqueBackdropIsDeeperThanTheLightOnes)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> clockGuard(clock);
+    const auto backdrop = [](bool dark) {
+        QWidget panel;
+        auto* view = new FilmShelfView(&panel);
+        view->resize(400, 200);
+        view->setCollapsed(false);
+        view->setDarkAppearance(dark);
+        QImage image(QSize(400, 200), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.pixelColor(4, 190);
+    };
+    const QColor light = backdrop(false);
+    const QColor dark = backdrop(true);
+    EXPECT_EQ(dark.alpha(), 255);
+    EXPECT_LT(dark.lightness(), light.lightness());
+}
+
 } // namespace
 } // namespace vq::shelf

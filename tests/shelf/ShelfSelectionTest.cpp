@@ -16,8 +16,15 @@
 #include "shelf/views/ShelfStatusView.h"
 #include "skin/toolbar/SliderSettings.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThreadPool>
+
 namespace vq::shelf {
 namespace {
+
+using test::waitUntil;
 
 class ShelfSelection : public test::StoreFixture {
 protected:
@@ -122,14 +129,21 @@ TEST_F(ShelfSelection, selectModeNeedsAnImage)
 TEST_F(ShelfSelection, stitchUsesTheChoiceInOrderElseEveryImageOldestFirst)
 {
     const QList<FilmRecord> r = storeImages({400, 410, 420});
+    QList<FilmShelfController::StitchPreview> opened;
     QList<FilmShelfController::StitchPreview> previews;
-    m_controller->onStitchPreview = [&previews](const FilmShelfController::StitchPreview& p) { previews.append(p); };
+    m_controller->onStitchPreview = [&opened](const FilmShelfController::StitchPreview& p) { opened.append(p); };
+    m_controller->onStitchComposed = [&previews](const FilmShelfController::StitchPreview& p) { previews.append(p); };
 
     // One chosen image is no choice: every image, oldest first, and the last action stays.
     m_controller->selection().toggle(r[2].id);
     const auto all = m_controller->stitching().stitch(ShelfImageStitcher::Direction::vertical);
     ASSERT_TRUE(all);
-    ASSERT_EQ(previews.size(), 1);
+    // The preview opens at once on the stand-in; the film is hung once it is composed.
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_TRUE(opened[0].standIn);
+    EXPECT_TRUE(opened[0].image.isNull());
+    EXPECT_EQ(m_controller->store().record(*all), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return previews.size() == 1; }));
     QList<int> widths;
     for (const QImage& image : previews[0].sources) {
         widths.append(image.width());
@@ -138,6 +152,7 @@ TEST_F(ShelfSelection, stitchUsesTheChoiceInOrderElseEveryImageOldestFirst)
     EXPECT_FALSE(m_preferences.stringValue(ShelfSettings::lastMultiAction.key));
     EXPECT_EQ(previews[0].gap, 10);
     EXPECT_EQ(previews[0].background, StitchBackgroundColor::white());
+    EXPECT_EQ(opened[0].standIn->size, previews[0].image.size());
     const FilmRecord* hung = m_controller->store().record(*all);
     ASSERT_NE(hung, nullptr);
     EXPECT_EQ(QSize(int(hung->width), int(hung->height)), previews[0].image.size());
@@ -148,13 +163,43 @@ TEST_F(ShelfSelection, stitchUsesTheChoiceInOrderElseEveryImageOldestFirst)
     m_controller->selection().toggle(r[2].id);
     m_controller->selection().toggle(r[0].id);
     ASSERT_TRUE(m_controller->stitching().stitch(ShelfImageStitcher::Direction::horizontal));
-    ASSERT_EQ(previews.size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return previews.size() == 2; }));
     EXPECT_EQ(previews[1].sources[0].width(), 420);
     EXPECT_EQ(previews[1].sources[1].width(), 400);
     EXPECT_EQ(previews[1].gap, 80);
     EXPECT_EQ(qAlpha(previews[1].image.pixel(420 + 40, 15)), 0) << "a transparent gap stays clear";
     EXPECT_EQ(qAlpha(previews[1].image.pixel(10, 15)), 255);
     EXPECT_EQ(m_preferences.stringValue(ShelfSettings::lastMultiAction.key), QStringLiteral("stitchHorizontal"));
+}
+
+TEST_F(ShelfSelection, aStitchThatCannotBeReadOrIsCancelledHangsNothing)
+{
+    const QList<FilmRecord> r = storeImages({400, 410});
+    QList<QUuid> failed;
+    QList<FilmShelfController::StitchPreview> previews;
+    m_controller->onStitchPreview = [](const FilmShelfController::StitchPreview&) {};
+    m_controller->onStitchComposed = [&previews](const FilmShelfController::StitchPreview& p) { previews.append(p); };
+    m_controller->onStitchFailed = [&failed](const QUuid& id) { failed.append(id); };
+
+    // Cancelled while composing: the composition is dropped when it arrives.
+    const auto cancelled = m_controller->stitching().stitch(ShelfImageStitcher::Direction::vertical);
+    ASSERT_TRUE(cancelled);
+    m_controller->stitching().cancel(*cancelled);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(previews.isEmpty());
+    EXPECT_EQ(m_controller->store().record(*cancelled), nullptr);
+
+    // A file gone before the pool reads it: the preview hears of it, the status says why.
+    QFile::remove(m_controller->store().filePath(r[1].posterFileName()));
+    const auto broken = m_controller->stitching().stitch(ShelfImageStitcher::Direction::vertical);
+    ASSERT_TRUE(broken);
+    ASSERT_TRUE(waitUntil([&] { return !failed.isEmpty(); }));
+    EXPECT_EQ(failed, QList<QUuid>{*broken});
+    EXPECT_EQ(status(), QStringLiteral("拼图失败，部分图片无法读取"));
+    EXPECT_EQ(m_controller->store().records().size(), 2);
+    EXPECT_TRUE(previews.isEmpty());
+    EXPECT_FALSE(m_controller->stitching().composing());
 }
 
 TEST_F(ShelfSelection, stitchNeedsTwoImages)

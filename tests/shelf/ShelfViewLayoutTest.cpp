@@ -1,3 +1,4 @@
+#include "foundation/Localized.h"
 #include "platform/FakeScreens.h"
 #include "platform/Services.h"
 #include "shelf/views/FilmCard.h"
@@ -7,6 +8,9 @@
 #include "shelf/views/ShelfHandle.h"
 #include "shelf/views/ShelfStatusView.h"
 #include "shelf/views/ShelfUsageHint.h"
+#include "shelf/views/StatusPill.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +232,39 @@ TEST_F(ShelfViewLayout, FusedHeaderNeedsBothAGapAndAnOffset)
     EXPECT_EQ(view.fusedHeaderOffset(), 35);
     EXPECT_EQ(view.cord()->topOffset, 35);
     EXPECT_EQ(view.preferredHeight(400), 35 + 40 + 52);
+}
+
+// The shelf's everyday words read whole in every language on the narrowest shelf (one card: the
+// panel is never narrower than 328 points): the usage hint and the common statuses, which are cut
+// at the pill's end rather than wrapped.
+TEST_F(ShelfViewLayout, EverydayHintsAndStatusesReadWholeOnTheNarrowestShelf)
+{
+    constexpr double kNarrowestPanel = 328;
+    const struct {
+        const char* key;
+        QVariantList args;
+        bool undo;
+    } statuses[] = {
+        {"已复制 · Ctrl+V 粘贴", {}, false},
+        {"图片已挂到顶部 · 双击预览", {}, false},
+        {"已移除 1 项 · 30秒内点 ⋯ 也可撤销", {}, true},
+        {"已移除 {0} 项 · 30秒内点 ⋯ 也可撤销", {10}, true},
+        {"30秒内可在 ⋯ 撤销", {}, true},
+        {"已恢复 {0} 项", {10}, false},
+    };
+    const auto restore = qScopeGuard([] { overrideUILanguagesForTesting(std::nullopt); });
+    for (const char* language : {"zh-Hans", "zh-Hant", "en", "ja", "de", "ko"}) {
+        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        SCOPED_TRACE(language);
+        EXPECT_LE(ShelfUsageHint::preferredWidth(2000), kNarrowestPanel - 16) << ShelfUsageHint::text().toStdString();
+        for (const auto& status : statuses) {
+            const QString text = localized(QString::fromUtf8(status.key), status.args);
+            const StatusPillLook look{text, status.undo, status.undo};
+            // The room the shelf gives the pill (see layoutStatusPill).
+            const double room = kNarrowestPanel - (status.undo ? 16 : 24);
+            EXPECT_LE(statusPillPreferredWidth(look, 2000).second, room) << text.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -5,8 +5,11 @@
 #include "shelf/store/FileSystem.h"
 #include "shelf/store/FilmIndex.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThreadPool>
 
 namespace vq::test {
 
@@ -93,6 +96,20 @@ QList<QUuid> idsOf(const QList<FilmRecord>& records)
         ids.append(record.id);
     }
     return ids;
+}
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 10'000) {
+            return false;
+        }
+        QThreadPool::globalInstance()->waitForDone(20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
 }
 
 } // namespace vq::test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,6 +46,9 @@ public:
 };
 
 QImage filledImage(int width, int height, QColor color = Qt::red);
+// Waits (without sleeping blind, at most 10 s) until the condition holds, running the pool's
+// work and the events it posts; false when it never does.
+bool waitUntil(const std::function<bool()>& condition);
 QList<QUuid> idsOf(const QList<FilmRecord>& records);
 
 } // namespace vq::test

@@ -21,6 +21,10 @@ struct StitchRequest {
     qint64 gapPx = 10;
     qint64 borderPx = 0;
     StitchBackgroundColor backgroundColor = StitchBackgroundColor::white();
+    // Opened while the sources are still read and composed: images stay empty, picture is the
+    // whole stitch drawn small and frames say where its items will lie (image pixels).
+    QImage picture;
+    QList<QRectF> frames;
 };
 
 // The editor's stitch state while stitch mode is on. Frames are image pixels, top left.

@@ -26,11 +26,35 @@ StitchMode::StitchMode(StitchReorderOverlay* overlay, StitchModeHost host) : m_o
 
 void StitchMode::begin(const QImage& stitched, const StitchRequest& request)
 {
-    if (request.images.size() < 2) {
+    if (request.images.size() >= 2) {
+        m_draft = makeStitchDraft(stitched, request);
+    } else if (!request.picture.isNull() && request.frames.size() >= 2) {
+        // The settings and frames are known; the sources follow with the composition.
+        StitchDraft draft;
+        draft.initialImage = stitched;
+        draft.direction = request.direction;
+        draft.gapPx = request.gapPx;
+        draft.borderPx = request.borderPx;
+        draft.backgroundColor = request.backgroundColor;
+        draft.itemFrames = request.frames;
+        m_draft = std::move(draft);
+    } else {
         return;
     }
-    m_draft = makeStitchDraft(stitched, request);
     m_shown = stitched;
+}
+
+void StitchMode::composed(const QImage& image, const StitchRequest& request)
+{
+    if (!composing() || request.images.size() < 2) {
+        return;
+    }
+    m_draft = makeStitchDraft(image, request);
+    m_shown = image;
+    syncOverlay();
+    m_host.rebase(image, false);
+    m_host.refreshToolbar();
+    qCInfo(lcEditor) << kComposedLog << image.size();
 }
 
 std::optional<StitchMode::Composition> StitchMode::compose(const QList<QImage>& aligned, Direction direction, qint64 gap,
@@ -185,7 +209,7 @@ void StitchMode::dropDraft()
 
 void StitchMode::finish()
 {
-    if (!m_draft) {
+    if (!m_draft || composing()) {
         return;
     }
     m_host.releaseColorPanel();
@@ -238,7 +262,7 @@ void StitchMode::cancel()
 
 void StitchMode::leave()
 {
-    if (!m_draft) {
+    if (!m_draft || composing()) {
         return;
     }
     m_host.releaseColorPanel();
@@ -281,6 +305,13 @@ bool StitchMode::performToolbarAction(const QString& id)
 {
     if (!m_draft) {
         return false;
+    }
+    if (composing()) {
+        // Nothing is edited, copied or saved on the stand-in; the stitch can still be dropped.
+        if (id == QLatin1String("stitchCancel")) {
+            cancel();
+        }
+        return true;
     }
     if (id == QLatin1String("stitchVertical") || id == QLatin1String("stitchHorizontal")) {
         setDirection(id == QLatin1String("stitchVertical") ? Direction::vertical : Direction::horizontal);

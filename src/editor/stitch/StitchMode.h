@@ -50,7 +50,15 @@ public:
     const std::optional<StitchDraft>& draft() const { return m_draft; }
     StitchReorderOverlay* overlay() const { return m_overlay; }
 
+    // stitched is the composed image, or a stand-in of its size when request carries only the
+    // picture and frames of a stitch still being composed (see composed()).
     void begin(const QImage& stitched, const StitchRequest& request);
+    // Opened on a stitch still being composed: the overlay numbers the items, nothing else acts
+    // but cancelling.
+    bool composing() const { return m_draft && m_draft->sourceImages.isEmpty(); }
+    // The composition arrived: image becomes the baseline (and goes to the clipboard) and the
+    // mode works on request's sources from now on.
+    void composed(const QImage& image, const StitchRequest& request);
     // A toolbar identifier while the mode is on: true when handled here; false when the mode
     // was left and the editor goes on with it.
     bool performToolbarAction(const QString& identifier);
@@ -82,6 +90,9 @@ public:
 
     std::function<void(ShelfImageStitcher::Direction, qint64 gap, qint64 border, const StitchBackgroundColor&)>
         onStitchPreferenceChanged;
+
+    // Logged when a stitch opened before its composition takes the composed image.
+    static constexpr const char* kComposedLog = "stitch composed";
     // Set when the stitch came from the shelf: cancelling goes back to it.
     std::function<void()> onCancelStitch;
     // Drops the editor's closing motion onto a card that is going away.

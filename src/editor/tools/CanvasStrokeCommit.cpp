@@ -115,7 +115,8 @@ StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& 
     changed.notes.removeIf([&](const NoteAnnotation& note) { return burned.contains(note.id); });
 
     StrokeCommit result;
-    const auto failure = document.commit(changed, &result.committed);
+    // A shape's undo entry keeps the pixels it covered, not a second whole image.
+    const auto failure = document.commit(changed, &result.committed, shape);
     if (failure) {
         result.outcome = failure;
         if (!result.committed) {

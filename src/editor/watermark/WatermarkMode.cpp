@@ -558,6 +558,7 @@ void WatermarkMode::loadLogo(const QString& path)
     content.color = m_draft->content.color;
     content.scale = clampScale(m_draft->content.scale);
     setContent(content);
+    qCInfo(lcEditor) << "watermark logo taken:" << logo.width() << "x" << logo.height();
     m_host.focusCanvas();
 }
 

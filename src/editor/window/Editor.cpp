@@ -118,6 +118,12 @@ Editor::Editor(EditorOpenOptions options, QObject* parent) : QObject(parent)
     wire();
     buildNotesAndWatermark();
     buildStitchMode(options);
+    if (!options.reduced.isNull()) {
+        m_waitingForImage = true;
+        m_surface->canvas()->setPresentationBase(options.reduced);
+        m_busy = true;
+        m_document->busy = true;
+    }
     refreshToolbar();
     placeWindow(options);
     m_surface->layoutNow();
@@ -142,6 +148,29 @@ Editor::Editor(EditorOpenOptions options, QObject* parent) : QObject(parent)
         m_surface->showBadge(options.hint, false, options.hintTone);
     }
     qCInfo(lcEditor) << "editor opened" << options.image.size() << "window" << m_window->geometry();
+    if (!m_waitingForImage) {
+        qCInfo(lcEditor) << kImageReadyLog << options.image.size();
+    }
+}
+
+void Editor::imageDecoded(const QImage& image, const std::optional<EditorSession>& session)
+{
+    if (!m_waitingForImage || m_closed || image.isNull()) {
+        return;
+    }
+    m_waitingForImage = false;
+    // The decoded image is where editing starts, not an edit: the owner hears of nothing.
+    auto changed = std::exchange(m_document->onImageChanged, nullptr);
+    auto sessionChanged = std::exchange(m_document->onSessionChanged, nullptr);
+    session ? m_document->rebase(image, *session) : m_document->rebase(image);
+    m_document->onImageChanged = std::move(changed);
+    m_document->onSessionChanged = std::move(sessionChanged);
+    m_surface->canvas()->setPresentationBase(std::nullopt);
+    setBusy(false);
+    qCInfo(lcEditor) << kImageReadyLog << image.size();
+    if (const auto press = std::exchange(m_keyAfterDecode, std::nullopt)) {
+        handleKey(*press);
+    }
 }
 
 Editor::~Editor()
@@ -428,7 +457,7 @@ void Editor::showSliderValue(const QString& identifier, double value, const QStr
 
 void Editor::notBuilt(const QString& identifier) const
 {
-    qCInfo(lcEditor).noquote() << "not built yet: toolbar action" << identifier;
+    qCWarning(lcEditor).noquote() << "not built yet: toolbar action" << identifier;
 }
 
 void Editor::wireToolbarControls()
@@ -726,7 +755,11 @@ void Editor::performToolbarAction(const QString& id)
     if (m_closing) {
         return;
     }
-    // While recognition runs only its own button and closing act.
+    // While recognition runs only its own button and closing act; before the image is there,
+    // only closing.
+    if (m_waitingForImage && id != QLatin1String("close")) {
+        return;
+    }
     if (m_busy && id != QLatin1String("redact") && id != QLatin1String("close")) {
         return;
     }
@@ -1352,7 +1385,16 @@ bool Editor::handleKey(const EditorKeyPress& press)
     context.spacePreview = m_watermark && m_watermark->overlay()->flags().spacePreview;
     context.stitchDraft = m_stitch && m_stitch->active();
     ImageViewport* viewport = m_surface->viewport();
-    switch (editorKeyDown(press, context)) {
+    const EditorKeyAction action = editorKeyDown(press, context);
+    if (m_stitch && m_stitch->composing() && action != EditorKeyAction::none && action != EditorKeyAction::cancel) {
+        return true;  // nothing acts on a stitch still being composed but leaving it
+    }
+    if (m_waitingForImage && !keyWorksWithoutImage(action)) {
+        // Taken now, done once the image is there (the last such key counts).
+        m_keyAfterDecode = press;
+        return true;
+    }
+    switch (action) {
     case EditorKeyAction::none:
         return false;
     case EditorKeyAction::swallow:
@@ -1490,7 +1532,7 @@ void Editor::showOutcome(const QString& text, bool failure)
 
 void Editor::copy()
 {
-    if (m_closed) {
+    if (m_closed || m_waitingForImage) {
         return;
     }
     if (inspectionMode() != InspectionMode::none) {
@@ -1514,14 +1556,14 @@ void Editor::copy()
 
 void Editor::save()
 {
-    if (m_output && !m_closed) {
+    if (m_output && !m_closed && !m_waitingForImage) {
         m_output->save();
     }
 }
 
 void Editor::saveAs()
 {
-    if (m_output && !m_closed) {
+    if (m_output && !m_closed && !m_waitingForImage) {
         m_output->saveAs();
     }
 }
@@ -1839,7 +1881,20 @@ void Editor::buildStitchMode(const EditorOpenOptions& options)
     };
     if (options.stitch) {
         m_stitch->begin(options.image, *options.stitch);
+        if (m_stitch->composing()) {
+            // options.image is a stand-in of the result's size: the small picture is shown.
+            canvas->setPresentationBase(options.stitch->picture);
+        }
     }
+}
+
+void Editor::stitchComposed(const QImage& image, const StitchRequest& request)
+{
+    if (m_closed || m_closing || !m_stitch || !m_stitch->composing()) {
+        return;
+    }
+    m_surface->canvas()->setPresentationBase(std::nullopt);
+    m_stitch->composed(image, request);
 }
 
 void Editor::syncStitchControls()

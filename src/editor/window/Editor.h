@@ -53,6 +53,9 @@ struct EditorOpenOptions {
     std::optional<EditorSession> session;
     int hintTone = 0;                    // HUDLabel tone; 5 chooses it from the text
     std::optional<StitchRequest> stitch; // opens in stitch mode (2 images or more)
+    // Set while the image is still being decoded: image is then a stand-in of the full size, and
+    // this smaller picture is shown over the whole image until imageDecoded hands the image over.
+    QImage reduced;
 };
 
 // One editor window: the image fitted in its preview surface, the toolbar of its mode, its keys
@@ -73,6 +76,8 @@ public:
     WatermarkMode* watermarkMode() const { return m_watermark.get(); }
     // The stitch mode; its callbacks are the opener's.
     StitchMode* stitchMode() const { return m_stitch.get(); }
+    // A window opened on a stitch still being composed takes the composed image and its sources.
+    void stitchComposed(const QImage& image, const StitchRequest& request);
     bool closing() const { return m_closing; }
     bool annotating() const { return m_annotating; }
     const QString& annotation() const { return m_annotation; }
@@ -81,6 +86,12 @@ public:
     EditorInspection* inspection() const { return m_inspectionTools.get(); }
     bool manual() const { return m_manual; }
     bool busy() const { return m_busy; }
+    // Opened on a reduced picture, the image still on its way: nothing is edited, copied or
+    // saved meanwhile; keys that need the image wait for it.
+    bool waitingForImage() const { return m_waitingForImage; }
+    // The decoded image of a window opened on a reduced picture (with the editing layers kept
+    // for it, when there are any). The owner hears of no change: this is where editing starts.
+    void imageDecoded(const QImage& image, const std::optional<EditorSession>& session = std::nullopt);
     // Smart redaction's recognition runs: only its own button and closing act meanwhile.
     void setBusy(bool busy);
     EditorModeInputs modeInputs() const;
@@ -154,6 +165,8 @@ public:
 
     // Logs the first frame painted with the image, once (tests and benchmarks wait for it).
     static constexpr const char* kFirstFrameLog = "editor first frame";
+    // Logged once the image itself is in place (at once when the window opened with it).
+    static constexpr const char* kImageReadyLog = "editor image ready";
 
 private:
     // EditorActionHost.
@@ -204,6 +217,8 @@ private:
     std::unique_ptr<EditorInspection> m_inspectionTools;
     bool m_manual = false;
     bool m_busy = false;
+    bool m_waitingForImage = false;
+    std::optional<EditorKeyPress> m_keyAfterDecode;
     std::optional<double> m_autoExpandedFromWidth;
     std::optional<double> m_lastAutoExpandedWidth;
     bool m_firstFrameLogged = false;

@@ -45,6 +45,23 @@ EditorKeyAction shortcut(const EditorKeyPress& press, const EditorKeyContext& co
 
 } // namespace
 
+bool keyWorksWithoutImage(EditorKeyAction action)
+{
+    switch (action) {
+    case EditorKeyAction::none:
+    case EditorKeyAction::swallow:
+    case EditorKeyAction::cancel:
+    case EditorKeyAction::close:
+    case EditorKeyAction::zoomIn:
+    case EditorKeyAction::zoomOut:
+    case EditorKeyAction::fit:
+    case EditorKeyAction::actualPixels:
+        return true;
+    default:
+        return false;
+    }
+}
+
 EditorKeyAction editorKeyDown(const EditorKeyPress& press, const EditorKeyContext& context)
 {
     const bool isReturn = press.key == Qt::Key_Return || press.key == Qt::Key_Enter;

@@ -55,6 +55,10 @@ enum class EditorKeyAction {
     close,
 };
 
+// Whether an action can run while the image is still being decoded: the Esc cascade, closing
+// and the view's zoom; the rest wait for the image.
+bool keyWorksWithoutImage(EditorKeyAction action);
+
 // The editor's key-down rules, the first that applies deciding (the note interaction has seen
 // the key before).
 EditorKeyAction editorKeyDown(const EditorKeyPress& press, const EditorKeyContext& context);

@@ -39,29 +39,43 @@ QImage MotionImageCache::reduce(const QImage& image)
     }
 }
 
+bool MotionImageCache::claim(qint64 key, quint64& generation)
+{
+    std::lock_guard lock(m_lock);
+    if (m_entries.contains(key) || m_pending.contains(key)) {
+        return false;
+    }
+    m_pending.insert(key);
+    generation = m_generation;
+    return true;
+}
+
+void MotionImageCache::reduceAndStore(const QImage& image, qint64 key, quint64 generation)
+{
+    const QImage reduced = reduce(image);
+    store(key, generation, {reduced, qint64(reduced.bytesPerLine()) * reduced.height(), 0});
+}
+
 void MotionImageCache::prewarm(const QImage& image, std::function<void()> onReady)
 {
-    if (image.isNull()) {
+    quint64 generation = 0;
+    if (image.isNull() || !claim(image.cacheKey(), generation)) {
         return;
     }
-    const qint64 key = image.cacheKey();
-    quint64 generation = 0;
-    {
-        std::lock_guard lock(m_lock);
-        if (m_entries.contains(key) || m_pending.contains(key)) {
-            return;
-        }
-        m_pending.insert(key);
-        generation = m_generation;
-    }
-    QThreadPool::globalInstance()->start([this, image, key, generation, onReady = std::move(onReady)] {
-        const QImage reduced = reduce(image);
-        const qint64 cost = qint64(image.bytesPerLine()) * image.height() + qint64(reduced.bytesPerLine()) * reduced.height();
-        store(key, generation, {reduced, cost, 0});
+    QThreadPool::globalInstance()->start([this, image, generation, onReady = std::move(onReady)] {
+        reduceAndStore(image, image.cacheKey(), generation);
         if (onReady && QCoreApplication::instance()) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), onReady, Qt::QueuedConnection);
         }
     });
+}
+
+void MotionImageCache::prepare(const QImage& image)
+{
+    quint64 generation = 0;
+    if (!image.isNull() && claim(image.cacheKey(), generation)) {
+        reduceAndStore(image, image.cacheKey(), generation);
+    }
 }
 
 void MotionImageCache::store(qint64 key, quint64 generation, Entry entry)

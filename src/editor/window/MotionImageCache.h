@@ -26,6 +26,9 @@ public:
     // Starts the reduction of image unless it is cached or on its way. onReady runs on the main
     // thread once the entry is stored (not when it was already there).
     void prewarm(const QImage& image, std::function<void()> onReady = {});
+    // The same reduction on the calling thread (a pool thread that has just decoded image), so
+    // the image reaches the main thread with its copy ready. Nothing when cached or on its way.
+    void prepare(const QImage& image);
     // The reduced copy, or the image itself while there is none.
     QImage lookup(const QImage& image) const;
     bool contains(const QImage& image) const;
@@ -41,6 +44,9 @@ public:
     static QImage reduce(const QImage& image);
 
 private:
+    // Claims key for a reduction (false when cached or pending) and gives the purge generation.
+    bool claim(qint64 key, quint64& generation);
+    void reduceAndStore(const QImage& image, qint64 key, quint64 generation);
     struct Entry {
         QImage image;
         qint64 cost = 0;

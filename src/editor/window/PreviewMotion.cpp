@@ -174,10 +174,13 @@ QImage snapshot(QWidget* content)
     const QPainterPath outline = continuousRoundedRectPath(QRectF(surface->rect()), 20);
     p.setClipPath(outline);
     p.fillPath(outline, surface->dark() ? QColor(30, 31, 35) : QColor(239, 244, 250));
-    // The image from its reduced copy, where the viewport shows it.
+    // The image from its reduced copy, where the viewport shows it (or the picture it shows
+    // over the image meanwhile).
     ImageViewport* viewport = surface->viewport();
     const QRectF visible = QRectF(viewport->QWidget::geometry());
-    const QImage shown = MotionImageCache::shared().lookup(viewport->canvas()->image());
+    const ImageCanvas* canvas = viewport->canvas();
+    const QImage shown = canvas->presentationBase() ? *canvas->presentationBase()
+                                                    : MotionImageCache::shared().lookup(canvas->image());
     const QRectF imageRect = viewport->canvas()->imageRect().translated(visible.topLeft());
     p.save();
     p.setClipRect(visible, Qt::IntersectClip);

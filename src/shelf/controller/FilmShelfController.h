@@ -5,6 +5,7 @@
 #include "platform/ScreenInfo.h"
 #include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/RemovalCompaction.h"
+#include "shelf/controller/ShelfOpening.h"
 #include "shelf/controller/ShelfRevealState.h"
 #include "shelf/controller/ShelfStitchPreview.h"
 #include "shelf/import/ImportResolution.h"
@@ -154,6 +155,8 @@ public:
 
     // Item actions.
     void openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor = std::nullopt);
+    // An opened image whose file did not decode after all: said as for a file that went.
+    void openedImageUnreadable(const QUuid& id);
     void copyRecord(const QUuid& id);
     QString saveToDefaultFolder(const QUuid& id);
     void revealRecordInFinder(const QUuid& id);
@@ -228,6 +231,10 @@ public:
     // if any; the recording stays where it was saved in every case. Not refused while an import
     // runs; a switched-off shelf stays off.
     void hangRecording(const QString& savedPath, std::function<void(std::optional<QString> error)> done);
+    // Images received into Downloads, already decoded: the first ten are hung in order (not
+    // refused while an import runs) and done hears, on the main thread, the paths of those hung.
+    void hangAirDropItems(const QList<QPair<QString, QImage>>& items, bool keepInFinder,
+                          std::function<void(const QSet<QString>& hung)> done);
     // How an import reads an image (a test puts a slow or failing one in place).
     void setImageLoader(ShelfImageLoaderFunction loader) { m_imageLoader = std::move(loader); }
     // Where the last opened card stood on the screen (global, y-up): the editor opens from there.
@@ -246,12 +253,16 @@ public:
     std::function<void()> onLongShotRequested;
     std::function<void()> onRecordRegionRequested;
     std::function<void(const QSet<QUuid>& ids)> onRecordsChanged;
-    std::function<void(const QUuid& id, const QImage& image)> onEdit;
-    std::function<void(const QUuid& id, const QImage& image)> onRecall;
+    // A double click (recall) and the "编辑" row (edit) on an image card.
+    std::function<void(const QUuid& id, const ShelfOpening& opening)> onEdit;
+    std::function<void(const QUuid& id, const ShelfOpening& opening)> onRecall;
     std::function<void(const QList<QUuid>& ids, const QList<QImage>& images)> onCompare;
     using StitchPreview = ShelfStitchPreview;
     // Set by the shell; it puts the image on the clipboard. Without it the shelf copies it.
     std::function<void(const StitchPreview& preview)> onStitchPreview;
+    // A preview opened on a stitch's stand-in: its composition hung as preview.id, or failed.
+    std::function<void(const StitchPreview& preview)> onStitchComposed;
+    std::function<void(const QUuid& id)> onStitchFailed;
     std::function<std::optional<QString>()> pauseShortcutDisplay;
 
 private:
@@ -279,6 +290,9 @@ private:
     // Puts the item in the store; its card waits for presentHung.
     HungImport hangResolvedImport(const ImportResult& result, qsizetype index);
     void presentHung(const QList<QUuid>& ids);
+    struct PreparedAirDrop;
+    QSet<QString> adoptAirDropItems(const QList<QPair<QString, QImage>>& items, const QList<PreparedAirDrop>& prepared,
+                                    bool keepInFinder);
     void announceWhenKept(FinishedImport finished, std::function<void(const QString& failure)> done);
     void bringForward();
     void adoptRecording(FilmStore::PreparedImport& prepared, const QString& savedPath);

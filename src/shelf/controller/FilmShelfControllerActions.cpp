@@ -13,6 +13,8 @@
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/HandOutCopies.h"
 #include "shelf/store/FilmStore.h"
+#include "shelf/store/PosterFile.h"
+#include "shelf/controller/ShelfThumbnails.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,8 +66,19 @@ void FilmShelfController::openRecord(const QUuid& id, bool edit, std::optional<Q
         }
         return;
     }
-    const QImage image = m_store->loadImage(id);
-    if (image.isNull()) {
+    ShelfOpening opening;
+    if (m_store->hasPendingImage(id)) {
+        opening.image = m_store->loadImage(id);
+    } else {
+        // Only the header is read here: the whole file is decoded off the main thread while the
+        // window already shows the card's picture.
+        opening.path = m_store->filePath(record.posterFileName());
+        opening.size = readPosterSize(opening.path);
+        if (opening.size.isValid() && !posterThumbnailPlan(record).cropTop) {
+            opening.reduced = m_thumbnails->cachedOrLoad(record);
+        }
+    }
+    if (!opening.decoded() && !opening.size.isValid()) {
         // The file went or no longer decodes: said so, and the shelf stays as it is.
         qCWarning(lcShelf) << "the image of" << id << "cannot be read; not opened";
         showStatus(localized(QStringLiteral("无法打开图片，文件可能已移动或损坏")), kStatusSeconds);
@@ -79,8 +92,17 @@ void FilmShelfController::openRecord(const QUuid& id, bool edit, std::optional<Q
     applyPresentation(true);
     const auto& callback = edit ? onEdit : onRecall;
     if (callback) {
-        callback(id, image);
+        callback(id, opening);
     }
+}
+
+void FilmShelfController::openedImageUnreadable(const QUuid& id)
+{
+    qCWarning(lcShelf) << "the image of" << id << "did not decode; the editor closed";
+    // Shown where the card is, so the message is seen.
+    reveal(kStatusSeconds);
+    showStatus(localized(QStringLiteral("无法打开图片，文件可能已移动或损坏")), kStatusSeconds);
+    play(FeedbackEvent::failure);
 }
 
 void FilmShelfController::copyRecord(const QUuid& id)

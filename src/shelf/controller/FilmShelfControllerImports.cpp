@@ -65,6 +65,11 @@ struct FilmShelfController::HungImport {
     std::optional<FilmStore::AppendOutcome> outcome;
 };
 
+struct FilmShelfController::PreparedAirDrop {
+    std::shared_ptr<FilmStore::PreparedImport> files;  // null when the item could not be prepared
+    QImage thumbnail;
+};
+
 struct FilmShelfController::FinishedImport {
     QString failure;  // what the user was told when nothing was hung
     QList<QUuid> hung;
@@ -426,6 +431,98 @@ FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const Im
         break;
     }
     hung.outcome = m_store->lastAppendOutcome();
+    return hung;
+}
+
+void FilmShelfController::hangAirDropItems(const QList<QPair<QString, QImage>>& items, bool keepInFinder,
+                                           std::function<void(const QSet<QString>& hung)> done)
+{
+    if (items.isEmpty()) {
+        done({});
+        return;
+    }
+    using Prepared = PreparedAirDrop;
+    const QList<QPair<QString, QImage>> taken = items.mid(0, kMaxImports);
+    const QString folder = m_store->folder();
+    // The posters are encoded and the files copied off the main thread, each on the pool.
+    const auto prepare = [folder](const QPair<QString, QImage>& item) -> Prepared {
+        try {
+            ResolvedShelfImport resolved;
+            resolved.kind = ResolvedShelfImport::Kind::image;
+            resolved.path = item.first;
+            resolved.image = item.second;
+            resolved.thumbnail = makeShelfThumbnail(item.second);
+            return {FilmStore::prepareImport(folder, resolved), resolved.thumbnail};
+        } catch (const std::exception& error) {
+            qCInfo(lcShelf) << "a received image was not hung:" << error.what();
+            return {};
+        }
+    };
+    auto* watcher = new QFutureWatcher<Prepared>(this);
+    connect(watcher, &QFutureWatcher<Prepared>::finished, this, [this, watcher, taken, keepInFinder, done] {
+        watcher->deleteLater();
+        done(adoptAirDropItems(taken, watcher->future().results(), keepInFinder));
+    });
+    watcher->setFuture(QtConcurrent::mapped(QThreadPool::globalInstance(), taken, std::function(prepare)));
+}
+
+QSet<QString> FilmShelfController::adoptAirDropItems(const QList<QPair<QString, QImage>>& items,
+                                                    const QList<PreparedAirDrop>& prepared,
+                                                    bool keepInFinder)
+{
+    bringForward();
+    QSet<QString> hung;
+    qint64 evicted = 0;
+    bool reachedCapacity = false;
+    for (qsizetype i = 0; i < items.size() && i < prepared.size(); ++i) {
+        if (!prepared[i].files) {
+            continue;
+        }
+        QUuid id;
+        try {
+            id = m_store->adoptImport(*prepared[i].files, referenceDateNow());
+        } catch (const PirkError& error) {
+            qCInfo(lcShelf) << "a received image was not hung:" << error.message();
+            continue;
+        }
+        m_thumbnails->keep(id, 0, prepared[i].thumbnail);
+        m_selectedID = id;
+        reloadCards();
+        reveal(3.0);
+        if (m_window->isVisible() && !isPaused() && !m_suspended && !m_view->acceptingDrop) {
+            for (FilmCard* card : m_view->cards()) {
+                if (card->record().id == id) {
+                    card->playArrivalSwing();
+                }
+            }
+            if (ShelfHandle* handle = m_view->handle()) {
+                handle->pulseAccent();
+            }
+        }
+        hung.insert(items[i].first);
+        if (const std::optional<FilmStore::AppendOutcome> outcome = m_store->lastAppendOutcome()) {
+            evicted += outcome->evictedCount;
+            reachedCapacity = reachedCapacity || outcome->reachedCapacity;
+        }
+    }
+    if (hung.isEmpty()) {
+        return hung;
+    }
+    const int count = int(hung.size());
+    QString shortText;
+    if (keepInFinder) {
+        shortText = count == 1 ? L("已挂入并保留在访达「下载」") : localized(QStringLiteral("已挂入 {0} 张并保留在访达「下载」"), {count});
+    } else {
+        shortText = count == 1 ? L("已挂入隔空投送图片") : localized(QStringLiteral("已挂入 {0} 张隔空投送图片"), {count});
+    }
+    QString longText;
+    if (keepInFinder) {
+        longText = count == 1 ? L("已挂入并保留在访达「下载」 · 双击预览")
+                              : localized(QStringLiteral("已挂入 {0} 张并保留在访达「下载」 · 双击预览"), {count});
+    } else {
+        longText = count == 1 ? L("已挂入隔空投送图片 · 双击预览") : localized(QStringLiteral("已挂入 {0} 张隔空投送图片 · 双击预览"), {count});
+    }
+    applyNotice(shortText, longText, evicted, reachedCapacity);
     return hung;
 }
 

@@ -10,25 +10,79 @@
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/DeferredImageWrites.h"
 #include "shelf/controller/ShelfSelection.h"
+#include "shelf/controller/ShelfStitchPreview.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
+#include "shelf/store/PosterFile.h"
 #include "shelf/store/ReferenceDate.h"
 #include "shelf/store/ShelfThumbnail.h"
 #include "skin/toolbar/SliderSettings.h"
 #include "stitching/StitchRendering.h"
+#include "stitching/StitchStandIn.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
+#include <thread>
+
 namespace vq::shelf {
+
+namespace {
+
+QString unreadableText()
+{
+    return localized(QStringLiteral("拼图失败，部分图片无法读取"));
+}
+
+} // namespace
 
 ShelfStitchHandOff::ShelfStitchHandOff(FilmShelfController& shelf, platform::Preferences& preferences)
     : m_shelf(shelf), m_preferences(preferences)
 {
 }
 
+std::optional<QUuid> ShelfStitchHandOff::fail(const QString& text)
+{
+    qCWarning(lcShelf).noquote() << "stitch failed:" << text;
+    AppFeedback::shared().play(FeedbackEvent::failure);
+    m_shelf.showStatus(text, 2.6);
+    return std::nullopt;
+}
+
+ShelfStitchHandOff::Composition ShelfStitchHandOff::compose(const QList<SourceRead>& reads,
+                                                            const ShelfStitchPreview& settings)
+{
+    Composition out;
+    // The files decode side by side; an edited image waiting for its write is used as it is.
+    out.images = QtConcurrent::blockingMapped<QList<QImage>>(
+        reads, [](const SourceRead& read) { return read.image.isNull() ? readPosterImage(read.path) : read.image; });
+    if (std::any_of(out.images.cbegin(), out.images.cend(), [](const QImage& i) { return i.isNull(); })) {
+        out.images.clear();
+        out.error = unreadableText();
+        return out;
+    }
+    // Resampled once here; the preview reuses the copies for every later composition.
+    out.aligned = alignStitchSources(out.images, settings.direction);
+    try {
+        out.image = renderStitchImage(out.images, out.aligned, settings.direction, settings.gap, settings.border,
+                                      settings.background)
+                        .image;
+    } catch (const PirkError& error) {
+        out = Composition{};
+        out.error = error.message();
+    }
+    return out;
+}
+
 std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction direction)
 {
     using ShelfImageStitcher::Direction;
+    if (m_composing) {
+        qCInfo(lcShelf) << "a stitch is still being composed; another is not started";
+        return std::nullopt;
+    }
     QList<QUuid> ids;
     if (m_shelf.selection().isSelectMode() && m_shelf.selection().ids().size() > 1) {
         ids = m_shelf.selection().ids();
@@ -42,29 +96,8 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction di
             }
         }
     }
-    const auto fail = [this](const QString& text) -> std::optional<QUuid> {
-        qCWarning(lcShelf).noquote() << "stitch failed:" << text;
-        AppFeedback::shared().play(FeedbackEvent::failure);
-        m_shelf.showStatus(text, 2.6);
-        return std::nullopt;
-    };
     if (ids.size() < 2) {
         return fail(localized(QStringLiteral("请至少选择 2 张图片")));
-    }
-    // An edited image still waiting for its write is read from memory: nothing has to reach
-    // the disk first. The files decode side by side on the pool while this thread waits, so
-    // nothing touches the store meanwhile.
-    const QList<QImage> images = QtConcurrent::blockingMapped<QList<QImage>>(
-        ids, [store = &m_shelf.store()](const QUuid& id) { return store->loadImage(id); });
-    std::optional<QRectF> sourceRect;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        const QUuid& id = ids[i];
-        if (images[i].isNull() || images[i].width() < 1 || images[i].height() < 1) {
-            return fail(localized(QStringLiteral("拼图失败，部分图片无法读取")));
-        }
-        if (const auto frame = m_shelf.cardScreenFrame(id)) {
-            sourceRect = sourceRect ? sourceRect->united(*frame) : *frame;
-        }
     }
     ShelfStitchPreview preview;
     preview.direction = direction;
@@ -72,21 +105,84 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction di
     preview.border = platform::readSetting(m_preferences, kStitchBorderSetting);
     preview.background = StitchBackgroundColor::parse(m_preferences.stringValue(kStitchBackgroundColorSetting.key).value_or(QString()))
                              .value_or(StitchBackgroundColor::white());
-    preview.sourceRect = sourceRect;
-    // Resampled once here; the preview reuses the copies for every later composition.
-    preview.alignedSources = alignStitchSources(images, direction);
+    // What the pool reads (nothing there touches the store), the stored sizes and the cards'
+    // pictures for the stand-in.
+    FilmStore& store = m_shelf.store();
+    QList<SourceRead> reads;
+    QList<QSize> sizes;
+    QList<QImage> pictures;
+    for (const QUuid& id : ids) {
+        const FilmRecord* record = store.record(id);
+        if (!record || !record->isImage()) {
+            return fail(unreadableText());
+        }
+        const bool pending = store.hasPendingImage(id);
+        reads.append(pending ? SourceRead{store.loadImage(id), {}} : SourceRead{{}, store.filePath(record->posterFileName())});
+        sizes.append(QSize(int(record->width), int(record->height)));
+        // A very tall image's thumbnail is its top only: its frame stays plain.
+        pictures.append(posterThumbnailPlan(*record).cropTop ? QImage() : m_shelf.thumbnails().cachedOrLoad(*record));
+        if (const auto frame = m_shelf.cardScreenFrame(id)) {
+            preview.sourceRect = preview.sourceRect ? preview.sourceRect->united(*frame) : *frame;
+        }
+    }
+    preview.id = QUuid::createUuid();
+    const bool sized = std::all_of(sizes.cbegin(), sizes.cend(), [](const QSize& s) { return !s.isEmpty(); });
+    if (!m_shelf.onStitchPreview || !sized) {
+        // No window to show a stand-in in (or no sizes to lay it out by): composed at once.
+        return hang(preview, compose(reads, preview));
+    }
     try {
-        preview.image = renderStitchImage(images, preview.alignedSources, direction, preview.gap, preview.border,
-                                          preview.background)
-                            .image;
+        preview.standIn = stitchStandIn(sizes, pictures, direction, preview.gap, preview.border, preview.background);
     } catch (const PirkError& error) {
         return fail(error.message());
     }
-    preview.sources = images;
+    m_composing = preview.id;
+    qCInfo(lcShelf) << "stitch of" << ids.size() << "images composing";
+    QPointer<FilmShelfController> shelf(&m_shelf);
+    // A thread of its own, not one of the pool's: the composition waits for decodes and bands it
+    // hands to the pool, and the main thread's painting uses the pool too. Holding the only pool
+    // thread of a one-core machine while waiting would stop both for good.
+    std::thread([shelf = std::move(shelf), reads, preview]() mutable {
+        Composition composition = compose(reads, preview);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [shelf = std::move(shelf), preview, composition = std::move(composition)] {
+                if (!shelf || shelf->stitching().m_composing != preview.id) {
+                    return;  // cancelled, or the shelf is gone
+                }
+                ShelfStitchHandOff& self = shelf->stitching();
+                self.m_composing.reset();
+                if (!self.hang(preview, composition) && shelf->onStitchFailed) {
+                    shelf->onStitchFailed(preview.id);
+                }
+            },
+            Qt::QueuedConnection);
+    }).detach();
+    m_shelf.onStitchPreview(preview);
+    return preview.id;
+}
+
+void ShelfStitchHandOff::cancel(const QUuid& id)
+{
+    if (m_composing == id) {
+        qCInfo(lcShelf) << "stitch cancelled while composing";
+        m_composing.reset();
+    }
+}
+
+std::optional<QUuid> ShelfStitchHandOff::hang(ShelfStitchPreview preview, const Composition& composition)
+{
+    if (composition.image.isNull()) {
+        return fail(composition.error.isEmpty() ? unreadableText() : composition.error);
+    }
+    const bool composedLater = preview.standIn.has_value();
+    preview.image = composition.image;
+    preview.sources = composition.images;
+    preview.alignedSources = composition.aligned;
     m_shelf.selection().leave();
 
     FilmRecord record;
-    record.id = QUuid::createUuid();
+    record.id = preview.id;
     record.created = referenceDateNow();
     record.width = preview.image.width();
     record.height = preview.image.height();
@@ -102,7 +198,6 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction di
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "orphans not pruned after a stitch:" << error.message();
     }
-    preview.id = record.id;
     m_shelf.thumbnails().keep(record.id, 0, makeShelfThumbnail(preview.image));
     m_shelf.closeManagementMenu();
     m_shelf.endGestures();
@@ -119,8 +214,12 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction di
     // Written once the preview is up: encoding a large stitch must not hold it back.
     m_shelf.deferredWrites().schedule(record.id, preview.image, DeferredImageWrites::kAfterStitch);
     AppFeedback::shared().play(FeedbackEvent::commit);
-    qCInfo(lcShelf) << "stitched" << images.size() << "images into" << preview.image.size();
-    if (m_shelf.onStitchPreview) {
+    qCInfo(lcShelf) << "stitched" << preview.sources.size() << "images into" << preview.image.size();
+    if (composedLater) {
+        if (m_shelf.onStitchComposed) {
+            m_shelf.onStitchComposed(preview);
+        }
+    } else if (m_shelf.onStitchPreview) {
         m_shelf.onStitchPreview(preview);
     }
     return record.id;

@@ -3,6 +3,9 @@
 #include "platform/Preferences.h"
 #include "stitching/ShelfImageStitcher.h"
 
+#include <QImage>
+#include <QList>
+#include <QString>
 #include <QUuid>
 
 #include <optional>
@@ -10,20 +13,47 @@
 namespace vq::shelf {
 
 class FilmShelfController;
+struct ShelfStitchPreview;
 
 // Joins several images of the shelf into one new film and hands it to the stitch preview (the
-// shelf's onStitchPreview); without a preview the image goes to the clipboard. Main thread only.
+// shelf's onStitchPreview); without a preview the image goes to the clipboard. With a preview
+// the sources are read and composed on the pool: the preview opens at once on a picture made
+// of the cards' thumbnails, and the film is hung when the composition arrives
+// (onStitchComposed, or onStitchFailed). Main thread only.
 class ShelfStitchHandOff {
 public:
     ShelfStitchHandOff(FilmShelfController& shelf, platform::Preferences& preferences);
 
     // Joins the chosen images (else every image, oldest first) into a new film, hangs it and
-    // hands it on. Returns the new record, or none when it failed (said on the status pill).
+    // hands it on. Returns the new record (still being composed when a preview is set), or none
+    // when it failed (said on the status pill).
     std::optional<QUuid> stitch(ShelfImageStitcher::Direction direction);
+    // Drops the stitch id while it is still being composed: nothing is hung for it.
+    void cancel(const QUuid& id);
+    bool composing() const { return m_composing.has_value(); }
+
+    // One source: an edited image not yet written, else the file it is read from.
+    struct SourceRead {
+        QImage image;
+        QString path;
+    };
+    struct Composition {
+        QList<QImage> images;
+        QList<QImage> aligned;
+        QImage image;
+        QString error;  // the user-facing text when it failed
+    };
+    // Reads, aligns and composes the sources; any thread, never throws.
+    static Composition compose(const QList<SourceRead>& reads, const ShelfStitchPreview& settings);
 
 private:
+    std::optional<QUuid> fail(const QString& text);
+    // Hangs a composed stitch as a new film and hands it on; none when it could not be hung.
+    std::optional<QUuid> hang(ShelfStitchPreview preview, const Composition& composition);
+
     FilmShelfController& m_shelf;
     platform::Preferences& m_preferences;
+    std::optional<QUuid> m_composing;
 };
 
 } // namespace vq::shelf

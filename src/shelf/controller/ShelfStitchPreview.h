@@ -2,6 +2,7 @@
 
 #include "skin/toolbar/StitchBackgroundColor.h"
 #include "stitching/ShelfImageStitcher.h"
+#include "stitching/StitchStandIn.h"
 
 #include <QImage>
 #include <QList>
@@ -13,7 +14,8 @@
 namespace vq::shelf {
 
 // What a new stitch hands to the preview: the new record, the sources in stitch order with
-// their aligned copies, the settings and where the sources' cards were (global, y-up).
+// their aligned copies, the settings and where the sources' cards were (global, y-up). Handed
+// over before the composition, it has no image or sources yet, only the stand-in.
 struct ShelfStitchPreview {
     QUuid id;
     QImage image;
@@ -24,6 +26,7 @@ struct ShelfStitchPreview {
     qint64 border = 0;
     StitchBackgroundColor background = StitchBackgroundColor::white();
     std::optional<QRectF> sourceRect;
+    std::optional<StitchStandIn> standIn;
 };
 
 } // namespace vq::shelf

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Area capture in the real program: Ctrl+Alt+S opens the overlay; Esc and a right click store
 # nothing; a drag puts exactly that part of the screen on the clipboard as PNG (twice as many
-# pixels at QT_SCALE_FACTOR=2). A screenshot of the overlay mid-drag is kept.
+# pixels at QT_SCALE_FACTOR=2); a hot key held down for over a second still leaves the overlay
+# its keyboard. A screenshot of the overlay mid-drag is kept.
 #   area-selection.sh <vorquell> <probe> <folder for screenshots> <scale factor>
 set -uo pipefail
 bin="$1"; probe="$2"; shots="$3"; scale="$4"
@@ -68,6 +69,18 @@ for y in range(height):
 print("pattern mismatches", wrong)
 sys.exit(1 if wrong else 0)
 PY
+
+# The hot key held down well past the overlay's first tries to take the keyboard (the hot key's
+# own grab holds it until the key is let go): once it is, the overlay has the keyboard and the
+# pointer, and Esc closes it.
+xdotool keydown ctrl+alt+s
+wait_for "selection overlay shown" 4
+wait_for "the overlay could not grab"
+xdotool keyup ctrl+alt+s
+wait_for "overlay has the keyboard and the pointer" 4
+xdotool key Escape
+wait_for "selection cancelled" 3
+wait_window_gone "$overlay_title" "the overlay to go"
 
 # A picked window is captured on its own and styled: window-capture.sh checks it.
 echo ok

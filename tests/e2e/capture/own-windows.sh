@@ -5,8 +5,8 @@
 # with the menu reopened by a second start; with the window manager stopped around the key, so
 # that the frames it put around the program's windows go only when it runs again (and stopped
 # past the program's bound, when no picture is taken and an alert says why); with the
-# shelf brought down with its cards, and the toast and shelf of the capture before still up. The
-# captures are kept as screenshots.
+# shelf brought down with its cards, and the toast and shelf of the capture before still up; with
+# a toast on the island. The captures are kept as screenshots.
 #   own-windows.sh <vorquell> <folder for screenshots> <plain|composited>
 set -uo pipefail
 bin=$1; shots=$2/own-windows-$3; variant=$3
@@ -103,6 +103,14 @@ cmp -s "$work/clip.png" "$shots/window-manager-stopped.png" || fail "the refused
 xdotool mousemove 959 0 mousemove_relative -- 1 0
 wait_window "$shelf_title" "the shelf to come down at the top edge"; shelf=$window
 check_capture shelf-with-cards press
+
+# A toast on the island (the shelf silenced with Ctrl+Alt+P): the island leaves the screen for
+# the picture too.
+settled=$(count "island settled at")
+xdotool key ctrl+alt+p
+wait_for "island settled at" $((settled + 1))
+import -window root "$shots/island-toast-before.png"
+check_capture island-toast press
 [ "$(count "own windows not off the screen")" = 1 ] || fail "a capture other than the held one gave up on the program's windows"
 kill -TERM "$pid"; wait "$pid"; status=$?; pid=""
 [ "$status" = 0 ] || fail "exit status $status after SIGTERM"

@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} ${wpid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill ${pid:-} ${wpid:-} ${cpid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 
 source "$here/lib.sh"
@@ -55,4 +55,17 @@ ok = (w, h) == (int(sys.argv[2]), int(sys.argv[3])) and rows[0][0][3] == 0 and r
 print("bare frame", w, h, rows[0][0], "ok" if ok else "wrong")
 sys.exit(0 if ok else 1)
 PY
+
+# Covered: another program's window over the test window's lower right. The capture still holds
+# the test window's own pixels there, not the window above it (without a compositor the window is
+# given a pixmap for the read and paints its hidden part into it).
+"$probe" pattern $((X + WIDTH - 120)) $((Y + HEIGHT - 80)) 200 150 >"$work/cover.log" 2>&1 & cpid=$!
+wait_line "$work/cover.log" ready
+pick_window 3 ""
+cp "$work/window.png" "$shots/window-capture-covered-$name.png"
+python3 "$here/check_window_png.py" "$work/window.png" "$fw" "$fh" "$left" "$top" "$WIDTH" "$HEIGHT" \
+  || fail "the covered window's PNG holds the window above it (see $shots/window-capture-covered-$name.png)"
+if [ "$name" = plain ]; then
+  grep -q "covered window [0-9]* painted its hidden part" "$log" || fail "the covered window was not read on its own"
+fi
 echo ok

@@ -53,6 +53,8 @@ wait_shelf_takes_pointer $((WIDTH / 2)) $((HEIGHT / 2))
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
 wait_for "editor first frame"
+# Drawing and the toolbar wait for the image itself, decoded after the first frame.
+wait_for "editor image ready"
 wait_window "$editor_title" "the editor window"; editor=$window
 read -r cap_w cap_h < <(identify -format '%w %h' "$work/capture.png")
 

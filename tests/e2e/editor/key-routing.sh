@@ -72,6 +72,8 @@ card_centre 0
 wait_shelf_takes_pointer $((cx - px)) $((cy - py))
 xdotool mousemove "$cx" "$cy" mousedown 1 mouseup 1 mousedown 1 mouseup 1
 wait_for "editor first frame"
+# Drawing and the toolbar wait for the image itself, decoded after the first frame.
+wait_for "editor image ready"
 wait_window "$editor_title" "the editor window"; editor=$window
 wait_window_gone '^Vorquell · comparing' "the comparison to close"
 wait_focus "$editor_title" "the keyboard in the editor"

@@ -3,8 +3,8 @@
 # the note tool, "Hello" typed, " there" pasted and a click on the image: the note is stored where
 # clicked; a drag moves it; Return twice copies the image with the note. Reopened: the watermark
 # mode, a click on the top-right guide and Return: the clipboard's PNG has the mark at the top
-# right; Ctrl+Z takes it away. Notes are set to dark text on a light bubble so the bubble stands
-# out of any desktop.
+# right; Ctrl+Z takes it away. A logo chosen through the file dialog lands at the bottom left.
+# Notes are set to dark text on a light bubble so the bubble stands out of any desktop.
 #   notes-watermark.sh <vorquell> <folder for screenshots>
 set -uo pipefail
 bin=$1; shots=$2
@@ -133,6 +133,51 @@ xdotool key ctrl+z
 wait_for "editor badge Undid one step"
 wait_until "the undone image on the clipboard" clip_png "$work/unmarked.png"
 [ "$(differing "$work/unmarked.png" "$work/reference.png" 0 0 $cap_w $cap_h)" = 0 ] || fail "undo left the mark"
+
+# A logo through the desktop's file dialog: the mode again, its logo button, the path typed into
+# the dialog's name field; the bottom-left guide and Return copy the image with the red logo
+# there and nowhere else.
+python3 - "$work/logo.png" <<'PY'
+import struct, sys, zlib
+w, h = 120, 60
+raw = b"".join(b"\0" + bytes([255, 0, 0]) * w for _ in range(h))
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                              + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+PY
+press_button wm
+wait_for "watermark guides" 2
+layout=$(layout_line | grep -o ' wmLogo=[0-9,-]*' | cut -d= -f2)
+IFS=, read -r bx by bw bh <<<"$layout"
+window_origin
+xdotool mousemove $((win_x + bx + bw / 2)) $((win_y + by + bh / 2)) click 1
+wait_focus "Choose a watermark logo|选择水印 Logo" "the file dialog to take the keyboard"
+# Into the file name field by its shortcut, wherever the dialog put its focus.
+xdotool key alt+n
+xdotool type --delay 5 "$work/logo.png"
+xdotool key Return
+wait_for "watermark logo taken: 120 x 60"
+wait_focus "$editor_title" "the editor to take the keyboard back"
+guide=$(grep "watermark guides" "$log" | tail -1 | grep -o 'bottomLeft=[0-9-]*,[0-9-]*' | cut -d= -f2)
+IFS=, read -r gx gy <<<"$guide"
+window_origin
+xdotool mousemove $((win_x + gx)) $((win_y + gy)) click 1
+wait_for "watermark position bottomLeft"
+import -window root "$shots/watermark-logo-placed.png"
+echo replaced | xclip -selection clipboard
+xdotool key Return
+wait_for "watermark applied bottomLeft"
+wait_until "the PNG with the logo on the clipboard" clip_png "$work/logo-marked.png"
+cp "$work/logo-marked.png" "$shots/watermark-logo-copied.png"
+# red PNG X Y W H: how many pixels of that area are the logo's red (drawn at 0.88 over the image).
+red() {
+    convert "$1" -crop "${4}x${5}+$2+$3" +repage -fuzz 25% -fill black -opaque white -fill white -opaque '#FF0000' \
+        -fill black +opaque white -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+[ "$(red "$work/logo-marked.png" 0 $half_h $half_w $half_h)" -gt 500 ] || fail "no red logo at the bottom left"
+[ "$(red "$work/logo-marked.png" 0 0 $cap_w $half_h)" = "$(red "$work/reference.png" 0 0 $cap_w $half_h)" ] || fail "the logo is not only at the bottom left"
+[ "$(differing "$work/logo-marked.png" "$work/reference.png" $half_w $half_h $half_w $half_h)" = 0 ] || fail "the logo is not only at the bottom left"
 
 kill -TERM "$pid"; wait "$pid"; status=$?; pid=""
 [ "$status" = 0 ] || fail "exit status $status after SIGTERM"

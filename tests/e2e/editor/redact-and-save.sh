@@ -47,6 +47,8 @@ eval "$(xdotool getwindowgeometry --shell "$shelf")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
 wait_for "editor first frame"
+# Drawing and the toolbar wait for the image itself, decoded after the first frame.
+wait_for "editor image ready"
 wait_window "$editor_title" "the editor of the capture"; editor=$window
 
 # The redact button, where the editor's layout line puts it.

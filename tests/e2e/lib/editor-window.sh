@@ -34,5 +34,7 @@ open_from_card() {
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
     xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
     wait_for "editor first frame" "$1"
+    # The window shows the card's picture first; editing waits for the image.
+    wait_for "editor image ready" "$1"
     wait_window "$editor_title" "the editor window"; editor=$window
 }

@@ -251,8 +251,8 @@ int main(int argc, char** argv)
         say(QStringLiteral("error ") + QString::fromUtf8(error.what()));
         return 1;
     }
-    controller->onEdit = [](const QUuid& id, const QImage&) { say(QStringLiteral("edit ") + id.toString()); };
-    controller->onRecall = [](const QUuid& id, const QImage&) { say(QStringLiteral("open ") + id.toString()); };
+    controller->onEdit = [](const QUuid& id, const shelf::ShelfOpening&) { say(QStringLiteral("edit ") + id.toString()); };
+    controller->onRecall = [](const QUuid& id, const shelf::ShelfOpening&) { say(QStringLiteral("open ") + id.toString()); };
     if (!hidden) {
         controller->reveal(3600);
     }

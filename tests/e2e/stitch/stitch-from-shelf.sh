@@ -64,6 +64,7 @@ panel_origin
 xdotool mousemove $((px + x + w / 2)) $((py + y + h / 2)) mousedown 1 mouseup 1
 wait_for "stitched 3 images"
 wait_for "editor first frame"
+wait_for "stitch composed"
 wait_window "$editor_title" "the stitch editor"; editor=$window
 import -window root "$shots/stitch-editor.png"
 

@@ -1,10 +1,10 @@
-#include "comparison/StandInImage.h"
+#include "foundation/StandInImage.h"
 
-#include "comparison/ComparisonLog.h"
+#include "foundation/FoundationLog.h"
 
 #include <sys/mman.h>
 
-namespace vq::comparison {
+namespace vq {
 
 namespace {
 
@@ -33,7 +33,7 @@ QImage standInImage(QSize size)
     // allocated or cleared for them.
     void* data = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED) {
-        qCWarning(lcComparison) << "no stand-in of" << size;
+        qCWarning(lcFoundation) << "no stand-in of" << size;
         return {};
     }
     // The const constructor makes QImage copy before any write.
@@ -41,4 +41,4 @@ QImage standInImage(QSize size)
                   QImage::Format_ARGB32_Premultiplied, unmap, new Mapping{data, bytes});
 }
 
-} // namespace vq::comparison
+} // namespace vq

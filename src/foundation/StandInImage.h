@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QSize>
 
-namespace vq::comparison {
+namespace vq {
 
 // A transparent image of size that costs no memory until written: its pixels are fresh
 // anonymous pages mapped read-only, so the first write detaches a private copy. It stands for
@@ -11,4 +11,4 @@ namespace vq::comparison {
 // mapping fails. Any thread.
 QImage standInImage(QSize size);
 
-} // namespace vq::comparison
+} // namespace vq

@@ -1,0 +1,117 @@
+// A shelf item opened in the editor from its file: the window opens at once on the card's picture,
+// the image is decoded off the main thread and taken in, and a file that does not decode closes
+// the window again.
+#include "app/EditorWiring.h"
+#include "app/PirkApp.h"
+#include "editor/EditorDocument.h"
+#include "editor/canvas/ImageCanvas.h"
+#include "editor/window/Editor.h"
+#include "editor/window/PreviewSurface.h"
+#include "support/TempHome.h"
+#include "ShellFakes.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+using namespace vq;
+
+namespace {
+
+class EditorOpeningTest : public ::testing::Test, protected test::ShellFakes {
+protected:
+    void TearDown() override
+    {
+        app.editors().closeEditor();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    // Waits for the pool's decode and the queued hand-over.
+    void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    QString writePNG(const QImage& image, qsizetype keepBytes = -1)
+    {
+        const QString path = tempHome.file(QStringLiteral("item-%1.png").arg(++files));
+        QByteArray bytes;
+        {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(keepBytes < 0 ? bytes : bytes.left(keepBytes));
+        return path;
+    }
+
+    test::TempHome tempHome;
+    PirkApp app;
+    int files = 0;
+};
+
+QImage picture(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgb(40, 90, 160));
+    for (int x = 0; x < size.width(); x += 7) {
+        image.setPixel(x, x % size.height(), qRgb(250, 10, 10));
+    }
+    return image;
+}
+
+} // namespace
+
+TEST_F(EditorOpeningTest, OpensOnTheCardsPictureThenTakesTheDecodedImage)
+{
+    const QImage image = picture(QSize(640, 360));
+    shelf::ShelfOpening opening;
+    opening.path = writePNG(image);
+    opening.size = image.size();
+    opening.reduced = image.scaled(160, 90);
+    app.editors().openRecord(QUuid::createUuid(), opening, true, std::nullopt, {});
+    editor::Editor* editor = app.editors().current();
+    ASSERT_TRUE(editor) << "open before the decode";
+    EXPECT_TRUE(editor->waitingForImage());
+    EXPECT_EQ(editor->surface()->canvas()->image().size(), image.size());
+    EXPECT_FALSE(editor->annotating()) << "annotate mode waits for the image";
+
+    settle();
+    ASSERT_EQ(app.editors().current(), editor);
+    EXPECT_FALSE(editor->waitingForImage());
+    EXPECT_EQ(editor->document()->displayed().convertToFormat(QImage::Format_ARGB32_Premultiplied), image);
+    EXPECT_TRUE(editor->annotating()) << "the \"编辑\" row's annotate mode";
+}
+
+TEST_F(EditorOpeningTest, AFileThatDoesNotDecodeClosesTheWindowAndAnotherOpeningWins)
+{
+    const QImage image = picture(QSize(640, 360));
+    shelf::ShelfOpening broken;
+    broken.path = writePNG(image, 200);  // the header reads, the pixels do not
+    broken.size = image.size();
+    broken.reduced = image.scaled(160, 90);
+    app.editors().openRecord(QUuid::createUuid(), broken, false, std::nullopt, {});
+    ASSERT_TRUE(app.editors().current());
+    settle();
+    EXPECT_FALSE(app.editors().current()) << "nothing is edited on the card's picture";
+
+    // Without a card picture the window opens once the image is there; a later opening wins.
+    shelf::ShelfOpening first;
+    first.path = writePNG(picture(QSize(320, 200)));
+    first.size = QSize(320, 200);
+    app.editors().openRecord(QUuid::createUuid(), first, false, std::nullopt, {});
+    EXPECT_FALSE(app.editors().current());
+    shelf::ShelfOpening second;
+    second.image = picture(QSize(100, 80));
+    app.editors().openRecord(QUuid::createUuid(), second, false, std::nullopt, {});
+    editor::Editor* shown = app.editors().current();
+    ASSERT_TRUE(shown);
+    settle();
+    EXPECT_EQ(app.editors().current(), shown);
+    EXPECT_EQ(shown->document()->displayed().size(), QSize(100, 80));
+}
