@@ -201,7 +201,7 @@ QList<QRectF> detectSensitiveRegions(platform::TextRecognizer& recognizer, const
 QList<QRectF> detectSensitiveRegions(const QImage& image, RecognitionCancellation* cancellation)
 {
     return detectSensitiveRegions(platform::service<platform::TextRecognizer>(), image, cancellation,
-                                  redactionLanguages());
+                                  recognitionLanguages());
 }
 
 } // namespace vq

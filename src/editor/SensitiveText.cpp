@@ -118,14 +118,4 @@ QStringList recognitionLanguages()
     return recognitionLanguages(preferredLocalization());
 }
 
-QStringList redactionLanguages(const QString& localization)
-{
-    return recognitionLanguages(localization).mid(0, 1);
-}
-
-QStringList redactionLanguages()
-{
-    return redactionLanguages(preferredLocalization());
-}
-
 } // namespace vq

@@ -28,10 +28,4 @@ bool isSensitiveLine(const QString& text);
 QStringList recognitionLanguages(const QString& localization);
 QStringList recognitionLanguages();
 
-// The languages smart redaction reads in: the first recognition language alone. Its model reads
-// digits and Latin letters too, which is all the rules look for; the others only cost time, and
-// a Latin-only model reads Chinese text as letters and stray digits that would be masked.
-QStringList redactionLanguages(const QString& localization);
-QStringList redactionLanguages();
-
 } // namespace vq

@@ -136,4 +136,18 @@ QList<QRect> readingAreas(const QList<QRect>& blocks, const QList<QRect>& lines,
     return areas;
 }
 
+bool splitsALine(const QList<QRect>& pageLines, const QList<QRectF>& readLines)
+{
+    for (const QRect& line : pageLines) {
+        int within = 0;
+        for (const QRectF& read : readLines) {
+            const double y = read.center().y();
+            if (y >= line.top() && y <= line.bottom() + 1 && ++within > 1) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace vq::platform

@@ -24,4 +24,8 @@ QList<QRect> pageColumns(const QList<QRect>& blocks, const QRect& page);
 // reading order: column by column, top to bottom. A line belongs to the column holding its centre.
 QList<QRect> readingAreas(const QList<QRect>& blocks, const QList<QRect>& lines, const QRect& page, int areaCount);
 
+// Whether an area's own layout cut one of the page's lines into pieces: two lines it read have
+// their vertical centres within the same line of the page's layout (whose lines are given).
+bool splitsALine(const QList<QRect>& pageLines, const QList<QRectF>& readLines);
+
 } // namespace vq::platform

@@ -71,6 +71,16 @@ bool isTextBlock(tesseract::PolyBlockType type)
     return tesseract::PTIsTextType(type) || type == tesseract::PT_TABLE;
 }
 
+// Characters read, the blanks between words left out.
+qsizetype readCharacters(const QList<RecognizedTextLine>& lines)
+{
+    qsizetype count = 0;
+    for (const RecognizedTextLine& line : lines) {
+        count += std::count_if(line.text.cbegin(), line.text.cend(), [](QChar c) { return !c.isSpace(); });
+    }
+    return count;
+}
+
 PlatformError cancelled()
 {
     return recognitionError(kTextRecognitionCancelledCode, QStringLiteral("text recognition was cancelled"));
@@ -98,6 +108,9 @@ struct TesseractTextRecognizer::Pool {
     bool releaseWhenIdle = false;
     // Renewed by each release; engines prepared for an older one are not made any more.
     quint64 generation = 0;
+    // The program quits: no engine is kept or made ahead any more, so none outlives Tesseract's
+    // shared data (a read still running, or one that starts now, drops its engines when it ends).
+    bool closed = false;
 
     // An idle engine of the set, a new one while the set is under its cap, else the next one given
     // back (no caller holds one engine while it waits for another, so somebody gives one back).
@@ -131,7 +144,7 @@ struct TesseractTextRecognizer::Pool {
         {
             QMutexLocker lock(&mutex);
             Set& set = sets[codes];
-            if (generation != since || set.count >= std::min(wanted, cap)) {
+            if (closed || generation != since || set.count >= std::min(wanted, cap)) {
                 return false;
             }
             ++set.count;
@@ -158,14 +171,18 @@ struct TesseractTextRecognizer::Pool {
         {
             QMutexLocker lock(&mutex);
             Set& set = sets[codes];
-            if (engine) {
+            if (engine && !closed) {
                 set.idle.push_back(std::move(engine));
             } else {
                 --set.count;
+                if (engine) {
+                    dropped.push_back(std::move(engine));
+                }
             }
             if (--busy == 0 && releaseWhenIdle) {
                 releaseWhenIdle = false;
-                dropped = takeIdle();
+                std::vector<Engine> idle = takeIdle();
+                std::move(idle.begin(), idle.end(), std::back_inserter(dropped));
             }
         }
         returned.wakeAll();
@@ -186,6 +203,15 @@ struct TesseractTextRecognizer::Pool {
             dropped = takeIdle();
         }
         drop(std::move(dropped));
+    }
+
+    void close()
+    {
+        {
+            QMutexLocker lock(&mutex);
+            closed = true;
+        }
+        release();
     }
 
     qsizetype loaded()
@@ -231,8 +257,7 @@ public:
         : m_pool(pool), m_codes(codes), m_engine(pool.take(codes))
     {
         readOnThisThreadOnly();
-        m_engine->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
-        m_engine->SetSourceResolution(kSourceResolution);
+        setImage(rgb);
     }
     ~EngineLoan() { giveBack(); }
     EngineLoan(const EngineLoan&) = delete;
@@ -246,6 +271,13 @@ public:
         if (m_engine) {
             m_pool.give(m_codes, std::move(m_engine));
         }
+    }
+
+    // Sets the image again (after a read, for another reading of it).
+    void setImage(const QImage& rgb)
+    {
+        m_engine->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+        m_engine->SetSourceResolution(kSourceResolution);
     }
 
     // Recognises what the engine's image and segmentation mode say, with the layout it found
@@ -345,19 +377,23 @@ TesseractTextRecognizer::TesseractTextRecognizer(int enginesPerSet)
     m_preparing->setMaxThreadCount(1);
     m_preparing->setThreadPriority(QThread::LowPriority);
     // Tesseract's shared model data goes with the program's statics, before this service would:
-    // the engines, and any being made, go when the program quits.
+    // the engines, and any being made, go when the program quits. Direct: the service may be made
+    // first on a worker thread, whose guard would otherwise wait for an event loop it never runs.
     if (QCoreApplication* app = QCoreApplication::instance()) {
-        QObject::connect(app, &QCoreApplication::aboutToQuit, m_quitGuard.get(), [this] {
-            m_pool->release();
-            m_preparing->waitForDone();
-        });
+        QObject::connect(
+            app, &QCoreApplication::aboutToQuit, m_quitGuard.get(),
+            [this] {
+                m_pool->close();
+                m_preparing->waitForDone();
+            },
+            Qt::DirectConnection);
     }
 }
 
 TesseractTextRecognizer::~TesseractTextRecognizer()
 {
     // Preparing stops after the engine it is making.
-    m_pool->release();
+    m_pool->close();
     m_preparing->waitForDone();
 }
 
@@ -403,17 +439,36 @@ void TesseractTextRecognizer::waitUntilPrepared()
 }
 
 QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& rgb, const QRect& area,
-                                                                const QString& codes,
+                                                                const QString& codes, const QList<QRect>& pageLines,
                                                                 const std::function<bool()>& shouldCancel)
 {
-    // An area is read as a page of its own, cut out: Tesseract's own rectangle of a page reads
-    // lines from the wrong place (garbage). The page's layout put it in one column, so its lines are
-    // found without looking for columns again: alone, an area's layout took gaps in a line of large
-    // text for columns and dropped characters at their edges.
+    // An area is read as a page of its own, cut out (Tesseract's own rectangle of a page reads
+    // lines from the wrong place: garbage), with a layout of its own: read as the one column the
+    // page's layout put it in, Chinese lines came back with traditional characters and characters
+    // out of order.
     const QImage page = rgb.copy(area);
     EngineLoan engine(*m_pool, codes, page);
+    engine->SetPageSegMode(tesseract::PSM_AUTO);
+    QList<RecognizedTextLine> lines = engine.read(area.topLeft(), shouldCancel);
+
+    // Alone, an area's layout may take gaps in a line of large text for columns and read the
+    // pieces apart, dropping characters at their edges; the page's layout knows them as one line,
+    // and the area is read again as the one column it is. That reading stays only where it
+    // recovers characters: a split that lost none reads no better as one column.
+    QList<QRectF> read;
+    for (const RecognizedTextLine& line : lines) {
+        read.append(line.box);
+    }
+    if (!splitsALine(pageLines, read)) {
+        return lines;
+    }
+    engine.setImage(page);
     engine->SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
-    return engine.read(area.topLeft(), shouldCancel);
+    QList<RecognizedTextLine> column = engine.read(area.topLeft(), shouldCancel);
+    const bool recovers = readCharacters(column) > readCharacters(lines);
+    qCDebug(lcPlatform) << "text recognition: read" << area << "again as one column;"
+                        << (recovers ? "it recovers characters" : "the first reading stays");
+    return recovers ? column : lines;
 }
 
 QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image, const QStringList& languages,
@@ -469,12 +524,12 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     using Outcome = std::pair<QList<RecognizedTextLine>, std::exception_ptr>;
     QList<QFuture<Outcome>> running;
     for (const QRect& area : areas) {
-        running.append(QtConcurrent::run(&recognitionBlockPool(), [this, &rgb, area, &codes, &shouldCancel]() -> Outcome {
+        running.append(QtConcurrent::run(&recognitionBlockPool(), [this, &rgb, area, &codes, &lines, &shouldCancel]() -> Outcome {
             try {
                 if (shouldCancel && shouldCancel()) {
                     throw cancelled();
                 }
-                return {recognizeArea(rgb, area, codes, shouldCancel), nullptr};
+                return {recognizeArea(rgb, area, codes, lines, shouldCancel), nullptr};
             } catch (...) {
                 return {{}, std::current_exception()};
             }

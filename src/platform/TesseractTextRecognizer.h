@@ -10,9 +10,9 @@ namespace vq::platform {
 
 // Text recognition with Tesseract 5 (LSTM engine, dictionaries off) and Debian's language data.
 // Initialised engines are kept per language set and reused, at most one per core (and four) for
-// each set, until releaseResources; prepare makes them ahead of the first call. A page's layout is found once; a
-// small page is then read on the same engine, a larger one in areas (its columns cut into bands),
-// at once on several cores, each area once, as the single column it is.
+// each set, until releaseResources; prepare makes them ahead of the first call. A page's layout is
+// found once; a small page is then read on the same engine, a larger one in areas (its columns cut
+// into bands), at once on several cores.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     // enginesPerSet: how many engines one language set may have at once (one per core, at most
@@ -37,9 +37,9 @@ public:
 private:
     struct Pool;
     class EngineLoan;
-    // Reads one area of rgb as a single column; boxes in rgb's pixels.
+    // Reads one area of rgb; boxes in rgb's pixels. pageLines: the lines the page's layout found.
     QList<RecognizedTextLine> recognizeArea(const QImage& rgb, const QRect& area, const QString& codes,
-                                            const std::function<bool()>& shouldCancel);
+                                            const QList<QRect>& pageLines, const std::function<bool()>& shouldCancel);
 
     std::unique_ptr<Pool> m_pool;
     // One low-priority thread that makes the engines prepare asks for, one after another.

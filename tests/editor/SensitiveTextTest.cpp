@@ -74,19 +74,16 @@ TEST(SensitiveText, DigitRunsKeepTheirSeparatorsAndPercentSigns)
 
 TEST(SensitiveText, RecognitionLanguagesFollowThePreferredLocalisation)
 {
-    // Redaction reads in the first language alone: its model reads digits and Latin letters too.
     struct Case {
         QString localization;
         QStringList languages;
-        QString redaction;
     };
-    for (const Case& c : QList<Case>{{"ko", {"ko-KR", "en-US", "zh-Hans"}, "ko-KR"},
-                                     {"zh-Hant-TW", {"zh-Hant", "zh-Hans", "en-US"}, "zh-Hant"},
-                                     {"ja", {"ja-JP", "en-US", "zh-Hans"}, "ja-JP"},
-                                     {"de", {"de-DE", "en-US"}, "de-DE"},
-                                     {"fr", {"zh-Hans", "zh-Hant", "en-US"}, "zh-Hans"},
-                                     {"", {"zh-Hans", "zh-Hant", "en-US"}, "zh-Hans"}}) {
+    for (const Case& c : QList<Case>{{"ko", {"ko-KR", "en-US", "zh-Hans"}},
+                                     {"zh-Hant-TW", {"zh-Hant", "zh-Hans", "en-US"}},
+                                     {"ja", {"ja-JP", "en-US", "zh-Hans"}},
+                                     {"de", {"de-DE", "en-US"}},
+                                     {"fr", {"zh-Hans", "zh-Hant", "en-US"}},
+                                     {"", {"zh-Hans", "zh-Hant", "en-US"}}}) {
         EXPECT_EQ(recognitionLanguages(c.localization), c.languages) << c.localization.toStdString();
-        EXPECT_EQ(redactionLanguages(c.localization), QStringList{c.redaction}) << c.localization.toStdString();
     }
 }

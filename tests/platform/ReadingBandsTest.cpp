@@ -77,3 +77,25 @@ TEST(ReadingBands, ColumnsTileThePageAndAreCutIntoBandsInReadingOrder)
     EXPECT_EQ(readingAreas(blocks, lines, page, 4),
               (QList<QRect>{QRect(0, 0, 475, 80), QRect(0, 80, 475, 80), QRect(0, 160, 475, 240), columns[1]}));
 }
+
+TEST(ReadingBands, AReadThatCutsAPageLineIntoPiecesIsSeen)
+{
+    // Two page lines, 30 px high; what an area's read gave for them.
+    const QList<QRect> page{QRect(40, 100, 600, 30), QRect(40, 160, 400, 30)};
+    struct Case {
+        const char* what;
+        QList<QRectF> read;
+        bool split;
+    };
+    const QList<Case> cases{
+        {"each line whole", {QRectF(40, 101, 590, 28), QRectF(40, 161, 380, 27)}, false},
+        {"a line in three pieces", {QRectF(40, 101, 150, 28), QRectF(195, 101, 70, 28), QRectF(270, 102, 90, 26),
+                                    QRectF(40, 161, 380, 27)}, true},
+        {"pieces of different lines", {QRectF(40, 101, 150, 28), QRectF(40, 161, 150, 28)}, false},
+        {"nothing read", {}, false},
+        {"pieces outside every page line", {QRectF(700, 20, 50, 20), QRectF(760, 20, 50, 20)}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(splitsALine(page, c.read), c.split) << c.what;
+    }
+}

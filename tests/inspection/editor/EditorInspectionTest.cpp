@@ -130,12 +130,11 @@ TEST_F(EditorInspectionModes, ThePickerCopiesTheHexOfThePixelOnceItsSamplerIsRea
     EXPECT_EQ(copied(), QStringLiteral("#3478F6"));
 }
 
-// The models of the text mode and of smart redaction load while the editor opens, not on the press.
+// The models of the text mode (and of smart redaction: the same languages) load while the editor
+// opens, not on the press.
 TEST_F(EditorInspectionModes, AnOpenedEditorPreparesTheRecognitionLanguages)
 {
-    const QList<QStringList> prepared = recognizer->prepared();
-    EXPECT_TRUE(prepared.contains(recognitionLanguages()));
-    EXPECT_TRUE(prepared.contains(redactionLanguages()));
+    EXPECT_TRUE(recognizer->prepared().contains(recognitionLanguages()));
     EXPECT_EQ(recognizer->calls(), 0);
 }
 
