@@ -6,10 +6,10 @@
 //       released, and writes the line boxes as "left top width height text" to <out>
 //   editor_ocr_screenshot textmode <in.png> <runs>          opens the image in an editor window and
 //       times, for each run, a fresh entry into its text mode until the recognised lines are
-//       selectable (the first run loads the engines)
+//       selectable (the first run reads the image, on the engines prepared while the editor opened)
 //   editor_ocr_screenshot redact <in.png> <runs>            opens the editor on it and times its
-//       smart redaction from the button to the repainted frame with the masks (first run with the
-//       engines loading, then the median of the warm runs)
+//       smart redaction from the button to the repainted frame with the masks (first run on the
+//       engines prepared while the editor opened, then the median of the later runs)
 #include "OcrFixtures.h"
 
 #include "editor/EditorDocument.h"
@@ -45,6 +45,18 @@ double residentMiB()
         }
     }
     return 0;
+}
+
+// Waits for the engines the editor asked for when it opened, as a user's first look at the image
+// would, and says how long that took.
+void waitForPreparedEngines(const QElapsedTimer& sinceOpening)
+{
+    if (auto* tesseract = dynamic_cast<vq::platform::TesseractTextRecognizer*>(
+            &vq::platform::service<vq::platform::TextRecognizer>())) {
+        tesseract->waitUntilPrepared();
+        std::printf("engines prepared %.0f ms after the editor began to open (%lld loaded)\n",
+                    sinceOpening.nsecsElapsed() / 1e6, static_cast<long long>(tesseract->loadedEngines()));
+    }
 }
 
 int make(const QString& path)
@@ -102,9 +114,12 @@ int redact(const QString& path, int runs)
     if (options.image.isNull()) {
         return 1;
     }
+    QElapsedTimer opening;
+    opening.start();
     auto editor = std::make_unique<vq::editor::Editor>(options);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
+    waitForPreparedEngines(opening);
     vq::EditorDocument& document = *editor->document();
     QList<double> times;
     qsizetype masks = 0;
@@ -127,7 +142,7 @@ int redact(const QString& path, int runs)
     }
     const double cold = times.takeFirst();
     std::sort(times.begin(), times.end());
-    std::printf("editor smart redaction: button to the repainted frame with %lld masks, first run (engines loading) "
+    std::printf("editor smart redaction: button to the repainted frame with %lld masks, first run (engines prepared) "
                 "%.0f ms, median of %d warm runs %.0f ms\n",
                 qlonglong(masks), cold, runs, times.isEmpty() ? cold : times[times.size() / 2]);
     editor->prepareToClose();
@@ -143,9 +158,12 @@ int textMode(const QString& path, int runs)
     if (options.image.isNull()) {
         return 1;
     }
+    QElapsedTimer opening;
+    opening.start();
     auto editor = std::make_unique<vq::editor::Editor>(options);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
+    waitForPreparedEngines(opening);
     QList<double> times;
     qsizetype lines = 0;
     for (int run = 0; run <= runs; ++run) {
@@ -167,7 +185,7 @@ int textMode(const QString& path, int runs)
     }
     const double cold = times.takeFirst();
     std::sort(times.begin(), times.end());
-    std::printf("editor text mode: entering it to %lld selectable lines: first (engines loading) %.0f ms, median of %d "
+    std::printf("editor text mode: entering it to %lld selectable lines: first read (engines prepared) %.0f ms, median of %d "
                 "later entries %.0f ms, slowest %.0f ms\n",
                 static_cast<long long>(lines), cold, runs, times.isEmpty() ? cold : times[times.size() / 2],
                 times.isEmpty() ? cold : times.last());

@@ -36,6 +36,18 @@ QList<RecognizedTextLine> FakeTextRecognizer::recognize(const QImage& image, con
     return answer ? answer(image) : QList<RecognizedTextLine>{};
 }
 
+void FakeTextRecognizer::prepare(const QStringList& languages)
+{
+    QMutexLocker lock(&m_mutex);
+    m_prepared.append(languages);
+}
+
+QList<QStringList> FakeTextRecognizer::prepared() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_prepared;
+}
+
 void FakeTextRecognizer::releaseResources()
 {
     QMutexLocker lock(&m_mutex);

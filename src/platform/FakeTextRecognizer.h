@@ -17,9 +17,12 @@ public:
 
     QList<RecognizedTextLine> recognize(const QImage& image, const QStringList& languages,
                                         const std::function<bool()>& shouldCancel) override;
+    void prepare(const QStringList& languages) override;
     void releaseResources() override;
 
     int calls() const;
+    // The language lists prepare was asked for, in order.
+    QList<QStringList> prepared() const;
     int releases() const;
     QStringList lastLanguages() const;
     QList<QSize> imageSizes() const;
@@ -31,6 +34,7 @@ private:
     int m_calls = 0;
     int m_releases = 0;
     QStringList m_languages;
+    QList<QStringList> m_prepared;
     QList<QSize> m_sizes;
 };
 

@@ -5,10 +5,12 @@
 #include "platform/PlatformLog.h"
 #include "platform/ReadingBands.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QThread>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <QtConcurrent/QtConcurrent>
 
 #include <tesseract/baseapi.h>
@@ -18,6 +20,7 @@
 #include <malloc.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -50,12 +53,11 @@ std::unique_ptr<tesseract::TessBaseAPI> makeEngine(const QString& languages)
     return engine;
 }
 
-// Areas hold about this many lines at the least: each costs a layout pass of its own, and its lines
-// are read better with a few others around them (fewer lines a read made more errors than reading
-// the whole page).
+// Areas hold about this many lines at the least: each costs a line-finding pass of its own, and its
+// lines are read better with a few others around them.
 constexpr qsizetype kLinesPerArea = 6;
 
-// Tesseract's LSTM runs parts of each line on a team of OpenMP threads. The program reads bands on
+// Tesseract's LSTM runs parts of each line on a team of OpenMP threads. The program reads areas on
 // every core already; more threads on top only contend for them (and OpenMP's spin while
 // waiting), which made a warm read several times slower. Parallel regions started from this
 // thread run on it alone. The setting belongs to the calling thread.
@@ -79,89 +81,168 @@ qsizetype readCharacters(const QList<RecognizedTextLine>& lines)
     return count;
 }
 
+PlatformError cancelled()
+{
+    return recognitionError(kTextRecognitionCancelledCode, QStringLiteral("text recognition was cancelled"));
+}
+
 } // namespace
 
 struct TesseractTextRecognizer::Pool {
-    QMutex mutex;
-    std::map<QString, std::vector<std::unique_ptr<tesseract::TessBaseAPI>>> idle;
-    int onLoan = 0;
-    // A release was asked for while engines were on loan: the pool empties when the last returns.
-    bool releaseWhenIdle = false;
+    using Engine = std::unique_ptr<tesseract::TessBaseAPI>;
+    struct Set {
+        std::vector<Engine> idle;
+        // Idle, on loan and being made: never more than the cap.
+        int count = 0;
+    };
 
-    std::unique_ptr<tesseract::TessBaseAPI> take(const QString& languages)
+    explicit Pool(int cap) : cap(cap) {}
+
+    const int cap;
+    QMutex mutex;
+    QWaitCondition returned;
+    std::map<QString, Set> sets;
+    // On loan or being made, over all sets.
+    int busy = 0;
+    // A release was asked for while engines were busy: the idle ones go when the last returns.
+    bool releaseWhenIdle = false;
+    // Renewed by each release; engines prepared for an older one are not made any more.
+    quint64 generation = 0;
+    // The program quits: no engine is kept or made ahead any more, so none outlives Tesseract's
+    // shared data (a read still running, or one that starts now, drops its engines when it ends).
+    bool closed = false;
+
+    // An idle engine of the set, a new one while the set is under its cap, else the next one given
+    // back (no caller holds one engine while it waits for another, so somebody gives one back).
+    Engine take(const QString& codes)
     {
-        {
-            QMutexLocker lock(&mutex);
-            ++onLoan;
-            auto& engines = idle[languages];
-            if (!engines.empty()) {
-                auto engine = std::move(engines.back());
-                engines.pop_back();
-                return engine;
-            }
+        QMutexLocker lock(&mutex);
+        Set* set = &sets[codes];
+        while (set->idle.empty() && set->count >= cap) {
+            returned.wait(&mutex);
+            set = &sets[codes];
         }
+        ++busy;
+        if (!set->idle.empty()) {
+            Engine engine = std::move(set->idle.back());
+            set->idle.pop_back();
+            return engine;
+        }
+        ++set->count;
+        lock.unlock();
         try {
-            return makeEngine(languages);
+            return makeEngine(codes);
         } catch (...) {
-            give(languages, nullptr);
+            give(codes, nullptr);
             throw;
         }
     }
 
-    void give(const QString& languages, std::unique_ptr<tesseract::TessBaseAPI> engine)
+    // Makes one more engine of the set for prepare, unless it has enough or a release came since.
+    bool prepareOne(const QString& codes, int wanted, quint64 since)
+    {
+        {
+            QMutexLocker lock(&mutex);
+            Set& set = sets[codes];
+            if (closed || generation != since || set.count >= std::min(wanted, cap)) {
+                return false;
+            }
+            ++set.count;
+            ++busy;
+        }
+        Engine engine;
+        try {
+            engine = makeEngine(codes);
+        } catch (const PlatformError& error) {
+            qCWarning(lcPlatform).noquote() << "text recognition engines not prepared:" << error.description();
+        }
+        const bool made = bool(engine);
+        give(codes, std::move(engine));
+        return made;
+    }
+
+    // Takes back an engine (none: its making failed) and wakes a caller waiting for one.
+    void give(const QString& codes, Engine engine)
     {
         if (engine) {
             engine->Clear();
         }
-        decltype(idle) dropped;
+        std::vector<Engine> dropped;
         {
             QMutexLocker lock(&mutex);
-            if (engine) {
-                idle[languages].push_back(std::move(engine));
+            Set& set = sets[codes];
+            if (engine && !closed) {
+                set.idle.push_back(std::move(engine));
+            } else {
+                --set.count;
+                if (engine) {
+                    dropped.push_back(std::move(engine));
+                }
             }
-            if (--onLoan == 0 && releaseWhenIdle) {
+            if (--busy == 0 && releaseWhenIdle) {
                 releaseWhenIdle = false;
-                dropped.swap(idle);
+                std::vector<Engine> idle = takeIdle();
+                std::move(idle.begin(), idle.end(), std::back_inserter(dropped));
             }
         }
+        returned.wakeAll();
         drop(std::move(dropped));
     }
 
     void release()
     {
-        decltype(idle) dropped;
+        std::vector<Engine> dropped;
         {
             QMutexLocker lock(&mutex);
+            ++generation;
             // Engines still reading keep the idle ones in use until the reads end.
-            if (onLoan > 0) {
+            if (busy > 0) {
                 releaseWhenIdle = true;
                 return;
             }
-            dropped.swap(idle);
+            dropped = takeIdle();
         }
         drop(std::move(dropped));
+    }
+
+    void close()
+    {
+        {
+            QMutexLocker lock(&mutex);
+            closed = true;
+        }
+        release();
     }
 
     qsizetype loaded()
     {
         QMutexLocker lock(&mutex);
-        qsizetype count = onLoan;
-        for (const auto& [languages, engines] : idle) {
-            count += qsizetype(engines.size());
+        qsizetype count = 0;
+        for (const auto& [codes, set] : sets) {
+            count += set.count;
         }
         return count;
     }
 
+private:
+    std::vector<Engine> takeIdle()
+    {
+        std::vector<Engine> idle;
+        for (auto& [codes, set] : sets) {
+            set.count -= int(set.idle.size());
+            std::move(set.idle.begin(), set.idle.end(), std::back_inserter(idle));
+            set.idle.clear();
+        }
+        return idle;
+    }
+
     // Engines hold their models in many allocations that the allocator keeps unless asked.
-    static void drop(decltype(idle) engines)
+    static void drop(std::vector<Engine> engines)
     {
         if (engines.empty()) {
             return;
         }
-        qsizetype count = 0;
-        for (const auto& [languages, list] : engines) {
-            count += qsizetype(list.size());
-        }
+        const qsizetype count = qsizetype(engines.size());
         engines.clear();
         ::malloc_trim(0);
         qCDebug(lcPlatform) << "text recognition released" << count << "idle engines";
@@ -176,24 +257,145 @@ public:
         : m_pool(pool), m_codes(codes), m_engine(pool.take(codes))
     {
         readOnThisThreadOnly();
-        m_engine->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
-        m_engine->SetSourceResolution(kSourceResolution);
+        setImage(rgb);
     }
-    ~EngineLoan() { m_pool.give(m_codes, std::move(m_engine)); }
+    ~EngineLoan() { giveBack(); }
     EngineLoan(const EngineLoan&) = delete;
     EngineLoan& operator=(const EngineLoan&) = delete;
 
     tesseract::TessBaseAPI* operator->() const { return m_engine.get(); }
 
+    // Gives the engine back before the loan ends (for others to read with while this one waits).
+    void giveBack()
+    {
+        if (m_engine) {
+            m_pool.give(m_codes, std::move(m_engine));
+        }
+    }
+
+    // Sets the image again (after a read, for another reading of it).
+    void setImage(const QImage& rgb)
+    {
+        m_engine->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+        m_engine->SetSourceResolution(kSourceResolution);
+    }
+
+    // Recognises what the engine's image and segmentation mode say, with the layout it found
+    // already when there is one, and gives its lines; boxes offset by origin.
+    QList<RecognizedTextLine> read(const QPoint& origin, const std::function<bool()>& shouldCancel)
+    {
+        tesseract::ETEXT_DESC monitor;
+        monitor.cancel_this = const_cast<std::function<bool()>*>(&shouldCancel);
+        monitor.cancel = [](void* context, int) -> bool {
+            const auto& cancel = *static_cast<const std::function<bool()>*>(context);
+            return cancel && cancel();
+        };
+        const int status = m_engine->Recognize(&monitor);
+        if (shouldCancel && shouldCancel()) {
+            throw cancelled();
+        }
+        if (status != 0) {
+            throw recognitionError(kTextRecognitionFailedCode, QStringLiteral("text recognition failed"));
+        }
+        return lines(origin);
+    }
+
 private:
+    QList<RecognizedTextLine> lines(const QPoint& origin) const
+    {
+        QList<RecognizedTextLine> lines;
+        // Deleted through its base, whose destructor lives in the library: the derived class's
+        // inline one would need data of the library, which the program takes functions only from.
+        tesseract::ResultIterator* const it = m_engine->GetIterator();
+        const std::unique_ptr<tesseract::PageIterator> owner(it);
+        if (!it) {
+            return lines;
+        }
+        RecognizedTextLine current;
+        auto flush = [&] {
+            if (!current.text.trimmed().isEmpty()) {
+                lines.append(std::move(current));
+            }
+            current = {};
+        };
+        auto boxAt = [&](tesseract::PageIteratorLevel level) -> std::optional<QRectF> {
+            int left = 0, upper = 0, right = 0, bottom = 0;
+            if (!it->BoundingBox(level, &left, &upper, &right, &bottom)) {
+                return std::nullopt;
+            }
+            return QRectF(origin.x() + left, origin.y() + upper, right - left, bottom - upper);
+        };
+        it->Begin();
+        do {
+            if (it->Empty(tesseract::RIL_SYMBOL)) {
+                continue;
+            }
+            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                flush();
+                current.box = boxAt(tesseract::RIL_TEXTLINE).value_or(QRectF());
+            } else if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+                current.text.append(QLatin1Char(' '));
+                current.characterBoxes.append(std::nullopt);
+            }
+            std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+            if (!symbol) {
+                continue;
+            }
+            const QString text = QString::fromUtf8(symbol.get());
+            const auto box = boxAt(tesseract::RIL_SYMBOL);
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                current.text.append(text[i]);
+                current.characterBoxes.append(box);
+            }
+        } while (it->Next(tesseract::RIL_SYMBOL));
+        flush();
+        return lines;
+    }
+
     Pool& m_pool;
     const QString& m_codes;
     std::unique_ptr<tesseract::TessBaseAPI> m_engine;
 };
 
-TesseractTextRecognizer::TesseractTextRecognizer() : m_pool(std::make_unique<Pool>()) {}
+namespace {
 
-TesseractTextRecognizer::~TesseractTextRecognizer() = default;
+// An engine holds its models, about 100 MiB for the three default languages: reads on more engines
+// than this gain little against what they keep while an editor is open.
+constexpr int kMostEnginesPerSet = 4;
+
+int enginesForThisMachine(int asked)
+{
+    return asked > 0 ? asked : std::clamp(QThread::idealThreadCount(), 1, kMostEnginesPerSet);
+}
+
+} // namespace
+
+TesseractTextRecognizer::TesseractTextRecognizer(int enginesPerSet)
+    : m_pool(std::make_unique<Pool>(enginesForThisMachine(enginesPerSet))), m_preparing(std::make_unique<QThreadPool>()),
+      m_quitGuard(std::make_unique<QObject>())
+{
+    m_preparing->setMaxThreadCount(1);
+    m_preparing->setThreadPriority(QThread::LowPriority);
+    // Tesseract's shared model data goes with the program's statics, before this service would:
+    // the engines, and any being made, go when the program quits. Direct: the service may be made
+    // first on a worker thread, whose guard would otherwise wait for an event loop it never runs.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QObject::connect(
+            app, &QCoreApplication::aboutToQuit, m_quitGuard.get(),
+            [this] {
+                m_pool->close();
+                m_preparing->waitForDone();
+            },
+            Qt::DirectConnection);
+    }
+}
+
+TesseractTextRecognizer::~TesseractTextRecognizer()
+{
+    // Preparing stops after the engine it is making.
+    m_pool->close();
+    m_preparing->waitForDone();
+}
 
 QString TesseractTextRecognizer::tesseractLanguages(const QStringList& languages)
 {
@@ -212,105 +414,61 @@ QString TesseractTextRecognizer::tesseractLanguages(const QStringList& languages
     return codes.isEmpty() ? QStringLiteral("eng") : codes.join(QLatin1Char('+'));
 }
 
-QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& rgb, const QRect& area,
-                                                                const QString& codes,
-                                                                const std::function<bool()>& shouldCancel,
-                                                                bool singleColumn)
+void TesseractTextRecognizer::prepare(const QStringList& languages)
 {
-    // An area is read as a page of its own: its layout finds its blocks and whole lines, so every
-    // line is read with the rest of it. (Tesseract's own rectangle of a page reads lines from the
-    // wrong place: garbage.)
-    const QImage page = area == rgb.rect() ? rgb : rgb.copy(area);
-    EngineLoan engine(*m_pool, codes, page);
-    engine->SetPageSegMode(singleColumn ? tesseract::PSM_SINGLE_COLUMN : tesseract::PSM_AUTO);
-
-    tesseract::ETEXT_DESC monitor;
-    monitor.cancel_this = const_cast<std::function<bool()>*>(&shouldCancel);
-    monitor.cancel = [](void* context, int) -> bool {
-        const auto& cancel = *static_cast<const std::function<bool()>*>(context);
-        return cancel && cancel();
-    };
-    const int status = engine->Recognize(&monitor);
-    if (shouldCancel && shouldCancel()) {
-        throw recognitionError(kTextRecognitionCancelledCode, QStringLiteral("text recognition was cancelled"));
+    const QString codes = tesseractLanguages(languages);
+    quint64 since = 0;
+    {
+        QMutexLocker lock(&m_pool->mutex);
+        since = m_pool->generation;
     }
-    if (status != 0) {
-        throw recognitionError(kTextRecognitionFailedCode, QStringLiteral("text recognition failed"));
-    }
-
-    QList<RecognizedTextLine> lines;
-    // Deleted through its base, whose destructor lives in the library: the derived class's inline
-    // one would need data of the library, which the program takes functions only from.
-    tesseract::ResultIterator* const it = engine->GetIterator();
-    const std::unique_ptr<tesseract::PageIterator> owner(it);
-    if (!it) {
-        return lines;
-    }
-    RecognizedTextLine current;
-    auto flush = [&] {
-        if (!current.text.trimmed().isEmpty()) {
-            lines.append(std::move(current));
+    // As many engines as a read can use at once; they are made one after another on a
+    // low-priority thread, and a read that starts meanwhile takes each as it is ready.
+    const int wanted = std::min(m_pool->cap, std::max(1, recognitionBlockPool().maxThreadCount()));
+    m_preparing->start([pool = m_pool.get(), codes, wanted, since] {
+        readOnThisThreadOnly();
+        while (pool->prepareOne(codes, wanted, since)) {
         }
-        current = {};
-    };
-    auto boxAt = [&](tesseract::PageIteratorLevel level) -> std::optional<QRectF> {
-        int left = 0, upper = 0, right = 0, bottom = 0;
-        if (!it->BoundingBox(level, &left, &upper, &right, &bottom)) {
-            return std::nullopt;
-        }
-        return QRectF(area.left() + left, area.top() + upper, right - left, bottom - upper);
-    };
-    it->Begin();
-    do {
-        if (it->Empty(tesseract::RIL_SYMBOL)) {
-            continue;
-        }
-        if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-            flush();
-            current.box = boxAt(tesseract::RIL_TEXTLINE).value_or(QRectF());
-        } else if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
-            current.text.append(QLatin1Char(' '));
-            current.characterBoxes.append(std::nullopt);
-        }
-        std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
-        if (!symbol) {
-            continue;
-        }
-        const QString text = QString::fromUtf8(symbol.get());
-        const auto box = boxAt(tesseract::RIL_SYMBOL);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            current.text.append(text[i]);
-            current.characterBoxes.append(box);
-        }
-    } while (it->Next(tesseract::RIL_SYMBOL));
-    flush();
-    return lines;
+        qCDebug(lcPlatform).noquote() << "text recognition engines ready for" << codes;
+    });
 }
 
-TesseractTextRecognizer::PageLayout TesseractTextRecognizer::pageLayout(const QImage& rgb, const QString& codes)
+void TesseractTextRecognizer::waitUntilPrepared()
 {
-    PageLayout layout;
-    EngineLoan engine(*m_pool, codes, rgb);
+    m_preparing->waitForDone();
+}
+
+QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& rgb, const QRect& area,
+                                                                const QString& codes, const QList<QRect>& pageLines,
+                                                                const std::function<bool()>& shouldCancel)
+{
+    // An area is read as a page of its own, cut out (Tesseract's own rectangle of a page reads
+    // lines from the wrong place: garbage), with a layout of its own: read as the one column the
+    // page's layout put it in, Chinese lines came back with traditional characters and characters
+    // out of order.
+    const QImage page = rgb.copy(area);
+    EngineLoan engine(*m_pool, codes, page);
     engine->SetPageSegMode(tesseract::PSM_AUTO);
-    std::unique_ptr<tesseract::PageIterator> it(engine->AnalyseLayout());
-    if (!it) {
-        return layout;
+    QList<RecognizedTextLine> lines = engine.read(area.topLeft(), shouldCancel);
+
+    // Alone, an area's layout may take gaps in a line of large text for columns and read the
+    // pieces apart, dropping characters at their edges; the page's layout knows them as one line,
+    // and the area is read again as the one column it is. That reading stays only where it
+    // recovers characters: a split that lost none reads no better as one column.
+    QList<QRectF> read;
+    for (const RecognizedTextLine& line : lines) {
+        read.append(line.box);
     }
-    bool inText = false;
-    it->Begin();
-    do {
-        int left = 0, top = 0, right = 0, bottom = 0;
-        if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
-            inText = isTextBlock(it->BlockType()) && it->BoundingBox(tesseract::RIL_BLOCK, &left, &top, &right, &bottom);
-            if (inText) {
-                layout.blocks.append(QRect(left, top, right - left, bottom - top));
-            }
-        }
-        if (inText && it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) {
-            layout.lines.append(QRect(left, top, right - left, bottom - top));
-        }
-    } while (it->Next(tesseract::RIL_TEXTLINE));
-    return layout;
+    if (!splitsALine(pageLines, read)) {
+        return lines;
+    }
+    engine.setImage(page);
+    engine->SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
+    QList<RecognizedTextLine> column = engine.read(area.topLeft(), shouldCancel);
+    const bool recovers = readCharacters(column) > readCharacters(lines);
+    qCDebug(lcPlatform) << "text recognition: read" << area << "again as one column;"
+                        << (recovers ? "it recovers characters" : "the first reading stays");
+    return recovers ? column : lines;
 }
 
 QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image, const QStringList& languages,
@@ -321,46 +479,63 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     }
     const QString codes = tesseractLanguages(languages);
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    // The page's layout is found once; the page is then cut into areas between its columns and
-    // rows of lines, about two per core, read at once each on its own engine, in reading order.
-    const PageLayout layout = pageLayout(rgb, codes);
-    const int threads = std::max(1, recognitionBlockPool().maxThreadCount());
-    const int areaCount = int(std::min<qsizetype>(2 * threads, layout.lines.size() / kLinesPerArea));
-    const QList<QRect> areas = areaCount < 2 ? QList<QRect>{rgb.rect()} : readingAreas(layout.blocks, layout.lines, rgb.rect(), areaCount);
-    if (areas.size() < 2) {
-        return recognizeArea(rgb, rgb.rect(), codes, shouldCancel);
+
+    // The page's layout, found once.
+    EngineLoan engine(*m_pool, codes, rgb);
+    engine->SetPageSegMode(tesseract::PSM_AUTO);
+    QList<QRect> blocks;
+    QList<QRect> lines;
+    {
+        std::unique_ptr<tesseract::PageIterator> it(engine->AnalyseLayout());
+        if (!it) {
+            return {};
+        }
+        bool inText = false;
+        it->Begin();
+        do {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
+                inText = isTextBlock(it->BlockType()) && it->BoundingBox(tesseract::RIL_BLOCK, &left, &top, &right, &bottom);
+                if (inText) {
+                    blocks.append(QRect(left, top, right - left, bottom - top));
+                }
+            }
+            if (inText && it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) {
+                lines.append(QRect(left, top, right - left, bottom - top));
+            }
+        } while (it->Next(tesseract::RIL_TEXTLINE));
     }
+    if (shouldCancel && shouldCancel()) {
+        throw cancelled();
+    }
+
+    // A page of few lines is read on this engine, with the layout it has; a larger one is cut into
+    // areas between its columns and rows of lines, about two per engine (areas differ in length),
+    // read at once in reading order.
+    const int engines = std::min(m_pool->cap, std::max(1, recognitionBlockPool().maxThreadCount()));
+    const int areaCount = int(std::min<qsizetype>(2 * engines, lines.size() / kLinesPerArea));
+    const QList<QRect> areas =
+        areaCount < 2 ? QList<QRect>{} : readingAreas(blocks, lines, rgb.rect(), areaCount);
+    if (areas.size() < 2) {
+        return engine.read(QPoint(), shouldCancel);
+    }
+    engine.giveBack();
+
     using Outcome = std::pair<QList<RecognizedTextLine>, std::exception_ptr>;
     QList<QFuture<Outcome>> running;
     for (const QRect& area : areas) {
-        running.append(QtConcurrent::run(&recognitionBlockPool(), [this, &rgb, area, &codes, &shouldCancel, &layout]() -> Outcome {
+        running.append(QtConcurrent::run(&recognitionBlockPool(), [this, &rgb, area, &codes, &lines, &shouldCancel]() -> Outcome {
             try {
-                QList<RecognizedTextLine> lines = recognizeArea(rgb, area, codes, shouldCancel);
-                // Alone, an area's layout may take gaps in a line of large text for columns and
-                // read the pieces apart, dropping characters at their edges; the page's layout
-                // knows them as one line, and the area is read again as the one column it is.
-                // The column's reading stays only where it recovers characters: a split of small
-                // text that lost none reads no better as one column.
-                QList<QRectF> read;
-                for (const RecognizedTextLine& line : lines) {
-                    read.append(line.box);
+                if (shouldCancel && shouldCancel()) {
+                    throw cancelled();
                 }
-                if (splitsALine(layout.lines, read)) {
-                    QList<RecognizedTextLine> column = recognizeArea(rgb, area, codes, shouldCancel, true);
-                    const bool recovers = readCharacters(column) > readCharacters(lines);
-                    qCDebug(lcPlatform) << "text recognition: read" << area << "again as one column;"
-                                        << (recovers ? "it recovers characters" : "the first reading stays");
-                    if (recovers) {
-                        lines = std::move(column);
-                    }
-                }
-                return {lines, nullptr};
+                return {recognizeArea(rgb, area, codes, lines, shouldCancel), nullptr};
             } catch (...) {
                 return {{}, std::current_exception()};
             }
         }));
     }
-    QList<RecognizedTextLine> lines;
+    QList<RecognizedTextLine> read;
     std::exception_ptr failure;
     const GlobalPoolLoan loan;
     for (auto& area : running) {
@@ -368,12 +543,12 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
         if (outcome.second && !failure) {
             failure = outcome.second;
         }
-        lines += outcome.first;
+        read += outcome.first;
     }
     if (failure) {
         std::rethrow_exception(failure);
     }
-    return lines;
+    return read;
 }
 
 void TesseractTextRecognizer::releaseResources()

@@ -2,46 +2,50 @@
 
 #include "platform/TextRecognizer.h"
 
+#include <QObject>
 #include <QRect>
 
 
 namespace vq::platform {
 
 // Text recognition with Tesseract 5 (LSTM engine, dictionaries off) and Debian's language data.
-// Initialised engines are kept per language set and reused, one per concurrent call, until
-// releaseResources. A page is read in areas (its columns cut into bands), at once on several
-// cores, one thread each.
+// Initialised engines are kept per language set and reused, at most one per core (and four) for
+// each set, until releaseResources; prepare makes them ahead of the first call. A page's layout is
+// found once; a small page is then read on the same engine, a larger one in areas (its columns cut
+// into bands), at once on several cores.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
-    TesseractTextRecognizer();
+    // enginesPerSet: how many engines one language set may have at once (one per core, at most
+    // four, when 0).
+    explicit TesseractTextRecognizer(int enginesPerSet = 0);
     ~TesseractTextRecognizer() override;
 
     QList<RecognizedTextLine> recognize(const QImage& image, const QStringList& languages,
                                         const std::function<bool()>& shouldCancel) override;
+    void prepare(const QStringList& languages) override;
     void releaseResources() override;
 
     // The engines kept or reading now (for the memory checks).
     qsizetype loadedEngines() const;
+    // Waits until the engines asked for by prepare are made (for tests and benchmarks).
+    void waitUntilPrepared();
 
     // The Tesseract language string for the program's identifiers ("zh-Hans" -> "chi_sim", ...),
     // joined with "+"; identifiers without data are left out, "eng" when none remains.
     static QString tesseractLanguages(const QStringList& languages);
 
 private:
-    // The page's text blocks in reading order, and their lines.
-    struct PageLayout {
-        QList<QRect> blocks;
-        QList<QRect> lines;
-    };
-    PageLayout pageLayout(const QImage& rgb, const QString& codes);
-    // Recognises one area of rgb; boxes in rgb's pixels. singleColumn: the area's lines are found
-    // without looking for columns in it.
-    QList<RecognizedTextLine> recognizeArea(const QImage& rgb, const QRect& area, const QString& codes,
-                                            const std::function<bool()>& shouldCancel, bool singleColumn = false);
-
     struct Pool;
     class EngineLoan;
+    // Reads one area of rgb; boxes in rgb's pixels. pageLines: the lines the page's layout found.
+    QList<RecognizedTextLine> recognizeArea(const QImage& rgb, const QRect& area, const QString& codes,
+                                            const QList<QRect>& pageLines, const std::function<bool()>& shouldCancel);
+
     std::unique_ptr<Pool> m_pool;
+    // One low-priority thread that makes the engines prepare asks for, one after another.
+    std::unique_ptr<QThreadPool> m_preparing;
+    // Ends the quit connection with this recogniser.
+    std::unique_ptr<QObject> m_quitGuard;
 };
 
 } // namespace vq::platform

@@ -43,6 +43,11 @@ public:
     virtual QList<RecognizedTextLine> recognize(const QImage& image, const QStringList& languages,
                                                 const std::function<bool()>& shouldCancel) = 0;
 
+    // Loads what calls in these languages need (the models) ahead of them, so that the first call
+    // does not wait for it. Returns at once: the loading runs on a thread of the recogniser's own,
+    // and a call that starts meanwhile takes what is ready. Any thread.
+    virtual void prepare(const QStringList& languages) { Q_UNUSED(languages); }
+
     // Gives back the memory kept between calls (loaded models), now or, while calls run, when the
     // last of them ends. The next call loads again. Any thread.
     virtual void releaseResources() {}

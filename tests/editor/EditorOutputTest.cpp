@@ -19,11 +19,17 @@
 #include "support/TempHome.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace vq;
 using namespace vq::editor;
@@ -178,6 +184,44 @@ TEST_F(EditorOutputTest, AFailedSaveKeepsTheEditAndSaysSo)
     output.onSave = []() -> QUrl { throw PirkError(QStringLiteral("gone")); };
     output.save();
     EXPECT_EQ(host.last(), QStringLiteral("保存失败，图片仍保留在预览中"));
+}
+
+// A screenshot folder on a disk that is read-only or too full for the image: the save fails like
+// any other, the edit stays, and nothing is left in the folder, not even half a file.
+TEST_F(EditorOutputTest, ASaveOntoAReadOnlyOrFullDiskKeepsTheEditAndLeavesNothing)
+{
+    QImage noise(200, 200, QImage::Format_RGB32);
+    QRandomGenerator random(42);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            noise.setPixel(x, y, random.generate() | 0xFF000000u);
+        }
+    }
+    document.setDisplayed(noise);
+    struct Case {
+        const char* what;
+        unsigned long flags;
+        const char* options; // the full disk holds a few KiB; the image needs over 100
+    };
+    for (const Case& c : {Case{"read-only", MS_RDONLY, "size=1m"}, Case{"full", 0, "size=8k"}}) {
+        SCOPED_TRACE(c.what);
+        const QString disk = home.file(QString::fromLatin1(c.what));
+        ASSERT_TRUE(QDir().mkpath(disk));
+        if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", c.flags, c.options) != 0) {
+            GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+        }
+        struct Unmount {
+            QByteArray path;
+            ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+        } unmount{QFile::encodeName(disk)};
+        preferences->setValue(kScreenshotSaveFolderKey, disk);
+        host.badges.clear();
+        output.save();
+        EXPECT_EQ(host.last(), QStringLiteral("保存失败，图片仍保留在预览中"));
+        EXPECT_TRUE(host.lastFailed());
+        EXPECT_TRUE(isSameImage(document.displayed(), noise));
+        EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
 }
 
 TEST_F(EditorOutputTest, SaveGoesThroughTheOpenerAndIsHeldBackWhileRecognising)

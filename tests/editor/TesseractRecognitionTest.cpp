@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 
 #include <chrono>
 #include <future>
@@ -48,6 +50,31 @@ TEST(TesseractRecognition, LinesWithGapsAreReadWhole)
         EXPECT_EQ(withoutBlanks(lines[i].text), withoutBlanks(texts[i]));
         EXPECT_LE(std::abs(lines[i].box.center().y() - rendered[i].box.center().y()), 6);
     }
+}
+
+// A page of a dozen lines is read in areas at once. Each area finds its own layout: read as the
+// one column the page's layout saw there, these light-on-dark Chinese lines came back with
+// traditional characters ("會議室 305 房間") and characters swapped.
+TEST(TesseractRecognition, AreasOfAPageReadChineseAsTheWholePageWould)
+{
+    const QStringList texts{"Meeting moved to room 305 at 3 pm",   "Contact: li.wei@example.com for questions",
+                            "Phone 138 1234 5678 (mobile)",        "Total 12,345.67 EUR, discount 15%",
+                            "Build #4821 failed: missing file",    "The quick brown fox jumps over the lazy dog",
+                            "会议室 305 房间，下午 3 点开始",      "联系电话 13912345678",
+                            "订单编号 20240517001",                "合计金额 8,888.00 元",
+                            "地址：北京市海淀区 88 号",            "请在本周五之前提交季度报告"};
+    QList<QFont> fonts(6, latinFont(20));
+    fonts += QList<QFont>(6, cjkFont(20));
+    QImage image = renderTextLines(QSize(1200, 40 + int(texts.size()) * 45), texts, {}, fonts, 20, 45, nullptr);
+    image.invertPixels();
+    TesseractTextRecognizer recognizer;
+    const QList<RecognizedTextLine> lines = recognizer.recognize(image, {"zh-Hans", "zh-Hant", "en-US"}, {});
+    // A line may come in pieces; its characters are all there, in order.
+    QString read;
+    for (const RecognizedTextLine& line : lines) {
+        read += withoutBlanks(line.text);
+    }
+    EXPECT_EQ(read, withoutBlanks(texts.join(QString())));
 }
 
 // Tesseract would run parts of each line on a team of OpenMP threads on top of the program's own
@@ -96,4 +123,77 @@ TEST(TesseractRecognition, ReleasedEnginesAreGivenBackOnceNoReadRuns)
     EXPECT_EQ(recognizer.loadedEngines(), 0);
     // The next read loads again.
     EXPECT_EQ(recognizer.recognize(image, {"en-US"}, {}).size(), 2);
+}
+
+// Engines are made ahead of the first read, never more per language set than the cap, and a
+// release stops the making.
+TEST(TesseractRecognition, PreparedEnginesServeReadsWithinTheCap)
+{
+    QStringList texts;
+    for (int i = 0; i < 14; ++i) {
+        texts.append(QStringLiteral("Order %1 shipped to room %2").arg(31415 + i).arg(300 + i));
+    }
+    const QImage image = renderTextLines(QSize(700, 40 + 14 * 40), texts, {}, {latinFont(22)}, 20, 40, nullptr);
+    const int cap = std::min(2, platform::recognitionBlockPool().maxThreadCount());
+
+    TesseractTextRecognizer recognizer(2);
+    recognizer.prepare({"en-US"});
+    recognizer.waitUntilPrepared();
+    EXPECT_EQ(recognizer.loadedEngines(), cap);
+    // Read in several areas at once, on the engines there are.
+    const QList<RecognizedTextLine> lines = recognizer.recognize(image, {"en-US"}, {});
+    ASSERT_EQ(lines.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(withoutBlanks(lines[i].text), withoutBlanks(texts[i])) << i;
+    }
+    EXPECT_EQ(recognizer.loadedEngines(), cap);
+
+    recognizer.releaseResources();
+    recognizer.prepare({"en-US"});
+    recognizer.releaseResources();
+    recognizer.waitUntilPrepared();
+    EXPECT_EQ(recognizer.loadedEngines(), 0);
+}
+
+namespace {
+
+// Waits until the recogniser has begun to make the engines it was asked to prepare.
+bool makingBegan(const TesseractTextRecognizer& recognizer)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (recognizer.loadedEngines() == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+} // namespace
+
+// An editor opened just before the program ends: the recogniser goes, or the program quits, while
+// engines are still being made in the background. Nothing outlives it, and at the quit every
+// engine, the one being made too, is gone before Tesseract's shared data goes with the program.
+TEST(TesseractRecognition, AQuitOrTheEndWhileEnginesAreMadeLeavesNone)
+{
+    const QStringList languages{"zh-Hans", "zh-Hant", "en-US"};
+    {
+        TesseractTextRecognizer recognizer(2);
+        recognizer.prepare(languages);
+        ASSERT_TRUE(makingBegan(recognizer));
+    }
+    TesseractTextRecognizer recognizer(2);
+    recognizer.prepare(languages);
+    recognizer.prepare({"en-US"});
+    ASSERT_TRUE(makingBegan(recognizer));
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_EQ(recognizer.loadedEngines(), 0);
+    recognizer.waitUntilPrepared();
+    EXPECT_EQ(recognizer.loadedEngines(), 0);
+    // A read that runs on during the quit still reads, and keeps no engine.
+    const QImage image = renderTextLines(QSize(700, 80), {"Order 31415 shipped"}, {}, {latinFont(28)}, 20, 48, nullptr);
+    EXPECT_EQ(recognizer.recognize(image, {"en-US"}, {}).size(), 1);
+    EXPECT_EQ(recognizer.loadedEngines(), 0);
 }

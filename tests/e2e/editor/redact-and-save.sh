@@ -63,11 +63,13 @@ found=$(grep "smart redaction finished" "$log" | tail -1 | awk '{ print $NF }')
 [ "$found" != failed ] && [ "$found" -ge 2 ] 2>/dev/null || fail "smart redaction found '$found' regions"
 import -window root "$shots/redacted-editor.png"
 
-# Ctrl+S: a new Shot_<uuid>.png in the screenshot folder, the same image as the clipboard's.
+# Ctrl+S on an editor of a shelf card saves through the shelf: a new Vorquell_<uuid>.png in the
+# screenshot folder (an editor of no card writes Shot_<uuid>.png), the same image as the clipboard's.
 xdotool key ctrl+s
 wait_for "editor saved"
 saved=$(grep "editor saved" "$log" | tail -1 | sed 's/.*editor saved //')
-case "$saved" in "$saved_folder"/*.png) ;; *) fail "saved to $saved" ;; esac
+[ "$(dirname "$saved")" = "$saved_folder" ] || fail "saved to $saved"
+[[ $(basename "$saved") =~ ^Vorquell_[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}\.png$ ]] || fail "saved as $(basename "$saved")"
 [ -f "$saved" ] || fail "no file at $saved"
 wait_until "the redacted PNG on the clipboard" clip_png "$work/redacted.png"
 same_pixels "$saved" "$work/redacted.png" || fail "the saved file differs from the clipboard's PNG"

@@ -1,6 +1,7 @@
 // The editor's picker, text and ruler modes on the offscreen platform, with fake screens,
 // clipboard, clock and recogniser: what each copies, its badges, and late results dropped.
 #include "editor/EditorDocument.h"
+#include "editor/SensitiveText.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/inspect/EditorInspection.h"
 #include "editor/inspect/TextSelectionBar.h"
@@ -127,6 +128,14 @@ TEST_F(EditorInspectionModes, ThePickerCopiesTheHexOfThePixelOnceItsSamplerIsRea
     tools().pointerLeft();
     tools().returnInMode();
     EXPECT_EQ(copied(), QStringLiteral("#3478F6"));
+}
+
+// The models of the text mode (and of smart redaction: the same languages) load while the editor
+// opens, not on the press.
+TEST_F(EditorInspectionModes, AnOpenedEditorPreparesTheRecognitionLanguages)
+{
+    EXPECT_TRUE(recognizer->prepared().contains(recognitionLanguages()));
+    EXPECT_EQ(recognizer->calls(), 0);
 }
 
 TEST_F(EditorInspectionModes, TextIsRecognisedSelectedByDraggingAndCopied)
