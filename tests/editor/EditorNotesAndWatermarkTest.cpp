@@ -144,3 +144,49 @@ TEST_F(EditorNotesAndWatermark, TheWatermarkModeAppliesAsOneStepThatUndoRemoves)
     EXPECT_FALSE(mode->active());
     EXPECT_FALSE(document()->state.watermark);
 }
+
+TEST_F(EditorNotesAndWatermark, ClosingKeepsTextTypedIntoAStoredNoteOrStaysOpenWhenItCannotBeStored)
+{
+    editor->performToolbarAction(QStringLiteral("note"));
+    NoteInteraction& notes = editor->notes()->interaction();
+    const auto type = [&](const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(notes.preview()->input(), &key);
+        }
+    };
+    type(QStringLiteral("Hello"));
+    click(QPointF(100, 100));
+    ASSERT_EQ(document()->state.notes.size(), 1);
+
+    // Too long to be stored: the close is refused and the note stays in editing.
+    notes.beginEditInPlace(document()->state.notes[0]);
+    ASSERT_EQ(notes.mode(), NoteInteraction::Mode::editing);
+    notes.preview()->input()->setText(QString(2001, QLatin1Char('x')));
+    editor->dismiss();
+    EXPECT_FALSE(editor->closing());
+    EXPECT_EQ(notes.mode(), NoteInteraction::Mode::editing);
+
+    // The session handed to the opener is what the card keeps once the window is gone.
+    QList<NoteAnnotation> kept;
+    editor->onSessionChanged = [&](const EditorSession& session) { kept = session.state.notes; };
+    notes.preview()->input()->setText(QStringLiteral("Hello world"));
+    editor->dismiss();
+    EXPECT_TRUE(editor->closing());
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].text, "Hello world");
+}
+
+TEST_F(EditorNotesAndWatermark, ClosingDropsANewNotesDraft)
+{
+    editor->performToolbarAction(QStringLiteral("note"));
+    NoteInteraction& notes = editor->notes()->interaction();
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(notes.preview()->input(), &key);
+    ASSERT_TRUE(notes.draft());
+    bool stored = false;
+    editor->onSessionChanged = [&](const EditorSession& session) { stored = !session.state.notes.isEmpty(); };
+    editor->dismiss();
+    EXPECT_TRUE(editor->closing());
+    EXPECT_FALSE(stored);
+}

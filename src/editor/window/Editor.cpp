@@ -1652,6 +1652,21 @@ void Editor::dismiss()
     if (m_closing || !m_window) {
         return;
     }
+    if (m_watermark && m_watermark->active()) {
+        m_watermark->cancel();
+    }
+    if (m_notes) {
+        // Text typed into a stored note is kept; a note that cannot be stored keeps the window
+        // open with the note still in editing, as an output would. A new note's draft is dropped.
+        NoteInteraction& notes = m_notes->interaction();
+        if (notes.draft() && notes.mode() == NoteInteraction::Mode::editing) {
+            if (!notes.finishDraft()) {
+                return;
+            }
+        } else {
+            notes.cancelDraft();
+        }
+    }
     if (m_stitch) {
         m_stitch->endForClose();
     }
