@@ -10,8 +10,8 @@
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "shelf/import/OpenedImage.h"
+#include "skin/OpenFileDialog.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
@@ -26,11 +26,7 @@ std::optional<QString> askForImageFile()
 {
     const QString filter = localized(QStringLiteral("图片")) + QStringLiteral(" (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.heif *.webp)");
     const QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QString path = QFileDialog::getOpenFileName(nullptr, localized(QStringLiteral("打开图片…")), start, filter);
-    if (path.isEmpty()) {
-        return std::nullopt;
-    }
-    return path;
+    return chooseExistingFile(nullptr, localized(QStringLiteral("打开图片…")), start, filter);
 }
 
 struct Loaded {

@@ -42,6 +42,7 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "skin/FloatingWindow.h"
+#include "skin/OpenFileDialog.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
 #include "skin/toolbar/HUDButton.h"
@@ -50,7 +51,6 @@
 #include "skin/toolbar/ToolIdentifiers.h"
 
 #include <QCursor>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -659,13 +659,8 @@ void Editor::buildNotesAndWatermark()
         }
     };
     host.chooseLogoFile = [self]() -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(self ? self->m_window.data() : nullptr,
-                                                          localized(QStringLiteral("选择水印 Logo")), QString(),
-                                                          QStringLiteral("PNG, JPEG, TIFF (*.png *.jpg *.jpeg *.tif *.tiff)"));
-        if (path.isEmpty()) {
-            return std::nullopt;
-        }
-        return path;
+        return chooseExistingFile(self ? self->m_window.data() : nullptr, localized(QStringLiteral("选择水印 Logo")),
+                                  QString(), QStringLiteral("PNG, JPEG, TIFF (*.png *.jpg *.jpeg *.tif *.tiff)"));
     };
     host.promptText = [](const QString& text, double scale) { return showWatermarkTextPrompt(text, scale); };
     host.setSlider = [self](const QString& identifier, double value, const QString& title) {

@@ -36,8 +36,14 @@ for scales in "VQ-0=2;VQ-1=1" "VQ-0=1;VQ-1=2"; do
   read -r ix iy iw ih <<<"$geometry"
   check_menu_under_icon "$scales, at launch"
   wait_focus "$menu_title" "the status menu to take the keyboard"
+  # Away from the icon: a menu that goes while the pointer rests on the icon takes a click there
+  # a moment later for the click that closed it, and does not open again (the last round's click
+  # left the pointer where this round's icon docks).
+  xdotool mousemove $((ix + iw / 2)) $((iy + ih + 200))
   xdotool key Escape
   wait_for "status menu dismissed" 1
+  # The menu holds the pointer until the server has taken it off the screen.
+  wait_window_gone "$menu_title" "the menu to leave the screen"
   xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
   wait_for "status menu shown" 2
   check_menu_under_icon "$scales, after a click on the icon"

@@ -44,7 +44,8 @@ open_image() {
   wait_focus "$menu_title" "the menu to take the keyboard"
   xdotool key Up Up Up Up Up Up Up Return
   wait_for "status menu dismissed" "$1"
-  wait_focus "打开图片" "the file dialog to take the keyboard"
+  # The dialog's window may take the keyboard before its file name field does.
+  wait_for "file dialog takes typing: 打开图片" "$(( $1 - 1 ))"
   # Into the file name field by its shortcut, as a user may have clicked elsewhere in the dialog.
   xdotool key alt+n
   xdotool type --delay 5 "$2"

@@ -153,6 +153,8 @@ IFS=, read -r bx by bw bh <<<"$layout"
 window_origin
 xdotool mousemove $((win_x + bx + bw / 2)) $((win_y + by + bh / 2)) click 1
 wait_focus "Choose a watermark logo|选择水印 Logo" "the file dialog to take the keyboard"
+# Its window may take the keyboard before its file name field does.
+wait_for "file dialog takes typing:"
 # Into the file name field by its shortcut, wherever the dialog put its focus.
 xdotool key alt+n
 xdotool type --delay 5 "$work/logo.png"
