@@ -115,7 +115,7 @@ void BitmapRecycling::prepare(QSize size, int blocks)
         return;
     }
     const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
-    if (qsizetype(bytes) < kSmallestRecycled) {
+    if (qsizetype(bytes) < kSmallestRecycled || qsizetype(bytes) > kLargestRecycled) {
         return;
     }
     int starting = 0;
@@ -158,7 +158,8 @@ void BitmapRecycling::prepare(QSize size, int blocks)
 QImage BitmapRecycling::copyOf(const QImage& image)
 {
     const qsizetype bytes = qsizetype(image.width()) * image.height() * 4;
-    if (image.isNull() || bytes < kSmallestRecycled || !isBitmapSizeAllowed(image.width(), image.height())) {
+    if (image.isNull() || bytes < kSmallestRecycled || bytes > kLargestRecycled
+        || !isBitmapSizeAllowed(image.width(), image.height())) {
         return makeRGBABitmapContext(image);
     }
     Block block = takeKept(size_t(bytes));

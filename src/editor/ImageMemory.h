@@ -24,6 +24,9 @@ class BitmapRecycling {
 public:
     // Bitmaps smaller than this come from the allocator as usual.
     static constexpr qsizetype kSmallestRecycled = 8 * 1024 * 1024;
+    // Nor larger than this (a 5120x2880 screen fits): the spares of a long stitched image would
+    // cost more memory than its first edits' page faults cost time.
+    static constexpr qsizetype kLargestRecycled = 64 * 1024 * 1024;
     // Kept memory blocks at most (each one bitmap's size).
     static constexpr int kKept = 2;
 

@@ -82,9 +82,10 @@ TEST_F(BitmapRecyclingTest, ANewBitmapTakesTheMemoryOfOneThatWentAndEndingGivesI
     EXPECT_EQ(BitmapRecycling::kept(), 0) << "with recycling off, memory that comes back is freed";
     BitmapRecycling::begin();
 
-    // Small bitmaps are not kept.
+    // Small bitmaps are not kept, nor spares made for a very large one (a long stitch).
     QImage small = bitmapHolding(QImage(100, 100, QImage::Format_RGBA8888_Premultiplied));
     small = QImage();
+    BitmapRecycling::prepare(QSize(2880, 18090), BitmapRecycling::kKept);
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(BitmapRecycling::kept(), 0);
 }
