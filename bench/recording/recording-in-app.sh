@@ -63,6 +63,10 @@ usage() {  # label: the main thread's and the process's CPU over the window, in 
   awk -v l="$1" -v a="$main0" -v b="$main1" -v c="$all0" -v d="$all1" -v s="$seconds" \
     'BEGIN { printf "cpu %s %.2f %.2f\n", l, (b - a) / s * 100, (d - c) / s * 100 }' >>"$out/results"
 }
+# The idle baseline once the launch work is over: the process has used no CPU for a whole second.
+for _ in $(seq 1 60); do
+  before=$(cpu /proc/$pid/stat); sleep 1; [ "$(cpu /proc/$pid/stat)" = "$before" ] && break
+done
 usage idle
 for i in $(seq 1 "$runs"); do
   key=$("$press" ctrl+alt+v)
