@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QRegion>
 #include <QTimer>
@@ -203,14 +202,11 @@ private:
 X11WindowWithdrawal::X11WindowWithdrawal()
 {
     // Only where the program's windows live on X.
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    m_x = XcbConnection::forXcbPlatform();
+    if (!m_x) {
         return;
     }
-    m_x = std::make_unique<XcbConnection>();
     xcb_connection_t* c = m_x->get();
-    if (!c) {
-        return;
-    }
     const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c, &xcb_damage_id);
     if (damage && damage->present) {
         XcbReply<xcb_damage_query_version_reply_t> version(
