@@ -126,7 +126,7 @@ TEST_F(IslandDrawing, HiddenLeavesTheViewTransparentAndTheViewPaintsTheOtherStat
 }
 
 // Every symbol the program gives the island's toasts is drawn, on an island used first, before
-// any menu or shelf has drawn (each test runs in a process of its own).
+// any menu or the shelf has drawn (nothing in these tests draws one).
 TEST_F(IslandDrawing, ToastsShowTheirSymbolsWhenTheIslandDrawsFirst)
 {
     IslandView view;
