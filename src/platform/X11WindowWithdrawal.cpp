@@ -161,7 +161,8 @@ public:
 private:
     bool frameDone(const Frame& frame) const
     {
-        return !frame.mapped && (!m_damage || frame.repaints >= m_repaintsNeeded);
+        // A frame wholly under other windows leaves nothing to repaint.
+        return !frame.mapped && (!m_damage || frame.area.isEmpty() || frame.repaints >= m_repaintsNeeded);
     }
 
     // An Expose of the root's area, as the server sends when it is uncovered: a compositor
