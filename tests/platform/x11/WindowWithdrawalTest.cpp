@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPoint>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
