@@ -74,10 +74,12 @@ void DesktopObserver::handleDisplayChange()
     m_app.menu().dismiss();
     m_app.peers().captureToast().hide();
     fitTitledWindows();
-    m_app.recording().handleScreenChange();
     if (!changed) {
         return;
     }
+    // A spurious notification would refit a recording's set-up to the same screen, undoing the
+    // area the user chose.
+    m_app.recording().handleScreenChange();
     qCInfo(lcApp) << "display configuration changed:" << snapshots.size() << "displays";
     if (CaptureWiring* captures = m_app.captures().wiring()) {
         captures->handleDisplayChange();

@@ -19,6 +19,8 @@
 #include "skin/menu/PirkMenuView.h"
 #include "skin/menu/PirkPopup.h"
 
+#include <utility>
+
 namespace vq {
 
 namespace {
@@ -100,15 +102,19 @@ void StatusMenu::toggleMenu(bool doubleClick)
         return;
     }
     if (isOpen()) {
+        qCInfo(lcApp) << "status item click closes the menu";
         close();
         return;
     }
     cancelPendingPresentation();
     // The press on the icon is also an outside click for the open menu, which may have closed
-    // it a moment before this click arrives: that click meant "close", not "open again".
-    if (m_dismissedOverIcon && clock().uptime() - m_lastDismissTime < kClickAfterDismiss) {
+    // it a moment before this click arrives: that click meant "close", not "open again". Only
+    // that one click: a menu gone by a key or a command under a resting pointer takes none.
+    if (std::exchange(m_closedByClickOnIcon, false) && clock().uptime() - m_lastDismissTime < kClickAfterDismiss) {
+        qCInfo(lcApp) << "status item click closed the menu";
         return;
     }
+    qCInfo(lcApp) << "status item click opens the menu";
     presentMenu(m_menuRequest, 0, true);
 }
 
@@ -185,8 +191,8 @@ void StatusMenu::attachPopup(PirkPopup* popup)
             self->m_popup = nullptr;
             self->m_lastDismissTime = clock().uptime();
             const auto icon = self->m_item ? self->m_item->iconRect() : std::nullopt;
-            self->m_dismissedOverIcon =
-                icon && icon->contains(platform::service<platform::Screens>().mouseLocation());
+            self->m_closedByClickOnIcon = weak && weak->dismissedByOutsideClick() && icon
+                && icon->contains(platform::service<platform::Screens>().mouseLocation());
             qCInfo(lcApp) << "status menu dismissed";
         }
         self->refreshStatusToolTip();

@@ -68,7 +68,8 @@ private:
     std::optional<QString> m_availableVersion;
     std::optional<QRectF> m_lastIconRect;
     double m_lastDismissTime = -1e9;
-    bool m_dismissedOverIcon = false;
+    // The menu went for a press on the icon, whose click is still to come.
+    bool m_closedByClickOnIcon = false;
 };
 
 } // namespace vq

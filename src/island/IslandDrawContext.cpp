@@ -1,5 +1,6 @@
 #include "island/IslandDrawContext.h"
 
+#include "island/IslandSymbols.h"
 #include "skin/SoftShadow.h"
 #include "skin/toolbar/SymbolRegistry.h"
 
@@ -39,6 +40,7 @@ QImage IslandDrawCache::symbol(const QString& name, double side, const QColor& c
     if (m_symbols.size() > 256) {
         m_symbols.clear();  // colours follow the look; a long session must not grow without end
     }
+    registerIslandSymbols();
     const QImage image = symbolImage(name, side, colour, scale);
     m_symbols.insert(key, image);
     return image;

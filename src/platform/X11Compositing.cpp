@@ -16,14 +16,11 @@ namespace vq::platform {
 X11Compositing::X11Compositing()
 {
     // Only where the program's windows live on X; offscreen windows have nothing behind them.
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    m_x = XcbConnection::forXcbPlatform();
+    if (!m_x) {
         return;
     }
-    m_x = std::make_unique<XcbConnection>();
     xcb_connection_t* c = m_x->get();
-    if (!c) {
-        return;
-    }
     m_selection = internAtom(c, compositingSelectionName());
     if (m_selection == XCB_ATOM_NONE) {
         return;

@@ -4,20 +4,15 @@
 #include "platform/XcbAtoms.h"
 #include "platform/XcbConnection.h"
 
-#include <QGuiApplication>
-
 namespace vq::platform {
 
 X11DesktopSpaces::X11DesktopSpaces()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    m_x = XcbConnection::forXcbPlatform();
+    if (!m_x) {
         return;
     }
-    m_x = std::make_unique<XcbConnection>();
     xcb_connection_t* c = m_x->get();
-    if (!c) {
-        return;
-    }
     m_currentDesktop = internAtom(c, "_NET_CURRENT_DESKTOP");
     if (m_currentDesktop == XCB_ATOM_NONE) {
         return;

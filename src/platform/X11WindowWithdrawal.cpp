@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QRegion>
 #include <QTimer>
@@ -55,11 +54,16 @@ public:
         QList<quint64> clients;  // the program's windows it holds
         QRegion area;     // what of it shows, root pixels
         bool mapped = false;
-        QRegion painted;  // damage since it left
+        QRegion painted;  // damage since it left, or since its area was last wholly repainted
+        int repaints = 0; // times its whole area was repainted since it left
     };
 
-    X11Watch(X11WindowWithdrawal& owner, xcb_damage_damage_t damage, QList<Frame> frames)
-        : m_owner(owner), m_damage(damage), m_frames(std::move(frames))
+    // composited: a compositor draws the screen, so the area's first repaint after the unmap may
+    // be a frame it composed before it heard of the unmap (showing the window, or nothing where
+    // the window was); a compositor has one frame under way at most, so a second one is composed
+    // after.
+    X11Watch(X11WindowWithdrawal& owner, xcb_damage_damage_t damage, QList<Frame> frames, bool composited)
+        : m_owner(owner), m_damage(damage), m_frames(std::move(frames)), m_repaintsNeeded(composited ? 2 : 1)
     {
         m_since.start();
     }
@@ -86,6 +90,15 @@ public:
         });
         m_done = std::move(done);
         m_repaintBound = bounds.repaintSeconds;
+        // A frame that left before the watch began may have been repainted already, or be about
+        // to be: either way the compositor is asked for one repaint more.
+        if (m_damage && m_repaintsNeeded > 1) {
+            for (const Frame& frame : m_frames) {
+                if (!frame.mapped) {
+                    askRepaint(frame.area);
+                }
+            }
+        }
         m_deadline = service<Clock>().after(bounds.unmapSeconds, [this] {
             m_deadline = 0;
             finish(false);
@@ -102,6 +115,7 @@ public:
                 if (frame.window == window && frame.mapped) {
                     frame.mapped = false;
                     frame.painted = QRegion();
+                    frame.repaints = 0;
                 }
             }
         };
@@ -125,8 +139,15 @@ public:
             }
             const QRect area(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
             for (Frame& frame : m_frames) {
-                if (!frame.mapped) {
-                    frame.painted += area;
+                if (frame.mapped || frame.repaints >= m_repaintsNeeded) {
+                    continue;
+                }
+                frame.painted += area;
+                if ((frame.area - frame.painted).isEmpty()) {
+                    frame.painted = QRegion();
+                    if (++frame.repaints < m_repaintsNeeded) {
+                        askRepaint(frame.area);
+                    }
                 }
             }
         } else {
@@ -140,7 +161,29 @@ public:
 private:
     bool frameDone(const Frame& frame) const
     {
-        return !frame.mapped && (!m_damage || (frame.area - frame.painted).isEmpty());
+        // A frame wholly under other windows leaves nothing to repaint.
+        return !frame.mapped && (!m_damage || frame.area.isEmpty() || frame.repaints >= m_repaintsNeeded);
+    }
+
+    // An Expose of the root's area, as the server sends when it is uncovered: a compositor
+    // answers it with a frame that repaints the area, composed after the unmap it has heard of
+    // by then, even when nothing else changes on the screen.
+    void askRepaint(const QRegion& area)
+    {
+        xcb_connection_t* c = m_owner.m_x->get();
+        int left = int(area.rectCount());
+        for (const QRect& rect : area) {
+            xcb_expose_event_t expose{};
+            expose.response_type = XCB_EXPOSE;
+            expose.window = m_owner.m_x->root();
+            expose.x = uint16_t(rect.x());
+            expose.y = uint16_t(rect.y());
+            expose.width = uint16_t(rect.width());
+            expose.height = uint16_t(rect.height());
+            expose.count = uint16_t(--left);
+            xcb_send_event(c, false, expose.window, XCB_EVENT_MASK_EXPOSURE, reinterpret_cast<const char*>(&expose));
+        }
+        xcb_flush(c);
     }
 
     void check()
@@ -196,6 +239,7 @@ private:
     Clock::TaskId m_deadline = 0;
     Clock::TaskId m_repaintDeadline = 0;
     double m_repaintBound = 0;
+    int m_repaintsNeeded = 1;
     QElapsedTimer m_since;
     QObject m_context;  // the queued first check dies with the watch
 };
@@ -203,14 +247,11 @@ private:
 X11WindowWithdrawal::X11WindowWithdrawal()
 {
     // Only where the program's windows live on X.
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    m_x = XcbConnection::forXcbPlatform();
+    if (!m_x) {
         return;
     }
-    m_x = std::make_unique<XcbConnection>();
     xcb_connection_t* c = m_x->get();
-    if (!c) {
-        return;
-    }
     const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c, &xcb_damage_id);
     if (damage && damage->present) {
         XcbReply<xcb_damage_query_version_reply_t> version(
@@ -377,7 +418,7 @@ std::unique_ptr<WindowWithdrawal::Watch> X11WindowWithdrawal::watch(const QList<
         return giveUp();
     }
     xcb_flush(c);
-    auto watch = std::make_unique<X11Watch>(*this, damage, std::move(frames));
+    auto watch = std::make_unique<X11Watch>(*this, damage, std::move(frames), compositor);
     m_watches.append(watch.get());
     return watch;
 }

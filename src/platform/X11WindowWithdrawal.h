@@ -14,7 +14,9 @@ class XcbConnection;
 // or the override-redirect window itself) are followed through the root's substructure events, and
 // repaints through a Damage object on the root (the server's background painting, the programs
 // beneath redrawing, or the compositor's next frame all damage the root). A frame is repainted once
-// the damage after its unmap covers what of it was not hidden by other windows above it.
+// the damage after its unmap covers what of it was not hidden by other windows above it; under a
+// compositor, twice, the second time in answer to an Expose of the area sent after the first, as
+// the first may come from a frame the compositor composed before it heard of the unmap.
 class X11WindowWithdrawal final : public QObject, public WindowWithdrawal {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/PlatformLog.h"
 
+#include <QGuiApplication>
 #include <QObject>
 #include <QSocketNotifier>
 
@@ -30,6 +31,18 @@ XcbConnection::XcbConnection()
     }
     m_connection = connection;
     m_screen = it.data;
+}
+
+std::unique_ptr<XcbConnection> XcbConnection::forXcbPlatform()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return nullptr;
+    }
+    auto x = std::make_unique<XcbConnection>();
+    if (!x->isConnected()) {
+        return nullptr;
+    }
+    return x;
 }
 
 XcbConnection::~XcbConnection()

@@ -27,6 +27,10 @@ public:
     // Connects; isConnected() is false when there is no usable X server.
     XcbConnection();
     ~XcbConnection();
+    // A connected connection for a backend of the program's own windows, which live on X only
+    // under the xcb platform; null elsewhere (offscreen, Wayland) or when the server cannot be
+    // reached, and the backend then stays idle.
+    static std::unique_ptr<XcbConnection> forXcbPlatform();
     XcbConnection(const XcbConnection&) = delete;
     XcbConnection& operator=(const XcbConnection&) = delete;
 

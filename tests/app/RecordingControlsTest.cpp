@@ -1,4 +1,5 @@
 // The program's side of recording on fakes: set-up, the island's states, the end, the rescue.
+#include "app/DesktopObserver.h"
 #include "app/IslandWiring.h"
 #include "app/PirkApp.h"
 #include "app/RecordingControls.h"
@@ -78,6 +79,22 @@ TEST_F(RecordingControlsTest, FullScreenSetUpFeedsTheIslandAndEndsCleanly)
     // A second entry sets up anew.
     app.recording().toggleFullScreenRecording();
     EXPECT_TRUE(app.recording().hasSession());
+}
+
+// A recording hears of the displays only when they really changed, not on every notification.
+TEST_F(RecordingControlsTest, OnlyARealDisplayChangeReachesTheRecording)
+{
+    PirkApp app;
+    app.launch();
+    app.recording().toggleFullScreenRecording();
+    RegionRecorder* session = app.recording().session();
+    ASSERT_TRUE(session);
+    int refits = 0;
+    QObject::connect(session, &RegionRecorder::geometryChanged, [&refits] { ++refits; });
+    app.desktop().handleDisplayChange();  // the same displays
+    EXPECT_EQ(refits, 0);
+    screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1280, 800))});
+    EXPECT_EQ(refits, 1);
 }
 
 TEST_F(RecordingControlsTest, AnUnmountStopsOrCancelsOnlyTheSessionOnThatDisk)

@@ -125,6 +125,29 @@ TEST_F(IslandDrawing, HiddenLeavesTheViewTransparentAndTheViewPaintsTheOtherStat
     EXPECT_LE(ink.right(), 2 * (320 - 10));
 }
 
+// Every symbol the program gives the island's toasts is drawn, on an island used first, before
+// any menu or the shelf has drawn (nothing in these tests draws one).
+TEST_F(IslandDrawing, ToastsShowTheirSymbolsWhenTheIslandDrawsFirst)
+{
+    IslandView view;
+    view.resize(320, 60);
+    const auto paint = [&view](const QString& symbol) {
+        view.setState(ToastState{IslandToastKind::symbolToast(symbol), QStringLiteral("已保存"), std::nullopt});
+        QImage image(QSize(640, 120), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        view.drawFrame(painter);
+        return image;
+    };
+    const QImage none = paint(QStringLiteral("no.such"));
+    for (const char* name : {"display", "eye", "wind", "trash", "folder.badge.plus", "record.circle", "doc.on.doc",
+                             "arrow.uturn.backward", "xmark.circle", "checkmark.circle", "exclamationmark.triangle",
+                             "externaldrive.badge.xmark"}) {
+        EXPECT_NE(paint(QString::fromLatin1(name)), none) << name << " shows a gap";
+    }
+}
+
 TEST_F(IslandDrawing, TheFillFollowsTheKindOfScreenAndTheLook)
 {
     const struct {

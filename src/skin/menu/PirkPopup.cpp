@@ -384,7 +384,12 @@ void PirkPopup::dismissLater()
 {
     // Monitors report from inside event delivery; the popup closes once that has finished.
     // Queued on the popup, the call goes with it when it is deleted first.
-    QMetaObject::invokeMethod(this, [this] { dismiss(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] {
+        if (!m_dismissed) {
+            m_dismissedByOutsideClick = true;
+            dismiss();
+        }
+    }, Qt::QueuedConnection);
 }
 
 bool PirkPopup::handleKey(QKeyEvent* event)

@@ -62,6 +62,8 @@ public:
     FloatingWindow* panel() const { return m_panel; }
     PirkMenuView* menuView() const { return m_view; }
     bool isDismissed() const { return m_dismissed; }
+    // Dismissed by a press outside the menu (not by a key, a command or its owner).
+    bool dismissedByOutsideClick() const { return m_dismissedByOutsideClick; }
     bool scrolls() const { return m_scrolls; }
     // The overlay scroll bar of a menu that scrolls.
     QWidget* scrollBar() const { return m_scrollBar; }
@@ -106,6 +108,7 @@ private:
     std::unique_ptr<MenuTip> m_tip;
     QMetaObject::Connection m_resignObserver;
     bool m_dismissed = false;
+    bool m_dismissedByOutsideClick = false;
 };
 
 } // namespace vq

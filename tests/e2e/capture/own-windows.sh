@@ -19,18 +19,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 [ -n "${VQ_WM_PID:-}" ] || fail "the session has no window manager"
 
-# A patterned desktop, so that any leftover of a window shows, and its picture before the program
-# runs; two reads that agree mean it has settled.
-xsetroot -mod 6 6 -fg '#d04a20' -bg '#1c5f8a'
-import -window root "$work/desktop.png"
-for _ in $(seq 1 50); do
-    import -window root "$work/again.png"
-    [ "$(compare -metric AE "$work/desktop.png" "$work/again.png" null: 2>&1)" = 0 ] && break
-    mv "$work/again.png" "$work/desktop.png"
-done
-# The tray's panel at the top right grows by the program's icon: left out of the comparison.
-mask() { convert "$1" -fill black -draw "rectangle 1500,0 1919,31" "$2"; }
-mask "$work/desktop.png" "$work/expected.png"
+# The desktop as it was before the program ran, for the captures to equal.
+source "$here/../lib/patterned-desktop.sh"
+patterned_desktop "$work"
 captures=0
 # Takes a full-screen capture (the key pressed by the caller's command) and compares it.
 check_capture() {  # name command...
@@ -39,7 +30,7 @@ check_capture() {  # name command...
     "$@"
     wait_for "capture toast:" "$captures"
     xclip -selection clipboard -t image/png -o >"$shots/$name.png"
-    mask "$shots/$name.png" "$work/got.png"
+    mask_tray "$shots/$name.png" "$work/got.png"
     local diff
     diff=$(compare -metric AE "$work/got.png" "$work/expected.png" "$shots/$name-diff.png" 2>&1)
     [ "$diff" = 0 ] || fail "$name: the capture differs from the desktop in $diff pixels (see $shots/$name.png)"

@@ -13,17 +13,9 @@ trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 source "$here/lib.sh"
 
-# A patterned desktop and its picture before the program runs; two reads that agree mean it has
-# settled. The tray's panel grows by the program's icon: left out of the comparison.
-xsetroot -mod 6 6 -fg '#d04a20' -bg '#1c5f8a'
-import -window root "$work/desktop.png"
-for _ in $(seq 1 50); do
-    import -window root "$work/again.png"
-    [ "$(compare -metric AE "$work/desktop.png" "$work/again.png" null: 2>&1)" = 0 ] && break
-    mv "$work/again.png" "$work/desktop.png"
-done
-mask() { convert "$1" -fill black -draw "rectangle 1500,0 1919,31" "$2"; }
-mask "$work/desktop.png" "$work/expected.png"
+# The desktop as it was before the program ran, for the capture to equal.
+source "$here/../lib/patterned-desktop.sh"
+patterned_desktop "$work"
 
 # A full-screen timed capture of 10 seconds, time enough for a second start on a loaded machine;
 # the order of the log's lines is checked below all the same.
@@ -58,7 +50,7 @@ wait_for "timed capture taken:"
 wait_until "the capture on the clipboard" has_png
 wait_window_gone "$menu_title" "the menu to close at zero"
 xclip -selection clipboard -t image/png -o >"$shots/capture.png"
-mask "$shots/capture.png" "$work/got.png"
+mask_tray "$shots/capture.png" "$work/got.png"
 diff=$(compare -metric AE "$work/got.png" "$work/expected.png" "$shots/capture-diff.png" 2>&1)
 [ "$diff" = 0 ] || fail "the capture differs from the desktop in $diff pixels (see $shots/capture.png)"
 rm -f "$shots/capture-diff.png"
