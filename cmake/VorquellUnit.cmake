@@ -30,8 +30,8 @@ function(vorquell_test name)
 endfunction()
 
 # The unit tests keep a core busy; the end-to-end ones mostly wait for their X server and program.
-# `make test` runs more tests at once than it has jobs, and a resource of one slot per job (its
-# --resource-spec-file) keeps the busy ones from sharing cores. A plain `ctest -j N` ignores it.
+# `make test` runs more tests at once than it has jobs, and a resource of one slot per job (the
+# cores.json it hands ctest) keeps the busy ones from sharing cores. A plain `ctest -j N` ignores it.
 function(vorquell_uses_a_core name)
   set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS "cores:1")
 endfunction()
