@@ -9,10 +9,16 @@ SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 # ON turns compiler warnings into errors (CI does).
 WERROR ?= OFF
-# OFF compiles without debug information: a smaller, quicker build (CI does).
+# OFF compiles without debug information: a smaller, quicker build (CI does); LINES keeps only
+# the line tables (-g1).
 DEBUG_INFO ?= ON
-# ON parses the Qt, standard and GoogleTest headers once per build (cmake/VorquellPch.cmake).
+# The sanitizer build's: its reports name functions, files and lines, for which -g1 is enough.
+SANITIZE_DEBUG_INFO ?= LINES
+# ON parses the Qt, standard and GoogleTest headers once per build (cmake/VorquellPch.cmake). Off:
+# loading the large precompiled header costs each file about what parsing its own includes does.
 PCH ?= OFF
+# Tests run at once by `make test`: the unit tests among them never more than JOBS.
+TEST_JOBS ?= $(shell echo $$((2 * $(JOBS))))
 # Test binaries the sanitizer run builds and runs (ctest names); empty means every unit test.
 SANITIZE_TESTS ?=
 
@@ -32,8 +38,12 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The end-to-end tests mostly wait on their X servers, so twice as many tests run as there are
+# jobs; the unit tests, which keep a core busy, take one of JOBS slots each (cmake/VorquellUnit.cmake).
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@printf '{"version":{"major":1,"minor":0},"local":[{"cores":[{"id":"0","slots":%s}]}]}\n' $(JOBS) \
+		>$(BUILD_DIR)/cores.json
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS) --resource-spec-file cores.json
 
 stress: build
 	@bash scripts/stress.sh $(BUILD_DIR)
@@ -48,7 +58,7 @@ run: configure
 # Unit tests (and fuzz seeds) only: the end-to-end tests drive real X servers and sound servers,
 # whose client libraries are not built with the sanitizers.
 sanitize: setup
-	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORQUELL_SANITIZE=ON -DVORQUELL_DEBUG_INFO=ON \
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORQUELL_SANITIZE=ON -DVORQUELL_DEBUG_INFO=$(SANITIZE_DEBUG_INFO) \
 		-DVORQUELL_BUILD_BENCH=OFF -DVORQUELL_WERROR=$(WERROR) -DVORQUELL_PCH=$(PCH) >/dev/null
 	@find $(SANITIZE_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) $(if $(SANITIZE_TESTS),--target $(SANITIZE_TESTS))
