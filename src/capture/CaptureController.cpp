@@ -538,7 +538,12 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
             pasteboardFailed = true;
         }
     }
-    qCDebug(lcCapture) << "capture on the clipboard after" << m_sinceStart.elapsed() << "ms";
+    // Only a capture operation starts the clock; an opened image reaches here without one,
+    // and each operation logs its time once.
+    if (m_sinceStart.isValid()) {
+        qCDebug(lcCapture) << "capture on the clipboard after" << m_sinceStart.elapsed() << "ms";
+        m_sinceStart.invalidate();
+    }
     if (shelf->isPaused()) {
         shelf->unpause();
     }
