@@ -32,9 +32,9 @@ wait_window_gone "$overlay_title" "the overlay to go"
 has_png && fail "a cancelled capture left an image on the clipboard"
 
 # A drag of 200 x 100 points from (300, 250) device pixels; a screenshot while it is held.
-# From an odd device pixel, an odd number of pixels: at scale 2 both ends fall between points,
-# and the picture is still exactly the pixels dragged over.
-w=$((200 * scale + 1)); h=$((100 * scale + 1))
+# From an odd device pixel, an odd number of pixels: at scales 1.5 and 2 both ends fall between
+# points, and the picture is still exactly the pixels dragged over.
+w=$(awk -v s="$scale" 'BEGIN { print int(200 * s) + 1 }'); h=$(awk -v s="$scale" 'BEGIN { print int(100 * s) + 1 }')
 open_overlay 3
 xdotool mousemove 301 251 mousedown 1
 xdotool mousemove 350 280
