@@ -71,9 +71,11 @@ int main(int argc, char** argv)
     editor->performToolbarAction(QStringLiteral("rect"));
     QList<double> commits;
     QList<long> faults;
-    const auto minorFaults = [] {
+    QList<long> mainFaults;
+    // The whole process's (the pool's spares included) and the main thread's own.
+    const auto minorFaults = [](int who) {
         rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
+        getrusage(who, &usage);
         return usage.ru_minflt;
     };
     for (int i = 0; i < 15; ++i) {
@@ -88,13 +90,15 @@ int main(int argc, char** argv)
         bench::sendMouse(canvas, QEvent::MouseMove, to, Qt::LeftButton);
         canvas->repaint();
         const qint64 before = editor->document()->displayed().cacheKey();
-        const long faultsBefore = minorFaults();
+        const long faultsBefore = minorFaults(RUSAGE_SELF);
+        const long mainFaultsBefore = minorFaults(RUSAGE_THREAD);
         QElapsedTimer timer;
         timer.start();
         bench::sendMouse(canvas, QEvent::MouseButtonRelease, to, Qt::NoButton);
         canvas->repaint();
         commits.append(timer.nsecsElapsed() / 1e6);
-        faults.append(minorFaults() - faultsBefore);
+        mainFaults.append(minorFaults(RUSAGE_THREAD) - mainFaultsBefore);
+        faults.append(minorFaults(RUSAGE_SELF) - faultsBefore);
         // The history keeps a bounded number of bytes, so its length stops growing: the shown
         // image is the mark of a commit.
         if (editor->document()->displayed().cacheKey() == before) {
@@ -109,7 +113,11 @@ int main(int argc, char** argv)
     }
     std::printf("\n");
     // Fresh pages are what made the first commits slow: each costs a page fault.
-    std::printf("page faults per box commit:");
+    std::printf("page faults per box commit, main thread:");
+    for (long f : mainFaults) {
+        std::printf(" %ld", f);
+    }
+    std::printf("\npage faults per box commit, whole process:");
     for (long f : faults) {
         std::printf(" %ld", f);
     }

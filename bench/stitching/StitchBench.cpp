@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cstdio>
 #include <malloc.h>
+#include <utility>
 
 namespace {
 
@@ -124,7 +125,7 @@ int main(int argc, char** argv)
         QElapsedTimer step;
         step.start();
         // As the shelf's button does: the stand-in from the cards, the composition on the pool.
-        const vq::StitchStandIn laidOut = vq::stitchStandIn(sizes, cards, settings.direction, settings.gap,
+        vq::StitchStandIn laidOut = vq::stitchStandIn(sizes, cards, settings.direction, settings.gap,
                                                             settings.border, settings.background);
         standIn.add(step.nsecsElapsed() / 1e6);
         vq::shelf::ShelfStitchHandOff::Composition composition;
@@ -138,9 +139,11 @@ int main(int argc, char** argv)
         options.activate = false;
         options.stitch = vq::editor::StitchRequest{{}, {}, settings.direction, settings.gap, settings.border,
                                                    settings.background, {}, {}};
-        options.stitch->picture = laidOut.picture;
+        // Handed over, as the shelf's hand-off does: the editor alone holds the picture, and
+        // drops it once the composed image arrives.
+        options.stitch->picture = std::exchange(laidOut.picture, QImage());
         options.stitch->frames = laidOut.itemFrames;
-        auto editor = std::make_unique<vq::editor::Editor>(options);
+        auto editor = std::make_unique<vq::editor::Editor>(std::move(options));
         editor->window()->show();
         editor->surface()->canvas()->repaint();
         firstFrame.add(all.nsecsElapsed() / 1e6);
