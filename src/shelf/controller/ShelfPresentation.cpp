@@ -205,20 +205,12 @@ void ShelfPresentation::applyPresentation(bool animated)
     reportExpandedIfChanged();
     if (fade && m_shelf.window().isVisible()) {
         animateAlpha(&m_shelf.window(), kFadeDuration, 0.0);
-        const QPointer<FilmShelfController> self(this);
+        // The task goes with this object, so it never outlives it.
         m_fade.after(kFadeDuration, [this, generation] {
             m_fade.done();
             // A later presentation voids this fade.
             if (generation == m_animationGeneration && !m_revealState.revealed) {
                 runHideSteps();
-            }
-        });
-        return;
-            }
-            self->m_fadeWork = 0;
-            // A later presentation voids this fade.
-            if (generation == self->m_animationGeneration && !self->m_revealState.revealed) {
-                self->runHideSteps();
             }
         });
         return;

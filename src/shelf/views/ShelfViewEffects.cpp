@@ -94,7 +94,7 @@ void ShelfViewEffects::start()
             setCardJiggle(rest);
         }
     }
-    applyEffectValues();
+    applyValues();
 }
 
 void ShelfViewEffects::step(double now)
