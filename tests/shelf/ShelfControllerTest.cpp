@@ -19,6 +19,8 @@
 #include "shelf/controller/HandOutCopies.h"
 #include "shelf/controller/ShelfDeparture.h"
 #include "shelf/controller/ShelfPointerTick.h"
+#include "shelf/controller/ShelfItemActions.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/controller/ThumbnailPool.h"
@@ -187,7 +189,7 @@ TEST_F(ShelfController, RevealAndCollapseTransitions)
     EXPECT_EQ(m_controller->revealState().holdUntil, start + 5.5) << "the longer hold stays";
     EXPECT_TRUE(window().isVisible());
     EXPECT_FALSE(m_controller->view().collapsed());
-    EXPECT_EQ(m_controller->panelLevel(), 3);
+    EXPECT_EQ(m_controller->presentation().panelLevel(), 3);
     EXPECT_EQ(expanded, QList<bool>{true});
 
     // Escape collapses with the exit latch; the panel fades out before it is ordered out.

@@ -272,9 +272,9 @@ TEST_F(ShelfDrop, ADragThatLeavesBrieflyKeepsItsHighlightAndOneThatStaysAwayLose
     EXPECT_FALSE(view().acceptingDrop);
     EXPECT_TRUE(view().dropGlass()->isHidden());
     // An exit of a drag no longer followed changes nothing.
-    const int generation = view().dropExitGeneration;
+    const int generation = view().dropTarget().exitGeneration();
     view().scheduleDropExit();
-    EXPECT_EQ(view().dropExitGeneration, generation);
+    EXPECT_EQ(view().dropTarget().exitGeneration(), generation);
 }
 
 TEST_F(ShelfDrop, RefusesWhatCannotHangAndTheShelfsOwnFilms)
@@ -320,7 +320,7 @@ TEST_F(ShelfDrop, DeliversOneItemAsAnImageAndSeveralAsABatch)
         EXPECT_EQ(images, c.images);
         EXPECT_EQ(batch, c.batch);
         EXPECT_FALSE(view().acceptingDrop);
-        EXPECT_FALSE(view().nativeDragSequence);
+        EXPECT_FALSE(view().dropTarget().followedDrag());
     }
     view().onDropImage = nullptr;
     view().onDropSources = nullptr;

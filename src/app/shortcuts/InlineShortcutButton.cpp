@@ -23,12 +23,13 @@ InlineShortcutButton::InlineShortcutButton(ShortcutAction action, std::optional<
     setAttribute(Qt::WA_Hover);
     setAccessibleName(localized(QStringLiteral("修改{0}快捷键"), {shortcutActionTitles().value(shortcutIndex(action))}));
     setObjectName(QStringLiteral("vorquell-inline-shortcut-%1").arg(shortcutIndex(action)));
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (onBegin) {
-            onBegin();
-        }
-    });
     refresh();
+}
+
+void InlineShortcutButton::setKeyHandlers(KeyDownHandler down, KeyUpHandler up)
+{
+    m_keyDown = std::move(down);
+    m_keyUp = std::move(up);
 }
 
 void InlineShortcutButton::setBinding(const std::optional<ShortcutBinding>& binding)
@@ -105,7 +106,7 @@ bool InlineShortcutButton::event(QEvent* event)
 
 void InlineShortcutButton::keyPressEvent(QKeyEvent* event)
 {
-    if (keyHandler && keyHandler(*event)) {
+    if (m_keyDown && m_keyDown(*event)) {
         event->accept();
         return;
     }
@@ -114,8 +115,8 @@ void InlineShortcutButton::keyPressEvent(QKeyEvent* event)
 
 void InlineShortcutButton::keyReleaseEvent(QKeyEvent* event)
 {
-    if (keyUpHandler) {
-        keyUpHandler(*event);
+    if (m_keyUp) {
+        m_keyUp(*event);
     }
     QAbstractButton::keyReleaseEvent(event);
 }
@@ -126,9 +127,6 @@ void InlineShortcutButton::enterEvent(QEnterEvent* event)
     if (!m_hot) {
         m_hot = true;
         update();
-    }
-    if (onHover) {
-        onHover();
     }
 }
 

@@ -11,7 +11,8 @@
 namespace vq {
 
 // The small field at the right of a menu row that shows one action's combination, and its
-// recording or conflict state. A click runs onBegin; keys go to keyHandler first.
+// recording or conflict state. A click (clicked()) begins the recording; keys go to the key
+// handlers first.
 class InlineShortcutButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -30,11 +31,11 @@ public:
     // Title, accessibility value and tooltip from the state (a refusal in the tooltip is replaced).
     void refresh();
 
-    std::function<void()> onBegin;
-    std::function<void()> onHover;
-    // Offered every key press first; returns true when it consumed the press.
-    std::function<bool(const QKeyEvent&)> keyHandler;
-    std::function<void(const QKeyEvent&)> keyUpHandler;
+    // The editor that records a combination here: it is offered every key press first (true
+    // when it consumed the press) and every release.
+    using KeyDownHandler = std::function<bool(const QKeyEvent&)>;
+    using KeyUpHandler = std::function<void(const QKeyEvent&)>;
+    void setKeyHandlers(KeyDownHandler down, KeyUpHandler up);
 
     // The width that shows title without cutting it.
     static int widthFor(const QString& title);
@@ -65,6 +66,8 @@ private:
     bool m_recording = false;
     bool m_conflicted = false;
     bool m_hot = false;
+    KeyDownHandler m_keyDown;
+    KeyUpHandler m_keyUp;
 };
 
 } // namespace vq

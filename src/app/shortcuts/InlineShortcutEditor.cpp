@@ -55,13 +55,13 @@ InlineShortcutField* InlineShortcutEditor::createField(ShortcutAction action, bo
     auto* reset = new ShortcutResetButton(action, light);
     auto* field = new InlineShortcutField(button, reset, besideSwitch, parent);
     QPointer<InlineShortcutButton> weakButton(button);
-    button->onBegin = [this, weakButton] {
+    connect(button, &QAbstractButton::clicked, this, [this, weakButton] {
         if (weakButton) {
             begin(weakButton);
         }
-    };
-    button->keyHandler = [this](const QKeyEvent& e) { return handleKeyDown(e); };
-    button->keyUpHandler = [this](const QKeyEvent& e) { handleKeyUp(e); };
+    });
+    button->setKeyHandlers([this](const QKeyEvent& e) { return handleKeyDown(e); },
+                           [this](const QKeyEvent& e) { handleKeyUp(e); });
     connect(reset, &QAbstractButton::clicked, this, [this, action] { restoreDefault(action); });
     field->installEventFilter(this);
     m_fields.append(field);

@@ -18,8 +18,11 @@
 #include "shelf/controller/ShelfBreeze.h"
 #include "shelf/controller/ShelfCaptureButton.h"
 #include "shelf/controller/ShelfHandleHints.h"
+#include "shelf/controller/ShelfItemActions.h"
 #include "shelf/controller/ShelfPdfActions.h"
 #include "shelf/controller/ShelfPointerTick.h"
+#include "shelf/controller/ShelfPresentation.h"
+#include "shelf/controller/ShelfRecordEdits.h"
 #include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/controller/ShelfStitchHandOff.h"
@@ -74,6 +77,9 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     m_deferredWrites = std::make_unique<DeferredImageWrites>(*m_store);
 
     m_window = std::make_unique<ShelfWindow>();
+    m_presentation = std::make_unique<ShelfPresentation>(*this, m_revealState, m_suspended, m_breezeNeedsIntroduction);
+    m_itemActions = std::make_unique<ShelfItemActions>(*this, m_preferences);
+    m_recordEdits = std::make_unique<ShelfRecordEdits>(*this);
     m_pdfActions = std::make_unique<ShelfPdfActions>(*this, m_preferences);
     m_stitching = std::make_unique<ShelfStitchHandOff>(*this, m_preferences);
     m_pointerTick = std::make_unique<ShelfPointerTick>(*this, m_revealState);
@@ -103,7 +109,7 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     reloadCards();
 
     m_screensConnection = connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this,
-                                  &FilmShelfController::handleScreensChanged);
+                                  [this] { m_presentation->handleScreensChanged(); });
     // With or without a compositor the open panel takes the pointer over a different region.
     connect(&platform::service<platform::Compositing>(), &platform::Compositing::changed, this, [this] { syncHover(); });
     schedulePointerTick(0.08, !(isShelfEnabled() && !isPaused()));
@@ -123,8 +129,6 @@ FilmShelfController::~FilmShelfController()
     }
     cancelTask(m_statusWork);
     cancelTask(m_idleThumbnailPurgeWork);
-    cancelTask(m_fadeWork);
-    cancelTask(m_refrontWork);
     m_pointerTick.reset();
     m_store->purgeDiscarded();
     disconnect(m_screensConnection);
@@ -245,12 +249,6 @@ void FilmShelfController::wireView()
             self->showStatus(text, 2.6);
         }
     };
-    m_view->onUndoExpired = [self] {
-        if (self) {
-            self->m_store->purgeDiscarded();
-            self->m_discardUndo->refreshUndoState();
-        }
-    };
 }
 
 void FilmShelfController::collapseByUser()
@@ -269,24 +267,7 @@ void FilmShelfController::setPaused(bool paused)
         schedulePointerTick(0.08);
         return;
     }
-    ++m_animationGeneration;
-    m_breezeNeedsIntroduction = true;
-    stopBreeze();
-    m_removalCompaction->abandon();
-    closeManagementMenu();
-    m_view->dismissActionHint();
-    m_view->endDropTargeting();
-    m_frozenDropFrame.reset();
-    m_interactions.clear();
-    m_revealState = ShelfRevealState::collapsed(true);
-    m_view->setCollapsed(true);
-    m_view->releaseHandCursor();
-    m_window->clearShelfCursor();
-    m_window->setIgnoresMouseEvents(true);
-    m_window->hide();
-    parkHiddenWindow();
-    reportExpandedIfChanged();
-    schedulePointerTick(0, true);
+    m_presentation->hideForPause();
 }
 
 void FilmShelfController::setDarkCord(bool dark)
@@ -321,6 +302,145 @@ void FilmShelfController::restoreDefaults(bool announce)
         reveal(3.0);
         showStatus(localized(QStringLiteral("已全部恢复预设")), 2.6);
     }
+}
+
+void FilmShelfController::showStatus(const QString& text, double seconds)
+{
+    m_view->setStatus(text, false, nullptr);
+    holdStatus(seconds, [](FilmShelfController& shelf) {
+        shelf.m_view->setStatus(QString(), false, nullptr);
+        shelf.m_discardUndo->refreshUndoState();
+    });
+}
+
+void FilmShelfController::holdStatus(double seconds, std::function<void(FilmShelfController&)> then)
+{
+    cancelTask(m_statusWork);
+    m_statusWork = platform::service<platform::Clock>().after(
+        seconds, weakly(*this, [then = std::move(then)](FilmShelfController& shelf) {
+            shelf.m_statusWork = 0;
+            then(shelf);
+        }));
+}
+
+void FilmShelfController::reveal(double hold)
+{
+    m_presentation->reveal(hold);
+}
+
+void FilmShelfController::applyPresentation(bool animated)
+{
+    m_presentation->applyPresentation(animated);
+}
+
+std::optional<QRectF> FilmShelfController::shelfFrame()
+{
+    return m_presentation->shelfFrame();
+}
+
+void FilmShelfController::suspend()
+{
+    m_presentation->suspend();
+}
+
+void FilmShelfController::endSuspension()
+{
+    m_presentation->endSuspension();
+}
+
+void FilmShelfController::collapseQuietly()
+{
+    m_presentation->collapseQuietly();
+}
+
+void FilmShelfController::orderFrontIfRevealed()
+{
+    m_presentation->orderFrontIfRevealed();
+}
+
+void FilmShelfController::setTargetScreen(const platform::ScreenRef& screen)
+{
+    m_presentation->setTargetScreen(screen);
+}
+
+platform::ScreenRef FilmShelfController::targetScreen()
+{
+    return m_presentation->targetScreen();
+}
+
+void FilmShelfController::parkHiddenWindow()
+{
+    m_presentation->parkHiddenWindow();
+}
+
+void FilmShelfController::reportExpandedIfChanged()
+{
+    m_presentation->reportExpandedIfChanged();
+}
+
+void FilmShelfController::reportEmptyReveal(const platform::ScreenRef& screen)
+{
+    m_presentation->reportEmptyReveal(screen);
+}
+
+void FilmShelfController::playUndoRipple(bool force)
+{
+    m_presentation->playUndoRipple(force);
+}
+
+void FilmShelfController::openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor)
+{
+    m_itemActions->openRecord(id, edit, anchor);
+}
+
+void FilmShelfController::openedImageUnreadable(const QUuid& id)
+{
+    m_itemActions->openedImageUnreadable(id);
+}
+
+void FilmShelfController::copyRecord(const QUuid& id)
+{
+    m_itemActions->copyRecord(id);
+}
+
+QString FilmShelfController::saveToDefaultFolder(const QUuid& id)
+{
+    return m_itemActions->saveToDefaultFolder(id);
+}
+
+void FilmShelfController::revealRecordInFinder(const QUuid& id)
+{
+    m_itemActions->revealRecordInFinder(id);
+}
+
+std::optional<QString> FilmShelfController::exportFilm(const QUuid& id)
+{
+    return m_itemActions->exportFilm(id);
+}
+
+void FilmShelfController::dragFinished(const FilmRecord& record, Qt::DropActions operation)
+{
+    m_itemActions->dragFinished(record, operation);
+}
+
+std::optional<QRectF> FilmShelfController::lastRecallAnchor() const
+{
+    return m_itemActions->lastRecallAnchor();
+}
+
+void FilmShelfController::replaceImage(const QUuid& id, const QImage& image, std::optional<qint64> revision)
+{
+    m_recordEdits->replaceImage(id, image, revision);
+}
+
+void FilmShelfController::removeRecord(const QUuid& id)
+{
+    m_recordEdits->removeRecord(id);
+}
+
+void FilmShelfController::hangRecording(const QString& savedPath, std::function<void(std::optional<QString> error)> done)
+{
+    m_recordEdits->hangRecording(savedPath, std::move(done));
 }
 
 void FilmShelfController::schedulePointerTick(double interval, bool stop)

@@ -46,7 +46,10 @@ class RemovalCompaction;
 class ShelfBreeze;
 class ShelfCaptureButton;
 class ShelfHandleHints;
+class ShelfItemActions;
 class ShelfPdfActions;
+class ShelfPresentation;
+class ShelfRecordEdits;
 class ShelfSelection;
 class ShelfStitchHandOff;
 class StackDrag;
@@ -92,30 +95,20 @@ public:
     // Set: stands in for the desktop's reduced-motion setting (none follows it).
     void overrideReducedMotion(std::optional<bool> reduced) { m_breezeReduceMotionOverride = reduced; }
 
-    // Presentation.
+    // Presentation: reveal and collapse, the frame, suspension (ShelfPresentation).
+    ShelfPresentation& presentation() { return *m_presentation; }
     void reveal(double hold);
     void applyPresentation(bool animated);
     std::optional<QRectF> shelfFrame();
-    void showStatus(const QString& text, double seconds);
     void suspend();
     void orderFrontIfRevealed();
     void setTargetScreen(const platform::ScreenRef& screen);
     platform::ScreenRef targetScreen();
-    bool shouldReportEmptyReveal() const;
     void parkHiddenWindow();
     void reportExpandedIfChanged();
     void playUndoRipple(bool force);
-    // The status line's current text stays for seconds; then runs unless another text came first.
-    void holdStatus(double seconds, std::function<void(FilmShelfController&)> then);
-    bool isStatusHeld() const { return m_statusWork != 0; }
     // Tells the shell the shelf would reveal on screen while it holds nothing.
     void reportEmptyReveal(const platform::ScreenRef& screen);
-    // The pointer tick's schedule; stop leaves it off. (The tick itself follows the pointer.)
-    void schedulePointerTick(double interval, bool stop = false);
-    double currentTickInterval() const;
-    ShelfPointerTick& pointerTick() { return *m_pointerTick; }
-    // Hovers what lies under the pointer now, without waiting for it to move (none at shutdown).
-    void syncHover();
     // Hidden for a capture: nothing shows and the tick stops until endSuspension(), which brings
     // a revealed shelf back at once.
     bool isSuspended() const { return m_suspended; }
@@ -126,8 +119,16 @@ public:
     const ShelfRevealState& revealState() const { return m_revealState; }
     // Puts the shelf in a reveal state as it stands, without presenting it (applyPresentation does).
     void setRevealState(const ShelfRevealState& state) { m_revealState = state; }
-    int animationGeneration() const { return m_animationGeneration; }
-    int panelLevel() const;
+    void showStatus(const QString& text, double seconds);
+    // The status line's current text stays for seconds; then runs unless another text came first.
+    void holdStatus(double seconds, std::function<void(FilmShelfController&)> then);
+    bool isStatusHeld() const { return m_statusWork != 0; }
+    // The pointer tick's schedule; stop leaves it off. (The tick itself follows the pointer.)
+    void schedulePointerTick(double interval, bool stop = false);
+    double currentTickInterval() const;
+    ShelfPointerTick& pointerTick() { return *m_pointerTick; }
+    // Hovers what lies under the pointer now, without waiting for it to move (none at shutdown).
+    void syncHover();
 
     // Cards and thumbnails.
     void reloadCards();
@@ -167,7 +168,10 @@ public:
     // Joining images into a new film for the stitch preview.
     ShelfStitchHandOff& stitching() { return *m_stitching; }
 
-    // Item actions.
+    // Item actions (ShelfItemActions).
+    ShelfItemActions& itemActions() { return *m_itemActions; }
+    // Focuses the record without rebuilding the cards (the next reload shows it).
+    void setSelectedID(const std::optional<QUuid>& id) { m_selectedID = id; }
     void openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor = std::nullopt);
     // An opened image whose file did not decode after all: said as for a file that went.
     void openedImageUnreadable(const QUuid& id);
@@ -176,13 +180,13 @@ public:
     void revealRecordInFinder(const QUuid& id);
     std::optional<QString> exportFilm(const QUuid& id);
     void dragFinished(const FilmRecord& record, Qt::DropActions operation);
+    // Where the last opened card stood on the screen (global, y-up): the editor opens from there.
+    std::optional<QRectF> lastRecallAnchor() const;
 
     // Discarding films and the undo that brings them back.
     DiscardUndo& discardUndo() { return *m_discardUndo; }
     // The cards closing up after a discard.
     RemovalCompaction& removalCompaction() { return *m_removalCompaction; }
-    // The drop target's frame, frozen while something is dragged over the shelf.
-    void thawDropFrame() { m_frozenDropFrame.reset(); }
     // Dragging the stack, or the chosen images, out from the handle.
     StackDrag& stackDrag() { return *m_stackDrag; }
     // The manage and handle menus and their whole-shelf actions.
@@ -226,8 +230,6 @@ public:
                           std::function<void(const QSet<QString>& hung)> done);
     // How an import reads an image (a test puts a slow or failing one in place).
     void setImageLoader(ShelfImageLoaderFunction loader) { m_imageLoader = std::move(loader); }
-    // Where the last opened card stood on the screen (global, y-up): the editor opens from there.
-    std::optional<QRectF> lastRecallAnchor() const { return m_lastRecallAnchor; }
     // A new capture's card: it swings in, and the handle pulses while the shelf is on show.
     void playCaptureArrival(const QUuid& id);
     bool isWindowVisible() const;
@@ -256,9 +258,7 @@ public:
 
 private:
     void wireView();
-    void handleScreensChanged();
     void collapseByUser();
-    void runHideSteps();
     void thumbnailArrived(const QUuid& id, qint64 revision, const QImage& image);
     void cancelTask(platform::Clock::TaskId& task);
     struct ImportResult;
@@ -276,9 +276,6 @@ private:
                                     bool keepInFinder);
     void announceWhenKept(FinishedImport finished, std::function<void(const QString& failure)> done);
     void bringForward();
-    void adoptRecording(FilmStore::PreparedImport& prepared, const QString& savedPath);
-    // The copy's status text and sound, once the item is on the clipboard.
-    void announceCopy(const FilmRecord& record);
     void applyNotice(const QString& shortText, const QString& longText, qint64 evicted, bool reachedCapacity);
     double now() const;
 
@@ -287,9 +284,7 @@ private:
     bool m_breezeNeedsIntroduction = true;
     std::optional<bool> m_breezeReduceMotionOverride;
     ShelfImageLoaderFunction m_imageLoader = defaultImageLoader();
-    std::optional<QRectF> m_lastRecallAnchor;
     QSet<QUuid> m_interactions;
-    std::optional<QRectF> m_frozenDropFrame;
     FilmShelfView* m_view = nullptr;  // owned by the window
     std::unique_ptr<FilmStore> m_store;
     // Before the store goes: its background writes end first.
@@ -299,6 +294,9 @@ private:
     // Before the store goes too: a write still waiting is dropped, not committed.
     std::unique_ptr<DeferredImageWrites> m_deferredWrites;
     std::unique_ptr<ShelfWindow> m_window;
+    std::unique_ptr<ShelfPresentation> m_presentation;
+    std::unique_ptr<ShelfItemActions> m_itemActions;
+    std::unique_ptr<ShelfRecordEdits> m_recordEdits;
     std::unique_ptr<ShelfPointerTick> m_pointerTick;
     std::unique_ptr<ShelfBreeze> m_breeze;
     std::unique_ptr<ManageMenu> m_manageMenu;
@@ -314,15 +312,8 @@ private:
 
     bool m_suspended = false;
     std::optional<QUuid> m_selectedID;
-    platform::ScreenRef m_targetScreen;
-    std::optional<quint32> m_targetDisplayID;
-    int m_animationGeneration = 0;
-    bool m_lastReportedExpanded = false;
-    double m_lastUndoRippleAt = 0;
     platform::Clock::TaskId m_statusWork = 0;
     platform::Clock::TaskId m_idleThumbnailPurgeWork = 0;
-    platform::Clock::TaskId m_fadeWork = 0;
-    platform::Clock::TaskId m_refrontWork = 0;
     QMetaObject::Connection m_screensConnection;
     QUuid m_importID;
     std::shared_ptr<CancelToken> m_importCancel;  // set while an import runs

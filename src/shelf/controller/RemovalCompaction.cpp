@@ -10,6 +10,7 @@
 #include "shelf/controller/DiscardUndo.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/controller/ManageMenu.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
@@ -131,7 +132,7 @@ void RemovalCompaction::step(const QList<RemovalMove>& moves, double startedAt, 
 void RemovalCompaction::finish()
 {
     abandon();
-    if (m_shelf.shouldReportEmptyReveal()) {
+    if (m_shelf.presentation().shouldReportEmptyReveal()) {
         m_shelf.setRevealState(ShelfRevealState::collapsed(false));
         m_shelf.applyPresentation(false);
         if (auto screen = m_shelf.targetScreen()) {

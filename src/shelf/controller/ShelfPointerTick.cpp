@@ -13,6 +13,7 @@
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/PointerWiring.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfPointerGeometry.h"
 #include "shelf/store/FilmStore.h"
@@ -245,11 +246,11 @@ void ShelfPointerTick::step()
     probeDrag(pointer);
     const bool dragActive = view.acceptingDrop;
     if (!dragActive) {
-        c.thawDropFrame();
+        c.presentation().thawDropFrame();
     }
     if (dragActive != wasAccepting && m_revealState.revealed) {
         // The panel takes or leaves its drop size at once.
-        c.thawDropFrame();
+        c.presentation().thawDropFrame();
         c.applyPresentation(false);
     }
     const bool revealed = m_revealState.revealed;
@@ -303,7 +304,7 @@ void ShelfPointerTick::step()
     const bool quiet = !pointer.leftDown && isCollapsed && !dragActive && !busy && !geometry.nearVisibleTop(p) && !asking;
     schedule(quiet ? kQuietInterval : kInterval, false);
 
-    if (c.shouldReportEmptyReveal()) {
+    if (c.presentation().shouldReportEmptyReveal()) {
         if (m_revealState.revealed) {
             m_revealState = ShelfRevealState::collapsed(false);
             c.applyPresentation(false);

@@ -24,6 +24,10 @@
 #include "skin/Palette.h"
 #include "skin/Motion.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -194,7 +198,7 @@ void FilmShelfView::triggerManageEcho()
         return;
     }
     const double now = uptimeNow();
-    m_fx.triggerManageEcho(now);
+    m_effects.engine().triggerManageEcho(now);
     m_manage->manageEchoActive = true;
     startEffects();
     stepEffects(now);
@@ -202,7 +206,7 @@ void FilmShelfView::triggerManageEcho()
 
 void FilmShelfView::clearManageEcho()
 {
-    m_fx.clearManageEcho();
+    m_effects.engine().clearManageEcho();
     m_manage->manageEchoActive = false;
     m_manage->setFxScale(1.0);
     m_actionFX->values.manageEchoElapsed.reset();
@@ -571,7 +575,7 @@ void FilmShelfView::setUndoAvailable(bool available, std::optional<double> expir
         m_manage->highlightUndo = available;
         m_manage->update();
     }
-    m_fx.setUndoShown(available, uptimeNow());
+    m_effects.engine().setUndoShown(available, uptimeNow());
     if (available) {
         m_manage->customHelp = localized(QStringLiteral("撤销上次丢弃（30秒内有效）· 也可全部保存或丢弃"));
     } else {
@@ -613,6 +617,47 @@ void FilmShelfView::setNeedsLayout()
             }
         },
         Qt::QueuedConnection);
+}
+
+void FilmShelfView::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragMoveEvent(event);
+}
+
+void FilmShelfView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    const auto action = data ? dragOperation(*data, event->possibleActions(), ShelfDropTarget::currentDragSequence()) : std::nullopt;
+    if (!action) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(*action);
+    event->accept();
+}
+
+void FilmShelfView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    scheduleDropExit();
+    event->accept();
+}
+
+void FilmShelfView::dropEvent(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    const Qt::DropAction action = event->possibleActions() & Qt::CopyAction ? Qt::CopyAction : event->proposedAction();
+    if (data && performDrop(*data)) {
+        event->setDropAction(action);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void FilmShelfView::layoutShelf()
+{
+    m_layoutPending = false;
+    m_layout.place();
 }
 
 void FilmShelfView::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,10 @@
 #include "platform/ClockTask.h"
 #include "shelf/import/ShelfImageSource.h"
 #include "shelf/views/EffectsEngine.h"
+#include "shelf/views/ShelfDropTarget.h"
+#include "shelf/views/ShelfViewEffects.h"
+#include "shelf/views/ShelfViewLayout.h"
+#include "shelf/views/ShelfWindSway.h"
 #include "shelf/views/PictureCache.h"
 #include "shelf/views/ShelfMultiAction.h"
 #include "skin/FlippedView.h"
@@ -115,16 +119,17 @@ public:
     void triggerManageEcho();
     void clearManageEcho();
 
-    // The effects engine: runs frames on the clock only while something moves.
-    void startEffects();
-    void stepEffects(double now);
-    void stopEffects();
-    bool effectsActive() const;
-    bool effectsRunning() const { return m_fxTask != 0; }
-    void applyEffectValues();
+    // The effects engine: runs frames on the clock only while something moves (ShelfViewEffects).
+    ShelfViewEffects& effects() { return m_effects; }
+    void startEffects() { m_effects.start(); }
+    void stepEffects(double now) { m_effects.step(now); }
+    void stopEffects() { m_effects.stop(); }
+    bool effectsActive() const { return m_effects.isActive(); }
+    bool effectsRunning() const { return m_effects.isRunning(); }
+    void applyEffectValues() { m_effects.applyValues(); }
     // The paste button's landing flash after items were hung on the shelf.
-    void playPlusLanding();
-    const ShelfEffectsEngine& effectsEngine() const { return m_fx; }
+    void playPlusLanding() { m_effects.playPlusLanding(); }
+    const ShelfEffectsEngine& effectsEngine() const { return m_effects.engine(); }
     // The shelf's cursors (6.162 of the pointer handling): p in view coordinates, none while a card
     // gesture or a menu owns the pointer.
     void resolvePointerHover(std::optional<QPointF> p);
@@ -136,29 +141,31 @@ public:
     std::optional<QCursor> cursorBeforeHand;
     std::optional<QPointF> discardArrowLockPoint;
     std::optional<QPointF> discardArrowLockScreenPoint;  // global y-up points
-    // The drop destination. A drag is followed from its first accepted entry until it ends or
-    // drops; its sequence (the desktop's count of drags begun) ties later moves to it.
-    std::optional<quint64> nativeDragSequence;
-    int dropExitGeneration = 0;
+    // The drop destination (ShelfDropTarget).
+    ShelfDropTarget& dropTarget() { return m_dropTarget; }
+    const ShelfDropTarget& dropTarget() const { return m_dropTarget; }
     // The action to answer a drag with, or none when it may not land here.
-    std::optional<Qt::DropAction> dragOperation(const QMimeData& data, Qt::DropActions offered, quint64 sequence);
-    bool beginDropTargeting(quint64 sequence, bool force);
-    void endDropTargeting();
+    std::optional<Qt::DropAction> dragOperation(const QMimeData& data, Qt::DropActions offered, quint64 sequence)
+    {
+        return m_dropTarget.dragOperation(data, offered, sequence);
+    }
+    bool beginDropTargeting(quint64 sequence, bool force) { return m_dropTarget.beginTargeting(sequence, force); }
+    void endDropTargeting() { m_dropTarget.endTargeting(); }
     // The drag left: the highlight goes 0.18 s later unless it comes back.
-    void scheduleDropExit();
+    void scheduleDropExit() { m_dropTarget.scheduleExit(); }
     // Reads the dropped items and hands them on; false when the drop is refused.
-    bool performDrop(const QMimeData& data);
-    void updateDropGlass();
+    bool performDrop(const QMimeData& data) { return m_dropTarget.performDrop(data); }
+    void updateDropGlass() { m_dropTarget.updateGlass(); }
     // Drop mode and the drag being over the view; both react only to a change.
-    void setAcceptingDrop(bool accepting);
-    void setDropTargeted(bool targeted);
+    void setAcceptingDrop(bool accepting) { m_dropTarget.setAcceptingDrop(accepting); }
+    void setDropTargeted(bool targeted) { m_dropTarget.setDropTargeted(targeted); }
     void setCapturePickerOpen(bool open);
     // The options springing out of the capture button as the picker opens (not under reduced
     // motion); each later option starts 25 ms after the one before.
     bool pickerEntranceRunning() const { return m_pickerEntrance.isPending(); }
     // The idle sway t seconds after it began; resetWind straightens every card and the cord.
-    void applyBreeze(double t);
-    void resetWind();
+    void applyBreeze(double t) { m_wind.apply(t); }
+    void resetWind() { m_wind.reset(); }
     void applyCaptureMode(ShelfCaptureMode mode, bool pulse = false);
 
     // Cards, status and selection.
@@ -173,21 +180,21 @@ public:
     // Cards received their pictures: the latest capture and the row may change.
     void cardThumbnailsChanged();
 
-    // Layout.
-    QList<QRectF> cardRestingFrames(double width) const;
-    double preferredWidth() const;
-    double preferredHeight(double width) const;
-    std::optional<QRectF> incomingSlotRect(double width) const;
-    void layoutStatusPill();
-    void beginRemovalSlots();
+    // Layout (ShelfViewLayout).
+    QList<QRectF> cardRestingFrames(double width) const { return m_layout.cardRestingFrames(width); }
+    double preferredWidth() const { return m_layout.preferredWidth(); }
+    double preferredHeight(double width) const { return m_layout.preferredHeight(width); }
+    std::optional<QRectF> incomingSlotRect(double width) const { return m_layout.incomingSlotRect(width); }
+    void layoutStatusPill() { m_layout.layoutStatusPill(); }
+    void beginRemovalSlots() { m_layout.beginRemovalSlots(); }
     // The whole layout pass, run on every resize and whenever the state asks for it.
     void layoutShelf();
-    void logSelectionLayout() const;
+    void logSelectionLayout() const { m_layout.logSelectionLayout(); }
     void setNeedsLayout();
     // The panel is see-through (a compositor runs): the shelf draws no backdrop of its own.
     bool translucentPanel() const;
     // The card width a card asks for: 82 to 176 pt.
-    static double cardWidth(const FilmCard& card);
+    static double cardWidth(const FilmCard& card) { return ShelfViewLayout::cardWidth(card); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -202,9 +209,6 @@ protected:
 
 private:
     void buttonClicked(const std::function<void()>& callback);
-    EffectsInputs effectsInputs() const;
-    void applyFrame(const EffectsFrame& frame, bool includePaste);
-    void setCardJiggle(const QList<EffectsFrame::Jiggle>& jiggle);
     FilmCard* findRecentCapture() const;
     bool isTopmostUnderPointer() const;
     const FilmCard* cardPictureAt(QPointF p) const;
@@ -213,7 +217,6 @@ private:
     void showCursor(const QCursor& cursor, bool evenWhileHidden = false);
 
     ShelfDropGlass* m_dropGlass = nullptr;
-    platform::ClockTask m_dropExitWork;
     platform::ClockTask m_pickerEntrance;
     double m_pickerEntranceStart = 0;
     void startPickerEntrance();
@@ -227,8 +230,6 @@ private:
     std::array<ShelfActionButton*, 2> m_captureOptionButtons{};
     ShelfStatusView* m_hint = nullptr;
     ShelfActionFXView* m_actionFX = nullptr;
-    ShelfEffectsEngine m_fx;
-    quint64 m_fxTask = 0;
     ShelfPlaceholder* m_empty = nullptr;
     ShelfUsageHint* m_usageHint = nullptr;
     HUDLabel* m_actionHint = nullptr;
@@ -253,6 +254,10 @@ private:
     double m_upwardScrollAccum = 0;
     bool m_collapsedDuringScrollGesture = false;
     CachedPicture m_backdrop;
+    ShelfViewEffects m_effects{*this};
+    ShelfDropTarget m_dropTarget{*this};
+    ShelfWindSway m_wind{*this};
+    ShelfViewLayout m_layout{*this};
 };
 
 } // namespace vq::shelf

@@ -1,4 +1,6 @@
 // Edited images with their delayed writes, the removal of one record, finished recordings.
+#include "shelf/controller/ShelfRecordEdits.h"
+
 #include "shelf/controller/FilmShelfController.h"
 
 #include "foundation/AppFeedback.h"
@@ -22,11 +24,13 @@
 
 namespace vq::shelf {
 
-void FilmShelfController::replaceImage(const QUuid& id, const QImage& image, std::optional<qint64> revision)
+ShelfRecordEdits::ShelfRecordEdits(FilmShelfController& shelf) : m_shelf(shelf) {}
+
+void ShelfRecordEdits::replaceImage(const QUuid& id, const QImage& image, std::optional<qint64> revision)
 {
     std::optional<qint64> stored;
     try {
-        stored = m_store->updateImage(id, image, revision);
+        stored = m_shelf.store().updateImage(id, image, revision);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "an edited image could not replace its record:" << error.message();
         AppFeedback::shared().play(FeedbackEvent::failure);
@@ -35,46 +39,45 @@ void FilmShelfController::replaceImage(const QUuid& id, const QImage& image, std
     if (!stored) {
         return;  // gone, or not an image
     }
-    m_thumbnails->keep(id, *stored, makeShelfThumbnail(image));
-    reloadCards();
-    m_deferredWrites->schedule(id, image, DeferredImageWrites::kAfterEdit);
+    m_shelf.thumbnails().keep(id, *stored, makeShelfThumbnail(image));
+    m_shelf.reloadCards();
+    m_shelf.deferredWrites().schedule(id, image, DeferredImageWrites::kAfterEdit);
 }
 
-void FilmShelfController::removeRecord(const QUuid& id)
+void ShelfRecordEdits::removeRecord(const QUuid& id)
 {
-    m_deferredWrites->cancel(id);
-    m_interactions.remove(id);
-    if (m_selectedID == id) {
-        m_selectedID.reset();
+    m_shelf.deferredWrites().cancel(id);
+    m_shelf.releaseGesture(id);
+    if (m_shelf.selectedID() == id) {
+        m_shelf.setSelectedID(std::nullopt);
     }
     try {
-        m_store->remove(id);  // writes a pending edit first
+        m_shelf.store().remove(id);  // writes a pending edit first
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "a record could not be removed:" << error.message();
     }
-    reloadCards();  // drops the record's thumbnail with its card
-    if (m_revealState.revealed) {
-        applyPresentation(false);
+    m_shelf.reloadCards();  // drops the record's thumbnail with its card
+    if (m_shelf.isRevealed()) {
+        m_shelf.applyPresentation(false);
     }
 }
 
-void FilmShelfController::hangRecording(const QString& savedPath, std::function<void(std::optional<QString> error)> done)
+void ShelfRecordEdits::hangRecording(const QString& savedPath, std::function<void(std::optional<QString> error)> done)
 {
     using Prepared = std::shared_ptr<FilmStore::PreparedImport>;
     struct Outcome {
         Prepared prepared;
         QString error;
     };
-    const QString folder = m_store->folder();
-    auto* watcher = new QFutureWatcher<Outcome>(this);
-    const QPointer<FilmShelfController> self(this);
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [self, watcher, savedPath, done] {
+    const QString folder = m_shelf.store().folder();
+    auto* watcher = new QFutureWatcher<Outcome>(&m_preparations);
+    QObject::connect(watcher, &QFutureWatcher<Outcome>::finished, &m_preparations, [this, watcher, savedPath, done] {
         watcher->deleteLater();
         const Outcome outcome = watcher->result();
         std::optional<QString> error;
         if (outcome.prepared) {
             try {
-                self->adoptRecording(*outcome.prepared, savedPath);
+                adoptRecording(*outcome.prepared, savedPath);
             } catch (const PirkError& e) {
                 error = e.message();
             }
@@ -107,26 +110,26 @@ void FilmShelfController::hangRecording(const QString& savedPath, std::function<
     }));
 }
 
-void FilmShelfController::adoptRecording(FilmStore::PreparedImport& prepared, const QString& savedPath)
+void ShelfRecordEdits::adoptRecording(FilmStore::PreparedImport& prepared, const QString& savedPath)
 {
-    if (isPaused()) {
-        setPaused(false);
+    if (m_shelf.isPaused()) {
+        m_shelf.setPaused(false);
     }
     const double created = referenceDateNow();
-    const QUuid id = m_store->adoptImport(prepared, created);
-    const std::optional<FilmStore::AppendOutcome> outcome = m_store->lastAppendOutcome();
+    const QUuid id = m_shelf.store().adoptImport(prepared, created);
+    const std::optional<FilmStore::AppendOutcome> outcome = m_shelf.store().lastAppendOutcome();
     try {
-        m_store->markSaved(id, savedPath);  // the recordings folder holds its saved copy
+        m_shelf.store().markSaved(id, savedPath);  // the recordings folder holds its saved copy
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "the recording's saved copy was not recorded:" << error.message();
     }
-    m_selectedID = id;
-    reloadCards();
+    m_shelf.setSelectedID(id);
+    m_shelf.reloadCards();
     const qint64 evicted = outcome ? outcome->evictedCount : 0;
     const bool full = outcome && outcome->reachedCapacity;
-    reveal(evicted > 0 || full ? 3.8 : 3.0);
-    if (m_window->isVisible() && !isPaused() && !m_suspended && !m_view->acceptingDrop) {
-        for (FilmCard* card : m_view->cards()) {
+    m_shelf.reveal(evicted > 0 || full ? 3.8 : 3.0);
+    if (m_shelf.window().isVisible() && !m_shelf.isPaused() && !m_shelf.isSuspended() && !m_shelf.view().acceptingDrop) {
+        for (FilmCard* card : m_shelf.view().cards()) {
             if (card->record().id == id) {
                 card->playArrivalSwing();
             }
@@ -134,11 +137,11 @@ void FilmShelfController::adoptRecording(FilmStore::PreparedImport& prepared, co
     }
     const QString shortText = localized(QStringLiteral("录屏已保存并挂上"));
     if (evicted > 0) {
-        showStatus(shortText + QStringLiteral(" · ") + localized(QStringLiteral("已满 10 项，最早 {0} 项已被顶掉"), {evicted}), 3.6);
+        m_shelf.showStatus(shortText + QStringLiteral(" · ") + localized(QStringLiteral("已满 10 项，最早 {0} 项已被顶掉"), {evicted}), 3.6);
     } else if (full) {
-        showStatus(shortText + QStringLiteral(" · ") + localized(QStringLiteral("已满 10/10，再新增将顶掉最早一项")), 3.4);
+        m_shelf.showStatus(shortText + QStringLiteral(" · ") + localized(QStringLiteral("已满 10/10，再新增将顶掉最早一项")), 3.4);
     } else {
-        showStatus(localized(QStringLiteral("录屏已保存并挂上 · 双击播放")), 2.6);
+        m_shelf.showStatus(localized(QStringLiteral("录屏已保存并挂上 · 双击播放")), 2.6);
     }
 }
 

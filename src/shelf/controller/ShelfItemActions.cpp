@@ -1,13 +1,15 @@
 // Opening, copying, saving and revealing one item.
+#include "shelf/controller/ShelfItemActions.h"
+
 #include "shelf/controller/FilmShelfController.h"
-
-
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/Pasteboard.h"
 #include "foundation/PirkError.h"
 #include "foundation/SaveFolders.h"
+#include "foundation/Weakly.h"
 #include "platform/Clipboard.h"
+#include "platform/Clock.h"
 #include "platform/Services.h"
 #include "platform/Workspace.h"
 #include "shelf/ShelfLog.h"
@@ -38,28 +40,33 @@ bool isFolder(const FilmRecord& record)
 
 } // namespace
 
-std::optional<QString> FilmShelfController::exportFilm(const QUuid& id)
+ShelfItemActions::ShelfItemActions(FilmShelfController& shelf, platform::Preferences& preferences)
+    : m_shelf(shelf), m_preferences(preferences)
+{
+}
+
+std::optional<QString> ShelfItemActions::exportFilm(const QUuid& id)
 {
     try {
-        return m_handOut->fileFor(id);
+        return m_shelf.handOutCopies().fileFor(id);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "no file to hand out:" << error.message();
         return std::nullopt;
     }
 }
 
-void FilmShelfController::openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor)
+void ShelfItemActions::openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor)
 {
-    const FilmRecord* found = m_store->record(id);
+    const FilmRecord* found = m_shelf.store().record(id);
     if (!found) {
         return;
     }
     const FilmRecord record = *found;
     if (!record.isImage()) {
-        m_interactions.clear();
+        m_shelf.endGestures();
         const auto file = exportFilm(id);
         if (!file || !platform::service<platform::Workspace>().openUrl(QUrl::fromLocalFile(*file))) {
-            showStatus(localized(record.isVideo() ? QStringLiteral("无法打开视频，请尝试拖出文件")
+            m_shelf.showStatus(localized(record.isVideo() ? QStringLiteral("无法打开视频，请尝试拖出文件")
                                                   : QStringLiteral("无法打开该项目，原文件可能已移动")),
                        kStatusSeconds);
             play(FeedbackEvent::failure);
@@ -67,63 +74,63 @@ void FilmShelfController::openRecord(const QUuid& id, bool edit, std::optional<Q
         return;
     }
     ShelfOpening opening;
-    if (m_store->hasPendingImage(id)) {
-        opening.image = m_store->loadImage(id);
+    if (m_shelf.store().hasPendingImage(id)) {
+        opening.image = m_shelf.store().loadImage(id);
     } else {
         // Only the header is read here: the whole file is decoded off the main thread while the
         // window already shows the card's picture.
-        opening.path = m_store->filePath(record.posterFileName());
+        opening.path = m_shelf.store().filePath(record.posterFileName());
         opening.size = readPosterSize(opening.path);
         if (opening.size.isValid() && !posterThumbnailPlan(record).cropTop) {
-            opening.reduced = m_thumbnails->cachedOrLoad(record);
+            opening.reduced = m_shelf.thumbnails().cachedOrLoad(record);
         }
     }
     if (!opening.decoded() && !opening.size.isValid()) {
         // The file went or no longer decodes: said so, and the shelf stays as it is.
         qCWarning(lcShelf) << "the image of" << id << "cannot be read; not opened";
-        showStatus(localized(QStringLiteral("无法打开图片，文件可能已移动或损坏")), kStatusSeconds);
+        m_shelf.showStatus(localized(QStringLiteral("无法打开图片，文件可能已移动或损坏")), kStatusSeconds);
         play(FeedbackEvent::failure);
         return;
     }
-    m_lastRecallAnchor = anchor ? anchor : cardScreenFrame(id);
-    m_selectedID = id;
-    m_interactions.clear();
-    m_revealState = ShelfRevealState::collapsed(false);
-    applyPresentation(true);
-    const auto& callback = edit ? onEdit : onRecall;
+    m_lastRecallAnchor = anchor ? anchor : m_shelf.cardScreenFrame(id);
+    m_shelf.setSelectedID(id);
+    m_shelf.endGestures();
+    m_shelf.setRevealState(ShelfRevealState::collapsed(false));
+    m_shelf.applyPresentation(true);
+    const auto& callback = edit ? m_shelf.onEdit : m_shelf.onRecall;
     if (callback) {
         callback(id, opening);
     }
 }
 
-void FilmShelfController::openedImageUnreadable(const QUuid& id)
+void ShelfItemActions::openedImageUnreadable(const QUuid& id)
 {
     qCWarning(lcShelf) << "the image of" << id << "did not decode; the editor closed";
     // Shown where the card is, so the message is seen.
-    reveal(kStatusSeconds);
-    showStatus(localized(QStringLiteral("无法打开图片，文件可能已移动或损坏")), kStatusSeconds);
+    m_shelf.reveal(kStatusSeconds);
+    m_shelf.showStatus(localized(QStringLiteral("无法打开图片，文件可能已移动或损坏")), kStatusSeconds);
     play(FeedbackEvent::failure);
 }
 
-void FilmShelfController::copyRecord(const QUuid& id)
+void ShelfItemActions::copyRecord(const QUuid& id)
 {
     try {
-        m_store->flushPendingImage(id);
+        m_shelf.store().flushPendingImage(id);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "copying without the unwritten edit:" << error.message();
     }
-    const FilmRecord* found = m_store->record(id);
+    const FilmRecord* found = m_shelf.store().record(id);
     if (!found) {
         return;
     }
     const FilmRecord record = *found;
     const auto fail = [this](const QString& why) {
         qCWarning(lcShelf) << "copy failed:" << why;
-        showStatus(localized(QStringLiteral("复制失败，请重试")), kStatusSeconds);
+        m_shelf.showStatus(localized(QStringLiteral("复制失败，请重试")), kStatusSeconds);
         play(FeedbackEvent::failure);
     };
     if (record.isImage()) {
-        QFile poster(m_store->filePath(record.posterFileName()));
+        QFile poster(m_shelf.store().filePath(record.posterFileName()));
         if (!poster.open(QIODevice::ReadOnly)) {
             return fail(poster.errorString());
         }
@@ -140,14 +147,13 @@ void FilmShelfController::copyRecord(const QUuid& id)
     } else {
         // The copy handed out may be large: made off the main thread, announced once on the
         // clipboard.
-        const QPointer<FilmShelfController> self(this);
-        m_handOut->request(id, [self, id, fail](std::optional<QString> file, const QString& error) {
-            if (!self) {
-                return;
-            }
+        // The actions live as long as the shelf that owns them.
+        m_shelf.handOutCopies().request(id, weakly(m_shelf, [this, id, fail](FilmShelfController& shelf,
+                                                                          std::optional<QString> file,
+                                                                          const QString& error) {
             if (!file) {
                 qCWarning(lcShelf) << "no file to hand out:" << error;
-                self->showStatus(error == HandOutCopies::tooLargeText() ? error : localized(QStringLiteral("复制失败，请重试")),
+                shelf.showStatus(error == HandOutCopies::tooLargeText() ? error : localized(QStringLiteral("复制失败，请重试")),
                                  kStatusSeconds);
                 play(FeedbackEvent::failure);
                 return;
@@ -156,26 +162,28 @@ void FilmShelfController::copyRecord(const QUuid& id)
             if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/uri-list"), uriList)) {
                 return fail(QStringLiteral("the clipboard refused the write"));
             }
-            if (const FilmRecord* still = self->m_store->record(id)) {
-                self->announceCopy(*still);
+            if (const FilmRecord* still = shelf.store().record(id)) {
+                announceCopy(*still);
             }
-        });
+        }));
         return;
     }
     announceCopy(record);
 }
 
-void FilmShelfController::announceCopy(const FilmRecord& record)
+void ShelfItemActions::announceCopy(const FilmRecord& record)
 {
     const QUuid id = record.id;
-    focusCard(id);
+    m_shelf.focusCard(id);
     QString text;
     if (record.isImage()) {
-        m_revealState.revealed = true;
-        m_revealState.enterSince.reset();
-        m_revealState.leaveSince.reset();
-        m_revealState.awaitingPointerExit = false;
-        m_revealState.holdUntil = std::max(m_revealState.holdUntil, now() + 0.9);
+        ShelfRevealState state = m_shelf.revealState();
+        state.revealed = true;
+        state.enterSince.reset();
+        state.leaveSince.reset();
+        state.awaitingPointerExit = false;
+        state.holdUntil = std::max(state.holdUntil, platform::service<platform::Clock>().uptime() + 0.9);
+        m_shelf.setRevealState(state);
         text = QStringLiteral("已复制 · Ctrl+V 粘贴");
     } else if (isFolder(record)) {
         text = QStringLiteral("已复制文件夹 · Ctrl+V 粘贴");
@@ -186,31 +194,31 @@ void FilmShelfController::announceCopy(const FilmRecord& record)
     } else {
         text = QStringLiteral("已复制录屏文件 · Ctrl+V 粘贴");
     }
-    showStatus(localized(text), kStatusSeconds);
+    m_shelf.showStatus(localized(text), kStatusSeconds);
     play(FeedbackEvent::copy);
 }
 
-QString FilmShelfController::saveToDefaultFolder(const QUuid& id)
+QString ShelfItemActions::saveToDefaultFolder(const QUuid& id)
 {
     const QString folder = screenshotFolderURL(m_preferences).toLocalFile();
-    const QString saved = m_store->save(id, folder);
-    m_selectedID = id;
-    reloadCards();
+    const QString saved = m_shelf.store().save(id, folder);
+    m_shelf.setSelectedID(id);
+    m_shelf.reloadCards();
     play(FeedbackEvent::save);
     const QString name = saveFolderDisplayName(m_preferences, &screenshotFolderURL, QStringLiteral("Screenshots"),
                                                QStringLiteral("Vorquell/截图"));
-    showStatus(localized(QStringLiteral("已保存到「{0}」"), {name}), kStatusSeconds);
+    m_shelf.showStatus(localized(QStringLiteral("已保存到「{0}」"), {name}), kStatusSeconds);
     return saved;
 }
 
-void FilmShelfController::revealRecordInFinder(const QUuid& id)
+void ShelfItemActions::revealRecordInFinder(const QUuid& id)
 {
-    const FilmRecord* found = m_store->record(id);
+    const FilmRecord* found = m_shelf.store().record(id);
     if (!found) {
         return;
     }
     const FilmRecord record = *found;
-    m_interactions.clear();
+    m_shelf.endGestures();
     auto& workspace = platform::service<platform::Workspace>();
     // A source that moved away is not replaced by an older saved copy.
     const std::optional<QString> path = record.externalSourcePath ? record.externalSourcePath : record.savedFilePath;
@@ -223,7 +231,7 @@ void FilmShelfController::revealRecordInFinder(const QUuid& id)
     }
 }
 
-void FilmShelfController::dragFinished(const FilmRecord& record, Qt::DropActions operation)
+void ShelfItemActions::dragFinished(const FilmRecord& record, Qt::DropActions operation)
 {
     if (!(operation & Qt::CopyAction)) {
         return;
@@ -239,7 +247,7 @@ void FilmShelfController::dragFinished(const FilmRecord& record, Qt::DropActions
     } else {
         text = QStringLiteral("已拖出图片");
     }
-    showStatus(localized(text), kStatusSeconds);
+    m_shelf.showStatus(localized(text), kStatusSeconds);
 }
 
 } // namespace vq::shelf

@@ -1,4 +1,6 @@
 // The idle sway as the view shows it: a wind angle per card and the cord's hangers following.
+#include "shelf/views/ShelfWindSway.h"
+
 #include "shelf/views/FilmShelfView.h"
 
 #include "shelf/views/BreezeWind.h"
@@ -29,12 +31,14 @@ void setWindAngle(FilmCard& card, double angle)
 
 } // namespace
 
-void FilmShelfView::applyBreeze(double t)
+void ShelfWindSway::apply(double t)
 {
+    const QList<FilmCard*>& cards = m_view.cards();
+    ShelfCordView& cord = *m_view.cord();
     QList<double> angles;
-    angles.reserve(m_cards.size());
-    for (qsizetype i = 0; i < m_cards.size(); ++i) {
-        FilmCard& card = *m_cards[i];
+    angles.reserve(cards.size());
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        FilmCard& card = *cards[i];
         if (busyInWind(card)) {
             if (card.windAngle != 0) {
                 setWindAngle(card, settledWindAngle(card.windAngle));
@@ -44,27 +48,28 @@ void FilmShelfView::applyBreeze(double t)
         }
         angles.append(card.windAngle);
     }
-    if (m_cord->windAngles != angles) {
-        m_cord->windAngles = angles;
-        m_cord->update();
+    if (cord.windAngles != angles) {
+        cord.windAngles = angles;
+        cord.update();
     }
 }
 
-void FilmShelfView::resetWind()
+void ShelfWindSway::reset()
 {
+    ShelfCordView& cord = *m_view.cord();
     bool moved = false;
-    for (FilmCard* card : std::as_const(m_cards)) {
+    for (FilmCard* card : m_view.cards()) {
         if (card->windAngle != 0) {
             moved = true;
             setWindAngle(*card, 0);
         }
     }
-    for (double angle : std::as_const(m_cord->windAngles)) {
+    for (double angle : std::as_const(cord.windAngles)) {
         moved = moved || angle != 0;
     }
-    m_cord->windAngles.clear();
+    cord.windAngles.clear();
     if (moved) {
-        m_cord->update();
+        cord.update();
     }
 }
 

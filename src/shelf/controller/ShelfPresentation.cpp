@@ -1,0 +1,376 @@
+// Reveal and collapse, the panel's frame and suspension.
+#include "shelf/controller/ShelfPresentation.h"
+
+#include "shelf/controller/FilmShelfController.h"
+
+#include "foundation/MemoryRelief.h"
+#include "foundation/NotchGeometry.h"
+#include "foundation/ScreenLookup.h"
+#include "platform/Compositing.h"
+#include "platform/GlobalCoordinates.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "foundation/Weakly.h"
+#include "shelf/controller/DiscardUndo.h"
+#include "shelf/controller/RemovalCompaction.h"
+#include "shelf/controller/ShelfFrame.h"
+#include "shelf/controller/ShelfPointerTick.h"
+#include "shelf/controller/ShelfThumbnails.h"
+#include "shelf/store/FilmStore.h"
+#include "shelf/store/ReferenceDate.h"
+#include "shelf/views/FilmCard.h"
+#include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfActionButton.h"
+#include "shelf/views/ShelfStatusView.h"
+#include "shelf/views/ShelfWindow.h"
+#include "skin/AlphaFade.h"
+#include "skin/Motion.h"
+
+namespace vq::shelf {
+namespace {
+
+constexpr double kFadeDuration = 0.12;
+
+QRect qtRect(const QRectF& yUp)
+{
+    return platform::GlobalCoordinates::current().rectToQt(yUp).toAlignedRect();
+}
+
+} // namespace
+
+ShelfPresentation::ShelfPresentation(FilmShelfController& shelf, ShelfRevealState& revealState, bool& suspended,
+                                     bool& breezeIntroduction)
+    : m_shelf(shelf), m_revealState(revealState), m_suspended(suspended), m_breezeIntroduction(breezeIntroduction)
+{
+}
+
+platform::ScreenRef ShelfPresentation::targetScreen()
+{
+    if (m_targetDisplayID) {
+        if (auto screen = screenForDisplayID(*m_targetDisplayID)) {
+            return screen;
+        }
+    }
+    return resolveScreen(m_targetScreen);
+}
+
+void ShelfPresentation::setTargetScreen(const platform::ScreenRef& screen)
+{
+    if (screen) {
+        const quint32 id = screenDisplayID(screen);
+        if (m_targetDisplayID != id) {
+            m_frozenDropFrame.reset();
+        }
+        m_targetScreen = screen;
+        m_targetDisplayID = id;
+        return;
+    }
+    if (m_targetDisplayID) {
+        m_frozenDropFrame.reset();
+    }
+    m_targetScreen.reset();
+    m_targetDisplayID.reset();
+}
+
+bool ShelfPresentation::shouldReportEmptyReveal() const
+{
+    // An import on its way will fill the shelf: it shows its progress, not the empty state.
+    return m_shelf.onEmptyShelfReveal && m_shelf.store().records().isEmpty() && !m_shelf.view().acceptingDrop && !m_shelf.removalCompaction().frame()
+           && !m_shelf.isImporting();
+}
+
+void ShelfPresentation::reveal(double hold)
+{
+    if (!m_shelf.isActive()) {
+        return;
+    }
+    if (m_shelf.store().finalizeExpiredDiscard(referenceDateNow())) {
+        m_shelf.discardUndo().refreshUndoState();
+    }
+    const QPointF mouse = platform::service<platform::Screens>().mouseLocation();
+    if (shouldReportEmptyReveal()) {
+        platform::ScreenRef screen = screenContaining(mouse);
+        if (!screen) {
+            screen = targetScreen();
+        }
+        if (!screen) {
+            return;
+        }
+        setTargetScreen(screen);
+        m_revealState = ShelfRevealState::collapsed(false);
+        applyPresentation(false);
+        reportEmptyReveal(screen);
+        return;
+    }
+    if (auto screen = screenContaining(mouse)) {
+        setTargetScreen(screen);
+    }
+    m_revealState.revealed = true;
+    m_revealState.enterSince.reset();
+    m_revealState.leaveSince.reset();
+    m_revealState.awaitingPointerExit = false;
+    m_revealState.holdUntil = std::max(m_revealState.holdUntil, platform::service<platform::Clock>().uptime() + hold);
+    applyPresentation(true);
+}
+
+std::optional<QRectF> ShelfPresentation::shelfFrame()
+{
+    const auto screen = targetScreen();
+    if (!screen) {
+        return std::nullopt;
+    }
+    const ShelfPlacement placement = computeShelfPlacement(notchGeometry(screen), m_shelf.view(), int(m_shelf.store().records().size()));
+    m_shelf.window().panelLevel = placement.level;
+    return placement.frame;
+}
+
+int ShelfPresentation::panelLevel() const
+{
+    return m_shelf.window().panelLevel;
+}
+
+void ShelfPresentation::applyPresentation(bool animated)
+{
+    if (!m_shelf.isActive()) {
+        m_shelf.scheduleIdleThumbnailPurge();
+        m_shelf.view().releaseHandCursor();
+        m_shelf.window().clearShelfCursor();
+        m_shelf.view().setRecentCaptureHighlight(false);
+        m_shelf.window().hide();
+        parkHiddenWindow();
+        reportExpandedIfChanged();
+        return;
+    }
+    const int generation = ++m_animationGeneration;
+    // A window's opacity shows only through a compositor; without one a fade is a pause.
+    const bool fade = animated && !m_shelf.view().acceptingDrop && !reducedMotion()
+                      && platform::service<platform::Compositing>().running();
+    if (!m_shelf.view().acceptingDrop) {
+        m_frozenDropFrame.reset();
+    }
+    m_fade.cancel();
+    if (m_revealState.revealed) {
+        m_shelf.cancelIdleThumbnailPurge();
+        for (FilmCard* card : m_shelf.view().cards()) {
+            if (card->thumbnail().isNull()) {
+                card->setThumbnail(m_shelf.thumbnails().cachedOrLoad(card->record()));
+            }
+        }
+        // Without the pointer tick nothing else gives the panel the mouse back.
+        m_shelf.window().setIgnoresMouseEvents(false);
+        const bool wasVisible = m_shelf.window().isVisible();
+        const bool countedCollapsed = !wasVisible || m_shelf.view().collapsed();
+        std::optional<QRectF> frame;
+        const std::optional<QRectF> removalFrame = m_shelf.removalCompaction().frame();
+        if (m_shelf.view().acceptingDrop) {
+            frame = m_frozenDropFrame ? m_frozenDropFrame : (removalFrame ? removalFrame : shelfFrame());
+            m_frozenDropFrame = frame;
+        } else {
+            frame = removalFrame ? removalFrame : shelfFrame();
+        }
+        if (!frame) {
+            m_shelf.window().hide();
+            return;
+        }
+        const QRect geometry = qtRect(*frame);
+        if (m_shelf.window().geometry() != geometry) {
+            m_shelf.window().setGeometry(geometry);
+        }
+        m_shelf.view().setCollapsed(false);
+        m_shelf.view().layoutShelf();
+        if (!wasVisible) {
+            m_shelf.window().setWindowOpacity(fade ? 0.0 : 1.0);
+            m_shelf.window().show();
+            m_shelf.window().raise();
+        }
+        // The X window keeps the input region of its last showing, laid out for other cards;
+        // until the next tick a click on a card placed anew would fall through the panel.
+        m_shelf.syncHover();
+        m_shelf.view().setRecentCaptureHighlight(m_shelf.window().isVisible());
+        reportExpandedIfChanged();
+        if (countedCollapsed && m_shelf.store().records().isEmpty() && m_shelf.store().canUndoDiscard()) {
+            m_shelf.discardUndo().refreshUndoState();
+            playUndoRipple(true);
+        }
+        // Without a fade the alpha is set at once, which also ends a fade-out still running.
+        animateAlpha(&m_shelf.window(), fade ? kFadeDuration : 0.0, 1.0);
+        return;
+    }
+    m_shelf.scheduleIdleThumbnailPurge();
+    m_shelf.removalCompaction().abandon();
+    m_shelf.view().releaseHandCursor();
+    m_shelf.window().clearShelfCursor();
+    m_shelf.view().setRecentCaptureHighlight(false);
+    m_shelf.window().setIgnoresMouseEvents(true);
+    reportExpandedIfChanged();
+    if (fade && m_shelf.window().isVisible()) {
+        animateAlpha(&m_shelf.window(), kFadeDuration, 0.0);
+        // The task goes with this object, so it never outlives it.
+        m_fade.after(kFadeDuration, [this, generation] {
+            m_fade.done();
+            // A later presentation voids this fade.
+            if (generation == m_animationGeneration && !m_revealState.revealed) {
+                runHideSteps();
+            }
+        });
+        return;
+    }
+    runHideSteps();
+}
+
+void ShelfPresentation::runHideSteps()
+{
+    m_breezeIntroduction = true;
+    m_shelf.stopBreeze();
+    m_shelf.window().hide();
+    m_shelf.view().setCollapsed(true);
+    animateAlpha(&m_shelf.window(), 0.0, 1.0);
+    parkHiddenWindow();
+    scheduleMemoryRelief(1.5);
+}
+
+void ShelfPresentation::parkHiddenWindow()
+{
+    if ((m_shelf.isActive() && m_revealState.revealed) || m_shelf.window().isVisible()) {
+        return;
+    }
+    if (m_shelf.window().size() != QSize(1, 1)) {
+        m_shelf.window().resize(1, 1);
+    }
+}
+
+void ShelfPresentation::reportExpandedIfChanged()
+{
+    const bool expanded = m_shelf.isActive() && m_revealState.revealed;
+    if (expanded == m_lastReportedExpanded) {
+        return;
+    }
+    m_lastReportedExpanded = expanded;
+    if (m_shelf.onExpandedChanged) {
+        m_shelf.onExpandedChanged(expanded);
+    }
+}
+
+void ShelfPresentation::reportEmptyReveal(const platform::ScreenRef& screen)
+{
+    if (m_shelf.onEmptyShelfReveal) {
+        m_shelf.onEmptyShelfReveal(screen, m_shelf.store().canUndoDiscard());
+    }
+}
+
+void ShelfPresentation::playUndoRipple(bool force)
+{
+    if (!m_shelf.store().canUndoDiscard() || !m_revealState.revealed || m_shelf.isPaused() || m_suspended) {
+        return;
+    }
+    const double t = platform::service<platform::Clock>().uptime();
+    if (!force && t - m_lastUndoRippleAt < 0.6) {
+        return;
+    }
+    m_lastUndoRippleAt = t;
+    m_shelf.view().layoutShelf();
+    if (!reducedMotion()) {
+        m_shelf.view().manageButton()->manageEchoActive = true;
+        if (m_shelf.view().manageButton()->onTriggerManageEcho) {
+            m_shelf.view().manageButton()->onTriggerManageEcho();
+        }
+        if (ShelfStatusView* pill = m_shelf.view().statusPill(); pill->isVisible() && pill->onUndo) {
+            pill->triggerUndoEcho();
+        }
+    }
+}
+
+void ShelfPresentation::endSuspension()
+{
+    m_suspended = false;
+    m_shelf.schedulePointerTick(0.08);
+    orderFrontIfRevealed();
+}
+
+void ShelfPresentation::collapseQuietly()
+{
+    m_revealState = ShelfRevealState{};
+    applyPresentation(false);
+}
+
+void ShelfPresentation::suspend()
+{
+    if (auto screen = targetScreen(); screen && m_shelf.onExternalDragBeckon) {
+        m_shelf.onExternalDragBeckon(false, screen);
+    }
+    m_shelf.removalCompaction().abandon();
+    m_shelf.view().setCapturePickerOpen(false);
+    m_shelf.view().dismissActionHint();
+    m_shelf.view().endDropTargeting();
+    m_frozenDropFrame.reset();
+    m_suspended = true;
+    m_breezeIntroduction = true;
+    m_shelf.stopBreeze();
+    m_shelf.closeManagementMenu();  // it would land in the picture and act on a hidden shelf
+    m_shelf.endGestures();
+    for (FilmCard* card : m_shelf.view().cards()) {
+        if (card->hot()) {
+            card->setHot(false, false);
+        }
+    }
+    m_shelf.view().releaseHandCursor();
+    m_shelf.window().clearShelfCursor();
+    m_shelf.view().setRecentCaptureHighlight(false);
+    m_shelf.window().hide();
+    parkHiddenWindow();
+    reportExpandedIfChanged();
+    m_shelf.schedulePointerTick(0, true);
+}
+
+void ShelfPresentation::orderFrontIfRevealed()
+{
+    if (!m_shelf.isActive()) {
+        return;
+    }
+    applyPresentation(false);
+    if (m_revealState.revealed) {
+        m_shelf.window().raise();
+        m_shelf.window().refreshCursorRects();
+    }
+}
+
+void ShelfPresentation::hideForPause()
+{
+    ++m_animationGeneration;
+    m_breezeIntroduction = true;
+    m_shelf.stopBreeze();
+    m_shelf.removalCompaction().abandon();
+    m_shelf.closeManagementMenu();
+    m_shelf.view().dismissActionHint();
+    m_shelf.view().endDropTargeting();
+    m_frozenDropFrame.reset();
+    m_shelf.endGestures();
+    m_revealState = ShelfRevealState::collapsed(true);
+    m_shelf.view().setCollapsed(true);
+    m_shelf.view().releaseHandCursor();
+    m_shelf.window().clearShelfCursor();
+    m_shelf.window().setIgnoresMouseEvents(true);
+    m_shelf.window().hide();
+    parkHiddenWindow();
+    reportExpandedIfChanged();
+    m_shelf.schedulePointerTick(0, true);
+}
+
+void ShelfPresentation::handleScreensChanged()
+{
+    m_shelf.stopBreeze();
+    m_shelf.removalCompaction().abandon();
+    m_shelf.view().endDropTargeting();
+    m_frozenDropFrame.reset();
+    if (m_targetDisplayID) {
+        if (auto screen = screenForDisplayID(*m_targetDisplayID)) {
+            m_targetScreen = screen;
+        } else {
+            m_targetScreen.reset();
+            m_targetDisplayID.reset();
+        }
+    }
+    applyPresentation(false);
+}
+
+} // namespace vq::shelf
