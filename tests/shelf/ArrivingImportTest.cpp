@@ -2,6 +2,7 @@
 // files are in place, whatever happens meanwhile.
 #include "StoreFixture.h"
 #include "foundation/Png.h"
+#include "shelf/store/FileSystem.h"
 #include "shelf/store/FilmIndex.h"
 
 #include <QBuffer>
