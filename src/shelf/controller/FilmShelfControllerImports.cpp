@@ -531,6 +531,11 @@ void FilmShelfController::applyNotice(const QString& shortText, const QString& l
 
 namespace {
 
+// The full-size work of photos shown by their cards runs on a pool of its own: the global pool
+// also draws (the raster engine spreads large fills over it), and seconds of work queued there
+// would hold the window's painting of those very cards back until it ends.
+Q_GLOBAL_STATIC(QThreadPool, arrivalPool)
+
 // The full decode and the files of an item shown by its card alone; any thread.
 ArrivingImportFiles writeArrivingFiles(const QString& folder, ResolvedShelfImport item, const FilmRecord& record)
 {
@@ -564,7 +569,7 @@ FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const Im
         FilmRecord record = FilmStore::importRecord(item);
         record.created = created;
         const QFuture<ArrivingImportFiles> files =
-            QtConcurrent::run(QThreadPool::globalInstance(), writeArrivingFiles, m_store->folder(), item, record);
+            QtConcurrent::run(arrivalPool(), writeArrivingFiles, m_store->folder(), item, record);
         HungImport hung;
         hung.outcome = m_store->insertArriving(record, [files]() { return files.result().prepared; });
         hung.id = record.id;
