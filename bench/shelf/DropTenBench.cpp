@@ -1,9 +1,13 @@
 // Ten large photos dropped onto the shelf: from the drop to ten cards painted with their pictures,
-// through the real controller, view and import (the store in a fresh folder each run).
+// and on to ten records stored with their files, through the real controller, view and import
+// (the store in a fresh folder each run). Beside them, the processor time one photo takes on the
+// way to its card, read whole and prepared as a stored item or read for its card alone: a
+// figure the machine's load barely moves.
 //   bench_shelf_drop FIXTURES [RUNS]   makes ten 4000 x 3000 JPEGs in FIXTURES once, then prints
-//                                      a table row per run and the median.
+//                                      table rows with the median, fastest and slowest run.
 #include "platform/Preferences.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/import/ImportResolution.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
@@ -24,6 +28,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+
+#include <time.h>
 
 using namespace vq;
 
@@ -71,7 +77,20 @@ bool tenPainted(shelf::FilmShelfController& controller)
     return std::all_of(cards.cbegin(), cards.cend(), [](const shelf::FilmCard* card) { return !card->thumbnail().isNull(); });
 }
 
-double dropOnce(const QStringList& photos)
+struct DropTimes {
+    double painted = -1;  // ms from the drop to ten painted cards
+    double stored = -1;   // ms from the drop to ten records stored with their files
+};
+
+bool tenStored(shelf::FilmShelfController& controller)
+{
+    FilmStore& store = controller.store();
+    return store.records().size() == kPhotos
+        && std::none_of(store.records().cbegin(), store.records().cend(),
+                        [&store](const FilmRecord& record) { return store.isArriving(record.id); });
+}
+
+DropTimes dropOnce(const QStringList& photos)
 {
     QTemporaryDir home;
     platform::MemoryPreferences preferences;
@@ -89,22 +108,58 @@ double dropOnce(const QStringList& photos)
     timer.start();
     if (!controller.view().performDrop(data)) {
         std::fprintf(stderr, "the drop was refused\n");
-        return -1;
+        return {};
     }
     while (!tenPainted(controller)) {
         if (timer.elapsed() > 60'000) {
             std::fprintf(stderr, "ten cards never arrived (%lld)\n", qlonglong(controller.view().cards().size()));
-            return -1;
+            return {};
         }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     const QImage painted = controller.window().grab().toImage();
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    DropTimes times;
+    times.painted = double(timer.nsecsElapsed()) / 1e6;
     if (painted.isNull()) {
-        return -1;
+        return {};
     }
+    while (!tenStored(controller)) {
+        if (timer.elapsed() > 60'000) {
+            std::fprintf(stderr, "ten records were never stored\n");
+            return {};
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    times.stored = double(timer.nsecsElapsed()) / 1e6;
     QThreadPool::globalInstance()->waitForDone();
-    return ms;
+    return times;
+}
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The processor time (this thread's, in ms) of fn, the median of five.
+template <typename Fn>
+double cpuMs(Fn&& fn)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < 5; ++i) {
+        const double start = threadCpuMs();
+        fn();
+        samples.push_back(threadCpuMs() - start);
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+void printRow(const char* what, std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    std::printf("| %s | %.0f ms | %.0f ms | %.0f ms |\n", what, times[times.size() / 2], times.front(), times.back());
 }
 
 } // namespace
@@ -122,16 +177,26 @@ int main(int argc, char** argv)
     const QStringList photos = makePhotos(QString::fromLocal8Bit(argv[1]));
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     dropOnce(photos);  // warm-up: the files in the page cache, the libraries loaded
-    std::vector<double> times;
+    std::vector<double> painted;
+    std::vector<double> stored;
     for (int run = 0; run < runs; ++run) {
-        const double ms = dropOnce(photos);
-        if (ms < 0) {
+        const DropTimes times = dropOnce(photos);
+        if (times.painted < 0 || times.stored < 0) {
             return 1;
         }
-        times.push_back(ms);
+        painted.push_back(times.painted);
+        stored.push_back(times.stored);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("| ours: drop of ten 4000x3000 JPEGs to ten painted cards | %.0f ms | %.0f ms | %.0f ms |\n",
-                times[times.size() / 2], times.front(), times.back());
+    printRow("ours: drop of ten 4000x3000 JPEGs to ten painted cards", painted);
+    printRow("ours: drop of ten 4000x3000 JPEGs to ten records stored with their files", stored);
+
+    const ShelfImageSource source = ShelfImageSource::fromFileURL(QUrl::fromLocalFile(photos.first()));
+    QTemporaryDir folder;
+    const double whole = cpuMs([&] {
+        FilmStore::prepareImport(folder.path(), resolveImport(source, defaultImageLoader()));
+    });
+    const double cardFirst = cpuMs([&] { resolveImportCardFirst(source, defaultImageLoader()); });
+    std::printf("| processor time of one photo on its card's path: read whole and prepared as a stored item | %.0f ms | | |\n", whole);
+    std::printf("| processor time of one photo on its card's path: read for its card alone | %.0f ms | | |\n", cardFirst);
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/import/FilePoster.h"
 #include "shelf/import/OpenedImage.h"
+#include "shelf/store/FileSystem.h"
 #include "shelf/views/CaptureModes.h"
 #include "shelf/views/ShelfActionButton.h"
 #include "shelf/views/FilmCard.h"
@@ -38,6 +39,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -334,6 +337,84 @@ TEST_F(ShelfDrop, DroppedFilesHangThroughTheImport)
     ASSERT_TRUE(view().performDrop(*files));
     ASSERT_TRUE(waitUntil([&] { return status() == QStringLiteral("已挂入 2 项内容"); }));
     EXPECT_EQ(m_controller->store().records().size(), 2);
+}
+
+// Photo files: a JPEG larger than its card hangs by a reduced read of it, and its full decode
+// and files follow.
+class PhotoDrop : public ShelfDrop {
+protected:
+    std::unique_ptr<QMimeData> photos(int count)
+    {
+        QList<QUrl> urls;
+        for (int i = 0; i < count; ++i) {
+            const QString file = m_home.file(QStringLiteral("photo%1.jpg").arg(i));
+            EXPECT_TRUE(filledImage(1200, 900, i == 0 ? Qt::blue : Qt::green).save(file, "JPEG"));
+            urls.append(QUrl::fromLocalFile(file));
+        }
+        auto mime = std::make_unique<QMimeData>();
+        mime->setUrls(urls);
+        return mime;
+    }
+    QStringList partialFiles()
+    {
+        return entries().filter(QRegularExpression(QStringLiteral("^\\.partial-")));
+    }
+};
+
+TEST_F(PhotoDrop, PhotosAreStoredWholeWithTheirFilesBehindTheirCards)
+{
+    const auto dropped = photos(2);
+    ASSERT_TRUE(view().dragOperation(*dropped, Qt::CopyAction, 3));
+    ASSERT_TRUE(view().performDrop(*dropped));
+    ASSERT_TRUE(waitUntil([&] { return status() == QStringLiteral("已挂入 2 项内容"); }));
+    FilmStore& store = m_controller->store();
+    ASSERT_EQ(store.records().size(), 2);
+    EXPECT_EQ(view().cards().size(), 2);
+    QSet<QByteArray> payloads;
+    for (const FilmRecord& record : store.records()) {
+        EXPECT_FALSE(store.isArriving(record.id));
+        EXPECT_EQ(QImage(path(record.posterFileName())).size(), QSize(1200, 900)) << "the poster is the full picture";
+        EXPECT_EQ(QSize(int(record.width), int(record.height)), QSize(1200, 900));
+        payloads.insert(readFile(path(record.payloadFileName())));
+    }
+    EXPECT_EQ(payloads, (QSet<QByteArray>{readFile(m_home.file("photo0.jpg")), readFile(m_home.file("photo1.jpg"))}));
+    EXPECT_TRUE(partialFiles().isEmpty());
+    m_controller.reset();
+    EXPECT_EQ(reopen().records().size(), 2);
+}
+
+TEST_F(PhotoDrop, APhotoWhoseFilesCannotBeWrittenLeavesTheShelfAndSaysSo)
+{
+    setFileFaultHook([](const char* operation, const QString& target) {
+        return QByteArray(operation) == "write" && target.contains(QStringLiteral("/.partial-incoming-")) ? ENOSPC : 0;
+    });
+    const auto dropped = photos(1);
+    QString answer = QStringLiteral("none");
+    m_controller->importSources({ShelfImageSource::fromFileURL(dropped->urls().first())},
+                                [&](const QString& failure) { answer = failure; });
+    ASSERT_TRUE(waitUntil([&] { return answer != QStringLiteral("none"); }));
+    setFileFaultHook({});
+    const QString expected = localized(QStringLiteral("展示架未能存下这一项，请检查磁盘空间后重试"));
+    EXPECT_EQ(answer, expected);
+    EXPECT_EQ(status(), expected) << "the user is told why, without the store's temporary names";
+    EXPECT_TRUE(m_controller->store().records().isEmpty());
+    EXPECT_TRUE(view().cards().isEmpty()) << "no card stays for files never written";
+    EXPECT_TRUE(partialFiles().isEmpty());
+}
+
+TEST_F(PhotoDrop, NothingOfAnImportStaysInTheFolderOnceItIsAnswered)
+{
+    // Small PNGs are prepared whole before they hang; the index write then fails.
+    const auto files = twoFiles();
+    breakIndexWrites();
+    QStringList leftAtAnswer{QStringLiteral("never answered")};
+    m_controller->importSources(
+        {ShelfImageSource::fromFileURL(files->urls()[0]), ShelfImageSource::fromFileURL(files->urls()[1])},
+        [&](const QString&) { leftAtAnswer = partialFiles(); });
+    ASSERT_TRUE(waitUntil([&] { return leftAtAnswer != QStringList{QStringLiteral("never answered")}; }));
+    setFileFaultHook({});
+    EXPECT_TRUE(leftAtAnswer.isEmpty()) << leftAtAnswer.join(u' ').toStdString();
+    EXPECT_TRUE(m_controller->store().records().isEmpty());
 }
 
 TEST_F(ShelfDrop, TheGlassNeverShowsWhileCollapsed)

@@ -7,6 +7,7 @@
 #include "shelf/controller/ShelfRevealState.h"
 #include "shelf/controller/ShelfStitchPreview.h"
 #include "shelf/import/ImportResolution.h"
+#include "shelf/import/WaitedWork.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/FilmRecord.h"
 #include "shelf/views/ShelfMultiAction.h"
@@ -275,6 +276,7 @@ private:
     QSet<QString> adoptAirDropItems(const QList<QPair<QString, QImage>>& items, const QList<PreparedAirDrop>& prepared,
                                     bool keepInFinder);
     void announceWhenKept(FinishedImport finished, std::function<void(const QString& failure)> done);
+    void announceWhenStored(FinishedImport finished, std::function<void(const QString& failure)> done);
     void bringForward();
     void applyNotice(const QString& shortText, const QString& longText, qint64 evicted, bool reachedCapacity);
     double now() const;
@@ -317,6 +319,7 @@ private:
     QMetaObject::Connection m_screensConnection;
     QUuid m_importID;
     std::shared_ptr<CancelToken> m_importCancel;  // set while an import runs
+    WaitedWork m_importWork;  // its pool tasks, which end before the store goes
 };
 
 } // namespace vq::shelf

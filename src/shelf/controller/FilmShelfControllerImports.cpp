@@ -37,6 +37,8 @@ namespace vq::shelf {
 namespace {
 
 constexpr qsizetype kMaxImports = 10;
+// A write into the store folder failed: the user is told so, not the folder's temporary names.
+constexpr char kNotStored[] = "展示架未能存下这一项，请检查磁盘空间后重试";
 
 void play(FeedbackEvent event)
 {
@@ -69,6 +71,12 @@ bool isCancellation(const std::exception_ptr& error)
 
 } // namespace
 
+// What the worker writing an arriving import's files left: its prepared import, or the error.
+struct ArrivingImportFiles {
+    std::shared_ptr<FilmStore::PreparedImport> prepared;
+    QString error;
+};
+
 struct FilmShelfController::ImportResult {
     QList<ResolvedShelfImport> items;
     // The store's files of each item, written by the worker; null where that failed, and the
@@ -84,6 +92,7 @@ struct FilmShelfController::HungImport {
     QString shortText;
     QString longText;
     std::optional<FilmStore::AppendOutcome> outcome;
+    std::optional<QFuture<ArrivingImportFiles>> arriving;  // its files are still being written
 };
 
 struct FilmShelfController::PreparedAirDrop {
@@ -94,7 +103,10 @@ struct FilmShelfController::PreparedAirDrop {
 struct FilmShelfController::FinishedImport {
     QString failure;  // what the user was told when nothing was hung
     QList<QUuid> hung;
-    std::function<void()> notice;  // the status line and sound of what was hung
+    std::function<void(qsizetype count)> notice;  // the status line and sound of what was hung
+    QList<std::pair<QUuid, QFuture<ArrivingImportFiles>>> arriving;  // shown before their files are stored
+    bool fromFile = false;
+    bool single = false;
 };
 
 // Breeze -----------------------------------------------------------------------------------------
@@ -226,7 +238,18 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
     connect(watcher, &QFutureWatcher<PreparedSource>::finished, this,
             [this, watcher, importID, cancel, single, fromFile, leftOver, done = std::move(done)] {
         watcher->deleteLater();
+        // The results hold what was prepared; what is not adopted goes with them, before the
+        // import is answered, not later with the watcher: a temporary file of an import that
+        // has been answered is not left in the store folder.
+        const auto releaseResults = [this, watcher, importID] {
+            disconnect(watcher, nullptr, this, nullptr);
+            watcher->setFuture(QFuture<PreparedSource>());
+            if (m_importID == importID) {
+                m_importWork.release();
+            }
+        };
         if (m_importID != importID || cancel->isCancelled()) {
+            releaseResults();
             // a newer import owns the shelf, or the controller is going away
             if (done) {
                 done(L("收取已取消，文件未挂上展示架"));
@@ -250,25 +273,38 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
             result.prepared.append(source.prepared);
             result.prepareErrors.append(source.prepareError);
         }
+        releaseResults();
         FinishedImport finished = single ? finishImport(result, fromFile) : finishImports(result, leftOver);
+        result = {};
         if (finished.hung.isEmpty()) {
             if (done) {
                 done(finished.failure);
             }
             return;
         }
-        announceWhenKept(std::move(finished), done);
+        finished.fromFile = fromFile;
+        finished.single = single;
+        if (finished.arriving.isEmpty()) {
+            announceWhenKept(std::move(finished), done);
+        } else {
+            announceWhenStored(std::move(finished), done);
+        }
     });
     const ShelfImageLoaderFunction loader = m_imageLoader;
     const QString folder = m_store->folder();
     // Decoding, encoding and copying stay off the main thread, one source per pool task so that
-    // a batch uses every core; the main thread only renames the files in.
+    // a batch uses every core; the main thread only renames the files in. A large photo gives its
+    // card alone here, read at a reduced scale: its card shows at once, and its full decode and
+    // files follow in a task of their own (hangResolvedImport).
     const std::function<PreparedSource(const ShelfImageSource&)> prepare = [loader, cancel, folder](const ShelfImageSource& source) {
         PreparedSource outcome;
         try {
-            outcome.item = resolveImport(source, loader, cancel.get());
+            outcome.item = resolveImportCardFirst(source, loader, cancel.get());
         } catch (...) {
             outcome.error = std::current_exception();
+            return outcome;
+        }
+        if (!outcome.item->undecoded.isEmpty()) {
             return outcome;
         }
         try {
@@ -279,7 +315,9 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
         }
         return outcome;
     };
-    watcher->setFuture(QtConcurrent::mapped(QThreadPool::globalInstance(), taken, prepare));
+    const QFuture<PreparedSource> work = QtConcurrent::mapped(QThreadPool::globalInstance(), taken, prepare);
+    m_importWork.hold(QFuture<void>(work));
+    watcher->setFuture(work);
 }
 
 
@@ -306,10 +344,14 @@ FilmShelfController::FinishedImport FilmShelfController::finishImport(const Impo
         showStatus(shown, 2.6);
         return {shown, {}, {}};
     }
-    return {{}, {hung.id}, [this, hung] {
+    FinishedImport finished{{}, {hung.id}, [this, hung](qsizetype) {
         applyNotice(hung.shortText, hung.longText, hung.outcome ? hung.outcome->evictedCount : 0,
                     hung.outcome && hung.outcome->reachedCapacity);
     }};
+    if (hung.arriving) {
+        finished.arriving.append({hung.id, *hung.arriving});
+    }
+    return finished;
 }
 
 FilmShelfController::FinishedImport FilmShelfController::finishImports(const ImportResult& result, qsizetype leftOver)
@@ -319,6 +361,7 @@ FilmShelfController::FinishedImport FilmShelfController::finishImports(const Imp
         return {L("收取已取消，文件未挂上展示架"), {}, {}};
     }
     QList<QUuid> ids;
+    QList<std::pair<QUuid, QFuture<ArrivingImportFiles>>> arriving;
     int count = 0;
     qint64 evicted = 0;
     bool reachedCapacity = false;
@@ -329,6 +372,9 @@ FilmShelfController::FinishedImport FilmShelfController::finishImports(const Imp
             try {
                 const HungImport hung = hangResolvedImport(result, i);
                 ids.append(hung.id);
+                if (hung.arriving) {
+                    arriving.append({hung.id, *hung.arriving});
+                }
                 ++count;
                 evicted += hung.outcome ? hung.outcome->evictedCount : 0;
                 reachedCapacity = reachedCapacity || (hung.outcome && hung.outcome->reachedCapacity);
@@ -346,10 +392,8 @@ FilmShelfController::FinishedImport FilmShelfController::finishImports(const Imp
         showStatus(L("没有可挂入的内容"), 2.6);
         return {L("没有可挂入的内容"), {}, {}};
     }
-    if (count > 1) {
-        shortText = longText = localized(QStringLiteral("已挂入 {0} 项内容"), {count});
-    }
-    return {{}, ids, [this, leftOver, evicted, reachedCapacity, shortText, longText] {
+    FinishedImport finished{{}, ids, [this, leftOver, evicted, reachedCapacity, shortText, longText](qsizetype hungCount) {
+        const QString countText = localized(QStringLiteral("已挂入 {0} 项内容"), {qlonglong(hungCount)});
         if (leftOver > 0 && evicted > 0) {
             play(FeedbackEvent::commit);
             reveal(4.0);
@@ -361,9 +405,11 @@ FilmShelfController::FinishedImport FilmShelfController::finishImports(const Imp
             reveal(3.8);
             showStatus(localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项，其余 {0} 项未挂入"), {qlonglong(leftOver)}), 3.6);
         } else {
-            applyNotice(shortText, longText, evicted, reachedCapacity);
+            applyNotice(hungCount > 1 ? countText : shortText, hungCount > 1 ? countText : longText, evicted, reachedCapacity);
         }
     }};
+    finished.arriving = std::move(arriving);
+    return finished;
 }
 
 void FilmShelfController::announceWhenKept(FinishedImport finished, std::function<void(const QString& failure)> done)
@@ -378,7 +424,7 @@ void FilmShelfController::announceWhenKept(FinishedImport finished, std::functio
         }
         self->presentHung(finished.hung);
         if (kept) {
-            finished.notice();
+            finished.notice(finished.hung.size());
             if (done) {
                 done({});
             }
@@ -392,6 +438,78 @@ void FilmShelfController::announceWhenKept(FinishedImport finished, std::functio
             done(failure);
         }
     });
+}
+
+void FilmShelfController::announceWhenStored(FinishedImport finished, std::function<void(const QString& failure)> done)
+{
+    // The cards show now, from their reduced reads; the status line and the answer wait until
+    // the photos' files are stored and the index that names them is on disk.
+    presentHung(finished.hung);
+    struct Waiting {
+        FinishedImport finished;
+        std::function<void(const QString& failure)> done;
+        qsizetype left = 0;
+        QString error;  // the last worker's, for a single item
+        bool lost = false;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    waiting->left = finished.arriving.size();
+    const auto arriving = finished.arriving;
+    waiting->finished = std::move(finished);
+    waiting->done = std::move(done);
+    QPointer<FilmShelfController> self(this);
+    for (const auto& [id, files] : arriving) {
+        auto* watcher = new QFutureWatcher<ArrivingImportFiles>(this);
+        connect(watcher, &QFutureWatcher<ArrivingImportFiles>::finished, this, [this, watcher, id, waiting, self] {
+            watcher->deleteLater();
+            const ArrivingImportFiles files = watcher->future().result();
+            if (m_store->settleArriving(id) != FilmStore::Arrival::stored) {
+                waiting->finished.hung.removeAll(id);
+                waiting->lost = true;
+                if (!files.error.isEmpty()) {
+                    waiting->error = files.error;
+                }
+            }
+            if (--waiting->left > 0) {
+                return;
+            }
+            FinishedImport& finished = waiting->finished;
+            if (waiting->lost) {
+                reloadCards();
+            }
+            if (finished.hung.isEmpty()) {
+                play(FeedbackEvent::failure);
+                const QString failure = finished.single
+                    ? (finished.fromFile && !waiting->error.isEmpty() ? waiting->error : L("图片未能挂入，请在网页右键复制图片后重试"))
+                    : L("没有可挂入的内容");
+                showStatus(failure, 2.6);
+                if (waiting->done) {
+                    waiting->done(failure);
+                }
+                return;
+            }
+            m_store->whenKept([self, waiting](bool kept) {
+                if (!self) {
+                    return;
+                }
+                if (kept) {
+                    waiting->finished.notice(waiting->finished.hung.size());
+                    if (waiting->done) {
+                        waiting->done({});
+                    }
+                    return;
+                }
+                const QString failure = L("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
+                play(FeedbackEvent::failure);
+                self->reveal(4.0);
+                self->showStatus(failure, 3.6);
+                if (waiting->done) {
+                    waiting->done(failure);
+                }
+            });
+        });
+        watcher->setFuture(files);
+    }
 }
 
 void FilmShelfController::applyNotice(const QString& shortText, const QString& longText, qint64 evicted,
@@ -411,14 +529,60 @@ void FilmShelfController::applyNotice(const QString& shortText, const QString& l
     }
 }
 
+namespace {
+
+// The full-size work of photos shown by their cards runs on a pool of its own: the global pool
+// also draws (the raster engine spreads large fills over it), and seconds of work queued there
+// would hold the window's painting of those very cards back until it ends.
+Q_GLOBAL_STATIC(QThreadPool, arrivalPool)
+
+// The full decode and the files of an item shown by its card alone; any thread.
+ArrivingImportFiles writeArrivingFiles(const QString& folder, ResolvedShelfImport item, const FilmRecord& record)
+{
+    ArrivingImportFiles files;
+    try {
+        decodeImageFully(item);
+    } catch (const std::exception& error) {
+        qCInfo(lcShelf) << "a photo shown by its card did not decode:" << error.what();
+        files.error = errorText(std::current_exception(), QString());
+        return files;
+    }
+    try {
+        files.prepared = FilmStore::prepareImport(folder, item, record);
+    } catch (const std::exception& error) {
+        qCWarning(lcShelf) << "the files of a photo shown by its card could not be written:" << error.what();
+        files.error = L(kNotStored);
+    }
+    return files;
+}
+
+} // namespace
+
 FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const ImportResult& result, qsizetype index)
 {
     const ResolvedShelfImport& item = result.items[index];
     FilmStore::PreparedImport* prepared = result.prepared.value(index).get();
     const double created = referenceDateNow();
+    if (item.kind == ResolvedShelfImport::Kind::image && !item.undecoded.isEmpty()) {
+        // Shown by its card now; the store takes the record into its index once a task of its
+        // own has decoded the photo and written its files.
+        FilmRecord record = FilmStore::importRecord(item);
+        record.created = created;
+        const QFuture<ArrivingImportFiles> files =
+            QtConcurrent::run(arrivalPool(), writeArrivingFiles, m_store->folder(), item, record);
+        HungImport hung;
+        hung.outcome = m_store->insertArriving(record, [files]() { return files.result().prepared; });
+        hung.id = record.id;
+        hung.arriving = files;
+        m_thumbnails->keep(hung.id, 0, item.thumbnail);
+        hung.shortText = L("图片已挂到顶部");
+        hung.longText = L("图片已挂到顶部 · 双击预览");
+        return hung;
+    }
     if (!prepared) {
         if (const std::exception_ptr error = result.prepareErrors.value(index)) {
-            std::rethrow_exception(error);
+            qCWarning(lcShelf) << "an import was not stored:" << errorText(error, QString());
+            throw PirkError(L(kNotStored));
         }
         throw PirkError(L("图片未能挂入，请在网页右键复制图片后重试"));
     }

@@ -11,8 +11,6 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <libheif/heif.h>
 
@@ -259,13 +257,18 @@ QImage decodeImageDataFitting(const QByteArray& bytes, int longestSide)
     return reader.read();
 }
 
-DecodedImage decodeImageDataWithCard(const QByteArray& bytes)
+namespace {
+
+enum class CardRead { withImage, cardFirst };
+
+DecodedImage decodeWithCard(const QByteArray& bytes, CardRead mode)
 {
     const OutsideImageFormat format = acceptedFormat(bytes);
     DecodedImage decoded;
     if (format == OutsideImageFormat::heif) {
         decoded.image = decodeHeif(bytes);
         decoded.card = makeShelfThumbnail(decoded.image);
+        decoded.size = decoded.image.size();
         decoded.format = "heif";
         decoded.upright = false;  // libheif turns it while decoding: the bytes are not upright
         return decoded;
@@ -273,28 +276,39 @@ DecodedImage decodeImageDataWithCard(const QByteArray& bytes)
     CheckedReader reader(bytes, qtReaderName(format));
     decoded.upright = reader.upright();
     decoded.format = reader.format();
-    const PosterThumbnailPlan plan = imageThumbnailPlan(reader.size().width(), reader.size().height());
+    decoded.size = reader.size();
+    const PosterThumbnailPlan plan = imageThumbnailPlan(decoded.size.width(), decoded.size.height());
     // Only JPEG decodes less at a reduced size; other formats decode whole either way, so their
-    // card is scaled from the full image instead of decoding twice.
-    const bool reducedRead =
-        decoded.format == "jpeg" && std::max(reader.size().width(), reader.size().height()) > plan.largestSide;
-    QFuture<QImage> card;
+    // card is scaled from the full image instead of decoding twice. The card is read first, in
+    // this task: a pool task never waits for another.
+    const bool reducedRead = decoded.format == "jpeg" && std::max(decoded.size.width(), decoded.size.height()) > plan.largestSide;
     if (reducedRead) {
-        card = QtConcurrent::run(QThreadPool::globalInstance(), [bytes, plan] {
-            QByteArray copy = bytes;
-            QBuffer buffer(&copy);
-            buffer.open(QIODevice::ReadOnly);
-            return readPosterThumbnail(&buffer, plan);
-        });
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        decoded.card = readPosterThumbnail(&buffer, plan);
+        if (mode == CardRead::cardFirst && !decoded.card.isNull()) {
+            return decoded;
+        }
     }
-    decoded.image = reader.read();  // a failure leaves the card's read to finish on its own copy
-    if (reducedRead) {
-        decoded.card = card.result();
-    }
+    decoded.image = reader.read();
+    decoded.size = decoded.image.size();
     if (decoded.card.isNull()) {
         decoded.card = makeShelfThumbnail(decoded.image);
     }
     return decoded;
+}
+
+} // namespace
+
+DecodedImage decodeImageDataWithCard(const QByteArray& bytes)
+{
+    return decodeWithCard(bytes, CardRead::withImage);
+}
+
+DecodedImage decodeImageCardFirst(const QByteArray& bytes)
+{
+    return decodeWithCard(bytes, CardRead::cardFirst);
 }
 
 } // namespace vq

@@ -30,10 +30,17 @@ QImage decodeImageDataFitting(const QByteArray& bytes, int longestSide);
 struct DecodedImage {
     QImage image;
     QImage card;
+    QSize size;           // the upright size of image, also when only the card was read
     QByteArray format;    // as Qt names it: "png", "jpeg", ...; "heif" for libheif's
     bool upright = true;  // false when the bytes carry an orientation that turns or mirrors them
 };
 DecodedImage decodeImageDataWithCard(const QByteArray& bytes);
+
+// The card before the image: when the card costs a fraction of the full decode (a JPEG larger
+// than the card, read at a reduced DCT scale), only the card is read and image stays null, the
+// header's checks done and size set; a full decodeImageData of the same bytes gives the image
+// later. Otherwise the same as decodeImageDataWithCard. Throws PirkError; any thread.
+DecodedImage decodeImageCardFirst(const QByteArray& bytes);
 
 // True when the bytes begin like a HEIF/HEIC file (an ftyp box with a HEIF brand).
 bool looksLikeHeif(const QByteArray& bytes);

@@ -46,15 +46,25 @@ struct DefaultImageLoader {
     }
 };
 
+// How much of an image file is read now: all of it, or only its card when that is cheaper.
+enum class Detail { full, cardFirst };
+
 // The image of a file: through the default loader read once, with the card made beside the
 // decode; through another loader as it gives it.
+
 void loadImageFile(ResolvedShelfImport& result, const QString& path, const ShelfImageLoaderFunction& loader,
-                   const CancelToken* cancel)
+                   const CancelToken* cancel, Detail detail)
 {
     if (loader.target<DefaultImageLoader>()) {
-        ShelfImageLoader::LoadedImageFile loaded = ShelfImageLoader::loadImageFileWithCard(path, cancel);
+        ShelfImageLoader::LoadedImageFile loaded = detail == Detail::cardFirst
+            ? ShelfImageLoader::loadImageFileCardFirst(path, cancel)
+            : ShelfImageLoader::loadImageFileWithCard(path, cancel);
         result.image = loaded.decoded.image;
         result.thumbnail = loaded.decoded.card;
+        if (result.image.isNull()) {
+            result.undecoded = loaded.bytes;
+            result.imageSize = loaded.decoded.size;
+        }
         if (loaded.decoded.upright && loaded.decoded.format == "png") {
             result.uprightPng = loaded.bytes;
         }
@@ -74,7 +84,8 @@ ResolvedShelfImport fileItem(const QString& path, bool isDirectory)
     return result;
 }
 
-ResolvedShelfImport resolveFile(const QString& path, const ShelfImageLoaderFunction& loader, const CancelToken* cancel)
+ResolvedShelfImport resolveFile(const QString& path, const ShelfImageLoaderFunction& loader, const CancelToken* cancel,
+                                Detail detail)
 {
     if (isICloudPlaceholder(path)) {
         refuse(kICloud);
@@ -117,7 +128,7 @@ ResolvedShelfImport resolveFile(const QString& path, const ShelfImageLoaderFunct
             ResolvedShelfImport result;
             result.kind = ResolvedShelfImport::Kind::image;
             result.path = path;
-            loadImageFile(result, path, loader, cancel);
+            loadImageFile(result, path, loader, cancel, detail);
             return result;
         } catch (const ImportCancelled&) {
             throw;
@@ -144,8 +155,10 @@ ShelfImageLoaderFunction defaultImageLoader()
     return DefaultImageLoader {};
 }
 
-ResolvedShelfImport resolveImport(const ShelfImageSource& source, const ShelfImageLoaderFunction& loader,
-                                  const CancelToken* cancel)
+namespace {
+
+ResolvedShelfImport resolve(const ShelfImageSource& source, const ShelfImageLoaderFunction& loader,
+                            const CancelToken* cancel, Detail detail)
 {
     throwIfCancelled(cancel);
     if (source.kind != ShelfImageSource::Kind::fileURL) {
@@ -155,7 +168,35 @@ ResolvedShelfImport resolveImport(const ShelfImageSource& source, const ShelfIma
         result.thumbnail = makeShelfThumbnail(result.image);
         return result;
     }
-    return resolveFile(QDir::cleanPath(source.url.toLocalFile()), loader, cancel);
+    return resolveFile(QDir::cleanPath(source.url.toLocalFile()), loader, cancel, detail);
+}
+
+} // namespace
+
+ResolvedShelfImport resolveImport(const ShelfImageSource& source, const ShelfImageLoaderFunction& loader,
+                                  const CancelToken* cancel)
+{
+    return resolve(source, loader, cancel, Detail::full);
+}
+
+ResolvedShelfImport resolveImportCardFirst(const ShelfImageSource& source, const ShelfImageLoaderFunction& loader,
+                                           const CancelToken* cancel)
+{
+    return resolve(source, loader, cancel, Detail::cardFirst);
+}
+
+void decodeImageFully(ResolvedShelfImport& item)
+{
+    if (!item.image.isNull() || item.undecoded.isEmpty()) {
+        return;
+    }
+    QImage image = decodeImageData(item.undecoded);
+    if (image.size() != item.imageSize) {
+        // the header promised another size than the pixels have: not the picture the card showed
+        throw PirkError(localized(QStringLiteral("无法打开图片")));
+    }
+    item.image = std::move(image);
+    item.undecoded.clear();
 }
 
 QList<ResolvedShelfImport> resolveImports(const QList<ShelfImageSource>& sources, const ShelfImageLoaderFunction& loader,

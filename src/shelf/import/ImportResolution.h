@@ -30,6 +30,14 @@ inline constexpr qint64 kMaxImageFileBytes = 32'000'000;
 // sources. A file whose probe or decode fails becomes a file item.
 ResolvedShelfImport resolveImport(const ShelfImageSource& source, const ShelfImageLoaderFunction& loader,
                                   const CancelToken* cancel = nullptr);
+// resolveImport that, through the default loader, reads only the card of an image file whose
+// card costs a fraction of its full decode (a large JPEG): the item then holds the card, the
+// bytes and the size, and decodeImageFully gives its image later.
+ResolvedShelfImport resolveImportCardFirst(const ShelfImageSource& source, const ShelfImageLoaderFunction& loader,
+                                           const CancelToken* cancel = nullptr);
+// The image of an item resolveImportCardFirst left undecoded (the same checks as the first
+// read). Throws PirkError; any thread.
+void decodeImageFully(ResolvedShelfImport& item);
 
 // Resolves sources one after another, in order, leaving out those that fail. Throws only
 // ImportCancelled (checked before each source).

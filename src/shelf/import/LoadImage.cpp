@@ -323,14 +323,28 @@ QImage loadImage(const ShelfImageSource& source, qint64 cap, const CancelToken* 
     return decodeImageData(body);
 }
 
-LoadedImageFile loadImageFileWithCard(const QString& path, const CancelToken* cancel)
+namespace {
+
+LoadedImageFile loadFileWith(const QString& path, const CancelToken* cancel, DecodedImage (*decode)(const QByteArray&))
 {
     throwIfCancelled(cancel);
     LoadedImageFile loaded;
     loaded.bytes = readImageFile(path);
     throwIfCancelled(cancel);
-    loaded.decoded = decodeImageDataWithCard(loaded.bytes);
+    loaded.decoded = decode(loaded.bytes);
     return loaded;
+}
+
+} // namespace
+
+LoadedImageFile loadImageFileWithCard(const QString& path, const CancelToken* cancel)
+{
+    return loadFileWith(path, cancel, decodeImageDataWithCard);
+}
+
+LoadedImageFile loadImageFileCardFirst(const QString& path, const CancelToken* cancel)
+{
+    return loadFileWith(path, cancel, decodeImageCardFirst);
 }
 
 } // namespace ShelfImageLoader

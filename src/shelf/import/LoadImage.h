@@ -46,6 +46,8 @@ struct LoadedImageFile {
     QByteArray bytes;
 };
 LoadedImageFile loadImageFileWithCard(const QString& path, const CancelToken* cancel = nullptr);
+// The same through decodeImageCardFirst: a large JPEG gives its card alone, for now.
+LoadedImageFile loadImageFileCardFirst(const QString& path, const CancelToken* cancel = nullptr);
 
 // The body of a web image under the same rules, undecoded.
 QByteArray fetchRemoteImageBytes(const QUrl& url, qint64 cap, const CancelToken* cancel, const RemoteFetchPolicy& policy);

@@ -134,6 +134,7 @@ FilmStore::~FilmStore()
     // changed behind the store's back is left as it is.
     m_self.reset();
     m_awaitingKept.clear();  // their reporters may be gone already
+    settleAllArriving();  // a card shown is kept, even when the program quits at once
     waitForIndex();
     removeFoldersNoLongerNeeded();
 }
@@ -379,7 +380,14 @@ int FilmStore::indexOf(const QUuid& id) const
 
 void FilmStore::saveIndex(const QList<FilmRecord>& records, QStringList flushFirst) const
 {
-    m_index->submit(encodeFilmIndex(records), namesOf(records), std::move(flushFirst));
+    if (m_arriving.isEmpty()) {
+        m_index->submit(encodeFilmIndex(records), namesOf(records), std::move(flushFirst));
+        return;
+    }
+    // An arriving record joins the index once its files are in place.
+    QList<FilmRecord> written = records;
+    written.removeIf([this](const FilmRecord& record) { return m_arriving.contains(record.id); });
+    m_index->submit(encodeFilmIndex(written), namesOf(written), std::move(flushFirst));
 }
 
 void FilmStore::pruneOrphans() const

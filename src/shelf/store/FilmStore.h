@@ -128,9 +128,9 @@ public:
     void flushPendingImage(const QUuid& id);
 
     // The full image of an image record (pending edit first); null when there is none.
-    QImage loadImage(const QUuid& id) const;
+    QImage loadImage(const QUuid& id);
     // The card thumbnail (pending edit first); null when the record or its poster is missing.
-    QImage thumbnail(const QUuid& id) const;
+    QImage thumbnail(const QUuid& id);
 
     // Marks image records as opened in the comparison window. Throws when the index cannot be written.
     void markCompared(const QList<QUuid>& ids);
@@ -183,10 +183,31 @@ public:
     // a file gets its PNG poster, as appendImage); an image file's payload is copied while its
     // poster is encoded. Throws PirkError, leaving nothing behind.
     static std::shared_ptr<PreparedImport> prepareImport(const QString& folder, const ResolvedShelfImport& item);
+    // prepareImport for a record made beforehand by importRecord (its id names the files).
+    static std::shared_ptr<PreparedImport> prepareImport(const QString& folder, const ResolvedShelfImport& item,
+                                                         FilmRecord record);
+    // The record an import of item becomes, with a fresh id; an image item without its decoded
+    // image takes its imageSize. Any thread.
+    static FilmRecord importRecord(const ResolvedShelfImport& item);
     // Main thread, once: the prepared item becomes a record created at created (seconds since
     // 2001). Returns the new id. Throws with nothing changed in the store; what was prepared
     // goes when the prepared import is dropped.
     QUuid adoptImport(PreparedImport& prepared, double created);
+
+    // Arriving imports: a record shown at once while a worker still writes its files. It is held
+    // like any other but left out of every index until its files are in place, so neither a
+    // crash nor a failed write can leave an index that names a file that is not there. files
+    // waits for that worker and gives its prepared import (null when it failed). Whatever needs
+    // the record's files (its image, a copy, a discard, an edit) settles it first, and so does
+    // the store's end: nothing is lost at quit. Throws with nothing changed, as insert.
+    using ArrivingFiles = std::function<std::shared_ptr<PreparedImport>()>;
+    AppendOutcome insertArriving(const FilmRecord& record, ArrivingFiles files);
+    bool isArriving(const QUuid& id) const { return m_arriving.contains(id); }
+    // Waits for the record's files (at once when its worker is done) and moves them in, or takes
+    // the record out of the store when they could not be written.
+    enum class Arrival { stored, failed, gone };
+    Arrival settleArriving(const QUuid& id);
+    void settleAllArriving();
 
     // Saving and hand-out copies.
     struct SaveAllOutcome {
@@ -214,9 +235,10 @@ public:
     HandOutPlan planHandOut(const QUuid& id, const std::optional<QString>& folder = std::nullopt);
     static QString makeHandOut(const HandOutPlan& plan);
     // The record's content file, or none.
-    std::optional<QString> payloadURL(const QUuid& id) const;
+    std::optional<QString> payloadURL(const QUuid& id);
 
 private:
+    static void describeImageFile(FilmRecord& record, const ResolvedShelfImport& item);
     static void prepareImageFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item);
     static void prepareVideoFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item);
     static void prepareFileFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item);
@@ -244,6 +266,7 @@ private:
     std::shared_ptr<FilmStore*> m_self;
     QList<FilmRecord> m_records;
     QHash<QUuid, QImage> m_pendingImages;
+    QHash<QUuid, ArrivingFiles> m_arriving;
     std::optional<AppendOutcome> m_lastAppendOutcome;
     std::optional<DiscardedBatch> m_discarded;
     std::optional<double> m_discardUndoExpiresAt;

@@ -47,6 +47,9 @@ private:
 int FilmStore::discard(const QSet<QUuid>& ids)
 {
     for (const QUuid& id : ids) {
+        settleArriving(id);  // the batch keeps the records' files for an undo
+    }
+    for (const QUuid& id : ids) {
         try {
             flushPendingImage(id);
         } catch (const PirkError& error) {

@@ -11,6 +11,7 @@ namespace vq {
 
 std::optional<qint64> FilmStore::updateImage(const QUuid& id, const QImage& image, std::optional<qint64> revision)
 {
+    settleArriving(id);  // the edit's picture must not be overwritten by the import's
     const int at = indexOf(id);
     if (at < 0 || !m_records[at].isImage()) {
         return std::nullopt;
@@ -83,8 +84,9 @@ void FilmStore::flushPendingImage(const QUuid& id)
     m_pendingImages.remove(id);
 }
 
-QImage FilmStore::loadImage(const QUuid& id) const
+QImage FilmStore::loadImage(const QUuid& id)
 {
+    settleArriving(id);
     if (const auto pending = m_pendingImages.constFind(id); pending != m_pendingImages.cend()) {
         return *pending;
     }
@@ -95,8 +97,9 @@ QImage FilmStore::loadImage(const QUuid& id) const
     return readPosterImage(filePath(target->posterFileName()));
 }
 
-QImage FilmStore::thumbnail(const QUuid& id) const
+QImage FilmStore::thumbnail(const QUuid& id)
 {
+    settleArriving(id);
     if (const auto pending = m_pendingImages.constFind(id); pending != m_pendingImages.cend()) {
         return makeShelfThumbnail(*pending);
     }

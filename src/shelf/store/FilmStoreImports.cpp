@@ -12,11 +12,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
-#include <exception>
 
 #include <sys/stat.h>
 
@@ -124,10 +121,11 @@ bool placeCopy(const QString& source, const QString& destination, qint64 size)
 
 } // namespace
 
-void FilmStore::prepareImageFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item)
+void FilmStore::describeImageFile(FilmRecord& record, const ResolvedShelfImport& item)
 {
-    record.width = item.image.width();
-    record.height = item.image.height();
+    const QSize size = item.image.isNull() ? item.imageSize : item.image.size();
+    record.width = size.width();
+    record.height = size.height();
     const QString extension = item.path ? lowerExtension(*item.path) : QString();
     if (item.path) {
         record.originalFileName = ShelfFilePoster::displayName(
@@ -136,51 +134,52 @@ void FilmStore::prepareImageFiles(PreparedImport& prepared, FilmRecord& record, 
             record.payloadExtension = extension;
         }
     }
-    // The payload is copied while the poster is encoded: both take long for a large photo.
-    QFuture<std::exception_ptr> payload;
+}
+
+FilmRecord FilmStore::importRecord(const ResolvedShelfImport& item)
+{
+    FilmRecord record;
+    record.id = QUuid::createUuid();
+    record.imported = true;
+    if (item.kind == ResolvedShelfImport::Kind::image) {
+        describeImageFile(record, item);
+    }
+    return record;
+}
+
+void FilmStore::prepareImageFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item)
+{
+    describeImageFile(record, item);
+    const QString extension = item.path ? lowerExtension(*item.path) : QString();
+    // The payload is copied first, in this task: a pool task never waits for another, and
+    // imports run one task per item, so a batch keeps every core busy anyway.
     const QString payloadPath = incomingPath(prepared.m_folder, record.payloadFileName());
     if (record.hasSeparatePayload()) {
-        payload = QtConcurrent::run(QThreadPool::globalInstance(), [source = *item.path, payloadPath] {
-            try {
-                // The picture was read within its own limit; a file that has since grown past
-                // the copy limit is not what was read.
-                if (!copyFileWithin(source, payloadPath, FilmStore::kCopyLimit)) {
-                    throwFileError(source, EFBIG);
-                }
-                setMode(payloadPath, 0600);
-            } catch (...) {
-                removeItem(payloadPath);
-                return std::current_exception();
+        try {
+            // The picture was read within its own limit; a file that has since grown past the
+            // copy limit is not what was read.
+            if (!copyFileWithin(*item.path, payloadPath, FilmStore::kCopyLimit)) {
+                throwFileError(*item.path, EFBIG);
             }
-            return std::exception_ptr();
-        });
-    }
-    std::exception_ptr posterError;
-    try {
-        QByteArray poster;
-        if (extension == u"png") {
-            // An upright PNG is kept as it is; the resolution may already hold its bytes.
-            const std::optional<QByteArray> bytes =
-                item.uprightPng.isEmpty() ? readWholeFile(*item.path) : std::optional(item.uprightPng);
-            poster = bytes && !hasTurningOrientation(*bytes) ? *bytes : pngData(item.image);
-        } else {
-            poster = pngData(item.image);
-        }
-        const QString posterPath = incomingPath(prepared.m_folder, record.posterFileName());
-        writeFileAtomically(posterPath, poster, 0600, ExistingFile::Keep);
-        prepared.m_files.append({posterPath, record.posterFileName()});
-    } catch (...) {
-        posterError = std::current_exception();
-    }
-    if (record.hasSeparatePayload()) {
-        if (const std::exception_ptr error = payload.result()) {
-            std::rethrow_exception(error);
+            setMode(payloadPath, 0600);
+        } catch (...) {
+            removeItem(payloadPath);
+            throw;
         }
         prepared.m_files.append({payloadPath, record.payloadFileName()});
     }
-    if (posterError) {
-        std::rethrow_exception(posterError);
+    QByteArray poster;
+    if (extension == u"png") {
+        // An upright PNG is kept as it is; the resolution may already hold its bytes.
+        const std::optional<QByteArray> bytes =
+            item.uprightPng.isEmpty() ? readWholeFile(*item.path) : std::optional(item.uprightPng);
+        poster = bytes && !hasTurningOrientation(*bytes) ? *bytes : pngData(item.image);
+    } else {
+        poster = pngData(item.image);
     }
+    const QString posterPath = incomingPath(prepared.m_folder, record.posterFileName());
+    writeFileAtomically(posterPath, poster, 0600, ExistingFile::Keep);
+    prepared.m_files.append({posterPath, record.posterFileName()});
 }
 
 void FilmStore::prepareVideoFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item)
@@ -241,12 +240,19 @@ void FilmStore::prepareFileFiles(PreparedImport& prepared, FilmRecord& record, c
 
 std::shared_ptr<FilmStore::PreparedImport> FilmStore::prepareImport(const QString& folder, const ResolvedShelfImport& item)
 {
-    auto prepared = std::make_shared<PreparedImport>();
-    prepared->m_folder = folder;
-    prepared->m_item = item;
     FilmRecord record;
     record.id = QUuid::createUuid();
     record.imported = true;
+    return prepareImport(folder, item, record);
+}
+
+std::shared_ptr<FilmStore::PreparedImport> FilmStore::prepareImport(const QString& folder, const ResolvedShelfImport& item,
+                                                                   FilmRecord record)
+{
+    auto prepared = std::make_shared<PreparedImport>();
+    prepared->m_folder = folder;
+    prepared->m_item = item;
+    prepared->m_item.undecoded.clear();  // the image is decoded by now
     // A failure leaves what was placed with prepared, which removes it as the error passes.
     switch (item.kind) {
     case ResolvedShelfImport::Kind::image:

@@ -54,6 +54,7 @@ QString FilmStore::contentFilePath(const FilmRecord& record) const
 
 QString FilmStore::save(const QUuid& id, const QString& folder)
 {
+    settleArriving(id);
     flushPendingImage(id);
     const FilmRecord* found = record(id);
     if (!found) {
@@ -140,6 +141,7 @@ QString FilmStore::exportURL(const QUuid& id, const std::optional<QString>& fold
 
 FilmStore::HandOutPlan FilmStore::planHandOut(const QUuid& id, const std::optional<QString>& folder)
 {
+    settleArriving(id);
     flushPendingImage(id);
     const FilmRecord* found = record(id);
     if (!found) {
@@ -197,8 +199,9 @@ QString FilmStore::makeHandOut(const HandOutPlan& plan)
     return plan.target;
 }
 
-std::optional<QString> FilmStore::payloadURL(const QUuid& id) const
+std::optional<QString> FilmStore::payloadURL(const QUuid& id)
 {
+    settleArriving(id);
     const FilmRecord* found = record(id);
     if (!found) {
         return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -20,6 +21,10 @@ struct ResolvedShelfImport {
     // image file: its bytes when they are an upright PNG, which the store keeps as the poster
     // without reading the file again or encoding the image
     QByteArray uprightPng;
+    // image file read for its card alone (image still null): its bytes and the upright size
+    // their full decode gives
+    QByteArray undecoded;
+    QSize imageSize;
     std::optional<QString> path;      // the normalised file path (none for bytes and web images)
     RecordingShelfMedia media;        // video
     ShelfFilePoster::Output poster;   // file

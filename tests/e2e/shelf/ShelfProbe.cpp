@@ -1,5 +1,6 @@
 // A small program around the real shelf controller for the end-to-end scripts.
 //   vq-shelf-probe prepare FOLDER N     stores N generated captures and prints "poster PATH" each
+//   vq-shelf-probe photo PATH           writes a 3000 x 2000 JPEG there, as a camera's photo
 //   vq-shelf-probe run FOLDER SHOTS     opens the store, reveals the shelf and prints
 //                                       "ready WINDOW", then "card I X Y W H" (screen pixels)
 //                                       once every thumbnail has arrived, then "thumbnails ready";
@@ -86,6 +87,14 @@ int prepare(const QString& folder, int count)
         say(QStringLiteral("poster ") + store.filePath(store.record(id)->posterFileName()));
     }
     return 0;
+}
+
+// A camera-sized photo: larger than a card many times over, so that its card is read reduced.
+int photo(const QString& path)
+{
+    QImage image = capture(1).scaled(3000, 2000);
+    QPainter(&image).fillRect(0, 1600, 3000, 400, QColor(30, 30, 30));
+    return image.save(path, "JPEG", 90) ? 0 : 1;
 }
 
 // Takes file drops as a file manager would, and says what arrived.
@@ -226,6 +235,9 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == QStringLiteral("prepare")) {
         return prepare(args[2], args[3].toInt());
+    }
+    if (args.size() == 3 && args[1] == QStringLiteral("photo")) {
+        return photo(args[2]);
     }
     if (args.size() == 2 && args[1] == QStringLiteral("droptarget")) {
         return dropTarget(app);

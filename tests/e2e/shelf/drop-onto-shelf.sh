@@ -1,6 +1,7 @@
 # Dropping onto the shelf from another program over real XDND: two files dragged from a window
 # show the drop glass and hang two cards; a picture dragged as image/png hangs one more. The
-# screenshot of the glass is kept for a look.
+# screenshot of the glass is kept for a look. A camera's photo dragged as a file hangs, and the
+# store then holds the file itself and its full-size picture, no temporary file beside them.
 set -euo pipefail
 export LANGUAGE=zh_CN
 probe=$1
@@ -79,12 +80,12 @@ drag_to_shelf() {
   }
   wait_until "the shelf to take the drag" over_shelf
 }
-# end_drag TEXT: lets go over the shelf; once the shelf says TEXT (it has read the dropped data
-# from the source by then), the source goes.
+# end_drag TEXT [N]: lets go over the shelf; once the shelf has said TEXT N times (it has read the
+# dropped data from the source by then), the source goes.
 end_drag() {
   xdotool mouseup 1
   wait_until "the drag to end" grep -q 'drag-end' "$work/source"
-  wait_for "status $1"
+  wait_for "status $1" "${2:-1}"
   kill "$source_pid" 2>/dev/null || true
   wait "$source_pid" 2>/dev/null || true
   source_pid=""
@@ -101,5 +102,20 @@ wait_until "three records" records_are 3
 drag_to_shelf png "${files[0]}"
 end_drag "图片已挂到顶部 · 双击预览"
 wait_until "four records" records_are 4
+
+"$probe" photo "$work/photo.jpg"
+hung=$(count "status 图片已挂到顶部 · 双击预览")
+drag_to_shelf "$work/photo.jpg"
+end_drag "图片已挂到顶部 · 双击预览" $((hung + 1))
+wait_until "five records" records_are 5
+payload=$(find "$work/store" -maxdepth 1 -name '*.jpg')
+[ "$(echo "$payload" | wc -l)" = 1 ] && cmp -s "$work/photo.jpg" "$payload" \
+  || { echo "the store does not hold the dropped photo itself: $payload"; exit 1; }
+poster="${payload%.jpg}.png"
+[ "$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$poster")" = "3000 2000" ] \
+  || { echo "the photo's picture in the store is not full size: $poster"; exit 1; }
+if ls -A "$work/store" | grep -q '^\.partial-'; then
+  echo "temporary files left in the store: $(ls -A "$work/store" | grep '^\.partial-')"; exit 1
+fi
 scrot -o "$shots_dir/dropped.png" || true
 echo "ok"
