@@ -9,8 +9,10 @@
 # 2. What the recording bar and the frame border cost: the program's main thread (which alone
 #    draws the bar, the border and the island) over CPU_SECONDS (20 by default) while set up,
 #    recording and paused (paused from the island's button), against the same window while
-#    idle; and the whole program's CPU beside ffmpeg's for as long.
+#    idle; then an area's set-up and recording, whose border the full screen's lacks; and the
+#    whole program's CPU beside ffmpeg's for as long.
 #   recording-in-app.sh [BUILD_DIR]
+# PROFILE=1 with KEEP_LOGS=1 keeps a perf profile of the main thread per state (perf-STATE.data).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -55,13 +57,23 @@ xdotool mousemove 960 540
 stamp() { grep -- "$1" "$log" | sed -n "${2}p" | awk '{ print $1 }'; }
 # CPU seconds (user + system) of the process, and of its main thread.
 cpu() { awk -v t="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); print ($12 + $13) / t }' "$1"; }
+# Times the main thread went to sleep and woke again: its wake-ups, a count the load does not change.
+switches() { awk '/^voluntary_ctxt_switches/ { print $2 }' "$1"; }
 usage() {  # label: the main thread's and the process's CPU over the window, in % of a core
-  local main0 all0 main1 all1
+  local main0 all0 main1 all1 wake0 wake1
   main0=$(cpu /proc/$pid/task/$pid/stat); all0=$(cpu /proc/$pid/stat)
-  sleep "$seconds"  # the measuring window itself, not a wait for the program
+  wake0=$(switches /proc/$pid/task/$pid/status)
+  if [ -n "${PROFILE:-}" ]; then
+    # Where the main thread's time goes: CPU-clock samples of that thread alone, every 100 µs of
+    # its CPU time (the sampling itself adds a little to the figures of a profiled run).
+    perf record -q -e cpu-clock -c 100000 --call-graph dwarf,16384 -t "$pid" -o "$out/perf-$1.data" -- sleep "$seconds" >/dev/null 2>&1
+  else
+    sleep "$seconds"  # the measuring window itself, not a wait for the program
+  fi
   main1=$(cpu /proc/$pid/task/$pid/stat); all1=$(cpu /proc/$pid/stat)
-  awk -v l="$1" -v a="$main0" -v b="$main1" -v c="$all0" -v d="$all1" -v s="$seconds" \
-    'BEGIN { printf "cpu %s %.2f %.2f\n", l, (b - a) / s * 100, (d - c) / s * 100 }' >>"$out/results"
+  wake1=$(switches /proc/$pid/task/$pid/status)
+  awk -v l="$1" -v a="$main0" -v b="$main1" -v c="$all0" -v d="$all1" -v s="$seconds" -v w0="$wake0" -v w1="$wake1" \
+    'BEGIN { printf "cpu %s %.2f %.2f %.1f\n", l, (b - a) / s * 100, (d - c) / s * 100, (w1 - w0) / s }' >>"$out/results"
 }
 # The idle baseline once the launch work is over: the process has used no CPU for a whole second.
 for _ in $(seq 1 60); do
@@ -91,6 +103,25 @@ for i in $(seq 1 "$runs"); do
   "$press" ctrl+alt+v >/dev/null
   wait_for "recording saved:" "$i"
 done
+
+# An area of 1280x720: its border stands around it while set up and turns while recording. The
+# full-screen rows above are the same island without a border (it goes when a full-screen
+# recording begins), so the difference is the border's own.
+"$press" ctrl+alt+r >/dev/null
+wait_for "overlay has the keyboard and the pointer"
+wait_for "overlay entry fade done"
+xdotool mousemove 321 181 mousedown 1 mousemove 600 400 mousemove 1601 901
+wait_for "overlay painted 1280x720 px"
+xdotool mouseup 1
+"$press" Return >/dev/null
+wait_for "recording set up: area"
+wait_for "recording set-up keys armed" $((runs + 1))
+usage setup-area
+"$press" Return >/dev/null
+wait_for "recording began" $((runs + 1))
+usage recording-area
+"$press" ctrl+alt+r >/dev/null
+wait_for "recording saved:" $((runs + 1))
 
 # ffmpeg: a one-frame recording from its start to its exit, then CPU over the same window.
 for i in $(seq 1 "$runs"); do
@@ -124,7 +155,8 @@ printf '| ffmpeg x11grab start | first frame written (exit) | %s | %s | %s |\n' 
   "$(awk '/^peer/ { print $2 }' "$r" | worst)" "$(awk '/^peer/ { printf "%s ", $2 }' "$r")"
 echo
 echo "CPU over ${seconds} s, % of one core (the main thread draws the bar, the border and the island)"
-echo "| state | main thread | whole process |"
-echo "|---|---|---|"
-awk '/^cpu/ { printf "| %s | %s | %s |\n", ($2 == "ffmpeg" ? "ffmpeg x11grab ultrafast" : "Vorquell " $2), $3, $4 }' "$r"
+echo "| state | main thread | whole process | main thread wake-ups a second |"
+echo "|---|---|---|---|"
+awk '/^cpu/ { printf "| %s | %s | %s | %s |\n", ($2 == "ffmpeg" ? "ffmpeg x11grab ultrafast" : "Vorquell " $2), $3, $4, ($5 == "" ? "-" : $5) }' "$r"
 awk '/^cpu idle/ { i = $3 } /^cpu (setup|recording|paused)/ { d[$2] = $3 - i } END { printf "bar, border and island, main thread less idle, %% of a core: set up %.2f, recording %.2f, paused %.2f\n", d["setup"], d["recording"], d["paused"] }' "$r"
+awk '/^cpu / { c[$2] = $3 } END { printf "the area'"'"'s border alone, main thread, area less full screen, %% of a core: set up %.2f, recording %.2f\n", c["setup-area"] - c["setup"], c["recording-area"] - c["recording"] }' "$r"

@@ -180,6 +180,7 @@ void IslandController::refresh(bool animated)
         m_dismissal->setPointerHovering(false);
         m_hover->reset();
         m_lastTargetFrame.reset();
+        m_announcedButtons.clear();
         if (animate && panel.visible()) {
             panel.animate(IslandFrames::collapsedFrom(panel.frame()), 0, 0.16, true,
                           [this, generation] { finishCollapse(generation); });
@@ -208,10 +209,15 @@ void IslandController::refresh(bool animated)
     const bool same = m_lastTargetFrame && sameFrame(*m_lastTargetFrame, frame);
     m_lastTargetFrame = frame;
     if (lcIsland().isDebugEnabled()) {
-        // The end-to-end tests click the controls where this says.
-        for (const auto& [id, centre] : settledButtonCentres()) {
-            qCDebug(lcIsland).noquote() << QStringLiteral("island button %1.%2 at %3,%4")
-                                               .arg(int(id.kind)).arg(id.payload).arg(qRound(centre.x())).arg(qRound(centre.y()));
+        // The end-to-end tests click the controls where this says. Said again only when a control
+        // moved: a recording refreshes the island each second for its elapsed time alone.
+        QList<std::pair<IslandButtonID, QPointF>> centres = settledButtonCentres();
+        if (centres != m_announcedButtons) {
+            for (const auto& [id, centre] : centres) {
+                qCDebug(lcIsland).noquote() << QStringLiteral("island button %1.%2 at %3,%4")
+                                                   .arg(int(id.kind)).arg(id.payload).arg(qRound(centre.x())).arg(qRound(centre.y()));
+            }
+            m_announcedButtons = std::move(centres);
         }
     }
 

@@ -151,6 +151,7 @@ private:
     std::unique_ptr<IslandDismissal> m_dismissal;
 
     std::optional<QRectF> m_lastTargetFrame;
+    QList<std::pair<IslandButtonID, QPointF>> m_announcedButtons;  // the controls last logged where they stand
     quint64 m_animationGeneration = 0;
 };
 

@@ -12,12 +12,18 @@ namespace vq::island {
 
 namespace {
 
-// A recording without sound shows only its slowly breathing dot, which half the frames draw as
-// smoothly; the level bars, the sweep and the set-up's glyph move quicker.
+// A recording without sound, and its set-up while both sound chips are off, show only the
+// slowly breathing dot (or the start button's glyph, which breathes alike), which half the frames
+// draw as smoothly; the level bars and the sweep move quicker.
 double frameInterval(const IslandState& state)
 {
-    const auto* s = stateAs<RecordingState>(state);
-    return s && !s->systemAudio && !s->microphone ? 1.0 / 15.0 : 1.0 / 30.0;
+    if (const auto* s = stateAs<RecordingState>(state)) {
+        return !s->systemAudio && !s->microphone ? 1.0 / 15.0 : 1.0 / 30.0;
+    }
+    if (const auto* s = stateAs<RecordingSetupState>(state)) {
+        return !s->systemAudio && !s->microphone ? 1.0 / 15.0 : 1.0 / 30.0;
+    }
+    return 1.0 / 30.0;
 }
 
 } // namespace

@@ -11,8 +11,8 @@ namespace vq::island {
 class IslandView;
 
 // The island's running animation (the beckon's pulse, the recording's waves, the scrolling
-// sweep) at 30 frames a second while the shown state moves (15 for a silent recording's dot), at
-// rest otherwise. Main thread.
+// sweep) at 30 frames a second while the shown state moves (15 for the breathing dot of a silent
+// recording or its set-up), at rest otherwise. Main thread.
 class IslandPulse {
 public:
     using AudioLevels = std::function<std::pair<double, double>()>;

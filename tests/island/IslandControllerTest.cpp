@@ -98,6 +98,25 @@ TEST_F(ControllerFixture, TheRecordingPulsesAtTheRateItsMovingPartsNeed)
     c.refresh(false);
     EXPECT_FALSE(c.pulseRunning());
     EXPECT_EQ(framesInASecond(), 0);
+
+    // The set-up breathes its start glyph like the silent dot; a sound chip that is on shows bars.
+    c.setRecording(std::nullopt);
+    struct SetupCase {
+        bool systemAudio, microphone;
+        int fewest, most;
+    };
+    for (const SetupCase& t : {SetupCase{false, false, 13, 16}, SetupCase{true, false, 28, 31},
+                               SetupCase{false, true, 28, 31}}) {
+        RecordingSetupState setup;
+        setup.systemAudio = t.systemAudio;
+        setup.microphone = t.microphone;
+        c.setRecordingSetup(IslandSlot<RecordingSetupState>{setup, nullptr});
+        c.refresh(false);
+        ASSERT_TRUE(c.pulseRunning());
+        const int frames = framesInASecond();
+        EXPECT_GE(frames, t.fewest) << t.systemAudio << t.microphone;
+        EXPECT_LE(frames, t.most) << t.systemAudio << t.microphone;
+    }
 }
 
 TEST_F(ControllerFixture, FloatsBelowTheMenuBarAndGrowsFromAPill)
