@@ -5,8 +5,9 @@
 //       the median warm time and the resident memory before, after and once the engines are
 //       released, and writes the line boxes as "left top width height text" to <out>
 //   editor_ocr_screenshot textmode <in.png> <runs>          opens the image in an editor window and
-//       times, for each run, a fresh entry into its text mode until the recognised lines are
-//       selectable (the first run reads the image, on the engines prepared while the editor opened)
+//       times, for each run, a fresh entry into its text mode until the first recognised lines are
+//       selectable and until all are (the first run reads the image, on the engines prepared while
+//       the editor opened; later entries show the lines kept from it)
 //   editor_ocr_screenshot redact <in.png> <runs>            opens the editor on it and times its
 //       smart redaction from the button to the repainted frame with the masks (first run on the
 //       engines prepared while the editor opened, then the median of the later runs)
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -164,31 +166,45 @@ int textMode(const QString& path, int runs)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     waitForPreparedEngines(opening);
-    QList<double> times;
-    qsizetype lines = 0;
+    // For each entry: to the first selectable line, and to all lines.
+    QList<double> firstTimes, times;
+    qsizetype lines = 0, firstLines = 0;
     for (int run = 0; run <= runs; ++run) {
         QElapsedTimer timer;
         timer.start();
         editor->performToolbarAction(QStringLiteral("text"));
         vq::editor::EditorInspection* inspection = editor->inspection();
+        std::optional<double> first;
         while (!inspection->textAnalysisComplete()) {
             if (editor->inspectionMode() != vq::editor::InspectionMode::text) {
                 std::fprintf(stderr, "text recognition failed\n");
                 return 1;
             }
+            if (!first && !inspection->textBlocks().isEmpty()) {
+                first = timer.nsecsElapsed() / 1e6;
+                if (run == 0) {
+                    firstLines = inspection->textBlocks().size();
+                }
+            }
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
         times.append(timer.nsecsElapsed() / 1e6);
+        firstTimes.append(first.value_or(times.last()));
+        if (run == 0 && !first) {
+            firstLines = inspection->textBlocks().size();
+        }
         lines = inspection->recognizedText().count(QLatin1Char('\n')) + 1;
         editor->performToolbarAction(QStringLiteral("text"));  // out of the mode again
         QCoreApplication::processEvents();
     }
     const double cold = times.takeFirst();
+    const double coldFirst = firstTimes.takeFirst();
     std::sort(times.begin(), times.end());
-    std::printf("editor text mode: entering it to %lld selectable lines: first read (engines prepared) %.0f ms, median of %d "
-                "later entries %.0f ms, slowest %.0f ms\n",
-                static_cast<long long>(lines), cold, runs, times.isEmpty() ? cold : times[times.size() / 2],
-                times.isEmpty() ? cold : times.last());
+    std::printf("editor text mode, first read (engines prepared): entering it to the first selectable lines (%lld) %.0f ms, "
+                "to all %lld lines %.0f ms\n",
+                static_cast<long long>(firstLines), coldFirst, static_cast<long long>(lines), cold);
+    std::printf("editor text mode, later entries (lines kept): median of %d %.0f ms, slowest %.0f ms\n", runs,
+                times.isEmpty() ? cold : times[times.size() / 2], times.isEmpty() ? cold : times.last());
     editor->prepareToClose();
     editor.reset();
     QThreadPool::globalInstance()->waitForDone();

@@ -3,8 +3,8 @@
 # images, languages and settings (LSTM engine, automatic page segmentation, dictionaries off,
 # 70 dpi), in one run:
 #   speed    a 1920x1080 screenshot: both times, the program's resident memory, the line boxes,
-#            the editor's text mode on it, from entering the mode to selectable lines, and the
-#            editor's smart redaction of it to the first masks shown
+#            the editor's text mode on it, from entering the mode to the first selectable lines
+#            and to all lines, and the editor's smart redaction of it to the first masks shown
 #   quality  the character error rate of both on the screenshot and on a fixed set of rendered
 #            lines (English and Chinese, light and dark, 14, 20 and 28 px)
 #   bash bench/editor/ocr-vs-tesseract.sh [build-dir]   (RUNS=5 by default)

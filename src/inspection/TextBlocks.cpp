@@ -62,19 +62,40 @@ QList<TextBlock> inReadingOrder(QList<TextBlock> blocks)
 }
 
 QList<TextBlock> recognizeTextBlocks(const QImage& image, platform::TextRecognizer& recognizer,
-                                     const QStringList& languages, const std::function<bool()>& shouldCancel)
+                                     const QStringList& languages, const std::function<bool()>& shouldCancel,
+                                     const std::function<void(const QList<TextBlock>&)>& blocksRead)
 {
     QList<TextBlock> blocks;
     if (image.isNull() || image.height() < 1) {
         return blocks;
     }
+    // The blocks of the parts handed over so far. Bands are read one after another, so the parts
+    // of a band come after those of the bands above it, and the band overlap is removed as in the
+    // complete list (which is built from each band's whole answer, so the order the parts of a
+    // band come in cannot change it).
+    QList<TextBlock> shown;
     for (const auto& [top, height] : textBands(image.height())) {
         const QImage band = image.copy(0, top, image.width(), height);
         if (band.isNull()) {
             qCWarning(lcInspection) << "text band at row" << top << "could not be cut; keeping the lines found above it";
             break;
         }
-        for (const platform::RecognizedTextLine& line : recognizer.recognize(band, languages, shouldCancel)) {
+        platform::TextRecognizer::LinesRead partRead;
+        if (blocksRead) {
+            partRead = [&shown, &blocksRead, top](const QList<platform::RecognizedTextLine>& lines) {
+                const qsizetype before = shown.size();
+                for (const platform::RecognizedTextLine& line : lines) {
+                    if (!line.text.isEmpty()) {
+                        appendUnlessRepeated(shown, {line.text, line.box.translated(0, top)});
+                    }
+                }
+                if (shown.size() > before) {
+                    blocksRead(inReadingOrder(shown));
+                }
+            };
+        }
+        for (const platform::RecognizedTextLine& line :
+             recognizer.recognizeInParts(band, languages, shouldCancel, partRead)) {
             if (line.text.isEmpty()) {
                 continue;
             }

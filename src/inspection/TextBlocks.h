@@ -37,9 +37,12 @@ void appendUnlessRepeated(QList<TextBlock>& blocks, const TextBlock& block);
 QList<TextBlock> inReadingOrder(QList<TextBlock> blocks);
 
 // The text of an image in reading order, read in the bands above by recognizer. Throws what the
-// recogniser throws (platform::PlatformError); any thread.
+// recogniser throws (platform::PlatformError); any thread. blocksRead, when given, is told the
+// blocks read so far, in reading order, each time a part of the image has been read (one call at
+// a time, on the recogniser's threads); the list returned is complete.
 QList<TextBlock> recognizeTextBlocks(const QImage& image, platform::TextRecognizer& recognizer,
-                                     const QStringList& languages, const std::function<bool()>& shouldCancel);
+                                     const QStringList& languages, const std::function<bool()>& shouldCancel,
+                                     const std::function<void(const QList<TextBlock>&)>& blocksRead = {});
 
 // The texts of the blocks a drag rectangle covers, joined by line feeds in list order: the
 // overlap must be wider than min(0.1 of the box's width, 3) and higher than 0.2 of its height.

@@ -16,10 +16,52 @@ void FakeTextRecognizer::setFailure(bool fail)
     m_fail = fail;
 }
 
+void FakeTextRecognizer::setAnswerInParts(PartsAnswer answer)
+{
+    QMutexLocker lock(&m_mutex);
+    m_parts = std::move(answer);
+}
+
+void FakeTextRecognizer::holdAfterFirstPart()
+{
+    QMutexLocker lock(&m_mutex);
+    m_held = true;
+}
+
+void FakeTextRecognizer::letGo()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_held = false;
+    }
+    m_let.wakeAll();
+}
+
+int FakeTextRecognizer::partsHanded() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_handed;
+}
+
+namespace {
+PlatformError cancelledError()
+{
+    return PlatformError(kTextRecognitionErrorDomain, kTextRecognitionCancelledCode, QStringLiteral("cancelled"));
+}
+} // namespace
+
 QList<RecognizedTextLine> FakeTextRecognizer::recognize(const QImage& image, const QStringList& languages,
                                                         const std::function<bool()>& shouldCancel)
 {
+    return recognizeInParts(image, languages, shouldCancel, {});
+}
+
+QList<RecognizedTextLine> FakeTextRecognizer::recognizeInParts(const QImage& image, const QStringList& languages,
+                                                               const std::function<bool()>& shouldCancel,
+                                                               const LinesRead& linesRead)
+{
     Answer answer;
+    PartsAnswer parts;
     {
         QMutexLocker lock(&m_mutex);
         ++m_calls;
@@ -29,11 +71,38 @@ QList<RecognizedTextLine> FakeTextRecognizer::recognize(const QImage& image, con
             throw PlatformError(kTextRecognitionErrorDomain, kTextRecognitionFailedCode, QStringLiteral("recognition failed"));
         }
         answer = m_answer;
+        parts = m_parts;
     }
     if (shouldCancel && shouldCancel()) {
-        throw PlatformError(kTextRecognitionErrorDomain, kTextRecognitionCancelledCode, QStringLiteral("cancelled"));
+        throw cancelledError();
     }
-    return answer ? answer(image) : QList<RecognizedTextLine>{};
+    if (!parts) {
+        QList<RecognizedTextLine> lines = answer ? answer(image) : QList<RecognizedTextLine>{};
+        if (linesRead && !lines.isEmpty()) {
+            linesRead(lines);
+        }
+        return lines;
+    }
+    QList<RecognizedTextLine> all;
+    const QList<QList<RecognizedTextLine>> answered = parts(image);
+    for (qsizetype i = 0; i < answered.size(); ++i) {
+        if (i > 0) {
+            QMutexLocker lock(&m_mutex);
+            while (m_held) {
+                m_let.wait(&m_mutex);
+            }
+        }
+        if (shouldCancel && shouldCancel()) {
+            throw cancelledError();
+        }
+        if (linesRead && !answered[i].isEmpty()) {
+            linesRead(answered[i]);
+            QMutexLocker lock(&m_mutex);
+            ++m_handed;
+        }
+        all += answered[i];
+    }
+    return all;
 }
 
 void FakeTextRecognizer::prepare(const QStringList& languages)

@@ -3,6 +3,7 @@
 #include "platform/TextRecognizer.h"
 
 #include <QMutex>
+#include <QWaitCondition>
 
 namespace vq::platform {
 
@@ -12,11 +13,22 @@ public:
     using Answer = std::function<QList<RecognizedTextLine>(const QImage& image)>;
 
     void setAnswer(Answer answer);
+    // Answers in parts, handed over one after another by recognizeInParts (the answer is them all).
+    using PartsAnswer = std::function<QList<QList<RecognizedTextLine>>(const QImage& image)>;
+    void setAnswerInParts(PartsAnswer answer);
+    // While held, a call hands over its first part and waits, before the next, for letGo.
+    void holdAfterFirstPart();
+    void letGo();
+    // Parts handed over so far, over all calls.
+    int partsHanded() const;
     // Makes every call fail as the recogniser would.
     void setFailure(bool fail);
 
     QList<RecognizedTextLine> recognize(const QImage& image, const QStringList& languages,
                                         const std::function<bool()>& shouldCancel) override;
+    QList<RecognizedTextLine> recognizeInParts(const QImage& image, const QStringList& languages,
+                                               const std::function<bool()>& shouldCancel,
+                                               const LinesRead& linesRead) override;
     void prepare(const QStringList& languages) override;
     void releaseResources() override;
 
@@ -29,7 +41,11 @@ public:
 
 private:
     mutable QMutex m_mutex;
+    QWaitCondition m_let;
     Answer m_answer;
+    PartsAnswer m_parts;
+    bool m_held = false;
+    int m_handed = 0;
     bool m_fail = false;
     int m_calls = 0;
     int m_releases = 0;

@@ -6,6 +6,7 @@
 #include "platform/ReadingBands.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QThread>
@@ -18,6 +19,7 @@
 #include <tesseract/resultiterator.h>
 
 #include <malloc.h>
+#include <time.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -80,6 +82,32 @@ qsizetype readCharacters(const QList<RecognizedTextLine>& lines)
     }
     return count;
 }
+
+// Milliseconds since the clock was made, on the wall and on the CPU of the calling thread (which
+// the load of other programs leaves alone), for the log of each stage.
+class StageClock {
+public:
+    StageClock() { m_wall.start(); }
+    QString since() const { return QStringLiteral("at %1 ms").arg(m_wall.nsecsElapsed() / 1e6, 0, 'f', 0); }
+
+private:
+    QElapsedTimer m_wall;
+};
+
+class ThreadCpuClock {
+public:
+    ThreadCpuClock() : m_start(now()) {}
+    QString since() const { return QStringLiteral("%1 ms CPU").arg((now() - m_start) / 1e6, 0, 'f', 0); }
+
+private:
+    static qint64 now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+    qint64 m_start;
+};
 
 PlatformError cancelled()
 {
@@ -446,8 +474,10 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& r
     // lines from the wrong place: garbage), with a layout of its own: read as the one column the
     // page's layout put it in, Chinese lines came back with traditional characters and characters
     // out of order.
+    const StageClock clock;
     const QImage page = rgb.copy(area);
     EngineLoan engine(*m_pool, codes, page);
+    qCDebug(lcPlatform).noquote() << "text recognition: area" << area << "has an engine" << clock.since();
     engine->SetPageSegMode(tesseract::PSM_AUTO);
     QList<RecognizedTextLine> lines = engine.read(area.topLeft(), shouldCancel);
 
@@ -466,22 +496,32 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& r
     engine->SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
     QList<RecognizedTextLine> column = engine.read(area.topLeft(), shouldCancel);
     const bool recovers = readCharacters(column) > readCharacters(lines);
-    qCDebug(lcPlatform) << "text recognition: read" << area << "again as one column;"
-                        << (recovers ? "it recovers characters" : "the first reading stays");
+    qCDebug(lcPlatform).noquote() << "text recognition: read" << area << "again as one column;"
+                                  << (recovers ? "it recovers characters" : "the first reading stays") << clock.since();
     return recovers ? column : lines;
 }
 
 QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image, const QStringList& languages,
                                                             const std::function<bool()>& shouldCancel)
 {
+    return recognizeInParts(image, languages, shouldCancel, {});
+}
+
+QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage& image, const QStringList& languages,
+                                                                   const std::function<bool()>& shouldCancel,
+                                                                   const LinesRead& linesRead)
+{
     if (image.isNull()) {
         return {};
     }
+    const StageClock clock;
+    const ThreadCpuClock cpu;
     const QString codes = tesseractLanguages(languages);
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
 
     // The page's layout, found once.
     EngineLoan engine(*m_pool, codes, rgb);
+    qCDebug(lcPlatform).noquote() << "text recognition: engine for the layout" << clock.since();
     engine->SetPageSegMode(tesseract::PSM_AUTO);
     QList<QRect> blocks;
     QList<QRect> lines;
@@ -505,6 +545,8 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
             }
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
+    qCDebug(lcPlatform).noquote() << "text recognition: layout of" << rgb.size() << "found," << lines.size()
+                                  << "lines," << cpu.since() << clock.since();
     if (shouldCancel && shouldCancel()) {
         throw cancelled();
     }
@@ -517,23 +559,40 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     const QList<QRect> areas =
         areaCount < 2 ? QList<QRect>{} : readingAreas(blocks, lines, rgb.rect(), areaCount);
     if (areas.size() < 2) {
-        return engine.read(QPoint(), shouldCancel);
+        QList<RecognizedTextLine> read = engine.read(QPoint(), shouldCancel);
+        qCDebug(lcPlatform).noquote() << "text recognition: page read whole," << read.size() << "lines" << clock.since();
+        if (linesRead && !read.isEmpty()) {
+            linesRead(read);
+        }
+        return read;
     }
     engine.giveBack();
+    qCDebug(lcPlatform).noquote() << "text recognition:" << areas.size() << "areas on" << engines << "engines";
 
+    // Each area's lines are handed over as it ends, one hand-over at a time.
+    QMutex handing;
     using Outcome = std::pair<QList<RecognizedTextLine>, std::exception_ptr>;
     QList<QFuture<Outcome>> running;
     for (const QRect& area : areas) {
-        running.append(QtConcurrent::run(&recognitionBlockPool(), [this, &rgb, area, &codes, &lines, &shouldCancel]() -> Outcome {
-            try {
-                if (shouldCancel && shouldCancel()) {
-                    throw cancelled();
+        running.append(QtConcurrent::run(
+            &recognitionBlockPool(), [this, &rgb, area, &codes, &lines, &shouldCancel, &linesRead, &handing, &clock]() -> Outcome {
+                try {
+                    if (shouldCancel && shouldCancel()) {
+                        throw cancelled();
+                    }
+                    const ThreadCpuClock cpu;
+                    QList<RecognizedTextLine> read = recognizeArea(rgb, area, codes, lines, shouldCancel);
+                    qCDebug(lcPlatform).noquote() << "text recognition: area" << area << "read," << read.size()
+                                                  << "lines," << cpu.since() << "on its thread" << clock.since();
+                    if (linesRead && !read.isEmpty()) {
+                        const QMutexLocker lock(&handing);
+                        linesRead(read);
+                    }
+                    return {std::move(read), nullptr};
+                } catch (...) {
+                    return {{}, std::current_exception()};
                 }
-                return {recognizeArea(rgb, area, codes, lines, shouldCancel), nullptr};
-            } catch (...) {
-                return {{}, std::current_exception()};
-            }
-        }));
+            }));
     }
     QList<RecognizedTextLine> read;
     std::exception_ptr failure;
@@ -548,6 +607,7 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
     if (failure) {
         std::rethrow_exception(failure);
     }
+    qCDebug(lcPlatform).noquote() << "text recognition: all areas read," << read.size() << "lines" << clock.since();
     return read;
 }
 

@@ -22,6 +22,9 @@ public:
 
     QList<RecognizedTextLine> recognize(const QImage& image, const QStringList& languages,
                                         const std::function<bool()>& shouldCancel) override;
+    QList<RecognizedTextLine> recognizeInParts(const QImage& image, const QStringList& languages,
+                                               const std::function<bool()>& shouldCancel,
+                                               const LinesRead& linesRead) override;
     void prepare(const QStringList& languages) override;
     void releaseResources() override;
 

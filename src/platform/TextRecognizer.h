@@ -43,6 +43,24 @@ public:
     virtual QList<RecognizedTextLine> recognize(const QImage& image, const QStringList& languages,
                                                 const std::function<bool()>& shouldCancel) = 0;
 
+    // Lines of a part of the image, handed over as soon as that part is read.
+    using LinesRead = std::function<void(const QList<RecognizedTextLine>& lines)>;
+
+    // As recognize, and hands linesRead each part of the lines as soon as it is read, before the
+    // call returns: the parts together are the lines returned, in any order (empty parts are not
+    // handed). Calls to linesRead come one at a time, on any thread of the recogniser's; a call
+    // that fails or is cancelled may have handed some parts before it throws.
+    virtual QList<RecognizedTextLine> recognizeInParts(const QImage& image, const QStringList& languages,
+                                                       const std::function<bool()>& shouldCancel,
+                                                       const LinesRead& linesRead)
+    {
+        QList<RecognizedTextLine> lines = recognize(image, languages, shouldCancel);
+        if (linesRead && !lines.isEmpty()) {
+            linesRead(lines);
+        }
+        return lines;
+    }
+
     // Loads what calls in these languages need (the models) ahead of them, so that the first call
     // does not wait for it. Returns at once: the loading runs on a thread of the recogniser's own,
     // and a call that starts meanwhile takes what is ready. Any thread.

@@ -59,6 +59,54 @@ TEST(TextBlocks, ALineAcrossABandBoundaryAppearsOnceInReadingOrder)
     EXPECT_EQ(blocks[2].box, QRectF(40, 1750, 400, 30));
 }
 
+// Each band answers in two parts (lines in its upper and lower half): what is shown after each
+// part is what was read so far, in reading order, the overlap's line once, and the list returned
+// is the one a read without parts gives.
+TEST(TextBlocks, PartsReadSoFarAreHandedOverInReadingOrder)
+{
+    Page page;
+    page.lines = {{QStringLiteral("world"), QRectF(300, 100, 200, 30)},
+                  {QStringLiteral("hello"), QRectF(40, 104, 200, 30)},
+                  {QStringLiteral("lower"), QRectF(40, 1200, 200, 30)},
+                  {QStringLiteral("across the cut"), QRectF(40, 1750, 400, 30)},
+                  {QStringLiteral("last"), QRectF(40, 3000, 60, 30)}};
+    const QList<int> tops = {0, 1720};
+    int calls = 0;
+    platform::FakeTextRecognizer recognizer;
+    recognizer.setAnswerInParts([&](const QImage& band) {
+        const int top = tops[calls++];
+        QList<platform::RecognizedTextLine> upper, lower;
+        for (const platform::RecognizedTextLine& line : page.answer(band, top)) {
+            (line.box.top() < band.height() / 2 ? upper : lower).append(line);
+        }
+        // The lower half is read first: parts come in any order.
+        return QList<QList<platform::RecognizedTextLine>>{lower, upper};
+    });
+    const QImage image(800, 3000 + 100, QImage::Format_RGB32);
+    QList<QStringList> shown;
+    const QList<TextBlock> blocks = recognizeTextBlocks(
+        image, recognizer, {QStringLiteral("en-US")}, [] { return false; }, [&](const QList<TextBlock>& read) {
+            QStringList texts;
+            for (const TextBlock& b : read) {
+                texts.append(b.text);
+            }
+            shown.append(texts);
+        });
+    const QStringList all{QStringLiteral("hello"), QStringLiteral("world"), QStringLiteral("lower"),
+                          QStringLiteral("across the cut"), QStringLiteral("last")};
+    // Band one: its lower half (lower, the cut line), then its upper half; band two: the cut line
+    // again (nothing new, not shown), then the last line.
+    EXPECT_EQ(shown, QList<QStringList>({{QStringLiteral("lower"), QStringLiteral("across the cut")},
+                                         {QStringLiteral("hello"), QStringLiteral("world"), QStringLiteral("lower"),
+                                          QStringLiteral("across the cut")},
+                                         all}));
+    QStringList texts;
+    for (const TextBlock& b : blocks) {
+        texts.append(b.text);
+    }
+    EXPECT_EQ(texts, all);
+}
+
 TEST(TextBlocks, AFailingRecogniserFailsTheWholeRead)
 {
     platform::FakeTextRecognizer recognizer;

@@ -18,6 +18,7 @@
 #include "platform/Services.h"
 #include "platform/TextRecognizer.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QThreadPool>
@@ -131,6 +132,7 @@ void EditorInspection::enter(InspectionMode mode)
         break;
     case InspectionMode::text:
         refreshCopyControl();
+        badge(QStringLiteral("正在识别图片文字…"));
         recognize();
         break;
     case InspectionMode::ruler:
@@ -187,12 +189,6 @@ void EditorInspection::displayedImageChanged()
 void EditorInspection::prepareSampler()
 {
     const QImage image = m_host.displayed ? m_host.displayed() : QImage();
-    if (m_textCache && !image.isNull() && m_textCache->first == image.cacheKey()) {
-        qCDebug(lcEditor) << "text mode: the displayed image was read before";
-        applyBlocks(m_textCache->second);
-        return;
-    }
-    badge(QStringLiteral("正在识别图片文字…"));
     const QUuid id = m_id;
     using Built = std::variant<std::shared_ptr<const PixelSampler>, QString>;
     const QPointer<EditorInspection> self(this);
@@ -448,11 +444,29 @@ void EditorInspection::recognize()
     const QStringList languages = recognitionLanguages();
     using Read = std::variant<QList<TextBlock>, QString>;
     const QPointer<EditorInspection> self(this);
+    // The lines of each part of the image become selectable as it is read; the first part is
+    // there long before the whole image is.
+    auto partRead = [self, id, cancel](const QList<TextBlock>& blocks) {
+        if (cancel->load()) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, id, cancel, blocks] {
+                if (!self || cancel->load() || (self->m_host.closing && self->m_host.closing()) || self->m_id != id
+                    || self->m_mode != InspectionMode::text || self->m_textComplete) {
+                    qCDebug(lcEditor) << "dropped late recognised lines";
+                    return;
+                }
+                self->applyPartialBlocks(blocks);
+            },
+            Qt::QueuedConnection);
+    };
     offMain<Read>(
         this,
-        [image, recognizer, languages, cancel]() -> Read {
+        [image, recognizer, languages, cancel, partRead]() -> Read {
             try {
-                return recognizeTextBlocks(image, *recognizer, languages, [cancel] { return cancel->load(); });
+                return recognizeTextBlocks(image, *recognizer, languages, [cancel] { return cancel->load(); }, partRead);
             } catch (const platform::PlatformError& error) {
                 return error.description();
             } catch (const std::exception& error) {
@@ -477,6 +491,19 @@ void EditorInspection::recognize()
             self->m_textCache = std::make_pair(key, blocks);
             self->applyBlocks(std::move(blocks));
         });
+}
+
+void EditorInspection::applyPartialBlocks(const QList<TextBlock>& blocks)
+{
+    // Selecting and copying a selection work on these lines; copying or selecting all waits for
+    // the whole image, so that it never takes a part for all.
+    m_blocks = blocks;
+    QList<QRectF> boxes;
+    for (const TextBlock& block : m_blocks) {
+        boxes.append(block.box);
+    }
+    m_surface->canvas()->setTextBlocks(boxes, false);
+    qCInfo(lcEditor) << "editor text lines selectable:" << m_blocks.size() << "while reading goes on";
 }
 
 void EditorInspection::applyBlocks(QList<TextBlock> blocks)

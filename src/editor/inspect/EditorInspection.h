@@ -90,6 +90,8 @@ private:
     void prepareSampler();
     void recognize();
     void applyBlocks(QList<TextBlock> blocks);
+    // Lines of the image read so far, while the rest is read.
+    void applyPartialBlocks(const QList<TextBlock>& blocks);
     bool copyString(const QString& text, const QString& confirmation);
     void badge(const QString& key);
     void hideSelectionBar();

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThreadPool>
@@ -73,6 +75,32 @@ struct EditorInspectionModes : ::testing::Test {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
+    // Processes events until done answers true (the fake's held work never ends by itself, so
+    // settle cannot wait for it); fails after a minute rather than hanging.
+    static bool processUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > 60'000) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        }
+        return true;
+    }
+    // Waits, without processing events, until the recogniser has handed over count parts (their
+    // lines are then queued for the main thread).
+    void waitForPartsHanded(int count)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (recognizer->partsHanded() < count && timer.elapsed() < 60'000) {
+            QThread::yieldCurrentThread();
+        }
+        ASSERT_GE(recognizer->partsHanded(), count);
+    }
+    QStringList blockTexts() { QStringList texts; for (const TextBlock& b : tools().textBlocks()) texts.append(b.text); return texts; }
     EditorInspection& tools() { return *editor->inspection(); }
     QString copied() const { return QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(QByteArray())); }
     QString badge() const { return editor->surface()->badge()->text(); }
@@ -215,6 +243,128 @@ TEST_F(EditorInspectionModes, ALateRecognitionAfterAModeSwitchIsDropped)
     settle();
     EXPECT_EQ(editor->inspectionMode(), InspectionMode::none);
     EXPECT_EQ(badge(), QStringLiteral("文字识别失败，请重试"));
+}
+
+namespace {
+platform::RecognizedTextLine line(const char* text, double top)
+{
+    return {QString::fromUtf8(text), QRectF(20, top, 200, 20), {}};
+}
+} // namespace
+
+// The lines of each part of the image become selectable as it is read: a selection and its copy
+// work at once and stay as they are when the rest arrives; copy all waits for the whole image.
+TEST_F(EditorInspectionModes, LinesAreSelectableAsTheirPartIsRead)
+{
+    recognizer->setAnswerInParts([](const QImage&) {
+        return QList<QList<platform::RecognizedTextLine>>{{line("second line", 80)}, {line("first line", 40)}};
+    });
+    recognizer->holdAfterFirstPart();
+    editor->performToolbarAction(QStringLiteral("text"));
+    ASSERT_TRUE(processUntil([&] { return !tools().textBlocks().isEmpty(); }));
+    EXPECT_FALSE(tools().textAnalysisComplete());
+    EXPECT_EQ(blockTexts(), QStringList{QStringLiteral("second line")});
+    EXPECT_EQ(editor->surface()->canvas()->preview().textBlocks.size(), 1);
+    editor->commitCanvasStroke({QPointF(10, 78), QPointF(150, 95)}, QStringLiteral("文字"), Qt::red);
+    EXPECT_TRUE(tools().selectionBar()->isVisibleTo(editor->surface()));
+    editor->copy();
+    EXPECT_EQ(copied(), QStringLiteral("second line"));
+    // Copy all and select all never take a part for the whole.
+    EXPECT_FALSE(editor->surface()->copyText()->isEnabled());
+    tools().copyAllRecognizedText();
+    EXPECT_EQ(badge(), QStringLiteral("正在识别文字，请稍候"));
+    tools().selectAllRecognizedText();
+    EXPECT_EQ(badge(), QStringLiteral("正在识别文字，请稍候"));
+    EXPECT_EQ(copied(), QStringLiteral("second line"));
+
+    recognizer->letGo();
+    settle();
+    ASSERT_TRUE(tools().textAnalysisComplete());
+    EXPECT_EQ(blockTexts(), QStringList({QStringLiteral("first line"), QStringLiteral("second line")}));
+    EXPECT_EQ(tools().selectedText(), QStringLiteral("second line"));
+    editor->copy();
+    EXPECT_EQ(copied(), QStringLiteral("second line"));
+    EXPECT_TRUE(editor->surface()->copyText()->isEnabled());
+    tools().copyAllRecognizedText();
+    EXPECT_EQ(copied(), QStringLiteral("first line\nsecond line"));
+}
+
+// A part read for a stay that has ended is dropped, even when its lines were already on their way
+// to the main thread: after leaving the mode, after another image is shown, and after a new stay
+// in the text mode (another inspection identifier).
+TEST_F(EditorInspectionModes, LatePartsOfAnEndedStayAreDropped)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Editor&)> end;
+        InspectionMode after;
+    };
+    const QList<Case> cases{
+        {"mode left", [](Editor& e) { e.performToolbarAction(QStringLiteral("ruler")); }, InspectionMode::ruler},
+        {"image changed",
+         [](Editor& e) {
+             QImage edited = e.document()->displayed().copy();
+             edited.setPixelColor(0, 0, Qt::white);
+             e.document()->setDisplayed(edited);
+         },
+         InspectionMode::none},
+        {"mode entered again",
+         [](Editor& e) {
+             e.performToolbarAction(QStringLiteral("text"));
+             e.performToolbarAction(QStringLiteral("text"));
+         },
+         InspectionMode::text},
+    };
+    int shade = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An image of its own, which no earlier case read.
+        QImage fresh = editor->document()->displayed().copy();
+        fresh.setPixelColor(1, 1, QColor(++shade, 0, 0));
+        editor->document()->setDisplayed(fresh);
+        std::atomic_int calls{0};
+        recognizer->setAnswerInParts([&calls](const QImage&) {
+            if (calls++ == 0) {
+                return QList<QList<platform::RecognizedTextLine>>{{line("old first", 40)}, {line("old second", 80)}};
+            }
+            return QList<QList<platform::RecognizedTextLine>>{{line("new", 40)}};
+        });
+        const int handed = recognizer->partsHanded();
+        recognizer->holdAfterFirstPart();
+        editor->performToolbarAction(QStringLiteral("text"));
+        waitForPartsHanded(handed + 1);
+        c.end(*editor);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(blockTexts().join(QLatin1Char(' ')).contains(QStringLiteral("old")));
+        recognizer->letGo();
+        settle();
+        EXPECT_EQ(editor->inspectionMode(), c.after);
+        EXPECT_FALSE(blockTexts().join(QLatin1Char(' ')).contains(QStringLiteral("old")));
+        EXPECT_FALSE(tools().recognizedText().contains(QStringLiteral("old")));
+        if (c.after == InspectionMode::text) {
+            EXPECT_EQ(tools().recognizedText(), QStringLiteral("new"));
+        } else {
+            EXPECT_TRUE(editor->surface()->canvas()->preview().textBlocks.isEmpty());
+        }
+        tools().exit(true);
+    }
+}
+
+// The picker on an image whose text was read builds its sampler (the lines read are for the text
+// mode only).
+TEST_F(EditorInspectionModes, ThePickerAfterTheTextModeSamplesTheImage)
+{
+    recognizer->setAnswer([](const QImage&) { return QList<platform::RecognizedTextLine>{line("only line", 40)}; });
+    editor->performToolbarAction(QStringLiteral("text"));
+    settle();
+    ASSERT_TRUE(tools().textAnalysisComplete());
+    editor->performToolbarAction(QStringLiteral("picker"));
+    EXPECT_EQ(badge(), QStringLiteral("移动查看颜色 · 点击复制色号 · Esc 退出"));
+    settle();
+    ASSERT_TRUE(tools().samplerReady());
+    EXPECT_TRUE(editor->surface()->canvas()->preview().textBlocks.isEmpty());
+    tools().sampleHoveredColor(true, QPointF(20.5, 30.5));
+    EXPECT_EQ(copied(), QStringLiteral("#FF8000"));
 }
 
 } // namespace
