@@ -71,11 +71,10 @@ void RecordingFrameView::paintEvent(QPaintEvent*)
         return;
     }
     const RecordingFrameStyle& style = *m_style;
+    // The backing store of a translucent window clears the repainted area before this is called;
+    // clearing it again cost a whole extra fill of the ring's band at every turn step.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (!m_fullScreen) {
         // The rounded corners would reach into the recorded area's corners: the area is never drawn on.
         const int m = int(kRecordingBorderMargin);
