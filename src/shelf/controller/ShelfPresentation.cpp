@@ -313,13 +313,8 @@ void ShelfPresentation::suspend()
             card->setHot(false, false);
         }
     }
-    m_shelf.view().releaseHandCursor();
-    m_shelf.window().clearShelfCursor();
     m_shelf.view().setRecentCaptureHighlight(false);
-    m_shelf.window().hide();
-    parkHiddenWindow();
-    reportExpandedIfChanged();
-    m_shelf.schedulePointerTick(0, true);
+    takeWindowOffScreen();
 }
 
 void ShelfPresentation::orderFrontIfRevealed()
@@ -347,9 +342,14 @@ void ShelfPresentation::hideForPause()
     m_shelf.endGestures();
     m_revealState = ShelfRevealState::collapsed(true);
     m_shelf.view().setCollapsed(true);
+    m_shelf.window().setIgnoresMouseEvents(true);
+    takeWindowOffScreen();
+}
+
+void ShelfPresentation::takeWindowOffScreen()
+{
     m_shelf.view().releaseHandCursor();
     m_shelf.window().clearShelfCursor();
-    m_shelf.window().setIgnoresMouseEvents(true);
     m_shelf.window().hide();
     parkHiddenWindow();
     reportExpandedIfChanged();

@@ -45,6 +45,9 @@ public:
 
 private:
     void runHideSteps();
+    // Off the screen at once: no hand cursor left behind, parked, the change of state reported
+    // and the pointer looked at again.
+    void takeWindowOffScreen();
 
     FilmShelfController& m_shelf;
     ShelfRevealState& m_revealState;
