@@ -17,8 +17,6 @@ SANITIZE_DEBUG_INFO ?= LINES
 # ON parses the Qt, standard and GoogleTest headers once per build (cmake/VorquellPch.cmake). Off:
 # loading the large precompiled header costs each file about what parsing its own includes does.
 PCH ?= OFF
-# Tests run at once by `make test`: the unit tests among them never more than JOBS.
-TEST_JOBS ?= $(shell echo $$((2 * $(JOBS))))
 # Test binaries the sanitizer run builds and runs (ctest names); empty means every unit test.
 SANITIZE_TESTS ?=
 
@@ -38,12 +36,8 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The end-to-end tests mostly wait on their X servers, so twice as many tests run as there are
-# jobs; the unit tests, which keep a core busy, take one of JOBS slots each (cmake/VorquellUnit.cmake).
 test: build
-	@printf '{"version":{"major":1,"minor":0},"local":[{"cores":[{"id":"0","slots":%s}]}]}\n' $(JOBS) \
-		>$(BUILD_DIR)/cores.json
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS) --resource-spec-file cores.json
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 stress: build
 	@bash scripts/stress.sh $(BUILD_DIR)

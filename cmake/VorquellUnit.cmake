@@ -26,14 +26,6 @@ function(vorquell_test name)
   set(env "QT_QPA_PLATFORM=offscreen;LANGUAGE=zh_CN;LANG=C.UTF-8")
   # Deadlines, not timings: generous enough for a loaded machine.
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "unit;${T_LABELS}" TIMEOUT 600)
-  vorquell_uses_a_core(${name})
-endfunction()
-
-# The unit tests keep a core busy; the end-to-end ones mostly wait for their X server and program.
-# `make test` runs more tests at once than it has jobs, and a resource of one slot per job (the
-# cores.json it hands ctest) keeps the busy ones from sharing cores. A plain `ctest -j N` ignores it.
-function(vorquell_uses_a_core name)
-  set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS "cores:1")
 endfunction()
 
 # A test of a command that has no main of ours (a gallery, a fuzzer, a script): it runs in a
@@ -45,8 +37,6 @@ function(vorquell_private_home_test name)
   if(P_PROPERTIES)
     set_tests_properties(${name} PROPERTIES ${P_PROPERTIES})
   endif()
-  # Galleries, fuzzers and scripts compute; vorquell_e2e_test takes this back for its tests.
-  vorquell_uses_a_core(${name})
 endfunction()
 
 # An end-to-end test: a command run under a private X server started by tests/e2e/x-session.
@@ -56,7 +46,7 @@ function(vorquell_e2e_test name)
   cmake_parse_arguments(E "" "" "OPTIONS;COMMAND" ${ARGN})
   vorquell_private_home_test(${name}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/x-session ${E_OPTIONS} -- ${E_COMMAND})
-  set_tests_properties(${name} PROPERTIES LABELS "e2e" TIMEOUT 900 RESOURCE_GROUPS ""
+  set_tests_properties(${name} PROPERTIES LABELS "e2e" TIMEOUT 900
                        ENVIRONMENT "LANGUAGE=en;LANG=C.UTF-8;VORQUELL_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
