@@ -104,7 +104,7 @@ struct FilmShelfController::FinishedImport {
     QString failure;  // what the user was told when nothing was hung
     QList<QUuid> hung;
     std::function<void(qsizetype count)> notice;  // the status line and sound of what was hung
-    QList<std::pair<QUuid, QFuture<ArrivingImportFiles>>> arriving;  // shown before their files are stored
+    QList<std::pair<QUuid, QFuture<ArrivingImportFiles>>> arriving{};  // shown before their files are stored
     bool fromFile = false;
     bool single = false;
 };
