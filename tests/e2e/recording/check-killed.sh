@@ -53,9 +53,16 @@ for case in "still short" "changing short" "still long" "changing long"; do
   pid=""
   stop_helpers
 
+  written=$(sed -n 's/.*on disk up to \([0-9.e+-]*\) s.*/\1/p' "$log" | tail -n1)
+  if [ -z "$written" ]; then
+    # Killed before the first fragment reached the disk (a kill drawn near the start, on a slow
+    # machine): nothing was recorded yet, so there is nothing to keep. A long run must have written.
+    [ "$length" = short ] || fail "$case: nothing on disk after $delay s"
+    echo "$case: killed after $delay s, before the first fragment was on disk"
+    continue
+  fi
   segment=$(ls "$XDG_RUNTIME_DIR"/vorquell/VorquellRecording-*/segment_000.mp4 2>/dev/null | head -n1)
   [ -n "$segment" ] || fail "$case: no segment left after the kill"
-  written=$(sed -n 's/.*on disk up to \([0-9.e+-]*\) s.*/\1/p' "$log" | tail -n1)
   errors=$(ffmpeg -nostdin -v error -i "$segment" -f null - 2>&1) || fail "$case: the segment does not play: $errors"
   [ -z "$errors" ] || fail "$case: playing the segment reports: $errors"
   python3 - "$segment" "${written:-0}" "$case" "$delay" <<'PY' || fail "$case: the segment lost recorded time"
