@@ -23,9 +23,7 @@ wait_menu_focus() { wait_focus "$menu_title" "the menu to take the keyboard"; }
 wait_for "launched"
 # The program shows its menu once the tray has stopped moving the new icon: read it then.
 wait_for "status menu shown" 1
-docked() { geometry=$(tray_icon_geometry vorquell); [ -n "$geometry" ]; }
-wait_until "the tray icon" docked
-read -r ix iy iw ih <<<"$geometry"
+wait_tray_icon
 echo "tray icon at $ix,$iy ${iw}x$ih"
 
 # The shown menu windows: the root menu and an open submenu share the name.

@@ -16,9 +16,7 @@ export QT_LOGGING_RULES="vorquell.*=true"
 
 QT_SCALE_FACTOR=2 "$bin" >"$log" 2>&1 & pid=$!
 wait_for "status menu shown" 1
-docked() { geometry=$(tray_icon_geometry vorquell); [ -n "$geometry" ]; }
-wait_until "the tray icon" docked
-read -r ix iy iw ih <<<"$geometry"
+wait_tray_icon
 echo "tray icon at $ix,$iy ${iw}x$ih"
 
 menu_windows() { xdotool search --onlyvisible --name "$menu_title" 2>/dev/null; }

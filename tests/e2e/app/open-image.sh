@@ -32,9 +32,7 @@ PY
 "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"
 close_status_menu 1
-docked() { geometry=$(tray_icon_geometry vorquell); [ -n "$geometry" ]; }
-wait_until "the tray icon" docked
-read -r ix iy iw ih <<<"$geometry"
+wait_tray_icon
 
 # open_image N PATH: opens the menu (shown for the N-th time), picks "打开图片…" (one row above
 # Settings, which is six above Quit) and types PATH into the file dialog.

@@ -15,9 +15,7 @@ export QT_LOGGING_RULES="vorquell.*=true"
 
 QT_SCALE_FACTOR=1.5 "$bin" >"$log" 2>&1 & pid=$!
 wait_for "status menu shown" 1
-docked() { geometry=$(tray_icon_geometry vorquell); [ -n "$geometry" ]; }
-wait_until "the tray icon" docked
-read -r ix iy iw ih <<<"$geometry"
+wait_tray_icon
 echo "tray icon at $ix,$iy ${iw}x$ih"
 # Two points on the icon, far enough apart that two clicks in a row are not a double click.
 left_x=$((ix + iw / 4)); right_x=$((ix + iw * 3 / 4)); mid_y=$((iy + ih / 2))

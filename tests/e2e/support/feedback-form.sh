@@ -67,9 +67,7 @@ PY
 SSL_CERT_FILE="$work/ca.pem" "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"
 close_status_menu 1
-docked() { geometry=$(tray_icon_geometry vorquell); [ -n "$geometry" ]; }
-wait_until "the tray icon" docked
-read -r ix iy iw ih <<<"$geometry"
+wait_tray_icon
 
 # "关于 Vorquell" is the row above Quit.
 xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
