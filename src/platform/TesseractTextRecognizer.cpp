@@ -391,9 +391,12 @@ namespace {
 // than this gain little against what they keep while an editor is open.
 constexpr int kMostEnginesPerSet = 4;
 
+// Never more engines than threads that read at once: a read that waits for its areas runs one of
+// them on its own thread too, which would otherwise make an engine that no later read can use.
 int enginesForThisMachine(int asked)
 {
-    return asked > 0 ? asked : std::clamp(QThread::idealThreadCount(), 1, kMostEnginesPerSet);
+    const int wanted = asked > 0 ? asked : std::clamp(QThread::idealThreadCount(), 1, kMostEnginesPerSet);
+    return std::min(wanted, std::max(1, recognitionBlockPool().maxThreadCount()));
 }
 
 } // namespace
@@ -452,7 +455,7 @@ void TesseractTextRecognizer::prepare(const QStringList& languages)
     }
     // As many engines as a read can use at once; they are made one after another on a
     // low-priority thread, and a read that starts meanwhile takes each as it is ready.
-    const int wanted = std::min(m_pool->cap, std::max(1, recognitionBlockPool().maxThreadCount()));
+    const int wanted = m_pool->cap;
     m_preparing->start([pool = m_pool.get(), codes, wanted, since] {
         readOnThisThreadOnly();
         while (pool->prepareOne(codes, wanted, since)) {
@@ -554,7 +557,7 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
     // A page of few lines is read on this engine, with the layout it has; a larger one is cut into
     // areas between its columns and rows of lines, about two per engine (areas differ in length),
     // read at once in reading order.
-    const int engines = std::min(m_pool->cap, std::max(1, recognitionBlockPool().maxThreadCount()));
+    const int engines = m_pool->cap;
     const int areaCount = int(std::min<qsizetype>(2 * engines, lines.size() / kLinesPerArea));
     const QList<QRect> areas =
         areaCount < 2 ? QList<QRect>{} : readingAreas(blocks, lines, rgb.rect(), areaCount);
