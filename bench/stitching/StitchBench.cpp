@@ -160,7 +160,7 @@ int main(int argc, char** argv)
         editor->surface()->canvas()->repaint();
         swap.add(step.nsecsElapsed() / 1e6);
         total.add(all.nsecsElapsed() / 1e6);
-        const vq::StitchRendering out{composition.image, {}};
+        const vq::StitchRendering out{composition.image, {}, {}};
         double bytes = double(out.image.sizeInBytes());
         for (const QImage& source : composition.images) {
             bytes += double(source.sizeInBytes());

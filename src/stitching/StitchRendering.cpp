@@ -34,7 +34,13 @@ QImage resampled(const QImage& image, const ShelfImageStitcher::PixelSize& size)
         return image;
     }
     try {
-        QImage target = makeRGBABitmapContext(int(size.width), int(size.height));
+        QImage target = makeUnclearedRGBABitmap(int(size.width), int(size.height));
+        // An opaque source stays opaque: the copy is composed 1:1 and can be viewed in the result.
+        const bool opaque = !image.hasAlphaChannel();
+        if (opaque) {
+            target.reinterpretAsFormat(QImage::Format_RGBX8888);
+        }
+        target.fill(opaque ? QColor(Qt::black) : QColor(Qt::transparent));
         QPainter painter(&target);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(0, 0, double(size.width), double(size.height)), image);
@@ -95,6 +101,21 @@ bool composeBand(QImage& rows, int top, const QList<QImage>& drawn, const QList<
     return true;
 }
 
+// An item's pixels as they lie in canvas (frame inside it, 4 bytes a pixel): read-only, so a
+// write detaches a copy and never reaches canvas, and holding a reference to canvas's memory.
+// Opaque items only: their alpha bytes in canvas are all 255, which RGBX8888 takes as given.
+QImage itemView(const QImage& canvas, const QRect& frame)
+{
+    auto* held = new QImage(canvas);
+    const uchar* first = held->constBits() + qsizetype(frame.y()) * held->bytesPerLine() + qsizetype(frame.x()) * 4;
+    QImage view(first, frame.width(), frame.height(), held->bytesPerLine(), QImage::Format_RGBX8888,
+                [](void* info) { delete static_cast<QImage*>(info); }, held);
+    if (view.isNull()) {
+        delete held;  // not adopted by a view that was never made
+    }
+    return view;
+}
+
 } // namespace
 
 QList<QImage> alignStitchSources(const QList<QImage>& images, ShelfImageStitcher::Direction direction)
@@ -149,7 +170,37 @@ StitchRendering renderStitchImage(const QList<QImage>& images, const QList<QImag
     if (failed) {
         throw PirkError(localized(QStringLiteral("拼图生成失败")));
     }
-    return {canvas, plan.itemFrames};
+    QList<QImage> views(drawn.size());
+    // Copied 1:1 with the Source mode (composeBand): the frame holds exactly the item's pixels.
+    for (qsizetype i = 0; useAligned && i < drawn.size(); ++i) {
+        if (!drawn[i].hasAlphaChannel()) {
+            views[i] = itemView(canvas, plan.itemFrames[i].toRect());
+        }
+    }
+    return {canvas, plan.itemFrames, views};
+}
+
+void adoptStitchItemViews(QList<QImage>& images, QList<QImage>& aligned, const QList<QImage>& views)
+{
+    if (images.size() != aligned.size() || views.size() != aligned.size()) {
+        return;
+    }
+    int sources = 0;
+    int copies = 0;
+    for (qsizetype i = 0; i < views.size(); ++i) {
+        if (views[i].isNull() || views[i].size() != aligned[i].size()) {
+            continue;
+        }
+        if (images[i].cacheKey() == aligned[i].cacheKey()) {
+            images[i] = views[i];
+            ++sources;
+        } else {
+            ++copies;
+        }
+        aligned[i] = views[i];
+    }
+    qCInfo(lcStitching) << "stitch sources held in the result:" << sources << "of" << images.size()
+                        << "and aligned copies:" << copies;
 }
 
 } // namespace vq

@@ -112,6 +112,127 @@ TEST(StitchRendering, aTallResultComposedInBandsHasEveryRowFromItsItemOrTheBackg
     }
 }
 
+// Opaque, with a different pixel at every place, so a view one row or column off shows.
+QImage pattern(int w, int h, int seed)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            image.setPixel(x, y, qRgb((x * 7 + seed) % 256, (y * 13 + seed) % 256, (x + y + seed * 31) % 256));
+        }
+    }
+    return image;
+}
+
+bool samePixels(const QImage& a, const QImage& b)
+{
+    return a.size() == b.size() && a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+// The views let a stitch keep its sources' pixels in the result alone: they must be exactly the
+// sources, live in the result's memory, outlive the result's other handles, and never write
+// through to it.
+TEST(StitchRendering, itemViewsAreTheSourcesInTheResultsOwnMemory)
+{
+    QList<QImage> images{pattern(37, 20, 1), pattern(36, 23, 2), pattern(37, 9, 3)};
+    QList<QImage> aligned = alignStitchSources(images, Direction::vertical);
+    const QList<QImage> originals = images;
+    QList<QImage> views;
+    {
+        const StitchRendering out = renderStitchImage(images, aligned, Direction::vertical, 5, 4,
+                                                      StitchBackgroundColor::white());
+        ASSERT_EQ(out.itemViews.size(), 3);
+        const uchar* begin = out.image.constBits();
+        const uchar* end = begin + out.image.sizeInBytes();
+        for (int i = 0; i < 3; ++i) {
+            const QImage& view = out.itemViews[i];
+            ASSERT_FALSE(view.isNull()) << i;
+            EXPECT_FALSE(view.hasAlphaChannel()) << i;
+            EXPECT_TRUE(view.constBits() >= begin && view.constBits() < end) << i;
+            EXPECT_TRUE(samePixels(view, out.image.copy(out.itemFrames[i].toRect()))) << i;
+        }
+        views = out.itemViews;
+    }
+    // The result's own handle is gone: the views hold its memory.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(samePixels(views[i], originals[i])) << i;
+    }
+    const QImage neighbour = views[1];
+    QImage written = views[0];
+    written.setPixel(0, 0, qRgb(1, 2, 3));
+    EXPECT_TRUE(samePixels(views[0], originals[0]));
+    EXPECT_TRUE(samePixels(neighbour, originals[1]));
+}
+
+// Views replace the aligned images, and the sources only where alignment kept them: a source
+// that was resampled is still needed to align it for the other direction.
+TEST(StitchRendering, adoptedViewsComposeAsTheSourcesDidInEveryOrderAndDirection)
+{
+    const QList<QImage> images{pattern(400, 20, 1), pattern(400, 30, 2), pattern(520, 18, 3)};
+    const StitchBackgroundColor grey = StitchBackgroundColor{40, 50, 60, 255};
+    QList<QImage> sources = images;
+    QList<QImage> aligned = alignStitchSources(sources, Direction::vertical);
+    const StitchRendering first = renderStitchImage(sources, aligned, Direction::vertical, 6, 2, grey);
+    adoptStitchItemViews(sources, aligned, first.itemViews);
+    // The two 400-wide sources were kept as they are (the median width): both lists hold views
+    // now. The 520-wide one was resampled: its copy is a view, its source stays.
+    EXPECT_EQ(sources[0].cacheKey(), first.itemViews[0].cacheKey());
+    EXPECT_EQ(aligned[1].cacheKey(), first.itemViews[1].cacheKey());
+    EXPECT_EQ(aligned[2].cacheKey(), first.itemViews[2].cacheKey());
+    EXPECT_EQ(sources[2].cacheKey(), images[2].cacheKey());
+
+    const QList<int> order{2, 0, 1};
+    QList<QImage> reordered;
+    QList<QImage> reorderedAligned;
+    QList<QImage> reorderedOriginals;
+    const QList<QImage> originalAligned = alignStitchSources(images, Direction::vertical);
+    QList<QImage> originalAlignedReordered;
+    for (int i : order) {
+        reordered.append(sources[i]);
+        reorderedAligned.append(aligned[i]);
+        reorderedOriginals.append(images[i]);
+        originalAlignedReordered.append(originalAligned[i]);
+    }
+    const auto same = [](const StitchRendering& a, const StitchRendering& b) {
+        return a.itemFrames == b.itemFrames && samePixels(a.image, b.image);
+    };
+    EXPECT_TRUE(same(renderStitchImage(reordered, reorderedAligned, Direction::vertical, 6, 2, grey),
+                     renderStitchImage(reorderedOriginals, originalAlignedReordered, Direction::vertical, 6, 2, grey)));
+    EXPECT_TRUE(same(renderStitchImage(sources, alignStitchSources(sources, Direction::horizontal), Direction::horizontal,
+                                       6, 2, grey),
+                     renderStitchImage(images, alignStitchSources(images, Direction::horizontal), Direction::horizontal,
+                                       6, 2, grey)));
+}
+
+TEST(StitchRendering, itemsNotCopiedOneToOneFromOpaquePixelsHaveNoView)
+{
+    const struct {
+        const char* name;
+        QList<QImage> images;
+        bool passAligned;
+        QList<bool> viewed;
+    } cases[] = {
+        {"alpha channel", {pattern(20, 10, 1), solid(20, 10, QColor(0, 0, 255, 128))}, true, {true, false}},
+        {"scaled while drawn", {pattern(20, 10, 1), pattern(30, 10, 2)}, false, {false, false}},
+    };
+    for (const auto& c : cases) {
+        const QList<QImage> aligned = c.passAligned ? alignStitchSources(c.images, Direction::vertical) : QList<QImage>();
+        const StitchRendering out = renderStitchImage(c.images, aligned, Direction::vertical, 3, 0,
+                                                      StitchBackgroundColor::white());
+        ASSERT_EQ(out.itemViews.size(), c.viewed.size()) << c.name;
+        for (qsizetype i = 0; i < c.viewed.size(); ++i) {
+            EXPECT_EQ(!out.itemViews[i].isNull(), c.viewed[i]) << c.name << " item " << i;
+        }
+        QList<QImage> sources = c.images;
+        QList<QImage> kept = aligned;
+        adoptStitchItemViews(sources, kept, out.itemViews);
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            EXPECT_EQ(sources[i].cacheKey() == c.images[i].cacheKey(), !c.viewed[i] || !c.passAligned)
+                << c.name << " item " << i;
+        }
+    }
+}
+
 TEST(StitchRendering, tooLargeOutputIsRefusedWithItsMessage)
 {
     // Equal widths are kept as they are: 40,001 is past the bitmap's side limit.

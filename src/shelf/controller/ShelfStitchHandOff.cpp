@@ -66,9 +66,11 @@ ShelfStitchHandOff::Composition ShelfStitchHandOff::compose(const QList<SourceRe
     // Resampled once here; the preview reuses the copies for every later composition.
     out.aligned = alignStitchSources(out.images, settings.direction);
     try {
-        out.image = renderStitchImage(out.images, out.aligned, settings.direction, settings.gap, settings.border,
-                                      settings.background)
-                        .image;
+        StitchRendering rendering = renderStitchImage(out.images, out.aligned, settings.direction, settings.gap,
+                                                      settings.border, settings.background);
+        // The result holds the sources' pixels already: the decoded copies go here.
+        adoptStitchItemViews(out.images, out.aligned, rendering.itemViews);
+        out.image = std::move(rendering.image);
     } catch (const PirkError& error) {
         out = Composition{};
         out.error = error.message();

@@ -63,6 +63,8 @@ IFS=, read -r x y w h <<<"$rect"
 panel_origin
 xdotool mousemove $((px + x + w / 2)) $((py + y + h / 2)) mousedown 1 mouseup 1
 wait_for "stitched 3 images"
+# The composition holds the captures' pixels once, in the result: their decoded copies are gone.
+grep -q "stitch sources held in the result: 3 of 3" "$log" || fail "the stitch keeps its decoded sources beside the result"
 wait_for "editor first frame"
 wait_for "stitch composed"
 wait_window "$editor_title" "the stitch editor"; editor=$window
