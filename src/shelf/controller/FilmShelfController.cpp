@@ -39,6 +39,7 @@
 #include "skin/toolbar/StitchBackgroundColor.h"
 
 #include <QDir>
+#include <QMetaMethod>
 #include <QFileInfo>
 
 namespace vq::shelf {
@@ -177,78 +178,54 @@ void FilmShelfController::wireView()
             self->collapseByUser();
         }
     };
-    m_view->onCollapse = [self] {
-        if (!self) {
-            return;
-        }
-        if (self->m_revealState.revealed) {
-            self->collapseByUser();
+    // The view lives in the window the controller owns: connected with the controller as
+    // context, nothing reaches a controller that went.
+    FilmShelfView* view = m_view;
+    connect(view, &FilmShelfView::collapseRequested, this, [this] {
+        if (m_revealState.revealed) {
+            collapseByUser();
         } else {
-            self->reveal(1.0);
+            reveal(1.0);
         }
-    };
-    m_view->onHandleCollapse = [self] {
+    });
+    connect(view, &FilmShelfView::handleCollapsed, this, [this] {
         // Counted only when the click did leave the shelf collapsed (a card gesture can keep it up).
-        if (self && !self->m_revealState.revealed) {
-            self->m_handleHints->note(HandleHintUse::collapse);
+        if (!m_revealState.revealed) {
+            m_handleHints->note(HandleHintUse::collapse);
         }
-    };
-    m_view->onHide = [self] {
-        if (!self) {
-            return;
-        }
-        self->m_handleHints->note(HandleHintUse::quiet);
-        if (self->onPauseRequested) {
-            self->onPauseRequested();
+    });
+    connect(view, &FilmShelfView::hideRequested, this, [this] {
+        m_handleHints->note(HandleHintUse::quiet);
+        if (isSignalConnected(QMetaMethod::fromSignal(&FilmShelfController::pauseRequested))) {
+            Q_EMIT pauseRequested();
         } else {
-            self->setPaused(true);
+            setPaused(true);
         }
-    };
-    m_view->onClearComparison = [self] {
-        if (self) {
-            self->m_selection->clear();
-        }
-    };
-    m_view->onPasteImage = [self] {
-        if (self) {
-            self->paste();
-        }
-    };
-    m_view->onLongShot = [self] {
-        if (self) {
-            self->m_captureButton->captureWithCurrentMode();
-        }
-    };
-    m_view->onOpenCaptureModePicker = [self] {
-        if (self) {
-            self->m_captureButton->openPicker();
-        }
-    };
-    m_view->onToggleCaptureMode = [self] {
-        if (self) {
-            self->m_captureButton->cycleMode();
-        }
-    };
-    m_view->onSelectCaptureMode = [self](ShelfCaptureMode mode) {
-        if (self) {
-            self->m_captureButton->selectMode(mode);
-        }
-    };
-    m_view->onDropImage = [self](const ShelfImageSource& source) {
-        if (self) {
-            self->importSource(source);
-        }
-    };
-    m_view->onDropSources = [self](const QList<ShelfImageSource>& sources) {
-        if (self) {
-            self->importSources(sources);
-        }
-    };
-    m_view->onDropError = [self](const QString& text) {
-        if (self) {
-            self->showStatus(text, 2.6);
-        }
-    };
+    });
+    connect(view, &FilmShelfView::clearComparisonRequested, this, [this] { m_selection->clear(); });
+    connect(view, &FilmShelfView::pasteImageRequested, this, [this] { paste(); });
+    connect(view, &FilmShelfView::captureRequested, this, [this] { m_captureButton->captureWithCurrentMode(); });
+    connect(view, &FilmShelfView::captureModePickerRequested, this, [this] { m_captureButton->openPicker(); });
+    connect(view, &FilmShelfView::captureModeToggleRequested, this, [this] { m_captureButton->cycleMode(); });
+    connect(view, &FilmShelfView::captureModeSelected, this, [this](ShelfCaptureMode mode) { m_captureButton->selectMode(mode); });
+    connect(view, &FilmShelfView::imageDropped, this, [this](const ShelfImageSource& source) { importSource(source); });
+    connect(view, &FilmShelfView::sourcesDropped, this, [this](const QList<ShelfImageSource>& sources) { importSources(sources); });
+    connect(view, &FilmShelfView::dropFailed, this, [this](const QString& text) { showStatus(text, 2.6); });
+}
+
+void FilmShelfController::setTopRevealSuppression(std::function<bool(QPointF point)> suppresses)
+{
+    m_suppressesTopReveal = std::move(suppresses);
+}
+
+bool FilmShelfController::suppressesTopReveal(QPointF point) const
+{
+    return m_suppressesTopReveal && m_suppressesTopReveal(point);
+}
+
+bool FilmShelfController::hearsEmptyReveal() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&FilmShelfController::emptyShelfRevealed));
 }
 
 void FilmShelfController::collapseByUser()

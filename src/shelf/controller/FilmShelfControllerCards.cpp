@@ -77,9 +77,7 @@ void FilmShelfController::reloadCards()
     }
     m_thumbnails->retainOnly(records);
     m_handOut->retainOnly(records, draggedOut);
-    if (onRecordsChanged) {
-        onRecordsChanged(allIDs);
-    }
+    Q_EMIT recordsChanged(allIDs);
     m_view->setCards(cards);
     m_selection->updateStatus();
     m_discardUndo->refreshUndoState();

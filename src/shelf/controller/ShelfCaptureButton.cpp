@@ -37,15 +37,12 @@ void ShelfCaptureButton::captureWithCurrentMode()
     m_shelf.applyPresentation(false);
     const ShelfCaptureMode chosen = mode();
     storeMode(chosen);  // a stored mode that does not count here is rewritten as region
-    const std::function<void()>* request = &m_shelf.onRegionShotRequested;
     if (chosen == ShelfCaptureMode::longShot) {
-        request = &m_shelf.onLongShotRequested;
+        Q_EMIT m_shelf.longShotRequested();
     } else if (chosen == ShelfCaptureMode::record) {
-        request = &m_shelf.onRecordRegionRequested;
-    }
-    if (*request) {
-        const auto run = *request;
-        run();
+        Q_EMIT m_shelf.regionRecordingRequested();
+    } else {
+        Q_EMIT m_shelf.regionShotRequested();
     }
 }
 

@@ -97,9 +97,10 @@ void ShelfItemActions::openRecord(const QUuid& id, bool edit, std::optional<QRec
     m_shelf.endGestures();
     m_shelf.setRevealState(ShelfRevealState::collapsed(false));
     m_shelf.applyPresentation(true);
-    const auto& callback = edit ? m_shelf.onEdit : m_shelf.onRecall;
-    if (callback) {
-        callback(id, opening);
+    if (edit) {
+        Q_EMIT m_shelf.editRequested(id, opening);
+    } else {
+        Q_EMIT m_shelf.recallRequested(id, opening);
     }
 }
 

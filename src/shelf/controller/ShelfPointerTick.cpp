@@ -274,9 +274,7 @@ void ShelfPointerTick::step()
     const bool collapsed = !m_revealState.revealed;
     const bool inHotBoxWithoutDrag = geometry.inHotBox(p) && collapsed && !dragActive;
     if (dragActive && collapsed && geometry.inDropZone(p)) {
-        if (c.onExternalDragBeckon) {
-            c.onExternalDragBeckon(false, screen);
-        }
+        Q_EMIT c.externalDragBeckonChanged(false, screen);
         c.setTargetScreen(screen);
         lightHapticTick();
         m_revealState.revealed = true;
@@ -285,13 +283,13 @@ void ShelfPointerTick::step()
         m_revealState.awaitingPointerExit = false;
         m_revealState.holdUntil = std::max(m_revealState.holdUntil, now + 1.4);
         c.applyPresentation(true);
-    } else if (c.onExternalDragBeckon) {
-        c.onExternalDragBeckon(dragActive && collapsed, screen);
+    } else {
+        Q_EMIT c.externalDragBeckonChanged(dragActive && collapsed, screen);
     }
     const bool isCollapsed = !m_revealState.revealed;
     // A full-screen window in front keeps the top edge to itself.
     const bool suppressed = isCollapsed
-                            && ((c.shouldSuppressTopReveal && c.shouldSuppressTopReveal(p))
+                            && (c.suppressesTopReveal(p)
                                 || platform::service<platform::Pointer>().fullScreenInFront());
     const auto target = c.targetScreen();
     const bool sameDisplay = target && screenDisplayID(target) == screenDisplayID(screen);
@@ -404,7 +402,7 @@ void ShelfPointerTick::syncHover()
             handedOn = q;
         }
     }
-    if (c.manageMenu().isOpen() || (c.shouldSuppressTopReveal && c.shouldSuppressTopReveal(p))) {
+    if (c.manageMenu().isOpen() || c.suppressesTopReveal(p)) {
         view.dismissActionHint();
     } else {
         view.updateActionHint(q, uptime());

@@ -165,9 +165,7 @@ void ShelfSelection::compare()
     }
     leaveAfterAction();
     qCInfo(lcShelf) << "comparison of" << ids.size();
-    if (m_shelf.onCompare) {
-        m_shelf.onCompare(ids, images);
-    }
+    Q_EMIT m_shelf.compareRequested(ids, images);
 }
 
 bool ShelfSelection::airDrop()
@@ -187,27 +185,13 @@ bool ShelfSelection::airDrop()
 
 void ShelfSelection::wireView()
 {
-    const QPointer<FilmShelfController> self(&m_shelf);
-    m_view.onCompare = [self] {
-        if (self) {
-            self->selection().compare();
-        }
-    };
-    m_view.onAirDrop = [self] {
-        if (self) {
-            self->selection().airDrop();
-        }
-    };
-    m_view.onStitchVertical = [self] {
-        if (self) {
-            self->stitching().stitch(ShelfImageStitcher::Direction::vertical);
-        }
-    };
-    m_view.onStitchHorizontal = [self] {
-        if (self) {
-            self->stitching().stitch(ShelfImageStitcher::Direction::horizontal);
-        }
-    };
+    FilmShelfController* shelf = &m_shelf;
+    QObject::connect(&m_view, &FilmShelfView::compareRequested, shelf, [shelf] { shelf->selection().compare(); });
+    QObject::connect(&m_view, &FilmShelfView::airDropRequested, shelf, [shelf] { shelf->selection().airDrop(); });
+    QObject::connect(&m_view, &FilmShelfView::stitchVerticalRequested, shelf,
+                     [shelf] { shelf->stitching().stitch(ShelfImageStitcher::Direction::vertical); });
+    QObject::connect(&m_view, &FilmShelfView::stitchHorizontalRequested, shelf,
+                     [shelf] { shelf->stitching().stitch(ShelfImageStitcher::Direction::horizontal); });
 }
 
 void ShelfSelection::wireCard(FilmCard& card)

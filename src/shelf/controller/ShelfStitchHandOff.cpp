@@ -127,7 +127,7 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction di
     }
     preview.id = QUuid::createUuid();
     const bool sized = std::all_of(sizes.cbegin(), sizes.cend(), [](const QSize& s) { return !s.isEmpty(); });
-    if (!m_shelf.onStitchPreview || !sized) {
+    if (!m_openPreview || !sized) {
         // No window to show a stand-in in (or no sizes to lay it out by): composed at once.
         return hang(preview, compose(reads, preview));
     }
@@ -152,13 +152,14 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction di
                 }
                 ShelfStitchHandOff& self = shelf->stitching();
                 self.m_composing.reset();
-                if (!self.hang(preview, composition) && shelf->onStitchFailed) {
-                    shelf->onStitchFailed(preview.id);
+                if (!self.hang(preview, composition)) {
+                    Q_EMIT shelf->stitchFailed(preview.id);
                 }
             },
             Qt::QueuedConnection);
     }).detach();
-    m_shelf.onStitchPreview(preview);
+    const auto open = m_openPreview;  // the opener may replace itself
+    open(preview);
     return preview.id;
 }
 
@@ -204,7 +205,7 @@ std::optional<QUuid> ShelfStitchHandOff::hang(ShelfStitchPreview preview, const 
     m_shelf.setRevealState(ShelfRevealState::collapsed(false));
     m_shelf.showHung(record.id);
     m_shelf.applyPresentation(false);
-    if (!m_shelf.onStitchPreview) {
+    if (!m_openPreview) {
         try {
             copyPNGToPasteboard(preview.image);
         } catch (const PirkError& error) {
@@ -216,11 +217,10 @@ std::optional<QUuid> ShelfStitchHandOff::hang(ShelfStitchPreview preview, const 
     AppFeedback::shared().play(FeedbackEvent::commit);
     qCInfo(lcShelf) << "stitched" << preview.sources.size() << "images into" << preview.image.size();
     if (composedLater) {
-        if (m_shelf.onStitchComposed) {
-            m_shelf.onStitchComposed(preview);
-        }
-    } else if (m_shelf.onStitchPreview) {
-        m_shelf.onStitchPreview(preview);
+        Q_EMIT m_shelf.stitchComposed(preview);
+    } else if (m_openPreview) {
+        const auto open = m_openPreview;
+        open(preview);
     }
     return record.id;
 }
