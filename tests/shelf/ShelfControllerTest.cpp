@@ -211,7 +211,7 @@ TEST_F(ShelfController, RevealAndCollapseTransitions)
     ShelfRevealState revealed = m_controller->revealState();
     revealed.revealed = true;
     m_controller->setRevealState(revealed);
-    m_controller->applyPresentation(false);
+    m_controller->presentation().applyPresentation(false);
     m_clock->advance(0.5);
     EXPECT_TRUE(window().isVisible());
     EXPECT_EQ(window().windowOpacity(), 1.0);
@@ -278,11 +278,11 @@ TEST_F(ShelfController, RevealStateTransitions)
         {"opening an image", true, [first](FilmShelfController& c) { c.openRecord(first, true); }, false, false, true},
         {"pause", true, [](FilmShelfController& c) { c.setPaused(true); }, false, true, false},
         {"suspend", true, [](FilmShelfController& c) { c.suspend(); }, true, false, false},
-        {"copying an image", false, [first](FilmShelfController& c) { c.copyRecord(first); }, true, false, false},
+        {"copying an image", false, [first](FilmShelfController& c) { c.itemActions().copyRecord(first); }, true, false, false},
         {"the shell collapses", true,
          [](FilmShelfController& c) {
              c.setRevealState(ShelfRevealState::collapsed(true));
-             c.applyPresentation(false);
+             c.presentation().applyPresentation(false);
          },
          false, true, false},
     };
@@ -292,7 +292,7 @@ TEST_F(ShelfController, RevealStateTransitions)
         }
         m_preferences.remove(ShelfSettings::paused.key);
         m_controller->setRevealState(ShelfRevealState::collapsed(false));
-        m_controller->applyPresentation(false);
+        m_controller->presentation().applyPresentation(false);
         if (t.startRevealed) {
             m_controller->reveal(0.5);
         }
@@ -493,7 +493,7 @@ TEST_F(ShelfController, CopyPutsTheStoredPNGOnTheClipboard)
 
     // An unwritten edit is written first, so the copy holds it.
     m_controller->store().updateImage(records[1].id, filledImage(800, 600, Qt::green), std::nullopt);
-    m_controller->copyRecord(records[1].id);
+    m_controller->itemActions().copyRecord(records[1].id);
     const QByteArray copied = *m_clipboard->read(QStringLiteral("image/png"));
     EXPECT_EQ(copied, readFile(path(records[1].posterFileName())));
     EXPECT_EQ(QImage::fromData(copied).pixelColor(1, 1), QColor(Qt::green));
@@ -507,18 +507,18 @@ TEST_F(ShelfController, CopyRefusesWhatIsNotAPNGAndReportsRefusals)
     ASSERT_TRUE(poster.open(QIODevice::WriteOnly));
     poster.write("GIF89a not a png");
     poster.close();
-    m_controller->copyRecord(records[0].id);
+    m_controller->itemActions().copyRecord(records[0].id);
     EXPECT_EQ(status(), QStringLiteral("复制失败，请重试"));
     EXPECT_EQ(m_clipboard->writeAttempts(), 0) << "the clipboard is left alone";
     EXPECT_FALSE(m_controller->revealState().revealed);
 
     m_clipboard->refuseWrites(true);
     m_controller->showStatus(QString(), 1);
-    m_controller->copyRecord(records[1].id);
+    m_controller->itemActions().copyRecord(records[1].id);
     EXPECT_EQ(status(), QStringLiteral("复制失败，请重试"));
 
     m_controller->showStatus(QString(), 1);
-    m_controller->copyRecord(QUuid::createUuid());
+    m_controller->itemActions().copyRecord(QUuid::createUuid());
     EXPECT_TRUE(status().isEmpty()) << "an unknown record does nothing";
 }
 
@@ -532,7 +532,7 @@ TEST_F(ShelfController, CopyOfAVideoHandsOutItsFile)
     writeFile(video.payloadFileName(), "movie bytes");
     writeIndex({video});
     open();
-    m_controller->copyRecord(video.id);
+    m_controller->itemActions().copyRecord(video.id);
     // The file is copied off the main thread, then put on the clipboard.
     ASSERT_TRUE(waitUntil([&] { return m_clipboard->read(QStringLiteral("text/uri-list")).has_value(); }));
     const auto uris = m_clipboard->read(QStringLiteral("text/uri-list"));
@@ -545,7 +545,7 @@ TEST_F(ShelfController, CopyOfAVideoHandsOutItsFile)
     m_controller->openRecord(video.id, true);
     ASSERT_EQ(m_workspace->opened().size(), 1);
     EXPECT_EQ(m_workspace->opened().first().toLocalFile(), file) << "one copy, handed out again";
-    m_controller->copyRecord(video.id);
+    m_controller->itemActions().copyRecord(video.id);
     ASSERT_TRUE(waitUntil([&] { return m_controller->handOutCopies().copiesHeld() == 1 && !status().isEmpty(); }));
     EXPECT_EQ(m_controller->handOutCopies().copiesHeld(), 1);
 
@@ -668,9 +668,9 @@ TEST_F(ShelfController, RevealShowsTheRightFileInTheFileManager)
     moved.savedFilePath = savedCopy;
     writeIndex({saved, moved});
     open();
-    m_controller->revealRecordInFinder(saved.id);
+    m_controller->itemActions().revealRecordInFinder(saved.id);
     EXPECT_EQ(m_workspace->revealed(), QStringList{savedCopy});
-    m_controller->revealRecordInFinder(moved.id);
+    m_controller->itemActions().revealRecordInFinder(moved.id);
     EXPECT_EQ(m_workspace->revealed().size(), 1) << "a vanished source is not replaced by the saved copy";
 }
 
@@ -678,9 +678,9 @@ TEST_F(ShelfController, DragOutNoticeOnlyForCopies)
 {
     const QList<FilmRecord> records = storeThree();
     open();
-    m_controller->dragFinished(records[0], Qt::MoveAction);
+    m_controller->itemActions().dragFinished(records[0], Qt::MoveAction);
     EXPECT_TRUE(status().isEmpty());
-    m_controller->dragFinished(records[0], Qt::CopyAction | Qt::MoveAction);
+    m_controller->itemActions().dragFinished(records[0], Qt::CopyAction | Qt::MoveAction);
     EXPECT_EQ(status(), QStringLiteral("已拖出图片"));
 }
 

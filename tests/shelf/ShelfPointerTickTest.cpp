@@ -317,7 +317,7 @@ TEST_F(PointerTick, TheOpenShelfStaysWhileSomethingIsUnderWay)
         {"a card is pressed", [this] { m_controller->setCardInteraction(m_controller->view().cards()[0]->record().id, true); },
          [this] { m_controller->setCardInteraction(m_controller->view().cards()[0]->record().id, false); }},
         {"the manage menu is open", [this] { m_controller->manageMenu().openManage(); },
-         [this] { m_controller->closeManagementMenu(); }},
+         [this] { m_controller->manageMenu().close(); }},
         {"a drag from another program holds something to hang",
          [this] {
              m_pointer->setButtons(true, true);

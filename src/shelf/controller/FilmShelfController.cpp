@@ -234,7 +234,7 @@ void FilmShelfController::collapseByUser()
         return;
     }
     m_revealState = ShelfRevealState::collapsed(true);
-    applyPresentation(true);
+    m_presentation->applyPresentation(true);
 }
 
 void FilmShelfController::setPaused(bool paused)
@@ -252,7 +252,7 @@ void FilmShelfController::setDarkCord(bool dark)
     const bool changed = platform::readSetting(m_preferences, ShelfSettings::darkCord) != dark;
     m_preferences.setValue(ShelfSettings::darkCord.key, dark);
     if (changed) {
-        closeManagementMenu();  // drawn in the former look
+        m_manageMenu->close();  // drawn in the former look
     }
     m_view->setDarkAppearance(dark);
 }
@@ -305,15 +305,7 @@ void FilmShelfController::reveal(double hold)
     m_presentation->reveal(hold);
 }
 
-void FilmShelfController::applyPresentation(bool animated)
-{
-    m_presentation->applyPresentation(animated);
-}
 
-std::optional<QRectF> FilmShelfController::shelfFrame()
-{
-    return m_presentation->shelfFrame();
-}
 
 void FilmShelfController::suspend()
 {
@@ -330,40 +322,12 @@ void FilmShelfController::collapseQuietly()
     m_presentation->collapseQuietly();
 }
 
-void FilmShelfController::orderFrontIfRevealed()
-{
-    m_presentation->orderFrontIfRevealed();
-}
 
-void FilmShelfController::setTargetScreen(const platform::ScreenRef& screen)
-{
-    m_presentation->setTargetScreen(screen);
-}
 
-platform::ScreenRef FilmShelfController::targetScreen()
-{
-    return m_presentation->targetScreen();
-}
 
-void FilmShelfController::parkHiddenWindow()
-{
-    m_presentation->parkHiddenWindow();
-}
 
-void FilmShelfController::reportExpandedIfChanged()
-{
-    m_presentation->reportExpandedIfChanged();
-}
 
-void FilmShelfController::reportEmptyReveal(const platform::ScreenRef& screen)
-{
-    m_presentation->reportEmptyReveal(screen);
-}
 
-void FilmShelfController::playUndoRipple(bool force)
-{
-    m_presentation->playUndoRipple(force);
-}
 
 void FilmShelfController::openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor)
 {
@@ -375,30 +339,14 @@ void FilmShelfController::openedImageUnreadable(const QUuid& id)
     m_itemActions->openedImageUnreadable(id);
 }
 
-void FilmShelfController::copyRecord(const QUuid& id)
-{
-    m_itemActions->copyRecord(id);
-}
 
 QString FilmShelfController::saveToDefaultFolder(const QUuid& id)
 {
     return m_itemActions->saveToDefaultFolder(id);
 }
 
-void FilmShelfController::revealRecordInFinder(const QUuid& id)
-{
-    m_itemActions->revealRecordInFinder(id);
-}
 
-std::optional<QString> FilmShelfController::exportFilm(const QUuid& id)
-{
-    return m_itemActions->exportFilm(id);
-}
 
-void FilmShelfController::dragFinished(const FilmRecord& record, Qt::DropActions operation)
-{
-    m_itemActions->dragFinished(record, operation);
-}
 
 std::optional<QRectF> FilmShelfController::lastRecallAnchor() const
 {
@@ -437,9 +385,5 @@ void FilmShelfController::syncHover()
     }
 }
 
-void FilmShelfController::closeManagementMenu()
-{
-    m_manageMenu->close();
-}
 
 } // namespace vq::shelf

@@ -96,20 +96,10 @@ public:
     // Set: stands in for the desktop's reduced-motion setting (none follows it).
     void overrideReducedMotion(std::optional<bool> reduced) { m_breezeReduceMotionOverride = reduced; }
 
-    // Presentation: reveal and collapse, the frame, suspension (ShelfPresentation).
+    // Presentation: reveal and collapse, the frame, the screen followed (ShelfPresentation).
     ShelfPresentation& presentation() { return *m_presentation; }
     void reveal(double hold);
-    void applyPresentation(bool animated);
-    std::optional<QRectF> shelfFrame();
     void suspend();
-    void orderFrontIfRevealed();
-    void setTargetScreen(const platform::ScreenRef& screen);
-    platform::ScreenRef targetScreen();
-    void parkHiddenWindow();
-    void reportExpandedIfChanged();
-    void playUndoRipple(bool force);
-    // Tells the shell the shelf would reveal on screen while it holds nothing.
-    void reportEmptyReveal(const platform::ScreenRef& screen);
     // Hidden for a capture: nothing shows and the tick stops until endSuspension(), which brings
     // a revealed shelf back at once.
     bool isSuspended() const { return m_suspended; }
@@ -176,11 +166,7 @@ public:
     void openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor = std::nullopt);
     // An opened image whose file did not decode after all: said as for a file that went.
     void openedImageUnreadable(const QUuid& id);
-    void copyRecord(const QUuid& id);
     QString saveToDefaultFolder(const QUuid& id);
-    void revealRecordInFinder(const QUuid& id);
-    std::optional<QString> exportFilm(const QUuid& id);
-    void dragFinished(const FilmRecord& record, Qt::DropActions operation);
     // Where the last opened card stood on the screen (global, y-up): the editor opens from there.
     std::optional<QRectF> lastRecallAnchor() const;
 
@@ -192,8 +178,6 @@ public:
     StackDrag& stackDrag() { return *m_stackDrag; }
     // The manage and handle menus and their whole-shelf actions.
     ManageMenu& manageMenu() { return *m_manageMenu; }
-    // Closes the open manage or handle menu: it must not outlive the shelf it acts on.
-    void closeManagementMenu();
     // The menus, the discard and the cursor as the pointer reaches them.
     PointerWiring& pointerWiring() { return *m_pointerWiring; }
 

@@ -2,6 +2,8 @@
 
 #include "foundation/AppFeedback.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ManageMenu.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/views/FilmShelfView.h"
 
@@ -32,9 +34,9 @@ void ShelfCaptureButton::storeMode(ShelfCaptureMode mode)
 
 void ShelfCaptureButton::captureWithCurrentMode()
 {
-    m_shelf.closeManagementMenu();
+    m_shelf.manageMenu().close();
     m_shelf.setRevealState(ShelfRevealState::collapsed(true));
-    m_shelf.applyPresentation(false);
+    m_shelf.presentation().applyPresentation(false);
     const ShelfCaptureMode chosen = mode();
     storeMode(chosen);  // a stored mode that does not count here is rewritten as region
     if (chosen == ShelfCaptureMode::longShot) {
@@ -48,7 +50,7 @@ void ShelfCaptureButton::captureWithCurrentMode()
 
 void ShelfCaptureButton::openPicker()
 {
-    m_shelf.closeManagementMenu();
+    m_shelf.manageMenu().close();
     m_shelf.reveal(4.5);
     m_view.supportsRegionRecording = m_supportsRegionRecording;
     m_view.setCapturePickerOpen(true);

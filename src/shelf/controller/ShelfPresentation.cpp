@@ -12,6 +12,7 @@
 #include "platform/Services.h"
 #include "foundation/Weakly.h"
 #include "shelf/controller/DiscardUndo.h"
+#include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfFrame.h"
 #include "shelf/controller/ShelfPointerTick.h"
@@ -302,7 +303,7 @@ void ShelfPresentation::suspend()
     m_suspended = true;
     m_breezeIntroduction = true;
     m_shelf.stopBreeze();
-    m_shelf.closeManagementMenu();  // it would land in the picture and act on a hidden shelf
+    m_shelf.manageMenu().close();  // it would land in the picture and act on a hidden shelf
     m_shelf.endGestures();
     for (FilmCard* card : m_shelf.view().cards()) {
         if (card->hot()) {
@@ -331,7 +332,7 @@ void ShelfPresentation::hideForPause()
     m_breezeIntroduction = true;
     m_shelf.stopBreeze();
     m_shelf.removalCompaction().abandon();
-    m_shelf.closeManagementMenu();
+    m_shelf.manageMenu().close();
     m_shelf.view().dismissActionHint();
     m_shelf.view().endDropTargeting();
     m_frozenDropFrame.reset();

@@ -7,6 +7,7 @@
 #include "foundation/Localized.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/SelectionList.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/controller/ShelfStitchHandOff.h"
 #include "shelf/store/FilmStore.h"
@@ -55,7 +56,7 @@ void ShelfSelection::toggle(const QUuid& id)
         AppFeedback::shared().play(FeedbackEvent::adjust);
         return;
     }
-    m_shelf.applyPresentation(false);
+    m_shelf.presentation().applyPresentation(false);
     AppFeedback::shared().play(FeedbackEvent::toggleOn);
     makePanelKey();
 }
@@ -79,7 +80,7 @@ void ShelfSelection::enterSelectMode(std::optional<QUuid> preselect)
     }
     apply();
     m_shelf.reveal(kSelectionReveal);
-    m_shelf.applyPresentation(false);
+    m_shelf.presentation().applyPresentation(false);
     qCInfo(lcShelf) << "selection" << m_ids.size();
     if (wasOn) {
         if (preselect) {
@@ -130,10 +131,10 @@ void ShelfSelection::leaveAfterAction()
 {
     leave();
     m_shelf.reloadCards();
-    m_shelf.closeManagementMenu();
+    m_shelf.manageMenu().close();
     m_shelf.endGestures();
     m_shelf.setRevealState(ShelfRevealState::collapsed(false));
-    m_shelf.applyPresentation(false);
+    m_shelf.presentation().applyPresentation(false);
 }
 
 void ShelfSelection::compare()
@@ -255,7 +256,7 @@ void ShelfSelection::clear()
     leave();
     apply();
     if (m_shelf.isRevealed()) {
-        m_shelf.applyPresentation(false);
+        m_shelf.presentation().applyPresentation(false);
     }
     if (wasOn) {
         AppFeedback::shared().play(FeedbackEvent::toggleOff);

@@ -9,6 +9,8 @@
 #include "platform/Preferences.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/DeferredImageWrites.h"
+#include "shelf/controller/ManageMenu.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/ShelfStitchPreview.h"
 #include "shelf/controller/ShelfThumbnails.h"
@@ -200,11 +202,11 @@ std::optional<QUuid> ShelfStitchHandOff::hang(ShelfStitchPreview preview, const 
         qCWarning(lcShelf) << "orphans not pruned after a stitch:" << error.message();
     }
     m_shelf.thumbnails().keep(record.id, 0, makeShelfThumbnail(preview.image));
-    m_shelf.closeManagementMenu();
+    m_shelf.manageMenu().close();
     m_shelf.endGestures();
     m_shelf.setRevealState(ShelfRevealState::collapsed(false));
     m_shelf.showHung(record.id);
-    m_shelf.applyPresentation(false);
+    m_shelf.presentation().applyPresentation(false);
     if (!m_openPreview) {
         try {
             copyPNGToPasteboard(preview.image);
