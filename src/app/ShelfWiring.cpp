@@ -65,49 +65,50 @@ bool ShelfWiring::createShelf()
 void ShelfWiring::wire(shelf::FilmShelfController& controller)
 {
     using Shelf = shelf::FilmShelfController;
+    // Connected with the shell as context: a connection goes with whichever of the two goes first.
+    PirkApp* app = &m_app;
+    Shelf* shelf = &controller;
     // A double click and the "编辑" row open the item in the editor, which closes back onto its card.
-    const auto openInEditor = [](PirkApp& app, Shelf& shelf, const QUuid& id, const shelf::ShelfOpening& opening, bool edit) {
-        app.editors().openRecord(id, opening, edit, shelf.lastRecallAnchor(), retractOnto(shelf, id), &shelf);
+    const auto openInEditor = [app, shelf](const QUuid& id, const shelf::ShelfOpening& opening, bool edit) {
+        app->editors().openRecord(id, opening, edit, shelf->lastRecallAnchor(), retractOnto(*shelf, id), shelf);
     };
-    controller.onRecall = weakly(m_app, controller, [openInEditor](PirkApp& app, Shelf& shelf, const QUuid& id,
-                                                                  const shelf::ShelfOpening& opening) {
-        openInEditor(app, shelf, id, opening, false);
+    QObject::connect(shelf, &Shelf::recallRequested, app, [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) {
+        openInEditor(id, opening, false);
     });
-    controller.onEdit = weakly(m_app, controller, [openInEditor](PirkApp& app, Shelf& shelf, const QUuid& id,
-                                                                const shelf::ShelfOpening& opening) {
-        openInEditor(app, shelf, id, opening, true);
+    QObject::connect(shelf, &Shelf::editRequested, app, [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) {
+        openInEditor(id, opening, true);
     });
     // Remembered editing layers go with their items.
-    controller.onRecordsChanged = weakly(m_app, [](PirkApp& app, const QSet<QUuid>& ids) { app.editors().sessions().prune(ids); });
-    controller.onCompare = weakly(m_app, controller, [](PirkApp& app, Shelf& shelf, const QList<QUuid>& ids, const QList<QImage>&) {
-        app.comparisons().openRecords(ids, &shelf);
+    QObject::connect(shelf, &Shelf::recordsChanged, app, [app](const QSet<QUuid>& ids) { app->editors().sessions().prune(ids); });
+    QObject::connect(shelf, &Shelf::compareRequested, app, [app, shelf](const QList<QUuid>& ids, const QList<QImage>&) {
+        app->comparisons().openRecords(ids, shelf);
     });
-    controller.onStitchPreview = weakly(m_app, controller, [](PirkApp& app, Shelf& shelf, const Shelf::StitchPreview& preview) {
+    controller.stitching().setPreviewOpener(weakly(m_app, controller, [](PirkApp& app, Shelf& shelf, const Shelf::StitchPreview& preview) {
         app.shelfWiring().openStitchPreview(preview, shelf);
+    }));
+    QObject::connect(shelf, &Shelf::stitchComposed, app, [app, shelf](const Shelf::StitchPreview& preview) {
+        app->shelfWiring().stitchComposed(preview, *shelf);
     });
-    controller.onStitchComposed = weakly(m_app, controller, [](PirkApp& app, Shelf& shelf, const Shelf::StitchPreview& preview) {
-        app.shelfWiring().stitchComposed(preview, shelf);
+    QObject::connect(shelf, &Shelf::stitchFailed, app, [app](const QUuid&) { app->shelfWiring().stitchFailed(); });
+    QObject::connect(shelf, &Shelf::externalDragBeckonChanged, app, [app](bool beckoning, const platform::ScreenRef& screen) {
+        app->shelfWiring().islandBeckon(beckoning, screen);
     });
-    controller.onStitchFailed = weakly(m_app, [](PirkApp& app, const QUuid&) { app.shelfWiring().stitchFailed(); });
-    controller.onExternalDragBeckon = weakly(m_app, [](PirkApp& app, bool beckoning, const platform::ScreenRef& screen) {
-        app.shelfWiring().islandBeckon(beckoning, screen);
-    });
-    controller.shouldSuppressTopReveal = weaklyOr(m_app, false, [](PirkApp& app, QPointF point) {
+    controller.setTopRevealSuppression(weaklyOr(m_app, false, [](PirkApp& app, QPointF point) {
         return app.shelfWiring().shouldSuppressTopReveal(point);
-    });
-    controller.onExpandedChanged = weakly(m_app, [](PirkApp& app, bool expanded) {
-        if (app.peers().island()) {
-            app.peers().island()->setShelfExpanded(expanded);
+    }));
+    QObject::connect(shelf, &Shelf::expandedChanged, app, [app](bool expanded) {
+        if (app->peers().island()) {
+            app->peers().island()->setShelfExpanded(expanded);
         }
     });
-    controller.onPauseRequested = weakly(m_app, [](PirkApp& app) { app.shelfSwitches().toggleShelfPause(true); });
-    controller.onLongShotRequested = weakly(m_app, [](PirkApp& app) {
-        app.captures().startCapture(CaptureEntry::CaptureMode::scrolling);
+    QObject::connect(shelf, &Shelf::pauseRequested, app, [app] { app->shelfSwitches().toggleShelfPause(true); });
+    QObject::connect(shelf, &Shelf::longShotRequested, app, [app] {
+        app->captures().startCapture(CaptureEntry::CaptureMode::scrolling);
     });
-    controller.onRegionShotRequested = weakly(m_app, [](PirkApp& app) {
-        app.captures().startCapture(CaptureEntry::CaptureMode::area);
+    QObject::connect(shelf, &Shelf::regionShotRequested, app, [app] {
+        app->captures().startCapture(CaptureEntry::CaptureMode::area);
     });
-    controller.onRecordRegionRequested = weakly(m_app, [](PirkApp& app) { app.captures().toggleRegionRecording(); });
+    QObject::connect(shelf, &Shelf::regionRecordingRequested, app, [app] { app->captures().toggleRegionRecording(); });
 }
 
 void ShelfWiring::islandBeckon(bool active, const platform::ScreenRef& screen)

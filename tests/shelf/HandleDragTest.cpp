@@ -1,5 +1,6 @@
 #include "PointerFixture.h"
 
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/controller/StackDrag.h"
 #include "shelf/import/ShelfSources.h"
 #include "shelf/views/FilmCard.h"
@@ -164,7 +165,7 @@ TEST_F(HandleDrags, ALongPressIsDecidedByTheTimesOfThePressAndItsRelease)
 TEST_F(HandleDrags, TheCollapsedHandleHasNoHoldAndNothingToDrag)
 {
     m_controller->setRevealState(ShelfRevealState{});
-    m_controller->applyPresentation(false);
+    m_controller->presentation().applyPresentation(false);
     ASSERT_FALSE(handle().state().expanded);
     send(QEvent::MouseButtonPress, {0, 0});
     EXPECT_FALSE(HandlePointer::of(handle())->holdPending());

@@ -85,7 +85,7 @@ protected:
 TEST_F(HandleHints, EachGestureIsCountedWhereItHappens)
 {
     ShelfHandle& handle = *view().handle();
-    m_controller->onPauseRequested = [] {};
+    QObject::connect(m_controller.get(), &FilmShelfController::pauseRequested, [] {});
     handle.onHide();
     EXPECT_EQ(count("quiet"), 1);
 

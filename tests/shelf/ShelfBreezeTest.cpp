@@ -6,6 +6,7 @@
 #include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/ShelfBreeze.h"
 #include "shelf/controller/ShelfPointerTick.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/views/BreezeWind.h"
@@ -208,7 +209,7 @@ TEST_F(Breeze, HiddenTheShelfRunsNothingAndTheNextSwayBeginsSooner)
     m_clock->advance(1.0);
     ASSERT_TRUE(swaying());
     m_controller->setRevealState(ShelfRevealState::collapsed(false));
-    m_controller->applyPresentation(false);
+    m_controller->presentation().applyPresentation(false);
     m_clock->advance(3.0);
     EXPECT_FALSE(swaying());
     EXPECT_FALSE(m_controller->breeze().isArmed());

@@ -162,7 +162,7 @@ TEST_F(ShelfController, CardsComeOldestFirstWithThumbnailsLoadedOffTheMainThread
     ASSERT_TRUE(waitUntil([&] { return !m_controller->view().cards()[2]->thumbnail().isNull(); }));
     const qint64 key = m_controller->view().cards()[2]->thumbnail().cacheKey();
 
-    m_controller->onRecordsChanged = [&](const QSet<QUuid>& ids) { reported = ids; };
+    QObject::connect(m_controller.get(), &FilmShelfController::recordsChanged, [&](const QSet<QUuid>& ids) { reported = ids; });
     m_controller->reloadCards();
     EXPECT_EQ(reported.size(), 3);
     EXPECT_EQ(m_controller->view().cards()[2]->thumbnail().cacheKey(), key) << "an unchanged record reuses its thumbnail";
@@ -180,7 +180,7 @@ TEST_F(ShelfController, RevealAndCollapseTransitions)
     storeThree();
     open();
     QList<bool> expanded;
-    m_controller->onExpandedChanged = [&](bool value) { expanded.append(value); };
+    QObject::connect(m_controller.get(), &FilmShelfController::expandedChanged, [&](bool value) { expanded.append(value); });
     const double start = m_clock->uptime();
 
     m_controller->reveal(5.5);
@@ -211,17 +211,17 @@ TEST_F(ShelfController, RevealAndCollapseTransitions)
     ShelfRevealState revealed = m_controller->revealState();
     revealed.revealed = true;
     m_controller->setRevealState(revealed);
-    m_controller->applyPresentation(false);
+    m_controller->presentation().applyPresentation(false);
     m_clock->advance(0.5);
     EXPECT_TRUE(window().isVisible());
     EXPECT_EQ(window().windowOpacity(), 1.0);
 
-    m_controller->view().onCollapse();
+    Q_EMIT m_controller->view().collapseRequested();
     m_clock->advance(0.2);
     EXPECT_FALSE(window().isVisible());
     EXPECT_TRUE(m_controller->view().collapsed());
     EXPECT_EQ(window().size(), QSize(1, 1)) << "a hidden panel is parked";
-    m_controller->view().onCollapse();
+    Q_EMIT m_controller->view().collapseRequested();
     EXPECT_TRUE(m_controller->revealState().revealed) << "the handle on a collapsed shelf reveals it";
 
     QKeyEvent quit(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
@@ -245,12 +245,12 @@ TEST_F(ShelfController, RevealStateTransitions)
     const QUuid first = records[0].id;
     const Transition transitions[] = {
         {"reveal", false, [](FilmShelfController& c) { c.reveal(2.0); }, true, false, true},
-        {"handle on a collapsed shelf", false, [](FilmShelfController& c) { c.view().onCollapse(); }, true, false, true},
-        {"handle on a revealed shelf", true, [](FilmShelfController& c) { c.view().onCollapse(); }, false, true, true},
+        {"handle on a collapsed shelf", false, [](FilmShelfController& c) { Q_EMIT c.view().collapseRequested(); }, true, false, true},
+        {"handle on a revealed shelf", true, [](FilmShelfController& c) { Q_EMIT c.view().collapseRequested(); }, false, true, true},
         {"handle while a card is pressed", true,
          [first](FilmShelfController& c) {
              c.setCardInteraction(first, true);
-             c.view().onCollapse();
+             Q_EMIT c.view().collapseRequested();
              c.setCardInteraction(first, false);
          },
          true, false, true},
@@ -278,11 +278,11 @@ TEST_F(ShelfController, RevealStateTransitions)
         {"opening an image", true, [first](FilmShelfController& c) { c.openRecord(first, true); }, false, false, true},
         {"pause", true, [](FilmShelfController& c) { c.setPaused(true); }, false, true, false},
         {"suspend", true, [](FilmShelfController& c) { c.suspend(); }, true, false, false},
-        {"copying an image", false, [first](FilmShelfController& c) { c.copyRecord(first); }, true, false, false},
+        {"copying an image", false, [first](FilmShelfController& c) { c.itemActions().copyRecord(first); }, true, false, false},
         {"the shell collapses", true,
          [](FilmShelfController& c) {
              c.setRevealState(ShelfRevealState::collapsed(true));
-             c.applyPresentation(false);
+             c.presentation().applyPresentation(false);
          },
          false, true, false},
     };
@@ -292,7 +292,7 @@ TEST_F(ShelfController, RevealStateTransitions)
         }
         m_preferences.remove(ShelfSettings::paused.key);
         m_controller->setRevealState(ShelfRevealState::collapsed(false));
-        m_controller->applyPresentation(false);
+        m_controller->presentation().applyPresentation(false);
         if (t.startRevealed) {
             m_controller->reveal(0.5);
         }
@@ -309,16 +309,17 @@ TEST_F(ShelfController, EmptyShelfIsReportedInsteadOfRevealed)
 {
     open();
     platform::ScreenRef reportedScreen;
-    m_controller->onEmptyShelfReveal = [&](const platform::ScreenRef& screen, bool canUndo) {
-        reportedScreen = screen;
-        EXPECT_FALSE(canUndo);
-    };
+    const auto heard = QObject::connect(m_controller.get(), &FilmShelfController::emptyShelfRevealed,
+                                        [&](const platform::ScreenRef& screen, bool canUndo) {
+                                            reportedScreen = screen;
+                                            EXPECT_FALSE(canUndo);
+                                        });
     m_controller->reveal(3.0);
     EXPECT_TRUE(reportedScreen);
     EXPECT_FALSE(m_controller->revealState().revealed);
     EXPECT_FALSE(window().isVisible());
 
-    m_controller->onEmptyShelfReveal = nullptr;
+    QObject::disconnect(heard);
     m_controller->reveal(3.0);
     EXPECT_TRUE(window().isVisible()) << "without the shell's affordance the empty shelf shows";
 }
@@ -425,7 +426,7 @@ TEST_F(ShelfController, FollowsACompositorThatStartsOrStops)
     compositing->setRunning(false);
     EXPECT_EQ(inputRegion(), whole);
     EXPECT_EQ(cornerAlpha(), 255) << "the slab is painted";
-    view.onCollapse();
+    Q_EMIT view.collapseRequested();
     EXPECT_FALSE(window().isVisible()) << "no fade to wait for";
     ShelfDeparture::launch({{filledImage(20, 20), QRect(10, 10, 20, 20)}});
     EXPECT_EQ(ShelfDeparture::runningCount(), 0);
@@ -455,10 +456,10 @@ TEST_F(ShelfController, ThumbnailsArePurgedTwentySecondsAfterHiding)
     open();
     m_controller->reveal(1.0);
     ASSERT_TRUE(waitUntil([&] { return m_controller->thumbnails().cacheSize() == 3; }));
-    m_controller->view().onCollapse();
+    Q_EMIT m_controller->view().collapseRequested();
     m_clock->advance(19.0);
     m_controller->reveal(1.0);
-    m_controller->view().onCollapse();
+    Q_EMIT m_controller->view().collapseRequested();
     m_clock->advance(19.0);
     EXPECT_EQ(m_controller->thumbnails().cacheSize(), 3) << "showing again within 20 s keeps them";
 
@@ -467,7 +468,7 @@ TEST_F(ShelfController, ThumbnailsArePurgedTwentySecondsAfterHiding)
     EXPECT_EQ(m_controller->thumbnails().cacheSize(), 3) << "not while a card is pressed";
     m_controller->setCardInteraction(m_controller->view().cards()[0]->record().id, false);
     m_controller->reveal(1.0);
-    m_controller->view().onCollapse();
+    Q_EMIT m_controller->view().collapseRequested();
     m_clock->advance(20.5);
     EXPECT_EQ(m_controller->thumbnails().cacheSize(), 0);
     for (const FilmCard* card : m_controller->view().cards()) {
@@ -492,7 +493,7 @@ TEST_F(ShelfController, CopyPutsTheStoredPNGOnTheClipboard)
 
     // An unwritten edit is written first, so the copy holds it.
     m_controller->store().updateImage(records[1].id, filledImage(800, 600, Qt::green), std::nullopt);
-    m_controller->copyRecord(records[1].id);
+    m_controller->itemActions().copyRecord(records[1].id);
     const QByteArray copied = *m_clipboard->read(QStringLiteral("image/png"));
     EXPECT_EQ(copied, readFile(path(records[1].posterFileName())));
     EXPECT_EQ(QImage::fromData(copied).pixelColor(1, 1), QColor(Qt::green));
@@ -506,18 +507,18 @@ TEST_F(ShelfController, CopyRefusesWhatIsNotAPNGAndReportsRefusals)
     ASSERT_TRUE(poster.open(QIODevice::WriteOnly));
     poster.write("GIF89a not a png");
     poster.close();
-    m_controller->copyRecord(records[0].id);
+    m_controller->itemActions().copyRecord(records[0].id);
     EXPECT_EQ(status(), QStringLiteral("复制失败，请重试"));
     EXPECT_EQ(m_clipboard->writeAttempts(), 0) << "the clipboard is left alone";
     EXPECT_FALSE(m_controller->revealState().revealed);
 
     m_clipboard->refuseWrites(true);
     m_controller->showStatus(QString(), 1);
-    m_controller->copyRecord(records[1].id);
+    m_controller->itemActions().copyRecord(records[1].id);
     EXPECT_EQ(status(), QStringLiteral("复制失败，请重试"));
 
     m_controller->showStatus(QString(), 1);
-    m_controller->copyRecord(QUuid::createUuid());
+    m_controller->itemActions().copyRecord(QUuid::createUuid());
     EXPECT_TRUE(status().isEmpty()) << "an unknown record does nothing";
 }
 
@@ -531,7 +532,7 @@ TEST_F(ShelfController, CopyOfAVideoHandsOutItsFile)
     writeFile(video.payloadFileName(), "movie bytes");
     writeIndex({video});
     open();
-    m_controller->copyRecord(video.id);
+    m_controller->itemActions().copyRecord(video.id);
     // The file is copied off the main thread, then put on the clipboard.
     ASSERT_TRUE(waitUntil([&] { return m_clipboard->read(QStringLiteral("text/uri-list")).has_value(); }));
     const auto uris = m_clipboard->read(QStringLiteral("text/uri-list"));
@@ -544,7 +545,7 @@ TEST_F(ShelfController, CopyOfAVideoHandsOutItsFile)
     m_controller->openRecord(video.id, true);
     ASSERT_EQ(m_workspace->opened().size(), 1);
     EXPECT_EQ(m_workspace->opened().first().toLocalFile(), file) << "one copy, handed out again";
-    m_controller->copyRecord(video.id);
+    m_controller->itemActions().copyRecord(video.id);
     ASSERT_TRUE(waitUntil([&] { return m_controller->handOutCopies().copiesHeld() == 1 && !status().isEmpty(); }));
     EXPECT_EQ(m_controller->handOutCopies().copiesHeld(), 1);
 
@@ -586,11 +587,12 @@ TEST_F(ShelfController, OpenHandsTheImageOverAndCollapses)
     QUuid editedId;
     shelf::ShelfOpening edited;
     bool recalled = false;
-    m_controller->onEdit = [&](const QUuid& id, const shelf::ShelfOpening& opening) {
+    QObject::connect(m_controller.get(), &FilmShelfController::editRequested, [&](const QUuid& id, const shelf::ShelfOpening& opening) {
         editedId = id;
         edited = opening;
-    };
-    m_controller->onRecall = [&](const QUuid&, const shelf::ShelfOpening&) { recalled = true; };
+    });
+    QObject::connect(m_controller.get(), &FilmShelfController::recallRequested,
+                     [&](const QUuid&, const shelf::ShelfOpening&) { recalled = true; });
     m_controller->openRecord(records[2].id, true);
     EXPECT_EQ(editedId, records[2].id);
     // Not decoded on the main thread: the file, its size from the header, and the card's picture.
@@ -632,8 +634,8 @@ TEST_F(ShelfController, OpenOnAnUnreadableImageOpensNothingAndKeepsTheShelf)
         SCOPED_TRACE(c.name);
         open();
         int opened = 0;
-        m_controller->onEdit = [&](const QUuid&, const shelf::ShelfOpening&) { ++opened; };
-        m_controller->onRecall = [&](const QUuid&, const shelf::ShelfOpening&) { ++opened; };
+        QObject::connect(m_controller.get(), &FilmShelfController::editRequested, [&](const QUuid&, const shelf::ShelfOpening&) { ++opened; });
+        QObject::connect(m_controller.get(), &FilmShelfController::recallRequested, [&](const QUuid&, const shelf::ShelfOpening&) { ++opened; });
         m_controller->focusCard(records[2].id);
         m_controller->reveal(3.0);
         const qsizetype kept = m_controller->store().records().size();
@@ -666,9 +668,9 @@ TEST_F(ShelfController, RevealShowsTheRightFileInTheFileManager)
     moved.savedFilePath = savedCopy;
     writeIndex({saved, moved});
     open();
-    m_controller->revealRecordInFinder(saved.id);
+    m_controller->itemActions().revealRecordInFinder(saved.id);
     EXPECT_EQ(m_workspace->revealed(), QStringList{savedCopy});
-    m_controller->revealRecordInFinder(moved.id);
+    m_controller->itemActions().revealRecordInFinder(moved.id);
     EXPECT_EQ(m_workspace->revealed().size(), 1) << "a vanished source is not replaced by the saved copy";
 }
 
@@ -676,9 +678,9 @@ TEST_F(ShelfController, DragOutNoticeOnlyForCopies)
 {
     const QList<FilmRecord> records = storeThree();
     open();
-    m_controller->dragFinished(records[0], Qt::MoveAction);
+    m_controller->itemActions().dragFinished(records[0], Qt::MoveAction);
     EXPECT_TRUE(status().isEmpty());
-    m_controller->dragFinished(records[0], Qt::CopyAction | Qt::MoveAction);
+    m_controller->itemActions().dragFinished(records[0], Qt::CopyAction | Qt::MoveAction);
     EXPECT_EQ(status(), QStringLiteral("已拖出图片"));
 }
 
@@ -837,13 +839,13 @@ TEST_F(ShelfController, ThePasteButtonHangsTheClipboard)
     open();
     m_controller->reveal(30);
     m_clipboard->setExternalContents({{QStringLiteral("text/plain"), "no picture here"}});
-    m_controller->view().onPasteImage();
+    Q_EMIT m_controller->view().pasteImageRequested();
     EXPECT_EQ(status(), QStringLiteral("剪贴板里没有可挂入的图片或文件"));
 
     // Of the image types the first one the rules prefer is taken.
     m_clipboard->setExternalContents({{QStringLiteral("image/png"), pngData(filledImage(30, 20))},
                                       {QStringLiteral("image/gif"), "not read"}});
-    m_controller->view().onPasteImage();
+    Q_EMIT m_controller->view().pasteImageRequested();
     ASSERT_TRUE(waitUntil([&] { return importReported(); }));
     ASSERT_EQ(m_controller->store().records().size(), 1);
     EXPECT_EQ(m_controller->store().records().first().width, 30);

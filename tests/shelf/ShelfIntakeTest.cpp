@@ -302,21 +302,25 @@ TEST_F(ShelfDrop, DeliversOneItemAsAnImageAndSeveralAsABatch)
     struct Case {
         const QMimeData* data;
         bool sourcesHandler;
-        int images;   // onDropImage calls
-        int batch;    // items handed to onDropSources
+        int images;   // imageDropped signals
+        int batch;    // items handed to sourcesDropped
     };
     const QList<Case> cases{
         {files.get(), false, 1, 0},  // only the first of two is delivered
         {files.get(), true, 0, 2},
-        {&one, true, 1, 0},  // one item goes to onDropImage even with a batch handler
+        {&one, true, 1, 0},  // one item goes to imageDropped even with a batch listener
     };
+    // The view alone: the shelf's own import stays out of it.
+    QObject::disconnect(&view(), &FilmShelfView::imageDropped, m_controller.get(), nullptr);
+    QObject::disconnect(&view(), &FilmShelfView::sourcesDropped, m_controller.get(), nullptr);
     for (const Case& c : cases) {
         int images = 0;
         qsizetype batch = 0;
-        view().onDropImage = [&](const ShelfImageSource&) { ++images; };
-        view().onDropSources = nullptr;
+        QObject listener;  // only this case's listeners, which go with it
+        QObject::connect(&view(), &FilmShelfView::imageDropped, &listener, [&](const ShelfImageSource&) { ++images; });
         if (c.sourcesHandler) {
-            view().onDropSources = [&](const QList<ShelfImageSource>& sources) { batch += sources.size(); };
+            QObject::connect(&view(), &FilmShelfView::sourcesDropped, &listener,
+                             [&](const QList<ShelfImageSource>& sources) { batch += sources.size(); });
         }
         ASSERT_TRUE(view().dragOperation(*c.data, Qt::CopyAction, 9));
         EXPECT_TRUE(view().performDrop(*c.data));
@@ -325,9 +329,7 @@ TEST_F(ShelfDrop, DeliversOneItemAsAnImageAndSeveralAsABatch)
         EXPECT_FALSE(view().acceptingDrop);
         EXPECT_FALSE(view().dropTarget().followedDrag());
     }
-    view().onDropImage = nullptr;
-    view().onDropSources = nullptr;
-    EXPECT_FALSE(view().performDrop(*files));
+    EXPECT_FALSE(view().performDrop(*files)) << "nobody takes a drop";
 }
 
 TEST_F(ShelfDrop, DroppedFilesHangThroughTheImport)
@@ -698,13 +700,13 @@ TEST_F(ShelfIntake, ACaptureClickCollapsesStoresTheModeAndAsksForIt)
     FilmShelfController& c = open();
     c.captureButton().setSupportsRegionRecording(false);
     c.reveal(10);
-    c.captureButton().captureWithCurrentMode();  // no callback set: still collapses and stores
+    c.captureButton().captureWithCurrentMode();  // nobody listening: still collapses and stores
     EXPECT_FALSE(c.isRevealed());
     EXPECT_EQ(m_preferences.integerValue(ShelfSettings::captureMode.key, 2), 0);
     int regions = 0;
     int longShots = 0;
-    c.onRegionShotRequested = [&] { ++regions; };
-    c.onLongShotRequested = [&] { ++longShots; };
+    QObject::connect(&c, &FilmShelfController::regionShotRequested, [&] { ++regions; });
+    QObject::connect(&c, &FilmShelfController::longShotRequested, [&] { ++longShots; });
     c.captureButton().captureWithCurrentMode();
     c.captureButton().selectMode(ShelfCaptureMode::longShot);
     c.captureButton().captureWithCurrentMode();

@@ -279,10 +279,10 @@ TEST_F(ShelfEffectsView, AnExpiredUndoOfferStopsTheFramesEvenWithoutAListener)
     EXPECT_EQ(m_clock->pendingCount(), 0);
 
     int expired = 0;
-    view.onUndoExpired = [&] {
+    QObject::connect(&view, &FilmShelfView::undoExpired, [&] {
         ++expired;
         view.setUndoAvailable(false, std::nullopt);
-    };
+    });
     view.setUndoAvailable(true, referenceDateNow() + 1);
     m_clock->advance(1.1);
     EXPECT_EQ(expired, 1);

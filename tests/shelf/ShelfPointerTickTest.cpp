@@ -132,7 +132,7 @@ TEST_F(PointerTick, WhereThePointerAsksForTheShelf)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.x() << "," << c.p.y() << " suppressed " << c.suppress);
         open();
-        m_controller->shouldSuppressTopReveal = [&c](QPointF) { return c.suppress; };
+        m_controller->setTopRevealSuppression([&c](QPointF) { return c.suppress; });
         m_pointer->moveTo(c.p);
         m_clock->advance(0.5);
         EXPECT_EQ(revealed(), c.reveals);
@@ -317,7 +317,7 @@ TEST_F(PointerTick, TheOpenShelfStaysWhileSomethingIsUnderWay)
         {"a card is pressed", [this] { m_controller->setCardInteraction(m_controller->view().cards()[0]->record().id, true); },
          [this] { m_controller->setCardInteraction(m_controller->view().cards()[0]->record().id, false); }},
         {"the manage menu is open", [this] { m_controller->manageMenu().openManage(); },
-         [this] { m_controller->closeManagementMenu(); }},
+         [this] { m_controller->manageMenu().close(); }},
         {"a drag from another program holds something to hang",
          [this] {
              m_pointer->setButtons(true, true);
@@ -368,7 +368,8 @@ TEST_F(PointerTick, AnEmptyShelfBeingFilledIsShownNotReportedEmpty)
 {
     open();
     int emptyReports = 0;
-    m_controller->onEmptyShelfReveal = [&emptyReports](const platform::ScreenRef&, bool) { ++emptyReports; };
+    QObject::connect(m_controller.get(), &FilmShelfController::emptyShelfRevealed,
+                     [&emptyReports](const platform::ScreenRef&, bool) { ++emptyReports; });
     // Shared with the loader: the pool may still read it after this test has returned.
     const auto release = std::make_shared<std::atomic<bool>>(false);
     const auto releaseLoader = qScopeGuard([release] { *release = true; });

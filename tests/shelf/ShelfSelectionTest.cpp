@@ -43,7 +43,8 @@ protected:
         writeIndex(records);
         QList<FilmRecord> oldestFirst(records.crbegin(), records.crend());
         m_controller = std::make_unique<FilmShelfController>(folder(), m_preferences);
-        m_controller->onCompare = [this](const QList<QUuid>& ids, const QList<QImage>&) { compared = ids; };
+        QObject::connect(m_controller.get(), &FilmShelfController::compareRequested,
+                         [this](const QList<QUuid>& ids, const QList<QImage>&) { compared = ids; });
         return oldestFirst;
     }
 
@@ -131,8 +132,9 @@ TEST_F(ShelfSelection, stitchUsesTheChoiceInOrderElseEveryImageOldestFirst)
     const QList<FilmRecord> r = storeImages({400, 410, 420});
     QList<FilmShelfController::StitchPreview> opened;
     QList<FilmShelfController::StitchPreview> previews;
-    m_controller->onStitchPreview = [&opened](const FilmShelfController::StitchPreview& p) { opened.append(p); };
-    m_controller->onStitchComposed = [&previews](const FilmShelfController::StitchPreview& p) { previews.append(p); };
+    m_controller->stitching().setPreviewOpener([&opened](const FilmShelfController::StitchPreview& p) { opened.append(p); });
+    QObject::connect(m_controller.get(), &FilmShelfController::stitchComposed,
+                     [&previews](const FilmShelfController::StitchPreview& p) { previews.append(p); });
 
     // One chosen image is no choice: every image, oldest first, and the last action stays.
     m_controller->selection().toggle(r[2].id);
@@ -177,9 +179,10 @@ TEST_F(ShelfSelection, aStitchThatCannotBeReadOrIsCancelledHangsNothing)
     const QList<FilmRecord> r = storeImages({400, 410});
     QList<QUuid> failed;
     QList<FilmShelfController::StitchPreview> previews;
-    m_controller->onStitchPreview = [](const FilmShelfController::StitchPreview&) {};
-    m_controller->onStitchComposed = [&previews](const FilmShelfController::StitchPreview& p) { previews.append(p); };
-    m_controller->onStitchFailed = [&failed](const QUuid& id) { failed.append(id); };
+    m_controller->stitching().setPreviewOpener([](const FilmShelfController::StitchPreview&) {});
+    QObject::connect(m_controller.get(), &FilmShelfController::stitchComposed,
+                     [&previews](const FilmShelfController::StitchPreview& p) { previews.append(p); });
+    QObject::connect(m_controller.get(), &FilmShelfController::stitchFailed, [&failed](const QUuid& id) { failed.append(id); });
 
     // Cancelled while composing: the composition is dropped when it arrives.
     const auto cancelled = m_controller->stitching().stitch(ShelfImageStitcher::Direction::vertical);

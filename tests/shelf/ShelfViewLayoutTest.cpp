@@ -183,9 +183,9 @@ TEST_F(ShelfViewLayout, LatestCaptureIsTheNewestPictureOfAnImage)
 TEST_F(ShelfViewLayout, CallbacksFireAsTheControlsAsk)
 {
     QStringList fired;
-    view.onCollapse = [&] { fired << QStringLiteral("collapse"); };
-    view.onHandleCollapse = [&] { fired << QStringLiteral("handle-collapse"); };
-    view.onLongShot = [&] { fired << QStringLiteral("long-shot"); };
+    QObject::connect(&view, &FilmShelfView::collapseRequested, [&] { fired << QStringLiteral("collapse"); });
+    QObject::connect(&view, &FilmShelfView::handleCollapsed, [&] { fired << QStringLiteral("handle-collapse"); });
+    QObject::connect(&view, &FilmShelfView::captureRequested, [&] { fired << QStringLiteral("long-shot"); });
     view.handle()->click();
     EXPECT_EQ(fired, QStringList{QStringLiteral("collapse")}) << "collapsed: only the collapse";
     view.setCollapsed(false);

@@ -26,7 +26,9 @@ protected:
         m_pointer->moveTo({720, 900});
         m_clock->advance(0.4);
         ASSERT_FALSE(view().collapsed());
-        view().onCollapse = [this] { ++collapses; };
+        // Counted here instead of carried out: the shelf stays as it is between the gestures.
+        QObject::disconnect(&view(), &FilmShelfView::collapseRequested, m_controller.get(), nullptr);
+        QObject::connect(&view(), &FilmShelfView::collapseRequested, [this] { ++collapses; });
     }
     FilmShelfView& view() { return m_controller->view(); }
     // The card with its picture in (the pool loads them later); the point on that picture.

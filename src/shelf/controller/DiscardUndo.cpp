@@ -15,6 +15,7 @@
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/HangerSnaps.h"
 #include "shelf/controller/ShelfDeparture.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/ReferenceDate.h"
 #include "shelf/views/FilmCard.h"
@@ -151,11 +152,11 @@ void DiscardUndo::showDiscardStatus(int n)
     FilmShelfView& view = m_shelf.view();
     view.setStatus(countedText(n, textKey("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), textKey("已移除 {0} 项 · 30秒内点 ⋯ 也可撤销")),
                       true, undoAction());
-    m_shelf.playUndoRipple(true);
+    m_shelf.presentation().playUndoRipple(true);
     m_shelf.holdStatus(kDiscardStatusSeconds, [](FilmShelfController& shelf) {
         if (shelf.store().canUndoDiscard() && shelf.store().records().isEmpty()) {
             shelf.view().setStatus(localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, shelf.discardUndo().undoAction());
-            shelf.playUndoRipple(true);
+            shelf.presentation().playUndoRipple(true);
         } else {
             shelf.view().setStatus(QString(), false, nullptr);
         }

@@ -39,6 +39,7 @@
 #include "skin/toolbar/StitchBackgroundColor.h"
 
 #include <QDir>
+#include <QMetaMethod>
 #include <QFileInfo>
 
 namespace vq::shelf {
@@ -177,78 +178,54 @@ void FilmShelfController::wireView()
             self->collapseByUser();
         }
     };
-    m_view->onCollapse = [self] {
-        if (!self) {
-            return;
-        }
-        if (self->m_revealState.revealed) {
-            self->collapseByUser();
+    // The view lives in the window the controller owns: connected with the controller as
+    // context, nothing reaches a controller that went.
+    FilmShelfView* view = m_view;
+    connect(view, &FilmShelfView::collapseRequested, this, [this] {
+        if (m_revealState.revealed) {
+            collapseByUser();
         } else {
-            self->reveal(1.0);
+            reveal(1.0);
         }
-    };
-    m_view->onHandleCollapse = [self] {
+    });
+    connect(view, &FilmShelfView::handleCollapsed, this, [this] {
         // Counted only when the click did leave the shelf collapsed (a card gesture can keep it up).
-        if (self && !self->m_revealState.revealed) {
-            self->m_handleHints->note(HandleHintUse::collapse);
+        if (!m_revealState.revealed) {
+            m_handleHints->note(HandleHintUse::collapse);
         }
-    };
-    m_view->onHide = [self] {
-        if (!self) {
-            return;
-        }
-        self->m_handleHints->note(HandleHintUse::quiet);
-        if (self->onPauseRequested) {
-            self->onPauseRequested();
+    });
+    connect(view, &FilmShelfView::hideRequested, this, [this] {
+        m_handleHints->note(HandleHintUse::quiet);
+        if (isSignalConnected(QMetaMethod::fromSignal(&FilmShelfController::pauseRequested))) {
+            Q_EMIT pauseRequested();
         } else {
-            self->setPaused(true);
+            setPaused(true);
         }
-    };
-    m_view->onClearComparison = [self] {
-        if (self) {
-            self->m_selection->clear();
-        }
-    };
-    m_view->onPasteImage = [self] {
-        if (self) {
-            self->paste();
-        }
-    };
-    m_view->onLongShot = [self] {
-        if (self) {
-            self->m_captureButton->captureWithCurrentMode();
-        }
-    };
-    m_view->onOpenCaptureModePicker = [self] {
-        if (self) {
-            self->m_captureButton->openPicker();
-        }
-    };
-    m_view->onToggleCaptureMode = [self] {
-        if (self) {
-            self->m_captureButton->cycleMode();
-        }
-    };
-    m_view->onSelectCaptureMode = [self](ShelfCaptureMode mode) {
-        if (self) {
-            self->m_captureButton->selectMode(mode);
-        }
-    };
-    m_view->onDropImage = [self](const ShelfImageSource& source) {
-        if (self) {
-            self->importSource(source);
-        }
-    };
-    m_view->onDropSources = [self](const QList<ShelfImageSource>& sources) {
-        if (self) {
-            self->importSources(sources);
-        }
-    };
-    m_view->onDropError = [self](const QString& text) {
-        if (self) {
-            self->showStatus(text, 2.6);
-        }
-    };
+    });
+    connect(view, &FilmShelfView::clearComparisonRequested, this, [this] { m_selection->clear(); });
+    connect(view, &FilmShelfView::pasteImageRequested, this, [this] { paste(); });
+    connect(view, &FilmShelfView::captureRequested, this, [this] { m_captureButton->captureWithCurrentMode(); });
+    connect(view, &FilmShelfView::captureModePickerRequested, this, [this] { m_captureButton->openPicker(); });
+    connect(view, &FilmShelfView::captureModeToggleRequested, this, [this] { m_captureButton->cycleMode(); });
+    connect(view, &FilmShelfView::captureModeSelected, this, [this](ShelfCaptureMode mode) { m_captureButton->selectMode(mode); });
+    connect(view, &FilmShelfView::imageDropped, this, [this](const ShelfImageSource& source) { importSource(source); });
+    connect(view, &FilmShelfView::sourcesDropped, this, [this](const QList<ShelfImageSource>& sources) { importSources(sources); });
+    connect(view, &FilmShelfView::dropFailed, this, [this](const QString& text) { showStatus(text, 2.6); });
+}
+
+void FilmShelfController::setTopRevealSuppression(std::function<bool(QPointF point)> suppresses)
+{
+    m_suppressesTopReveal = std::move(suppresses);
+}
+
+bool FilmShelfController::suppressesTopReveal(QPointF point) const
+{
+    return m_suppressesTopReveal && m_suppressesTopReveal(point);
+}
+
+bool FilmShelfController::hearsEmptyReveal() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&FilmShelfController::emptyShelfRevealed));
 }
 
 void FilmShelfController::collapseByUser()
@@ -257,7 +234,7 @@ void FilmShelfController::collapseByUser()
         return;
     }
     m_revealState = ShelfRevealState::collapsed(true);
-    applyPresentation(true);
+    m_presentation->applyPresentation(true);
 }
 
 void FilmShelfController::setPaused(bool paused)
@@ -275,7 +252,7 @@ void FilmShelfController::setDarkCord(bool dark)
     const bool changed = platform::readSetting(m_preferences, ShelfSettings::darkCord) != dark;
     m_preferences.setValue(ShelfSettings::darkCord.key, dark);
     if (changed) {
-        closeManagementMenu();  // drawn in the former look
+        m_manageMenu->close();  // drawn in the former look
     }
     m_view->setDarkAppearance(dark);
 }
@@ -328,15 +305,7 @@ void FilmShelfController::reveal(double hold)
     m_presentation->reveal(hold);
 }
 
-void FilmShelfController::applyPresentation(bool animated)
-{
-    m_presentation->applyPresentation(animated);
-}
 
-std::optional<QRectF> FilmShelfController::shelfFrame()
-{
-    return m_presentation->shelfFrame();
-}
 
 void FilmShelfController::suspend()
 {
@@ -353,40 +322,12 @@ void FilmShelfController::collapseQuietly()
     m_presentation->collapseQuietly();
 }
 
-void FilmShelfController::orderFrontIfRevealed()
-{
-    m_presentation->orderFrontIfRevealed();
-}
 
-void FilmShelfController::setTargetScreen(const platform::ScreenRef& screen)
-{
-    m_presentation->setTargetScreen(screen);
-}
 
-platform::ScreenRef FilmShelfController::targetScreen()
-{
-    return m_presentation->targetScreen();
-}
 
-void FilmShelfController::parkHiddenWindow()
-{
-    m_presentation->parkHiddenWindow();
-}
 
-void FilmShelfController::reportExpandedIfChanged()
-{
-    m_presentation->reportExpandedIfChanged();
-}
 
-void FilmShelfController::reportEmptyReveal(const platform::ScreenRef& screen)
-{
-    m_presentation->reportEmptyReveal(screen);
-}
 
-void FilmShelfController::playUndoRipple(bool force)
-{
-    m_presentation->playUndoRipple(force);
-}
 
 void FilmShelfController::openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor)
 {
@@ -398,30 +339,14 @@ void FilmShelfController::openedImageUnreadable(const QUuid& id)
     m_itemActions->openedImageUnreadable(id);
 }
 
-void FilmShelfController::copyRecord(const QUuid& id)
-{
-    m_itemActions->copyRecord(id);
-}
 
 QString FilmShelfController::saveToDefaultFolder(const QUuid& id)
 {
     return m_itemActions->saveToDefaultFolder(id);
 }
 
-void FilmShelfController::revealRecordInFinder(const QUuid& id)
-{
-    m_itemActions->revealRecordInFinder(id);
-}
 
-std::optional<QString> FilmShelfController::exportFilm(const QUuid& id)
-{
-    return m_itemActions->exportFilm(id);
-}
 
-void FilmShelfController::dragFinished(const FilmRecord& record, Qt::DropActions operation)
-{
-    m_itemActions->dragFinished(record, operation);
-}
 
 std::optional<QRectF> FilmShelfController::lastRecallAnchor() const
 {
@@ -460,9 +385,5 @@ void FilmShelfController::syncHover()
     }
 }
 
-void FilmShelfController::closeManagementMenu()
-{
-    m_manageMenu->close();
-}
 
 } // namespace vq::shelf

@@ -60,7 +60,7 @@ class ShelfWindow;
 
 // The one object behind the film shelf: it owns the store, the panel and its view, decides when
 // the shelf is shown, turns records into cards and carries out the actions on them. The shell
-// creates it once at launch, calls its operations and sets its on… callbacks. Main thread only.
+// creates it once at launch, calls its operations and connects to its signals. Main thread only.
 class FilmShelfController : public QObject {
     Q_OBJECT
 public:
@@ -96,20 +96,10 @@ public:
     // Set: stands in for the desktop's reduced-motion setting (none follows it).
     void overrideReducedMotion(std::optional<bool> reduced) { m_breezeReduceMotionOverride = reduced; }
 
-    // Presentation: reveal and collapse, the frame, suspension (ShelfPresentation).
+    // Presentation: reveal and collapse, the frame, the screen followed (ShelfPresentation).
     ShelfPresentation& presentation() { return *m_presentation; }
     void reveal(double hold);
-    void applyPresentation(bool animated);
-    std::optional<QRectF> shelfFrame();
     void suspend();
-    void orderFrontIfRevealed();
-    void setTargetScreen(const platform::ScreenRef& screen);
-    platform::ScreenRef targetScreen();
-    void parkHiddenWindow();
-    void reportExpandedIfChanged();
-    void playUndoRipple(bool force);
-    // Tells the shell the shelf would reveal on screen while it holds nothing.
-    void reportEmptyReveal(const platform::ScreenRef& screen);
     // Hidden for a capture: nothing shows and the tick stops until endSuspension(), which brings
     // a revealed shelf back at once.
     bool isSuspended() const { return m_suspended; }
@@ -176,11 +166,7 @@ public:
     void openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor = std::nullopt);
     // An opened image whose file did not decode after all: said as for a file that went.
     void openedImageUnreadable(const QUuid& id);
-    void copyRecord(const QUuid& id);
     QString saveToDefaultFolder(const QUuid& id);
-    void revealRecordInFinder(const QUuid& id);
-    std::optional<QString> exportFilm(const QUuid& id);
-    void dragFinished(const FilmRecord& record, Qt::DropActions operation);
     // Where the last opened card stood on the screen (global, y-up): the editor opens from there.
     std::optional<QRectF> lastRecallAnchor() const;
 
@@ -192,8 +178,6 @@ public:
     StackDrag& stackDrag() { return *m_stackDrag; }
     // The manage and handle menus and their whole-shelf actions.
     ManageMenu& manageMenu() { return *m_manageMenu; }
-    // Closes the open manage or handle menu: it must not outlive the shelf it acts on.
-    void closeManagementMenu();
     // The menus, the discard and the cursor as the pointer reaches them.
     PointerWiring& pointerWiring() { return *m_pointerWiring; }
 
@@ -235,27 +219,34 @@ public:
     void playCaptureArrival(const QUuid& id);
     bool isWindowVisible() const;
 
-    // Outward callbacks, set once by the shell.
-    std::function<void(bool expanded)> onExpandedChanged;
-    std::function<void(const platform::ScreenRef& screen, bool canUndo)> onEmptyShelfReveal;
-    std::function<void(bool beckoning, const platform::ScreenRef& screen)> onExternalDragBeckon;
-    std::function<bool(QPointF point)> shouldSuppressTopReveal;
-    std::function<void()> onPauseRequested;
-    std::function<void()> onRegionShotRequested;
-    std::function<void()> onLongShotRequested;
-    std::function<void()> onRecordRegionRequested;
-    std::function<void(const QSet<QUuid>& ids)> onRecordsChanged;
-    // A double click (recall) and the "编辑" row (edit) on an image card.
-    std::function<void(const QUuid& id, const ShelfOpening& opening)> onEdit;
-    std::function<void(const QUuid& id, const ShelfOpening& opening)> onRecall;
-    std::function<void(const QList<QUuid>& ids, const QList<QImage>& images)> onCompare;
     using StitchPreview = ShelfStitchPreview;
-    // Set by the shell; it puts the image on the clipboard. Without it the shelf copies it.
-    std::function<void(const StitchPreview& preview)> onStitchPreview;
+    // Whether something holds back the top-edge reveal at point (global, y-up), asked on every
+    // pointer tick while the shelf is collapsed. Unset: nothing does.
+    void setTopRevealSuppression(std::function<bool(QPointF point)> suppresses);
+    bool suppressesTopReveal(QPointF point) const;
+    // Whether the shell listens for an empty shelf's reveal (it shows that state itself then).
+    bool hearsEmptyReveal() const;
+
+Q_SIGNALS:
+    void expandedChanged(bool expanded);
+    // The shelf would reveal on screen while it holds nothing.
+    void emptyShelfRevealed(const platform::ScreenRef& screen, bool canUndo);
+    // An outside drag nears the collapsed shelf's drop zone on screen (or no longer does).
+    void externalDragBeckonChanged(bool beckoning, const platform::ScreenRef& screen);
+    // The handle's hide: heard, the shell pauses the shelf; unheard, the shelf pauses itself.
+    void pauseRequested();
+    void regionShotRequested();
+    void longShotRequested();
+    void regionRecordingRequested();
+    // The records the shelf holds now, after every rebuild of its cards.
+    void recordsChanged(const QSet<QUuid>& ids);
+    // The "编辑" row (edit) and a double click (recall) on an image card.
+    void editRequested(const QUuid& id, const ShelfOpening& opening);
+    void recallRequested(const QUuid& id, const ShelfOpening& opening);
+    void compareRequested(const QList<QUuid>& ids, const QList<QImage>& images);
     // A preview opened on a stitch's stand-in: its composition hung as preview.id, or failed.
-    std::function<void(const StitchPreview& preview)> onStitchComposed;
-    std::function<void(const QUuid& id)> onStitchFailed;
-    std::function<std::optional<QString>()> pauseShortcutDisplay;
+    void stitchComposed(const ShelfStitchPreview& preview);
+    void stitchFailed(const QUuid& id);
 
 private:
     void wireView();
@@ -282,6 +273,7 @@ private:
     double now() const;
 
     platform::Preferences& m_preferences;
+    std::function<bool(QPointF)> m_suppressesTopReveal;
     ShelfRevealState m_revealState;
     bool m_breezeNeedsIntroduction = true;
     std::optional<bool> m_breezeReduceMotionOverride;

@@ -5,6 +5,8 @@
 #include "shelf/controller/PointerWiring.h"
 #include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfPdfActions.h"
+#include "shelf/controller/ShelfItemActions.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/controller/ShelfSelection.h"
 
 #include "foundation/AppFeedback.h"
@@ -77,13 +79,11 @@ void FilmShelfController::reloadCards()
     }
     m_thumbnails->retainOnly(records);
     m_handOut->retainOnly(records, draggedOut);
-    if (onRecordsChanged) {
-        onRecordsChanged(allIDs);
-    }
+    Q_EMIT recordsChanged(allIDs);
     m_view->setCards(cards);
     m_selection->updateStatus();
     m_discardUndo->refreshUndoState();
-    applyPresentation(m_window->isVisible());
+    m_presentation->applyPresentation(m_window->isVisible());
 }
 
 FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
@@ -104,7 +104,7 @@ FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
     };
     card->copyFilm = [self](const FilmRecord& r) {
         if (self) {
-            self->copyRecord(r.id);
+            self->itemActions().copyRecord(r.id);
         }
     };
     card->saveFilm = [self](const FilmRecord& r) {
@@ -121,7 +121,7 @@ FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
     };
     card->revealInFinder = [self](const FilmRecord& r) {
         if (self) {
-            self->revealRecordInFinder(r.id);
+            self->itemActions().revealRecordInFinder(r.id);
         }
     };
     const FilmRecord captured = record;
@@ -143,7 +143,7 @@ FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
         if (!self) {
             return std::nullopt;
         }
-        const auto path = self->exportFilm(r.id);
+        const auto path = self->itemActions().exportFilm(r.id);
         return path ? std::optional<QUrl>(QUrl::fromLocalFile(*path)) : std::nullopt;
     };
     card->convertToPDF = [self](const FilmRecord& r) {
@@ -168,7 +168,7 @@ FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
     };
     card->dragFinished = [self, captured](const FilmRecord&, Qt::DropActions operation) {
         if (self) {
-            self->dragFinished(captured, operation);
+            self->itemActions().dragFinished(captured, operation);
         }
     };
     m_pointerWiring->wireCard(*card);
@@ -219,7 +219,7 @@ void FilmShelfController::purgeIdleThumbnails()
         card->setThumbnail(QImage());
         card->setRecentBorderVisible(false);
     }
-    parkHiddenWindow();
+    m_presentation->parkHiddenWindow();
     relieveMemory();
     relieveMallocPressure();
 }
@@ -338,7 +338,7 @@ std::optional<QRectF> FilmShelfController::cardScreenFrame(const QUuid& id)
         return platform::GlobalCoordinates::current().rectFromQt(global);
     }
     const std::optional<QRectF> removalFrame = m_removalCompaction->frame();
-    const auto panel = removalFrame ? removalFrame : shelfFrame();
+    const auto panel = removalFrame ? removalFrame : m_presentation->shelfFrame();
     if (!panel) {
         return std::nullopt;
     }

@@ -19,9 +19,11 @@ PointerWiring::PointerWiring(FilmShelfController& shelf) : m_shelf(shelf) {}
 void PointerWiring::wire()
 {
     FilmShelfView& view = m_shelf.view();
-    view.onManage = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.manageMenu().openManage(); });
-    view.onHandleMenu = weakly(m_shelf, [](FilmShelfController& shelf, QPointF anchor) { shelf.manageMenu().openHandle(anchor); });
-    view.onUndoExpired = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.discardUndo().handleUndoExpired(); });
+    FilmShelfController* shelf = &m_shelf;
+    QObject::connect(&view, &FilmShelfView::manageRequested, shelf, [shelf] { shelf->manageMenu().openManage(); });
+    QObject::connect(&view, &FilmShelfView::handleMenuRequested, shelf,
+                     [shelf](QPointF anchor) { shelf->manageMenu().openHandle(anchor); });
+    QObject::connect(&view, &FilmShelfView::undoExpired, shelf, [shelf] { shelf->discardUndo().handleUndoExpired(); });
     m_shelf.window().onPointerMoved = weakly(m_shelf, [](FilmShelfController& shelf, QPointF point) {
         shelf.pointerWiring().syncCursor(point);  // the view fills the window: the same coordinates
     });

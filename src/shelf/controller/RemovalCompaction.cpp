@@ -67,10 +67,10 @@ void RemovalCompaction::startIfReady(QPointF p, double now)
         m_frame.reset();
         view.removalSlots.reset();
         view.layoutShelf();
-        m_shelf.applyPresentation(false);
+        m_shelf.presentation().applyPresentation(false);
         return;
     }
-    const auto target = m_shelf.shelfFrame();
+    const auto target = m_shelf.presentation().shelfFrame();
     if (!target) {
         end();
         m_frame.reset();
@@ -134,16 +134,16 @@ void RemovalCompaction::finish()
     abandon();
     if (m_shelf.presentation().shouldReportEmptyReveal()) {
         m_shelf.setRevealState(ShelfRevealState::collapsed(false));
-        m_shelf.applyPresentation(false);
-        if (auto screen = m_shelf.targetScreen()) {
-            m_shelf.reportEmptyReveal(screen);
+        m_shelf.presentation().applyPresentation(false);
+        if (auto screen = m_shelf.presentation().targetScreen()) {
+            m_shelf.presentation().reportEmptyReveal(screen);
         }
         return;
     }
-    m_shelf.applyPresentation(false);
+    m_shelf.presentation().applyPresentation(false);
     if (m_shelf.store().records().isEmpty() && m_shelf.store().canUndoDiscard()) {
         m_shelf.discardUndo().refreshUndoState();
-        m_shelf.playUndoRipple(true);
+        m_shelf.presentation().playUndoRipple(true);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "foundation/AppFeedback.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ManageMenu.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/views/FilmShelfView.h"
 
@@ -32,26 +34,23 @@ void ShelfCaptureButton::storeMode(ShelfCaptureMode mode)
 
 void ShelfCaptureButton::captureWithCurrentMode()
 {
-    m_shelf.closeManagementMenu();
+    m_shelf.manageMenu().close();
     m_shelf.setRevealState(ShelfRevealState::collapsed(true));
-    m_shelf.applyPresentation(false);
+    m_shelf.presentation().applyPresentation(false);
     const ShelfCaptureMode chosen = mode();
     storeMode(chosen);  // a stored mode that does not count here is rewritten as region
-    const std::function<void()>* request = &m_shelf.onRegionShotRequested;
     if (chosen == ShelfCaptureMode::longShot) {
-        request = &m_shelf.onLongShotRequested;
+        Q_EMIT m_shelf.longShotRequested();
     } else if (chosen == ShelfCaptureMode::record) {
-        request = &m_shelf.onRecordRegionRequested;
-    }
-    if (*request) {
-        const auto run = *request;
-        run();
+        Q_EMIT m_shelf.regionRecordingRequested();
+    } else {
+        Q_EMIT m_shelf.regionShotRequested();
     }
 }
 
 void ShelfCaptureButton::openPicker()
 {
-    m_shelf.closeManagementMenu();
+    m_shelf.manageMenu().close();
     m_shelf.reveal(4.5);
     m_view.supportsRegionRecording = m_supportsRegionRecording;
     m_view.setCapturePickerOpen(true);

@@ -16,6 +16,7 @@
 #include "shelf/controller/HandOutCopies.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/PosterFile.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/controller/ShelfThumbnails.h"
 
 #include <QFile>
@@ -96,10 +97,11 @@ void ShelfItemActions::openRecord(const QUuid& id, bool edit, std::optional<QRec
     m_shelf.setSelectedID(id);
     m_shelf.endGestures();
     m_shelf.setRevealState(ShelfRevealState::collapsed(false));
-    m_shelf.applyPresentation(true);
-    const auto& callback = edit ? m_shelf.onEdit : m_shelf.onRecall;
-    if (callback) {
-        callback(id, opening);
+    m_shelf.presentation().applyPresentation(true);
+    if (edit) {
+        Q_EMIT m_shelf.editRequested(id, opening);
+    } else {
+        Q_EMIT m_shelf.recallRequested(id, opening);
     }
 }
 

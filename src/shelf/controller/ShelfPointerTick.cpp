@@ -202,7 +202,7 @@ void ShelfPointerTick::handleMouseDown()
             m_menuBarSuppressed = true;
             if (m_revealState.revealed) {
                 m_revealState = ShelfRevealState::collapsed(true);
-                c.applyPresentation(true);
+                c.presentation().applyPresentation(true);
             }
         }
     }
@@ -251,7 +251,7 @@ void ShelfPointerTick::step()
     if (dragActive != wasAccepting && m_revealState.revealed) {
         // The panel takes or leaves its drop size at once.
         c.presentation().thawDropFrame();
-        c.applyPresentation(false);
+        c.presentation().applyPresentation(false);
     }
     const bool revealed = m_revealState.revealed;
     const bool busy = c.removalCompaction().frame() || c.hasInteractions() || c.manageMenu().isOpen() || c.isImporting();
@@ -262,7 +262,7 @@ void ShelfPointerTick::step()
     }
     platform::ScreenRef screen = firstScreenContaining(p);
     if (!screen) {
-        screen = c.targetScreen();
+        screen = c.presentation().targetScreen();
     }
     if (!screen) {
         return;
@@ -274,26 +274,24 @@ void ShelfPointerTick::step()
     const bool collapsed = !m_revealState.revealed;
     const bool inHotBoxWithoutDrag = geometry.inHotBox(p) && collapsed && !dragActive;
     if (dragActive && collapsed && geometry.inDropZone(p)) {
-        if (c.onExternalDragBeckon) {
-            c.onExternalDragBeckon(false, screen);
-        }
-        c.setTargetScreen(screen);
+        Q_EMIT c.externalDragBeckonChanged(false, screen);
+        c.presentation().setTargetScreen(screen);
         lightHapticTick();
         m_revealState.revealed = true;
         m_revealState.enterSince.reset();
         m_revealState.leaveSince.reset();
         m_revealState.awaitingPointerExit = false;
         m_revealState.holdUntil = std::max(m_revealState.holdUntil, now + 1.4);
-        c.applyPresentation(true);
-    } else if (c.onExternalDragBeckon) {
-        c.onExternalDragBeckon(dragActive && collapsed, screen);
+        c.presentation().applyPresentation(true);
+    } else {
+        Q_EMIT c.externalDragBeckonChanged(dragActive && collapsed, screen);
     }
     const bool isCollapsed = !m_revealState.revealed;
     // A full-screen window in front keeps the top edge to itself.
     const bool suppressed = isCollapsed
-                            && ((c.shouldSuppressTopReveal && c.shouldSuppressTopReveal(p))
+                            && (c.suppressesTopReveal(p)
                                 || platform::service<platform::Pointer>().fullScreenInFront());
-    const auto target = c.targetScreen();
+    const auto target = c.presentation().targetScreen();
     const bool sameDisplay = target && screenDisplayID(target) == screenDisplayID(screen);
     bool asking = false;
     if (suppressed || m_menuBarSuppressed || geometry.awayFromCentre(p)) {
@@ -307,12 +305,12 @@ void ShelfPointerTick::step()
     if (c.presentation().shouldReportEmptyReveal()) {
         if (m_revealState.revealed) {
             m_revealState = ShelfRevealState::collapsed(false);
-            c.applyPresentation(false);
+            c.presentation().applyPresentation(false);
         }
         if (asking && !m_emptyHoverDispatched) {
             m_emptyHoverDispatched = true;
-            c.setTargetScreen(screen);
-            c.reportEmptyReveal(screen);
+            c.presentation().setTargetScreen(screen);
+            c.presentation().reportEmptyReveal(screen);
         } else if (!asking) {
             m_emptyHoverDispatched = false;
         }
@@ -320,8 +318,8 @@ void ShelfPointerTick::step()
     }
     m_emptyHoverDispatched = false;
     if (isCollapsed && asking && (!target || !sameDisplay)) {
-        c.setTargetScreen(screen);
-        c.applyPresentation(false);
+        c.presentation().setTargetScreen(screen);
+        c.presentation().applyPresentation(false);
     }
     const bool near = c.window().isVisible() && nearPanel(panelFrame(c.window()), p);
     c.removalCompaction().startIfReady(p, now);
@@ -338,7 +336,7 @@ void ShelfPointerTick::step()
             }
             if (now - *state.leaveSince >= kLeaveGrace) {
                 state = ShelfRevealState::collapsed(false);
-                c.applyPresentation(true);
+                c.presentation().applyPresentation(true);
             }
         }
     } else {
@@ -356,7 +354,7 @@ void ShelfPointerTick::step()
                 state = ShelfRevealState{};
                 state.revealed = true;
                 state.holdUntil = hold;
-                c.applyPresentation(true);
+                c.presentation().applyPresentation(true);
             }
         } else {
             state.enterSince.reset();
@@ -404,7 +402,7 @@ void ShelfPointerTick::syncHover()
             handedOn = q;
         }
     }
-    if (c.manageMenu().isOpen() || (c.shouldSuppressTopReveal && c.shouldSuppressTopReveal(p))) {
+    if (c.manageMenu().isOpen() || c.suppressesTopReveal(p)) {
         view.dismissActionHint();
     } else {
         view.updateActionHint(q, uptime());

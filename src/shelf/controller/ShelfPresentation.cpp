@@ -12,6 +12,7 @@
 #include "platform/Services.h"
 #include "foundation/Weakly.h"
 #include "shelf/controller/DiscardUndo.h"
+#include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfFrame.h"
 #include "shelf/controller/ShelfPointerTick.h"
@@ -75,7 +76,7 @@ void ShelfPresentation::setTargetScreen(const platform::ScreenRef& screen)
 bool ShelfPresentation::shouldReportEmptyReveal() const
 {
     // An import on its way will fill the shelf: it shows its progress, not the empty state.
-    return m_shelf.onEmptyShelfReveal && m_shelf.store().records().isEmpty() && !m_shelf.view().acceptingDrop && !m_shelf.removalCompaction().frame()
+    return m_shelf.hearsEmptyReveal() && m_shelf.store().records().isEmpty() && !m_shelf.view().acceptingDrop && !m_shelf.removalCompaction().frame()
            && !m_shelf.isImporting();
 }
 
@@ -246,16 +247,12 @@ void ShelfPresentation::reportExpandedIfChanged()
         return;
     }
     m_lastReportedExpanded = expanded;
-    if (m_shelf.onExpandedChanged) {
-        m_shelf.onExpandedChanged(expanded);
-    }
+    Q_EMIT m_shelf.expandedChanged(expanded);
 }
 
 void ShelfPresentation::reportEmptyReveal(const platform::ScreenRef& screen)
 {
-    if (m_shelf.onEmptyShelfReveal) {
-        m_shelf.onEmptyShelfReveal(screen, m_shelf.store().canUndoDiscard());
-    }
+    Q_EMIT m_shelf.emptyShelfRevealed(screen, m_shelf.store().canUndoDiscard());
 }
 
 void ShelfPresentation::playUndoRipple(bool force)
@@ -295,8 +292,8 @@ void ShelfPresentation::collapseQuietly()
 
 void ShelfPresentation::suspend()
 {
-    if (auto screen = targetScreen(); screen && m_shelf.onExternalDragBeckon) {
-        m_shelf.onExternalDragBeckon(false, screen);
+    if (auto screen = targetScreen()) {
+        Q_EMIT m_shelf.externalDragBeckonChanged(false, screen);
     }
     m_shelf.removalCompaction().abandon();
     m_shelf.view().setCapturePickerOpen(false);
@@ -306,7 +303,7 @@ void ShelfPresentation::suspend()
     m_suspended = true;
     m_breezeIntroduction = true;
     m_shelf.stopBreeze();
-    m_shelf.closeManagementMenu();  // it would land in the picture and act on a hidden shelf
+    m_shelf.manageMenu().close();  // it would land in the picture and act on a hidden shelf
     m_shelf.endGestures();
     for (FilmCard* card : m_shelf.view().cards()) {
         if (card->hot()) {
@@ -335,7 +332,7 @@ void ShelfPresentation::hideForPause()
     m_breezeIntroduction = true;
     m_shelf.stopBreeze();
     m_shelf.removalCompaction().abandon();
-    m_shelf.closeManagementMenu();
+    m_shelf.manageMenu().close();
     m_shelf.view().dismissActionHint();
     m_shelf.view().endDropTargeting();
     m_frozenDropFrame.reset();

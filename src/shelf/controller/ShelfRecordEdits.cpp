@@ -8,6 +8,7 @@
 #include "foundation/PirkError.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/DeferredImageWrites.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/import/VideoProbe.h"
 #include "shelf/store/FilmStore.h"
@@ -58,7 +59,7 @@ void ShelfRecordEdits::removeRecord(const QUuid& id)
     }
     m_shelf.reloadCards();  // drops the record's thumbnail with its card
     if (m_shelf.isRevealed()) {
-        m_shelf.applyPresentation(false);
+        m_shelf.presentation().applyPresentation(false);
     }
 }
 

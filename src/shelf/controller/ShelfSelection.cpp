@@ -7,6 +7,7 @@
 #include "foundation/Localized.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/SelectionList.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/controller/ShelfStitchHandOff.h"
 #include "shelf/store/FilmStore.h"
@@ -55,7 +56,7 @@ void ShelfSelection::toggle(const QUuid& id)
         AppFeedback::shared().play(FeedbackEvent::adjust);
         return;
     }
-    m_shelf.applyPresentation(false);
+    m_shelf.presentation().applyPresentation(false);
     AppFeedback::shared().play(FeedbackEvent::toggleOn);
     makePanelKey();
 }
@@ -79,7 +80,7 @@ void ShelfSelection::enterSelectMode(std::optional<QUuid> preselect)
     }
     apply();
     m_shelf.reveal(kSelectionReveal);
-    m_shelf.applyPresentation(false);
+    m_shelf.presentation().applyPresentation(false);
     qCInfo(lcShelf) << "selection" << m_ids.size();
     if (wasOn) {
         if (preselect) {
@@ -130,10 +131,10 @@ void ShelfSelection::leaveAfterAction()
 {
     leave();
     m_shelf.reloadCards();
-    m_shelf.closeManagementMenu();
+    m_shelf.manageMenu().close();
     m_shelf.endGestures();
     m_shelf.setRevealState(ShelfRevealState::collapsed(false));
-    m_shelf.applyPresentation(false);
+    m_shelf.presentation().applyPresentation(false);
 }
 
 void ShelfSelection::compare()
@@ -165,9 +166,7 @@ void ShelfSelection::compare()
     }
     leaveAfterAction();
     qCInfo(lcShelf) << "comparison of" << ids.size();
-    if (m_shelf.onCompare) {
-        m_shelf.onCompare(ids, images);
-    }
+    Q_EMIT m_shelf.compareRequested(ids, images);
 }
 
 bool ShelfSelection::airDrop()
@@ -187,27 +186,13 @@ bool ShelfSelection::airDrop()
 
 void ShelfSelection::wireView()
 {
-    const QPointer<FilmShelfController> self(&m_shelf);
-    m_view.onCompare = [self] {
-        if (self) {
-            self->selection().compare();
-        }
-    };
-    m_view.onAirDrop = [self] {
-        if (self) {
-            self->selection().airDrop();
-        }
-    };
-    m_view.onStitchVertical = [self] {
-        if (self) {
-            self->stitching().stitch(ShelfImageStitcher::Direction::vertical);
-        }
-    };
-    m_view.onStitchHorizontal = [self] {
-        if (self) {
-            self->stitching().stitch(ShelfImageStitcher::Direction::horizontal);
-        }
-    };
+    FilmShelfController* shelf = &m_shelf;
+    QObject::connect(&m_view, &FilmShelfView::compareRequested, shelf, [shelf] { shelf->selection().compare(); });
+    QObject::connect(&m_view, &FilmShelfView::airDropRequested, shelf, [shelf] { shelf->selection().airDrop(); });
+    QObject::connect(&m_view, &FilmShelfView::stitchVerticalRequested, shelf,
+                     [shelf] { shelf->stitching().stitch(ShelfImageStitcher::Direction::vertical); });
+    QObject::connect(&m_view, &FilmShelfView::stitchHorizontalRequested, shelf,
+                     [shelf] { shelf->stitching().stitch(ShelfImageStitcher::Direction::horizontal); });
 }
 
 void ShelfSelection::wireCard(FilmCard& card)
@@ -271,7 +256,7 @@ void ShelfSelection::clear()
     leave();
     apply();
     if (m_shelf.isRevealed()) {
-        m_shelf.applyPresentation(false);
+        m_shelf.presentation().applyPresentation(false);
     }
     if (wasOn) {
         AppFeedback::shared().play(FeedbackEvent::toggleOff);

@@ -47,7 +47,7 @@ public:
     void updateStatus();
     ShelfMultiAction lastMultiAction() const;
     void setLastMultiAction(ShelfMultiAction action);
-    // Hands 2 to 4 chosen images to the comparison (the shelf's onCompare) and leaves select mode.
+    // Hands 2 to 4 chosen images to the comparison (the shelf's compareRequested) and leaves select mode.
     void compare();
     // Sending the chosen images to a nearby device; false when it could not start.
     bool airDrop();

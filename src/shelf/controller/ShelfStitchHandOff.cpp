@@ -9,6 +9,8 @@
 #include "platform/Preferences.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/DeferredImageWrites.h"
+#include "shelf/controller/ManageMenu.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/ShelfStitchPreview.h"
 #include "shelf/controller/ShelfThumbnails.h"
@@ -129,7 +131,7 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction di
     }
     preview.id = QUuid::createUuid();
     const bool sized = std::all_of(sizes.cbegin(), sizes.cend(), [](const QSize& s) { return !s.isEmpty(); });
-    if (!m_shelf.onStitchPreview || !sized) {
+    if (!m_openPreview || !sized) {
         // No window to show a stand-in in (or no sizes to lay it out by): composed at once.
         return hang(preview, compose(reads, preview));
     }
@@ -154,13 +156,14 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction di
                 }
                 ShelfStitchHandOff& self = shelf->stitching();
                 self.m_composing.reset();
-                if (!self.hang(preview, composition) && shelf->onStitchFailed) {
-                    shelf->onStitchFailed(preview.id);
+                if (!self.hang(preview, composition)) {
+                    Q_EMIT shelf->stitchFailed(preview.id);
                 }
             },
             Qt::QueuedConnection);
     }).detach();
-    m_shelf.onStitchPreview(preview);
+    const auto open = m_openPreview;  // the opener may replace itself
+    open(preview);
     return preview.id;
 }
 
@@ -201,12 +204,12 @@ std::optional<QUuid> ShelfStitchHandOff::hang(ShelfStitchPreview preview, const 
         qCWarning(lcShelf) << "orphans not pruned after a stitch:" << error.message();
     }
     m_shelf.thumbnails().keep(record.id, 0, makeShelfThumbnail(preview.image));
-    m_shelf.closeManagementMenu();
+    m_shelf.manageMenu().close();
     m_shelf.endGestures();
     m_shelf.setRevealState(ShelfRevealState::collapsed(false));
     m_shelf.showHung(record.id);
-    m_shelf.applyPresentation(false);
-    if (!m_shelf.onStitchPreview) {
+    m_shelf.presentation().applyPresentation(false);
+    if (!m_openPreview) {
         try {
             copyPNGToPasteboard(preview.image);
         } catch (const PirkError& error) {
@@ -218,11 +221,10 @@ std::optional<QUuid> ShelfStitchHandOff::hang(ShelfStitchPreview preview, const 
     AppFeedback::shared().play(FeedbackEvent::commit);
     qCInfo(lcShelf) << "stitched" << preview.sources.size() << "images into" << preview.image.size();
     if (composedLater) {
-        if (m_shelf.onStitchComposed) {
-            m_shelf.onStitchComposed(preview);
-        }
-    } else if (m_shelf.onStitchPreview) {
-        m_shelf.onStitchPreview(preview);
+        Q_EMIT m_shelf.stitchComposed(preview);
+    } else if (m_openPreview) {
+        const auto open = m_openPreview;
+        open(preview);
     }
     return record.id;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace vq::shelf {
@@ -16,10 +17,10 @@ class FilmShelfController;
 struct ShelfStitchPreview;
 
 // Joins several images of the shelf into one new film and hands it to the stitch preview (the
-// shelf's onStitchPreview); without a preview the image goes to the clipboard. With a preview
-// the sources are read and composed on the pool: the preview opens at once on a picture made
-// of the cards' thumbnails, and the film is hung when the composition arrives
-// (onStitchComposed, or onStitchFailed). Main thread only.
+// opener the shell sets); without a preview the image goes to the clipboard. With a preview
+// the sources are read and composed off the main thread: the preview opens at once on a picture
+// made of the cards' thumbnails, and the film is hung when the composition arrives (the shelf's
+// stitchComposed, or stitchFailed). Main thread only.
 class ShelfStitchHandOff {
 public:
     ShelfStitchHandOff(FilmShelfController& shelf, platform::Preferences& preferences);
@@ -31,6 +32,9 @@ public:
     // Drops the stitch id while it is still being composed: nothing is hung for it.
     void cancel(const QUuid& id);
     bool composing() const { return m_composing.has_value(); }
+    // Who shows a stitch (the shell's preview, which puts the image on the clipboard). Unset,
+    // a stitch is composed at once and the shelf copies it itself.
+    void setPreviewOpener(std::function<void(const ShelfStitchPreview& preview)> opener) { m_openPreview = std::move(opener); }
 
     // One source: an edited image not yet written, else the file it is read from.
     struct SourceRead {
@@ -54,6 +58,7 @@ private:
     FilmShelfController& m_shelf;
     platform::Preferences& m_preferences;
     std::optional<QUuid> m_composing;
+    std::function<void(const ShelfStitchPreview&)> m_openPreview;
 };
 
 } // namespace vq::shelf

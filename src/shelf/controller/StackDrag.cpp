@@ -7,6 +7,7 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "shelf/controller/ShelfHandleHints.h"
+#include "shelf/controller/ShelfItemActions.h"
 #include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
@@ -31,7 +32,7 @@ StackDrag::StackDrag(FilmShelfController& shelf) : m_shelf(shelf) {}
 
 std::optional<StackDragItem> StackDrag::item(const FilmRecord& record)
 {
-    const std::optional<QString> file = m_shelf.exportFilm(record.id);
+    const std::optional<QString> file = m_shelf.itemActions().exportFilm(record.id);
     if (!file) {
         return std::nullopt;  // its file is gone: the stack goes without it
     }

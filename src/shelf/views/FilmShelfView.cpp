@@ -57,10 +57,11 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
     m_handle = new ShelfHandle(this);
     new HandlePointer(m_handle);
     const auto weak = QPointer<FilmShelfView>(this);
-    const auto dismissThen = [weak](std::function<void()> FilmShelfView::*callback) {
-        return [weak, callback] {
+    const auto dismissThen = [weak](void (FilmShelfView::*signal)()) {
+        return [weak, signal] {
             if (weak) {
-                weak->buttonClicked(weak->*callback);
+                weak->dismissActionHint();
+                Q_EMIT(weak->*signal)();
             }
         };
     };
@@ -69,28 +70,26 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
             return;
         }
         const bool wasCollapsed = weak->m_collapsed;
-        if (weak->onCollapse) {
-            weak->onCollapse();
-        }
-        if (weak && !wasCollapsed && weak->onHandleCollapse) {
-            weak->onHandleCollapse();
+        Q_EMIT weak->collapseRequested();
+        if (weak && !wasCollapsed) {
+            Q_EMIT weak->handleCollapsed();
         }
     };
-    m_handle->onHide = dismissThen(&FilmShelfView::onHide);
-    m_handle->onCompare = dismissThen(&FilmShelfView::onCompare);
-    m_handle->onStitchVertical = dismissThen(&FilmShelfView::onStitchVertical);
-    m_handle->onStitchHorizontal = dismissThen(&FilmShelfView::onStitchHorizontal);
-    m_handle->onAirDrop = dismissThen(&FilmShelfView::onAirDrop);
-    m_handle->onClearComparison = dismissThen(&FilmShelfView::onClearComparison);
+    m_handle->onHide = dismissThen(&FilmShelfView::hideRequested);
+    m_handle->onCompare = dismissThen(&FilmShelfView::compareRequested);
+    m_handle->onStitchVertical = dismissThen(&FilmShelfView::stitchVerticalRequested);
+    m_handle->onStitchHorizontal = dismissThen(&FilmShelfView::stitchHorizontalRequested);
+    m_handle->onAirDrop = dismissThen(&FilmShelfView::airDropRequested);
+    m_handle->onClearComparison = dismissThen(&FilmShelfView::clearComparisonRequested);
     m_handle->onContextMenu = [weak](QPointF point) {
-        if (weak && weak->onHandleMenu) {
-            weak->onHandleMenu(point);
+        if (weak) {
+            Q_EMIT weak->handleMenuRequested(point);
         }
     };
 
     m_manage = new ShelfActionButton(QStringLiteral("ellipsis"), localized(QStringLiteral("保存与丢弃")),
                                      localized(QStringLiteral("全部保存、全部丢弃或撤销丢弃")), this);
-    m_manage->invoke = dismissThen(&FilmShelfView::onManage);
+    m_manage->invoke = dismissThen(&FilmShelfView::manageRequested);
     m_manage->onTriggerManageEcho = [weak] {
         if (weak) {
             weak->triggerManageEcho();
@@ -103,7 +102,7 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
     };
     m_pasteImage = new ShelfActionButton(QStringLiteral("plus"), localized(QStringLiteral("挂入剪贴板图片")), QString(), this);
     m_pasteImage->setObjectName(QStringLiteral("pirk-shelf-paste-image"));
-    m_pasteImage->invoke = dismissThen(&FilmShelfView::onPasteImage);
+    m_pasteImage->invoke = dismissThen(&FilmShelfView::pasteImageRequested);
     m_longShot = new ShelfActionButton(QStringLiteral("viewfinder"), localized(QStringLiteral("框选截图")),
                                        localized(QStringLiteral("框选截图 · 长按切换功能")), this);
     m_longShot->allowsRightClickForLongPress = false;
@@ -115,8 +114,8 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
         weak->dismissActionHint();
         if (weak->capturePickerOpen) {
             weak->setCapturePickerOpen(false);
-        } else if (weak->onLongShot) {
-            weak->onLongShot();
+        } else {
+            Q_EMIT weak->captureRequested();
         }
     };
     m_longShot->onLongPress = [weak] {
@@ -124,10 +123,10 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
             return;
         }
         weak->dismissActionHint();
-        if (weak->onOpenCaptureModePicker) {
-            weak->onOpenCaptureModePicker();
-        } else if (weak->onToggleCaptureMode) {
-            weak->onToggleCaptureMode();
+        if (weak->hears(&FilmShelfView::captureModePickerRequested)) {
+            Q_EMIT weak->captureModePickerRequested();
+        } else {
+            Q_EMIT weak->captureModeToggleRequested();
         }
     };
     const QString scrollTitle = localized(QStringLiteral("滚动长截图"));
@@ -167,15 +166,6 @@ FilmShelfView::~FilmShelfView()
 FilmCard* FilmShelfView::recentCapture() const
 {
     return m_recentCapture.data();
-}
-
-void FilmShelfView::buttonClicked(const std::function<void()>& callback)
-{
-    dismissActionHint();
-    if (callback) {
-        const auto run = callback;
-        run();
-    }
 }
 
 void FilmShelfView::dismissActionHint()
@@ -234,9 +224,7 @@ void FilmShelfView::setCapturePickerOpen(bool open)
                     return;
                 }
                 weak->dismissActionHint();
-                if (weak->onSelectCaptureMode) {
-                    weak->onSelectCaptureMode(mode);
-                }
+                Q_EMIT weak->captureModeSelected(mode);
             };
             button->update();
         }

@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QHash>
 #include <QList>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QRectF>
 #include <QUuid>
@@ -42,7 +43,7 @@ class ShelfUsageHint;
 
 // The content of the shelf panel: the cord, the handle, the round buttons, the status pill, the
 // usage hint and the cards. It keeps the shelf's visible state, lays everything out and reports
-// every user action through its callbacks; it never touches the store.
+// every user action through its signals; it never touches the store.
 class FilmShelfView : public FlippedView {
     Q_OBJECT
 public:
@@ -87,26 +88,12 @@ public:
     bool suppressHandleActionHint = false;
     std::optional<QHash<QUuid, QRectF>> removalSlots;
 
-    // Callbacks to the controller.
-    std::function<void()> onCollapse;
-    std::function<void()> onHandleCollapse;
-    std::function<void()> onHide;
-    std::function<void()> onManage;
-    std::function<void()> onCompare;
-    std::function<void()> onClearComparison;
-    std::function<void()> onStitchVertical;
-    std::function<void()> onStitchHorizontal;
-    std::function<void()> onAirDrop;
-    std::function<void(QPointF)> onHandleMenu;
-    std::function<void()> onPasteImage;
-    std::function<void()> onLongShot;
-    std::function<void()> onToggleCaptureMode;
-    std::function<void()> onOpenCaptureModePicker;
-    std::function<void(ShelfCaptureMode)> onSelectCaptureMode;
-    std::function<void(const ShelfImageSource&)> onDropImage;
-    std::function<void(const QList<ShelfImageSource>&)> onDropSources;
-    std::function<void(const QString&)> onDropError;
-    std::function<void()> onUndoExpired;
+    // Whether anything listens to signal: a few actions fall back to the view's own handling.
+    template <class Signal>
+    bool hears(Signal signal) const
+    {
+        return isSignalConnected(QMetaMethod::fromSignal(signal));
+    }
 
     // Composition and state.
     void setCollapsed(bool collapsed);
@@ -196,6 +183,32 @@ public:
     // The card width a card asks for: 82 to 176 pt.
     static double cardWidth(const FilmCard& card) { return ShelfViewLayout::cardWidth(card); }
 
+Q_SIGNALS:
+    // The handle's click, the upward scroll: collapse a revealed shelf, reveal a collapsed one.
+    void collapseRequested();
+    // After a handle click on a revealed shelf, once the collapse was asked for.
+    void handleCollapsed();
+    void hideRequested();
+    void manageRequested();
+    void handleMenuRequested(QPointF anchor);
+    void compareRequested();
+    void clearComparisonRequested();
+    void stitchVerticalRequested();
+    void stitchHorizontalRequested();
+    void airDropRequested();
+    void pasteImageRequested();
+    // The capture button's click (with its picker closed), its long press and the picker's choice.
+    void captureRequested();
+    void captureModePickerRequested();
+    void captureModeToggleRequested();
+    void captureModeSelected(ShelfCaptureMode mode);
+    // One dropped item goes to imageDropped; several to sourcesDropped when heard.
+    void imageDropped(const ShelfImageSource& source);
+    void sourcesDropped(const QList<ShelfImageSource>& sources);
+    void dropFailed(const QString& text);
+    // The undo offer's time ran out; unheard, the view takes the offer down itself.
+    void undoExpired();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     // Scrolling up over the open shelf collapses it, once per gesture.
@@ -208,7 +221,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void buttonClicked(const std::function<void()>& callback);
     FilmCard* findRecentCapture() const;
     bool isTopmostUnderPointer() const;
     const FilmCard* cardPictureAt(QPointF p) const;

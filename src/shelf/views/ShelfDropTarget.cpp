@@ -99,7 +99,9 @@ bool ShelfDropTarget::performDrop(const QMimeData& data)
 {
     const auto slot = m_view.incomingSlotRect(m_view.width());
     const double x = slot ? slot->center().x() : m_view.width() / 2.0;
-    if (!m_view.onDropImage && !m_view.onDropSources) {
+    const bool takesImage = m_view.hears(&FilmShelfView::imageDropped);
+    const bool takesBatch = m_view.hears(&FilmShelfView::sourcesDropped);
+    if (!takesImage && !takesBatch) {
         endTargeting();
         return false;
     }
@@ -108,23 +110,19 @@ bool ShelfDropTarget::performDrop(const QMimeData& data)
         sources = ShelfImageLoader::sourcesFromDrop(MimePasteboard(data), ShelfImageLoader::kDropLimit);
     } catch (const PirkError& error) {
         qCInfo(lcShelf) << "drop refused:" << error.message();
-        if (m_view.onDropError) {
-            m_view.onDropError(error.message());
-        }
+        Q_EMIT m_view.dropFailed(error.message());
         endTargeting();
         return false;
     }
     qCDebug(lcShelf) << "dropped onto the shelf:" << sources.size() << "items";
     // The handlers may rebuild the view's cards; they run after the targeting ends.
-    const auto dropImage = m_view.onDropImage;
-    const auto dropSources = m_view.onDropSources;
     endTargeting();
-    if (sources.size() == 1 && dropImage) {
-        dropImage(sources.first());
-    } else if (dropSources) {
-        dropSources(sources);
-    } else if (!sources.isEmpty() && dropImage) {
-        dropImage(sources.first());
+    if (sources.size() == 1 && takesImage) {
+        Q_EMIT m_view.imageDropped(sources.first());
+    } else if (takesBatch) {
+        Q_EMIT m_view.sourcesDropped(sources);
+    } else if (!sources.isEmpty() && takesImage) {
+        Q_EMIT m_view.imageDropped(sources.first());
     } else {
         return false;
     }

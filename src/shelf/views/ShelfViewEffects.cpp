@@ -103,9 +103,8 @@ void ShelfViewEffects::step(double now)
     EffectsFrame frame;
     switch (m_engine.step(now, in, frame)) {
     case ShelfEffectsEngine::StepResult::undoExpired:
-        if (m_view.onUndoExpired) {
-            const auto expired = m_view.onUndoExpired;
-            expired();
+        if (m_view.hears(&FilmShelfView::undoExpired)) {
+            Q_EMIT m_view.undoExpired();
         } else {
             // Nobody takes the offer down: the shelf does, so the frames can stop.
             m_view.setUndoAvailable(false, std::nullopt);

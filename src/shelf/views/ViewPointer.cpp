@@ -212,9 +212,7 @@ void FilmShelfView::wheelEvent(QWheelEvent* event)
             m_collapsedDuringScrollGesture = true;
             m_upwardScrollAccum = 0;
             lightHapticTick();
-            if (onCollapse) {
-                onCollapse();
-            }
+            Q_EMIT collapseRequested();
         }
     } else if (dy < -4) {
         m_upwardScrollAccum = 0;

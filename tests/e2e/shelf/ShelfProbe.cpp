@@ -264,8 +264,10 @@ int main(int argc, char** argv)
         say(QStringLiteral("error ") + QString::fromUtf8(error.what()));
         return 1;
     }
-    controller->onEdit = [](const QUuid& id, const shelf::ShelfOpening&) { say(QStringLiteral("edit ") + id.toString()); };
-    controller->onRecall = [](const QUuid& id, const shelf::ShelfOpening&) { say(QStringLiteral("open ") + id.toString()); };
+    QObject::connect(controller.get(), &shelf::FilmShelfController::editRequested,
+                     [](const QUuid& id, const shelf::ShelfOpening&) { say(QStringLiteral("edit ") + id.toString()); });
+    QObject::connect(controller.get(), &shelf::FilmShelfController::recallRequested,
+                     [](const QUuid& id, const shelf::ShelfOpening&) { say(QStringLiteral("open ") + id.toString()); });
     if (!hidden) {
         controller->reveal(3600);
     }
@@ -390,13 +392,13 @@ int main(int argc, char** argv)
     });
     // Hidden, the probe itself stays quiet until the pointer reveals the shelf, so that the idle
     // benchmark measures the shelf alone.
-    controller->onExpandedChanged = [&](bool expanded) {
+    QObject::connect(controller.get(), &shelf::FilmShelfController::expandedChanged, [&](bool expanded) {
         say(QStringLiteral("expanded %1").arg(expanded ? 1 : 0));
         if (expanded && !statusWatch.isActive()) {
             poll->start(20);
             statusWatch.start(20);
         }
-    };
+    });
     if (!hidden) {
         poll->start(20);
         statusWatch.start(20);
