@@ -630,7 +630,13 @@ void SegmentWriter::writeAudio(int track, const int16_t* samples, int frames, st
         stamp = std::llround(*capturedAt * kSampleRate);
     }
     // Stamps lie in the past, so the silence filling a hole is never longer than the time lost.
+    const bool placed = t.timeline.end() > 0;
     const AudioPlacement placement = t.timeline.place(stamp, frames);
+    if (placed && (placement.silence > 0 || placement.skip > 0)) {
+        qCDebug(lcRecording) << "sound track" << track << "at" << double(t.timeline.end()) / kSampleRate << "s:"
+                             << placement.silence * 1000 / kSampleRate << "ms of silence filled,"
+                             << placement.skip * 1000 / kSampleRate << "ms overlapping cut";
+    }
     m->appendSilence(t, placement.silence);
     const int count = frames - placement.skip;
     if (count > 0) {
