@@ -3,12 +3,15 @@
 #include "platform/PlatformError.h"
 #include "recording/media/SegmentWriter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <sys/resource.h>
 
 using namespace vq;
@@ -136,6 +139,46 @@ TEST(SegmentWriter, AKilledRecordingPlaysUpToItsLastFragment)
     EXPECT_EQ(test::streamCount(earlyInfo, "video"), 1);
     EXPECT_EQ(test::streamCount(earlyInfo, "audio"), 1);
     EXPECT_GT(test::probedDuration(earlyInfo), 0.0);
+}
+
+TEST(SegmentWriter, SoundThatComesLateNeitherHoldsTheFirstFragmentNorLosesItsPlace)
+{
+    // An idle sound server hands out its first sound a second late or more. The picture must not
+    // wait for it: the first fragment reaches the disk as soon as there is a quarter of a second of
+    // picture, and the late sound still lands where it was captured.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("segment_000.mp4");
+    auto writer = SegmentWriter::open(smallSegment(path, 2));
+    uint32_t seed = 5;
+    for (int f = 0; f < 20; ++f) {  // two thirds of a second, no sound on either track
+        writeNoiseFrame(*writer, f, seed);
+    }
+    // The input: the sound source stays silent for a while as the picture goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    writeNoiseFrame(*writer, 20, seed);
+    writer->waitForEncoder();
+
+    // What a kill now would leave: both sound tracks and the picture, playing cleanly.
+    const QString killed = dir.filePath("killed.mp4");
+    ASSERT_TRUE(QFile::copy(path, killed));
+    EXPECT_EQ(test::playErrors(killed).toStdString(), "");
+    const QJsonObject killedInfo = test::probe(killed);
+    EXPECT_EQ(test::streamCount(killedInfo, "video"), 1);
+    EXPECT_EQ(test::streamCount(killedInfo, "audio"), 2);
+    EXPECT_GE(test::streamEnd(killedInfo, "video"), 0.25);
+
+    test::writeStampedTone(*writer, 0, 0.5, 0.1, true);  // the late sound, captured at 0.5 s
+    for (int f = 21; f < 30; ++f) {
+        writeNoiseFrame(*writer, f, seed);
+    }
+    writer->finish();
+    EXPECT_EQ(test::playErrors(path).toStdString(), "");
+    const std::vector<float> first = test::decodedAudio(path, 0);
+    const std::vector<float> second = test::decodedAudio(path, 1);
+    EXPECT_LT(peak(first, 0.0, 0.49), 0.01);
+    EXPECT_NEAR(onsetSeconds(first, 0.0, 0.5), 0.5, 0.003) << "the late sound is where it was captured";
+    EXPECT_LT(peak(second, 0.0, 1.0), 0.01) << "a track that never had sound is silent throughout";
+    EXPECT_NEAR(second.size() / 48000.0, 1.0, 0.022);
 }
 
 TEST(SegmentWriter, AFullDiskIsReportedWithinAFragmentAndKeepsTheWholeOnes)

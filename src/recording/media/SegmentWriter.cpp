@@ -43,6 +43,11 @@ constexpr int kFramesMadeBeforeStart = 3;
 // A track follows its capture stamps once it strays from them by more than this (10 ms): less
 // than a frame at 60 a second, more than the stamps' jitter.
 constexpr int64_t kAudioTolerance = kSampleRate / 100;
+// A sound track with nothing by the time this much picture (0.25 s) is muxed, and as long after
+// the first frame was given, is held up at its source: an idle sound server may hand out its first
+// sound a second or more late, and the first fragment, which waits for every stream, would keep
+// the recording off the disk until then.
+constexpr double kSilentStartSeconds = 0.25;
 
 struct AudioTrack {
     AVCodecContext* encoder = nullptr;
@@ -118,6 +123,7 @@ struct SegmentWriter::Impl {
     std::condition_variable queueChanged;
     std::vector<AVFrame*> freeFrames;
     std::deque<AVFrame*> pendingFrames;
+    std::optional<std::chrono::steady_clock::time_point> firstFrameAt;  // under queueMutex
     std::thread encoderThread;
     bool stopEncoder = false;
     bool encoding = false;
@@ -210,7 +216,8 @@ struct SegmentWriter::Impl {
             throw avError(QStringLiteral("write"), written);
         }
         // The first fragment is cut as soon as every stream has a packet: the file is playable
-        // within a fraction of a second instead of after the first whole second.
+        // within a fraction of a second instead of after the first whole second. A sound track
+        // still without sound then does not hold it up for long (startSilentTracks).
         if (!firstFragmentCut) {
             unmuxedStreams.erase(stream->index);
             if (unmuxedStreams.empty()) {
@@ -295,6 +302,7 @@ struct SegmentWriter::Impl {
             std::optional<platform::PlatformError> failure;
             try {
                 encode(videoEncoder, videoStream, frame);
+                startSilentTracks();
             } catch (const platform::PlatformError& error) {
                 failure = error;
             }
@@ -331,6 +339,42 @@ struct SegmentWriter::Impl {
             track.frame->pts = track.nextPts;
             track.nextPts += count;
             encode(track.encoder, track.stream, track.frame);
+        }
+    }
+
+    // Gives each track that has had no sound yet, once the picture has passed kSilentStartSeconds,
+    // the least silence its encoder turns into a packet, so the first fragment is cut without
+    // it. Only that much: the source's own sound, when it comes, is placed by its stamps after it.
+    void startSilentTracks()
+    {
+        {
+            std::lock_guard lock(muxMutex);
+            if (firstFragmentCut || muxedVideoSeconds < kSilentStartSeconds) {
+                return;
+            }
+        }
+        {
+            // Frames given faster than they happen (a file, a test) are no sign of a late source.
+            std::lock_guard lock(queueMutex);
+            const auto waited = std::chrono::steady_clock::now() - firstFrameAt.value_or(std::chrono::steady_clock::now());
+            if (std::chrono::duration<double>(waited).count() < kSilentStartSeconds) {
+                return;
+            }
+        }
+        for (size_t i = 0; i < audio.size(); ++i) {
+            AudioTrack& track = *audio[i];
+            std::lock_guard lock(track.mutex);
+            if (finished || track.timeline.end() > 0) {
+                continue;
+            }
+            // The encoder gives its first packet for its second frame.
+            const int frameSize = track.encoder->frame_size > 0 ? track.encoder->frame_size : 1024;
+            const int64_t samples = 2 * int64_t(frameSize);
+            track.timeline.place(std::nullopt, int(samples));
+            appendSilence(track, samples);
+            drainAudio(track, videoEndSample.load(), false);
+            qCInfo(lcRecording) << "segment" << settings.path << "sound track" << i
+                                << "had nothing yet: it starts with silence";
         }
     }
 
@@ -526,6 +570,9 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
         std::lock_guard queue(m->queueMutex);
         m->pendingFrames.push_back(frame);
         giveBack.frame = nullptr;
+        if (!m->firstFrameAt) {
+            m->firstFrameAt = std::chrono::steady_clock::now();
+        }
     }
     m->queueChanged.notify_all();
     ++m->framesWritten;
@@ -583,7 +630,13 @@ void SegmentWriter::writeAudio(int track, const int16_t* samples, int frames, st
         stamp = std::llround(*capturedAt * kSampleRate);
     }
     // Stamps lie in the past, so the silence filling a hole is never longer than the time lost.
+    const bool placed = t.timeline.end() > 0;
     const AudioPlacement placement = t.timeline.place(stamp, frames);
+    if (placed && (placement.silence > 0 || placement.skip > 0)) {
+        qCDebug(lcRecording) << "sound track" << track << "at" << double(t.timeline.end()) / kSampleRate << "s:"
+                             << placement.silence * 1000 / kSampleRate << "ms of silence filled,"
+                             << placement.skip * 1000 / kSampleRate << "ms overlapping cut";
+    }
     m->appendSilence(t, placement.silence);
     const int count = frames - placement.skip;
     if (count > 0) {

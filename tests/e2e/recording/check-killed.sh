@@ -40,10 +40,11 @@ for case in "still short" "changing short" "still long" "changing long"; do
   "$probe" 600 --single >"$log" 2>&1 &
   pid=$!
   wait_line "$log" "phase 2"
-  # The moment of the kill is the case's input, drawn at random: within 2 s of the start for a
-  # short run, 4 to 7 s in for a long one.
+  # The moment of the kill is the case's input, drawn at random: 0.75 to 1.5 s after the start for
+  # a short run (before the first one-second fragment closes: only the early cut keeps anything),
+  # 4 to 7 s in for a long one.
   if [ "$length" = short ]; then
-    delay=$(python3 -c "import random; print(random.uniform(0, 2))")
+    delay=$(python3 -c "import random; print(random.uniform(0.75, 1.5))")
   else
     delay=$(python3 -c "import random; print(random.uniform(4, 7))")
   fi
@@ -55,17 +56,15 @@ for case in "still short" "changing short" "still long" "changing long"; do
 
   written=$(sed -n 's/.*on disk up to \([0-9.e+-]*\) s.*/\1/p' "$log" | tail -n1)
   if [ -z "$written" ]; then
-    # Killed before the first fragment reached the disk (a kill drawn near the start, on a slow
-    # machine): nothing was recorded yet, so there is nothing to keep. A long run must have written.
-    [ "$length" = short ] || fail "$case: nothing on disk after $delay s"
-    echo "$case: killed after $delay s, before the first fragment was on disk"
-    continue
+    # The first fragment is on disk once a quarter of a second of picture is encoded, whether or
+    # not the sound server has handed out any sound yet: by 0.75 s something must be written.
+    fail "$case: nothing on disk after $delay s"
   fi
   segment=$(ls "$XDG_RUNTIME_DIR"/vorquell/VorquellRecording-*/segment_000.mp4 2>/dev/null | head -n1)
   [ -n "$segment" ] || fail "$case: no segment left after the kill"
   errors=$(ffmpeg -nostdin -v error -i "$segment" -f null - 2>&1) || fail "$case: the segment does not play: $errors"
   [ -z "$errors" ] || fail "$case: playing the segment reports: $errors"
-  python3 - "$segment" "${written:-0}" "$case" "$delay" <<'PY' || fail "$case: the segment lost recorded time"
+  python3 - "$segment" "$written" "$case" "$delay" <<'PY' || fail "$case: the segment lost recorded time"
 import json, subprocess, sys
 path, written, case, delay = sys.argv[1], float(sys.argv[2]), sys.argv[3], float(sys.argv[4])
 info = json.loads(subprocess.run(["ffprobe", "-v", "error", "-print_format", "json", "-show_format", "-show_streams", path],

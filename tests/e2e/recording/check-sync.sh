@@ -30,8 +30,9 @@ wait_until "the probe to end after saving" _ended "$pid"
 wait "$pid" || fail "the probe failed"
 pid=""
 file=$(sed -n 's/^saved //p' "$log")
+echo "holes and overlaps the recording mended: $(grep -c 'ms of silence filled' "$log" || true)"
 
-python3 - "$file" <<'PY'
+python3 - "$file" <<'PY' || fail "picture and sound are not in step"
 import array, subprocess, sys
 path = sys.argv[1]
 streams = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=r_frame_rate",
@@ -61,19 +62,28 @@ for track in (0, 1):
                          capture_output=True, check=True).stdout
     samples = array.array("f")
     samples.frombytes(raw)
-    # A beep begins where the sound rises after at least 50 ms of silence.
-    beeps, quiet = [], 0
+    # A beep begins where the sound rises after at least 300 ms of silence (they are a second
+    # apart). A helper starved of the processor lets its short playback buffer run dry, and the
+    # sound server then plays silence inside a beep and skips what the helper writes too late: such
+    # a torn beep is still one beep, played a little short, never long. Sound recorded twice shows
+    # in how much of a beep is heard, and so does sound the recording lost in large part.
+    beeps, heard, quiet = [], [], 0
     for i, x in enumerate(samples):
         if abs(x) < 0.05:
             quiet += 1
             continue
-        if quiet >= 2400:
+        if quiet >= 14400:
             beeps.append(i / 48000)
+            heard.append(0)
+        if heard:
+            heard[-1] += 1 + min(quiet, 48)  # a sine's own crossings (under 1 ms) count as sound
         quiet = 0
     offsets = [min(beeps, key=lambda b: abs(b - f)) - f for f in flashes] if beeps else []
-    print(f"track {track}: beeps at", ", ".join(f"{b:.3f}" for b in beeps),
+    print(f"track {track}: beeps at", ", ".join(f"{b:.3f} ({n / 48:.0f} ms)" for b, n in zip(beeps, heard)),
           "; sound minus picture:", ", ".join(f"{o * 1000:+.1f} ms" for o in offsets))
     assert len(beeps) == 4, f"track {track}: {len(beeps)} beeps heard"
+    for b, n in zip(beeps, heard):
+        assert 50 <= n / 48 <= 110, f"track {track}: the beep at {b:.3f} s sounds for {n / 48:.0f} ms, not 100"
     for o in offsets:
         assert abs(o) <= frame, f"track {track}: sound {o * 1000:+.1f} ms from the picture"
 PY
