@@ -10,6 +10,8 @@
 #include "editor/window/Editor.h"
 #include "editor/window/ImageViewport.h"
 #include "editor/window/PreviewSurface.h"
+#include "platform/Services.h"
+#include "platform/TesseractTextRecognizer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,6 +35,12 @@ int main(int argc, char** argv)
     vq::keepImageMemoryForReuse();
     const int moves = argc > 1 ? std::atoi(argv[1]) : 400;
     auto editor = bench::openPatternedEditor(5120, 2880);
+    // The text recognition engines the editor asks for when it opens are made on a thread of
+    // their own; by the time a hand has drawn a stroke they are ready, and they are not what
+    // is measured here.
+    if (auto* tesseract = dynamic_cast<platform::TesseractTextRecognizer*>(&platform::service<platform::TextRecognizer>())) {
+        tesseract->waitUntilPrepared();
+    }
     editor::ImageCanvas* canvas = editor->surface()->canvas();
     canvas->repaint();
     std::printf("machine: load average %s", qPrintable(QString::fromLatin1([] {
@@ -125,6 +133,43 @@ int main(int argc, char** argv)
     const double commitP50 = bench::percentile(commits, 0.5);
     std::printf("box commit, 5120x2880, %lld boxes: release to repainted frame p50 %.2f ms, p95 %.2f ms, max %.2f ms\n",
                 qlonglong(commits.size()), commitP50, bench::percentile(commits, 0.95), commits.last());
+    std::fflush(stdout);
+
+    // Undo of steps that kept only their covered pixels: each rebuilds a whole image. Small
+    // boxes first (their steps keep patches), then as many undos, each timed to its frame.
+    for (int i = 0; i < 5; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        const QPointF from = centre + QPointF(-40 + i * 12, -30);
+        bench::sendMouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        bench::sendMouse(canvas, QEvent::MouseMove, from + QPointF(30, 20), Qt::LeftButton);
+        bench::sendMouse(canvas, QEvent::MouseButtonRelease, from + QPointF(30, 20), Qt::NoButton);
+        canvas->repaint();
+    }
+    const qsizetype covered = editor->document()->history().coveredCount();
+    QList<double> undos;
+    QList<long> undoFaults;
+    for (int i = 0; i < 5; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        const long before = minorFaults(RUSAGE_THREAD);
+        QElapsedTimer timer;
+        timer.start();
+        editor->performToolbarAction(QStringLiteral("undo"));
+        canvas->repaint();
+        undos.append(timer.nsecsElapsed() / 1e6);
+        undoFaults.append(minorFaults(RUSAGE_THREAD) - before);
+    }
+    std::printf("undo of %lld steps keeping patches (ms):", qlonglong(covered));
+    for (double t : undos) {
+        std::printf(" %.0f", t);
+    }
+    std::printf("; page faults, main thread:");
+    for (long f : undoFaults) {
+        std::printf(" %ld", f);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
     editor->prepareToClose();
     editor.reset();
     QThreadPool::globalInstance()->waitForDone();

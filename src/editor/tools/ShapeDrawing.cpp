@@ -53,6 +53,14 @@ double shapeLineWidth(QSizeF imageSize, double strokeScale)
     return std::clamp(strokeScale, 0.4, 3.0) * shapeStrokeUnit(imageSize);
 }
 
+QRect shapeChangeBounds(const ShapeAnnotation& shape, QSize imageSize)
+{
+    if (shape.points.isEmpty()) {
+        return {};
+    }
+    return shapeReach(shape, QSizeF(imageSize)).toAlignedRect() & QRect(QPoint(0, 0), imageSize);
+}
+
 void drawShape(QPainter& painter, const ShapeAnnotation& shape, QSizeF imageSize)
 {
     if (shape.points.isEmpty()) {
@@ -86,6 +94,8 @@ QImage drawShapeIntoBitmap(const QImage& source, const ShapeAnnotation& shape)
     QImage bitmap = bitmapHolding(source);
     const QSizeF size = bitmap.size();
     const QRectF reach = shapeReach(shape, size);
+    // Clipped to the reach, so that a caller may trust that nothing outside it changed.
+    const QRect bounds = shapeChangeBounds(shape, bitmap.size());
     for (int top = 0; top < bitmap.height(); top += kBandRows) {
         const int rows = std::min(kBandRows, bitmap.height() - top);
         if (reach.bottom() < top || reach.top() > top + rows) {
@@ -95,6 +105,7 @@ QImage drawShapeIntoBitmap(const QImage& source, const ShapeAnnotation& shape)
         QImage band(bitmap.scanLine(top), bitmap.width(), rows, bitmap.bytesPerLine(), bitmap.format());
         QPainter painter(&band);
         painter.translate(0, -top);
+        painter.setClipRect(bounds);
         drawShape(painter, shape, size);
     }
     return bitmap;

@@ -24,6 +24,10 @@ double shapeLineWidth(QSizeF imageSize, double strokeScale);
 // start is closed. Nothing for no points or an unknown tool.
 void drawShape(QPainter& painter, const ShapeAnnotation& shape, QSizeF imageSize);
 
+// The pixels drawShapeIntoBitmap may change on an image of that size: none outside it (empty
+// for no points).
+QRect shapeChangeBounds(const ShapeAnnotation& shape, QSize imageSize);
+
 // A fresh bitmap holding source with the shape burned in. Taller images than the painter can
 // address are drawn band by band. Throws the bitmap factory's PirkError.
 QImage drawShapeIntoBitmap(const QImage& source, const ShapeAnnotation& shape);
