@@ -272,7 +272,7 @@ std::optional<EditorOutcome> EditorDocument::restoreOriginal()
 }
 
 std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, bool* committed, bool keepCoveredOnly,
-                                                   const QRect& changedWithin)
+                                                   const QList<QRect>& changedWithin)
 {
     if (committed) {
         *committed = false;

@@ -102,10 +102,10 @@ public:
     // given) says whether the state changed.
     // With keepCoveredOnly the undo entry keeps only the pixels the change covered (a shape
     // drawn into the source), unless the replaced source is kept anyway (the opened image);
-    // changedWithin, when not empty, bounds the pixels the change touched, and only it is
+    // changedWithin, when not empty, holds every pixel the change touched, and only it is
     // compared to find them.
     std::optional<EditorOutcome> commit(const EditorState& changed, bool* committed = nullptr,
-                                        bool keepCoveredOnly = false, const QRect& changedWithin = QRect());
+                                        bool keepCoveredOnly = false, const QList<QRect>& changedWithin = {});
 
 private:
     void adopt(const EditorState& entry);

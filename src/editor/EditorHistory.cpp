@@ -33,14 +33,21 @@ void EditorHistoryStack::push(EditorState state)
     append(std::move(state), std::nullopt);
 }
 
-void EditorHistoryStack::pushCovered(EditorState state, const QImage& newer, const QRect& changedWithin)
+void EditorHistoryStack::pushCovered(EditorState state, const QImage& newer, const QList<QRect>& changedWithin)
 {
     const QImage& own = state.source;
     if (own.cacheKey() == newer.cacheKey()) {
         append(std::move(state), std::nullopt);  // shared: costs nothing whole
         return;
     }
-    const QRect rect = differingRect(own, newer, changedWithin);
+    QRect rect;
+    if (changedWithin.isEmpty()) {
+        rect = differingRect(own, newer);
+    } else {
+        for (const QRect& area : changedWithin) {
+            rect |= differingRect(own, newer, area);
+        }
+    }
     const double share = own.isNull() ? 1 : double(rect.width()) * rect.height() / (double(own.width()) * own.height());
     if (own.isNull() || newer.isNull() || own.size() != newer.size() || own.format() != newer.format()
         || share > kLargestCoveredShare) {

@@ -30,9 +30,9 @@ public:
     void push(EditorState state);
     // Pushes state, whose source newer replaces, keeping of its source only the pixels where
     // the two differ (the whole entry when they differ in size or format, or over most of it).
-    // changedWithin, when not empty, is where the caller changed pixels (none outside it): only
-    // it is compared, not the whole image.
-    void pushCovered(EditorState state, const QImage& newer, const QRect& changedWithin = QRect());
+    // changedWithin, when not empty, is where the caller changed pixels (none outside these
+    // areas): only they are compared, not the whole image.
+    void pushCovered(EditorState state, const QImage& newer, const QList<QRect>& changedWithin = {});
     // The newest entry whole; a covered entry's source is rebuilt over newerSource, the source
     // that replaced it (the live one). Does not change the stack.
     EditorState newest(const QImage& newerSource) const;

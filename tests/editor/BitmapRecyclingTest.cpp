@@ -169,7 +169,7 @@ TEST_F(BitmapRecyclingTest, UndoRebuildsAStepInRecycledMemory)
         for (int y = square.top(); y <= square.bottom(); ++y) {
             std::fill_n(reinterpret_cast<quint32*>(next.source.scanLine(y)) + square.left(), square.width(), 0xff0000ffu);
         }
-        ASSERT_FALSE(document.commit(next, nullptr, true, square));
+        ASSERT_FALSE(document.commit(next, nullptr, true, {square}));
         shown.append(document.displayed());
     }
     ASSERT_EQ(document.history().coveredCount(), 1) << "the second step keeps its square only";

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegion>
 #include <QUuid>
 
 using namespace vq;
@@ -199,6 +200,7 @@ TEST_F(StrokeFixture, AShapeChangesNothingBeyondItsBoundsAndEachUndoIsExact)
         {"arrow, short and slanted", {{{200, 100}, {214, 118}}, "箭头", kInk, 3}},
         {"box, widest", {{{40, 30}, {360, 270}}, "方框", kInk, 3}},
         {"box across the corner", {{{-30, -20}, {50, 40}}, "方框", kInk, 1}},
+        {"box, thin, its inside far from its sides", {{{10, 10}, {390, 290}}, "方框", kInk, 0.4}},
         {"pen, widest, closed", {{{100, 100}, {300, 90}, {310, 220}, {90, 210}, {100, 100}}, "画笔", kInk, 3}},
         {"pen, thin, off the right edge", {{{350, 20}, {420, 60}, {390, 280}}, "画笔", kInk, 0.4}},
     };
@@ -206,10 +208,20 @@ TEST_F(StrokeFixture, AShapeChangesNothingBeyondItsBoundsAndEachUndoIsExact)
         SCOPED_TRACE(c.name);
         const QImage drawn = drawShapeIntoBitmap(image, c.shape);
         const QRect changed = differingRect(image.convertToFormat(drawn.format()), drawn);
-        const QRect bounds = shapeChangeBounds(c.shape, image.size());
         ASSERT_FALSE(changed.isEmpty());
-        EXPECT_TRUE(bounds.contains(changed)) << "changed " << changed.x() << "," << changed.y() << " "
-                                              << changed.width() << "x" << changed.height();
+        QRegion areas;
+        for (const QRect& area : shapeChangeAreas(c.shape, image.size())) {
+            areas += area;
+        }
+        // Every changed pixel, not only the rectangle around them.
+        const QImage original = image.convertToFormat(drawn.format());
+        int outside = 0;
+        for (int y = changed.top(); y <= changed.bottom(); ++y) {
+            for (int x = changed.left(); x <= changed.right(); ++x) {
+                outside += drawn.pixel(x, y) != original.pixel(x, y) && !areas.contains(QPoint(x, y));
+            }
+        }
+        EXPECT_EQ(outside, 0);
     }
 
     EditorDocument big(image);

@@ -70,7 +70,7 @@ StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& 
     EditorState changed = state;
     QList<NoteAnnotation> covered;
     QImage beforeMask;
-    QRect shapeBounds;
+    QList<QRect> shapeAreas;
     try {
         if (mask) {
             covered = notesUnderMask(state.notes, rect, imageSize);
@@ -85,7 +85,7 @@ StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& 
         } else {
             const ShapeAnnotation drawn{points, tool, ink, scales.forTool(tool)};
             changed.source = drawShapeIntoBitmap(state.source, drawn);
-            shapeBounds = shapeChangeBounds(drawn, state.source.size());
+            shapeAreas = shapeChangeAreas(drawn, state.source.size());
         }
     } catch (const PirkError& error) {
         qCWarning(lcEditor) << "the stroke could not be drawn:" << error.message();
@@ -119,7 +119,7 @@ StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& 
 
     StrokeCommit result;
     // A shape's undo entry keeps the pixels it covered, not a second whole image.
-    const auto failure = document.commit(changed, &result.committed, shape, shapeBounds);
+    const auto failure = document.commit(changed, &result.committed, shape, shapeAreas);
     if (failure) {
         result.outcome = failure;
         if (!result.committed) {
