@@ -20,6 +20,7 @@
 #include <QThreadPool>
 
 #include <cmath>
+#include <ctime>
 #include <sys/resource.h>
 #include <cstdio>
 
@@ -86,6 +87,13 @@ int main(int argc, char** argv)
         getrusage(who, &usage);
         return usage.ru_minflt;
     };
+    // The main thread's own processor time: what a commit costs whatever else the machine runs.
+    const auto threadMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    QList<double> commitCpu;
     for (int i = 0; i < 15; ++i) {
         // What the event loop runs between two boxes: the reduction of the last image and its
         // callback, which hold that image; without them no image is ever let go and every
@@ -100,11 +108,13 @@ int main(int argc, char** argv)
         const qint64 before = editor->document()->displayed().cacheKey();
         const long faultsBefore = minorFaults(RUSAGE_SELF);
         const long mainFaultsBefore = minorFaults(RUSAGE_THREAD);
+        const double cpuBefore = threadMs();
         QElapsedTimer timer;
         timer.start();
         bench::sendMouse(canvas, QEvent::MouseButtonRelease, to, Qt::NoButton);
         canvas->repaint();
         commits.append(timer.nsecsElapsed() / 1e6);
+        commitCpu.append(threadMs() - cpuBefore);
         mainFaults.append(minorFaults(RUSAGE_THREAD) - mainFaultsBefore);
         faults.append(minorFaults(RUSAGE_SELF) - faultsBefore);
         // The history keeps a bounded number of bytes, so its length stops growing: the shown
@@ -117,6 +127,11 @@ int main(int argc, char** argv)
     // Each undo entry after the first keeps only the pixels its box covered.
     std::printf("box commits in order (ms):");
     for (double t : commits) {
+        std::printf(" %.0f", t);
+    }
+    std::printf("\n");
+    std::printf("main thread processor time per box commit (ms):");
+    for (double t : commitCpu) {
         std::printf(" %.0f", t);
     }
     std::printf("\n");
