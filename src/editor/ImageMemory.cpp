@@ -8,10 +8,10 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
