@@ -10,6 +10,8 @@
 #include "editor/window/Editor.h"
 #include "editor/window/ImageViewport.h"
 #include "editor/window/PreviewSurface.h"
+#include "platform/Services.h"
+#include "platform/TesseractTextRecognizer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +20,7 @@
 #include <QThreadPool>
 
 #include <cmath>
+#include <ctime>
 #include <sys/resource.h>
 #include <cstdio>
 
@@ -33,6 +36,12 @@ int main(int argc, char** argv)
     vq::keepImageMemoryForReuse();
     const int moves = argc > 1 ? std::atoi(argv[1]) : 400;
     auto editor = bench::openPatternedEditor(5120, 2880);
+    // The text recognition engines the editor asks for when it opens are made on a thread of
+    // their own; by the time a hand has drawn a stroke they are ready, and they are not what
+    // is measured here.
+    if (auto* tesseract = dynamic_cast<platform::TesseractTextRecognizer*>(&platform::service<platform::TextRecognizer>())) {
+        tesseract->waitUntilPrepared();
+    }
     editor::ImageCanvas* canvas = editor->surface()->canvas();
     canvas->repaint();
     std::printf("machine: load average %s", qPrintable(QString::fromLatin1([] {
@@ -78,6 +87,13 @@ int main(int argc, char** argv)
         getrusage(who, &usage);
         return usage.ru_minflt;
     };
+    // The main thread's own processor time: what a commit costs whatever else the machine runs.
+    const auto threadMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    QList<double> commitCpu;
     for (int i = 0; i < 15; ++i) {
         // What the event loop runs between two boxes: the reduction of the last image and its
         // callback, which hold that image; without them no image is ever let go and every
@@ -92,11 +108,13 @@ int main(int argc, char** argv)
         const qint64 before = editor->document()->displayed().cacheKey();
         const long faultsBefore = minorFaults(RUSAGE_SELF);
         const long mainFaultsBefore = minorFaults(RUSAGE_THREAD);
+        const double cpuBefore = threadMs();
         QElapsedTimer timer;
         timer.start();
         bench::sendMouse(canvas, QEvent::MouseButtonRelease, to, Qt::NoButton);
         canvas->repaint();
         commits.append(timer.nsecsElapsed() / 1e6);
+        commitCpu.append(threadMs() - cpuBefore);
         mainFaults.append(minorFaults(RUSAGE_THREAD) - mainFaultsBefore);
         faults.append(minorFaults(RUSAGE_SELF) - faultsBefore);
         // The history keeps a bounded number of bytes, so its length stops growing: the shown
@@ -109,6 +127,11 @@ int main(int argc, char** argv)
     // Each undo entry after the first keeps only the pixels its box covered.
     std::printf("box commits in order (ms):");
     for (double t : commits) {
+        std::printf(" %.0f", t);
+    }
+    std::printf("\n");
+    std::printf("main thread processor time per box commit (ms):");
+    for (double t : commitCpu) {
         std::printf(" %.0f", t);
     }
     std::printf("\n");
@@ -125,6 +148,43 @@ int main(int argc, char** argv)
     const double commitP50 = bench::percentile(commits, 0.5);
     std::printf("box commit, 5120x2880, %lld boxes: release to repainted frame p50 %.2f ms, p95 %.2f ms, max %.2f ms\n",
                 qlonglong(commits.size()), commitP50, bench::percentile(commits, 0.95), commits.last());
+    std::fflush(stdout);
+
+    // Undo of steps that kept only their covered pixels: each rebuilds a whole image. Small
+    // boxes first (their steps keep patches), then as many undos, each timed to its frame.
+    for (int i = 0; i < 5; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        const QPointF from = centre + QPointF(-40 + i * 12, -30);
+        bench::sendMouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        bench::sendMouse(canvas, QEvent::MouseMove, from + QPointF(30, 20), Qt::LeftButton);
+        bench::sendMouse(canvas, QEvent::MouseButtonRelease, from + QPointF(30, 20), Qt::NoButton);
+        canvas->repaint();
+    }
+    const qsizetype covered = editor->document()->history().coveredCount();
+    QList<double> undos;
+    QList<long> undoFaults;
+    for (int i = 0; i < 5; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        const long before = minorFaults(RUSAGE_THREAD);
+        QElapsedTimer timer;
+        timer.start();
+        editor->performToolbarAction(QStringLiteral("undo"));
+        canvas->repaint();
+        undos.append(timer.nsecsElapsed() / 1e6);
+        undoFaults.append(minorFaults(RUSAGE_THREAD) - before);
+    }
+    std::printf("undo of %lld steps keeping patches (ms):", qlonglong(covered));
+    for (double t : undos) {
+        std::printf(" %.0f", t);
+    }
+    std::printf("; page faults, main thread:");
+    for (long f : undoFaults) {
+        std::printf(" %ld", f);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
     editor->prepareToClose();
     editor.reset();
     QThreadPool::globalInstance()->waitForDone();

@@ -271,7 +271,8 @@ std::optional<EditorOutcome> EditorDocument::restoreOriginal()
     return EditorOutcome{localized(QStringLiteral("已恢复未打码的原图")), false, FeedbackEvent::undo};
 }
 
-std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, bool* committed, bool keepCoveredOnly)
+std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, bool* committed, bool keepCoveredOnly,
+                                                   const QList<QRect>& changedWithin)
 {
     if (committed) {
         *committed = false;
@@ -284,7 +285,7 @@ std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, 
     }
     if (keepCoveredOnly && !isSameImage(state.source, m_original) && !isSameImage(state.source, m_entryState.source)) {
         m_redoHistory.clear();
-        m_history.pushCovered(state, changed.source);
+        m_history.pushCovered(state, changed.source, changedWithin);
     } else {
         pushUndo();
     }

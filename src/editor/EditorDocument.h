@@ -101,9 +101,11 @@ public:
     // Returns the render's error message, or the copy's, as a failure outcome; committed (when
     // given) says whether the state changed.
     // With keepCoveredOnly the undo entry keeps only the pixels the change covered (a shape
-    // drawn into the source), unless the replaced source is kept anyway (the opened image).
+    // drawn into the source), unless the replaced source is kept anyway (the opened image);
+    // changedWithin, when not empty, holds every pixel the change touched, and only it is
+    // compared to find them.
     std::optional<EditorOutcome> commit(const EditorState& changed, bool* committed = nullptr,
-                                        bool keepCoveredOnly = false);
+                                        bool keepCoveredOnly = false, const QList<QRect>& changedWithin = {});
 
 private:
     void adopt(const EditorState& entry);

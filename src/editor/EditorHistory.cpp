@@ -1,6 +1,8 @@
 #include "editor/EditorHistory.h"
 
 #include "editor/EditorLog.h"
+#include "editor/ImageMemory.h"
+#include "foundation/PirkError.h"
 
 #include <QPainter>
 
@@ -31,14 +33,21 @@ void EditorHistoryStack::push(EditorState state)
     append(std::move(state), std::nullopt);
 }
 
-void EditorHistoryStack::pushCovered(EditorState state, const QImage& newer)
+void EditorHistoryStack::pushCovered(EditorState state, const QImage& newer, const QList<QRect>& changedWithin)
 {
     const QImage& own = state.source;
     if (own.cacheKey() == newer.cacheKey()) {
         append(std::move(state), std::nullopt);  // shared: costs nothing whole
         return;
     }
-    const QRect rect = differingRect(own, newer);
+    QRect rect;
+    if (changedWithin.isEmpty()) {
+        rect = differingRect(own, newer);
+    } else {
+        for (const QRect& area : changedWithin) {
+            rect |= differingRect(own, newer, area);
+        }
+    }
     const double share = own.isNull() ? 1 : double(rect.width()) * rect.height() / (double(own.width()) * own.height());
     if (own.isNull() || newer.isNull() || own.size() != newer.size() || own.format() != newer.format()
         || share > kLargestCoveredShare) {
@@ -79,7 +88,16 @@ EditorState EditorHistoryStack::newest(const QImage& newerSource) const
         // source would bring back more than the step changed.
         qCWarning(lcEditor) << "an undo step's patch is laid on a source it was not cut from";
     }
-    QImage rebuilt = newerSource.copy();
+    QImage rebuilt;
+    if (newerSource.format() == QImage::Format_RGBA8888_Premultiplied) {
+        // In the memory of a bitmap that went, as an edit's: fresh pages cost more than the copy.
+        try {
+            rebuilt = BitmapRecycling::copyOf(newerSource);
+        } catch (const PirkError&) {
+        }
+    } else {
+        rebuilt = newerSource.copy();
+    }
     if (rebuilt.isNull()) {
         return {};  // no memory: the caller reports it as a failed render
     }
@@ -120,7 +138,7 @@ qsizetype EditorHistoryStack::coveredCount() const
     return std::count_if(m_covered.begin(), m_covered.end(), [](const auto& c) { return c.has_value(); });
 }
 
-QRect differingRect(const QImage& a, const QImage& b)
+QRect differingRect(const QImage& a, const QImage& b, const QRect& within)
 {
     if (a.size() != b.size() || a.format() != b.format() || a.depth() != 32) {
         return QRect(QPoint(0, 0), a.size().expandedTo(b.size()));
@@ -128,31 +146,36 @@ QRect differingRect(const QImage& a, const QImage& b)
     if (a.cacheKey() == b.cacheKey()) {
         return {};
     }
-    const int height = a.height();
-    const size_t rowBytes = size_t(a.width()) * 4;
-    const auto rowsDiffer = [&](int y) { return std::memcmp(a.constScanLine(y), b.constScanLine(y), rowBytes) != 0; };
-    int top = 0;
-    while (top < height && !rowsDiffer(top)) {
-        ++top;
-    }
-    if (top == height) {
+    // Scanning a whole 5K image costs more than the edit that changed a corner of it.
+    const QRect area = within.isEmpty() ? a.rect() : (within & a.rect());
+    if (area.isEmpty()) {
         return {};
     }
-    int bottom = height - 1;
+    const size_t rowBytes = size_t(area.width()) * 4;
+    const auto rowStart = [&](const QImage& image, int y) { return image.constScanLine(y) + size_t(area.left()) * 4; };
+    const auto rowsDiffer = [&](int y) { return std::memcmp(rowStart(a, y), rowStart(b, y), rowBytes) != 0; };
+    int top = area.top();
+    while (top <= area.bottom() && !rowsDiffer(top)) {
+        ++top;
+    }
+    if (top > area.bottom()) {
+        return {};
+    }
+    int bottom = area.bottom();
     while (bottom > top && !rowsDiffer(bottom)) {
         --bottom;
     }
-    int left = a.width();
-    int right = -1;
+    int left = area.right() + 1;
+    int right = area.left() - 1;
     for (int y = top; y <= bottom; ++y) {
         const auto* pa = reinterpret_cast<const quint32*>(a.constScanLine(y));
         const auto* pb = reinterpret_cast<const quint32*>(b.constScanLine(y));
-        int x = 0;
+        int x = area.left();
         while (x < left && pa[x] == pb[x]) {
             ++x;
         }
         left = std::min(left, x);
-        int r = a.width() - 1;
+        int r = area.right();
         while (r > right && pa[r] == pb[r]) {
             --r;
         }

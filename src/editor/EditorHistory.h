@@ -30,7 +30,9 @@ public:
     void push(EditorState state);
     // Pushes state, whose source newer replaces, keeping of its source only the pixels where
     // the two differ (the whole entry when they differ in size or format, or over most of it).
-    void pushCovered(EditorState state, const QImage& newer);
+    // changedWithin, when not empty, is where the caller changed pixels (none outside these
+    // areas): only they are compared, not the whole image.
+    void pushCovered(EditorState state, const QImage& newer, const QList<QRect>& changedWithin = {});
     // The newest entry whole; a covered entry's source is rebuilt over newerSource, the source
     // that replaced it (the live one). Does not change the stack.
     EditorState newest(const QImage& newerSource) const;
@@ -65,7 +67,8 @@ private:
 };
 
 // The smallest rectangle outside which a and b hold the same pixels; empty when they are equal,
-// the whole image when they differ in size or format.
-QRect differingRect(const QImage& a, const QImage& b);
+// the whole image when they differ in size or format. With within (not empty), the two are known
+// to be equal outside it, and only its pixels are compared.
+QRect differingRect(const QImage& a, const QImage& b, const QRect& within = QRect());
 
 } // namespace vq

@@ -8,9 +8,11 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -35,11 +37,20 @@ struct Block {
     size_t bytes = 0;
 };
 
+// A spare being made on the pool. A bitmap that needs one still queued claims it and allocates
+// itself; one that needs a spare already being written waits for it rather than write fresh
+// pages of its own beside it.
+struct SpareJob {
+    size_t bytes = 0;
+    enum { queued, running, claimed } stage = queued;
+};
+
 struct Recycler {
     std::mutex lock;
+    std::condition_variable spareDone;
     int holders = 0;
     std::vector<Block> kept;
-    int preparing = 0;  // blocks being made ready on the pool
+    std::vector<std::shared_ptr<SpareJob>> jobs;  // queued or running
 };
 
 // Never destroyed: an image may give its memory back while the program exits.
@@ -49,35 +60,93 @@ Recycler& recycler()
     return *shared;
 }
 
+// Keeps block when recycling is on and there is room (the lock held); false when the caller
+// must free it.
+bool keepLocked(Recycler& r, const Block& block)
+{
+    if (r.holders > 0 && int(r.kept.size()) < BitmapRecycling::kKept) {
+        r.kept.push_back(block);
+        return true;
+    }
+    return false;
+}
+
 void giveBack(void* info)
 {
     auto* block = static_cast<Block*>(info);
     Recycler& r = recycler();
+    bool kept = false;
     {
         std::lock_guard lock(r.lock);
-        if (r.holders > 0 && int(r.kept.size()) < BitmapRecycling::kKept) {
-            r.kept.push_back(*block);
-            delete block;
-            return;
-        }
+        kept = keepLocked(r, *block);
     }
-    std::free(block->data);
+    if (!kept) {
+        std::free(block->data);
+    }
     delete block;
 }
 
-// A kept block of bytes, taken off the list, or none.
+// A kept block of bytes, taken off the list, or none. Waits for a spare of that size that is
+// being written (it ends without waiting for anything); claims one still queued.
 Block takeKept(size_t bytes)
 {
     Recycler& r = recycler();
-    std::lock_guard lock(r.lock);
-    for (auto it = r.kept.begin(); it != r.kept.end(); ++it) {
-        if (it->bytes == bytes) {
-            const Block block = *it;
-            r.kept.erase(it);
-            return block;
+    std::unique_lock lock(r.lock);
+    for (;;) {
+        for (auto it = r.kept.begin(); it != r.kept.end(); ++it) {
+            if (it->bytes == bytes) {
+                const Block block = *it;
+                r.kept.erase(it);
+                return block;
+            }
+        }
+        if (r.holders == 0) {
+            return {};
+        }
+        const auto job = std::find_if(r.jobs.begin(), r.jobs.end(), [&](const auto& j) { return j->bytes == bytes; });
+        if (job == r.jobs.end()) {
+            return {};
+        }
+        if ((*job)->stage == SpareJob::queued) {
+            // The pool is busy elsewhere (one thread when pinned): no waiting on it.
+            (*job)->stage = SpareJob::claimed;
+            r.jobs.erase(job);
+            return {};
+        }
+        r.spareDone.wait(lock);
+    }
+}
+
+void makeSpare(const std::shared_ptr<SpareJob>& job)
+{
+    Recycler& r = recycler();
+    {
+        std::lock_guard lock(r.lock);
+        if (job->stage == SpareJob::claimed) {
+            return;  // a bitmap needed it before it began
+        }
+        job->stage = SpareJob::running;
+    }
+    // Writing every page once is what takes the time; it happens here, off the main thread. (A
+    // volatile write per page: a compiler turns malloc and memset to zero into calloc, which
+    // leaves fresh pages untouched.)
+    auto* data = static_cast<uchar*>(std::malloc(job->bytes));
+    if (data) {
+        volatile uchar* page = data;
+        for (size_t at = 0; at < job->bytes; at += 4096) {
+            page[at] = 0;
         }
     }
-    return {};
+    bool kept = false;
+    {
+        std::lock_guard lock(r.lock);
+        std::erase(r.jobs, job);
+        kept = data && keepLocked(r, {data, job->bytes});
+    }
+    r.spareDone.notify_all();
+    if (!kept) {
+        std::free(data);  // recycling ended meanwhile, or the list is full
+    }
 }
 
 } // namespace
@@ -118,41 +187,30 @@ void BitmapRecycling::prepare(QSize size, int blocks)
     if (qsizetype(bytes) < kSmallestRecycled || qsizetype(bytes) > kLargestRecycled) {
         return;
     }
-    int starting = 0;
+    std::vector<std::shared_ptr<SpareJob>> starting;
     {
         Recycler& r = recycler();
         std::lock_guard lock(r.lock);
         if (r.holders == 0) {
             return;
         }
-        const auto same = std::count_if(r.kept.begin(), r.kept.end(), [&](const Block& b) { return b.bytes == bytes; });
-        starting = std::min(blocks - int(same) - r.preparing, kKept - int(r.kept.size()) - r.preparing);
-        if (starting <= 0) {
-            return;
+        const auto same = std::count_if(r.kept.begin(), r.kept.end(), [&](const Block& b) { return b.bytes == bytes; })
+            + std::count_if(r.jobs.begin(), r.jobs.end(), [&](const auto& j) { return j->bytes == bytes; });
+        const int count = std::min(blocks - int(same), kKept - int(r.kept.size() + r.jobs.size()));
+        for (int i = 0; i < count; ++i) {
+            starting.push_back(std::make_shared<SpareJob>(SpareJob{bytes}));
+            r.jobs.push_back(starting.back());
         }
-        r.preparing += starting;
     }
-    for (int i = 0; i < starting; ++i) {
-        QThreadPool::globalInstance()->start([bytes] {
-            // Writing every page once is what takes the time; it happens here, off the main
-            // thread. (A volatile write per page: a compiler turns malloc and memset to zero
-            // into calloc, which leaves fresh pages untouched.)
-            auto* data = static_cast<uchar*>(std::malloc(bytes));
-            if (data) {
-                volatile uchar* page = data;
-                for (size_t at = 0; at < bytes; at += 4096) {
-                    page[at] = 0;
-                }
-            }
-            {
-                std::lock_guard lock(recycler().lock);
-                --recycler().preparing;
-            }
-            if (data) {
-                giveBack(new Block{data, bytes});  // kept, or freed when recycling ended meanwhile
-            }
-        });
+    for (const auto& job : starting) {
+        QThreadPool::globalInstance()->start([job] { makeSpare(job); });
     }
+}
+
+int BitmapRecycling::preparing()
+{
+    std::lock_guard lock(recycler().lock);
+    return int(recycler().jobs.size());
 }
 
 QImage BitmapRecycling::copyOf(const QImage& image)
@@ -169,8 +227,6 @@ QImage BitmapRecycling::copyOf(const QImage& image)
             throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
         }
     }
-    // The next bitmap of this size finds its memory ready (the one before may still be held).
-    prepare(image.size(), 1);
     QImage bitmap(block.data, image.width(), image.height(), qsizetype(image.width()) * 4,
                   QImage::Format_RGBA8888_Premultiplied, giveBack, new Block(block));
     if (image.format() == QImage::Format_RGBA8888_Premultiplied && image.bytesPerLine() == bitmap.bytesPerLine()) {

@@ -18,8 +18,10 @@ void keepImageMemoryForReuse();
 // (tens of thousands of page faults). While recycling is on (an editor is open), the memory of
 // a large bitmap made here goes back to a short list when its last image goes, and the next
 // bitmap of that size takes it. Spares are made ready on the thread pool (two when an editor
-// opens: the first edit's bitmap and the second's, while the first is still shown), so the main
-// thread meets no fresh pages. Any thread.
+// opens: the first edit's bitmap and the second's, while the first is still shown; then one
+// whenever the editor has shown an edit), so the main thread meets no fresh pages. They are
+// made between edits, not during one: writing 60 MB of fresh pages beside an edit slows it
+// down as much as writing them on its own thread. Any thread.
 class BitmapRecycling {
 public:
     // Bitmaps smaller than this come from the allocator as usual.
@@ -35,13 +37,16 @@ public:
     static void begin();
     static void end();
     // A copy of image as a premultiplied RGBA bitmap of its own (what bitmapHolding returns),
-    // in recycled memory when there is some. Throws PirkError when it cannot be made.
+    // in recycled memory when there is some. A spare of that size still being written is
+    // waited for (it waits for nothing); one not begun yet is taken over. Throws PirkError when
+    // it cannot be made.
     static QImage copyOf(const QImage& image);
     // Makes blocks for bitmaps of size ready on the thread pool until that many are kept or on
     // their way, within kKept (nothing when recycling is off or the size is small).
     static void prepare(QSize size, int blocks);
-    // Blocks kept now (tests).
+    // Blocks kept now, and spares queued or being made (tests).
     static int kept();
+    static int preparing();
 };
 
 } // namespace vq

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPainter>
 
 using namespace vq;
@@ -132,4 +133,45 @@ TEST(CanvasPreview, TheTextToolShowsItsBlocksWithoutAGestureAndTheSelectionWithO
     const QImage selected = renderCanvas(canvas);
     EXPECT_GT(qBlue(selected.pixel(100, 60)), 200) << "the selection's accent edge";
     EXPECT_NE(selected.pixel(140, 60), canvasFixture(200, 100).pixel(140, 60)) << "the selection's wash";
+}
+
+// Work that would slow an edit's frame down (its spares, its reduction) runs once that frame is
+// painted: right after a paint, or, through the event loop, after the update request that the
+// new image queued; on a hidden canvas, which paints nothing, once the queued events have run.
+TEST(CanvasPreview, WorkAfterTheNextFrameRunsOnceThatFrameIsPainted)
+{
+    ImageCanvas canvas(canvasFixture(120, 80));
+    prepareCanvas(canvas, QStringLiteral("方框"), {});
+    QStringList log;
+    canvas.onPainted = [&] { log << "paint"; };
+    const auto work = [&](const char* name) { return [&log, name] { log << name; }; };
+
+    canvas.afterNextFrame(work("hidden"));
+    EXPECT_TRUE(log.isEmpty()) << "never at once";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log, QStringList{"hidden"});
+
+    canvas.show();
+    QCoreApplication::processEvents();
+    log.clear();
+    canvas.setImage(canvasFixture(120, 80).mirrored());
+    canvas.afterNextFrame(work("edit"));
+    canvas.repaint();
+    EXPECT_EQ(log, (QStringList{"paint", "edit"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.count("edit"), 1) << "once";
+
+    log.clear();
+    canvas.setImage(canvasFixture(120, 80));
+    canvas.afterNextFrame(work("queued"));
+    // Work asked for by work waits for the frame after.
+    canvas.afterNextFrame([&] { canvas.afterNextFrame(work("next")); });
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first(), "paint") << log.join(", ").toStdString();
+    EXPECT_EQ(log.count("queued"), 1);
+    canvas.update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.count("next"), 1) << log.join(", ").toStdString();
+    EXPECT_LT(log.indexOf("queued"), log.indexOf("next"));
 }

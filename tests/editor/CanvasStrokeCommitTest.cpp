@@ -3,6 +3,8 @@
 #include "CanvasSupport.h"
 
 #include "editor/EditorDocument.h"
+#include "editor/EditorHistory.h"
+#include "editor/tools/ShapeDrawing.h"
 #include "editor/tools/CanvasStrokeCommit.h"
 #include "foundation/PirkError.h"
 #include "platform/Preferences.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegion>
 #include <QUuid>
 
 using namespace vq;
@@ -181,4 +184,57 @@ TEST_F(StrokeFixture, AStrokeLowOnAnImageTallerThanThePainterReachesIsBurnedIn)
     ASSERT_TRUE(commitCanvasStroke(document, {{50, 32'700}, {50, 32'800}}, "画笔", kInk, {}, {}).committed);
     EXPECT_TRUE(editor::test::near(document.state.source.pixel(50, 32'767), kInk, 10));
     EXPECT_TRUE(editor::test::near(document.state.source.pixel(50, 32'769), kInk, 10));
+}
+
+// A shape's commit compares only the area the shape can reach to find the pixels its undo step
+// keeps: every pixel any tool changes lies inside that area, whatever its width and wherever it
+// lies (across an edge, thick, short, long), and undo brings back each image exactly.
+TEST_F(StrokeFixture, AShapeChangesNothingBeyondItsBoundsAndEachUndoIsExact)
+{
+    const QImage image = editor::test::canvasFixture(400, 300);
+    const struct {
+        const char* name;
+        ShapeAnnotation shape;
+    } cases[] = {
+        {"arrow, widest", {{{20, 150}, {380, 150}}, "箭头", kInk, 3}},
+        {"arrow, short and slanted", {{{200, 100}, {214, 118}}, "箭头", kInk, 3}},
+        {"box, widest", {{{40, 30}, {360, 270}}, "方框", kInk, 3}},
+        {"box across the corner", {{{-30, -20}, {50, 40}}, "方框", kInk, 1}},
+        {"box, thin, its inside far from its sides", {{{10, 10}, {390, 290}}, "方框", kInk, 0.4}},
+        {"pen, widest, closed", {{{100, 100}, {300, 90}, {310, 220}, {90, 210}, {100, 100}}, "画笔", kInk, 3}},
+        {"pen, thin, off the right edge", {{{350, 20}, {420, 60}, {390, 280}}, "画笔", kInk, 0.4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage drawn = drawShapeIntoBitmap(image, c.shape);
+        const QRect changed = differingRect(image.convertToFormat(drawn.format()), drawn);
+        ASSERT_FALSE(changed.isEmpty());
+        QRegion areas;
+        for (const QRect& area : shapeChangeAreas(c.shape, image.size())) {
+            areas += area;
+        }
+        // Every changed pixel, not only the rectangle around them.
+        const QImage original = image.convertToFormat(drawn.format());
+        int outside = 0;
+        for (int y = changed.top(); y <= changed.bottom(); ++y) {
+            for (int x = changed.left(); x <= changed.right(); ++x) {
+                outside += drawn.pixel(x, y) != original.pixel(x, y) && !areas.contains(QPoint(x, y));
+            }
+        }
+        EXPECT_EQ(outside, 0);
+    }
+
+    EditorDocument big(image);
+    big.copyToPasteboard = nullptr;
+    QList<QImage> shown{big.displayed()};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(commitCanvasStroke(big, c.shape.points, c.shape.tool, kInk, {3, 3, 3}, {}).committed) << c.name;
+        shown.append(big.displayed());
+    }
+    EXPECT_GT(big.history().coveredCount(), 0) << "small shapes keep patches";
+    for (qsizetype step = shown.size() - 2; step >= 0; --step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(big.undo());
+        EXPECT_EQ(big.displayed(), shown[step]);
+    }
 }

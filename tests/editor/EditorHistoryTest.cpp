@@ -252,25 +252,36 @@ QImage withSquare(QImage image, QRect square, QRgb color)
 
 } // namespace
 
+// Where the caller says the change lies, only that is scanned, and the answer is the same as
+// from a scan of the whole image.
 TEST(EditorHistoryStack, DifferingRectBoundsTheChangedPixels)
 {
     const QImage base = smallImage(qRgb(1, 2, 3));
+    const QImage twoApart = withSquare(withSquare(base, QRect(3, 20, 2, 2), 0xff000000), QRect(30, 4, 1, 1), 0xff000000);
     const struct {
         const char* name;
         QImage other;
+        QRect within;
         QRect expected;
     } cases[] = {
-        {"equal pixels in another image", base.copy(), QRect()},
-        {"one pixel", withSquare(base, QRect(7, 5, 1, 1), qRgb(9, 9, 9)), QRect(7, 5, 1, 1)},
+        {"equal pixels in another image", base.copy(), {}, QRect()},
+        {"one pixel", withSquare(base, QRect(7, 5, 1, 1), qRgb(9, 9, 9)), {}, QRect(7, 5, 1, 1)},
         {"the first and the last pixel", withSquare(withSquare(base, QRect(0, 0, 1, 1), 0xff000000), QRect(39, 29, 1, 1), 0xff000000),
-         QRect(0, 0, 40, 30)},
-        {"two apart", withSquare(withSquare(base, QRect(3, 20, 2, 2), 0xff000000), QRect(30, 4, 1, 1), 0xff000000),
-         QRect(3, 4, 28, 18)},
-        {"another size", smallImage(qRgb(1, 2, 3)).scaled(41, 30), QRect(0, 0, 41, 30)},
+         {}, QRect(0, 0, 40, 30)},
+        {"two apart", twoApart, {}, QRect(3, 4, 28, 18)},
+        {"another size", smallImage(qRgb(1, 2, 3)).scaled(41, 30), {}, QRect(0, 0, 41, 30)},
+        {"two apart, within a wider area", twoApart, QRect(1, 2, 35, 25), QRect(3, 4, 28, 18)},
+        {"two apart, within exactly their bounds", twoApart, QRect(3, 4, 28, 18), QRect(3, 4, 28, 18)},
+        {"within an area reaching past the image", twoApart, QRect(-10, -10, 100, 100), QRect(3, 4, 28, 18)},
+        {"on the edges of the area", withSquare(withSquare(base, QRect(5, 6, 1, 1), 0xff000000), QRect(20, 15, 1, 1), 0xff000000),
+         QRect(5, 6, 16, 10), QRect(5, 6, 16, 10)},
+        {"one pixel, within an area where nothing changed", withSquare(base, QRect(7, 5, 1, 1), qRgb(9, 9, 9)),
+         QRect(20, 20, 5, 5), QRect()},
+        {"another size whatever the area", smallImage(qRgb(1, 2, 3)).scaled(41, 30), QRect(1, 1, 2, 2), QRect(0, 0, 41, 30)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(differingRect(base, c.other), c.expected);
+        EXPECT_EQ(differingRect(base, c.other, c.within), c.expected);
     }
 }
 

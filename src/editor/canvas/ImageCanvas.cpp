@@ -4,6 +4,7 @@
 #include "foundation/BlankPixelImage.h"
 #include "skin/RoundedRectPath.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -26,6 +27,14 @@ const QString kNoteTool = QStringLiteral("注释");
 constexpr int kLeftPress = 1;
 constexpr int kLeftRelease = 2;
 constexpr int kLeftDrag = 6;
+
+// Posted behind a frame's update request, at its low priority, so it runs after that paint.
+class FrameWorkEvent : public QEvent {
+public:
+    static inline const QEvent::Type kType = QEvent::Type(QEvent::registerEventType());
+    explicit FrameWorkEvent(quint64 frames) : QEvent(kType), frames(frames) {}
+    const quint64 frames;  // the paints there had been when it was posted
+};
 
 } // namespace
 
@@ -92,6 +101,37 @@ void ImageCanvas::setReduction(const QImage& reduced)
     // Only a real reduction of the current image counts.
     m_reduced = reduced.width() < m_image.width() ? reduced : QImage();
     update();
+}
+
+void ImageCanvas::afterNextFrame(std::function<void()> work)
+{
+    m_frameWork.append(std::move(work));
+    if (m_frameWorkPostedAt != m_frames) {
+        m_frameWorkPostedAt = m_frames;
+        QCoreApplication::postEvent(this, new FrameWorkEvent(m_frames), Qt::LowEventPriority);
+    }
+}
+
+void ImageCanvas::runFrameWork()
+{
+    // Work may ask for more; that waits for the frame after.
+    const QList<std::function<void()>> work = std::exchange(m_frameWork, {});
+    for (const auto& item : work) {
+        item();
+    }
+}
+
+bool ImageCanvas::event(QEvent* event)
+{
+    if (event->type() == FrameWorkEvent::kType) {
+        // After a paint the work has run, and work asked for since has a later event of its own.
+        if (static_cast<FrameWorkEvent*>(event)->frames == m_frames) {
+            m_frameWorkPostedAt.reset();
+            runFrameWork();
+        }
+        return true;
+    }
+    return FlippedView::event(event);
 }
 
 void ImageCanvas::setPresentationBase(const std::optional<QImage>& base)
@@ -231,6 +271,7 @@ void ImageCanvas::teardown()
     m_image = blankPixelImage();
     m_reduced = QImage();
     m_preview.points.clear();
+    m_frameWork.clear();
     canPan = nullptr;
     onPan = nullptr;
     onPanEnded = nullptr;
@@ -266,6 +307,13 @@ const QImage& ImageCanvas::shownImage() const
 }
 
 void ImageCanvas::paintEvent(QPaintEvent* event)
+{
+    paintImage(event);
+    ++m_frames;
+    runFrameWork();
+}
+
+void ImageCanvas::paintImage(QPaintEvent* event)
 {
     const QImage& image = shownImage();
     const QRectF target = m_imageRect;

@@ -72,6 +72,10 @@ public:
     void teardown();
     // The reduced copy to draw when the image is shown at that scale or smaller (1 = none).
     void setReduction(const QImage& reduced);
+    // Runs work once the next frame has been painted, or, when no paint comes (a hidden
+    // window), once the events queued before it have run: work that would only slow that frame
+    // down (the spares and the reduction of an edit just shown).
+    void afterNextFrame(std::function<void()> work);
 
     std::function<bool()> canPan;
     std::function<void(double dx, double dy)> onPan;
@@ -109,6 +113,7 @@ public:
     std::function<void()> onPainted;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -122,6 +127,8 @@ protected:
 
 private:
     const QImage& shownImage() const;
+    void paintImage(QPaintEvent* event);
+    void runFrameWork();
     void hover(QPointF p);
     void redrawPreview();
     // The image point under a mouse event.
@@ -138,6 +145,9 @@ private:
     std::optional<QPointF> m_panLast;
     QRectF m_imageRect;
     int m_clickCount = 1;
+    QList<std::function<void()>> m_frameWork;
+    quint64 m_frames = 0;                        // paints so far
+    std::optional<quint64> m_frameWorkPostedAt;  // the paint count when the fallback was posted
 };
 
 } // namespace vq::editor

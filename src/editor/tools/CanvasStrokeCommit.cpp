@@ -70,6 +70,7 @@ StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& 
     EditorState changed = state;
     QList<NoteAnnotation> covered;
     QImage beforeMask;
+    QList<QRect> shapeAreas;
     try {
         if (mask) {
             covered = notesUnderMask(state.notes, rect, imageSize);
@@ -82,7 +83,9 @@ StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& 
                 changed.source = std::move(bitmap);
             }
         } else {
-            changed.source = drawShapeIntoBitmap(state.source, {points, tool, ink, scales.forTool(tool)});
+            const ShapeAnnotation drawn{points, tool, ink, scales.forTool(tool)};
+            changed.source = drawShapeIntoBitmap(state.source, drawn);
+            shapeAreas = shapeChangeAreas(drawn, state.source.size());
         }
     } catch (const PirkError& error) {
         qCWarning(lcEditor) << "the stroke could not be drawn:" << error.message();
@@ -116,7 +119,7 @@ StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& 
 
     StrokeCommit result;
     // A shape's undo entry keeps the pixels it covered, not a second whole image.
-    const auto failure = document.commit(changed, &result.committed, shape);
+    const auto failure = document.commit(changed, &result.committed, shape, shapeAreas);
     if (failure) {
         result.outcome = failure;
         if (!result.committed) {

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,12 @@ QPainterPath penPath(const QList<QPointF>& points)
     return path;
 }
 
+// Beyond any stroke or arrow head around the shape's points.
+double shapePad(QSizeF imageSize)
+{
+    return shapeLineWidth(imageSize, 3) + 60;
+}
+
 // The area a shape can touch, for choosing the bands it is painted into.
 QRectF shapeReach(const ShapeAnnotation& shape, QSizeF imageSize)
 {
@@ -37,7 +44,7 @@ QRectF shapeReach(const ShapeAnnotation& shape, QSizeF imageSize)
     for (const QPointF& p : shape.points) {
         box = box.united(QRectF(p, QSizeF(0.001, 0.001)));
     }
-    const double pad = shapeLineWidth(imageSize, 3) + 60;  // beyond any stroke or arrow head
+    const double pad = shapePad(imageSize);
     return box.adjusted(-pad, -pad, pad, pad);
 }
 
@@ -51,6 +58,35 @@ double shapeStrokeUnit(QSizeF imageSize)
 double shapeLineWidth(QSizeF imageSize, double strokeScale)
 {
     return std::clamp(strokeScale, 0.4, 3.0) * shapeStrokeUnit(imageSize);
+}
+
+QList<QRect> shapeChangeAreas(const ShapeAnnotation& shape, QSize imageSize)
+{
+    if (shape.points.isEmpty()) {
+        return {};
+    }
+    const QRect image(QPoint(0, 0), imageSize);
+    QList<QRectF> areas;
+    if (shape.tool == kBoxTool) {
+        // A large box leaves most of the image inside it alone: its sides are all it changes.
+        const QRectF box = QRectF(shape.points.first(), shape.points.last()).normalized();
+        const double pad = shapePad(QSizeF(imageSize));
+        const QRectF grown = box.adjusted(-pad, -pad, pad, pad);
+        areas = {QRectF(grown.left(), grown.top(), grown.width(), 2 * pad),
+                 QRectF(grown.left(), box.bottom() - pad, grown.width(), 2 * pad),
+                 QRectF(grown.left(), grown.top(), 2 * pad, grown.height()),
+                 QRectF(box.right() - pad, grown.top(), 2 * pad, grown.height())};
+    } else {
+        areas = {shapeReach(shape, QSizeF(imageSize))};
+    }
+    QList<QRect> inImage;
+    for (const QRectF& area : areas) {
+        const QRect pixels = area.toAlignedRect() & image;
+        if (!pixels.isEmpty()) {
+            inImage.append(pixels);
+        }
+    }
+    return inImage;
 }
 
 void drawShape(QPainter& painter, const ShapeAnnotation& shape, QSizeF imageSize)
@@ -86,6 +122,11 @@ QImage drawShapeIntoBitmap(const QImage& source, const ShapeAnnotation& shape)
     QImage bitmap = bitmapHolding(source);
     const QSizeF size = bitmap.size();
     const QRectF reach = shapeReach(shape, size);
+    // Clipped to the areas it changes, so that a caller may trust that nothing else changed.
+    QRegion changeable;
+    for (const QRect& area : shapeChangeAreas(shape, bitmap.size())) {
+        changeable += area;
+    }
     for (int top = 0; top < bitmap.height(); top += kBandRows) {
         const int rows = std::min(kBandRows, bitmap.height() - top);
         if (reach.bottom() < top || reach.top() > top + rows) {
@@ -95,6 +136,7 @@ QImage drawShapeIntoBitmap(const QImage& source, const ShapeAnnotation& shape)
         QImage band(bitmap.scanLine(top), bitmap.width(), rows, bitmap.bytesPerLine(), bitmap.format());
         QPainter painter(&band);
         painter.translate(0, -top);
+        painter.setClipRegion(changeable);
         drawShape(painter, shape, size);
     }
     return bitmap;

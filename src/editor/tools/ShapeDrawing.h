@@ -24,6 +24,10 @@ double shapeLineWidth(QSizeF imageSize, double strokeScale);
 // start is closed. Nothing for no points or an unknown tool.
 void drawShape(QPainter& painter, const ShapeAnnotation& shape, QSizeF imageSize);
 
+// The areas of an image of that size outside which drawShapeIntoBitmap changes no pixel: a
+// box's four sides, the whole reach of an arrow or a pen stroke (none for no points).
+QList<QRect> shapeChangeAreas(const ShapeAnnotation& shape, QSize imageSize);
+
 // A fresh bitmap holding source with the shape burned in. Taller images than the painter can
 // address are drawn band by band. Throws the bitmap factory's PirkError.
 QImage drawShapeIntoBitmap(const QImage& source, const ShapeAnnotation& shape);

@@ -291,6 +291,10 @@ void Editor::wire()
             self->m_surface->canvas()->setImage(image);
             self->m_surface->viewport()->resetToImage();
             self->refreshToolbar();
+            if (imageChanged) {
+                // The next edit's bitmap, made once this one is on screen.
+                self->m_surface->canvas()->afterNextFrame([size = image.size()] { BitmapRecycling::prepare(size, 1); });
+            }
         }
     };
     m_document->onImageChanged = [self](const QImage& image) {

@@ -50,15 +50,27 @@ void ImageViewport::prewarmReduction()
         return;
     }
     const QImage image = m_canvas->image();
+    if (MotionImageCache::shared().contains(image)) {
+        m_canvas->setReduction(MotionImageCache::shared().lookup(image));
+        return;
+    }
     const QPointer<ImageCanvas> canvas(m_canvas);
-    if (!MotionImageCache::shared().contains(image)) {
+    const auto prewarm = [canvas, image] {
+        if (!canvas || canvas->image().cacheKey() != image.cacheKey()) {
+            return;  // replaced before its frame: the newer image has its own turn
+        }
         MotionImageCache::shared().prewarm(image, [canvas, image] {
             if (canvas && canvas->image().cacheKey() == image.cacheKey()) {
                 canvas->setReduction(MotionImageCache::shared().lookup(image));
             }
         });
+    };
+    // An edit's frame is drawn from the full image anyway; a reduction made beside it would
+    // only slow that frame down.
+    if (m_canvas->isVisible()) {
+        m_canvas->afterNextFrame(prewarm);
     } else {
-        m_canvas->setReduction(MotionImageCache::shared().lookup(image));
+        prewarm();
     }
 }
 
