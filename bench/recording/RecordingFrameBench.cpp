@@ -1,6 +1,7 @@
 // One turn step of the border around a recorded area, as its timer makes 20 a second while an
 // area records: the angle moves and the band around the area is repainted through the window's
-// backing store (the offscreen platform's, an image: nothing goes to a server). Counters:
+// backing store and sent to the X server (DISPLAY; without one, into the offscreen platform's
+// image, whose format differs from an X window's and takes Qt's slower copies). Counters:
 // cpu_ms, the main thread's CPU time per step (the wall time also holds the waits for Qt's helper
 // threads); paints and painted_px, the view's paint events and the pixels they covered per step.
 //   bench_recording_frame --steps=N
@@ -12,7 +13,9 @@
 #include "recording/ui/RecordingFrameView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPaintEvent>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -62,6 +65,11 @@ public:
         m_view->setGeometry(QRect(QPoint(0, 0), size));
         m_view->setState(true, false);
         m_window.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!(m_window.windowHandle() && m_window.windowHandle()->isExposed()) && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
         QCoreApplication::processEvents();
         m_view->installEventFilter(&m_counter);
     }
@@ -109,7 +117,9 @@ __attribute__((noinline)) void turnSteps(Border& border, int steps)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--steps=", 8) == 0) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Instructions per turn step of the border around a 1280x720 recorded area, all threads counted
-# (Qt's helper threads too), under callgrind: a count the machine's load does not change. Two runs
-# of different lengths, so what the start and the end cost drops out of the difference.
+# Instructions per turn step of the border around a 1280x720 recorded area in a translucent window
+# under a private X server, all the program's threads counted (Qt's helper threads too), under
+# callgrind: a count the machine's load does not change. Two runs of different lengths, so what
+# the start and the end cost drops out of the difference.
 #   border-instructions.sh [BUILD_DIR]
 set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 bench="$build/bench/recording/bench_recording_frame"
 [ -x "$bench" ] || { echo "border-instructions: $bench is not built" >&2; exit 1; }
@@ -12,9 +14,9 @@ out=$(mktemp -d /tmp/vq-border-instructions.XXXXXX)
 trap 'rm -rf "$out"' EXIT
 count() {  # steps: prints "instructions paints pixels"
   local line
-  line=$(QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --callgrind-out-file="$out/cg.%p" "$bench" --steps="$1" \
+  line=$("$root/tests/e2e/x-session" --size 1920x1080 -- valgrind --tool=callgrind --callgrind-out-file="$out/cg.%p" "$bench" --steps="$1" \
     2>"$out/valgrind.log")
-  echo "$(awk '/Collected :/ { print $NF }' "$out/valgrind.log") $(echo "$line" | awk '{ print $5, $7 }')"
+  echo "$(awk '/Collected :/ { print $NF }' "$out/valgrind.log" | sort -n | tail -1) $(echo "$line" | awk '{ print $5, $7 }')"
 }
 read -r i0 p0 x0 < <(count 10)
 read -r i1 p1 x1 < <(count 110)
