@@ -4,6 +4,7 @@
 #include "skin/RoundedRectPath.h"
 
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -70,6 +71,8 @@ void RecordingFrameRaster::fillGradientTable(double opacity)
     }
     const auto* row = reinterpret_cast<const quint32*>(table.constScanLine(0));
     m_colors.assign(row, row + kTableSize);
+    m_oneAlpha = std::all_of(m_colors.begin(), m_colors.end(),
+                             [&](quint32 c) { return qAlpha(c) == qAlpha(m_colors.front()); });
 }
 
 void RecordingFrameRaster::drawBands(const RecordingFrameStyle& style, double margin)
@@ -144,8 +147,15 @@ void RecordingFrameRaster::drawBands(const RecordingFrameStyle& style, double ma
                 const double rx = (band.rect.x() + x + 0.5) / m_ratio - centre.x();
                 const double ry = (band.rect.y() + y + 0.5) / m_ratio - centre.y();
                 const double position = (1 - std::atan2(ry, rx) / (2 * M_PI)) * (kTableSize - 1);
-                m_ring.push_back({quint32(offset + std::size_t(i)), under[i], qint32(std::lround(position * 65536)),
-                                  quint32(alpha)});
+                quint32 below = under[i];
+                if (m_oneAlpha) {
+                    // The ring's alpha at the pixel is the same at every turn, and so is what it leaves
+                    // of the line.
+                    below = byteMul(below, 255 - qAlpha(byteMul(m_colors.front(), quint32(alpha))));
+                }
+                (alpha == 255 ? m_inner : m_edge)
+                    .push_back({quint32(offset + std::size_t(i)), below, qint32(std::lround(position * 65536)),
+                                quint32(alpha)});
             }
         }
         m_region += QRectF(QRectF(band.rect).topLeft() / m_ratio, QRectF(band.rect).size() / m_ratio).toAlignedRect();
@@ -163,19 +173,39 @@ void RecordingFrameRaster::turnTo(double degrees)
     quint32* pixels = m_pixels.data();
     const quint32* colors = m_colors.data();
     const auto shift = qint32(std::lround((degrees / 360 * (kTableSize - 1) + 0.5) * 65536));
-    for (const RingPixel& p : m_ring) {
-        // As Qt rounds a position onto its table: towards zero, and past either end round again
-        // (one turn spans all entries but one).
+    // As Qt rounds a position onto its table: towards zero, and past either end round again (one
+    // turn spans all entries but one).
+    const auto entry = [shift](const RingPixel& p) {
         const qint32 at = p.position + shift;
-        const qint32 entry = (at >= 0 ? at >> 16 : -(-at >> 16)) & (kTableSize - 1);
-        const quint32 ring = p.coverage == 255 ? colors[entry] : byteMul(colors[entry], p.coverage);
-        const quint32 alpha = qAlpha(ring);
-        pixels[p.index] = alpha == 255 ? ring : ring + byteMul(p.under, 255 - alpha);
+        return (at >= 0 ? at >> 16 : -(-at >> 16)) & (kTableSize - 1);
+    };
+    if (m_oneAlpha) {
+        for (const RingPixel& p : m_inner) {
+            pixels[p.index] = colors[entry(p)] + p.under;
+        }
+        for (const RingPixel& p : m_edge) {
+            pixels[p.index] = byteMul(colors[entry(p)], p.coverage) + p.under;
+        }
+        return;
+    }
+    for (const auto* ring : {&m_inner, &m_edge}) {
+        for (const RingPixel& p : *ring) {
+            const quint32 c = byteMul(colors[entry(p)], p.coverage);
+            pixels[p.index] = c + byteMul(p.under, 255 - qAlpha(c));
+        }
     }
 }
 
 void RecordingFrameRaster::paint(QPainter& painter, const QRegion& region) const
 {
+    // Onto a surface of the bands' own format (a translucent window's backing store) Qt copies
+    // an image straight, on the calling thread. Onto any other it converts the rows, and shares
+    // a copy of 96 rows or more out to its helper threads and waits for them; for a band a few
+    // pixels wide their wake-ups cost the main thread far more than the copy, so there the sides
+    // go in pieces it copies on the calling thread.
+    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const bool straight = target && target->devType() == QInternal::Image
+                          && static_cast<const QImage*>(target)->format() == QImage::Format_ARGB32_Premultiplied;
     painter.save();
     // In device pixels, copied as they are rather than blended.
     painter.setWorldTransform(QTransform::fromScale(1 / m_ratio, 1 / m_ratio));
@@ -184,12 +214,9 @@ void RecordingFrameRaster::paint(QPainter& painter, const QRegion& region) const
         const QRect device = QRectF(QPointF(r.topLeft()) * m_ratio, QSizeF(r.size()) * m_ratio).toAlignedRect();
         for (const Band& band : m_bands) {
             const QRect part = device & band.rect;
-            // Where Qt cannot copy an image straight (a surface of another format), it shares the
-            // rows of a copy of 96 rows or more out to its helper threads and waits for them; for
-            // a band a few pixels wide their wake-ups cost the main thread far more than the copy,
-            // so the sides go in pieces it copies on the calling thread.
-            for (int y = part.top(); y <= part.bottom(); y += kRowsPerCopy) {
-                const QRect piece(part.left(), y, part.width(), std::min(kRowsPerCopy, part.bottom() + 1 - y));
+            const int rowsPerCopy = straight ? part.height() : kRowsPerCopy;
+            for (int y = part.top(); y <= part.bottom(); y += rowsPerCopy) {
+                const QRect piece(part.left(), y, part.width(), std::min(rowsPerCopy, part.bottom() + 1 - y));
                 painter.setClipRect(piece);
                 painter.drawImage(piece.topLeft(), band.image, piece.translated(-band.rect.topLeft()));
             }

@@ -38,7 +38,7 @@ public:
     // is clear there, as a translucent window's backing store is when a paint event comes.
     void paint(QPainter& painter, const QRegion& region) const;
     // How many pixels a turn step rewrites.
-    std::size_t ringPixelCount() const { return m_ring.size(); }
+    std::size_t ringPixelCount() const { return m_inner.size() + m_edge.size(); }
 
 private:
     struct Band {
@@ -47,7 +47,7 @@ private:
     };
     struct RingPixel {
         quint32 index;     // in m_pixels
-        quint32 under;     // the dark line's pixel beneath the ring
+        quint32 under;     // the dark line's pixel beneath the ring, or with m_oneAlpha what shows of it
         qint32 position;   // the gradient's table entry at the pixel's centre while unturned, 16.16
         quint32 coverage;  // the ring's stroke's, 0...255
     };
@@ -59,8 +59,11 @@ private:
     QSize m_viewSize;
     std::vector<quint32> m_pixels;  // every band's, one after the other
     std::vector<Band> m_bands;
-    std::vector<RingPixel> m_ring;
+    // Apart, so a step's loops do not branch on the coverage pixel by pixel.
+    std::vector<RingPixel> m_inner;  // wholly covered by the ring
+    std::vector<RingPixel> m_edge;   // partly covered
     std::vector<quint32> m_colors;  // the gradient's colours, premultiplied, the ring's opacity applied
+    bool m_oneAlpha = false;        // all the colours are as opaque: what shows of the line stays put
     QRegion m_region;
     double m_degrees = 0;
     bool m_turned = false;
