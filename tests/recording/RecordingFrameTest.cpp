@@ -1,12 +1,84 @@
+#include "recording/ui/RecordingFrameRaster.h"
 #include "recording/ui/RecordingFrameStyle.h"
 #include "recording/ui/RecordingFrameView.h"
+#include "skin/Palette.h"
+#include "skin/RoundedRectPath.h"
 
+#include <QConicalGradient>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 using namespace vq;
+
+namespace {
+
+// The border as it was drawn before its pixels were kept: both pens stroked at every step. The
+// kept pixels must look the same.
+QImage strokedFrame(const RecordingFrameStyle& style, QSize size, double ratio, bool fullScreen, double angle)
+{
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect rect(QPoint(0, 0), size);
+    if (!fullScreen) {
+        const int m = int(kRecordingBorderMargin);
+        painter.setClipRegion(QRegion(rect).subtracted(QRegion(rect.adjusted(m, m, -m, -m))));
+    }
+    const QPainterPath path = continuousRoundedRectPath(style.ringRect, style.cornerRadius);
+    const auto dashes = [&](QPen& pen) {
+        if (style.dashed) {
+            pen.setDashPattern({8.0 / pen.widthF(), 6.0 / pen.widthF()});
+        }
+    };
+    QPen contrast(QColor::fromRgbF(0, 0, 0, float(style.contrastAlpha)), style.strokeWidth + 0.9, Qt::SolidLine,
+                  Qt::RoundCap, Qt::RoundJoin);
+    dashes(contrast);
+    painter.strokePath(path, contrast);
+    QConicalGradient gradient(style.ringRect.center(), -angle);
+    const QList<QColor>& colors = brandGradientColors();
+    const QList<double>& locations = brandGradientLocations();
+    for (qsizetype i = 0; i < colors.size() && i < locations.size(); ++i) {
+        gradient.setColorAt(locations[i], colors[i]);
+    }
+    QPen ring(QBrush(gradient), style.strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    dashes(ring);
+    painter.setOpacity(style.ringOpacity);
+    painter.strokePath(path, ring);
+    return image;
+}
+
+// The largest difference of one channel of one pixel, in 1/255.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int most = std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                                       std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
+            largest = std::max(largest, most);
+        }
+    }
+    return largest;
+}
+
+void savePicture(const QImage& image, const QString& name)
+{
+    // For a look at the rings: VORQUELL_TEST_PICTURES=folder.
+    if (const QByteArray folder = qgetenv("VORQUELL_TEST_PICTURES"); !folder.isEmpty()) {
+        image.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+}
+
+} // namespace
 
 TEST(RecordingFrameStyle, StrokeInsetAndLookPerState)
 {
@@ -66,9 +138,91 @@ TEST(RecordingFrameView, DrawsNothingInsideTheRecordedArea)
             }
         }
         EXPECT_GT(ring, 2 * (200 + 100)) << "the ring goes round the area";
-        // For a look at the rings: VORQUELL_TEST_PICTURES=folder.
-        if (const QByteArray folder = qgetenv("VORQUELL_TEST_PICTURES"); !folder.isEmpty()) {
-            image.save(QString::fromLocal8Bit(folder) + QStringLiteral("/recording-frame-%1%2.png").arg(recording).arg(paused));
+        savePicture(image, QStringLiteral("recording-frame-%1%2").arg(recording).arg(paused));
+    }
+}
+
+// The kept pixels against the stroked ring, for each look, around an area and a whole display, at
+// a few turns and at two pixel ratios. At ratio 1 through the view as a paint event draws it; at
+// ratio 2 through the region a turn step repaints.
+TEST(RecordingFrameRaster, LooksAsTheStrokedRing)
+{
+    struct Look {
+        const char* name;
+        bool recording, paused;
+    };
+    const Look looks[] = {{"still", false, false}, {"live", true, false}, {"dashed", false, true}};
+    const double angles[] = {0, -37, -123.4, -271.9};
+    for (const bool fullScreen : {false, true}) {
+        const QSize size = fullScreen ? QSize(320, 200) : QSize(212, 112);
+        for (const Look& look : looks) {
+            const auto style = RecordingFrameStyle::make(size, fullScreen, look.recording, look.paused, false);
+            ASSERT_TRUE(style);
+            for (const double ratio : {1.0, 2.0}) {
+                std::optional<RecordingFrameView> view;
+                std::optional<RecordingFrameRaster> raster;
+                if (ratio == 1) {
+                    view.emplace(fullScreen);
+                    view->resize(size);
+                    view->setState(look.recording, look.paused);
+                } else {
+                    raster.emplace(*style, size, ratio, fullScreen ? 0.0 : kRecordingBorderMargin);
+                }
+                for (const double angle : angles) {
+                    SCOPED_TRACE(testing::Message() << look.name << (fullScreen ? " full screen" : " area")
+                                                    << " ratio " << ratio << " angle " << angle);
+                    QImage kept((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                    kept.setDevicePixelRatio(ratio);
+                    kept.fill(Qt::transparent);
+                    if (view) {
+                        view->setAngle(angle);
+                        view->render(&kept);
+                    } else {
+                        raster->turnTo(angle);
+                        QPainter painter(&kept);
+                        raster->paint(painter, raster->region());
+                    }
+                    const QImage stroked = strokedFrame(*style, size, ratio, fullScreen, angle);
+                    // Rounding apart (a sub-pixel difference in a gradient's angle), the same pixels.
+                    EXPECT_LE(largestDifference(kept, stroked), 2);
+                    if (angle == angles[1]) {
+                        const QString name = QStringLiteral("recording-frame-%1-%2-%3x")
+                                                 .arg(QLatin1String(look.name),
+                                                      fullScreen ? QStringLiteral("screen") : QStringLiteral("area"))
+                                                 .arg(ratio);
+                        savePicture(kept, name + QStringLiteral("-kept"));
+                        savePicture(stroked, name + QStringLiteral("-stroked"));
+                    }
+                }
+            }
         }
     }
+}
+
+TEST(RecordingFrameRaster, TurnStepRepaintsTheBandAlone)
+{
+    const QSize size(1292, 732);
+    const auto style = RecordingFrameStyle::make(size, false, true, false, false);
+    ASSERT_TRUE(style);
+    const RecordingFrameRaster raster(*style, size, 1, kRecordingBorderMargin);
+    const QRect inside = QRect(QPoint(0, 0), size).adjusted(6, 6, -6, -6);
+    EXPECT_EQ(raster.region(), QRegion(QRect(QPoint(0, 0), size)).subtracted(inside));
+    // A few pixels deep all round the area, not the whole band.
+    EXPECT_GT(raster.ringPixelCount(), std::size_t(2 * (1280 + 720) * 2));
+    EXPECT_LT(raster.ringPixelCount(), std::size_t(2 * (1292 + 732) * 6));
+}
+
+TEST(RecordingFrameView, TooSmallForARingKeepsTheLastOne)
+{
+    RecordingFrameView view(false);
+    view.resize(212, 112);
+    view.setState(true, false);
+    const QRectF ring = view.style()->ringRect;
+    view.resize(12, 100);
+    ASSERT_TRUE(view.style());
+    EXPECT_EQ(view.style()->ringRect, ring);
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    view.render(&image);
+    EXPECT_EQ(qAlpha(image.pixel(0, 50)), 0) << "the band's outer edge stays clear";
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "recording/ui/RecordingFrameRaster.h"
 #include "recording/ui/RecordingFrameStyle.h"
 
 #include <QWidget>
+
+#include <optional>
 
 namespace vq {
 
@@ -34,6 +37,7 @@ private:
     bool m_fullScreen;
     double m_angle = 0;
     std::optional<RecordingFrameStyle> m_style;
+    std::optional<RecordingFrameRaster> m_raster;  // made at the next paint after any change
 };
 
 } // namespace vq
