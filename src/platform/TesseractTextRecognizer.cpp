@@ -410,14 +410,15 @@ TesseractTextRecognizer::TesseractTextRecognizer(int enginesPerSet)
     // Tesseract's shared model data goes with the program's statics, before this service would:
     // the engines, and any being made, go when the program quits. Direct: the service may be made
     // first on a worker thread, whose guard would otherwise wait for an event loop it never runs.
+    // A program that ends without running its event loop (a tool, a benchmark) never says it is
+    // about to quit; its application object still goes before the statics.
     if (QCoreApplication* app = QCoreApplication::instance()) {
-        QObject::connect(
-            app, &QCoreApplication::aboutToQuit, m_quitGuard.get(),
-            [this] {
-                m_pool->close();
-                m_preparing->waitForDone();
-            },
-            Qt::DirectConnection);
+        const auto closeEngines = [this] {
+            m_pool->close();
+            m_preparing->waitForDone();
+        };
+        QObject::connect(app, &QCoreApplication::aboutToQuit, m_quitGuard.get(), closeEngines, Qt::DirectConnection);
+        QObject::connect(app, &QObject::destroyed, m_quitGuard.get(), closeEngines, Qt::DirectConnection);
     }
 }
 
