@@ -101,6 +101,7 @@ set(VORQUELL_UNITY_ALONE
     tests/shelf/ShelfPointerTickTest.cpp
     tests/shelf/ShelfRepaintTest.cpp
     tests/shelf/ShelfSelectionTest.cpp
+    tests/shelf/ShelfSourcesTest.cpp
     tests/shelf/ShelfWindowTest.cpp
     tests/shelf/StoreImportsTest.cpp
     tests/shelf/StoreSavingTest.cpp
