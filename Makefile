@@ -17,7 +17,7 @@ SANITIZE_DEBUG_INFO ?= LINES
 # ON parses the Qt, standard and GoogleTest headers once per build (cmake/VorquellPch.cmake). Off:
 # loading the large precompiled header costs each file about what parsing its own includes does.
 PCH ?= OFF
-# O1 compiles in markedly less time than O2 (CI does); the program and the benchmarks want O2.
+# O1 compiles in less time than O2 (CI does); the program and the benchmarks want O2.
 OPTIMIZE ?= O2
 # ON compiles each library and test binary in batches of UNITY_BATCH files (cmake/VorquellUnity.cmake):
 # a whole build in much less time (CI does), an incremental one in more.
