@@ -17,6 +17,12 @@ SANITIZE_DEBUG_INFO ?= LINES
 # ON parses the Qt, standard and GoogleTest headers once per build (cmake/VorquellPch.cmake). Off:
 # loading the large precompiled header costs each file about what parsing its own includes does.
 PCH ?= OFF
+# O1 compiles in less time than O2 (CI does); the program and the benchmarks want O2.
+OPTIMIZE ?= O2
+# ON compiles each library and test binary in batches of UNITY_BATCH files (cmake/VorquellUnity.cmake):
+# a whole build in much less time (CI does), an incremental one in more.
+UNITY ?= OFF
+UNITY_BATCH ?= 8
 # Test binaries the sanitizer run builds and runs (ctest names); empty means every unit test.
 SANITIZE_TESTS ?=
 
@@ -29,7 +35,8 @@ setup:
 
 configure: setup
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORQUELL_WERROR=$(WERROR) \
-		-DVORQUELL_DEBUG_INFO=$(DEBUG_INFO) -DVORQUELL_PCH=$(PCH) >/dev/null
+		-DVORQUELL_DEBUG_INFO=$(DEBUG_INFO) -DVORQUELL_PCH=$(PCH) \
+		-DVORQUELL_OPTIMIZE=$(OPTIMIZE) -DVORQUELL_UNITY=$(UNITY) -DVORQUELL_UNITY_BATCH=$(UNITY_BATCH) >/dev/null
 	@# Globbed sources: make moc rescan, or a header added since the last build is missed.
 	@find $(BUILD_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 
@@ -53,7 +60,8 @@ run: configure
 # whose client libraries are not built with the sanitizers.
 sanitize: setup
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORQUELL_SANITIZE=ON -DVORQUELL_DEBUG_INFO=$(SANITIZE_DEBUG_INFO) \
-		-DVORQUELL_BUILD_BENCH=OFF -DVORQUELL_WERROR=$(WERROR) -DVORQUELL_PCH=$(PCH) >/dev/null
+		-DVORQUELL_BUILD_BENCH=OFF -DVORQUELL_WERROR=$(WERROR) -DVORQUELL_PCH=$(PCH) \
+		-DVORQUELL_UNITY=$(UNITY) -DVORQUELL_UNITY_BATCH=$(UNITY_BATCH) >/dev/null
 	@find $(SANITIZE_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) $(if $(SANITIZE_TESTS),--target $(SANITIZE_TESTS))
 	@cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1 \
