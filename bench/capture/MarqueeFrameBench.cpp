@@ -6,6 +6,8 @@
 #include "capture/FlashPanelWidget.h"
 #include "capture/MarqueeLayers.h"
 
+#include "BenchTiming.h"
+
 #include <QApplication>
 #include <QPainter>
 
@@ -14,15 +16,9 @@
 #include <ctime>
 
 using namespace vq;
+using vq::bench::threadCpuMs;
 
 namespace {
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 QRegion regionFor(int band, const QSize& size)
 {

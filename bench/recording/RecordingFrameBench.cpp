@@ -12,6 +12,8 @@
 #include "recording/ui/RecordingFrameStyle.h"
 #include "recording/ui/RecordingFrameView.h"
 
+#include "BenchTiming.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPaintEvent>
@@ -24,15 +26,9 @@
 #include <ctime>
 
 using namespace vq;
+using vq::bench::threadCpuMs;
 
 namespace {
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 class PaintCounter final : public QObject {
 public:
