@@ -13,6 +13,7 @@
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/SaveImage.h"
+#include "foundation/Weakly.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "shelf/controller/FilmShelfController.h"
@@ -20,8 +21,9 @@
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/PosterFile.h"
 
-#include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QThreadPool>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <memory>
@@ -53,6 +55,22 @@ struct PendingRead {
     QImage image;
     QString path;
 };
+
+// Reads the items' images on the pool and hands them to arrived on the main thread, unless
+// receiver is gone by then.
+void readOnPool(QObject& receiver, const QList<PendingRead>& reads, std::function<void(const QList<QImage>&)> arrived)
+{
+    auto* watcher = new QFutureWatcher<QList<QImage>>(&receiver);
+    QObject::connect(watcher, &QFutureWatcher<QList<QImage>>::finished, &receiver, [watcher, arrived = std::move(arrived)] {
+        watcher->deleteLater();
+        arrived(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [reads] {
+        return comparison::readComparedImages(int(reads.size()), [&reads](int i) {
+            return comparison::withReducedCopy(reads[i].image.isNull() ? readPosterImage(reads[i].path) : reads[i].image);
+        });
+    }));
+}
 
 } // namespace
 
@@ -89,61 +107,44 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
                                                : PendingRead{{}, store.filePath(record->posterFileName())});
     }
     if (openReduced(ids, shelfController)) {
-        // The window shows the thumbnails; the images follow from the pool.
+        // The window shows the thumbnails; the images follow from the pool. The items are bound
+        // once their images are in, while the shelf is still there.
         const quint64 generation = m_generation;
-        const QPointer<ComparisonWiring> self(this);
-        const QPointer<shelf::FilmShelfController> shelf(shelfController);
-        QThreadPool::globalInstance()->start([self, shelf, ids, reads, generation] {
-            const QList<QImage> images = comparison::readComparedImages(int(reads.size()), [&reads](int i) {
-                return comparison::withReducedCopy(readPosterImage(reads[i].path));
-            });
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, shelf, ids, images, generation] {
-                    if (!self || generation != self->m_generation || !self->m_controller) {
-                        return;
-                    }
-                    if (std::any_of(images.begin(), images.end(), [](const QImage& image) { return image.isNull(); })) {
-                        qCWarning(lcApp) << "a compared image cannot be read; the comparison closes";
-                        AppFeedback::shared().play(FeedbackEvent::failure);
-                        self->closeImmediately();
-                        return;
-                    }
-                    qCInfo(lcApp) << kLoadedLog << images.size();
-                    self->m_controller->imagesDecoded(images);
-                    if (shelf) {
-                        self->bind(ids, shelf.data());
-                    }
-                },
-                Qt::QueuedConnection);
+        const auto bindItems = weakly(*shelfController, [this, ids](shelf::FilmShelfController& shelf) { bind(ids, &shelf); });
+        readOnPool(*this, reads, [this, bindItems, generation](const QList<QImage>& images) {
+            if (generation != m_generation || !m_controller) {
+                return;
+            }
+            if (std::any_of(images.begin(), images.end(), [](const QImage& image) { return image.isNull(); })) {
+                qCWarning(lcApp) << "a compared image cannot be read; the comparison closes";
+                AppFeedback::shared().play(FeedbackEvent::failure);
+                closeImmediately();
+                return;
+            }
+            qCInfo(lcApp) << kLoadedLog << images.size();
+            m_controller->imagesDecoded(images);
+            bindItems();
         });
         return;
     }
     const quint64 generation = ++m_generation;
-    const QPointer<ComparisonWiring> self(this);
-    const QPointer<shelf::FilmShelfController> shelf(shelfController);
-    QThreadPool::globalInstance()->start([self, shelf, ids, reads, generation] {
-        const QList<QImage> images = comparison::readComparedImages(int(reads.size()), [&reads](int i) {
-            return comparison::withReducedCopy(reads[i].image.isNull() ? readPosterImage(reads[i].path) : reads[i].image);
-        });
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, shelf, ids, images, generation] {
-                if (!self || !shelf || generation != self->m_generation) {
-                    return;
-                }
-                for (const QImage& image : images) {
-                    if (image.isNull()) {
-                        qCWarning(lcApp) << "a compared image cannot be read; the comparison is not opened";
-                        AppFeedback::shared().play(FeedbackEvent::failure);
-                        return;
-                    }
-                }
-                qCInfo(lcApp) << kLoadedLog << images.size();
-                self->open(images, cardsFrame(*shelf, ids), ids, shelf.data());
-            },
-            Qt::QueuedConnection);
+    // Opened only while the shelf is still there.
+    const auto openItems = weakly(*shelfController, [this, ids, generation](shelf::FilmShelfController& shelf,
+                                                                          const QList<QImage>& images) {
+        if (generation != m_generation) {
+            return;
+        }
+        for (const QImage& image : images) {
+            if (image.isNull()) {
+                qCWarning(lcApp) << "a compared image cannot be read; the comparison is not opened";
+                AppFeedback::shared().play(FeedbackEvent::failure);
+                return;
+            }
+        }
+        qCInfo(lcApp) << kLoadedLog << images.size();
+        open(images, cardsFrame(shelf, ids), ids, &shelf);
     });
+    readOnPool(*this, reads, [openItems](const QList<QImage>& images) { openItems(images); });
 }
 
 bool ComparisonWiring::openReduced(const QList<QUuid>& ids, shelf::FilmShelfController* shelfController)
@@ -190,16 +191,13 @@ comparison::ComparisonController* ComparisonWiring::open(const QList<QImage>& im
 comparison::ComparisonController* ComparisonWiring::install(comparison::ComparisonController* opened)
 {
     m_controller = opened;
-    const QPointer<ComparisonWiring> self(this);
-    const QPointer<comparison::ComparisonController> guarded(opened);
-    opened->onClosed = [self, guarded] {
-        if (self && self->m_controller == guarded) {
-            self->m_controller.clear();
+    // Emitted from the controller's own close, so it goes later.
+    connect(opened, &comparison::ComparisonController::closed, this, [this, opened] {
+        if (m_controller == opened) {
+            m_controller.clear();
         }
-        if (guarded) {
-            guarded->deleteLater();
-        }
-    };
+        opened->deleteLater();
+    });
     return opened;
 }
 
@@ -214,14 +212,13 @@ void ComparisonWiring::bind(const QList<QUuid>& ids, shelf::FilmShelfController*
     } catch (const PirkError& error) {
         qCWarning(lcApp) << "the compared items were not marked:" << error.message();
     }
+    // The items the panes stand for, shared by the window's callbacks below.
     struct Context {
         QPointer<shelf::FilmShelfController> shelf;
-        QPointer<comparison::ComparisonController> controller;
         QList<FilmBinding> bindings;
     };
     auto context = std::make_shared<Context>();
     context->shelf = shelfController;
-    context->controller = bound;
     comparison::ComparisonSurface* surface = bound->surface();
     for (int i = 0; i < ids.size() && i < surface->paneCount(); ++i) {
         FilmBinding binding;
@@ -231,43 +228,39 @@ void ComparisonWiring::bind(const QList<QUuid>& ids, shelf::FilmShelfController*
         binding.revisionAtOpen = revisionOf(shelfController->store(), ids[i]);
         context->bindings.append(binding);
     }
-    bound->onReturn = [context]() -> std::optional<QRectF> {
-        shelf::FilmShelfController* shelf = context->shelf.data();
-        if (!shelf) {
-            return std::nullopt;
-        }
-        shelf->reveal(EditorWiring::kRetractReveal);
+    bound->setReturnTarget(weaklyOr(*shelfController, std::optional<QRectF>(), [context](shelf::FilmShelfController& shelf) {
+        shelf.reveal(EditorWiring::kRetractReveal);
         std::optional<QRectF> target;
         for (const FilmBinding& binding : context->bindings) {
-            if (const auto card = shelf->cardScreenFrame(binding.id)) {
+            if (const auto card = shelf.cardScreenFrame(binding.id)) {
                 target = target ? target->united(*card) : *card;
             }
         }
         return target;
-    };
-    surface->onImageChanged = [context](int index, const QImage& image) {
-        shelf::FilmShelfController* shelf = context->shelf.data();
-        if (!shelf || index < 0 || index >= context->bindings.size()) {
-            return;
-        }
-        const FilmBinding& binding = context->bindings[index];
-        if (shelf->store().record(binding.id)) {
-            shelf->replaceImage(binding.id, image, binding.revisionFor(image));
-        }
-    };
-    surface->onSaveImage = [context](int index) -> QUrl {
+    }));
+    // With the shelf as context: once it is gone, an edit reaches nobody.
+    connect(surface, &comparison::ComparisonSurface::paneImageChanged, shelfController,
+            [context, shelfController](int index, const QImage& image) {
+                if (index < 0 || index >= context->bindings.size()) {
+                    return;
+                }
+                const FilmBinding& binding = context->bindings[index];
+                if (shelfController->store().record(binding.id)) {
+                    shelfController->replaceImage(binding.id, image, binding.revisionFor(image));
+                }
+            });
+    // The saver lives in the surface, which it reads. A shelf gone by then is a failed save.
+    surface->setImageSaver([context, surface](int index) -> QUrl {
         shelf::FilmShelfController* shelf = context->shelf.data();
         if (!shelf || index < 0 || index >= context->bindings.size() || !shelf->store().record(context->bindings[index].id)) {
             throw PirkError(localized(QStringLiteral("保存失败，图片仍保留在预览中")));
         }
         FilmBinding& binding = context->bindings[index];
         const QString saved = shelf->saveToDefaultFolder(binding.id);
-        if (context->controller && context->controller->surface()) {
-            binding.savedImage = context->controller->surface()->pane(index).displayed();
-        }
+        binding.savedImage = surface->pane(index).displayed();
         binding.savedRevision = revisionOf(shelf->store(), binding.id);
         return QUrl::fromLocalFile(saved);
-    };
+    });
 }
 
 void ComparisonWiring::closeImmediately()

@@ -11,6 +11,7 @@
 #include "foundation/Localized.h"
 #include "foundation/MemoryRelief.h"
 #include "foundation/ScreenLookup.h"
+#include "foundation/Weakly.h"
 #include "platform/Compositing.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/GlobalCoordinates.h"
@@ -74,13 +75,10 @@ ComparisonController::ComparisonController(const QList<QImage>& images, std::opt
     m_window->setMinimumSize(minimum.toSize());
     m_window->setGeometry(QRectF(visible.center() - QPointF(size.width() / 2, size.height() / 2), size).toRect());
 
-    const QPointer<ComparisonController> self(this);
-    m_surface->onDismiss = [self] {
-        if (self) {
-            self->closeWithMotion();
-        }
-    };
-    m_window->onKey = [self](QKeyEvent* event) { return self && self->m_surface && self->m_surface->handleKey(event); };
+    connect(m_surface, &ComparisonSurface::dismissRequested, this, &ComparisonController::closeWithMotion);
+    m_window->onKey = weaklyOr(*this, false, [](ComparisonController& controller, QKeyEvent* event) {
+        return controller.m_surface && controller.m_surface->handleKey(event);
+    });
     m_surface->layoutNow();
     m_surface->fitPanes();
     qCInfo(lcComparison) << "comparison opened with" << images.size() << "images";
@@ -128,8 +126,8 @@ void ComparisonController::closeWithMotion()
     m_closing = true;
     m_surface->prepareToClose();
     std::optional<QRectF> target;
-    if (onReturn) {
-        if (const auto rect = onReturn()) {
+    if (m_returnTarget) {
+        if (const auto rect = m_returnTarget()) {
             target = toQt(*rect);
         }
     }
@@ -140,16 +138,8 @@ void ComparisonController::closeWithMotion()
                                 -frame.height() * 0.025);
     }
     qCInfo(lcComparison) << "comparison closing";
-    const QPointer<ComparisonController> self(this);
-    const QPointer<ComparisonSurface> surface(m_surface);
-    editor::PreviewMotion::close(
-        m_window, target,
-        [self] {
-            if (self) {
-                self->finishClose();
-            }
-        },
-        [surface] { return surface ? surface->motionPicture() : QImage(); });
+    editor::PreviewMotion::close(m_window, target, weakly(*this, [](ComparisonController& controller) { controller.finishClose(); }),
+                                 weaklyOr(*m_surface, QImage(), [](ComparisonSurface& surface) { return surface.motionPicture(); }));
 }
 
 void ComparisonController::closeImmediately()
@@ -182,12 +172,15 @@ void ComparisonController::finishClose()
     }
     editor::MotionImageCache::shared().purge();
     qCInfo(lcComparison) << kClosedLog;
-    // Taken out first, so it runs once.
-    if (auto closed = std::exchange(onClosed, nullptr)) {
-        closed();
-    }
+    // Once: m_closed is set above.
+    Q_EMIT closed();
     malloc_trim(0);
     scheduleMemoryRelief(1.5);
+}
+
+void ComparisonController::setReturnTarget(std::function<std::optional<QRectF>()> target)
+{
+    m_returnTarget = std::move(target);
 }
 
 void ComparisonController::keepWindowOnScreen()

@@ -21,8 +21,8 @@ class ComparisonSurface;
 
 // The comparison window: two to four images side by side in a floating window centred on the
 // screen they came from, opened out of their cards and closed back onto them (or at once). It
-// keeps the window on its screen after display changes and reports its closing once. The
-// owner keeps at most one. Main thread.
+// keeps the window on its screen after display changes and reports its closing once
+// (closed). The owner keeps at most one. Main thread.
 class ComparisonController final : public QObject {
     Q_OBJECT
 public:
@@ -42,8 +42,8 @@ public:
     ComparisonSurface* surface() const { return m_surface; }
     bool closing() const { return m_closing; }
 
-    // Closes with the motion back into onReturn's rectangle (or the window's own frame less
-    // 2.5 %); a second call while closing does nothing.
+    // Closes with the motion back into the return target's rectangle (or the window's own frame
+    // less 2.5 %); a second call while closing does nothing.
     void closeWithMotion();
     // Closes at once, without motion, also while a motion close runs (another window opens).
     void closeImmediately();
@@ -52,16 +52,20 @@ public:
     // The shelf's dark preference (or the desktop's) again.
     void applyAppearance();
 
-    // The rectangle (global, y up) to close into: the compared cards' union, or none.
-    std::function<std::optional<QRectF>()> onReturn;
-    // Called once, after the window closed.
-    std::function<void()> onClosed;
+    // The rectangle (global, y up) to close into, asked as the closing motion starts: the
+    // compared cards' union, or none.
+    void setReturnTarget(std::function<std::optional<QRectF>()> target);
 
     static constexpr const char* kClosedLog = "comparison closed";
+
+Q_SIGNALS:
+    // Once, after the window closed (also when the controller is destroyed open).
+    void closed();
 
 private:
     void finishClose();
 
+    std::function<std::optional<QRectF>()> m_returnTarget;
     QPointer<FloatingWindow> m_window;
     ComparisonSurface* m_surface = nullptr;  // owned by the window
     bool m_closing = false;

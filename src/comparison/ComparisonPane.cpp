@@ -4,6 +4,7 @@
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/notes/EditorNotes.h"
 #include "editor/output/EditorOutput.h"
+#include "editor/tools/MaskRestyle.h"
 #include "editor/window/ImageViewport.h"
 #include "foundation/BlankPixelImage.h"
 #include "foundation/Localized.h"
@@ -98,6 +99,11 @@ void ComparisonPane::adoptDecoded(const QImage& image)
     }
 }
 
+bool ComparisonPane::restyleMasks(MaskStyle style, const MaskColor& colour, bool pushUndo, bool* redrew)
+{
+    return redrawMasks(*m_document, m_lastMaskOperation, style, colour, pushUndo, redrew);
+}
+
 QString ComparisonPane::labelText() const
 {
     const QImage& image = displayed();
@@ -172,7 +178,7 @@ void ComparisonPane::teardown()
     m_document->onImageChanged = nullptr;
     m_document->onSessionChanged = nullptr;
     m_document->onHistoryStep = nullptr;
-    lastMaskOperation.reset();
+    m_lastMaskOperation.reset();
     // Every image reference goes, so the memory relief after closing can return it.
     m_output.reset();
     m_notes.reset();

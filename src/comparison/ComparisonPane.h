@@ -53,8 +53,14 @@ public:
     // Copy-free saving of the displayed image (made by the surface, which is its host).
     editor::EditorOutput* output() const { return m_output.get(); }
     void setOutput(std::unique_ptr<editor::EditorOutput> output);
-    // The last mask, while it may still change its look.
-    std::optional<MaskOperation> lastMaskOperation;
+    // The last mask, while it may still change its look: set by each committed stroke (none
+    // for a shape), forgotten on every undo or redo.
+    const std::optional<MaskOperation>& lastMaskOperation() const { return m_lastMaskOperation; }
+    void setLastMaskOperation(std::optional<MaskOperation> operation) { m_lastMaskOperation = std::move(operation); }
+    void forgetMaskOperation() { m_lastMaskOperation.reset(); }
+    // Redraws the last mask (else every mask the pane's state can restyle) in style and colour;
+    // false when that fails, the pane unchanged.
+    bool restyleMasks(MaskStyle style, const MaskColor& colour, bool pushUndo, bool* redrew = nullptr);
 
     // Until its image is decoded the pane holds a stand-in of the image's size and draws a
     // reduced picture over the whole image rectangle; nothing is edited meanwhile.
@@ -93,6 +99,7 @@ private:
     std::unique_ptr<PaneOverlays> m_overlays;
     std::unique_ptr<QObject> m_wheelWatch;
     std::optional<QPointF> m_wheelAnchor;
+    std::optional<MaskOperation> m_lastMaskOperation;
     bool m_waiting = false;
 };
 

@@ -13,6 +13,7 @@
 #include "editor/window/ZoomControls.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "skin/Fonts.h"
@@ -65,21 +66,14 @@ ComparisonSurface::ComparisonSurface(const QList<QImage>& images, QWidget* paren
         zoomable.append(m_panes.back().get());
     }
     m_zoomLink = std::make_unique<SynchronisedZoom>(zoomable);
-    const QPointer<ComparisonSurface> self(this);
-    m_zoomLink->onActivate = [self](int index) {
-        if (self) {
-            self->activatePane(index);
+    connect(m_zoomLink.get(), &SynchronisedZoom::activationRequested, this, &ComparisonSurface::activatePane);
+    connect(m_zoomLink.get(), &SynchronisedZoom::changed, this, [this] {
+        realignPanes();
+        showZoom();
+        if (m_firstFrameLogged) {
+            logLayout();
         }
-    };
-    m_zoomLink->onChanged = [self] {
-        if (self) {
-            self->realignPanes();
-            self->showZoom();
-            if (self->m_firstFrameLogged) {
-                self->logLayout();
-            }
-        }
-    };
+    });
     for (int i = 0; i < paneCount(); ++i) {
         wirePane(i);
     }
@@ -91,36 +85,26 @@ ComparisonSurface::ComparisonSurface(const QList<QImage>& images, QWidget* paren
     m_tooltip->hide();
     m_sync->setChecked(true);
     m_sync->setFont(interfaceFont(12));
-    connect(m_sync, &QCheckBox::toggled, this, [self](bool on) {
-        if (self) {
-            AppFeedback::shared().play(on ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
-            self->setSync(on);
-        }
+    connect(m_sync, &QCheckBox::toggled, this, [this](bool on) {
+        AppFeedback::shared().play(on ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
+        setSync(on);
     });
     m_closeButton->setFont(interfaceFont(12, QFont::Medium));
     m_closeButton->setToolTip(localized(QStringLiteral("退出对比 · Esc")));
     m_closeButton->setObjectName(QStringLiteral("comparison-close"));
-    connect(m_closeButton, &QPushButton::clicked, this, [self] {
-        if (self && self->onDismiss) {
-            self->onDismiss();
-        }
+    connect(m_closeButton, &QPushButton::clicked, this, &ComparisonSurface::dismissRequested);
+    m_zoom->onMinus = weakly(*this, [](ComparisonSurface& surface) {
+        AppFeedback::shared().play(FeedbackEvent::adjust);
+        surface.zoomBy(0.8);
     });
-    const auto withSound = [self](void (ComparisonSurface::*action)(double), double factor) {
-        return [self, action, factor] {
-            if (self) {
-                AppFeedback::shared().play(FeedbackEvent::adjust);
-                ((*self).*action)(factor);
-            }
-        };
-    };
-    m_zoom->onMinus = withSound(&ComparisonSurface::zoomBy, 0.8);
-    m_zoom->onPlus = withSound(&ComparisonSurface::zoomBy, 1.25);
-    m_zoom->onFit = [self] {
-        if (self) {
-            AppFeedback::shared().play(FeedbackEvent::adjust);
-            self->fitPanes();
-        }
-    };
+    m_zoom->onPlus = weakly(*this, [](ComparisonSurface& surface) {
+        AppFeedback::shared().play(FeedbackEvent::adjust);
+        surface.zoomBy(1.25);
+    });
+    m_zoom->onFit = weakly(*this, [](ComparisonSurface& surface) {
+        AppFeedback::shared().play(FeedbackEvent::adjust);
+        surface.fitPanes();
+    });
     activatePane(0);
     refreshToolbar();
 }
@@ -133,138 +117,105 @@ ComparisonSurface::~ComparisonSurface()
 void ComparisonSurface::wirePane(int i)
 {
     ComparisonPane& p = pane(i);
-    const QPointer<ComparisonSurface> self(this);
     EditorDocument& document = p.document();
-    document.onDisplayRefresh = [self, i](const QImage& image, bool) {
-        if (!self) {
-            return;
-        }
-        ComparisonPane& target = self->pane(i);
+    document.onDisplayRefresh = weakly(*this, [i](ComparisonSurface& surface, const QImage& image, bool) {
+        ComparisonPane& target = surface.pane(i);
         target.canvas()->setImage(image);
         target.overlays().present(target.document().state, image);
         target.viewport()->resetToImage();
         target.refreshLabel();
         // The toolbar's refresh lays the window out too; images placed together refresh once.
-        if (!self->m_placingDecoded) {
-            self->refreshToolbar();
+        if (!surface.m_placingDecoded) {
+            surface.refreshToolbar();
         }
-    };
-    document.onImageChanged = [self, i](const QImage& image) {
-        if (self && self->onImageChanged) {
-            self->onImageChanged(i, image);
-        }
-    };
-    document.onHistoryStep = [self, i] {
-        if (self) {
-            self->pane(i).lastMaskOperation.reset();
-            self->m_maskPanelUndoPushed = false;
-            self->pane(i).canvas()->resetPenSnap();
-        }
-    };
+    });
+    document.onImageChanged = weakly(*this, [i](ComparisonSurface& surface, const QImage& image) {
+        Q_EMIT surface.paneImageChanged(i, image);
+    });
+    document.onHistoryStep = weakly(*this, [i](ComparisonSurface& surface) {
+        surface.pane(i).forgetMaskOperation();
+        surface.m_maskPanelUndoPushed = false;
+        surface.pane(i).canvas()->resetPenSnap();
+    });
 
     editor::ImageCanvas* canvas = p.canvas();
-    canvas->onFocus = [self, i] {
-        if (!self) {
-            return;
+    canvas->onFocus = weakly(*this, [i](ComparisonSurface& surface) {
+        surface.activatePane(i);
+        if (surface.window()) {
+            surface.window()->activateWindow();
         }
-        self->activatePane(i);
-        if (self->window()) {
-            self->window()->activateWindow();
+        if (!surface.typing()) {
+            surface.pane(i).canvas()->setFocus(Qt::MouseFocusReason);
         }
-        if (!self->typing()) {
-            self->pane(i).canvas()->setFocus(Qt::MouseFocusReason);
+    });
+    canvas->onCommit = weakly(*this, [i](ComparisonSurface& surface, const QList<QPointF>& points, const QString& tool,
+                                         const QColor& ink) { surface.commitStroke(points, tool, ink, i); });
+    canvas->onPenShapeSnapped = weakly(*this, [](ComparisonSurface& surface, const QString& name) {
+        AppFeedback::shared().play(FeedbackEvent::adjust);
+        surface.showBadge(localized(QStringLiteral("已规整为{0} · 继续拖动可调整大小"), {name}), false, 5);
+    });
+    canvas->onCancel = weakly(*this, [](ComparisonSurface& surface) { surface.escape(); });
+    canvas->onImageRectChange = weakly(*this, [i](ComparisonSurface& surface) {
+        surface.pane(i).overlays().update();
+        if (surface.pane(i).notes()) {
+            surface.pane(i).notes()->realign();
         }
-    };
-    canvas->onCommit = [self, i](const QList<QPointF>& points, const QString& tool, const QColor& ink) {
-        if (self) {
-            self->commitStroke(points, tool, ink, i);
+    });
+    canvas->onPainted = weakly(*this, [](ComparisonSurface& surface) {
+        if (!surface.m_firstFrameLogged && surface.isVisible()) {
+            surface.m_firstFrameLogged = true;
+            qCInfo(lcComparison) << kFirstFrameLog << surface.paneCount();
+            surface.logLayout();
         }
-    };
-    canvas->onPenShapeSnapped = [self](const QString& name) {
-        if (self) {
-            AppFeedback::shared().play(FeedbackEvent::adjust);
-            self->showBadge(localized(QStringLiteral("已规整为{0} · 继续拖动可调整大小"), {name}), false, 5);
-        }
-    };
-    canvas->onCancel = [self] {
-        if (self) {
-            self->escape();
-        }
-    };
-    canvas->onImageRectChange = [self, i] {
-        if (self) {
-            self->pane(i).overlays().update();
-            if (self->pane(i).notes()) {
-                self->pane(i).notes()->realign();
-            }
-        }
-    };
-    canvas->onPainted = [self] {
-        if (self && !self->m_firstFrameLogged && self->isVisible()) {
-            self->m_firstFrameLogged = true;
-            qCInfo(lcComparison) << kFirstFrameLog << self->paneCount();
-            self->logLayout();
-        }
-    };
-    p.viewport()->onZoom = [self, i](double) {
-        if (self) {
-            self->m_zoomLink->paneZoomed(i, self->pane(i).takeWheelAnchor());
-        }
-    };
+    });
+    p.viewport()->onZoom = weakly(*this, [i](ComparisonSurface& surface, double) {
+        surface.m_zoomLink->paneZoomed(i, surface.pane(i).takeWheelAnchor());
+    });
     // A drag of the image pans the pane; with sync on the others follow.
-    canvas->onPan = [self, i](double dx, double dy) {
-        if (self) {
-            self->pane(i).panBy(dx, dy);
-            self->m_zoomLink->panePanned(i, dx, dy);
-        }
-    };
+    canvas->onPan = weakly(*this, [i](ComparisonSurface& surface, double dx, double dy) {
+        surface.pane(i).panBy(dx, dy);
+        surface.m_zoomLink->panePanned(i, dx, dy);
+    });
 
     editor::EditorNotesHost host;
-    host.document = [self, i]() -> EditorDocument* { return self && !self->m_tornDown ? &self->pane(i).document() : nullptr; };
-    host.busy = [self] { return !self || self->m_tornDown || self->waitingForImages(); };
-    host.showBadge = [self](const QString& text, bool failure, int tone) {
-        if (self) {
-            self->showBadge(text, failure, tone);
+    host.document = weaklyOr(*this, static_cast<EditorDocument*>(nullptr), [i](ComparisonSurface& surface) {
+        return surface.m_tornDown ? nullptr : &surface.pane(i).document();
+    });
+    host.busy = weaklyOr(*this, true,
+                         [](ComparisonSurface& surface) { return surface.m_tornDown || surface.waitingForImages(); });
+    host.showBadge = weakly(*this, [](ComparisonSurface& surface, const QString& text, bool failure, int tone) {
+        surface.showBadge(text, failure, tone);
+    });
+    host.quietBadge = weakly(*this, [](ComparisonSurface& surface) {
+        if (!surface.m_badge->failure()) {
+            surface.m_badgeDismiss.cancel();
+            surface.m_badge->hide();
         }
-    };
-    host.quietBadge = [self] {
-        if (self) {
-            if (!self->m_badge->failure()) {
-                self->m_badgeDismiss.cancel();
-                self->m_badge->hide();
-            }
-            self->hideTooltip();
+        surface.hideTooltip();
+    });
+    host.activateNoteTool = weakly(*this, [i](ComparisonSurface& surface) {
+        surface.activatePane(i);
+        surface.m_activeTool = kNote;
+        surface.refreshToolbar();
+    });
+    host.refreshToolbar = weakly(*this, [](ComparisonSurface& surface) { surface.refreshToolbar(); });
+    host.focusWindow = weakly(*this, [](ComparisonSurface& surface) {
+        if (surface.window()) {
+            surface.window()->raise();
+            surface.window()->activateWindow();
         }
-    };
-    host.activateNoteTool = [self, i] {
-        if (self) {
-            self->activatePane(i);
-            self->m_activeTool = kNote;
-            self->refreshToolbar();
-        }
-    };
-    host.refreshToolbar = [self] {
-        if (self) {
-            self->refreshToolbar();
-        }
-    };
-    host.focusWindow = [self] {
-        if (self && self->window()) {
-            self->window()->raise();
-            self->window()->activateWindow();
-        }
-    };
+    });
     // The pill stays inside its pane, beside the note where it hides the least of it.
-    host.pillArea = [self, i] {
-        return self ? QRectF(self->pane(i).viewport()->geometry()).adjusted(8, 8, -8, -8) : QRectF();
-    };
+    host.pillArea = weaklyOr(*this, QRectF(), [i](ComparisonSurface& surface) {
+        return QRectF(surface.pane(i).viewport()->geometry()).adjusted(8, 8, -8, -8);
+    });
     host.pillFrame = placeNoteConfirmPill;
-    host.presentExcluding = [self, i](const std::optional<QUuid>& excluded) {
-        if (self && !self->m_tornDown) {
-            ComparisonPane& target = self->pane(i);
+    host.presentExcluding = weakly(*this, [i](ComparisonSurface& surface, const std::optional<QUuid>& excluded) {
+        if (!surface.m_tornDown) {
+            ComparisonPane& target = surface.pane(i);
             target.overlays().present(target.document().state, target.displayed(), excluded);
         }
-    };
+    });
     host.placedBadge = localized(QStringLiteral("注释已放置 · 拖动移动 · 双击改字"));
     p.setNotes(std::make_unique<editor::EditorNotes>(canvas, this, std::move(host)));
     p.setOutput(std::make_unique<editor::EditorOutput>(document, static_cast<EditorActionHost&>(*this)));
@@ -459,12 +410,10 @@ void ComparisonSurface::showBadge(const QString& text, bool failure, int tone)
     m_badge->setText(withLinuxKeyNames(text), false, failure, toneOf(tone), std::max(width() - 24.0, 48.0));
     m_badge->raise();
     layoutNow();
-    const QPointer<ComparisonSurface> self(this);
-    m_badgeDismiss.after(kBadgeSeconds, [self] {
-        if (self) {
-            self->m_badgeDismiss.done();
-            self->m_badge->hide();
-        }
+    // The task is a member: it is cancelled with the surface.
+    m_badgeDismiss.after(kBadgeSeconds, [this] {
+        m_badgeDismiss.done();
+        m_badge->hide();
     });
 }
 
@@ -545,9 +494,7 @@ bool ComparisonSurface::handleKey(QKeyEvent* event)
         saveActiveImage();
         break;
     case ComparisonKey::close:
-        if (onDismiss) {
-            onDismiss();
-        }
+        Q_EMIT dismissRequested();
         break;
     }
     return true;
@@ -580,9 +527,7 @@ void ComparisonSurface::escape()
         showBadge(localized(QStringLiteral("已退出标注")), false, 5);
         return;
     }
-    if (onDismiss) {
-        onDismiss();
-    }
+    Q_EMIT dismissRequested();
 }
 
 void ComparisonSurface::zoomBy(double factor)
@@ -694,14 +639,14 @@ void ComparisonSurface::teardown()
     }
     prepareToClose();
     m_tornDown = true;
-    onDismiss = nullptr;
-    onImageChanged = nullptr;
-    onSaveImage = nullptr;
+    // A closed window asks for nothing more and reports no edit.
+    disconnect(this, &ComparisonSurface::dismissRequested, nullptr, nullptr);
+    disconnect(this, &ComparisonSurface::paneImageChanged, nullptr, nullptr);
+    m_imageSaver = nullptr;
     m_zoom->onMinus = nullptr;
     m_zoom->onPlus = nullptr;
     m_zoom->onFit = nullptr;
-    m_zoomLink->onActivate = nullptr;
-    m_zoomLink->onChanged = nullptr;
+    m_zoomLink->disconnect(this);
     for (HUDButton* button : m_pill->buttons()) {
         button->onClick = nullptr;
         button->onHover = nullptr;

@@ -13,7 +13,6 @@
 #include "skin/menu/PirkMenuRow.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QUrl>
 
 #include <functional>
@@ -44,7 +43,7 @@ class ComparisonPane;
 // side, three or four in two rows), the zoom row, the sync checkbox and the close button above,
 // the annotation pill below, the status badge and the pill's tooltip. One pane is active: the
 // zoom keys, undo, redo, copy, save and the tools act on it. Each pane keeps its own undo and
-// redo; every committed edit is one undo entry of its pane, reported through onImageChanged
+// redo; every committed edit is one undo entry of its pane, reported through paneImageChanged
 // and copied to the clipboard. Main thread.
 class ComparisonSurface : public FlippedView, private EditorActionHost {
     Q_OBJECT
@@ -133,16 +132,20 @@ public:
     void prepareToClose();
     void teardown();
 
-    std::function<void()> onDismiss;
-    // A pane's new displayed image (the very image it opened with once back at the start).
-    std::function<void(int, const QImage&)> onImageChanged;
-    // The owner saves the item shown in a pane; throws PirkError or platform::PlatformError.
-    std::function<QUrl(int)> onSaveImage;
+    // How the owner saves the item shown in pane index; throws PirkError or
+    // platform::PlatformError. Unset: the editor's own save into the screenshot folder.
+    void setImageSaver(std::function<QUrl(int index)> saver);
 
     // Logged once, with the pane count, when the window first painted its images.
     static constexpr const char* kFirstFrameLog = "comparison first frame";
     // Logged once every pane holds its decoded image.
     static constexpr const char* kDecodedLog = "comparison images decoded";
+
+Q_SIGNALS:
+    // The close button, Esc with nothing left to back out of, or the close key or tool.
+    void dismissRequested();
+    // A pane's new displayed image (the very image it opened with once back at the start).
+    void paneImageChanged(int index, const QImage& image);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -191,6 +194,7 @@ private:
     MaskColor m_maskColor;
     bool m_maskPanelUndoPushed = false;
     std::unique_ptr<PirkPopup> m_popup;
+    std::function<QUrl(int)> m_imageSaver;
     platform::ClockTask m_badgeDismiss;
     PillTooltip m_tooltipHover{this, m_pill, m_tooltip};
     bool m_dark = false;

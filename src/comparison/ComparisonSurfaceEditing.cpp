@@ -14,6 +14,7 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+#include "foundation/Weakly.h"
 
 namespace vq::comparison {
 
@@ -43,13 +44,19 @@ void ComparisonSurface::saveActiveImage()
     // atomically into the screenshot folder; it settles an open note first.
     editor::EditorOutput* output = active().output();
     const int index = m_activeIndex;
-    const QPointer<ComparisonSurface> self(this);
-    if (onSaveImage) {
-        output->onSave = [self, index] { return self && self->onSaveImage ? self->onSaveImage(index) : QUrl(); };
+    if (m_imageSaver) {
+        output->onSave = weaklyOr(*this, QUrl(), [index](ComparisonSurface& surface) {
+            return surface.m_imageSaver ? surface.m_imageSaver(index) : QUrl();
+        });
     } else {
         output->onSave = nullptr;
     }
     output->save();
+}
+
+void ComparisonSurface::setImageSaver(std::function<QUrl(int)> saver)
+{
+    m_imageSaver = std::move(saver);
 }
 
 void ComparisonSurface::undo()
@@ -101,7 +108,7 @@ void ComparisonSurface::commitStroke(const QList<QPointF>& points, const QString
     const StrokeCommit result = commitCanvasStroke(p.document(), points, tool, ink, m_strokeScales, m_maskColor);
     if (result.committed) {
         m_maskPanelUndoPushed = false;
-        p.lastMaskOperation = result.maskOperation;
+        p.setLastMaskOperation(result.maskOperation);
         qCInfo(lcComparison).noquote() << "comparison committed" << tool << "in pane" << paneIndex;
     }
     applyOutcome(result.outcome);
@@ -118,7 +125,7 @@ void ComparisonSurface::setMaskStyle(bool mosaic)
         endColorPanel();
     }
     ComparisonPane& p = active();
-    if (!redrawMasks(p.document(), p.lastMaskOperation, mosaic ? MaskStyle::mosaic : MaskStyle::black, m_maskColor, true)) {
+    if (!p.restyleMasks(mosaic ? MaskStyle::mosaic : MaskStyle::black, m_maskColor, true)) {
         showBadge(localized(QStringLiteral("样式切换失败，可撤销后重试")), true, 5);
         return;
     }
@@ -145,7 +152,7 @@ void ComparisonSurface::setMaskColor(const MaskColor& colour, bool announce, boo
     // Every colour picked while the panel stays attached is one undo entry.
     const bool push = !fromPanel || !m_maskPanelUndoPushed;
     bool redrew = false;
-    const bool ok = redrawMasks(p.document(), p.lastMaskOperation, MaskStyle::black, colour, push, &redrew);
+    const bool ok = p.restyleMasks(MaskStyle::black, colour, push, &redrew);
     if (redrew && push && fromPanel) {
         m_maskPanelUndoPushed = true;
     }

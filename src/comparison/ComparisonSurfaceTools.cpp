@@ -16,6 +16,7 @@
 #include "editor/window/EditorModes.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/Services.h"
@@ -54,19 +55,12 @@ void ComparisonSurface::refreshToolbar()
     }
     hideTooltip();
     const ToolGroups before = m_pill->configuredGroups();
-    const QPointer<ComparisonSurface> self(this);
     m_pill->setButtons(
         comparisonToolGroups(m_activeTool),
-        [self](const QString& identifier) {
-            if (self) {
-                self->performTool(identifier);
-            }
-        },
-        [self](HUDButton* button, bool hovering) {
-            if (self) {
-                self->toolHoverChanged(button, hovering);
-            }
-        });
+        weakly(*this, [](ComparisonSurface& surface, const QString& identifier) { surface.performTool(identifier); }),
+        weakly(*this, [](ComparisonSurface& surface, HUDButton* button, bool hovering) {
+            surface.toolHoverChanged(button, hovering);
+        }));
     const bool mosaic = redactionStyleIsMosaic();
     const QColor ink = m_ink.current();
     NoteInteraction& notes = active().notes()->interaction();
@@ -76,24 +70,12 @@ void ComparisonSurface::refreshToolbar()
         std::function<void()> longPress;
         QString title;
         if (id == kMosaic) {
-            longPress = [self] {
-                if (self) {
-                    self->showMaskStyleMenu();
-                }
-            };
+            longPress = weakly(*this, [](ComparisonSurface& surface) { surface.showMaskStyleMenu(); });
             title = maskButtonTitle(mosaic, m_maskColor);
         } else if (id == QLatin1String("undo")) {
-            longPress = [self] {
-                if (self) {
-                    self->undoAll();
-                }
-            };
+            longPress = weakly(*this, [](ComparisonSurface& surface) { surface.undoAll(); });
         } else if (isShapeTool(id)) {
-            longPress = [self, id] {
-                if (self) {
-                    self->showStrokeWidthMenu(id);
-                }
-            };
+            longPress = weakly(*this, [id](ComparisonSurface& surface) { surface.showStrokeWidthMenu(id); });
             const QString label = strokeWidthLabel(strokeScale(id));
             title = id == kPen ? localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"), {label})
                                : localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"),
@@ -107,18 +89,10 @@ void ComparisonSurface::refreshToolbar()
         } else if (id == QLatin1String("noteColor")) {
             const QColor colour = notes.currentTextColor();
             button->setSwatchColor(colour, HUDButton::SwatchField::ink);
-            longPress = [self] {
-                if (self) {
-                    self->showNoteColorMenu();
-                }
-            };
+            longPress = weakly(*this, [](ComparisonSurface& surface) { surface.showNoteColorMenu(); });
             title = localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"), {noteTextColorName(colour)});
         } else if (id == QLatin1String("ink")) {
-            longPress = [self] {
-                if (self) {
-                    self->showInkMenu();
-                }
-            };
+            longPress = weakly(*this, [](ComparisonSurface& surface) { surface.showInkMenu(); });
             title = localized(QStringLiteral("标注颜色 · 点按切换 / 长按或右键选更多颜色"));
         } else if (id == QLatin1String("close")) {
             title = localized(QStringLiteral("退出对比 · Esc"));
@@ -183,21 +157,17 @@ void ComparisonSurface::refreshStepper(HUDButton* button)
     button->setStepperText(stepper.text);
     button->setStepperCanDecrease(stepper.canDecrease);
     button->setStepperCanIncrease(stepper.canIncrease);
-    const QPointer<ComparisonSurface> self(this);
-    button->onStepper = [self](int part) {
-        // Refreshing the toolbar replaces this very callback: nothing captured is read after it.
-        const QPointer<ComparisonSurface> surface = self;
-        if (!surface) {
-            return;
-        }
+    // Refreshing the toolbar replaces this very callback: it captures nothing, and the surface
+    // it is handed is no part of it.
+    button->onStepper = weakly(*this, [](ComparisonSurface& surface, int part) {
         if (part == 0) {
-            surface->showNoteSizeMenu();
+            surface.showNoteSizeMenu();
             return;
         }
-        surface->active().notes()->interaction().stepFontSize(part);
-        surface->refreshToolbar();
-        surface->refocus(false);
-    };
+        surface.active().notes()->interaction().stepFontSize(part);
+        surface.refreshToolbar();
+        surface.refocus(false);
+    });
 }
 
 void ComparisonSurface::hideTooltip()
@@ -312,9 +282,7 @@ void ComparisonSurface::performTool(const QString& id)
         saveActiveImage();
     } else if (id == QLatin1String("close")) {
         AppFeedback::shared().play(FeedbackEvent::toggleOff);
-        if (onDismiss) {
-            onDismiss();
-        }
+        Q_EMIT dismissRequested();
     } else {
         refreshToolbar();
     }
@@ -365,12 +333,11 @@ void ComparisonSurface::presentMenu(PirkMenuRows rows, bool keepTyping)
     const QPointF anchor = platform::GlobalCoordinates::current().pointFromQt(QCursor::pos());
     m_popup = std::make_unique<PirkPopup>(std::move(rows), false, true, nullptr, std::nullopt, anchor);
     if (keepTyping) {
-        const QPointer<ComparisonSurface> self(this);
-        m_popup->onDismiss = [self] {
-            if (self && !self->m_tornDown && self->typing()) {
-                self->refocus(false);
+        m_popup->onDismiss = weakly(*this, [](ComparisonSurface& surface) {
+            if (!surface.m_tornDown && surface.typing()) {
+                surface.refocus(false);
             }
-        };
+        });
     }
     m_popup->present();
 }
@@ -392,26 +359,22 @@ void ComparisonSurface::refocus(bool canvasOnly)
 
 void ComparisonSurface::showMaskStyleMenu()
 {
-    const QPointer<ComparisonSurface> self(this);
-    presentMenu(editor::maskStyleMenuRows(
-                    m_maskColor, redactionStyleIsMosaic(),
-                    [self](MaskColor colour) {
-                        if (self) {
-                            self->setMaskColor(colour, true, false);
-                            self->refocus(true);
-                        }
-                    },
-                    [self] {
-                        if (self) {
-                            self->setMaskStyle(true);
-                            self->refocus(true);
-                        }
-                    },
-                    [self] {
-                        if (self) {
-                            self->openColorPanel(editor::ColorPanelTarget::mask, self->m_maskColor.color());
-                        }
-                    }),
+    presentMenu(editor::maskStyleMenuRows(m_maskColor, redactionStyleIsMosaic(),
+                                          weakly(*this,
+                                                 [](ComparisonSurface& surface, MaskColor colour) {
+                                                     surface.setMaskColor(colour, true, false);
+                                                     surface.refocus(true);
+                                                 }),
+                                          weakly(*this,
+                                                 [](ComparisonSurface& surface) {
+                                                     surface.setMaskStyle(true);
+                                                     surface.refocus(true);
+                                                 }),
+                                          weakly(*this,
+                                                 [](ComparisonSurface& surface) {
+                                                     surface.openColorPanel(editor::ColorPanelTarget::mask,
+                                                                            surface.m_maskColor.color());
+                                                 })),
                 false);
 }
 
@@ -420,71 +383,61 @@ void ComparisonSurface::showStrokeWidthMenu(const QString& tool)
     active().notes()->interaction().cancelDraft();
     m_activeTool = tool;
     refreshToolbar();
-    const QPointer<ComparisonSurface> self(this);
     presentMenu(editor::strokeMenuRows(tool, strokeScale(tool),
-                                       [self, tool](double scale) {
-                                           if (self) {
-                                               self->setStrokeScale(tool, scale);
-                                               self->refocus(true);
-                                           }
-                                       }),
+                                       weakly(*this,
+                                              [tool](ComparisonSurface& surface, double scale) {
+                                                  surface.setStrokeScale(tool, scale);
+                                                  surface.refocus(true);
+                                              })),
                 false);
 }
 
 void ComparisonSurface::showNoteSizeMenu()
 {
-    const QPointer<ComparisonSurface> self(this);
     presentMenu(editor::noteSizeMenuRows(active().document().state.source.size(),
                                          active().notes()->interaction().currentFontScale(),
-                                         [self](double scale) {
-                                             if (self) {
-                                                 self->active().notes()->interaction().setFontScale(scale);
-                                                 self->refreshToolbar();
-                                                 self->refocus(false);
-                                             }
-                                         }),
+                                         weakly(*this,
+                                                [](ComparisonSurface& surface, double scale) {
+                                                    surface.active().notes()->interaction().setFontScale(scale);
+                                                    surface.refreshToolbar();
+                                                    surface.refocus(false);
+                                                })),
                 true);
 }
 
 void ComparisonSurface::showNoteColorMenu()
 {
-    const QPointer<ComparisonSurface> self(this);
-    presentMenu(editor::noteColorMenuRows(
-                    active().notes()->interaction().currentTextColor(),
-                    [self](const QColor& colour) {
-                        if (self) {
-                            self->active().notes()->interaction().setTextColor(colour, false);
-                            self->refreshToolbar();
-                            self->refocus(false);
-                        }
-                    },
-                    [self] {
-                        if (self) {
-                            self->openColorPanel(editor::ColorPanelTarget::noteText,
-                                                 self->active().notes()->interaction().currentTextColor());
-                        }
-                    }),
+    presentMenu(editor::noteColorMenuRows(active().notes()->interaction().currentTextColor(),
+                                          weakly(*this,
+                                                 [](ComparisonSurface& surface, const QColor& colour) {
+                                                     surface.active().notes()->interaction().setTextColor(colour, false);
+                                                     surface.refreshToolbar();
+                                                     surface.refocus(false);
+                                                 }),
+                                          weakly(*this,
+                                                 [](ComparisonSurface& surface) {
+                                                     surface.openColorPanel(
+                                                         editor::ColorPanelTarget::noteText,
+                                                         surface.active().notes()->interaction().currentTextColor());
+                                                 })),
                 true);
 }
 
 void ComparisonSurface::showInkMenu()
 {
-    const QPointer<ComparisonSurface> self(this);
     presentMenu(editor::inkColorMenuRows(
                     m_ink.index, m_ink.custom.has_value(),
-                    [self](qsizetype index) {
-                        if (self) {
-                            const InkEntry entry = inkPalette().value(index);
-                            self->setInk(entry.colour, index, false);
-                            self->showBadge(localized(QStringLiteral("标注颜色：{0}"), {entry.name}), false, 5);
-                            self->refocus(false);
-                        }
-                    },
-                    [self] {
-                        if (self) {
-                            self->openColorPanel(editor::ColorPanelTarget::ink, self->m_ink.current());
-                        }
-                    }),
+                    weakly(*this,
+                           [](ComparisonSurface& surface, qsizetype index) {
+                               const InkEntry entry = inkPalette().value(index);
+                               surface.setInk(entry.colour, index, false);
+                               surface.showBadge(localized(QStringLiteral("标注颜色：{0}"), {entry.name}), false, 5);
+                               surface.refocus(false);
+                           }),
+                    weakly(*this,
+                           [](ComparisonSurface& surface) {
+                               surface.openColorPanel(editor::ColorPanelTarget::ink, surface.m_ink.current());
+                           })),
                 true);
 }
 
@@ -499,12 +452,8 @@ void ComparisonSurface::openColorPanel(editor::ColorPanelTarget target, const QC
     if (target == editor::ColorPanelTarget::mask) {
         m_maskPanelUndoPushed = false;
     }
-    const QPointer<ComparisonSurface> self(this);
-    editor::ColorPanel::shared().claim(this, target, colour, [self](const QColor& picked) {
-        if (self) {
-            self->colorPanelChanged(picked);
-        }
-    });
+    editor::ColorPanel::shared().claim(
+        this, target, colour, weakly(*this, [](ComparisonSurface& surface, const QColor& picked) { surface.colorPanelChanged(picked); }));
 }
 
 void ComparisonSurface::endColorPanel()

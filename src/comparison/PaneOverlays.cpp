@@ -3,6 +3,7 @@
 #include "annotations/NoteOverlay.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/tools/ShapeDrawing.h"
+#include "foundation/Weakly.h"
 
 #include <QPainter>
 
@@ -43,16 +44,15 @@ PaneOverlays::PaneOverlays(editor::ImageCanvas* canvas, QWidget* viewport)
     : m_canvas(canvas), m_notes(new NoteOverlay(viewport)), m_masks(new NoteOverlay(viewport))
 {
     m_masks->setMasksOnly(true);
-    const QPointer<editor::ImageCanvas> guarded(canvas);
     // Image pixels into the canvas's coordinates at its zoom and scroll position.
-    const auto toCanvas = [guarded] {
-        if (!guarded || guarded->image().isNull()) {
+    const auto toCanvas = weaklyOr(*canvas, QTransform(), [](editor::ImageCanvas& shown) {
+        if (shown.image().isNull()) {
             return QTransform();
         }
-        const QRectF r = guarded->imageRect();
-        const QSizeF size = guarded->image().size();
+        const QRectF r = shown.imageRect();
+        const QSizeF size = shown.image().size();
         return QTransform(r.width() / std::max(size.width(), 1.0), 0, 0, r.height() / std::max(size.height(), 1.0), r.x(), r.y());
-    };
+    });
     for (NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
         overlay->setCanvas(canvas, toCanvas);
         overlay->raise();

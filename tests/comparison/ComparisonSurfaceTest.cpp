@@ -110,8 +110,13 @@ struct Surface : ::testing::Test {
     {
         controller = std::make_unique<ComparisonController>(images, std::nullopt);
         ComparisonSurface& surface = *controller->surface();
-        surface.onImageChanged = [this](int index, const QImage& image) { reported.append({index, image}); };
+        hearEdits(surface);
         return surface;
+    }
+    void hearEdits(ComparisonSurface& surface)
+    {
+        QObject::connect(&surface, &ComparisonSurface::paneImageChanged,
+                         [this](int index, const QImage& image) { reported.append({index, image}); });
     }
     static void drag(ComparisonSurface& surface, const QString& canvasTool, int pane, QRectF r = QRectF(10, 10, 30, 20))
     {
@@ -275,7 +280,10 @@ TEST_F(Surface, ClickingTheActiveShapeToolStepsItsWidth)
 TEST_F(Surface, TabCyclesThePanesAndEscBacksOutOneLayerAtATime)
 {
     ComparisonSurface& surface = open({filled(200, 100, Qt::white), filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
-    surface.onDismiss = [this] { ++dismissed; };
+    // Heard here instead of by the controller, which would close the window.
+    QObject::disconnect(&surface, &ComparisonSurface::dismissRequested, controller.get(), nullptr);
+    const QMetaObject::Connection heard
+        = QObject::connect(&surface, &ComparisonSurface::dismissRequested, [this] { ++dismissed; });
     EXPECT_TRUE(key(surface, Qt::Key_Backtab, Qt::ShiftModifier));
     EXPECT_EQ(surface.activeIndex(), 2);
     EXPECT_TRUE(key(surface, Qt::Key_Tab));
@@ -293,8 +301,9 @@ TEST_F(Surface, TabCyclesThePanesAndEscBacksOutOneLayerAtATime)
     EXPECT_EQ(dismissed, 0);
     key(surface, Qt::Key_Escape);
     EXPECT_EQ(dismissed, 1);
-    surface.onDismiss = nullptr;
-    EXPECT_TRUE(key(surface, Qt::Key_W, Qt::ControlModifier));  // taken even without a handler
+    QObject::disconnect(heard);
+    EXPECT_TRUE(key(surface, Qt::Key_W, Qt::ControlModifier));  // taken even without a listener
+    EXPECT_EQ(dismissed, 1);
 }
 
 TEST_F(Surface, CopyPutsTheActivePaneOnTheClipboardAndSaveWritesANewShot)
@@ -382,7 +391,7 @@ TEST_F(Surface, AWindowOpenedOnReducedPicturesTakesNoEditUntilItsImagesArrive)
                                                         QList<QImage>{filled(12, 8, Qt::red), filled(12, 8, Qt::blue)},
                                                         std::nullopt);
     ComparisonSurface& surface = *controller->surface();
-    surface.onImageChanged = [this](int index, const QImage& image) { reported.append({index, image}); };
+    hearEdits(surface);
     EXPECT_TRUE(surface.waitingForImages());
     EXPECT_EQ(surface.pane(0).labelText(), QStringLiteral("图片 1 · 120 × 80"));
     const auto centreOf = [](ComparisonPane& pane) {
@@ -422,7 +431,7 @@ TEST_F(Surface, ClosingRunsTheCloseCallbackOnceAndReleasesTheImages)
 {
     int closed = 0;
     open({filled(800, 600, Qt::white), filled(800, 600, Qt::white)});
-    controller->onClosed = [&] { ++closed; };
+    QObject::connect(controller.get(), &ComparisonController::closed, [&] { ++closed; });
     EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("Vorquell · 2 张图片对比"));
     controller->closeWithMotion();
     controller->closeWithMotion();
@@ -477,7 +486,7 @@ TEST_F(Surface, AClosingMotionCutShortByAnImmediateCloseLeavesNoPanelAndClosesOn
     compositing->setRunning(true);
     int closed = 0;
     open({filled(800, 600, Qt::white), filled(800, 600, Qt::gray)});
-    controller->onClosed = [&] { ++closed; };
+    QObject::connect(controller.get(), &ComparisonController::closed, [&] { ++closed; });
     controller->closeWithMotion();
     EXPECT_EQ(editor::PreviewMotion::panelCount(), 1);  // the window's picture shrinks
     EXPECT_EQ(closed, 0);
@@ -496,7 +505,7 @@ TEST_F(Surface, AnEditWhoseRenderFailsLeavesThePaneItsPictureAndItsHistory)
     ASSERT_TRUE(notes.onCommit(noteAt({10, 70}, QStringLiteral("b"))));
     drag(surface, QStringLiteral("遮盖"), 0, QRectF(180, 10, 40, 30));
     ASSERT_EQ(pane.document().history().size(), 3);
-    ASSERT_TRUE(pane.lastMaskOperation);
+    ASSERT_TRUE(pane.lastMaskOperation());
 
     const auto passes = editorRenderPasses();
     const auto restore = qScopeGuard([] { restoreEditorRenderPasses(); });

@@ -41,8 +41,8 @@ struct Zoom : ::testing::Test {
 
     void SetUp() override
     {
-        zoom.onActivate = [this](int index) { activated = index; };
-        zoom.onChanged = [this] { ++changes; };
+        QObject::connect(&zoom, &SynchronisedZoom::activationRequested, [this](int index) { activated = index; });
+        QObject::connect(&zoom, &SynchronisedZoom::changed, [this] { ++changes; });
     }
 };
 
@@ -116,7 +116,7 @@ TEST_F(Zoom, OnlyASynchronisedFitFollowsALayoutPass)
 
 TEST_F(Zoom, AReportDuringTheZoomsOwnChangeIsIgnored)
 {
-    zoom.onChanged = [this] { zoom.paneZoomed(1); };
+    QObject::connect(&zoom, &SynchronisedZoom::changed, [this] { zoom.paneZoomed(1); });
     zoom.zoomBy(1.25);
     EXPECT_EQ(activated, -1);
 }

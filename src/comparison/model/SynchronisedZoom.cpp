@@ -12,9 +12,7 @@ ZoomablePane* SynchronisedZoom::active() const
 
 void SynchronisedZoom::finish()
 {
-    if (onChanged) {
-        onChanged();
-    }
+    Q_EMIT changed();
     m_linking = false;
 }
 
@@ -84,9 +82,7 @@ void SynchronisedZoom::setSync(bool on)
     for (ZoomablePane* pane : m_panes) {
         pane->zoomAboutCentre(m);
     }
-    if (onChanged) {
-        onChanged();
-    }
+    Q_EMIT changed();
 }
 
 void SynchronisedZoom::paneZoomed(int index, std::optional<QPointF> anchor)
@@ -97,9 +93,7 @@ void SynchronisedZoom::paneZoomed(int index, std::optional<QPointF> anchor)
     m_linking = true;
     m_syncFitted = false;
     m_active = index;
-    if (onActivate) {
-        onActivate(index);
-    }
+    Q_EMIT activationRequested(index);
     if (m_sync) {
         const ZoomablePane* source = m_panes[index];
         const double m = source->magnification();

@@ -3,8 +3,8 @@
 #include "comparison/model/ZoomablePane.h"
 
 #include <QList>
+#include <QObject>
 
-#include <functional>
 #include <optional>
 
 namespace vq::comparison {
@@ -15,9 +15,13 @@ namespace vq::comparison {
 // showing it; the zoom buttons and keys zoom each about the middle of what it shows. With sync
 // off each operation acts on the active pane, and a fit fits every pane on its own. Remembers whether the panes
 // show the common fit, so a resize can fit them again. Main thread.
-class SynchronisedZoom {
+class SynchronisedZoom final : public QObject {
+    Q_OBJECT
 public:
-    explicit SynchronisedZoom(QList<ZoomablePane*> panes) : m_panes(std::move(panes)) {}
+    explicit SynchronisedZoom(QList<ZoomablePane*> panes, QObject* parent = nullptr)
+        : QObject(parent), m_panes(std::move(panes))
+    {
+    }
 
     bool sync() const { return m_sync; }
     bool syncFitted() const { return m_syncFitted; }
@@ -33,7 +37,7 @@ public:
     void zoomToActualPixels();
     // The checkbox: turned on, every pane takes the active pane's magnification.
     void setSync(bool on);
-    // A pane zoomed itself (wheel, pinch): it becomes active (through onActivate) and, with sync
+    // A pane zoomed itself (wheel, pinch): it becomes active (activationRequested) and, with sync
     // on, the others follow. Ignored while linking.
     // anchor is the image point the pane zoomed about (the pointer's), when there was one: the
     // other panes zoom about the same place of their images.
@@ -43,10 +47,11 @@ public:
     // After a layout pass: a synchronised fit follows every resize.
     void afterLayout();
 
+Q_SIGNALS:
     // The pane that zoomed itself asks to be the active one.
-    std::function<void(int)> onActivate;
-    // Every operation ends here: realign the panes and show the active zoom.
-    std::function<void()> onChanged;
+    void activationRequested(int index);
+    // Every operation ends here, still linking: realign the panes and show the active zoom.
+    void changed();
 
 private:
     ZoomablePane* active() const;

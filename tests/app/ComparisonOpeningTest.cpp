@@ -1,0 +1,125 @@
+// The comparison window opened for shelf items: a shelf or a wiring gone while the images are
+// read or while the window shows them is heard by nobody, and the window's own edits and save
+// then fail or go nowhere instead of reaching a deleted shelf.
+#include "app/ComparisonWiring.h"
+#include "app/PirkApp.h"
+#include "comparison/ComparisonController.h"
+#include "comparison/ComparisonPane.h"
+#include "comparison/ComparisonSurface.h"
+#include "editor/window/MotionImageCache.h"
+#include "foundation/Localized.h"
+#include "shelf/controller/FilmShelfController.h"
+#include "shelf/store/FilmIndex.h"
+#include "shelf/store/FilmStore.h"
+#include "skin/HUDLabel.h"
+#include "support/TempHome.h"
+#include "ShellFakes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+using namespace vq;
+
+namespace {
+
+class ComparisonOpeningTest : public ::testing::Test, protected test::ShellFakes {
+protected:
+    void TearDown() override
+    {
+        app.comparisons().closeImmediately();
+        settle();
+        editor::MotionImageCache::shared().purge();
+    }
+    // Waits for the pool's reads and the hand-over queued after them.
+    static void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A shelf over two image records whose files are on disk.
+    std::unique_ptr<shelf::FilmShelfController> shelfOfTwo()
+    {
+        const QString folder = home.file(QStringLiteral("shelf-%1").arg(++shelves));
+        QDir().mkpath(folder);
+        QList<FilmRecord> records;
+        for (const QColor colour : {QColor(Qt::white), QColor(Qt::gray)}) {
+            FilmRecord record;
+            record.id = QUuid::createUuid();
+            record.created = 100 + records.size();
+            record.width = 120;
+            record.height = 80;
+            QImage image(120, 80, QImage::Format_ARGB32_Premultiplied);
+            image.fill(colour);
+            image.save(QDir(folder).filePath(record.posterFileName()), "PNG");
+            records.prepend(record);
+            ids.prepend(record.id);
+        }
+        QFile index(QDir(folder).filePath(QStringLiteral("index.json")));
+        index.open(QIODevice::WriteOnly);
+        index.write(encodeFilmIndex(records));
+        index.close();
+        return std::make_unique<shelf::FilmShelfController>(folder, *preferences);
+    }
+
+    test::TempHome home;
+    PirkApp app;
+    QList<QUuid> ids;
+    int shelves = 0;
+};
+
+} // namespace
+
+TEST_F(ComparisonOpeningTest, AShelfOrAWiringGoneWhileTheImagesAreReadOpensNothing)
+{
+    // No thumbnail is cached yet: the window waits for the images.
+    auto shelf = shelfOfTwo();
+    app.comparisons().openRecords(ids, shelf.get());
+    EXPECT_FALSE(app.comparisons().current());
+    shelf.reset();
+    settle();
+    EXPECT_FALSE(app.comparisons().current()) << "nothing opens for a shelf that is gone";
+
+    ids.clear();
+    shelf = shelfOfTwo();
+    auto wiring = std::make_unique<ComparisonWiring>(app);
+    wiring->openRecords(ids, shelf.get());
+    wiring.reset();
+    settle();  // the images read reach nobody
+    EXPECT_FALSE(app.comparisons().current());
+}
+
+TEST_F(ComparisonOpeningTest, EditsReachTheShelfWhileItIsThereAndFailOrGoNowhereOnceItIsGone)
+{
+    auto shelf = shelfOfTwo();
+    QList<QImage> images;
+    for (const QUuid& id : ids) {
+        images.append(shelf->store().loadImage(id));
+    }
+    comparison::ComparisonController* controller = app.comparisons().open(images, std::nullopt, ids, shelf.get());
+    ASSERT_TRUE(controller);
+    comparison::ComparisonSurface& surface = *controller->surface();
+    surface.commitStroke({{10, 10}, {60, 40}}, QStringLiteral("方框"), QColor(Qt::red), 0);
+    ASSERT_EQ(surface.pane(0).document().history().size(), 1);
+    EXPECT_TRUE(shelf->store().hasPendingImage(ids[0])) << "the edit replaced the item's image";
+
+    shelf.reset();
+    surface.commitStroke({{10, 10}, {60, 40}}, QStringLiteral("方框"), QColor(Qt::red), 1);
+    EXPECT_EQ(surface.pane(1).document().history().size(), 1) << "the pane keeps its edit";
+    surface.saveActiveImage();
+    EXPECT_TRUE(surface.badge()->failure());
+    EXPECT_EQ(surface.badge()->text(), localized(QStringLiteral("保存失败，图片仍保留在预览中")));
+
+    // Without the cards to close into, the window closes into its own frame, and once.
+    int closed = 0;
+    QObject::connect(controller, &comparison::ComparisonController::closed, [&closed] { ++closed; });
+    controller->closeWithMotion();
+    clock->advance(2);  // past the closing motion, when there is one
+    settle();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(app.comparisons().current());
+}
