@@ -231,7 +231,7 @@ TEST_F(ControllerFixture, ToastRemovesCapturedActionsOnce)
 {
     IslandController c;
     int dismissed = 0;
-    c.setOnCapturedActionsDismissed([&] { ++dismissed; });
+    QObject::connect(&c, &IslandController::capturedActionsDismissed, [&] { ++dismissed; });
     c.setCapturedActions(IslandSlot<CapturedActionsState>{{QUuid::createUuid(), nullptr, "已复制", true}, nullptr});
     c.refresh(true);
     c.showToast("t", "checkmark");
@@ -376,7 +376,7 @@ TEST_F(ControllerFixture, TimedCaptureShowsCapturedActions)
 {
     IslandController c;
     int dismissed = 0;
-    c.setOnCapturedActionsDismissed([&] { ++dismissed; });
+    QObject::connect(&c, &IslandController::capturedActionsDismissed, [&] { ++dismissed; });
     c.showToast(QStringLiteral("t"), QStringLiteral("checkmark"));
     const QUuid id = QUuid::createUuid();
     QImage thumbnail(96, 96, QImage::Format_RGB32);
