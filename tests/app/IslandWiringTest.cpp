@@ -254,6 +254,19 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
 // An open selection overlay: a later start brings it forward instead of opening the menu beneath
 // it (where the next Esc would close the hidden menu), and a display change closes it with the
 // island's word why.
+// The launch leaves an empty shelf's reveal to the shelf: it drops down empty, and the island
+// offers nothing in its place.
+TEST_F(IslandWiringTest, AnEmptyShelfRevealsItselfInsteadOfTheIslandsOffer)
+{
+    PirkApp app;
+    app.launch();
+    ShelfPort* shelf = app.peers().shelf();
+    ASSERT_TRUE(shelf);
+    shelf->reveal(4.0);
+    EXPECT_TRUE(shelf->isRevealed());
+    EXPECT_FALSE(controllerOf(app).slots().emptyShelf());
+}
+
 TEST_F(IslandWiringTest, AnOpenOverlayKeepsTheMenuAwayAndADisplayChangeSaysWhyItClosed)
 {
     platform::ShareableContent content;
