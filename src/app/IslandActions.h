@@ -4,7 +4,6 @@
 #include "platform/ScreenInfo.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QUuid>
