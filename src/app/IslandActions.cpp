@@ -26,7 +26,7 @@ namespace vq {
 
 IslandActions::IslandActions(PirkApp& app, island::IslandController& island) : m_app(app), m_island(island)
 {
-    capturedImage = [&app](const QUuid& id) {
+    m_capturedImage = [&app](const QUuid& id) {
         CaptureWiring* wiring = app.captures().wiring();
         if (!wiring) {
             return QImage();
@@ -55,7 +55,7 @@ void IslandActions::forgetCapture()
 
 QImage IslandActions::rememberedImage(const QUuid& id) const
 {
-    return m_captureId == id && capturedImage ? capturedImage(id) : QImage();
+    return m_captureId == id && m_capturedImage ? m_capturedImage(id) : QImage();
 }
 
 platform::ScreenRef IslandActions::toastScreen() const

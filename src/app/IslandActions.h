@@ -4,7 +4,6 @@
 #include "platform/ScreenInfo.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QUuid>
@@ -44,10 +43,10 @@ public:
     // The file last written for sharing, empty before the first share.
     const QString& shareFile() const { return m_shareFile; }
 
-    // The full image of a capture the island announced, null when it is not kept; by default
-    // the capture flow's last announced capture. Annotate, save and share fall back on it when
-    // the item is no longer on the shelf (or there is no shelf).
-    std::function<QImage(const QUuid&)> capturedImage;
+    // Where the full image of a capture the island announced comes from (null when it is not
+    // kept); by default the capture flow's last announced capture. Annotate, save and share fall
+    // back on it when the item is no longer on the shelf (or there is no shelf).
+    void setCapturedImageSource(std::function<QImage(const QUuid&)> source) { m_capturedImage = std::move(source); }
 
     // How long the captured actions stay after the share popup closes (seconds).
     static constexpr double kShareDismissDelay = 0.9;
@@ -63,6 +62,7 @@ private:
 
     PirkApp& m_app;
     island::IslandController& m_island;
+    std::function<QImage(const QUuid&)> m_capturedImage;
     std::optional<QUuid> m_captureId;
     platform::ScreenRef m_captureScreen;
     QString m_shareFile;

@@ -36,87 +36,91 @@ IslandWiring::~IslandWiring() = default;
 
 void IslandWiring::wire(PirkApp& app)
 {
-    auto& c = m_controller->callbacks();
-    island::IslandController* controller = m_controller.get();
+    using island::IslandController;
+    IslandController* c = m_controller.get();
+    PirkApp* a = &app;
+    // Each route is connected with the object it reaches as context: it ends with that object.
 
     // Recording set-up and recording.
-    c.onRecordingModeChanged = weakly(app, [](PirkApp& a, bool full) { a.recording().changeMode(full); });
-    c.onRecordingCycleQuality = weakly(app, [](PirkApp& a) { a.recording().cycleQuality(); });
-    c.onRecordingToggleSystemAudio = weakly(app, [](PirkApp& a) { a.recording().toggleSystemAudio(); });
-    c.onRecordingToggleMicrophone = weakly(app, [](PirkApp& a) { a.recording().toggleMicrophone(); });
-    c.onRecordingToggleCursor = weakly(app, [](PirkApp& a) { a.recording().toggleCursor(); });
-    m_controller->setAudioLevelProvider(weaklyOr(app, std::pair(0.0, 0.0), [](PirkApp& a) { return a.recording().audioLevels(); }));
-    c.onStartRecording = weakly(app, [](PirkApp& a) { a.recording().begin(); });
-    c.onCancelRecordingSetup = weakly(app, [](PirkApp& a) { a.recording().cancelSetup(); });
-    c.onToggleRecordingPause = weakly(app, [](PirkApp& a) { a.recording().togglePause(); });
-    c.onStopRecording = weakly(app, [](PirkApp& a) { a.recording().stop(); });
-    c.onCancelRecording = weakly(app, [](PirkApp& a) { a.recording().discard(); });
+    QObject::connect(c, &IslandController::recordingModeChosen, a, [a](bool full) { a->recording().changeMode(full); });
+    QObject::connect(c, &IslandController::recordingQualityCycled, a, [a] { a->recording().cycleQuality(); });
+    QObject::connect(c, &IslandController::recordingSystemAudioToggled, a, [a] { a->recording().toggleSystemAudio(); });
+    QObject::connect(c, &IslandController::recordingMicrophoneToggled, a, [a] { a->recording().toggleMicrophone(); });
+    QObject::connect(c, &IslandController::recordingCursorToggled, a, [a] { a->recording().toggleCursor(); });
+    c->setAudioLevelProvider(weaklyOr(app, std::pair(0.0, 0.0), [](PirkApp& p) { return p.recording().audioLevels(); }));
+    QObject::connect(c, &IslandController::recordingStartRequested, a, [a] { a->recording().begin(); });
+    QObject::connect(c, &IslandController::recordingSetupCancelled, a, [a] { a->recording().cancelSetup(); });
+    QObject::connect(c, &IslandController::recordingPauseToggled, a, [a] { a->recording().togglePause(); });
+    QObject::connect(c, &IslandController::recordingStopRequested, a, [a] { a->recording().stop(); });
+    QObject::connect(c, &IslandController::recordingDiscardRequested, a, [a] { a->recording().discard(); });
 
     // Timed capture.
-    c.onTimedModeChanged = weakly(app, [](PirkApp& a, bool full) {
-        if (TimedCapture* t = a.captures().timedCapture()) {
+    QObject::connect(c, &IslandController::timedModeChosen, a, [a](bool full) {
+        if (TimedCapture* t = a->captures().timedCapture()) {
             t->setTimedStagingMode(full ? TimedCaptureMode::full : TimedCaptureMode::region);
         }
     });
-    c.onTimedSecondsChanged = weakly(app, [](PirkApp& a, int seconds) {
-        if (TimedCapture* t = a.captures().timedCapture()) {
+    QObject::connect(c, &IslandController::timedSecondsChosen, a, [a](int seconds) {
+        if (TimedCapture* t = a->captures().timedCapture()) {
             t->setTimedStagingSeconds(seconds);
         }
     });
-    c.onTimedStart = weakly(app, [](PirkApp& a) {
-        if (TimedCapture* t = a.captures().timedCapture()) {
+    QObject::connect(c, &IslandController::timedStartRequested, a, [a] {
+        if (TimedCapture* t = a->captures().timedCapture()) {
             t->confirmTimedStaging();
         }
     });
-    c.onTimedSetupCancel = weakly(app, [](PirkApp& a) {
-        if (TimedCapture* t = a.captures().timedCapture()) {
+    QObject::connect(c, &IslandController::timedSetupCancelled, a, [a] {
+        if (TimedCapture* t = a->captures().timedCapture()) {
             t->cancelTimedStaging(true);
         }
     });
     // The timed capture keeps the countdown's state and ignores this without one.
-    c.onCountdownCaptureNow = weakly(app, [](PirkApp& a) {
-        if (TimedCapture* t = a.captures().timedCapture()) {
+    QObject::connect(c, &IslandController::countdownCaptureNowRequested, a, [a] {
+        if (TimedCapture* t = a->captures().timedCapture()) {
             t->captureNow();
         }
     });
-    c.onCancelCountdown = weakly(app, [](PirkApp& a) {
-        if (TimedCapture* t = a.captures().timedCapture()) {
+    QObject::connect(c, &IslandController::countdownCancelled, a, [a] {
+        if (TimedCapture* t = a->captures().timedCapture()) {
             t->cancelCountdown(true);
         }
     });
 
     // Scrolling capture: the capture listens to these requests.
-    c.onStopScrolling = weakly(app, [](PirkApp& a) { a.scrolling().requestStop(); });
-    c.onCancelScrolling = weakly(app, [](PirkApp& a) { a.scrolling().requestCancel(); });
-    c.onScrollTogglePause = weakly(app, [](PirkApp& a) { a.scrolling().requestPauseToggle(); });
-    c.onScrollSpeedChanged =
-        weakly(app, [](PirkApp& a, island::ScrollAutoSpeed speed) { a.scrolling().setSpeed(speed); });
+    QObject::connect(c, &IslandController::scrollingStopRequested, a, [a] { a->scrolling().requestStop(); });
+    QObject::connect(c, &IslandController::scrollingCancelled, a, [a] { a->scrolling().requestCancel(); });
+    QObject::connect(c, &IslandController::scrollingPauseToggled, a, [a] { a->scrolling().requestPauseToggle(); });
+    QObject::connect(c, &IslandController::scrollSpeedChosen, a, [a](island::ScrollAutoSpeed speed) { a->scrolling().setSpeed(speed); });
 
     // After a capture, and the empty shelf.
     IslandActions* actions = m_actions.get();
-    c.onCapturedAction = [actions](const QUuid& id, island::IslandCapturedAction action, const QRectF& button) {
-        actions->perform(id, static_cast<IslandActions::Action>(action), button);
-    };
-    m_controller->setOnCapturedActionsDismissed([actions] { actions->forgetCapture(); });
-    c.onEmptyShelfCapture = weakly(app, [controller](PirkApp& a) {
-        controller->clearEmptyShelf(false);
-        a.captures().startCapture(CaptureEntry::CaptureMode::area);
+    QObject::connect(c, &IslandController::capturedActionChosen, actions,
+            [actions](const QUuid& id, island::IslandCapturedAction action, const QRectF& button) {
+                actions->perform(id, static_cast<IslandActions::Action>(action), button);
+            });
+    QObject::connect(c, &IslandController::capturedActionsDismissed, actions, &IslandActions::forgetCapture);
+    QObject::connect(c, &IslandController::emptyShelfCaptureRequested, a, [a, c] {
+        c->clearEmptyShelf(false);
+        a->captures().startCapture(CaptureEntry::CaptureMode::area);
     });
-    c.onEmptyShelfLongShot = weakly(app, [controller](PirkApp& a) {
-        controller->clearEmptyShelf(false);
-        a.captures().startCapture(CaptureEntry::CaptureMode::scrolling);
+    QObject::connect(c, &IslandController::emptyShelfLongShotRequested, a, [a, c] {
+        c->clearEmptyShelf(false);
+        a->captures().startCapture(CaptureEntry::CaptureMode::scrolling);
     });
-    c.onEmptyShelfPaste = [actions] { actions->emptyShelfPaste(); };
-    c.onEmptyShelfUndo = [actions] { actions->emptyShelfUndo(); };
+    QObject::connect(c, &IslandController::emptyShelfPasteRequested, actions, &IslandActions::emptyShelfPaste);
+    QObject::connect(c, &IslandController::emptyShelfUndoRequested, actions, &IslandActions::emptyShelfUndo);
 
     // Colours and measurements.
-    c.onCycleColorFormat = weakly(app, [](PirkApp& a) { a.colors().cycleFormat(); });
-    c.onInspectorSelectColor = [controller](int index) { controller->selectInspectorColor(index); };
-    c.onInspectorCopy = [controller](island::IslandInspectorCopyTarget target) { copyInspectorValue(*controller, target); };
-    c.onInspectorPickColor = weakly(app, [](PirkApp& a) { a.captures().beginColorPicking(); });
-    c.onInspectorRemeasure = weakly(app, [](PirkApp& a) { a.captures().startCapture(CaptureEntry::CaptureMode::ruler); });
-    c.onInspectorClearColor = [controller] { controller->clearInspectorColor(); };
-    c.onInspectorClearMeasurement = [controller] { controller->clearInspectorMeasurement(); };
+    QObject::connect(c, &IslandController::colorFormatCycled, a, [a] { a->colors().cycleFormat(); });
+    QObject::connect(c, &IslandController::inspectorColorChosen, c, &IslandController::selectInspectorColor);
+    QObject::connect(c, &IslandController::inspectorCopyRequested, c,
+            [c](island::IslandInspectorCopyTarget target) { copyInspectorValue(*c, target); });
+    QObject::connect(c, &IslandController::inspectorPickColorRequested, a, [a] { a->captures().beginColorPicking(); });
+    QObject::connect(c, &IslandController::inspectorRemeasureRequested, a,
+            [a] { a->captures().startCapture(CaptureEntry::CaptureMode::ruler); });
+    QObject::connect(c, &IslandController::inspectorClearColorRequested, c, &IslandController::clearInspectorColor);
+    QObject::connect(c, &IslandController::inspectorClearMeasurementRequested, c, &IslandController::clearInspectorMeasurement);
 }
 
 void IslandWiring::showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen)

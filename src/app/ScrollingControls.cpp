@@ -12,6 +12,7 @@
 #include "foundation/Localized.h"
 #include "foundation/MemoryRelief.h"
 #include "foundation/StandardDefaults.h"
+#include "foundation/Weakly.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
@@ -156,19 +157,11 @@ public:
     void runOffMain(std::function<void()> work, std::function<void()> done) override
     {
         // The worker never looks at the owner: it posts to the application, which outlives every
-        // task, and whether the owner is still there is asked on the main thread.
-        QPointer<ScrollingControls> owner(&m_owner);
-        QThreadPool::globalInstance()->start([owner = std::move(owner), work = std::move(work),
-                                              done = std::move(done)]() mutable {
+        // task, and the owner, held weakly, is reached on the main thread if it is still there.
+        auto back = weakly(m_owner, [done = std::move(done)](ScrollingControls&) { done(); });
+        QThreadPool::globalInstance()->start([work = std::move(work), back = std::move(back)]() mutable {
             work();
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [owner = std::move(owner), done = std::move(done)] {
-                    if (owner) {
-                        done();
-                    }
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(back), Qt::QueuedConnection);
         });
     }
 

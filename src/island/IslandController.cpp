@@ -35,16 +35,18 @@ IslandController::IslandController(const IslandTextMeasurer& measurer, QObject* 
 {
     IslandView& view = m_panel->view();
     m_pulse = std::make_unique<IslandPulse>(view);
-    m_dismissal = std::make_unique<IslandDismissal>(m_slots, [this] { refresh(true); });
+    m_dismissal = std::make_unique<IslandDismissal>(m_slots, [this] { refresh(true); },
+                                                    [this] { Q_EMIT capturedActionsDismissed(); });
     m_hover = std::make_unique<IslandHover>(*this, view, m_panel->window());
     m_inspector = std::make_unique<IslandInspectorFeed>(
         m_slots, view,
         IslandInspectorFeed::Owner{[this](bool wasShowing) { inspectorChanged(wasShowing); },
                                    [this](bool emptied) { inspectorCleared(emptied); },
                                    [this] { return isShowingInspector(); }});
-    view.onPointerActivity = [this](bool inside) { pointerActivity(inside); };
-    view.onTapCompactBody = [this] { tapCompactBody(); };
-    view.onDiscardConfirmChanged = [this] { refresh(true); };
+    connect(&view, &IslandView::pointerTracked, this, &IslandController::pointerActivity);
+    connect(&view, &IslandView::compactBodyTapped, this, &IslandController::tapCompactBody);
+    connect(&view, &IslandView::discardConfirmationChanged, this, [this] { refresh(true); });
+    connect(&view, &IslandView::controlActivated, this, &IslandController::controlActivated);
     connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, [this] {
         if (resolveTarget()) {
             refresh(false);
@@ -53,14 +55,57 @@ IslandController::IslandController(const IslandTextMeasurer& measurer, QObject* 
 }
 
 // The hover goes first: it calls back into this controller while it lets go of its monitors.
+// The view outlives the collaborators below it, so what it reports while it goes (a pointer
+// leaving the closing window) no longer reaches this controller.
 IslandController::~IslandController()
 {
     m_hover.reset();
+    disconnect(&m_panel->view(), nullptr, this, nullptr);
 }
 
-IslandCallbacks& IslandController::callbacks()
+void IslandController::controlActivated(const IslandButtonID& id, const QRectF& rect)
 {
-    return m_panel->view().callbacks;
+    using B = IslandButtonID;
+    switch (id.kind) {
+    case B::timedSeconds: return Q_EMIT timedSecondsChosen(id.payload);
+    case B::scrollSpeed: return Q_EMIT scrollSpeedChosen(static_cast<ScrollAutoSpeed>(id.payload));
+    case B::capturedAction:
+        if (const auto* s = stateAs<CapturedActionsState>(m_panel->view().state())) {
+            Q_EMIT capturedActionChosen(s->captureID, static_cast<IslandCapturedAction>(id.payload), rect);
+        }
+        return;
+    case B::inspectorColor: return Q_EMIT inspectorColorChosen(id.payload);
+    case B::inspectorCopy: return Q_EMIT inspectorCopyRequested(static_cast<IslandInspectorCopyTarget>(id.payload));
+    case B::timedRegion: return Q_EMIT timedModeChosen(false);
+    case B::timedFullScreen: return Q_EMIT timedModeChosen(true);
+    case B::timedStart: return Q_EMIT timedStartRequested();
+    case B::timedCancel: return Q_EMIT timedSetupCancelled();
+    case B::countdownCaptureNow: return Q_EMIT countdownCaptureNowRequested();
+    case B::countdownCancel: return Q_EMIT countdownCancelled();
+    case B::recordingRegion: return Q_EMIT recordingModeChosen(false);
+    case B::recordingFullScreen: return Q_EMIT recordingModeChosen(true);
+    case B::recordingCycleQuality: return Q_EMIT recordingQualityCycled();
+    case B::recordingToggleSystemAudio: return Q_EMIT recordingSystemAudioToggled();
+    case B::recordingToggleMicrophone: return Q_EMIT recordingMicrophoneToggled();
+    case B::recordingToggleCursor: return Q_EMIT recordingCursorToggled();
+    case B::recordingStart: return Q_EMIT recordingStartRequested();
+    case B::recordingCancelSetup: return Q_EMIT recordingSetupCancelled();
+    case B::recordingPause: return Q_EMIT recordingPauseToggled();
+    case B::recordingStop: return Q_EMIT recordingStopRequested();
+    case B::recordingDiscard: return Q_EMIT recordingDiscardRequested();
+    case B::scrollingDone: return Q_EMIT scrollingStopRequested();
+    case B::scrollingCancel: return Q_EMIT scrollingCancelled();
+    case B::scrollingPause: return Q_EMIT scrollingPauseToggled();
+    case B::emptyShelfCapture: return Q_EMIT emptyShelfCaptureRequested();
+    case B::emptyShelfLongShot: return Q_EMIT emptyShelfLongShotRequested();
+    case B::emptyShelfPaste: return Q_EMIT emptyShelfPasteRequested();
+    case B::emptyShelfUndo: return Q_EMIT emptyShelfUndoRequested();
+    case B::cycleColorFormat: return Q_EMIT colorFormatCycled();
+    case B::inspectorPickColor: return Q_EMIT inspectorPickColorRequested();
+    case B::inspectorRemeasure: return Q_EMIT inspectorRemeasureRequested();
+    case B::inspectorClearColor: return Q_EMIT inspectorClearColorRequested();
+    case B::inspectorClearMeasurement: return Q_EMIT inspectorClearMeasurementRequested();
+    }
 }
 
 bool IslandController::darkAppearance() const
@@ -292,11 +337,6 @@ bool IslandController::isPointerHovering() const
 void IslandController::setHoldDismissForExternalPopover(bool hold)
 {
     m_dismissal->setHoldForExternalPopover(hold);
-}
-
-void IslandController::setOnCapturedActionsDismissed(std::function<void()> handler)
-{
-    m_dismissal->setOnCapturedActionsDismissed(std::move(handler));
 }
 
 void IslandController::scheduleCapturedActionsDismiss(double delay)

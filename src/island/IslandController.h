@@ -1,6 +1,6 @@
 #pragma once
 
-#include "island/IslandCallbacks.h"
+#include "island/IslandButtons.h"
 #include "island/IslandGeometry.h"
 #include "island/IslandSlot.h"
 #include "island/IslandSizes.h"
@@ -14,6 +14,8 @@
 #include "platform/ScreenInfo.h"
 
 #include <QObject>
+#include <QRectF>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -32,7 +34,8 @@ class IslandView;
 // filled slot (IslandSlots) at its size, placed by IslandFrames and shown by the window
 // (IslandPanel); hover and pinning with their desktop monitors go to IslandHover, the running
 // animation to IslandPulse, the inspector's readings to IslandInspectorFeed and what times out
-// to IslandDismissal. Main thread.
+// to IslandDismissal. What the user asks of the island's controls goes out as signals. Main
+// thread.
 class IslandController : public QObject {
     Q_OBJECT
 public:
@@ -57,9 +60,6 @@ public:
     void setAudioLevelProvider(std::function<std::pair<double, double>()> provider);
     // While a popover of the application hangs from the captured actions, they stay.
     void setHoldDismissForExternalPopover(bool hold);
-    void setOnCapturedActionsDismissed(std::function<void()> handler);
-    // The view's callbacks: setting one here is setting the view's.
-    IslandCallbacks& callbacks();
 
     bool darkAppearance() const;
     void setDarkAppearance(bool dark);
@@ -133,7 +133,51 @@ public:
     void setMouseButtonsProbe(std::function<bool()> probe);
     void setEscapeGrabFactory(std::function<std::shared_ptr<platform::HotKeys>()> factory);
 
+Q_SIGNALS:
+    // The island's controls, each as the user asked.
+    // Recording set-up and recording.
+    void recordingModeChosen(bool fullScreen);
+    void recordingQualityCycled();
+    void recordingSystemAudioToggled();
+    void recordingMicrophoneToggled();
+    void recordingCursorToggled();
+    void recordingStartRequested();
+    void recordingSetupCancelled();
+    void recordingPauseToggled();
+    void recordingStopRequested();
+    // The discard, confirmed when the recording had run for a while.
+    void recordingDiscardRequested();
+    // Timed capture and its countdown.
+    void timedModeChosen(bool fullScreen);
+    void timedSecondsChosen(int seconds);
+    void timedStartRequested();
+    void timedSetupCancelled();
+    void countdownCaptureNowRequested();
+    void countdownCancelled();
+    // Scrolling capture.
+    void scrollingStopRequested();
+    void scrollingCancelled();
+    void scrollingPauseToggled();
+    void scrollSpeedChosen(vq::island::ScrollAutoSpeed speed);
+    // After a capture (buttonRect: the pressed button's frame in the view), and the empty shelf.
+    void capturedActionChosen(const QUuid& captureID, vq::island::IslandCapturedAction action, const QRectF& buttonRect);
+    void emptyShelfCaptureRequested();
+    void emptyShelfLongShotRequested();
+    void emptyShelfPasteRequested();
+    void emptyShelfUndoRequested();
+    // Colours and measurements.
+    void colorFormatCycled();
+    void inspectorColorChosen(int index);
+    void inspectorCopyRequested(vq::island::IslandInspectorCopyTarget target);
+    void inspectorPickColorRequested();
+    void inspectorRemeasureRequested();
+    void inspectorClearColorRequested();
+    void inspectorClearMeasurementRequested();
+    // A shown captured-actions state was cleared, whatever cleared it.
+    void capturedActionsDismissed();
+
 private:
+    void controlActivated(const IslandButtonID& id, const QRectF& rect);
     platform::ScreenRef screenUnderMouse() const;
     void finishCollapse(quint64 generation);
     void hideNow();

@@ -82,9 +82,7 @@ void IslandDismissal::removeCapturedActions()
     m_capturedActions.cancel();
     if (m_slots.capturedActions()) {
         m_slots.setCapturedActions(std::nullopt);
-        if (m_onCapturedActionsDismissed) {
-            m_onCapturedActionsDismissed();
-        }
+        m_capturedActionsDismissed();
     }
 }
 
@@ -120,9 +118,7 @@ void IslandDismissal::dismissCapturedActionsNow()
     }
     m_capturedActions.done();
     m_slots.setCapturedActions(std::nullopt);
-    if (m_onCapturedActionsDismissed) {
-        m_onCapturedActionsDismissed();
-    }
+    m_capturedActionsDismissed();
     m_refresh();
 }
 

@@ -10,13 +10,16 @@ namespace vq::island {
 // What leaves the island by itself: the captured actions, the empty-shelf offer and the toasts,
 // each after its delay. While the pointer is on the island what would time out stays, and
 // leaving arms a shorter dismissal; a popover of the application holds the captured actions.
-// Empties the slot and asks its owner to refresh. Main thread.
+// Empties the slot and asks its owner to refresh; the owner hears of every captured-actions state
+// it clears. Main thread.
 class IslandDismissal {
 public:
-    IslandDismissal(IslandSlots& slots, std::function<void()> refresh) : m_slots(slots), m_refresh(std::move(refresh)) {}
+    IslandDismissal(IslandSlots& slots, std::function<void()> refresh, std::function<void()> capturedActionsDismissed)
+        : m_slots(slots), m_refresh(std::move(refresh)), m_capturedActionsDismissed(std::move(capturedActionsDismissed))
+    {
+    }
 
     void setHoldForExternalPopover(bool hold) { m_holdForExternalPopover = hold; }
-    void setOnCapturedActionsDismissed(std::function<void()> handler) { m_onCapturedActionsDismissed = std::move(handler); }
     bool pointerHovering() const { return m_pointerHovering; }
     void setPointerHovering(bool hovering) { m_pointerHovering = hovering; }
 
@@ -48,7 +51,7 @@ private:
 
     IslandSlots& m_slots;
     std::function<void()> m_refresh;
-    std::function<void()> m_onCapturedActionsDismissed;
+    std::function<void()> m_capturedActionsDismissed;
     platform::ClockTask m_capturedActions;
     platform::ClockTask m_emptyShelf;
     platform::ClockTask m_toast;

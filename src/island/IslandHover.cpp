@@ -1,6 +1,7 @@
 #include "island/IslandHover.h"
 
 #include "foundation/AppFeedback.h"
+#include "foundation/Weakly.h"
 #include "island/IslandController.h"
 #include "island/IslandLog.h"
 #include "island/IslandView.h"
@@ -10,7 +11,6 @@
 #include "platform/Services.h"
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QTimer>
 
 namespace vq::island {
@@ -181,13 +181,10 @@ void IslandHover::tap()
     m_pinned = true;
     m_sawPointerEnterWhilePinned = false;
     removeMonitors();
-    QPointer<IslandHover> self(this);
+    // The observation may outlive this object for a moment (endPin keeps it until its event is
+    // done), so its handler holds the hover weakly.
     m_outsideGlobal = platform::service<platform::GlobalInputMonitor>().observeButtonPresses(
-        [self](platform::GlobalInputMonitor::Button) {
-            if (self) {
-                self->pinnedMousePressed(false);
-            }
-        });
+        weakly(*this, [](IslandHover& hover, platform::GlobalInputMonitor::Button) { hover.pinnedMousePressed(false); }));
     if (!m_outsideGlobal) {
         qCInfo(lcIsland) << "no global pointer observation; the pin ends on the program's own input";
     }

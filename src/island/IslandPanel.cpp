@@ -10,8 +10,6 @@
 #include "skin/FloatingWindow.h"
 #include "skin/Motion.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace vq::island {
@@ -36,7 +34,7 @@ IslandPanel::IslandPanel(const IslandTextMeasurer& measurer)
     m_window->resize(kRestingSize.toSize());
     m_view = new IslandView(m_window.get(), measurer);
     m_view->setGeometry(QRect(QPoint(0, 0), kRestingSize.toSize()));
-    m_view->managesHoverExternally = true;
+    m_view->setManagesHoverExternally(true);
     // Translucent only while a compositor blends the body's soft edges; else opaque and shaped.
     auto& compositing = platform::service<platform::Compositing>();
     m_view->setTranslucent(compositing.running());
@@ -104,19 +102,16 @@ void IslandPanel::animate(const QRectF& to, double alpha, double duration, bool 
     const QRectF from = m_frame;
     const double fromAlpha = m_alpha;
     const double start = platform::service<platform::Clock>().uptime();
-    QPointer<IslandPanel> self(this);
-    m_animation.every(1.0 / 60.0, [self, from, to, fromAlpha, alpha, duration, easeIn, start, completion] {
-        if (!self) {
-            return;
-        }
+    // The task is the panel's own, so its frames stop when the panel goes.
+    m_animation.every(1.0 / 60.0, [this, from, to, fromAlpha, alpha, duration, easeIn, start, completion] {
         const double now = platform::service<platform::Clock>().uptime();
         const double t = std::clamp((now - start) / duration, 0.0, 1.0);
         const double e = easeIn ? cubicBezierEase(t, 0.42, 0, 1, 1) : cubicBezierEase(t, 0.2, 0.9, 0.2, 1.0);
-        self->setFrame(t >= 1 ? to : lerp(from, to, e));
-        self->setAlpha(fromAlpha + (alpha - fromAlpha) * e);
+        setFrame(t >= 1 ? to : lerp(from, to, e));
+        setAlpha(fromAlpha + (alpha - fromAlpha) * e);
         if (t >= 1) {
-            self->stopAnimation();
-            const QRect g = self->m_window->geometry();
+            stopAnimation();
+            const QRect g = m_window->geometry();
             qCDebug(lcIsland).nospace() << "island settled at " << g.x() << ' ' << g.y() << ' ' << g.width() << ' '
                                         << g.height();
             if (completion) {

@@ -1,21 +1,11 @@
 #include "island/IslandShareDelegate.h"
 
-#include <QPointer>
-
 namespace vq::island {
 
 void IslandShareDelegate::choiceMade()
 {
-    // Queued to this object's (the main) thread; nothing runs once the delegate is gone.
-    QPointer<IslandShareDelegate> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self && self->onDone) {
-                self->onDone();
-            }
-        },
-        Qt::QueuedConnection);
+    // Queued to this object's (the main) thread; Qt drops the call when the delegate goes first.
+    QMetaObject::invokeMethod(this, [this] { Q_EMIT choiceReported(); }, Qt::QueuedConnection);
 }
 
 } // namespace vq::island

@@ -13,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QRegion>
 
 #include <algorithm>
@@ -45,14 +44,6 @@ QRectF grown(const QRectF& r, double dx, double dy)
     return r.adjusted(-dx, -dy, dx, dy);
 }
 
-template <typename F, typename... A>
-void call(const F& f, A&&... args)
-{
-    if (f) {
-        f(std::forward<A>(args)...);
-    }
-}
-
 } // namespace
 
 IslandView::IslandView(QWidget* parent, const IslandTextMeasurer& measurer) : QWidget(parent), m_sizes(measurer)
@@ -67,12 +58,7 @@ IslandView::IslandView(QWidget* parent, const IslandTextMeasurer& measurer) : QW
     updateAccessibility();
 }
 
-IslandView::~IslandView()
-{
-    if (m_discardResetWork) {
-        platform::service<platform::Clock>().cancel(m_discardResetWork);
-    }
-}
+IslandView::~IslandView() = default;
 
 IslandViewModel IslandView::model() const
 {
@@ -170,10 +156,7 @@ void IslandView::updateLiveParts()
 
 void IslandView::cancelDiscardConfirmation()
 {
-    if (m_discardResetWork) {
-        platform::service<platform::Clock>().cancel(m_discardResetWork);
-        m_discardResetWork = 0;
-    }
+    m_discardReset.cancel();
     if (m_model.confirmingDiscard) {
         m_model.confirmingDiscard = false;
         update();
@@ -215,35 +198,35 @@ void IslandView::pointerMoved(const QPointF& point)
     const IslandViewModel m = model();
     setHoveredButton(buttonAt(m.buttonLayout(m_sizes), point));
     const bool inside = grown(m.bodyRect(), 4, 2).contains(point);
-    if (managesHoverExternally) {
+    if (m_managesHoverExternally) {
         if (!m.isExpandable() && inside != m_model.hovered) {
             setHovered(inside);
-            call(onHoverChanged, inside);
+            Q_EMIT hoverChanged(inside);
         }
-        call(onPointerActivity, inside);
+        Q_EMIT pointerTracked(inside);
         return;
     }
     const bool hover = std::holds_alternative<CountdownState>(m_model.state) ? m_hoveredButton.has_value() : inside;
     if (hover != m_model.hovered) {
         setHovered(hover);
-        call(onHoverChanged, hover);
+        Q_EMIT hoverChanged(hover);
     }
 }
 
 void IslandView::pointerExited()
 {
     setHoveredButton(std::nullopt);
-    if (managesHoverExternally) {
+    if (m_managesHoverExternally) {
         if (!model().isExpandable() && m_model.hovered) {
             setHovered(false);
-            call(onHoverChanged, false);
+            Q_EMIT hoverChanged(false);
         }
-        call(onPointerActivity, false);
+        Q_EMIT pointerTracked(false);
         return;
     }
     if (m_model.hovered) {
         setHovered(false);
-        call(onHoverChanged, false);
+        Q_EMIT hoverChanged(false);
     }
 }
 
@@ -321,87 +304,49 @@ void IslandView::activate(const IslandButtonID& id)
 
 void IslandView::expandCompactBody()
 {
-    if (managesHoverExternally) {
-        call(onTapCompactBody);
+    if (m_managesHoverExternally) {
+        Q_EMIT compactBodyTapped();
         return;
     }
     m_model.hovered = true;
     update();
-    call(onHoverChanged, true);
+    Q_EMIT hoverChanged(true);
 }
 
-void IslandView::discardTapped()
+void IslandView::discardTapped(const QRectF& rect)
 {
     if (recordingElapsedSeconds() < 5 || m_model.confirmingDiscard) {
         cancelDiscardConfirmation();
-        call(callbacks.onCancelRecording);
+        Q_EMIT controlActivated(IslandButtonID::plain(IslandButtonID::recordingDiscard), rect);
         return;
     }
     m_model.confirmingDiscard = true;
     update();
-    auto& clock = platform::service<platform::Clock>();
-    if (m_discardResetWork) {
-        clock.cancel(m_discardResetWork);
-    }
-    QPointer<IslandView> self(this);
-    m_discardResetWork = clock.after(4.0, [self] {
-        if (!self) {
-            return;
-        }
-        self->m_discardResetWork = 0;
-        if (self->m_model.confirmingDiscard) {
-            self->m_model.confirmingDiscard = false;
-            self->update();
-            call(self->onDiscardConfirmChanged);
+    // The task goes with the view, so its work never outlives it.
+    m_discardReset.after(4.0, [this] {
+        m_discardReset.done();
+        if (m_model.confirmingDiscard) {
+            m_model.confirmingDiscard = false;
+            update();
+            Q_EMIT discardConfirmationChanged();
         }
     });
-    call(onDiscardConfirmChanged);
+    Q_EMIT discardConfirmationChanged();
 }
 
 void IslandView::dispatch(const IslandButtonID& id, const QRectF& rect)
 {
-    using B = IslandButtonID;
-    const IslandCallbacks& c = callbacks;
     switch (id.kind) {
-    case B::timedSeconds: return call(c.onTimedSecondsChanged, id.payload);
-    case B::scrollSpeed: return call(c.onScrollSpeedChanged, static_cast<ScrollAutoSpeed>(id.payload));
-    case B::capturedAction:
-        if (const auto* s = stateAs<CapturedActionsState>(m_model.state)) {
-            call(c.onCapturedAction, s->captureID, static_cast<IslandCapturedAction>(id.payload), rect);
-        }
-        return;
-    case B::inspectorColor: return call(c.onInspectorSelectColor, id.payload);
-    case B::inspectorCopy: return call(c.onInspectorCopy, static_cast<IslandInspectorCopyTarget>(id.payload));
-    case B::timedRegion: return call(c.onTimedModeChanged, false);
-    case B::timedFullScreen: return call(c.onTimedModeChanged, true);
-    case B::timedStart: return call(c.onTimedStart);
-    case B::timedCancel: return call(c.onTimedSetupCancel);
-    case B::countdownCaptureNow: return call(c.onCountdownCaptureNow);
-    case B::countdownCancel: return call(c.onCancelCountdown);
-    case B::recordingRegion: return call(c.onRecordingModeChanged, false);
-    case B::recordingFullScreen: return call(c.onRecordingModeChanged, true);
-    case B::recordingCycleQuality: return call(c.onRecordingCycleQuality);
-    case B::recordingToggleSystemAudio: return call(c.onRecordingToggleSystemAudio);
-    case B::recordingToggleMicrophone: return call(c.onRecordingToggleMicrophone);
-    case B::recordingToggleCursor: return call(c.onRecordingToggleCursor);
-    case B::recordingStart: return call(c.onStartRecording);
-    case B::recordingCancelSetup: return call(c.onCancelRecordingSetup);
-    case B::recordingPause: cancelDiscardConfirmation(); return call(c.onToggleRecordingPause);
-    case B::recordingStop: cancelDiscardConfirmation(); return call(c.onStopRecording);
-    case B::recordingDiscard: return discardTapped();
-    case B::scrollingDone: return call(c.onStopScrolling);
-    case B::scrollingCancel: return call(c.onCancelScrolling);
-    case B::scrollingPause: return call(c.onScrollTogglePause);
-    case B::emptyShelfCapture: return call(c.onEmptyShelfCapture);
-    case B::emptyShelfLongShot: return call(c.onEmptyShelfLongShot);
-    case B::emptyShelfPaste: return call(c.onEmptyShelfPaste);
-    case B::emptyShelfUndo: return call(c.onEmptyShelfUndo);
-    case B::cycleColorFormat: return call(c.onCycleColorFormat);
-    case B::inspectorPickColor: return call(c.onInspectorPickColor);
-    case B::inspectorRemeasure: return call(c.onInspectorRemeasure);
-    case B::inspectorClearColor: return call(c.onInspectorClearColor);
-    case B::inspectorClearMeasurement: return call(c.onInspectorClearMeasurement);
+    case IslandButtonID::recordingDiscard:
+        return discardTapped(rect);
+    case IslandButtonID::recordingPause:
+    case IslandButtonID::recordingStop:
+        cancelDiscardConfirmation();
+        break;
+    default:
+        break;
     }
+    Q_EMIT controlActivated(id, rect);
 }
 
 QString IslandView::accessibleLabel() const

@@ -1,30 +1,25 @@
 #pragma once
 
 #include "island/IslandButtons.h"
-#include "island/IslandCallbacks.h"
 #include "island/IslandDrawContext.h"
 #include "island/IslandSizes.h"
+#include "platform/ClockTask.h"
 
 #include <QWidget>
-
-#include <functional>
 
 namespace vq::island {
 
 // The island's content: holds the state and the screen's geometry, turns pointer input into
-// callbacks and draws the body with the state's controls.
+// signals and draws the body with the state's controls.
 class IslandView : public QWidget {
     Q_OBJECT
 public:
     explicit IslandView(QWidget* parent = nullptr, const IslandTextMeasurer& measurer = defaultIslandTextMeasurer());
     ~IslandView() override;
 
-    IslandCallbacks callbacks;
-    std::function<void()> onTapCompactBody;
-    std::function<void()> onDiscardConfirmChanged;
-    std::function<void(bool)> onHoverChanged;
-    std::function<void(bool)> onPointerActivity;
-    bool managesHoverExternally = false;
+    // Hover and the tap on the compact body go to the owner (pointerTracked, compactBodyTapped)
+    // instead of the view's own hover.
+    void setManagesHoverExternally(bool external) { m_managesHoverExternally = external; }
 
     const IslandState& state() const { return m_model.state; }
     // Does nothing for a state equal to the current one.
@@ -78,6 +73,17 @@ public:
     // nothing when the current layout has no such control.
     void activate(const IslandButtonID& id);
 
+Q_SIGNALS:
+    // A control was clicked or pressed through assistive technology, after the view's own part
+    // (a pause or stop ends the discard confirmation; a discard is reported once confirmed).
+    // rect: the control's frame in the view.
+    void controlActivated(const vq::island::IslandButtonID& id, const QRectF& rect);
+    void compactBodyTapped();
+    void discardConfirmationChanged();
+    void hoverChanged(bool hovered);
+    // With hover managed outside: the pointer moved, inside the body or not, or left.
+    void pointerTracked(bool inside);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -91,7 +97,7 @@ private:
     void setPressedButton(std::optional<IslandButtonID> id);
     void expandCompactBody();
     void dispatch(const IslandButtonID& id, const QRectF& rect);
-    void discardTapped();
+    void discardTapped(const QRectF& rect);
     void updateAccessibility();
     void updateWindowShape();
     void updateLiveParts();
@@ -104,9 +110,10 @@ private:
     std::optional<IslandButtonID> m_pressedButton;
     bool m_tappedCompactBody = false;
     std::optional<QPointF> m_compactTouchDownPoint;
-    quint64 m_discardResetWork = 0;
+    platform::ClockTask m_discardReset;
     bool m_translucent = true;
     bool m_shapedWindow = false;
+    bool m_managesHoverExternally = false;
     IslandDrawCache m_drawCache;
 };
 

@@ -42,7 +42,7 @@ protected:
         actions = &app.peers().islandWiring()->actions();
         image = QImage(64, 40, QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(20, 120, 220));
-        actions->capturedImage = [this](const QUuid& id) { return id == kept ? image : QImage(); };
+        actions->setCapturedImageSource([this](const QUuid& id) { return id == kept ? image : QImage(); });
     }
     void TearDown() override
     {

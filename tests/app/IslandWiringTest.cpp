@@ -139,12 +139,11 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
     PirkApp app;
     app.launch();
     auto& island = controllerOf(app);
-    auto& c = island.callbacks();
 
-    c.onCountdownCaptureNow();  // no countdown: nothing to do, nothing breaks
+    Q_EMIT island.countdownCaptureNowRequested();  // no countdown: nothing to do, nothing breaks
 
     // Pause and resume only from a settled phase; starting, pausing, resuming, saving: nothing.
-    c.onToggleRecordingPause();  // no session: nothing to do, nothing breaks
+    Q_EMIT island.recordingPauseToggled();  // no session: nothing to do, nothing breaks
     auto recording = std::make_shared<FakeRecording>();
     app.peers().setRecording(recording);
     using P = RecordingPhase;
@@ -157,12 +156,12 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
     for (const auto& p : phases) {
         recording->calls.clear();
         recording->currentPhase = p.phase;
-        c.onToggleRecordingPause();
+        Q_EMIT island.recordingPauseToggled();
         EXPECT_EQ(recording->calls, p.call.isEmpty() ? QStringList() : QStringList{p.call}) << int(p.phase);
     }
     recording->calls.clear();
-    c.onStartRecording();
-    c.onStopRecording();
+    Q_EMIT island.recordingStartRequested();
+    Q_EMIT island.recordingStopRequested();
     EXPECT_EQ(recording->calls, (QStringList{QStringLiteral("begin"), QStringLiteral("stop")}));
 
     // Scrolling capture: requests told to the capture, and the speed stored as its multiplier.
@@ -173,8 +172,8 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
     QObject::connect(&scrolling, &ScrollingControls::pauseToggleRequested, [&] { told.append(QStringLiteral("pause")); });
     QObject::connect(&scrolling, &ScrollingControls::speedChanged,
                      [&](ScrollAutoSpeed speed) { told.append(QStringLiteral("speed %1").arg(int(speed))); });
-    c.onStopScrolling();
-    c.onScrollTogglePause();
+    Q_EMIT island.scrollingStopRequested();
+    Q_EMIT island.scrollingPauseToggled();
     EXPECT_EQ(told, (QStringList{QStringLiteral("stop"), QStringLiteral("pause")}));
     const struct {
         island::ScrollAutoSpeed speed;
@@ -183,7 +182,7 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
                   {island::ScrollAutoSpeed::fourTimes, 4.0}, {island::ScrollAutoSpeed::normal, 1.0}};
     for (const auto& s : speeds) {
         told.clear();
-        c.onScrollSpeedChanged(s.speed);
+        Q_EMIT island.scrollSpeedChosen(s.speed);
         EXPECT_EQ(told, QStringList{QStringLiteral("speed %1").arg(int(s.speed))});
         EXPECT_EQ(static_cast<int>(scrolling.speed()), static_cast<int>(s.speed));
         EXPECT_EQ(preferences->doubleValue(ShellSettings::scrollAutoSpeed.key, 0), s.stored);
@@ -192,9 +191,9 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
     // The inspector's own controls act on the island.
     island.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
     island.showInspectorColor(SampleColor::fromRGBA(4, 5, 6), std::nullopt);
-    c.onInspectorSelectColor(1);
+    Q_EMIT island.inspectorColorChosen(1);
     EXPECT_EQ(island.inspectorState()->state.selectedIndex, 1);
-    c.onInspectorClearColor();
+    Q_EMIT island.inspectorClearColorRequested();
     EXPECT_TRUE(!island.inspectorState() || island.inspectorState()->state.colors.isEmpty());
 }
 
@@ -204,7 +203,6 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
     PirkApp app;
     app.launch();
     auto& island = controllerOf(app);
-    auto& c = island.callbacks();
     TimedCapture* timed = app.captures().timedCapture();
     ASSERT_TRUE(timed);
 
@@ -215,13 +213,13 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
     EXPECT_EQ(timed->stagingView(), view);
     ASSERT_TRUE(island.slots().timedSetup());
     EXPECT_EQ(island.slots().timedSetup()->state.seconds, 5);
-    c.onTimedModeChanged(true);
-    c.onTimedSecondsChanged(3);
+    Q_EMIT island.timedModeChosen(true);
+    Q_EMIT island.timedSecondsChosen(3);
     EXPECT_EQ(timed->stagingView()->mode(), TimedCaptureMode::full);
     EXPECT_EQ(island.slots().timedSetup()->state, (island::TimedSetupState{3, 1}));
     EXPECT_EQ(preferences->stringValue(QStringLiteral("timedCaptureMode")), QStringLiteral("full"));
 
-    c.onTimedStart();
+    Q_EMIT island.timedStartRequested();
     EXPECT_FALSE(timed->isStaging());
     EXPECT_TRUE(timed->countdownActive());
     EXPECT_FALSE(island.slots().timedSetup());
@@ -229,7 +227,7 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
     EXPECT_EQ(island.slots().countdown()->state.remaining, 3);
     EXPECT_EQ(island.slots().countdown()->state.actionText, QStringLiteral("截全屏"));
 
-    c.onCancelCountdown();
+    Q_EMIT island.countdownCancelled();
     EXPECT_FALSE(timed->countdownActive());
     EXPECT_FALSE(island.slots().countdown());
     ASSERT_TRUE(island.toastState());
@@ -237,15 +235,15 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
 
     // The island's cancel of the set-up ends staging the same way.
     app.captures().beginTimedCapture();
-    c.onTimedSetupCancel();
+    Q_EMIT island.timedSetupCancelled();
     EXPECT_FALSE(timed->isStaging());
     EXPECT_FALSE(island.slots().timedSetup());
 
     // Capture now ends the countdown at its next tick, long before its seconds are up.
     app.captures().beginTimedCapture();
-    c.onTimedStart();
+    Q_EMIT island.timedStartRequested();
     ASSERT_TRUE(timed->countdownActive());
-    c.onCountdownCaptureNow();
+    Q_EMIT island.countdownCaptureNowRequested();
     for (int i = 0; i < 10; ++i) {
         clock->advance(0.01);
     }
@@ -256,6 +254,19 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
 // An open selection overlay: a later start brings it forward instead of opening the menu beneath
 // it (where the next Esc would close the hidden menu), and a display change closes it with the
 // island's word why.
+// The launch leaves an empty shelf's reveal to the shelf: it drops down empty, and the island
+// offers nothing in its place.
+TEST_F(IslandWiringTest, AnEmptyShelfRevealsItselfInsteadOfTheIslandsOffer)
+{
+    PirkApp app;
+    app.launch();
+    ShelfPort* shelf = app.peers().shelf();
+    ASSERT_TRUE(shelf);
+    shelf->reveal(4.0);
+    EXPECT_TRUE(shelf->isRevealed());
+    EXPECT_FALSE(controllerOf(app).slots().emptyShelf());
+}
+
 TEST_F(IslandWiringTest, AnOpenOverlayKeepsTheMenuAwayAndADisplayChangeSaysWhyItClosed)
 {
     platform::ShareableContent content;
@@ -348,7 +359,7 @@ TEST_F(IslandWiringTest, WorkspaceSwitchesAndDisplayChangesEndWhatTheyInvalidate
         case Running::staging: app.captures().beginTimedCapture(); break;
         case Running::countdown:
             app.captures().beginTimedCapture();
-            island.callbacks().onTimedStart();
+            Q_EMIT island.timedStartRequested();
             break;
         }
         for (int i = 0; i < 500 && !running(); ++i) {
@@ -385,7 +396,7 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
     PirkApp app;
     app.launch();
     auto& island = controllerOf(app);
-    island.callbacks().onCycleColorFormat();  // nothing picked yet: nothing copied
+    Q_EMIT island.colorFormatCycled();  // nothing picked yet: nothing copied
     EXPECT_FALSE(clipboard->read(QStringLiteral("text/plain")));
 
     const SampleColor blue = SampleColor::fromRGBA(0x34, 0x78, 0xF6);
@@ -396,7 +407,7 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
     } cycle[] = {{ColorCopyFormat::rgb, blue.rgbString()}, {ColorCopyFormat::hsl, blue.hslString()},
                  {ColorCopyFormat::hex, blue.hexString()}};
     for (const auto& step : cycle) {
-        island.callbacks().onCycleColorFormat();
+        Q_EMIT island.colorFormatCycled();
         EXPECT_EQ(app.colors().last()->format, step.format);
         EXPECT_EQ(text(), step.text);
         ASSERT_TRUE(island.toastState());
@@ -408,7 +419,7 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
     clock->advance(5);
     ASSERT_FALSE(island.toastState());
     clipboard->refuseWrites(true);
-    island.callbacks().onCycleColorFormat();
+    Q_EMIT island.colorFormatCycled();
     EXPECT_EQ(app.colors().last()->format, ColorCopyFormat::rgb);
     EXPECT_FALSE(island.toastState());
     EXPECT_EQ(text(), blue.hexString());
@@ -420,12 +431,12 @@ TEST_F(IslandWiringTest, AnInspectorTileCopiesItsValueAndShowsItWasCopied)
     PirkApp app;
     app.launch();
     auto& island = controllerOf(app);
-    island.callbacks().onInspectorCopy(T::colorHex);  // no inspector: nothing copied
+    Q_EMIT island.inspectorCopyRequested(T::colorHex);  // no inspector: nothing copied
     EXPECT_FALSE(clipboard->read(QStringLiteral("text/plain")));
 
     // A measurement alone: the colour tiles have nothing to copy.
     island.showInspectorMeasurement(std::nullopt, nullptr, 30, 40, 50, 2);
-    island.callbacks().onInspectorCopy(T::colorRGB);
+    Q_EMIT island.inspectorCopyRequested(T::colorRGB);
     EXPECT_FALSE(clipboard->read(QStringLiteral("text/plain")));
 
     const SampleColor orange = SampleColor::fromRGBA(0xFF, 0x80, 0x00);
@@ -444,7 +455,7 @@ TEST_F(IslandWiringTest, AnInspectorTileCopiesItsValueAndShowsItWasCopied)
         {T::diagonal, QStringLiteral("宽度: 30 px\n高度: 40 px\n距离: 50.0 px")},
     };
     for (const auto& tile : tiles) {
-        island.callbacks().onInspectorCopy(tile.target);
+        Q_EMIT island.inspectorCopyRequested(tile.target);
         EXPECT_EQ(text(), tile.text) << int(tile.target);
         EXPECT_EQ(island.inspectorState()->state.copied, tile.target);
     }
@@ -453,10 +464,10 @@ TEST_F(IslandWiringTest, AnInspectorTileCopiesItsValueAndShowsItWasCopied)
 
     // At a scale of 1 there is no logical size; a refused write marks nothing.
     island.showInspectorMeasurement(std::nullopt, nullptr, 30, 40, 50, 1);
-    island.callbacks().onInspectorCopy(T::logicalSize);
+    Q_EMIT island.inspectorCopyRequested(T::logicalSize);
     EXPECT_EQ(text(), tiles[5].text);
     clipboard->refuseWrites(true);
-    island.callbacks().onInspectorCopy(T::pixelSize);
+    Q_EMIT island.inspectorCopyRequested(T::pixelSize);
     EXPECT_EQ(text(), tiles[5].text);
     EXPECT_FALSE(island.inspectorState()->state.copied);
 }

@@ -20,8 +20,10 @@ TEST(IslandAccessible, InspectorCloseButtonsAreNamedButtonsThatPress)
     view.setState(data);
     view.resize(view.sizes().preferredSize(view.metrics(), data, true, false).toSize());
     int clearedColours = 0, clearedMeasurements = 0;
-    view.callbacks.onInspectorClearColor = [&] { ++clearedColours; };
-    view.callbacks.onInspectorClearMeasurement = [&] { ++clearedMeasurements; };
+    QObject::connect(&view, &IslandView::controlActivated, [&](const IslandButtonID& id) {
+        clearedColours += id.kind == IslandButtonID::inspectorClearColor ? 1 : 0;
+        clearedMeasurements += id.kind == IslandButtonID::inspectorClearMeasurement ? 1 : 0;
+    });
 
     QAccessibleInterface* island = QAccessible::queryAccessibleInterface(&view);
     ASSERT_NE(island, nullptr);

@@ -231,7 +231,7 @@ TEST_F(ControllerFixture, ToastRemovesCapturedActionsOnce)
 {
     IslandController c;
     int dismissed = 0;
-    c.setOnCapturedActionsDismissed([&] { ++dismissed; });
+    QObject::connect(&c, &IslandController::capturedActionsDismissed, [&] { ++dismissed; });
     c.setCapturedActions(IslandSlot<CapturedActionsState>{{QUuid::createUuid(), nullptr, "已复制", true}, nullptr});
     c.refresh(true);
     c.showToast("t", "checkmark");
@@ -376,7 +376,7 @@ TEST_F(ControllerFixture, TimedCaptureShowsCapturedActions)
 {
     IslandController c;
     int dismissed = 0;
-    c.setOnCapturedActionsDismissed([&] { ++dismissed; });
+    QObject::connect(&c, &IslandController::capturedActionsDismissed, [&] { ++dismissed; });
     c.showToast(QStringLiteral("t"), QStringLiteral("checkmark"));
     const QUuid id = QUuid::createUuid();
     QImage thumbnail(96, 96, QImage::Format_RGB32);
@@ -439,4 +439,43 @@ TEST_F(ControllerFixture, AnnouncesEachControlWhereItSettles)
         ASSERT_TRUE(hit) << "nothing at the announced place of control " << int(id.kind);
         EXPECT_EQ(int(hit->kind), int(id.kind));
     }
+}
+
+// A discard after five seconds of recording asks to be confirmed: the second press discards, and
+// the question goes by itself after 4 s. Its pending reset goes with the island.
+TEST_F(ControllerFixture, DiscardAfterFiveSecondsIsConfirmedFirst)
+{
+    auto c = std::make_unique<IslandController>();
+    int discards = 0;
+    QObject::connect(c.get(), &IslandController::recordingDiscardRequested, [&] { ++discards; });
+    const auto discard = IslandButtonID::plain(IslandButtonID::recordingDiscard);
+    const auto recordFor = [&](const QString& elapsed) {
+        RecordingState rec;
+        rec.elapsedText = elapsed;
+        c->setRecording(IslandSlot<RecordingState>{rec, nullptr});
+        c->refresh(false);
+        ASSERT_TRUE(c->view()->model().buttonRect(discard, c->view()->sizes()));
+    };
+
+    recordFor(QStringLiteral("00:04"));
+    c->view()->activate(discard);
+    EXPECT_EQ(discards, 1);
+
+    recordFor(QStringLiteral("00:08"));
+    c->view()->activate(discard);
+    EXPECT_TRUE(c->view()->confirmingDiscard());
+    EXPECT_EQ(discards, 1);
+    c->view()->activate(discard);
+    EXPECT_FALSE(c->view()->confirmingDiscard());
+    EXPECT_EQ(discards, 2);
+
+    c->view()->activate(discard);
+    clock->advance(4.01);
+    EXPECT_FALSE(c->view()->confirmingDiscard());
+    c->view()->activate(discard);  // asks again
+    EXPECT_EQ(discards, 2);
+
+    c.reset();
+    EXPECT_EQ(clock->pendingCount(), 0);
+    clock->advance(5);
 }

@@ -15,10 +15,10 @@ TEST(IslandShareDelegate, ReportsOnTheMainThreadWhicheverThreadTheChoiceCameFrom
     IslandShareDelegate delegate;
     int runs = 0;
     QThread* ranOn = nullptr;
-    delegate.onDone = [&] {
+    QObject::connect(&delegate, &IslandShareDelegate::choiceReported, [&] {
         ++runs;
         ranOn = QThread::currentThread();
-    };
+    });
     std::thread picker([&] { delegate.choiceMade(); });
     picker.join();
     EXPECT_EQ(runs, 0);
@@ -28,7 +28,7 @@ TEST(IslandShareDelegate, ReportsOnTheMainThreadWhicheverThreadTheChoiceCameFrom
 
     // A delegate dropped before its report arrives runs nothing.
     auto gone = std::make_unique<IslandShareDelegate>();
-    gone->onDone = [&] { ++runs; };
+    QObject::connect(gone.get(), &IslandShareDelegate::choiceReported, [&] { ++runs; });
     gone->choiceMade();
     gone.reset();
     QCoreApplication::processEvents();
