@@ -113,14 +113,14 @@ ComparisonSurface::ComparisonSurface(const QList<QImage>& images, QWidget* paren
             }
         };
     };
-    m_zoom->onMinus = withSound(&ComparisonSurface::zoomBy, 0.8);
-    m_zoom->onPlus = withSound(&ComparisonSurface::zoomBy, 1.25);
-    m_zoom->onFit = [self] {
+    connect(m_zoom, &editor::ZoomControls::minusClicked, this, withSound(&ComparisonSurface::zoomBy, 0.8));
+    connect(m_zoom, &editor::ZoomControls::plusClicked, this, withSound(&ComparisonSurface::zoomBy, 1.25));
+    connect(m_zoom, &editor::ZoomControls::fitClicked, this, [self] {
         if (self) {
             AppFeedback::shared().play(FeedbackEvent::adjust);
             self->fitPanes();
         }
-    };
+    });
     activatePane(0);
     refreshToolbar();
 }
@@ -135,7 +135,7 @@ void ComparisonSurface::wirePane(int i)
     ComparisonPane& p = pane(i);
     const QPointer<ComparisonSurface> self(this);
     EditorDocument& document = p.document();
-    document.onDisplayRefresh = [self, i](const QImage& image, bool) {
+    connect(&document, &EditorDocument::displayChanged, this, [self, i](const QImage& image, bool) {
         if (!self) {
             return;
         }
@@ -148,22 +148,22 @@ void ComparisonSurface::wirePane(int i)
         if (!self->m_placingDecoded) {
             self->refreshToolbar();
         }
-    };
-    document.onImageChanged = [self, i](const QImage& image) {
+    });
+    connect(&document, &EditorDocument::imageChanged, this, [self, i](const QImage& image) {
         if (self && self->onImageChanged) {
             self->onImageChanged(i, image);
         }
-    };
-    document.onHistoryStep = [self, i] {
+    });
+    connect(&document, &EditorDocument::historyStepped, this, [self, i] {
         if (self) {
             self->pane(i).lastMaskOperation.reset();
             self->m_maskPanelUndoPushed = false;
             self->pane(i).canvas()->resetPenSnap();
         }
-    };
+    });
 
     editor::ImageCanvas* canvas = p.canvas();
-    canvas->onFocus = [self, i] {
+    connect(canvas, &editor::ImageCanvas::focusRequested, this, [self, i] {
         if (!self) {
             return;
         }
@@ -174,50 +174,51 @@ void ComparisonSurface::wirePane(int i)
         if (!self->typing()) {
             self->pane(i).canvas()->setFocus(Qt::MouseFocusReason);
         }
-    };
-    canvas->onCommit = [self, i](const QList<QPointF>& points, const QString& tool, const QColor& ink) {
+    });
+    connect(canvas, &editor::ImageCanvas::committed, this, [self, i](const QList<QPointF>& points, const QString& tool, const QColor& ink) {
         if (self) {
             self->commitStroke(points, tool, ink, i);
         }
-    };
-    canvas->onPenShapeSnapped = [self](const QString& name) {
+    });
+    connect(canvas, &editor::ImageCanvas::penShapeSnapped, this, [self](const QString& name) {
         if (self) {
             AppFeedback::shared().play(FeedbackEvent::adjust);
             self->showBadge(localized(QStringLiteral("已规整为{0} · 继续拖动可调整大小"), {name}), false, 5);
         }
-    };
-    canvas->onCancel = [self] {
+    });
+    connect(canvas, &editor::ImageCanvas::rightClicked, this, [self] {
         if (self) {
             self->escape();
         }
-    };
-    canvas->onImageRectChange = [self, i] {
+    });
+    connect(canvas, &editor::ImageCanvas::imageRectChanged, this, [self, i] {
         if (self) {
             self->pane(i).overlays().update();
             if (self->pane(i).notes()) {
                 self->pane(i).notes()->realign();
             }
         }
-    };
-    canvas->onPainted = [self] {
+    });
+    connect(canvas, &editor::ImageCanvas::painted, this, [self] {
         if (self && !self->m_firstFrameLogged && self->isVisible()) {
             self->m_firstFrameLogged = true;
             qCInfo(lcComparison) << kFirstFrameLog << self->paneCount();
             self->logLayout();
         }
-    };
-    p.viewport()->onZoom = [self, i](double) {
+    });
+    connect(p.viewport(), &editor::ImageViewport::zoomed, this, [self, i](double) {
         if (self) {
             self->m_zoomLink->paneZoomed(i, self->pane(i).takeWheelAnchor());
         }
-    };
+    });
     // A drag of the image pans the pane; with sync on the others follow.
-    canvas->onPan = [self, i](double dx, double dy) {
+    QObject::disconnect(canvas, &editor::ImageCanvas::panned, p.viewport(), nullptr);
+    connect(canvas, &editor::ImageCanvas::panned, this, [self, i](double dx, double dy) {
         if (self) {
             self->pane(i).panBy(dx, dy);
             self->m_zoomLink->panePanned(i, dx, dy);
         }
-    };
+    });
 
     editor::EditorNotesHost host;
     host.document = [self, i]() -> EditorDocument* { return self && !self->m_tornDown ? &self->pane(i).document() : nullptr; };
@@ -697,9 +698,7 @@ void ComparisonSurface::teardown()
     onDismiss = nullptr;
     onImageChanged = nullptr;
     onSaveImage = nullptr;
-    m_zoom->onMinus = nullptr;
-    m_zoom->onPlus = nullptr;
-    m_zoom->onFit = nullptr;
+    QObject::disconnect(m_zoom, nullptr, this, nullptr);
     m_zoomLink->onActivate = nullptr;
     m_zoomLink->onChanged = nullptr;
     for (HUDButton* button : m_pill->buttons()) {

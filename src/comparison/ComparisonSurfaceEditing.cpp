@@ -45,9 +45,9 @@ void ComparisonSurface::saveActiveImage()
     const int index = m_activeIndex;
     const QPointer<ComparisonSurface> self(this);
     if (onSaveImage) {
-        output->onSave = [self, index] { return self && self->onSaveImage ? self->onSaveImage(index) : QUrl(); };
+        output->setSaveHandler([self, index] { return self && self->onSaveImage ? self->onSaveImage(index) : QUrl(); });
     } else {
-        output->onSave = nullptr;
+        output->setSaveHandler(nullptr);
     }
     output->save();
 }
