@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vq {
 
@@ -49,37 +50,31 @@ editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, Retract re
     ++m_openings;
     auto* opened = new editor::Editor(std::move(options), this);
     m_editor = opened;
-    const QPointer<EditorWiring> self(this);
-    const QPointer<editor::Editor> guarded(opened);
-    opened->onRetract = std::move(retract);
-    opened->onClosed = [self, guarded] {
-        if (!self || !guarded) {
-            return;
+    opened->setRetractTarget(std::move(retract));
+    connect(opened, &editor::Editor::closed, this, [this, opened] {
+        if (m_editor == opened) {
+            m_editor.clear();
+            m_hiddenForCapture = false;
         }
-        if (self->m_editor == guarded) {
-            self->m_editor.clear();
-            self->m_hiddenForCapture = false;
-        }
-        guarded->deleteLater();
-        self->m_app.editorDidClose();
-    };
-    // What the inspection modes pick and measure shows in the island, on the editor's screen.
-    const auto editorScreen = [guarded] {
-        FloatingWindow* window = guarded ? guarded->window() : nullptr;
+        opened->deleteLater();
+        m_app.editorDidClose();
+    });
+    // What the inspection modes pick and measure shows in the island, on the editor's screen
+    // (the editor sends both, so it is alive while they run).
+    const auto editorScreen = [opened] {
+        FloatingWindow* window = opened->window();
         return window ? screenForWindow(window->windowHandle()) : ScreenRef();
     };
-    opened->onColorSampled = [self, editorScreen](const SampleColor& colour) {
-        IslandPort* island = self ? self->m_app.peers().island() : nullptr;
-        if (island) {
+    connect(opened, &editor::Editor::colorSampled, this, [this, editorScreen](const SampleColor& colour) {
+        if (IslandPort* island = m_app.peers().island()) {
             island->showInspectorColor(colour, editorScreen());
         }
-    };
-    opened->onMeasurementCaptured = [self, editorScreen](double w, double h, double d, double scale) {
-        IslandPort* island = self ? self->m_app.peers().island() : nullptr;
-        if (island) {
+    });
+    connect(opened, &editor::Editor::measurementCaptured, this, [this, editorScreen](double w, double h, double d, double scale) {
+        if (IslandPort* island = m_app.peers().island()) {
             island->showInspectorMeasurement(std::nullopt, editorScreen(), w, h, d, scale);
         }
-    };
+    });
     return opened;
 }
 
@@ -100,10 +95,9 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
         return;
     }
     qCInfo(lcApp) << "opening a shelf item in the editor:" << id;
-    const QPointer<EditorWiring> self(this);
     const QPointer<shelf::FilmShelfController> guardedShelf(shelf);
     // Opens the window on image, or on the reduced picture over a stand-in of the full size.
-    const auto openOn = [self, id, edit, card, retract, guardedShelf](const QImage& image, const QImage& reduced) {
+    const auto openOn = [this, id, edit, card, retract, guardedShelf](const QImage& image, const QImage& reduced) {
         editor::EditorOpenOptions options;
         options.image = image;
         options.reduced = reduced;
@@ -116,14 +110,14 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
             options.hintTone = 0;
         }
         if (guardedShelf && reduced.isNull()) {
-            options.session = self->sessionFor(id, *guardedShelf);
+            options.session = sessionFor(id, *guardedShelf);
         }
-        return self->open(std::move(options), retract);
+        return open(std::move(options), retract);
     };
     // Binding and annotate mode wait for the image itself.
-    const auto ready = [self, id, edit, guardedShelf](editor::Editor* editor) {
+    const auto ready = [this, id, edit, guardedShelf](editor::Editor* editor) {
         if (guardedShelf) {
-            self->bindToFilm(id, guardedShelf.data());
+            bindToFilm(id, guardedShelf.data());
         }
         if (edit) {
             editor->performToolbarAction(QStringLiteral("annot"));
@@ -141,41 +135,33 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
     }
     const quint64 opened = m_openings;
     const bool waited = !waiting.isNull();
-    // The worker only decodes; the guards travel to the main thread untouched and are read there.
-    QThreadPool::globalInstance()->start([self, guardedShelf, id, path = opening.path, opened, waited, waiting, openOn,
-                                          ready]() mutable {
-        QImage image = readPosterImage(path);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self = std::move(self), guardedShelf = std::move(guardedShelf), id, image = std::move(image), opened,
-             waited, waiting = std::move(waiting), openOn = std::move(openOn), ready = std::move(ready)] {
-                if (!self || opened != self->m_openings) {
-                    return;  // another window opened meanwhile
-                }
-                if (waited && (!waiting || self->m_editor != waiting)) {
-                    return;  // the window that waited was closed (and maybe already gone)
-                }
-                if (image.isNull()) {
-                    qCWarning(lcApp) << "the shelf item's image did not decode; the editor closes";
-                    if (waiting) {
-                        self->closeEditor();
-                    }
-                    if (guardedShelf) {
-                        guardedShelf->openedImageUnreadable(id);
-                    }
-                    return;
-                }
+    // The worker only decodes; the result comes back on the main thread while this object lives.
+    QtConcurrent::run(QThreadPool::globalInstance(), [path = opening.path] { return readPosterImage(path); })
+        .then(this, [this, guardedShelf, id, opened, waited, waiting, openOn, ready](const QImage& image) {
+            if (opened != m_openings) {
+                return;  // another window opened meanwhile
+            }
+            if (waited && (!waiting || m_editor != waiting)) {
+                return;  // the window that waited was closed (and maybe already gone)
+            }
+            if (image.isNull()) {
+                qCWarning(lcApp) << "the shelf item's image did not decode; the editor closes";
                 if (waiting) {
-                    const std::optional<EditorSession> session =
-                        guardedShelf ? self->sessionFor(id, *guardedShelf) : std::nullopt;
-                    waiting->imageDecoded(image, session);
-                    ready(waiting.data());
-                } else {
-                    ready(openOn(image, {}));
+                    closeEditor();
                 }
-            },
-            Qt::QueuedConnection);
-    });
+                if (guardedShelf) {
+                    guardedShelf->openedImageUnreadable(id);
+                }
+                return;
+            }
+            if (waiting) {
+                const std::optional<EditorSession> session = guardedShelf ? sessionFor(id, *guardedShelf) : std::nullopt;
+                waiting->imageDecoded(image, session);
+                ready(waiting.data());
+            } else {
+                ready(openOn(image, {}));
+            }
+        });
 }
 
 std::optional<EditorSession> EditorWiring::sessionFor(const QUuid& id, shelf::FilmShelfController& shelf)
@@ -225,23 +211,26 @@ void EditorWiring::bindToFilm(const QUuid& id, shelf::FilmShelfController* shelf
     context->binding.original = bound->document()->original();
     context->binding.revisionAtOpen = shelfController ? revisionOf(shelfController->store(), id) : 0;
 
-    bound->onImageChanged = [context](const QImage& image) {
+    // A new binding replaces the previous one.
+    disconnect(bound, &editor::Editor::imageChanged, this, nullptr);
+    disconnect(bound, &editor::Editor::sessionChanged, this, nullptr);
+    connect(bound, &editor::Editor::imageChanged, this, [context](const QImage& image) {
         shelf::FilmShelfController* shelf = context->shelf.data();
         const FilmBinding& binding = context->binding;
         if (!shelf || !shelf->store().record(binding.id)) {
             return;
         }
         shelf->replaceImage(binding.id, image, binding.revisionFor(image));
-    };
-    bound->onSessionChanged = [context](const EditorSession& session) {
+    });
+    connect(bound, &editor::Editor::sessionChanged, this, [context](const EditorSession& session) {
         if (context->wiring && context->shelf) {
             const FilmStore& store = context->shelf->store();
             const QUuid& item = context->binding.id;
             context->wiring->m_sessions.remember(item, session, revisionOf(store, item), recordIds(store));
         }
-    };
+    });
     editor::EditorOutput* output = bound->output();
-    output->onSave = [context]() -> QUrl {
+    output->setSaveHandler([context]() -> QUrl {
         editor::Editor* editor = context->editor.data();
         if (!editor || !editor->document()) {
             throw PirkError(localized(QStringLiteral("预览已关闭")));
@@ -256,8 +245,8 @@ void EditorWiring::bindToFilm(const QUuid& id, shelf::FilmShelfController* shelf
             return QUrl::fromLocalFile(saved);
         }
         return saveImageAsPNG(shown, QStringLiteral("Shot"));
-    };
-    output->onSavedAs = [context](const QUrl& url) {
+    });
+    output->setSavedAsHandler([context](const QUrl& url) {
         shelf::FilmShelfController* shelf = context->shelf.data();
         if (!shelf) {
             return;
@@ -270,7 +259,7 @@ void EditorWiring::bindToFilm(const QUuid& id, shelf::FilmShelfController* shelf
             binding.savedImage = editor->document()->displayed();
             binding.savedRevision = revisionOf(shelf->store(), binding.id);
         }
-    };
+    });
 }
 
 bool EditorWiring::hasOpenEditor() const

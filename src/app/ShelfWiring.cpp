@@ -201,7 +201,7 @@ void ShelfWiring::stitchFailed()
     if (opened && opened->stitchMode() && opened->stitchMode()->composing()) {
         // The shelf said why; the window on a stitch that will not come closes.
         opened->stitchMode()->onCancelStitch = nullptr;
-        opened->onRetract = nullptr;
+        opened->setRetractTarget(nullptr);
         opened->dismiss();
     }
 }

@@ -91,9 +91,7 @@ void ComparisonPane::adoptDecoded(const QImage& image)
     }
     m_waiting = false;
     // The decoded image is the pane's start, not an edit: the owner hears of nothing.
-    auto changed = std::exchange(m_document->onImageChanged, nullptr);
-    m_document->rebase(image);
-    m_document->onImageChanged = std::move(changed);
+    m_document->rebaseUnreported(image);
     if (m_canvas) {
         m_canvas->setPresentationBase(std::nullopt);
     }
@@ -167,17 +165,14 @@ void ComparisonPane::teardown()
         m_notes->teardown();
     }
     if (m_viewport) {
-        m_viewport->onZoom = nullptr;
+        QObject::disconnect(m_viewport, &editor::ImageViewport::zoomed, nullptr, nullptr);
         m_viewport->removeEventFilter(m_wheelWatch.get());
     }
     m_overlays->clear();
     if (m_canvas) {
         m_canvas->teardown();
     }
-    m_document->onDisplayRefresh = nullptr;
-    m_document->onImageChanged = nullptr;
-    m_document->onSessionChanged = nullptr;
-    m_document->onHistoryStep = nullptr;
+    QObject::disconnect(m_document.get(), nullptr, nullptr, nullptr);
     m_lastMaskOperation.reset();
     // Every image reference goes, so the memory relief after closing can return it.
     m_output.reset();

@@ -93,18 +93,15 @@ ComparisonSurface::ComparisonSurface(const QList<QImage>& images, QWidget* paren
     m_closeButton->setToolTip(localized(QStringLiteral("退出对比 · Esc")));
     m_closeButton->setObjectName(QStringLiteral("comparison-close"));
     connect(m_closeButton, &QPushButton::clicked, this, &ComparisonSurface::dismissRequested);
-    m_zoom->onMinus = weakly(*this, [](ComparisonSurface& surface) {
-        AppFeedback::shared().play(FeedbackEvent::adjust);
-        surface.zoomBy(0.8);
-    });
-    m_zoom->onPlus = weakly(*this, [](ComparisonSurface& surface) {
-        AppFeedback::shared().play(FeedbackEvent::adjust);
-        surface.zoomBy(1.25);
-    });
-    m_zoom->onFit = weakly(*this, [](ComparisonSurface& surface) {
-        AppFeedback::shared().play(FeedbackEvent::adjust);
-        surface.fitPanes();
-    });
+    const auto adjusting = [this](auto action) {
+        return [this, action] {
+            AppFeedback::shared().play(FeedbackEvent::adjust);
+            action(*this);
+        };
+    };
+    connect(m_zoom, &editor::ZoomControls::minusClicked, this, adjusting([](ComparisonSurface& s) { s.zoomBy(0.8); }));
+    connect(m_zoom, &editor::ZoomControls::plusClicked, this, adjusting([](ComparisonSurface& s) { s.zoomBy(1.25); }));
+    connect(m_zoom, &editor::ZoomControls::fitClicked, this, adjusting([](ComparisonSurface& s) { s.fitPanes(); }));
     activatePane(0);
     refreshToolbar();
 }
@@ -118,63 +115,64 @@ void ComparisonSurface::wirePane(int i)
 {
     ComparisonPane& p = pane(i);
     EditorDocument& document = p.document();
-    document.onDisplayRefresh = weakly(*this, [i](ComparisonSurface& surface, const QImage& image, bool) {
-        ComparisonPane& target = surface.pane(i);
+    connect(&document, &EditorDocument::displayChanged, this, [this, i](const QImage& image, bool) {
+        ComparisonPane& target = pane(i);
         target.canvas()->setImage(image);
         target.overlays().present(target.document().state, image);
         target.viewport()->resetToImage();
         target.refreshLabel();
         // The toolbar's refresh lays the window out too; images placed together refresh once.
-        if (!surface.m_placingDecoded) {
-            surface.refreshToolbar();
+        if (!m_placingDecoded) {
+            refreshToolbar();
         }
     });
-    document.onImageChanged = weakly(*this, [i](ComparisonSurface& surface, const QImage& image) {
-        Q_EMIT surface.paneImageChanged(i, image);
-    });
-    document.onHistoryStep = weakly(*this, [i](ComparisonSurface& surface) {
-        surface.pane(i).forgetMaskOperation();
-        surface.m_maskPanelUndoPushed = false;
-        surface.pane(i).canvas()->resetPenSnap();
+    connect(&document, &EditorDocument::imageChanged, this,
+            [this, i](const QImage& image) { Q_EMIT paneImageChanged(i, image); });
+    connect(&document, &EditorDocument::historyStepped, this, [this, i] {
+        pane(i).forgetMaskOperation();
+        m_maskPanelUndoPushed = false;
+        pane(i).canvas()->resetPenSnap();
     });
 
     editor::ImageCanvas* canvas = p.canvas();
-    canvas->onFocus = weakly(*this, [i](ComparisonSurface& surface) {
-        surface.activatePane(i);
-        if (surface.window()) {
-            surface.window()->activateWindow();
+    connect(canvas, &editor::ImageCanvas::focusRequested, this, [this, i] {
+        activatePane(i);
+        if (window()) {
+            window()->activateWindow();
         }
-        if (!surface.typing()) {
-            surface.pane(i).canvas()->setFocus(Qt::MouseFocusReason);
+        if (!typing()) {
+            pane(i).canvas()->setFocus(Qt::MouseFocusReason);
         }
     });
-    canvas->onCommit = weakly(*this, [i](ComparisonSurface& surface, const QList<QPointF>& points, const QString& tool,
-                                         const QColor& ink) { surface.commitStroke(points, tool, ink, i); });
-    canvas->onPenShapeSnapped = weakly(*this, [](ComparisonSurface& surface, const QString& name) {
+    connect(canvas, &editor::ImageCanvas::committed, this,
+            [this, i](const QList<QPointF>& points, const QString& tool, const QColor& ink) {
+                commitStroke(points, tool, ink, i);
+            });
+    connect(canvas, &editor::ImageCanvas::penShapeSnapped, this, [this](const QString& name) {
         AppFeedback::shared().play(FeedbackEvent::adjust);
-        surface.showBadge(localized(QStringLiteral("已规整为{0} · 继续拖动可调整大小"), {name}), false, 5);
+        showBadge(localized(QStringLiteral("已规整为{0} · 继续拖动可调整大小"), {name}), false, 5);
     });
-    canvas->onCancel = weakly(*this, [](ComparisonSurface& surface) { surface.escape(); });
-    canvas->onImageRectChange = weakly(*this, [i](ComparisonSurface& surface) {
-        surface.pane(i).overlays().update();
-        if (surface.pane(i).notes()) {
-            surface.pane(i).notes()->realign();
+    connect(canvas, &editor::ImageCanvas::rightClicked, this, &ComparisonSurface::escape);
+    connect(canvas, &editor::ImageCanvas::imageRectChanged, this, [this, i] {
+        pane(i).overlays().update();
+        if (pane(i).notes()) {
+            pane(i).notes()->realign();
         }
     });
-    canvas->onPainted = weakly(*this, [](ComparisonSurface& surface) {
-        if (!surface.m_firstFrameLogged && surface.isVisible()) {
-            surface.m_firstFrameLogged = true;
-            qCInfo(lcComparison) << kFirstFrameLog << surface.paneCount();
-            surface.logLayout();
+    connect(canvas, &editor::ImageCanvas::painted, this, [this] {
+        if (!m_firstFrameLogged && isVisible()) {
+            m_firstFrameLogged = true;
+            qCInfo(lcComparison) << kFirstFrameLog << paneCount();
+            logLayout();
         }
     });
-    p.viewport()->onZoom = weakly(*this, [i](ComparisonSurface& surface, double) {
-        surface.m_zoomLink->paneZoomed(i, surface.pane(i).takeWheelAnchor());
-    });
+    connect(p.viewport(), &editor::ImageViewport::zoomed, this,
+            [this, i](double) { m_zoomLink->paneZoomed(i, pane(i).takeWheelAnchor()); });
     // A drag of the image pans the pane; with sync on the others follow.
-    canvas->onPan = weakly(*this, [i](ComparisonSurface& surface, double dx, double dy) {
-        surface.pane(i).panBy(dx, dy);
-        surface.m_zoomLink->panePanned(i, dx, dy);
+    QObject::disconnect(canvas, &editor::ImageCanvas::panned, p.viewport(), nullptr);
+    connect(canvas, &editor::ImageCanvas::panned, this, [this, i](double dx, double dy) {
+        pane(i).panBy(dx, dy);
+        m_zoomLink->panePanned(i, dx, dy);
     });
 
     editor::EditorNotesHost host;
@@ -643,9 +641,7 @@ void ComparisonSurface::teardown()
     disconnect(this, &ComparisonSurface::dismissRequested, nullptr, nullptr);
     disconnect(this, &ComparisonSurface::paneImageChanged, nullptr, nullptr);
     m_imageSaver = nullptr;
-    m_zoom->onMinus = nullptr;
-    m_zoom->onPlus = nullptr;
-    m_zoom->onFit = nullptr;
+    QObject::disconnect(m_zoom, nullptr, this, nullptr);
     m_zoomLink->disconnect(this);
     for (HUDButton* button : m_pill->buttons()) {
         button->onClick = nullptr;

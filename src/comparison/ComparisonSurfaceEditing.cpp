@@ -45,11 +45,11 @@ void ComparisonSurface::saveActiveImage()
     editor::EditorOutput* output = active().output();
     const int index = m_activeIndex;
     if (m_imageSaver) {
-        output->onSave = weaklyOr(*this, QUrl(), [index](ComparisonSurface& surface) {
+        output->setSaveHandler(weaklyOr(*this, QUrl(), [index](ComparisonSurface& surface) {
             return surface.m_imageSaver ? surface.m_imageSaver(index) : QUrl();
-        });
+        }));
     } else {
-        output->onSave = nullptr;
+        output->setSaveHandler(nullptr);
     }
     output->save();
 }

@@ -76,17 +76,15 @@ void EditorDocument::setDisplayed(const QImage& image)
 {
     const bool changed = !isSameImage(image, m_displayed);
     m_displayed = image;
-    if (onDisplayRefresh) {
-        onDisplayRefresh(image, changed);
-    }
+    Q_EMIT displayChanged(image, changed);
     if (!m_lastShelfImage || !isSameImage(*m_lastShelfImage, image)) {
         m_lastShelfImage = image;
-        if (onImageChanged) {
-            onImageChanged(image);
+        if (m_reporting) {
+            Q_EMIT imageChanged(image);
         }
     }
-    if (onSessionChanged) {
-        onSessionChanged(session());
+    if (m_reporting) {
+        Q_EMIT sessionChanged(session());
     }
 }
 
@@ -109,6 +107,13 @@ void EditorDocument::rebase(const QImage& image, const EditorSession& session)
     m_history.clear();
     m_redoHistory.clear();
     setDisplayed(image);
+}
+
+void EditorDocument::rebaseUnreported(const QImage& image, const std::optional<EditorSession>& session)
+{
+    m_reporting = false;
+    session ? rebase(image, *session) : rebase(image);
+    m_reporting = true;
 }
 
 bool EditorDocument::isAtEntryState() const
@@ -135,9 +140,7 @@ void EditorDocument::restore(const DocumentSnapshot& snapshot)
     m_redoHistory.clear();
     state = snapshot.state;
     m_cardTheme = snapshot.cardTheme;
-    if (onHistoryStep) {
-        onHistoryStep();
-    }
+    Q_EMIT historyStepped();
     setDisplayed(snapshot.displayed);
 }
 
@@ -148,9 +151,7 @@ void EditorDocument::adopt(const EditorState& entry)
         maskColor = entry.smartMaskColor;
         storeRedactionStyle(entry.smartStyle);
     }
-    if (onHistoryStep) {
-        onHistoryStep();
-    }
+    Q_EMIT historyStepped();
 }
 
 std::optional<QString> EditorDocument::copyDisplayed()
@@ -260,9 +261,7 @@ std::optional<EditorOutcome> EditorDocument::restoreOriginal()
     state.notes.clear();
     state.shapePresentation.reset();
     state.watermark.reset();
-    if (onHistoryStep) {
-        onHistoryStep();
-    }
+    Q_EMIT historyStepped();
     m_cardTheme = CardTheme::none;
     setDisplayed(state.source);
     if (const auto copyError = copyDisplayed()) {

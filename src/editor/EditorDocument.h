@@ -5,6 +5,7 @@
 #include "foundation/FeedbackEvent.h"
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -30,7 +31,8 @@ struct DocumentSnapshot {
 // The editor's model without its window: the live editing state, the undo and redo stacks, the
 // state the editor opened with, and the displayed image. Every step renders first and changes
 // the state only when the render succeeded. Main thread.
-class EditorDocument {
+class EditorDocument : public QObject {
+    Q_OBJECT
 public:
     // A new edit of image, or a reopened session.
     explicit EditorDocument(const QImage& image, const std::optional<EditorSession>& session = std::nullopt);
@@ -55,17 +57,8 @@ public:
     const EditorHistoryStack& redoHistory() const { return m_redoHistory; }
     EditorSession session() const { return {m_original, state, m_cardTheme}; }
 
-    // Reports a new displayed image (not called when the same image is installed again).
-    std::function<void(const QImage&)> onImageChanged;
-    // Reports the whole session after every display change.
-    std::function<void(const EditorSession&)> onSessionChanged;
-    // The window refreshes canvas, presentation, viewport and toolbar; imageChanged says whether
-    // a different image is now shown (inspection mode and its caches go then).
-    std::function<void(const QImage&, bool imageChanged)> onDisplayRefresh;
     // Puts the displayed image on the clipboard (lazily); throws PirkError on failure.
     std::function<void(const QImage&)> copyToPasteboard;
-    // Cleared by every history step: the last manual mask and the colour panel's pushed flag.
-    std::function<void()> onHistoryStep;
 
     // Saves the live state as the newest undo entry and empties the redo stack.
     void pushUndo();
@@ -80,6 +73,9 @@ public:
     // The same for an image that comes with its editing layers: the session's original, state
     // and card, image being what they render to.
     void rebase(const QImage& image, const EditorSession& session);
+    // The same, but neither the new image nor the session is reported: an image decoded after
+    // the window opened is where editing starts, not an edit (the display still refreshes).
+    void rebaseUnreported(const QImage& image, const std::optional<EditorSession>& session = std::nullopt);
 
     DocumentSnapshot snapshot() const;
     // Nothing changed since the snapshot: the same source image, equal notes, smart masks and
@@ -107,10 +103,23 @@ public:
     std::optional<EditorOutcome> commit(const EditorState& changed, bool* committed = nullptr,
                                         bool keepCoveredOnly = false, const QList<QRect>& changedWithin = {});
 
+Q_SIGNALS:
+    // The window refreshes canvas, presentation, viewport and toolbar; imageChanged says whether
+    // a different image is now shown (inspection mode and its caches go then).
+    void displayChanged(const QImage& image, bool imageChanged);
+    // A new displayed image (not when the same image is installed again).
+    void imageChanged(const QImage& image);
+    // The whole session after every display change.
+    void sessionChanged(const EditorSession& session);
+    // Every history step (the window forgets the last manual mask and the colour panel's pushed
+    // flag).
+    void historyStepped();
+
 private:
     void adopt(const EditorState& entry);
     std::optional<QString> copyDisplayed();
 
+    bool m_reporting = true;
     QImage m_original;
     QImage m_displayed;
     std::optional<QImage> m_lastShelfImage;

@@ -13,10 +13,8 @@
 #include "platform/Services.h"
 #include "platform/TextRecognizer.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QPointer>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vq {
 
@@ -119,11 +117,11 @@ void SmartRedaction::start()
     const MaskStyle style = redactionStyleIsMosaic() ? MaskStyle::mosaic : MaskStyle::black;
     qCInfo(lcEditor) << "smart redaction started" << image.size();
 
-    const QPointer<SmartRedaction> self(this);
     auto cancellation = m_cancellation;
     auto recognize = m_recognize;
-    QThreadPool::globalInstance()->start([self, image, cancellation, recognize, operation, style] {
-        std::optional<QList<QRectF>> rects;
+    using Found = std::optional<QList<QRectF>>;
+    QtConcurrent::run(QThreadPool::globalInstance(), [image, cancellation, recognize]() -> Found {
+        Found rects;
         try {
             rects = recognize(image, cancellation.get());
         } catch (const RecognitionCancelled&) {
@@ -134,16 +132,10 @@ void SmartRedaction::start()
         } catch (const std::exception& error) {
             qCWarning(lcEditor) << "recognition failed:" << error.what();
         }
+        return rects;
+    })
         // Back on the main thread; a gone editor drops the result.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, operation, style, rects] {
-                if (self) {
-                    self->finish(operation, style, rects);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+        .then(this, [this, operation, style](Found rects) { finish(operation, style, std::move(rects)); });
 }
 
 void SmartRedaction::finish(quint64 operation, MaskStyle style, std::optional<QList<QRectF>> rects)

@@ -29,22 +29,22 @@ struct Recorder {
 
     void attach(ImageCanvas& canvas)
     {
-        canvas.onCommit = [this](const QList<QPointF>& points, const QString& tool, const QColor&) {
+        QObject::connect(&canvas, &ImageCanvas::committed, [this](const QList<QPointF>& points, const QString& tool, const QColor&) {
             committed = points;
             log << QStringLiteral("commit %1 %2 %3").arg(tool).arg(points.size()).arg(point(points.last()));
-        };
-        canvas.onRulerChange = [this](const QList<QPointF>& points) { log << "ruler " + point(points.first()) + point(points.last()); };
-        canvas.onRulerCommit = [this](QPointF a, QPointF b) { log << "measure " + point(a) + point(b); };
-        canvas.onColorPoint = [this](QPointF p, bool pick) { log << QStringLiteral("colour %1 %2").arg(point(p)).arg(pick); };
-        canvas.onColorExit = [this] { log << "colour exit"; };
-        canvas.onWatermarkPoint = [this](int type, QPointF p) { log << QStringLiteral("watermark %1 %2").arg(type).arg(point(p)); };
-        canvas.onStitchPoint = [this](QMouseEvent*, QPointF p) {
+        });
+        QObject::connect(&canvas, &ImageCanvas::rulerChanged, [this](const QList<QPointF>& points) { log << "ruler " + point(points.first()) + point(points.last()); });
+        QObject::connect(&canvas, &ImageCanvas::rulerCommitted, [this](QPointF a, QPointF b) { log << "measure " + point(a) + point(b); });
+        QObject::connect(&canvas, &ImageCanvas::colorPointed, [this](QPointF p, bool pick) { log << QStringLiteral("colour %1 %2").arg(point(p)).arg(pick); });
+        QObject::connect(&canvas, &ImageCanvas::colorPointerLeft, [this] { log << "colour exit"; });
+        QObject::connect(&canvas, &ImageCanvas::watermarkPointed, [this](int type, QPointF p) { log << QStringLiteral("watermark %1 %2").arg(type).arg(point(p)); });
+        canvas.setStitchPointerHandler([this](QMouseEvent*, QPointF p) {
             log << "stitch " + point(p);
             return false;
-        };
-        canvas.onCancel = [this] { log << "cancel"; };
-        canvas.onFocus = [this] { log << "focus"; };
-        canvas.onPenShapeSnapped = [this](const QString& name) { log << "snapped " + name; };
+        });
+        QObject::connect(&canvas, &ImageCanvas::rightClicked, [this] { log << "cancel"; });
+        QObject::connect(&canvas, &ImageCanvas::focusRequested, [this] { log << "focus"; });
+        QObject::connect(&canvas, &ImageCanvas::penShapeSnapped, [this](const QString& name) { log << "snapped " + name; });
     }
 };
 
@@ -74,6 +74,7 @@ struct CanvasInput : ::testing::Test {
     ImageCanvas canvas{test::canvasFixture(400, 300)};
     Recorder recorder;
     Pointer pointer{canvas};
+    bool attached = false;
 
     void use(const QString& tool, double zoom = 1)
     {
@@ -81,7 +82,10 @@ struct CanvasInput : ::testing::Test {
         canvas.setImageRect(QRectF(0, 0, 400 * zoom, 300 * zoom));
         canvas.setTool(tool);
         pointer.zoom = zoom;
-        recorder.attach(canvas);
+        if (!attached) {
+            recorder.attach(canvas);
+            attached = true;
+        }
     }
 
     // A rough circle (radius 80 about (200, 150), wobbling by 3), drawn as drags.
@@ -151,6 +155,20 @@ TEST_F(CanvasInput, AClickCommitsTwoEqualPointsAndARightPressCancelsKeepingTheGe
     pointer.drag({500, -40});
     pointer.release({500, -40});
     EXPECT_EQ(recorder.committed.last(), QPointF(400, 0));
+}
+
+// A closed window's canvas tells nobody anything more, whoever listened.
+TEST_F(CanvasInput, ATornDownCanvasReportsNothing)
+{
+    use("箭头");
+    canvas.teardown();
+    pointer.press({100, 100});
+    pointer.drag({300, 200});
+    pointer.release({300, 200});
+    pointer.press({90, 90}, Qt::RightButton);
+    canvas.setTool("吸色");
+    pointer.press({10, 10});
+    EXPECT_TRUE(recorder.log.isEmpty()) << recorder.log.join(", ").toStdString();
 }
 
 TEST_F(CanvasInput, TheRulerWithShiftGoesLevelOrUprightAndThePickerFollowsTheHover)

@@ -143,7 +143,7 @@ TEST(CanvasPreview, WorkAfterTheNextFrameRunsOnceThatFrameIsPainted)
     ImageCanvas canvas(canvasFixture(120, 80));
     prepareCanvas(canvas, QStringLiteral("方框"), {});
     QStringList log;
-    canvas.onPainted = [&] { log << "paint"; };
+    QObject::connect(&canvas, &ImageCanvas::painted, [&] { log << "paint"; });
     const auto work = [&](const char* name) { return [&log, name] { log << name; }; };
 
     canvas.afterNextFrame(work("hidden"));

@@ -43,8 +43,8 @@ struct DocumentFixture : ::testing::Test {
 
     void SetUp() override
     {
-        document.onImageChanged = [this](const QImage& image) { changed.append(image); };
-        document.onSessionChanged = [this](const EditorSession&) { ++sessions; };
+        QObject::connect(&document, &EditorDocument::imageChanged, [this](const QImage& image) { changed.append(image); });
+        QObject::connect(&document, &EditorDocument::sessionChanged, [this] { ++sessions; });
         document.copyToPasteboard = [this](const QImage& image) {
             if (failCopies) {
                 throw PirkError(QStringLiteral("剪贴板写入失败，请重试复制"));
@@ -137,7 +137,7 @@ TEST_F(DocumentFixture, EntryTestComparesTheSourceByIdentityAndIgnoresShapes)
 TEST_F(DocumentFixture, SetDisplayedReportsANewImageOnlyOnceButTheSessionAlways)
 {
     QList<bool> refreshes;
-    document.onDisplayRefresh = [&](const QImage&, bool imageChanged) { refreshes.append(imageChanged); };
+    QObject::connect(&document, &EditorDocument::displayChanged, [&](const QImage&, bool imageChanged) { refreshes.append(imageChanged); });
     const QImage next = smallImage(qRgb(90, 90, 90));
     document.setDisplayed(next);
     document.setDisplayed(next);

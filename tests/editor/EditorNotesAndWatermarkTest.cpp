@@ -169,7 +169,7 @@ TEST_F(EditorNotesAndWatermark, ClosingKeepsTextTypedIntoAStoredNoteOrStaysOpenW
 
     // The session handed to the opener is what the card keeps once the window is gone.
     QList<NoteAnnotation> kept;
-    editor->onSessionChanged = [&](const EditorSession& session) { kept = session.state.notes; };
+    QObject::connect(editor.get(), &Editor::sessionChanged, [&](const EditorSession& session) { kept = session.state.notes; });
     notes.preview()->input()->setText(QStringLiteral("Hello world"));
     editor->dismiss();
     EXPECT_TRUE(editor->closing());
@@ -185,7 +185,7 @@ TEST_F(EditorNotesAndWatermark, ClosingDropsANewNotesDraft)
     QCoreApplication::sendEvent(notes.preview()->input(), &key);
     ASSERT_TRUE(notes.draft());
     bool stored = false;
-    editor->onSessionChanged = [&](const EditorSession& session) { stored = !session.state.notes.isEmpty(); };
+    QObject::connect(editor.get(), &Editor::sessionChanged, [&](const EditorSession& session) { stored = !session.state.notes.isEmpty(); });
     editor->dismiss();
     EXPECT_TRUE(editor->closing());
     EXPECT_FALSE(stored);

@@ -181,7 +181,7 @@ TEST_F(EditorOutputTest, AFailedSaveKeepsTheEditAndSaysSo)
     EXPECT_TRUE(isSameImage(document.displayed(), before));
 
     // The opener's own save failing reads the same.
-    output.onSave = []() -> QUrl { throw PirkError(QStringLiteral("gone")); };
+    output.setSaveHandler([]() -> QUrl { throw PirkError(QStringLiteral("gone")); });
     output.save();
     EXPECT_EQ(host.last(), QStringLiteral("保存失败，图片仍保留在预览中"));
 }
@@ -227,10 +227,10 @@ TEST_F(EditorOutputTest, ASaveOntoAReadOnlyOrFullDiskKeepsTheEditAndLeavesNothin
 TEST_F(EditorOutputTest, SaveGoesThroughTheOpenerAndIsHeldBackWhileRecognising)
 {
     int calls = 0;
-    output.onSave = [&calls] {
+    output.setSaveHandler([&calls] {
         ++calls;
         return QUrl::fromLocalFile(QStringLiteral("/elsewhere/x.png"));
-    };
+    });
     host.busy = true;
     output.save();
     EXPECT_EQ(calls, 0);
@@ -257,10 +257,10 @@ TEST_F(EditorOutputTest, SaveAsWritesTheChosenFileAndReportsTheOwnersBookkeeping
     EXPECT_EQ(host.last(), QStringLiteral("已保存"));
 
     QStringList recorded;
-    output.onSavedAs = [&recorded](const QUrl& url) {
+    output.setSavedAsHandler([&recorded](const QUrl& url) {
         recorded.append(url.toLocalFile());
         throw PirkError(QStringLiteral("index"));
-    };
+    });
     output.finishSaveAs(chosen);
     EXPECT_EQ(recorded, QStringList{chosen});
     EXPECT_EQ(host.last(), QStringLiteral("图片已另存，保存状态暂未更新"));

@@ -324,6 +324,6 @@ TEST_F(EditorTools, APenSnapShowsTheShapesNameAndClosingStopsTheHold)
     editor->performToolbarAction("annot");
     editor->performToolbarAction("pen");
     EXPECT_EQ(badge(), "画笔 · 拖动绘制，停顿半秒自动变规则图形");
-    editor->surface()->canvas()->onPenShapeSnapped("正圆");
+    Q_EMIT editor->surface()->canvas()->penShapeSnapped("正圆");
     EXPECT_EQ(badge(), "已规整为正圆 · 继续拖动可调整大小");
 }

@@ -88,7 +88,7 @@ struct EditorWindow : ::testing::Test {
             change(options);
         }
         auto editor = std::make_unique<Editor>(options);
-        editor->onClosed = [this] { ++closed; };
+        QObject::connect(editor.get(), &Editor::closed, [this] { ++closed; });
         return editor;
     }
 
@@ -343,7 +343,7 @@ TEST_F(EditorWindow, OpenedOnAReducedPictureWaitsForTheImage)
     auto editor = open(standIn, [&](EditorOpenOptions& options) { options.reduced = reduced; });
     const QRect frame = editor->window()->geometry();
     int changes = 0;
-    editor->onImageChanged = [&](const QImage&) { ++changes; };
+    QObject::connect(editor.get(), &Editor::imageChanged, [&] { ++changes; });
     ASSERT_TRUE(editor->waitingForImage());
     ASSERT_TRUE(editor->surface()->canvas()->presentationBase());
     EXPECT_TRUE(isSameImage(*editor->surface()->canvas()->presentationBase(), reduced));

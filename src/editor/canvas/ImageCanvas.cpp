@@ -2,6 +2,7 @@
 
 #include "editor/tools/ShapeDrawing.h"
 #include "foundation/BlankPixelImage.h"
+#include "foundation/OwnSignals.h"
 #include "skin/RoundedRectPath.h"
 
 #include <QCoreApplication>
@@ -70,18 +71,30 @@ ImageCanvas::ImageCanvas(QImage image, std::optional<QImage> presentationBase, Q
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::StrongFocus);
-    m_pen.isPenTool = [this] { return m_preview.tool == kPenTool; };
-    m_pen.imageToWindow = [this](QPointF p) {
+    // The pen's snap is a member: its questions and signals end with the canvas.
+    m_pen.setPenToolQuery([this] { return m_preview.tool == kPenTool; });
+    m_pen.setWindowMapping([this](QPointF p) {
         const QPointF canvas(m_imageRect.x() + p.x() * m_imageRect.width() / std::max(m_image.width(), 1),
                              m_imageRect.y() + p.y() * m_imageRect.height() / std::max(m_image.height(), 1));
         return mapTo(window(), canvas);
-    };
-    m_pen.onChanged = [this] { redrawPreview(); };
-    m_pen.onSnapped = [this](const QString& name) {
-        if (onPenShapeSnapped) {
-            onPenShapeSnapped(name);
-        }
-    };
+    });
+    connect(&m_pen, &PenSnap::changed, this, &ImageCanvas::redrawPreview);
+    connect(&m_pen, &PenSnap::snapped, this, &ImageCanvas::penShapeSnapped);
+}
+
+void ImageCanvas::setPanAllowed(std::function<bool()> allowed)
+{
+    m_panAllowed = std::move(allowed);
+}
+
+void ImageCanvas::setStitchPointerHandler(std::function<bool(QMouseEvent*, QPointF)> handler)
+{
+    m_stitchPointer = std::move(handler);
+}
+
+void ImageCanvas::setNoteInput(NoteInput input)
+{
+    m_note = std::move(input);
 }
 
 ImageCanvas::~ImageCanvas()
@@ -143,8 +156,8 @@ void ImageCanvas::setPresentationBase(const std::optional<QImage>& base)
     if (!same) {
         update();
     }
-    if (cleared && onPresentationBaseCleared) {
-        onPresentationBaseCleared();
+    if (cleared) {
+        Q_EMIT presentationBaseCleared();
     }
 }
 
@@ -223,18 +236,14 @@ void ImageCanvas::setImageRect(const QRectF& rect)
     if (rect != m_imageRect) {
         m_imageRect = rect;
         update();
-        if (onImageRectChange) {
-            onImageRectChange();
-        }
+        Q_EMIT imageRectChanged();
     }
 }
 
 void ImageCanvas::resizeEvent(QResizeEvent* event)
 {
     FlippedView::resizeEvent(event);
-    if (onImageRectChange) {
-        onImageRectChange();
-    }
+    Q_EMIT imageRectChanged();
 }
 
 QPointF ImageCanvas::imagePoint(const QPointF& canvasPoint) const
@@ -255,13 +264,13 @@ QPointF ImageCanvas::eventPoint(const QMouseEvent* event) const
 
 void ImageCanvas::refreshCursor()
 {
-    setCursor(canvasCursor(m_preview.tool, canPan && canPan(), m_panLast.has_value(),
-                           noteCursor ? noteCursor() : std::nullopt, m_stitchCursor));
+    setCursor(canvasCursor(m_preview.tool, m_panAllowed && m_panAllowed(), m_panLast.has_value(),
+                           m_note.cursor ? m_note.cursor() : std::nullopt, m_stitchCursor));
 }
 
 void ImageCanvas::updateHoverTracking()
 {
-    setMouseTracking(toolNeedsHover(m_preview.tool) || (noteNeedsTracking && noteNeedsTracking()));
+    setMouseTracking(toolNeedsHover(m_preview.tool) || (m_note.needsTracking && m_note.needsTracking()));
 }
 
 void ImageCanvas::teardown()
@@ -272,31 +281,10 @@ void ImageCanvas::teardown()
     m_reduced = QImage();
     m_preview.points.clear();
     m_frameWork.clear();
-    canPan = nullptr;
-    onPan = nullptr;
-    onPanEnded = nullptr;
-    onFocus = nullptr;
-    onCancel = nullptr;
-    onCommit = nullptr;
-    onPenShapeSnapped = nullptr;
-    onColorPoint = nullptr;
-    onColorExit = nullptr;
-    onWatermarkPoint = nullptr;
-    onWatermarkHover = nullptr;
-    onStitchPoint = nullptr;
-    onStitchHover = nullptr;
-    onRulerChange = nullptr;
-    onRulerCommit = nullptr;
-    onNoteKey = nullptr;
-    onNotePress = nullptr;
-    onNoteDrag = nullptr;
-    onNoteRelease = nullptr;
-    onNoteHover = nullptr;
-    onNoteExit = nullptr;
-    noteCursor = nullptr;
-    noteNeedsTracking = nullptr;
-    onPainted = nullptr;
-    onImageRectChange = nullptr;
+    m_panAllowed = nullptr;
+    m_stitchPointer = nullptr;
+    m_note = {};
+    disconnectOwnSignals(*this);
     setMouseTracking(false);
     update();
 }
@@ -342,29 +330,21 @@ void ImageCanvas::paintImage(QPaintEvent* event)
     painter.setClipping(false);
     drawCanvasPreview(painter, m_preview, m_image, target);
     painter.end();
-    if (onPainted) {
-        onPainted();
-    }
+    Q_EMIT painted();
 }
 
 void ImageCanvas::hover(QPointF p)
 {
     const QString& tool = m_preview.tool;
-    if (onNoteHover) {
-        onNoteHover(p);
+    if (m_note.hover) {
+        m_note.hover(p);
     }
     if (tool == kPickerTool) {
-        if (onColorPoint) {
-            onColorPoint(p, false);
-        }
+        Q_EMIT colorPointed(p, false);
     } else if (tool == kWatermarkTool) {
-        if (onWatermarkHover) {
-            onWatermarkHover(p);
-        }
+        Q_EMIT watermarkHovered(p);
     } else if (tool == kStitchTool) {
-        if (onStitchHover) {
-            onStitchHover(p);
-        }
+        Q_EMIT stitchHovered(p);
     }
 }
 
@@ -379,28 +359,22 @@ void ImageCanvas::enterEvent(QEnterEvent* event)
 void ImageCanvas::leaveEvent(QEvent* event)
 {
     const QString& tool = m_preview.tool;
-    if (onNoteExit) {
-        onNoteExit();
+    if (m_note.exit) {
+        m_note.exit();
     }
     if (tool == kPickerTool) {
-        if (onColorExit) {
-            onColorExit();
-        }
+        Q_EMIT colorPointerLeft();
     } else if (tool == kWatermarkTool) {
-        if (onWatermarkHover) {
-            onWatermarkHover(std::nullopt);
-        }
+        Q_EMIT watermarkHovered(std::nullopt);
     } else if (tool == kStitchTool) {
-        if (onStitchHover) {
-            onStitchHover(std::nullopt);
-        }
+        Q_EMIT stitchHovered(std::nullopt);
     }
     FlippedView::leaveEvent(event);
 }
 
 void ImageCanvas::keyPressEvent(QKeyEvent* event)
 {
-    if (onNoteKey && onNoteKey(event)) {
+    if (m_note.key && m_note.key(event)) {
         return;
     }
     FlippedView::keyPressEvent(event);
@@ -428,30 +402,24 @@ void ImageCanvas::mousePressEvent(QMouseEvent* event)
     const int clicks = std::exchange(m_clickCount, 1);
     if (event->button() == Qt::RightButton) {
         m_pen.reset();
-        if (onCancel) {
-            onCancel();
-        }
+        Q_EMIT rightClicked();
         return;
     }
     if (event->button() != Qt::LeftButton) {
         FlippedView::mousePressEvent(event);
         return;
     }
-    if (onFocus) {
-        onFocus();
-    }
+    Q_EMIT focusRequested();
     const QString& tool = m_preview.tool;
     const QPointF p = eventPoint(event);
-    if (tool == kStitchTool && onStitchPoint && onStitchPoint(event, p)) {
+    if (tool == kStitchTool && m_stitchPointer && m_stitchPointer(event, p)) {
         return;
     }
     if (tool == kWatermarkTool) {
-        if (onWatermarkPoint) {
-            onWatermarkPoint(kLeftPress, p);
-        }
+        Q_EMIT watermarkPointed(kLeftPress, p);
         return;
     }
-    if (onNotePress && (onNotePress(p, clicks) || tool == kNoteTool)) {
+    if (m_note.press && (m_note.press(p, clicks) || tool == kNoteTool)) {
         return;
     }
     if (tool == kNoteTool) {
@@ -459,19 +427,15 @@ void ImageCanvas::mousePressEvent(QMouseEvent* event)
     }
     if (tool == kRulerTool) {
         m_preview.points = {p, p};
-        if (onRulerChange) {
-            onRulerChange(m_preview.points);
-        }
+        Q_EMIT rulerChanged(m_preview.points);
         return;
     }
     if (tool == kPickerTool) {
-        if (onColorPoint) {
-            onColorPoint(p, true);
-        }
+        Q_EMIT colorPointed(p, true);
         return;
     }
     if (tool == kViewTool) {
-        if (canPan && canPan()) {
+        if (m_panAllowed && m_panAllowed()) {
             m_panLast = event->globalPosition();
             refreshCursor();
             return;
@@ -502,9 +466,7 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
         const QPointF now = event->globalPosition();
         const QPointF d = now - *m_panLast;
         m_panLast = now;
-        if (onPan) {
-            onPan(d.x(), d.y());
-        }
+        Q_EMIT panned(d.x(), d.y());
         return;
     }
     const QPointF p = eventPoint(event);
@@ -513,16 +475,14 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QString& tool = m_preview.tool;
-    if (tool == kStitchTool && onStitchPoint && onStitchPoint(event, p)) {
+    if (tool == kStitchTool && m_stitchPointer && m_stitchPointer(event, p)) {
         return;
     }
     if (tool == kWatermarkTool) {
-        if (onWatermarkPoint) {
-            onWatermarkPoint(kLeftDrag, p);
-        }
+        Q_EMIT watermarkPointed(kLeftDrag, p);
         return;
     }
-    if (onNoteDrag && onNoteDrag(p)) {
+    if (m_note.drag && m_note.drag(p)) {
         return;
     }
     QList<QPointF>& points = m_preview.points;
@@ -530,16 +490,12 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
         if (!points.isEmpty()) {
             const QPointF start = points.first();
             points = {start, rulerEnd(start, p, event->modifiers() & Qt::ShiftModifier)};
-            if (onRulerChange) {
-                onRulerChange(points);
-            }
+            Q_EMIT rulerChanged(points);
         }
         return;
     }
     if (tool == kPickerTool) {
-        if (onColorPoint) {
-            onColorPoint(p, false);
-        }
+        Q_EMIT colorPointed(p, false);
         return;
     }
     if (points.isEmpty()) {
@@ -568,23 +524,19 @@ void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
     if (m_panLast) {
         m_panLast.reset();
         refreshCursor();
-        if (onPanEnded) {
-            onPanEnded();
-        }
+        Q_EMIT panEnded();
         return;
     }
     const QString& tool = m_preview.tool;
     const QPointF p = eventPoint(event);
-    if (tool == kStitchTool && onStitchPoint && onStitchPoint(event, p)) {
+    if (tool == kStitchTool && m_stitchPointer && m_stitchPointer(event, p)) {
         return;
     }
     if (tool == kWatermarkTool) {
-        if (onWatermarkPoint) {
-            onWatermarkPoint(kLeftRelease, p);
-        }
+        Q_EMIT watermarkPointed(kLeftRelease, p);
         return;
     }
-    if (onNoteRelease && onNoteRelease()) {
+    if (m_note.release && m_note.release()) {
         return;
     }
     QList<QPointF>& points = m_preview.points;
@@ -596,12 +548,8 @@ void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
         const QPointF start = points.first();
         const QPointF end = rulerEnd(start, p, event->modifiers() & Qt::ShiftModifier);
         points = {start, end};
-        if (onRulerChange) {
-            onRulerChange(points);
-        }
-        if (onRulerCommit) {
-            onRulerCommit(start, end);
-        }
+        Q_EMIT rulerChanged(points);
+        Q_EMIT rulerCommitted(start, end);
         return;
     }
     if (points.size() == 1) {
@@ -610,9 +558,7 @@ void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
     const QList<QPointF> taken = std::exchange(points, {});
     m_pen.reset();
     update();
-    if (onCommit) {
-        onCommit(taken, tool, m_preview.ink);
-    }
+    Q_EMIT committed(taken, tool, m_preview.ink);
 }
 
 } // namespace vq::editor

@@ -40,8 +40,6 @@ public:
     const std::optional<QImage>& presentationBase() const { return m_presentationBase; }
     // Draws base in place of the image; redraws only when it changed.
     void setPresentationBase(const std::optional<QImage>& base);
-    // The image is shown again after a presentation base (its reduction is worth making now).
-    std::function<void()> onPresentationBaseCleared;
     const QString& tool() const { return m_preview.tool; }
     // A new tool drops the gesture in progress and the pen's snap state.
     void setTool(const QString& tool);
@@ -68,7 +66,7 @@ public:
     void refreshCursor();
     // Turns pointer tracking on for the tools that follow the pointer, off otherwise.
     void updateHoverTracking();
-    // Drops the image, callbacks and strokes when the window closes.
+    // Drops the image, handlers, connections and strokes when the window closes.
     void teardown();
     // The reduced copy to draw when the image is shown at that scale or smaller (1 = none).
     void setReduction(const QImage& reduced);
@@ -77,40 +75,52 @@ public:
     // down (the spares and the reduction of an edit just shown).
     void afterNextFrame(std::function<void()> work);
 
-    std::function<bool()> canPan;
-    std::function<void(double dx, double dy)> onPan;
-    std::function<void()> onPanEnded;
-    std::function<void()> onFocus;
-    std::function<void()> onCancel;
+    // Whether a drag in the view tool pans (the viewport answers; no pan without it).
+    void setPanAllowed(std::function<bool()> allowed);
+    // The stitch tool's pointer: the handler answers true when the stitch logic took the event.
+    void setStitchPointerHandler(std::function<bool(QMouseEvent*, QPointF)> handler);
+    // The note editor's input (image pixels): a press (with its click count), drag or release
+    // it takes (true) goes no further; in the note tool a press goes no further anyway. Keys
+    // are offered to it first. It also chooses the cursor over a note and whether the canvas
+    // follows the pointer without a button held.
+    struct NoteInput {
+        std::function<bool(QPointF, int)> press;
+        std::function<bool(QPointF)> drag;
+        std::function<bool()> release;
+        std::function<void(QPointF)> hover;
+        std::function<void()> exit;
+        std::function<bool(QKeyEvent*)> key;
+        std::function<std::optional<Qt::CursorShape>()> cursor;
+        std::function<bool()> needsTracking;
+    };
+    void setNoteInput(NoteInput input);
+
+Q_SIGNALS:
+    // The image is shown again after a presentation base (its reduction is worth making now).
+    void presentationBaseCleared();
+    // A drag of the view tool moved by dx, dy points; panEnded when it was released.
+    void panned(double dx, double dy);
+    void panEnded();
+    // A left press on the canvas (the window wants the keyboard here).
+    void focusRequested();
+    // A right press.
+    void rightClicked();
     // A finished gesture of the annotation, mask and text tools: points, tool, ink.
-    std::function<void(const QList<QPointF>&, const QString&, const QColor&)> onCommit;
-    std::function<void(const QString&)> onPenShapeSnapped;
+    void committed(const QList<QPointF>& points, const QString& tool, const QColor& ink);
+    void penShapeSnapped(const QString& name);
     // The picker: a press picks (true); hover and drags only point (false).
-    std::function<void(QPointF, bool)> onColorPoint;
-    std::function<void()> onColorExit;
+    void colorPointed(QPointF point, bool pick);
+    void colorPointerLeft();
     // The watermark tool: press 1, drag 6, release 2 (the desktop's mouse event numbers).
-    std::function<void(int, QPointF)> onWatermarkPoint;
-    std::function<void(std::optional<QPointF>)> onWatermarkHover;
-    // The stitch tool: true when the stitch logic took the event.
-    std::function<bool(QMouseEvent*, QPointF)> onStitchPoint;
-    std::function<void(std::optional<QPointF>)> onStitchHover;
-    std::function<void(const QList<QPointF>&)> onRulerChange;
-    std::function<void(QPointF, QPointF)> onRulerCommit;
-    // Keys offered to the note editor first; true when it took the key.
-    std::function<bool(QKeyEvent*)> onNoteKey;
-    // The note editor's pointer (image pixels): a press (with its click count), drag or release
-    // it takes (true) goes no further; in the note tool a press goes no further anyway.
-    std::function<bool(QPointF, int)> onNotePress;
-    std::function<bool(QPointF)> onNoteDrag;
-    std::function<bool()> onNoteRelease;
-    std::function<void(QPointF)> onNoteHover;
-    std::function<void()> onNoteExit;
-    std::function<std::optional<Qt::CursorShape>()> noteCursor;
-    std::function<bool()> noteNeedsTracking;
+    void watermarkPointed(int kind, QPointF point);
+    void watermarkHovered(std::optional<QPointF> point);
+    void stitchHovered(std::optional<QPointF> point);
+    void rulerChanged(const QList<QPointF>& points);
+    void rulerCommitted(QPointF start, QPointF end);
     // The image's rectangle moved or the canvas was resized (views over it follow).
-    std::function<void()> onImageRectChange;
-    // Called after each paint (the first painted frame is logged by the editor).
-    std::function<void()> onPainted;
+    void imageRectChanged();
+    // After each paint (the first painted frame is logged by the editor).
+    void painted();
 
 protected:
     bool event(QEvent* event) override;
@@ -145,6 +155,9 @@ private:
     std::optional<QPointF> m_panLast;
     QRectF m_imageRect;
     int m_clickCount = 1;
+    std::function<bool()> m_panAllowed;
+    std::function<bool(QMouseEvent*, QPointF)> m_stitchPointer;
+    NoteInput m_note;
     QList<std::function<void()>> m_frameWork;
     quint64 m_frames = 0;                        // paints so far
     std::optional<quint64> m_frameWorkPostedAt;  // the paint count when the fallback was posted

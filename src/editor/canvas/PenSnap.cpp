@@ -17,6 +17,16 @@ double distance(QPointF a, QPointF b)
 
 } // namespace
 
+void PenSnap::setPenToolQuery(std::function<bool()> isPenTool)
+{
+    m_isPenTool = std::move(isPenTool);
+}
+
+void PenSnap::setWindowMapping(std::function<QPointF(QPointF)> imageToWindow)
+{
+    m_imageToWindow = std::move(imageToWindow);
+}
+
 void PenSnap::begin(QPointF p)
 {
     reset();
@@ -77,7 +87,7 @@ std::optional<PenShape> PenSnap::snap()
 {
     const std::optional<QPointF> origin = m_holdOrigin;
     cancelHold();
-    if ((isPenTool && !isPenTool()) || m_locked || m_raw.size() < kMinimumPoints) {
+    if ((m_isPenTool && !m_isPenTool()) || m_locked || m_raw.size() < kMinimumPoints) {
         return std::nullopt;
     }
     const std::optional<PenShape> shape = recognizePenShape(m_raw);
@@ -89,27 +99,21 @@ std::optional<PenShape> PenSnap::snap()
     m_shape = shape;
     m_adjusting = false;
     m_anchorImage = m_raw.last();
-    m_anchorWindow = origin ? *origin : (imageToWindow ? imageToWindow(m_raw.last()) : m_raw.last());
+    m_anchorWindow = origin ? *origin : (m_imageToWindow ? m_imageToWindow(m_raw.last()) : m_raw.last());
     m_points = penShapeOutline(*shape);
     lightHapticTick();
     m_flash = true;
     m_flashTimer.after(kFlashDuration, [this] {
         m_flashTimer.done();
         m_flash = false;
-        if (onChanged) {
-            onChanged();
-        }
+        Q_EMIT changed();
     });
-    if (onChanged) {
-        onChanged();
-    }
+    Q_EMIT changed();
     const QString name = penShapeName(*shape);
     static constexpr const char* kinds[] = {"line", "circle", "ellipse", "rectangle", "triangle"};
     const bool square = std::holds_alternative<PenRectangle>(*shape) && std::get<PenRectangle>(*shape).isSquare;
     qCInfo(lcEditor) << "pen stroke snapped:" << (square ? "square" : kinds[shape->index()]);
-    if (onSnapped) {
-        onSnapped(name);
-    }
+    Q_EMIT snapped(name);
     return shape;
 }
 

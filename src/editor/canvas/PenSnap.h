@@ -4,6 +4,7 @@
 #include "platform/ClockTask.h"
 
 #include <QList>
+#include <QObject>
 #include <QPointF>
 #include <QString>
 
@@ -17,7 +18,8 @@ namespace vq::editor {
 // dragging on beyond 6 points of the anchor reshapes it. At most one snap per stroke. Window
 // distances are in points (zoom-independent); strokes and shapes are in image pixels. It writes
 // the canvas's live stroke, which it is given. Main thread; the timers run on the clock service.
-class PenSnap {
+class PenSnap : public QObject {
+    Q_OBJECT
 public:
     static constexpr double kHoldDuration = 0.42;
     static constexpr double kHoldTolerance = 5;
@@ -45,18 +47,22 @@ public:
     const QList<QPointF>& rawPoints() const { return m_raw; }
     const std::optional<PenShape>& snappedShape() const { return m_shape; }
 
-    // Whether the pen tool is still in use when the hold fires.
-    std::function<bool()> isPenTool;
+    // Whether the pen tool is still in use when the hold fires (assumed without it).
+    void setPenToolQuery(std::function<bool()> isPenTool);
     // An image point in window coordinates (for an anchor without a hold origin).
-    std::function<QPointF(QPointF)> imageToWindow;
-    // A redraw of the stroke (snap, end of the glow).
-    std::function<void()> onChanged;
+    void setWindowMapping(std::function<QPointF(QPointF)> imageToWindow);
+
+Q_SIGNALS:
+    // The stroke needs a redraw (snap, end of the glow).
+    void changed();
     // The snapped shape's localised name.
-    std::function<void(const QString&)> onSnapped;
+    void snapped(const QString& name);
 
 private:
     void startHold(QPointF window);
 
+    std::function<bool()> m_isPenTool;
+    std::function<QPointF(QPointF)> m_imageToWindow;
     QList<QPointF>& m_points;
     QList<QPointF> m_raw;
     platform::ClockTask m_holdTimer;

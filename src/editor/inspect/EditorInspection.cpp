@@ -9,6 +9,7 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+#include "foundation/Weakly.h"
 #include "inspection/ColorLoupe.h"
 #include "inspection/MeasurementText.h"
 #include "inspection/RulerOverlay.h"
@@ -22,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <variant>
@@ -34,25 +36,12 @@ constexpr double kCopySuppress = 0.35;
 constexpr double kSelectAllSuppress = 0.25;
 
 // Runs work on the pool and hands its result to done on the receiver's thread, unless the
-// receiver is gone by then.
+// receiver is gone by then (the receiver is the continuation's context).
 template <class Result>
 void offMain(QObject* receiver, std::function<Result()> work, std::function<void(Result)> done)
 {
-    QPointer<QObject> guard(receiver);
-    QThreadPool::globalInstance()->start([guard, work = std::move(work), done = std::move(done)]() mutable {
-        Result result = work();
-        if (!guard) {
-            return;
-        }
-        QMetaObject::invokeMethod(
-            guard.data(),
-            [guard, done = std::move(done), result = std::move(result)]() mutable {
-                if (guard) {
-                    done(std::move(result));
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    QtConcurrent::run(QThreadPool::globalInstance(), std::move(work))
+        .then(receiver, [done = std::move(done)](Result result) { done(std::move(result)); });
 }
 
 } // namespace
@@ -61,17 +50,16 @@ EditorInspection::EditorInspection(PreviewSurface* surface, Host host, QObject* 
     : QObject(parent), m_surface(surface), m_host(std::move(host)), m_loupe(new ColorLoupe(surface)),
       m_ruler(new RulerOverlay(surface->canvas())), m_bar(new TextSelectionBar(surface))
 {
-    const QPointer<EditorInspection> self(this);
-    m_bar->onCopySelected = [self] {
-        if (self) {
-            self->copySelectedText();
+    connect(m_bar, &TextSelectionBar::copySelectedClicked, this, &EditorInspection::copySelectedText);
+    connect(m_bar, &TextSelectionBar::copyAllClicked, this, &EditorInspection::copyAllRecognizedText);
+    // The surface's copy button copies what the mode shows: the measurement or all the text.
+    connect(surface, &PreviewSurface::copyTextClicked, this, [this] {
+        if (m_mode == InspectionMode::ruler) {
+            copyRulerMeasurement();
+        } else if (m_mode == InspectionMode::text) {
+            copyAllRecognizedText();
         }
-    };
-    m_bar->onCopyAll = [self] {
-        if (self) {
-            self->copyAllRecognizedText();
-        }
-    };
+    });
     // The canvas's own paint (zoom, scroll, resize) moves the ruler with the image; a press in
     // the text mode hides the selection bar.
     surface->canvas()->installEventFilter(this);
@@ -191,7 +179,6 @@ void EditorInspection::prepareSampler()
     const QImage image = m_host.displayed ? m_host.displayed() : QImage();
     const QUuid id = m_id;
     using Built = std::variant<std::shared_ptr<const PixelSampler>, QString>;
-    const QPointer<EditorInspection> self(this);
     offMain<Built>(
         this,
         [image]() -> Built {
@@ -201,22 +188,21 @@ void EditorInspection::prepareSampler()
                 return error.message();
             }
         },
-        [self, id, key = image.cacheKey()](Built built) {
-            if (!self || (self->m_host.closing && self->m_host.closing()) || self->m_id != id
-                || self->m_mode != InspectionMode::picker) {
+        [this, id, key = image.cacheKey()](Built built) {
+            if ((m_host.closing && m_host.closing()) || m_id != id || m_mode != InspectionMode::picker) {
                 qCDebug(lcEditor) << "dropped a late colour sampler";
                 return;
             }
             if (auto* message = std::get_if<QString>(&built)) {
                 qCWarning(lcEditor).noquote() << "colour sampler not built:" << *message;
-                if (self->m_host.showBadge) {
-                    self->m_host.showBadge(localized(QStringLiteral("无法准备取色图片")), true);
+                if (m_host.showBadge) {
+                    m_host.showBadge(localized(QStringLiteral("无法准备取色图片")), true);
                 }
-                self->exit(true);
+                exit(true);
                 return;
             }
-            self->m_sampler = std::get<std::shared_ptr<const PixelSampler>>(built);
-            self->m_pixelKey = key;
+            m_sampler = std::get<std::shared_ptr<const PixelSampler>>(built);
+            m_pixelKey = key;
             qCInfo(lcEditor) << "editor colour sampler ready";
         });
 }
@@ -264,8 +250,8 @@ void EditorInspection::sampleHoveredColor(bool copy, QPointF p)
     placeLoupe(*c, m_sampler->grid(p.x(), p.y()), canvasToSurface(p));
     if (copy) {
         const QString hex = c->hexString();
-        if (copyString(hex, localized(QStringLiteral("已复制 ")) + hex) && onColorSampled) {
-            onColorSampled(*c);
+        if (copyString(hex, localized(QStringLiteral("已复制 ")) + hex)) {
+            Q_EMIT colorSampled(*c);
         }
     }
 }
@@ -284,8 +270,8 @@ void EditorInspection::copyHoveredColor()
         return;
     }
     const QString hex = c->hexString();
-    if (copyString(hex, localized(QStringLiteral("已复制 ")) + hex) && onColorSampled) {
-        onColorSampled(*c);
+    if (copyString(hex, localized(QStringLiteral("已复制 ")) + hex)) {
+        Q_EMIT colorSampled(*c);
     }
 }
 
@@ -317,31 +303,19 @@ void EditorInspection::refreshCopyControl()
         return;
     }
     ++m_flashGeneration;
-    const QPointer<EditorInspection> self(this);
     button->setAccessibleName(QString());
     if (m_mode == InspectionMode::ruler) {
         button->setText(localized(QStringLiteral("复制测量")));
         button->setEnabled(m_surface->canvas()->points().size() >= 2);
         button->show();
-        m_surface->onCopyText = [self] {
-            if (self) {
-                self->copyRulerMeasurement();
-            }
-        };
     } else if (m_mode == InspectionMode::text) {
         button->setText(localized(QStringLiteral("复制全部")));
         button->setEnabled(!m_recognizedText.isEmpty());
         button->show();
-        m_surface->onCopyText = [self] {
-            if (self) {
-                self->copyAllRecognizedText();
-            }
-        };
     } else {
         button->setText(localized(QStringLiteral("复制全部")));
         button->setEnabled(true);
         button->hide();
-        m_surface->onCopyText = nullptr;
     }
     m_surface->layoutNow();
 }
@@ -414,17 +388,14 @@ void EditorInspection::copyRulerMeasurement()
     button->setAccessibleName(localized(QStringLiteral("测量数据已复制")));
     m_surface->layoutNow();
     const quint64 generation = ++m_flashGeneration;
-    const QPointer<EditorInspection> self(this);
-    platform::service<platform::Clock>().after(1.4, [self, generation] {
-        if (self && self->m_surface && self->m_flashGeneration == generation && self->m_mode == InspectionMode::ruler) {
-            self->m_surface->copyText()->setText(localized(QStringLiteral("复制测量")));
-            self->m_surface->copyText()->setAccessibleName(QString());
-            self->m_surface->layoutNow();
+    platform::service<platform::Clock>().after(1.4, vq::weakly(*this, [generation](EditorInspection& inspection) {
+        if (inspection.m_surface && inspection.m_flashGeneration == generation && inspection.m_mode == InspectionMode::ruler) {
+            inspection.m_surface->copyText()->setText(localized(QStringLiteral("复制测量")));
+            inspection.m_surface->copyText()->setAccessibleName(QString());
+            inspection.m_surface->layoutNow();
         }
-    });
-    if (onMeasurementCaptured) {
-        onMeasurementCaptured(w, h, d, 1);
-    }
+    }));
+    Q_EMIT measurementCaptured(w, h, d, 1);
 }
 
 // The text mode ------------------------------------------------------------------------------
@@ -443,24 +414,22 @@ void EditorInspection::recognize()
     auto recognizer = platform::sharedService<platform::TextRecognizer>();
     const QStringList languages = recognitionLanguages();
     using Read = std::variant<QList<TextBlock>, QString>;
-    const QPointer<EditorInspection> self(this);
     // The lines of each part of the image become selectable as it is read; the first part is
-    // there long before the whole image is.
-    auto partRead = [self, id, cancel](const QList<TextBlock>& blocks) {
+    // there long before the whole image is. They are posted to the application (it outlives this
+    // object) and reach this object only while it lives.
+    const auto applyPart = vq::weakly(*this, [id, cancel](EditorInspection& inspection, const QList<TextBlock>& blocks) {
+        if (cancel->load() || (inspection.m_host.closing && inspection.m_host.closing()) || inspection.m_id != id
+            || inspection.m_mode != InspectionMode::text || inspection.m_textComplete) {
+            qCDebug(lcEditor) << "dropped late recognised lines";
+            return;
+        }
+        inspection.applyPartialBlocks(blocks);
+    });
+    auto partRead = [applyPart, cancel](const QList<TextBlock>& blocks) {
         if (cancel->load()) {
             return;
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, id, cancel, blocks] {
-                if (!self || cancel->load() || (self->m_host.closing && self->m_host.closing()) || self->m_id != id
-                    || self->m_mode != InspectionMode::text || self->m_textComplete) {
-                    qCDebug(lcEditor) << "dropped late recognised lines";
-                    return;
-                }
-                self->applyPartialBlocks(blocks);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [applyPart, blocks] { applyPart(blocks); }, Qt::QueuedConnection);
     };
     offMain<Read>(
         this,
@@ -473,23 +442,22 @@ void EditorInspection::recognize()
                 return QString::fromUtf8(error.what());
             }
         },
-        [self, id, cancel, key = image.cacheKey()](Read read) {
-            if (!self || cancel->load() || (self->m_host.closing && self->m_host.closing()) || self->m_id != id
-                || self->m_mode != InspectionMode::text) {
+        [this, id, cancel, key = image.cacheKey()](Read read) {
+            if (cancel->load() || (m_host.closing && m_host.closing()) || m_id != id || m_mode != InspectionMode::text) {
                 qCDebug(lcEditor) << "dropped a late text recognition";
                 return;
             }
             if (auto* message = std::get_if<QString>(&read)) {
                 qCWarning(lcEditor).noquote() << "text recognition failed:" << *message;
-                if (self->m_host.showBadge) {
-                    self->m_host.showBadge(localized(QStringLiteral("文字识别失败，请重试")), true);
+                if (m_host.showBadge) {
+                    m_host.showBadge(localized(QStringLiteral("文字识别失败，请重试")), true);
                 }
-                self->exit(true);
+                exit(true);
                 return;
             }
             auto& blocks = std::get<QList<TextBlock>>(read);
-            self->m_textCache = std::make_pair(key, blocks);
-            self->applyBlocks(std::move(blocks));
+            m_textCache = std::make_pair(key, blocks);
+            applyBlocks(std::move(blocks));
         });
 }
 
@@ -652,8 +620,8 @@ bool EditorInspection::eventFilter(QObject* watched, QEvent* event)
 void EditorInspection::teardown()
 {
     exit(false);
-    onColorSampled = nullptr;
-    onMeasurementCaptured = nullptr;
+    disconnect(this, &EditorInspection::colorSampled, nullptr, nullptr);
+    disconnect(this, &EditorInspection::measurementCaptured, nullptr, nullptr);
     m_host = {};
     if (m_surface) {
         m_surface->canvas()->removeEventFilter(this);

@@ -69,8 +69,12 @@ public:
     // Drops callbacks and widgets' work when the window closes.
     void teardown();
 
-    std::function<void(const SampleColor&)> onColorSampled;
-    std::function<void(double width, double height, double distance, double scale)> onMeasurementCaptured;
+Q_SIGNALS:
+    // A colour picked and a measurement copied (pixels, scale 1); neither after teardown.
+    void colorSampled(const SampleColor& colour);
+    void measurementCaptured(double width, double height, double distance, double scale);
+
+public:
 
     // State read by tests.
     const std::optional<SampleColor>& hoverColor() const { return m_hoverColor; }

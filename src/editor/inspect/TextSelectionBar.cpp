@@ -43,16 +43,8 @@ TextSelectionBar::TextSelectionBar(QWidget* parent)
     m_copy->setGeometry(4, 4, w1, 26);
     m_copyAll->setGeometry(4 + w1 + 2, 4, w2, 26);
     resize(4 + w1 + 2 + w2 + 4, 34);
-    connect(m_copy, &QPushButton::clicked, this, [this] {
-        if (onCopySelected) {
-            onCopySelected();
-        }
-    });
-    connect(m_copyAll, &QPushButton::clicked, this, [this] {
-        if (onCopyAll) {
-            onCopyAll();
-        }
-    });
+    connect(m_copy, &QPushButton::clicked, this, &TextSelectionBar::copySelectedClicked);
+    connect(m_copyAll, &QPushButton::clicked, this, &TextSelectionBar::copyAllClicked);
     hide();
 }
 

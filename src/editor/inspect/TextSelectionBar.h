@@ -20,8 +20,9 @@ public:
     QPushButton* copyButton() const { return m_copy; }
     QPushButton* copyAllButton() const { return m_copyAll; }
 
-    std::function<void()> onCopySelected;
-    std::function<void()> onCopyAll;
+Q_SIGNALS:
+    void copySelectedClicked();
+    void copyAllClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -78,13 +78,15 @@ void EditorNotes::wire()
     if (!m_canvas) {
         return;
     }
-    m_canvas->onNotePress = [this](QPointF p, int clicks) { return m_interaction->mouseDown(p, clicks); };
-    m_canvas->onNoteDrag = [this](QPointF p) { return m_interaction->mouseDragged(p); };
-    m_canvas->onNoteRelease = [this] { return m_interaction->mouseUp(); };
-    m_canvas->onNoteHover = [this](QPointF p) { m_interaction->pointerMoved(p); };
-    m_canvas->onNoteExit = [this] { m_interaction->pointerExited(); };
-    m_canvas->noteCursor = [this] { return m_interaction->cursor(); };
-    m_canvas->noteNeedsTracking = [this] { return m_interaction->needsPointerTracking(); };
+    ImageCanvas::NoteInput input;
+    input.press = [this](QPointF p, int clicks) { return m_interaction->mouseDown(p, clicks); };
+    input.drag = [this](QPointF p) { return m_interaction->mouseDragged(p); };
+    input.release = [this] { return m_interaction->mouseUp(); };
+    input.hover = [this](QPointF p) { m_interaction->pointerMoved(p); };
+    input.exit = [this] { m_interaction->pointerExited(); };
+    input.cursor = [this] { return m_interaction->cursor(); };
+    input.needsTracking = [this] { return m_interaction->needsPointerTracking(); };
+    m_canvas->setNoteInput(std::move(input));
 }
 
 void EditorNotes::teardown()

@@ -12,6 +12,7 @@
 #include "foundation/SaveFolders.h"
 #include "foundation/SaveImage.h"
 #include "foundation/StandardDefaults.h"
+#include "foundation/Weakly.h"
 #include "platform/PlatformError.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
@@ -57,6 +58,16 @@ QWidget* EditorOutput::saveDialog() const
     return m_dialog.data();
 }
 
+void EditorOutput::setSaveHandler(std::function<QUrl()> save)
+{
+    m_save = std::move(save);
+}
+
+void EditorOutput::setSavedAsHandler(std::function<void(const QUrl&)> savedAs)
+{
+    m_savedAs = std::move(savedAs);
+}
+
 void EditorOutput::save()
 {
     if (m_host.recognizing() || !m_host.finishPendingEdits()) {
@@ -64,7 +75,7 @@ void EditorOutput::save()
     }
     QUrl saved;
     try {
-        saved = onSave ? onSave() : saveImageAsPNG(m_document.displayed(), QStringLiteral("Shot"));
+        saved = m_save ? m_save() : saveImageAsPNG(m_document.displayed(), QStringLiteral("Shot"));
     } catch (const PirkError& error) {
         qCWarning(lcEditor) << "the edit was not saved:" << error.message();
         m_host.showOutcome(localized(QStringLiteral("保存失败，图片仍保留在预览中")), true);
@@ -102,12 +113,7 @@ void EditorOutput::saveAs()
     dialog->setDirectory(screenshotFolderURL(standardDefaults()).toLocalFile());
     dialog->selectFile(QStringLiteral("Vorquell.png"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    const QPointer<EditorOutput> self(this);
-    connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {
-        if (self) {
-            self->finishSaveAs(path);
-        }
-    });
+    connect(dialog, &QFileDialog::fileSelected, this, &EditorOutput::finishSaveAs);
     m_dialog = dialog;
     qCInfo(lcEditor) << "save dialog opened";
     dialog->open();
@@ -131,9 +137,9 @@ void EditorOutput::finishSaveAs(const QString& path)
     }
     qCInfo(lcEditor).noquote() << kSavedLog << path;
     AppFeedback::shared().play(FeedbackEvent::save);
-    if (onSavedAs) {
+    if (m_savedAs) {
         try {
-            onSavedAs(QUrl::fromLocalFile(path));
+            m_savedAs(QUrl::fromLocalFile(path));
         } catch (const PirkError& error) {
             qCWarning(lcEditor) << "the saved copy was not recorded:" << error.message();
             m_host.showOutcome(localized(QStringLiteral("图片已另存，保存状态暂未更新")), true);
@@ -156,19 +162,16 @@ void EditorOutput::share()
         return;
     }
     m_shareFile = written;
-    const QPointer<EditorOutput> self(this);
     if (m_sharePopup) {
         m_sharePopup->dismiss();
     }
     m_sharePopup = presentSharePopup(written, m_host.shareAnchor(),
-                                     [self](const QString& text, bool failure) {
-                                         if (self) {
-                                             if (!failure) {
-                                                 AppFeedback::shared().play(FeedbackEvent::copy);
-                                             }
-                                             self->m_host.showOutcome(text, failure);
+                                     vq::weakly(*this, [](EditorOutput& output, const QString& text, bool failure) {
+                                         if (!failure) {
+                                             AppFeedback::shared().play(FeedbackEvent::copy);
                                          }
-                                     },
+                                         output.m_host.showOutcome(text, failure);
+                                     }),
                                      {});
 }
 

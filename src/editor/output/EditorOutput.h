@@ -32,10 +32,11 @@ public:
     ~EditorOutput() override;
 
     // The opener's save (a shelf item is saved by its store); returns the saved file, throws
-    // PirkError or platform::PlatformError. Without it the image goes to the screenshot folder.
-    std::function<QUrl()> onSave;
-    // Told of a file written by save as; may throw PirkError.
-    std::function<void(const QUrl&)> onSavedAs;
+    // PirkError or platform::PlatformError. Without it (or set empty) the image goes to the
+    // screenshot folder.
+    void setSaveHandler(std::function<QUrl()> save);
+    // Told of a file written by save as; may throw PirkError, which the badge reports.
+    void setSavedAsHandler(std::function<void(const QUrl&)> savedAs);
 
     void save();
     // Opens the save dialog; its choice goes to finishSaveAs.
@@ -56,6 +57,8 @@ public:
 private:
     EditorDocument& m_document;
     EditorActionHost& m_host;
+    std::function<QUrl()> m_save;
+    std::function<void(const QUrl&)> m_savedAs;
     QString m_shareFile;
     QPointer<QWidget> m_dialog;
     std::unique_ptr<PirkPopup> m_sharePopup;

@@ -156,9 +156,7 @@ void WatermarkTextPrompt::finish(bool accepted)
     for (WatermarkPromptButton* chip : std::as_const(m_chips)) {
         chip->chosen = nullptr;
     }
-    if (onClosed) {
-        onClosed();
-    }
+    Q_EMIT closed();
 }
 
 std::optional<std::pair<QString, double>> WatermarkTextPrompt::result() const
@@ -177,14 +175,13 @@ std::optional<std::pair<QString, double>> showWatermarkTextPrompt(const QString&
         prompt.move(area.center() - QPoint(prompt.width() / 2, prompt.height() / 2));
     }
     QEventLoop loop;
-    prompt.onClosed = [&loop] { loop.quit(); };
+    QObject::connect(&prompt, &WatermarkTextPrompt::closed, &loop, &QEventLoop::quit);
     prompt.show();
     prompt.raise();
     prompt.activateWindow();
     prompt.field()->setFocus();
     prompt.field()->selectAll();
     loop.exec();
-    prompt.onClosed = nullptr;
     return prompt.result();
 }
 

@@ -30,8 +30,11 @@ public:
     // The answer once closed: the field's text unchanged and the chosen scale, when confirmed.
     std::optional<std::pair<QString, double>> result() const;
 
-    // Runs when the prompt is confirmed or cancelled (it hides itself first).
-    std::function<void()> onClosed;
+Q_SIGNALS:
+    // The prompt was confirmed or cancelled (it hid itself first).
+    void closed();
+
+public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

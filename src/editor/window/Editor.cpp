@@ -35,6 +35,7 @@
 #include "foundation/MemoryRelief.h"
 #include "foundation/PirkError.h"
 #include "foundation/ScreenLookup.h"
+#include "foundation/Weakly.h"
 #include "platform/Compositing.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/GlobalCoordinates.h"
@@ -164,11 +165,7 @@ void Editor::imageDecoded(const QImage& image, const std::optional<EditorSession
     }
     m_waitingForImage = false;
     // The decoded image is where editing starts, not an edit: the owner hears of nothing.
-    auto changed = std::exchange(m_document->onImageChanged, nullptr);
-    auto sessionChanged = std::exchange(m_document->onSessionChanged, nullptr);
-    session ? m_document->rebase(image, *session) : m_document->rebase(image);
-    m_document->onImageChanged = std::move(changed);
-    m_document->onSessionChanged = std::move(sessionChanged);
+    m_document->rebaseUnreported(image, session);
     m_surface->canvas()->setPresentationBase(std::nullopt);
     setBusy(false);
     qCInfo(lcEditor) << kImageReadyLog << image.size();
@@ -227,120 +224,82 @@ void Editor::placeWindow(const EditorOpenOptions& options)
 
 void Editor::wire()
 {
-    const QPointer<Editor> self(this);
-    m_window->onKey = [self](QKeyEvent* event) { return self && self->handleKeyDown(event); };
-    m_window->onKeyUp = [self](QKeyEvent* event) { return self && self->handleKeyUp(event); };
-    m_surface->onDismiss = [self] {
-        if (self) {
-            self->dismiss();
-        }
-    };
-    m_surface->onContextMenu = nullptr;  // the editor has no context menu
+    m_window->onKey = vq::weaklyOr(*this, false, [](Editor& editor, QKeyEvent* event) { return editor.handleKeyDown(event); });
+    m_window->onKeyUp = vq::weaklyOr(*this, false, [](Editor& editor, QKeyEvent* event) { return editor.handleKeyUp(event); });
+    connect(m_surface, &PreviewSurface::dismissRequested, this, &Editor::dismiss);
     ImageCanvas* canvas = m_surface->canvas();
-    canvas->onFocus = [self] {
-        if (self && self->m_window) {
-            self->m_window->activateWindow();
-            self->m_surface->canvas()->setFocus();
+    connect(canvas, &ImageCanvas::focusRequested, this, [this] {
+        if (m_window) {
+            m_window->activateWindow();
+            m_surface->canvas()->setFocus();
         }
-    };
-    canvas->onCancel = [self] {
-        if (self && self->inspectionMode() == InspectionMode::text) {
-            self->m_inspectionTools->copySelectedText();  // a right click copies the selection
-        } else if (self) {
-            self->cancelCurrentMode();
+    });
+    connect(canvas, &ImageCanvas::rightClicked, this, [this] {
+        if (inspectionMode() == InspectionMode::text) {
+            m_inspectionTools->copySelectedText();  // a right click copies the selection
+        } else {
+            cancelCurrentMode();
         }
-    };
+    });
     wireInspection();
-    canvas->onCommit = [self](const QList<QPointF>& points, const QString& tool, const QColor& ink) {
-        if (self) {
-            self->commitCanvasStroke(points, tool, ink);
+    connect(canvas, &ImageCanvas::committed, this, &Editor::commitCanvasStroke);
+    // The sound plays even while the window closes; the badge only while it is open.
+    connect(canvas, &ImageCanvas::penShapeSnapped, [] { AppFeedback::shared().play(FeedbackEvent::adjust); });
+    connect(canvas, &ImageCanvas::penShapeSnapped, this, [this](const QString& name) {
+        if (!m_closed) {
+            showOutcome(localized(QStringLiteral("已规整为{0} · 继续拖动可调整大小"), {name}), false);
         }
-    };
-    canvas->onPenShapeSnapped = [self](const QString& name) {
-        AppFeedback::shared().play(FeedbackEvent::adjust);
-        if (self && !self->m_closed) {
-            self->showOutcome(localized(QStringLiteral("已规整为{0} · 继续拖动可调整大小"), {name}), false);
+    });
+    connect(m_document.get(), &EditorDocument::historyStepped, this, [this] {
+        m_lastMaskOperation.reset();
+        m_maskPanelUndoPushed = false;
+        m_surface->canvas()->resetPenSnap();
+    });
+    connect(canvas, &ImageCanvas::painted, this, [this] {
+        if (!m_firstFrameLogged && m_window && m_window->isVisible()) {
+            m_firstFrameLogged = true;
+            qCInfo(lcEditor) << kFirstFrameLog << m_surface->canvas()->image().size();
+            logLayout();
         }
-    };
-    m_document->onHistoryStep = [self] {
-        if (self) {
-            self->m_lastMaskOperation.reset();
-            self->m_maskPanelUndoPushed = false;
-            self->m_surface->canvas()->resetPenSnap();
+    });
+    // After the surface's own connection, which shows the new percentage.
+    connect(m_surface->viewport(), &ImageViewport::zoomed, this, [this] {
+        qCInfo(lcEditor).noquote() << "editor zoom" << m_surface->zoom()->percentText();
+        logLayout();
+    });
+    connect(m_document.get(), &EditorDocument::displayChanged, this, [this](const QImage& image, bool imageChanged) {
+        if (imageChanged) {
+            m_inspectionTools->displayedImageChanged();
         }
-    };
-    canvas->onPainted = [self] {
-        if (self && !self->m_firstFrameLogged && self->m_window && self->m_window->isVisible()) {
-            self->m_firstFrameLogged = true;
-            qCInfo(lcEditor) << kFirstFrameLog << self->m_surface->canvas()->image().size();
-            self->logLayout();
+        m_surface->canvas()->setImage(image);
+        m_surface->viewport()->resetToImage();
+        refreshToolbar();
+        if (imageChanged) {
+            // The next edit's bitmap, made once this one is on screen.
+            m_surface->canvas()->afterNextFrame([size = image.size()] { BitmapRecycling::prepare(size, 1); });
         }
-    };
-    m_surface->viewport()->onZoom = [self](double) {
-        if (self) {
-            self->m_surface->zoom()->setPercent(self->m_surface->viewport()->pixelZoom());
-            qCInfo(lcEditor).noquote() << "editor zoom" << self->m_surface->zoom()->percentText();
-            self->logLayout();
-        }
-    };
-    m_document->onDisplayRefresh = [self](const QImage& image, bool imageChanged) {
-        if (self) {
-            if (imageChanged) {
-                self->m_inspectionTools->displayedImageChanged();
-            }
-            self->m_surface->canvas()->setImage(image);
-            self->m_surface->viewport()->resetToImage();
-            self->refreshToolbar();
-            if (imageChanged) {
-                // The next edit's bitmap, made once this one is on screen.
-                self->m_surface->canvas()->afterNextFrame([size = image.size()] { BitmapRecycling::prepare(size, 1); });
-            }
-        }
-    };
-    m_document->onImageChanged = [self](const QImage& image) {
-        if (self && self->onImageChanged) {
-            self->onImageChanged(image);
-        }
-    };
-    m_document->onSessionChanged = [self](const EditorSession& session) {
-        if (self && self->onSessionChanged) {
-            self->onSessionChanged(session);
-        }
-    };
+    });
+    connect(m_document.get(), &EditorDocument::imageChanged, this, &Editor::imageChanged);
+    connect(m_document.get(), &EditorDocument::sessionChanged, this, &Editor::sessionChanged);
 }
 
 void Editor::wireInspection()
 {
-    const QPointer<Editor> self(this);
     EditorInspection::Host host;
-    host.showBadge = [self](const QString& text, bool failure) {
-        if (self) {
-            self->showOutcome(text, failure);
-        }
-    };
-    host.refreshToolbar = [self] {
-        if (self) {
-            self->refreshToolbar();
-        }
-    };
-    host.closing = [self] { return !self || self->m_closing; };
-    host.displayed = [self] { return self && self->m_document ? self->m_document->displayed() : QImage(); };
+    host.showBadge = vq::weakly(*this, [](Editor& editor, const QString& text, bool failure) { editor.showOutcome(text, failure); });
+    host.refreshToolbar = vq::weakly(*this, [](Editor& editor) { editor.refreshToolbar(); });
+    host.closing = vq::weaklyOr(*this, true, [](Editor& editor) { return editor.m_closing; });
+    host.displayed = vq::weaklyOr(*this, QImage(), [](Editor& editor) {
+        return editor.m_document ? editor.m_document->displayed() : QImage();
+    });
     m_inspectionTools = std::make_unique<EditorInspection>(m_surface, std::move(host));
     EditorInspection* tools = m_inspectionTools.get();
-    tools->onColorSampled = [self](const SampleColor& colour) {
-        if (self && self->onColorSampled) {
-            self->onColorSampled(colour);
-        }
-    };
-    tools->onMeasurementCaptured = [self](double w, double h, double d, double scale) {
-        if (self && self->onMeasurementCaptured) {
-            self->onMeasurementCaptured(w, h, d, scale);
-        }
-    };
+    connect(tools, &EditorInspection::colorSampled, this, &Editor::colorSampled);
+    connect(tools, &EditorInspection::measurementCaptured, this, &Editor::measurementCaptured);
     ImageCanvas* canvas = m_surface->canvas();
-    canvas->onColorPoint = [tools](QPointF p, bool copy) { tools->sampleHoveredColor(copy, p); };
-    canvas->onColorExit = [tools] { tools->pointerLeft(); };
-    canvas->onRulerChange = [tools](const QList<QPointF>&) { tools->rulerChanged(); };
+    connect(canvas, &ImageCanvas::colorPointed, tools, [tools](QPointF p, bool copy) { tools->sampleHoveredColor(copy, p); });
+    connect(canvas, &ImageCanvas::colorPointerLeft, tools, &EditorInspection::pointerLeft);
+    connect(canvas, &ImageCanvas::rulerChanged, tools, &EditorInspection::rulerChanged);
 }
 
 EditorModeInputs Editor::modeInputs() const
@@ -385,19 +344,16 @@ void Editor::refreshToolbar()
     PillBar* pill = m_surface->pill();
     const ToolGroups before = pill->configuredGroups();
     const QRect frameBefore = m_window ? m_window->geometry() : QRect();
-    const QPointer<Editor> self(this);
     pill->setButtons(
         toolbarGroups(),
-        [self](const QString& identifier) {
-            if (self) {
-                self->performToolbarAction(identifier);
+        vq::weakly(*this, [](Editor& editor, const QString& identifier) {
+            editor.performToolbarAction(identifier);
+        }),
+        vq::weakly(*this, [](Editor& editor, HUDButton* button, bool entered) {
+            if (editor.m_surface) {
+                editor.m_surface->toolbarButtonHover(button, entered);
             }
-        },
-        [self](HUDButton* button, bool entered) {
-            if (self && self->m_surface) {
-                self->m_surface->toolbarButtonHover(button, entered);
-            }
-        });
+        }));
     const QSet<QString> active = activeButtons(in);
     const QString maskStyle = in.mosaicStyle ? localized(QStringLiteral("像素马赛克")) : localized(QStringLiteral("黑色遮盖"));
     for (HUDButton* button : pill->buttons()) {
@@ -477,58 +433,47 @@ void Editor::notBuilt(const QString& identifier) const
 
 void Editor::wireToolbarControls()
 {
-    const QPointer<Editor> self(this);
     for (HUDButton* button : m_surface->pill()->buttons()) {
         const QString id = button->identifierName();
         if (id == QLatin1String("undo")) {
-            button->onLongPress = [self] {
-                if (self) {
-                    if (const auto outcome = self->m_document->revertAll()) {
-                        self->showOutcome(outcome->badge, outcome->failure);
-                        if (outcome->sound) {
-                            AppFeedback::shared().play(*outcome->sound);
-                        }
+            button->onLongPress = vq::weakly(*this, [](Editor& editor) {
+                if (const auto outcome = editor.m_document->revertAll()) {
+                    editor.showOutcome(outcome->badge, outcome->failure);
+                    if (outcome->sound) {
+                        AppFeedback::shared().play(*outcome->sound);
                     }
                 }
-            };
+            });
         } else if (const auto menu = secondaryMenuAction(id)) {
-            button->onLongPress = [self, menu = *menu] {
-                if (self) {
-                    self->performToolbarAction(menu);
-                }
-            };
+            button->onLongPress = vq::weakly(*this, [menu = *menu](Editor& editor) {
+                editor.performToolbarAction(menu);
+            });
         }
         if (id == QLatin1String("wmSize")) {
-            button->onSliderChange = [self](double value) {
-                if (self) {
-                    self->m_watermark->setScale(false, false, true, value);
-                }
-            };
+            button->onSliderChange = vq::weakly(*this, [](Editor& editor, double value) {
+                editor.m_watermark->setScale(false, false, true, value);
+            });
         } else if (id == QLatin1String("wmMargin")) {
-            button->onSliderChange = [self](double value) {
-                if (self) {
-                    self->m_watermark->setMargin(false, true, value);
-                }
-            };
-            button->onSliderState = [self](bool dragging) {
-                if (self) {
-                    self->m_watermark->overlay()->setShowingMarginGuides(dragging);
-                }
-            };
+            button->onSliderChange = vq::weakly(*this, [](Editor& editor, double value) {
+                editor.m_watermark->setMargin(false, true, value);
+            });
+            button->onSliderState = vq::weakly(*this, [](Editor& editor, bool dragging) {
+                editor.m_watermark->overlay()->setShowingMarginGuides(dragging);
+            });
         }
         if (id == QLatin1String("stitchGap") || id == QLatin1String("stitchBorder")) {
             const bool gap = id == QLatin1String("stitchGap");
-            button->onSliderChange = [self, gap](double value) {
-                if (self && self->m_stitch) {
+            button->onSliderChange = vq::weakly(*this, [gap](Editor& editor, double value) {
+                if (editor.m_stitch) {
                     const qint64 px = std::llround(value);
-                    gap ? self->m_stitch->setGap(px, false, true) : self->m_stitch->setBorder(px, false, true);
+                    gap ? editor.m_stitch->setGap(px, false, true) : editor.m_stitch->setBorder(px, false, true);
                 }
-            };
-            button->onSliderState = [self](bool dragging) {
-                if (self && self->m_stitch && !dragging) {
-                    self->m_stitch->commitDrag();
+            });
+            button->onSliderState = vq::weakly(*this, [](Editor& editor, bool dragging) {
+                if (editor.m_stitch && !dragging) {
+                    editor.m_stitch->commitDrag();
                 }
-            };
+            });
         }
         if (id == QLatin1String("noteSize") && m_notes) {
             const NoteSizeStepper stepper = noteSizeStepper(
@@ -536,173 +481,152 @@ void Editor::wireToolbarControls()
             button->setStepperText(stepper.text);
             button->setStepperCanDecrease(stepper.canDecrease);
             button->setStepperCanIncrease(stepper.canIncrease);
-            button->onStepper = [self](int step) {
-                // The toolbar's rebuild below replaces this closure, and its captures with it.
-                const QPointer<Editor> editor = self;
-                if (!editor || editor->m_busy) {
+            // The toolbar's rebuild below replaces this closure; it captures nothing that is read
+            // after it.
+            button->onStepper = vq::weakly(*this, [](Editor& editor, int step) {
+                if (editor.m_busy) {
                     return;
                 }
                 if (step == 0) {
-                    editor->showNoteSizeMenu();
+                    editor.showNoteSizeMenu();
                     return;
                 }
-                editor->m_notes->interaction().stepFontSize(step);
-                editor->refreshToolbar();
-                if (editor) {
-                    editor->restoreFocus();
-                }
-            };
+                editor.m_notes->interaction().stepFontSize(step);
+                editor.refreshToolbar();
+                editor.restoreFocus();
+            });
         }
     }
 }
 
 void Editor::buildNotesAndWatermark()
 {
-    const QPointer<Editor> self(this);
     ImageCanvas* canvas = m_surface->canvas();
     EditorNotesHost notes;
-    notes.document = [self]() -> EditorDocument* { return self ? self->m_document.get() : nullptr; };
-    notes.busy = [self] { return !self || self->m_busy || self->m_closing; };
-    notes.showBadge = [self](const QString& text, bool failure, int tone) {
-        if (self && !self->m_closed) {
+    notes.document = vq::weaklyOr(*this, static_cast<EditorDocument*>(nullptr),
+                                  [](Editor& editor) { return editor.m_document.get(); });
+    notes.busy = vq::weaklyOr(*this, true, [](Editor& editor) { return editor.m_busy || editor.m_closing; });
+    notes.showBadge = vq::weakly(*this, [](Editor& editor, const QString& text, bool failure, int tone) {
+        if (!editor.m_closed) {
             qCInfo(lcEditor).noquote() << "editor badge" << text;
-            self->m_surface->showBadge(text, failure, tone);
+            editor.m_surface->showBadge(text, failure, tone);
         }
-    };
-    notes.quietBadge = [self] {
-        if (self && !self->m_closed) {
-            self->m_surface->hideBadge();
-            self->m_surface->hideTooltip();
+    });
+    notes.quietBadge = vq::weakly(*this, [](Editor& editor) {
+        if (!editor.m_closed) {
+            editor.m_surface->hideBadge();
+            editor.m_surface->hideTooltip();
         }
-    };
-    notes.activateNoteTool = [self] {
-        if (self && !(self->m_annotating && self->m_annotation == QLatin1String("note"))) {
-            self->enterAnnotate(QStringLiteral("note"));
-            self->refreshToolbar();
+    });
+    notes.activateNoteTool = vq::weakly(*this, [](Editor& editor) {
+        if (!(editor.m_annotating && editor.m_annotation == QLatin1String("note"))) {
+            editor.enterAnnotate(QStringLiteral("note"));
+            editor.refreshToolbar();
         }
-    };
-    notes.refreshToolbar = [self] {
-        if (self) {
-            self->refreshToolbar();
+    });
+    notes.refreshToolbar = vq::weakly(*this, [](Editor& editor) {
+        editor.refreshToolbar();
+    });
+    notes.focusWindow = vq::weakly(*this, [](Editor& editor) {
+        if (editor.m_window) {
+            editor.m_window->raise();
+            editor.m_window->activateWindow();
         }
-    };
-    notes.focusWindow = [self] {
-        if (self && self->m_window) {
-            self->m_window->raise();
-            self->m_window->activateWindow();
-        }
-    };
+    });
     m_notes = std::make_unique<EditorNotes>(canvas, m_surface, std::move(notes));
 
     auto* overlay = new WatermarkOverlay(canvas);
-    overlay->setImageSpace([self] { return self ? QSizeF(self->m_surface->canvas()->image().size()) : QSizeF(); },
-                           [self] { return self ? self->m_notes->imageToView() : QTransform(); });
+    overlay->setImageSpace(
+        vq::weaklyOr(*this, QSizeF(), [](Editor& editor) { return QSizeF(editor.m_surface->canvas()->image().size()); }),
+        vq::weaklyOr(*this, QTransform(), [](Editor& editor) { return editor.m_notes->imageToView(); }));
     overlay->setGeometry(canvas->rect());
     WatermarkModeHost host;
-    host.sourceSize = [self] { return self && self->m_document ? QSizeF(self->m_document->state.source.size()) : QSizeF(); };
-    host.refreshToolbar = [self] {
-        if (self) {
-            self->refreshToolbar();
+    host.sourceSize = vq::weaklyOr(*this, QSizeF(), [](Editor& editor) { return editor.m_document ? QSizeF(editor.m_document->state.source.size()) : QSizeF(); });
+    host.refreshToolbar = vq::weakly(*this, [](Editor& editor) {
+        editor.refreshToolbar();
+    });
+    host.showBadge = vq::weakly(*this, [](Editor& editor, const QString& text, bool failure) {
+        if (!editor.m_closed) {
+            editor.showOutcome(text, failure);
         }
-    };
-    host.showBadge = [self](const QString& text, bool failure) {
-        if (self && !self->m_closed) {
-            self->showOutcome(text, failure);
+    });
+    host.hideBadge = vq::weakly(*this, [](Editor& editor) {
+        if (!editor.m_closed) {
+            editor.m_surface->hideBadge();
+            editor.m_surface->hideTooltip();
         }
-    };
-    host.hideBadge = [self] {
-        if (self && !self->m_closed) {
-            self->m_surface->hideBadge();
-            self->m_surface->hideTooltip();
+    });
+    host.layoutSurface = vq::weakly(*this, [](Editor& editor) {
+        if (!editor.m_closed) {
+            editor.m_surface->layoutNow();
         }
-    };
-    host.layoutSurface = [self] {
-        if (self && !self->m_closed) {
-            self->m_surface->layoutNow();
+    });
+    host.focusCanvas = vq::weakly(*this, [](Editor& editor) {
+        editor.restoreFocus();
+    });
+    host.detachColorPanel = vq::weakly(*this, [](Editor& editor) {
+        if (editor.colorPanelTarget() == ColorPanelTarget::watermark) {
+            editor.detachColorPanel();
         }
-    };
-    host.focusCanvas = [self] {
-        if (self) {
-            self->restoreFocus();
+    });
+    host.dismissPopup = vq::weakly(*this, [](Editor& editor) {
+        if (editor.m_popup) {
+            editor.m_popup->dismiss();
         }
-    };
-    host.detachColorPanel = [self] {
-        if (self && self->colorPanelTarget() == ColorPanelTarget::watermark) {
-            self->detachColorPanel();
-        }
-    };
-    host.dismissPopup = [self] {
-        if (self && self->m_popup) {
-            self->m_popup->dismiss();
-        }
-    };
-    host.updateHoverTracking = [self] {
-        if (self) {
-            self->m_surface->canvas()->updateHoverTracking();
-        }
-    };
-    host.commit = [self](const std::optional<WatermarkMark>& mark, bool* copied) {
-        if (!self || !self->m_document) {
+    });
+    host.updateHoverTracking = vq::weakly(*this, [](Editor& editor) {
+        editor.m_surface->canvas()->updateHoverTracking();
+    });
+    host.commit = vq::weaklyOr(*this, false, [](Editor& editor, const std::optional<WatermarkMark>& mark, bool* copied) {
+        if (!editor.m_document) {
             return false;
         }
-        EditorState changed = self->m_document->state;
+        EditorState changed = editor.m_document->state;
         changed.watermark = mark;
         bool committed = false;
-        const auto outcome = self->m_document->commit(changed, &committed);
+        const auto outcome = editor.m_document->commit(changed, &committed);
         if (committed) {
-            self->m_lastMaskOperation.reset();
+            editor.m_lastMaskOperation.reset();
         } else {
             qCWarning(lcEditor) << "the watermark did not render:" << (outcome ? outcome->badge : QString());
         }
         *copied = committed && !outcome;
         return committed;
-    };
-    host.presentMenu = [self](PirkMenuRows rows) {
-        if (self) {
-            self->presentMenu(std::move(rows), true);
-        }
-    };
-    host.chooseLogoFile = [self]() -> std::optional<QString> {
-        return chooseExistingFile(self ? self->m_window.data() : nullptr, localized(QStringLiteral("选择水印 Logo")),
-                                  QString(), QStringLiteral("PNG, JPEG, TIFF (*.png *.jpg *.jpeg *.tif *.tiff)"));
-    };
+    });
+    host.presentMenu = vq::weakly(*this, [](Editor& editor, PirkMenuRows rows) {
+        editor.presentMenu(std::move(rows), true);
+    });
+    host.chooseLogoFile = vq::weaklyOr(*this, std::optional<QString>(), [](Editor& editor) {
+        return chooseExistingFile(editor.m_window.data(), localized(QStringLiteral("选择水印 Logo")), QString(),
+                                  QStringLiteral("PNG, JPEG, TIFF (*.png *.jpg *.jpeg *.tif *.tiff)"));
+    });
     host.promptText = [](const QString& text, double scale) { return showWatermarkTextPrompt(text, scale); };
-    host.setSlider = [self](const QString& identifier, double value, const QString& title) {
-        if (self) {
-            self->showSliderValue(identifier, value, title);
-        }
-    };
-    host.openColorPanel = [self](const QColor& colour) {
-        if (self) {
-            self->openColorPanel(ColorPanelTarget::watermark, colour);
-        }
-    };
+    host.setSlider = vq::weakly(*this, [](Editor& editor, const QString& identifier, double value, const QString& title) {
+        editor.showSliderValue(identifier, value, title);
+    });
+    host.openColorPanel = vq::weakly(*this, [](Editor& editor, const QColor& colour) {
+        editor.openColorPanel(ColorPanelTarget::watermark, colour);
+    });
     m_watermark = std::make_unique<WatermarkMode>(overlay, std::move(host));
-    overlay->onSelect = [self](WatermarkPosition position) {
-        if (self) {
-            self->m_watermark->setPosition(position);
-        }
-    };
-    canvas->onWatermarkPoint = [self](int kind, QPointF point) {
-        if (self) {
-            self->m_watermark->handlePointer(kind, point);
-        }
-    };
-    canvas->onWatermarkHover = [self](std::optional<QPointF> point) {
-        if (self) {
-            self->m_watermark->overlay()->setHoverPoint(point);
-        }
-    };
-    canvas->onImageRectChange = [self, overlay] {
-        if (!self || self->m_closed) {
+    overlay->onSelect = vq::weakly(*this, [](Editor& editor, WatermarkPosition position) {
+        editor.m_watermark->setPosition(position);
+    });
+    connect(canvas, &ImageCanvas::watermarkPointed, this, [this](int kind, QPointF point) {
+        m_watermark->handlePointer(kind, point);
+    });
+    connect(canvas, &ImageCanvas::watermarkHovered, this, [this](std::optional<QPointF> point) {
+        m_watermark->overlay()->setHoverPoint(point);
+    });
+    connect(canvas, &ImageCanvas::imageRectChanged, this, [this, overlay] {
+        if (m_closed) {
             return;
         }
-        overlay->setGeometry(self->m_surface->canvas()->rect());
-        self->m_notes->realign();
-        if (self->m_watermark->active()) {
-            self->m_watermark->logGuides();
+        overlay->setGeometry(m_surface->canvas()->rect());
+        m_notes->realign();
+        if (m_watermark->active()) {
+            m_watermark->logGuides();
         }
-    };
+    });
 }
 
 void Editor::beginWatermarkMode()
@@ -1146,21 +1070,19 @@ void Editor::showMaskColorMenu()
 
 std::function<void(MaskColor)> Editor::maskColorChoice()
 {
-    return [self = QPointer<Editor>(this)](MaskColor colour) {
-        if (self) {
-            self->setMaskColor(colour, true, false);
-            self->restoreFocus();
-        }
-    };
+    return vq::weakly(*this, [](Editor& editor, MaskColor colour) {
+        editor.setMaskColor(colour, true, false);
+        editor.restoreFocus();
+    });
 }
 
 std::function<void()> Editor::maskPanelOpener()
 {
-    return [self = QPointer<Editor>(this)] {
-        if (self && !self->m_busy) {
-            self->openColorPanel(ColorPanelTarget::mask, self->m_document->maskColor.color());
+    return vq::weakly(*this, [](Editor& editor) {
+        if (!editor.m_busy) {
+            editor.openColorPanel(ColorPanelTarget::mask, editor.m_document->maskColor.color());
         }
-    };
+    });
 }
 
 void Editor::showMaskStyleMenu()
@@ -1168,16 +1090,13 @@ void Editor::showMaskStyleMenu()
     if (m_busy) {
         return;
     }
-    const QPointer<Editor> self(this);
     presentMenu(maskStyleMenuRows(
                     m_document->maskColor, redactionStyleIsMosaic(),
                     maskColorChoice(),
-                    [self] {
-                        if (self) {
-                            self->setMaskStyle(MaskStyle::mosaic);
-                            self->restoreFocus();
-                        }
-                    },
+                    vq::weakly(*this, [](Editor& editor) {
+                        editor.setMaskStyle(MaskStyle::mosaic);
+                        editor.restoreFocus();
+                    }),
                     maskPanelOpener()),
                 true);
 }
@@ -1187,22 +1106,19 @@ void Editor::showInkColorMenu()
     if (m_busy) {
         return;
     }
-    const QPointer<Editor> self(this);
     presentMenu(inkColorMenuRows(
                     m_ink.index, m_ink.custom.has_value(),
-                    [self](qsizetype index) {
-                        if (self) {
-                            const InkEntry& entry = inkPalette()[index];
-                            self->setInkColor(entry.colour, index, false);
-                            self->showOutcome(localized(QStringLiteral("标注颜色：{0}"), {entry.name}), false);
-                            self->restoreFocus();
-                        }
-                    },
-                    [self] {
-                        if (self && !self->m_busy) {
-                            self->openColorPanel(ColorPanelTarget::ink, self->m_ink.current());
-                        }
+                    vq::weakly(*this, [](Editor& editor, qsizetype index) {
+                        const InkEntry& entry = inkPalette()[index];
+                        editor.setInkColor(entry.colour, index, false);
+                        editor.showOutcome(localized(QStringLiteral("标注颜色：{0}"), {entry.name}), false);
+                        editor.restoreFocus();
                     }),
+                    vq::weakly(*this, [](Editor& editor) {
+                        if (!editor.m_busy) {
+                            editor.openColorPanel(ColorPanelTarget::ink, editor.m_ink.current());
+                        }
+                    })),
                 true);
 }
 
@@ -1214,14 +1130,11 @@ void Editor::showStrokeMenu(const QString& tool)
     // Opening a tool's widths also picks the tool.
     m_annotation = tool;
     refreshToolbar();
-    const QPointer<Editor> self(this);
     presentMenu(strokeMenuRows(tool, strokeScaleForTool(tool),
-                               [self, tool](double scale) {
-                                   if (self) {
-                                       self->setStrokeScale(tool, scale);
-                                       self->restoreFocus();
-                                   }
-                               }),
+                               vq::weakly(*this, [tool](Editor& editor, double scale) {
+                                   editor.setStrokeScale(tool, scale);
+                                   editor.restoreFocus();
+                               })),
                 true);
 }
 
@@ -1230,17 +1143,14 @@ void Editor::showNoteSizeMenu()
     if (m_busy) {
         return;
     }
-    const QPointer<Editor> self(this);
     const double current = readNoteFontScale(platform::service<platform::Preferences>());
     // Until notes can be edited here, a size chosen is the size of new notes.
     presentMenu(noteSizeMenuRows(m_document->state.source.size(), current,
-                                 [self](double scale) {
-                                     if (self) {
-                                         saveNoteFontScale(platform::service<platform::Preferences>(), scale);
-                                         self->refreshToolbar();
-                                         self->restoreFocus();
-                                     }
-                                 }),
+                                 vq::weakly(*this, [](Editor& editor, double scale) {
+                                     saveNoteFontScale(platform::service<platform::Preferences>(), scale);
+                                     editor.refreshToolbar();
+                                     editor.restoreFocus();
+                                 })),
                 true);
 }
 
@@ -1249,49 +1159,41 @@ void Editor::showNoteColorMenu()
     if (m_busy) {
         return;
     }
-    const QPointer<Editor> self(this);
     const QColor current = readNoteTextColor(platform::service<platform::Preferences>());
     presentMenu(noteColorMenuRows(
                     current,
-                    [self](const QColor& colour) {
-                        if (self) {
-                            saveNoteTextColor(colour, platform::service<platform::Preferences>());
-                            self->refreshToolbar();
-                            self->restoreFocus();
-                        }
-                    },
-                    [self, current] {
-                        if (self && !self->m_busy) {
-                            self->openColorPanel(ColorPanelTarget::noteText, current);
-                        }
+                    vq::weakly(*this, [](Editor& editor, const QColor& colour) {
+                        saveNoteTextColor(colour, platform::service<platform::Preferences>());
+                        editor.refreshToolbar();
+                        editor.restoreFocus();
                     }),
+                    vq::weakly(*this, [current](Editor& editor) {
+                        if (!editor.m_busy) {
+                            editor.openColorPanel(ColorPanelTarget::noteText, current);
+                        }
+                    })),
                 true);
 }
 
 void Editor::showOptionsMenu()
 {
-    const QPointer<Editor> self(this);
     presentMenu(optionsMenuRows(
-                    [self](int theme) {
-                        if (self && self->m_output) {
-                            self->m_output->copyCard(static_cast<CardTheme>(theme));
-                        }
-                    },
-                    [self] {
-                        if (self) {
-                            if (const auto outcome = self->m_document->restoreOriginal()) {
-                                self->showOutcome(outcome->badge, outcome->failure);
-                                if (outcome->sound) {
-                                    AppFeedback::shared().play(*outcome->sound);
-                                }
-                            }
-                        }
-                    },
-                    [self] {
-                        if (self) {
-                            self->saveAs();
+                    vq::weakly(*this, [](Editor& editor, int theme) {
+                        if (editor.m_output) {
+                            editor.m_output->copyCard(static_cast<CardTheme>(theme));
                         }
                     }),
+                    vq::weakly(*this, [](Editor& editor) {
+                        if (const auto outcome = editor.m_document->restoreOriginal()) {
+                            editor.showOutcome(outcome->badge, outcome->failure);
+                            if (outcome->sound) {
+                                AppFeedback::shared().play(*outcome->sound);
+                            }
+                        }
+                    }),
+                    vq::weakly(*this, [](Editor& editor) {
+                        editor.saveAs();
+                    })),
                 false);
 }
 
@@ -1306,12 +1208,9 @@ void Editor::openColorPanel(ColorPanelTarget target, const QColor& colour)
     if (target == ColorPanelTarget::mask) {
         m_maskPanelUndoPushed = false;
     }
-    const QPointer<Editor> self(this);
-    ColorPanel::shared().claim(this, target, colour, [self](const QColor& chosen) {
-        if (self) {
-            self->colorPanelChanged(chosen);
-        }
-    });
+    ColorPanel::shared().claim(this, target, colour, vq::weakly(*this, [](Editor& editor, const QColor& chosen) {
+        editor.colorPanelChanged(chosen);
+    }));
 }
 
 void Editor::detachColorPanel()
@@ -1673,18 +1572,15 @@ void Editor::dismiss()
     exitInspection();
     m_busy = false;
     std::optional<QRectF> target;
-    if (onRetract) {
-        if (const auto rect = onRetract()) {
+    if (m_retractTarget) {
+        if (const auto rect = m_retractTarget()) {
             target = toQt(*rect);
         }
     }
     qCInfo(lcEditor) << "editor closing";
-    const QPointer<Editor> self(this);
-    PreviewMotion::close(m_window, target, [self] {
-        if (self) {
-            self->finishClose();
-        }
-    });
+    PreviewMotion::close(m_window, target, vq::weakly(*this, [](Editor& editor) {
+        editor.finishClose();
+    }));
 }
 
 void Editor::prepareToClose()
@@ -1704,6 +1600,11 @@ void Editor::prepareToClose()
     finishClose();
 }
 
+void Editor::setRetractTarget(std::function<std::optional<QRectF>()> target)
+{
+    m_retractTarget = std::move(target);
+}
+
 void Editor::finishClose()
 {
     if (m_closed) {
@@ -1718,10 +1619,8 @@ void Editor::finishClose()
         m_window->close();
     }
     qCInfo(lcEditor) << "editor closed";
-    // Taken out first, so it runs once.
-    if (auto closed = std::exchange(onClosed, nullptr)) {
-        closed();
-    }
+    // Once: m_closed is set above.
+    Q_EMIT closed();
 }
 
 void Editor::releaseResources()
@@ -1729,13 +1628,13 @@ void Editor::releaseResources()
     if (m_inspectionTools) {
         m_inspectionTools->teardown();
     }
-    onColorSampled = nullptr;
-    onMeasurementCaptured = nullptr;
+    disconnect(this, &Editor::colorSampled, nullptr, nullptr);
+    disconnect(this, &Editor::measurementCaptured, nullptr, nullptr);
     // The clipboard keeps its data (encoded now, off the main thread) once the images go.
     prepareLazyPNGInBackground();
-    onImageChanged = nullptr;
-    onSessionChanged = nullptr;
-    onRetract = nullptr;
+    disconnect(this, &Editor::imageChanged, nullptr, nullptr);
+    disconnect(this, &Editor::sessionChanged, nullptr, nullptr);
+    m_retractTarget = nullptr;
     // Both hold the document: they go first, and a recognition still running is cancelled.
     m_redaction.reset();
     m_output.reset();
@@ -1779,134 +1678,111 @@ void Editor::keepWindowOnScreen()
 
 void Editor::buildStitchMode(const EditorOpenOptions& options)
 {
-    const QPointer<Editor> self(this);
     ImageCanvas* canvas = m_surface->canvas();
     auto* overlay = new StitchReorderOverlay(canvas);
     overlay->setGeometry(canvas->rect());
-    overlay->imageToView = [self]() -> QTransform {
-        if (!self || !self->m_surface) {
+    overlay->imageToView = vq::weaklyOr(*this, QTransform(), [](Editor& editor) -> QTransform {
+        if (!editor.m_surface) {
             return {};
         }
-        const ImageCanvas* c = self->m_surface->canvas();
+        const ImageCanvas* c = editor.m_surface->canvas();
         const QRectF r = c->imageRect();
         const double scale = c->image().width() > 0 ? r.width() / c->image().width() : 1.0;
         return QTransform::fromScale(scale, scale) * QTransform::fromTranslate(r.left(), r.top());
-    };
+    });
     StitchModeHost host;
-    host.showTransient = [self](const QImage& image) {
-        if (self && !self->m_closed) {
-            self->m_surface->canvas()->setImage(image);
-            self->m_surface->viewport()->resetToImage();
+    host.showTransient = vq::weakly(*this, [](Editor& editor, const QImage& image) {
+        if (!editor.m_closed) {
+            editor.m_surface->canvas()->setImage(image);
+            editor.m_surface->viewport()->resetToImage();
         }
-    };
-    host.rebase = [self](const QImage& image, bool keepZoom) {
-        if (!self || !self->m_document) {
+    });
+    host.rebase = vq::weakly(*this, [](Editor& editor, const QImage& image, bool keepZoom) {
+        if (!editor.m_document) {
             return;
         }
-        self->m_document->rebase(image);
+        editor.m_document->rebase(image);
         if (!keepZoom) {
-            self->m_surface->viewport()->fitToWindow();
+            editor.m_surface->viewport()->fitToWindow();
         }
         try {
-            self->m_document->copyToPasteboard(image);
+            editor.m_document->copyToPasteboard(image);
         } catch (const PirkError& error) {
             qCWarning(lcEditor) << "the stitch did not reach the clipboard:" << error.message();
         }
-    };
-    host.copy = [self](const QImage& image) {
-        if (self && self->m_document) {
-            self->m_document->copyToPasteboard(image);
+    });
+    host.copy = vq::weakly(*this, [](Editor& editor, const QImage& image) {
+        if (editor.m_document) {
+            editor.m_document->copyToPasteboard(image);
             qCInfo(lcEditor) << "editor copied" << image.size();
         }
-    };
-    host.showBadge = [self](const QString& text, bool failure) {
-        if (self && !self->m_closed) {
-            self->showOutcome(text, failure);
+    });
+    host.showBadge = vq::weakly(*this, [](Editor& editor, const QString& text, bool failure) {
+        if (!editor.m_closed) {
+            editor.showOutcome(text, failure);
         }
-    };
-    host.refreshToolbar = [self] {
-        if (self) {
-            self->refreshToolbar();
-        }
-    };
-    host.setSlider = [self](const QString& identifier, double value, const QString& title) {
-        if (self) {
-            self->showSliderValue(identifier, value, title);
-        }
-    };
-    host.setSwatch = [self](const QColor& colour, const QString& title) {
-        if (!self) {
-            return;
-        }
-        for (HUDButton* button : self->m_surface->pill()->buttons()) {
+    });
+    host.refreshToolbar = vq::weakly(*this, [](Editor& editor) {
+        editor.refreshToolbar();
+    });
+    host.setSlider = vq::weakly(*this, [](Editor& editor, const QString& identifier, double value, const QString& title) {
+        editor.showSliderValue(identifier, value, title);
+    });
+    host.setSwatch = vq::weakly(*this, [](Editor& editor, const QColor& colour, const QString& title) {
+        for (HUDButton* button : editor.m_surface->pill()->buttons()) {
             if (button->identifierName() == QLatin1String("stitchColor")) {
                 button->setSwatchColor(colour, HUDButton::SwatchField::ink);
                 button->setTitle(title);
                 break;
             }
         }
-    };
-    host.presentMenu = [self](PirkMenuRows rows) {
-        if (self) {
-            AppFeedback::shared().play(FeedbackEvent::tap);
-            self->presentMenu(std::move(rows), true);
+    });
+    host.presentMenu = vq::weakly(*this, [](Editor& editor, PirkMenuRows rows) {
+        AppFeedback::shared().play(FeedbackEvent::tap);
+        editor.presentMenu(std::move(rows), true);
+    });
+    host.dismissPopup = vq::weakly(*this, [](Editor& editor) {
+        if (editor.m_popup) {
+            editor.m_popup->dismiss();
         }
-    };
-    host.dismissPopup = [self] {
-        if (self && self->m_popup) {
-            self->m_popup->dismiss();
+    });
+    host.restoreFocus = vq::weakly(*this, [](Editor& editor) {
+        editor.restoreFocus();
+    });
+    host.openColorPanel = vq::weakly(*this, [](Editor& editor, const QColor& colour) {
+        editor.openColorPanel(ColorPanelTarget::stitchBackground, colour);
+    });
+    host.releaseColorPanel = vq::weakly(*this, [](Editor& editor) {
+        if (editor.colorPanelTarget() == ColorPanelTarget::stitchBackground) {
+            editor.detachColorPanel();
         }
-    };
-    host.restoreFocus = [self] {
-        if (self) {
-            self->restoreFocus();
+    });
+    host.setCursor = vq::weakly(*this, [](Editor& editor, std::optional<Qt::CursorShape> cursor) {
+        if (!editor.m_closed) {
+            editor.m_surface->canvas()->setStitchCursorOverride(cursor);
+            editor.m_surface->canvas()->refreshCursor();
         }
-    };
-    host.openColorPanel = [self](const QColor& colour) {
-        if (self) {
-            self->openColorPanel(ColorPanelTarget::stitchBackground, colour);
-        }
-    };
-    host.releaseColorPanel = [self] {
-        if (self && self->colorPanelTarget() == ColorPanelTarget::stitchBackground) {
-            self->detachColorPanel();
-        }
-    };
-    host.setCursor = [self](std::optional<Qt::CursorShape> cursor) {
-        if (self && !self->m_closed) {
-            self->m_surface->canvas()->setStitchCursorOverride(cursor);
-            self->m_surface->canvas()->refreshCursor();
-        }
-    };
-    host.dismiss = [self] {
-        if (self) {
-            self->dismiss();
-        }
-    };
+    });
+    host.dismiss = vq::weakly(*this, [](Editor& editor) {
+        editor.dismiss();
+    });
     m_stitch = std::make_unique<StitchMode>(overlay, std::move(host));
-    m_stitch->dropRetract = [self] {
-        if (self) {
-            self->onRetract = nullptr;
+    m_stitch->dropRetract = vq::weakly(*this, [](Editor& editor) { editor.m_retractTarget = nullptr; });
+    canvas->setStitchPointerHandler(vq::weaklyOr(*this, false, [](Editor& editor, QMouseEvent* event, QPointF point) {
+        return editor.m_stitch && editor.m_stitch->handlePointer(event->type(), point, event->scenePosition());
+    }));
+    connect(canvas, &ImageCanvas::stitchHovered, this, [this](std::optional<QPointF> point) {
+        if (m_stitch) {
+            m_stitch->hover(point);
         }
-    };
-    canvas->onStitchPoint = [self](QMouseEvent* event, QPointF point) {
-        return self && self->m_stitch && self->m_stitch->handlePointer(event->type(), point, event->scenePosition());
-    };
-    canvas->onStitchHover = [self](std::optional<QPointF> point) {
-        if (self && self->m_stitch) {
-            self->m_stitch->hover(point);
+    });
+    // After the watermark's and the notes' own following, connected before.
+    connect(canvas, &ImageCanvas::imageRectChanged, this, [this] {
+        if (m_stitch) {
+            m_stitch->overlay()->setGeometry(m_surface->canvas()->rect());
+            m_stitch->overlay()->update();
         }
-    };
-    const auto followCanvas = canvas->onImageRectChange;
-    canvas->onImageRectChange = [self, followCanvas] {
-        if (followCanvas) {
-            followCanvas();
-        }
-        if (self && self->m_stitch) {
-            self->m_stitch->overlay()->setGeometry(self->m_surface->canvas()->rect());
-            self->m_stitch->overlay()->update();
-        }
-    };
+    });
     if (options.stitch) {
         m_stitch->begin(options.image, *options.stitch);
         // While composing, options.image is a stand-in of the result's size: the small picture

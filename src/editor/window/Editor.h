@@ -155,14 +155,22 @@ public:
     // After a display change: the window back on its screen.
     void keepWindowOnScreen();
 
-    std::function<void(const QImage&)> onImageChanged;
-    std::function<void(const EditorSession&)> onSessionChanged;
-    std::function<std::optional<QRectF>()> onRetract;
-    std::function<void()> onClosed;
-    // A colour picked and a measurement copied in the inspection modes (pixels, scale 1).
-    std::function<void(const SampleColor&)> onColorSampled;
-    std::function<void(double width, double height, double distance, double scale)> onMeasurementCaptured;
+    // Where a closing window moves to (a card), asked when it closes; none, or none set, closes
+    // in place.
+    void setRetractTarget(std::function<std::optional<QRectF>()> target);
 
+Q_SIGNALS:
+    // The edited image and the whole session after an edit (not for the image it opened with);
+    // neither is told once the window closes.
+    void imageChanged(const QImage& image);
+    void sessionChanged(const EditorSession& session);
+    // The window has closed (once).
+    void closed();
+    // A colour picked and a measurement copied in the inspection modes (pixels, scale 1).
+    void colorSampled(const SampleColor& colour);
+    void measurementCaptured(double width, double height, double distance, double scale);
+
+public:
     // Logs the first frame painted with the image, once (tests and benchmarks wait for it).
     static constexpr const char* kFirstFrameLog = "editor first frame";
     // Logged once the image itself is in place (at once when the window opened with it).
@@ -212,6 +220,7 @@ private:
     PreviewSurface* m_surface = nullptr;  // owned by the window
     bool m_closing = false;
     bool m_closed = false;
+    std::function<std::optional<QRectF>()> m_retractTarget;
     bool m_annotating = false;
     QString m_annotation = QStringLiteral("arrow");
     std::unique_ptr<EditorInspection> m_inspectionTools;

@@ -2,9 +2,9 @@
 
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/window/MotionImageCache.h"
+#include "foundation/Weakly.h"
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
@@ -17,9 +17,10 @@ ImageViewport::ImageViewport(ImageCanvas* canvas, QWidget* parent) : FlippedView
 {
     m_canvas->setParent(this);
     m_canvas->show();
-    m_canvas->canPan = [this] { return m_geometry.canPan(); };
-    m_canvas->onPan = [this](double dx, double dy) { panBy(dx, dy); };
-    m_canvas->onPresentationBaseCleared = [this] { prewarmReduction(); };
+    // The viewport owns the canvas: the answer is asked only while both live.
+    m_canvas->setPanAllowed([this] { return m_geometry.canPan(); });
+    connect(m_canvas, &ImageCanvas::panned, this, &ImageViewport::panBy);
+    connect(m_canvas, &ImageCanvas::presentationBaseCleared, this, &ImageViewport::prewarmReduction);
     resetToImage();
 }
 
@@ -54,17 +55,16 @@ void ImageViewport::prewarmReduction()
         m_canvas->setReduction(MotionImageCache::shared().lookup(image));
         return;
     }
-    const QPointer<ImageCanvas> canvas(m_canvas);
-    const auto prewarm = [canvas, image] {
-        if (!canvas || canvas->image().cacheKey() != image.cacheKey()) {
+    const auto prewarm = vq::weakly(*m_canvas, [image](ImageCanvas& canvas) {
+        if (canvas.image().cacheKey() != image.cacheKey()) {
             return;  // replaced before its frame: the newer image has its own turn
         }
-        MotionImageCache::shared().prewarm(image, [canvas, image] {
-            if (canvas && canvas->image().cacheKey() == image.cacheKey()) {
-                canvas->setReduction(MotionImageCache::shared().lookup(image));
+        MotionImageCache::shared().prewarm(image, vq::weakly(canvas, [image](ImageCanvas& shown) {
+            if (shown.image().cacheKey() == image.cacheKey()) {
+                shown.setReduction(MotionImageCache::shared().lookup(image));
             }
-        });
-    };
+        }));
+    });
     // An edit's frame is drawn from the full image anyway; a reduction made beside it would
     // only slow that frame down.
     if (m_canvas->isVisible()) {
@@ -80,8 +80,8 @@ void ImageViewport::fitToWindow()
     m_geometry.setViewSize(QSizeF(std::max(width(), 1), std::max(height(), 1)));
     const bool changed = m_geometry.fitToWindow();
     apply();
-    if (changed && onZoom) {
-        onZoom(m_geometry.magnification());
+    if (changed) {
+        Q_EMIT zoomed(m_geometry.magnification());
     }
 }
 
@@ -89,8 +89,8 @@ void ImageViewport::setZoom(double magnification, std::optional<QPointF> imagePo
 {
     m_geometry.setZoom(magnification, imagePoint);
     apply();
-    if (report && onZoom) {
-        onZoom(m_geometry.magnification());
+    if (report) {
+        Q_EMIT zoomed(m_geometry.magnification());
     }
 }
 

@@ -36,8 +36,9 @@ public:
     // The backing scale the percentage is measured against (the window's, 1 without one).
     double backingScale() const;
 
+Q_SIGNALS:
     // A reported zoom, with the new magnification.
-    std::function<void(double)> onZoom;
+    void zoomed(double magnification);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -5,6 +5,8 @@
 #include "editor/window/ZoomControls.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "foundation/OwnSignals.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
@@ -58,33 +60,21 @@ PreviewSurface::PreviewSurface(const QImage& image, QWidget* parent, std::option
     m_copyText->setFont(interfaceFont(11.5, QFont::Medium));
     m_copyText->setObjectName(QStringLiteral("pirk-copy-all-text"));
     m_copyText->hide();
-    connect(m_copyText, &QPushButton::clicked, this, [this] {
-        if (onCopyText) {
-            onCopyText();
-        }
-    });
+    connect(m_copyText, &QPushButton::clicked, this, &PreviewSurface::copyTextClicked);
     m_badge->hide();
     m_tooltip->hide();
-    const QPointer<PreviewSurface> self(this);
-    const auto zoomBy = [self](double factor) {
-        if (self) {
-            AppFeedback::shared().play(FeedbackEvent::adjust);
-            self->m_viewport->setZoom(self->m_viewport->magnification() * factor, std::nullopt, true);
-        }
+    const auto zoomBy = [this](double factor) {
+        AppFeedback::shared().play(FeedbackEvent::adjust);
+        m_viewport->setZoom(m_viewport->magnification() * factor, std::nullopt, true);
     };
-    m_zoom->onMinus = [zoomBy] { zoomBy(1 / 1.25); };
-    m_zoom->onPlus = [zoomBy] { zoomBy(1.25); };
-    m_zoom->onFit = [self] {
-        if (self) {
-            AppFeedback::shared().play(FeedbackEvent::adjust);
-            self->m_viewport->fitToWindow();
-        }
-    };
-    m_viewport->onZoom = [self](double) {
-        if (self) {
-            self->m_zoom->setPercent(self->m_viewport->pixelZoom());
-        }
-    };
+    connect(m_zoom, &ZoomControls::minusClicked, this, [zoomBy] { zoomBy(1 / 1.25); });
+    connect(m_zoom, &ZoomControls::plusClicked, this, [zoomBy] { zoomBy(1.25); });
+    connect(m_zoom, &ZoomControls::fitClicked, this, [this] {
+        AppFeedback::shared().play(FeedbackEvent::adjust);
+        m_viewport->fitToWindow();
+    });
+    // Connected before any owner's, so the percentage is current when they hear of a zoom.
+    connect(m_viewport, &ImageViewport::zoomed, this, [this] { m_zoom->setPercent(m_viewport->pixelZoom()); });
     applyAppearance();
 }
 
@@ -170,13 +160,10 @@ void PreviewSurface::showBadge(const QString& text, bool failure, int tone)
     m_badge->setText(withLinuxKeyNames(text), false, failure, toneOf(tone), std::max(width() - 24.0, 48.0));
     m_badge->raise();
     layoutNow();
-    const QPointer<PreviewSurface> self(this);
-    m_badgeDismiss.after(kBadgeSeconds, [self] {
-        if (self) {
-            self->m_badgeDismiss.done();
-            self->m_badge->hide();
-        }
-    });
+    m_badgeDismiss.after(kBadgeSeconds, vq::weakly(*this, [](PreviewSurface& surface) {
+        surface.m_badgeDismiss.done();
+        surface.m_badge->hide();
+    }));
 }
 
 void PreviewSurface::hideBadge()
@@ -203,11 +190,7 @@ void PreviewSurface::suppressToolbarHover()
 void PreviewSurface::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        if (onContextMenu) {
-            onContextMenu();
-        } else if (onDismiss) {
-            onDismiss();
-        }
+        Q_EMIT dismissRequested();
         return;
     }
     if (event->button() == Qt::LeftButton && window()->windowHandle()) {
@@ -233,13 +216,9 @@ void PreviewSurface::teardown()
     m_tornDown = true;
     m_badgeDismiss.cancel();
     m_tooltipHover.hide();
-    onDismiss = nullptr;
-    onContextMenu = nullptr;
-    onCopyText = nullptr;
-    m_zoom->onMinus = nullptr;
-    m_zoom->onPlus = nullptr;
-    m_zoom->onFit = nullptr;
-    m_viewport->onZoom = nullptr;
+    disconnectOwnSignals(*this);
+    disconnectOwnSignals(*m_zoom);
+    disconnectOwnSignals(*m_viewport);
     m_canvas->teardown();
     for (HUDButton* button : m_pill->buttons()) {
         button->onClick = nullptr;

@@ -32,7 +32,7 @@ QRectF badgeFrame(const QSizeF& badge, const QRectF& content);
 // The content of an editor window: the image in its zoomable viewport, the zoom row with its
 // hint above, the toolbar pill below, the status badge and the toolbar's delayed tooltip.
 // Rounded, dark or light. A press on its background drags the window; a right click closes it
-// (onDismiss) unless a context menu is set.
+// (dismissRequested).
 class PreviewSurface : public FlippedView {
     Q_OBJECT
 public:
@@ -67,9 +67,11 @@ public:
     // Releases callbacks, work and images when the window closes.
     void teardown();
 
-    std::function<void()> onDismiss;
-    std::function<void()> onContextMenu;
-    std::function<void()> onCopyText;
+Q_SIGNALS:
+    // A right click on the surface: the window should close.
+    void dismissRequested();
+    // The copy button of the inspection modes was clicked.
+    void copyTextClicked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

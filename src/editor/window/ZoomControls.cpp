@@ -42,9 +42,9 @@ ZoomControls::ZoomControls(QWidget* parent) : FlippedView(parent)
                         withLinuxKeyNames(localized(QStringLiteral("放大预览 · ⌘+ 或向上滚轮"))), this);
     m_fit = zoomButton(localized(QStringLiteral("适应")), localized(QStringLiteral("适应窗口")), QStringLiteral("pirk-zoom-fit"),
                        withLinuxKeyNames(localized(QStringLiteral("适应窗口 · ⌘0"))), this);
-    connect(m_minus, &QPushButton::clicked, this, [this] { if (onMinus) onMinus(); });
-    connect(m_plus, &QPushButton::clicked, this, [this] { if (onPlus) onPlus(); });
-    connect(m_fit, &QPushButton::clicked, this, [this] { if (onFit) onFit(); });
+    connect(m_minus, &QPushButton::clicked, this, &ZoomControls::minusClicked);
+    connect(m_plus, &QPushButton::clicked, this, &ZoomControls::plusClicked);
+    connect(m_fit, &QPushButton::clicked, this, &ZoomControls::fitClicked);
     m_amount = new QLabel(QStringLiteral("100%"), this);
     QFont font = interfaceFont(11, QFont::Medium);
     font.setStyleHint(QFont::Monospace);

@@ -26,9 +26,10 @@ public:
     QPushButton* plusButton() const { return m_plus; }
     QPushButton* fitButton() const { return m_fit; }
 
-    std::function<void()> onMinus;
-    std::function<void()> onPlus;
-    std::function<void()> onFit;
+Q_SIGNALS:
+    void minusClicked();
+    void plusClicked();
+    void fitClicked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

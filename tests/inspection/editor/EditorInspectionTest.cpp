@@ -116,7 +116,7 @@ TEST_F(EditorInspectionModes, TheRulerCopiesItsMeasurementOrAsksForADrag)
     EXPECT_EQ(badge(), QStringLiteral("先在图片上拖动测量"));
     EXPECT_TRUE(copied().isEmpty());
     double measured = 0;
-    editor->onMeasurementCaptured = [&](double, double, double d, double) { measured = d; };
+    QObject::connect(editor.get(), &Editor::measurementCaptured, [&](double, double, double d, double) { measured = d; });
     editor->surface()->canvas()->setPoints({QPointF(10, 10), QPointF(40, 50)});
     tools().rulerChanged();
     EXPECT_TRUE(tools().rulerOverlay()->isVisibleTo(editor->surface()));
@@ -142,7 +142,7 @@ TEST_F(EditorInspectionModes, ThePickerCopiesTheHexOfThePixelOnceItsSamplerIsRea
     settle();
     ASSERT_TRUE(tools().samplerReady());
     std::optional<SampleColor> sampled;
-    editor->onColorSampled = [&](const SampleColor& c) { sampled = c; };
+    QObject::connect(editor.get(), &Editor::colorSampled, [&](const SampleColor& c) { sampled = c; });
     tools().sampleHoveredColor(true, QPointF(20.5, 30.5));
     EXPECT_EQ(copied(), QStringLiteral("#FF8000"));
     EXPECT_EQ(sampled, SampleColor::fromRGBA(0xFF, 0x80, 0x00));
@@ -251,6 +251,21 @@ platform::RecognizedTextLine line(const char* text, double top)
     return {QString::fromUtf8(text), QRectF(20, top, 200, 20), {}};
 }
 } // namespace
+
+// Lines and a whole reading that arrive after the window closed reach nothing (and crash nothing).
+TEST_F(EditorInspectionModes, ReadingThatEndsAfterTheEditorClosedIsDropped)
+{
+    recognizer->setAnswerInParts([](const QImage&) {
+        return QList<QList<platform::RecognizedTextLine>>{{line("second line", 80)}, {line("first line", 40)}};
+    });
+    recognizer->holdAfterFirstPart();
+    editor->performToolbarAction(QStringLiteral("text"));
+    waitForPartsHanded(1);
+    editor.reset();
+    recognizer->letGo();
+    settle();
+    EXPECT_EQ(recognizer->calls(), 1);
+}
 
 // The lines of each part of the image become selectable as it is read: a selection and its copy
 // work at once and stay as they are when the rest arrives; copy all waits for the whole image.
