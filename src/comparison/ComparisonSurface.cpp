@@ -703,13 +703,7 @@ void ComparisonSurface::teardown()
     m_zoomLink->onActivate = nullptr;
     m_zoomLink->onChanged = nullptr;
     for (HUDButton* button : m_pill->buttons()) {
-        button->onClick = nullptr;
-        button->onHover = nullptr;
-        button->onSecondary = nullptr;
-        button->onLongPress = nullptr;
-        button->onSliderChange = nullptr;
-        button->onSliderState = nullptr;
-        button->onStepper = nullptr;
+        QObject::disconnect(button, nullptr, nullptr, nullptr);
     }
     for (auto& p : m_panes) {
         p->teardown();

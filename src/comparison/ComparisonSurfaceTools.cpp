@@ -127,7 +127,10 @@ void ComparisonSurface::refreshToolbar()
         if (id != QLatin1String("noteColor")) {
             button->setSwatchColor(ink, HUDButton::SwatchField::ink);
         }
-        button->onLongPress = longPress;
+        QObject::disconnect(button, &HUDButton::longPressed, this, nullptr);
+        if (longPress) {
+            connect(button, &HUDButton::longPressed, this, longPress);
+        }
         if (!title.isEmpty()) {
             button->setTitle(title);
             if (id != QLatin1String("close")) {
@@ -184,7 +187,8 @@ void ComparisonSurface::refreshStepper(HUDButton* button)
     button->setStepperCanDecrease(stepper.canDecrease);
     button->setStepperCanIncrease(stepper.canIncrease);
     const QPointer<ComparisonSurface> self(this);
-    button->onStepper = [self](int part) {
+    QObject::disconnect(button, &HUDButton::stepped, this, nullptr);
+    connect(button, &HUDButton::stepped, this, [self](int part) {
         // Refreshing the toolbar replaces this very callback: nothing captured is read after it.
         const QPointer<ComparisonSurface> surface = self;
         if (!surface) {
@@ -197,7 +201,7 @@ void ComparisonSurface::refreshStepper(HUDButton* button)
         surface->active().notes()->interaction().stepFontSize(part);
         surface->refreshToolbar();
         surface->refocus(false);
-    };
+    });
 }
 
 void ComparisonSurface::hideTooltip()

@@ -481,7 +481,8 @@ void Editor::wireToolbarControls()
     for (HUDButton* button : m_surface->pill()->buttons()) {
         const QString id = button->identifierName();
         if (id == QLatin1String("undo")) {
-            button->onLongPress = [self] {
+            QObject::disconnect(button, &HUDButton::longPressed, this, nullptr);
+            connect(button, &HUDButton::longPressed, this, [self] {
                 if (self) {
                     if (const auto outcome = self->m_document->revertAll()) {
                         self->showOutcome(outcome->badge, outcome->failure);
@@ -490,45 +491,51 @@ void Editor::wireToolbarControls()
                         }
                     }
                 }
-            };
+            });
         } else if (const auto menu = secondaryMenuAction(id)) {
-            button->onLongPress = [self, menu = *menu] {
+            QObject::disconnect(button, &HUDButton::longPressed, this, nullptr);
+            connect(button, &HUDButton::longPressed, this, [self, menu = *menu] {
                 if (self) {
                     self->performToolbarAction(menu);
                 }
-            };
+            });
         }
         if (id == QLatin1String("wmSize")) {
-            button->onSliderChange = [self](double value) {
+            QObject::disconnect(button, &HUDButton::sliderChanged, this, nullptr);
+            connect(button, &HUDButton::sliderChanged, this, [self](double value) {
                 if (self) {
                     self->m_watermark->setScale(false, false, true, value);
                 }
-            };
+            });
         } else if (id == QLatin1String("wmMargin")) {
-            button->onSliderChange = [self](double value) {
+            QObject::disconnect(button, &HUDButton::sliderChanged, this, nullptr);
+            connect(button, &HUDButton::sliderChanged, this, [self](double value) {
                 if (self) {
                     self->m_watermark->setMargin(false, true, value);
                 }
-            };
-            button->onSliderState = [self](bool dragging) {
+            });
+            QObject::disconnect(button, &HUDButton::sliderDragChanged, this, nullptr);
+            connect(button, &HUDButton::sliderDragChanged, this, [self](bool dragging) {
                 if (self) {
                     self->m_watermark->overlay()->setShowingMarginGuides(dragging);
                 }
-            };
+            });
         }
         if (id == QLatin1String("stitchGap") || id == QLatin1String("stitchBorder")) {
             const bool gap = id == QLatin1String("stitchGap");
-            button->onSliderChange = [self, gap](double value) {
+            QObject::disconnect(button, &HUDButton::sliderChanged, this, nullptr);
+            connect(button, &HUDButton::sliderChanged, this, [self, gap](double value) {
                 if (self && self->m_stitch) {
                     const qint64 px = std::llround(value);
                     gap ? self->m_stitch->setGap(px, false, true) : self->m_stitch->setBorder(px, false, true);
                 }
-            };
-            button->onSliderState = [self](bool dragging) {
+            });
+            QObject::disconnect(button, &HUDButton::sliderDragChanged, this, nullptr);
+            connect(button, &HUDButton::sliderDragChanged, this, [self](bool dragging) {
                 if (self && self->m_stitch && !dragging) {
                     self->m_stitch->commitDrag();
                 }
-            };
+            });
         }
         if (id == QLatin1String("noteSize") && m_notes) {
             const NoteSizeStepper stepper = noteSizeStepper(
@@ -536,7 +543,8 @@ void Editor::wireToolbarControls()
             button->setStepperText(stepper.text);
             button->setStepperCanDecrease(stepper.canDecrease);
             button->setStepperCanIncrease(stepper.canIncrease);
-            button->onStepper = [self](int step) {
+            QObject::disconnect(button, &HUDButton::stepped, this, nullptr);
+            connect(button, &HUDButton::stepped, this, [self](int step) {
                 // The toolbar's rebuild below replaces this closure, and its captures with it.
                 const QPointer<Editor> editor = self;
                 if (!editor || editor->m_busy) {
@@ -551,7 +559,7 @@ void Editor::wireToolbarControls()
                 if (editor) {
                     editor->restoreFocus();
                 }
-            };
+            });
         }
     }
 }
