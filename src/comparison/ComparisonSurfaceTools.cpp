@@ -370,11 +370,11 @@ void ComparisonSurface::presentMenu(PirkMenuRows rows, bool keepTyping)
     m_popup = std::make_unique<PirkPopup>(std::move(rows), false, true, nullptr, std::nullopt, anchor);
     if (keepTyping) {
         const QPointer<ComparisonSurface> self(this);
-        m_popup->onDismiss = [self] {
+        connect(m_popup.get(), &PirkPopup::dismissed, m_popup.get(), [self] {
             if (self && !self->m_tornDown && self->typing()) {
                 self->refocus(false);
             }
-        };
+        });
     }
     m_popup->present();
 }
