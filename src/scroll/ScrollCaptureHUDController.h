@@ -54,18 +54,18 @@ public:
     void relayout(QRectF region, QRectF screen);
     void dismiss();
 
+    bool dismissed() const { return m_dismissed; }
+    const FrameWindowGeometry& geometry() const { return m_geometry; }
+    QRectF worldRect() const { return m_geometry.region; }
+    ScrollFrameBorderView* frameView() const;
+    FloatingWindow* border() const;
+
 Q_SIGNALS:
     // The keys' requests; none after dismiss.
     void doneRequested();
     void cancelRequested();
     void pauseToggleRequested();
     void speedSelected(int speed);
-
-    bool dismissed() const { return m_dismissed; }
-    const FrameWindowGeometry& geometry() const { return m_geometry; }
-    QRectF worldRect() const { return m_geometry.region; }
-    ScrollFrameBorderView* frameView() const;
-    FloatingWindow* border() const;
 
 private:
     void place();
