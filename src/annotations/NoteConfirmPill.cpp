@@ -146,10 +146,10 @@ void NoteConfirmPill::mouseReleaseEvent(QMouseEvent* event)
     if (pressed == Segment::none || pressed != at) {
         return;
     }
-    if (at == Segment::confirm && onConfirm) {
-        onConfirm();
-    } else if (at == Segment::secondary && onSecondary) {
-        onSecondary();
+    if (at == Segment::confirm) {
+        Q_EMIT confirmed();
+    } else if (at == Segment::secondary) {
+        Q_EMIT secondaryChosen();
     }
 }
 

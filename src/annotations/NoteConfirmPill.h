@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 namespace vq {
 
 // The small two-segment capsule beside the note being edited or selected: confirm on the left,
@@ -36,8 +34,10 @@ public:
     // Draws the face into the pill's bounds.
     void drawFace(QPainter& painter) const;
 
-    std::function<void()> onConfirm;
-    std::function<void()> onSecondary;
+Q_SIGNALS:
+    void confirmed();
+    // "取消" or the delete cross.
+    void secondaryChosen();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -192,21 +192,15 @@ void NoteInput::keyPressEvent(QKeyEvent* event)
     const bool command = m & Qt::ControlModifier;
     const int key = event->key();
     if (key == Qt::Key_Escape && !composing) {
-        if (onCancel) {
-            onCancel();
-        }
+        Q_EMIT cancelled();
         return;
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && command && !composing) {
-        if (onFinish) {
-            onFinish();
-        }
+        Q_EMIT finished();
         return;
     }
     if (const auto step = sizeKeyStep(event, composing)) {
-        if (onAdjustFontSize) {
-            onAdjustFontSize(*step);
-        }
+        Q_EMIT fontSizeStepped(*step);
         return;
     }
     if (composing) {
@@ -437,9 +431,7 @@ void NoteInput::removeAfter()
 void NoteInput::changed()
 {
     update();
-    if (onContentChange) {
-        onContentChange();
-    }
+    Q_EMIT contentChanged();
 }
 
 QRectF NoteInput::caretRect() const

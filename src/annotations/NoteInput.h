@@ -53,10 +53,15 @@ public:
     // nothing is composed. Returns the step (+1, -1, 0) when the key is one.
     static std::optional<int> sizeKeyStep(const QKeyEvent* event, bool composing);
 
-    std::function<void()> onFinish;
-    std::function<void()> onCancel;
-    std::function<void()> onContentChange;
-    std::function<void(int)> onAdjustFontSize;
+Q_SIGNALS:
+    // Ctrl+Return: the note is done.
+    void finished();
+    // Escape.
+    void cancelled();
+    // The text, the composition or the caret changed.
+    void contentChanged();
+    // A size key: +1, -1 or 0 (back to the default size).
+    void fontSizeStepped(int step);
 
 protected:
     bool event(QEvent* event) override;

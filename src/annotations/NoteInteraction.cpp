@@ -64,28 +64,11 @@ NoteInteraction::NoteInteraction(NoteCanvasHost* host, QObject* parent)
     readDefaults();
     m_preview->hide();
     m_decoration->hide();
-    const QPointer<NoteInteraction> self(this);
-    m_preview->onInputChange = [self] {
-        if (self) {
-            self->textDidChange();
-        }
-    };
+    connect(m_preview, &NotePreview::inputChanged, this, &NoteInteraction::textDidChange);
     NoteInput* input = m_preview->input();
-    input->onFinish = [self] {
-        if (self) {
-            self->finishDraft();
-        }
-    };
-    input->onCancel = [self] {
-        if (self) {
-            self->cancelDraft();
-        }
-    };
-    input->onAdjustFontSize = [self](int step) {
-        if (self) {
-            self->stepFontSize(step);
-        }
-    };
+    connect(input, &NoteInput::finished, this, [this] { finishDraft(); });
+    connect(input, &NoteInput::cancelled, this, &NoteInteraction::cancelDraft);
+    connect(input, &NoteInput::fontSizeStepped, this, &NoteInteraction::stepFontSize);
 }
 
 NoteInteraction::~NoteInteraction()

@@ -21,12 +21,10 @@ NotePreview::NotePreview(QWidget* parent) : QWidget(parent), m_input(new NoteInp
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setPermitsMouseInput(false);
-    m_input->onContentChange = [this] {
+    connect(m_input, &NoteInput::contentChanged, this, [this] {
         update();
-        if (onInputChange) {
-            onInputChange();
-        }
-    };
+        Q_EMIT inputChanged();
+    });
     m_input->setToolTip(QString());
 }
 

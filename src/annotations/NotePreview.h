@@ -34,7 +34,9 @@ public:
     // Whether the placeholder shows: nothing typed and nothing composed.
     bool placeholderVisible() const;
 
-    std::function<void()> onInputChange;
+Q_SIGNALS:
+    // The input's text, composition or caret changed (after the preview repainted).
+    void inputChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -99,16 +99,18 @@ CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
         copyRulerMeasurement(screen, w, h, d, s);
     };
     m_colorPicker = std::make_unique<ScreenColorPicker>(*m_controller);
-    m_colorPicker->onPicked = [this](const SampleColor& colour, const platform::ScreenRef& screen) {
-        if (!screen) {
-            return;
-        }
-        m_app.colors().setLast({colour, ColorCopyFormat::hex, screen});
-        if (IslandPort* island = m_app.peers().island()) {
-            island->showInspectorColor(colour, screen);
-        }
-    };
-    m_colorPicker->onFailure = [](const QString& message) { shellAlertRunners().error(message); };
+    connect(m_colorPicker.get(), &ScreenColorPicker::picked, this,
+            [this](const SampleColor& colour, const platform::ScreenRef& screen) {
+                if (!screen) {
+                    return;
+                }
+                m_app.colors().setLast({colour, ColorCopyFormat::hex, screen});
+                if (IslandPort* island = m_app.peers().island()) {
+                    island->showInspectorColor(colour, screen);
+                }
+            });
+    connect(m_colorPicker.get(), &ScreenColorPicker::failed, this,
+            [](const QString& message) { shellAlertRunners().error(message); });
     // A picked window is read from its own pixmap while a compositor keeps one.
     m_area->onRecordRegion = [recording = &app.recording()](const platform::ScreenRef& screen, const QRectF& rect) {
         recording->startRecorder(screen, false, rect);

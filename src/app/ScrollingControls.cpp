@@ -75,10 +75,12 @@ public:
           m_session(std::make_unique<Scrolling::CaptureSession>(*this, firstFrame, m_region,
                                                                 windowStyle(windowShadow, entry.screen->backingScaleFactor)))
     {
-        m_hud->onDone = [this] { m_owner.requestStop(); };
-        m_hud->onCancel = [this] { m_owner.requestCancel(); };
-        m_hud->onTogglePause = [this] { m_owner.requestPauseToggle(); };
-        m_hud->onSelectSpeed = [this](int speed) { m_owner.setSpeed(static_cast<ScrollAutoSpeed>(speed)); };
+        using Hud = Scrolling::ScrollCaptureHUDController;
+        QObject::connect(m_hud.get(), &Hud::doneRequested, &m_owner, [this] { m_owner.requestStop(); });
+        QObject::connect(m_hud.get(), &Hud::cancelRequested, &m_owner, [this] { m_owner.requestCancel(); });
+        QObject::connect(m_hud.get(), &Hud::pauseToggleRequested, &m_owner, [this] { m_owner.requestPauseToggle(); });
+        QObject::connect(m_hud.get(), &Hud::speedSelected, &m_owner,
+                         [this](int speed) { m_owner.setSpeed(static_cast<ScrollAutoSpeed>(speed)); });
     }
 
     void start()

@@ -43,7 +43,7 @@ StatusMenu::~StatusMenu()
 {
     clock().cancel(m_presentationWork);
     if (m_popup) {
-        m_popup->onDismiss = nullptr;
+        QObject::disconnect(m_popup, &PirkPopup::dismissed, this, nullptr);
         m_popup->dismiss();
         delete m_popup.data();
     }
@@ -178,25 +178,19 @@ void StatusMenu::showPopup(const QPointF& anchor)
 void StatusMenu::attachPopup(PirkPopup* popup)
 {
     m_popup = popup;
-    QPointer<StatusMenu> self(this);
-    QPointer<PirkPopup> weak(popup);
-    popup->onDismiss = [self, weak] {
-        if (weak) {
-            weak->deleteLater();
-        }
-        if (!self) {
-            return;
-        }
-        if (self->m_popup == weak) {
-            self->m_popup = nullptr;
-            self->m_lastDismissTime = clock().uptime();
-            const auto icon = self->m_item ? self->m_item->iconRect() : std::nullopt;
-            self->m_closedByClickOnIcon = weak && weak->dismissedByOutsideClick() && icon
+    // The popup emits from its own dismiss(): it goes later, once that has returned.
+    connect(popup, &PirkPopup::dismissed, this, [this, popup] {
+        popup->deleteLater();
+        if (m_popup == popup) {
+            m_popup = nullptr;
+            m_lastDismissTime = clock().uptime();
+            const auto icon = m_item ? m_item->iconRect() : std::nullopt;
+            m_closedByClickOnIcon = popup->dismissedByOutsideClick() && icon
                 && icon->contains(platform::service<platform::Screens>().mouseLocation());
             qCInfo(lcApp) << "status menu dismissed";
         }
-        self->refreshStatusToolTip();
-    };
+        refreshStatusToolTip();
+    });
 }
 
 void StatusMenu::rebuildOpenMenu()
@@ -210,7 +204,7 @@ void StatusMenu::rebuildOpenMenu()
         openTitle = source->row().title;
     }
     PirkPopup* old = m_popup;
-    old->onDismiss = nullptr;
+    QObject::disconnect(old, &PirkPopup::dismissed, this, nullptr);
     old->dismiss();
     old->deleteLater();
     m_popup = nullptr;
@@ -235,7 +229,7 @@ void StatusMenu::shutDown()
 {
     cancelPendingPresentation();
     if (m_popup) {
-        m_popup->onDismiss = nullptr;
+        QObject::disconnect(m_popup, &PirkPopup::dismissed, this, nullptr);
         m_popup->dismiss();
     }
 }

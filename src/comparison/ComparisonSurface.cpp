@@ -644,13 +644,7 @@ void ComparisonSurface::teardown()
     QObject::disconnect(m_zoom, nullptr, this, nullptr);
     m_zoomLink->disconnect(this);
     for (HUDButton* button : m_pill->buttons()) {
-        button->onClick = nullptr;
-        button->onHover = nullptr;
-        button->onSecondary = nullptr;
-        button->onLongPress = nullptr;
-        button->onSliderChange = nullptr;
-        button->onSliderState = nullptr;
-        button->onStepper = nullptr;
+        QObject::disconnect(button, nullptr, nullptr, nullptr);
     }
     for (auto& p : m_panes) {
         p->teardown();

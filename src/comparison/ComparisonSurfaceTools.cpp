@@ -101,7 +101,10 @@ void ComparisonSurface::refreshToolbar()
         if (id != QLatin1String("noteColor")) {
             button->setSwatchColor(ink, HUDButton::SwatchField::ink);
         }
-        button->onLongPress = longPress;
+        QObject::disconnect(button, &HUDButton::longPressed, this, nullptr);
+        if (longPress) {
+            connect(button, &HUDButton::longPressed, this, longPress);
+        }
         if (!title.isEmpty()) {
             button->setTitle(title);
             if (id != QLatin1String("close")) {
@@ -157,16 +160,16 @@ void ComparisonSurface::refreshStepper(HUDButton* button)
     button->setStepperText(stepper.text);
     button->setStepperCanDecrease(stepper.canDecrease);
     button->setStepperCanIncrease(stepper.canIncrease);
-    // Refreshing the toolbar replaces this very callback: it captures nothing, and the surface
-    // it is handed is no part of it.
-    button->onStepper = weakly(*this, [](ComparisonSurface& surface, int part) {
+    // Refreshing the toolbar replaces this very connection: it captures nothing read after it.
+    QObject::disconnect(button, &HUDButton::stepped, this, nullptr);
+    connect(button, &HUDButton::stepped, this, [this](int part) {
         if (part == 0) {
-            surface.showNoteSizeMenu();
+            showNoteSizeMenu();
             return;
         }
-        surface.active().notes()->interaction().stepFontSize(part);
-        surface.refreshToolbar();
-        surface.refocus(false);
+        active().notes()->interaction().stepFontSize(part);
+        refreshToolbar();
+        refocus(false);
     });
 }
 
@@ -333,9 +336,9 @@ void ComparisonSurface::presentMenu(PirkMenuRows rows, bool keepTyping)
     const QPointF anchor = platform::GlobalCoordinates::current().pointFromQt(QCursor::pos());
     m_popup = std::make_unique<PirkPopup>(std::move(rows), false, true, nullptr, std::nullopt, anchor);
     if (keepTyping) {
-        m_popup->onDismiss = weakly(*this, [](ComparisonSurface& surface) {
-            if (!surface.m_tornDown && surface.typing()) {
-                surface.refocus(false);
+        connect(m_popup.get(), &PirkPopup::dismissed, this, [this] {
+            if (!m_tornDown && typing()) {
+                refocus(false);
             }
         });
     }

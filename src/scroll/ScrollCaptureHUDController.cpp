@@ -91,9 +91,7 @@ bool ScrollCaptureHUDController::handleKey(quint16 code, bool commandHeld)
         return false;
     }
     if (code == esc) {
-        if (onCancel) {
-            onCancel();
-        }
+        Q_EMIT cancelRequested();
         return true;
     }
     if (commandHeld) {
@@ -104,20 +102,14 @@ bool ScrollCaptureHUDController::handleKey(quint16 code, bool commandHeld)
     case two:
     case three:
     case four:
-        if (onSelectSpeed) {
-            onSelectSpeed(code == one ? 0 : code == two ? 1 : code == three ? 2 : 3);
-        }
+        Q_EMIT speedSelected(code == one ? 0 : code == two ? 1 : code == three ? 2 : 3);
         return true;
     case ret:
     case keypadEnter:
-        if (onDone) {
-            onDone();
-        }
+        Q_EMIT doneRequested();
         return true;
     case space:
-        if (onTogglePause) {
-            onTogglePause();
-        }
+        Q_EMIT pauseToggleRequested();
         return true;
     default: return false;
     }
@@ -170,12 +162,9 @@ void ScrollCaptureHUDController::installKeyHandlers()
                                         << " held by another program";
         }
     }
-    QPointer<ScrollCaptureHUDController> self(this);
-    connect(m_keys.get(), &platform::HotKeys::pressed, this, [self](quint32 id) {
+    connect(m_keys.get(), &platform::HotKeys::pressed, this, [this](quint32 id) {
         using namespace platform::keymod;
-        if (self) {
-            self->handleKey(quint16(id & 0xFFFF), ((id >> 16) & (control | option | command)) != 0);
-        }
+        handleKey(quint16(id & 0xFFFF), ((id >> 16) & (control | option | command)) != 0);
     });
     qCInfo(lcScroll) << "scroll capture keys grabbed:" << grabbed << "of" << grabs.size();
 }
@@ -210,10 +199,10 @@ void ScrollCaptureHUDController::dismiss()
     if (m_frameView) {
         m_frameView->stopAnimations();
     }
-    onDone = nullptr;
-    onCancel = nullptr;
-    onTogglePause = nullptr;
-    onSelectSpeed = nullptr;
+    disconnect(this, &ScrollCaptureHUDController::doneRequested, nullptr, nullptr);
+    disconnect(this, &ScrollCaptureHUDController::cancelRequested, nullptr, nullptr);
+    disconnect(this, &ScrollCaptureHUDController::pauseToggleRequested, nullptr, nullptr);
+    disconnect(this, &ScrollCaptureHUDController::speedSelected, nullptr, nullptr);
     if (m_border) {
         m_border->hide();
         m_border->deleteLater();

@@ -34,11 +34,6 @@ public:
     ScrollCaptureHUDController(QRectF region, QRectF screen, bool paused, QGradientStops spectrum);
     ~ScrollCaptureHUDController() override;
 
-    std::function<void()> onDone;
-    std::function<void()> onCancel;
-    std::function<void()> onTogglePause;
-    std::function<void(int speed)> onSelectSpeed;
-
     // What is grabbed while the capture runs: Esc with any of Shift, Ctrl, Alt and Super held,
     // the other keys alone or with Shift. A press reports its grab's identifier.
     struct KeyGrabSpec {
@@ -64,6 +59,13 @@ public:
     QRectF worldRect() const { return m_geometry.region; }
     ScrollFrameBorderView* frameView() const;
     FloatingWindow* border() const;
+
+Q_SIGNALS:
+    // The keys' requests; none after dismiss.
+    void doneRequested();
+    void cancelRequested();
+    void pauseToggleRequested();
+    void speedSelected(int speed);
 
 private:
     void place();

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 
 using namespace vq;
@@ -513,4 +514,25 @@ TEST_F(Notes, DisablingWhileTypingDropsTheDraftAndSelection)
     EXPECT_FALSE(notes.mouseDown(QPointF(110, 110), 1));
     EXPECT_FALSE(notes.pillTarget());
     Q_UNUSED(note);
+}
+
+TEST_F(Notes, AnInputThatOutlivesItsInteractionReportsToNobody)
+{
+    QWidget other;
+    auto interaction = std::make_unique<NoteInteraction>(&canvas);
+    interaction->preview()->setParent(&other);
+    const QPointer<NoteInput> orphan = interaction->preview()->input();
+    interaction->beginDraft(Qt::red);
+    interaction.reset();
+    ASSERT_TRUE(orphan);
+
+    QKeyEvent letter(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent bigger = key(Qt::Key_Equal, Qt::ControlModifier, QStringLiteral("="));
+    QKeyEvent finish = key(Qt::Key_Return, Qt::ControlModifier);
+    QKeyEvent escape = key(Qt::Key_Escape);
+    for (QKeyEvent* event : {&letter, &bigger, &finish, &escape}) {
+        QCoreApplication::sendEvent(orphan, event);
+    }
+    EXPECT_EQ(orphan->text(), "a");
+    EXPECT_TRUE(stored.isEmpty());
 }

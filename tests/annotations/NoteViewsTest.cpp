@@ -154,8 +154,8 @@ TEST_F(NoteViews, APillClickCountsOnlyWhenReleasedOnThePressedSegment)
     pill.resize(pill.preferredSize().toSize());
     int confirms = 0;
     int secondaries = 0;
-    pill.onConfirm = [&] { ++confirms; };
-    pill.onSecondary = [&] { ++secondaries; };
+    QObject::connect(&pill, &NoteConfirmPill::confirmed, [&] { ++confirms; });
+    QObject::connect(&pill, &NoteConfirmPill::secondaryChosen, [&] { ++secondaries; });
     const NoteConfirmPillLayout layout = pill.layout();
     const QSizeF bounds = pill.size();
     const double split = layout.confirmRect(bounds).right() + layout.gap() / 2;

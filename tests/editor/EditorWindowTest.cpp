@@ -317,7 +317,7 @@ TEST_F(EditorWindow, TheNoteSizeStepperStepsWithinTheImagesBounds)
             if (!(direction > 0 ? button->stepperCanIncrease() : button->stepperCanDecrease())) {
                 return;
             }
-            button->onStepper(direction);
+            Q_EMIT button->stepped(direction);
         }
         ADD_FAILURE() << "the stepper never reached its bound";
     };

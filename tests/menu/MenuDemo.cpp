@@ -187,12 +187,12 @@ int main(int argc, char** argv)
     open = [&] {
         ++opened;
         popup.reset(new PirkPopup(compact ? contextRows() : statusRows(), light, compact, nullptr, modern, anchor));
-        popup->onDismiss = [&] {
+        QObject::connect(popup.get(), &PirkPopup::dismissed, [&] {
             say("DISMISSED");
             if (reopen) {
                 QTimer::singleShot(300, &app, [&] { open(); });
             }
-        };
+        });
         popup->present();
         say("READY menu");
     };

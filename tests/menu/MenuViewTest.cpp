@@ -138,7 +138,7 @@ TEST_F(MenuViewTest, SubmenuRowTapsAndAsksWithoutClosing)
 {
     auto view = makeView({PirkMenuRow::submenuRow("more", [] { return PirkMenuRows{}; })});
     MenuRowButton* asked = nullptr;
-    view->onSubmenuRequest = [&](MenuRowButton* b) { asked = b; };
+    QObject::connect(view.get(), &PirkMenuView::submenuRequested, [&](MenuRowButton* b) { asked = b; });
     view->buttons().first()->click();
     EXPECT_EQ(asked, view->buttons().first());
     EXPECT_TRUE(log.events.isEmpty());
@@ -208,7 +208,7 @@ TEST_F(MenuViewTest, KeyboardWrapsSkipsDisabledRowsAndOpensSubmenus)
     auto view = makeView({PirkMenuRow::command("a", log.note("a")), disabled,
                           PirkMenuRow::submenuRow("c", [] { return PirkMenuRows{PirkMenuRow::command("x", {})}; })});
     MenuRowButton* asked = nullptr;
-    view->onSubmenuRequest = [&](MenuRowButton* b) { asked = b; };
+    QObject::connect(view.get(), &PirkMenuView::submenuRequested, [&](MenuRowButton* b) { asked = b; });
 
     EXPECT_FALSE(view->handleKeyDown(MenuKey::choose));  // nothing highlighted: passed on
     EXPECT_TRUE(view->handleKeyDown(MenuKey::up));       // none highlighted: the last

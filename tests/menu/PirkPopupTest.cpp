@@ -49,7 +49,7 @@ protected:
     std::unique_ptr<PirkPopup> present(PirkMenuRows rows, QPointF anchor = {300, 500})
     {
         auto popup = std::make_unique<PirkPopup>(std::move(rows), true, false, nullptr, std::nullopt, anchor);
-        popup->onDismiss = [this] { ++dismissals; };
+        QObject::connect(popup.get(), &PirkPopup::dismissed, [this] { ++dismissals; });
         popup->present();
         return popup;
     }

@@ -77,10 +77,10 @@ TEST(ScrollCaptureHUD, KeysActByTheTable)
     for (const Case& c : cases) {
         ScrollCaptureHUDController hud(QRectF(100, 300, 400, 300), QRectF(0, 0, 1920, 1080), true, kSpectrum);
         std::string action;
-        hud.onCancel = [&] { action = "cancel"; };
-        hud.onDone = [&] { action = "done"; };
-        hud.onTogglePause = [&] { action = "toggle"; };
-        hud.onSelectSpeed = [&](int s) { action = "speed " + std::to_string(s); };
+        QObject::connect(&hud, &ScrollCaptureHUDController::cancelRequested, [&] { action = "cancel"; });
+        QObject::connect(&hud, &ScrollCaptureHUDController::doneRequested, [&] { action = "done"; });
+        QObject::connect(&hud, &ScrollCaptureHUDController::pauseToggleRequested, [&] { action = "toggle"; });
+        QObject::connect(&hud, &ScrollCaptureHUDController::speedSelected, [&](int s) { action = "speed " + std::to_string(s); });
         EXPECT_EQ(hud.handleKey(c.code, c.command), c.handled) << c.code;
         EXPECT_EQ(action, c.action) << c.code;
         hud.dismiss();

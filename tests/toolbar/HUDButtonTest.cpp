@@ -24,16 +24,16 @@ struct Reports {
 
     void attach(HUDButton& b)
     {
-        b.onClick = [this] { events << "click"; };
-        b.onSecondary = [this] { events << "secondary"; };
-        b.onHover = [this](HUDButton*, bool in) { events << (in ? "enter" : "leave"); };
-        b.onStepper = [this](int step) { events << QString("step %1").arg(step); };
-        b.onSliderChange = [this](double v) { events << QString("value %1").arg(v); };
-        b.onSliderState = [this](bool dragging) { events << (dragging ? "drag" : "end"); };
+        QObject::connect(&b, &HUDButton::chosen, [this] { events << "click"; });
+        QObject::connect(&b, &HUDButton::secondaryChosen, [this] { events << "secondary"; });
+        QObject::connect(&b, &HUDButton::hoverChanged, [this](HUDButton*, bool in) { events << (in ? "enter" : "leave"); });
+        QObject::connect(&b, &HUDButton::stepped, [this](int step) { events << QString("step %1").arg(step); });
+        QObject::connect(&b, &HUDButton::sliderChanged, [this](double v) { events << QString("value %1").arg(v); });
+        QObject::connect(&b, &HUDButton::sliderDragChanged, [this](bool dragging) { events << (dragging ? "drag" : "end"); });
     }
     void attachLongPress(HUDButton& b)
     {
-        b.onLongPress = [this] { events << "long"; };
+        QObject::connect(&b, &HUDButton::longPressed, [this] { events << "long"; });
     }
 };
 
@@ -203,7 +203,7 @@ TEST_F(HUDButtonTest, AButtonGoneBeforeItsLongPressFiresIsLeftAlone)
 {
     auto* button = new HUDButton("undo");
     int longPresses = 0;
-    button->onLongPress = [&] { ++longPresses; };
+    QObject::connect(button, &HUDButton::longPressed, [&] { ++longPresses; });
     mousePress(*button, {20, 20});
     delete button;
     clock->advance(1);

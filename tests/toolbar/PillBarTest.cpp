@@ -192,3 +192,22 @@ TEST_F(PillBarTest, RebuildDropsHoverAndHoverIsForwarded)
     EXPECT_FALSE(bar.button("save")->hot());
     EXPECT_EQ(hovers.size(), 1);  // dropped silently
 }
+
+TEST_F(PillBarTest, RewiringReplacesTheTapsInsteadOfAddingToThem)
+{
+    PillBar bar;
+    QStringList first;
+    QStringList second;
+    bar.setButtons({{"copy", "arrow"}}, [&](const QString& id) { first << id; }, nullptr);
+    bar.setButtons({{"copy", "arrow"}}, [&](const QString& id) { second << id; }, nullptr);
+    bar.button("copy")->choose();
+    Q_EMIT bar.button("arrow")->secondaryChosen();
+    EXPECT_TRUE(first.isEmpty());
+    EXPECT_EQ(second.size(), 2);
+    EXPECT_EQ(second.first(), "copy");
+
+    // Without handlers the buttons report to nobody.
+    bar.setButtons({{"copy", "arrow"}}, nullptr, nullptr);
+    bar.button("copy")->choose();
+    EXPECT_EQ(second.size(), 2);
+}

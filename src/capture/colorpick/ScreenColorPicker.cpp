@@ -8,6 +8,7 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+#include "foundation/Weakly.h"
 #include "inspection/PixelSampler.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
@@ -68,19 +69,13 @@ void ScreenColorPicker::begin()
     m_operation = QUuid::createUuid();
     qCInfo(lcCapture) << "colour picking started";
     const QUuid operation = m_operation;
-    QPointer<ScreenColorPicker> self(this);
     m_controller.clearScreen(
-        nullptr,
-        [self, operation] {
-            if (self) {
-                self->freeze(operation);
+        nullptr, weakly(*this, [operation](ScreenColorPicker& picker) { picker.freeze(operation); }),
+        weakly(*this, [operation](ScreenColorPicker& picker, std::exception_ptr error) {
+            if (picker.m_picking && operation == picker.m_operation) {
+                picker.fail(error);
             }
-        },
-        [self, operation](std::exception_ptr error) {
-            if (self && self->m_picking && operation == self->m_operation) {
-                self->fail(error);
-            }
-        });
+        }));
 }
 
 void ScreenColorPicker::fail(const std::exception_ptr& error)
@@ -89,9 +84,7 @@ void ScreenColorPicker::fail(const std::exception_ptr& error)
     qCWarning(lcCapture).noquote() << message;
     end();
     AppFeedback::shared().play(FeedbackEvent::failure);
-    if (onFailure) {
-        onFailure(message);
-    }
+    Q_EMIT failed(message);
 }
 
 void ScreenColorPicker::freeze(const QUuid& operation)
@@ -102,7 +95,6 @@ void ScreenColorPicker::freeze(const QUuid& operation)
     const OwnWindowRule rule = m_controller.ownWindowRule();
     const ScreenLayout layout = m_controller.currentLayout();
     auto capture = platform::sharedService<platform::ScreenCapture>();
-    QPointer<ScreenColorPicker> self(this);
     m_controller.offMain<std::shared_ptr<Frozen>>(
         [capture, layout, rule] {
             auto frozen = std::make_shared<Frozen>();
@@ -112,21 +104,18 @@ void ScreenColorPicker::freeze(const QUuid& operation)
             }
             return frozen;
         },
-        [self, operation](std::shared_ptr<Frozen> frozen, std::exception_ptr error) {
-            if (!self) {
-                return;
-            }
-            self->m_controller.pictureTaken();
-            if (!self->m_picking || operation != self->m_operation) {
+        weakly(*this, [operation](ScreenColorPicker& picker, std::shared_ptr<Frozen> frozen, std::exception_ptr error) {
+            picker.m_controller.pictureTaken();
+            if (!picker.m_picking || operation != picker.m_operation) {
                 qCInfo(lcCapture) << "dropped the stills of an ended colour pick";
                 return;
             }
             if (error) {
-                self->fail(error);
+                picker.fail(error);
                 return;
             }
-            self->show(frozen->entries, frozen->samplers);
-        });
+            picker.show(frozen->entries, frozen->samplers);
+        }));
 }
 
 void ScreenColorPicker::show(const QList<CapturedScreen>& entries, const QList<std::shared_ptr<const PixelSampler>>& samplers)
@@ -220,12 +209,11 @@ void ScreenColorPicker::grabInput(int attempt)
         window->setMouseGrabEnabled(false);
     }
     const QUuid operation = m_operation;
-    QPointer<ScreenColorPicker> self(this);
-    platform::service<platform::Clock>().after(kGrabRetry, [self, operation, attempt] {
-        if (self && self->m_picking && self->m_operation == operation) {
-            self->grabInput(attempt + 1);
+    platform::service<platform::Clock>().after(kGrabRetry, weakly(*this, [operation, attempt](ScreenColorPicker& picker) {
+        if (picker.m_picking && picker.m_operation == operation) {
+            picker.grabInput(attempt + 1);
         }
-    });
+    }));
 }
 
 bool ScreenColorPicker::eventFilter(QObject* watched, QEvent* event)
@@ -285,9 +273,7 @@ void ScreenColorPicker::finish(std::optional<SampleColor> colour)
     }
     qCInfo(lcCapture).noquote() << "colour picked" << text;
     AppFeedback::shared().play(FeedbackEvent::copy);
-    if (onPicked) {
-        onPicked(*colour, screen);
-    }
+    Q_EMIT picked(*colour, screen);
 }
 
 bool ScreenColorPicker::cancel()

@@ -33,12 +33,13 @@ public:
     // Ends a running pick without a colour; false when none ran.
     bool cancel();
 
-    // A colour was copied (HEX) from that screen.
-    std::function<void(const SampleColor&, const platform::ScreenRef&)> onPicked;
-    // The stills could not be taken or prepared: the message to show.
-    std::function<void(const QString&)> onFailure;
-
     QList<ScreenColorView*> views() const;
+
+Q_SIGNALS:
+    // A colour was copied (HEX) from that screen.
+    void picked(const vq::SampleColor& colour, const vq::platform::ScreenRef& screen);
+    // The stills could not be taken or prepared: the message to show.
+    void failed(const QString& message);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,7 +49,7 @@ private:
     void freeze(const QUuid& operation);
     void show(const QList<CapturedScreen>& entries, const QList<std::shared_ptr<const PixelSampler>>& samplers);
     void finish(std::optional<SampleColor> colour);
-    // The stills were not taken: the pick ends and onFailure says why.
+    // The stills were not taken: the pick ends and failed says why.
     void fail(const std::exception_ptr& error);
     void end();
     void grabInput(int attempt);

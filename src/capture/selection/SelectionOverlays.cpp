@@ -3,6 +3,7 @@
 #include "capture/CaptureLog.h"
 #include "capture/selection/SelectionView.h"
 #include "foundation/Localized.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/ScreenInfo.h"
 #include "platform/Screens.h"
@@ -271,12 +272,11 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMod
     // In case no frame comes (or the key overlay changes first), try again a little later.
     m_grabbed = false;
     const quint64 generation = m_generation;
-    QPointer<SelectionOverlays> self(this);
-    platform::service<platform::Clock>().after(kFirstGrab, [self, generation] {
-        if (self && self->m_generation == generation && !self->m_grabbed) {
-            self->grabInput(0);
+    platform::service<platform::Clock>().after(kFirstGrab, weakly(*this, [generation](SelectionOverlays& overlays) {
+        if (overlays.m_generation == generation && !overlays.m_grabbed) {
+            overlays.grabInput(0);
         }
-    });
+    }));
     qCInfo(lcCapture) << "selection overlay shown on" << m_overlays.size() << "display(s)";
     return true;
 }
@@ -386,12 +386,11 @@ void SelectionOverlays::grabInput(int attempt)
         window->setMouseGrabEnabled(false);
     }
     const quint64 generation = m_generation;
-    QPointer<SelectionOverlays> self(this);
-    platform::service<platform::Clock>().after(kGrabRetry, [self, generation, attempt] {
-        if (self && self->m_generation == generation) {
-            self->grabInput(attempt + 1);
+    platform::service<platform::Clock>().after(kGrabRetry, weakly(*this, [generation, attempt](SelectionOverlays& overlays) {
+        if (overlays.m_generation == generation) {
+            overlays.grabInput(attempt + 1);
         }
-    });
+    }));
 }
 
 bool SelectionOverlays::eventFilter(QObject* watched, QEvent* event)

@@ -108,9 +108,7 @@ void TimedCapture::closeStagingWindow()
     }
     TimedStagingView* view = m_stagingView;
     m_stagingView = nullptr;
-    view->onConfirm = nullptr;
-    view->onCancel = nullptr;
-    view->onRectChanged = nullptr;
+    QObject::disconnect(view, nullptr, this, nullptr);
     if (QWindow* window = view->windowHandle()) {
         window->setKeyboardGrabEnabled(false);
     }
@@ -128,22 +126,14 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
     const QRectF rect = loadTimedSelectionRect(*screen, standardDefaults());
     auto* view = new TimedStagingView(screen->frame.size(), rect, mode, screen->backingScaleFactor);
     view->setDark(darkStyle && darkStyle());
-    QPointer<TimedCapture> self(this);
-    view->onRectChanged = [self](const QRectF& changed) {
-        if (self && self->m_stagingScreen) {
-            saveTimedSelectionRect(*self->m_stagingScreen, standardDefaults(), changed);
+    connect(view, &TimedStagingView::rectChanged, this, [this](const QRectF& changed) {
+        if (m_stagingScreen) {
+            saveTimedSelectionRect(*m_stagingScreen, standardDefaults(), changed);
         }
-    };
-    view->onConfirm = [self] {
-        if (self) {
-            self->confirmTimedStaging();
-        }
-    };
-    view->onCancel = [self] {
-        if (self) {
-            self->cancelTimedStaging(true);
-        }
-    };
+    });
+    connect(view, &TimedStagingView::confirmed, this, &TimedCapture::confirmTimedStaging);
+    connect(view, &TimedStagingView::cancelled, this, [this] { cancelTimedStaging(true); });
+    const QPointer<TimedCapture> self(this);
     m_stagingView = view;
     if (!stagingBackground || platform::service<platform::Compositing>().running()) {
         presentStaging(QImage());

@@ -241,9 +241,7 @@ void TimedStagingView::updateCursor(QPointF point)
 void TimedStagingView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        if (onCancel) {
-            onCancel();
-        }
+        Q_EMIT cancelled();
         return;
     }
     if (event->button() != Qt::LeftButton || m_model.mode() != TimedCaptureMode::region) {
@@ -280,8 +278,8 @@ void TimedStagingView::mouseReleaseEvent(QMouseEvent* event)
     }
     updateCursor(event->position());
     update();
-    if (report && onRectChanged) {
-        onRectChanged(*report);
+    if (report) {
+        Q_EMIT rectChanged(*report);
     }
 }
 
@@ -289,16 +287,12 @@ void TimedStagingView::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
-        if (onCancel) {
-            onCancel();
-        }
+        Q_EMIT cancelled();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (onConfirm) {
-            onConfirm();
-        }
+        Q_EMIT confirmed();
         return;
     default: break;
     }
@@ -307,9 +301,7 @@ void TimedStagingView::keyPressEvent(QKeyEvent* event)
         if (*moved != before) {
             update();
         }
-        if (onRectChanged) {
-            onRectChanged(*moved);
-        }
+        Q_EMIT rectChanged(*moved);
         return;
     }
     QWidget::keyPressEvent(event);

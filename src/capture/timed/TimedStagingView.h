@@ -41,15 +41,17 @@ public:
     // above it.
     void takeKeyboard();
 
-    std::function<void()> onConfirm;
-    std::function<void()> onCancel;
-    std::function<void(const QRectF&)> onRectChanged;
-
     // The size label's text ("W × H px" in pixels) and the hint's text for the current mode.
     QString sizeLabelText() const;
     QString hintText() const;
     // Draws the view's content (tests render it into an image).
     void paintContent(QPainter& painter);
+
+Q_SIGNALS:
+    void confirmed();
+    void cancelled();
+    // The selection the user moved or resized, to be remembered for the next time.
+    void rectChanged(const QRectF& rect);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

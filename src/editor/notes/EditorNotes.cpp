@@ -72,8 +72,8 @@ void EditorNotes::wire()
             m_host.activateNoteTool();
         }
     };
-    m_pill->onConfirm = [this] { m_interaction->confirmFromPill(); };
-    m_pill->onSecondary = [this] { m_interaction->cancelOrDeleteFromPill(); };
+    QObject::connect(m_pill, &NoteConfirmPill::confirmed, m_interaction.get(), &NoteInteraction::confirmFromPill);
+    QObject::connect(m_pill, &NoteConfirmPill::secondaryChosen, m_interaction.get(), &NoteInteraction::cancelOrDeleteFromPill);
 
     if (!m_canvas) {
         return;
@@ -103,8 +103,7 @@ void EditorNotes::teardown()
     m_interaction->onTypingStart = nullptr;
     m_interaction->onFontSizeChange = nullptr;
     if (m_pill) {
-        m_pill->onConfirm = nullptr;
-        m_pill->onSecondary = nullptr;
+        QObject::disconnect(m_pill, nullptr, m_interaction.get(), nullptr);
         m_pill->hide();
     }
 }

@@ -64,7 +64,9 @@ std::unique_ptr<PirkPopup> presentSharePopup(const QString& path, QPointF anchor
                                              std::function<void()> onDone)
 {
     auto popup = std::make_unique<PirkPopup>(shareMenuRows(path, std::move(report)), false, true, nullptr, std::nullopt, anchor);
-    popup->onDismiss = std::move(onDone);
+    if (onDone) {
+        QObject::connect(popup.get(), &PirkPopup::dismissed, popup.get(), std::move(onDone));
+    }
     qCInfo(lcEditor).noquote() << "share popup for" << path;
     popup->present();
     return popup;

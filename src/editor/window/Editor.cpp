@@ -436,42 +436,45 @@ void Editor::wireToolbarControls()
     for (HUDButton* button : m_surface->pill()->buttons()) {
         const QString id = button->identifierName();
         if (id == QLatin1String("undo")) {
-            button->onLongPress = vq::weakly(*this, [](Editor& editor) {
-                if (const auto outcome = editor.m_document->revertAll()) {
-                    editor.showOutcome(outcome->badge, outcome->failure);
+            QObject::disconnect(button, &HUDButton::longPressed, this, nullptr);
+            connect(button, &HUDButton::longPressed, this, [this] {
+                if (const auto outcome = m_document->revertAll()) {
+                    showOutcome(outcome->badge, outcome->failure);
                     if (outcome->sound) {
                         AppFeedback::shared().play(*outcome->sound);
                     }
                 }
             });
         } else if (const auto menu = secondaryMenuAction(id)) {
-            button->onLongPress = vq::weakly(*this, [menu = *menu](Editor& editor) {
-                editor.performToolbarAction(menu);
-            });
+            QObject::disconnect(button, &HUDButton::longPressed, this, nullptr);
+            connect(button, &HUDButton::longPressed, this, [this, menu = *menu] { performToolbarAction(menu); });
         }
         if (id == QLatin1String("wmSize")) {
-            button->onSliderChange = vq::weakly(*this, [](Editor& editor, double value) {
-                editor.m_watermark->setScale(false, false, true, value);
-            });
+            QObject::disconnect(button, &HUDButton::sliderChanged, this, nullptr);
+            connect(button, &HUDButton::sliderChanged, this,
+                    [this](double value) { m_watermark->setScale(false, false, true, value); });
         } else if (id == QLatin1String("wmMargin")) {
-            button->onSliderChange = vq::weakly(*this, [](Editor& editor, double value) {
-                editor.m_watermark->setMargin(false, true, value);
-            });
-            button->onSliderState = vq::weakly(*this, [](Editor& editor, bool dragging) {
-                editor.m_watermark->overlay()->setShowingMarginGuides(dragging);
+            QObject::disconnect(button, &HUDButton::sliderChanged, this, nullptr);
+            connect(button, &HUDButton::sliderChanged, this,
+                    [this](double value) { m_watermark->setMargin(false, true, value); });
+            QObject::disconnect(button, &HUDButton::sliderDragChanged, this, nullptr);
+            connect(button, &HUDButton::sliderDragChanged, this, [this](bool dragging) {
+                m_watermark->overlay()->setShowingMarginGuides(dragging);
             });
         }
         if (id == QLatin1String("stitchGap") || id == QLatin1String("stitchBorder")) {
             const bool gap = id == QLatin1String("stitchGap");
-            button->onSliderChange = vq::weakly(*this, [gap](Editor& editor, double value) {
-                if (editor.m_stitch) {
+            QObject::disconnect(button, &HUDButton::sliderChanged, this, nullptr);
+            connect(button, &HUDButton::sliderChanged, this, [this, gap](double value) {
+                if (m_stitch) {
                     const qint64 px = std::llround(value);
-                    gap ? editor.m_stitch->setGap(px, false, true) : editor.m_stitch->setBorder(px, false, true);
+                    gap ? m_stitch->setGap(px, false, true) : m_stitch->setBorder(px, false, true);
                 }
             });
-            button->onSliderState = vq::weakly(*this, [](Editor& editor, bool dragging) {
-                if (editor.m_stitch && !dragging) {
-                    editor.m_stitch->commitDrag();
+            QObject::disconnect(button, &HUDButton::sliderDragChanged, this, nullptr);
+            connect(button, &HUDButton::sliderDragChanged, this, [this](bool dragging) {
+                if (m_stitch && !dragging) {
+                    m_stitch->commitDrag();
                 }
             });
         }
@@ -481,19 +484,20 @@ void Editor::wireToolbarControls()
             button->setStepperText(stepper.text);
             button->setStepperCanDecrease(stepper.canDecrease);
             button->setStepperCanIncrease(stepper.canIncrease);
-            // The toolbar's rebuild below replaces this closure; it captures nothing that is read
-            // after it.
-            button->onStepper = vq::weakly(*this, [](Editor& editor, int step) {
-                if (editor.m_busy) {
+            // The toolbar's rebuild below replaces this connection; it captures nothing that is
+            // read after it.
+            QObject::disconnect(button, &HUDButton::stepped, this, nullptr);
+            connect(button, &HUDButton::stepped, this, [this](int step) {
+                if (m_busy) {
                     return;
                 }
                 if (step == 0) {
-                    editor.showNoteSizeMenu();
+                    showNoteSizeMenu();
                     return;
                 }
-                editor.m_notes->interaction().stepFontSize(step);
-                editor.refreshToolbar();
-                editor.restoreFocus();
+                m_notes->interaction().stepFontSize(step);
+                refreshToolbar();
+                restoreFocus();
             });
         }
     }

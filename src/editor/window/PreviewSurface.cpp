@@ -221,13 +221,7 @@ void PreviewSurface::teardown()
     disconnectOwnSignals(*m_viewport);
     m_canvas->teardown();
     for (HUDButton* button : m_pill->buttons()) {
-        button->onClick = nullptr;
-        button->onHover = nullptr;
-        button->onSecondary = nullptr;
-        button->onLongPress = nullptr;
-        button->onSliderChange = nullptr;
-        button->onSliderState = nullptr;
-        button->onStepper = nullptr;
+        QObject::disconnect(button, nullptr, nullptr, nullptr);
     }
 }
 

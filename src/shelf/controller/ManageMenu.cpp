@@ -84,7 +84,7 @@ void ManageMenu::open(PirkMenuRows rows, QPointF anchor)
     auto popup = std::make_unique<PirkPopup>(std::move(rows), !m_shelf.view().darkAppearance(), true, nullptr, std::nullopt,
                                              anchor);
     const QPointer<PirkPopup> weakPopup(popup.get());
-    popup->onDismiss = weakly(m_shelf, [weakPopup](FilmShelfController& shelf) {
+    QObject::connect(popup.get(), &PirkPopup::dismissed, popup.get(), weakly(m_shelf, [weakPopup](FilmShelfController& shelf) {
         ManageMenu& menu = shelf.manageMenu();
         if (menu.m_popup.get() == weakPopup.data()) {
             // Deleted later: this runs inside the popup.
@@ -92,7 +92,7 @@ void ManageMenu::open(PirkMenuRows rows, QPointF anchor)
         }
         menu.m_open = false;
         shelf.syncHover();  // nothing while the controller shuts down
-    });
+    }));
     m_popup = std::move(popup);
     m_popup->present();
 }

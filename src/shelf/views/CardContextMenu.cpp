@@ -103,7 +103,7 @@ void openCardContextMenu(FilmCard& card)
     auto popup = std::make_unique<PirkPopup>(std::move(rows), !card.dark, true, nullptr, std::nullopt, anchor);
     const QPointer<FilmCard> weak(&card);
     const QPointer<PirkPopup> weakPopup(popup.get());
-    popup->onDismiss = [weak, weakPopup] {
+    QObject::connect(popup.get(), &PirkPopup::dismissed, popup.get(), [weak, weakPopup] {
         if (!weak) {
             return;
         }
@@ -113,7 +113,7 @@ void openCardContextMenu(FilmCard& card)
         if (weak->interaction) {
             weak->interaction(weak->record(), false);
         }
-    };
+    });
     if (auto* window = qobject_cast<ShelfWindow*>(card.window())) {
         window->clearShelfCursor();
     }

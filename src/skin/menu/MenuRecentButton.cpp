@@ -40,10 +40,7 @@ void MenuRecentButton::enterEvent(QEnterEvent* event)
     QAbstractButton::enterEvent(event);
     m_hot = true;
     update();
-    if (onHover) {
-        auto keep = onHover;
-        keep();
-    }
+    Q_EMIT hovered();
 }
 
 void MenuRecentButton::leaveEvent(QEvent* event)

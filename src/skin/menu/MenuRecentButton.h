@@ -16,9 +16,11 @@ public:
 
     // Receives the button's frame in global coordinates (y up).
     std::function<void(QRectF)> perform;
-    std::function<void()> onHover;
-
     bool isHot() const { return m_hot; }
+
+Q_SIGNALS:
+    // The pointer entered the button.
+    void hovered();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "skin/menu/PirkMenuView.h"
 
 #include "foundation/Localized.h"
+#include "foundation/Weakly.h"
 #include "skin/menu/MenuLayout.h"
 #include "skin/menu/MenuRecentButton.h"
 #include "skin/menu/MenuRowButton.h"
@@ -35,17 +36,10 @@ PirkMenuView::PirkMenuView(PirkMenuRows rows, bool light, bool compact, std::uni
     setAttribute(Qt::WA_Hover);
 
     if (m_shortcuts) {
-        QPointer<PirkMenuView> self(this);
-        m_shortcuts->onStatus = [self](const QString& text, bool isError) {
-            if (self) {
-                self->showShortcutStatus(text, isError);
-            }
-        };
-        m_shortcuts->onBindingsChanged = [self] {
-            if (self) {
-                self->refreshShortcutFields();
-            }
-        };
+        m_shortcuts->onStatus = weakly(*this, [](PirkMenuView& view, const QString& text, bool isError) {
+            view.showShortcutStatus(text, isError);
+        });
+        m_shortcuts->onBindingsChanged = weakly(*this, [](PirkMenuView& view) { view.refreshShortcutFields(); });
     }
 
     const QList<double> tops = menuRowTops(m_rows, m_style);
@@ -86,35 +80,26 @@ void PirkMenuView::addItemRow(const PirkMenuRow& row, double y, double rowHeight
 {
     auto* button = new MenuRowButton(row, m_style, m_light, this);
     button->setGeometry(0, int(y), width(), int(rowHeight));
-    QPointer<PirkMenuView> self(this);
     QPointer<MenuRowButton> weakButton(button);
-    button->perform = [self, weakButton] {
-        if (self && weakButton) {
-            self->performPlain(weakButton);
+    button->perform = weakly(*this, [weakButton](PirkMenuView& view) {
+        if (weakButton) {
+            view.performPlain(weakButton);
         }
-    };
-    button->select = [self](MenuRowButton* b) {
-        if (self) {
-            self->highlight(b);
-            if (self->onRowHover) {
-                auto keep = self->onRowHover;
-                keep(b);
-            }
-        }
-    };
+    });
+    button->select = weakly(*this, [](PirkMenuView& view, MenuRowButton* b) {
+        view.highlight(b);
+        Q_EMIT view.rowHovered(b);
+    });
     m_buttons.append(button);
 
     if (row.hasSubmenu()) {
-        button->perform = [self, weakButton] {
-            if (!self || !weakButton) {
+        button->perform = weakly(*this, [weakButton](PirkMenuView& view) {
+            if (!weakButton) {
                 return;
             }
             menuServices().play(MenuSound::tap);
-            if (self->onSubmenuRequest) {
-                auto keep = self->onSubmenuRequest;
-                keep(weakButton);
-            }
-        };
+            Q_EMIT view.submenuRequested(weakButton);
+        });
     }
 
     if (row.isToggle()) {
@@ -125,11 +110,11 @@ void PirkMenuView::addItemRow(const PirkMenuRow& row, double y, double rowHeight
         toggle->setEnabled(!row.disabled);
         auto lastState = std::make_shared<bool>(*row.toggle);
         QPointer<MenuToggleSwitch> weakToggle(toggle);
-        toggle->invoke = [self, weakButton, weakToggle, lastState] {
-            if (self && weakButton && weakToggle) {
-                self->runToggle(weakButton, weakToggle, lastState);
+        toggle->invoke = weakly(*this, [weakButton, weakToggle, lastState](PirkMenuView& view) {
+            if (weakButton && weakToggle) {
+                view.runToggle(weakButton, weakToggle, lastState);
             }
-        };
+        });
         button->perform = [weakToggle] {
             if (weakToggle && weakToggle->isEnabled()) {
                 weakToggle->click();  // flips it and runs the toggle sequence
@@ -177,10 +162,7 @@ bool PirkMenuView::eventFilter(QObject* watched, QEvent* event)
                 auto* row = qobject_cast<MenuRowButton*>(field->property("vq.menuRow").value<QObject*>());
                 if (row && row->isEnabled()) {
                     highlight(row);
-                    if (onRowHover) {
-                        auto keep = onRowHover;
-                        keep(row);
-                    }
+                    Q_EMIT rowHovered(row);
                 }
                 break;
             }
@@ -299,9 +281,8 @@ bool PirkMenuView::handleKeyDown(MenuKey key)
     }
     switch (key) {
     case MenuKey::right:
-        if (hot >= 0 && enabled[hot]->row().hasSubmenu() && onSubmenuRequest) {
-            auto keep = onSubmenuRequest;
-            keep(enabled[hot]);
+        if (hot >= 0 && enabled[hot]->row().hasSubmenu()) {
+            Q_EMIT submenuRequested(enabled[hot]);
         }
         return true;
     case MenuKey::down:
@@ -346,7 +327,7 @@ void PirkMenuView::removeHeaderControls()
 {
     if (m_headerRecentButton) {
         m_headerRecentButton->perform = nullptr;
-        m_headerRecentButton->onHover = nullptr;
+        QObject::disconnect(m_headerRecentButton, &MenuRecentButton::hovered, this, nullptr);
         m_headerRecentButton->hide();
         m_headerRecentButton->deleteLater();
         m_headerRecentButton = nullptr;
@@ -382,22 +363,18 @@ void PirkMenuView::rebuildHeader()
         recent->setGeometry(menuRecentButtonFrame(width(), headerTop, buttonWidth).toRect());
         recent->setAccessibleDescription(m_currentHeader->statusText
                                          + localized(QStringLiteral("。打开最近暂存截图继续标注。")));
-        QPointer<PirkMenuView> self(this);
         const auto open = m_currentHeader->openRecent;
-        recent->perform = [self, open](QRectF frame) {
+        // The button is the view's child, so the view is there when it performs; closing the menu
+        // may take both, and the recent capture opens all the same.
+        recent->perform = [this, open](QRectF frame) {
             menuServices().play(MenuSound::toolSelect);
-            if (self && self->closeMenu) {
-                auto keep = self->closeMenu;
+            if (closeMenu) {
+                auto keep = closeMenu;
                 keep();
             }
             open(frame);
         };
-        recent->onHover = [self] {
-            if (self && self->onHeaderHover) {
-                auto keep = self->onHeaderHover;
-                keep();
-            }
-        };
+        connect(recent, &MenuRecentButton::hovered, this, &PirkMenuView::headerHovered);
         recent->setVisible(m_shortcutHint.isEmpty());
         m_headerRecentButton = recent;
         rightLimit = recent->geometry().left();
@@ -483,9 +460,10 @@ void PirkMenuView::teardown()
         m_shortcuts->onBindingsChanged = nullptr;
     }
     closeMenu = nullptr;
-    onSubmenuRequest = nullptr;
-    onRowHover = nullptr;
-    onHeaderHover = nullptr;
+    // A torn-down menu reports nothing more.
+    QObject::disconnect(this, &PirkMenuView::submenuRequested, nullptr, nullptr);
+    QObject::disconnect(this, &PirkMenuView::rowHovered, nullptr, nullptr);
+    QObject::disconnect(this, &PirkMenuView::headerHovered, nullptr, nullptr);
     m_currentHeader.reset();
     m_highlighted = nullptr;
     removeHeaderControls();

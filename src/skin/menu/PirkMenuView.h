@@ -53,9 +53,6 @@ public:
 
     // Set by the popup.
     std::function<void()> closeMenu;
-    std::function<void(MenuRowButton*)> onSubmenuRequest;
-    std::function<void(MenuRowButton*)> onRowHover;
-    std::function<void()> onHeaderHover;
 
     void highlight(MenuRowButton* button);
     void focusFirstRow();
@@ -71,6 +68,12 @@ public:
     // Breaks every closure and removes every control; the popup calls it when it closes.
     void teardown();
     bool isTornDown() const { return m_tornDown; }
+
+Q_SIGNALS:
+    // A row with a submenu was chosen.
+    void submenuRequested(vq::MenuRowButton* button);
+    void rowHovered(vq::MenuRowButton* button);
+    void headerHovered();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -163,12 +163,12 @@ PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_pt
         return host && host->handleKeyDown(*event);
     });
     m_panel->onKey = weaklyOr(*this, false, [](PirkPopup& popup, QKeyEvent* event) { return popup.handleKey(event); });
-    m_view->onHeaderHover = weakly(*this, [](PirkPopup& popup) {
-        popup.closeSubmenu();
-        popup.takeKeyboard();
+    connect(m_view, &PirkMenuView::headerHovered, this, [this] {
+        closeSubmenu();
+        takeKeyboard();
     });
-    m_view->onSubmenuRequest = weakly(*this, [](PirkPopup& popup, MenuRowButton* button) { popup.openSubmenu(button, true); });
-    m_view->onRowHover = weakly(*this, [](PirkPopup& popup, MenuRowButton* button) { popup.scheduleSubmenu(button); });
+    connect(m_view, &PirkMenuView::submenuRequested, this, [this](MenuRowButton* button) { openSubmenu(button, true); });
+    connect(m_view, &PirkMenuView::rowHovered, this, &PirkPopup::scheduleSubmenu);
 }
 
 PirkPopup::~PirkPopup()
@@ -272,27 +272,23 @@ void PirkPopup::present()
     m_panel->setFocus(Qt::ActiveWindowFocusReason);
     takeKeyboard();
 
-    QPointer<PirkPopup> self(this);
     // Clicks anywhere on the desktop: observed, never taken, so they still reach their target.
     m_outsideMonitor = platform::service<platform::GlobalInputMonitor>().observeButtonPresses(
-        [self](platform::GlobalInputMonitor::Button button) {
+        weakly(*this, [](PirkPopup& popup, platform::GlobalInputMonitor::Button button) {
             using Button = platform::GlobalInputMonitor::Button;
-            if (self && (button == Button::left || button == Button::right) && !self->pointerInsideChain()) {
-                self->dismissLater();
+            if ((button == Button::left || button == Button::right) && !popup.pointerInsideChain()) {
+                popup.dismissLater();
             }
-        });
+        }));
     m_tip = std::make_unique<MenuTip>(m_light);
-    m_localMonitor = std::make_unique<LocalEventMonitor>([self](QObject* receiver, QEvent* event) {
-        if (!self) {
-            return false;
-        }
+    m_localMonitor = std::make_unique<LocalEventMonitor>(weaklyOr(*this, false, [](PirkPopup& popup, QObject* receiver, QEvent* event) {
         // Tooltip requests go to the widgets themselves.
         if (event->type() == QEvent::ToolTip) {
-            return self->showTipFor(receiver, event);
+            return popup.showTipFor(receiver, event);
         }
-        if (self->m_tip && self->m_tip->isShown() && receiver == self->m_tip->owner()
+        if (popup.m_tip && popup.m_tip->isShown() && receiver == popup.m_tip->owner()
             && (event->type() == QEvent::Leave || event->type() == QEvent::Hide)) {
-            self->hideTip();
+            popup.hideTip();
         }
         // Each event reaches the window first, then its widgets; look at it once, at the window.
         if (!receiver->isWindowType()) {
@@ -303,12 +299,12 @@ void PirkPopup::present()
         case QEvent::Wheel:
         case QEvent::MouseButtonPress:
         case QEvent::Leave:
-            self->hideTip();
+            popup.hideTip();
             break;
         default:
             break;
         }
-        MenuShortcutHost* host = self->m_view ? self->m_view->shortcutHost() : nullptr;
+        MenuShortcutHost* host = popup.m_view ? popup.m_view->shortcutHost() : nullptr;
         switch (event->type()) {
         case QEvent::KeyRelease:
             if (host) {
@@ -318,15 +314,15 @@ void PirkPopup::present()
         case QEvent::MouseButtonPress: {
             const auto button = static_cast<QMouseEvent*>(event)->button();
             if ((button == Qt::LeftButton || button == Qt::RightButton)
-                && !self->ownsWindow(static_cast<QWindow*>(receiver))) {
-                self->dismissLater();
+                && !popup.ownsWindow(static_cast<QWindow*>(receiver))) {
+                popup.dismissLater();
             }
             return false;
         }
         default:
             return false;
         }
-    });
+    }));
     if (m_view->shortcutHost()) {
         platform::GrabFocusWatch::shared();  // watching from now on, before any focus change
         m_resignObserver = connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -536,9 +532,7 @@ void PirkPopup::dismiss()
     if (!m_parent) {
         menuServices().scheduleMemoryRelief(kMemoryReliefDelay);
     }
-    if (auto callback = std::exchange(onDismiss, nullptr)) {
-        callback();  // last: the owner may release the popup here
-    }
+    Q_EMIT dismissed();  // last: a receiver may release the popup here
 }
 
 } // namespace vq

@@ -78,7 +78,9 @@ public:
     // tooltips once the pointer rests on a control that has one (root popups only).
     MenuTip* tip() const { return m_tip.get(); }
 
-    std::function<void()> onDismiss;
+Q_SIGNALS:
+    // Once, at the end of the first dismiss().
+    void dismissed();
 
 private:
     void placePanel(const QRectF& frame);

@@ -3,6 +3,7 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/MaskColor.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "skin/Palette.h"
@@ -19,7 +20,7 @@
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
+#include <QMetaMethod>
 #include <QStyleHints>
 
 #include <cmath>
@@ -192,9 +193,7 @@ void HUDButton::cancelTracking()
     if (m_draggingSlider) {
         m_draggingSlider = false;
         m_lastSliderDetent.reset();
-        if (onSliderState) {
-            onSliderState(false);
-        }
+        Q_EMIT sliderDragChanged(false);
         update();
     }
 }
@@ -213,16 +212,21 @@ void HUDButton::resetHover()
 
 bool HUDButton::performLongPress()
 {
-    if (!isEnabled() || !onLongPress) {
+    if (!isEnabled() || !tracksLongPress()) {
         return false;
     }
-    onLongPress();
+    Q_EMIT longPressed();
     return true;
 }
 
 void HUDButton::choose()
 {
-    invokeCallback(onClick);
+    Q_EMIT chosen();
+}
+
+bool HUDButton::tracksLongPress() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&HUDButton::longPressed));
 }
 
 void HUDButton::holdFired()
@@ -232,9 +236,7 @@ void HUDButton::holdFired()
         return;
     }
     m_held = true;
-    if (onLongPress) {
-        onLongPress();
-    }
+    Q_EMIT longPressed();
 }
 
 void HUDButton::paintEvent(QPaintEvent*)
@@ -258,7 +260,7 @@ void HUDButton::press(QMouseEvent* event)
 {
     event->accept();
     if (event->button() == Qt::RightButton) {
-        invokeCallback(onSecondary);
+        Q_EMIT secondaryChosen();
         return;
     }
     if (event->button() != Qt::LeftButton || !isEnabled()) {
@@ -280,19 +282,13 @@ void HUDButton::press(QMouseEvent* event)
             m_lastSliderDetent.reset();
             setSliderValue(sliderResetValue(m_identifier));
             AppFeedback::shared().play(FeedbackEvent::adjust);
-            if (onSliderChange) {
-                onSliderChange(m_sliderValue);
-            }
-            if (onSliderState) {
-                onSliderState(false);
-            }
+            Q_EMIT sliderChanged(m_sliderValue);
+            Q_EMIT sliderDragChanged(false);
             return;
         }
         m_draggingSlider = true;
         m_lastSliderDetent.reset();
-        if (onSliderState) {
-            onSliderState(true);
-        }
+        Q_EMIT sliderDragChanged(true);
         dragSlider(point);
         update();
         return;
@@ -300,12 +296,8 @@ void HUDButton::press(QMouseEvent* event)
     cancelTracking();
     m_pressOrigin = point;
     setHighlighted(true);
-    if (onLongPress) {
-        m_holdTask.after(kLongPressSeconds, [self = QPointer<HUDButton>(this)] {
-            if (self) {
-                self->holdFired();
-            }
-        });
+    if (tracksLongPress()) {
+        m_holdTask.after(kLongPressSeconds, weakly(*this, [](HUDButton& button) { button.holdFired(); }));
     }
 }
 
@@ -362,8 +354,8 @@ void HUDButton::mouseReleaseEvent(QMouseEvent* event)
         const StepperPart under = stepperPartAt(point.x(), width());
         m_hoveredStepperPart = inside ? std::optional(under) : std::nullopt;
         update();
-        if (pressed && inside && under == *pressed && isEnabled() && stepperPartAllowed(*pressed) && onStepper) {
-            onStepper(int(*pressed));
+        if (pressed && inside && under == *pressed && isEnabled() && stepperPartAllowed(*pressed)) {
+            Q_EMIT stepped(int(*pressed));
         }
         return;
     }
@@ -372,8 +364,8 @@ void HUDButton::mouseReleaseEvent(QMouseEvent* event)
         m_draggingSlider = false;
         m_lastSliderDetent.reset();
         update();
-        if (wasDragging && onSliderState) {
-            onSliderState(false);
+        if (wasDragging) {
+            Q_EMIT sliderDragChanged(false);
         }
         return;
     }
@@ -405,9 +397,7 @@ void HUDButton::enterEvent(QEnterEvent* event)
     if (!m_hot) {
         m_hot = true;
         refreshAppearance();
-        if (onHover) {
-            onHover(this, true);
-        }
+        Q_EMIT hoverChanged(this, true);
     }
 }
 
@@ -420,9 +410,7 @@ void HUDButton::leaveEvent(QEvent*)
     if (m_hot) {
         m_hot = false;
         refreshAppearance();
-        if (onHover) {
-            onHover(this, false);
-        }
+        Q_EMIT hoverChanged(this, false);
     }
 }
 
@@ -462,9 +450,7 @@ void HUDButton::dragSlider(QPointF point)
     }
     if (sliderReportsChange(m_identifier, m_sliderValue, value)) {
         setSliderValue(value);
-        if (onSliderChange) {
-            onSliderChange(value);
-        }
+        Q_EMIT sliderChanged(value);
     }
 }
 

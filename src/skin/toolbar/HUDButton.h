@@ -10,14 +10,13 @@
 #include <QAbstractButton>
 #include <QColor>
 
-#include <functional>
 #include <optional>
 
 namespace vq {
 
 // A button of the dark editor, comparison and stitching toolbars. The tool identifier fixes its
 // size, title, glyph, look and kind of interaction (click, long press, slider, stepper). It
-// never acts by itself: it reports through the callbacks its owner sets.
+// never acts by itself: it reports through its signals.
 class HUDButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -30,7 +29,7 @@ public:
     ToolKind kind() const { return m_kind; }
 
     // The title: the tooltip text at first; owners replace it with state-dependent texts. The
-    // owner shows it in its own label (onHover); the button sets no native tooltip.
+    // owner shows it in its own label (hoverChanged); the button sets no native tooltip.
     QString title() const { return text(); }
     void setTitle(const QString& title);
 
@@ -78,17 +77,18 @@ public:
     // The click action.
     void choose();
 
-    // Callbacks, all optional.
-    std::function<void()> onClick;
-    std::function<void()> onSecondary;                  // right click
-    std::function<void()> onLongPress;                  // press held for 0.65 s
-    std::function<void(HUDButton*, bool)> onHover;      // entered (true) or left
-    std::function<void(double)> onSliderChange;
-    std::function<void(bool)> onSliderState;            // drag began (true) or ended
-    std::function<void(int)> onStepper;                 // -1, 0 or +1
-
     static constexpr double kLongPressSeconds = 0.65;
     static constexpr double kLongPressSlop = 8;
+
+Q_SIGNALS:
+    void chosen();
+    void secondaryChosen();                             // right click
+    // A press held for 0.65 s. Only a button with a receiver for it tracks the hold.
+    void longPressed();
+    void hoverChanged(vq::HUDButton* button, bool inside);
+    void sliderChanged(double value);
+    void sliderDragChanged(bool dragging);              // drag began (true) or ended
+    void stepped(int step);                             // -1, 0 or +1
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -107,6 +107,7 @@ private:
     void setHighlighted(bool highlighted);
     void holdFired();
     void stopHoldTimer();
+    bool tracksLongPress() const;
     void dragSlider(QPointF point);
     bool isStepper() const { return m_kind == ToolKind::stepper; }
     bool isSlider() const { return m_kind == ToolKind::slider; }

@@ -34,21 +34,17 @@ HUDButton* PillBar::button(const QString& identifier) const
 
 void PillBar::wire(HUDButton* button, const TapHandler& onTap, const HoverHandler& onHover)
 {
+    // Rewiring replaces the pill's earlier subscriptions, never adds to them.
+    QObject::disconnect(button, nullptr, this, nullptr);
     const QString identifier = button->identifierName();
-    button->onClick = [onTap, identifier] {
-        if (onTap) {
-            onTap(identifier);
+    if (onTap) {
+        connect(button, &HUDButton::chosen, this, [onTap, identifier] { onTap(identifier); });
+        if (const auto menu = secondaryMenuAction(identifier)) {
+            connect(button, &HUDButton::secondaryChosen, this, [onTap, menu = *menu] { onTap(menu); });
         }
-    };
-    button->onHover = onHover;
-    if (const auto menu = secondaryMenuAction(identifier)) {
-        button->onSecondary = [onTap, menu = *menu] {
-            if (onTap) {
-                onTap(menu);
-            }
-        };
-    } else {
-        button->onSecondary = nullptr;
+    }
+    if (onHover) {
+        connect(button, &HUDButton::hoverChanged, this, onHover);
     }
 }
 

@@ -155,7 +155,7 @@ int main(int argc, char** argv)
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const QPointF anchor = menuServices().pointFromQt(QPointF(screen.center().x(), screen.top() + 30));
         popup = std::make_unique<PirkPopup>(menuRows(), true, false, std::move(editing), std::nullopt, anchor);
-        popup->onDismiss = [] { say("dismissed"); };
+        QObject::connect(popup.get(), &PirkPopup::dismissed, [] { say("dismissed"); });
         QObject::connect(&app, &QGuiApplication::focusWindowChanged, [&](QWindow* window) {
             say(!window ? "focus none" : window == popup->panel()->windowHandle() ? "focus menu" : "focus other");
         });
