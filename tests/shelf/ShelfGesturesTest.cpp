@@ -29,19 +29,24 @@ protected:
     CardGestures() : m_card(makeRecord(), test::filledImage(40, 30), 1)
     {
         m_card.resize(120, 160);
-        m_card.copyFilm = [this](const FilmRecord&) { calls << QStringLiteral("copy"); };
-        m_card.recall = [this](const FilmRecord&) { calls << QStringLiteral("recall"); };
-        m_card.compareFilm = [this](const FilmRecord&) { calls << QStringLiteral("compare"); };
-        m_card.onLongPressSelect = [this](const FilmRecord&) { calls << QStringLiteral("select"); };
-        m_card.focus = [this](const FilmRecord&) { calls << QStringLiteral("focus"); };
-        m_card.interaction = [this](const FilmRecord&, bool on) { calls << (on ? QStringLiteral("busy") : QStringLiteral("idle")); };
-        m_card.remove = [this](const FilmRecord&) { calls << QStringLiteral("remove"); };
-        m_card.dragFinished = [this](const FilmRecord&, Qt::DropActions op) {
+        const auto record = [this](void (FilmCard::*signal)(const FilmRecord&), const char* call) {
+            QObject::connect(&m_card, signal, [this, call](const FilmRecord&) { calls << QString::fromLatin1(call); });
+        };
+        record(&FilmCard::copyRequested, "copy");
+        record(&FilmCard::recallRequested, "recall");
+        record(&FilmCard::comparisonToggled, "compare");
+        record(&FilmCard::selectionHeld, "select");
+        record(&FilmCard::focused, "focus");
+        record(&FilmCard::removeRequested, "remove");
+        QObject::connect(&m_card, &FilmCard::interactionChanged, [this](const FilmRecord&, bool on) {
+            calls << (on ? QStringLiteral("busy") : QStringLiteral("idle"));
+        });
+        QObject::connect(&m_card, &FilmCard::dragFinished, [this](const FilmRecord&, Qt::DropActions op) {
             calls << QStringLiteral("dropped %1").arg(int(op));
-        };
-        m_card.exportFilm = [this](const FilmRecord&) -> std::optional<QUrl> {
+        });
+        m_card.setExportProvider([this](const FilmRecord&) -> std::optional<QUrl> {
             return exportPath.isEmpty() ? std::nullopt : std::optional<QUrl>(QUrl::fromLocalFile(exportPath));
-        };
+        });
     }
 
     static FilmRecord makeRecord()
@@ -220,8 +225,8 @@ TEST_F(CardGestures, AFilmKeptByReferenceIsOnlyEverCopiedOut)
     FilmCard card(record, test::filledImage(40, 30), 1);
     card.resize(120, 160);
     bool removed = false;
-    card.remove = [&](const FilmRecord&) { removed = true; };
-    card.exportFilm = [&](const FilmRecord& r) { return std::optional<QUrl>(QUrl::fromLocalFile(*r.externalSourcePath)); };
+    QObject::connect(&card, &FilmCard::removeRequested, [&](const FilmRecord&) { removed = true; });
+    card.setExportProvider([](const FilmRecord& r) { return std::optional<QUrl>(QUrl::fromLocalFile(*r.externalSourcePath)); });
     Qt::DropActions allowed;
     CardPointer::of(card)->runDrag = [&](const QMimeData& mime, Qt::DropActions offered) {
         allowed = offered;
@@ -335,7 +340,7 @@ TEST_F(CardGestures, AMenuRowActsOnTheRecordTheCardHoldsWhenChosen)
     calls.clear();
     auto* gone = new FilmCard(makeRecord(), QImage(), 2);
     bool called = false;
-    gone->remove = [&](const FilmRecord&) { called = true; };
+    QObject::connect(gone, &FilmCard::removeRequested, [&](const FilmRecord&) { called = true; });
     const PirkMenuRows goneRows = cardContextMenuRows(*gone);
     delete gone;
     goneRows.last().action();
@@ -433,7 +438,7 @@ TEST_F(DiscardAndUndo, DiscardOpensAThirtySecondUndoThatBringsTheFilmAndItsFileB
     const QString poster = path(records[1].posterFileName());
     ASSERT_TRUE(QFile::exists(poster));
 
-    card(1)->remove(card(1)->record());
+    Q_EMIT card(1)->removeRequested(card(1)->record());
     EXPECT_EQ(m_controller->store().records().size(), 2);
     m_controller->store().flushIndex();  // files go once the index that no longer names them is in place
     EXPECT_FALSE(QFile::exists(poster));
@@ -477,7 +482,7 @@ TEST_F(DiscardAndUndo, ADiscardFromTheOpenShelfSnapsTheHangerAndUndoStopsIt)
     m_pointer->moveTo({720, 900});
     m_clock->advance(0.4);
     ASSERT_TRUE(m_controller->revealState().revealed);
-    card(0)->remove(card(0)->record());
+    Q_EMIT card(0)->removeRequested(card(0)->record());
     EXPECT_TRUE(m_controller->view().cord()->snapsRunning());
     m_controller->discardUndo().undoDiscard();
     EXPECT_FALSE(m_controller->view().cord()->snapsRunning());
@@ -512,7 +517,7 @@ TEST_F(DiscardAndUndo, AFailedDiscardKeepsTheFilmsAndTheirCardsUsable)
     ASSERT_TRUE(m_controller->revealState().revealed);
     breakIndexWrites();
     FilmCard* first = card(0);
-    first->remove(first->record());
+    Q_EMIT first->removeRequested(first->record());
     EXPECT_EQ(status(), "丢弃失败，胶片仍保留");
     EXPECT_EQ(m_controller->store().records().size(), 2);
     EXPECT_FALSE(first->isDiscarding) << "the card takes the pointer again";

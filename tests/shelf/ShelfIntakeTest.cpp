@@ -612,7 +612,7 @@ TEST_F(ShelfIntake, ChoosingAModeStoresItAndAPickerFollowsIt)
     EXPECT_TRUE(v.pasteButton()->isHidden());
     EXPECT_TRUE(v.manageButton()->isHidden());
 
-    v.captureOptionButtons()[1]->invoke();  // record
+    Q_EMIT v.captureOptionButtons()[1]->triggered();  // record
     EXPECT_FALSE(v.capturePickerOpen);
     EXPECT_EQ(m_preferences.integerValue(ShelfSettings::captureMode.key, 0), 2);
     EXPECT_EQ(v.captureButton()->symbol(), QStringLiteral("record.circle"));

@@ -195,12 +195,12 @@ TEST_F(ShelfViewLayout, CallbacksFireAsTheControlsAsk)
 
     fired.clear();
     view.setCapturePickerOpen(true);
-    view.captureButton()->invoke();
+    Q_EMIT view.captureButton()->triggered();
     EXPECT_TRUE(fired.isEmpty()) << "a capture click with the picker open only closes it";
     EXPECT_FALSE(view.capturePickerOpen);
-    view.captureButton()->invoke();
+    Q_EMIT view.captureButton()->triggered();
     EXPECT_EQ(fired, QStringList{QStringLiteral("long-shot")});
-    view.captureButton()->onLongPress();  // neither picker nor toggle set: nothing but the dismissal
+    Q_EMIT view.captureButton()->longPressed();  // neither picker nor toggle set: nothing but the dismissal
     EXPECT_EQ(fired.size(), 1);
 }
 

@@ -50,9 +50,9 @@ void PointerWiring::syncCursor(std::optional<QPointF> point)
 
 void PointerWiring::wireCard(FilmCard& card)
 {
-    card.remove = weakly(m_shelf, [](FilmShelfController& shelf, const FilmRecord& record) {
-        shelf.discardUndo().discardRecords({record.id});
-    });
+    FilmShelfController* shelf = &m_shelf;
+    QObject::connect(&card, &FilmCard::removeRequested, shelf,
+                     [shelf](const FilmRecord& record) { shelf->discardUndo().discardRecords({record.id}); });
 }
 
 } // namespace vq::shelf

@@ -268,9 +268,7 @@ void ShelfPresentation::playUndoRipple(bool force)
     m_shelf.view().layoutShelf();
     if (!reducedMotion()) {
         m_shelf.view().manageButton()->manageEchoActive = true;
-        if (m_shelf.view().manageButton()->onTriggerManageEcho) {
-            m_shelf.view().manageButton()->onTriggerManageEcho();
-        }
+        m_shelf.view().triggerManageEcho();
         if (ShelfStatusView* pill = m_shelf.view().statusPill(); pill->isVisible() && pill->onUndo) {
             pill->triggerUndoEcho();
         }
