@@ -246,6 +246,28 @@ TEST_F(CardGestures, AFilmKeptByReferenceIsOnlyEverCopiedOut)
     EXPECT_FALSE(removed);
 }
 
+TEST_F(CardGestures, ACardGoneDuringItsDragOutEndsTheInteractionItBegan)
+{
+    ASSERT_TRUE(handOut("film"));
+    auto* card = new FilmCard(makeRecord(), test::filledImage(40, 30), 1);
+    card->resize(120, 160);
+    QStringList heard;
+    QObject::connect(card, &FilmCard::interactionChanged,
+                     [&](const FilmRecord&, bool on) { heard << (on ? QStringLiteral("busy") : QStringLiteral("idle")); });
+    card->setExportProvider([this](const FilmRecord&) { return std::optional<QUrl>(QUrl::fromLocalFile(exportPath)); });
+    CardPointer::of(*card)->runDrag = [&](const QMimeData&, Qt::DropActions) {
+        delete card;  // its record left the shelf while the drag ran
+        return Qt::CopyAction;
+    };
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, {60, 60}, {60, 60}, {60, 60}, Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(card, &press);
+    }
+    QMouseEvent move(QEvent::MouseMove, {80, 60}, {80, 60}, {80, 60}, Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(card, &move);
+    EXPECT_EQ(heard, (QStringList{"busy", "idle"}));
+}
+
 TEST_F(CardGestures, WithoutAFileToHandOutNothingIsDraggedAndTheReleaseStillClicks)
 {
     bool dragged = false;
@@ -443,7 +465,7 @@ TEST_F(DiscardAndUndo, DiscardOpensAThirtySecondUndoThatBringsTheFilmAndItsFileB
     m_controller->store().flushIndex();  // files go once the index that no longer names them is in place
     EXPECT_FALSE(QFile::exists(poster));
     EXPECT_EQ(status(), "已移除 1 项 · 30秒内点 ⋯ 也可撤销");
-    EXPECT_TRUE(m_controller->view().statusPill()->onUndo) << "the undo chip";
+    EXPECT_TRUE(m_controller->view().statusPill()->offersUndo()) << "the undo chip";
     EXPECT_TRUE(m_controller->manageMenu().state().canUndo);
     EXPECT_EQ(m_controller->view().cards().size(), 2);
 
@@ -468,7 +490,7 @@ TEST_F(DiscardAndUndo, DiscardingTheLastFilmKeepsTheUndoOfferUntilItExpires)
     m_clock->advance(25);
     EXPECT_FALSE(m_controller->store().canUndoDiscard()) << "30 s after the discard the batch is purged";
     EXPECT_EQ(status(), "");
-    EXPECT_FALSE(m_controller->view().statusPill()->onUndo);
+    EXPECT_FALSE(m_controller->view().statusPill()->offersUndo());
 
     m_controller->discardUndo().undoDiscard();
     EXPECT_EQ(status(), "已恢复 0 项") << "said even when nothing came back";

@@ -34,9 +34,9 @@ void FilmShelfController::reloadCards()
     stopBreeze();
     m_removalCompaction->end();
     const QList<FilmRecord>& records = m_store->records();
-    if (m_view->removalSlots) {
+    if (m_view->removalSlots()) {
         const bool added = std::any_of(records.cbegin(), records.cend(),
-                                       [this](const FilmRecord& r) { return !m_view->removalSlots->contains(r.id); });
+                                       [this](const FilmRecord& r) { return !m_view->removalSlots()->contains(r.id); });
         if (added) {
             m_removalCompaction->abandon();
         }
@@ -229,7 +229,7 @@ void FilmShelfController::playCaptureArrival(const QUuid& id)
             card->playArrivalSwing();
         }
     }
-    if (!m_window->isVisible() || isPaused() || m_suspended || m_view->acceptingDrop) {
+    if (!m_window->isVisible() || isPaused() || m_suspended || m_view->acceptingDrop()) {
         return;
     }
     if (ShelfHandle* handle = m_view->handle()) {

@@ -90,7 +90,7 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
     m_longShot->setObjectName(QStringLiteral("pirk-shelf-long-shot"));
     connect(m_longShot, &ShelfActionButton::triggered, this, [this] {
         dismissActionHint();
-        if (capturePickerOpen) {
+        if (m_capturePickerOpen) {
             setCapturePickerOpen(false);
         } else {
             Q_EMIT captureRequested();
@@ -180,7 +180,7 @@ void FilmShelfView::clearManageEcho()
 
 void FilmShelfView::setCapturePickerOpen(bool open)
 {
-    const bool wasOpen = capturePickerOpen;
+    const bool wasOpen = m_capturePickerOpen;
     if (open && !m_collapsed) {
         const QList<ShelfCaptureMode> offered = captureModeAlternatives(supportsRegionRecording, captureMode);
         captureOptionModes = offered.mid(0, 2);
@@ -201,13 +201,13 @@ void FilmShelfView::setCapturePickerOpen(bool open)
             });
             button->update();
         }
-        capturePickerOpen = !captureOptionModes.isEmpty();
-    } else if (!open && capturePickerOpen) {
-        capturePickerOpen = false;
+        m_capturePickerOpen = !captureOptionModes.isEmpty();
+    } else if (!open && m_capturePickerOpen) {
+        m_capturePickerOpen = false;
         captureOptionModes.clear();
         dismissActionHint();
     }
-    const bool active = capturePickerOpen && !m_collapsed && !captureOptionModes.isEmpty();
+    const bool active = m_capturePickerOpen && !m_collapsed && !captureOptionModes.isEmpty();
     for (int i = 0; i < 2; ++i) {
         const bool shown = active && i < captureOptionModes.size();
         m_captureOptionButtons[i]->setVisible(shown);
@@ -289,7 +289,7 @@ void FilmShelfView::applyCaptureMode(ShelfCaptureMode mode, bool pulse)
     m_longShot->setTitle(captureModeTitle(captureMode));
     m_longShot->customHelp = captureModeHelp(supportsRegionRecording, captureMode);
     m_longShot->applyHelp();
-    if (capturePickerOpen) {
+    if (m_capturePickerOpen) {
         setCapturePickerOpen(true);  // the offered modes follow the new one
     }
     if (pulse) {
@@ -348,9 +348,9 @@ void FilmShelfView::setCollapsed(bool collapsed)
         }
     }
     m_longShot->setVisible(!collapsed);
-    setCapturePickerOpen(capturePickerOpen);
+    setCapturePickerOpen(m_capturePickerOpen);
     m_empty->hide();
-    m_hint->setVisible(!collapsed && !acceptingDrop && !m_hint->stringValue.isEmpty());
+    m_hint->setVisible(!collapsed && !m_acceptingDrop && !m_hint->stringValue.isEmpty());
     updateUsageHintVisibility();
     updateDropGlass();
     setNeedsLayout();
@@ -432,7 +432,7 @@ void FilmShelfView::setCards(const QList<FilmCard*>& cards)
         connect(card, &FilmCard::dragStateChanged, this, [this, i](const FilmRecord&, bool dragging, double amplitude) {
             cardDragStateChanged(int(i), dragging, amplitude);
         });
-        card->suppressHover = acceptingDrop || compacting;
+        card->suppressHover = m_acceptingDrop || compacting;
         if (card->suppressHover) {
             card->setHot(false, false);
             card->isPressedDown = false;
@@ -489,17 +489,17 @@ void FilmShelfView::cardThumbnailsChanged()
     setNeedsLayout();
 }
 
-void FilmShelfView::setStatus(const QString& text, bool showsEllipsisBadge, std::function<void()> onUndo)
+void FilmShelfView::setStatus(const QString& text, bool showsEllipsisBadge, bool offersUndo)
 {
     const bool wasShown = !m_hint->isHidden();
     const QRect wasAt = m_hint->geometry();
     m_hint->showsEllipsisBadge = showsEllipsisBadge;
-    m_hint->onUndo = std::move(onUndo);
+    m_hint->setUndoOffered(offersUndo);
     m_hint->hot = false;
     m_hint->stringValue = text;
     m_hint->updateAccessibility();
     m_hint->update();
-    m_hint->setVisible(!m_collapsed && !acceptingDrop && !text.isEmpty());
+    m_hint->setVisible(!m_collapsed && !m_acceptingDrop && !text.isEmpty());
     updateUsageHintVisibility();
     layoutStatusPill();
     // The pill's shadow is drawn here, beyond the pill's own bounds: it goes or moves with it.
@@ -557,7 +557,7 @@ void FilmShelfView::setRecentCaptureHighlight(bool show)
 
 void FilmShelfView::updateUsageHintVisibility()
 {
-    m_usageHint->setVisible(!m_collapsed && !acceptingDrop && !m_selectMode && !m_cards.isEmpty()
+    m_usageHint->setVisible(!m_collapsed && !m_acceptingDrop && !m_selectMode && !m_cards.isEmpty()
                             && m_hint->stringValue.isEmpty());
 }
 
