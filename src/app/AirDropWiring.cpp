@@ -30,30 +30,21 @@ AirDropWiring::~AirDropWiring() = default;
 
 void AirDropWiring::wire(shelf::FilmShelfController& shelf)
 {
-    const QPointer<PirkApp> self(&m_app);
-    const QPointer<shelf::FilmShelfController> controller(&shelf);
-    m_monitor->onImportImages = [self, controller](const QList<QPair<QString, QImage>>& items, bool keepInFinder,
-                                                   const AirDropShelfMonitor::HungPaths& done) {
-        if (!self || !controller) {
-            done({});
-            return;
-        }
-        if (IslandPort* island = self->peers().island()) {
-            island->clearEmptyShelf(false);
-        }
-        controller->hangAirDropItems(items, keepInFinder, done);
-    };
+    // The monitor is this wiring's, and the wiring the application's: the application outlives
+    // every signal the monitor sends; the shelf's ends the connection.
+    PirkApp* app = &m_app;
+    QObject::connect(m_monitor.get(), &AirDropShelfMonitor::imagesArrived, &shelf,
+                     [app, target = &shelf](const QList<QPair<QString, QImage>>& items, bool keepInFinder,
+                                            const AirDropShelfMonitor::HungPaths& done) {
+                         if (IslandPort* island = app->peers().island()) {
+                             island->clearEmptyShelf(false);
+                         }
+                         target->hangAirDropItems(items, keepInFinder, done);
+                     });
     // The first listing of a folder the desktop guards can wait on the user: the menu goes.
-    m_monitor->onWaitingForSystemPrompt = [self] {
-        if (self) {
-            self->menu().close();
-        }
-    };
-    m_monitor->onPermissionDenied = [self] {
-        if (self) {
-            self->airDrop().tellFolderRefused();
-        }
-    };
+    QObject::connect(m_monitor.get(), &AirDropShelfMonitor::waitingForSystemPrompt, app, [app] { app->menu().close(); });
+    QObject::connect(m_monitor.get(), &AirDropShelfMonitor::permissionDenied, app,
+                     [app] { app->airDrop().tellFolderRefused(); });
 }
 
 void AirDropWiring::followSwitch()

@@ -166,11 +166,13 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
         m_app.editors().bindToFilm(id, &shelf);
     }
     editor::StitchMode* mode = opened->stitchMode();
-    mode->onCancelStitch = [weak = QPointer(target), id, clipboard] {
-        if (weak) {
-            weak->stitching().cancel(id);
-            weak->removeRecord(id);
-        }
+    // The clipboard is put back even when the shelf went first.
+    const auto dropStitch = weakly(*target, [id](shelf::FilmShelfController& owner) {
+        owner.stitching().cancel(id);
+        owner.removeRecord(id);
+    });
+    mode->onCancelStitch = [dropStitch, clipboard] {
+        dropStitch();
         restorePasteboard(*clipboard);
     };
     // The editor stored the spacing and colour; the direction leads the shelf's next stitch.

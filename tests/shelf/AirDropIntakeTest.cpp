@@ -156,8 +156,9 @@ protected:
         monitor = std::make_unique<AirDropShelfMonitor>(
             downloads, [this] { return keepInFinder; }, [this] { ++turnedOff; },
             [this](std::function<void()> work) { queue.push_back(std::move(work)); });
-        monitor->onImportImages = [this](const QList<QPair<QString, QImage>>& items, bool,
-                                         const AirDropShelfMonitor::HungPaths& done) {
+        importing = QObject::connect(monitor.get(), &AirDropShelfMonitor::imagesArrived,
+                                     [this](const QList<QPair<QString, QImage>>& items, bool,
+                                            const AirDropShelfMonitor::HungPaths& done) {
             QStringList names;
             QSet<QString> hung;
             for (const auto& [path, image] : items) {
@@ -166,7 +167,7 @@ protected:
             }
             batches.append(names);
             done(hung);
-        };
+        });
     }
     ~AirDropIntake() override
     {
@@ -227,6 +228,7 @@ protected:
     std::shared_ptr<FakeDownloads> downloads;
     std::deque<std::function<void()>> queue;
     std::unique_ptr<AirDropShelfMonitor> monitor;
+    QMetaObject::Connection importing;
     QList<QStringList> batches;
     bool keepInFinder = false;
     int turnedOff = 0;
@@ -387,9 +389,11 @@ TEST_F(AirDropIntake, KeepInFinderLeavesTheFilesAndUnhungFilesStay)
     EXPECT_TRUE(downloads->trashed.isEmpty());
 
     keepInFinder = false;
-    monitor->onImportImages = [](const QList<QPair<QString, QImage>>&, bool, const AirDropShelfMonitor::HungPaths& done) {
-        done({});  // the shelf took none
-    };
+    QObject::disconnect(importing);
+    QObject::connect(monitor.get(), &AirDropShelfMonitor::imagesArrived,
+                     [](const QList<QPair<QString, QImage>>&, bool, const AirDropShelfMonitor::HungPaths& done) {
+                         done({});  // the shelf took none
+                     });
     downloads->add("b.png", 2);
     touch();
     advance(1.0);
@@ -440,8 +444,8 @@ TEST_F(AirDropIntake, AFolderThatMayNotBeReadSwitchesTheIntakeOff)
 {
     int denied = 0;
     int prompts = 0;
-    monitor->onPermissionDenied = [&denied] { ++denied; };
-    monitor->onWaitingForSystemPrompt = [&prompts] { ++prompts; };
+    QObject::connect(monitor.get(), &AirDropShelfMonitor::permissionDenied, [&denied] { ++denied; });
+    QObject::connect(monitor.get(), &AirDropShelfMonitor::waitingForSystemPrompt, [&prompts] { ++prompts; });
 
     downloads->listError = EACCES;
     startWatching();
@@ -475,7 +479,7 @@ TEST_F(AirDropIntake, AFolderThatMayNotBeReadSwitchesTheIntakeOff)
 TEST_F(AirDropIntake, AListingStillPendingAfterAMomentLetsTheOwnerGetOutOfTheWay)
 {
     int prompts = 0;
-    monitor->onWaitingForSystemPrompt = [&prompts] { ++prompts; };
+    QObject::connect(monitor.get(), &AirDropShelfMonitor::waitingForSystemPrompt, [&prompts] { ++prompts; });
     monitor->start();  // the worker is held: its listing has not come back
     clock->advance(0.15);
     EXPECT_EQ(prompts, 1);

@@ -27,8 +27,11 @@ protected:
         m_clock->advance(0.4);
         ASSERT_TRUE(m_controller->revealState().revealed);
         ASSERT_TRUE(handle().state().expanded);
-        handle().invoke = [this] { calls << QStringLiteral("invoke"); };
-        handle().onHide = [this] { calls << QStringLiteral("hide"); };
+        // The handle's click and long press are heard here instead of by the view.
+        QObject::disconnect(&handle(), &ShelfHandle::activated, &m_controller->view(), nullptr);
+        QObject::disconnect(&handle(), &ShelfHandle::hideRequested, &m_controller->view(), nullptr);
+        QObject::connect(&handle(), &ShelfHandle::activated, [this] { calls << QStringLiteral("invoke"); });
+        QObject::connect(&handle(), &ShelfHandle::hideRequested, [this] { calls << QStringLiteral("hide"); });
         HandlePointer::of(handle())->runDrag = [this](const QMimeData& mime, Qt::DropActions allowed) {
             urls = mime.urls();
             owned = QString::fromLatin1(mime.data(ShelfImageLoader::ownedFilmDragType)).split(u'\n');

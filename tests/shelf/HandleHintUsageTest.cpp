@@ -86,7 +86,7 @@ TEST_F(HandleHints, EachGestureIsCountedWhereItHappens)
 {
     ShelfHandle& handle = *view().handle();
     QObject::connect(m_controller.get(), &FilmShelfController::pauseRequested, [] {});
-    handle.onHide();
+    Q_EMIT handle.hideRequested();
     EXPECT_EQ(count("quiet"), 1);
 
     m_controller->manageMenu().openHandle({720, 860});
@@ -101,10 +101,10 @@ TEST_F(HandleHints, EachGestureIsCountedWhereItHappens)
 
     const QUuid gesture = QUuid::createUuid();
     m_controller->setCardInteraction(gesture, true);  // a card gesture keeps the shelf up
-    handle.invoke();
+    Q_EMIT handle.activated();
     EXPECT_EQ(count("collapse"), 0) << "the click did not leave the shelf collapsed";
     m_controller->setCardInteraction(gesture, false);
-    handle.invoke();
+    Q_EMIT handle.activated();
     EXPECT_FALSE(m_controller->revealState().revealed);
     EXPECT_EQ(count("collapse"), 1);
 }

@@ -96,7 +96,7 @@ TEST(RealDownloadsFolder, TakesWhatArrivesFromADeviceAndTrashesItUnderShelfOnly)
     QStringList taken;
     {
         AirDropShelfMonitor monitor(makeLocalAirDropFolderAccess(), [] { return false; }, [] {});
-        monitor.onImportImages = [&](const QList<QPair<QString, QImage>>& items, bool keepInFinder,
+        QObject::connect(&monitor, &AirDropShelfMonitor::imagesArrived, [&](const QList<QPair<QString, QImage>>& items, bool keepInFinder,
                                      const AirDropShelfMonitor::HungPaths& done) {
             EXPECT_FALSE(keepInFinder);
             QSet<QString> hung;
@@ -107,7 +107,7 @@ TEST(RealDownloadsFolder, TakesWhatArrivesFromADeviceAndTrashesItUnderShelfOnly)
                 hung.insert(path);
             }
             done(hung);
-        };
+        });
         monitor.start();
         EXPECT_TRUE(settlesTo([] { return g_watching.load(); }));
 

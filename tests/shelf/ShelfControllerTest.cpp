@@ -571,7 +571,7 @@ TEST_F(ShelfController, SaveWritesIntoTheScreenshotFolder)
 
     FilmCard* card = m_controller->view().cards()[0];
     m_controller->store().remove(card->record().id);
-    card->saveFilm(card->record());
+    Q_EMIT card->saveRequested(card->record());
     EXPECT_EQ(status(), QStringLiteral("保存失败，内容仍在架上"));
 }
 

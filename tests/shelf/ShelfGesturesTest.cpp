@@ -29,19 +29,24 @@ protected:
     CardGestures() : m_card(makeRecord(), test::filledImage(40, 30), 1)
     {
         m_card.resize(120, 160);
-        m_card.copyFilm = [this](const FilmRecord&) { calls << QStringLiteral("copy"); };
-        m_card.recall = [this](const FilmRecord&) { calls << QStringLiteral("recall"); };
-        m_card.compareFilm = [this](const FilmRecord&) { calls << QStringLiteral("compare"); };
-        m_card.onLongPressSelect = [this](const FilmRecord&) { calls << QStringLiteral("select"); };
-        m_card.focus = [this](const FilmRecord&) { calls << QStringLiteral("focus"); };
-        m_card.interaction = [this](const FilmRecord&, bool on) { calls << (on ? QStringLiteral("busy") : QStringLiteral("idle")); };
-        m_card.remove = [this](const FilmRecord&) { calls << QStringLiteral("remove"); };
-        m_card.dragFinished = [this](const FilmRecord&, Qt::DropActions op) {
+        const auto record = [this](void (FilmCard::*signal)(const FilmRecord&), const char* call) {
+            QObject::connect(&m_card, signal, [this, call](const FilmRecord&) { calls << QString::fromLatin1(call); });
+        };
+        record(&FilmCard::copyRequested, "copy");
+        record(&FilmCard::recallRequested, "recall");
+        record(&FilmCard::comparisonToggled, "compare");
+        record(&FilmCard::selectionHeld, "select");
+        record(&FilmCard::focused, "focus");
+        record(&FilmCard::removeRequested, "remove");
+        QObject::connect(&m_card, &FilmCard::interactionChanged, [this](const FilmRecord&, bool on) {
+            calls << (on ? QStringLiteral("busy") : QStringLiteral("idle"));
+        });
+        QObject::connect(&m_card, &FilmCard::dragFinished, [this](const FilmRecord&, Qt::DropActions op) {
             calls << QStringLiteral("dropped %1").arg(int(op));
-        };
-        m_card.exportFilm = [this](const FilmRecord&) -> std::optional<QUrl> {
+        });
+        m_card.setExportProvider([this](const FilmRecord&) -> std::optional<QUrl> {
             return exportPath.isEmpty() ? std::nullopt : std::optional<QUrl>(QUrl::fromLocalFile(exportPath));
-        };
+        });
     }
 
     static FilmRecord makeRecord()
@@ -220,8 +225,8 @@ TEST_F(CardGestures, AFilmKeptByReferenceIsOnlyEverCopiedOut)
     FilmCard card(record, test::filledImage(40, 30), 1);
     card.resize(120, 160);
     bool removed = false;
-    card.remove = [&](const FilmRecord&) { removed = true; };
-    card.exportFilm = [&](const FilmRecord& r) { return std::optional<QUrl>(QUrl::fromLocalFile(*r.externalSourcePath)); };
+    QObject::connect(&card, &FilmCard::removeRequested, [&](const FilmRecord&) { removed = true; });
+    card.setExportProvider([](const FilmRecord& r) { return std::optional<QUrl>(QUrl::fromLocalFile(*r.externalSourcePath)); });
     Qt::DropActions allowed;
     CardPointer::of(card)->runDrag = [&](const QMimeData& mime, Qt::DropActions offered) {
         allowed = offered;
@@ -239,6 +244,28 @@ TEST_F(CardGestures, AFilmKeptByReferenceIsOnlyEverCopiedOut)
     }
     EXPECT_EQ(allowed, Qt::DropActions(Qt::CopyAction));
     EXPECT_FALSE(removed);
+}
+
+TEST_F(CardGestures, ACardGoneDuringItsDragOutEndsTheInteractionItBegan)
+{
+    ASSERT_TRUE(handOut("film"));
+    auto* card = new FilmCard(makeRecord(), test::filledImage(40, 30), 1);
+    card->resize(120, 160);
+    QStringList heard;
+    QObject::connect(card, &FilmCard::interactionChanged,
+                     [&](const FilmRecord&, bool on) { heard << (on ? QStringLiteral("busy") : QStringLiteral("idle")); });
+    card->setExportProvider([this](const FilmRecord&) { return std::optional<QUrl>(QUrl::fromLocalFile(exportPath)); });
+    CardPointer::of(*card)->runDrag = [&](const QMimeData&, Qt::DropActions) {
+        delete card;  // its record left the shelf while the drag ran
+        return Qt::CopyAction;
+    };
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, {60, 60}, {60, 60}, {60, 60}, Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(card, &press);
+    }
+    QMouseEvent move(QEvent::MouseMove, {80, 60}, {80, 60}, {80, 60}, Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(card, &move);
+    EXPECT_EQ(heard, (QStringList{"busy", "idle"}));
 }
 
 TEST_F(CardGestures, WithoutAFileToHandOutNothingIsDraggedAndTheReleaseStillClicks)
@@ -335,7 +362,7 @@ TEST_F(CardGestures, AMenuRowActsOnTheRecordTheCardHoldsWhenChosen)
     calls.clear();
     auto* gone = new FilmCard(makeRecord(), QImage(), 2);
     bool called = false;
-    gone->remove = [&](const FilmRecord&) { called = true; };
+    QObject::connect(gone, &FilmCard::removeRequested, [&](const FilmRecord&) { called = true; });
     const PirkMenuRows goneRows = cardContextMenuRows(*gone);
     delete gone;
     goneRows.last().action();
@@ -433,12 +460,12 @@ TEST_F(DiscardAndUndo, DiscardOpensAThirtySecondUndoThatBringsTheFilmAndItsFileB
     const QString poster = path(records[1].posterFileName());
     ASSERT_TRUE(QFile::exists(poster));
 
-    card(1)->remove(card(1)->record());
+    Q_EMIT card(1)->removeRequested(card(1)->record());
     EXPECT_EQ(m_controller->store().records().size(), 2);
     m_controller->store().flushIndex();  // files go once the index that no longer names them is in place
     EXPECT_FALSE(QFile::exists(poster));
     EXPECT_EQ(status(), "已移除 1 项 · 30秒内点 ⋯ 也可撤销");
-    EXPECT_TRUE(m_controller->view().statusPill()->onUndo) << "the undo chip";
+    EXPECT_TRUE(m_controller->view().statusPill()->offersUndo()) << "the undo chip";
     EXPECT_TRUE(m_controller->manageMenu().state().canUndo);
     EXPECT_EQ(m_controller->view().cards().size(), 2);
 
@@ -463,7 +490,7 @@ TEST_F(DiscardAndUndo, DiscardingTheLastFilmKeepsTheUndoOfferUntilItExpires)
     m_clock->advance(25);
     EXPECT_FALSE(m_controller->store().canUndoDiscard()) << "30 s after the discard the batch is purged";
     EXPECT_EQ(status(), "");
-    EXPECT_FALSE(m_controller->view().statusPill()->onUndo);
+    EXPECT_FALSE(m_controller->view().statusPill()->offersUndo());
 
     m_controller->discardUndo().undoDiscard();
     EXPECT_EQ(status(), "已恢复 0 项") << "said even when nothing came back";
@@ -477,7 +504,7 @@ TEST_F(DiscardAndUndo, ADiscardFromTheOpenShelfSnapsTheHangerAndUndoStopsIt)
     m_pointer->moveTo({720, 900});
     m_clock->advance(0.4);
     ASSERT_TRUE(m_controller->revealState().revealed);
-    card(0)->remove(card(0)->record());
+    Q_EMIT card(0)->removeRequested(card(0)->record());
     EXPECT_TRUE(m_controller->view().cord()->snapsRunning());
     m_controller->discardUndo().undoDiscard();
     EXPECT_FALSE(m_controller->view().cord()->snapsRunning());
@@ -512,7 +539,7 @@ TEST_F(DiscardAndUndo, AFailedDiscardKeepsTheFilmsAndTheirCardsUsable)
     ASSERT_TRUE(m_controller->revealState().revealed);
     breakIndexWrites();
     FilmCard* first = card(0);
-    first->remove(first->record());
+    Q_EMIT first->removeRequested(first->record());
     EXPECT_EQ(status(), "丢弃失败，胶片仍保留");
     EXPECT_EQ(m_controller->store().records().size(), 2);
     EXPECT_FALSE(first->isDiscarding) << "the card takes the pointer again";

@@ -255,7 +255,7 @@ TEST_F(ShelfDrop, ADragThatLeavesBrieflyKeepsItsHighlightAndOneThatStaysAwayLose
     m_pointer->setButtons(true, true);
     const auto mime = twoFiles();
     ASSERT_EQ(view().dragOperation(*mime, Qt::CopyAction | Qt::MoveAction, 7), Qt::CopyAction);
-    EXPECT_TRUE(view().acceptingDrop);
+    EXPECT_TRUE(view().acceptingDrop());
     EXPECT_TRUE(view().dropTargeted);
     EXPECT_FALSE(view().dropGlass()->isHidden());
     EXPECT_TRUE(view().dropGlass()->targeted());
@@ -269,10 +269,10 @@ TEST_F(ShelfDrop, ADragThatLeavesBrieflyKeepsItsHighlightAndOneThatStaysAwayLose
     view().scheduleDropExit();
     m_clock->advance(0.19);
     EXPECT_FALSE(view().dropTargeted);
-    EXPECT_TRUE(view().acceptingDrop);  // drop mode stays until the drag ends
+    EXPECT_TRUE(view().acceptingDrop());  // drop mode stays until the drag ends
 
     view().endDropTargeting();
-    EXPECT_FALSE(view().acceptingDrop);
+    EXPECT_FALSE(view().acceptingDrop());
     EXPECT_TRUE(view().dropGlass()->isHidden());
     // An exit of a drag no longer followed changes nothing.
     const int generation = view().dropTarget().exitGeneration();
@@ -290,7 +290,7 @@ TEST_F(ShelfDrop, RefusesWhatCannotHangAndTheShelfsOwnFilms)
     EXPECT_FALSE(view().dragOperation(empty, Qt::CopyAction, 1));
     EXPECT_FALSE(view().dragOperation(own, Qt::CopyAction, 2));
     EXPECT_FALSE(view().dragOperation(*files, Qt::IgnoreAction, 3));
-    EXPECT_FALSE(view().acceptingDrop);
+    EXPECT_FALSE(view().acceptingDrop());
     EXPECT_EQ(view().dragOperation(*files, Qt::LinkAction, 4), Qt::LinkAction);
 }
 
@@ -326,7 +326,7 @@ TEST_F(ShelfDrop, DeliversOneItemAsAnImageAndSeveralAsABatch)
         EXPECT_TRUE(view().performDrop(*c.data));
         EXPECT_EQ(images, c.images);
         EXPECT_EQ(batch, c.batch);
-        EXPECT_FALSE(view().acceptingDrop);
+        EXPECT_FALSE(view().acceptingDrop());
         EXPECT_FALSE(view().dropTarget().followedDrag());
     }
     EXPECT_FALSE(view().performDrop(*files)) << "nobody takes a drop";
@@ -424,7 +424,7 @@ TEST_F(ShelfDrop, TheGlassNeverShowsWhileCollapsed)
     const auto files = twoFiles();
     view().setCollapsed(true);
     ASSERT_TRUE(view().dragOperation(*files, Qt::CopyAction, 5));
-    EXPECT_TRUE(view().acceptingDrop);
+    EXPECT_TRUE(view().acceptingDrop());
     EXPECT_TRUE(view().dropGlass()->isHidden());
     view().setCollapsed(false);
     EXPECT_FALSE(view().dropGlass()->isHidden());
@@ -607,13 +607,13 @@ TEST_F(ShelfIntake, ChoosingAModeStoresItAndAPickerFollowsIt)
     c.reveal(10);
     c.captureButton().openPicker();
     FilmShelfView& v = c.view();
-    ASSERT_TRUE(v.capturePickerOpen);
+    ASSERT_TRUE(v.capturePickerOpen());
     EXPECT_EQ(v.captureOptionModes, (QList<ShelfCaptureMode>{ShelfCaptureMode::longShot, ShelfCaptureMode::record}));
     EXPECT_TRUE(v.pasteButton()->isHidden());
     EXPECT_TRUE(v.manageButton()->isHidden());
 
-    v.captureOptionButtons()[1]->invoke();  // record
-    EXPECT_FALSE(v.capturePickerOpen);
+    Q_EMIT v.captureOptionButtons()[1]->triggered();  // record
+    EXPECT_FALSE(v.capturePickerOpen());
     EXPECT_EQ(m_preferences.integerValue(ShelfSettings::captureMode.key, 0), 2);
     EXPECT_EQ(v.captureButton()->symbol(), QStringLiteral("record.circle"));
     EXPECT_EQ(status(), QStringLiteral("已切换为选区录屏"));
@@ -678,7 +678,7 @@ TEST_F(ShelfIntake, ThePickersOptionsSpringOutOfTheCaptureButtonOneAfterTheOther
     c.captureButton().openPicker();
     m_clock->advance(0.6);
     v.applyCaptureMode(ShelfCaptureMode::record);
-    EXPECT_TRUE(v.capturePickerOpen);
+    EXPECT_TRUE(v.capturePickerOpen());
     EXPECT_FALSE(v.pickerEntranceRunning());
 
     // Closing mid-way leaves every option at rest; under reduced motion they just appear.

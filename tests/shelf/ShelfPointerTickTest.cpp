@@ -164,11 +164,11 @@ TEST_F(PointerTick, ADragFromAnotherProgramRevealsTheShelfOnceItReachesTheDropZo
     open();
     m_pointer->setButtons(true, true);
     m_clock->advance(0.2);
-    EXPECT_FALSE(m_controller->view().acceptingDrop) << "a button held down is no drag";
+    EXPECT_FALSE(m_controller->view().acceptingDrop()) << "a button held down is no drag";
 
     m_pointer->startForeignDrag();
     m_clock->advance(0.1);
-    EXPECT_TRUE(m_controller->view().acceptingDrop);
+    EXPECT_TRUE(m_controller->view().acceptingDrop());
     EXPECT_FALSE(revealed()) << "still far below the top";
     m_pointer->moveTo({720, 760});
     m_clock->advance(0.1);
@@ -176,17 +176,17 @@ TEST_F(PointerTick, ADragFromAnotherProgramRevealsTheShelfOnceItReachesTheDropZo
 
     m_pointer->setButtons(false, false);
     m_clock->advance(0.1);
-    EXPECT_FALSE(m_controller->view().acceptingDrop) << "the drop ended it";
+    EXPECT_FALSE(m_controller->view().acceptingDrop()) << "the drop ended it";
     m_pointer->setButtons(true, true);
     m_clock->advance(0.1);
-    EXPECT_FALSE(m_controller->view().acceptingDrop) << "the same drag does not count twice";
+    EXPECT_FALSE(m_controller->view().acceptingDrop()) << "the same drag does not count twice";
     m_pointer->setButtons(false, false);
 
     m_controller->setCardInteraction(m_controller->stackDrag().dragID, true);
     m_pointer->setButtons(true, true);
     m_pointer->startForeignDrag();
     m_clock->advance(0.1);
-    EXPECT_FALSE(m_controller->view().acceptingDrop) << "the shelf's own drag is not hung back on it";
+    EXPECT_FALSE(m_controller->view().acceptingDrop()) << "the shelf's own drag is not hung back on it";
 }
 
 TEST_F(PointerTick, ADragThatBeginsWhileTheTickSleepsWakesIt)
@@ -201,7 +201,7 @@ TEST_F(PointerTick, ADragThatBeginsWhileTheTickSleepsWakesIt)
     m_pointer->startForeignDrag();
     m_pointer->move({720, 410});
     EXPECT_FALSE(tick().isAsleep());
-    EXPECT_TRUE(m_controller->view().acceptingDrop);
+    EXPECT_TRUE(m_controller->view().acceptingDrop());
 }
 
 TEST_F(PointerTick, RestingAwayFromTheTopGoesQuietThenSleepsUntilThePointerComesNear)

@@ -152,7 +152,7 @@ TEST_F(ShelfRepaint, SwollenButtonsAndTheHandleAreNotCutOff)
 
 TEST_F(ShelfRepaint, UndoEchoBurstsOutOfTheBadgeOnTheClock)
 {
-    view.setStatus(QStringLiteral("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), true, [] {});
+    view.setStatus(QStringLiteral("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), true, true);
     view.layoutShelf();
     ShelfStatusView* pill = view.statusPill();
     ASSERT_TRUE(pill->isVisibleTo(&view));
@@ -187,7 +187,7 @@ TEST_F(ShelfRepaint, UndoEchoBurstsOutOfTheBadgeOnTheClock)
     pill->triggerUndoEcho();
     EXPECT_FALSE(pill->echoRunning()) << "no echo under reduced motion";
     m_reduced = false;
-    view.setStatus(QStringLiteral("已复制"), false, nullptr);
+    view.setStatus(QStringLiteral("已复制"), false, false);
     view.layoutShelf();
     pill->triggerUndoEcho();
     EXPECT_FALSE(pill->echoRunning()) << "no echo without an undo offer and its badge";
@@ -234,7 +234,7 @@ TEST(ShelfPanel, IsClearWhereACompositorRunsAndOpaqueElsewhere)
 // happens to repaint it. The screen keeps what it had outside the repainted region.
 TEST_F(ShelfRepaint, APillHiddenByADragTakesItsShadowAlong)
 {
-    view.setStatus(QStringLiteral("已复制"), false, {});
+    view.setStatus(QStringLiteral("已复制"), false, false);
     view.show();
     QCoreApplication::processEvents();
     const QRectF pill = QRectF(view.statusPill()->geometry());

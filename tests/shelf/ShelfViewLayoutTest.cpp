@@ -91,7 +91,7 @@ TEST_F(ShelfViewLayout, DropModeMakesRoomForTheIncomingSlot)
 {
     view.resize(440, 200);
     EXPECT_EQ(view.preferredWidth(), 328);
-    view.acceptingDrop = true;
+    view.setAcceptingDrop(true);
     EXPECT_EQ(view.preferredWidth(), 500);
     EXPECT_EQ(view.incomingSlotRect(300), QRectF(40, 45, 220, 102)) << "the empty shelf's centred panel";
 
@@ -101,7 +101,7 @@ TEST_F(ShelfViewLayout, DropModeMakesRoomForTheIncomingSlot)
     EXPECT_EQ(view.incomingSlotRect(440), QRectF(254, 43, 126, 98));
     EXPECT_EQ(view.cardRestingFrames(439).first().left(), 131.5) << "no slot in the row";
     EXPECT_EQ(view.incomingSlotRect(439), QRectF(120, 148, 200, 42)) << "the bottom strip";
-    view.acceptingDrop = false;
+    view.setAcceptingDrop(false);
     EXPECT_EQ(view.incomingSlotRect(440), std::nullopt);
 }
 
@@ -121,7 +121,7 @@ TEST_F(ShelfViewLayout, LayoutPlacesCardsOnlyWhenExpanded)
     EXPECT_EQ(view.cord()->cardFrames.first(), QRectF(118, 43, 170, 106.5));
 
     const QRectF frozen(5, 50, 90, 60);
-    view.removalSlots = QHash<QUuid, QRectF>{{records[1].id, frozen}};
+    view.holdRemovalSlots(QHash<QUuid, QRectF>{{records[1].id, frozen}});
     view.layoutShelf();
     EXPECT_EQ(view.cards()[1]->restingFrame, frozen) << "a frozen slot wins over the row";
 }
@@ -150,10 +150,10 @@ TEST_F(ShelfViewLayout, UsageHintGivesWayToStatusSelectionAndDrops)
     hang({record(100, 100)});
     view.setCollapsed(false);
     EXPECT_FALSE(view.usageHint()->isHidden());
-    view.setStatus(QStringLiteral("已复制"), false, nullptr);
+    view.setStatus(QStringLiteral("已复制"), false, false);
     EXPECT_TRUE(view.usageHint()->isHidden());
     EXPECT_FALSE(view.statusPill()->isHidden());
-    view.setStatus(QString(), false, nullptr);
+    view.setStatus(QString(), false, false);
     EXPECT_FALSE(view.usageHint()->isHidden());
     EXPECT_TRUE(view.statusPill()->isHidden()) << "an empty text hides the pill";
     view.updateSelectionStatus(true, 0, ShelfMultiAction::stitchVertical);
@@ -161,7 +161,7 @@ TEST_F(ShelfViewLayout, UsageHintGivesWayToStatusSelectionAndDrops)
     view.updateSelectionStatus(false, 0, ShelfMultiAction::stitchVertical);
     EXPECT_FALSE(view.usageHint()->isHidden());
     view.setCollapsed(true);
-    view.setStatus(QStringLiteral("已复制"), false, nullptr);
+    view.setStatus(QStringLiteral("已复制"), false, false);
     EXPECT_TRUE(view.statusPill()->isHidden()) << "stored, not shown, while collapsed";
     EXPECT_EQ(ShelfUsageHint::preferredWidth(132), 132);
     EXPECT_LT(ShelfUsageHint::preferredWidth(2000), 2000);
@@ -195,18 +195,18 @@ TEST_F(ShelfViewLayout, CallbacksFireAsTheControlsAsk)
 
     fired.clear();
     view.setCapturePickerOpen(true);
-    view.captureButton()->invoke();
+    Q_EMIT view.captureButton()->triggered();
     EXPECT_TRUE(fired.isEmpty()) << "a capture click with the picker open only closes it";
-    EXPECT_FALSE(view.capturePickerOpen);
-    view.captureButton()->invoke();
+    EXPECT_FALSE(view.capturePickerOpen());
+    Q_EMIT view.captureButton()->triggered();
     EXPECT_EQ(fired, QStringList{QStringLiteral("long-shot")});
-    view.captureButton()->onLongPress();  // neither picker nor toggle set: nothing but the dismissal
+    Q_EMIT view.captureButton()->longPressed();  // neither picker nor toggle set: nothing but the dismissal
     EXPECT_EQ(fired.size(), 1);
 }
 
 TEST_F(ShelfViewLayout, CardsArriveQuietDuringDropsAndUndoChangesTheManageHelp)
 {
-    view.acceptingDrop = true;
+    view.setAcceptingDrop(true);
     hang({record(100, 100), record(200, 100)});
     for (const FilmCard* card : view.cards()) {
         EXPECT_TRUE(card->suppressHover);

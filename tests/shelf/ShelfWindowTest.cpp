@@ -19,7 +19,7 @@ TEST(ShelfWindow, EscapeIsAlwaysConsumedAndOnlyExactlyCtrlQIsSwallowed)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     EXPECT_TRUE(window.handleKey(&escape)) << "swallowed even with nobody listening";
     int escapes = 0;
-    window.onEscape = [&] { ++escapes; };
+    QObject::connect(&window, &ShelfWindow::escapePressed, [&] { ++escapes; });
     EXPECT_TRUE(window.handleKey(&escape));
     EXPECT_EQ(escapes, 1);
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
@@ -42,7 +42,7 @@ TEST(ShelfWindow, ForwardsPointerMovesButNotDrags)
 {
     ShelfWindow window;
     QList<QPointF> moves;
-    window.onPointerMoved = [&](QPointF point) { moves.append(point); };
+    QObject::connect(&window, &ShelfWindow::pointerMoved, [&](QPointF point) { moves.append(point); });
     QMouseEvent move(QEvent::MouseMove, QPointF(10, 5), QPointF(10, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QMouseEvent drag(QEvent::MouseMove, QPointF(12, 5), QPointF(12, 5), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &move);
@@ -58,7 +58,7 @@ TEST(ShelfWindow, GrabsEscapeWhileThePointerIsOverIt)
     ShelfWindow window;
     window.makeEscapeGrabConnection = [grab] { return grab; };
     int escapes = 0;
-    window.onEscape = [&] { ++escapes; };
+    QObject::connect(&window, &ShelfWindow::escapePressed, [&] { ++escapes; });
     window.show();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QEvent leave(QEvent::Leave);

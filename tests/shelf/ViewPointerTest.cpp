@@ -112,7 +112,7 @@ TEST_F(ViewPointer, EachPartOfTheShelfShowsItsCursor)
         {"a card in select mode", picture, [card] { card->setSelectMode(true); }, Shown::arrow},
         {"a card without a picture", picture, [card] { card->setThumbnail(QImage()); }, Shown::arrow},
         {"another window in front", picture, [this] { m_pointer->frontmost = false; }, Shown::nothing},
-        {"the undo chip", {}, [this] { view().setStatus(QStringLiteral("已丢弃"), false, [] {}); }, Shown::pointingHand},
+        {"the undo chip", {}, [this] { view().setStatus(QStringLiteral("已丢弃"), false, true); }, Shown::pointingHand},
         {"an empty part of the panel", empty, [] {}, Shown::nothing},
     };
     const QImage thumbnail = pictured(*card);
@@ -122,7 +122,7 @@ TEST_F(ViewPointer, EachPartOfTheShelfShowsItsCursor)
         card->setSelectMode(false);
         card->setThumbnail(thumbnail);
         m_pointer->frontmost = true;
-        view().setStatus(QString(), false, nullptr);
+        view().setStatus(QString(), false, false);
         c.arrange();
         const QPointF p = c.p.isNull() ? QRectF(view().statusPill()->geometry()).center() : c.p;
         m_pointer->moveTo(platform::GlobalCoordinates::current().pointFromQt(view().mapToGlobal(p)));

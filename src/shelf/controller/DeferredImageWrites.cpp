@@ -1,6 +1,7 @@
 #include "shelf/controller/DeferredImageWrites.h"
 
 #include "foundation/PirkError.h"
+#include "foundation/Weakly.h"
 #include "foundation/png/PngEncoder.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/store/FilmStore.h"
@@ -20,12 +21,7 @@ void DeferredImageWrites::schedule(const QUuid& id, const QImage& image, double 
     cancel(id);
     auto task = std::make_shared<platform::ClockTask>();
     m_work.insert(id, task);
-    const QPointer<DeferredImageWrites> self(this);
-    task->after(delay, [self, id, image] {
-        if (self) {
-            self->start(id, image);
-        }
-    });
+    task->after(delay, weakly(*this, [id, image](DeferredImageWrites& writes) { writes.start(id, image); }));
 }
 
 void DeferredImageWrites::cancel(const QUuid& id)

@@ -142,23 +142,18 @@ void DiscardUndo::discardAll()
     discardRecords(ids);
 }
 
-std::function<void()> DiscardUndo::undoAction()
-{
-    return weakly(m_shelf, [](FilmShelfController& shelf) { shelf.discardUndo().undoDiscard(); });
-}
-
 void DiscardUndo::showDiscardStatus(int n)
 {
     FilmShelfView& view = m_shelf.view();
     view.setStatus(countedText(n, textKey("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), textKey("已移除 {0} 项 · 30秒内点 ⋯ 也可撤销")),
-                      true, undoAction());
+                      true, true);
     m_shelf.presentation().playUndoRipple(true);
     m_shelf.holdStatus(kDiscardStatusSeconds, [](FilmShelfController& shelf) {
         if (shelf.store().canUndoDiscard() && shelf.store().records().isEmpty()) {
-            shelf.view().setStatus(localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, shelf.discardUndo().undoAction());
+            shelf.view().setStatus(localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, true);
             shelf.presentation().playUndoRipple(true);
         } else {
-            shelf.view().setStatus(QString(), false, nullptr);
+            shelf.view().setStatus(QString(), false, false);
         }
     });
 }
@@ -176,10 +171,10 @@ void DiscardUndo::refreshUndoState()
     }
     view.setUndoAvailable(can, store.discardUndoExpiresAt());
     if (can && store.records().isEmpty() && !m_shelf.isStatusHeld()) {
-        view.setStatus(localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, undoAction());
+        view.setStatus(localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, true);
     }
-    if (!can && view.statusPill()->onUndo) {
-        view.setStatus(QString(), false, nullptr);
+    if (!can && view.statusPill()->offersUndo()) {
+        view.setStatus(QString(), false, false);
     }
 }
 

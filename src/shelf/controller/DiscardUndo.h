@@ -28,7 +28,6 @@ public:
     void refreshUndoState();
 
 private:
-    std::function<void()> undoAction();
 
     FilmShelfController& m_shelf;
     platform::ClockTask m_expiry;

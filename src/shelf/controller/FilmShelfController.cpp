@@ -165,19 +165,18 @@ bool FilmShelfController::isActive() const
 
 void FilmShelfController::wireView()
 {
-    const QPointer<FilmShelfController> self(this);
-    m_window->onEscape = [self] {
-        if (!self || !self->m_revealState.revealed) {
+    connect(m_window.get(), &ShelfWindow::escapePressed, this, [this] {
+        if (!m_revealState.revealed) {
             return;
         }
-        if (self->m_view->capturePickerOpen) {
-            self->m_view->setCapturePickerOpen(false);
-        } else if (self->m_selection->isActive()) {
-            self->m_selection->clear();
+        if (m_view->capturePickerOpen()) {
+            m_view->setCapturePickerOpen(false);
+        } else if (m_selection->isActive()) {
+            m_selection->clear();
         } else {
-            self->collapseByUser();
+            collapseByUser();
         }
-    };
+    });
     // The view lives in the window the controller owns: connected with the controller as
     // context, nothing reaches a controller that went.
     FilmShelfView* view = m_view;
@@ -283,9 +282,9 @@ void FilmShelfController::restoreDefaults(bool announce)
 
 void FilmShelfController::showStatus(const QString& text, double seconds)
 {
-    m_view->setStatus(text, false, nullptr);
+    m_view->setStatus(text, false, false);
     holdStatus(seconds, [](FilmShelfController& shelf) {
-        shelf.m_view->setStatus(QString(), false, nullptr);
+        shelf.m_view->setStatus(QString(), false, false);
         shelf.m_discardUndo->refreshUndoState();
     });
 }

@@ -11,6 +11,7 @@
 
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "foundation/Weakly.h"
 #include "foundation/MemoryRelief.h"
 #include "foundation/PirkError.h"
 #include "platform/GlobalCoordinates.h"
@@ -33,9 +34,9 @@ void FilmShelfController::reloadCards()
     stopBreeze();
     m_removalCompaction->end();
     const QList<FilmRecord>& records = m_store->records();
-    if (m_view->removalSlots) {
+    if (m_view->removalSlots()) {
         const bool added = std::any_of(records.cbegin(), records.cend(),
-                                       [this](const FilmRecord& r) { return !m_view->removalSlots->contains(r.id); });
+                                       [this](const FilmRecord& r) { return !m_view->removalSlots()->contains(r.id); });
         if (added) {
             m_removalCompaction->abandon();
         }
@@ -91,86 +92,40 @@ FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
     auto* card = new FilmCard(record, m_thumbnails->cachedOrLoad(record), index + 1);
     configureCard(*card, record);
 
-    const QPointer<FilmShelfController> self(this);
-    card->recall = [self](const FilmRecord& r) {
-        if (self) {
-            self->openRecord(r.id, false);
-        }
-    };
-    card->edit = [self](const FilmRecord& r) {
-        if (self) {
-            self->openRecord(r.id, true);
-        }
-    };
-    card->copyFilm = [self](const FilmRecord& r) {
-        if (self) {
-            self->itemActions().copyRecord(r.id);
-        }
-    };
-    card->saveFilm = [self](const FilmRecord& r) {
-        if (!self) {
-            return;
-        }
+    connect(card, &FilmCard::recallRequested, this, [this](const FilmRecord& r) { openRecord(r.id, false); });
+    connect(card, &FilmCard::editRequested, this, [this](const FilmRecord& r) { openRecord(r.id, true); });
+    connect(card, &FilmCard::copyRequested, this, [this](const FilmRecord& r) { itemActions().copyRecord(r.id); });
+    connect(card, &FilmCard::saveRequested, this, [this](const FilmRecord& r) {
         try {
-            self->saveToDefaultFolder(r.id);
+            saveToDefaultFolder(r.id);
         } catch (const PirkError& error) {
             qCWarning(lcShelf) << "saving from the card failed:" << error.message();
-            self->showStatus(localized(QStringLiteral("保存失败，内容仍在架上")), 2.6);
+            showStatus(localized(QStringLiteral("保存失败，内容仍在架上")), 2.6);
             AppFeedback::shared().play(FeedbackEvent::failure);
         }
-    };
-    card->revealInFinder = [self](const FilmRecord& r) {
-        if (self) {
-            self->itemActions().revealRecordInFinder(r.id);
-        }
-    };
+    });
+    connect(card, &FilmCard::revealRequested, this, [this](const FilmRecord& r) { itemActions().revealRecordInFinder(r.id); });
     const FilmRecord captured = record;
-    card->loadOriginalImage = [self, captured]() -> QImage {
-        return self ? self->m_store->loadImage(captured.id) : QImage();
-    };
-    card->focus = [self](const FilmRecord& r) {
-        if (self) {
-            self->stopBreeze();
-            self->focusCard(r.id);
-        }
-    };
-    card->onBreezeInterrupted = [self] {
-        if (self) {
-            self->stopBreeze();
-        }
-    };
-    card->exportFilm = [self](const FilmRecord& r) -> std::optional<QUrl> {
-        if (!self) {
-            return std::nullopt;
-        }
-        const auto path = self->itemActions().exportFilm(r.id);
+    card->setOriginalImageLoader(weaklyOr(*this, QImage(), [id = captured.id](FilmShelfController& shelf) {
+        return shelf.m_store->loadImage(id);
+    }));
+    connect(card, &FilmCard::focused, this, [this](const FilmRecord& r) {
+        stopBreeze();
+        focusCard(r.id);
+    });
+    connect(card, &FilmCard::breezeInterrupted, this, &FilmShelfController::stopBreeze);
+    card->setExportProvider(weaklyOr(*this, std::optional<QUrl>(), [](FilmShelfController& shelf, const FilmRecord& r) {
+        const auto path = shelf.itemActions().exportFilm(r.id);
         return path ? std::optional<QUrl>(QUrl::fromLocalFile(*path)) : std::nullopt;
-    };
-    card->convertToPDF = [self](const FilmRecord& r) {
-        if (self) {
-            self->m_pdfActions->convertImageToPDF(r.id);
-        }
-    };
-    card->convertPDFToImages = [self](const FilmRecord& r) {
-        if (self) {
-            self->m_pdfActions->convertPDFToImages(r.id);
-        }
-    };
-    card->exportPDFAllPages = [self](const FilmRecord& r) {
-        if (self) {
-            self->m_pdfActions->exportPDFPages(r.id);
-        }
-    };
-    card->interaction = [self](const FilmRecord& r, bool active) {
-        if (self) {
-            self->setCardInteraction(r.id, active);
-        }
-    };
-    card->dragFinished = [self, captured](const FilmRecord&, Qt::DropActions operation) {
-        if (self) {
-            self->itemActions().dragFinished(captured, operation);
-        }
-    };
+    }));
+    connect(card, &FilmCard::pdfConversionRequested, this, [this](const FilmRecord& r) { m_pdfActions->convertImageToPDF(r.id); });
+    connect(card, &FilmCard::pdfPagesHangRequested, this, [this](const FilmRecord& r) { m_pdfActions->convertPDFToImages(r.id); });
+    connect(card, &FilmCard::pdfPagesExportRequested, this, [this](const FilmRecord& r) { m_pdfActions->exportPDFPages(r.id); });
+    connect(card, &FilmCard::interactionChanged, this,
+            [this](const FilmRecord& r, bool active) { setCardInteraction(r.id, active); });
+    connect(card, &FilmCard::dragFinished, this, [this, captured](const FilmRecord&, Qt::DropActions operation) {
+        itemActions().dragFinished(captured, operation);
+    });
     m_pointerWiring->wireCard(*card);
     m_selection->wireCard(*card);
     return card;
@@ -195,13 +150,10 @@ void FilmShelfController::thumbnailArrived(const QUuid& id, qint64 revision, con
 void FilmShelfController::scheduleIdleThumbnailPurge()
 {
     cancelTask(m_idleThumbnailPurgeWork);
-    const QPointer<FilmShelfController> self(this);
-    m_idleThumbnailPurgeWork = platform::service<platform::Clock>().after(20.0, [self] {
-        if (self) {
-            self->m_idleThumbnailPurgeWork = 0;
-            self->purgeIdleThumbnails();
-        }
-    });
+    m_idleThumbnailPurgeWork = platform::service<platform::Clock>().after(20.0, weakly(*this, [](FilmShelfController& shelf) {
+        shelf.m_idleThumbnailPurgeWork = 0;
+        shelf.purgeIdleThumbnails();
+    }));
 }
 
 void FilmShelfController::purgeIdleThumbnails()
@@ -277,7 +229,7 @@ void FilmShelfController::playCaptureArrival(const QUuid& id)
             card->playArrivalSwing();
         }
     }
-    if (!m_window->isVisible() || isPaused() || m_suspended || m_view->acceptingDrop) {
+    if (!m_window->isVisible() || isPaused() || m_suspended || m_view->acceptingDrop()) {
         return;
     }
     if (ShelfHandle* handle = m_view->handle()) {

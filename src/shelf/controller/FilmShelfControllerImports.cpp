@@ -4,6 +4,7 @@
 #include "foundation/ErrorText.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "foundation/Weakly.h"
 #include "foundation/PirkError.h"
 #include "platform/Clipboard.h"
 #include "platform/Preferences.h"
@@ -130,7 +131,7 @@ bool FilmShelfController::breezeAllowed() const
 {
     const bool reduced = m_breezeReduceMotionOverride ? *m_breezeReduceMotionOverride : reducedMotion();
     return isShelfEnabled() && isBreezeEnabled() && !isPaused() && !m_suspended && m_revealState.revealed
-           && m_window->isVisible() && !m_view->cards().isEmpty() && !reduced && !m_selection->isSelectMode() && !m_view->acceptingDrop
+           && m_window->isVisible() && !m_view->cards().isEmpty() && !reduced && !m_selection->isSelectMode() && !m_view->acceptingDrop()
            && !m_removalCompaction->frame() && m_interactions.isEmpty() && !m_manageMenu->isOpen() && !isImporting();
 }
 
@@ -232,7 +233,7 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
     reveal(3.0);
     cancelTask(m_statusWork);
     const bool fromFile = sources.first().kind == ShelfImageSource::Kind::fileURL;
-    m_view->setStatus(single && !fromFile ? L("正在收取图片…") : L("正在挂入展示架…"), false, nullptr);
+    m_view->setStatus(single && !fromFile ? L("正在收取图片…") : L("正在挂入展示架…"), false, false);
 
     auto* watcher = new QFutureWatcher<PreparedSource>(this);
     connect(watcher, &QFutureWatcher<PreparedSource>::finished, this,
@@ -334,7 +335,7 @@ FilmShelfController::FinishedImport FilmShelfController::finishImport(const Impo
     }
     if (error) {
         if (isCancellation(error)) {
-            m_view->setStatus(QString(), false, nullptr);
+            m_view->setStatus(QString(), false, false);
             return {L("收取已取消，文件未挂上展示架"), {}, {}};
         }
         qCWarning(lcShelf) << "import failed:" << errorText(error, QString());
@@ -357,7 +358,7 @@ FilmShelfController::FinishedImport FilmShelfController::finishImport(const Impo
 FilmShelfController::FinishedImport FilmShelfController::finishImports(const ImportResult& result, qsizetype leftOver)
 {
     if (result.error && isCancellation(result.error)) {
-        m_view->setStatus(QString(), false, nullptr);
+        m_view->setStatus(QString(), false, false);
         return {L("收取已取消，文件未挂上展示架"), {}, {}};
     }
     QList<QUuid> ids;
@@ -417,12 +418,8 @@ void FilmShelfController::announceWhenKept(FinishedImport finished, std::functio
     // The cards, the status line and a later start's answer report the items as kept: they wait
     // until the index that holds them is on disk, so that a crash or power cut cannot take them
     // back. The main thread does not wait meanwhile.
-    QPointer<FilmShelfController> self(this);
-    m_store->whenKept([self, finished = std::move(finished), done = std::move(done)](bool kept) {
-        if (!self) {
-            return;
-        }
-        self->presentHung(finished.hung);
+    m_store->whenKept(weakly(*this, [finished = std::move(finished), done = std::move(done)](FilmShelfController& shelf, bool kept) {
+        shelf.presentHung(finished.hung);
         if (kept) {
             finished.notice(finished.hung.size());
             if (done) {
@@ -432,12 +429,12 @@ void FilmShelfController::announceWhenKept(FinishedImport finished, std::functio
         }
         const QString failure = L("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
         play(FeedbackEvent::failure);
-        self->reveal(4.0);
-        self->showStatus(failure, 3.6);
+        shelf.reveal(4.0);
+        shelf.showStatus(failure, 3.6);
         if (done) {
             done(failure);
         }
-    });
+    }));
 }
 
 void FilmShelfController::announceWhenStored(FinishedImport finished, std::function<void(const QString& failure)> done)
@@ -457,10 +454,9 @@ void FilmShelfController::announceWhenStored(FinishedImport finished, std::funct
     const auto arriving = finished.arriving;
     waiting->finished = std::move(finished);
     waiting->done = std::move(done);
-    QPointer<FilmShelfController> self(this);
     for (const auto& [id, files] : arriving) {
         auto* watcher = new QFutureWatcher<ArrivingImportFiles>(this);
-        connect(watcher, &QFutureWatcher<ArrivingImportFiles>::finished, this, [this, watcher, id, waiting, self] {
+        connect(watcher, &QFutureWatcher<ArrivingImportFiles>::finished, this, [this, watcher, id, waiting] {
             watcher->deleteLater();
             const ArrivingImportFiles files = watcher->future().result();
             if (m_store->settleArriving(id) != FilmStore::Arrival::stored) {
@@ -488,10 +484,7 @@ void FilmShelfController::announceWhenStored(FinishedImport finished, std::funct
                 }
                 return;
             }
-            m_store->whenKept([self, waiting](bool kept) {
-                if (!self) {
-                    return;
-                }
+            m_store->whenKept(weakly(*this, [waiting](FilmShelfController& shelf, bool kept) {
                 if (kept) {
                     waiting->finished.notice(waiting->finished.hung.size());
                     if (waiting->done) {
@@ -501,12 +494,12 @@ void FilmShelfController::announceWhenStored(FinishedImport finished, std::funct
                 }
                 const QString failure = L("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
                 play(FeedbackEvent::failure);
-                self->reveal(4.0);
-                self->showStatus(failure, 3.6);
+                shelf.reveal(4.0);
+                shelf.showStatus(failure, 3.6);
                 if (waiting->done) {
                     waiting->done(failure);
                 }
-            });
+            }));
         });
         watcher->setFuture(files);
     }
@@ -667,7 +660,7 @@ QSet<QString> FilmShelfController::adoptAirDropItems(const QList<QPair<QString, 
         m_selectedID = id;
         reloadCards();
         reveal(3.0);
-        if (m_window->isVisible() && !isPaused() && !m_suspended && !m_view->acceptingDrop) {
+        if (m_window->isVisible() && !isPaused() && !m_suspended && !m_view->acceptingDrop()) {
             for (FilmCard* card : m_view->cards()) {
                 if (card->record().id == id) {
                     card->playArrivalSwing();
@@ -709,7 +702,7 @@ void FilmShelfController::presentHung(const QList<QUuid>& ids)
     m_selectedID = ids.last();
     reloadCards();
     reveal(3.0);
-    if (m_window->isVisible() && !isPaused() && !m_suspended && !m_view->acceptingDrop) {
+    if (m_window->isVisible() && !isPaused() && !m_suspended && !m_view->acceptingDrop()) {
         if (ShelfHandle* handle = m_view->handle()) {
             handle->pulseAccent();
         }

@@ -155,8 +155,7 @@ void HandOutCopies::request(const QUuid& id, std::function<void(std::optional<QS
         done(job.ready, QString());
         return;
     }
-    const QPointer<HandOutCopies> self(this);
-    m_pool.start([this, self, job, done = std::move(done)] {
+    m_pool.start([this, job, done = std::move(done)] {
         std::optional<QString> file;
         QString error;
         try {

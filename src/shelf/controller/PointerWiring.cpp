@@ -10,6 +10,7 @@
 #include "shelf/controller/StackDrag.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfStatusView.h"
 #include "shelf/views/ShelfWindow.h"
 
 namespace vq::shelf {
@@ -24,8 +25,9 @@ void PointerWiring::wire()
     QObject::connect(&view, &FilmShelfView::handleMenuRequested, shelf,
                      [shelf](QPointF anchor) { shelf->manageMenu().openHandle(anchor); });
     QObject::connect(&view, &FilmShelfView::undoExpired, shelf, [shelf] { shelf->discardUndo().handleUndoExpired(); });
-    m_shelf.window().onPointerMoved = weakly(m_shelf, [](FilmShelfController& shelf, QPointF point) {
-        shelf.pointerWiring().syncCursor(point);  // the view fills the window: the same coordinates
+    QObject::connect(view.statusPill(), &ShelfStatusView::undoRequested, shelf, [shelf] { shelf->discardUndo().undoDiscard(); });
+    QObject::connect(&m_shelf.window(), &ShelfWindow::pointerMoved, shelf, [shelf](QPointF point) {
+        shelf->pointerWiring().syncCursor(point);  // the view fills the window: the same coordinates
     });
     m_shelf.stackDrag().wireHandle();
 }
@@ -50,9 +52,9 @@ void PointerWiring::syncCursor(std::optional<QPointF> point)
 
 void PointerWiring::wireCard(FilmCard& card)
 {
-    card.remove = weakly(m_shelf, [](FilmShelfController& shelf, const FilmRecord& record) {
-        shelf.discardUndo().discardRecords({record.id});
-    });
+    FilmShelfController* shelf = &m_shelf;
+    QObject::connect(&card, &FilmCard::removeRequested, shelf,
+                     [shelf](const FilmRecord& record) { shelf->discardUndo().discardRecords({record.id}); });
 }
 
 } // namespace vq::shelf

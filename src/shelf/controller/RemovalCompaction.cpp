@@ -40,14 +40,14 @@ void RemovalCompaction::hold(const QRectF& panelFrame, double readyAt)
 
 bool RemovalCompaction::blocked()
 {
-    return m_shelf.view().acceptingDrop || m_shelf.hasInteractions() || m_shelf.manageMenu().isOpen()
+    return m_shelf.view().acceptingDrop() || m_shelf.hasInteractions() || m_shelf.manageMenu().isOpen()
         || platform::service<platform::Pointer>().state().anyDown;
 }
 
 void RemovalCompaction::startIfReady(QPointF p, double now)
 {
     FilmShelfView& view = m_shelf.view();
-    if (!m_frame || !view.removalSlots) {
+    if (!m_frame || !view.removalSlots()) {
         return;
     }
     if (blocked()) {
@@ -65,7 +65,7 @@ void RemovalCompaction::startIfReady(QPointF p, double now)
     if (reducedMotion()) {
         end();
         m_frame.reset();
-        view.removalSlots.reset();
+        view.releaseRemovalSlots();
         view.layoutShelf();
         m_shelf.presentation().applyPresentation(false);
         return;
@@ -74,7 +74,7 @@ void RemovalCompaction::startIfReady(QPointF p, double now)
     if (!target) {
         end();
         m_frame.reset();
-        view.removalSlots.reset();
+        view.releaseRemovalSlots();
         view.layoutShelf();
         return;
     }
@@ -82,7 +82,7 @@ void RemovalCompaction::startIfReady(QPointF p, double now)
     for (const FilmCard* card : view.cards()) {
         ids.append(card->record().id);
     }
-    const QList<RemovalMove> moves = zipRemovalMoves(ids, view.cardRestingFrames(target->width()), view.removalSlots);
+    const QList<RemovalMove> moves = zipRemovalMoves(ids, view.cardRestingFrames(target->width()), view.removalSlots());
     if (!view.compacting) {
         for (FilmCard* card : view.cards()) {
             card->suppressHover = true;
@@ -121,7 +121,7 @@ void RemovalCompaction::step(const QList<RemovalMove>& moves, double startedAt, 
         slots.insert(move.id, interpolateRect(move.start, move.target, e));
     }
     FilmShelfView& view = m_shelf.view();
-    view.removalSlots = slots;
+    view.holdRemovalSlots(slots);
     const QRect geometry = platform::GlobalCoordinates::current().rectToQt(frame).toAlignedRect();
     if (m_shelf.window().geometry() != geometry) {
         m_shelf.window().setGeometry(geometry);
@@ -156,7 +156,7 @@ void RemovalCompaction::end()
     }
     view.compacting = false;
     for (FilmCard* card : view.cards()) {
-        card->suppressHover = view.acceptingDrop;
+        card->suppressHover = view.acceptingDrop();
         if (card->suppressHover) {
             card->setHot(false, false);
             card->isPressedDown = false;
@@ -169,7 +169,7 @@ void RemovalCompaction::abandon()
 {
     end();
     m_frame.reset();
-    m_shelf.view().removalSlots.reset();
+    m_shelf.view().releaseRemovalSlots();
     m_shelf.view().setNeedsLayout();
 }
 

@@ -125,7 +125,7 @@ void ShelfPointerTick::probeDrag(const platform::Pointer::State& pointer)
         // A drag started since the button was last up is under way; one the shelf started itself
         // (a card or the handle holds an interaction then) is never hung back on it.
         hangable = service.dragChangeCount() != m_dragBaseline && !m_controller.hasInteractions();
-    } else if (m_wasDragButtonPressed || view.acceptingDrop) {
+    } else if (m_wasDragButtonPressed || view.acceptingDrop()) {
         // The button is up: that drag is over, and its count no longer says a drag is coming.
         m_dragBaseline = service.dragChangeCount();
     } else {
@@ -159,7 +159,7 @@ void ShelfPointerTick::handleIdleWake()
     auto& pointer = platform::service<platform::Pointer>();
     const auto state = pointer.state();
     // Far from the top only a drag that began while asleep wakes the tick.
-    if (!isPointerNearTop(state.location) && !m_controller.view().acceptingDrop
+    if (!isPointerNearTop(state.location) && !m_controller.view().acceptingDrop()
         && (!state.leftDown || pointer.dragChangeCount() == m_lastIdleDragChangeCount)) {
         return;
     }
@@ -185,7 +185,7 @@ void ShelfPointerTick::handleMouseDown()
     FilmShelfController& c = m_controller;
     const QPointF p = platform::service<platform::Pointer>().state().location;
     ShelfWindow& window = c.window();
-    if (c.view().capturePickerOpen) {
+    if (c.view().capturePickerOpen()) {
         const bool inside = window.isVisible() && capturePickerArea(c.view()).contains(viewPoint(window, p));
         if (!inside) {
             c.view().setCapturePickerOpen(false);
@@ -242,9 +242,9 @@ void ShelfPointerTick::step()
         m_lastTickPointer = p;
         m_lastPointerMoveAt = now;
     }
-    const bool wasAccepting = view.acceptingDrop;
+    const bool wasAccepting = view.acceptingDrop();
     probeDrag(pointer);
-    const bool dragActive = view.acceptingDrop;
+    const bool dragActive = view.acceptingDrop();
     if (!dragActive) {
         c.presentation().thawDropFrame();
     }
@@ -324,7 +324,7 @@ void ShelfPointerTick::step()
     const bool near = c.window().isVisible() && nearPanel(panelFrame(c.window()), p);
     c.removalCompaction().startIfReady(p, now);
     const bool keepOpen = c.removalCompaction().isCompacting() || c.hasInteractions() || c.manageMenu().isOpen() || c.isImporting()
-                          || c.view().acceptingDrop;  // a drag over the shelf
+                          || c.view().acceptingDrop();  // a drag over the shelf
     ShelfRevealState& state = m_revealState;
     if (state.revealed) {
         state.enterSince.reset();
@@ -394,7 +394,7 @@ void ShelfPointerTick::syncHover()
     FilmShelfView& view = c.view();
     const QPointF p = platform::service<platform::Pointer>().state().location;
     const QPointF q = viewPoint(c.window(), p);
-    const bool accepting = view.acceptingDrop;
+    const bool accepting = view.acceptingDrop();
     std::optional<QPointF> handedOn;
     if (!c.hasInteractions() && !c.manageMenu().isOpen() && !view.compacting) {
         updateHover(view, accepting ? QPointF(-100, -100) : q, true);

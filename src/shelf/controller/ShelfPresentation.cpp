@@ -76,7 +76,7 @@ void ShelfPresentation::setTargetScreen(const platform::ScreenRef& screen)
 bool ShelfPresentation::shouldReportEmptyReveal() const
 {
     // An import on its way will fill the shelf: it shows its progress, not the empty state.
-    return m_shelf.hearsEmptyReveal() && m_shelf.store().records().isEmpty() && !m_shelf.view().acceptingDrop && !m_shelf.removalCompaction().frame()
+    return m_shelf.hearsEmptyReveal() && m_shelf.store().records().isEmpty() && !m_shelf.view().acceptingDrop() && !m_shelf.removalCompaction().frame()
            && !m_shelf.isImporting();
 }
 
@@ -144,9 +144,9 @@ void ShelfPresentation::applyPresentation(bool animated)
     }
     const int generation = ++m_animationGeneration;
     // A window's opacity shows only through a compositor; without one a fade is a pause.
-    const bool fade = animated && !m_shelf.view().acceptingDrop && !reducedMotion()
+    const bool fade = animated && !m_shelf.view().acceptingDrop() && !reducedMotion()
                       && platform::service<platform::Compositing>().running();
-    if (!m_shelf.view().acceptingDrop) {
+    if (!m_shelf.view().acceptingDrop()) {
         m_frozenDropFrame.reset();
     }
     m_fade.cancel();
@@ -163,7 +163,7 @@ void ShelfPresentation::applyPresentation(bool animated)
         const bool countedCollapsed = !wasVisible || m_shelf.view().collapsed();
         std::optional<QRectF> frame;
         const std::optional<QRectF> removalFrame = m_shelf.removalCompaction().frame();
-        if (m_shelf.view().acceptingDrop) {
+        if (m_shelf.view().acceptingDrop()) {
             frame = m_frozenDropFrame ? m_frozenDropFrame : (removalFrame ? removalFrame : shelfFrame());
             m_frozenDropFrame = frame;
         } else {
@@ -268,10 +268,8 @@ void ShelfPresentation::playUndoRipple(bool force)
     m_shelf.view().layoutShelf();
     if (!reducedMotion()) {
         m_shelf.view().manageButton()->manageEchoActive = true;
-        if (m_shelf.view().manageButton()->onTriggerManageEcho) {
-            m_shelf.view().manageButton()->onTriggerManageEcho();
-        }
-        if (ShelfStatusView* pill = m_shelf.view().statusPill(); pill->isVisible() && pill->onUndo) {
+        m_shelf.view().triggerManageEcho();
+        if (ShelfStatusView* pill = m_shelf.view().statusPill(); pill->isVisible() && pill->offersUndo()) {
             pill->triggerUndoEcho();
         }
     }

@@ -129,7 +129,7 @@ void ShelfRecordEdits::adoptRecording(FilmStore::PreparedImport& prepared, const
     const qint64 evicted = outcome ? outcome->evictedCount : 0;
     const bool full = outcome && outcome->reachedCapacity;
     m_shelf.reveal(evicted > 0 || full ? 3.8 : 3.0);
-    if (m_shelf.window().isVisible() && !m_shelf.isPaused() && !m_shelf.isSuspended() && !m_shelf.view().acceptingDrop) {
+    if (m_shelf.window().isVisible() && !m_shelf.isPaused() && !m_shelf.isSuspended() && !m_shelf.view().acceptingDrop()) {
         for (FilmCard* card : m_shelf.view().cards()) {
             if (card->record().id == id) {
                 card->playArrivalSwing();

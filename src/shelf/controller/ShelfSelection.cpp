@@ -5,6 +5,7 @@
 
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "foundation/Weakly.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/SelectionList.h"
 #include "shelf/controller/ShelfPresentation.h"
@@ -197,57 +198,25 @@ void ShelfSelection::wireView()
 
 void ShelfSelection::wireCard(FilmCard& card)
 {
-    const QPointer<FilmShelfController> self(&m_shelf);
-    card.compareFilm = [self](const FilmRecord& r) {
-        if (self) {
-            self->selection().toggle(r.id);
-        }
-    };
-    card.onLongPressSelect = [self](const FilmRecord& r) {
-        if (self) {
-            self->selection().enterSelectMode(r.id);
-        }
-    };
-    card.beginComparison = [self] {
-        if (self) {
-            self->selection().compare();
-        }
-    };
+    FilmShelfController* shelf = &m_shelf;
+    QObject::connect(&card, &FilmCard::comparisonToggled, shelf,
+                     [shelf](const FilmRecord& r) { shelf->selection().toggle(r.id); });
+    QObject::connect(&card, &FilmCard::selectionHeld, shelf,
+                     [shelf](const FilmRecord& r) { shelf->selection().enterSelectMode(r.id); });
 }
 
 void ShelfSelection::addMenuActions(ShelfMenuActions& actions)
 {
-    const QPointer<FilmShelfController> self(&m_shelf);
-    actions.clearSelection = [self] {
-        if (self) {
-            self->selection().clear();
-        }
-    };
-    actions.enterSelectMode = [self] {
-        if (self) {
-            self->selection().enterSelectMode();
-        }
-    };
-    actions.stitchVertical = [self] {
-        if (self) {
-            self->stitching().stitch(ShelfImageStitcher::Direction::vertical);
-        }
-    };
-    actions.stitchHorizontal = [self] {
-        if (self) {
-            self->stitching().stitch(ShelfImageStitcher::Direction::horizontal);
-        }
-    };
-    actions.compare = [self] {
-        if (self) {
-            self->selection().compare();
-        }
-    };
-    actions.airDrop = [self] {
-        if (self) {
-            self->selection().airDrop();
-        }
-    };
+    actions.clearSelection = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().clear(); });
+    actions.enterSelectMode = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().enterSelectMode(); });
+    actions.stitchVertical = weakly(m_shelf, [](FilmShelfController& shelf) {
+        shelf.stitching().stitch(ShelfImageStitcher::Direction::vertical);
+    });
+    actions.stitchHorizontal = weakly(m_shelf, [](FilmShelfController& shelf) {
+        shelf.stitching().stitch(ShelfImageStitcher::Direction::horizontal);
+    });
+    actions.compare = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().compare(); });
+    actions.airDrop = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().airDrop(); });
 }
 
 void ShelfSelection::clear()

@@ -150,15 +150,16 @@ void StackDrag::stateChanged(bool active, Qt::DropActions operation, bool select
 void StackDrag::wireHandle()
 {
     ShelfHandle& handle = *m_shelf.view().handle();
-    handle.exportStackForDragging = weaklyOr(m_shelf, QList<StackDragItem>(),
-                                             [](FilmShelfController& shelf) { return shelf.stackDrag().itemsForAll(); });
-    handle.exportSelectedForDragging = weaklyOr(
-        m_shelf, QList<StackDragItem>(), [](FilmShelfController& shelf) { return shelf.stackDrag().itemsForSelection(); });
-    handle.onBatchDragState = weakly(m_shelf, [](FilmShelfController& shelf, bool active, Qt::DropActions operation) {
-        shelf.stackDrag().batchDragStateChanged(active, operation);
+    handle.setStackProviders(
+        weaklyOr(m_shelf, QList<StackDragItem>(), [](FilmShelfController& shelf) { return shelf.stackDrag().itemsForAll(); }),
+        weaklyOr(m_shelf, QList<StackDragItem>(),
+                 [](FilmShelfController& shelf) { return shelf.stackDrag().itemsForSelection(); }));
+    FilmShelfController* shelf = &m_shelf;
+    QObject::connect(&handle, &ShelfHandle::stackDragChanged, shelf, [shelf](bool active, Qt::DropActions operation) {
+        shelf->stackDrag().batchDragStateChanged(active, operation);
     });
-    handle.onSelectedBatchDragState = weakly(m_shelf, [](FilmShelfController& shelf, bool active, Qt::DropActions operation) {
-        shelf.stackDrag().selectedBatchDragStateChanged(active, operation);
+    QObject::connect(&handle, &ShelfHandle::selectedStackDragChanged, shelf, [shelf](bool active, Qt::DropActions operation) {
+        shelf->stackDrag().selectedBatchDragStateChanged(active, operation);
     });
 }
 

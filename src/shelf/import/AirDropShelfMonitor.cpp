@@ -1,12 +1,14 @@
 #include "shelf/import/AirDropShelfMonitor.h"
 
 #include "foundation/PirkError.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/import/ImageDecode.h"
 
 #include <QHash>
+#include <QMetaMethod>
 #include <QMutex>
 #include <QPointer>
 #include <QThread>
@@ -123,11 +125,11 @@ void AirDropShelfMonitor::start()
     auto probe = std::make_shared<ProbeFlag>();
     // The first listing can block while the desktop asks the user for the folder: the owner may
     // then want to get out of the way.
-    m_clock->after(kSystemPromptCheck, [self = QPointer(this), session, probe] {
-        if (self && self->m_sessionID == session && !probe->isSet() && self->onWaitingForSystemPrompt) {
-            self->onWaitingForSystemPrompt();
+    m_clock->after(kSystemPromptCheck, weakly(*this, [session, probe](AirDropShelfMonitor& monitor) {
+        if (monitor.m_sessionID == session && !probe->isSet()) {
+            Q_EMIT monitor.waitingForSystemPrompt();
         }
-    });
+    }));
     postToWorker([this, session, probe] { startWorker(session, probe); });
 }
 
@@ -194,9 +196,7 @@ void AirDropShelfMonitor::watchFailed(const QUuid& session, bool denied)
     if (m_turnOff) {
         m_turnOff();
     }
-    if (onPermissionDenied) {
-        onPermissionDenied();
-    }
+    Q_EMIT permissionDenied();
 }
 
 void AirDropShelfMonitor::scheduleScan(const QUuid& session, bool retry)
@@ -212,11 +212,8 @@ void AirDropShelfMonitor::scheduleScan(const QUuid& session, bool retry)
     const double delay = retry ? kRetryDelay : kDebounce;
     std::weak_ptr<WorkerState> weakState = m_state;
     toMain([this, delay, session, retry, token, weakState] {
-        m_clock->after(delay, [self = QPointer(this), session, retry, token, weakState] {
-            if (!self) {
-                return;
-            }
-            self->postToWorker([self = self.data(), session, retry, token, weakState] {
+        m_clock->after(delay, weakly(*this, [session, retry, token, weakState](AirDropShelfMonitor& monitor) {
+            monitor.postToWorker([self = &monitor, session, retry, token, weakState] {
                 const std::shared_ptr<WorkerState> state = weakState.lock();
                 if (!state) {
                     return;
@@ -228,7 +225,7 @@ void AirDropShelfMonitor::scheduleScan(const QUuid& session, bool retry)
                 pending = 0;
                 self->scan(session);
             });
-        });
+        }));
     });
 }
 
@@ -410,15 +407,13 @@ void AirDropShelfMonitor::scan(const QUuid& session)
 
 void AirDropShelfMonitor::deliver(const QList<PickedItem>& batch, const QUuid& session)
 {
-    const auto finish = [self = QPointer(this), batch, session](bool keepInFinder, const QSet<QString>& hung) {
-        if (self) {
-            self->postToWorker([self = self.data(), batch, session, keepInFinder, hung] {
-                self->finishDelivery(batch, session, keepInFinder, hung);
-            });
-        }
-    };
-    if (m_sessionID != session || !onImportImages) {
-        finish(true, {});
+    const auto finish = weakly(*this, [batch, session](AirDropShelfMonitor& monitor, bool keepInFinder, const QSet<QString>& hung) {
+        monitor.postToWorker([self = &monitor, batch, session, keepInFinder, hung] {
+            self->finishDelivery(batch, session, keepInFinder, hung);
+        });
+    });
+    if (m_sessionID != session || !isSignalConnected(QMetaMethod::fromSignal(&AirDropShelfMonitor::imagesArrived))) {
+        finish(true, QSet<QString>());
         return;
     }
     const bool keepInFinder = m_keepsInFinder && m_keepsInFinder();
@@ -426,7 +421,7 @@ void AirDropShelfMonitor::deliver(const QList<PickedItem>& batch, const QUuid& s
     for (const PickedItem& item : batch) {
         items.append({item.path, item.image});
     }
-    onImportImages(items, keepInFinder, [finish, keepInFinder](const QSet<QString>& hung) { finish(keepInFinder, hung); });
+    Q_EMIT imagesArrived(items, keepInFinder, [finish, keepInFinder](const QSet<QString>& hung) { finish(keepInFinder, hung); });
 }
 
 void AirDropShelfMonitor::finishDelivery(const QList<PickedItem>& batch, const QUuid& session, bool keepInFinder,

@@ -52,11 +52,18 @@ public:
     void stop();
     bool isRunning() const { return m_running; }
 
-    std::function<void()> onWaitingForSystemPrompt;
-    std::function<void()> onPermissionDenied;
-    // Hangs a batch and answers, on the main thread, with the paths of the files actually hung.
+    // The answer to imagesArrived: the paths of the files actually hung, on the main thread.
     using HungPaths = std::function<void(const QSet<QString>& hung)>;
-    std::function<void(const QList<QPair<QString, QImage>>& items, bool keepInFinder, HungPaths done)> onImportImages;
+
+Q_SIGNALS:
+    // The first listing waits on the desktop asking the user for the folder.
+    void waitingForSystemPrompt();
+    // The folder may not be read: the intake was switched off.
+    void permissionDenied();
+    // A batch to hang; whoever hangs it answers through done, exactly once. Unheard, nothing is
+    // hung and the files stay where they are.
+    void imagesArrived(const QList<QPair<QString, QImage>>& items, bool keepInFinder,
+                       const vq::AirDropShelfMonitor::HungPaths& done);
 
 private:
     struct WorkerState;

@@ -109,9 +109,8 @@ QString FilmStore::defaultFolder()
 FilmStore::FilmStore(QString folder)
     : m_folder(std::move(folder)), m_self(std::make_shared<FilmStore*>(this))
 {
-    m_index = std::make_unique<IndexWriter>(filePath(kIndexName));
     // Each index in place may free the files only older indexes named: swept on the main thread.
-    m_index->onSettled = [weak = std::weak_ptr<FilmStore*>(m_self)] {
+    m_index = std::make_unique<IndexWriter>(filePath(kIndexName), [weak = std::weak_ptr<FilmStore*>(m_self)] {
         if (QCoreApplication* app = QCoreApplication::instance()) {
             QMetaObject::invokeMethod(
                 app,
@@ -124,7 +123,7 @@ FilmStore::FilmStore(QString folder)
                 },
                 Qt::QueuedConnection);
         }
-    };
+    });
     open();
 }
 

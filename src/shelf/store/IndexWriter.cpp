@@ -8,7 +8,8 @@
 
 namespace vq {
 
-IndexWriter::IndexWriter(QString indexPath) : m_path(std::move(indexPath))
+IndexWriter::IndexWriter(QString indexPath, std::function<void()> settled)
+    : m_path(std::move(indexPath)), m_settledHandler(std::move(settled))
 {
     m_thread = std::thread([this] { run(); });
 }
@@ -177,10 +178,9 @@ void IndexWriter::run()
             m_failed.reset();
         }
         m_writing.reset();
-        const std::function<void()> settled = onSettled;
         lock.unlock();
-        if (settled) {
-            settled();
+        if (m_settledHandler) {
+            m_settledHandler();
         }
         m_settled.notify_all();
         lock.lock();

@@ -26,7 +26,8 @@ namespace vq {
 // next opening adopts the newest such file that decodes.
 class IndexWriter {
 public:
-    explicit IndexWriter(QString indexPath);
+    // settled is called on the worker thread each time an index is in place, or failed.
+    explicit IndexWriter(QString indexPath, std::function<void()> settled = {});
     IndexWriter(const IndexWriter&) = delete;
     IndexWriter& operator=(const IndexWriter&) = delete;
     // Waits for everything handed over (see flush).
@@ -59,8 +60,6 @@ public:
     // nullopt for any other name.
     static std::optional<quint64> pendingSequenceOf(const QString& fileName);
 
-    // Called on the worker thread each time an index is in place, or failed.
-    std::function<void()> onSettled;
 
 private:
     struct Job {
@@ -73,6 +72,8 @@ private:
     void run();
 
     const QString m_path;
+    // Set before the worker starts, read by it only.
+    const std::function<void()> m_settledHandler;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_settled;

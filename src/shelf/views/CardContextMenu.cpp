@@ -1,6 +1,7 @@
 #include "shelf/views/CardContextMenu.h"
 
 #include "foundation/Localized.h"
+#include "foundation/Weakly.h"
 #include "platform/Pointer.h"
 #include "platform/Services.h"
 #include "shelf/views/CardPointer.h"
@@ -15,19 +16,13 @@ namespace vq::shelf {
 
 namespace {
 
-using Closure = std::function<void(const FilmRecord&)> FilmCard::*;
+using Request = void (FilmCard::*)(const FilmRecord&);
 
-PirkMenuRow row(FilmCard& card, const char* key, const char* symbol, Closure closure)
+PirkMenuRow row(FilmCard& card, const char* key, const char* symbol, Request request)
 {
-    const QPointer<FilmCard> weak(&card);
     return PirkMenuRow::command(
         localized(QString::fromUtf8(key)),
-        [weak, closure] {
-            FilmCard* c = weak.data();
-            if (c && c->*closure) {
-                (c->*closure)(c->record());
-            }
-        },
+        weakly(card, [request](FilmCard& c) { Q_EMIT (c.*request)(c.record()); }),
         QString::fromLatin1(symbol));
 }
 
@@ -41,41 +36,41 @@ PirkMenuRows cardContextMenuRows(FilmCard& card)
     const FilmRecord& record = card.record();
     const QString kind = record.mediaKind.value_or(QString());
     if (kind == QLatin1String("folder")) {
-        return {row(card, textKey("打开文件夹"), "folder", &FilmCard::recall),
-                row(card, textKey("在访达中显示"), "magnifyingglass", &FilmCard::revealInFinder),
-                row(card, textKey("复制文件夹"), "doc.on.doc", &FilmCard::copyFilm), row(card, textKey("丢弃"), "trash", &FilmCard::remove)};
+        return {row(card, textKey("打开文件夹"), "folder", &FilmCard::recallRequested),
+                row(card, textKey("在访达中显示"), "magnifyingglass", &FilmCard::revealRequested),
+                row(card, textKey("复制文件夹"), "doc.on.doc", &FilmCard::copyRequested), row(card, textKey("丢弃"), "trash", &FilmCard::removeRequested)};
     }
     if (record.isFileOrFolder()) {
         PirkMenuRows rows;
         if (record.isPDF()) {
-            rows = {row(card, textKey("PDF 转为图片挂上架"), "photo.on.rectangle.angled", &FilmCard::convertPDFToImages),
-                    row(card, textKey("导出全部页为图片"), "square.and.arrow.down.on.square", &FilmCard::exportPDFAllPages),
+            rows = {row(card, textKey("PDF 转为图片挂上架"), "photo.on.rectangle.angled", &FilmCard::pdfPagesHangRequested),
+                    row(card, textKey("导出全部页为图片"), "square.and.arrow.down.on.square", &FilmCard::pdfPagesExportRequested),
                     PirkMenuRow::separator()};
         }
-        rows += {row(card, textKey("打开文件"), "arrow.up.forward.app", &FilmCard::recall),
-                 row(card, textKey("在访达中显示"), "folder", &FilmCard::revealInFinder),
-                 row(card, textKey("复制文件"), "doc.on.doc", &FilmCard::copyFilm),
-                 row(card, textKey("保存副本"), "square.and.arrow.down", &FilmCard::saveFilm),
-                 row(card, textKey("丢弃"), "trash", &FilmCard::remove)};
+        rows += {row(card, textKey("打开文件"), "arrow.up.forward.app", &FilmCard::recallRequested),
+                 row(card, textKey("在访达中显示"), "folder", &FilmCard::revealRequested),
+                 row(card, textKey("复制文件"), "doc.on.doc", &FilmCard::copyRequested),
+                 row(card, textKey("保存副本"), "square.and.arrow.down", &FilmCard::saveRequested),
+                 row(card, textKey("丢弃"), "trash", &FilmCard::removeRequested)};
         return rows;
     }
     if (kind == QLatin1String("video")) {
         const bool imported = record.imported.value_or(false);
-        PirkMenuRows rows{row(card, imported ? textKey("播放视频") : textKey("播放录屏"), "play.fill", &FilmCard::recall)};
+        PirkMenuRows rows{row(card, imported ? textKey("播放视频") : textKey("播放录屏"), "play.fill", &FilmCard::recallRequested)};
         if (record.savedFilePath || record.externalSourcePath) {
-            rows.append(row(card, textKey("在访达中显示"), "folder", &FilmCard::revealInFinder));
+            rows.append(row(card, textKey("在访达中显示"), "folder", &FilmCard::revealRequested));
         }
-        rows += {row(card, imported ? textKey("复制视频文件") : textKey("复制录屏文件"), "doc.on.doc", &FilmCard::copyFilm),
-                 row(card, imported ? textKey("保存这段视频") : textKey("保存这段录屏"), "square.and.arrow.down", &FilmCard::saveFilm),
-                 row(card, textKey("丢弃"), "trash", &FilmCard::remove)};
+        rows += {row(card, imported ? textKey("复制视频文件") : textKey("复制录屏文件"), "doc.on.doc", &FilmCard::copyRequested),
+                 row(card, imported ? textKey("保存这段视频") : textKey("保存这段录屏"), "square.and.arrow.down", &FilmCard::saveRequested),
+                 row(card, textKey("丢弃"), "trash", &FilmCard::removeRequested)};
         return rows;
     }
-    return {row(card, textKey("预览图片"), "eye", &FilmCard::recall),
-            row(card, textKey("标注图片"), "pencil.tip.crop.circle", &FilmCard::edit),
-            row(card, textKey("复制图片"), "doc.on.doc", &FilmCard::copyFilm),
-            row(card, textKey("保存这张图片"), "square.and.arrow.down", &FilmCard::saveFilm),
-            row(card, textKey("转为 PDF"), "doc.richtext", &FilmCard::convertToPDF),
-            row(card, textKey("丢弃这张胶片"), "trash", &FilmCard::remove)};
+    return {row(card, textKey("预览图片"), "eye", &FilmCard::recallRequested),
+            row(card, textKey("标注图片"), "pencil.tip.crop.circle", &FilmCard::editRequested),
+            row(card, textKey("复制图片"), "doc.on.doc", &FilmCard::copyRequested),
+            row(card, textKey("保存这张图片"), "square.and.arrow.down", &FilmCard::saveRequested),
+            row(card, textKey("转为 PDF"), "doc.richtext", &FilmCard::pdfConversionRequested),
+            row(card, textKey("丢弃这张胶片"), "trash", &FilmCard::removeRequested)};
 }
 
 void openCardContextMenu(FilmCard& card)
@@ -84,35 +79,23 @@ void openCardContextMenu(FilmCard& card)
     if (card.selectMode() || !pointer) {
         return;
     }
-    if (card.focus) {
-        card.focus(card.record());
-    }
+    Q_EMIT card.focused(card.record());
     pointer->cancelPendingWork();
     pointer->dismissContextPopup();
-    if (card.interaction) {
-        card.interaction(card.record(), true);
-    }
+    Q_EMIT card.interactionChanged(card.record(), true);
     PirkMenuRows rows = cardContextMenuRows(card);
     if (rows.isEmpty()) {
-        if (card.interaction) {
-            card.interaction(card.record(), false);
-        }
+        Q_EMIT card.interactionChanged(card.record(), false);
         return;
     }
     const QPointF anchor = platform::service<platform::Pointer>().state().location;
     auto popup = std::make_unique<PirkPopup>(std::move(rows), !card.dark, true, nullptr, std::nullopt, anchor);
-    const QPointer<FilmCard> weak(&card);
-    const QPointer<PirkPopup> weakPopup(popup.get());
-    QObject::connect(popup.get(), &PirkPopup::dismissed, popup.get(), [weak, weakPopup] {
-        if (!weak) {
-            return;
+    const QPointer<PirkPopup> dismissed(popup.get());
+    QObject::connect(popup.get(), &PirkPopup::dismissed, &card, [&card, dismissed] {
+        if (CardPointer* p = CardPointer::of(card)) {
+            p->forgetContextPopup(dismissed.data());
         }
-        if (CardPointer* p = CardPointer::of(*weak)) {
-            p->forgetContextPopup(weakPopup.data());
-        }
-        if (weak->interaction) {
-            weak->interaction(weak->record(), false);
-        }
+        Q_EMIT card.interactionChanged(card.record(), false);
     });
     if (auto* window = qobject_cast<ShelfWindow*>(card.window())) {
         window->clearShelfCursor();

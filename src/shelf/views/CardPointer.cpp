@@ -1,6 +1,7 @@
 #include "shelf/views/CardPointer.h"
 
 #include "foundation/AppFeedback.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Compositing.h"
 #include "platform/Pointer.h"
@@ -133,9 +134,7 @@ void CardPointer::beginPress(QMouseEvent* event, int clickCount)
     m_startPoint = event->scenePosition();
     m_card->setDown(true);
     m_card->update();
-    if (m_card->onBreezeInterrupted) {
-        m_card->onBreezeInterrupted();
-    }
+    Q_EMIT m_card->breezeInterrupted();
     m_card->playPress(true);
 }
 
@@ -146,36 +145,25 @@ void CardPointer::mouseDown(QMouseEvent* event, int clickCount)
     const FilmRecord record = card.record();
     if (card.selectMode()) {
         beginPress(event, clickCount);
-        if (card.interaction) {
-            card.interaction(record, true);
-        }
+        Q_EMIT card.interactionChanged(record, true);
         return;
     }
     if ((event->modifiers() & Qt::ControlModifier) && record.isImage()) {
-        if (card.compareFilm) {
-            card.compareFilm(record);
-        }
+        Q_EMIT card.comparisonToggled(record);
         return;
     }
-    if (card.focus) {
-        card.focus(record);
-    }
+    Q_EMIT card.focused(record);
     beginPress(event, clickCount);
-    if (card.interaction) {
-        card.interaction(record, true);
-    }
+    Q_EMIT card.interactionChanged(record, true);
     if (clickCount > 1) {
         return;
     }
     qCDebug(lcShelf) << "card press" << event->timestamp() << "at" << platform::service<platform::Clock>().uptime();
     m_pressHold.press(event->timestamp());
-    const QPointer<CardPointer> self(this);
-    m_holdWork.after(kHoldDelay, [self] {
-        if (self) {
-            self->m_holdWork.done();
-            self->holdTimeReached();
-        }
-    });
+    m_holdWork.after(kHoldDelay, weakly(*this, [](CardPointer& pointer) {
+        pointer.m_holdWork.done();
+        pointer.holdTimeReached();
+    }));
 }
 
 void CardPointer::holdTimeReached()
@@ -201,13 +189,11 @@ void CardPointer::hold()
     m_card->playPress(false);
     const FilmRecord record = m_card->record();
     if (!record.isImage()) {
-        if (m_card->recall) {
-            m_card->recall(record);
-        }
-    } else if (m_card->onLongPressSelect) {
-        m_card->onLongPressSelect(record);
-    } else if (m_card->compareFilm) {
-        m_card->compareFilm(record);
+        Q_EMIT m_card->recallRequested(record);
+    } else if (m_card->hearsSelectionHold()) {
+        Q_EMIT m_card->selectionHeld(record);
+    } else {
+        Q_EMIT m_card->comparisonToggled(record);
     }
 }
 
@@ -228,7 +214,7 @@ void CardPointer::startDrag()
     FilmCard& card = *m_card;
     cancelPendingWork();
     const FilmRecord record = card.record();
-    const std::optional<QUrl> url = card.exportFilm ? card.exportFilm(record) : std::nullopt;
+    const std::optional<QUrl> url = card.exportForDragging();
     if (!url) {
         card.isPressedDown = false;
         card.playPress(false);
@@ -246,19 +232,16 @@ void CardPointer::startDrag()
     }
     card.playLift();
     lightHapticTick();
-    if (card.onDragStateChanged) {
-        card.onDragStateChanged(record, true, kDragStartPluck);
-    }
+    Q_EMIT card.dragStateChanged(record, true, kDragStartPluck);
 
     QMimeData* mime = new FilmDragMimeData({*url}, record.id.toString(QUuid::WithoutBraces).toUpper().toLatin1(),
                                            record.isImage() ? std::optional<QString>(url->toLocalFile()) : std::nullopt);
     // An item kept by reference must never be moved away from where the user keeps it.
     const Qt::DropActions allowed = record.externalSourcePath ? Qt::DropActions(Qt::CopyAction)
                                                               : Qt::DropActions(Qt::CopyAction | Qt::MoveAction);
-    const QPointer<CardPointer> self(this);
+    // The drag runs a nested event loop: the card (and this pointer with it) may be gone when it
+    // returns; the card then ended its interaction as it went.
     const QPointer<FilmCard> weakCard(&card);
-    // Kept apart from the card: the interaction ends even when the card does not survive.
-    const auto endInteraction = card.interaction;
     Qt::DropAction result = Qt::IgnoreAction;
     if (runDrag) {
         result = runDrag(*mime, allowed);
@@ -273,10 +256,7 @@ void CardPointer::startDrag()
         result = drag->exec(allowed, Qt::CopyAction);
     }
     qCDebug(lcShelf) << "card drag ended with" << int(result);
-    if (!self || !weakCard) {
-        if (endInteraction) {
-            endInteraction(record, false);
-        }
+    if (!weakCard) {
         return;
     }
     // A move is the receiver taking the file away: the film leaves the shelf.
@@ -291,9 +271,7 @@ void CardPointer::startDrag()
     card.update();
     if (wasOut) {
         const double pluck = moved ? 0 : (result == Qt::IgnoreAction ? 2.8 : 1.6);
-        if (card.onDragStateChanged) {
-            card.onDragStateChanged(record, false, pluck);
-        }
+        Q_EMIT card.dragStateChanged(record, false, pluck);
         if (!moved && result == Qt::IgnoreAction) {
             lightHapticTick();
         }
@@ -304,15 +282,11 @@ void CardPointer::startDrag()
     if (!moved && card.isVisible()) {
         card.setHot(card.rect().contains(card.mapFromGlobal(QCursor::pos())), true);
     }
-    if (card.interaction) {
-        card.interaction(record, false);
-    }
+    Q_EMIT card.interactionChanged(record, false);
     const Qt::DropActions operation = result == Qt::IgnoreAction ? Qt::DropActions() : Qt::DropActions(result);
-    if (card.dragFinished) {
-        card.dragFinished(record, operation);
-    }
-    if (moved && weakCard && card.remove && !card.deleteWhenDragEnds) {
-        card.remove(record);
+    Q_EMIT card.dragFinished(record, operation);
+    if (moved && weakCard && !card.deleteWhenDragEnds) {
+        Q_EMIT card.removeRequested(record);
     }
     if (weakCard && card.deleteWhenDragEnds) {
         card.deleteLater();
@@ -325,7 +299,7 @@ void CardPointer::setDragPicture(QDrag& drag) const
     CardDragPreviewInputs inputs;
     inputs.record = card.record();
     inputs.thumbnail = card.thumbnail();
-    inputs.loadOriginalImage = card.loadOriginalImage;
+    inputs.loadOriginalImage = card.originalImageLoader();
     inputs.restingFrame = card.restingFrame;
     inputs.bounds = QSizeF(card.size());
     inputs.displayScale = card.displayScale();
@@ -371,9 +345,7 @@ void CardPointer::mouseUp(QMouseEvent* event)
     }
     card.playPress(false);  // the release bounce
     const FilmRecord record = card.record();
-    if (card.interaction) {
-        card.interaction(record, false);
-    }
+    Q_EMIT card.interactionChanged(record, false);
     if (m_didHold) {
         return;
     }
@@ -381,28 +353,20 @@ void CardPointer::mouseUp(QMouseEvent* event)
         return;
     }
     if (card.selectMode()) {
-        if (record.isImage() && card.compareFilm) {
-            card.compareFilm(record);
+        if (record.isImage()) {
+            Q_EMIT card.comparisonToggled(record);
         }
         return;
     }
     if (m_clickCount < 2) {
-        const QPointer<CardPointer> self(this);
-        m_singleClickCopyWork.after(kCopyDelay, [self, record] {
-            if (!self) {
-                return;
-            }
-            self->m_singleClickCopyWork.done();
-            if (self->m_card->copyFilm) {
-                self->m_card->copyFilm(record);
-            }
-        });
+        m_singleClickCopyWork.after(kCopyDelay, weakly(*this, [record](CardPointer& pointer) {
+            pointer.m_singleClickCopyWork.done();
+            Q_EMIT pointer.m_card->copyRequested(record);
+        }));
         return;
     }
     m_singleClickCopyWork.cancel();
-    if (card.recall) {
-        card.recall(record);
-    }
+    Q_EMIT card.recallRequested(record);
 }
 
 } // namespace vq::shelf

@@ -1,5 +1,6 @@
 #include "shelf/views/EffectsLayer.h"
 
+#include "foundation/Weakly.h"
 #include "shelf/views/ShelfPaint.h"
 #include "skin/Palette.h"
 
@@ -221,12 +222,7 @@ void ShelfActionFXView::carry(QWidget* view, Overhang* overhang)
 {
     m_carried.append({view, overhang, {}});
     const qsizetype index = m_carried.size() - 1;
-    QPointer<ShelfActionFXView> self(this);
-    overhang->m_carrier = [self, index] {
-        if (self) {
-            self->overhangMoved(index);
-        }
-    };
+    overhang->m_carrier = weakly(*this, [index](ShelfActionFXView& layer) { layer.overhangMoved(index); });
 }
 
 QRectF ShelfActionFXView::carriedArea(const Carried& carried) const

@@ -1,6 +1,7 @@
 #include "shelf/views/FilmCard.h"
 
 #include "foundation/Localized.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
@@ -8,6 +9,7 @@
 #include "shelf/views/ShelfActionButton.h"
 #include "skin/Motion.h"
 
+#include <QMetaMethod>
 #include <QPainter>
 #include <QWindow>
 
@@ -26,14 +28,19 @@ FilmCard::FilmCard(FilmRecord record, QImage thumbnail, int position, QWidget* p
     m_removeButton = new ShelfActionButton(QStringLiteral("trash"), discard, discard, this);
     m_removeButton->resize(26, 26);
     m_removeButton->hide();
-    QPointer<FilmCard> self(this);
-    m_removeButton->invoke = [self] {
-        if (self && self->remove) {
-            self->remove(self->m_record);
-        }
-    };
+    connect(m_removeButton, &ShelfActionButton::triggered, this, [this] { Q_EMIT removeRequested(m_record); });
     connect(this, &QAbstractButton::clicked, this, &FilmCard::copyAction);
     new CardPointer(this);
+}
+
+std::optional<QUrl> FilmCard::exportForDragging() const
+{
+    return m_exportProvider ? m_exportProvider(m_record) : std::nullopt;
+}
+
+bool FilmCard::hearsSelectionHold() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&FilmCard::selectionHeld));
 }
 
 void FilmCard::applyRecordTexts()
@@ -56,6 +63,10 @@ void FilmCard::reposition(FilmRecord record, int position)
 
 FilmCard::~FilmCard()
 {
+    // Gone while its drag-out runs (the drag outlives it): the press it began ends here.
+    if (const CardPointer* pointer = CardPointer::of(*this); pointer && pointer->isDraggingOut()) {
+        Q_EMIT interactionChanged(m_record, false);
+    }
     stopSweep();
     if (m_motionTask != 0) {
         platform::service<platform::Clock>().cancel(m_motionTask);
@@ -131,12 +142,7 @@ void FilmCard::runMotions()
     if (m_motionTask != 0) {
         return;
     }
-    QPointer<FilmCard> self(this);
-    m_motionTask = platform::service<platform::Clock>().every(1.0 / 60, [self] {
-        if (self) {
-            self->motionStep();
-        }
-    });
+    m_motionTask = platform::service<platform::Clock>().every(1.0 / 60, weakly(*this, [](FilmCard& card) { card.motionStep(); }));
 }
 
 void FilmCard::motionStep()
@@ -174,9 +180,7 @@ double FilmCard::currentOpacity() const
 
 void FilmCard::copyAction()
 {
-    if (copyFilm) {
-        copyFilm(m_record);
-    }
+    Q_EMIT copyRequested(m_record);
 }
 
 void FilmCard::setThumbnail(const QImage& thumbnail)
@@ -311,15 +315,11 @@ void FilmCard::updateRecentBorder()
     }
     auto& clock = platform::service<platform::Clock>();
     m_sweepStart = clock.uptime() - m_sweepTurn / (2 * M_PI) * 4.2;
-    QPointer<FilmCard> self(this);
-    m_sweepTask = clock.every(1.0 / 30, [self] {
-        if (!self) {
-            return;
-        }
-        const double elapsed = platform::service<platform::Clock>().uptime() - self->m_sweepStart;
-        self->m_sweepTurn = std::fmod(elapsed / 4.2, 1.0) * 2 * M_PI;
-        self->update();
-    });
+    m_sweepTask = clock.every(1.0 / 30, weakly(*this, [](FilmCard& card) {
+        const double elapsed = platform::service<platform::Clock>().uptime() - card.m_sweepStart;
+        card.m_sweepTurn = std::fmod(elapsed / 4.2, 1.0) * 2 * M_PI;
+        card.update();
+    }));
 }
 
 void FilmCard::stopSweep()

@@ -93,28 +93,44 @@ public:
     QTransform currentTransform() const;
     double currentOpacity() const;
 
-    std::function<void(const FilmRecord&)> recall;
-    std::function<void(const FilmRecord&)> edit;
-    std::function<void(const FilmRecord&)> remove;
-    std::function<void(const FilmRecord&)> copyFilm;
-    std::function<void(const FilmRecord&)> saveFilm;
-    std::function<void(const FilmRecord&)> revealInFinder;
-    std::function<void(const FilmRecord&)> convertToPDF;
-    std::function<void(const FilmRecord&)> convertPDFToImages;
-    std::function<void(const FilmRecord&)> exportPDFAllPages;
-    std::function<void(const FilmRecord&)> compareFilm;
-    std::function<void(const FilmRecord&)> onLongPressSelect;
-    std::function<void()> beginComparison;
-    std::function<void(const FilmRecord&)> focus;
-    std::function<void(const FilmRecord&, bool)> interaction;
-    std::function<std::optional<QUrl>(const FilmRecord&)> exportFilm;
-    std::function<void(const FilmRecord&, Qt::DropActions)> dragFinished;
-    std::function<QImage()> loadOriginalImage;
-    std::function<void()> onBreezeInterrupted;
-    std::function<void(const FilmRecord&, bool, double)> onDragStateChanged;
+    // Questions the card asks its owner: the item as a file to drag out (none: the drag fails),
+    // and the full picture for the drag's preview.
+    using ExportProvider = std::function<std::optional<QUrl>(const FilmRecord&)>;
+    using OriginalImageLoader = std::function<QImage()>;
+    void setExportProvider(ExportProvider provider) { m_exportProvider = std::move(provider); }
+    void setOriginalImageLoader(OriginalImageLoader loader) { m_originalImageLoader = std::move(loader); }
+    std::optional<QUrl> exportForDragging() const;
+    const OriginalImageLoader& originalImageLoader() const { return m_originalImageLoader; }
+
+    // Whether anybody listens to the long-press selection (unheard, a long press on an image
+    // toggles its comparison instead).
+    bool hearsSelectionHold() const;
 
     // The button action: copies the item (also what an accessibility press does).
     void copyAction();
+
+Q_SIGNALS:
+    // What the card's gestures and its menu ask for, each with the card's record.
+    void recallRequested(const FilmRecord& record);
+    void editRequested(const FilmRecord& record);
+    void removeRequested(const FilmRecord& record);
+    void copyRequested(const FilmRecord& record);
+    void saveRequested(const FilmRecord& record);
+    void revealRequested(const FilmRecord& record);
+    void pdfConversionRequested(const FilmRecord& record);
+    void pdfPagesHangRequested(const FilmRecord& record);
+    void pdfPagesExportRequested(const FilmRecord& record);
+    void comparisonToggled(const FilmRecord& record);
+    void selectionHeld(const FilmRecord& record);
+    void focused(const FilmRecord& record);
+    // A press, a drag or the card's menu began (true) or ended (false).
+    void interactionChanged(const FilmRecord& record, bool active);
+    // A drag-out ended with the drop's action (none when refused).
+    void dragFinished(const FilmRecord& record, Qt::DropActions operation);
+    void breezeInterrupted();
+    // A drag-out lifted the card off its hanger (true) or let it go (false), with the pluck the
+    // cord gets.
+    void dragStateChanged(const FilmRecord& record, bool dragging, double pluck);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -149,6 +165,8 @@ private:
     // The finished card, drawn again only when what it shows changes.
     CachedPicture m_picture;
     RecentBorderCache m_borderCache;
+    ExportProvider m_exportProvider;
+    OriginalImageLoader m_originalImageLoader;
 };
 
 } // namespace vq::shelf

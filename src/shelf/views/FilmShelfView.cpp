@@ -56,79 +56,54 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
     m_cord = new ShelfCordView(this);
     m_handle = new ShelfHandle(this);
     new HandlePointer(m_handle);
-    const auto weak = QPointer<FilmShelfView>(this);
-    const auto dismissThen = [weak](void (FilmShelfView::*signal)()) {
-        return [weak, signal] {
-            if (weak) {
-                weak->dismissActionHint();
-                Q_EMIT(weak->*signal)();
-            }
-        };
+    // A control's click first takes the action hint down, then passes the request on.
+    const auto dismissThen = [this](auto* control, auto event, void (FilmShelfView::*signal)()) {
+        connect(control, event, this, [this, signal] {
+            dismissActionHint();
+            Q_EMIT(this->*signal)();
+        });
     };
-    m_handle->invoke = [weak] {
-        if (!weak) {
-            return;
+    connect(m_handle, &ShelfHandle::activated, this, [this] {
+        const bool wasCollapsed = m_collapsed;
+        Q_EMIT collapseRequested();
+        if (!wasCollapsed) {
+            Q_EMIT handleCollapsed();
         }
-        const bool wasCollapsed = weak->m_collapsed;
-        Q_EMIT weak->collapseRequested();
-        if (weak && !wasCollapsed) {
-            Q_EMIT weak->handleCollapsed();
-        }
-    };
-    m_handle->onHide = dismissThen(&FilmShelfView::hideRequested);
-    m_handle->onCompare = dismissThen(&FilmShelfView::compareRequested);
-    m_handle->onStitchVertical = dismissThen(&FilmShelfView::stitchVerticalRequested);
-    m_handle->onStitchHorizontal = dismissThen(&FilmShelfView::stitchHorizontalRequested);
-    m_handle->onAirDrop = dismissThen(&FilmShelfView::airDropRequested);
-    m_handle->onClearComparison = dismissThen(&FilmShelfView::clearComparisonRequested);
-    m_handle->onContextMenu = [weak](QPointF point) {
-        if (weak) {
-            Q_EMIT weak->handleMenuRequested(point);
-        }
-    };
+    });
+    dismissThen(m_handle, &ShelfHandle::hideRequested, &FilmShelfView::hideRequested);
+    dismissThen(m_handle, &ShelfHandle::compareRequested, &FilmShelfView::compareRequested);
+    dismissThen(m_handle, &ShelfHandle::stitchVerticalRequested, &FilmShelfView::stitchVerticalRequested);
+    dismissThen(m_handle, &ShelfHandle::stitchHorizontalRequested, &FilmShelfView::stitchHorizontalRequested);
+    dismissThen(m_handle, &ShelfHandle::airDropRequested, &FilmShelfView::airDropRequested);
+    dismissThen(m_handle, &ShelfHandle::clearComparisonRequested, &FilmShelfView::clearComparisonRequested);
+    connect(m_handle, &ShelfHandle::contextMenuRequested, this, &FilmShelfView::handleMenuRequested);
 
     m_manage = new ShelfActionButton(QStringLiteral("ellipsis"), localized(QStringLiteral("保存与丢弃")),
                                      localized(QStringLiteral("全部保存、全部丢弃或撤销丢弃")), this);
-    m_manage->invoke = dismissThen(&FilmShelfView::manageRequested);
-    m_manage->onTriggerManageEcho = [weak] {
-        if (weak) {
-            weak->triggerManageEcho();
-        }
-    };
-    m_manage->onClearManageEcho = [weak] {
-        if (weak) {
-            weak->clearManageEcho();
-        }
-    };
+    dismissThen(m_manage, &ShelfActionButton::triggered, &FilmShelfView::manageRequested);
     m_pasteImage = new ShelfActionButton(QStringLiteral("plus"), localized(QStringLiteral("挂入剪贴板图片")), QString(), this);
     m_pasteImage->setObjectName(QStringLiteral("pirk-shelf-paste-image"));
-    m_pasteImage->invoke = dismissThen(&FilmShelfView::pasteImageRequested);
+    dismissThen(m_pasteImage, &ShelfActionButton::triggered, &FilmShelfView::pasteImageRequested);
     m_longShot = new ShelfActionButton(QStringLiteral("viewfinder"), localized(QStringLiteral("框选截图")),
                                        localized(QStringLiteral("框选截图 · 长按切换功能")), this);
     m_longShot->allowsRightClickForLongPress = false;
     m_longShot->setObjectName(QStringLiteral("pirk-shelf-long-shot"));
-    m_longShot->invoke = [weak] {
-        if (!weak) {
-            return;
-        }
-        weak->dismissActionHint();
-        if (weak->capturePickerOpen) {
-            weak->setCapturePickerOpen(false);
+    connect(m_longShot, &ShelfActionButton::triggered, this, [this] {
+        dismissActionHint();
+        if (m_capturePickerOpen) {
+            setCapturePickerOpen(false);
         } else {
-            Q_EMIT weak->captureRequested();
+            Q_EMIT captureRequested();
         }
-    };
-    m_longShot->onLongPress = [weak] {
-        if (!weak) {
-            return;
-        }
-        weak->dismissActionHint();
-        if (weak->hears(&FilmShelfView::captureModePickerRequested)) {
-            Q_EMIT weak->captureModePickerRequested();
+    });
+    connect(m_longShot, &ShelfActionButton::longPressed, this, [this] {
+        dismissActionHint();
+        if (hears(&FilmShelfView::captureModePickerRequested)) {
+            Q_EMIT captureModePickerRequested();
         } else {
-            Q_EMIT weak->captureModeToggleRequested();
+            Q_EMIT captureModeToggleRequested();
         }
-    };
+    });
     const QString scrollTitle = localized(QStringLiteral("滚动长截图"));
     const QString recordTitle = localized(QStringLiteral("选区录屏"));
     m_captureOptionButtons[0] = new ShelfActionButton(QStringLiteral("scroll"), scrollTitle, scrollTitle, this);
@@ -205,11 +180,10 @@ void FilmShelfView::clearManageEcho()
 
 void FilmShelfView::setCapturePickerOpen(bool open)
 {
-    const bool wasOpen = capturePickerOpen;
+    const bool wasOpen = m_capturePickerOpen;
     if (open && !m_collapsed) {
         const QList<ShelfCaptureMode> offered = captureModeAlternatives(supportsRegionRecording, captureMode);
         captureOptionModes = offered.mid(0, 2);
-        const auto weak = QPointer<FilmShelfView>(this);
         for (qsizetype i = 0; i < captureOptionModes.size(); ++i) {
             ShelfActionButton* button = m_captureOptionButtons[i];
             const ShelfCaptureMode mode = captureOptionModes[i];
@@ -219,22 +193,21 @@ void FilmShelfView::setCapturePickerOpen(bool open)
             button->applyHelp();
             button->dark = m_darkAppearance;
             button->hot = false;
-            button->invoke = [weak, mode] {
-                if (!weak) {
-                    return;
-                }
-                weak->dismissActionHint();
-                Q_EMIT weak->captureModeSelected(mode);
-            };
+            // The option offers another mode each time the picker opens.
+            disconnect(button, &ShelfActionButton::triggered, this, nullptr);
+            connect(button, &ShelfActionButton::triggered, this, [this, mode] {
+                dismissActionHint();
+                Q_EMIT captureModeSelected(mode);
+            });
             button->update();
         }
-        capturePickerOpen = !captureOptionModes.isEmpty();
-    } else if (!open && capturePickerOpen) {
-        capturePickerOpen = false;
+        m_capturePickerOpen = !captureOptionModes.isEmpty();
+    } else if (!open && m_capturePickerOpen) {
+        m_capturePickerOpen = false;
         captureOptionModes.clear();
         dismissActionHint();
     }
-    const bool active = capturePickerOpen && !m_collapsed && !captureOptionModes.isEmpty();
+    const bool active = m_capturePickerOpen && !m_collapsed && !captureOptionModes.isEmpty();
     for (int i = 0; i < 2; ++i) {
         const bool shown = active && i < captureOptionModes.size();
         m_captureOptionButtons[i]->setVisible(shown);
@@ -316,7 +289,7 @@ void FilmShelfView::applyCaptureMode(ShelfCaptureMode mode, bool pulse)
     m_longShot->setTitle(captureModeTitle(captureMode));
     m_longShot->customHelp = captureModeHelp(supportsRegionRecording, captureMode);
     m_longShot->applyHelp();
-    if (capturePickerOpen) {
+    if (m_capturePickerOpen) {
         setCapturePickerOpen(true);  // the offered modes follow the new one
     }
     if (pulse) {
@@ -344,9 +317,7 @@ void FilmShelfView::setCollapsed(bool collapsed)
         }
         m_manage->manageEchoActive = false;
         m_manage->setFxScale(1.0);
-        if (m_manage->onClearManageEcho) {
-            m_manage->onClearManageEcho();
-        }
+        clearManageEcho();
         m_cord->pluckStop();
         m_cord->stopSnaps();
         m_cord->unclippedIndices.clear();
@@ -377,9 +348,9 @@ void FilmShelfView::setCollapsed(bool collapsed)
         }
     }
     m_longShot->setVisible(!collapsed);
-    setCapturePickerOpen(capturePickerOpen);
+    setCapturePickerOpen(m_capturePickerOpen);
     m_empty->hide();
-    m_hint->setVisible(!collapsed && !acceptingDrop && !m_hint->stringValue.isEmpty());
+    m_hint->setVisible(!collapsed && !m_acceptingDrop && !m_hint->stringValue.isEmpty());
     updateUsageHintVisibility();
     updateDropGlass();
     setNeedsLayout();
@@ -451,18 +422,17 @@ void FilmShelfView::setCards(const QList<FilmCard*>& cards)
     }
     m_cards = cards;
     m_recentCapture = findRecentCapture();
-    const auto weak = QPointer<FilmShelfView>(this);
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         FilmCard* card = m_cards[i];
         card->setParent(this);
         card->dark = m_darkAppearance;
         card->removeButton()->dark = m_darkAppearance;
-        card->onDragStateChanged = [weak, i](const FilmRecord&, bool dragging, double amplitude) {
-            if (weak) {
-                weak->cardDragStateChanged(int(i), dragging, amplitude);
-            }
-        };
-        card->suppressHover = acceptingDrop || compacting;
+        // A card kept across a rebuild hears its new place only.
+        disconnect(card, &FilmCard::dragStateChanged, this, nullptr);
+        connect(card, &FilmCard::dragStateChanged, this, [this, i](const FilmRecord&, bool dragging, double amplitude) {
+            cardDragStateChanged(int(i), dragging, amplitude);
+        });
+        card->suppressHover = m_acceptingDrop || compacting;
         if (card->suppressHover) {
             card->setHot(false, false);
             card->isPressedDown = false;
@@ -519,17 +489,17 @@ void FilmShelfView::cardThumbnailsChanged()
     setNeedsLayout();
 }
 
-void FilmShelfView::setStatus(const QString& text, bool showsEllipsisBadge, std::function<void()> onUndo)
+void FilmShelfView::setStatus(const QString& text, bool showsEllipsisBadge, bool offersUndo)
 {
     const bool wasShown = !m_hint->isHidden();
     const QRect wasAt = m_hint->geometry();
     m_hint->showsEllipsisBadge = showsEllipsisBadge;
-    m_hint->onUndo = std::move(onUndo);
+    m_hint->setUndoOffered(offersUndo);
     m_hint->hot = false;
     m_hint->stringValue = text;
     m_hint->updateAccessibility();
     m_hint->update();
-    m_hint->setVisible(!m_collapsed && !acceptingDrop && !text.isEmpty());
+    m_hint->setVisible(!m_collapsed && !m_acceptingDrop && !text.isEmpty());
     updateUsageHintVisibility();
     layoutStatusPill();
     // The pill's shadow is drawn here, beyond the pill's own bounds: it goes or moves with it.
@@ -587,7 +557,7 @@ void FilmShelfView::setRecentCaptureHighlight(bool show)
 
 void FilmShelfView::updateUsageHintVisibility()
 {
-    m_usageHint->setVisible(!m_collapsed && !acceptingDrop && !m_selectMode && !m_cards.isEmpty()
+    m_usageHint->setVisible(!m_collapsed && !m_acceptingDrop && !m_selectMode && !m_cards.isEmpty()
                             && m_hint->stringValue.isEmpty());
 }
 

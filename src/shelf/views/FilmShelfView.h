@@ -77,16 +77,21 @@ public:
     QString compareTitle() const { return m_compareTitle; }
     bool compareEnabled() const { return m_compareEnabled; }
 
-    bool acceptingDrop = false;
+    // Drop mode: a drag from outside is over the shelf (setAcceptingDrop, below).
+    bool acceptingDrop() const { return m_acceptingDrop; }
     bool dropTargeted = false;
     bool compacting = false;
-    bool capturePickerOpen = false;
+    bool capturePickerOpen() const { return m_capturePickerOpen; }
     ShelfCaptureMode captureMode = ShelfCaptureMode::region;
     // The modes the open picker offers, in button order; empty while it is closed.
     QList<ShelfCaptureMode> captureOptionModes;
     bool supportsRegionRecording = true;
     bool suppressHandleActionHint = false;
-    std::optional<QHash<QUuid, QRectF>> removalSlots;
+    // The frames the cards keep after a discard until the shelf closes them up; none while the
+    // cards rest in their own places.
+    const std::optional<QHash<QUuid, QRectF>>& removalSlots() const { return m_removalSlots; }
+    void holdRemovalSlots(QHash<QUuid, QRectF> frames) { m_removalSlots = std::move(frames); }
+    void releaseRemovalSlots() { m_removalSlots.reset(); }
 
     // Whether anything listens to signal: a few actions fall back to the view's own handling.
     template <class Signal>
@@ -159,7 +164,7 @@ public:
     void setCards(const QList<FilmCard*>& cards);
     // A card's drag-out began or ended: its hanger is released meanwhile and the cord plucked.
     void cardDragStateChanged(int index, bool dragging, double amplitude);
-    void setStatus(const QString& text, bool showsEllipsisBadge, std::function<void()> onUndo);
+    void setStatus(const QString& text, bool showsEllipsisBadge, bool offersUndo);
     void updateSelectionStatus(bool selectMode, int comparisonCount, ShelfMultiAction action);
     void setUndoAvailable(bool available, std::optional<double> expires);
     void setRecentCaptureHighlight(bool show);
@@ -221,6 +226,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    friend class ShelfDropTarget;  // the one writer of drop mode
     FilmCard* findRecentCapture() const;
     bool isTopmostUnderPointer() const;
     const FilmCard* cardPictureAt(QPointF p) const;
@@ -258,6 +264,9 @@ private:
     std::optional<double> m_undoDiscardExpires;
     QString m_compareTitle;
     bool m_compareEnabled = false;
+    bool m_acceptingDrop = false;
+    bool m_capturePickerOpen = false;
+    std::optional<QHash<QUuid, QRectF>> m_removalSlots;
     bool m_layoutPending = false;
     void showActionHint(const QString& text, const QRectF& target);
     QPointer<ShelfActionButton> m_hintedAction;

@@ -1,6 +1,7 @@
 #include "shelf/views/HandlePointer.h"
 
 #include "foundation/AppFeedback.h"
+#include "foundation/Weakly.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/Pointer.h"
 #include "platform/Services.h"
@@ -113,11 +114,11 @@ bool HandlePointer::eventFilter(QObject* watched, QEvent* event)
 void HandlePointer::secondaryClick()
 {
     cancelHold();
-    if (m_handle->state().inSelectionState() || !m_handle->window() || !m_handle->onContextMenu) {
+    if (m_handle->state().inSelectionState() || !m_handle->window() || !m_handle->hearsContextMenu()) {
         return;
     }
     const QPointF bottomMiddle = m_handle->mapToGlobal(QPointF(m_handle->width() / 2.0, m_handle->height()));
-    m_handle->onContextMenu(platform::GlobalCoordinates::current().pointFromQt(bottomMiddle));
+    Q_EMIT m_handle->contextMenuRequested(platform::GlobalCoordinates::current().pointFromQt(bottomMiddle));
 }
 
 void HandlePointer::mouseDown(QMouseEvent* event)
@@ -136,17 +137,14 @@ void HandlePointer::mouseDown(QMouseEvent* event)
     handle.pressedZone.reset();
     handle.setDown(true);
     handle.update();
-    if (!handle.state().expanded || !handle.onHide) {
+    if (!handle.state().expanded || !handle.hearsHide()) {
         return;  // a collapsed handle has no long press
     }
     m_pressHold.press(event->timestamp());
-    const QPointer<HandlePointer> self(this);
-    m_holdWork.after(kHoldDelay, [self] {
-        if (self) {
-            self->m_holdWork.done();
-            self->holdTimeReached();
-        }
-    });
+    m_holdWork.after(kHoldDelay, weakly(*this, [](HandlePointer& pointer) {
+        pointer.m_holdWork.done();
+        pointer.holdTimeReached();
+    }));
 }
 
 void HandlePointer::holdTimeReached()
@@ -169,9 +167,7 @@ void HandlePointer::hold()
     handle.setDown(false);
     handle.update();
     lightHapticTick();
-    if (handle.onHide) {
-        handle.onHide();
-    }
+    Q_EMIT handle.hideRequested();
 }
 
 void HandlePointer::mouseDragged(QMouseEvent* event)
@@ -189,17 +185,16 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
     QList<StackDragItem> items;
     bool selected = false;
     if (handle.state().inSelectionState()) {
-        if (handle.pressedZone != HandleZone::grab || handle.state().comparisonCount < 1
-            || !handle.exportSelectedForDragging) {
+        if (handle.pressedZone != HandleZone::grab || handle.state().comparisonCount < 1 || !handle.offersStack(true)) {
             return;
         }
-        items = handle.exportSelectedForDragging();
+        items = handle.stackForDragging(true);
         selected = true;
     } else {
-        if (handle.state().count < 1 || !handle.exportStackForDragging) {
+        if (handle.state().count < 1 || !handle.offersStack(false)) {
             return;
         }
-        items = handle.exportStackForDragging();
+        items = handle.stackForDragging(false);
     }
     if (items.isEmpty()) {
         return;  // the press goes on; a release inside still clicks
@@ -211,13 +206,12 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
     handle.pressedZone.reset();
     handle.update();
     lightHapticTick();
-    const auto& state = selected ? handle.onSelectedBatchDragState : handle.onBatchDragState;
-    if (state) {
-        state(true, {});
-    }
+    const auto dragChanged = selected ? &ShelfHandle::selectedStackDragChanged : &ShelfHandle::stackDragChanged;
+    Q_EMIT (handle.*dragChanged)(true, {});
 
     QMimeData* mime = stackMimeData(items);
-    const QPointer<HandlePointer> self(this);
+    // The drag runs a nested event loop: the handle (and this pointer with it) may be gone when
+    // it returns.
     const QPointer<ShelfHandle> weakHandle(&handle);
     Qt::DropAction result = Qt::IgnoreAction;
     if (runDrag) {
@@ -245,7 +239,7 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
         useShelfDragCursors(*drag);
         result = drag->exec(Qt::CopyAction, Qt::CopyAction);
     }
-    if (!self || !weakHandle) {
+    if (!weakHandle) {
         return;
     }
     cancelHold();
@@ -254,10 +248,7 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
     handle.pressedZone.reset();
     handle.setDown(false);
     handle.update();
-    const auto& ended = selected ? handle.onSelectedBatchDragState : handle.onBatchDragState;
-    if (ended) {
-        ended(false, result == Qt::IgnoreAction ? Qt::DropActions() : Qt::DropActions(result));
-    }
+    Q_EMIT (handle.*dragChanged)(false, result == Qt::IgnoreAction ? Qt::DropActions() : Qt::DropActions(result));
 }
 
 void HandlePointer::mouseUp(QMouseEvent* event)
@@ -290,9 +281,7 @@ void HandlePointer::click(std::optional<HandleZone> pressedZone, const QPointF& 
     ShelfHandle& handle = *m_handle;
     const HandleState& state = handle.state();
     if (!state.inSelectionState()) {
-        if (handle.invoke) {
-            handle.invoke();
-        }
+        handle.clickZone(std::nullopt);
         return;
     }
     const std::optional<HandleZone> zone = handle.zoneAt(at);
@@ -300,28 +289,26 @@ void HandlePointer::click(std::optional<HandleZone> pressedZone, const QPointF& 
         return;
     }
     const int chosen = state.comparisonCount;
-    std::function<void()> action;
+    bool offered = false;
     switch (*zone) {
     case HandleZone::stitchVertical:
-        action = chosen >= 2 ? handle.onStitchVertical : nullptr;
-        break;
     case HandleZone::stitchHorizontal:
-        action = chosen >= 2 ? handle.onStitchHorizontal : nullptr;
+        offered = chosen >= 2;
         break;
     case HandleZone::compare:
-        action = chosen >= 2 && chosen <= 4 ? handle.onCompare : nullptr;
+        offered = chosen >= 2 && chosen <= 4;
         break;
     case HandleZone::airDrop:
-        action = chosen >= 1 ? handle.onAirDrop : nullptr;
+        offered = chosen >= 1;
         break;
     case HandleZone::exit:
-        action = handle.onClearComparison;
+        offered = true;
         break;
     case HandleZone::grab:
         break;
     }
-    if (action) {
-        action();
+    if (offered) {
+        handle.clickZone(zone);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shelf/views/ShelfActionButton.h"
 
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "shelf/views/RoundActionButton.h"
@@ -150,19 +151,15 @@ void ShelfActionButton::startPulse()
     m_pulseAlpha = 0.95;
     m_pulseStart = clock.uptime();
     update();
-    QPointer<ShelfActionButton> self(this);
-    m_pulseTask = clock.every(1.0 / 30, [self] {
-        if (!self) {
-            return;
-        }
-        const double elapsed = platform::service<platform::Clock>().uptime() - self->m_pulseStart;
+    m_pulseTask = clock.every(1.0 / 30, weakly(*this, [](ShelfActionButton& button) {
+        const double elapsed = platform::service<platform::Clock>().uptime() - button.m_pulseStart;
         if (elapsed >= kPulseDuration) {
-            self->stopPulse();
+            button.stopPulse();
             return;
         }
-        self->m_pulseAlpha = pulseAlphaAt(elapsed);
-        self->update();
-    });
+        button.m_pulseAlpha = pulseAlphaAt(elapsed);
+        button.update();
+    }));
 }
 
 void ShelfActionButton::stopPulse()
@@ -204,9 +201,8 @@ void ShelfActionButton::mouseReleaseEvent(QMouseEvent* event)
     m_pressed = false;
     event->accept();
     update();
-    if (click && invoke) {
-        const auto action = invoke;
-        action();
+    if (click) {
+        Q_EMIT triggered();
     }
 }
 

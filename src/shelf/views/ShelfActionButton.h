@@ -35,10 +35,6 @@ public:
     std::optional<QString> customHelp;
     void applyHelp();
 
-    std::function<void()> invoke;
-    std::function<void()> onLongPress;
-    std::function<void()> onTriggerManageEcho;
-    std::function<void()> onClearManageEcho;
 
     // Effect scale about the centre; 1 at rest (near values snap to 1, tiny changes are ignored).
     void setFxScale(double scale);
@@ -63,6 +59,11 @@ public:
     RoundButtonLook look() const;
     QRectF overhangRect() const override;
     void paintOverhang(QPainter& painter) const override;
+
+Q_SIGNALS:
+    // A left click released inside the button.
+    void triggered();
+    void longPressed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "shelf/views/ShelfCordView.h"
 
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "skin/Motion.h"
@@ -59,12 +60,7 @@ void ShelfCordView::pluck(double x, double displacement)
     m_pluckAmplitude = displacement;
     m_pluckStart = clock().uptime();
     updateBand();
-    QPointer<ShelfCordView> self(this);
-    m_pluckTask = clock().every(kFrame, [self] {
-        if (self) {
-            self->pluckStep();
-        }
-    });
+    m_pluckTask = clock().every(kFrame, weakly(*this, [](ShelfCordView& cord) { cord.pluckStep(); }));
 }
 
 void ShelfCordView::pluckStep()
@@ -103,12 +99,7 @@ void ShelfCordView::startSnaps(const QList<HangerSnap>& snaps, bool ignoringRedu
     updateBand();
     if (m_snapTask == 0) {
         m_snapIgnoresReduceMotion = ignoringReduceMotion;
-        QPointer<ShelfCordView> self(this);
-        m_snapTask = clock().every(kFrame, [self] {
-            if (self) {
-                self->snapStep();
-            }
-        });
+        m_snapTask = clock().every(kFrame, weakly(*this, [](ShelfCordView& cord) { cord.snapStep(); }));
     }
 }
 

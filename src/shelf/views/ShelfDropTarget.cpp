@@ -135,7 +135,7 @@ void ShelfDropTarget::updateGlass()
     m_view.cord()->incomingDropTargeted = m_view.dropTargeted;
     m_view.cord()->update();
     m_view.dropGlass()->setTargeted(m_view.dropTargeted);
-    const bool shown = m_view.acceptingDrop && !m_view.collapsed();
+    const bool shown = m_view.acceptingDrop() && !m_view.collapsed();
     if (m_view.dropGlass()->isHidden() == shown) {
         m_view.dropGlass()->setVisible(shown);
     }
@@ -143,13 +143,13 @@ void ShelfDropTarget::updateGlass()
 
 void ShelfDropTarget::setAcceptingDrop(bool accepting)
 {
-    if (m_view.acceptingDrop == accepting) {
+    if (m_view.acceptingDrop() == accepting) {
         return;
     }
-    m_view.acceptingDrop = accepting;
+    m_view.m_acceptingDrop = accepting;
     for (FilmCard* card : m_view.cards()) {
         const bool wasSuppressed = card->suppressHover;
-        card->suppressHover = m_view.acceptingDrop || m_view.compacting;
+        card->suppressHover = m_view.acceptingDrop() || m_view.compacting;
         if (card->suppressHover && !wasSuppressed) {
             card->setHot(false, false);
             card->isPressedDown = false;
@@ -165,7 +165,7 @@ void ShelfDropTarget::setAcceptingDrop(bool accepting)
         m_view.effects().engine().beginPlusEnter(platform::service<platform::Clock>().uptime());
     }
     m_view.updateUsageHintVisibility();
-    m_view.statusPill()->setVisible(!m_view.collapsed() && !m_view.acceptingDrop && !m_view.statusPill()->stringValue.isEmpty());
+    m_view.statusPill()->setVisible(!m_view.collapsed() && !m_view.acceptingDrop() && !m_view.statusPill()->stringValue.isEmpty());
     m_view.setNeedsLayout();
     updateGlass();
     m_view.startEffects();

@@ -1,11 +1,13 @@
 #include "shelf/views/ShelfHandle.h"
 
 #include "foundation/Localized.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "shelf/views/HandleDrawing.h"
 #include "skin/Motion.h"
 
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -41,12 +43,7 @@ void ShelfHandle::pulseAccent()
     m_accentAlpha = 0.95;
     m_accentStart = clock.uptime();
     update();
-    QPointer<ShelfHandle> self(this);
-    m_accentTask = clock.every(1.0 / 30, [self] {
-        if (self) {
-            self->stepAccent();
-        }
-    });
+    m_accentTask = clock.every(1.0 / 30, weakly(*this, [](ShelfHandle& handle) { handle.stepAccent(); }));
 }
 
 void ShelfHandle::stepAccent()
@@ -137,29 +134,53 @@ QString ShelfHandle::hintText(std::optional<QPointF> point, bool ignoringZones) 
 void ShelfHandle::handleClick()
 {
     // In the selection bar a click acts on the zone it landed on; elsewhere it is the pill click.
+    clickZone(m_state.inSelectionState() ? zoneAt(mapFromGlobal(QCursor::pos()).toPointF()) : std::nullopt);
+}
+
+void ShelfHandle::clickZone(std::optional<HandleZone> zone)
+{
     if (!m_state.inSelectionState()) {
-        if (invoke) {
-            invoke();
-        }
+        Q_EMIT activated();
         return;
     }
-    const QPointF point = mapFromGlobal(QCursor::pos()).toPointF();
-    const auto zone = zoneAt(point);
-    std::function<void()> action;
     if (zone == HandleZone::stitchVertical) {
-        action = onStitchVertical;
+        Q_EMIT stitchVerticalRequested();
     } else if (zone == HandleZone::stitchHorizontal) {
-        action = onStitchHorizontal;
+        Q_EMIT stitchHorizontalRequested();
     } else if (zone == HandleZone::compare) {
-        action = onCompare;
+        Q_EMIT compareRequested();
     } else if (zone == HandleZone::airDrop) {
-        action = onAirDrop;
+        Q_EMIT airDropRequested();
     } else if (zone == HandleZone::exit) {
-        action = onClearComparison;
+        Q_EMIT clearComparisonRequested();
     }
-    if (action) {
-        action();
-    }
+}
+
+void ShelfHandle::setStackProviders(StackProvider everything, StackProvider chosen)
+{
+    m_stackProvider = std::move(everything);
+    m_selectedStackProvider = std::move(chosen);
+}
+
+QList<StackDragItem> ShelfHandle::stackForDragging(bool chosen) const
+{
+    const StackProvider& provider = chosen ? m_selectedStackProvider : m_stackProvider;
+    return provider ? provider() : QList<StackDragItem>();
+}
+
+bool ShelfHandle::offersStack(bool chosen) const
+{
+    return bool(chosen ? m_selectedStackProvider : m_stackProvider);
+}
+
+bool ShelfHandle::hearsHide() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&ShelfHandle::hideRequested));
+}
+
+bool ShelfHandle::hearsContextMenu() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&ShelfHandle::contextMenuRequested));
 }
 
 void ShelfHandle::paintHandle(QPainter& painter) const

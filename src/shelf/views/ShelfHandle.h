@@ -46,21 +46,33 @@ public:
     std::optional<HandleZone> hoveredZone;
     std::optional<HandleZone> pressedZone;
 
-    std::function<void()> invoke;
-    std::function<void()> onCompare;
-    std::function<void()> onStitchVertical;
-    std::function<void()> onStitchHorizontal;
-    std::function<void()> onAirDrop;
-    std::function<void()> onClearComparison;
-    std::function<void()> onHide;
-    std::function<void(QPointF)> onContextMenu;
-    // The stack drags: every film, or the chosen ones from the selection bar's grip. The state
-    // closures hear (true, no action) when a drag begins and (false, the drop's action) when it
-    // ends.
-    std::function<QList<StackDragItem>()> exportStackForDragging;
-    std::function<QList<StackDragItem>()> exportSelectedForDragging;
-    std::function<void(bool, Qt::DropActions)> onBatchDragState;
-    std::function<void(bool, Qt::DropActions)> onSelectedBatchDragState;
+    // What a stack drag carries: every film, or the chosen ones from the selection bar's grip.
+    using StackProvider = std::function<QList<StackDragItem>()>;
+    void setStackProviders(StackProvider everything, StackProvider chosen);
+    QList<StackDragItem> stackForDragging(bool chosen) const;
+    bool offersStack(bool chosen) const;
+
+    // Whether the long press and the context menu are heard: unheard, neither is offered.
+    bool hearsHide() const;
+    bool hearsContextMenu() const;
+    // Acts on a click: activated() outside select mode, else the zone's request under the
+    // pointer (the zone checks are the caller's).
+    void clickZone(std::optional<HandleZone> zone);
+
+Q_SIGNALS:
+    // A click outside select mode.
+    void activated();
+    void hideRequested();
+    void contextMenuRequested(QPointF globalPoint);
+    // The selection bar's zones.
+    void compareRequested();
+    void stitchVerticalRequested();
+    void stitchHorizontalRequested();
+    void airDropRequested();
+    void clearComparisonRequested();
+    // A stack drag began (true, no action) or ended (false, the drop's action).
+    void stackDragChanged(bool active, Qt::DropActions operation);
+    void selectedStackDragChanged(bool active, Qt::DropActions operation);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,6 +89,8 @@ private:
     double m_swellScale = 1;
     double m_accentStart = 0;
     quint64 m_accentTask = 0;
+    StackProvider m_stackProvider;
+    StackProvider m_selectedStackProvider;
 };
 
 } // namespace vq::shelf

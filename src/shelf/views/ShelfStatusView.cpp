@@ -1,6 +1,7 @@
 #include "shelf/views/ShelfStatusView.h"
 
 #include "foundation/Localized.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include "skin/Motion.h"
@@ -26,17 +27,12 @@ ShelfStatusView::~ShelfStatusView()
 void ShelfStatusView::triggerUndoEcho(std::optional<double> start)
 {
     removeEchoLayers();
-    if (!onUndo || reducedMotion() || width() <= 40 || height() <= 16 || !ellipsisBadgeCenter(look(), QSizeF(size()))) {
+    if (!m_offersUndo || reducedMotion() || width() <= 40 || height() <= 16 || !ellipsisBadgeCenter(look(), QSizeF(size()))) {
         return;
     }
     auto& clock = platform::service<platform::Clock>();
     m_echoStart = start.value_or(clock.uptime());
-    QPointer<ShelfStatusView> self(this);
-    m_echoTask = clock.every(1.0 / 60, [self] {
-        if (self) {
-            self->echoStep();
-        }
-    });
+    m_echoTask = clock.every(1.0 / 60, weakly(*this, [](ShelfStatusView& pill) { pill.echoStep(); }));
     echoStep();
 }
 
@@ -106,7 +102,7 @@ void ShelfStatusView::resizeEvent(QResizeEvent* event)
 
 StatusPillLook ShelfStatusView::look() const
 {
-    return {stringValue, showsEllipsisBadge, bool(onUndo), dark, hot, m_pressed};
+    return {stringValue, showsEllipsisBadge, m_offersUndo, dark, hot, m_pressed};
 }
 
 double ShelfStatusView::preferredWidth(double limit) const
@@ -117,10 +113,10 @@ double ShelfStatusView::preferredWidth(double limit) const
 void ShelfStatusView::updateAccessibility()
 {
     // Without an undo offer the pill is display only and every click reaches what lies behind.
-    setAttribute(Qt::WA_TransparentForMouseEvents, !onUndo);
-    setCursor(onUndo ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setAccessibleName(onUndo ? stringValue + QStringLiteral(" · ") + localized(QStringLiteral("撤销")) : stringValue);
-    if (!onUndo) {
+    setAttribute(Qt::WA_TransparentForMouseEvents, !m_offersUndo);
+    setCursor(m_offersUndo ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setAccessibleName(m_offersUndo ? stringValue + QStringLiteral(" · ") + localized(QStringLiteral("撤销")) : stringValue);
+    if (!m_offersUndo) {
         setPressed(false);
     }
 }
@@ -150,7 +146,7 @@ void ShelfStatusView::setPressed(bool pressed)
 
 void ShelfStatusView::mousePressEvent(QMouseEvent* event)
 {
-    if (!onUndo || event->button() != Qt::LeftButton) {
+    if (!m_offersUndo || event->button() != Qt::LeftButton) {
         FlippedView::mousePressEvent(event);
         return;
     }
@@ -160,7 +156,7 @@ void ShelfStatusView::mousePressEvent(QMouseEvent* event)
 
 void ShelfStatusView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!onUndo || !(event->buttons() & Qt::LeftButton)) {
+    if (!m_offersUndo || !(event->buttons() & Qt::LeftButton)) {
         FlippedView::mouseMoveEvent(event);
         return;
     }
@@ -176,9 +172,8 @@ void ShelfStatusView::mouseReleaseEvent(QMouseEvent* event)
     }
     event->accept();
     setPressed(false);
-    if (onUndo && rect().contains(event->position().toPoint())) {
-        const auto undo = onUndo;
-        undo();
+    if (m_offersUndo && rect().contains(event->position().toPoint())) {
+        Q_EMIT undoRequested();
     }
 }
 

@@ -23,7 +23,9 @@ public:
     bool dark = false;
     bool hot = false;
     bool pressed() const { return m_pressed; }
-    std::function<void()> onUndo;
+    // Whether the pill offers the undo: a click on it then sends undoRequested.
+    bool offersUndo() const { return m_offersUndo; }
+    void setUndoOffered(bool offered) { m_offersUndo = offered; }
 
     StatusPillLook look() const;
     // The pill's width for its text, at most limit.
@@ -43,6 +45,9 @@ public:
     QRectF overhangRect() const override;
     void paintOverhang(QPainter& painter) const override;
 
+Q_SIGNALS:
+    void undoRequested();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -60,6 +65,7 @@ private:
     double m_echoStart = 0;
     quint64 m_echoTask = 0;
     CachedPicture m_picture;
+    bool m_offersUndo = false;
 };
 
 } // namespace vq::shelf

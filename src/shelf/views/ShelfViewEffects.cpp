@@ -36,7 +36,7 @@ EffectsInputs ShelfViewEffects::inputs() const
 {
     EffectsInputs in;
     in.collapsed = m_view.collapsed();
-    in.acceptingDrop = m_view.acceptingDrop;
+    in.acceptingDrop = m_view.acceptingDrop();
     in.dropTargeted = m_view.dropTargeted;
     in.selectMode = m_view.selectMode();
     in.highlightUndo = m_view.manageButton()->highlightUndo;

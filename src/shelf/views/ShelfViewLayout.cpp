@@ -53,7 +53,7 @@ QList<QRectF> ShelfViewLayout::cardRestingFrames(double width) const
     }
     const double gaps = double(n - 1);
     double slot = 0;
-    if (m_view.acceptingDrop && width >= 440) {
+    if (m_view.acceptingDrop() && width >= 440) {
         slot = std::min(std::max(roundAway(0.21 * width), 126.0), 152.0) + kCardGap;
     }
     const double avail = std::max(32.0 * double(n), width - kRowInset - kCardGap * gaps - slot);
@@ -86,13 +86,13 @@ QList<QRectF> ShelfViewLayout::cardRestingFrames(double width) const
 double ShelfViewLayout::preferredWidth() const
 {
     if (m_view.cards().isEmpty()) {
-        return m_view.acceptingDrop ? 500 : 328;
+        return m_view.acceptingDrop() ? 500 : 328;
     }
     double width = kRowInset + kCardGap * double(m_view.cards().size() - 1);
     for (const FilmCard* card : m_view.cards()) {
         width += cardWidth(*card);
     }
-    if (m_view.acceptingDrop) {
+    if (m_view.acceptingDrop()) {
         width = std::max(width + 18 + 152 + 16, 520.0);
     }
     return width;
@@ -102,13 +102,13 @@ double ShelfViewLayout::preferredHeight(double width) const
 {
     const double top = m_view.fusedHeaderOffset() + kRowTop;
     if (m_view.cards().isEmpty()) {
-        return top + (m_view.acceptingDrop ? 136 : 52);
+        return top + (m_view.acceptingDrop() ? 136 : 52);
     }
     double tallest = 0;
     for (const QRectF& frame : cardRestingFrames(width)) {
         tallest = std::max(tallest, frame.height());
     }
-    if (m_view.acceptingDrop) {
+    if (m_view.acceptingDrop()) {
         tallest = std::max(tallest, 110.0);
     }
     return top + tallest + 44;
@@ -116,7 +116,7 @@ double ShelfViewLayout::preferredHeight(double width) const
 
 std::optional<QRectF> ShelfViewLayout::incomingSlotRect(double width) const
 {
-    if (!m_view.acceptingDrop) {
+    if (!m_view.acceptingDrop()) {
         return std::nullopt;
     }
     const double H = m_view.height();
@@ -139,7 +139,7 @@ std::optional<QRectF> ShelfViewLayout::incomingSlotRect(double width) const
 
 void ShelfViewLayout::layoutStatusPill()
 {
-    const bool undo = bool(m_view.statusPill()->onUndo);
+    const bool undo = m_view.statusPill()->offersUndo();
     const double pillHeight = undo ? 28 : 26;
     const double margin = undo ? 16 : 24;
     const double bottomInset = undo ? 36 : 35;
@@ -154,7 +154,7 @@ void ShelfViewLayout::layoutStatusPill()
 
 void ShelfViewLayout::beginRemovalSlots()
 {
-    if (m_view.removalSlots) {
+    if (m_view.removalSlots()) {
         return;
     }
     QHash<QUuid, QRectF> slots;
@@ -164,7 +164,7 @@ void ShelfViewLayout::beginRemovalSlots()
         }
         slots.insert(card->record().id, QRectF(card->geometry()));
     }
-    m_view.removalSlots = slots;
+    m_view.holdRemovalSlots(slots);
 }
 
 void ShelfViewLayout::place()
@@ -254,8 +254,8 @@ void ShelfViewLayout::place()
         for (qsizetype i = 0; i < m_view.cards().size() && i < frames.size(); ++i) {
             FilmCard* card = m_view.cards()[i];
             QRectF rect = frames[i];
-            if (m_view.removalSlots) {
-                rect = m_view.removalSlots->value(card->record().id, rect);
+            if (m_view.removalSlots()) {
+                rect = m_view.removalSlots()->value(card->record().id, rect);
             }
             card->restingFrame = rect;
             card->setGeometry(pixelRect(card->targetFrame()));

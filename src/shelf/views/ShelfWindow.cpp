@@ -58,9 +58,7 @@ bool ShelfWindow::handleKey(QKeyEvent* event)
         return false;
     }
     // Escape is consumed even when nobody listens.
-    if (onEscape) {
-        onEscape();
-    }
+    Q_EMIT escapePressed();
     return true;
 }
 
@@ -77,21 +75,17 @@ bool ShelfWindow::event(QEvent* event)
     const bool handled = FloatingWindow::event(event);
     switch (event->type()) {
     case QEvent::MouseMove:
-        if (!static_cast<QMouseEvent*>(event)->buttons() && onPointerMoved) {
-            onPointerMoved(static_cast<QMouseEvent*>(event)->position());
+        if (!static_cast<QMouseEvent*>(event)->buttons()) {
+            Q_EMIT pointerMoved(static_cast<QMouseEvent*>(event)->position());
         }
         break;
     case QEvent::Enter:
         grabEscape();
-        if (onPointerMoved) {
-            onPointerMoved(static_cast<QEnterEvent*>(event)->position());
-        }
+        Q_EMIT pointerMoved(static_cast<QEnterEvent*>(event)->position());
         break;
     case QEvent::Leave:
         releaseEscape();
-        if (onPointerMoved) {
-            onPointerMoved(mapFromGlobal(QCursor::pos()).toPointF());
-        }
+        Q_EMIT pointerMoved(mapFromGlobal(QCursor::pos()).toPointF());
         break;
     case QEvent::Hide:
         releaseEscape();
@@ -107,10 +101,9 @@ void ShelfWindow::grabEscape()
     if (m_escapeGrab || m_ignoresMouse || !makeEscapeGrabConnection) {
         return;
     }
-    const QPointer<ShelfWindow> self(this);
-    m_escapeGrab = platform::KeyGrab::grab(makeEscapeGrabConnection(), platform::kEscapeKeyCode, this, [self] {
-        if (self && self->isVisible() && self->onEscape) {
-            self->onEscape();
+    m_escapeGrab = platform::KeyGrab::grab(makeEscapeGrabConnection(), platform::kEscapeKeyCode, this, [this] {
+        if (isVisible()) {
+            Q_EMIT escapePressed();
         }
     });
     if (m_escapeGrab) {

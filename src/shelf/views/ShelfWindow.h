@@ -24,8 +24,6 @@ class ShelfWindow : public FloatingWindow {
 public:
     explicit ShelfWindow(QWidget* parent = nullptr);
 
-    std::function<void(QPointF)> onPointerMoved;  // window coordinates
-    std::function<void()> onEscape;
 
     bool allowKeyWindow = false;
     bool suppressCursorRectRefresh = false;
@@ -53,6 +51,13 @@ public:
     // Key handling, also reached by the window's key callbacks.
     bool handleKey(QKeyEvent* event);
     bool handleKeyEquivalent(QKeyEvent* event);
+
+Q_SIGNALS:
+    // The pointer moved over the panel with no button down, entered or left it (window
+    // coordinates).
+    void pointerMoved(QPointF point);
+    // Escape, pressed in the panel or grabbed while the pointer is over it.
+    void escapePressed();
 
 protected:
     bool event(QEvent* event) override;

@@ -136,7 +136,7 @@ void FilmShelfView::resolvePointerHover(std::optional<QPointF> p)
         }
     }
 
-    if (p && expanded && !acceptingDrop) {
+    if (p && expanded && !m_acceptingDrop) {
         if (top && m_handle->isVisible() && QRectF(m_handle->geometry()).contains(*p)
             && m_handle->isGripAt(*p - QPointF(m_handle->geometry().topLeft()))) {
             showCursor(QCursor(Qt::OpenHandCursor));
@@ -154,7 +154,7 @@ void FilmShelfView::resolvePointerHover(std::optional<QPointF> p)
             }
         }
     }
-    if (top && expanded && p && m_hint->isVisible() && m_hint->onUndo && QRectF(m_hint->geometry()).contains(*p)) {
+    if (top && expanded && p && m_hint->isVisible() && m_hint->offersUndo() && QRectF(m_hint->geometry()).contains(*p)) {
         showCursor(QCursor(Qt::PointingHandCursor));
         cursorBeforeHand.reset();
         return;

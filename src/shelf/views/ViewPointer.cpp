@@ -22,7 +22,7 @@ namespace {
 bool showsUndoChip(const FilmShelfView& view)
 {
     const ShelfStatusView* pill = view.statusPill();
-    return pill && pill->isVisible() && bool(pill->onUndo);
+    return pill && pill->isVisible() && pill->offersUndo();
 }
 
 template <class Visit>
@@ -45,7 +45,7 @@ void visitInteractiveRects(const FilmShelfView& view, Visit visit)
             visit(button->geometry());
         }
     }
-    if (view.capturePickerOpen) {
+    if (view.capturePickerOpen()) {
         for (const ShelfActionButton* button : view.captureOptionButtons()) {
             if (button && button->isVisible()) {
                 visit(button->geometry());
@@ -61,7 +61,7 @@ void visitInteractiveRects(const FilmShelfView& view, Visit visit)
 
 bool isInteractivePoint(const FilmShelfView& view, QPointF p)
 {
-    if (view.acceptingDrop && QRectF(view.rect()).contains(p)) {
+    if (view.acceptingDrop() && QRectF(view.rect()).contains(p)) {
         return true;
     }
     bool hit = false;
@@ -71,7 +71,7 @@ bool isInteractivePoint(const FilmShelfView& view, QPointF p)
 
 QList<QRect> interactiveRegion(const FilmShelfView& view)
 {
-    if (view.acceptingDrop) {
+    if (view.acceptingDrop()) {
         return {view.rect()};
     }
     QList<QRect> rects;
@@ -121,10 +121,10 @@ void FilmShelfView::showActionHint(const QString& text, const QRectF& target)
 void FilmShelfView::updateActionHint(QPointF p, double now)
 {
     const bool buttonDown = QGuiApplication::mouseButtons() != Qt::NoButton;
-    if (capturePickerOpen && buttonDown) {
+    if (m_capturePickerOpen && buttonDown) {
         return;
     }
-    if (m_collapsed || acceptingDrop || buttonDown) {
+    if (m_collapsed || m_acceptingDrop || buttonDown) {
         dismissActionHint();
         return;
     }
@@ -144,7 +144,7 @@ void FilmShelfView::updateActionHint(QPointF p, double now)
     }
     if (target) {
         m_hintedHandle = false;
-        const bool titleMode = capturePickerOpen
+        const bool titleMode = m_capturePickerOpen
                                && (target == m_longShot || target == m_captureOptionButtons[0]
                                    || target == m_captureOptionButtons[1]);
         if (m_hintedAction != target || m_hintStarted > now) {
@@ -188,7 +188,7 @@ void FilmShelfView::updateActionHint(QPointF p, double now)
 
 void FilmShelfView::wheelEvent(QWheelEvent* event)
 {
-    if (m_collapsed || acceptingDrop) {
+    if (m_collapsed || m_acceptingDrop) {
         FlippedView::wheelEvent(event);
         return;
     }

@@ -374,7 +374,7 @@ int main(int argc, char** argv)
         }
         // Where a drag should go: the slot, once the panel has taken its drop size on screen.
         QString dropMode = QStringLiteral("drop-mode 0");
-        if (view.acceptingDrop && controller->window().isVisible() && !view.collapsed()) {
+        if (view.acceptingDrop() && controller->window().isVisible() && !view.collapsed()) {
             if (const auto slot = view.incomingSlotRect(view.width())) {
                 const QRect r = slot->toAlignedRect();
                 const QPoint at = view.mapToGlobal(r.topLeft());

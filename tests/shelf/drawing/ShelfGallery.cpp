@@ -490,7 +490,7 @@ QImage shelfPage(bool dark)
     view.setCards(cards);
     view.setDarkAppearance(dark);
     view.setCollapsed(false);
-    view.setStatus(QStringLiteral("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), true, [] {});
+    view.setStatus(QStringLiteral("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), true, true);
     view.setUndoAvailable(true, std::nullopt);
     view.layoutShelf();
     view.setRecentCaptureHighlight(true);
