@@ -77,10 +77,10 @@ struct Shelf {
         }
         view.setCards(cards);
         view.setCollapsed(false);
-        view.setStatus(QStringLiteral("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), true, [] {});
+        view.setStatus(QStringLiteral("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), true, true);
         view.setUndoAvailable(true, std::nullopt);
-        view.acceptingDrop = true;
-        view.dropTargeted = true;
+        view.setAcceptingDrop(true);
+        view.setDropTargeted(true);
         view.startEffects();
         view.layoutShelf();
         view.setRecentCaptureHighlight(true);
