@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 #include <map>
 
 namespace vq::platform {
@@ -45,6 +47,9 @@ public:
     void startForeignDrag() { ++dragChanges; }
 
     bool observable = true;
+    // Where the pointer goes, unreported, while an observation starts: a motion the desktop
+    // delivers before it takes the watch.
+    std::optional<QPointF> movesWhileObserving;
     quint64 dragChanges = 0;
     bool fullScreen = false;
     bool frontmost = true;

@@ -42,6 +42,8 @@ public:
     // Calls handler on the main thread after the pointer moved or a button was pressed or released
     // anywhere, until the observation is destroyed; several events that arrive together make one
     // call. nullptr when observing is not possible. Nothing is read while no one observes.
+    // Motion before the observation starts is not reported; a state() read after this returns
+    // sees any motion the observation missed.
     virtual std::unique_ptr<Observation> observeActivity(std::function<void()> handler) = 0;
 
     // Lets the pointer reach window only inside region (window coordinates in points); clicks

@@ -106,6 +106,9 @@ std::unique_ptr<Pointer::Observation> FakePointer::observeActivity(std::function
     }
     const int key = m_nextHandler++;
     m_handlers->emplace(key, std::move(handler));
+    if (movesWhileObserving) {
+        moveTo(*std::exchange(movesWhileObserving, std::nullopt));
+    }
     return std::make_unique<Removal>(m_handlers, key, nullptr);
 }
 

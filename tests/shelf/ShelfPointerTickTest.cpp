@@ -226,6 +226,17 @@ TEST_F(PointerTick, RestingAwayFromTheTopGoesQuietThenSleepsUntilThePointerComes
     EXPECT_EQ(m_controller->currentTickInterval(), 0.08) << "woken, then the first tick finds the pointer near";
 }
 
+TEST_F(PointerTick, AMoveToTheTopJustBeforeTheTickSleepsStillReveals)
+{
+    storeImages(1);
+    open();
+    m_pointer->movesWhileObserving = QPointF(720, 900);
+    m_clock->advance(2.0);
+    EXPECT_FALSE(tick().isAsleep()) << "the move went unreported, and the pointer rests at the top";
+    m_clock->advance(0.4);
+    EXPECT_TRUE(revealed());
+}
+
 TEST_F(PointerTick, AClickInTheTopBandCollapsesAndBlocksTheRevealUntilThePointerLeaves)
 {
     storeImages(1);

@@ -143,11 +143,18 @@ void ShelfPointerTick::enterIdleWait()
     m_timer.cancel();
     m_interval = 0;
     m_lastIdleDragChangeCount = platform::service<platform::Pointer>().dragChangeCount();
-    m_idleWatch = platform::service<platform::Pointer>().observeActivity([this] { handleIdleWake(); });
+    auto& pointer = platform::service<platform::Pointer>();
+    m_idleWatch = pointer.observeActivity([this] { handleIdleWake(); });
     if (!m_idleWatch) {
         // Nothing can wake a sleeping tick here: stay on the quiet interval instead.
         m_timer.every(kQuietInterval, [this] { tick(); });
         m_interval = kQuietInterval;
+        return;
+    }
+    // A move between the last look and the watch's start reaches no one, and the pointer may rest
+    // at the top from then on: look once more, now that the watch is on.
+    if (pointer.state().location != m_lastTickPointer) {
+        handleIdleWake();
     }
 }
 
