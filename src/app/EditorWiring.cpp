@@ -15,6 +15,7 @@
 #include "shelf/store/PosterFile.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "foundation/OffMain.h"
 #include "foundation/ScreenLookup.h"
 #include "foundation/StandInImage.h"
 #include "platform/Screens.h"
@@ -23,8 +24,6 @@
 #include "skin/toolbar/KeyGlyphs.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace vq {
 
@@ -136,8 +135,8 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
     const quint64 opened = m_openings;
     const bool waited = !waiting.isNull();
     // The worker only decodes; the result comes back on the main thread while this object lives.
-    QtConcurrent::run(QThreadPool::globalInstance(), [path = opening.path] { return readPosterImage(path); })
-        .then(this, [this, guardedShelf, id, opened, waited, waiting, openOn, ready](const QImage& image) {
+    runOffMain(this, [path = opening.path] { return readPosterImage(path); },
+        [this, guardedShelf, id, opened, waited, waiting, openOn, ready](const QImage& image) {
             if (opened != m_openings) {
                 return;  // another window opened meanwhile
             }

@@ -8,13 +8,12 @@
 #include "editor/SensitiveText.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "foundation/OffMain.h"
 #include "foundation/PirkError.h"
 #include "platform/PlatformError.h"
 #include "platform/Services.h"
 #include "platform/TextRecognizer.h"
 
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace vq {
 
@@ -120,7 +119,7 @@ void SmartRedaction::start()
     auto cancellation = m_cancellation;
     auto recognize = m_recognize;
     using Found = std::optional<QList<QRectF>>;
-    QtConcurrent::run(QThreadPool::globalInstance(), [image, cancellation, recognize]() -> Found {
+    auto work = [image, cancellation, recognize]() -> Found {
         Found rects;
         try {
             rects = recognize(image, cancellation.get());
@@ -133,9 +132,9 @@ void SmartRedaction::start()
             qCWarning(lcEditor) << "recognition failed:" << error.what();
         }
         return rects;
-    })
-        // Back on the main thread; a gone editor drops the result.
-        .then(this, [this, operation, style](Found rects) { finish(operation, style, std::move(rects)); });
+    };
+    // Back on the main thread; a gone editor drops the result.
+    runOffMain(this, std::move(work), [this, operation, style](Found rects) { finish(operation, style, std::move(rects)); });
 }
 
 void SmartRedaction::finish(quint64 operation, MaskStyle style, std::optional<QList<QRectF>> rects)

@@ -8,6 +8,7 @@
 #include "editor/window/PreviewSurface.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "foundation/OffMain.h"
 #include "foundation/PirkError.h"
 #include "foundation/Weakly.h"
 #include "inspection/ColorLoupe.h"
@@ -22,8 +23,6 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <variant>
@@ -34,15 +33,6 @@ namespace {
 
 constexpr double kCopySuppress = 0.35;
 constexpr double kSelectAllSuppress = 0.25;
-
-// Runs work on the pool and hands its result to done on the receiver's thread, unless the
-// receiver is gone by then (the receiver is the continuation's context).
-template <class Result>
-void offMain(QObject* receiver, std::function<Result()> work, std::function<void(Result)> done)
-{
-    QtConcurrent::run(QThreadPool::globalInstance(), std::move(work))
-        .then(receiver, [done = std::move(done)](Result result) { done(std::move(result)); });
-}
 
 } // namespace
 
@@ -179,7 +169,7 @@ void EditorInspection::prepareSampler()
     const QImage image = m_host.displayed ? m_host.displayed() : QImage();
     const QUuid id = m_id;
     using Built = std::variant<std::shared_ptr<const PixelSampler>, QString>;
-    offMain<Built>(
+    runOffMain(
         this,
         [image]() -> Built {
             try {
@@ -431,7 +421,7 @@ void EditorInspection::recognize()
         }
         QMetaObject::invokeMethod(QCoreApplication::instance(), [applyPart, blocks] { applyPart(blocks); }, Qt::QueuedConnection);
     };
-    offMain<Read>(
+    runOffMain(
         this,
         [image, recognizer, languages, cancel, partRead]() -> Read {
             try {
