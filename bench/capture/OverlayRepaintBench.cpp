@@ -40,7 +40,7 @@ struct Fixture {
             windows.append(window);
         }
         auto model = std::make_unique<SelectionModel>(screen.image, false, windows, true, QSizeF(width, height), 1.0);
-        model->playSnapTick = [] {};
+        model->setSnapTick([] {});
         model->setRecordingMode(true);
         view = std::make_unique<SelectionView>(std::move(model));
         SelectionModel& m = view->model();

@@ -95,9 +95,7 @@ CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
     QTimer::singleShot(0, m_controller.get(), &CaptureController::prepareFullScreen);
     // The screen ruler's measurement and the screen colour picker's colour reach the clipboard
     // and the island's inspector.
-    m_area->onRulerMeasurement = [this](const platform::ScreenRef& screen, double w, double h, double d, double s) {
-        copyRulerMeasurement(screen, w, h, d, s);
-    };
+    connect(m_area.get(), &AreaCapture::rulerMeasured, this, &CaptureWiring::copyRulerMeasurement);
     m_colorPicker = std::make_unique<ScreenColorPicker>(*m_controller);
     connect(m_colorPicker.get(), &ScreenColorPicker::picked, this,
             [this](const SampleColor& colour, const platform::ScreenRef& screen) {
@@ -112,14 +110,17 @@ CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
     connect(m_colorPicker.get(), &ScreenColorPicker::failed, this,
             [](const QString& message) { shellAlertRunners().error(message); });
     // A picked window is read from its own pixmap while a compositor keeps one.
-    m_area->onRecordRegion = [recording = &app.recording()](const platform::ScreenRef& screen, const QRectF& rect) {
-        recording->startRecorder(screen, false, rect);
-    };
-    m_area->readWindowPixels = [](quint32 windowID) { return platform::service<platform::WindowPixmaps>().windowImage(windowID); };
-    m_area->onScrollCapture = [this](const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame,
-                                     std::optional<bool> windowShadow) {
-        m_app.scrolling().start(*m_controller, entry, rect, firstFrame, windowShadow);
-    };
+    connect(m_area.get(), &AreaCapture::recordRegionChosen, &app.recording(),
+            [recording = &app.recording()](const platform::ScreenRef& screen, const QRectF& rect) {
+                recording->startRecorder(screen, false, rect);
+            });
+    m_area->setWindowPixelsReader(
+        [](quint32 windowID) { return platform::service<platform::WindowPixmaps>().windowImage(windowID); });
+    connect(m_area.get(), &AreaCapture::scrollCaptureRequested, this,
+            [this](const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame,
+                   std::optional<bool> windowShadow) {
+                m_app.scrolling().start(*m_controller, entry, rect, firstFrame, windowShadow);
+            });
 
     // A capture in flight is abandoned when the session sleeps or locks, without a word.
     auto& session = platform::service<platform::SessionEvents>();

@@ -23,13 +23,13 @@ namespace vq {
 TimedCaptureWiring::TimedCaptureWiring(PirkApp& app, CaptureController& controller, CaptureHost& host)
     : m_app(app), m_timed(std::make_unique<TimedCapture>(controller, host, *this))
 {
-    m_timed->recordingExists = weaklyOr(app, false, [](PirkApp& a) { return a.peers().recording() != nullptr; });
-    m_timed->darkStyle = [] { return readSetting(standardDefaults(), shelf::ShelfSettings::darkCord); };
+    m_timed->setRecordingCheck(weaklyOr(app, false, [](PirkApp& a) { return a.peers().recording() != nullptr; }));
+    m_timed->setDarkStyleCheck([] { return readSetting(standardDefaults(), shelf::ShelfSettings::darkCord); });
     const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
     if (onX) {
-        m_timed->escapeHeld = [] { return platform::service<platform::HotKeys>().isKeyDown(platform::kEscapeKeyCode); };
+        m_timed->setEscapeCheck([] { return platform::service<platform::HotKeys>().isKeyDown(platform::kEscapeKeyCode); });
         // Asked for only without a compositor, away from the main thread.
-        m_timed->stagingBackground = [](const platform::ScreenRef& screen) -> QImage {
+        m_timed->setStagingBackgroundSource([](const platform::ScreenRef& screen) -> QImage {
             if (!screen) {
                 return {};
             }
@@ -41,7 +41,7 @@ TimedCaptureWiring::TimedCaptureWiring(PirkApp& app, CaptureController& controll
                 qCWarning(lcApp) << "no picture under the timed staging window:" << e.what();
                 return {};
             }
-        };
+        });
     }
 }
 

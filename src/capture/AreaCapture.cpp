@@ -8,11 +8,6 @@
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThreadPool>
-
-
 #include <cmath>
 
 namespace vq {
@@ -20,55 +15,62 @@ namespace vq {
 AreaCapture::AreaCapture(CaptureController& controller, QObject* parent)
     : QObject(parent), m_controller(controller), m_overlays(std::make_unique<SelectionOverlays>())
 {
-    m_overlays->onSelect = [this](int entry, std::optional<QRectF> rect) {
-        if (entry < 0 || entry >= m_entries.size()) {
-            return;
-        }
-        const CapturedScreen screen = m_entries[entry];
-        if (m_mode == CaptureMode::recordRegion && rect) {
-            closeOverlays();
-            if (onRecordRegion) {
-                onRecordRegion(screen.screen, *rect);
-            } else {
-                qCWarning(lcCapture) << "no recorder to take the region; capture ended";
-                m_controller.endCaptureOperation();
-            }
-            return;
-        }
-        finishRegionSelection(rect, screen, m_mode == CaptureMode::longShot);
-    };
-    m_overlays->onSelectWindow = [this](int entry, const TargetWindow& window, bool withShadow) {
-        if (entry < 0 || entry >= m_entries.size()) {
-            return;
-        }
-        const CapturedScreen screen = m_entries[entry];
-        if (m_mode == CaptureMode::recordRegion) {
-            closeOverlays();
-            if (onRecordRegion) {
-                onRecordRegion(screen.screen, window.frame);
-            } else {
-                m_controller.endCaptureOperation();
-            }
-            return;
-        }
-        if (m_mode == CaptureMode::longShot) {
-            finishWindowLongShot(window, screen, withShadow);
-            return;
-        }
-        finishWindowSelection(window, screen, withShadow);
-    };
-    m_overlays->onMeasurementFinished = [this](int entry, double w, double h, double d, double s) {
-        if (entry < 0 || entry >= m_entries.size()) {
-            return;
-        }
-        const platform::ScreenRef screen = m_entries[entry].screen;
-        closeOverlays();
-        m_controller.endCaptureOperation();
-        if (onRulerMeasurement) {
-            onRulerMeasurement(screen, w, h, d, s);
-        }
-    };
+    connect(m_overlays.get(), &SelectionOverlays::selected, this, &AreaCapture::selectRegion);
+    connect(m_overlays.get(), &SelectionOverlays::windowSelected, this, &AreaCapture::selectWindow);
+    connect(m_overlays.get(), &SelectionOverlays::measurementFinished, this, &AreaCapture::finishMeasurement);
     m_overlays->prepareWhenIdle();
+}
+
+void AreaCapture::selectRegion(int entry, std::optional<QRectF> rect)
+{
+    if (entry < 0 || entry >= m_entries.size()) {
+        return;
+    }
+    const CapturedScreen screen = m_entries[entry];
+    if (m_mode == CaptureMode::recordRegion && rect) {
+        closeOverlays();
+        if (hears(&AreaCapture::recordRegionChosen)) {
+            Q_EMIT recordRegionChosen(screen.screen, *rect);
+        } else {
+            qCWarning(lcCapture) << "no recorder to take the region; capture ended";
+            m_controller.endCaptureOperation();
+        }
+        return;
+    }
+    finishRegionSelection(rect, screen, m_mode == CaptureMode::longShot);
+}
+
+void AreaCapture::selectWindow(int entry, const TargetWindow& window, bool withShadow)
+{
+    if (entry < 0 || entry >= m_entries.size()) {
+        return;
+    }
+    const CapturedScreen screen = m_entries[entry];
+    if (m_mode == CaptureMode::recordRegion) {
+        closeOverlays();
+        if (hears(&AreaCapture::recordRegionChosen)) {
+            Q_EMIT recordRegionChosen(screen.screen, window.frame);
+        } else {
+            m_controller.endCaptureOperation();
+        }
+        return;
+    }
+    if (m_mode == CaptureMode::longShot) {
+        finishWindowLongShot(window, screen, withShadow);
+        return;
+    }
+    finishWindowSelection(window, screen, withShadow);
+}
+
+void AreaCapture::finishMeasurement(int entry, double width, double height, double distance, double scale)
+{
+    if (entry < 0 || entry >= m_entries.size()) {
+        return;
+    }
+    const platform::ScreenRef screen = m_entries[entry].screen;
+    closeOverlays();
+    m_controller.endCaptureOperation();
+    Q_EMIT rulerMeasured(screen, width, height, distance, scale);
 }
 
 AreaCapture::~AreaCapture() = default;
@@ -163,12 +165,12 @@ void AreaCapture::finishRegionSelection(std::optional<QRectF> rect, const Captur
         deliver(crop, localized(QStringLiteral("框选截图 {0} × {1}"), {crop.width(), crop.height()}));
         return;
     }
-    if (rect->height() < 120 || rect->width() < 80 || !onScrollCapture) {
+    if (rect->height() < 120 || rect->width() < 80 || !hears(&AreaCapture::scrollCaptureRequested)) {
         const QString text = localized(QStringLiteral("选区过小，已保留这一屏"));
         deliver(crop, text, text);
         return;
     }
-    onScrollCapture(kept, *rect, crop, std::nullopt);
+    Q_EMIT scrollCaptureRequested(kept, *rect, crop, std::nullopt);
 }
 
 void AreaCapture::finishWindowSelection(const TargetWindow& window, const CapturedScreen& entry, bool withShadow)
@@ -181,40 +183,24 @@ void AreaCapture::finishWindowSelection(const TargetWindow& window, const Captur
     const QRectF frame = kept.screen ? kept.screen->frame : QRectF();
     m_controller.setLastAnchor(globalAnchor(frame, visibleWindowRect(window, kept)));
     const QUuid operation = m_controller.captureOperationID();
-    QPointer<AreaCapture> self(this);
-    const WindowPixelsReader reader = readWindowPixels;
+    const WindowPixelsReader reader = m_readWindowPixels;
     // Reading, masking and shadowing a large window takes a while: off the main thread.
-    QThreadPool::globalInstance()->start([self, window, kept, withShadow, reader, operation] {
-        QImage image;
-        std::exception_ptr error;
-        try {
-            image = captureWindowImage(window, kept, withShadow, reader);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QObject* context = self ? static_cast<QObject*>(self.data()) : QCoreApplication::instance();
-        QMetaObject::invokeMethod(
-            context,
-            [self, image, error, operation] {
-                if (!self) {
-                    return;
+    m_controller.offMain<QImage>(
+        this, [window, kept, withShadow, reader] { return captureWindowImage(window, kept, withShadow, reader); },
+        [this, operation](QImage image, std::exception_ptr error) {
+            if (!m_controller.operationHolds(operation)) {
+                qCInfo(lcCapture) << "window capture of a finished operation dropped";
+                if (m_controller.cancelled() && m_controller.busy()) {
+                    m_controller.endCaptureOperation();
                 }
-                CaptureController& controller = self->m_controller;
-                if (!controller.operationHolds(operation)) {
-                    qCInfo(lcCapture) << "window capture of a finished operation dropped";
-                    if (controller.cancelled() && controller.busy()) {
-                        controller.endCaptureOperation();
-                    }
-                    return;
-                }
-                if (error) {
-                    controller.handleCaptureFailure(error);
-                    return;
-                }
-                self->deliver(image, localized(QStringLiteral("单窗口截图 {0} × {1}"), {image.width(), image.height()}));
-            },
-            Qt::QueuedConnection);
-    });
+                return;
+            }
+            if (error) {
+                m_controller.handleCaptureFailure(error);
+                return;
+            }
+            deliver(image, localized(QStringLiteral("单窗口截图 {0} × {1}"), {image.width(), image.height()}));
+        });
 }
 
 void AreaCapture::finishWindowLongShot(const TargetWindow& window, const CapturedScreen& entry, bool withShadow)
@@ -236,8 +222,8 @@ void AreaCapture::finishWindowLongShot(const TargetWindow& window, const Capture
         return;
     }
     m_controller.setLastAnchor(globalAnchor(frame, rect));
-    if (rect.height() >= 120 && rect.width() >= 80 && onScrollCapture) {
-        onScrollCapture(kept, rect, crop, withShadow);
+    if (rect.height() >= 120 && rect.width() >= 80 && hears(&AreaCapture::scrollCaptureRequested)) {
+        Q_EMIT scrollCaptureRequested(kept, rect, crop, withShadow);
         return;
     }
     QImage image = crop;

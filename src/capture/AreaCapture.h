@@ -5,6 +5,7 @@
 #include "capture/window/WindowCapture.h"
 
 #include <QImage>
+#include <QMetaMethod>
 #include <QObject>
 #include <QRectF>
 
@@ -20,7 +21,7 @@ class SelectionOverlays;
 // The selection overlay's side of a capture: it covers the frozen displays with the overlays
 // and turns their results into captures. An area is cropped from the frozen picture at the
 // display's pixel-per-point ratio and delivered; a picked window is captured on its own. Long shots,
-// recordings and ruler measurements go to the handlers of the flows that own them.
+// recordings and ruler measurements leave as signals to the flows that own them.
 class AreaCapture : public QObject {
     Q_OBJECT
 public:
@@ -33,18 +34,6 @@ public:
     bool overlaysOpen() const;
     SelectionOverlays& overlays() { return *m_overlays; }
 
-    // A long-shot region large enough to scroll (rect in the overlay's top-down points, the
-    // cropped first frame; for a picked window, whether its long image is styled with a shadow).
-    // Unset: the first frame is delivered as it is.
-    std::function<void(const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame,
-                       std::optional<bool> windowShadow)>
-        onScrollCapture;
-    // A recording region or window frame chosen (top-down points on that screen).
-    std::function<void(const platform::ScreenRef& screen, const QRectF& rect)> onRecordRegion;
-    // A ruler measurement (pixels) to copy and announce.
-    std::function<void(const platform::ScreenRef& screen, double width, double height, double distance, double scale)>
-        onRulerMeasurement;
-
     void finishRegionSelection(std::optional<QRectF> rect, const CapturedScreen& entry, bool isLongShot);
     // A picked window is captured on its own (styled, with a shadow unless withShadow is false).
     void finishWindowSelection(const TargetWindow& window, const CapturedScreen& entry, bool withShadow = true);
@@ -52,7 +41,7 @@ public:
     // delivered as one styled frame when it is too small to scroll (or nothing takes it).
     void finishWindowLongShot(const TargetWindow& window, const CapturedScreen& entry, bool withShadow);
     // Reads a window's own pixels (set by the shell when the desktop can); unset: cut from the picture.
-    WindowPixelsReader readWindowPixels;
+    void setWindowPixelsReader(WindowPixelsReader reader) { m_readWindowPixels = std::move(reader); }
 
     // The pixels of rect (top-down points) in a display picture of screenSize points: the
     // integral rect of rect scaled by picture size / screen size. Null when nothing is left.
@@ -60,13 +49,34 @@ public:
     // rect (top-down points on a display whose y-up global frame is screenFrame) in y-up global points.
     static QRectF globalAnchor(const QRectF& screenFrame, const QRectF& rect);
 
+Q_SIGNALS:
+    // A long-shot region large enough to scroll (rect in the overlay's top-down points, the
+    // cropped first frame; for a picked window, whether its long image is styled with a shadow).
+    // Unheard: the first frame is delivered as it is.
+    void scrollCaptureRequested(const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame,
+                                std::optional<bool> windowShadow);
+    // A recording region or window frame chosen (top-down points on that screen). Unheard: the
+    // operation ends.
+    void recordRegionChosen(const platform::ScreenRef& screen, const QRectF& rect);
+    // A ruler measurement (pixels) to copy and announce.
+    void rulerMeasured(const platform::ScreenRef& screen, double width, double height, double distance, double scale);
+
 private:
+    template <class Signal>
+    bool hears(Signal signal) const
+    {
+        return isSignalConnected(QMetaMethod::fromSignal(signal));
+    }
+    void selectRegion(int entry, std::optional<QRectF> rect);
+    void selectWindow(int entry, const TargetWindow& window, bool withShadow);
+    void finishMeasurement(int entry, double width, double height, double distance, double scale);
     void deliver(const QImage& image, const QString& caption, std::optional<QString> toast = std::nullopt);
 
     CaptureController& m_controller;
     std::unique_ptr<SelectionOverlays> m_overlays;
     QList<CapturedScreen> m_entries;
     CaptureMode m_mode = CaptureMode::region;
+    WindowPixelsReader m_readWindowPixels;
 };
 
 } // namespace vq

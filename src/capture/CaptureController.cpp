@@ -12,6 +12,7 @@
 #include "foundation/PermissionError.h"
 #include "foundation/PirkError.h"
 #include "foundation/Png.h"
+#include "foundation/Weakly.h"
 #include "foundation/ScreenLookup.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
@@ -25,7 +26,6 @@
 #include "skin/menu/PirkPopup.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QThreadPool>
 
 namespace vq {
@@ -122,17 +122,10 @@ void CaptureController::startCapture(CaptureMode mode)
 void CaptureController::clearScreen(const std::function<void()>& hide, std::function<void()> proceed,
                                      std::function<void(std::exception_ptr)> refused)
 {
-    QPointer<CaptureController> self(this);
-    std::function<void()> go = [self, proceed = std::move(proceed)] {
-        if (self) {
-            proceed();
-        }
-    };
-    std::function<void()> stop = [self, refused = std::move(refused)] {
-        if (!self) {
-            return;
-        }
-        self->pictureTaken();
+    // The clearance is the controller's own: its wait goes with it.
+    std::function<void()> go = std::move(proceed);
+    std::function<void()> stop = [this, refused = std::move(refused)] {
+        pictureTaken();
         if (refused) {
             refused(std::make_exception_ptr(PirkError(localized(QStringLiteral(
                 "窗口管理器没有及时收起 Vorquell 的窗口，为免把它们拍进去，这次没有截图。")))));
@@ -158,7 +151,7 @@ void CaptureController::clearScreen(const std::function<void()>& hide, std::func
         },
         go, stop);
     if (!waits) {
-        platform::service<platform::Clock>().after(0.0, go);
+        platform::service<platform::Clock>().after(0.0, weakly(*this, [go](CaptureController&) { go(); }));
     }
 }
 
@@ -200,21 +193,23 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
         auto png = std::make_shared<CapturePNGHandOff>(toClipboard ? platform::sharedService<platform::Clipboard>()
                                                                    : nullptr);
         m_pngHandOff = png;
-        QPointer<CaptureController> self(this);
+        // The encoding's end reaches the main thread as the picture does, and nothing once the
+        // controller is gone.
+        auto encoded = promiseTo<bool>(this, [png](bool) { png->finish(); });
         const OffMainRunner runner = m_offMain;
         offMain<QImage>(
-            [capture, screen, rule, png, runner, self] {
+            [capture, screen, rule, png, runner, encoded] {
                 QImage image = captureScreenImage(*capture, *screen, std::nullopt, rule);
-                runner([image, png, self] {
-                    std::optional<QByteArray> encoded;
+                runner([image, png, encoded] {
+                    std::optional<QByteArray> encoding;
                     try {
-                        encoded = pngData(image);
+                        encoding = pngData(image);
                     } catch (const std::exception& e) {
                         qCWarning(lcCapture) << "PNG encoding failed, delivery encodes again:" << e.what();
                     }
-                    png->encoded(std::move(encoded));
-                    QObject* context = self ? static_cast<QObject*>(self.data()) : QCoreApplication::instance();
-                    QMetaObject::invokeMethod(context, [png] { png->finish(); }, Qt::QueuedConnection);
+                    png->encoded(std::move(encoding));
+                    encoded->addResult(true);
+                    encoded->finish();
                 });
                 return image;
             },
@@ -401,25 +396,22 @@ void CaptureController::finishFullScreenCapture(const platform::ScreenRef& scree
     m_flash->flashFullScreenMarquee(screen);
     playFeedback(FeedbackEvent::capture);
     m_lastAnchor = screen->frame;
-    QPointer<CaptureController> self(this);
-    png->whenFinished([self, image, operation, png](CapturePNGHandOff::Outcome outcome) {
-        if (!self) {
+    // The hand-off is the running capture's; its end arrives through the controller's own watcher.
+    png->whenFinished([this, image, operation, handOff = png.get()](CapturePNGHandOff::Outcome outcome) {
+        if (m_pngHandOff.get() == handOff) {
+            m_pngHandOff.reset();
+        }
+        if (!checkOperation(operation, false)) {
             return;
         }
-        if (self->m_pngHandOff == png) {
-            self->m_pngHandOff.reset();
-        }
-        if (!self->checkOperation(operation, false)) {
-            return;
-        }
-        qCDebug(lcCapture) << "full-screen PNG encoded after" << self->m_sinceStart.elapsed() << "ms";
+        qCDebug(lcCapture) << "full-screen PNG encoded after" << m_sinceStart.elapsed() << "ms";
         CaptureDelivery delivery;
         delivery.image = image;
         delivery.caption = localized(QStringLiteral("全屏截图 {0} × {1}"), {image.width(), image.height()});
         delivery.encodedPNG = std::move(outcome.png);
         delivery.onPasteboard = outcome.onClipboard;
         delivery.soundAlreadyPlayed = true;
-        self->deliverCapture(delivery);
+        deliverCapture(delivery);
     });
 }
 
@@ -600,19 +592,16 @@ void CaptureController::finishDelivery(const CaptureDelivery& delivery, const st
     // Reported only once the record is on disk: a power cut before that could take back a
     // capture already confirmed. The clipboard has had it all along.
     const std::optional<FilmStore::AppendOutcome> outcome = store.lastAppendOutcome();
-    QPointer<CaptureController> self(this);
-    store.whenKept([self, delivery, png, id, thumbnail = written.thumbnail, outcome, pasteboardFailed, anchor](bool kept) {
-        if (!self) {
-            return;
-        }
+    store.whenKept(weakly(*this, [delivery, png, id, thumbnail = written.thumbnail, outcome, pasteboardFailed,
+                                  anchor](CaptureController& controller, bool kept) {
         if (!kept) {
             CaptureDelivery unkept = delivery;
             unkept.encodedPNG = png;
-            self->keepCaptureTheShelfRefused(unkept, pasteboardFailed, anchor);
+            controller.keepCaptureTheShelfRefused(unkept, pasteboardFailed, anchor);
             return;
         }
-        self->announceStored(delivery, id, thumbnail, outcome, pasteboardFailed, anchor);
-    });
+        controller.announceStored(delivery, id, thumbnail, outcome, pasteboardFailed, anchor);
+    }));
 }
 
 void CaptureController::announceStored(const CaptureDelivery& delivery, const QUuid& id, const QImage& thumbnail,

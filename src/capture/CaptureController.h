@@ -7,15 +7,16 @@
 #include "capture/DisplayCapture.h"
 #include "shelf/store/FilmStore.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QObject>
-#include <QPointer>
+#include <QPromise>
 #include <QUuid>
 
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace vq {
@@ -113,14 +114,30 @@ public:
     bool operationHolds(const QUuid& operation) const;
 
     // Runs work through the off-main runner and hands its result (or what it threw) to done on
-    // the main thread, unless the controller is gone by then.
+    // the receiver's thread, always later through its event loop, and never once the receiver
+    // is gone. The receiver is the controller unless given.
     template <class Result>
-    void offMain(std::function<Result()> work, std::function<void(Result, std::exception_ptr)> done);
+    void offMain(QObject* receiver, std::function<Result()> work, std::function<void(Result, std::exception_ptr)> done);
+    template <class Result>
+    void offMain(std::function<Result()> work, std::function<void(Result, std::exception_ptr)> done)
+    {
+        offMain<Result>(this, std::move(work), std::move(done));
+    }
 
     // The thumbnail of the island's captured-actions panel: the centred square, at most 96 px.
     static QImage islandThumbnail(const QImage& image);
 
 private:
+    template <class Result>
+    struct OffMainOutcome {
+        Result result{};
+        std::exception_ptr error;
+    };
+    // A promise for work off the main thread to fulfil: its result reaches done as offMain's does.
+    // Dropped unfulfilled, it reaches nothing.
+    template <class Result>
+    static std::shared_ptr<QPromise<Result>> promiseTo(QObject* receiver, std::function<void(Result)> done);
+
     void runCaptureTask(CaptureMode mode, const QUuid& operation);
     bool checkOperation(const QUuid& operation, bool restoreCursor);
     // Keeps the running operation's PNG off the clipboard; false when it is already on its way.
@@ -162,26 +179,40 @@ private:
 };
 
 template <class Result>
-void CaptureController::offMain(std::function<Result()> work, std::function<void(Result, std::exception_ptr)> done)
+std::shared_ptr<QPromise<Result>> CaptureController::promiseTo(QObject* receiver, std::function<void(Result)> done)
 {
-    QPointer<CaptureController> self(this);
-    m_offMain([self, work = std::move(work), done = std::move(done)]() mutable {
-        Result result{};
-        std::exception_ptr error;
-        try {
-            result = work();
-        } catch (...) {
-            error = std::current_exception();
+    // The watcher lives on the receiver's thread and goes with it: Qt posts the result to it, and
+    // a watcher deleted first takes itself off the future under the future's own lock.
+    auto promise = std::make_shared<QPromise<Result>>();
+    auto* watcher = new QFutureWatcher<Result>(receiver);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, receiver, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        const QFuture<Result> future = watcher->future();
+        // A promise dropped before its work ran is cancelled and holds nothing.
+        if (!future.isCanceled() && future.resultCount() > 0) {
+            done(future.result());
         }
-        QObject* context = self ? static_cast<QObject*>(self.data()) : QCoreApplication::instance();
-        QMetaObject::invokeMethod(
-            context,
-            [self, done = std::move(done), result = std::move(result), error]() mutable {
-                if (self) {
-                    done(std::move(result), error);
-                }
-            },
-            Qt::QueuedConnection);
+    });
+    promise->start();
+    watcher->setFuture(promise->future());
+    return promise;
+}
+
+template <class Result>
+void CaptureController::offMain(QObject* receiver, std::function<Result()> work,
+                                std::function<void(Result, std::exception_ptr)> done)
+{
+    auto promise = promiseTo<OffMainOutcome<Result>>(
+        receiver, [done = std::move(done)](OffMainOutcome<Result> outcome) { done(std::move(outcome.result), outcome.error); });
+    m_offMain([promise, work = std::move(work)] {
+        OffMainOutcome<Result> outcome;
+        try {
+            outcome.result = work();
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        promise->addResult(std::move(outcome));
+        promise->finish();
     });
 }
 

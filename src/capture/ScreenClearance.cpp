@@ -93,14 +93,11 @@ bool ScreenClearance::clear(const std::function<void()>& hide, std::function<voi
     }
     m_watch = std::move(watch);
     qCDebug(lcCapture) << "waiting for own windows to leave the screen";
-    const QPointer<ScreenClearance> self(this);
-    m_watch->whenWithdrawn(hidden, kBounds, [self, proceed = std::move(proceed), refused = std::move(refused)](
+    // The watch is this object's own and drops its callback when it goes.
+    m_watch->whenWithdrawn(hidden, kBounds, [this, proceed = std::move(proceed), refused = std::move(refused)](
                                                 platform::WithdrawalOutcome outcome) {
-        if (!self) {
-            return;
-        }
         // The watch is let go once this call has returned: it is still running it.
-        std::shared_ptr<platform::WindowWithdrawal::Watch> finished(self->m_watch.release());
+        std::shared_ptr<platform::WindowWithdrawal::Watch> finished(m_watch.release());
         QTimer::singleShot(0, QCoreApplication::instance(), [finished] {});
         if (outcome.complete) {
             qCDebug(lcCapture) << "own windows off the screen after" << qRound(outcome.waitedSeconds * 1000) << "ms";

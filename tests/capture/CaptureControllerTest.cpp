@@ -257,6 +257,32 @@ TEST_F(Capture, FullScreenDeliversTheDisplayUnderThePointer)
     EXPECT_FALSE(shelf.suspended);
 }
 
+// Work off the main thread can outlast the controller (a quit during a capture): what it hands
+// back then reaches nothing, be it a picture, its PNG or a store write.
+TEST_F(Capture, ResultsArrivingAfterTheControllerIsGoneReachNothing)
+{
+    QList<std::function<void()>> jobs;
+    auto gone = std::make_unique<CaptureController>(host, DeliveryTargets{&shelf, &toast, &island, &editor});
+    gone->setOffMainRunner([&jobs](std::function<void()> job) { jobs.append(std::move(job)); });
+    gone->flash().setPanelFactory([](auto...) { return std::make_unique<NullPanel>(); });
+    gone->deliverCapture(delivery());
+    gone->startCapture(CaptureMode::full);
+    settle();
+    ASSERT_EQ(jobs.size(), 2) << "the store write and the picture";
+    gone.reset();
+    int ran = 0;
+    while (!jobs.isEmpty()) {
+        jobs.takeFirst()();
+        ++ran;
+        settle();
+    }
+    EXPECT_EQ(ran, 3) << "the picture's PNG too";
+    EXPECT_TRUE(shelf.filmStore.records().isEmpty());
+    EXPECT_TRUE(shelf.cards.isEmpty());
+    EXPECT_TRUE(toast.shown.isEmpty());
+    EXPECT_TRUE(editor.opened.isEmpty());
+}
+
 TEST_F(Capture, SecondRequestWhileBusyAndColourPickingAreIgnored)
 {
     controller.startCapture(CaptureMode::full);

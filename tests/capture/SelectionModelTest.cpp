@@ -92,30 +92,31 @@ struct Overlay {
                      QSizeF size = {1440, 900}, double scale = 1.0)
         : model(QImage(), mode == Mode::longShot, std::move(windows), allowWindows, size, scale)
     {
-        model.makeDetector = [this](const QImage&, QSizeF) -> std::unique_ptr<SelectionDetector> {
+        model.setDetectorFactory([this](const QImage&, QSizeF) -> std::unique_ptr<SelectionDetector> {
             if (!withDetector) {
                 return nullptr;
             }
             auto d = std::make_unique<FakeDetector>(detector);
             d->released = &released;
             return d;
-        };
-        model.playSnapTick = [this] { ++r.ticks; };
-        model.measureLabelText = [](const QString& text, double) { return 7.0 * text.size(); };
-        model.copyText = [this](const QString& text) {
+        });
+        model.setSnapTick([this] { ++r.ticks; });
+        model.setLabelMeasure([](const QString& text, double) { return 7.0 * text.size(); });
+        model.setTextCopier([this](const QString& text) {
             copied = text;
             return true;
-        };
-        model.onSelect = [this](std::optional<QRectF> rect) {
+        });
+        QObject::connect(&model, &SelectionModel::selected, [this](std::optional<QRectF> rect) {
             ++r.selects;
             r.selected = rect;
-        };
-        model.onSelectWindow = [this](const TargetWindow& w, bool shadow) { r.windows.append({w.windowID, shadow}); };
-        model.onToggleWindowMode = [this](bool on) { r.toggles.append(on); };
-        model.onMeasurementFinished = [this](double w, double h, double d, double s) {
+        });
+        QObject::connect(&model, &SelectionModel::windowSelected,
+                         [this](const TargetWindow& w, bool shadow) { r.windows.append({w.windowID, shadow}); });
+        QObject::connect(&model, &SelectionModel::windowModeToggled, [this](bool on) { r.toggles.append(on); });
+        QObject::connect(&model, &SelectionModel::measurementFinished, [this](double w, double h, double d, double s) {
             r.measurements.append({w, h, d, s});
-        };
-        model.onChanged = [this] { ++r.changes; };
+        });
+        QObject::connect(&model, &SelectionModel::appearanceChanged, [this] { ++r.changes; });
         model.setRecordingMode(mode == Mode::recording);
         model.setMeasurementMode(mode == Mode::measurement);
     }

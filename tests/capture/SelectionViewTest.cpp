@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,46 @@ TEST(SelectionOverlaysWindows, AreKeptAndShowTheNextCapturesPicture)
     EXPECT_NE(overlays.views().value(0), first);
 }
 
+// A kept window reports to each capture it serves once: its input is heard once however many
+// captures it showed.
+TEST(SelectionOverlaysWindows, AKeptWindowReportsOnceToEachCapture)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> guard(clock);
+    QScreen* qscreen = QGuiApplication::primaryScreen();
+    ASSERT_NE(qscreen, nullptr);
+    auto info = std::make_shared<platform::ScreenInfo>();
+    info->frame = QRectF(QPointF(0, 0), QSizeF(qscreen->geometry().size()));
+    info->qscreen = qscreen;
+    CapturedScreen entry;
+    entry.screen = info;
+    entry.image = patterned(qscreen->geometry().size());
+    SelectionOverlays overlays;
+    int cancels = 0;
+    QObject::connect(&overlays, &SelectionOverlays::selected, [&](int, std::optional<QRectF> rect) {
+        EXPECT_FALSE(rect.has_value());
+        ++cancels;
+    });
+    SelectionView* kept = nullptr;
+    for (int capture = 1; capture <= 3; ++capture) {
+        ASSERT_TRUE(overlays.present({entry}, CaptureMode::region));
+        SelectionView* view = overlays.views().value(0);
+        ASSERT_NE(view, nullptr);
+        if (kept) {
+            EXPECT_EQ(view, kept) << "the window is the one kept";
+        }
+        kept = view;
+        QWindow* window = view->windowHandle();
+        ASSERT_NE(window, nullptr);
+        // A right click cancels: one report per click.
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(40, 30), QPointF(40, 30), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QGuiApplication::sendEvent(window, &press);
+        EXPECT_EQ(cancels, capture);
+        overlays.close();
+    }
+}
+
 // The windows made ahead at launch are the ones the first capture shows: mapped only then, one per
 // display; after a display change the old display's window goes and the new one gets its own.
 TEST(SelectionOverlaysWindows, PreparedAheadServeTheFirstCapture)
@@ -375,7 +416,7 @@ TEST(SelectionOverlaysPrecision, DeliversTheOutlinedDevicePixelsAtEveryScale)
         entry.image = patterned((QSizeF(points) * scale).toSize());
         SelectionOverlays overlays;
         std::optional<QRectF> chosen;
-        overlays.onSelect = [&](int, std::optional<QRectF> rect) { chosen = rect; };
+        QObject::connect(&overlays, &SelectionOverlays::selected, [&](int, std::optional<QRectF> rect) { chosen = rect; });
         ASSERT_TRUE(overlays.present({entry}, CaptureMode::region));
         SelectionView* view = overlays.views().value(0);
         ASSERT_NE(view, nullptr);

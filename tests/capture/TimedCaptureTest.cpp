@@ -106,7 +106,7 @@ protected:
                 job();
             }
         });
-        timed.escapeHeld = [this] { return escapeDown; };
+        timed.setEscapeCheck([this] { return escapeDown; });
     }
 
     void advance(double seconds)
@@ -370,7 +370,7 @@ TEST_F(TimedCaptureFlow, NothingStartsWhileAnotherCaptureOrARecordingRuns)
     timed.beginTimedCapture();
     EXPECT_FALSE(timed.isStaging());
     controller.endCaptureOperation();
-    timed.recordingExists = [] { return true; };
+    timed.setRecordingCheck([] { return true; });
     timed.beginTimedCapture();
     EXPECT_FALSE(timed.isStaging());
 }
@@ -380,10 +380,10 @@ TEST_F(TimedCaptureFlow, WithoutACompositorStagingShowsOverAPictureTakenOffTheMa
     auto compositing = std::make_shared<p::FakeCompositing>();
     p::ScopedService<p::Compositing> compositingGuard{compositing};
     QList<quint32> grabbed;
-    timed.stagingBackground = [&grabbed](const p::ScreenRef& screen) {
+    timed.setStagingBackgroundSource([&grabbed](const p::ScreenRef& screen) {
         grabbed.append(screenDisplayID(screen));
         return pattern({1440, 900});
-    };
+    });
     holdJobs = true;
     const auto runHeld = [this] {
         for (auto& job : std::exchange(heldJobs, {})) {

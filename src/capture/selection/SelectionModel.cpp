@@ -45,9 +45,9 @@ SelectionModel::SelectionModel(QImage image, bool longShot, QList<TargetWindow> 
       m_baseMode(longShot ? SelectionMode::longShot : SelectionMode::region), m_mode(m_baseMode), m_windows(std::move(windows)),
       m_allowWindowCapture(allowWindowCapture), m_size(size), m_scale(scale)
 {
-    makeDetector = [](const QImage& image, QSizeF size) { return makeRulerSelectionDetector(image, size); };
-    playSnapTick = [] { AppFeedback::shared().lightHapticTick(); };
-    copyText = [](const QString& text) {
+    m_makeDetector = [](const QImage& image, QSizeF size) { return makeRulerSelectionDetector(image, size); };
+    m_playSnapTick = [] { AppFeedback::shared().lightHapticTick(); };
+    m_copyText = [](const QString& text) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (!clipboard) {
             return false;
@@ -63,22 +63,22 @@ SelectionModel::~SelectionModel() = default;
 void SelectionModel::changed()
 {
     updateLayers();
-    if (onChanged && !m_reset) {
-        onChanged();
+    if (!m_reset) {
+        Q_EMIT appearanceChanged();
     }
 }
 
 void SelectionModel::reportSelect(std::optional<QRectF> rect)
 {
-    if (onSelect && !m_reset) {
-        onSelect(rect);
+    if (!m_reset) {
+        Q_EMIT selected(rect);
     }
 }
 
 void SelectionModel::reportMeasurement(double width, double height, double distance)
 {
-    if (onMeasurementFinished && !m_reset) {
-        onMeasurementFinished(width, height, distance, m_scale);
+    if (!m_reset) {
+        Q_EMIT measurementFinished(width, height, distance, m_scale);
     }
 }
 
@@ -222,8 +222,8 @@ void SelectionModel::commitRecordingSelection()
 
 SelectionDetector* SelectionModel::ensureBoxDetector()
 {
-    if (!m_detector && !m_reset && makeDetector) {
-        m_detector = makeDetector(m_image, m_size);
+    if (!m_detector && !m_reset && m_makeDetector) {
+        m_detector = m_makeDetector(m_image, m_size);
     }
     return m_detector.get();
 }
@@ -267,8 +267,8 @@ void SelectionModel::setMagneticSnap(std::optional<double> x, std::optional<doub
     const bool engages = (x && x != magneticSnapX) || (y && y != magneticSnapY);
     magneticSnapX = x;
     magneticSnapY = y;
-    if (engages && playSnapTick) {
-        playSnapTick();
+    if (engages && m_playSnapTick) {
+        m_playSnapTick();
     }
 }
 
@@ -407,8 +407,8 @@ void SelectionModel::mouseEntered(QPointF p)
 {
     if (measurementMode()) {
         rulerPointer = p;
-        if (onWantsKey && !m_reset) {
-            onWantsKey();
+        if (!m_reset) {
+            Q_EMIT keyWanted();
         }
         if (windowCaptureMode()) {
             updateHoveredWindow(p);
@@ -416,14 +416,14 @@ void SelectionModel::mouseEntered(QPointF p)
             changed();
         }
     } else if (windowCaptureMode()) {
-        if (onWantsKey && !m_reset) {
-            onWantsKey();
+        if (!m_reset) {
+            Q_EMIT keyWanted();
         }
         updateHoveredWindow(p);
     } else if (recordingMode()) {
         rulerPointer = p;
-        if (onWantsKey && !m_reset) {
-            onWantsKey();
+        if (!m_reset) {
+            Q_EMIT keyWanted();
         }
     }
 }
@@ -676,14 +676,14 @@ void SelectionModel::mouseUp(QPointF p, OverlayModifiers modifiers)
         rulerPointer = p;
         updateHoveredWindow(p);
         if (!measurementMode()) {
-            if (hoveredWindow && onSelectWindow && !m_reset) {
+            if (hoveredWindow && !m_reset) {
                 TargetWindow window = *hoveredWindow;
                 if (recordingMode()) {
                     if (const auto anchor = anchorRect()) {
                         window.frame = *anchor;
                     }
                 }
-                onSelectWindow(window, !modifiers.option);
+                Q_EMIT windowSelected(window, !modifiers.option);
             }
         } else if (const auto a = anchorRect()) {
             const double w = a->width() * m_scale, h = a->height() * m_scale;
@@ -749,13 +749,13 @@ void SelectionModel::keyDown(OverlayKey key, bool isAutoRepeat, OverlayModifiers
             return;
         }
         if (!isAutoRepeat && m_allowWindowCapture) {
-            if (playSnapTick) {
-                playSnapTick();
+            if (m_playSnapTick) {
+                m_playSnapTick();
             }
             const bool on = !windowCaptureMode();
             setWindowCaptureMode(on, pointer);
-            if (onToggleWindowMode && !m_reset) {
-                onToggleWindowMode(on);
+            if (!m_reset) {
+                Q_EMIT windowModeToggled(on);
             }
         }
         return;
@@ -834,7 +834,7 @@ void SelectionModel::copyMeasurement()
     }
     const double distance = std::hypot(width, height);
     const QString text = measurementClipboardText(width, height, distance);
-    if (!copyText || !copyText(text)) {
+    if (!m_copyText || !m_copyText(text)) {
         AppFeedback::shared().play(FeedbackEvent::failure);
         return;
     }
@@ -853,8 +853,8 @@ void SelectionModel::reset()
     dragAction.reset();
     hoveringConfirm = false;
     pressingConfirm = false;
-    // The callbacks stay (reset may run inside one of them) but report nothing from now on;
-    // they go with the model.
+    // The connections stay (reset may run inside one of their slots) but nothing is reported
+    // from now on; they go with the model.
     if (m_detector) {
         m_detector->releasePixels();
         m_detector.reset();

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -44,30 +45,28 @@ struct OverlayCursor {
 // The state and behaviour of one display's selection overlay, apart from the widget that shows
 // it: region, long-shot, recording and measurement modes, window and box sub-modes, drags with
 // grips, panning, nudges, axis lock and magnetic snapping. Every point is in top-down view points
-// (x from the left, y from the top), clamped into the view by the caller. Main thread.
-class SelectionModel {
+// (x from the left, y from the top), clamped into the view by the caller. What the user chose, and
+// that something visible changed, leave as signals. Main thread.
+class SelectionModel : public QObject {
+    Q_OBJECT
 public:
     static constexpr double kGripRadius = 11.0;
 
     SelectionModel(QImage image, bool longShot, QList<TargetWindow> windows, bool allowWindowCapture, QSizeF size,
                    double scale);
-    ~SelectionModel();
+    ~SelectionModel() override;
 
-    // Reported choices; each may be unset.
-    std::function<void(std::optional<QRectF>)> onSelect;
-    std::function<void(const TargetWindow&, bool withShadow)> onSelectWindow;
-    std::function<void(bool)> onToggleWindowMode;
-    std::function<void(double width, double height, double distance, double scale)> onMeasurementFinished;
-    // The overlay under the pointer wants the keyboard (entering in window, measurement or recording modes).
-    std::function<void()> onWantsKey;
-    // Something visible changed: redraw, refresh the cursor.
-    std::function<void()> onChanged;
     // Seams: the detector factory (default: the pixel detector over the frozen image), the
-    // snapping tick, and the text copy of a measurement (true when the clipboard took it).
-    std::function<std::unique_ptr<SelectionDetector>(const QImage&, QSizeF)> makeDetector;
-    std::function<void()> playSnapTick;
-    std::function<bool(const QString&)> copyText;
-    std::function<double(const QString&, double fontSize)> measureLabelText;
+    // snapping tick, the text copy of a measurement (true when the clipboard took it) and the
+    // width of a label's text (default: the label font's).
+    using DetectorFactory = std::function<std::unique_ptr<SelectionDetector>(const QImage&, QSizeF)>;
+    void setDetectorFactory(DetectorFactory factory) { m_makeDetector = std::move(factory); }
+    void setSnapTick(std::function<void()> tick) { m_playSnapTick = std::move(tick); }
+    void setTextCopier(std::function<bool(const QString&)> copier) { m_copyText = std::move(copier); }
+    void setLabelMeasure(std::function<double(const QString&, double fontSize)> measure)
+    {
+        m_measureLabelText = std::move(measure);
+    }
 
     // Modes. Recording and measurement are set right after creation; switching one off goes
     // back to the mode the overlay opened in.
@@ -142,9 +141,20 @@ public:
     QRectF confirmRect() const { return m_scene.pill ? m_scene.pill->rect : QRectF(); }
     void updateLayers();
 
-    // Releases the image, the detector and the callbacks; the model is not used again.
+    // Releases the image and the detector and reports nothing more; the model is not used again.
     void reset();
     bool isReset() const { return m_reset; }
+
+Q_SIGNALS:
+    // The region chosen, or nothing (cancelled).
+    void selected(std::optional<QRectF> rect);
+    void windowSelected(const TargetWindow& window, bool withShadow);
+    void windowModeToggled(bool on);
+    void measurementFinished(double width, double height, double distance, double scale);
+    // The overlay under the pointer wants the keyboard (entering in window, measurement or recording modes).
+    void keyWanted();
+    // Something visible changed: redraw, refresh the cursor.
+    void appearanceChanged();
 
 private:
     void changed();
@@ -169,6 +179,10 @@ private:
     bool m_optionHeld = false;
     bool m_shiftHeld = false;
     std::unique_ptr<SelectionDetector> m_detector;
+    DetectorFactory m_makeDetector;
+    std::function<void()> m_playSnapTick;
+    std::function<bool(const QString&)> m_copyText;
+    std::function<double(const QString&, double fontSize)> m_measureLabelText;
     OverlayScene m_scene;
     bool m_reset = false;
 };

@@ -94,6 +94,10 @@ SelectionView* SelectionOverlays::createWindow(std::unique_ptr<SelectionModel> m
         view->setScreen(screen);
     }
     view->setGeometry(geometry);
+    // Connected once: the window is kept from one capture to the next, each with a model of its own.
+    connect(view, &SelectionView::mouseInput, this, &SelectionOverlays::routeMouse);
+    connect(view, &SelectionView::keyInput, this, &SelectionOverlays::routeKey);
+    connect(view, &SelectionView::firstFramePainted, this, [this, view] { firstFramePainted(view); });
     return view;
 }
 
@@ -203,25 +207,18 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMod
         model->setRecordingMode(mode == CaptureMode::recordRegion);
         model->setMeasurementMode(mode == CaptureMode::screenRuler);
         const int index = m_overlays.size();
-        model->onSelect = [this, i](std::optional<QRectF> rect) {
-            if (onSelect) {
-                onSelect(i, rect);
-            }
-        };
-        model->onSelectWindow = [this, i](const TargetWindow& window, bool withShadow) {
-            if (onSelectWindow) {
-                onSelectWindow(i, window, withShadow);
-            }
-        };
-        model->onToggleWindowMode = [this, index](bool on) { toggledWindowMode(index, on); };
+        // Each capture has models of its own: their connections go with them.
+        connect(model.get(), &SelectionModel::selected, this,
+                [this, i](std::optional<QRectF> rect) { Q_EMIT selected(i, rect); });
+        connect(model.get(), &SelectionModel::windowSelected, this,
+                [this, i](const TargetWindow& window, bool withShadow) { Q_EMIT windowSelected(i, window, withShadow); });
+        connect(model.get(), &SelectionModel::windowModeToggled, this,
+                [this, index](bool on) { toggledWindowMode(index, on); });
         if (mode == CaptureMode::screenRuler) {
-            model->onMeasurementFinished = [this, i](double w, double h, double d, double s) {
-                if (onMeasurementFinished) {
-                    onMeasurementFinished(i, w, h, d, s);
-                }
-            };
+            connect(model.get(), &SelectionModel::measurementFinished, this,
+                    [this, i](double w, double h, double d, double s) { Q_EMIT measurementFinished(i, w, h, d, s); });
         }
-        model->onWantsKey = [this, index] { makeKey(index); };
+        connect(model.get(), &SelectionModel::keyWanted, this, [this, index] { makeKey(index); });
 
         SelectionView* view = takeWindow(geometry, entry.screen->qscreen);
         if (view) {
@@ -230,18 +227,6 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMod
             view = createWindow(std::move(model), geometry, entry.screen->qscreen);
         }
         view->setWindowTitle(titleFor(mode));
-        view->onMouse = [this](QMouseEvent* event) { routeMouse(event); };
-        view->onKey = [this](QKeyEvent* event) { routeKey(event); };
-        // The grab needs the window mapped: take it with the key overlay's first frame.
-        view->onFirstFrame = [this, index] {
-            if (index == m_key && !m_grabbed) {
-                QMetaObject::invokeMethod(this, [this, generation = m_generation] {
-                    if (generation == m_generation && !m_grabbed) {
-                        grabInput(0);
-                    }
-                }, Qt::QueuedConnection);
-            }
-        };
         qCDebug(lcCapture) << "overlay" << i << "at" << geometry << "over a picture of" << entry.image.size()
                            << "at scale" << entry.screen->backingScaleFactor << "frame" << entry.screen->frame;
         m_overlays.append({view, geometry});
@@ -493,6 +478,21 @@ void SelectionOverlays::routeKey(QKeyEvent* event)
         return;
     }
     model.keyDown(*key, event->isAutoRepeat(), SelectionView::modifiersOf(event->modifiers()), pointerIn(index));
+}
+
+// The grab needs the window mapped: it is taken with the key overlay's first frame.
+void SelectionOverlays::firstFramePainted(const SelectionView* view)
+{
+    const auto shown = std::find_if(m_overlays.cbegin(), m_overlays.cend(),
+                                    [view](const Overlay& overlay) { return overlay.view == view; });
+    if (shown == m_overlays.cend() || shown - m_overlays.cbegin() != m_key || m_grabbed) {
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, generation = m_generation] {
+        if (generation == m_generation && !m_grabbed) {
+            grabInput(0);
+        }
+    }, Qt::QueuedConnection);
 }
 
 void SelectionOverlays::toggledWindowMode(int from, bool on)

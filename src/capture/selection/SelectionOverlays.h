@@ -29,11 +29,6 @@ public:
     explicit SelectionOverlays(QObject* parent = nullptr);
     ~SelectionOverlays() override;
 
-    // Results, with the index of the entry whose overlay reported.
-    std::function<void(int entry, std::optional<QRectF> rect)> onSelect;
-    std::function<void(int entry, const TargetWindow& window, bool withShadow)> onSelectWindow;
-    std::function<void(int entry, double width, double height, double distance, double scale)> onMeasurementFinished;
-
     // Creates a hidden window for every display that has none yet (and lets go of those of
     // displays that are gone), and loads the fonts the overlay draws with, so that the first
     // capture after launch shows as quickly as the others. The windows get their pixel buffers
@@ -58,6 +53,12 @@ public:
 
     static QString titleFor(CaptureMode mode);
 
+Q_SIGNALS:
+    // Results, with the index of the entry whose overlay reported. A region of nothing: cancelled.
+    void selected(int entry, std::optional<QRectF> rect);
+    void windowSelected(int entry, const TargetWindow& window, bool withShadow);
+    void measurementFinished(int entry, double width, double height, double distance, double scale);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -75,10 +76,12 @@ private:
     void makeKey(int index);
     void grabInput(int attempt);
     void toggledWindowMode(int from, bool on);
+    void firstFramePainted(const SelectionView* view);
 
     // A spare window that covered this screen, else nothing.
     SelectionView* takeWindow(const QRect& geometry, QScreen* screen);
-    static SelectionView* createWindow(std::unique_ptr<SelectionModel> model, const QRect& geometry, QScreen* screen);
+    // A new window, its input and first frame heard for as long as it is kept.
+    SelectionView* createWindow(std::unique_ptr<SelectionModel> model, const QRect& geometry, QScreen* screen);
 
     QList<Overlay> m_overlays;
     // Closed overlay windows, kept hidden so that the next capture need not create them again.

@@ -110,7 +110,7 @@ void SelectionModel::updateLayers()
     if (m_reset) {
         return;
     }
-    const auto measure = measureLabelText ? measureLabelText : measureText;
+    const auto measure = m_measureLabelText ? m_measureLabelText : measureText;
     OverlayScene scene;
     const QSizeF size = m_size;
     scene.hint = hintText();

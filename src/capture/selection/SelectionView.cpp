@@ -99,7 +99,7 @@ void SelectionView::setModel(std::unique_ptr<SelectionModel> model)
         m_picture = QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
         m_picture.setDevicePixelRatio(image.width() / size.width());
     }
-    m_model->onChanged = [this] { modelChanged(); };
+    connect(m_model.get(), &SelectionModel::appearanceChanged, this, &SelectionView::modelChanged);
     m_drawnRecording = m_model->recordingMode();
     m_drawnMeasurement = m_model->measurementMode();
     m_drawnScene = m_model->scene();
@@ -333,9 +333,7 @@ void SelectionView::paintEvent(QPaintEvent* event)
     if (!m_painted) {
         m_painted = true;
         qCDebug(lcCapture) << "overlay first frame painted in" << painting.nsecsElapsed() / 1e6 << "ms";
-        if (onFirstFrame) {
-            onFirstFrame();
-        }
+        Q_EMIT firstFramePainted();
     }
     if (!m_fadeDone && !m_fadeTask && m_fade >= 1) {
         m_fadeDone = true;
@@ -504,48 +502,48 @@ void SelectionView::paintLabel(QPainter& p, const OverlayScene& scene)
 
 void SelectionView::mousePressEvent(QMouseEvent* event)
 {
-    if (onMouse && !m_model->isReset()) {
-        onMouse(event);
+    if (!m_model->isReset()) {
+        Q_EMIT mouseInput(event);
     }
     event->accept();
 }
 
 void SelectionView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (onMouse && !m_model->isReset()) {
-        onMouse(event);
+    if (!m_model->isReset()) {
+        Q_EMIT mouseInput(event);
     }
     event->accept();
 }
 
 void SelectionView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (onMouse && !m_model->isReset()) {
-        onMouse(event);
+    if (!m_model->isReset()) {
+        Q_EMIT mouseInput(event);
     }
     event->accept();
 }
 
 void SelectionView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (onMouse && !m_model->isReset()) {
-        onMouse(event);
+    if (!m_model->isReset()) {
+        Q_EMIT mouseInput(event);
     }
     event->accept();
 }
 
 void SelectionView::keyPressEvent(QKeyEvent* event)
 {
-    if (onKey && !m_model->isReset()) {
-        onKey(event);
+    if (!m_model->isReset()) {
+        Q_EMIT keyInput(event);
     }
     event->accept();  // every key is taken, none falls through to the desktop
 }
 
 void SelectionView::keyReleaseEvent(QKeyEvent* event)
 {
-    if (onKey && !m_model->isReset()) {
-        onKey(event);
+    if (!m_model->isReset()) {
+        Q_EMIT keyInput(event);
     }
     event->accept();
 }

@@ -14,8 +14,8 @@ namespace vq {
 
 // Shows one display's overlay: the frozen picture, the dimmed shade with its hole, the outline,
 // the turning spectrum ring, grips, size label, confirm pill, snap guides and the key hint. It
-// hands pointer and key events to its owner, which routes them to the model of the display under
-// the pointer (the overlays share one pointer and keyboard grab).
+// hands pointer and key events on as signals to its owner, which routes them to the model of the
+// display under the pointer (the overlays share one pointer and keyboard grab).
 class SelectionView : public QWidget {
     Q_OBJECT
 public:
@@ -25,12 +25,6 @@ public:
     SelectionModel& model() { return *m_model; }
     // Shows another overlay state in this window (a window is kept from one capture to the next).
     void setModel(std::unique_ptr<SelectionModel> model);
-
-    // Event sinks set by the owner; without them the view drives its own model.
-    std::function<void(QMouseEvent*)> onMouse;
-    std::function<void(QKeyEvent*)> onKey;
-    // After the first frame is painted (the window is on screen from then on).
-    std::function<void()> onFirstFrame;
 
     // Applies the model's cursor for the pointer (nothing: the last known one).
     void refreshCursor();
@@ -50,6 +44,13 @@ public:
     // Draws a hint and a size label once, off screen, so that their fonts are loaded before the
     // first overlay needs them.
     static void loadFonts();
+
+Q_SIGNALS:
+    // The pointer and key events the window gets, while its model is in use.
+    void mouseInput(QMouseEvent* event);
+    void keyInput(QKeyEvent* event);
+    // After the first frame is painted (the window is on screen from then on).
+    void firstFramePainted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -11,6 +11,7 @@
 #include "foundation/Localized.h"
 #include "foundation/ScreenLookup.h"
 #include "foundation/StandardDefaults.h"
+#include "foundation/Weakly.h"
 #include "platform/Compositing.h"
 #include "platform/GlobalCoordinates.h"
 #include "platform/KeyCodes.h"
@@ -81,7 +82,7 @@ void TimedCapture::beginTimedCapture()
         }
         return;
     }
-    if (m_controller.busy() || m_host.isColorPicking() || (recordingExists && recordingExists())) {
+    if (m_controller.busy() || m_host.isColorPicking() || (m_recordingExists && m_recordingExists())) {
         return;
     }
     if (!m_controller.ensureCapturePermission()) {
@@ -125,7 +126,7 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
     m_stagingScreen = screen;
     const QRectF rect = loadTimedSelectionRect(*screen, standardDefaults());
     auto* view = new TimedStagingView(screen->frame.size(), rect, mode, screen->backingScaleFactor);
-    view->setDark(darkStyle && darkStyle());
+    view->setDark(m_darkStyle && m_darkStyle());
     connect(view, &TimedStagingView::rectChanged, this, [this](const QRectF& changed) {
         if (m_stagingScreen) {
             saveTimedSelectionRect(*m_stagingScreen, standardDefaults(), changed);
@@ -133,9 +134,8 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
     });
     connect(view, &TimedStagingView::confirmed, this, &TimedCapture::confirmTimedStaging);
     connect(view, &TimedStagingView::cancelled, this, [this] { cancelTimedStaging(true); });
-    const QPointer<TimedCapture> self(this);
     m_stagingView = view;
-    if (!stagingBackground || platform::service<platform::Compositing>().running()) {
+    if (!m_stagingBackground || platform::service<platform::Compositing>().running()) {
         presentStaging(QImage());
         return;
     }
@@ -146,33 +146,29 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
     QPointer<TimedStagingView> requested(view);
     // Held on the screen past the bound, the program's windows would be in the picture: the
     // staging shows without one, as when the grab fails.
-    const auto withoutPicture = [self, requested, operation](std::exception_ptr error) {
-        if (self && requested && self->m_stagingView == requested && self->operationHolds(operation)) {
+    const auto withoutPicture = weakly(*this, [requested, operation](TimedCapture& timed, std::exception_ptr error) {
+        if (requested && timed.m_stagingView == requested && timed.operationHolds(operation)) {
             qCWarning(lcCapture).noquote() << "no picture under the timed staging window:" << errorText(error);
-            self->presentStaging(QImage());
+            timed.presentStaging(QImage());
         }
+    });
+    const auto grabBackground = [requested, operation, grab = m_stagingBackground, screen](TimedCapture& timed) {
+        timed.m_controller.offMain<QImage>(
+            &timed, [grab, screen] { return grab(screen); },
+            [&timed, requested, operation](QImage background, std::exception_ptr error) {
+                timed.m_controller.pictureTaken();
+                if (!requested || timed.m_stagingView != requested || !timed.operationHolds(operation)) {
+                    qCInfo(lcCapture) << "picture for a timed staging that ended dropped";
+                    return;
+                }
+                if (error) {
+                    qCWarning(lcCapture).noquote()
+                        << "no picture under the timed staging window:" << errorText(error, QStringLiteral("an unknown error"));
+                }
+                timed.presentStaging(background);
+            });
     };
-    m_controller.clearScreen(nullptr, [self, requested, operation, grab = stagingBackground, screen] {
-        if (!self) {
-            return;
-        }
-        self->m_controller.offMain<QImage>([grab, screen] { return grab(screen); },
-                                 [self, requested, operation](QImage background, std::exception_ptr error) {
-                                     if (self) {
-                                         self->m_controller.pictureTaken();
-                                     }
-                                     if (!self || !requested || self->m_stagingView != requested
-                                         || !self->operationHolds(operation)) {
-                                         qCInfo(lcCapture) << "picture for a timed staging that ended dropped";
-                                         return;
-                                     }
-                                     if (error) {
-                                         qCWarning(lcCapture).noquote()
-                                             << "no picture under the timed staging window:" << errorText(error, QStringLiteral("an unknown error"));
-                                     }
-                                     self->presentStaging(background);
-                                 });
-    }, withoutPicture);
+    m_controller.clearScreen(nullptr, weakly(*this, grabBackground), withoutPicture);
 }
 
 void TimedCapture::presentStaging(const QImage& background)
@@ -276,7 +272,7 @@ void TimedCapture::startTimedCountdown(int seconds, TimedCaptureMode mode, std::
     m_host.activatePreviousApplication();
     c.frame = c.rect ? AreaCapture::globalAnchor(screen->frame, *c.rect) : screen->frame;
     m_liveOverlay = std::make_unique<TimedLiveFrameOverlay>();
-    m_liveOverlay->show(screen, c.seconds, c.rect.has_value(), darkStyle && darkStyle(), c.frame);
+    m_liveOverlay->show(screen, c.seconds, c.rect.has_value(), m_darkStyle && m_darkStyle(), c.frame);
     c.label = c.rect ? localized(QStringLiteral("截取选区")) : localized(QStringLiteral("截全屏"));
     m_island.setCountdown(TimedCountdownInfo{c.seconds, c.seconds, 1.0, c.label, screen}, !m_island.hasCountdown());
     if (m_island.hasTimedSetup()) {
@@ -285,16 +281,11 @@ void TimedCapture::startTimedCountdown(int seconds, TimedCaptureMode mode, std::
     installEscapeMonitor();
     stopTicking();
     c.start = clock().uptime();
-    c.escapeAtStart = escapeHeld && escapeHeld();
+    c.escapeAtStart = m_escapeHeld && m_escapeHeld();
     c.lastShown = c.seconds;
     m_countdown = c;
     qCInfo(lcCapture) << "timed countdown started:" << c.seconds << "s" << (c.rect ? "region" : "full");
-    QPointer<TimedCapture> self(this);
-    m_ticker = clock().every(kTick, [self] {
-        if (self) {
-            self->tick();
-        }
-    });
+    m_ticker = clock().every(kTick, weakly(*this, [](TimedCapture& timed) { timed.tick(); }));
     tick();
 }
 
@@ -315,7 +306,7 @@ void TimedCapture::tick()
         reachZero();
         return;
     }
-    const bool held = escapeHeld && escapeHeld();
+    const bool held = m_escapeHeld && m_escapeHeld();
     if (held && !c.escapeAtStart) {
         cancelCountdown(true);
         return;
@@ -355,7 +346,6 @@ void TimedCapture::reachZero()
     qCInfo(lcCapture) << "timed countdown reached zero";
     // The frame, the island and whatever else of the program shows (a menu opened while counting)
     // leave the screen before the picture is taken.
-    QPointer<TimedCapture> self(this);
     m_controller.clearScreen(
         [this] {
             m_liveOverlay.reset();
@@ -363,21 +353,14 @@ void TimedCapture::reachZero()
                 m_island.setCountdown(std::nullopt, false);
             }
         },
-        [self, c] {
-            if (self) {
-                self->capture(c);
+        weakly(*this, [c](TimedCapture& timed) { timed.capture(c); }),
+        weakly(*this, [c](TimedCapture& timed, std::exception_ptr error) {
+            if (timed.operationHolds(c.operation)) {
+                timed.m_controller.handleCaptureFailure(error);
+            } else if (timed.m_controller.cancelled()) {
+                timed.m_controller.endCaptureOperation();
             }
-        },
-        [self, c](std::exception_ptr error) {
-            if (!self) {
-                return;
-            }
-            if (self->operationHolds(c.operation)) {
-                self->m_controller.handleCaptureFailure(error);
-            } else if (self->m_controller.cancelled()) {
-                self->m_controller.endCaptureOperation();
-            }
-        });
+        }));
 }
 
 void TimedCapture::capture(const Countdown& c)
@@ -395,14 +378,10 @@ void TimedCapture::capture(const Countdown& c)
     auto* service = &platform::service<platform::ScreenCapture>();
     const platform::ScreenRef screen = c.screen;
     const std::optional<QRectF> rect = c.rect;
-    QPointer<TimedCapture> self(this);
     m_controller.offMain<QImage>(
-        [service, screen, rect, rule] { return captureScreenImage(*service, *screen, rect, rule); },
-        [self, c](QImage image, std::exception_ptr error) {
-            if (!self) {
-                return;
-            }
-            CaptureController& controller = self->m_controller;
+        this, [service, screen, rect, rule] { return captureScreenImage(*service, *screen, rect, rule); },
+        [this, c](QImage image, std::exception_ptr error) {
+            CaptureController& controller = m_controller;
             controller.pictureTaken();
             if (!controller.operationHolds(c.operation)) {
                 if (controller.cancelled()) {
@@ -489,12 +468,12 @@ void TimedCapture::installEscapeMonitor()
 {
     removeEscapeMonitor();
     // Esc is only listened to, never taken: the application the user works in still gets it.
-    QPointer<TimedCapture> self(this);
+    // The observation is this object's own: it ends with it.
     const std::optional<quint32> escape = platform::keysymForKeyCode(platform::kEscapeKeyCode);
-    m_escapeWatch = platform::service<platform::GlobalInputMonitor>().observeKeyPresses([self, escape](quint32 keysym) {
+    m_escapeWatch = platform::service<platform::GlobalInputMonitor>().observeKeyPresses([this, escape](quint32 keysym) {
         // A press of an Esc held since the start (its auto-repeat) does not cancel.
-        if (self && escape && keysym == *escape && self->m_countdown && !self->m_countdown->escapeAtStart) {
-            self->cancelCountdown(true);
+        if (escape && keysym == *escape && m_countdown && !m_countdown->escapeAtStart) {
+            cancelCountdown(true);
         }
     });
     if (!m_escapeWatch) {

@@ -60,16 +60,19 @@ public:
                  QObject* parent = nullptr);
     ~TimedCapture() override;
 
-    // Set by the shell.
-    std::function<bool()> recordingExists;
-    std::function<bool()> darkStyle;
+    // What the shell answers. Whether a recording exists (none starts a timed capture then).
+    void setRecordingCheck(std::function<bool()> check) { m_recordingExists = std::move(check); }
+    void setDarkStyleCheck(std::function<bool()> check) { m_darkStyle = std::move(check); }
     // Whether Esc is held down now.
-    std::function<bool()> escapeHeld;
+    void setEscapeCheck(std::function<bool()> check) { m_escapeHeld = std::move(check); }
     // The display as it looks now, painted under the staging shade when no compositor shows the
     // live screen through the window; unset or null: the window is almost transparent. Taken
     // away from the main thread (through the controller's runner); the staging window shows
     // once it is there.
-    std::function<QImage(const platform::ScreenRef&)> stagingBackground;
+    void setStagingBackgroundSource(std::function<QImage(const platform::ScreenRef&)> source)
+    {
+        m_stagingBackground = std::move(source);
+    }
 
     void beginTimedCapture();
     void showTimedStaging(int seconds, TimedCaptureMode mode, const platform::ScreenRef& screen);
@@ -127,6 +130,10 @@ private:
     CaptureController& m_controller;
     CaptureHost& m_host;
     TimedCaptureIsland& m_island;
+    std::function<bool()> m_recordingExists;
+    std::function<bool()> m_darkStyle;
+    std::function<bool()> m_escapeHeld;
+    std::function<QImage(const platform::ScreenRef&)> m_stagingBackground;
 
     QPointer<TimedStagingView> m_stagingView;
     platform::ScreenRef m_stagingScreen;

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureLog.h"
 #include "foundation/Localized.h"
+#include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "skin/Fonts.h"
 #include "skin/OverlayPromptLayout.h"
@@ -16,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -133,13 +133,12 @@ void TimedStagingView::grabKeyboard(int attempt)
         qCWarning(lcCapture) << "the timed staging window could not take the keyboard";
         return;
     }
-    QPointer<TimedStagingView> self(this);
     const quint64 generation = m_grabGeneration;
-    platform::service<platform::Clock>().after(kGrabRetry, [self, generation, attempt] {
-        if (self && self->isVisible() && self->m_grabGeneration == generation) {
-            self->grabKeyboard(attempt + 1);
+    platform::service<platform::Clock>().after(kGrabRetry, weakly(*this, [generation, attempt](TimedStagingView& view) {
+        if (view.isVisible() && view.m_grabGeneration == generation) {
+            view.grabKeyboard(attempt + 1);
         }
-    });
+    }));
 }
 
 QString TimedStagingView::sizeLabelText() const
