@@ -42,9 +42,13 @@ wait_for "timed countdown started: 10 s full"
 wait_for "status menu shown" 2
 wait_window "$menu_title" "the status menu during the countdown"
 import -window root "$shots/menu-during-countdown.png"
-grep -q "timed countdown reached zero" "$log" && fail "the countdown ended before the menu opened"
 
 wait_for "timed countdown reached zero"
+# The menu opened while the countdown ran (read from the log's order: a slow screenshot above
+# may well outlast the countdown on a loaded machine).
+menu_line=$(grep -n "status menu shown" "$log" | sed -n 2p | cut -d: -f1)
+zero_line=$(grep -n "timed countdown reached zero" "$log" | head -1 | cut -d: -f1)
+[ -n "$menu_line" ] && [ "$menu_line" -lt "$zero_line" ] || fail "the countdown ended before the menu opened"
 wait_for "status menu dismissed" 2
 wait_for "timed capture taken:"
 wait_until "the capture on the clipboard" has_png
