@@ -612,9 +612,8 @@ void Editor::buildNotesAndWatermark()
         editor.openColorPanel(ColorPanelTarget::watermark, colour);
     });
     m_watermark = std::make_unique<WatermarkMode>(overlay, std::move(host));
-    overlay->onSelect = vq::weakly(*this, [](Editor& editor, WatermarkPosition position) {
-        editor.m_watermark->setPosition(position);
-    });
+    connect(overlay, &WatermarkOverlay::positionSelected, this,
+            [this](WatermarkPosition position) { m_watermark->setPosition(position); });
     connect(canvas, &ImageCanvas::watermarkPointed, this, [this](int kind, QPointF point) {
         m_watermark->handlePointer(kind, point);
     });
