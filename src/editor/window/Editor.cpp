@@ -1770,7 +1770,7 @@ void Editor::buildStitchMode(const EditorOpenOptions& options)
         editor.dismiss();
     });
     m_stitch = std::make_unique<StitchMode>(overlay, std::move(host));
-    m_stitch->dropRetract = vq::weakly(*this, [](Editor& editor) { editor.m_retractTarget = nullptr; });
+    connect(m_stitch.get(), &StitchMode::retractDropped, this, [this] { m_retractTarget = nullptr; });
     canvas->setStitchPointerHandler(vq::weaklyOr(*this, false, [](Editor& editor, QMouseEvent* event, QPointF point) {
         return editor.m_stitch && editor.m_stitch->handlePointer(event->type(), point, event->scenePosition());
     }));

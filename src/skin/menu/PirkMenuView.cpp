@@ -36,10 +36,8 @@ PirkMenuView::PirkMenuView(PirkMenuRows rows, bool light, bool compact, std::uni
     setAttribute(Qt::WA_Hover);
 
     if (m_shortcuts) {
-        m_shortcuts->onStatus = weakly(*this, [](PirkMenuView& view, const QString& text, bool isError) {
-            view.showShortcutStatus(text, isError);
-        });
-        m_shortcuts->onBindingsChanged = weakly(*this, [](PirkMenuView& view) { view.refreshShortcutFields(); });
+        connect(m_shortcuts.get(), &MenuShortcutHost::statusChanged, this, &PirkMenuView::showShortcutStatus);
+        connect(m_shortcuts.get(), &MenuShortcutHost::bindingsChanged, this, &PirkMenuView::refreshShortcutFields);
     }
 
     const QList<double> tops = menuRowTops(m_rows, m_style);
@@ -456,8 +454,7 @@ void PirkMenuView::teardown()
     m_tornDown = true;
     if (m_shortcuts) {
         m_shortcuts->cancel(false);
-        m_shortcuts->onStatus = nullptr;
-        m_shortcuts->onBindingsChanged = nullptr;
+        disconnect(m_shortcuts.get(), nullptr, this, nullptr);
     }
     closeMenu = nullptr;
     // A torn-down menu reports nothing more.
