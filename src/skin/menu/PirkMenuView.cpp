@@ -189,14 +189,23 @@ void PirkMenuView::performPlain(MenuRowButton* button)
 
 void PirkMenuView::runToggle(MenuRowButton* button, MenuToggleSwitch* toggle, std::shared_ptr<bool> lastState)
 {
-    QPointer<PirkMenuView> self(this);
-    QPointer<MenuRowButton> weakButton(button);
-    QPointer<MenuToggleSwitch> weakToggle(toggle);
     const PirkMenuRow row = button->row();
+    // The action may close the menu, or delete it: the switch is brought in step only while the
+    // view is still there.
+    const auto afterAction = weakly(*this, [row, button = QPointer<MenuRowButton>(button),
+                                            toggle = QPointer<MenuToggleSwitch>(toggle), lastState](PirkMenuView& view) {
+        view.toggleActed(row, button, toggle, lastState);
+    });
     if (row.action) {
         row.action();
     }
-    if (!self || !weakButton || !weakToggle || m_tornDown) {
+    afterAction();
+}
+
+void PirkMenuView::toggleActed(const PirkMenuRow& row, QPointer<MenuRowButton> weakButton,
+                               QPointer<MenuToggleSwitch> weakToggle, const std::shared_ptr<bool>& lastState)
+{
+    if (!weakButton || !weakToggle || m_tornDown) {
         return;  // the action closed the menu
     }
     rebuildHeader();
