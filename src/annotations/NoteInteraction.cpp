@@ -8,6 +8,7 @@
 #include "annotations/NotePresets.h"
 #include "annotations/NotePreview.h"
 #include "annotations/NoteSettings.h"
+#include "annotations/NoteStore.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/HexColor.h"
 #include "foundation/Localized.h"
@@ -105,16 +106,22 @@ double NoteInteraction::viewScale() const
 
 void NoteInteraction::hint(const char* key, int tone)
 {
-    if (onHint) {
-        onHint(localized(QString::fromUtf8(key)), tone);
-    }
+    Q_EMIT hintPosted(localized(QString::fromUtf8(key)), tone);
 }
 
-void NoteInteraction::displayChanged()
+QList<NoteAnnotation> NoteInteraction::notes() const
 {
-    if (onDisplayChange) {
-        onDisplayChange();
-    }
+    return m_store ? m_store->notes() : QList<NoteAnnotation>();
+}
+
+bool NoteInteraction::storeNote(const NoteAnnotation& note)
+{
+    return m_store ? m_store->storeNote(note) : true;
+}
+
+bool NoteInteraction::deleteNote(const QUuid& id)
+{
+    return m_store ? m_store->deleteNote(id) : true;
 }
 
 void NoteInteraction::clearHover()
@@ -180,7 +187,7 @@ void NoteInteraction::setEnabled(bool enabled)
     }
     updateHoverTracking();
     refreshDecoration();
-    displayChanged();
+    Q_EMIT displayChanged();
 }
 
 void NoteInteraction::beginDraft(const QColor& leaderColor)
@@ -227,9 +234,7 @@ void NoteInteraction::beginDraft(const QColor& leaderColor)
     layoutPreview();
     focusInput();
     updateHoverTracking();
-    if (onFontSizeChange) {
-        onFontSizeChange(currentFontScale(), size);
-    }
+    Q_EMIT fontSizeChanged(currentFontScale(), size);
     hint(textKey("直接输入，单击放置 · 按住拖动可顺手拉出箭头"), 1);
 }
 
@@ -241,18 +246,14 @@ void NoteInteraction::beginEditInPlace(const NoteAnnotation& note)
     m_selectedID = note.id;
     m_mode = Mode::editing;
     m_hasStartedTyping = false;
-    if (onExclude) {
-        onExclude(note.id);
-    }
+    Q_EMIT noteExcluded(note.id);
     m_preview->input()->setText(note.text);
     m_preview->setPermitsMouseInput(true);
     layoutPreview();
     focusInput();
     m_preview->input()->setCursorPosition(int(m_preview->input()->text().size()));
     updateHoverTracking();
-    if (onFontSizeChange) {
-        onFontSizeChange(currentFontScale(), note.fontSize);
-    }
+    Q_EMIT fontSizeChanged(currentFontScale(), note.fontSize);
     hint(textKey("直接改字 · ⌘回车完成"), 1);
 }
 
@@ -268,9 +269,7 @@ void NoteInteraction::textDidChange()
     }
     if (!m_hasStartedTyping && (!text.isEmpty() || m_preview->input()->hasMarkedText())) {
         m_hasStartedTyping = true;
-        if (onTypingStart) {
-            onTypingStart();
-        }
+        Q_EMIT typingStarted();
     }
     // The composition changes the bubble's size as well as the text.
     if (changed || m_preview->input()->hasMarkedText()) {
@@ -306,7 +305,7 @@ void NoteInteraction::layoutPreview()
     m_preview->show();
     m_preview->raise();
     refreshDecoration();
-    displayChanged();
+    Q_EMIT displayChanged();
 }
 
 void NoteInteraction::refreshDecoration()
@@ -384,15 +383,13 @@ bool NoteInteraction::finishDraft()
     bool accepted = true;
     if (remove) {
         m_selectedID.reset();
-        accepted = onDelete ? onDelete(note.id) : true;
+        accepted = deleteNote(note.id);
     } else if (blank || unchanged) {
-        if (onRestore) {
-            onRestore();
-        }
+        Q_EMIT noteRestored();
     } else {
         note.origin = note.bodyRect(image).topLeft();
         m_selectedID = note.id;
-        accepted = onCommit ? onCommit(note) : true;
+        accepted = storeNote(note);
     }
     if (!accepted) {
         m_original = keptOriginal;
@@ -407,7 +404,7 @@ bool NoteInteraction::finishDraft()
     }
     updateHoverTracking();
     refreshDecoration();
-    displayChanged();
+    Q_EMIT displayChanged();
     invalidateCursor();
     return true;
 }
@@ -427,14 +424,12 @@ void NoteInteraction::cancelDraft()
         m_preview->hide();
     }
     if (hadDraft) {
-        if (onRestore) {
-            onRestore();
-        }
+        Q_EMIT noteRestored();
         focusCanvas();
     }
     updateHoverTracking();
     refreshDecoration();
-    displayChanged();
+    Q_EMIT displayChanged();
     invalidateCursor();
 }
 
@@ -453,7 +448,7 @@ void NoteInteraction::confirmFromPill()
     m_pendingPointing.reset();
     updateHoverTracking();
     refreshDecoration();
-    displayChanged();
+    Q_EMIT displayChanged();
     invalidateCursor();
     AppFeedback::shared().play(FeedbackEvent::adjust);
     hint(textKey("注释已确认"), 2);
@@ -480,12 +475,10 @@ void NoteInteraction::deleteSelected()
     m_selectedID.reset();
     clearHover();
     m_pendingPointing.reset();
-    if (onDelete) {
-        onDelete(id);
-    }
+    deleteNote(id);
     updateHoverTracking();
     refreshDecoration();
-    displayChanged();
+    Q_EMIT displayChanged();
 }
 
 std::optional<std::pair<NoteAnnotation, bool>> NoteInteraction::pillTarget() const
@@ -644,15 +637,11 @@ void NoteInteraction::applyFontSize(double size)
             return;
         }
         selected->origin = selected->bodyRect(image).topLeft();
-        if (onCommit) {
-            onCommit(*selected);
-        }
+        storeNote(*selected);
         refreshDecoration();
-        displayChanged();
+        Q_EMIT displayChanged();
     }
-    if (onFontSizeChange) {
-        onFontSizeChange(currentFontScale(), size);
-    }
+    Q_EMIT fontSizeChanged(currentFontScale(), size);
     if (feedback.playRequestCount() == before) {
         feedback.play(FeedbackEvent::adjust);
     }
@@ -683,11 +672,9 @@ void NoteInteraction::setTextColor(const QColor& colour, bool quiet)
         }
     } else if (auto selected = selectedNote()) {
         selected->textColor = colour;
-        if (onCommit) {
-            onCommit(*selected);
-        }
+        storeNote(*selected);
         refreshDecoration();
-        displayChanged();
+        Q_EMIT displayChanged();
     }
     if (!quiet && feedback.playRequestCount() == before) {
         feedback.play(FeedbackEvent::adjust);
@@ -707,11 +694,9 @@ void NoteInteraction::setLeaderColor(const QColor& colour)
         focusInput();
     } else if (auto selected = selectedNote()) {
         selected->leaderColor = colour;
-        if (onCommit) {
-            onCommit(*selected);
-        }
+        storeNote(*selected);
         refreshDecoration();
-        displayChanged();
+        Q_EMIT displayChanged();
     }
     hint(textKey("指示线颜色已切换"), 2);
 }
@@ -758,7 +743,7 @@ void NoteInteraction::pointerMoved(QPointF p)
     m_handleHovered = edge;
     m_bodyHovered = body;
     refreshDecoration();
-    displayChanged();
+    Q_EMIT displayChanged();
     if (changed) {
         invalidateCursor();
     }
@@ -771,7 +756,7 @@ void NoteInteraction::pointerExited()
     }
     clearHover();
     refreshDecoration();
-    displayChanged();
+    Q_EMIT displayChanged();
     invalidateCursor();
 }
 
@@ -809,19 +794,17 @@ void NoteInteraction::deselect()
     clearHover();
     updateHoverTracking();
     refreshDecoration();
-    displayChanged();
+    Q_EMIT displayChanged();
 }
 
 void NoteInteraction::removeLeader(const NoteAnnotation& note)
 {
     NoteAnnotation bare = note;
     bare.tip.reset();
-    if (onCommit) {
-        onCommit(bare);
-    }
+    storeNote(bare);
     m_tipHovered = false;
     refreshDecoration();
-    displayChanged();
+    Q_EMIT displayChanged();
     hint(textKey("已移除指示箭头"), 3);
 }
 
@@ -829,9 +812,7 @@ void NoteInteraction::beginPointerDrag(const NoteAnnotation& note, QPointF p, bo
 {
     m_pendingPointing.reset();
     m_placingOrigin.reset();
-    if (onActivate) {
-        onActivate();
-    }
+    Q_EMIT activated();
     m_selectedID = note.id;
     m_original = note;
     NoteAnnotation copy = note;
@@ -841,9 +822,7 @@ void NoteInteraction::beginPointerDrag(const NoteAnnotation& note, QPointF p, bo
     m_draft = copy;
     m_mode = Mode::aiming;
     m_dragStart = p;
-    if (onExclude) {
-        onExclude(note.id);
-    }
+    Q_EMIT noteExcluded(note.id);
     m_preview->input()->setText(note.text);
     m_preview->setPermitsMouseInput(false);
     layoutPreview();
@@ -915,9 +894,7 @@ bool NoteInteraction::mouseDown(QPointF p, int clickCount)
     }
     for (auto it = all.crbegin(); it != all.crend(); ++it) {
         if (noteHitTip(*it, p, space)) {
-            if (onActivate) {
-                onActivate();
-            }
+            Q_EMIT activated();
             m_selectedID = it->id;
             if (clickCount < 2) {
                 beginPointerDrag(*it, p, true);
@@ -931,9 +908,7 @@ bool NoteInteraction::mouseDown(QPointF p, int clickCount)
         if (!containsHalfOpen(it->bodyRect(image), p)) {
             continue;
         }
-        if (onActivate) {
-            onActivate();
-        }
+        Q_EMIT activated();
         if (clickCount >= 2) {
             beginEditInPlace(*it);
             return true;
@@ -944,9 +919,7 @@ bool NoteInteraction::mouseDown(QPointF p, int clickCount)
         m_draft = *it;
         m_dragStart = p;
         m_mode = Mode::moving;
-        if (onExclude) {
-            onExclude(it->id);
-        }
+        Q_EMIT noteExcluded(it->id);
         m_preview->input()->setText(it->text);
         m_preview->setPermitsMouseInput(false);
         layoutPreview();

@@ -19,10 +19,11 @@ namespace vq {
 
 class NoteCanvasHost;
 class NotePreview;
+class NoteStore;
 
 // Lets the user add, edit, move, aim, confirm and delete the notes of one image. It owns no
-// notes: the host keeps the list (read through `notes`) and is told of every change through the
-// callbacks. At most one draft (the note being typed, edited, moved or aimed) and one selection.
+// notes: the store keeps the list and is asked for every change; what else happens leaves as
+// signals. At most one draft (the note being typed, edited, moved or aimed) and one selection.
 // Points are image pixels. Main thread.
 class NoteInteraction : public QObject {
     Q_OBJECT
@@ -35,23 +36,11 @@ public:
     ~NoteInteraction() override;
 
     void setHost(NoteCanvasHost* host) { m_host = host; }
+    // Kept valid by the owner or cleared with setStore(nullptr); without one there are no notes
+    // and every change is taken as stored.
+    void setStore(NoteStore* store) { m_store = store; }
     NotePreview* preview() const { return m_preview; }
     NoteDecoration* decoration() const { return m_decoration; }
-
-    std::function<QList<NoteAnnotation>()> notes = [] { return QList<NoteAnnotation>(); };
-    // The host stores the new or changed note (true), or refuses it (false).
-    std::function<bool(const NoteAnnotation&)> onCommit;
-    std::function<bool(const QUuid&)> onDelete;
-    // A stored note became the draft: the host stops drawing it until onRestore.
-    std::function<void(const QUuid&)> onExclude;
-    std::function<void()> onRestore;
-    // A badge text (already in the user's language) and its tone: 0 neutral, 1 progress,
-    // 2 success, 3 undone.
-    std::function<void(const QString&, int)> onHint;
-    std::function<void()> onActivate;
-    std::function<void()> onDisplayChange;
-    std::function<void()> onTypingStart;
-    std::function<void(double scale, double size)> onFontSizeChange;
 
     Mode mode() const { return m_mode; }
     const std::optional<NoteAnnotation>& draft() const { return m_draft; }
@@ -103,13 +92,29 @@ public:
     // Whether the text has a character that types something (not a control or function key).
     static bool hasPrintableCharacters(const QString& text);
 
+Q_SIGNALS:
+    // A stored note became the draft: whoever draws the notes leaves it out until noteRestored.
+    void noteExcluded(const QUuid& id);
+    void noteRestored();
+    // A badge text (already in the user's language) and its tone: 0 neutral, 1 progress,
+    // 2 success, 3 undone.
+    void hintPosted(const QString& text, int tone);
+    // A gesture began on a note.
+    void activated();
+    // The draft, the selection or the hover changed what the note views show.
+    void displayChanged();
+    void typingStarted();
+    void fontSizeChanged(double scale, double size);
+
 private:
     QSizeF imageSize() const;
     double viewScale() const;
     void hint(const char* key, int tone);
-    void displayChanged();
+    QList<NoteAnnotation> notes() const;
+    bool storeNote(const NoteAnnotation& note);
+    bool deleteNote(const QUuid& id);
     void clearHover();
-    // Removes the selected note through onDelete and leaves no selection or hover behind.
+    // Removes the selected note from the store and leaves no selection or hover behind.
     void deleteSelected();
     void deselect();
     void removeLeader(const NoteAnnotation& note);
@@ -123,6 +128,7 @@ private:
     std::optional<NoteAnnotation> noteWithID(const QUuid& id) const;
 
     NoteCanvasHost* m_host;
+    NoteStore* m_store = nullptr;
     QPointer<NotePreview> m_preview;
     QPointer<NoteDecoration> m_decoration;
     bool m_hasStartedTyping = false;

@@ -247,9 +247,7 @@ bool WatermarkOverlay::performAccessibilityAction(WatermarkPosition position)
     if (!m_flags.active) {
         return false;
     }
-    if (onSelect) {
-        onSelect(position);
-    }
+    Q_EMIT positionSelected(position);
     return true;
 }
 

@@ -42,15 +42,17 @@ public:
     std::optional<WatermarkPosition> positionAt(QPointF imagePoint) const;
     double guideSize() const;
 
-    // Called for the six positions offered to assistive tools while active.
-    std::function<void(WatermarkPosition)> onSelect;
-    // Returns false (and does nothing) while the mode is not active.
+    // The six positions offered to assistive tools while active: positionSelected is emitted;
+    // returns false (and does nothing) while the mode is not active.
     bool performAccessibilityAction(WatermarkPosition position);
 
     // Draws what the view shows with the painter in its coordinates.
     void drawContents(QPainter& painter) const;
     // Whether the unplaced guides' pulse runs (shown, breathing, motion not reduced).
     bool breathing() const { return m_pulse.isPending(); }
+
+Q_SIGNALS:
+    void positionSelected(vq::WatermarkPosition position);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

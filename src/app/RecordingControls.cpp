@@ -109,7 +109,7 @@ RecordingControls::RecordingControls(PirkApp& app) : m_app(app) {}
 RecordingControls::~RecordingControls()
 {
     if (m_session) {
-        m_session->onFinish = nullptr;
+        disconnect(m_session.get(), &RegionRecorder::finished, this, nullptr);
     }
 }
 
@@ -224,19 +224,16 @@ void RecordingControls::startRecorder(const platform::ScreenRef& screen, bool fu
 
 void RecordingControls::wire(RegionRecorder& session)
 {
-    session.onShowRequested = weakly(*this, [](RecordingControls& c) { c.refreshSetup(); });
-    session.onStarting = weakly(*this, [](RecordingControls& c) {
-        c.armSetupKeys(false);
-        c.refreshSetup();
+    connect(&session, &RegionRecorder::showRequested, this, &RecordingControls::refreshSetup);
+    connect(&session, &RegionRecorder::beginStarted, this, [this] {
+        armSetupKeys(false);
+        refreshSetup();
     });
-    session.onBegan = weakly(*this, [](RecordingControls& c) { c.recordingBegan(); });
-    session.onStatus = weakly(*this, [](RecordingControls& c, const QString&) { c.statusChanged(); });
-    session.onFinish = weakly(*this, [](RecordingControls& c, std::optional<QString> file, std::optional<QString> message) {
-        c.recordingFinished(file, message);
-    });
-    session.onPermissionDeclined = [] {
-        showShellError(L("需要重新允许屏幕录制权限"));
-    };
+    connect(&session, &RegionRecorder::began, this, &RecordingControls::recordingBegan);
+    connect(&session, &RegionRecorder::elapsedChanged, this, &RecordingControls::statusChanged);
+    connect(&session, &RegionRecorder::finished, this,
+            [this](std::optional<QString> file, std::optional<QString> message) { recordingFinished(file, message); });
+    connect(&session, &RegionRecorder::permissionDeclined, this, [] { showShellError(L("需要重新允许屏幕录制权限")); });
 }
 
 // The island.
@@ -461,8 +458,8 @@ void RecordingControls::changeMode(bool fullScreen)
     }
     // Back to an area: this set-up goes quietly and the selection opens.
     std::shared_ptr<RegionRecorder> session = m_session;
-    session->onFinish = nullptr;
-    session->onShowRequested = nullptr;
+    disconnect(session.get(), &RegionRecorder::finished, this, nullptr);
+    disconnect(session.get(), &RegionRecorder::showRequested, this, nullptr);
     session->finish(std::nullopt, true, false);
     dropSession();
     endOperation();

@@ -171,16 +171,20 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
         owner.stitching().cancel(id);
         owner.removeRecord(id);
     });
-    mode->onCancelStitch = [dropStitch, clipboard] {
+    mode->setFromShelf(true);
+    QObject::disconnect(mode, &editor::StitchMode::shelfStitchCancelled, nullptr, nullptr);
+    QObject::connect(mode, &editor::StitchMode::shelfStitchCancelled, mode, [dropStitch, clipboard] {
         dropStitch();
         restorePasteboard(*clipboard);
-    };
-    // The editor stored the spacing and colour; the direction leads the shelf's next stitch.
-    mode->onStitchPreferenceChanged = weakly(shelf, [](shelf::FilmShelfController& target, Direction direction, qint64,
-                                                       qint64, const StitchBackgroundColor&) {
-        target.selection().setLastMultiAction(direction == Direction::vertical ? shelf::ShelfMultiAction::stitchVertical
-                                                                               : shelf::ShelfMultiAction::stitchHorizontal);
     });
+    // The editor stored the spacing and colour; the direction leads the shelf's next stitch.
+    QObject::disconnect(mode, &editor::StitchMode::preferenceChanged, &shelf, nullptr);
+    QObject::connect(mode, &editor::StitchMode::preferenceChanged, &shelf,
+                     [target](Direction direction, qint64, qint64, const StitchBackgroundColor&) {
+                         target->selection().setLastMultiAction(direction == Direction::vertical
+                                                                    ? shelf::ShelfMultiAction::stitchVertical
+                                                                    : shelf::ShelfMultiAction::stitchHorizontal);
+                     });
 }
 
 void ShelfWiring::stitchComposed(const shelf::FilmShelfController::StitchPreview& preview,
@@ -202,7 +206,7 @@ void ShelfWiring::stitchFailed()
     editor::Editor* opened = m_app.editors().current();
     if (opened && opened->stitchMode() && opened->stitchMode()->composing()) {
         // The shelf said why; the window on a stitch that will not come closes.
-        opened->stitchMode()->onCancelStitch = nullptr;
+        opened->stitchMode()->setFromShelf(false);
         opened->setRetractTarget(nullptr);
         opened->dismiss();
     }

@@ -115,25 +115,29 @@ void SupportWindows::showAbout()
     m_about = new support::ProductAboutController(automaticChecks(), checking());
     m_about->setAttribute(Qt::WA_DeleteOnClose);
     PirkApp* app = &m_app;
-    m_about->onToggleAutoUpdate = [app](bool on) { app->settings().setAutomaticUpdateChecks(on); };
-    m_about->onCheckUpdates = [app] {
+    // The window is heard with itself as context: it goes before these windows' owner does.
+    using About = support::ProductAboutController;
+    About* about = m_about;
+    QObject::connect(about, &About::automaticChecksToggled, about,
+                     [app](bool on) { app->settings().setAutomaticUpdateChecks(on); });
+    QObject::connect(about, &About::checkUpdatesRequested, about, [app] {
         AppFeedback::shared().play(FeedbackEvent::tap);
         if (support::UpdateController* updates = app->updateWiring().updates()) {
             updates->checkNow(true);
         }
-    };
-    m_about->onOpenFeedback = [this] {
+    });
+    QObject::connect(about, &About::feedbackRequested, about, [this] {
         AppFeedback::shared().play(FeedbackEvent::tap);
         if (m_about) {
             m_about->close();
         }
         showFeedback();
-    };
-    m_about->onOpenWebsite = [] {
+    });
+    QObject::connect(about, &About::websiteRequested, about, [] {
         AppFeedback::shared().play(FeedbackEvent::tap);
         platform::service<platform::Workspace>().openUrl(support::productWebsiteURL());
-    };
-    m_about->onContactSupport = [this] { contactSupport(); };
+    });
+    QObject::connect(about, &About::contactSupportRequested, about, [this] { contactSupport(); });
     bringToFront(m_about);
     const QWidget* feedback = m_about->feedbackButton();
     const QPoint at = feedback->mapTo(m_about.data(), QPoint(0, 0));
@@ -151,20 +155,20 @@ void SupportWindows::showFeedback()
     m_feedback = new support::BugFeedbackController();
     m_feedback->setAttribute(Qt::WA_DeleteOnClose);
     PirkApp* app = &m_app;
-    m_feedback->onSubmitted = [app](const QString& message) {
+    QObject::connect(m_feedback, &support::BugFeedbackController::submitted, m_feedback, [app](const QString& message) {
         if (ShelfPort* shelf = app->peers().shelf()) {
             shelf->reveal(2.8);
             shelf->showStatus(message, 2.6);
         }
-    };
+    });
     // Attached images decode as every outside image does: its formats, bounds and orientation.
     m_feedback->attachments().decoder = {decodedImageSize, decodeImageDataFitting};
     if (app->peers().shelf()) {
-        m_feedback->latestShelfImageProvider = [app]() -> QImage {
+        m_feedback->setLatestShelfImageProvider([app]() -> QImage {
             ShelfPort* shelf = app->peers().shelf();
             const auto recent = shelf ? shelf->recentItem() : std::nullopt;
             return recent ? shelf->itemImage(recent->id) : QImage();
-        };
+        });
     }
     m_feedback->refreshAttachments();
     bringToFront(m_feedback);

@@ -17,7 +17,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QThreadPool>
 
 #include <cmath>
@@ -207,9 +206,7 @@ void RegionRecorder::present()
     if (m_phase == RecordingPhase::ready && m_microphone) {
         m_audioMeter.startMicrophonePreview();
     }
-    if (onShowRequested) {
-        onShowRequested();
-    }
+    Q_EMIT showRequested();
 }
 
 void RegionRecorder::switchToFullScreen()
@@ -343,9 +340,7 @@ void RegionRecorder::begin()
         c.cancelShown = false;
         c.pause = {L("暂停"), QString(), false, false, false};
     });
-    if (onStarting) {
-        onStarting();
-    }
+    Q_EMIT beginStarted();
     // The recording reads the microphone itself from now on.
     m_audioMeter.stopMicrophonePreview();
     m_wantsSystemAudioAtStart = m_systemAudio;
@@ -370,7 +365,7 @@ void RegionRecorder::prepare()
             throw PirkError(L("未检测到麦克风，请先连接耳机或关闭麦克风开关再录屏。"));
         }
         const QString destination = m_options.destination;
-        checkRecordingVolume(destination, kRecordingRequiredFreeBytes, platform::service<platform::Mounts>(), capacityProbe);
+        checkRecordingVolume(destination, kRecordingRequiredFreeBytes, platform::service<platform::Mounts>(), m_capacityProbe);
         if (!QDir().mkpath(destination)) {
             throw platform::PlatformError(platform::kFileErrorDomain, errno ? errno : EIO,
                                           QStringLiteral("cannot create ") + destination);
@@ -466,25 +461,28 @@ void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(co
     m_stream = stream;
     m_streamId = id;
 
-    // Not a plain weak callback: a capture that starts after the recorder is gone is stopped.
-    QPointer<RegionRecorder> self(this);
-    stream->startCapture([self, stream, onFailure](std::optional<platform::PlatformError> error) {
+    // Whether the recorder still wants the capture that has just started (or failed to): false once
+    // it ended or is gone, and what has started is then stopped.
+    auto wanted = weaklyOr(*this, false, [onFailure](RegionRecorder& r, const std::optional<RecordingFailure>& failure) {
+        if (r.m_phase == RecordingPhase::finished) {
+            return false;
+        }
+        if (failure) {
+            onFailure(*failure);
+        }
+        return true;
+    });
+    stream->startCapture([wanted, stream](std::optional<platform::PlatformError> error) {
         std::optional<RecordingFailure> failure;
         if (error) {
             failure = RecordingFailure::fromPlatform(*error);
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, stream, onFailure, failure] {
-                if (!self || self->m_phase == RecordingPhase::finished) {
+            [wanted, stream, failure] {
+                if (!wanted(failure) && !failure) {
                     // Ended while the capture was starting: stop what has just started.
-                    if (!failure) {
-                        stream->stopCapture([](std::optional<platform::PlatformError>) {});
-                    }
-                    return;
-                }
-                if (failure) {
-                    onFailure(*failure);
+                    stream->stopCapture([](std::optional<platform::PlatformError>) {});
                 }
             },
             Qt::QueuedConnection);
@@ -548,9 +546,7 @@ void RegionRecorder::updateClock(double atLeast)
 {
     m_lastElapsedText = elapsedText(std::max(elapsedSeconds(), atLeast));
     changeChrome([&](RecordingChrome& c) { c.setStatus(L("● 正在录屏  ") + m_lastElapsedText); });
-    if (onStatus) {
-        onStatus(m_lastElapsedText);
-    }
+    Q_EMIT elapsedChanged(m_lastElapsedText);
 }
 
 void RegionRecorder::accumulateElapsed()
@@ -570,9 +566,7 @@ void RegionRecorder::savingStep()
         c.action.enabled = false;
         c.pause = {L("暂停"), c.pause.shortcut, false, false, false};
     });
-    if (onStatus) {
-        onStatus(m_lastElapsedText);
-    }
+    Q_EMIT elapsedChanged(m_lastElapsedText);
 }
 
 void RegionRecorder::stopCaptureTask(std::shared_ptr<platform::CaptureStream> stream)
@@ -640,9 +634,7 @@ void RegionRecorder::pause()
             c.action.enabled = false;
             c.pause = {L("继续"), c.pause.shortcut, false, false, true};
         });
-        if (onStatus) {
-            onStatus(m_lastElapsedText);
-        }
+        Q_EMIT elapsedChanged(m_lastElapsedText);
         armWatchdog(kPauseTimeout, RecordingPhase::pausing,
                     [this] { finish(failureOf("暂停录屏超时，临时录屏已保留。"), false, false); });
         stopCaptureTask(m_stream);
@@ -666,16 +658,14 @@ void RegionRecorder::resume()
         c.action.enabled = false;
         c.pause = {L("暂停"), c.pause.shortcut, false, false, true};
     });
-    if (onStatus) {
-        onStatus(m_lastElapsedText);
-    }
+    Q_EMIT elapsedChanged(m_lastElapsedText);
     post([this] {
         if (m_phase != RecordingPhase::resuming) {
             return;
         }
         try {
             checkRecordingVolume(m_options.destination, kRecordingRequiredFreeBytes, platform::service<platform::Mounts>(),
-                                 capacityProbe);
+                                 m_capacityProbe);
         } catch (const PirkError& error) {
             resumeFailed(RecordingFailure::fromMessage(error.message()));
             return;
@@ -722,9 +712,7 @@ void RegionRecorder::recordingStarted(StreamId id)
     });
     if (!m_hasBegunSession) {
         m_hasBegunSession = true;
-        if (onBegan) {
-            onBegan();
-        }
+        Q_EMIT began();
     } else if (found == RecordingPhase::resuming) {
         AppFeedback::shared().play(AppFeedback::Event::toggleOn);
     }
@@ -799,9 +787,7 @@ void RegionRecorder::showPausedLook()
         c.pause = {L("继续"), c.pause.shortcut, false, true, true};
     });
     AppFeedback::shared().play(AppFeedback::Event::toggleOff);
-    if (onStatus) {
-        onStatus(m_lastElapsedText);
-    }
+    Q_EMIT elapsedChanged(m_lastElapsedText);
 }
 
 void RegionRecorder::outputFailed(StreamId id, const RecordingFailure& error)
@@ -972,9 +958,7 @@ void RegionRecorder::finish(std::optional<RecordingFailure> error, bool cancelle
         kept = folder;
     }
     auto report = [this](std::optional<QString> file, std::optional<QString> message) {
-        if (onFinish) {
-            onFinish(std::move(file), std::move(message));
-        }
+        Q_EMIT finished(std::move(file), std::move(message));
     };
     // The outcome first: it decides whether the session folder goes.
     bool folderDropped = false;
@@ -1028,8 +1012,8 @@ void RegionRecorder::finish(std::optional<RecordingFailure> error, bool cancelle
         });
     }
     report(std::nullopt, std::move(message));
-    if (declined && onPermissionDeclined) {
-        onPermissionDeclined();
+    if (declined) {
+        Q_EMIT permissionDeclined();
     }
     relieve();
 }
@@ -1060,9 +1044,7 @@ void RegionRecorder::cancel()
     } else if (folder) {
         QDir(*folder).removeRecursively();
     }
-    if (onFinish) {
-        onFinish(std::nullopt, std::nullopt);
-    }
+    Q_EMIT finished(std::nullopt, std::nullopt);
     relieve();
 }
 
@@ -1075,9 +1057,7 @@ void RegionRecorder::completeRecording(const QString& file)
     m_currentSegment.reset();
     m_completedSegments.clear();
     m_sessionFolder.reset();
-    if (onFinish) {
-        onFinish(file, std::nullopt);
-    }
+    Q_EMIT finished(file, std::nullopt);
     relieve();
 }
 

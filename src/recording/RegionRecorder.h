@@ -76,7 +76,7 @@ struct ScreenChangeOutcome {
 
 // One screen recording: set up on a display and a rectangle, then begun, paused, resumed and
 // stopped; the segments of each run are joined into one MP4 in the recording folder. Ends once,
-// in phase finished, and reports through onFinish. Main thread; the capture runs on the stream's
+// in phase finished, and reports it as finished(). Main thread; the capture runs on the stream's
 // threads and hands its notifications over.
 class RegionRecorder : public QObject {
     Q_OBJECT
@@ -129,7 +129,7 @@ public:
     QRectF borderFrame() const;
 
     // Shows the session: while ready the microphone preview runs when its switch is on, and
-    // onShowRequested tells the owner to show the set-up.
+    // showRequested() tells the owner to show the set-up.
     void present();
     // Ready and not yet full screen: the whole display. Throws PirkError when it cannot be recorded.
     void switchToFullScreen();
@@ -148,16 +148,8 @@ public:
     // Cancels the set-up (cancelled true) or ends with a failure.
     void finish(std::optional<RecordingFailure> error, bool cancelled, bool duringFinalisation);
 
-    // Outcome: the saved file, or the message to show, or neither.
-    std::function<void(std::optional<QString> file, std::optional<QString> message)> onFinish;
-    std::function<void(const QString& elapsed)> onStatus;
-    std::function<void()> onBegan;
-    std::function<void()> onStarting;
-    std::function<void()> onPermissionDeclined;
-    std::function<void()> onShowRequested;
-
     // The free-space reader used by begin and resume (tests replace it).
-    CapacityProbe capacityProbe = availableCapacity;
+    void setCapacityProbe(CapacityProbe probe) { m_capacityProbe = std::move(probe); }
 
     // "%02d:%02d" of whole seconds (minutes may exceed 59).
     static QString elapsedText(double seconds);
@@ -167,6 +159,17 @@ Q_SIGNALS:
     // The recorded area or its display moved (the border follows).
     void geometryChanged();
     void phaseChanged(vq::RecordingPhase phase);
+    // The outcome, once: the saved file, or the message to show, or neither.
+    void finished(std::optional<QString> file, std::optional<QString> message);
+    // The clock's text changed ("%02d:%02d").
+    void elapsedChanged(const QString& elapsed);
+    // The first segment runs: the recording has begun.
+    void began();
+    // A begin was accepted: the set-up's keys go and it shows the starting state.
+    void beginStarted();
+    // The recording ended because the screen-recording permission was withdrawn.
+    void permissionDeclined();
+    void showRequested();
 
 private:
     using StreamId = quint64;
@@ -241,6 +244,7 @@ private:
     QString m_lastElapsedText = QStringLiteral("00:00");
     bool m_holdsSoundsSilent = false;
     RecordingAudioMeter m_audioMeter;
+    CapacityProbe m_capacityProbe = availableCapacity;
 };
 
 } // namespace vq

@@ -3,19 +3,25 @@
 #include "foundation/ErrorText.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+#include "foundation/Weakly.h"
 #include "platform/Services.h"
 #include "scroll/ScrollLog.h"
 #include "scroll/ScrollMatcher.h"
 #include "scroll/ScrollSpeed.h"
 
 #include <QElapsedTimer>
-#include <QPointer>
 
 namespace vq::Scrolling {
 
-namespace {
-
-} // namespace
+template <class F>
+auto CaptureSession::whileRunning(F f)
+{
+    return weakly(*this, [f = std::move(f)](CaptureSession& session, auto&&... arguments) {
+        if (session.m_phase != Phase::ended) {
+            f(session, std::forward<decltype(arguments)>(arguments)...);
+        }
+    });
+}
 
 CaptureSession::CaptureSession(CaptureSessionHost& host, const QImage& firstFrame, QRectF region,
                                std::function<QImage(const QImage&)> style)
@@ -69,25 +75,21 @@ void CaptureSession::firstLiveFrame()
         cycle();
         return;
     }
-    QPointer<CaptureSession> self(this);
-    m_host.grabFrame([self](QImage frame, std::exception_ptr error) {
-        if (!self || self->m_phase == Phase::ended) {
-            return;
-        }
+    m_host.grabFrame(whileRunning([](CaptureSession& session, QImage frame, std::exception_ptr error) {
         if (error) {
-            self->failure(error);
+            session.failure(error);
             return;
         }
         // The long image starts with this live frame, not with the still the overlay showed.
-        self->m_store = std::make_shared<Session>(frame, kHeightLimit);
-        self->m_latest = frame;
-        self->m_host.showState(self->m_store->frames(), self->height(), frame, true);
-        self->m_paused = true;
-        self->m_misses = 0;
-        self->m_phase = Phase::paused;
+        session.m_store = std::make_shared<Session>(frame, kHeightLimit);
+        session.m_latest = frame;
+        session.m_host.showState(session.m_store->frames(), session.height(), frame, true);
+        session.m_paused = true;
+        session.m_misses = 0;
+        session.m_phase = Phase::paused;
         qCInfo(lcScroll) << "scrolling capture paused: first frame" << frame.size() << "px";
-        self->cycle();
-    });
+        session.cycle();
+    }));
 }
 
 void CaptureSession::nextCycle()
@@ -195,19 +197,15 @@ bool CaptureSession::afterScrollRequests()
 void CaptureSession::grabAndMatch(bool retry)
 {
     m_phase = Phase::matching;
-    QPointer<CaptureSession> self(this);
-    m_host.grabFrame([self, retry](QImage frame, std::exception_ptr error) {
-        if (!self || self->m_phase == Phase::ended) {
-            return;
-        }
+    m_host.grabFrame(whileRunning([retry](CaptureSession& session, QImage frame, std::exception_ptr error) {
         if (error) {
-            self->failure(error);
+            session.failure(error);
             return;
         }
         auto result = std::make_shared<std::optional<ScrollMatch>>();
         auto thrown = std::make_shared<std::exception_ptr>();
-        const QImage latest = self->m_latest;
-        self->m_host.runOffMain(
+        const QImage latest = session.m_latest;
+        session.m_host.runOffMain(
             [result, thrown, latest, frame] {
                 try {
                     *result = findScrollMatch(latest, frame);
@@ -215,17 +213,14 @@ void CaptureSession::grabAndMatch(bool retry)
                     *thrown = std::current_exception();
                 }
             },
-            [self, result, thrown, frame, retry] {
-                if (!self || self->m_phase == Phase::ended) {
-                    return;
-                }
+            session.whileRunning([result, thrown, frame, retry](CaptureSession& matching) {
                 if (*thrown) {
-                    self->failure(*thrown);
+                    matching.failure(*thrown);
                     return;
                 }
-                self->matched(frame, *result, retry);
-            });
-    });
+                matching.matched(frame, *result, retry);
+            }));
+    }));
 }
 
 void CaptureSession::matched(const QImage& frame, const std::optional<ScrollMatch>& match, bool retry)
@@ -303,7 +298,6 @@ void CaptureSession::finish(const QString& reason)
     auto image = std::make_shared<QImage>();
     auto thrown = std::make_shared<std::exception_ptr>();
     std::shared_ptr<Session> store = m_store;
-    QPointer<CaptureSession> self(this);
     m_host.runOffMain(
         [store, image, thrown] {
             try {
@@ -315,17 +309,14 @@ void CaptureSession::finish(const QString& reason)
                 *thrown = std::current_exception();
             }
         },
-        [self, image, thrown, frameCount, truncated, reason] {
-            if (!self || self->m_phase == Phase::ended) {
-                return;
-            }
+        whileRunning([image, thrown, frameCount, truncated, reason](CaptureSession& session) {
             if (*thrown) {
-                self->failure(*thrown);
+                session.failure(*thrown);
                 return;
             }
-            self->m_store->reset();  // the strips go before the delivery
-            self->deliverComposed(std::move(*image), frameCount, truncated, reason);
-        });
+            session.m_store->reset();  // the strips go before the delivery
+            session.deliverComposed(std::move(*image), frameCount, truncated, reason);
+        }));
 }
 
 void CaptureSession::deliverComposed(QImage image, int frameCount, bool truncated, const QString& reason)
@@ -355,7 +346,6 @@ void CaptureSession::deliverComposed(QImage image, int frameCount, bool truncate
     }
     auto styled = std::make_shared<QImage>(image);
     const auto style = m_style;
-    QPointer<CaptureSession> self(this);
     m_host.runOffMain(
         [styled, style] {
             try {
@@ -364,11 +354,7 @@ void CaptureSession::deliverComposed(QImage image, int frameCount, bool truncate
                 qCWarning(lcScroll) << "styling the long window image failed, delivered plain:" << e.what();
             }
         },
-        [self, styled, deliver] {
-            if (self && self->m_phase != Phase::ended) {
-                deliver(*styled);
-            }
-        });
+        whileRunning([styled, deliver](CaptureSession&) { deliver(*styled); }));
 }
 
 void CaptureSession::cancelPath()

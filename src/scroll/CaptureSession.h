@@ -61,6 +61,10 @@ private:
     void end();
     QString stopReason() const;
     void sleep(int ms, std::function<void(bool)> then);
+    // A completion handed to the host: f(session, arguments...) while the session runs; nothing
+    // once it ended or was deleted.
+    template <class F>
+    auto whileRunning(F f);
 
     CaptureSessionHost& m_host;
     QImage m_firstFrame;

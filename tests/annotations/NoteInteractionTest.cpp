@@ -8,6 +8,7 @@
 #include "annotations/NotePresets.h"
 #include "annotations/NotePreview.h"
 #include "annotations/NoteSettings.h"
+#include "annotations/NoteStore.h"
 #include "platform/FakeClipboard.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
@@ -45,18 +46,48 @@ public:
     void focusCanvas() override {}
 };
 
+// The notes kept, what was deleted, and whether changes are refused.
+class FakeStore : public NoteStore {
+public:
+    QList<NoteAnnotation> stored;
+    QList<QUuid> deleted;
+    bool refuse = false;
+
+    QList<NoteAnnotation> notes() const override { return stored; }
+    bool storeNote(const NoteAnnotation& note) override
+    {
+        if (refuse) {
+            return false;
+        }
+        const auto it = std::find_if(stored.begin(), stored.end(), [&](const auto& n) { return n.id == note.id; });
+        if (it != stored.end()) {
+            *it = note;
+        } else {
+            stored.append(note);
+        }
+        return true;
+    }
+    bool deleteNote(const QUuid& id) override
+    {
+        deleted.append(id);
+        stored.removeIf([&](const auto& n) { return n.id == id; });
+        return true;
+    }
+};
+
 // The host's side: the stored notes and what the interaction reported.
 struct Notes : AnnotationsTest {
     std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
     platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
     FakeCanvas canvas;
+    FakeStore store;
     QWidget view;
     NoteInteraction notes{&canvas};
-    QList<NoteAnnotation> stored;
-    QList<QUuid> deleted;
+    QList<NoteAnnotation>& stored = store.stored;
+    QList<QUuid>& deleted = store.deleted;
+    bool& refuse = store.refuse;
     int restores = 0;
     int typingStarts = 0;
-    bool refuse = false;
     QStringList hints;
 
     void SetUp() override
@@ -65,27 +96,10 @@ struct Notes : AnnotationsTest {
         notes.preview()->setParent(&view);
         notes.decoration()->setParent(&view);
         view.resize(800, 600);
-        notes.notes = [this] { return stored; };
-        notes.onCommit = [this](const NoteAnnotation& note) {
-            if (refuse) {
-                return false;
-            }
-            const auto it = std::find_if(stored.begin(), stored.end(), [&](const auto& n) { return n.id == note.id; });
-            if (it != stored.end()) {
-                *it = note;
-            } else {
-                stored.append(note);
-            }
-            return true;
-        };
-        notes.onDelete = [this](const QUuid& id) {
-            deleted.append(id);
-            stored.removeIf([&](const auto& n) { return n.id == id; });
-            return true;
-        };
-        notes.onRestore = [this] { ++restores; };
-        notes.onTypingStart = [this] { ++typingStarts; };
-        notes.onHint = [this](const QString& text, int) { hints.append(text); };
+        notes.setStore(&store);
+        QObject::connect(&notes, &NoteInteraction::noteRestored, &notes, [this] { ++restores; });
+        QObject::connect(&notes, &NoteInteraction::typingStarted, &notes, [this] { ++typingStarts; });
+        QObject::connect(&notes, &NoteInteraction::hintPosted, &notes, [this](const QString& text, int) { hints.append(text); });
         notes.setEnabled(true);
     }
 

@@ -156,7 +156,7 @@ TEST_F(WatermarkGuidesTest, TheOverlayKeepsItsFlagsAndOffersThePositionsOnlyWhil
     overlay.resize(800, 600);
     overlay.setImageSpace([] { return QSizeF(800, 600); }, [] { return QTransform(); });
     QList<WatermarkPosition> selected;
-    overlay.onSelect = [&](WatermarkPosition position) { selected.append(position); };
+    QObject::connect(&overlay, &WatermarkOverlay::positionSelected, [&](WatermarkPosition position) { selected.append(position); });
     EXPECT_FALSE(overlay.performAccessibilityAction(WatermarkPosition::tiled));
     overlay.setActive(true);
     EXPECT_TRUE(overlay.performAccessibilityAction(WatermarkPosition::tiled));

@@ -43,13 +43,7 @@ TEST_F(MenuShortcutEditingTest, RowsGetFieldsShowingTheBindingsAndARecordedCombo
     EXPECT_EQ(editing->bindingText(99), std::nullopt);
 
     bool bindingsChanged = false;
-    const auto previous = editing->onBindingsChanged;
-    editing->onBindingsChanged = [&] {
-        bindingsChanged = true;
-        if (previous) {
-            previous();
-        }
-    };
+    QObject::connect(editing, &MenuShortcutHost::bindingsChanged, [&] { bindingsChanged = true; });
     auto* field = qobject_cast<InlineShortcutField*>(view->shortcutField(1));
     ASSERT_NE(field, nullptr);
     field->button()->click();

@@ -336,7 +336,7 @@ TEST_F(Surface, CopyPutsTheActivePaneOnTheClipboardAndSaveWritesANewShot)
 TEST_F(Surface, ANoteIsOneUndoEntryAndConfirmingItUnchangedAddsNone)
 {
     ComparisonSurface& surface = open({filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
-    NoteInteraction& notes = surface.pane(1).notes()->interaction();
+    editor::EditorNotes& notes = *surface.pane(1).notes();
     NoteAnnotation note;
     note.id = QUuid::createUuid();
     note.text = QStringLiteral("before");
@@ -344,13 +344,13 @@ TEST_F(Surface, ANoteIsOneUndoEntryAndConfirmingItUnchangedAddsNone)
     note.fontSize = 14;
     note.leaderColor = Qt::red;
     note.textColor = Qt::white;
-    ASSERT_TRUE(notes.onCommit(note));
+    ASSERT_TRUE(notes.storeNote(note));
     EXPECT_EQ(surface.pane(1).document().history().size(), 1);
-    EXPECT_TRUE(notes.onCommit(note));
+    EXPECT_TRUE(notes.storeNote(note));
     EXPECT_EQ(surface.pane(1).document().history().size(), 1);
 
     note.text = QStringLiteral("after");
-    ASSERT_TRUE(notes.onCommit(note));
+    ASSERT_TRUE(notes.storeNote(note));
     EXPECT_EQ(surface.pane(1).document().state.notes.size(), 1);
     surface.activatePane(1);
     surface.undo();
@@ -366,21 +366,21 @@ TEST_F(Surface, ANoteIsOneUndoEntryAndConfirmingItUnchangedAddsNone)
 TEST_F(Surface, DeletingANoteIsOneUndoEntryWithItsBadgeAndAGoneNoteDeletesSilently)
 {
     ComparisonSurface& surface = open({filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
-    NoteInteraction& notes = surface.pane(0).notes()->interaction();
+    editor::EditorNotes& notes = *surface.pane(0).notes();
     NoteAnnotation note;
     note.id = QUuid::createUuid();
     note.text = QStringLiteral("gone");
     note.origin = {20, 20};
     note.fontSize = 14;
-    ASSERT_TRUE(notes.onCommit(note));
-    ASSERT_TRUE(notes.onDelete(note.id));
+    ASSERT_TRUE(notes.storeNote(note));
+    ASSERT_TRUE(notes.deleteNote(note.id));
     EXPECT_TRUE(surface.pane(0).document().state.notes.isEmpty());
     EXPECT_EQ(surface.pane(0).document().history().size(), 2);
     EXPECT_EQ(surface.badge()->text(), QStringLiteral("已删除注释 · 可撤销"));
     EXPECT_FALSE(surface.badge()->failure());
 
     clipboard->clear();
-    EXPECT_TRUE(notes.onDelete(note.id));
+    EXPECT_TRUE(notes.deleteNote(note.id));
     EXPECT_EQ(surface.pane(0).document().history().size(), 2);
     EXPECT_FALSE(clipboard->read(QStringLiteral("image/png")));
 }
@@ -408,7 +408,7 @@ TEST_F(Surface, AWindowOpenedOnReducedPicturesTakesNoEditUntilItsImagesArrive)
     note.text = QStringLiteral("early");
     note.origin = {20, 20};
     note.fontSize = 14;
-    EXPECT_FALSE(surface.pane(0).notes()->interaction().onCommit(note));
+    EXPECT_FALSE(surface.pane(0).notes()->storeNote(note));
     EXPECT_TRUE(surface.pane(0).document().history().isEmpty());
     EXPECT_FALSE(clipboard->read(QStringLiteral("image/png")));
 
@@ -462,18 +462,18 @@ TEST_F(Surface, ShapesAndNotesAreDrawnOverTheImageBeforeTheFirstShapeAndLaterMas
     EXPECT_EQ(pane.overlays().masks()->presentation()->patches.size(), 1);
 
     // A note edited in place leaves the overlay until it is back.
-    NoteInteraction& notes = pane.notes()->interaction();
+    editor::EditorNotes& notes = *pane.notes();
     NoteAnnotation note;
     note.id = QUuid::createUuid();
     note.text = QStringLiteral("look");
     note.origin = {10, 60};
     note.fontSize = 14;
-    ASSERT_TRUE(notes.onCommit(note));
+    ASSERT_TRUE(notes.storeNote(note));
     EXPECT_EQ(shown()->notes.size(), 1);
-    notes.onExclude(note.id);
+    Q_EMIT notes.interaction().noteExcluded(note.id);
     EXPECT_TRUE(shown()->notes.isEmpty());
     EXPECT_EQ(shown()->shapes.size(), 1);
-    notes.onRestore();
+    Q_EMIT notes.interaction().noteRestored();
     EXPECT_EQ(shown()->notes.size(), 1);
 
     surface.undoAll();
@@ -499,10 +499,10 @@ TEST_F(Surface, AnEditWhoseRenderFailsLeavesThePaneItsPictureAndItsHistory)
 {
     ComparisonSurface& surface = open({filled(240, 120, Qt::white), filled(240, 120, Qt::white)});
     ComparisonPane& pane = surface.pane(0);
-    NoteInteraction& notes = pane.notes()->interaction();
+    editor::EditorNotes& notes = *pane.notes();
     // Notes make every render of the pane run the note pass, which is made to fail below.
-    ASSERT_TRUE(notes.onCommit(noteAt({10, 10}, QStringLiteral("a"))));
-    ASSERT_TRUE(notes.onCommit(noteAt({10, 70}, QStringLiteral("b"))));
+    ASSERT_TRUE(notes.storeNote(noteAt({10, 10}, QStringLiteral("a"))));
+    ASSERT_TRUE(notes.storeNote(noteAt({10, 70}, QStringLiteral("b"))));
     drag(surface, QStringLiteral("遮盖"), 0, QRectF(180, 10, 40, 30));
     ASSERT_EQ(pane.document().history().size(), 3);
     ASSERT_TRUE(pane.lastMaskOperation());
@@ -541,7 +541,7 @@ TEST_F(Surface, AnEditWhoseRenderFailsLeavesThePaneItsPictureAndItsHistory)
         {"mask colour", [&] { surface.setMaskColor(MaskColor{200, 0, 0}, true, false); }},
         {"mask style", [&] { surface.setMaskStyle(true); }},
         {"undo", [&] { surface.undo(); }},
-        {"note", [&] { EXPECT_FALSE(notes.onCommit(noteAt({120, 60}, QStringLiteral("c")))); }},
+        {"note", [&] { EXPECT_FALSE(notes.storeNote(noteAt({120, 60}, QStringLiteral("c")))); }},
     };
     failRenders();
     for (const auto& [name, edit] : edits) {

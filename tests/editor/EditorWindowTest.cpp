@@ -430,8 +430,8 @@ TEST_F(EditorWindow, AStitchOpensOnItsStandInAndItsGapSliderWritesOnceOnRelease)
     EXPECT_TRUE(clipboard->formats().contains(QStringLiteral("image/png"))) << "the composed stitch is on the clipboard";
 
     int reports = 0;
-    editor->stitchMode()->onStitchPreferenceChanged = [&reports](ShelfImageStitcher::Direction, qint64, qint64,
-                                                                 const StitchBackgroundColor&) { ++reports; };
+    QObject::connect(editor->stitchMode(), &StitchMode::preferenceChanged,
+                     [&reports](ShelfImageStitcher::Direction, qint64, qint64, const StitchBackgroundColor&) { ++reports; });
     HUDButton* gap = toolbarButton(*editor, QStringLiteral("stitchGap"));
     ASSERT_NE(gap, nullptr);
     const double y = gap->height() / 2.0;

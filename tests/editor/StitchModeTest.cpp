@@ -54,9 +54,8 @@ struct StitchModeTest : ::testing::Test {
         host.setCursor = [](std::optional<Qt::CursorShape>) {};
         host.dismiss = [this] { ++dismissals; };
         mode = std::make_unique<StitchMode>(&overlay, std::move(host));
-        mode->onStitchPreferenceChanged = [this](Direction, qint64, qint64, const StitchBackgroundColor&) {
-            ++preferenceReports;
-        };
+        QObject::connect(mode.get(), &StitchMode::preferenceChanged, mode.get(),
+                         [this](Direction, qint64, qint64, const StitchBackgroundColor&) { ++preferenceReports; });
         StitchRequest request;
         request.images = sources;
         mode->begin(QImage(100, 230, QImage::Format_ARGB32), request);
@@ -170,8 +169,9 @@ TEST_F(StitchModeTest, cancelFromTheShelfCallsItsCancelAndNeverRetracts)
 {
     int cancels = 0;
     int retractsDropped = 0;
-    mode->onCancelStitch = [&cancels] { ++cancels; };
-    mode->dropRetract = [&retractsDropped] { ++retractsDropped; };
+    mode->setFromShelf(true);
+    QObject::connect(mode.get(), &StitchMode::shelfStitchCancelled, mode.get(), [&cancels] { ++cancels; });
+    QObject::connect(mode.get(), &StitchMode::retractDropped, mode.get(), [&retractsDropped] { ++retractsDropped; });
     mode->setGap(20, false, true);  // a pending live change is not kept
     mode->cancel();
     EXPECT_EQ(cancels, 1);
@@ -194,7 +194,8 @@ TEST_F(StitchModeTest, cancelWithoutTheShelfShowsTheFirstStitchAgain)
 TEST_F(StitchModeTest, finishFromTheShelfCopiesAndClosesWithoutCancelling)
 {
     int cancels = 0;
-    mode->onCancelStitch = [&cancels] { ++cancels; };
+    mode->setFromShelf(true);
+    QObject::connect(mode.get(), &StitchMode::shelfStitchCancelled, mode.get(), [&cancels] { ++cancels; });
     mode->setBorder(12, false, true);
     mode->finish();
     EXPECT_EQ(cancels, 0);
@@ -246,7 +247,8 @@ TEST_F(StitchModeTest, aStitchStillComposingTakesNothingButCancelUntilItArrives)
     mode->begin(QImage(100, 230, QImage::Format_ARGB32), waiting);
     ASSERT_TRUE(mode->composing());
     int cancels = 0;
-    mode->onCancelStitch = [&cancels] { ++cancels; };
+    mode->setFromShelf(true);
+    QObject::connect(mode.get(), &StitchMode::shelfStitchCancelled, mode.get(), [&cancels] { ++cancels; });
 
     for (const char* id : {"stitchHorizontal", "stitchColor", "done", "copy", "save", "annot", "wm"}) {
         EXPECT_TRUE(mode->performToolbarAction(QString::fromLatin1(id))) << id << " reached the editor";

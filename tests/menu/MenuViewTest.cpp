@@ -292,11 +292,11 @@ TEST_F(MenuViewTest, ModernHeaderShowsStatusAndRecentButton)
 
     // A hint replaces the status line and hides the button; an empty hint brings it back.
     view->show();
-    view->shortcutHost()->onStatus("按组合", true);
+    Q_EMIT view->shortcutHost()->statusChanged("按组合", true);
     EXPECT_TRUE(view->headerRecentButton()->isHidden());
     EXPECT_EQ(view->headerSecondLine(), "按组合");
     EXPECT_TRUE(view->shortcutHintError());
-    view->shortcutHost()->onStatus("", false);
+    Q_EMIT view->shortcutHost()->statusChanged("", false);
     EXPECT_FALSE(view->headerRecentButton()->isHidden());
 
     // Return on the focused recent button opens the capture, not the highlighted row.

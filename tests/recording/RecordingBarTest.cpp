@@ -80,7 +80,7 @@ public:
         options.shortcutLabel = QStringLiteral("Ctrl+Alt+R");
         options.captureRect = QRectF(0, 0, 160, 96);
         auto recorder = std::make_unique<RegionRecorder>(options);
-        recorder->capacityProbe = [](const QString&) { return std::optional<qint64>(qint64(10) << 30); };
+        recorder->setCapacityProbe([](const QString&) { return std::optional<qint64>(qint64(10) << 30); });
         return recorder;
     }
 };

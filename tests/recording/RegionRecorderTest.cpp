@@ -70,15 +70,16 @@ public:
         options.captureRect = rect;
         options.fullScreen = fullScreen;
         recorder = std::make_unique<RegionRecorder>(options);
-        recorder->capacityProbe = [this](const QString&) { return std::optional<qint64>(freeBytes); };
-        recorder->onFinish = [this](std::optional<QString> f, std::optional<QString> m) {
+        recorder->setCapacityProbe([this](const QString&) { return std::optional<qint64>(freeBytes); });
+        RegionRecorder* r = recorder.get();
+        QObject::connect(r, &RegionRecorder::finished, r, [this](std::optional<QString> f, std::optional<QString> m) {
             ++finishes;
             file = f;
             message = m;
-        };
-        recorder->onBegan = [this] { ++began; };
-        recorder->onPermissionDeclined = [this] { ++declined; };
-        recorder->onStatus = [this](const QString& text) { statuses << text; };
+        });
+        QObject::connect(r, &RegionRecorder::began, r, [this] { ++began; });
+        QObject::connect(r, &RegionRecorder::permissionDeclined, r, [this] { ++declined; });
+        QObject::connect(r, &RegionRecorder::elapsedChanged, r, [this](const QString& text) { statuses << text; });
     }
 
     // A fresh fake backend and outcome for the next case of a table.
@@ -234,6 +235,20 @@ TEST_F(RegionRecorderTest, RequestsWhileStartingWaitForTheStart)
         }
         backend->behaviour().reportStart = true;
     }
+}
+
+// A recorder deleted while its capture starts reaches nothing once the start completes, and the
+// capture that has started is stopped rather than left running.
+TEST_F(RegionRecorderTest, ACaptureThatStartsAfterTheRecorderIsGoneIsStopped)
+{
+    make();
+    recorder->begin();
+    ASSERT_TRUE(test::waitUntil([&] { return backend->lastStream() && backend->lastStream()->startAsked(); }));
+    const auto stream = backend->lastStream();
+    recorder.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return stream->stopAsked(); }));
+    EXPECT_EQ(began, 0);
+    EXPECT_EQ(finishes, 0);
 }
 
 TEST_F(RegionRecorderTest, StopWhilePausingSavesWithoutShowingPaused)

@@ -45,12 +45,22 @@ public:
         } else {
             frame = view.frame(scroll);
         }
-        clock->after(0.0, [done, frame, error] { done(frame, error); });
+        complete([done, frame, error] { done(frame, error); });
     }
     void runOffMain(std::function<void()> work, std::function<void()> done) override
     {
         work();
-        clock->after(0.0, std::move(done));
+        ++offMainRuns;
+        complete(std::move(done));
+    }
+    // Hands a completion back on the next turn, or keeps it while a test holds completions.
+    void complete(std::function<void()> done)
+    {
+        if (holdCompletions) {
+            held.append(std::move(done));
+        } else {
+            clock->after(0.0, std::move(done));
+        }
     }
     int speedIndex() const override { return speed; }
     void showState(int frames, int, const QImage&, bool paused) override
@@ -101,6 +111,9 @@ public:
     QString deliveredText;
     std::optional<QString> notice;
     int deliveries = 0, cancels = 0, finishes = 0;
+    int offMainRuns = 0;
+    bool holdCompletions = false;
+    QList<std::function<void()>> held;
 };
 
 const QString kBottom = QStringLiteral("已滚动到底部，按回车或点「完成」保存");
@@ -254,6 +267,33 @@ TEST_F(CaptureSessionTest, ReturnBeforeScrollingKeepsTheFirstLiveFrame)
     ASSERT_TRUE(runUntil([&] { return host->deliveries == 1; }));
     EXPECT_EQ(host->delivered, host->view.frame(30));
     EXPECT_EQ(host->notice, QStringLiteral("未能可靠拼接，保留这一屏"));
+}
+
+// A grab or a match that completes after the session was deleted reaches nothing.
+TEST_F(CaptureSessionTest, CompletionsAfterTheSessionWasDeletedReachNothing)
+{
+    for (const bool offMain : {false, true}) {
+        SCOPED_TRACE(offMain ? "match" : "grab");
+        open(barredPage(60, 40));
+        space();
+        host->holdCompletions = true;
+        const int runsBefore = host->offMainRuns;
+        ASSERT_TRUE(runUntil([&] { return !host->held.isEmpty(); }, 5));
+        if (offMain) {
+            host->held.takeFirst()();  // the grab: its frame is matched off the main thread
+            ASSERT_EQ(host->offMainRuns, runsBefore + 1);
+            ASSERT_EQ(host->held.size(), 1);
+        }
+        session.reset();
+        const int grabs = host->grabs;
+        for (const auto& done : std::exchange(host->held, {})) {
+            done();
+        }
+        clock->advance(5);
+        EXPECT_EQ(host->grabs, grabs);
+        EXPECT_EQ(host->deliveries, 0);
+        EXPECT_EQ(host->finishes, 0);
+    }
 }
 
 TEST_F(CaptureSessionTest, AFailedGrabDeliversWhatWasJoined)

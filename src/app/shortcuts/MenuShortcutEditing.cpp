@@ -6,17 +6,8 @@ namespace vq {
 
 MenuShortcutEditing::MenuShortcutEditing(ShortcutManager& manager) : m_manager(manager), m_editor(manager)
 {
-    QObject::connect(&m_editor, &InlineShortcutEditor::statusChanged, &m_editor,
-                     [this](const QString& text, bool isError) {
-                         if (onStatus) {
-                             onStatus(text, isError);
-                         }
-                     });
-    QObject::connect(&m_editor, &InlineShortcutEditor::bindingsChanged, &m_editor, [this] {
-        if (onBindingsChanged) {
-            onBindingsChanged();
-        }
-    });
+    connect(&m_editor, &InlineShortcutEditor::statusChanged, this, &MenuShortcutHost::statusChanged);
+    connect(&m_editor, &InlineShortcutEditor::bindingsChanged, this, &MenuShortcutHost::bindingsChanged);
 }
 
 int MenuShortcutEditing::bindingCount() const

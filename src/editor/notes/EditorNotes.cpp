@@ -9,6 +9,7 @@
 #include "editor/canvas/ImageCanvas.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "foundation/OwnSignals.h"
 #include "foundation/PirkError.h"
 #include "skin/AlphaFade.h"
 
@@ -38,40 +39,37 @@ EditorNotes::EditorNotes(ImageCanvas* canvas, QWidget* pillParent, EditorNotesHo
 EditorNotes::~EditorNotes()
 {
     m_interaction->setHost(nullptr);
+    m_interaction->setStore(nullptr);
 }
 
 void EditorNotes::wire()
 {
-    NoteInteraction& notes = *m_interaction;
-    notes.notes = [this] {
-        EditorDocument* document = m_host.document ? m_host.document() : nullptr;
-        return document ? document->state.notes : QList<NoteAnnotation>();
-    };
-    notes.onCommit = [this](const NoteAnnotation& note) { return storeNote(note); };
-    notes.onDelete = [this](const QUuid& id) { return deleteNote(id); };
-    notes.onExclude = [this](const QUuid& id) { exclude(id); };
-    notes.onRestore = [this] { restore(); };
-    notes.onHint = [this](const QString& text, int tone) {
+    // The interaction is ours: its signals are heard with itself as context and end with it.
+    NoteInteraction* notes = m_interaction.get();
+    notes->setStore(this);
+    QObject::connect(notes, &NoteInteraction::noteExcluded, notes, [this](const QUuid& id) { exclude(id); });
+    QObject::connect(notes, &NoteInteraction::noteRestored, notes, [this] { restore(); });
+    QObject::connect(notes, &NoteInteraction::hintPosted, notes, [this](const QString& text, int tone) {
         if (m_host.showBadge) {
             m_host.showBadge(text, false, tone);
         }
-    };
-    notes.onDisplayChange = [this] { placePill(); };
-    notes.onTypingStart = [this] {
+    });
+    QObject::connect(notes, &NoteInteraction::displayChanged, notes, [this] { placePill(); });
+    QObject::connect(notes, &NoteInteraction::typingStarted, notes, [this] {
         if (m_host.quietBadge) {
             m_host.quietBadge();
         }
-    };
-    notes.onFontSizeChange = [this](double, double) {
+    });
+    QObject::connect(notes, &NoteInteraction::fontSizeChanged, notes, [this] {
         if (m_host.refreshToolbar) {
             m_host.refreshToolbar();
         }
-    };
-    notes.onActivate = [this] {
+    });
+    QObject::connect(notes, &NoteInteraction::activated, notes, [this] {
         if (m_host.activateNoteTool) {
             m_host.activateNoteTool();
         }
-    };
+    });
     QObject::connect(m_pill, &NoteConfirmPill::confirmed, m_interaction.get(), &NoteInteraction::confirmFromPill);
     QObject::connect(m_pill, &NoteConfirmPill::secondaryChosen, m_interaction.get(), &NoteInteraction::cancelOrDeleteFromPill);
 
@@ -93,15 +91,8 @@ void EditorNotes::teardown()
 {
     m_interaction->cancelDraft();
     m_interaction->setHost(nullptr);
-    m_interaction->onCommit = nullptr;
-    m_interaction->onDelete = nullptr;
-    m_interaction->onExclude = nullptr;
-    m_interaction->onRestore = nullptr;
-    m_interaction->onHint = nullptr;
-    m_interaction->onDisplayChange = nullptr;
-    m_interaction->onActivate = nullptr;
-    m_interaction->onTypingStart = nullptr;
-    m_interaction->onFontSizeChange = nullptr;
+    m_interaction->setStore(nullptr);
+    disconnectOwnSignals(*m_interaction);
     if (m_pill) {
         QObject::disconnect(m_pill, nullptr, m_interaction.get(), nullptr);
         m_pill->hide();
@@ -116,6 +107,12 @@ void EditorNotes::realign()
         m_interaction->refreshDecoration();
         placePill();
     }
+}
+
+QList<NoteAnnotation> EditorNotes::notes() const
+{
+    EditorDocument* document = m_host.document ? m_host.document() : nullptr;
+    return document ? document->state.notes : QList<NoteAnnotation>();
 }
 
 bool EditorNotes::storeNote(const NoteAnnotation& note)

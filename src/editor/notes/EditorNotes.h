@@ -3,6 +3,7 @@
 #include "annotations/NoteAnnotation.h"
 #include "annotations/NoteCanvasHost.h"
 #include "annotations/NoteConfirmPill.h"
+#include "annotations/NoteStore.h"
 
 #include <QPointer>
 #include <QString>
@@ -53,7 +54,7 @@ struct EditorNotesHost {
 // The editor's notes: the note interaction over the editor's canvas, its editing views laid
 // over the canvas, the confirm pill on the surface, and the stored notes changed through the
 // document (one undo step per change). Main thread.
-class EditorNotes : public NoteCanvasHost {
+class EditorNotes : public NoteCanvasHost, public NoteStore {
 public:
     EditorNotes(ImageCanvas* canvas, QWidget* pillParent, EditorNotesHost host);
     ~EditorNotes() override;
@@ -64,8 +65,13 @@ public:
     void placePill();
     // After a zoom, scroll or resize: the editing views and the pill follow the image.
     void realign();
-    // Drops callbacks and views when the window closes.
+    // Drops the interaction's connections, its store and views when the window closes.
     void teardown();
+
+    // The document's notes, changed one undo step at a time; refused while the editor is busy.
+    QList<NoteAnnotation> notes() const override;
+    bool storeNote(const NoteAnnotation& note) override;
+    bool deleteNote(const QUuid& id) override;
 
     QSizeF imageSize() const override;
     QTransform imageToView() const override;
@@ -81,8 +87,6 @@ public:
 
 private:
     void wire();
-    bool storeNote(const NoteAnnotation& note);
-    bool deleteNote(const QUuid& id);
     void exclude(const QUuid& id);
     void restore();
 

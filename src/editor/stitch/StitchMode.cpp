@@ -80,9 +80,7 @@ void StitchMode::commitSettings(const QImage& image, bool keepZoom)
 {
     m_draft->hasUncommittedDrag = false;
     storeStitchSettings(m_draft->gapPx, m_draft->borderPx, m_draft->backgroundColor);
-    if (onStitchPreferenceChanged) {
-        onStitchPreferenceChanged(m_draft->direction, m_draft->gapPx, m_draft->borderPx, m_draft->backgroundColor);
-    }
+    Q_EMIT preferenceChanged(m_draft->direction, m_draft->gapPx, m_draft->borderPx, m_draft->backgroundColor);
     m_shown = image;
     m_host.rebase(image, keepZoom);
 }
@@ -222,9 +220,8 @@ void StitchMode::finish()
     }
     dropDraft();
     qCInfo(lcEditor) << "stitch finished";
-    if (onCancelStitch) {
+    if (std::exchange(m_fromShelf, false)) {
         // Opened from the shelf: the film stays there, the preview closes.
-        onCancelStitch = nullptr;
         AppFeedback::shared().play(FeedbackEvent::copy);
         m_host.dismiss();
         return;
@@ -244,12 +241,10 @@ void StitchMode::cancel()
     const QImage initial = m_draft->initialImage;
     dropDraft();
     qCInfo(lcEditor) << "stitch cancelled";
-    if (auto cancelled = std::exchange(onCancelStitch, nullptr)) {
+    if (std::exchange(m_fromShelf, false)) {
         // The card the window would close onto goes away with the cancel.
-        if (dropRetract) {
-            dropRetract();
-        }
-        cancelled();
+        Q_EMIT retractDropped();
+        Q_EMIT shelfStitchCancelled();
         AppFeedback::shared().play(FeedbackEvent::undo);
         m_host.dismiss();
         return;
@@ -268,7 +263,7 @@ void StitchMode::leave()
     m_host.releaseColorPanel();
     commitDrag();
     dropDraft();
-    onCancelStitch = nullptr;
+    m_fromShelf = false;
     m_host.refreshToolbar();
 }
 

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QEvent>
 #include <QImage>
+#include <QObject>
 #include <QSizeF>
 
 #include <functional>
@@ -42,7 +43,8 @@ struct StitchModeHost {
 // gap, border, background or order. Live changes (sliders, colour panel, a reorder drag) only
 // show; a commit writes the settings, reports them and makes the result the baseline. Main
 // thread; image pixels, top left.
-class StitchMode {
+class StitchMode : public QObject {
+    Q_OBJECT
 public:
     StitchMode(StitchReorderOverlay* overlay, StitchModeHost host);
 
@@ -88,15 +90,21 @@ public:
     // Copies the draft into the overlay (or deactivates it without one).
     void syncOverlay();
 
-    std::function<void(ShelfImageStitcher::Direction, qint64 gap, qint64 border, const StitchBackgroundColor&)>
-        onStitchPreferenceChanged;
-
     // Logged when a stitch opened before its composition takes the composed image.
     static constexpr const char* kComposedLog = "stitch composed";
-    // Set when the stitch came from the shelf: cancelling goes back to it.
-    std::function<void()> onCancelStitch;
-    // Drops the editor's closing motion onto a card that is going away.
-    std::function<void()> dropRetract;
+    // Set when the stitch came from the shelf: cancelling goes back to it (retractDropped, then
+    // shelfStitchCancelled) and finishing closes the preview. Cleared once either happened.
+    void setFromShelf(bool fromShelf) { m_fromShelf = fromShelf; }
+    bool fromShelf() const { return m_fromShelf; }
+
+Q_SIGNALS:
+    // A commit stored the settings: the direction, gap and border (pixels) and background.
+    void preferenceChanged(vq::ShelfImageStitcher::Direction direction, qint64 gap, qint64 border,
+                           const vq::StitchBackgroundColor& background);
+    // A stitch from the shelf was cancelled: the card the window would close onto goes away
+    // first (retractDropped), then the shelf takes its stitch back.
+    void retractDropped();
+    void shelfStitchCancelled();
 
 private:
     struct Composition;
@@ -115,6 +123,7 @@ private:
     StitchModeHost m_host;
     std::optional<StitchDraft> m_draft;
     QImage m_shown;
+    bool m_fromShelf = false;
 };
 
 } // namespace vq::editor

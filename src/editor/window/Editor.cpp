@@ -612,9 +612,8 @@ void Editor::buildNotesAndWatermark()
         editor.openColorPanel(ColorPanelTarget::watermark, colour);
     });
     m_watermark = std::make_unique<WatermarkMode>(overlay, std::move(host));
-    overlay->onSelect = vq::weakly(*this, [](Editor& editor, WatermarkPosition position) {
-        editor.m_watermark->setPosition(position);
-    });
+    connect(overlay, &WatermarkOverlay::positionSelected, this,
+            [this](WatermarkPosition position) { m_watermark->setPosition(position); });
     connect(canvas, &ImageCanvas::watermarkPointed, this, [this](int kind, QPointF point) {
         m_watermark->handlePointer(kind, point);
     });
@@ -1771,7 +1770,7 @@ void Editor::buildStitchMode(const EditorOpenOptions& options)
         editor.dismiss();
     });
     m_stitch = std::make_unique<StitchMode>(overlay, std::move(host));
-    m_stitch->dropRetract = vq::weakly(*this, [](Editor& editor) { editor.m_retractTarget = nullptr; });
+    connect(m_stitch.get(), &StitchMode::retractDropped, this, [this] { m_retractTarget = nullptr; });
     canvas->setStitchPointerHandler(vq::weaklyOr(*this, false, [](Editor& editor, QMouseEvent* event, QPointF point) {
         return editor.m_stitch && editor.m_stitch->handlePointer(event->type(), point, event->scenePosition());
     }));

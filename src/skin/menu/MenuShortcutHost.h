@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -12,10 +12,12 @@ class QWidget;
 namespace vq {
 
 // What a menu needs from the global-shortcut side to edit combinations inside its rows. The
-// status menu hands one to its popup; the menu owns it for as long as it is open.
-class MenuShortcutHost {
+// status menu hands one to its popup; the menu owns it for as long as it is open and hears its
+// signals.
+class MenuShortcutHost : public QObject {
+    Q_OBJECT
 public:
-    virtual ~MenuShortcutHost() = default;
+    ~MenuShortcutHost() override = default;
 
     // The number of global shortcut actions; rows with an index outside it get no field.
     virtual int bindingCount() const = 0;
@@ -41,10 +43,10 @@ public:
     // Brings every field in step with the current bindings.
     virtual void refreshFields() = 0;
 
-    // Set by the menu: the hint line (empty clears it; isError shows it in the failure tone),
-    // and the bindings changed.
-    std::function<void(const QString& text, bool isError)> onStatus;
-    std::function<void()> onBindingsChanged;
+Q_SIGNALS:
+    // The hint line (empty clears it; isError shows it in the failure tone).
+    void statusChanged(const QString& text, bool isError);
+    void bindingsChanged();
 };
 
 } // namespace vq

@@ -36,10 +36,8 @@ PirkMenuView::PirkMenuView(PirkMenuRows rows, bool light, bool compact, std::uni
     setAttribute(Qt::WA_Hover);
 
     if (m_shortcuts) {
-        m_shortcuts->onStatus = weakly(*this, [](PirkMenuView& view, const QString& text, bool isError) {
-            view.showShortcutStatus(text, isError);
-        });
-        m_shortcuts->onBindingsChanged = weakly(*this, [](PirkMenuView& view) { view.refreshShortcutFields(); });
+        connect(m_shortcuts.get(), &MenuShortcutHost::statusChanged, this, &PirkMenuView::showShortcutStatus);
+        connect(m_shortcuts.get(), &MenuShortcutHost::bindingsChanged, this, &PirkMenuView::refreshShortcutFields);
     }
 
     const QList<double> tops = menuRowTops(m_rows, m_style);
@@ -191,14 +189,23 @@ void PirkMenuView::performPlain(MenuRowButton* button)
 
 void PirkMenuView::runToggle(MenuRowButton* button, MenuToggleSwitch* toggle, std::shared_ptr<bool> lastState)
 {
-    QPointer<PirkMenuView> self(this);
-    QPointer<MenuRowButton> weakButton(button);
-    QPointer<MenuToggleSwitch> weakToggle(toggle);
     const PirkMenuRow row = button->row();
+    // The action may close the menu, or delete it: the switch is brought in step only while the
+    // view is still there.
+    const auto afterAction = weakly(*this, [row, button = QPointer<MenuRowButton>(button),
+                                            toggle = QPointer<MenuToggleSwitch>(toggle), lastState](PirkMenuView& view) {
+        view.toggleActed(row, button, toggle, lastState);
+    });
     if (row.action) {
         row.action();
     }
-    if (!self || !weakButton || !weakToggle || m_tornDown) {
+    afterAction();
+}
+
+void PirkMenuView::toggleActed(const PirkMenuRow& row, QPointer<MenuRowButton> weakButton,
+                               QPointer<MenuToggleSwitch> weakToggle, const std::shared_ptr<bool>& lastState)
+{
+    if (!weakButton || !weakToggle || m_tornDown) {
         return;  // the action closed the menu
     }
     rebuildHeader();
@@ -456,8 +463,7 @@ void PirkMenuView::teardown()
     m_tornDown = true;
     if (m_shortcuts) {
         m_shortcuts->cancel(false);
-        m_shortcuts->onStatus = nullptr;
-        m_shortcuts->onBindingsChanged = nullptr;
+        disconnect(m_shortcuts.get(), nullptr, this, nullptr);
     }
     closeMenu = nullptr;
     // A torn-down menu reports nothing more.

@@ -87,6 +87,10 @@ private:
     void performPlain(MenuRowButton* button);
     void removeHeaderControls();
     void runToggle(MenuRowButton* button, MenuToggleSwitch* toggle, std::shared_ptr<bool> lastState);
+    // After a switch's action: the header and the switch follow what it changed (the row's
+    // widgets are gone when the action rebuilt or closed the menu).
+    void toggleActed(const PirkMenuRow& row, QPointer<MenuRowButton> weakButton, QPointer<MenuToggleSwitch> weakToggle,
+                     const std::shared_ptr<bool>& lastState);
     void paintModern(class QPainter& painter);
     void paintClassic(class QPainter& painter);
     void drawLogo(class QPainter& painter, const QRectF& rect);

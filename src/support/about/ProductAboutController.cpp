@@ -92,11 +92,7 @@ ProductAboutController::ProductAboutController(bool automaticChecks, bool checki
     m_switch = new QCheckBox(m_card);
     m_switch->setChecked(automaticChecks);
     m_switch->setAccessibleName(localized("自动检查更新"));
-    connect(m_switch, &QCheckBox::toggled, this, [this](bool on) {
-        if (onToggleAutoUpdate) {
-            onToggleAutoUpdate(on);
-        }
-    });
+    connect(m_switch, &QCheckBox::toggled, this, &ProductAboutController::automaticChecksToggled);
     for (QWidget* divider : {m_divider1, m_divider2}) {
         divider->setAutoFillBackground(true);
     }
@@ -110,17 +106,13 @@ ProductAboutController::ProductAboutController(bool automaticChecks, bool checki
     m_support = new AboutTactileButton(localized("联系支持"), QStringLiteral("envelope"), this);
     m_support->setToolTip(supportMailAddress());
     m_support->setEnabled(!supportMailURL().isEmpty());
-    const auto forward = [this](AboutTactileButton* button, std::function<void()> ProductAboutController::*callback) {
-        connect(button, &QAbstractButton::clicked, this, [this, callback] {
-            if (this->*callback) {
-                (this->*callback)();
-            }
-        });
+    const auto forward = [this](AboutTactileButton* button, void (ProductAboutController::*signal)()) {
+        connect(button, &QAbstractButton::clicked, this, [this, signal] { Q_EMIT(this->*signal)(); });
     };
-    forward(m_check, &ProductAboutController::onCheckUpdates);
-    forward(m_feedback, &ProductAboutController::onOpenFeedback);
-    forward(m_website, &ProductAboutController::onOpenWebsite);
-    forward(m_support, &ProductAboutController::onContactSupport);
+    forward(m_check, &ProductAboutController::checkUpdatesRequested);
+    forward(m_feedback, &ProductAboutController::feedbackRequested);
+    forward(m_website, &ProductAboutController::websiteRequested);
+    forward(m_support, &ProductAboutController::contactSupportRequested);
 
     m_copyright = makeLabel(this, copyrightNotice(), 11, QFont::Normal, Qt::AlignHCenter);
 

@@ -16,7 +16,7 @@ class AboutVersionPillButton;
 
 // The About window: icon, name, tagline, the version pill (copies the version), a card with the
 // system requirements, the architectures and the automatic-update switch, and four buttons. It
-// does no update, feedback or web work itself: each button calls the callback its owner set.
+// does no update, feedback or web work itself: the switch and each button leave as a signal.
 class ProductAboutController final : public QWidget {
     Q_OBJECT
 public:
@@ -26,12 +26,6 @@ public:
 
     ProductAboutController(bool automaticChecks, bool checking, QWidget* parent = nullptr);
     ~ProductAboutController() override;
-
-    std::function<void(bool)> onToggleAutoUpdate;
-    std::function<void()> onCheckUpdates;
-    std::function<void()> onOpenFeedback;
-    std::function<void()> onOpenWebsite;
-    std::function<void()> onContactSupport;
 
     void setCheckingUpdates(bool checking);
     bool isCheckingUpdates() const { return m_checking; }
@@ -45,6 +39,13 @@ public:
     AboutTactileButton* checkUpdatesButton() const { return m_check; }
     AboutTactileButton* feedbackButton() const { return m_feedback; }
     QCheckBox* autoUpdateSwitch() const { return m_switch; }
+
+Q_SIGNALS:
+    void automaticChecksToggled(bool on);
+    void checkUpdatesRequested();
+    void feedbackRequested();
+    void websiteRequested();
+    void contactSupportRequested();
 
 protected:
     void resizeEvent(QResizeEvent*) override;

@@ -69,7 +69,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     setObjectName(QStringLiteral("vorquell-feedback"));
     setWindowTitle(localized("问题反馈"));
     setFixedSize(kWidth, kHeight);
-    endpoint = configuredFeedbackEndpoint;
+    m_endpoint = configuredFeedbackEndpoint;
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(22, 16, 22, 18);
@@ -105,9 +105,9 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     // Drops over the message go to the form, which takes images.
     m_message->setAcceptDrops(false);
     m_message->viewport()->setAcceptDrops(false);
-    m_message->onAttemptImagePaste = [this] {
-        return !m_sending && m_attachments.attachFrom(FeedbackPasteboard::fromClipboard(), true);
-    };
+    m_message->setImagePasteHandler(weaklyOr(*this, false, [](BugFeedbackController& feedback) {
+        return !feedback.m_sending && feedback.m_attachments.attachFrom(FeedbackPasteboard::fromClipboard(), true);
+    }));
     root->addWidget(m_message);
     m_placeholder = new QLabel(localized("请描述遇到的问题、复现步骤或功能建议…"), m_message);
     m_placeholder->setFont(interfaceFont(13));
@@ -169,7 +169,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     root->addWidget(m_tray);
     setAcceptDrops(true);
     m_attachments.changed = [this] { refreshAttachments(); };
-    chooseImageFiles = [this] {
+    m_chooseImageFiles = [this] {
         return QFileDialog::getOpenFileNames(
             this, localized("添加图片…"), QString(),
             QStringLiteral("(*.png *.jpg *.jpeg *.heic *.heif *.webp *.tif *.tiff *.bmp *.gif)"));
@@ -246,7 +246,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
-    askAfterFailure = [this](const QString& text) {
+    m_askAfterFailure = [this](const QString& text) {
         QMessageBox box(QMessageBox::Warning, localized("问题反馈"), localized("暂未发送成功"), QMessageBox::NoButton, this);
         box.setInformativeText(text);
         QPushButton* mail = box.addButton(localized("用邮件发送"), QMessageBox::AcceptRole);
@@ -337,10 +337,10 @@ void BugFeedbackController::refreshAttachments()
     const bool dark = isSupportWindowDark();
     for (const BugFeedbackAttachment& attachment : m_attachments.items()) {
         auto* thumb = new FeedbackAttachmentThumbView(attachment, dark, m_tray);
-        thumb->onRemove = weakly(*this, [](BugFeedbackController& feedback, const QUuid& id) {
+        connect(thumb, &FeedbackAttachmentThumbView::removeRequested, this, [this](const QUuid& id) {
             // After the click that asked for it has returned: the thumbnail goes with the removal.
             // Queued on the controller, the call goes with it.
-            QMetaObject::invokeMethod(&feedback, [&feedback, id] { feedback.m_attachments.remove(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, id] { m_attachments.remove(id); }, Qt::QueuedConnection);
         });
         m_thumbs->addWidget(thumb);
     }
@@ -354,7 +354,7 @@ void BugFeedbackController::refreshAttachments()
     QPalette status = m_attachStatus->palette();
     status.setColor(QPalette::WindowText, color);
     m_attachStatus->setPalette(status);
-    m_attachRecent->setVisible(static_cast<bool>(latestShelfImageProvider));
+    m_attachRecent->setVisible(static_cast<bool>(m_latestShelfImage));
     updateControls();
 }
 
@@ -367,7 +367,7 @@ void BugFeedbackController::pickImagesTapped()
         m_attachments.showError(BugFeedbackAttachmentError::tooMany);
         return;
     }
-    QStringList files = chooseImageFiles ? chooseImageFiles() : QStringList();
+    QStringList files = m_chooseImageFiles ? m_chooseImageFiles() : QStringList();
     const qsizetype room = kFeedbackMaximumAttachments - m_attachments.items().size();
     if (room > 0 && !files.isEmpty()) {
         m_attachments.addFiles(files.mid(0, room));
@@ -386,7 +386,7 @@ void BugFeedbackController::attachRecentShelfTapped()
     if (m_sending) {
         return;
     }
-    const QImage image = latestShelfImageProvider ? latestShelfImageProvider() : QImage();
+    const QImage image = m_latestShelfImage ? m_latestShelfImage() : QImage();
     if (image.isNull()) {
         m_attachments.showNotice(localized("展示架中暂无截图"), true);
         return;
@@ -454,11 +454,11 @@ void BugFeedbackController::send()
     BugFeedbackInput input{category(), message, contact, chosenDiagnostics(), std::move(images)};
     m_sending = true;
     updateControls();
-    m_upload = new FeedbackUpload(endpoint ? endpoint() : std::nullopt, std::move(input),
+    m_upload = new FeedbackUpload(m_endpoint ? m_endpoint() : std::nullopt, std::move(input),
                                   weakly(*this, [](BugFeedbackController& feedback, std::optional<BugFeedbackError> outcome) {
                                       feedback.delivered(outcome);
                                   }),
-                                  tls, this);
+                                  m_tls, this);
     m_upload->start();
 }
 
@@ -499,7 +499,7 @@ void BugFeedbackController::delivered(std::optional<BugFeedbackError> outcome)
 
 void BugFeedbackController::showSendFailure(const QString& text)
 {
-    const int choice = askAfterFailure ? askAfterFailure(text) : 2;
+    const int choice = m_askAfterFailure ? m_askAfterFailure(text) : 2;
     const QString body = mailText(true);
     if (choice == 0) {
         composeMail(QStringLiteral("Vorquell ") + feedbackCategoryTitle(category()), body);
@@ -541,9 +541,7 @@ void BugFeedbackController::copyReport(const QString& body)
 
 void BugFeedbackController::finishWith(const QString& message)
 {
-    if (onSubmitted) {
-        onSubmitted(message);
-    }
+    Q_EMIT submitted(message);
     close();
 }
 

@@ -38,19 +38,15 @@ public:
     explicit BugFeedbackController(QWidget* parent = nullptr);
     ~BugFeedbackController() override;
 
-    // Told the final message after a send was accepted or the report was copied.
-    std::function<void(const QString&)> onSubmitted;
     // How a failed send asks what to do next: 0 mail, 1 copy, anything else back to the form.
     // Tests answer it; the default shows the failure alert.
-    std::function<int(const QString& text)> askAfterFailure;
+    void setFailureQuestion(std::function<int(const QString& text)> ask) { m_askAfterFailure = std::move(ask); }
     // The endpoint of a send (resolved when the send starts; the default reads the build and the
     // preference) and the trust the upload uses.
-    std::function<std::optional<QUrl>()> endpoint;
-    QSslConfiguration tls = exchangeTlsConfiguration();
+    void setEndpointProvider(std::function<std::optional<QUrl>()> endpoint) { m_endpoint = std::move(endpoint); }
+    void setTlsConfiguration(const QSslConfiguration& tls) { m_tls = tls; }
     // The newest image on the shelf, or a null image; without it the form offers no such button.
-    std::function<QImage()> latestShelfImageProvider;
-    // The files the user picks to attach; the default is the open dialog.
-    std::function<QStringList()> chooseImageFiles;
+    void setLatestShelfImageProvider(std::function<QImage()> provider) { m_latestShelfImage = std::move(provider); }
 
     int category() const;
     void setCategory(int category);
@@ -79,6 +75,10 @@ public:
     // The report as plain text, for mail and the clipboard.
     QString mailText(bool trimmedValues) const;
 
+Q_SIGNALS:
+    // The final message after a send was accepted or the report was copied.
+    void submitted(const QString& message);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,6 +94,12 @@ private:
     void finishWith(const QString& message);
     std::optional<BugDiagnosticsSnapshot> chosenDiagnostics() const;
 
+    std::function<int(const QString& text)> m_askAfterFailure;
+    std::function<std::optional<QUrl>()> m_endpoint;
+    QSslConfiguration m_tls = exchangeTlsConfiguration();
+    std::function<QImage()> m_latestShelfImage;
+    // The files the user picks to attach: the open dialog.
+    std::function<QStringList()> m_chooseImageFiles;
     BugDiagnosticsSnapshot m_snapshot;
     QButtonGroup* m_categories;
     FeedbackMessageTextView* m_message;

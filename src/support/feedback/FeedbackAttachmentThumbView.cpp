@@ -29,11 +29,7 @@ FeedbackAttachmentThumbView::FeedbackAttachmentThumbView(const BugFeedbackAttach
 
     m_remove = new FeedbackThumbRemoveButton(this);
     m_remove->move(width() - 3 - m_remove->width(), 3);
-    connect(m_remove, &QAbstractButton::clicked, this, [this] {
-        if (onRemove) {
-            onRemove(m_id);
-        }
-    });
+    connect(m_remove, &QAbstractButton::clicked, this, [this] { Q_EMIT removeRequested(m_id); });
 }
 
 QString FeedbackAttachmentThumbView::badgeText() const

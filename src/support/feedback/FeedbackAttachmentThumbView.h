@@ -21,7 +21,9 @@ public:
     QUuid attachmentID() const { return m_id; }
     QString badgeText() const;
     FeedbackThumbRemoveButton* removeButton() const { return m_remove; }
-    std::function<void(const QUuid&)> onRemove;
+
+Q_SIGNALS:
+    void removeRequested(const QUuid& id);
 
 protected:
     void paintEvent(QPaintEvent*) override;

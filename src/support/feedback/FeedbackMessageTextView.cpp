@@ -6,7 +6,7 @@ namespace vq::support {
 
 void FeedbackMessageTextView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Paste) && onAttemptImagePaste && onAttemptImagePaste()) {
+    if (event->matches(QKeySequence::Paste) && pastedImages()) {
         event->accept();
         return;
     }
@@ -19,7 +19,7 @@ void FeedbackMessageTextView::keyPressEvent(QKeyEvent* event)
 void FeedbackMessageTextView::insertFromMimeData(const QMimeData* source)
 {
     // The context menu's paste arrives here without a key press.
-    if (!m_pasting && onAttemptImagePaste && onAttemptImagePaste()) {
+    if (!m_pasting && pastedImages()) {
         return;
     }
     QPlainTextEdit::insertFromMimeData(source);

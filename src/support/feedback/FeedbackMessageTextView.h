@@ -13,13 +13,16 @@ public:
     using QPlainTextEdit::QPlainTextEdit;
 
     // Asked first on every paste; true when the clipboard was taken as images.
-    std::function<bool()> onAttemptImagePaste;
+    void setImagePasteHandler(std::function<bool()> handler) { m_imagePaste = std::move(handler); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    bool pastedImages() const { return m_imagePaste && m_imagePaste(); }
+
+    std::function<bool()> m_imagePaste;
     bool m_pasting = false;
 };
 

@@ -94,7 +94,7 @@ int main(int argc, char** argv)
         }
     });
     int result = 1;
-    recorder.onFinish = [&](std::optional<QString> file, std::optional<QString> message) {
+    QObject::connect(&recorder, &RegionRecorder::finished, &recorder, [&](std::optional<QString> file, std::optional<QString> message) {
         if (file) {
             std::printf("saved %s\n", qPrintable(*file));
             result = 0;
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
         QTimer::singleShot(0, &app, &QApplication::quit);
-    };
+    });
     recorder.begin();
     app.exec();
     return result;

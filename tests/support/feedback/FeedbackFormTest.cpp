@@ -53,14 +53,14 @@ struct FormFixture : testing::Test {
     std::unique_ptr<BugFeedbackController> form(std::optional<QUrl> endpoint)
     {
         auto f = std::make_unique<BugFeedbackController>();
-        f->endpoint = [endpoint] { return endpoint; };
-        f->tls = test::TestCertificates::get().clientConfiguration();
-        f->onSubmitted = [this](const QString& text) { submitted << text; };
+        f->setEndpointProvider([endpoint] { return endpoint; });
+        f->setTlsConfiguration(test::TestCertificates::get().clientConfiguration());
+        QObject::connect(f.get(), &BugFeedbackController::submitted, f.get(), [this](const QString& text) { submitted << text; });
         f->attachments().decoder = {decodedImageSize, decodeImageDataFitting};
-        f->askAfterFailure = [this](const QString& text) {
+        f->setFailureQuestion([this](const QString& text) {
             asked << text;
             return answer;
-        };
+        });
         return f;
     }
 
@@ -310,7 +310,7 @@ TEST_F(FormFixture, ARefusedPictureIsSaidOnTheAttachmentLineAndKept)
 
     // No shelf image: the recent button says so; without a provider it is not offered.
     EXPECT_TRUE(f->attachRecentButton()->isHidden());
-    f->latestShelfImageProvider = [] { return QImage(); };
+    f->setLatestShelfImageProvider([] { return QImage(); });
     f->refreshAttachments();
     EXPECT_FALSE(f->attachRecentButton()->isHidden());
     f->attachRecentShelfTapped();

@@ -83,8 +83,8 @@ TEST_F(AboutFixture, CheckButtonFollowsTheRunningCheckAndButtonsReachTheirCallba
 
     int checks = 0;
     std::optional<bool> toggled;
-    about.onCheckUpdates = [&] { ++checks; };
-    about.onToggleAutoUpdate = [&](bool on) { toggled = on; };
+    QObject::connect(&about, &ProductAboutController::checkUpdatesRequested, [&] { ++checks; });
+    QObject::connect(&about, &ProductAboutController::automaticChecksToggled, [&](bool on) { toggled = on; });
     QTest::mouseClick(check, Qt::LeftButton);
     about.autoUpdateSwitch()->click();
     EXPECT_EQ(checks, 1);
