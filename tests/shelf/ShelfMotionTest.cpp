@@ -155,10 +155,10 @@ TEST_F(ShelfMotion, CardGesturesRunOnTheClockAndYieldToHoverAndReducedMotion)
     m_clock->advance(0.1);
     EXPECT_EQ(m_clock->pendingCount(), 0);
 
-    card.suppressHover = true;
+    card.setHoverSuppressed(true);
     card.playArrivalSwing();
     EXPECT_FALSE(card.hasMotion(CardMotion::Key::arrival)) << "no swing on a collapsed shelf";
-    card.suppressHover = false;
+    card.setHoverSuppressed(false);
     m_reduced = true;
     card.playPress(true);
     EXPECT_FALSE(card.hasMotion(CardMotion::Key::press));
@@ -298,11 +298,11 @@ TEST_F(ShelfEffectsView, SelectModeJigglesUntilItEnds)
     view.updateSelectionStatus(true, 0, ShelfMultiAction::stitchVertical);
     EXPECT_TRUE(view.effectsRunning());
     m_clock->advance(0.3);
-    EXPECT_NE(view.cards()[0]->jiggleAngle, 0);
+    EXPECT_NE(view.cards()[0]->jiggleAngle(), 0);
     view.updateSelectionStatus(false, 0, ShelfMultiAction::stitchVertical);
     EXPECT_FALSE(view.effectsRunning());
-    EXPECT_EQ(view.cards()[0]->jiggleAngle, 0);
-    EXPECT_EQ(view.cards()[0]->jiggleBobY, 0);
+    EXPECT_EQ(view.cards()[0]->jiggleAngle(), 0);
+    EXPECT_EQ(view.cards()[0]->jiggleBobY(), 0);
 }
 
 } // namespace

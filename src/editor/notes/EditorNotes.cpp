@@ -45,7 +45,7 @@ void EditorNotes::wire()
     NoteInteraction& notes = *m_interaction;
     notes.notes = [this] {
         EditorDocument* document = m_host.document ? m_host.document() : nullptr;
-        return document ? document->state.notes : QList<NoteAnnotation>();
+        return document ? document->state().notes : QList<NoteAnnotation>();
     };
     notes.onCommit = [this](const NoteAnnotation& note) { return storeNote(note); };
     notes.onDelete = [this](const QUuid& id) { return deleteNote(id); };
@@ -124,7 +124,7 @@ bool EditorNotes::storeNote(const NoteAnnotation& note)
     if (!document || (m_host.busy && m_host.busy())) {
         return false;
     }
-    EditorState changed = document->state;
+    EditorState changed = document->state();
     const auto it = std::find_if(changed.notes.begin(), changed.notes.end(), [&](const NoteAnnotation& n) { return n.id == note.id; });
     if (it != changed.notes.end() && *it == note) {
         return true;
@@ -163,7 +163,7 @@ bool EditorNotes::deleteNote(const QUuid& id)
     if (!document || (m_host.busy && m_host.busy())) {
         return false;
     }
-    EditorState changed = document->state;
+    EditorState changed = document->state();
     const qsizetype removed = changed.notes.removeIf([&](const NoteAnnotation& n) { return n.id == id; });
     if (removed == 0) {
         restore();
@@ -202,7 +202,7 @@ void EditorNotes::exclude(const QUuid& id)
         return;
     }
     // The note being edited is drawn by its editing views; the image shows the others.
-    EditorState without = document->state;
+    EditorState without = document->state();
     without.notes.removeIf([&](const NoteAnnotation& n) { return n.id == id; });
     try {
         m_canvas->setPresentationBase(without.render());

@@ -46,7 +46,7 @@ void ShelfActionButton::setSymbol(const QString& symbol)
 
 void ShelfActionButton::applyHelp()
 {
-    const QString help = customHelp.value_or(helpText());
+    const QString help = m_customHelp.value_or(helpText());
     setAccessibleDescription(help);
     setToolTip(help);
 }

@@ -28,11 +28,15 @@ public:
     void setSymbol(const QString& symbol);
     void setTitle(const QString& title);
 
-    bool manageEchoActive = false;
-    bool allowsRightClickForLongPress = true;
+    // The manage button's echo rings are running (the effects engine's word).
+    bool manageEchoActive() const { return m_manageEchoActive; }
+    void setManageEchoActive(bool active) { m_manageEchoActive = active; }
+    bool allowsRightClickForLongPress() const { return m_allowsRightClickForLongPress; }
+    void setAllowsRightClickForLongPress(bool allows) { m_allowsRightClickForLongPress = allows; }
     double pulseAlpha() const { return m_pulseAlpha; }
-    // Replaces the default help while set.
-    std::optional<QString> customHelp;
+    // Replaces the default help while set (applyHelp shows it).
+    const std::optional<QString>& customHelp() const { return m_customHelp; }
+    void setCustomHelp(std::optional<QString> help) { m_customHelp = std::move(help); }
     void applyHelp();
 
 
@@ -73,6 +77,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool m_manageEchoActive = false;
+    bool m_allowsRightClickForLongPress = true;
+    std::optional<QString> m_customHelp;
     void paintButton(QPainter& painter) const;
 
     QString m_symbol;
