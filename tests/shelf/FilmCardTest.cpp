@@ -60,7 +60,7 @@ TEST_F(FilmCardState, ReducedMotionKeepsTheRestingFrame)
 TEST_F(FilmCardState, SelectModeShowsTheCompactRemoveButtonAndStopsTheJiggle)
 {
     card->setSelectMode(true);
-    EXPECT_TRUE(card->removeButton()->compactMinusStyle);
+    EXPECT_TRUE(card->removeButton()->roundState().compactMinusStyle);
     EXPECT_FALSE(card->removeButton()->isHidden());
     card->setJiggle(0.05, 0, 1.0);
     card->applyHangTransform();

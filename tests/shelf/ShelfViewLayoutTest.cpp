@@ -212,7 +212,7 @@ TEST_F(ShelfViewLayout, CardsArriveQuietDuringDropsAndUndoChangesTheManageHelp)
         EXPECT_TRUE(card->hoverSuppressed());
     }
     view.setUndoAvailable(true, 1234.0);
-    EXPECT_TRUE(view.manageButton()->highlightUndo);
+    EXPECT_TRUE(view.manageButton()->highlightsUndo());
     EXPECT_EQ(view.undoDiscardExpires(), 1234.0);
     EXPECT_EQ(view.manageButton()->toolTip(), QStringLiteral("撤销上次丢弃（30秒内有效）· 也可全部保存或丢弃"));
     view.setUndoAvailable(false, 1234.0);

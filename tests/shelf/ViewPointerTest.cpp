@@ -57,7 +57,7 @@ TEST_F(ViewPointer, AButtonsHintWaitsAThirdOfASecondAndMovingOnRestartsTheWait)
     const QPointF paste = QRectF(view().pasteButton()->geometry()).center();
     const QPointF manage = QRectF(view().manageButton()->geometry()).center();
     view().updateActionHint(paste, 10.0);
-    EXPECT_TRUE(view().pasteButton()->hot);
+    EXPECT_TRUE(view().pasteButton()->hot());
     view().updateActionHint(paste, 10.29);
     EXPECT_FALSE(hintShown());
     view().updateActionHint(paste, 10.3);
@@ -67,10 +67,10 @@ TEST_F(ViewPointer, AButtonsHintWaitsAThirdOfASecondAndMovingOnRestartsTheWait)
 
     view().updateActionHint(manage, 10.5);
     EXPECT_FALSE(hintShown()) << "another button starts its own wait";
-    EXPECT_FALSE(view().pasteButton()->hot);
+    EXPECT_FALSE(view().pasteButton()->hot());
     view().updateActionHint(QPointF(-100, -100), 11);
     EXPECT_FALSE(hintShown());
-    EXPECT_FALSE(view().manageButton()->hot);
+    EXPECT_FALSE(view().manageButton()->hot());
 }
 
 TEST_F(ViewPointer, ScrollingUpCollapsesOncePerGestureAndADownwardMoveResetsTheSum)

@@ -258,7 +258,7 @@ void FilmCard::setSelectMode(bool selectMode)
         return;
     }
     m_selectMode = selectMode;
-    m_removeButton->compactMinusStyle = selectMode;
+    m_removeButton->setCompactMinusStyle(selectMode);
     m_removeButton->setVisible(m_selectMode || m_hot);
     if (!selectMode) {
         m_jiggleAngle = 0;

@@ -110,7 +110,7 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
     m_captureOptionButtons[1] = new ShelfActionButton(QStringLiteral("record.circle"), recordTitle, recordTitle, this);
     for (int i = 0; i < 2; ++i) {
         m_captureOptionButtons[i]->setAllowsRightClickForLongPress(false);
-        m_captureOptionButtons[i]->pickerOptionStyle = true;
+        m_captureOptionButtons[i]->setPickerOptionStyle(true);
         m_captureOptionButtons[i]->setObjectName(QStringLiteral("pirk-shelf-capture-option-%1").arg(i));
         m_captureOptionButtons[i]->hide();
     }
@@ -150,8 +150,8 @@ void FilmShelfView::dismissActionHint()
     m_actionHint->hide();
     for (ShelfActionButton* button : {m_longShot, m_manage, m_pasteImage, m_captureOptionButtons[0],
                                       m_captureOptionButtons[1]}) {
-        if (button->hot) {
-            button->hot = false;
+        if (button->hot()) {
+            button->setHot(false);
             button->update();
         }
     }
@@ -191,8 +191,8 @@ void FilmShelfView::setCapturePickerOpen(bool open)
             button->setTitle(captureModeTitle(mode));
             button->setCustomHelp(captureModeTitle(mode));
             button->applyHelp();
-            button->dark = m_darkAppearance;
-            button->hot = false;
+            button->setDark(m_darkAppearance);
+            button->setHot(false);
             // The option offers another mode each time the picker opens.
             disconnect(button, &ShelfActionButton::triggered, this, nullptr);
             connect(button, &ShelfActionButton::triggered, this, [this, mode] {
@@ -212,7 +212,7 @@ void FilmShelfView::setCapturePickerOpen(bool open)
         const bool shown = active && i < m_captureOptionModes.size();
         m_captureOptionButtons[i]->setVisible(shown);
         if (!shown) {
-            m_captureOptionButtons[i]->hot = false;
+            m_captureOptionButtons[i]->setHot(false);
         }
     }
     m_pasteImage->setVisible(!m_collapsed && !active);
@@ -399,12 +399,12 @@ void FilmShelfView::setDarkAppearance(bool dark)
     m_actionHint->setDark(dark);
     for (ShelfActionButton* button : {m_longShot, m_manage, m_pasteImage, m_captureOptionButtons[0],
                                       m_captureOptionButtons[1]}) {
-        button->dark = dark;
+        button->setDark(dark);
         button->update();
     }
     for (FilmCard* card : std::as_const(m_cards)) {
         card->setDark(dark);
-        card->removeButton()->dark = dark;
+        card->removeButton()->setDark(dark);
         card->update();
     }
     update();
@@ -454,7 +454,7 @@ void FilmShelfView::setCards(const QList<FilmCard*>& cards)
         FilmCard* card = m_cards[i];
         card->setParent(this);
         card->setDark(m_darkAppearance);
-        card->removeButton()->dark = m_darkAppearance;
+        card->removeButton()->setDark(m_darkAppearance);
         // A card kept across a rebuild hears its new place only.
         disconnect(card, &FilmCard::dragStateChanged, this, nullptr);
         connect(card, &FilmCard::dragStateChanged, this, [this, i](const FilmRecord&, bool dragging, double amplitude) {
@@ -559,8 +559,8 @@ void FilmShelfView::updateSelectionStatus(bool selectMode, int comparisonCount, 
 void FilmShelfView::setUndoAvailable(bool available, std::optional<double> expires)
 {
     m_undoDiscardExpires = available ? expires : std::nullopt;
-    if (m_manage->highlightUndo != available) {
-        m_manage->highlightUndo = available;
+    if (m_manage->highlightsUndo() != available) {
+        m_manage->setHighlightUndo(available);
         m_manage->update();
     }
     m_effects.engine().setUndoShown(available, uptimeNow());

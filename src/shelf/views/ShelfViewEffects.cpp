@@ -39,7 +39,7 @@ EffectsInputs ShelfViewEffects::inputs() const
     in.acceptingDrop = m_view.acceptingDrop();
     in.dropTargeted = m_view.dropTargeted();
     in.selectMode = m_view.selectMode();
-    in.highlightUndo = m_view.manageButton()->highlightUndo;
+    in.highlightUndo = m_view.manageButton()->highlightsUndo();
     in.undoExpired = m_view.undoDiscardExpires() && referenceDateNow() >= *m_view.undoDiscardExpires();
     in.darkAppearance = m_view.darkAppearance();
     in.reducedMotion = reducedMotion();
@@ -128,18 +128,14 @@ void ShelfViewEffects::step(double now)
 void ShelfViewEffects::applyFrame(const EffectsFrame& frame, bool includePaste)
 {
     if (includePaste) {
-        m_view.pasteButton()->plusBackingBlend = frame.plusBackingBlend;
-        m_view.pasteButton()->plusTintBlend = frame.plusTintBlend;
-        m_view.pasteButton()->plusRotateBlend = frame.plusRotateBlend;
-        m_view.pasteButton()->plusLandFlashAlpha = frame.plusLandFlashAlpha;
-        m_view.pasteButton()->plusLandRimAlpha = frame.plusLandRimAlpha;
+        m_view.pasteButton()->setPlusEffects(frame.plusBackingBlend, frame.plusTintBlend, frame.plusRotateBlend,
+                                             frame.plusLandFlashAlpha, frame.plusLandRimAlpha);
         m_view.pasteButton()->setFxScale(frame.pasteScale);
         if (frame.redisplayPaste) {
             m_view.pasteButton()->update();
         }
     }
-    m_view.manageButton()->manageUndoRotation = frame.manageUndoRotation;
-    m_view.manageButton()->manageUndoBreath = frame.manageUndoBreath;
+    m_view.manageButton()->setManageUndoMotion(frame.manageUndoRotation, frame.manageUndoBreath);
     m_view.manageButton()->setManageEchoActive(frame.manageEchoActive);
     m_view.manageButton()->setFxScale(frame.manageScale);
     if (frame.redisplayManage) {

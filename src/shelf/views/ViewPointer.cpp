@@ -137,8 +137,8 @@ void FilmShelfView::updateActionHint(QPointF p, double now)
         }
     }
     for (ShelfActionButton* button : std::as_const(buttons)) {
-        if (button->hot != (button == target)) {
-            button->hot = button == target;
+        if (button->hot() != (button == target)) {
+            button->setHot(button == target);
             button->update();
         }
     }
