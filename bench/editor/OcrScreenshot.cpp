@@ -129,7 +129,7 @@ int redact(const QString& path, int runs)
         QElapsedTimer timer;
         timer.start();
         editor->performToolbarAction(QStringLiteral("redact"));
-        while (document.state.smartRects.isEmpty()) {
+        while (document.state().smartRects.isEmpty()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             if (timer.elapsed() > 120000) {
                 std::fprintf(stderr, "no mask after two minutes\n");
@@ -138,7 +138,7 @@ int redact(const QString& path, int runs)
         }
         editor->surface()->canvas()->repaint();
         times.append(timer.nsecsElapsed() / 1e6);
-        masks = document.state.smartRects.size();
+        masks = document.state().smartRects.size();
         editor->performToolbarAction(QStringLiteral("redact")); // the masks come off again
         QCoreApplication::processEvents();
     }

@@ -36,7 +36,7 @@ struct Loaded {
 
 } // namespace
 
-ImageOpening::ImageOpening(PirkApp& app, QObject* parent) : QObject(parent), chooseFile(askForImageFile), m_app(app) {}
+ImageOpening::ImageOpening(PirkApp& app, QObject* parent) : QObject(parent), m_chooseFile(askForImageFile), m_app(app) {}
 
 void ImageOpening::openImage()
 {
@@ -45,7 +45,7 @@ void ImageOpening::openImage()
         return;
     }
     m_app.menu().close();
-    const std::optional<QString> path = chooseFile ? chooseFile() : std::nullopt;
+    const std::optional<QString> path = m_chooseFile ? m_chooseFile() : std::nullopt;
     if (path) {
         loadOpenedImage(*path);
     }

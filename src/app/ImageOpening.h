@@ -23,9 +23,11 @@ public:
     void loadOpenedImage(const QString& path);
 
     // The file dialog; tests put their own answer here. None when cancelled.
-    std::function<std::optional<QString>()> chooseFile;
+    using FileChooser = std::function<std::optional<QString>()>;
+    void setFileChooser(FileChooser choose) { m_chooseFile = std::move(choose); }
 
 private:
+    FileChooser m_chooseFile;
     PirkApp& m_app;
 };
 

@@ -44,7 +44,7 @@ ComparisonPane::ComparisonPane(int index, const QImage& image, QWidget* surface)
       m_label(new QLabel(surface)), m_document(std::make_unique<EditorDocument>(image, kPaneHistoryBytes))
 {
     // Pane entries carry no smart masks: a history step leaves the user's mask style alone.
-    m_document->restoresMaskStyle = false;
+    m_document->setRestoresMaskStyle(false);
     m_canvas->setTool(QStringLiteral("查看"));
     m_overlays = std::make_unique<PaneOverlays>(m_canvas, m_viewport);
     m_wheelWatch = std::make_unique<WheelWatch>(m_viewport, &m_wheelAnchor);

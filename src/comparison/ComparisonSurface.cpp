@@ -13,6 +13,7 @@
 #include "editor/window/ZoomControls.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "foundation/OwnSignals.h"
 #include "foundation/Weakly.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
@@ -118,7 +119,7 @@ void ComparisonSurface::wirePane(int i)
     connect(&document, &EditorDocument::displayChanged, this, [this, i](const QImage& image, bool) {
         ComparisonPane& target = pane(i);
         target.canvas()->setImage(image);
-        target.overlays().present(target.document().state, image);
+        target.overlays().present(target.document().state(), image);
         target.viewport()->resetToImage();
         target.refreshLabel();
         // The toolbar's refresh lays the window out too; images placed together refresh once.
@@ -211,7 +212,7 @@ void ComparisonSurface::wirePane(int i)
     host.presentExcluding = weakly(*this, [i](ComparisonSurface& surface, const std::optional<QUuid>& excluded) {
         if (!surface.m_tornDown) {
             ComparisonPane& target = surface.pane(i);
-            target.overlays().present(target.document().state, target.displayed(), excluded);
+            target.overlays().present(target.document().state(), target.displayed(), excluded);
         }
     });
     host.placedBadge = localized(QStringLiteral("注释已放置 · 拖动移动 · 双击改字"));
@@ -644,7 +645,7 @@ void ComparisonSurface::teardown()
     QObject::disconnect(m_zoom, nullptr, this, nullptr);
     m_zoomLink->disconnect(this);
     for (HUDButton* button : m_pill->buttons()) {
-        QObject::disconnect(button, nullptr, nullptr, nullptr);
+        disconnectOwnSignals(*button);
     }
     for (auto& p : m_panes) {
         p->teardown();

@@ -154,7 +154,7 @@ void ComparisonSurface::refreshToolbar()
 
 void ComparisonSurface::refreshStepper(HUDButton* button)
 {
-    const QSize pixels = active().document().state.source.size();
+    const QSize pixels = active().document().state().source.size();
     const double size = std::round(active().notes()->interaction().currentFontSize());
     const editor::NoteSizeStepper stepper = editor::noteSizeStepper(pixels, size);
     button->setStepperText(stepper.text);
@@ -397,7 +397,7 @@ void ComparisonSurface::showStrokeWidthMenu(const QString& tool)
 
 void ComparisonSurface::showNoteSizeMenu()
 {
-    presentMenu(editor::noteSizeMenuRows(active().document().state.source.size(),
+    presentMenu(editor::noteSizeMenuRows(active().document().state().source.size(),
                                          active().notes()->interaction().currentFontScale(),
                                          weakly(*this,
                                                 [](ComparisonSurface& surface, double scale) {

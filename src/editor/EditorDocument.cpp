@@ -39,18 +39,18 @@ void storeRedactionStyle(MaskStyle style)
 }
 
 EditorDocument::EditorDocument(const QImage& image, const std::optional<EditorSession>& session)
-    : copyToPasteboard([](const QImage& shown) { copyImageToPasteboard(shown); })
+    : m_pasteboardWriter([](const QImage& shown) { copyImageToPasteboard(shown); })
     , m_original(image)
     , m_displayed(image)
 {
     if (session) {
         m_original = session->original;
-        state = session->state;
+        m_state = session->state;
         m_cardTheme = session->cardTheme;
     } else {
-        state.source = image;
+        m_state.source = image;
     }
-    m_entryState = state;
+    m_entryState = m_state;
     m_entryDisplay = image;
     m_entryCardTheme = m_cardTheme;
 }
@@ -64,12 +64,12 @@ EditorDocument::EditorDocument(const QImage& image, qint64 historyBytes) : Edito
 void EditorDocument::pushUndo()
 {
     m_redoHistory.clear();
-    m_history.push(state);
+    m_history.push(m_state);
 }
 
 QImage EditorDocument::renderCurrentState() const
 {
-    return state.render();
+    return m_state.render();
 }
 
 void EditorDocument::setDisplayed(const QImage& image)
@@ -99,9 +99,9 @@ void EditorDocument::rebase(const QImage& image)
 void EditorDocument::rebase(const QImage& image, const EditorSession& session)
 {
     m_original = session.original;
-    state = session.state;
+    m_state = session.state;
     m_cardTheme = session.cardTheme;
-    m_entryState = state;
+    m_entryState = m_state;
     m_entryDisplay = image;
     m_entryCardTheme = m_cardTheme;
     m_history.clear();
@@ -118,19 +118,19 @@ void EditorDocument::rebaseUnreported(const QImage& image, const std::optional<E
 
 bool EditorDocument::isAtEntryState() const
 {
-    return m_cardTheme == m_entryCardTheme && sameEditing(state, m_entryState);
+    return m_cardTheme == m_entryCardTheme && sameEditing(m_state, m_entryState);
 }
 
 DocumentSnapshot EditorDocument::snapshot() const
 {
-    return {state, m_displayed, m_cardTheme, m_history};
+    return {m_state, m_displayed, m_cardTheme, m_history};
 }
 
 bool EditorDocument::unchangedSince(const DocumentSnapshot& snapshot) const
 {
     const EditorState& then = snapshot.state;
-    return isSameImage(state.source, then.source) && state.notes == then.notes && state.smartRects == then.smartRects
-        && state.smartStyle == then.smartStyle && state.smartMaskColor == then.smartMaskColor
+    return isSameImage(m_state.source, then.source) && m_state.notes == then.notes && m_state.smartRects == then.smartRects
+        && m_state.smartStyle == then.smartStyle && m_state.smartMaskColor == then.smartMaskColor
         && m_cardTheme == snapshot.cardTheme && m_history.size() == snapshot.history.size();
 }
 
@@ -138,7 +138,7 @@ void EditorDocument::restore(const DocumentSnapshot& snapshot)
 {
     m_history = snapshot.history;
     m_redoHistory.clear();
-    state = snapshot.state;
+    m_state = snapshot.state;
     m_cardTheme = snapshot.cardTheme;
     Q_EMIT historyStepped();
     setDisplayed(snapshot.displayed);
@@ -146,21 +146,35 @@ void EditorDocument::restore(const DocumentSnapshot& snapshot)
 
 void EditorDocument::adopt(const EditorState& entry)
 {
-    state = entry;
-    if (restoresMaskStyle) {
-        maskColor = entry.smartMaskColor;
+    m_state = entry;
+    if (m_restoresMaskStyle) {
+        m_maskColor = entry.smartMaskColor;
         storeRedactionStyle(entry.smartStyle);
     }
     Q_EMIT historyStepped();
 }
 
+void EditorDocument::installRendered(const EditorState& state, const QImage& flat)
+{
+    m_state = state;
+    m_cardTheme = CardTheme::none;
+    setDisplayed(flat);
+}
+
+void EditorDocument::copyToPasteboard(const QImage& image) const
+{
+    if (m_pasteboardWriter) {
+        m_pasteboardWriter(image);
+    }
+}
+
 std::optional<QString> EditorDocument::copyDisplayed()
 {
-    if (!copyToPasteboard) {
+    if (!m_pasteboardWriter) {
         return std::nullopt;
     }
     try {
-        copyToPasteboard(m_displayed);
+        m_pasteboardWriter(m_displayed);
     } catch (const PirkError& error) {
         return error.message();
     }
@@ -169,7 +183,7 @@ std::optional<QString> EditorDocument::copyDisplayed()
 
 std::optional<EditorOutcome> EditorDocument::undo()
 {
-    if (busy) {
+    if (m_busy) {
         return std::nullopt;
     }
     if (m_cardTheme != CardTheme::none) {
@@ -188,7 +202,7 @@ std::optional<EditorOutcome> EditorDocument::undo()
         return std::nullopt;
     }
     // Render the entry before anything moves: a failed render leaves stacks and state alone.
-    const EditorState entry = m_history.newest(state.source);
+    const EditorState entry = m_history.newest(m_state.source);
     if (entry.source.isNull()) {
         return failureOutcome(localized(QStringLiteral("图片过大或无法分配内存")));
     }
@@ -203,7 +217,7 @@ std::optional<EditorOutcome> EditorDocument::undo()
         }
     }
     m_history.dropNewest(entry);
-    m_redoHistory.push(state);
+    m_redoHistory.push(m_state);
     adopt(entry);
     setDisplayed(image);
     if (const auto copyError = copyDisplayed()) {
@@ -214,7 +228,7 @@ std::optional<EditorOutcome> EditorDocument::undo()
 
 std::optional<EditorOutcome> EditorDocument::redo()
 {
-    if (busy || m_redoHistory.isEmpty()) {
+    if (m_busy || m_redoHistory.isEmpty()) {
         return std::nullopt;
     }
     QImage image;
@@ -224,7 +238,7 @@ std::optional<EditorOutcome> EditorDocument::redo()
         return failureOutcome(error.message());
     }
     EditorState restored = m_redoHistory.takeNewest();
-    m_history.push(state);
+    m_history.push(m_state);
     m_cardTheme = CardTheme::none;
     adopt(restored);
     setDisplayed(image);
@@ -236,7 +250,7 @@ std::optional<EditorOutcome> EditorDocument::redo()
 
 std::optional<EditorOutcome> EditorDocument::revertAll()
 {
-    if (busy || (m_history.isEmpty() && m_cardTheme == m_entryCardTheme)) {
+    if (m_busy || (m_history.isEmpty() && m_cardTheme == m_entryCardTheme)) {
         return std::nullopt;
     }
     m_history.clear();
@@ -252,18 +266,18 @@ std::optional<EditorOutcome> EditorDocument::revertAll()
 
 std::optional<EditorOutcome> EditorDocument::restoreOriginal()
 {
-    if (busy) {
+    if (m_busy) {
         return std::nullopt;
     }
     pushUndo();
-    state.source = m_original;
-    state.smartRects.clear();
-    state.notes.clear();
-    state.shapePresentation.reset();
-    state.watermark.reset();
+    m_state.source = m_original;
+    m_state.smartRects.clear();
+    m_state.notes.clear();
+    m_state.shapePresentation.reset();
+    m_state.watermark.reset();
     Q_EMIT historyStepped();
     m_cardTheme = CardTheme::none;
-    setDisplayed(state.source);
+    setDisplayed(m_state.source);
     if (const auto copyError = copyDisplayed()) {
         qCWarning(lcEditor) << "restoring the original: the copy failed:" << *copyError;
     }
@@ -282,13 +296,13 @@ std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, 
     } catch (const PirkError& error) {
         return failureOutcome(error.message());
     }
-    if (keepCoveredOnly && !isSameImage(state.source, m_original) && !isSameImage(state.source, m_entryState.source)) {
+    if (keepCoveredOnly && !isSameImage(m_state.source, m_original) && !isSameImage(m_state.source, m_entryState.source)) {
         m_redoHistory.clear();
-        m_history.pushCovered(state, changed.source, changedWithin);
+        m_history.pushCovered(m_state, changed.source, changedWithin);
     } else {
         pushUndo();
     }
-    state = changed;
+    m_state = changed;
     if (committed) {
         *committed = true;
     }

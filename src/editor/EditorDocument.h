@@ -39,13 +39,21 @@ public:
     // A document whose undo and redo stacks each keep at most historyBytes of source images.
     EditorDocument(const QImage& image, qint64 historyBytes);
 
-    // The live state's parts.
-    EditorState state;
-    MaskColor maskColor;
-    bool busy = false;
+    // The live state.
+    const EditorState& state() const { return m_state; }
+    // A change its caller rendered already: state becomes the live state, the card goes and
+    // flat is displayed. No undo entry (the caller pushes one first when it wants one).
+    void installRendered(const EditorState& state, const QImage& flat);
+    // The colour new masks are drawn in.
+    const MaskColor& maskColor() const { return m_maskColor; }
+    void setMaskColor(const MaskColor& colour) { m_maskColor = colour; }
+    // While the window waits for its image or a recognition runs, history steps do nothing.
+    bool busy() const { return m_busy; }
+    void setBusy(bool busy) { m_busy = busy; }
     // Whether a history step puts the entry's mask style back into the preference; off where
     // entries carry no smart masks (the comparison), so undo leaves the user's choice alone.
-    bool restoresMaskStyle = true;
+    bool restoresMaskStyle() const { return m_restoresMaskStyle; }
+    void setRestoresMaskStyle(bool restores) { m_restoresMaskStyle = restores; }
 
     const QImage& original() const { return m_original; }
     const QImage& displayed() const { return m_displayed; }
@@ -55,10 +63,14 @@ public:
     const QImage& entryDisplay() const { return m_entryDisplay; }
     const EditorHistoryStack& history() const { return m_history; }
     const EditorHistoryStack& redoHistory() const { return m_redoHistory; }
-    EditorSession session() const { return {m_original, state, m_cardTheme}; }
+    EditorSession session() const { return {m_original, m_state, m_cardTheme}; }
 
-    // Puts the displayed image on the clipboard (lazily); throws PirkError on failure.
-    std::function<void(const QImage&)> copyToPasteboard;
+    // Puts image on the clipboard (lazily) through the writer; throws PirkError on failure.
+    // Without a writer (a document that shares nothing) nothing is copied.
+    using PasteboardWriter = std::function<void(const QImage&)>;
+    void setPasteboardWriter(PasteboardWriter writer) { m_pasteboardWriter = std::move(writer); }
+    bool copiesToPasteboard() const { return bool(m_pasteboardWriter); }
+    void copyToPasteboard(const QImage& image) const;
 
     // Saves the live state as the newest undo entry and empties the redo stack.
     void pushUndo();
@@ -116,6 +128,11 @@ Q_SIGNALS:
     void historyStepped();
 
 private:
+    EditorState m_state;
+    MaskColor m_maskColor;
+    bool m_busy = false;
+    bool m_restoresMaskStyle = true;
+    PasteboardWriter m_pasteboardWriter;
     void adopt(const EditorState& entry);
     std::optional<QString> copyDisplayed();
 

@@ -49,7 +49,7 @@ void SmartRedaction::toggle()
 {
     if (running()) {
         cancel();
-    } else if (!m_document.state.smartRects.isEmpty()) {
+    } else if (!m_document.state().smartRects.isEmpty()) {
         removeSmartMasks();
     } else {
         start();
@@ -68,15 +68,13 @@ void SmartRedaction::cancel()
 void SmartRedaction::removeSmartMasks()
 {
     m_host.leaveEditingModes();
-    EditorState next = m_document.state;
+    EditorState next = m_document.state();
     next.smartRects.clear();
     try {
         const QImage flat = next.render();
         m_document.pushUndo();
-        m_document.state.smartRects.clear();
-        m_document.setCardTheme(CardTheme::none);
-        m_document.setDisplayed(flat);
-        if (m_document.copyToPasteboard) {
+        m_document.installRendered(next, flat);
+        if (m_document.copiesToPasteboard()) {
             m_document.copyToPasteboard(flat);
         }
     } catch (const PirkError& error) {
@@ -107,9 +105,9 @@ void SmartRedaction::start()
     m_host.showOutcome(localized(QStringLiteral("正在识别数字和敏感信息 · 再点可取消")), false);
 
     // Notes are part of what the user sees, so their text is recognised too.
-    QImage image = m_document.state.source;
+    QImage image = m_document.state().source;
     try {
-        image = renderNotesIntoImage(image, m_document.state.notes);
+        image = renderNotesIntoImage(image, m_document.state().notes);
     } catch (const PirkError& error) {
         qCWarning(lcEditor) << "recognising without the notes:" << error.message();
     }
@@ -155,19 +153,15 @@ void SmartRedaction::finish(quint64 operation, MaskStyle style, std::optional<QL
         m_host.showOutcome(localized(QStringLiteral("未发现数字或敏感信息，可手动补打码")), false);
         return;
     }
-    EditorState next = m_document.state;
+    EditorState next = m_document.state();
     next.smartRects = *rects;
     next.smartStyle = style;
-    next.smartMaskColor = m_document.maskColor;
+    next.smartMaskColor = m_document.maskColor();
     try {
         const QImage flat = next.render();
         m_document.pushUndo();
-        m_document.state.smartRects = next.smartRects;
-        m_document.state.smartStyle = style;
-        m_document.state.smartMaskColor = next.smartMaskColor;
-        m_document.setCardTheme(CardTheme::none);
-        m_document.setDisplayed(flat);
-        if (m_document.copyToPasteboard) {
+        m_document.installRendered(next, flat);
+        if (m_document.copiesToPasteboard()) {
             m_document.copyToPasteboard(flat);
         }
     } catch (const PirkError& error) {

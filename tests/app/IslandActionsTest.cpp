@@ -95,7 +95,7 @@ TEST_F(IslandActionsTest, AnnotateOpensTheKeptCaptureInTheEditorReadyToDraw)
     actions->perform(kept, IslandActions::Action::annotate, {});
     editor::Editor* opened = app.editors().current();
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->document()->state.source.size(), image.size());
+    EXPECT_EQ(opened->document()->state().source.size(), image.size());
     EXPECT_TRUE(opened->annotating());
 
     // Once the island has gone (its dismissal animated), the capture is forgotten: a late press

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -44,6 +46,14 @@ using namespace vq;
 using namespace vq::comparison;
 
 namespace {
+
+// Puts a state in place as an edit would, showing the picture the document shows already.
+void putState(EditorDocument& document, const std::function<void(EditorState&)>& change)
+{
+    EditorState state = document.state();
+    change(state);
+    document.installRendered(state, document.displayed());
+}
 
 QImage filled(int width, int height, QColor colour)
 {
@@ -183,7 +193,7 @@ TEST(PaneHistory, TwentyEntriesAndTheByteBudgetButNeverFewerThanOne)
     // 2880 x 1800 at 11,520 bytes a row: the fifth entry passes 96,000,000 bytes.
     EditorDocument large(filled(2880, 1800, Qt::white), kPaneHistoryBytes);
     for (int i = 0; i < 5; ++i) {
-        large.state = stateOf(filled(2880, 1800, Qt::white));
+        putState(large, [&](EditorState& s) { s = stateOf(filled(2880, 1800, Qt::white)); });
         large.pushUndo();
     }
     EXPECT_EQ(large.history().size(), 4);
@@ -351,15 +361,15 @@ TEST_F(Surface, ANoteIsOneUndoEntryAndConfirmingItUnchangedAddsNone)
 
     note.text = QStringLiteral("after");
     ASSERT_TRUE(notes.storeNote(note));
-    EXPECT_EQ(surface.pane(1).document().state.notes.size(), 1);
+    EXPECT_EQ(surface.pane(1).document().state().notes.size(), 1);
     surface.activatePane(1);
     surface.undo();
-    EXPECT_EQ(surface.pane(1).document().state.notes.value(0).text, QStringLiteral("before"));
+    EXPECT_EQ(surface.pane(1).document().state().notes.value(0).text, QStringLiteral("before"));
     // A mask over the note burns it in and takes it off the list; undo brings it back.
     drag(surface, QStringLiteral("遮盖"), 1, QRectF(15, 15, 60, 40));
-    EXPECT_TRUE(surface.pane(1).document().state.notes.isEmpty());
+    EXPECT_TRUE(surface.pane(1).document().state().notes.isEmpty());
     surface.undo();
-    EXPECT_EQ(surface.pane(1).document().state.notes.size(), 1);
+    EXPECT_EQ(surface.pane(1).document().state().notes.size(), 1);
     EXPECT_TRUE(surface.pane(0).document().history().isEmpty());
 }
 
@@ -374,7 +384,7 @@ TEST_F(Surface, DeletingANoteIsOneUndoEntryWithItsBadgeAndAGoneNoteDeletesSilent
     note.fontSize = 14;
     ASSERT_TRUE(notes.storeNote(note));
     ASSERT_TRUE(notes.deleteNote(note.id));
-    EXPECT_TRUE(surface.pane(0).document().state.notes.isEmpty());
+    EXPECT_TRUE(surface.pane(0).document().state().notes.isEmpty());
     EXPECT_EQ(surface.pane(0).document().history().size(), 2);
     EXPECT_EQ(surface.badge()->text(), QStringLiteral("已删除注释 · 可撤销"));
     EXPECT_FALSE(surface.badge()->failure());
@@ -518,16 +528,16 @@ TEST_F(Surface, AnEditWhoseRenderFailsLeavesThePaneItsPictureAndItsHistory)
     };
     const auto expectUnchanged = [&](const char* edit) {
         const EditorDocument& document = pane.document();
-        const EditorState state = document.state;
+        const EditorState state = document.state();
         const QImage shown = document.displayed();
         const qsizetype undo = document.history().size();
         const qsizetype redo = document.redoHistory().size();
         const qsizetype reports = reported.size();
         return [&document, &surface, state, shown, undo, redo, reports, this, edit] {
             SCOPED_TRACE(edit);
-            EXPECT_TRUE(isSameImage(document.state.source, state.source));
-            EXPECT_EQ(document.state.notes.size(), state.notes.size());
-            EXPECT_EQ(document.state.smartMaskColor, state.smartMaskColor);
+            EXPECT_TRUE(isSameImage(document.state().source, state.source));
+            EXPECT_EQ(document.state().notes.size(), state.notes.size());
+            EXPECT_EQ(document.state().smartMaskColor, state.smartMaskColor);
             EXPECT_TRUE(isSameImage(document.displayed(), shown));
             EXPECT_EQ(document.history().size(), undo);
             EXPECT_EQ(document.redoHistory().size(), redo);

@@ -164,8 +164,8 @@ TEST_F(BitmapRecyclingTest, UndoRebuildsAStepInRecycledMemory)
     EditorDocument document(opened);
     QList<QImage> shown{document.displayed()};
     for (const QRect& square : {QRect(10, 10, 40, 30), QRect(500, 600, 20, 20)}) {
-        EditorState next = document.state;
-        next.source = bitmapHolding(document.state.source);
+        EditorState next = document.state();
+        next.source = bitmapHolding(document.state().source);
         for (int y = square.top(); y <= square.bottom(); ++y) {
             std::fill_n(reinterpret_cast<quint32*>(next.source.scanLine(y)) + square.left(), square.width(), 0xff0000ffu);
         }

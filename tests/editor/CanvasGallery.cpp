@@ -74,7 +74,7 @@ int main(int argc, char** argv)
             drawCanvasPreview(over, preview, fixture, QRectF(QPointF(), QSizeF(cell)));
         }
         EditorDocument document(fixture);
-        document.copyToPasteboard = nullptr;
+        document.setPasteboardWriter(nullptr);
         commitCanvasStroke(document, sample.points, sample.tool, QColor(0xE8, 0x36, 0x2C), {}, MaskColor{});
         painter.setPen(Qt::black);
         painter.drawText(10, y + 12, sample.name + QStringLiteral(": preview | committed"));

@@ -29,7 +29,7 @@ struct StrokeFixture : ::testing::Test {
 
     void SetUp() override
     {
-        document.copyToPasteboard = [this](const QImage& image) { copies.append(image); };
+        document.setPasteboardWriter([this](const QImage& image) { copies.append(image); });
     }
 
     StrokeCommit commit(const QList<QPointF>& points, const QString& tool, StrokeScales scales = {})
@@ -97,21 +97,21 @@ TEST_F(StrokeFixture, EachShapeIsOneUndoStepBurnedAtItsPlaceAndRecordedForTheScr
     EXPECT_TRUE(isSameImage(copies.last(), document.displayed()));
 
     ASSERT_TRUE(commit({{40, 20}, {160, 80}}, "方框", {1, 2.4, 1}).committed);
-    ASSERT_TRUE(document.state.shapePresentation);
-    EXPECT_TRUE(isSameImage(document.state.shapePresentation->base, opened)) << "the base is the image before the first shape";
-    ASSERT_EQ(document.state.shapePresentation->shapes.size(), 2);
-    EXPECT_DOUBLE_EQ(document.state.shapePresentation->shapes.last().strokeScale, 2.4);
+    ASSERT_TRUE(document.state().shapePresentation);
+    EXPECT_TRUE(isSameImage(document.state().shapePresentation->base, opened)) << "the base is the image before the first shape";
+    ASSERT_EQ(document.state().shapePresentation->shapes.size(), 2);
+    EXPECT_DOUBLE_EQ(document.state().shapePresentation->shapes.last().strokeScale, 2.4);
     // 2.4 x 3 = 7.2 pixels wide, centred on x = 40.
     EXPECT_TRUE(editor::test::near(document.displayed().pixel(37, 50), kInk, 30));
     EXPECT_EQ(document.history().size(), 2);
 
     // A mask after shapes widens the record, so its patch covers the vector shapes on screen.
     ASSERT_TRUE(commit({{100, 30}, {150, 70}}, "遮盖").committed);
-    EXPECT_EQ(document.state.shapePresentation->rects, QList<QRectF>{QRectF(100, 30, 50, 40)});
+    EXPECT_EQ(document.state().shapePresentation->rects, QList<QRectF>{QRectF(100, 30, 50, 40)});
 
     document.undo();
     document.undo();
-    EXPECT_EQ(document.state.shapePresentation->shapes.size(), 1);
+    EXPECT_EQ(document.state().shapePresentation->shapes.size(), 1);
     document.undo();
     EXPECT_TRUE(isSameImage(document.displayed(), opened)) << "three undos bring the opened image back";
     EXPECT_TRUE(document.history().isEmpty());
@@ -122,33 +122,33 @@ TEST_F(StrokeFixture, AMaskOverANotesBubbleOrLeaderBurnsItInAndUndoBringsTheNote
     const NoteAnnotation bubble = noteAt({20, 20});
     const NoteAnnotation leader = noteAt({130, 10}, QPointF(150, 90));  // its leader runs down to (150, 90)
     const NoteAnnotation elsewhere = noteAt({20, 70});
-    EditorState withNotes = document.state;
+    EditorState withNotes = document.state();
     withNotes.notes = {bubble, leader, elsewhere};
     ASSERT_FALSE(document.commit(withNotes));
     ASSERT_EQ(document.history().size(), 1);
 
     const QSizeF size = opened.size();
-    EXPECT_EQ(notesUnderMask(document.state.notes, QRectF(140, 75, 20, 10), size).size(), 1) << "the leader alone";
+    EXPECT_EQ(notesUnderMask(document.state().notes, QRectF(140, 75, 20, 10), size).size(), 1) << "the leader alone";
     const StrokeCommit masked = commit({{25, 22}, {60, 30}}, "遮盖");
     ASSERT_TRUE(masked.committed);
     EXPECT_EQ(masked.outcome->badge, "已打码 · 可撤销");
-    ASSERT_EQ(document.state.notes.size(), 2);
-    EXPECT_EQ(document.state.notes.first().id, leader.id);
+    ASSERT_EQ(document.state().notes.size(), 2);
+    EXPECT_EQ(document.state().notes.first().id, leader.id);
     // The masked note lives in the pixels now: the mask's colour covers the grown rectangle.
-    EXPECT_TRUE(editor::test::near(document.state.source.pixel(22, 20), QColor(0x2C, 0x6C, 0xF2), 0));
+    EXPECT_TRUE(editor::test::near(document.state().source.pixel(22, 20), QColor(0x2C, 0x6C, 0xF2), 0));
     ASSERT_TRUE(masked.maskOperation);
     EXPECT_EQ(masked.maskOperation->rects, QList<QRectF>{QRectF(25, 22, 35, 8)});
     EXPECT_FALSE(isSameImage(masked.maskOperation->before, opened)) << "the image before the mask holds the burned note";
 
     document.undo();
-    EXPECT_EQ(document.state.notes.size(), 3) << "undo gives the editable note back";
-    EXPECT_TRUE(isSameImage(document.state.source, opened));
+    EXPECT_EQ(document.state().notes.size(), 3) << "undo gives the editable note back";
+    EXPECT_TRUE(isSameImage(document.state().source, opened));
 }
 
 TEST_F(StrokeFixture, AMosaicPixelatesTheGrownRectangle)
 {
     ASSERT_TRUE(commit({{40, 20}, {160, 80}}, "马赛克").committed);
-    const QImage& masked = document.state.source;
+    const QImage& masked = document.state().source;
     EXPECT_NE(masked.pixel(100, 50), opened.pixel(100, 50));
     EXPECT_EQ(masked.pixel(100, 50), masked.pixel(101, 51)) << "flat blocks";
     EXPECT_EQ(masked.pixel(10, 50), opened.pixel(10, 50));
@@ -159,15 +159,15 @@ TEST_F(StrokeFixture, AShapeThatCannotBeDrawnChangesNothing)
     // A side beyond the bitmap factory's 40,000 pixels: the burn fails before anything moves.
     const QImage tooTall(1, 40'001, QImage::Format_Mono);
     EditorDocument tall(tooTall);
-    tall.copyToPasteboard = nullptr;
+    tall.setPasteboardWriter(nullptr);
     const StrokeCommit result = commitCanvasStroke(tall, {{0, 0}, {1, 100}}, "画笔", kInk, {}, {});
     EXPECT_FALSE(result.committed);
     ASSERT_TRUE(result.outcome);
     EXPECT_TRUE(result.outcome->failure);
     EXPECT_EQ(result.outcome->badge, "图片过大或无法分配内存");
     EXPECT_TRUE(tall.history().isEmpty());
-    EXPECT_TRUE(isSameImage(tall.state.source, tooTall));
-    EXPECT_FALSE(tall.state.shapePresentation);
+    EXPECT_TRUE(isSameImage(tall.state().source, tooTall));
+    EXPECT_FALSE(tall.state().shapePresentation);
 }
 
 TEST_F(StrokeFixture, AStrokeLowOnAnImageTallerThanThePainterReachesIsBurnedIn)
@@ -175,15 +175,15 @@ TEST_F(StrokeFixture, AStrokeLowOnAnImageTallerThanThePainterReachesIsBurnedIn)
     QImage tall(100, 40'000, QImage::Format_ARGB32_Premultiplied);
     tall.fill(Qt::white);
     EditorDocument document(tall);
-    document.copyToPasteboard = nullptr;
+    document.setPasteboardWriter(nullptr);
     ASSERT_TRUE(commitCanvasStroke(document, {{10, 39'000}, {90, 39'000}}, "画笔", kInk, {}, {}).committed);
     // 40,000 / 180 = 0.55, so the stroke is 3 pixels wide around y = 39,000.
-    EXPECT_TRUE(editor::test::near(document.state.source.pixel(50, 39'000), kInk, 10));
-    EXPECT_TRUE(editor::test::near(document.state.source.pixel(50, 38'990), Qt::white, 0));
+    EXPECT_TRUE(editor::test::near(document.state().source.pixel(50, 39'000), kInk, 10));
+    EXPECT_TRUE(editor::test::near(document.state().source.pixel(50, 38'990), Qt::white, 0));
     // Across the band edge at 32,768 too.
     ASSERT_TRUE(commitCanvasStroke(document, {{50, 32'700}, {50, 32'800}}, "画笔", kInk, {}, {}).committed);
-    EXPECT_TRUE(editor::test::near(document.state.source.pixel(50, 32'767), kInk, 10));
-    EXPECT_TRUE(editor::test::near(document.state.source.pixel(50, 32'769), kInk, 10));
+    EXPECT_TRUE(editor::test::near(document.state().source.pixel(50, 32'767), kInk, 10));
+    EXPECT_TRUE(editor::test::near(document.state().source.pixel(50, 32'769), kInk, 10));
 }
 
 // A shape's commit compares only the area the shape can reach to find the pixels its undo step
@@ -225,7 +225,7 @@ TEST_F(StrokeFixture, AShapeChangesNothingBeyondItsBoundsAndEachUndoIsExact)
     }
 
     EditorDocument big(image);
-    big.copyToPasteboard = nullptr;
+    big.setPasteboardWriter(nullptr);
     QList<QImage> shown{big.displayed()};
     for (const auto& c : cases) {
         ASSERT_TRUE(commitCanvasStroke(big, c.shape.points, c.shape.tool, kInk, {3, 3, 3}, {}).committed) << c.name;

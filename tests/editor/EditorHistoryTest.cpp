@@ -6,9 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vq;
 
 namespace {
+
+// Puts a state in place as an edit would, showing the picture the document shows already.
+void putState(EditorDocument& document, const std::function<void(EditorState&)>& change)
+{
+    EditorState state = document.state();
+    change(state);
+    document.installRendered(state, document.displayed());
+}
 
 // An image whose rows take exactly `bytes` in all; Mono pixels are never touched, so the
 // large ones cost address space only.
@@ -45,18 +55,18 @@ struct DocumentFixture : ::testing::Test {
     {
         QObject::connect(&document, &EditorDocument::imageChanged, [this](const QImage& image) { changed.append(image); });
         QObject::connect(&document, &EditorDocument::sessionChanged, [this] { ++sessions; });
-        document.copyToPasteboard = [this](const QImage& image) {
+        document.setPasteboardWriter([this](const QImage& image) {
             if (failCopies) {
                 throw PirkError(QStringLiteral("剪贴板写入失败，请重试复制"));
             }
             copies.append(image);
-        };
+        });
     }
 
     // A committed smart mask, as smart redaction makes one.
     void commitMask(QRectF rect)
     {
-        EditorState next = document.state;
+        EditorState next = document.state();
         next.smartRects.append(rect);
         ASSERT_FALSE(document.commit(next));
     }
@@ -122,15 +132,15 @@ TEST_F(DocumentFixture, UndoBackToTheEntryStateShowsTheEntryImageWithoutRenderin
     EXPECT_FALSE(document.undo()) << "empty history: nothing visible";
 
     ASSERT_TRUE(document.redo());
-    EXPECT_EQ(document.state.smartRects.size(), 1);
+    EXPECT_EQ(document.state().smartRects.size(), 1);
     EXPECT_FALSE(isSameImage(document.displayed(), opened)) << "redo always renders";
 }
 
 TEST_F(DocumentFixture, EntryTestComparesTheSourceByIdentityAndIgnoresShapes)
 {
-    document.state.shapePresentation = ShapePresentation{smallImage(qRgb(1, 1, 1)), {}, {}};
+    putState(document, [&](EditorState& s) { s.shapePresentation = ShapePresentation{smallImage(qRgb(1, 1, 1)), {}, {}}; });
     EXPECT_TRUE(document.isAtEntryState());
-    document.state.source = opened.copy();
+    putState(document, [&](EditorState& s) { s.source = opened.copy(); });
     EXPECT_FALSE(document.isAtEntryState()) << "equal pixels, another image";
 }
 
@@ -152,9 +162,9 @@ TEST_F(DocumentFixture, AFailedRenderLeavesStateAndStacksAsTheyWere)
     commitMask({1, 1, 5, 5});
     commitMask({20, 10, 5, 5});
     // Another state can no longer be rendered (its source is beyond the bitmap limits).
-    document.state.source = QImage(40'001, 2, QImage::Format_Mono);
+    putState(document, [&](EditorState& s) { s.source = QImage(40'001, 2, QImage::Format_Mono); });
     document.pushUndo();
-    document.state.source = opened;
+    putState(document, [&](EditorState& s) { s.source = opened; });
     const QImage shown = document.displayed();
 
     const auto outcome = document.undo();
@@ -165,14 +175,14 @@ TEST_F(DocumentFixture, AFailedRenderLeavesStateAndStacksAsTheyWere)
     EXPECT_TRUE(document.redoHistory().isEmpty());
     EXPECT_TRUE(isSameImage(document.displayed(), shown));
 
-    EditorState broken = document.state;
+    EditorState broken = document.state();
     broken.source = QImage(40'001, 2, QImage::Format_Mono);
     broken.smartRects = {QRectF(0, 0, 1, 1)};
     const auto commitOutcome = document.commit(broken);
     ASSERT_TRUE(commitOutcome);
     EXPECT_TRUE(commitOutcome->failure);
     EXPECT_EQ(document.history().size(), 3) << "no undo entry for a commit that did not render";
-    EXPECT_TRUE(isSameImage(document.state.source, opened));
+    EXPECT_TRUE(isSameImage(document.state().source, opened));
 }
 
 TEST_F(DocumentFixture, UndoFirstLeavesACardPreviewWithoutTouchingTheHistory)
@@ -193,16 +203,16 @@ TEST_F(DocumentFixture, UndoFirstLeavesACardPreviewWithoutTouchingTheHistory)
 TEST_F(DocumentFixture, RestoringTheOriginalCanBeUndoneAndRevertAllGoesBackToTheEntry)
 {
     commitMask({1, 1, 5, 5});
-    document.state.smartStyle = MaskStyle::mosaic;
+    putState(document, [&](EditorState& s) { s.smartStyle = MaskStyle::mosaic; });
     const auto restored = document.restoreOriginal();
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->badge, QStringLiteral("已恢复未打码的原图"));
-    EXPECT_TRUE(document.state.smartRects.isEmpty());
-    EXPECT_EQ(document.state.smartStyle, MaskStyle::mosaic) << "style and colour are kept";
+    EXPECT_TRUE(document.state().smartRects.isEmpty());
+    EXPECT_EQ(document.state().smartStyle, MaskStyle::mosaic) << "style and colour are kept";
     EXPECT_EQ(document.history().entries().last().smartRects.size(), 1);
 
     ASSERT_TRUE(document.undo());
-    EXPECT_EQ(document.state.smartRects.size(), 1);
+    EXPECT_EQ(document.state().smartRects.size(), 1);
     EXPECT_EQ(platform::service<platform::Preferences>().value("redactionStyle")->toString(), "mosaic");
 
     failCopies = true;
@@ -219,7 +229,7 @@ TEST_F(DocumentFixture, RestoringTheOriginalCanBeUndoneAndRevertAllGoesBackToThe
 TEST_F(DocumentFixture, NothingHappensWhileRecognitionRuns)
 {
     commitMask({1, 1, 5, 5});
-    document.busy = true;
+    document.setBusy(true);
     EXPECT_FALSE(document.undo());
     EXPECT_FALSE(document.redo());
     EXPECT_FALSE(document.revertAll());
@@ -292,8 +302,8 @@ TEST_F(DocumentFixture, ShapeStepsKeepOnlyTheirCoveredPixelsAndUndoRebuildsEachI
     QList<QImage> shown{document.displayed()};
     const QRect squares[] = {{2, 2, 4, 4}, {30, 20, 5, 6}, {10, 12, 3, 3}, {31, 21, 2, 2}};
     for (const QRect& square : squares) {
-        EditorState next = document.state;
-        next.source = withSquare(document.state.source, square, qRgb(200, 0, 0));
+        EditorState next = document.state();
+        next.source = withSquare(document.state().source, square, qRgb(200, 0, 0));
         ASSERT_FALSE(document.commit(next, nullptr, true));
         shown.append(document.displayed());
     }
@@ -319,8 +329,8 @@ TEST_F(DocumentFixture, ShapeStepsKeepOnlyTheirCoveredPixelsAndUndoRebuildsEachI
         EXPECT_EQ(document.displayed(), shown[step]);
     }
     // A new step over a rebuilt image, then back.
-    EditorState next = document.state;
-    next.source = withSquare(document.state.source, QRect(0, 25, 3, 3), qRgb(0, 0, 200));
+    EditorState next = document.state();
+    next.source = withSquare(document.state().source, QRect(0, 25, 3, 3), qRgb(0, 0, 200));
     ASSERT_FALSE(document.commit(next, nullptr, true));
     ASSERT_TRUE(document.undo());
     EXPECT_EQ(document.displayed(), shown[1]);

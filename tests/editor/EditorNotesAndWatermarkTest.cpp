@@ -101,8 +101,8 @@ TEST_F(EditorNotesAndWatermark, APlacedNoteIsOneUndoStepAndIsCopied)
     const qsizetype before = document()->history().size();
     const quint64 copies = clipboard->changeCount();
     click(QPointF(100, 100));
-    ASSERT_EQ(document()->state.notes.size(), 1);
-    EXPECT_EQ(document()->state.notes[0].text, "Hello");
+    ASSERT_EQ(document()->state().notes.size(), 1);
+    EXPECT_EQ(document()->state().notes[0].text, "Hello");
     EXPECT_EQ(document()->history().size(), before + 1);
     EXPECT_GT(clipboard->changeCount(), copies);
     NoteConfirmPill* pill = editor->notes()->pill();
@@ -112,7 +112,7 @@ TEST_F(EditorNotesAndWatermark, APlacedNoteIsOneUndoStepAndIsCopied)
     EXPECT_EQ(currentAlpha(pill), 1.0);
 
     editor->undo();
-    EXPECT_TRUE(document()->state.notes.isEmpty());
+    EXPECT_TRUE(document()->state().notes.isEmpty());
 }
 
 TEST_F(EditorNotesAndWatermark, TheWatermarkModeAppliesAsOneStepThatUndoRemoves)
@@ -129,20 +129,20 @@ TEST_F(EditorNotesAndWatermark, TheWatermarkModeAppliesAsOneStepThatUndoRemoves)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_TRUE(editor->handleKeyDown(&enter));
     EXPECT_FALSE(mode->active());
-    ASSERT_TRUE(document()->state.watermark);
-    EXPECT_EQ(document()->state.watermark->position, WatermarkPosition::topRight);
+    ASSERT_TRUE(document()->state().watermark);
+    EXPECT_EQ(document()->state().watermark->position, WatermarkPosition::topRight);
     EXPECT_EQ(document()->history().size(), before + 1);
     EXPECT_FALSE(mode->overlay()->flags().active);
 
     editor->undo();
-    EXPECT_FALSE(document()->state.watermark);
+    EXPECT_FALSE(document()->state().watermark);
 
     // Esc leaves the mode without touching the image.
     editor->performToolbarAction(QStringLiteral("wm"));
     click(watermarkGuideCentre(WatermarkPosition::center, mode->overlay()->placement(), QSizeF(640, 400)));
     editor->cancelCurrentMode();
     EXPECT_FALSE(mode->active());
-    EXPECT_FALSE(document()->state.watermark);
+    EXPECT_FALSE(document()->state().watermark);
 }
 
 TEST_F(EditorNotesAndWatermark, ClosingKeepsTextTypedIntoAStoredNoteOrStaysOpenWhenItCannotBeStored)
@@ -157,10 +157,10 @@ TEST_F(EditorNotesAndWatermark, ClosingKeepsTextTypedIntoAStoredNoteOrStaysOpenW
     };
     type(QStringLiteral("Hello"));
     click(QPointF(100, 100));
-    ASSERT_EQ(document()->state.notes.size(), 1);
+    ASSERT_EQ(document()->state().notes.size(), 1);
 
     // Too long to be stored: the close is refused and the note stays in editing.
-    notes.beginEditInPlace(document()->state.notes[0]);
+    notes.beginEditInPlace(document()->state().notes[0]);
     ASSERT_EQ(notes.mode(), NoteInteraction::Mode::editing);
     notes.preview()->input()->setText(QString(2001, QLatin1Char('x')));
     editor->dismiss();

@@ -82,12 +82,12 @@ protected:
         overrideUILanguagesForTesting(QStringList{QStringLiteral("zh-Hans")});
         folder = home.file(QStringLiteral("Shots"));
         preferences->setValue(kScreenshotSaveFolderKey, folder);
-        document.copyToPasteboard = [this](const QImage& image) {
+        document.setPasteboardWriter([this](const QImage& image) {
             if (clipboardRefuses) {
                 throw PirkError(QStringLiteral("refused"));
             }
             copied.append(image);
-        };
+        });
     }
     void TearDown() override { overrideUILanguagesForTesting(std::nullopt); }
 

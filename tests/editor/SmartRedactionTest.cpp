@@ -17,12 +17,22 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <condition_variable>
 #include <mutex>
 
 using namespace vq;
 
 namespace {
+
+// Puts a state in place as an edit would, showing the picture the document shows already.
+void putState(EditorDocument& document, const std::function<void(EditorState&)>& change)
+{
+    EditorState state = document.state();
+    change(state);
+    document.installRendered(state, document.displayed());
+}
 
 QImage plain(int width, int height)
 {
@@ -88,7 +98,7 @@ protected:
     void SetUp() override
     {
         overrideUILanguagesForTesting(QStringList{QStringLiteral("zh-Hans")});
-        document.copyToPasteboard = [this](const QImage& image) { copied.append(image); };
+        document.setPasteboardWriter([this](const QImage& image) { copied.append(image); });
     }
     void TearDown() override
     {
@@ -134,7 +144,7 @@ TEST_F(SmartRedactionTest, MasksWhatTheRecogniserFindsOffTheMainThreadInOneUndoS
 
     // Pressed again: the smart masks go in one undoable step.
     redaction->toggle();
-    EXPECT_TRUE(document.state.smartRects.isEmpty());
+    EXPECT_TRUE(document.state().smartRects.isEmpty());
     EXPECT_EQ(document.history().entries().size(), 2);
     EXPECT_EQ(host.last(), QStringLiteral("已取消智能打码，手动修改保留"));
     EXPECT_EQ(document.displayed().pixel(4, 6), qRgb(200, 220, 240));
@@ -153,7 +163,7 @@ TEST_F(SmartRedactionTest, AResultAfterACancelChangesNothing)
     recognizer.release();
     settle();
     EXPECT_TRUE(isSameImage(document.displayed(), before));
-    EXPECT_TRUE(document.state.smartRects.isEmpty());
+    EXPECT_TRUE(document.state().smartRects.isEmpty());
     EXPECT_TRUE(document.history().isEmpty());
     EXPECT_EQ(host.badges.size(), badges);
 }
@@ -195,7 +205,7 @@ TEST_F(SmartRedactionTest, MosaicStyleIsReadWhenTheRunStarts)
     preferences->setValue(EditorSettings::redactionStyleKey, QStringLiteral("black"));
     recognizer.release();
     settle();
-    EXPECT_EQ(document.state.smartStyle, MaskStyle::mosaic);
+    EXPECT_EQ(document.state().smartStyle, MaskStyle::mosaic);
 }
 
 TEST(MaskRestyle, RedrawsTheLastManualStrokeOnlyWhileItIsTheSource)
@@ -210,13 +220,13 @@ TEST(MaskRestyle, RedrawsTheLastManualStrokeOnlyWhileItIsTheSource)
     }
     EditorDocument document(base);
     QList<QImage> copied;
-    document.copyToPasteboard = [&copied](const QImage& image) { copied.append(image); };
+    document.setPasteboardWriter([&copied](const QImage& image) { copied.append(image); });
     // A mosaic stroke as the canvas commits it.
     const QList<QRectF> rects{QRectF(20, 20, 40, 30)};
     QImage mosaic = bitmapHolding(base);
     drawMosaicMasks(mosaic, rects, base);
     document.pushUndo();
-    document.state.source = mosaic;
+    putState(document, [&](EditorState& s) { s.source = mosaic; });
     std::optional<MaskOperation> last = MaskOperation{base, rects, mosaic};
 
     const MaskColor red{255, 0, 0};
@@ -227,11 +237,11 @@ TEST(MaskRestyle, RedrawsTheLastManualStrokeOnlyWhileItIsTheSource)
     EXPECT_EQ(document.displayed().pixel(5, 5), base.pixel(5, 5));
     EXPECT_EQ(document.history().entries().size(), 2);
     ASSERT_TRUE(last);
-    EXPECT_TRUE(isSameImage(last->after, document.state.source));
+    EXPECT_TRUE(isSameImage(last->after, document.state().source));
     EXPECT_EQ(copied.size(), 1);
 
     // Another edit replaced the source: nothing to redraw, nothing pushed.
-    document.state.source = base.copy();
+    putState(document, [&](EditorState& s) { s.source = base.copy(); });
     ASSERT_TRUE(redrawMasks(document, last, MaskStyle::mosaic, red, true, &redrew));
     EXPECT_FALSE(redrew);
     EXPECT_EQ(document.history().entries().size(), 2);
@@ -242,11 +252,11 @@ TEST(MaskRestyle, SmartMasksTakeTheNewStyleAndColour)
     auto preferences = std::make_shared<platform::MemoryPreferences>();
     platform::ScopedService<platform::Preferences> guard{preferences};
     EditorDocument document(plain(100, 60));
-    document.copyToPasteboard = [](const QImage&) {};
-    document.state.smartRects = {QRectF(20, 20, 30, 10)};
+    document.setPasteboardWriter([](const QImage&) {});
+    putState(document, [&](EditorState& s) { s.smartRects = {QRectF(20, 20, 30, 10)}; });
     std::optional<MaskOperation> none;
     ASSERT_TRUE(redrawMasks(document, none, MaskStyle::black, MaskColor{0, 0, 255}, true));
-    EXPECT_EQ(document.state.smartMaskColor, (MaskColor{0, 0, 255}));
+    EXPECT_EQ(document.state().smartMaskColor, (MaskColor{0, 0, 255}));
     EXPECT_EQ(document.displayed().pixel(30, 25), qRgb(0, 0, 255));
     EXPECT_EQ(document.history().entries().size(), 1);
     // Without an undo entry (a colour-panel drag already pushed one).

@@ -18,7 +18,7 @@ protected:
         record.width = 2880;
         record.height = 1800;
         card = std::make_unique<FilmCard>(record, QImage(), 1);
-        card->restingFrame = QRectF(100, 40, 100, 80);
+        card->setRestingFrame(QRectF(100, 40, 100, 80));
     }
     ~FilmCardState() override { setReducedMotionProvider(nullptr); }
 
@@ -39,13 +39,13 @@ TEST_F(FilmCardState, HoverGrowsTheCardAndShowsItsRemoveButton)
 
 TEST_F(FilmCardState, SuppressedHoverStillStopsTheWind)
 {
-    card->windAngle = 0.2;
+    card->setWindAngle(0.2);
     card->applyHangTransform();
     EXPECT_FALSE(card->hangTransform().isIdentity());
-    card->suppressHover = true;
+    card->setHoverSuppressed(true);
     card->setHot(true, true);
     EXPECT_FALSE(card->hot());
-    EXPECT_EQ(card->windAngle, 0);
+    EXPECT_EQ(card->windAngle(), 0);
 }
 
 TEST_F(FilmCardState, ReducedMotionKeepsTheRestingFrame)
@@ -60,19 +60,19 @@ TEST_F(FilmCardState, ReducedMotionKeepsTheRestingFrame)
 TEST_F(FilmCardState, SelectModeShowsTheCompactRemoveButtonAndStopsTheJiggle)
 {
     card->setSelectMode(true);
-    EXPECT_TRUE(card->removeButton()->compactMinusStyle);
+    EXPECT_TRUE(card->removeButton()->roundState().compactMinusStyle);
     EXPECT_FALSE(card->removeButton()->isHidden());
-    card->jiggleAngle = 0.05;
+    card->setJiggle(0.05, 0, 1.0);
     card->applyHangTransform();
     EXPECT_FALSE(card->hangTransform().isIdentity());
-    card->isPressedDown = true;
-    card->jiggleAngle = 0.1;
+    card->setPressedDown(true);
+    card->setJiggle(0.1, 0, 1.0);
     const QTransform pressed = card->hangTransform();
     card->applyHangTransform();
     EXPECT_EQ(card->hangTransform(), pressed) << "a pressed card keeps its transform";
-    card->isPressedDown = false;
+    card->setPressedDown(false);
     card->setSelectMode(false);
-    EXPECT_EQ(card->jiggleAngle, 0);
+    EXPECT_EQ(card->jiggleAngle(), 0);
     EXPECT_TRUE(card->hangTransform().isIdentity());
     EXPECT_TRUE(card->removeButton()->isHidden());
 }

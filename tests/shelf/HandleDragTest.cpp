@@ -32,17 +32,17 @@ protected:
         QObject::disconnect(&handle(), &ShelfHandle::hideRequested, &m_controller->view(), nullptr);
         QObject::connect(&handle(), &ShelfHandle::activated, [this] { calls << QStringLiteral("invoke"); });
         QObject::connect(&handle(), &ShelfHandle::hideRequested, [this] { calls << QStringLiteral("hide"); });
-        HandlePointer::of(handle())->runDrag = [this](const QMimeData& mime, Qt::DropActions allowed) {
+        HandlePointer::of(handle())->setDragRunner([this](const QMimeData& mime, Qt::DropActions allowed) {
             urls = mime.urls();
             owned = QString::fromLatin1(mime.data(ShelfImageLoader::ownedFilmDragType)).split(u'\n');
             offered = allowed;
             duringDrag = m_controller->isInteracting(m_controller->stackDrag().dragID);
             for (const FilmCard* card : m_controller->view().cards()) {
-                duringDrag = duringDrag && card->isDraggingOut;
+                duringDrag = duringDrag && card->isDraggingOut();
             }
-            unclipped = m_controller->view().cord()->unclippedIndices.size();
+            unclipped = m_controller->view().cord()->unclippedIndices().size();
             return dropAction;
-        };
+        });
     }
 
     ShelfHandle& handle() { return *m_controller->view().handle(); }
@@ -87,7 +87,7 @@ TEST_F(HandleDrags, AStackDragHandsOutEveryFilmOneURIEachAndOnlyCopies)
     EXPECT_TRUE(duringDrag) << "the drag keeps the shelf up and the cards dimmed";
     EXPECT_EQ(unclipped, 3);
     EXPECT_FALSE(m_controller->isInteracting(m_controller->stackDrag().dragID));
-    EXPECT_TRUE(m_controller->view().cord()->unclippedIndices.isEmpty());
+    EXPECT_TRUE(m_controller->view().cord()->unclippedIndices().isEmpty());
     EXPECT_EQ(status(), "已抓取所有");
     EXPECT_EQ(m_controller->store().records().size(), 3);
     EXPECT_TRUE(calls.isEmpty()) << "a drag is no click and cancels the long press";
@@ -102,7 +102,7 @@ TEST_F(HandleDrags, ACancelledStackDragSettlesTheCardsAndSaysNothing)
     ASSERT_EQ(urls.size(), 3);
     EXPECT_EQ(status(), "");
     for (const FilmCard* card : m_controller->view().cards()) {
-        EXPECT_FALSE(card->isDraggingOut);
+        EXPECT_FALSE(card->isDraggingOut());
     }
     EXPECT_TRUE(m_controller->view().cord()->pluckRunning());
 }

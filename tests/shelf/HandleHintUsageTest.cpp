@@ -119,14 +119,14 @@ TEST_F(HandleHints, TheLastGestureRetiresTheHandlesHintAndRestoringDefaultsBring
     ASSERT_FALSE(view().actionHint()->isHidden());
 
     m_controller->handleHints().note(HandleHintUse::contextMenu);
-    EXPECT_TRUE(view().suppressHandleActionHint);
+    EXPECT_TRUE(view().handleActionHintSuppressed());
     EXPECT_TRUE(view().actionHint()->isHidden()) << "the hint on screen goes at once";
     view().updateActionHint(onHandle, 11.0);
     view().updateActionHint(onHandle, 11.5);
     EXPECT_TRUE(view().actionHint()->isHidden());
 
     m_controller->restoreDefaults(false);
-    EXPECT_FALSE(view().suppressHandleActionHint);
+    EXPECT_FALSE(view().handleActionHintSuppressed());
     EXPECT_FALSE(m_preferences.contains(kKey));
 }
 

@@ -53,7 +53,7 @@ protected:
         return *m_controller;
     }
 
-    QString status() const { return m_controller->view().statusPill()->stringValue; }
+    QString status() const { return m_controller->view().statusPill()->stringValue(); }
 
     std::shared_ptr<platform::FakeScreens> m_screens;
     std::shared_ptr<platform::FakePointer> m_pointer;

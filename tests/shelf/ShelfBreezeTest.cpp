@@ -72,31 +72,31 @@ TEST(BreezeView, ABusyCardSettlesWhileTheOthersSway)
     view.layoutShelf();
     const auto& cards = view.cards();
     view.applyBreeze(1.0);
-    EXPECT_EQ(cards[0]->windAngle, breezeWindAngle(1.0, 0));
-    EXPECT_EQ(cards[1]->windAngle, breezeWindAngle(1.0, 1));
-    const double before = cards[0]->windAngle;
+    EXPECT_EQ(cards[0]->windAngle(), breezeWindAngle(1.0, 0));
+    EXPECT_EQ(cards[1]->windAngle(), breezeWindAngle(1.0, 1));
+    const double before = cards[0]->windAngle();
     ASSERT_NE(before, 0.0);
 
     // A pressed card settles while the others sway on; a hovered one straightens at once.
-    cards[0]->isPressedDown = true;
+    cards[0]->setPressedDown(true);
     view.applyBreeze(1.0 + 1.0 / 30);
-    EXPECT_DOUBLE_EQ(cards[0]->windAngle, before * 0.68) << "the pressed card settles";
-    EXPECT_EQ(cards[1]->windAngle, breezeWindAngle(1.0 + 1.0 / 30, 1)) << "the other sways on";
+    EXPECT_DOUBLE_EQ(cards[0]->windAngle(), before * 0.68) << "the pressed card settles";
+    EXPECT_EQ(cards[1]->windAngle(), breezeWindAngle(1.0 + 1.0 / 30, 1)) << "the other sways on";
     for (int i = 2; i < 40; ++i) {
         view.applyBreeze(1.0 + i / 30.0);
     }
-    EXPECT_EQ(cards[0]->windAngle, 0.0);
-    EXPECT_EQ(view.cord()->windAngles, (QList<double>{0.0, cards[1]->windAngle}));
-    cards[0]->isPressedDown = false;
+    EXPECT_EQ(cards[0]->windAngle(), 0.0);
+    EXPECT_EQ(view.cord()->windAngles(), (QList<double>{0.0, cards[1]->windAngle()}));
+    cards[0]->setPressedDown(false);
     cards[1]->setHot(true, false);
     view.applyBreeze(3.0);
-    EXPECT_EQ(cards[1]->windAngle, 0.0);
-    EXPECT_NE(cards[0]->windAngle, 0.0);
+    EXPECT_EQ(cards[1]->windAngle(), 0.0);
+    EXPECT_NE(cards[0]->windAngle(), 0.0);
 
     view.resetWind();
-    EXPECT_EQ(cards[1]->windAngle, 0.0);
+    EXPECT_EQ(cards[1]->windAngle(), 0.0);
     EXPECT_TRUE(cards[1]->hangTransform().isIdentity());
-    EXPECT_TRUE(view.cord()->windAngles.isEmpty());
+    EXPECT_TRUE(view.cord()->windAngles().isEmpty());
 }
 
 class Breeze : public vq::test::PointerFixture {
@@ -116,7 +116,7 @@ protected:
     bool anyAngle()
     {
         for (const FilmCard* card : cards()) {
-            if (card->windAngle != 0) {
+            if (card->windAngle() != 0) {
                 return true;
             }
         }
@@ -151,19 +151,19 @@ TEST_F(Breeze, TheCardsSwayOnceTheShelfIsIdleAndTheCordFollows)
     ASSERT_TRUE(swaying()) << "0.15 s after the first idle pass, the first time";
     m_clock->advance(1.0);
     ASSERT_TRUE(anyAngle());
-    EXPECT_NE(cards()[0]->windAngle, cards()[2]->windAngle) << "each card out of phase";
+    EXPECT_NE(cards()[0]->windAngle(), cards()[2]->windAngle()) << "each card out of phase";
     EXPECT_FALSE(cards()[1]->hangTransform().isIdentity());
     QList<double> angles;
     for (const FilmCard* card : cards()) {
-        angles.append(card->windAngle);
+        angles.append(card->windAngle());
     }
-    EXPECT_EQ(m_controller->view().cord()->windAngles, angles);
+    EXPECT_EQ(m_controller->view().cord()->windAngles(), angles);
 
     // Switching it off stops the sway and straightens every card.
     m_controller->setBreezeEnabled(false);
     EXPECT_FALSE(swaying());
     EXPECT_FALSE(anyAngle());
-    EXPECT_TRUE(m_controller->view().cord()->windAngles.isEmpty());
+    EXPECT_TRUE(m_controller->view().cord()->windAngles().isEmpty());
     m_clock->advance(2);
     EXPECT_FALSE(swaying()) << "and it stays off";
 }

@@ -88,7 +88,7 @@ protected:
         return *m_controller;
     }
 
-    QString status() const { return m_controller->view().statusPill()->stringValue; }
+    QString status() const { return m_controller->view().statusPill()->stringValue(); }
     // The import ended and what it hung is reported: that waits for the index on disk.
     bool importReported()
     {

@@ -176,13 +176,13 @@ TEST_F(CardGestures, ADragPastFivePointsHandsOutTheFileAndAMoveDiscardsTheFilm)
     QList<QUrl> urls;
     QByteArray owned, png;
     Qt::DropActions allowed;
-    pointer().runDrag = [&](const QMimeData& mime, Qt::DropActions offered) {
+    pointer().setDragRunner([&](const QMimeData& mime, Qt::DropActions offered) {
         urls = mime.urls();
         owned = mime.data(ShelfImageLoader::ownedFilmDragType);
         png = mime.data(QStringLiteral("image/png"));
         allowed = offered;
         return Qt::MoveAction;
-    };
+    });
     send(QEvent::MouseButtonPress, {60, 60});
     send(QEvent::MouseMove, {63, 64});  // exactly 5 pt: not yet
     EXPECT_TRUE(urls.isEmpty());
@@ -201,16 +201,16 @@ TEST_F(CardGestures, APressDipsTheCardADragLiftsItAndACancelledDragSettlesItBack
 {
     ASSERT_TRUE(handOut("png"));
     bool liftedWhileOut = false;
-    pointer().runDrag = [&](const QMimeData&, Qt::DropActions) {
-        liftedWhileOut = m_card.isDraggingOut && m_card.hasMotion(CardMotion::Key::arrival)
+    pointer().setDragRunner([&](const QMimeData&, Qt::DropActions) {
+        liftedWhileOut = m_card.isDraggingOut() && m_card.hasMotion(CardMotion::Key::arrival)
                          && !m_card.hasMotion(CardMotion::Key::press);
         return Qt::IgnoreAction;
-    };
+    });
     send(QEvent::MouseButtonPress, {60, 60});
     EXPECT_TRUE(m_card.hasMotion(CardMotion::Key::press));
     send(QEvent::MouseMove, {70, 60});
     EXPECT_TRUE(liftedWhileOut);
-    EXPECT_FALSE(m_card.isDraggingOut);
+    EXPECT_FALSE(m_card.isDraggingOut());
     EXPECT_TRUE(m_card.hasMotion(CardMotion::Key::arrival)) << "the settle of a film that came back";
     EXPECT_TRUE(calls.contains("dropped 0"));
     EXPECT_FALSE(calls.contains("remove"));
@@ -228,11 +228,11 @@ TEST_F(CardGestures, AFilmKeptByReferenceIsOnlyEverCopiedOut)
     QObject::connect(&card, &FilmCard::removeRequested, [&](const FilmRecord&) { removed = true; });
     card.setExportProvider([](const FilmRecord& r) { return std::optional<QUrl>(QUrl::fromLocalFile(*r.externalSourcePath)); });
     Qt::DropActions allowed;
-    CardPointer::of(card)->runDrag = [&](const QMimeData& mime, Qt::DropActions offered) {
+    CardPointer::of(card)->setDragRunner([&](const QMimeData& mime, Qt::DropActions offered) {
         allowed = offered;
         EXPECT_FALSE(mime.hasFormat(QStringLiteral("image/png")));
         return Qt::CopyAction;
-    };
+    });
     // One event at a time: Qt 6 events of one device share their point.
     {
         QMouseEvent press(QEvent::MouseButtonPress, {60, 60}, {60, 60}, {60, 60}, Qt::LeftButton, Qt::LeftButton, {});
@@ -255,10 +255,10 @@ TEST_F(CardGestures, ACardGoneDuringItsDragOutEndsTheInteractionItBegan)
     QObject::connect(card, &FilmCard::interactionChanged,
                      [&](const FilmRecord&, bool on) { heard << (on ? QStringLiteral("busy") : QStringLiteral("idle")); });
     card->setExportProvider([this](const FilmRecord&) { return std::optional<QUrl>(QUrl::fromLocalFile(exportPath)); });
-    CardPointer::of(*card)->runDrag = [&](const QMimeData&, Qt::DropActions) {
+    CardPointer::of(*card)->setDragRunner([&](const QMimeData&, Qt::DropActions) {
         delete card;  // its record left the shelf while the drag ran
         return Qt::CopyAction;
-    };
+    });
     {
         QMouseEvent press(QEvent::MouseButtonPress, {60, 60}, {60, 60}, {60, 60}, Qt::LeftButton, Qt::LeftButton, {});
         QCoreApplication::sendEvent(card, &press);
@@ -271,10 +271,10 @@ TEST_F(CardGestures, ACardGoneDuringItsDragOutEndsTheInteractionItBegan)
 TEST_F(CardGestures, WithoutAFileToHandOutNothingIsDraggedAndTheReleaseStillClicks)
 {
     bool dragged = false;
-    pointer().runDrag = [&](const QMimeData&, Qt::DropActions) {
+    pointer().setDragRunner([&](const QMimeData&, Qt::DropActions) {
         dragged = true;
         return Qt::IgnoreAction;
-    };
+    });
     send(QEvent::MouseButtonPress, {60, 60});
     send(QEvent::MouseMove, {80, 60});
     send(QEvent::MouseButtonRelease, {80, 60});
@@ -542,7 +542,7 @@ TEST_F(DiscardAndUndo, AFailedDiscardKeepsTheFilmsAndTheirCardsUsable)
     Q_EMIT first->removeRequested(first->record());
     EXPECT_EQ(status(), "丢弃失败，胶片仍保留");
     EXPECT_EQ(m_controller->store().records().size(), 2);
-    EXPECT_FALSE(first->isDiscarding) << "the card takes the pointer again";
+    EXPECT_FALSE(first->isDiscarding()) << "the card takes the pointer again";
     EXPECT_FALSE(m_controller->view().cord()->snapsRunning()) << "nothing left the cord";
     EXPECT_FALSE(m_controller->removalCompaction().frame());
     EXPECT_FALSE(m_controller->store().canUndoDiscard());

@@ -71,7 +71,7 @@ protected:
         m_controller = std::make_unique<FilmShelfController>(folder(), m_preferences);
         return *m_controller;
     }
-    QString status() const { return m_controller->view().statusPill()->stringValue; }
+    QString status() const { return m_controller->view().statusPill()->stringValue(); }
     QByteArray posterBytes(const QUuid& id)
     {
         return readFile(path(m_controller->store().record(id)->posterFileName()));
@@ -256,7 +256,7 @@ TEST_F(ShelfDrop, ADragThatLeavesBrieflyKeepsItsHighlightAndOneThatStaysAwayLose
     const auto mime = twoFiles();
     ASSERT_EQ(view().dragOperation(*mime, Qt::CopyAction | Qt::MoveAction, 7), Qt::CopyAction);
     EXPECT_TRUE(view().acceptingDrop());
-    EXPECT_TRUE(view().dropTargeted);
+    EXPECT_TRUE(view().dropTargeted());
     EXPECT_FALSE(view().dropGlass()->isHidden());
     EXPECT_TRUE(view().dropGlass()->targeted());
 
@@ -264,11 +264,11 @@ TEST_F(ShelfDrop, ADragThatLeavesBrieflyKeepsItsHighlightAndOneThatStaysAwayLose
     m_clock->advance(0.1);
     ASSERT_TRUE(view().dragOperation(*mime, Qt::CopyAction, 7));
     m_clock->advance(0.2);
-    EXPECT_TRUE(view().dropTargeted);
+    EXPECT_TRUE(view().dropTargeted());
 
     view().scheduleDropExit();
     m_clock->advance(0.19);
-    EXPECT_FALSE(view().dropTargeted);
+    EXPECT_FALSE(view().dropTargeted());
     EXPECT_TRUE(view().acceptingDrop());  // drop mode stays until the drag ends
 
     view().endDropTargeting();
@@ -457,21 +457,21 @@ TEST(DropGlass, ShimmersOnlyWhileTargetedVisibleAndTransparent)
     auto clock = std::make_shared<platform::FakeClock>();
     platform::ScopedService<platform::Clock> clockGuard(clock);
     ShelfDropGlass glass;
-    glass.reduceTransparencyOverride = false;
+    glass.overrideReduceTransparency(false);
     glass.resize(300, 140);
     glass.show();
     glass.setTargeted(true);
     EXPECT_TRUE(glass.shimmering());
     clock->advance(0.5);
-    EXPECT_GT(glass.chrome()->phase, 0.4);
+    EXPECT_GT(glass.chrome()->phase(), 0.4);
     glass.setTargeted(false);
     EXPECT_FALSE(glass.shimmering());
-    EXPECT_EQ(glass.chrome()->phase, 0);
+    EXPECT_EQ(glass.chrome()->phase(), 0);
 
-    glass.reduceTransparencyOverride = true;
+    glass.overrideReduceTransparency(true);
     glass.setTargeted(true);
     EXPECT_FALSE(glass.shimmering());
-    EXPECT_TRUE(glass.chrome()->opaqueFallback);
+    EXPECT_TRUE(glass.chrome()->opaqueFallback());
     EXPECT_EQ(glass.fillAlpha(), 0);
 }
 
@@ -608,7 +608,7 @@ TEST_F(ShelfIntake, ChoosingAModeStoresItAndAPickerFollowsIt)
     c.captureButton().openPicker();
     FilmShelfView& v = c.view();
     ASSERT_TRUE(v.capturePickerOpen());
-    EXPECT_EQ(v.captureOptionModes, (QList<ShelfCaptureMode>{ShelfCaptureMode::longShot, ShelfCaptureMode::record}));
+    EXPECT_EQ(v.captureOptionModes(), (QList<ShelfCaptureMode>{ShelfCaptureMode::longShot, ShelfCaptureMode::record}));
     EXPECT_TRUE(v.pasteButton()->isHidden());
     EXPECT_TRUE(v.manageButton()->isHidden());
 

@@ -155,10 +155,10 @@ TEST_F(ShelfMotion, CardGesturesRunOnTheClockAndYieldToHoverAndReducedMotion)
     m_clock->advance(0.1);
     EXPECT_EQ(m_clock->pendingCount(), 0);
 
-    card.suppressHover = true;
+    card.setHoverSuppressed(true);
     card.playArrivalSwing();
     EXPECT_FALSE(card.hasMotion(CardMotion::Key::arrival)) << "no swing on a collapsed shelf";
-    card.suppressHover = false;
+    card.setHoverSuppressed(false);
     m_reduced = true;
     card.playPress(true);
     EXPECT_FALSE(card.hasMotion(CardMotion::Key::press));
@@ -259,11 +259,11 @@ TEST_F(ShelfEffectsView, LandingRunsItsCourseAndStopsTheFrames)
     view.setCollapsed(false);
     view.playPlusLanding();
     EXPECT_TRUE(view.effectsRunning());
-    EXPECT_GT(view.pasteButton()->plusLandFlashAlpha, 0.2);
+    EXPECT_GT(view.pasteButton()->roundState().plusLandFlashAlpha, 0.2);
     EXPECT_FALSE(view.actionFX()->isHidden());
     m_clock->advance(0.8);
     EXPECT_FALSE(view.effectsRunning());
-    EXPECT_EQ(view.pasteButton()->plusLandFlashAlpha, 0);
+    EXPECT_EQ(view.pasteButton()->roundState().plusLandFlashAlpha, 0);
     EXPECT_EQ(view.pasteButton()->fxScale(), 1);
     EXPECT_TRUE(view.actionFX()->isHidden());
     EXPECT_EQ(m_clock->pendingCount(), 0) << "an idle shelf runs no timer";
@@ -274,7 +274,7 @@ TEST_F(ShelfEffectsView, AnExpiredUndoOfferStopsTheFramesEvenWithoutAListener)
     view.setUndoAvailable(true, referenceDateNow() + 1);
     EXPECT_TRUE(view.effectsRunning()) << "the undo ring breathes";
     m_clock->advance(1.1);
-    EXPECT_FALSE(view.manageButton()->highlightUndo) << "the shelf takes the offer down itself";
+    EXPECT_FALSE(view.manageButton()->highlightsUndo()) << "the shelf takes the offer down itself";
     EXPECT_FALSE(view.effectsRunning());
     EXPECT_EQ(m_clock->pendingCount(), 0);
 
@@ -298,11 +298,11 @@ TEST_F(ShelfEffectsView, SelectModeJigglesUntilItEnds)
     view.updateSelectionStatus(true, 0, ShelfMultiAction::stitchVertical);
     EXPECT_TRUE(view.effectsRunning());
     m_clock->advance(0.3);
-    EXPECT_NE(view.cards()[0]->jiggleAngle, 0);
+    EXPECT_NE(view.cards()[0]->jiggleAngle(), 0);
     view.updateSelectionStatus(false, 0, ShelfMultiAction::stitchVertical);
     EXPECT_FALSE(view.effectsRunning());
-    EXPECT_EQ(view.cards()[0]->jiggleAngle, 0);
-    EXPECT_EQ(view.cards()[0]->jiggleBobY, 0);
+    EXPECT_EQ(view.cards()[0]->jiggleAngle(), 0);
+    EXPECT_EQ(view.cards()[0]->jiggleBobY(), 0);
 }
 
 } // namespace

@@ -48,12 +48,12 @@ protected:
         return oldestFirst;
     }
 
-    QString status() const { return m_controller->view().statusPill()->stringValue; }
+    QString status() const { return m_controller->view().statusPill()->stringValue(); }
     std::optional<int> numberOf(const QUuid& id) const
     {
         for (FilmCard* card : m_controller->view().cards()) {
             if (card->record().id == id) {
-                return card->comparisonIndex;
+                return card->comparisonIndex();
             }
         }
         return std::nullopt;

@@ -111,19 +111,19 @@ TEST_F(ShelfViewLayout, LayoutPlacesCardsOnlyWhenExpanded)
     hang(records);
     view.resize(600, 200);
     view.layoutShelf();
-    EXPECT_TRUE(view.cord()->cardFrames.isEmpty()) << "collapsed";
-    EXPECT_TRUE(view.cards().first()->restingFrame.isEmpty());
+    EXPECT_TRUE(view.cord()->cardFrames().isEmpty()) << "collapsed";
+    EXPECT_TRUE(view.cards().first()->restingFrame().isEmpty());
 
     view.setCollapsed(false);
     view.layoutShelf();
-    ASSERT_EQ(view.cord()->cardFrames.size(), 2);
-    EXPECT_EQ(view.cards().first()->restingFrame, view.cardRestingFrames(600).first());
-    EXPECT_EQ(view.cord()->cardFrames.first(), QRectF(118, 43, 170, 106.5));
+    ASSERT_EQ(view.cord()->cardFrames().size(), 2);
+    EXPECT_EQ(view.cards().first()->restingFrame(), view.cardRestingFrames(600).first());
+    EXPECT_EQ(view.cord()->cardFrames().first(), QRectF(118, 43, 170, 106.5));
 
     const QRectF frozen(5, 50, 90, 60);
     view.holdRemovalSlots(QHash<QUuid, QRectF>{{records[1].id, frozen}});
     view.layoutShelf();
-    EXPECT_EQ(view.cards()[1]->restingFrame, frozen) << "a frozen slot wins over the row";
+    EXPECT_EQ(view.cards()[1]->restingFrame(), frozen) << "a frozen slot wins over the row";
 }
 
 TEST_F(ShelfViewLayout, HandleBecomesTheSelectionBar)
@@ -209,17 +209,17 @@ TEST_F(ShelfViewLayout, CardsArriveQuietDuringDropsAndUndoChangesTheManageHelp)
     view.setAcceptingDrop(true);
     hang({record(100, 100), record(200, 100)});
     for (const FilmCard* card : view.cards()) {
-        EXPECT_TRUE(card->suppressHover);
+        EXPECT_TRUE(card->hoverSuppressed());
     }
     view.setUndoAvailable(true, 1234.0);
-    EXPECT_TRUE(view.manageButton()->highlightUndo);
+    EXPECT_TRUE(view.manageButton()->highlightsUndo());
     EXPECT_EQ(view.undoDiscardExpires(), 1234.0);
     EXPECT_EQ(view.manageButton()->toolTip(), QStringLiteral("撤销上次丢弃（30秒内有效）· 也可全部保存或丢弃"));
     view.setUndoAvailable(false, 1234.0);
     EXPECT_EQ(view.undoDiscardExpires(), std::nullopt);
     EXPECT_EQ(view.manageButton()->toolTip(), QStringLiteral("全部保存、全部丢弃或撤销丢弃"));
     view.triggerManageEcho();
-    EXPECT_FALSE(view.manageButton()->manageEchoActive) << "no echo while collapsed";
+    EXPECT_FALSE(view.manageButton()->manageEchoActive()) << "no echo while collapsed";
 }
 
 TEST_F(ShelfViewLayout, FusedHeaderNeedsBothAGapAndAnOffset)
@@ -230,7 +230,7 @@ TEST_F(ShelfViewLayout, FusedHeaderNeedsBothAGapAndAnOffset)
     view.setFusedHeader(180, 32, 35);
     EXPECT_EQ(view.handle()->state().fusedIslandGapWidth, 180);
     EXPECT_EQ(view.fusedHeaderOffset(), 35);
-    EXPECT_EQ(view.cord()->topOffset, 35);
+    EXPECT_EQ(view.cord()->topOffset(), 35);
     EXPECT_EQ(view.preferredHeight(400), 35 + 40 + 52);
 }
 

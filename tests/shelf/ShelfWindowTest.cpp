@@ -56,7 +56,7 @@ TEST(ShelfWindow, GrabsEscapeWhileThePointerIsOverIt)
 {
     auto grab = std::make_shared<platform::FakeHotKeys>();
     ShelfWindow window;
-    window.makeEscapeGrabConnection = [grab] { return grab; };
+    window.setEscapeGrabConnection([grab] { return grab; });
     int escapes = 0;
     QObject::connect(&window, &ShelfWindow::escapePressed, [&] { ++escapes; });
     window.show();

@@ -57,7 +57,7 @@ TEST_F(ViewPointer, AButtonsHintWaitsAThirdOfASecondAndMovingOnRestartsTheWait)
     const QPointF paste = QRectF(view().pasteButton()->geometry()).center();
     const QPointF manage = QRectF(view().manageButton()->geometry()).center();
     view().updateActionHint(paste, 10.0);
-    EXPECT_TRUE(view().pasteButton()->hot);
+    EXPECT_TRUE(view().pasteButton()->hot());
     view().updateActionHint(paste, 10.29);
     EXPECT_FALSE(hintShown());
     view().updateActionHint(paste, 10.3);
@@ -67,10 +67,10 @@ TEST_F(ViewPointer, AButtonsHintWaitsAThirdOfASecondAndMovingOnRestartsTheWait)
 
     view().updateActionHint(manage, 10.5);
     EXPECT_FALSE(hintShown()) << "another button starts its own wait";
-    EXPECT_FALSE(view().pasteButton()->hot);
+    EXPECT_FALSE(view().pasteButton()->hot());
     view().updateActionHint(QPointF(-100, -100), 11);
     EXPECT_FALSE(hintShown());
-    EXPECT_FALSE(view().manageButton()->hot);
+    EXPECT_FALSE(view().manageButton()->hot());
 }
 
 TEST_F(ViewPointer, ScrollingUpCollapsesOncePerGestureAndADownwardMoveResetsTheSum)
@@ -108,7 +108,7 @@ TEST_F(ViewPointer, EachPartOfTheShelfShowsItsCursor)
     };
     const Case cases[] = {
         {"a card's picture", picture, [] {}, Shown::grab},
-        {"a card being discarded", picture, [card] { card->isDiscarding = true; }, Shown::arrow},
+        {"a card being discarded", picture, [card] { card->setDiscarding(true); }, Shown::arrow},
         {"a card in select mode", picture, [card] { card->setSelectMode(true); }, Shown::arrow},
         {"a card without a picture", picture, [card] { card->setThumbnail(QImage()); }, Shown::arrow},
         {"another window in front", picture, [this] { m_pointer->frontmost = false; }, Shown::nothing},
@@ -118,7 +118,7 @@ TEST_F(ViewPointer, EachPartOfTheShelfShowsItsCursor)
     const QImage thumbnail = pictured(*card);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        card->isDiscarding = false;
+        card->setDiscarding(false);
         card->setSelectMode(false);
         card->setThumbnail(thumbnail);
         m_pointer->frontmost = true;
@@ -166,7 +166,7 @@ TEST_F(ViewPointer, AfterADiscardTheArrowStaysUntilThePointerMovesMoreThanThreeP
     view().resolvePointerHover(picture);
     ASSERT_TRUE(m_controller->window().desiredShelfCursor());
     EXPECT_TRUE(sameCursor(*m_controller->window().desiredShelfCursor(), shelfGrabCursor()));
-    EXPECT_FALSE(view().discardArrowLockScreenPoint);
+    EXPECT_FALSE(view().discardArrowLockScreenPoint());
 }
 
 TEST_F(ViewPointer, LeavingACardForAnEmptyPlaceGivesBackTheCursorItHadBefore)
@@ -177,10 +177,10 @@ TEST_F(ViewPointer, LeavingACardForAnEmptyPlaceGivesBackTheCursorItHadBefore)
     m_pointer->moveTo(platform::GlobalCoordinates::current().pointFromQt(view().mapToGlobal(picture)));
     m_controller->window().setCursor(Qt::IBeamCursor);
     view().resolvePointerHover(picture);
-    EXPECT_EQ(view().cursorBeforeHand->shape(), Qt::IBeamCursor);
+    EXPECT_EQ(view().cursorBeforeHand()->shape(), Qt::IBeamCursor);
     view().releaseHandCursor(false, false);
     EXPECT_EQ(m_controller->window().cursor().shape(), Qt::IBeamCursor);
-    EXPECT_FALSE(view().cursorBeforeHand);
+    EXPECT_FALSE(view().cursorBeforeHand());
 }
 
 } // namespace

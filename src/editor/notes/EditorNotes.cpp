@@ -112,7 +112,7 @@ void EditorNotes::realign()
 QList<NoteAnnotation> EditorNotes::notes() const
 {
     EditorDocument* document = m_host.document ? m_host.document() : nullptr;
-    return document ? document->state.notes : QList<NoteAnnotation>();
+    return document ? document->state().notes : QList<NoteAnnotation>();
 }
 
 bool EditorNotes::storeNote(const NoteAnnotation& note)
@@ -121,7 +121,7 @@ bool EditorNotes::storeNote(const NoteAnnotation& note)
     if (!document || (m_host.busy && m_host.busy())) {
         return false;
     }
-    EditorState changed = document->state;
+    EditorState changed = document->state();
     const auto it = std::find_if(changed.notes.begin(), changed.notes.end(), [&](const NoteAnnotation& n) { return n.id == note.id; });
     if (it != changed.notes.end() && *it == note) {
         return true;
@@ -160,7 +160,7 @@ bool EditorNotes::deleteNote(const QUuid& id)
     if (!document || (m_host.busy && m_host.busy())) {
         return false;
     }
-    EditorState changed = document->state;
+    EditorState changed = document->state();
     const qsizetype removed = changed.notes.removeIf([&](const NoteAnnotation& n) { return n.id == id; });
     if (removed == 0) {
         restore();
@@ -199,7 +199,7 @@ void EditorNotes::exclude(const QUuid& id)
         return;
     }
     // The note being edited is drawn by its editing views; the image shows the others.
-    EditorState without = document->state;
+    EditorState without = document->state();
     without.notes.removeIf([&](const NoteAnnotation& n) { return n.id == id; });
     try {
         m_canvas->setPresentationBase(without.render());

@@ -192,7 +192,7 @@ void EditorOutput::copyCard(CardTheme theme)
     m_host.leaveEditingModes();
     m_document.setDisplayed(card);
     try {
-        if (m_document.copyToPasteboard) {
+        if (m_document.copiesToPasteboard()) {
             m_document.copyToPasteboard(card);
         }
     } catch (const PirkError& error) {

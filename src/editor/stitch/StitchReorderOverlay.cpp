@@ -119,7 +119,7 @@ void StitchReorderOverlay::clearDrag()
 
 void StitchReorderOverlay::paintEvent(QPaintEvent*)
 {
-    if (!m_active || m_frames.isEmpty() || !imageToView) {
+    if (!m_active || m_frames.isEmpty() || !m_imageToView) {
         return;
     }
     QPainter painter(this);
@@ -131,7 +131,7 @@ void StitchReorderOverlay::paintEvent(QPaintEvent*)
     if (!m_hovered || *m_hovered < 0 || *m_hovered >= m_frames.size()) {
         return;
     }
-    const QRectF r = imageToView().mapRect(m_frames[*m_hovered]);
+    const QRectF r = m_imageToView().mapRect(m_frames[*m_hovered]);
     if (!r.intersects(QRectF(rect())) || r.width() <= 20 || r.height() <= 20) {
         return;
     }
@@ -170,7 +170,7 @@ void StitchReorderOverlay::drawHover(QPainter& painter, const QRectF& r, int ind
 
 void StitchReorderOverlay::drawDrag(QPainter& painter, int k) const
 {
-    const QTransform toView = imageToView();
+    const QTransform toView = m_imageToView();
     const QRectF bounds(rect());
     // The other items' numbers, by their current place.
     for (int i = 0; i < m_frames.size(); ++i) {

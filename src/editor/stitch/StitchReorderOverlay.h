@@ -22,7 +22,9 @@ class StitchReorderOverlay : public QWidget {
 public:
     explicit StitchReorderOverlay(QWidget* canvas);
 
-    std::function<QTransform()> imageToView;
+    // Where the canvas shows the image now; unset, nothing is drawn.
+    using ImageToView = std::function<QTransform()>;
+    void setImageToView(ImageToView map) { m_imageToView = std::move(map); }
 
     bool active() const { return m_active; }
     void setActive(bool active);
@@ -40,6 +42,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    ImageToView m_imageToView;
     void drawHover(QPainter& painter, const QRectF& r, int index) const;
     void drawDrag(QPainter& painter, int k) const;
 

@@ -51,7 +51,7 @@ QList<NoteAnnotation> notesUnderMask(const QList<NoteAnnotation>& notes, const Q
 StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& points, const QString& tool,
                                 const QColor& ink, const StrokeScales& scales, const MaskColor& maskColor)
 {
-    if (document.busy || points.size() < 2) {
+    if (document.busy() || points.size() < 2) {
         return {};
     }
     const bool mask = tool == kSolidMask || tool == kMosaicMask;
@@ -65,7 +65,7 @@ StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& 
         return {};
     }
     const QRectF rect = QRectF(first, last).normalized();
-    const EditorState& state = document.state;
+    const EditorState& state = document.state();
     const QSizeF imageSize = state.source.size();
     EditorState changed = state;
     QList<NoteAnnotation> covered;
@@ -131,7 +131,7 @@ StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& 
                                        false, FeedbackEvent::commit};
     }
     if (mask) {
-        result.maskOperation = MaskOperation{beforeMask, {rect}, document.state.source};
+        result.maskOperation = MaskOperation{beforeMask, {rect}, document.state().source};
     }
     return result;
 }

@@ -24,7 +24,7 @@ QImage redrawStroke(const MaskOperation& stroke, MaskStyle style, const MaskColo
 
 bool hasRedrawableMasks(const EditorDocument& document, const std::optional<MaskOperation>& lastMask)
 {
-    return !document.state.smartRects.isEmpty() || (lastMask && isSameImage(lastMask->after, document.state.source));
+    return !document.state().smartRects.isEmpty() || (lastMask && isSameImage(lastMask->after, document.state().source));
 }
 
 bool redrawMasks(EditorDocument& document, std::optional<MaskOperation>& lastMask, MaskStyle style,
@@ -34,31 +34,26 @@ bool redrawMasks(EditorDocument& document, std::optional<MaskOperation>& lastMas
         *redrew = false;
     }
     try {
-        if (!document.state.smartRects.isEmpty()) {
-            EditorState next = document.state;
+        if (!document.state().smartRects.isEmpty()) {
+            EditorState next = document.state();
             next.smartStyle = style;
             next.smartMaskColor = colour;
             const QImage flat = next.render();
             if (pushUndo) {
                 document.pushUndo();
             }
-            document.state.smartStyle = style;
-            document.state.smartMaskColor = colour;
-            document.setCardTheme(CardTheme::none);
-            document.setDisplayed(flat);
-        } else if (lastMask && isSameImage(lastMask->after, document.state.source)) {
+            document.installRendered(next, flat);
+        } else if (lastMask && isSameImage(lastMask->after, document.state().source)) {
             const MaskOperation stroke = *lastMask;
             const QImage redrawn = redrawStroke(stroke, style, colour);
             // Rendered before anything changes: a failed render leaves state and picture together.
-            EditorState next = document.state;
+            EditorState next = document.state();
             next.source = redrawn;
             const QImage flat = next.render();
             if (pushUndo) {
                 document.pushUndo();
             }
-            document.state.source = redrawn;
-            document.setCardTheme(CardTheme::none);
-            document.setDisplayed(flat);
+            document.installRendered(next, flat);
             lastMask = MaskOperation{stroke.before, stroke.rects, redrawn};
         } else {
             return true;
@@ -66,7 +61,7 @@ bool redrawMasks(EditorDocument& document, std::optional<MaskOperation>& lastMas
         if (redrew) {
             *redrew = true;
         }
-        if (document.copyToPasteboard) {
+        if (document.copiesToPasteboard()) {
             document.copyToPasteboard(document.displayed());
         }
     } catch (const PirkError& error) {

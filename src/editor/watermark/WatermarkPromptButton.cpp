@@ -16,11 +16,7 @@ WatermarkPromptButton::WatermarkPromptButton(const QString& title, Style style, 
     setText(title);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (chosen) {
-            chosen();
-        }
-    });
+    connect(this, &QAbstractButton::clicked, this, &WatermarkPromptButton::chosen);
 }
 
 void WatermarkPromptButton::setSelected(bool selected)

@@ -2,12 +2,10 @@
 
 #include <QAbstractButton>
 
-#include <functional>
-
 namespace vq::editor {
 
 // A button of the watermark text prompt: a size chip (highlighted while selected), the plain
-// cancel button or the blue confirm button. Draws itself; clicking runs `chosen`.
+// cancel button or the blue confirm button. Draws itself; a click is announced as chosen.
 class WatermarkPromptButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -19,7 +17,8 @@ public:
     bool selected() const { return m_selected; }
     void setSelected(bool selected);
 
-    std::function<void()> chosen;
+Q_SIGNALS:
+    void chosen();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

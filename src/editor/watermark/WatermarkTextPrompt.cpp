@@ -92,21 +92,21 @@ WatermarkTextPrompt::WatermarkTextPrompt(const QString& text, double scale)
         const double x = 4 + double(i) * (w + 4);
         chip->setGeometry(QRectF(x, 3, w, 26).toRect());
         chip->setSelected(std::abs(m_scale - presets[i].value) < 0.02);
-        chip->chosen = [this, chip, value = presets[i].value] {
+        connect(chip, &WatermarkPromptButton::chosen, this, [this, chip, value = presets[i].value] {
             AppFeedback::shared().play(FeedbackEvent::adjust);
             m_scale = value;
             for (WatermarkPromptButton* other : std::as_const(m_chips)) {
                 other->setSelected(other == chip);
             }
-        };
+        });
         m_chips.append(chip);
     }
     m_cancel = new WatermarkPromptButton(localized(QStringLiteral("取消")), WatermarkPromptButton::Style::plain, this);
     m_cancel->setGeometry(190, 178, 80, 36);
-    m_cancel->chosen = [this] { finish(false); };
+    connect(m_cancel, &WatermarkPromptButton::chosen, this, [this] { finish(false); });
     m_confirm = new WatermarkPromptButton(localized(QStringLiteral("确定")), WatermarkPromptButton::Style::accent, this);
     m_confirm->setGeometry(280, 178, 96, 36);
-    m_confirm->chosen = [this] { finish(true); };
+    connect(m_confirm, &WatermarkPromptButton::chosen, this, [this] { finish(true); });
     onKey = [this](QKeyEvent* event) {
         if (event->key() == Qt::Key_Escape) {
             finish(false);
@@ -154,7 +154,7 @@ void WatermarkTextPrompt::finish(bool accepted)
     m_accepted = accepted;
     hide();
     for (WatermarkPromptButton* chip : std::as_const(m_chips)) {
-        chip->chosen = nullptr;
+        disconnect(chip, &WatermarkPromptButton::chosen, this, nullptr);
     }
     Q_EMIT closed();
 }

@@ -127,7 +127,7 @@ Editor::Editor(EditorOpenOptions options, QObject* parent) : QObject(parent)
     if (!options.reduced.isNull()) {
         m_waitingForImage = true;
         m_busy = true;
-        m_document->busy = true;
+        m_document->setBusy(true);
     }
     refreshToolbar();
     placeWindow(options);
@@ -317,7 +317,7 @@ EditorModeInputs Editor::modeInputs() const
         in.watermarkIsLogo = draft.content.hasLogo();
     }
     if (m_document) {
-        in.hasSmartRects = !m_document->state.smartRects.isEmpty();
+        in.hasSmartRects = !m_document->state().smartRects.isEmpty();
         in.historyEmpty = m_document->history().isEmpty();
         in.cardPreview = m_document->cardTheme() != CardTheme::none;
     }
@@ -380,13 +380,13 @@ void Editor::refreshToolbar()
     ImageCanvas* canvas = m_surface->canvas();
     canvas->setTool(canvasTool(in));
     canvas->setInk(m_ink.current());
-    canvas->setMaskColor(m_document ? m_document->maskColor.color() : QColor(Qt::black));
+    canvas->setMaskColor(m_document ? m_document->maskColor().color() : QColor(Qt::black));
     canvas->setStrokeScales(m_strokeScales.arrow, m_strokeScales.rect, m_strokeScales.pen);
     if (m_notes && m_notes->interaction().enabled() != noteInteractionEnabled(in)) {
         m_notes->interaction().setEnabled(noteInteractionEnabled(in));
     }
     if (m_watermark && m_document) {
-        m_watermark->syncOverlay(m_document->state.watermark);
+        m_watermark->syncOverlay(m_document->state().watermark);
     }
     syncStitchControls();
     canvas->updateHoverTracking();
@@ -480,7 +480,7 @@ void Editor::wireToolbarControls()
         }
         if (id == QLatin1String("noteSize") && m_notes) {
             const NoteSizeStepper stepper = noteSizeStepper(
-                m_document->state.source.size(), std::round(m_notes->interaction().currentFontSize()));
+                m_document->state().source.size(), std::round(m_notes->interaction().currentFontSize()));
             button->setStepperText(stepper.text);
             button->setStepperCanDecrease(stepper.canDecrease);
             button->setStepperCanIncrease(stepper.canIncrease);
@@ -545,7 +545,7 @@ void Editor::buildNotesAndWatermark()
         vq::weaklyOr(*this, QTransform(), [](Editor& editor) { return editor.m_notes->imageToView(); }));
     overlay->setGeometry(canvas->rect());
     WatermarkModeHost host;
-    host.sourceSize = vq::weaklyOr(*this, QSizeF(), [](Editor& editor) { return editor.m_document ? QSizeF(editor.m_document->state.source.size()) : QSizeF(); });
+    host.sourceSize = vq::weaklyOr(*this, QSizeF(), [](Editor& editor) { return editor.m_document ? QSizeF(editor.m_document->state().source.size()) : QSizeF(); });
     host.refreshToolbar = vq::weakly(*this, [](Editor& editor) {
         editor.refreshToolbar();
     });
@@ -585,7 +585,7 @@ void Editor::buildNotesAndWatermark()
         if (!editor.m_document) {
             return false;
         }
-        EditorState changed = editor.m_document->state;
+        EditorState changed = editor.m_document->state();
         changed.watermark = mark;
         bool committed = false;
         const auto outcome = editor.m_document->commit(changed, &committed);
@@ -650,14 +650,14 @@ void Editor::beginWatermarkMode()
         m_annotating = false;
     }
     m_manual = false;
-    m_watermark->begin(m_document->state.watermark);
+    m_watermark->begin(m_document->state().watermark);
 }
 
 void Editor::setBusy(bool busy)
 {
     m_busy = busy;
     if (m_document) {
-        m_document->busy = busy;
+        m_document->setBusy(busy);
     }
     refreshToolbar();
 }
@@ -785,7 +785,7 @@ void Editor::performToolbarAction(const QString& id)
             const auto& presets = maskColorPresets();
             qsizetype next = 0;
             for (qsizetype i = 0; i < presets.size(); ++i) {
-                if (presets[i].color == m_document->maskColor) {
+                if (presets[i].color == m_document->maskColor()) {
                     next = (i + 1) % presets.size();
                     break;
                 }
@@ -940,15 +940,15 @@ void Editor::setMaskStyle(MaskStyle style)
         detachColorPanel();
     }
     // Each redraw is an undo step of its own.
-    if (!redrawMasks(*m_document, m_lastMaskOperation, style, m_document->maskColor, true)) {
+    if (!redrawMasks(*m_document, m_lastMaskOperation, style, m_document->maskColor(), true)) {
         showOutcome(localized(QStringLiteral("样式切换失败，可撤销后重试")), true);
         return;
     }
     refreshToolbar();
     AppFeedback::shared().play(FeedbackEvent::adjust);
     const QString look = style == MaskStyle::mosaic ? localized(QStringLiteral("像素马赛克"))
-        : m_document->maskColor == MaskColor{}      ? localized(QStringLiteral("黑色遮盖"))
-                                                    : localized(QStringLiteral("{0}遮盖"), {m_document->maskColor.menuTitle()});
+        : m_document->maskColor() == MaskColor{}      ? localized(QStringLiteral("黑色遮盖"))
+                                                    : localized(QStringLiteral("{0}遮盖"), {m_document->maskColor().menuTitle()});
     showOutcome(localized(QStringLiteral("已切换为")) + look, false);
 }
 
@@ -961,7 +961,7 @@ void Editor::setMaskColor(const MaskColor& colour, bool showBadge, bool fromPane
         m_maskPanelUndoPushed = false;
     }
     storeRedactionStyle(MaskStyle::black);
-    m_document->maskColor = colour;
+    m_document->setMaskColor(colour);
     m_surface->canvas()->setMaskColor(colour.color());
     // A drag through the colour panel is one undo step.
     const bool push = !fromPanel || !m_maskPanelUndoPushed;
@@ -994,7 +994,7 @@ void Editor::commitCanvasStroke(const QList<QPointF>& points, const QString& too
         }
         return;
     }
-    const StrokeCommit result = vq::commitCanvasStroke(*m_document, points, tool, ink, m_strokeScales, m_document->maskColor);
+    const StrokeCommit result = vq::commitCanvasStroke(*m_document, points, tool, ink, m_strokeScales, m_document->maskColor());
     if (result.committed) {
         m_maskPanelUndoPushed = false;
         m_lastMaskOperation = result.maskOperation;
@@ -1065,7 +1065,7 @@ void Editor::showMaskColorMenu()
         return;
     }
     presentMenu(maskColorMenuRows(
-                    m_document->maskColor, redactionStyleIsMosaic(),
+                    m_document->maskColor(), redactionStyleIsMosaic(),
                     maskColorChoice(),
                     maskPanelOpener()),
                 true);
@@ -1083,7 +1083,7 @@ std::function<void()> Editor::maskPanelOpener()
 {
     return vq::weakly(*this, [](Editor& editor) {
         if (!editor.m_busy) {
-            editor.openColorPanel(ColorPanelTarget::mask, editor.m_document->maskColor.color());
+            editor.openColorPanel(ColorPanelTarget::mask, editor.m_document->maskColor().color());
         }
     });
 }
@@ -1094,7 +1094,7 @@ void Editor::showMaskStyleMenu()
         return;
     }
     presentMenu(maskStyleMenuRows(
-                    m_document->maskColor, redactionStyleIsMosaic(),
+                    m_document->maskColor(), redactionStyleIsMosaic(),
                     maskColorChoice(),
                     vq::weakly(*this, [](Editor& editor) {
                         editor.setMaskStyle(MaskStyle::mosaic);
@@ -1148,7 +1148,7 @@ void Editor::showNoteSizeMenu()
     }
     const double current = readNoteFontScale(platform::service<platform::Preferences>());
     // Until notes can be edited here, a size chosen is the size of new notes.
-    presentMenu(noteSizeMenuRows(m_document->state.source.size(), current,
+    presentMenu(noteSizeMenuRows(m_document->state().source.size(), current,
                                  vq::weakly(*this, [](Editor& editor, double scale) {
                                      saveNoteFontScale(platform::service<platform::Preferences>(), scale);
                                      editor.refreshToolbar();
@@ -1684,7 +1684,7 @@ void Editor::buildStitchMode(const EditorOpenOptions& options)
     ImageCanvas* canvas = m_surface->canvas();
     auto* overlay = new StitchReorderOverlay(canvas);
     overlay->setGeometry(canvas->rect());
-    overlay->imageToView = vq::weaklyOr(*this, QTransform(), [](Editor& editor) -> QTransform {
+    overlay->setImageToView(vq::weaklyOr(*this, QTransform(), [](Editor& editor) -> QTransform {
         if (!editor.m_surface) {
             return {};
         }
@@ -1692,7 +1692,7 @@ void Editor::buildStitchMode(const EditorOpenOptions& options)
         const QRectF r = c->imageRect();
         const double scale = c->image().width() > 0 ? r.width() / c->image().width() : 1.0;
         return QTransform::fromScale(scale, scale) * QTransform::fromTranslate(r.left(), r.top());
-    });
+    }));
     StitchModeHost host;
     host.showTransient = vq::weakly(*this, [](Editor& editor, const QImage& image) {
         if (!editor.m_closed) {

@@ -221,7 +221,7 @@ void PreviewSurface::teardown()
     disconnectOwnSignals(*m_viewport);
     m_canvas->teardown();
     for (HUDButton* button : m_pill->buttons()) {
-        QObject::disconnect(button, nullptr, nullptr, nullptr);
+        disconnectOwnSignals(*button);
     }
 }
 

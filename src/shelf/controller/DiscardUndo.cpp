@@ -61,21 +61,21 @@ void DiscardUndo::discardRecords(const QSet<QUuid>& ids)
     const bool animated = window.isVisible() && m_shelf.isRevealed() && !m_shelf.isPaused() && !m_shelf.isSuspended();
     QList<FilmCard*> marked;
     QList<DiscardedCardShape> snapping;
-    bool rememberedSuppress = window.suppressCursorRectRefresh;
+    bool rememberedSuppress = window.cursorRectRefreshSuppressed();
     if (animated) {
         for (FilmCard* card : view.cards()) {
             if (ids.contains(card->record().id)) {
-                card->isDiscarding = true;
+                card->setDiscarding(true);
                 marked.append(card);
                 const CardFit fit = card->thumbnailFitSize(card->width(), kCardBoxHeight);
-                snapping.append({QRectF(card->geometry()), fit.frameSize, card->windAngle});
+                snapping.append({QRectF(card->geometry()), fit.frameSize, card->windAngle()});
             }
         }
         // The arrow stays where the pointer is until it moves: no hand over the card sliding in.
         const QPointF pointer = platform::service<platform::Pointer>().state().location;
         const QPointF inView = view.mapFromGlobal(platform::GlobalCoordinates::current().pointToQt(pointer));
         view.lockDiscardArrow(inView, pointer);
-        window.suppressCursorRectRefresh = true;
+        window.setCursorRectRefreshSuppressed(true);
     }
     m_shelf.cancelIdleThumbnailPurge();
     QList<ShelfDeparture::Item> departures;
@@ -93,13 +93,13 @@ void DiscardUndo::discardRecords(const QSet<QUuid>& ids)
         qCWarning(lcShelf) << "discarding failed:" << error.message();
         // The films stay: so do their cards, which must take the pointer again.
         for (FilmCard* card : std::as_const(marked)) {
-            card->isDiscarding = false;
+            card->setDiscarding(false);
             card->update();
         }
         m_shelf.showStatus(localized(QStringLiteral("丢弃失败，胶片仍保留")), 2.6);
         AppFeedback::shared().play(FeedbackEvent::failure);
         if (animated) {
-            window.suppressCursorRectRefresh = rememberedSuppress;
+            window.setCursorRectRefreshSuppressed(rememberedSuppress);
         }
         return;
     }
@@ -126,7 +126,7 @@ void DiscardUndo::discardRecords(const QSet<QUuid>& ids)
                        }));
     }
     if (animated) {
-        window.suppressCursorRectRefresh = rememberedSuppress;
+        window.setCursorRectRefreshSuppressed(rememberedSuppress);
         if (!rememberedSuppress && window.isVisible() && !window.ignoresMouseEvents()) {
             window.refreshCursorRects();
         }

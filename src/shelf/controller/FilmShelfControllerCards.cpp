@@ -60,7 +60,7 @@ void FilmShelfController::reloadCards()
         if (m_interactions.contains(card->record().id)) {
             kept.insert(card->record().id, card);
         }
-        if (card->isDraggingOut) {
+        if (card->isDraggingOut()) {
             draggedOut.insert(card->record().id);
         }
     }
@@ -133,7 +133,7 @@ FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
 
 void FilmShelfController::configureCard(FilmCard& card, const FilmRecord& record)
 {
-    card.selected = m_selectedID == record.id;
+    card.setSelected(m_selectedID == record.id);
     m_selection->configureCard(card, record.id);
 }
 
@@ -245,8 +245,8 @@ void FilmShelfController::focusCard(const QUuid& id)
     m_selectedID = id;
     for (FilmCard* card : m_view->cards()) {
         const bool selected = card->record().id == id;
-        if (card->selected != selected) {
-            card->selected = selected;
+        if (card->selected() != selected) {
+            card->setSelected(selected);
             card->update();
         }
     }

@@ -83,15 +83,7 @@ void RemovalCompaction::startIfReady(QPointF p, double now)
         ids.append(card->record().id);
     }
     const QList<RemovalMove> moves = zipRemovalMoves(ids, view.cardRestingFrames(target->width()), view.removalSlots());
-    if (!view.compacting) {
-        for (FilmCard* card : view.cards()) {
-            card->suppressHover = true;
-            card->setHot(false, false);
-            card->isPressedDown = false;
-            card->setGeometry(card->restingFrame.toAlignedRect());
-        }
-    }
-    view.compacting = true;
+    view.beginCompacting();
     const QRectF startFrame = *m_frame;
     const QRectF targetFrame = *target;
     const double startedAt = now;
@@ -150,19 +142,7 @@ void RemovalCompaction::finish()
 void RemovalCompaction::end()
 {
     m_timer.cancel();
-    FilmShelfView& view = m_shelf.view();
-    if (!view.compacting) {
-        return;
-    }
-    view.compacting = false;
-    for (FilmCard* card : view.cards()) {
-        card->suppressHover = view.acceptingDrop();
-        if (card->suppressHover) {
-            card->setHot(false, false);
-            card->isPressedDown = false;
-            card->setGeometry(card->restingFrame.toAlignedRect());
-        }
-    }
+    m_shelf.view().endCompacting();
 }
 
 void RemovalCompaction::abandon()

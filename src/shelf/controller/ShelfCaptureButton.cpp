@@ -52,7 +52,7 @@ void ShelfCaptureButton::openPicker()
 {
     m_shelf.manageMenu().close();
     m_shelf.reveal(4.5);
-    m_view.supportsRegionRecording = m_supportsRegionRecording;
+    m_view.setSupportsRegionRecording(m_supportsRegionRecording);
     m_view.setCapturePickerOpen(true);
     lightHapticTick();
 }
@@ -67,7 +67,7 @@ void ShelfCaptureButton::selectMode(ShelfCaptureMode mode)
     const ShelfCaptureMode chosen = effectiveCaptureMode(m_supportsRegionRecording, mode);
     storeMode(chosen);
     m_view.setCapturePickerOpen(false);
-    m_view.supportsRegionRecording = m_supportsRegionRecording;
+    m_view.setSupportsRegionRecording(m_supportsRegionRecording);
     m_view.applyCaptureMode(chosen, true);
     lightHapticTick();
     m_shelf.reveal(2.8);

@@ -22,14 +22,14 @@ bool ShelfHandleHints::isRetired() const
 
 void ShelfHandleHints::refresh()
 {
-    m_view.suppressHandleActionHint = isRetired();
+    m_view.setHandleActionHintSuppressed(isRetired());
 }
 
 void ShelfHandleHints::note(HandleHintUse use)
 {
     noteHintUsage(m_preferences, use);
     const bool retired = isRetired();
-    m_view.suppressHandleActionHint = retired;
+    m_view.setHandleActionHintSuppressed(retired);
     if (!retired || !m_view.hintedHandle()) {
         return;
     }

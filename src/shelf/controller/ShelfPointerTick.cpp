@@ -403,7 +403,7 @@ void ShelfPointerTick::syncHover()
     const QPointF q = viewPoint(c.window(), p);
     const bool accepting = view.acceptingDrop();
     std::optional<QPointF> handedOn;
-    if (!c.hasInteractions() && !c.manageMenu().isOpen() && !view.compacting) {
+    if (!c.hasInteractions() && !c.manageMenu().isOpen() && !view.compacting()) {
         updateHover(view, accepting ? QPointF(-100, -100) : q, true);
         if (!accepting) {
             handedOn = q;

@@ -121,13 +121,13 @@ std::optional<QRectF> ShelfPresentation::shelfFrame()
         return std::nullopt;
     }
     const ShelfPlacement placement = computeShelfPlacement(notchGeometry(screen), m_shelf.view(), int(m_shelf.store().records().size()));
-    m_shelf.window().panelLevel = placement.level;
+    m_shelf.window().setPanelLevel(placement.level);
     return placement.frame;
 }
 
 int ShelfPresentation::panelLevel() const
 {
-    return m_shelf.window().panelLevel;
+    return m_shelf.window().panelLevel();
 }
 
 void ShelfPresentation::applyPresentation(bool animated)
@@ -267,7 +267,7 @@ void ShelfPresentation::playUndoRipple(bool force)
     m_lastUndoRippleAt = t;
     m_shelf.view().layoutShelf();
     if (!reducedMotion()) {
-        m_shelf.view().manageButton()->manageEchoActive = true;
+        m_shelf.view().manageButton()->setManageEchoActive(true);
         m_shelf.view().triggerManageEcho();
         if (ShelfStatusView* pill = m_shelf.view().statusPill(); pill->isVisible() && pill->offersUndo()) {
             pill->triggerUndoEcho();

@@ -99,25 +99,20 @@ void ShelfSelection::makePanelKey()
     if (QWidget* active = QApplication::activeWindow(); active && active != &m_window && active->isVisible()) {
         return;
     }
-    m_window.allowKeyWindow = true;
+    m_window.setAllowsKeyWindow(true);
     m_window.activateWindow();
 }
 
 void ShelfSelection::apply()
 {
-    const QString chosen = localized(QStringLiteral("取消选择"));
-    const QString unchosen = localized(QStringLiteral("选择图片"));
     for (FilmCard* card : m_view.cards()) {
         card->setSelectMode(m_selectMode);
         const qsizetype place = m_ids.indexOf(card->record().id);
         const std::optional<int> index = place >= 0 ? std::optional<int>(int(place) + 1) : std::nullopt;
-        card->comparisonCount = int(m_ids.size());
-        if (card->comparisonIndex != index) {
-            card->comparisonIndex = index;
+        if (card->setComparisonPlace(index, int(m_ids.size()))) {
             card->updateRecentBorder();
             card->update();
         }
-        card->comparisonTitle = index ? chosen : unchosen;
     }
     m_view.updateSelectionStatus(m_selectMode, int(m_ids.size()), lastMultiAction());
 }
@@ -250,9 +245,7 @@ void ShelfSelection::configureCard(FilmCard& card, const QUuid& id) const
 {
     card.setSelectMode(m_selectMode);
     const qsizetype place = m_ids.indexOf(id);
-    card.comparisonIndex = place >= 0 ? std::optional<int>(int(place) + 1) : std::nullopt;
-    card.comparisonTitle = localized(place >= 0 ? QStringLiteral("取消选择") : QStringLiteral("选择图片"));
-    card.comparisonCount = int(m_ids.size());
+    card.setComparisonPlace(place >= 0 ? std::optional<int>(int(place) + 1) : std::nullopt, int(m_ids.size()));
 }
 
 void ShelfSelection::updateStatus()

@@ -93,27 +93,29 @@ void StackDrag::stateChanged(bool active, Qt::DropActions operation, bool select
         m_shelf.stopBreeze();
         view.releaseHandCursor();
         m_shelf.holdGesture(dragID);
-        const QSet<int> before = cord.unclippedIndices;
+        const QSet<int> before = cord.unclippedIndices();
+        QSet<int> unclipped = before;
         for (qsizetype i = 0; i < cards.size(); ++i) {
             FilmCard* card = cards[i];
             if (selectedOnly && !m_shelf.selection().ids().contains(card->record().id)) {
                 continue;
             }
-            if (!card->isDraggingOut) {
-                card->isDraggingOut = true;  // drawn as a faded ghost with its border dimmed
+            if (!card->isDraggingOut()) {
+                card->setDraggingOut(true);  // drawn as a faded ghost with its border dimmed
                 card->update();
             }
-            cord.unclippedIndices.insert(int(i));
+            unclipped.insert(int(i));
         }
-        if (cord.unclippedIndices != before) {
+        cord.setUnclippedIndices(unclipped);
+        if (unclipped != before) {
             cord.update();
         }
         cord.pluck(middle, kStartPluck);
         return;
     }
     m_shelf.releaseGesture(dragID);
-    if (!cord.unclippedIndices.isEmpty()) {
-        cord.unclippedIndices.clear();
+    if (!cord.unclippedIndices().isEmpty()) {
+        cord.setUnclippedIndices({});
         cord.update();
     }
     const bool cancelled = operation == Qt::DropActions();
@@ -122,11 +124,11 @@ void StackDrag::stateChanged(bool active, Qt::DropActions operation, bool select
         lightHapticTick();
     }
     for (FilmCard* card : cards) {
-        if (selectedOnly && !card->isDraggingOut) {
+        if (selectedOnly && !card->isDraggingOut()) {
             continue;
         }
-        if (card->isDraggingOut) {
-            card->isDraggingOut = false;
+        if (card->isDraggingOut()) {
+            card->setDraggingOut(false);
             card->update();
         }
         card->playSettleAnimation(cancelled);

@@ -89,7 +89,7 @@ void openCardContextMenu(FilmCard& card)
         return;
     }
     const QPointF anchor = platform::service<platform::Pointer>().state().location;
-    auto popup = std::make_unique<PirkPopup>(std::move(rows), !card.dark, true, nullptr, std::nullopt, anchor);
+    auto popup = std::make_unique<PirkPopup>(std::move(rows), !card.dark(), true, nullptr, std::nullopt, anchor);
     const QPointer<PirkPopup> dismissed(popup.get());
     QObject::connect(popup.get(), &PirkPopup::dismissed, &card, [&card, dismissed] {
         if (CardPointer* p = CardPointer::of(card)) {

@@ -127,7 +127,7 @@ void CardPointer::pointerCheck(QPointF at)
 void CardPointer::beginPress(QMouseEvent* event, int clickCount)
 {
     m_pressed = true;
-    m_card->isPressedDown = true;
+    m_card->setPressedDown(true);
     m_didHold = false;
     m_didDrag = false;
     m_clickCount = clickCount;
@@ -183,7 +183,7 @@ void CardPointer::hold()
         return;
     }
     m_didHold = true;
-    m_card->isPressedDown = false;
+    m_card->setPressedDown(false);
     m_card->setDown(false);
     m_card->update();
     m_card->playPress(false);
@@ -216,18 +216,18 @@ void CardPointer::startDrag()
     const FilmRecord record = card.record();
     const std::optional<QUrl> url = card.exportForDragging();
     if (!url) {
-        card.isPressedDown = false;
+        card.setPressedDown(false);
         card.playPress(false);
         AppFeedback::shared().play(FeedbackEvent::failure);
         return;
     }
     m_didDrag = true;
-    card.isPressedDown = false;
+    card.setPressedDown(false);
     card.setHot(false, false);
     card.setDown(false);
     m_isDraggingOut = true;
-    if (!card.isDraggingOut) {
-        card.isDraggingOut = true;  // the card draws its faded ghost and dims its border
+    if (!card.isDraggingOut()) {
+        card.setDraggingOut(true);  // the card draws its faded ghost and dims its border
         card.update();
     }
     card.playLift();
@@ -243,8 +243,8 @@ void CardPointer::startDrag()
     // returns; the card then ended its interaction as it went.
     const QPointer<FilmCard> weakCard(&card);
     Qt::DropAction result = Qt::IgnoreAction;
-    if (runDrag) {
-        result = runDrag(*mime, allowed);
+    if (m_runDrag) {
+        result = m_runDrag(*mime, allowed);
         delete mime;
     } else {
         // Owned by the panel, not the card: X11 keeps the drag until the receiver has read the
@@ -263,10 +263,10 @@ void CardPointer::startDrag()
     const bool moved = result == Qt::MoveAction;
     const bool wasOut = m_isDraggingOut;
     m_pressed = false;
-    card.isPressedDown = false;
+    card.setPressedDown(false);
     m_didDrag = false;
     m_isDraggingOut = false;
-    card.isDraggingOut = false;
+    card.setDraggingOut(false);
     card.setDown(false);
     card.update();
     if (wasOut) {
@@ -285,10 +285,10 @@ void CardPointer::startDrag()
     Q_EMIT card.interactionChanged(record, false);
     const Qt::DropActions operation = result == Qt::IgnoreAction ? Qt::DropActions() : Qt::DropActions(result);
     Q_EMIT card.dragFinished(record, operation);
-    if (moved && weakCard && !card.deleteWhenDragEnds) {
+    if (moved && weakCard && !card.deletesWhenDragEnds()) {
         Q_EMIT card.removeRequested(record);
     }
-    if (weakCard && card.deleteWhenDragEnds) {
+    if (weakCard && card.deletesWhenDragEnds()) {
         card.deleteLater();
     }
 }
@@ -300,10 +300,10 @@ void CardPointer::setDragPicture(QDrag& drag) const
     inputs.record = card.record();
     inputs.thumbnail = card.thumbnail();
     inputs.loadOriginalImage = card.originalImageLoader();
-    inputs.restingFrame = card.restingFrame;
+    inputs.restingFrame = card.restingFrame();
     inputs.bounds = QSizeF(card.size());
     inputs.displayScale = card.displayScale();
-    inputs.dark = card.dark;
+    inputs.dark = card.dark();
     inputs.reducedMotion = reducedMotion();
     inputs.translucent = platform::service<platform::Compositing>().running();
     const CardDragPreview preview = makeCardDragPreview(inputs);
@@ -337,7 +337,7 @@ void CardPointer::mouseUp(QMouseEvent* event)
     }
     FilmCard& card = *m_card;
     m_pressed = false;
-    card.isPressedDown = false;
+    card.setPressedDown(false);
     card.setDown(false);
     card.update();
     if (m_didDrag) {

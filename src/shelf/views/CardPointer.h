@@ -53,12 +53,14 @@ public:
     PirkPopup* contextPopup() const { return m_contextPopup.get(); }
 
     // Replaces the drag session in tests: gets what would go out, answers the drop's action.
-    std::function<Qt::DropAction(const QMimeData&, Qt::DropActions allowed)> runDrag;
+    using DragRunner = std::function<Qt::DropAction(const QMimeData&, Qt::DropActions allowed)>;
+    void setDragRunner(DragRunner run) { m_runDrag = std::move(run); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    DragRunner m_runDrag;
     void mouseDown(QMouseEvent* event, int clickCount);
     void mouseDragged(QMouseEvent* event);
     void mouseUp(QMouseEvent* event);

@@ -208,10 +208,10 @@ ShelfActionFXView::~ShelfActionFXView()
 
 void ShelfActionFXView::setValues(const EffectsLayerValues& next, bool hidden)
 {
-    const QRectF before = m_effectsHidden ? QRectF() : values.paintBounds();
-    values = next;
+    const QRectF before = m_effectsHidden ? QRectF() : m_values.paintBounds();
+    m_values = next;
     m_effectsHidden = hidden;
-    const QRectF after = hidden ? QRectF() : values.paintBounds();
+    const QRectF after = hidden ? QRectF() : m_values.paintBounds();
     refreshVisibility();
     if (isVisible()) {
         update(before.united(after).toAlignedRect());
@@ -262,7 +262,7 @@ void ShelfActionFXView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (!m_effectsHidden) {
-        drawEffectsLayer(painter, values);
+        drawEffectsLayer(painter, m_values);
     }
     for (const Carried& carried : std::as_const(m_carried)) {
         if (carried.area.isEmpty() || !carried.view || !carried.view->isVisibleTo(parentWidget())) {

@@ -76,7 +76,9 @@ public:
     explicit ShelfActionFXView(QWidget* parent = nullptr);
     ~ShelfActionFXView() override;
 
-    EffectsLayerValues values;
+    const EffectsLayerValues& values() const { return m_values; }
+    // The manage button's echo was cleared: its rings are not drawn again before the next values.
+    void forgetManageEcho() { m_values.manageEchoElapsed.reset(); }
     // New values from the engine; hidden: the engine has nothing to show. Repaints only the
     // area the rings covered and cover now.
     void setValues(const EffectsLayerValues& next, bool hidden);
@@ -87,6 +89,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    EffectsLayerValues m_values;
     struct Carried {
         QPointer<QWidget> view;
         Overhang* overhang = nullptr;

@@ -20,7 +20,6 @@ namespace vq::shelf {
 FilmCard::FilmCard(FilmRecord record, QImage thumbnail, int position, QWidget* parent)
     : QAbstractButton(parent), m_record(std::move(record)), m_thumbnail(std::move(thumbnail)), m_position(position)
 {
-    comparisonTitle = localized(QStringLiteral("选作对比"));
     setFocusPolicy(Qt::NoFocus);
     applyRecordTexts();
 
@@ -89,7 +88,7 @@ void FilmCard::playPress(bool down)
     const double now = platform::service<platform::Clock>().uptime();
     const CardPose from = m_pressMotion ? m_pressMotion->poseAt(now) : m_pressPose;
     removeMotion(CardMotion::Key::press);
-    if (suppressHover || reducedMotion()) {
+    if (m_suppressHover || reducedMotion()) {
         m_pressPose = {};
         m_hangTransform = QTransform();
         update();
@@ -119,7 +118,7 @@ void FilmCard::startGesture(const CardMotion& motion)
     removeMotion(CardMotion::Key::arrival);
     m_pressPose = {};
     m_hangTransform = QTransform();
-    if (suppressHover || reducedMotion()) {
+    if (m_suppressHover || reducedMotion()) {
         return;
     }
     m_arrivalMotion = motion;
@@ -129,7 +128,7 @@ void FilmCard::startGesture(const CardMotion& motion)
 void FilmCard::playArrivalSwing()
 {
     removeMotion(CardMotion::Key::arrival);
-    if (suppressHover || reducedMotion()) {
+    if (m_suppressHover || reducedMotion()) {
         return;
     }
     m_arrivalMotion = arrivalMotion(QRectF(rect()), platform::service<platform::Clock>().uptime());
@@ -215,13 +214,13 @@ CardFit FilmCard::thumbnailFitSize(double boxWidth, double boxHeight) const
 
 QRectF FilmCard::thumbnailRect() const
 {
-    const bool hovered = m_hot && !m_selectMode && !restingFrame.isEmpty();
+    const bool hovered = m_hot && !m_selectMode && !m_restingFrame.isEmpty();
     return cardThumbnailRect(m_record, thumbnailSize(), displayScale(), QSizeF(size()), hovered);
 }
 
 QRectF FilmCard::targetFrame() const
 {
-    return cardTargetFrame(restingFrame, m_hot, m_selectMode, reducedMotion());
+    return cardTargetFrame(m_restingFrame, m_hot, m_selectMode, reducedMotion());
 }
 
 void FilmCard::setHot(bool hot, bool animated)
@@ -231,11 +230,11 @@ void FilmCard::setHot(bool hot, bool animated)
         if (m_arrivalMotion) {
             removeMotion(CardMotion::Key::arrival);
         }
-        if (windAngle != 0) {
-            windAngle = 0;
+        if (m_windAngle != 0) {
+            m_windAngle = 0;
             applyHangTransform();
         }
-        if (suppressHover) {
+        if (m_suppressHover) {
             return;
         }
     }
@@ -247,7 +246,7 @@ void FilmCard::setHot(bool hot, bool animated)
     if (m_hot) {
         raise();
     }
-    if (!restingFrame.isEmpty()) {
+    if (!m_restingFrame.isEmpty()) {
         setGeometry(targetFrame().toAlignedRect());
     }
     update();
@@ -259,15 +258,15 @@ void FilmCard::setSelectMode(bool selectMode)
         return;
     }
     m_selectMode = selectMode;
-    m_removeButton->compactMinusStyle = selectMode;
+    m_removeButton->setCompactMinusStyle(selectMode);
     m_removeButton->setVisible(m_selectMode || m_hot);
     if (!selectMode) {
-        jiggleAngle = 0;
-        jiggleBobY = 0;
-        jiggleHoverDamp = 1.0;
+        m_jiggleAngle = 0;
+        m_jiggleBobY = 0;
+        m_jiggleHoverDamp = 1.0;
         applyHangTransform();
     }
-    if (!restingFrame.isEmpty()) {
+    if (!m_restingFrame.isEmpty()) {
         setGeometry(targetFrame().toAlignedRect());
     }
     placeRemoveButton();
@@ -275,13 +274,41 @@ void FilmCard::setSelectMode(bool selectMode)
     update();
 }
 
+void FilmCard::setJiggle(double angle, double bobY, double hoverDamp)
+{
+    m_jiggleAngle = angle;
+    m_jiggleBobY = bobY;
+    m_jiggleHoverDamp = hoverDamp;
+}
+
+void FilmCard::stillJiggle()
+{
+    m_jiggleAngle = 0;
+    m_jiggleBobY = 0;
+}
+
+QString FilmCard::comparisonTitle() const
+{
+    return localized(m_comparisonIndex ? QStringLiteral("取消选择") : QStringLiteral("选择图片"));
+}
+
+bool FilmCard::setComparisonPlace(std::optional<int> index, int count)
+{
+    m_comparisonCount = count;
+    if (m_comparisonIndex == index) {
+        return false;
+    }
+    m_comparisonIndex = index;
+    return true;
+}
+
 void FilmCard::applyHangTransform()
 {
     // A press or a gesture owns the transform while it runs.
-    if (suppressHover || isPressedDown || m_pressMotion || m_arrivalMotion) {
+    if (m_suppressHover || m_isPressedDown || m_pressMotion || m_arrivalMotion) {
         return;
     }
-    const QTransform transform = cardHangTransform({thumbnailRect(), m_selectMode, windAngle, jiggleAngle, jiggleBobY});
+    const QTransform transform = cardHangTransform({thumbnailRect(), m_selectMode, m_windAngle, m_jiggleAngle, m_jiggleBobY});
     if (transform != m_hangTransform) {
         m_hangTransform = transform;
         update();
@@ -290,11 +317,11 @@ void FilmCard::applyHangTransform()
 
 void FilmCard::setRecentBorderVisible(bool visible)
 {
-    if (visible && (m_selectMode || comparisonIndex)) {
+    if (visible && (m_selectMode || m_comparisonIndex)) {
         visible = false;
     }
-    if (visible != showsRecentBorder) {
-        showsRecentBorder = visible;
+    if (visible != m_showsRecentBorder) {
+        m_showsRecentBorder = visible;
         update();
     }
     updateRecentBorder();
@@ -304,7 +331,7 @@ void FilmCard::updateRecentBorder()
 {
     // The colour ring turns once every 4.2 s while the border shows on a visible card and
     // motion is allowed; it stands still otherwise.
-    const bool turning = showsRecentBorder && !m_selectMode && !comparisonIndex && isVisible() && !reducedMotion();
+    const bool turning = m_showsRecentBorder && !m_selectMode && !m_comparisonIndex && isVisible() && !reducedMotion();
     if (!turning) {
         stopSweep();
         update();
@@ -347,7 +374,7 @@ void FilmCard::showEvent(QShowEvent* event)
 
 CardFit FilmCard::currentFit() const
 {
-    const bool hovered = m_hot && !m_selectMode && !restingFrame.isEmpty() && height() > 44;
+    const bool hovered = m_hot && !m_selectMode && !m_restingFrame.isEmpty() && height() > 44;
     const double box = hovered ? std::max(height() - 8.0, kCardBoxHeight) : kCardBoxHeight;
     return thumbnailFitSize(width(), box);
 }
@@ -359,12 +386,12 @@ CardLook FilmCard::look() const
     look.thumbnail = m_thumbnail;
     look.film = thumbnailRect();
     look.imageSize = currentFit().imageSize;
-    look.dark = dark;
+    look.dark = m_dark;
     look.hot = m_hot;
-    look.pressed = isPressedDown;
-    look.draggingOut = isDraggingOut;
+    look.pressed = m_isPressedDown;
+    look.draggingOut = m_isDraggingOut;
     look.selectMode = m_selectMode;
-    look.comparisonIndex = comparisonIndex;
+    look.comparisonIndex = m_comparisonIndex;
     return look;
 }
 
@@ -399,8 +426,8 @@ void FilmCard::paintEvent(QPaintEvent*)
     const CardLook current = look();
     m_picture.paint(painter, QRectF(rect()), cardPictureKey(current),
                     [&current](QPainter& p) { drawFilmCard(p, current, defaultTextMeasure(), false); });
-    if (showsRecentBorder && !m_selectMode && !comparisonIndex) {
-        drawRecentBorder(painter, current.film, {true, m_sweepTurn, reducedMotion(), isDraggingOut},
+    if (m_showsRecentBorder && !m_selectMode && !m_comparisonIndex) {
+        drawRecentBorder(painter, current.film, {true, m_sweepTurn, reducedMotion(), m_isDraggingOut},
                          &m_borderCache);
     }
 }

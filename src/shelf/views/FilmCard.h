@@ -31,9 +31,10 @@ public:
     // A card kept across a rebuild of the row (it is being pressed or dragged) takes its
     // record's current state and its new place.
     void reposition(FilmRecord record, int position);
-    // Set on a card whose record left the shelf while its drag-out ran: the drag keeps its
+    // Asked of a card whose record left the shelf while its drag-out ran: the drag keeps its
     // source until it ends, then the card goes.
-    bool deleteWhenDragEnds = false;
+    void deleteWhenDragEnds() { m_deleteWhenDragEnds = true; }
+    bool deletesWhenDragEnds() const { return m_deleteWhenDragEnds; }
 
     const QImage& thumbnail() const { return m_thumbnail; }
     void setThumbnail(const QImage& thumbnail);
@@ -52,21 +53,43 @@ public:
 
     ShelfActionButton* removeButton() const { return m_removeButton; }
 
-    bool dark = false;
-    double windAngle = 0;
-    double jiggleAngle = 0;
-    double jiggleBobY = 0;
-    double jiggleHoverDamp = 1.0;
-    bool selected = false;
-    bool isDiscarding = false;
-    bool suppressHover = false;
-    bool isPressedDown = false;
-    bool isDraggingOut = false;
-    std::optional<int> comparisonIndex;
-    QString comparisonTitle;
-    int comparisonCount = 0;
-    QRectF restingFrame;
-    bool showsRecentBorder = false;
+    // The state the shelf keeps on its cards. The setters only store: the caller asks for the
+    // transform (applyHangTransform), the frame or the repaint that should follow.
+    bool dark() const { return m_dark; }
+    void setDark(bool dark) { m_dark = dark; }
+    // The idle sway's angle, and the jiggle of select mode.
+    double windAngle() const { return m_windAngle; }
+    void setWindAngle(double angle) { m_windAngle = angle; }
+    double jiggleAngle() const { return m_jiggleAngle; }
+    double jiggleBobY() const { return m_jiggleBobY; }
+    double jiggleHoverDamp() const { return m_jiggleHoverDamp; }
+    void setJiggle(double angle, double bobY, double hoverDamp);
+    // The jiggle stops: the card hangs still again (the hover damping stays).
+    void stillJiggle();
+    // The card the keyboard focus stands on.
+    bool selected() const { return m_selected; }
+    void setSelected(bool selected) { m_selected = selected; }
+    bool isDiscarding() const { return m_isDiscarding; }
+    void setDiscarding(bool discarding) { m_isDiscarding = discarding; }
+    // While a drop or the closing up after a discard runs, the card takes no hover.
+    bool hoverSuppressed() const { return m_suppressHover; }
+    void setHoverSuppressed(bool suppressed) { m_suppressHover = suppressed; }
+    bool isPressedDown() const { return m_isPressedDown; }
+    void setPressedDown(bool pressed) { m_isPressedDown = pressed; }
+    // A drag-out of this card (or of a stack holding it) runs: it draws as a faded ghost.
+    bool isDraggingOut() const { return m_isDraggingOut; }
+    void setDraggingOut(bool dragging) { m_isDraggingOut = dragging; }
+    // The card's place among the images chosen for comparison (from 1; none when not chosen)
+    // and how many are chosen; its title follows the place.
+    const std::optional<int>& comparisonIndex() const { return m_comparisonIndex; }
+    int comparisonCount() const { return m_comparisonCount; }
+    QString comparisonTitle() const;
+    // True when the place changed.
+    bool setComparisonPlace(std::optional<int> index, int count);
+    // Where the row lays the card out; empty until the first layout.
+    const QRectF& restingFrame() const { return m_restingFrame; }
+    void setRestingFrame(const QRectF& frame) { m_restingFrame = frame; }
+    bool showsRecentBorder() const { return m_showsRecentBorder; }
 
     void setRecentBorderVisible(bool visible);
     void updateRecentBorder();
@@ -153,6 +176,21 @@ private:
     int m_position = 0;
     bool m_hot = false;
     bool m_selectMode = false;
+    bool m_deleteWhenDragEnds = false;
+    bool m_dark = false;
+    double m_windAngle = 0;
+    double m_jiggleAngle = 0;
+    double m_jiggleBobY = 0;
+    double m_jiggleHoverDamp = 1.0;
+    bool m_selected = false;
+    bool m_isDiscarding = false;
+    bool m_suppressHover = false;
+    bool m_isPressedDown = false;
+    bool m_isDraggingOut = false;
+    std::optional<int> m_comparisonIndex;
+    int m_comparisonCount = 0;
+    QRectF m_restingFrame;
+    bool m_showsRecentBorder = false;
     ShelfActionButton* m_removeButton = nullptr;
     QTransform m_hangTransform;
     double m_sweepTurn = 0;

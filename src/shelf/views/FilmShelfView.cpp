@@ -86,7 +86,7 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
     dismissThen(m_pasteImage, &ShelfActionButton::triggered, &FilmShelfView::pasteImageRequested);
     m_longShot = new ShelfActionButton(QStringLiteral("viewfinder"), localized(QStringLiteral("框选截图")),
                                        localized(QStringLiteral("框选截图 · 长按切换功能")), this);
-    m_longShot->allowsRightClickForLongPress = false;
+    m_longShot->setAllowsRightClickForLongPress(false);
     m_longShot->setObjectName(QStringLiteral("pirk-shelf-long-shot"));
     connect(m_longShot, &ShelfActionButton::triggered, this, [this] {
         dismissActionHint();
@@ -109,8 +109,8 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
     m_captureOptionButtons[0] = new ShelfActionButton(QStringLiteral("scroll"), scrollTitle, scrollTitle, this);
     m_captureOptionButtons[1] = new ShelfActionButton(QStringLiteral("record.circle"), recordTitle, recordTitle, this);
     for (int i = 0; i < 2; ++i) {
-        m_captureOptionButtons[i]->allowsRightClickForLongPress = false;
-        m_captureOptionButtons[i]->pickerOptionStyle = true;
+        m_captureOptionButtons[i]->setAllowsRightClickForLongPress(false);
+        m_captureOptionButtons[i]->setPickerOptionStyle(true);
         m_captureOptionButtons[i]->setObjectName(QStringLiteral("pirk-shelf-capture-option-%1").arg(i));
         m_captureOptionButtons[i]->hide();
     }
@@ -150,8 +150,8 @@ void FilmShelfView::dismissActionHint()
     m_actionHint->hide();
     for (ShelfActionButton* button : {m_longShot, m_manage, m_pasteImage, m_captureOptionButtons[0],
                                       m_captureOptionButtons[1]}) {
-        if (button->hot) {
-            button->hot = false;
+        if (button->hot()) {
+            button->setHot(false);
             button->update();
         }
     }
@@ -164,7 +164,7 @@ void FilmShelfView::triggerManageEcho()
     }
     const double now = uptimeNow();
     m_effects.engine().triggerManageEcho(now);
-    m_manage->manageEchoActive = true;
+    m_manage->setManageEchoActive(true);
     startEffects();
     stepEffects(now);
 }
@@ -172,9 +172,9 @@ void FilmShelfView::triggerManageEcho()
 void FilmShelfView::clearManageEcho()
 {
     m_effects.engine().clearManageEcho();
-    m_manage->manageEchoActive = false;
+    m_manage->setManageEchoActive(false);
     m_manage->setFxScale(1.0);
-    m_actionFX->values.manageEchoElapsed.reset();
+    m_actionFX->forgetManageEcho();
     startEffects();
 }
 
@@ -182,17 +182,17 @@ void FilmShelfView::setCapturePickerOpen(bool open)
 {
     const bool wasOpen = m_capturePickerOpen;
     if (open && !m_collapsed) {
-        const QList<ShelfCaptureMode> offered = captureModeAlternatives(supportsRegionRecording, captureMode);
-        captureOptionModes = offered.mid(0, 2);
-        for (qsizetype i = 0; i < captureOptionModes.size(); ++i) {
+        const QList<ShelfCaptureMode> offered = captureModeAlternatives(m_supportsRegionRecording, m_captureMode);
+        m_captureOptionModes = offered.mid(0, 2);
+        for (qsizetype i = 0; i < m_captureOptionModes.size(); ++i) {
             ShelfActionButton* button = m_captureOptionButtons[i];
-            const ShelfCaptureMode mode = captureOptionModes[i];
+            const ShelfCaptureMode mode = m_captureOptionModes[i];
             button->setSymbol(captureModeSymbol(mode));
             button->setTitle(captureModeTitle(mode));
-            button->customHelp = captureModeTitle(mode);
+            button->setCustomHelp(captureModeTitle(mode));
             button->applyHelp();
-            button->dark = m_darkAppearance;
-            button->hot = false;
+            button->setDark(m_darkAppearance);
+            button->setHot(false);
             // The option offers another mode each time the picker opens.
             disconnect(button, &ShelfActionButton::triggered, this, nullptr);
             connect(button, &ShelfActionButton::triggered, this, [this, mode] {
@@ -201,22 +201,22 @@ void FilmShelfView::setCapturePickerOpen(bool open)
             });
             button->update();
         }
-        m_capturePickerOpen = !captureOptionModes.isEmpty();
+        m_capturePickerOpen = !m_captureOptionModes.isEmpty();
     } else if (!open && m_capturePickerOpen) {
         m_capturePickerOpen = false;
-        captureOptionModes.clear();
+        m_captureOptionModes.clear();
         dismissActionHint();
     }
-    const bool active = m_capturePickerOpen && !m_collapsed && !captureOptionModes.isEmpty();
+    const bool active = m_capturePickerOpen && !m_collapsed && !m_captureOptionModes.isEmpty();
     for (int i = 0; i < 2; ++i) {
-        const bool shown = active && i < captureOptionModes.size();
+        const bool shown = active && i < m_captureOptionModes.size();
         m_captureOptionButtons[i]->setVisible(shown);
         if (!shown) {
-            m_captureOptionButtons[i]->hot = false;
+            m_captureOptionButtons[i]->setHot(false);
         }
     }
     m_pasteImage->setVisible(!m_collapsed && !active);
-    m_manage->setVisible(!m_collapsed && !(active && captureOptionModes.size() == 2));
+    m_manage->setVisible(!m_collapsed && !(active && m_captureOptionModes.size() == 2));
     if (!active) {
         stopPickerEntrance();
     } else if (!wasOpen) {
@@ -282,12 +282,41 @@ void FilmShelfView::stopPickerEntrance()
     }
 }
 
+void FilmShelfView::beginCompacting()
+{
+    if (!m_compacting) {
+        for (FilmCard* card : m_cards) {
+            card->setHoverSuppressed(true);
+            card->setHot(false, false);
+            card->setPressedDown(false);
+            card->setGeometry(card->restingFrame().toAlignedRect());
+        }
+    }
+    m_compacting = true;
+}
+
+void FilmShelfView::endCompacting()
+{
+    if (!m_compacting) {
+        return;
+    }
+    m_compacting = false;
+    for (FilmCard* card : m_cards) {
+        card->setHoverSuppressed(m_acceptingDrop);
+        if (card->hoverSuppressed()) {
+            card->setHot(false, false);
+            card->setPressedDown(false);
+            card->setGeometry(card->restingFrame().toAlignedRect());
+        }
+    }
+}
+
 void FilmShelfView::applyCaptureMode(ShelfCaptureMode mode, bool pulse)
 {
-    captureMode = effectiveCaptureMode(supportsRegionRecording, mode);
-    m_longShot->setSymbol(captureModeSymbol(captureMode));
-    m_longShot->setTitle(captureModeTitle(captureMode));
-    m_longShot->customHelp = captureModeHelp(supportsRegionRecording, captureMode);
+    m_captureMode = effectiveCaptureMode(m_supportsRegionRecording, mode);
+    m_longShot->setSymbol(captureModeSymbol(m_captureMode));
+    m_longShot->setTitle(captureModeTitle(m_captureMode));
+    m_longShot->setCustomHelp(captureModeHelp(m_supportsRegionRecording, m_captureMode));
     m_longShot->applyHelp();
     if (m_capturePickerOpen) {
         setCapturePickerOpen(true);  // the offered modes follow the new one
@@ -301,9 +330,9 @@ void FilmShelfView::setCollapsed(bool collapsed)
 {
     if (collapsed) {
         setCapturePickerOpen(false);
-        if (discardArrowLockPoint || discardArrowLockScreenPoint) {
-            discardArrowLockPoint.reset();
-            discardArrowLockScreenPoint.reset();
+        if (m_discardArrowLockPoint || m_discardArrowLockScreenPoint) {
+            m_discardArrowLockPoint.reset();
+            m_discardArrowLockScreenPoint.reset();
             if (auto* shelfWindow = qobject_cast<ShelfWindow*>(window())) {
                 shelfWindow->refreshCursorRects();
             }
@@ -311,21 +340,20 @@ void FilmShelfView::setCollapsed(bool collapsed)
         dismissActionHint();
         m_upwardScrollAccum = 0;
         m_collapsedDuringScrollGesture = false;
-        if (m_hint->hot) {
-            m_hint->hot = false;
+        if (m_hint->hot()) {
+            m_hint->setHot(false);
             m_hint->update();
         }
-        m_manage->manageEchoActive = false;
+        m_manage->setManageEchoActive(false);
         m_manage->setFxScale(1.0);
         clearManageEcho();
         m_cord->pluckStop();
         m_cord->stopSnaps();
-        m_cord->unclippedIndices.clear();
+        m_cord->setUnclippedIndices({});
         m_pasteImage->resetPlusEffects();
         releaseHandCursor(false, false);
         for (FilmCard* card : std::as_const(m_cards)) {
-            card->jiggleAngle = 0;
-            card->jiggleBobY = 0;
+            card->stillJiggle();
             card->applyHangTransform();
         }
         resetWind();
@@ -350,7 +378,7 @@ void FilmShelfView::setCollapsed(bool collapsed)
     m_longShot->setVisible(!collapsed);
     setCapturePickerOpen(m_capturePickerOpen);
     m_empty->hide();
-    m_hint->setVisible(!collapsed && !m_acceptingDrop && !m_hint->stringValue.isEmpty());
+    m_hint->setVisible(!collapsed && !m_acceptingDrop && !m_hint->stringValue().isEmpty());
     updateUsageHintVisibility();
     updateDropGlass();
     setNeedsLayout();
@@ -361,22 +389,22 @@ void FilmShelfView::setCollapsed(bool collapsed)
 void FilmShelfView::setDarkAppearance(bool dark)
 {
     m_darkAppearance = dark;
-    m_cord->dark = dark;
-    m_handle->dark = dark;
-    m_hint->dark = dark;
-    m_empty->dark = dark;
-    m_usageHint->dark = dark;
+    m_cord->setDark(dark);
+    m_handle->setDark(dark);
+    m_hint->setDark(dark);
+    m_empty->setDark(dark);
+    m_usageHint->setDark(dark);
     m_dropGlass->setDark(dark);
     m_usageHint->applyAppearance();
     m_actionHint->setDark(dark);
     for (ShelfActionButton* button : {m_longShot, m_manage, m_pasteImage, m_captureOptionButtons[0],
                                       m_captureOptionButtons[1]}) {
-        button->dark = dark;
+        button->setDark(dark);
         button->update();
     }
     for (FilmCard* card : std::as_const(m_cards)) {
-        card->dark = dark;
-        card->removeButton()->dark = dark;
+        card->setDark(dark);
+        card->removeButton()->setDark(dark);
         card->update();
     }
     update();
@@ -397,25 +425,25 @@ void FilmShelfView::setFusedHeader(double gapWidth, double pillHeight, double he
     m_handle->setFusedIslandGapWidth(gapWidth);
     m_fusedHeaderOffset = headerOffset;
     m_fusedIslandPillHeight = pillHeight;
-    m_cord->topOffset = headerOffset;
+    m_cord->setTopOffset(headerOffset);
     setNeedsLayout();
 }
 
 void FilmShelfView::setCards(const QList<FilmCard*>& cards)
 {
-    releaseHandCursor(discardArrowLockPoint || discardArrowLockScreenPoint, false);
+    releaseHandCursor(m_discardArrowLockPoint || m_discardArrowLockScreenPoint, false);
     if (m_recentCapture) {
         m_recentCapture->setRecentBorderVisible(false);
     }
     m_cord->pluckStop();
-    m_cord->unclippedIndices.clear();
+    m_cord->setUnclippedIndices({});
     for (FilmCard* old : std::as_const(m_cards)) {
         if (cards.contains(old)) {
             continue;  // kept across the rebuild: pressed or dragged right now
         }
         old->hide();
-        if (old->isDraggingOut) {
-            old->deleteWhenDragEnds = true;  // it owns the running drag
+        if (old->isDraggingOut()) {
+            old->deleteWhenDragEnds();  // it owns the running drag
         } else {
             old->deleteLater();
         }
@@ -425,19 +453,19 @@ void FilmShelfView::setCards(const QList<FilmCard*>& cards)
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         FilmCard* card = m_cards[i];
         card->setParent(this);
-        card->dark = m_darkAppearance;
-        card->removeButton()->dark = m_darkAppearance;
+        card->setDark(m_darkAppearance);
+        card->removeButton()->setDark(m_darkAppearance);
         // A card kept across a rebuild hears its new place only.
         disconnect(card, &FilmCard::dragStateChanged, this, nullptr);
         connect(card, &FilmCard::dragStateChanged, this, [this, i](const FilmRecord&, bool dragging, double amplitude) {
             cardDragStateChanged(int(i), dragging, amplitude);
         });
-        card->suppressHover = m_acceptingDrop || compacting;
-        if (card->suppressHover) {
+        card->setHoverSuppressed(m_acceptingDrop || m_compacting);
+        if (card->hoverSuppressed()) {
             card->setHot(false, false);
-            card->isPressedDown = false;
-            if (!card->restingFrame.isEmpty()) {
-                card->setGeometry(card->restingFrame.toAlignedRect());
+            card->setPressedDown(false);
+            if (!card->restingFrame().isEmpty()) {
+                card->setGeometry(card->restingFrame().toAlignedRect());
             }
         }
         card->setVisible(!m_collapsed);
@@ -450,17 +478,19 @@ void FilmShelfView::setCards(const QList<FilmCard*>& cards)
 void FilmShelfView::cardDragStateChanged(int index, bool dragging, double amplitude)
 {
     ShelfCordView& cord = *m_cord;
-    const bool changed = dragging ? !cord.unclippedIndices.contains(index) : cord.unclippedIndices.contains(index);
+    QSet<int> unclipped = cord.unclippedIndices();
+    const bool changed = dragging ? !unclipped.contains(index) : unclipped.contains(index);
     if (dragging) {
-        cord.unclippedIndices.insert(index);
+        unclipped.insert(index);
     } else {
-        cord.unclippedIndices.remove(index);
+        unclipped.remove(index);
     }
+    cord.setUnclippedIndices(unclipped);
     if (changed) {
         cord.update();
     }
-    if (std::abs(amplitude) > 0.05 && index < cord.cardFrames.size()) {
-        cord.pluck(cord.cardFrames[index].center().x(), amplitude);
+    if (std::abs(amplitude) > 0.05 && index < cord.cardFrames().size()) {
+        cord.pluck(cord.cardFrames()[index].center().x(), amplitude);
     }
 }
 
@@ -493,10 +523,10 @@ void FilmShelfView::setStatus(const QString& text, bool showsEllipsisBadge, bool
 {
     const bool wasShown = !m_hint->isHidden();
     const QRect wasAt = m_hint->geometry();
-    m_hint->showsEllipsisBadge = showsEllipsisBadge;
+    m_hint->setShowsEllipsisBadge(showsEllipsisBadge);
     m_hint->setUndoOffered(offersUndo);
-    m_hint->hot = false;
-    m_hint->stringValue = text;
+    m_hint->setHot(false);
+    m_hint->setStringValue(text);
     m_hint->updateAccessibility();
     m_hint->update();
     m_hint->setVisible(!m_collapsed && !m_acceptingDrop && !text.isEmpty());
@@ -529,20 +559,20 @@ void FilmShelfView::updateSelectionStatus(bool selectMode, int comparisonCount, 
 void FilmShelfView::setUndoAvailable(bool available, std::optional<double> expires)
 {
     m_undoDiscardExpires = available ? expires : std::nullopt;
-    if (m_manage->highlightUndo != available) {
-        m_manage->highlightUndo = available;
+    if (m_manage->highlightsUndo() != available) {
+        m_manage->setHighlightUndo(available);
         m_manage->update();
     }
     m_effects.engine().setUndoShown(available, uptimeNow());
     if (available) {
-        m_manage->customHelp = localized(QStringLiteral("撤销上次丢弃（30秒内有效）· 也可全部保存或丢弃"));
+        m_manage->setCustomHelp(localized(QStringLiteral("撤销上次丢弃（30秒内有效）· 也可全部保存或丢弃")));
     } else {
-        m_manage->manageEchoActive = false;
+        m_manage->setManageEchoActive(false);
         m_manage->setFxScale(1.0);
         clearManageEcho();
         m_hint->removeEchoLayers();
         m_manage->update();
-        m_manage->customHelp.reset();
+        m_manage->setCustomHelp(std::nullopt);
     }
     m_manage->applyHelp();
     startEffects();
@@ -558,7 +588,7 @@ void FilmShelfView::setRecentCaptureHighlight(bool show)
 void FilmShelfView::updateUsageHintVisibility()
 {
     m_usageHint->setVisible(!m_collapsed && !m_acceptingDrop && !m_selectMode && !m_cards.isEmpty()
-                            && m_hint->stringValue.isEmpty());
+                            && m_hint->stringValue().isEmpty());
 }
 
 void FilmShelfView::setNeedsLayout()

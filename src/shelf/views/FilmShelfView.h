@@ -79,14 +79,20 @@ public:
 
     // Drop mode: a drag from outside is over the shelf (setAcceptingDrop, below).
     bool acceptingDrop() const { return m_acceptingDrop; }
-    bool dropTargeted = false;
-    bool compacting = false;
+    bool dropTargeted() const { return m_dropTargeted; }
+    // The cards close up after a discard: they take no hover meanwhile and stand in their frames.
+    bool compacting() const { return m_compacting; }
+    void beginCompacting();
+    void endCompacting();
     bool capturePickerOpen() const { return m_capturePickerOpen; }
-    ShelfCaptureMode captureMode = ShelfCaptureMode::region;
+    ShelfCaptureMode captureMode() const { return m_captureMode; }
     // The modes the open picker offers, in button order; empty while it is closed.
-    QList<ShelfCaptureMode> captureOptionModes;
-    bool supportsRegionRecording = true;
-    bool suppressHandleActionHint = false;
+    const QList<ShelfCaptureMode>& captureOptionModes() const { return m_captureOptionModes; }
+    bool supportsRegionRecording() const { return m_supportsRegionRecording; }
+    void setSupportsRegionRecording(bool supports) { m_supportsRegionRecording = supports; }
+    // Once every handle gesture was used often enough the handle shows no hint.
+    bool handleActionHintSuppressed() const { return m_suppressHandleActionHint; }
+    void setHandleActionHintSuppressed(bool suppressed) { m_suppressHandleActionHint = suppressed; }
     // The frames the cards keep after a discard until the shelf closes them up; none while the
     // cards rest in their own places.
     const std::optional<QHash<QUuid, QRectF>>& removalSlots() const { return m_removalSlots; }
@@ -130,9 +136,8 @@ public:
     void lockDiscardArrow(std::optional<QPointF> point, std::optional<QPointF> screenPoint);
     bool canTakeKeyForCursor() const;
     bool hintedHandle() const { return m_hintedHandle; }
-    std::optional<QCursor> cursorBeforeHand;
-    std::optional<QPointF> discardArrowLockPoint;
-    std::optional<QPointF> discardArrowLockScreenPoint;  // global y-up points
+    const std::optional<QCursor>& cursorBeforeHand() const { return m_cursorBeforeHand; }
+    const std::optional<QPointF>& discardArrowLockScreenPoint() const { return m_discardArrowLockScreenPoint; }
     // The drop destination (ShelfDropTarget).
     ShelfDropTarget& dropTarget() { return m_dropTarget; }
     const ShelfDropTarget& dropTarget() const { return m_dropTarget; }
@@ -265,6 +270,15 @@ private:
     QString m_compareTitle;
     bool m_compareEnabled = false;
     bool m_acceptingDrop = false;
+    bool m_dropTargeted = false;
+    bool m_compacting = false;
+    ShelfCaptureMode m_captureMode = ShelfCaptureMode::region;
+    QList<ShelfCaptureMode> m_captureOptionModes;
+    bool m_supportsRegionRecording = true;
+    bool m_suppressHandleActionHint = false;
+    std::optional<QCursor> m_cursorBeforeHand;
+    std::optional<QPointF> m_discardArrowLockPoint;
+    std::optional<QPointF> m_discardArrowLockScreenPoint;  // global y-up points
     bool m_capturePickerOpen = false;
     std::optional<QHash<QUuid, QRectF>> m_removalSlots;
     bool m_layoutPending = false;

@@ -129,12 +129,12 @@ void HandlePointer::mouseDown(QMouseEvent* event)
     m_didDrag = false;
     m_startPoint = event->scenePosition();
     if (handle.state().inSelectionState()) {
-        handle.pressedZone = handle.zoneAt(event->position());
+        handle.setPressedZone(handle.zoneAt(event->position()));
         handle.setDown(false);
         handle.update();
         return;
     }
-    handle.pressedZone.reset();
+    handle.setPressedZone(std::nullopt);
     handle.setDown(true);
     handle.update();
     if (!handle.state().expanded || !handle.hearsHide()) {
@@ -185,7 +185,7 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
     QList<StackDragItem> items;
     bool selected = false;
     if (handle.state().inSelectionState()) {
-        if (handle.pressedZone != HandleZone::grab || handle.state().comparisonCount < 1 || !handle.offersStack(true)) {
+        if (handle.pressedZone() != HandleZone::grab || handle.state().comparisonCount < 1 || !handle.offersStack(true)) {
             return;
         }
         items = handle.stackForDragging(true);
@@ -201,9 +201,7 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
     }
     m_didDrag = true;
     handle.setDown(false);
-    handle.hot = false;
-    handle.hoveredZone.reset();
-    handle.pressedZone.reset();
+    handle.releasePointer();
     handle.update();
     lightHapticTick();
     const auto dragChanged = selected ? &ShelfHandle::selectedStackDragChanged : &ShelfHandle::stackDragChanged;
@@ -214,8 +212,8 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
     // it returns.
     const QPointer<ShelfHandle> weakHandle(&handle);
     Qt::DropAction result = Qt::IgnoreAction;
-    if (runDrag) {
-        result = runDrag(*mime, Qt::CopyAction);
+    if (m_runDrag) {
+        result = m_runDrag(*mime, Qt::CopyAction);
         delete mime;
     } else {
         auto* drag = new QDrag(&handle);
@@ -245,7 +243,7 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
     cancelHold();
     m_pressed = false;
     m_didDrag = false;
-    handle.pressedZone.reset();
+    handle.setPressedZone(std::nullopt);
     handle.setDown(false);
     handle.update();
     Q_EMIT (handle.*dragChanged)(false, result == Qt::IgnoreAction ? Qt::DropActions() : Qt::DropActions(result));
@@ -266,8 +264,8 @@ void HandlePointer::mouseUp(QMouseEvent* event)
         return;  // a long press swallows its release
     }
     m_pressed = false;
-    const std::optional<HandleZone> pressedZone = handle.pressedZone;
-    handle.pressedZone.reset();
+    const std::optional<HandleZone> pressedZone = handle.pressedZone();
+    handle.setPressedZone(std::nullopt);
     handle.setDown(false);
     handle.update();
     if (m_didDrag || !handle.rect().contains(event->position().toPoint())) {

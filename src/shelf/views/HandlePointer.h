@@ -39,12 +39,14 @@ public:
     void cancelHold();
 
     // Replaces the drag session in tests: gets what would go out, answers the drop's action.
-    std::function<Qt::DropAction(const QMimeData&, Qt::DropActions allowed)> runDrag;
+    using DragRunner = std::function<Qt::DropAction(const QMimeData&, Qt::DropActions allowed)>;
+    void setDragRunner(DragRunner run) { m_runDrag = std::move(run); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    DragRunner m_runDrag;
     void mouseDown(QMouseEvent* event);
     void mouseDragged(QMouseEvent* event);
     void mouseUp(QMouseEvent* event);

@@ -46,7 +46,7 @@ void ShelfActionButton::setSymbol(const QString& symbol)
 
 void ShelfActionButton::applyHelp()
 {
-    const QString help = customHelp.value_or(helpText());
+    const QString help = m_customHelp.value_or(helpText());
     setAccessibleDescription(help);
     setToolTip(help);
 }
@@ -54,7 +54,7 @@ void ShelfActionButton::applyHelp()
 RoundButtonLook ShelfActionButton::look() const
 {
     RoundButtonLook look;
-    static_cast<RoundButtonState&>(look) = *this;
+    static_cast<RoundButtonState&>(look) = m_round;
     look.symbol = m_symbol;
     look.highlighted = m_pressed;
     look.pulseAlpha = m_pulseAlpha;
@@ -128,11 +128,28 @@ void ShelfActionButton::setFxScale(double scale)
     overhangChanged();
 }
 
+void ShelfActionButton::setPlusEffects(double backingBlend, double tintBlend, double rotateBlend, double landFlashAlpha,
+                                       double landRimAlpha)
+{
+    m_round.plusBackingBlend = backingBlend;
+    m_round.plusTintBlend = tintBlend;
+    m_round.plusRotateBlend = rotateBlend;
+    m_round.plusLandFlashAlpha = landFlashAlpha;
+    m_round.plusLandRimAlpha = landRimAlpha;
+}
+
+void ShelfActionButton::setManageUndoMotion(double rotation, double breath)
+{
+    m_round.manageUndoRotation = rotation;
+    m_round.manageUndoBreath = breath;
+}
+
 void ShelfActionButton::resetPlusEffects()
 {
-    const bool atRest = plusBackingBlend == 0 && plusRotateBlend == 0 && plusTintBlend == 0 && plusLandFlashAlpha == 0
-                        && plusLandRimAlpha == 0 && m_fxScale == 1.0;
-    plusBackingBlend = plusRotateBlend = plusTintBlend = plusLandFlashAlpha = plusLandRimAlpha = 0;
+    RoundButtonState& r = m_round;
+    const bool atRest = r.plusBackingBlend == 0 && r.plusRotateBlend == 0 && r.plusTintBlend == 0
+                        && r.plusLandFlashAlpha == 0 && r.plusLandRimAlpha == 0 && m_fxScale == 1.0;
+    r.plusBackingBlend = r.plusRotateBlend = r.plusTintBlend = r.plusLandFlashAlpha = r.plusLandRimAlpha = 0;
     m_fxScale = 1.0;
     if (!atRest) {
         update();

@@ -13,9 +13,9 @@ namespace vq::shelf {
 
 // A round button of the shelf (remove, manage, paste, capture, picker options): a disc with an
 // optional ring and a glyph; the effects engine drives the paste and manage values (the drawn
-// fields come from RoundButtonState). Swollen past its bounds by an effect, it is painted by the
+// state is a RoundButtonState). Swollen past its bounds by an effect, it is painted by the
 // effects layer that carries it.
-class ShelfActionButton : public FlippedView, public RoundButtonState, public Overhang {
+class ShelfActionButton : public FlippedView, public Overhang {
     Q_OBJECT
 public:
     ShelfActionButton(QString symbol, QString title, QString help, QWidget* parent = nullptr);
@@ -28,11 +28,30 @@ public:
     void setSymbol(const QString& symbol);
     void setTitle(const QString& title);
 
-    bool manageEchoActive = false;
-    bool allowsRightClickForLongPress = true;
+    // The manage button's echo rings are running (the effects engine's word).
+    // What the button draws besides its symbol. The setters only store: the caller repaints.
+    const RoundButtonState& roundState() const { return m_round; }
+    bool hot() const { return m_round.hot; }
+    void setHot(bool hot) { m_round.hot = hot; }
+    void setDark(bool dark) { m_round.dark = dark; }
+    bool highlightsUndo() const { return m_round.highlightUndo; }
+    void setHighlightUndo(bool highlight) { m_round.highlightUndo = highlight; }
+    void setCompactMinusStyle(bool compact) { m_round.compactMinusStyle = compact; }
+    void setPickerOptionStyle(bool option) { m_round.pickerOptionStyle = option; }
+    // The paste button's plus as the effects engine moves it.
+    void setPlusEffects(double backingBlend, double tintBlend, double rotateBlend, double landFlashAlpha,
+                        double landRimAlpha);
+    // The manage button's undo ring as the effects engine moves it.
+    void setManageUndoMotion(double rotation, double breath);
+
+    bool manageEchoActive() const { return m_manageEchoActive; }
+    void setManageEchoActive(bool active) { m_manageEchoActive = active; }
+    bool allowsRightClickForLongPress() const { return m_allowsRightClickForLongPress; }
+    void setAllowsRightClickForLongPress(bool allows) { m_allowsRightClickForLongPress = allows; }
     double pulseAlpha() const { return m_pulseAlpha; }
-    // Replaces the default help while set.
-    std::optional<QString> customHelp;
+    // Replaces the default help while set (applyHelp shows it).
+    const std::optional<QString>& customHelp() const { return m_customHelp; }
+    void setCustomHelp(std::optional<QString> help) { m_customHelp = std::move(help); }
     void applyHelp();
 
 
@@ -73,6 +92,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    RoundButtonState m_round;
+    bool m_manageEchoActive = false;
+    bool m_allowsRightClickForLongPress = true;
+    std::optional<QString> m_customHelp;
     void paintButton(QPainter& painter) const;
 
     QString m_symbol;

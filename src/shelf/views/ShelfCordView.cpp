@@ -41,9 +41,15 @@ double ShelfCordView::cordY(double x, double width, double topOffset)
     return cordRestY(x, width, topOffset);
 }
 
+void ShelfCordView::setHangers(QList<QRectF> cardFrames, QList<double> windAngles)
+{
+    m_cardFrames = std::move(cardFrames);
+    m_windAngles = std::move(windAngles);
+}
+
 double ShelfCordView::cordYAt(double x) const
 {
-    return shelf::cordY(x, width(), topOffset, m_pluck);
+    return shelf::cordY(x, width(), m_topOffset, m_pluck);
 }
 
 void ShelfCordView::pluck(double x, double displacement)
@@ -157,12 +163,12 @@ QRectF ShelfCordView::band() const
 {
     // The cord sags 3 pt and a pluck bends it a few more; the strings reach the cards' tops; a
     // snap's burst spreads about 18 pt around where the card's top hung, 9.5 pt lower.
-    double bottom = topOffset + 40;
-    for (const QRectF& frame : cardFrames) {
+    double bottom = m_topOffset + 40;
+    for (const QRectF& frame : m_cardFrames) {
         bottom = std::max(bottom, frame.top() + 8);
     }
-    if (incomingDropSlot) {
-        bottom = std::max(bottom, incomingDropSlot->top() + 12);
+    if (m_incomingDropSlot) {
+        bottom = std::max(bottom, m_incomingDropSlot->top() + 12);
     }
     for (const ActiveHangerSnap& snap : std::as_const(m_snaps)) {
         bottom = std::max(bottom, snap.shape.endY + 40);
@@ -180,15 +186,15 @@ CordLook ShelfCordView::look() const
     CordLook look;
     look.width = width();
     look.height = height();
-    look.topOffset = topOffset;
-    look.dark = dark;
+    look.topOffset = m_topOffset;
+    look.dark = m_dark;
     look.pluck = m_pluck;
-    look.cardFrames = cardFrames;
-    look.windAngles = windAngles;
-    look.unclippedIndices = unclippedIndices;
-    look.incomingDropSlot = incomingDropSlot;
-    look.incomingDropTargeted = incomingDropTargeted;
-    look.controlOutlines = controlOutlines;
+    look.cardFrames = m_cardFrames;
+    look.windAngles = m_windAngles;
+    look.unclippedIndices = m_unclippedIndices;
+    look.incomingDropSlot = m_incomingDropSlot;
+    look.incomingDropTargeted = m_incomingDropTargeted;
+    look.controlOutlines = m_controlOutlines;
     look.snaps = m_snaps;
     look.now = m_snapReferenceNow.value_or(clock().uptime());
     return look;

@@ -27,14 +27,25 @@ public:
     // The height at x in this view, the running pluck included.
     double cordYAt(double x) const;
 
-    double topOffset = 0;
-    bool dark = false;
-    QList<QPainterPath> controlOutlines;
-    std::optional<QRectF> incomingDropSlot;
-    bool incomingDropTargeted = false;
-    QList<QRectF> cardFrames;
-    QList<double> windAngles;
-    QSet<int> unclippedIndices;
+    // Where everything hangs, as the shelf view lays it out. The setters only store: the view
+    // repaints the cord once it has told it everything.
+    double topOffset() const { return m_topOffset; }
+    void setTopOffset(double offset) { m_topOffset = offset; }
+    bool dark() const { return m_dark; }
+    void setDark(bool dark) { m_dark = dark; }
+    // The outlines of the controls the cord passes behind.
+    void setControlOutlines(QList<QPainterPath> outlines) { m_controlOutlines = std::move(outlines); }
+    // The pin of an incoming drop: its slot (none: no pin) and whether the drag is over it.
+    void setIncomingDrop(std::optional<QRectF> slot) { m_incomingDropSlot = slot; }
+    void setIncomingDropTargeted(bool targeted) { m_incomingDropTargeted = targeted; }
+    // The cards' pictures the hangers hold, and the sway of each.
+    const QList<QRectF>& cardFrames() const { return m_cardFrames; }
+    const QList<double>& windAngles() const { return m_windAngles; }
+    void setHangers(QList<QRectF> cardFrames, QList<double> windAngles);
+    void setWindAngles(QList<double> angles) { m_windAngles = std::move(angles); }
+    // The cards lifted off their hangers by a drag-out: their strings are drawn whole.
+    const QSet<int>& unclippedIndices() const { return m_unclippedIndices; }
+    void setUnclippedIndices(QSet<int> indices) { m_unclippedIndices = std::move(indices); }
 
     // A damped wave through the cord around x; a new pluck replaces a running one.
     void pluck(double x, double displacement);
@@ -58,6 +69,14 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    double m_topOffset = 0;
+    bool m_dark = false;
+    QList<QPainterPath> m_controlOutlines;
+    std::optional<QRectF> m_incomingDropSlot;
+    bool m_incomingDropTargeted = false;
+    QList<QRectF> m_cardFrames;
+    QList<double> m_windAngles;
+    QSet<int> m_unclippedIndices;
     void updateBand();
     void pluckStep();
     void snapStep();

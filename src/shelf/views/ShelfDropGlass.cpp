@@ -34,8 +34,8 @@ ShelfDropGlass::~ShelfDropGlass() = default;
 
 bool ShelfDropGlass::reducesTransparency() const
 {
-    if (reduceTransparencyOverride) {
-        return *reduceTransparencyOverride;
+    if (m_reduceTransparencyOverride) {
+        return *m_reduceTransparencyOverride;
     }
     return !platform::service<platform::Compositing>().running();
 }
@@ -54,15 +54,15 @@ double ShelfDropGlass::fillAlpha() const
 void ShelfDropGlass::setDark(bool dark)
 {
     m_dark = dark;
-    m_chrome->dark = dark;
+    m_chrome->setDark(dark);
     setTargeted(m_targeted);
 }
 
 void ShelfDropGlass::setTargeted(bool targeted)
 {
     m_targeted = targeted;
-    m_chrome->opaqueFallback = reducesTransparency();
-    m_chrome->targeted = targeted;
+    m_chrome->setOpaqueFallback(reducesTransparency());
+    m_chrome->setTargeted(targeted);
     m_chrome->update();
     update();
     updateShimmer();
@@ -70,8 +70,8 @@ void ShelfDropGlass::setTargeted(bool targeted)
 
 void ShelfDropGlass::setSlotRect(std::optional<QRectF> slot)
 {
-    if (m_chrome->slotRect != slot) {
-        m_chrome->slotRect = slot;
+    if (m_chrome->slotRect() != slot) {
+        m_chrome->setSlotRect(slot);
         m_chrome->update();
     }
 }
@@ -127,15 +127,15 @@ void ShelfDropGlass::shimmerTick()
         stopShimmer();
         return;
     }
-    m_chrome->phase = uptime() - m_shimmerStartedAt;
+    m_chrome->setPhase(uptime() - m_shimmerStartedAt);
     m_chrome->update();
 }
 
 void ShelfDropGlass::stopShimmer()
 {
     m_shimmer.cancel();
-    if (m_chrome->phase != 0) {
-        m_chrome->phase = 0;
+    if (m_chrome->phase() != 0) {
+        m_chrome->setPhase(0);
         m_chrome->update();
     }
 }

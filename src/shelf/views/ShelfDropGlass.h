@@ -29,7 +29,7 @@ public:
     void setTargeted(bool targeted);
     void setSlotRect(std::optional<QRectF> slot);
     // Replaces the desktop's answer (no compositor means an opaque panel); none follows it.
-    std::optional<bool> reduceTransparencyOverride;
+    void overrideReduceTransparency(std::optional<bool> reduces) { m_reduceTransparencyOverride = reduces; }
     bool reducesTransparency() const;
 
 protected:
@@ -39,6 +39,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    std::optional<bool> m_reduceTransparencyOverride;
     void updateShimmer();
     void stopShimmer();
     void shimmerTick();

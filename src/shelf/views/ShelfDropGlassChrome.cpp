@@ -89,30 +89,30 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double A = std::fmod(52 * phase, 360.0);
-    const double P = 0.5 + 0.5 * std::sin(2.6 * phase);
-    const double B = targeted ? -1.4 * std::sin(2.6 * phase) : 0;
+    const double A = std::fmod(52 * m_phase, 360.0);
+    const double P = 0.5 + 0.5 * std::sin(2.6 * m_phase);
+    const double B = m_targeted ? -1.4 * std::sin(2.6 * m_phase) : 0;
     const QRectF bounds(0, 0, W, H);
     const QPainterPath outline = continuousRoundedRectPath(bounds, 24);
     p.setClipPath(outline);
 
-    if (opaqueFallback) {
-        p.fillRect(bounds, dark ? rgb(43, 45, 50, 0.97) : rgb(244, 247, 252));
+    if (m_opaqueFallback) {
+        p.fillRect(bounds, m_dark ? rgb(43, 45, 50, 0.97) : rgb(244, 247, 252));
     } else {
         QLinearGradient background(W / 2, 0, W / 2, H);
-        if (dark) {
-            background.setColorAt(0, rgb(24, 27, 36, targeted ? 0.28 : 0.16));
+        if (m_dark) {
+            background.setColorAt(0, rgb(24, 27, 36, m_targeted ? 0.28 : 0.16));
             background.setColorAt(1, rgb(14, 16, 22, 0.06));
         } else {
-            background.setColorAt(0, white(targeted ? 0.18 : 0.10));
+            background.setColorAt(0, white(m_targeted ? 0.18 : 0.10));
             background.setColorAt(1, white(0.02));
         }
         p.fillRect(bounds, background);
     }
 
-    const QRectF S = dropGlassSlot(bounds.size(), slotRect);
-    if (!opaqueFallback) {
-        const double g = targeted ? 0.14 + 0.06 * P : 0.06;
+    const QRectF S = dropGlassSlot(bounds.size(), m_slotRect);
+    if (!m_opaqueFallback) {
+        const double g = m_targeted ? 0.14 + 0.06 * P : 0.06;
         QRadialGradient glow(S.center(), std::max(1.15 * std::max(S.width(), S.height()), 110.0), S.center(), 4);
         glow.setColorAt(0, rgb(104, 142, 255, g));
         glow.setColorAt(0.48, rgb(178, 132, 250, 0.65 * g));
@@ -121,23 +121,23 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
     }
 
     const QPainterPath border = continuousRoundedRectPath(bounds.adjusted(0.6, 0.6, -0.6, -0.6), 23.4);
-    if (!targeted || opaqueFallback) {
-        p.setPen(QPen(white(dark ? 0.14 : 0.42), 1));
+    if (!m_targeted || m_opaqueFallback) {
+        p.setPen(QPen(white(m_dark ? 0.14 : 0.42), 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(border);
     } else {
         p.save();
         strokeClip(p, border, 1.15);
-        p.fillRect(bounds, angledGradient(bounds, 315 + A, brandGradient(dark ? 0.44 : 0.52)));
+        p.fillRect(bounds, angledGradient(bounds, 315 + A, brandGradient(m_dark ? 0.44 : 0.52)));
         p.restore();
     }
 
-    const QRectF slot = targeted ? S.adjusted(-1.5, -1.5, 1.5, 1.5) : S;
+    const QRectF slot = m_targeted ? S.adjusted(-1.5, -1.5, 1.5, 1.5) : S;
     const double r = std::min(0.24 * slot.height(), 16.0);
     const QPainterPath body = continuousRoundedRectPath(slot, r);
-    if (targeted) {
+    if (m_targeted) {
         // The slot's soft shadow, 2 pt lower and blurred by a few stacked fills.
-        const QColor shadow = dark ? rgb(92, 130, 255, 0.26) : rgb(86, 124, 244, 0.18);
+        const QColor shadow = m_dark ? rgb(92, 130, 255, 0.26) : rgb(86, 124, 244, 0.18);
         for (int i = 3; i >= 1; --i) {
             QColor c = shadow;
             c.setAlphaF(shadow.alphaF() / 4);
@@ -145,29 +145,29 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
         }
     }
     QColor fill;
-    if (opaqueFallback) {
-        fill = dark ? rgb(42, 46, 56) : rgb(250, 252, 255);
-    } else if (dark) {
-        fill = white(targeted ? 0.075 : 0.04);
+    if (m_opaqueFallback) {
+        fill = m_dark ? rgb(42, 46, 56) : rgb(250, 252, 255);
+    } else if (m_dark) {
+        fill = white(m_targeted ? 0.075 : 0.04);
     } else {
-        fill = white(targeted ? 0.44 : 0.26);
+        fill = white(m_targeted ? 0.44 : 0.26);
     }
     p.fillPath(body, fill);
 
     p.save();
     strokeClip(p, continuousRoundedRectPath(slot.adjusted(0.65, 0.65, -0.65, -0.65), std::max(r - 0.65, 4.0)),
-               targeted ? 1.45 : 1.05);
-    if (targeted) {
+               m_targeted ? 1.45 : 1.05);
+    if (m_targeted) {
         const QRectF over = slot.adjusted(-8, -8, 8, 8);
-        p.fillRect(over, angledGradient(over, 320 + A, brandGradient(dark ? 0.9 : 0.86)));
+        p.fillRect(over, angledGradient(over, 320 + A, brandGradient(m_dark ? 0.9 : 0.86)));
     } else {
-        const QGradientStops stops = dark ? QGradientStops{{0, rgb(156, 178, 242, 0.44)}, {1, white(0.16)}}
+        const QGradientStops stops = m_dark ? QGradientStops{{0, rgb(156, 178, 242, 0.44)}, {1, white(0.16)}}
                                           : QGradientStops{{0, rgb(104, 136, 232, 0.42)}, {1, white(0.62)}};
         p.fillRect(slot, angledGradient(slot, 90, stops));
     }
     p.restore();
 
-    if (targeted && slot.width() >= 110 && slot.height() >= 64) {
+    if (m_targeted && slot.width() >= 110 && slot.height() >= 64) {
         const double inset = 6.5 + 1.2 * P;
         const QRectF R = slot.adjusted(inset, inset, -inset, -inset);
         QPainterPath marks;
@@ -180,14 +180,14 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
         marks.cubicTo(l, b - 1.35, l + 1.35, b, l + 7.5, b);
         marks.moveTo(rr - 7.5, b);
         marks.cubicTo(rr - 1.35, b, rr, b - 1.35, rr, b - 7.5);
-        QPen pen(dark ? rgb(198, 214, 255, 0.68) : rgb(76, 114, 236, 0.62), 1.35);
+        QPen pen(m_dark ? rgb(198, 214, 255, 0.68) : rgb(76, 114, 236, 0.62), 1.35);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         p.strokePath(marks, pen);
     }
 
-    const QString title = localized(targeted ? QStringLiteral("松手即挂上") : QStringLiteral("拖到这里挂上"));
-    const QColor T = dark ? rgb(241, 242, 245) : rgb(55, 66, 82);
+    const QString title = localized(m_targeted ? QStringLiteral("松手即挂上") : QStringLiteral("拖到这里挂上"));
+    const QColor T = m_dark ? rgb(241, 242, 245) : rgb(55, 66, 82);
     const QFont titleFont = interfaceFont(12, QFont::DemiBold);
     const DropGlassSlotContent content = dropGlassSlotContent(slot.height());
     if (!content.icon) {
@@ -200,20 +200,20 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
     const QRectF icon(roundAway(slot.center().x() - d / 2), blockTop + B, d, d);
     QPainterPath circle;
     circle.addEllipse(icon);
-    const double iconAlpha = targeted ? (dark ? 0.34 : 0.24) : (dark ? 0.20 : 0.14);
+    const double iconAlpha = m_targeted ? (m_dark ? 0.34 : 0.24) : (m_dark ? 0.20 : 0.14);
     p.fillPath(circle, angledGradient(icon, 315 + A, brandGradient(iconAlpha)));
-    const QColor ring = dark ? rgb(184, 204, 255, targeted ? 0.42 : 0.22) : rgb(92, 128, 240, targeted ? 0.36 : 0.20);
+    const QColor ring = m_dark ? rgb(184, 204, 255, m_targeted ? 0.42 : 0.22) : rgb(92, 128, 240, m_targeted ? 0.36 : 0.20);
     p.setPen(QPen(ring, 1));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(icon.adjusted(0.5, 0.5, -0.5, -0.5));
     const QPointF c = icon.center();
-    const double half = targeted ? 5.8 : 5.0;
-    QPen plus(dark ? rgb(232, 240, 255) : rgb(56, 92, 216), 1.85);
+    const double half = m_targeted ? 5.8 : 5.0;
+    QPen plus(m_dark ? rgb(232, 240, 255) : rgb(56, 92, 216), 1.85);
     plus.setCapStyle(Qt::RoundCap);
     p.setPen(plus);
     p.drawLine(QPointF(c.x() - half, c.y()), QPointF(c.x() + half, c.y()));
     p.drawLine(QPointF(c.x(), c.y() - half), QPointF(c.x(), c.y() + half));
-    if (targeted) {
+    if (m_targeted) {
         const double cx = c.x() + 6.2;
         const double cy = c.y() - 6.2;
         QPainterPath star;
@@ -222,7 +222,7 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
         star.cubicTo(cx + 0.4, cy + 0.4, cx + 0.4, cy + 0.4, cx, cy + 2.4);
         star.cubicTo(cx - 0.4, cy + 0.4, cx - 0.4, cy + 0.4, cx - 2.4, cy);
         star.cubicTo(cx - 0.4, cy - 0.4, cx - 0.4, cy - 0.4, cx, cy - 2.4);
-        p.fillPath(star, dark ? rgb(192, 168, 255) : rgb(126, 104, 242));
+        p.fillPath(star, m_dark ? rgb(192, 168, 255) : rgb(126, 104, 242));
     }
     const double titleTop = blockTop + d + 5;
     drawLine(p, title, titleFont, T, QRectF(slot.left() + 6, titleTop, slot.width() - 12, 17));

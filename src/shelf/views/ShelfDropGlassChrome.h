@@ -28,14 +28,26 @@ class ShelfDropGlassChrome : public FlippedView {
 public:
     explicit ShelfDropGlassChrome(QWidget* parent = nullptr);
 
-    bool dark = false;
-    bool targeted = false;
-    bool opaqueFallback = false;
-    std::optional<QRectF> slotRect;
-    double phase = 0;
+    // What the glass asks it to draw; the setters only store, the glass repaints.
+    void setDark(bool dark) { m_dark = dark; }
+    bool targeted() const { return m_targeted; }
+    void setTargeted(bool targeted) { m_targeted = targeted; }
+    bool opaqueFallback() const { return m_opaqueFallback; }
+    void setOpaqueFallback(bool opaque) { m_opaqueFallback = opaque; }
+    const std::optional<QRectF>& slotRect() const { return m_slotRect; }
+    void setSlotRect(std::optional<QRectF> slot) { m_slotRect = slot; }
+    double phase() const { return m_phase; }
+    void setPhase(double phase) { m_phase = phase; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_dark = false;
+    bool m_targeted = false;
+    bool m_opaqueFallback = false;
+    std::optional<QRectF> m_slotRect;
+    double m_phase = 0;
 };
 
 } // namespace vq::shelf

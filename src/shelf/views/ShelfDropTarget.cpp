@@ -132,9 +132,9 @@ bool ShelfDropTarget::performDrop(const QMimeData& data)
 
 void ShelfDropTarget::updateGlass()
 {
-    m_view.cord()->incomingDropTargeted = m_view.dropTargeted;
+    m_view.cord()->setIncomingDropTargeted(m_view.dropTargeted());
     m_view.cord()->update();
-    m_view.dropGlass()->setTargeted(m_view.dropTargeted);
+    m_view.dropGlass()->setTargeted(m_view.dropTargeted());
     const bool shown = m_view.acceptingDrop() && !m_view.collapsed();
     if (m_view.dropGlass()->isHidden() == shown) {
         m_view.dropGlass()->setVisible(shown);
@@ -148,14 +148,14 @@ void ShelfDropTarget::setAcceptingDrop(bool accepting)
     }
     m_view.m_acceptingDrop = accepting;
     for (FilmCard* card : m_view.cards()) {
-        const bool wasSuppressed = card->suppressHover;
-        card->suppressHover = m_view.acceptingDrop() || m_view.compacting;
-        if (card->suppressHover && !wasSuppressed) {
+        const bool wasSuppressed = card->hoverSuppressed();
+        card->setHoverSuppressed(m_view.acceptingDrop() || m_view.compacting());
+        if (card->hoverSuppressed() && !wasSuppressed) {
             card->setHot(false, false);
-            card->isPressedDown = false;
+            card->setPressedDown(false);
             card->applyHangTransform();
-            if (!card->restingFrame.isEmpty()) {
-                card->setGeometry(card->restingFrame.toAlignedRect());
+            if (!card->restingFrame().isEmpty()) {
+                card->setGeometry(card->restingFrame().toAlignedRect());
             }
         }
     }
@@ -165,7 +165,7 @@ void ShelfDropTarget::setAcceptingDrop(bool accepting)
         m_view.effects().engine().beginPlusEnter(platform::service<platform::Clock>().uptime());
     }
     m_view.updateUsageHintVisibility();
-    m_view.statusPill()->setVisible(!m_view.collapsed() && !m_view.acceptingDrop() && !m_view.statusPill()->stringValue.isEmpty());
+    m_view.statusPill()->setVisible(!m_view.collapsed() && !m_view.acceptingDrop() && !m_view.statusPill()->stringValue().isEmpty());
     m_view.setNeedsLayout();
     updateGlass();
     m_view.startEffects();
@@ -173,10 +173,10 @@ void ShelfDropTarget::setAcceptingDrop(bool accepting)
 
 void ShelfDropTarget::setDropTargeted(bool targeted)
 {
-    if (m_view.dropTargeted == targeted) {
+    if (m_view.dropTargeted() == targeted) {
         return;
     }
-    m_view.dropTargeted = targeted;
+    m_view.m_dropTargeted = targeted;
     updateGlass();
     if (targeted && !m_view.collapsed() && m_view.window()) {
         lightHapticTick();

@@ -75,6 +75,13 @@ void ShelfHandle::setFusedIslandGapWidth(double width)
     }
 }
 
+void ShelfHandle::releasePointer()
+{
+    m_hot = false;
+    m_hoveredZone.reset();
+    m_pressedZone.reset();
+}
+
 void ShelfHandle::configure(int count, bool expanded, int comparisonCount, std::optional<bool> selectMode,
                             std::optional<ShelfMultiAction> preferredMultiAction)
 {
@@ -86,8 +93,8 @@ void ShelfHandle::configure(int count, bool expanded, int comparisonCount, std::
         m_state.preferredMultiAction = *preferredMultiAction;
     }
     if (!m_state.inSelectionState()) {
-        hoveredZone.reset();
-        pressedZone.reset();
+        m_hoveredZone.reset();
+        m_pressedZone.reset();
     }
     const QString title = handleTitle(m_state);
     setText(title);
@@ -193,13 +200,13 @@ void ShelfHandle::paintHandle(QPainter& painter) const
     }
     HandleLook look;
     look.state = m_state;
-    look.dark = dark;
-    look.active = hot || isDown();
+    look.dark = m_dark;
+    look.active = m_hot || isDown();
     look.accentAlpha = m_accentAlpha;
     look.showsEmptyLabel = showsEmptyLabel();
     look.zones = zoneLayout();
-    look.hoveredZone = hoveredZone;
-    look.pressedZone = pressedZone;
+    look.hoveredZone = m_hoveredZone;
+    look.pressedZone = m_pressedZone;
     drawHandle(painter, look, QSizeF(size()));
 }
 

@@ -20,7 +20,8 @@ public:
     ~ShelfHandle() override;
 
     const HandleState& state() const { return m_state; }
-    bool dark = false;
+    bool dark() const { return m_dark; }
+    void setDark(bool dark) { m_dark = dark; }
     void setFusedIslandGapWidth(double width);
 
     void configure(int count, bool expanded, int comparisonCount, std::optional<bool> selectMode,
@@ -37,14 +38,15 @@ public:
     double accentAlpha() const { return m_accentAlpha; }
     double swellScale() const { return m_swellScale; }
     bool accentRunning() const { return m_accentTask != 0; }
-    bool hot = false;
 
     // At the height of its swell the pill grows past its bounds; the effects layer then paints it.
     QRectF overhangRect() const override;
     void paintOverhang(QPainter& painter) const override;
 
-    std::optional<HandleZone> hoveredZone;
-    std::optional<HandleZone> pressedZone;
+    // The selection bar's zone a press began in; a drag-out lets go of the pointer state.
+    const std::optional<HandleZone>& pressedZone() const { return m_pressedZone; }
+    void setPressedZone(std::optional<HandleZone> zone) { m_pressedZone = zone; }
+    void releasePointer();
 
     // What a stack drag carries: every film, or the chosen ones from the selection bar's grip.
     using StackProvider = std::function<QList<StackDragItem>()>;
@@ -78,6 +80,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool m_dark = false;
+    bool m_hot = false;
+    std::optional<HandleZone> m_hoveredZone;
+    std::optional<HandleZone> m_pressedZone;
     void paintHandle(QPainter& painter) const;
     void handleClick();
     void stepAccent();

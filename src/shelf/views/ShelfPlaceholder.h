@@ -10,7 +10,11 @@ class ShelfPlaceholder : public FlippedView {
     Q_OBJECT
 public:
     explicit ShelfPlaceholder(QWidget* parent = nullptr);
-    bool dark = false;
+    bool dark() const { return m_dark; }
+    void setDark(bool dark) { m_dark = dark; }
+
+private:
+    bool m_dark = false;
 };
 
 } // namespace vq::shelf

@@ -102,7 +102,7 @@ void ShelfStatusView::resizeEvent(QResizeEvent* event)
 
 StatusPillLook ShelfStatusView::look() const
 {
-    return {stringValue, showsEllipsisBadge, m_offersUndo, dark, hot, m_pressed};
+    return {m_stringValue, m_showsEllipsisBadge, m_offersUndo, m_dark, m_hot, m_pressed};
 }
 
 double ShelfStatusView::preferredWidth(double limit) const
@@ -115,7 +115,7 @@ void ShelfStatusView::updateAccessibility()
     // Without an undo offer the pill is display only and every click reaches what lies behind.
     setAttribute(Qt::WA_TransparentForMouseEvents, !m_offersUndo);
     setCursor(m_offersUndo ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setAccessibleName(m_offersUndo ? stringValue + QStringLiteral(" · ") + localized(QStringLiteral("撤销")) : stringValue);
+    setAccessibleName(m_offersUndo ? m_stringValue + QStringLiteral(" · ") + localized(QStringLiteral("撤销")) : m_stringValue);
     if (!m_offersUndo) {
         setPressed(false);
     }

@@ -18,10 +18,17 @@ class ShelfStatusView : public FlippedView, public Overhang {
 public:
     explicit ShelfStatusView(QWidget* parent = nullptr);
 
-    QString stringValue;
-    bool showsEllipsisBadge = false;
-    bool dark = false;
-    bool hot = false;
+    // The line shown; empty, the pill has nothing to show. The setters only store: the owner
+    // updates the accessible name and repaints.
+    const QString& stringValue() const { return m_stringValue; }
+    void setStringValue(const QString& text) { m_stringValue = text; }
+    bool showsEllipsisBadge() const { return m_showsEllipsisBadge; }
+    void setShowsEllipsisBadge(bool shows) { m_showsEllipsisBadge = shows; }
+    bool dark() const { return m_dark; }
+    void setDark(bool dark) { m_dark = dark; }
+    // The pointer is over the pill.
+    bool hot() const { return m_hot; }
+    void setHot(bool hot) { m_hot = hot; }
     bool pressed() const { return m_pressed; }
     // Whether the pill offers the undo: a click on it then sends undoRequested.
     bool offersUndo() const { return m_offersUndo; }
@@ -57,6 +64,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QString m_stringValue;
+    bool m_showsEllipsisBadge = false;
+    bool m_dark = false;
+    bool m_hot = false;
     void setPressed(bool pressed);
 
     void echoStep();

@@ -52,11 +52,11 @@ void ShelfUsageHint::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF pill = QRectF(rect()).adjusted(0.35, 0.35, -0.35, -0.35);
-    painter.setPen(QPen(dark ? QColor(255, 255, 255, 31) : QColor(55, 66, 82, 23), 0.7));
-    painter.setBrush(dark ? QColor(43, 45, 50, 247) : QColor(255, 255, 255, 245));
+    painter.setPen(QPen(m_dark ? QColor(255, 255, 255, 31) : QColor(55, 66, 82, 23), 0.7));
+    painter.setBrush(m_dark ? QColor(43, 45, 50, 247) : QColor(255, 255, 255, 245));
     painter.drawRoundedRect(pill, 11, 11);
     const QRectF line = QRectF(rect()).adjusted(11, 0, -11, 0);
-    drawTruncatedLine(painter, usageHintStyledText(dark), Qt::AlignCenter, line);
+    drawTruncatedLine(painter, usageHintStyledText(m_dark), Qt::AlignCenter, line);
 }
 
 } // namespace vq::shelf

@@ -14,11 +14,15 @@ public:
     // max(text width + 26, 132), at most limit.
     static double preferredWidth(double limit);
 
-    bool dark = false;
+    bool dark() const { return m_dark; }
+    void setDark(bool dark) { m_dark = dark; }
     void applyAppearance() { update(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_dark = false;
 };
 
 } // namespace vq::shelf

@@ -37,9 +37,9 @@ EffectsInputs ShelfViewEffects::inputs() const
     EffectsInputs in;
     in.collapsed = m_view.collapsed();
     in.acceptingDrop = m_view.acceptingDrop();
-    in.dropTargeted = m_view.dropTargeted;
+    in.dropTargeted = m_view.dropTargeted();
     in.selectMode = m_view.selectMode();
-    in.highlightUndo = m_view.manageButton()->highlightUndo;
+    in.highlightUndo = m_view.manageButton()->highlightsUndo();
     in.undoExpired = m_view.undoDiscardExpires() && referenceDateNow() >= *m_view.undoDiscardExpires();
     in.darkAppearance = m_view.darkAppearance();
     in.reducedMotion = reducedMotion();
@@ -52,7 +52,7 @@ EffectsInputs ShelfViewEffects::inputs() const
     in.pasteScale = m_view.pasteButton()->fxScale();
     in.manageScale = m_view.manageButton()->fxScale();
     for (const FilmCard* card : m_view.cards()) {
-        in.cards.append({card->record().isImage(), card->hot(), card->jiggleHoverDamp});
+        in.cards.append({card->record().isImage(), card->hot(), card->jiggleHoverDamp()});
     }
     return in;
 }
@@ -84,7 +84,7 @@ void ShelfViewEffects::start()
         stop();
         m_engine.reset();
         m_view.pasteButton()->resetPlusEffects();
-        m_view.manageButton()->manageEchoActive = false;
+        m_view.manageButton()->setManageEchoActive(false);
         m_view.manageButton()->setFxScale(1.0);
         if (!in.cards.isEmpty() && (m_view.selectMode() || jiggled)) {
             QList<EffectsFrame::Jiggle> rest;
@@ -128,19 +128,15 @@ void ShelfViewEffects::step(double now)
 void ShelfViewEffects::applyFrame(const EffectsFrame& frame, bool includePaste)
 {
     if (includePaste) {
-        m_view.pasteButton()->plusBackingBlend = frame.plusBackingBlend;
-        m_view.pasteButton()->plusTintBlend = frame.plusTintBlend;
-        m_view.pasteButton()->plusRotateBlend = frame.plusRotateBlend;
-        m_view.pasteButton()->plusLandFlashAlpha = frame.plusLandFlashAlpha;
-        m_view.pasteButton()->plusLandRimAlpha = frame.plusLandRimAlpha;
+        m_view.pasteButton()->setPlusEffects(frame.plusBackingBlend, frame.plusTintBlend, frame.plusRotateBlend,
+                                             frame.plusLandFlashAlpha, frame.plusLandRimAlpha);
         m_view.pasteButton()->setFxScale(frame.pasteScale);
         if (frame.redisplayPaste) {
             m_view.pasteButton()->update();
         }
     }
-    m_view.manageButton()->manageUndoRotation = frame.manageUndoRotation;
-    m_view.manageButton()->manageUndoBreath = frame.manageUndoBreath;
-    m_view.manageButton()->manageEchoActive = frame.manageEchoActive;
+    m_view.manageButton()->setManageUndoMotion(frame.manageUndoRotation, frame.manageUndoBreath);
+    m_view.manageButton()->setManageEchoActive(frame.manageEchoActive);
     m_view.manageButton()->setFxScale(frame.manageScale);
     if (frame.redisplayManage) {
         m_view.manageButton()->update();
@@ -155,9 +151,7 @@ void ShelfViewEffects::setCardJiggle(const QList<EffectsFrame::Jiggle>& jiggle)
 {
     for (qsizetype i = 0; i < m_view.cards().size() && i < jiggle.size(); ++i) {
         FilmCard* card = m_view.cards()[i];
-        card->jiggleAngle = jiggle[i].angle;
-        card->jiggleBobY = jiggle[i].bobY;
-        card->jiggleHoverDamp = jiggle[i].hoverDamp;
+        card->setJiggle(jiggle[i].angle, jiggle[i].bobY, jiggle[i].hoverDamp);
         card->applyHangTransform();
     }
 }

@@ -174,7 +174,7 @@ void ShelfViewLayout::place()
     const double hdr = m_view.fusedHeaderOffset();
     const double midX = W / 2;
 
-    m_view.cord()->topOffset = hdr;
+    m_view.cord()->setTopOffset(hdr);
     m_view.cord()->setGeometry(m_view.rect());
     m_view.actionFX()->setGeometry(m_view.rect());
     m_view.actionFX()->raise();
@@ -229,7 +229,7 @@ void ShelfViewLayout::place()
             outlines.append(ovalOf(control));
         }
     }
-    m_view.cord()->controlOutlines = outlines;
+    m_view.cord()->setControlOutlines(outlines);
 
     const double tw = measureTextWidth(localized(QStringLiteral("截图会挂在这里")), interfaceFont(12, QFont::Medium));
     const double emptyWidth = std::min(std::max(std::ceil(tw) + 28, 154.0), W - 24);
@@ -244,11 +244,10 @@ void ShelfViewLayout::place()
     const QRectF glass(2, hdr + 2, std::max(W - 4, 0.0), std::max(H - hdr - 4, 0.0));
     m_view.dropGlass()->setGeometry(pixelRect(glass));
     m_view.dropGlass()->setSlotRect(slot ? std::optional<QRectF>(slot->translated(-glass.topLeft())) : std::nullopt);
-    m_view.cord()->incomingDropSlot = slot && (m_view.cards().isEmpty() || W >= 440) ? slot : std::nullopt;
-    m_view.cord()->incomingDropTargeted = m_view.dropTargeted;
-    m_view.cord()->cardFrames.clear();
-    m_view.cord()->windAngles.clear();
-
+    m_view.cord()->setIncomingDrop(slot && (m_view.cards().isEmpty() || W >= 440) ? slot : std::nullopt);
+    m_view.cord()->setIncomingDropTargeted(m_view.dropTargeted());
+    QList<QRectF> hangerFrames;
+    QList<double> windAngles;
     if (!m_view.collapsed() && !m_view.cards().isEmpty()) {
         const QList<QRectF> frames = cardRestingFrames(W);
         for (qsizetype i = 0; i < m_view.cards().size() && i < frames.size(); ++i) {
@@ -257,15 +256,16 @@ void ShelfViewLayout::place()
             if (m_view.removalSlots()) {
                 rect = m_view.removalSlots()->value(card->record().id, rect);
             }
-            card->restingFrame = rect;
+            card->setRestingFrame(rect);
             card->setGeometry(pixelRect(card->targetFrame()));
             card->update();
             const QSizeF fit = card->thumbnailFitSize(rect.width(), kCardBoxHeight).imageSize;
-            m_view.cord()->windAngles.append(card->windAngle);
-            m_view.cord()->cardFrames.append(
+            windAngles.append(card->windAngle());
+            hangerFrames.append(
                 QRectF(rect.left() + (rect.width() - fit.width()) / 2, rect.top() + 3, fit.width(), fit.height()));
         }
     }
+    m_view.cord()->setHangers(hangerFrames, windAngles);
     m_view.cord()->update();
     logSelectionLayout();
 }

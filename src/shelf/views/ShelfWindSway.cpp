@@ -16,16 +16,16 @@ namespace {
 // A card the user is on, or that is still swinging in, holds still.
 bool busyInWind(const FilmCard& card)
 {
-    return card.hot() || card.isPressedDown || card.isDraggingOut || card.hasMotion(CardMotion::Key::arrival);
+    return card.hot() || card.isPressedDown() || card.isDraggingOut() || card.hasMotion(CardMotion::Key::arrival);
 }
 
 void setWindAngle(FilmCard& card, double angle)
 {
     // Any difference counts, NaN included; an unchanged angle leaves the transform alone.
-    if (card.windAngle == angle) {
+    if (card.windAngle() == angle) {
         return;
     }
-    card.windAngle = angle;
+    card.setWindAngle(angle);
     card.applyHangTransform();
 }
 
@@ -40,16 +40,16 @@ void ShelfWindSway::apply(double t)
     for (qsizetype i = 0; i < cards.size(); ++i) {
         FilmCard& card = *cards[i];
         if (busyInWind(card)) {
-            if (card.windAngle != 0) {
-                setWindAngle(card, settledWindAngle(card.windAngle));
+            if (card.windAngle() != 0) {
+                setWindAngle(card, settledWindAngle(card.windAngle()));
             }
         } else {
             setWindAngle(card, breezeWindAngle(t, int(i)));
         }
-        angles.append(card.windAngle);
+        angles.append(card.windAngle());
     }
-    if (cord.windAngles != angles) {
-        cord.windAngles = angles;
+    if (cord.windAngles() != angles) {
+        cord.setWindAngles(angles);
         cord.update();
     }
 }
@@ -59,15 +59,15 @@ void ShelfWindSway::reset()
     ShelfCordView& cord = *m_view.cord();
     bool moved = false;
     for (FilmCard* card : m_view.cards()) {
-        if (card->windAngle != 0) {
+        if (card->windAngle() != 0) {
             moved = true;
             setWindAngle(*card, 0);
         }
     }
-    for (double angle : std::as_const(cord.windAngles)) {
+    for (double angle : cord.windAngles()) {
         moved = moved || angle != 0;
     }
-    cord.windAngles.clear();
+    cord.setWindAngles({});
     if (moved) {
         cord.update();
     }

@@ -98,10 +98,10 @@ bool ShelfWindow::event(QEvent* event)
 
 void ShelfWindow::grabEscape()
 {
-    if (m_escapeGrab || m_ignoresMouse || !makeEscapeGrabConnection) {
+    if (m_escapeGrab || m_ignoresMouse || !m_makeEscapeGrabConnection) {
         return;
     }
-    m_escapeGrab = platform::KeyGrab::grab(makeEscapeGrabConnection(), platform::kEscapeKeyCode, this, [this] {
+    m_escapeGrab = platform::KeyGrab::grab(m_makeEscapeGrabConnection(), platform::kEscapeKeyCode, this, [this] {
         if (isVisible()) {
             Q_EMIT escapePressed();
         }
@@ -154,12 +154,12 @@ void ShelfWindow::clearShelfCursor()
         || now.shape() == Qt::OpenHandCursor) {
         unsetCursor();
     }
-    allowKeyWindow = false;
+    m_allowKeyWindow = false;
 }
 
 void ShelfWindow::refreshCursorRects()
 {
-    if (suppressCursorRectRefresh || !isVisible() || m_ignoresMouse) {
+    if (m_suppressCursorRectRefresh || !isVisible() || m_ignoresMouse) {
         return;
     }
     if (m_desiredCursor) {

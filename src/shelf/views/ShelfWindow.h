@@ -25,9 +25,15 @@ public:
     explicit ShelfWindow(QWidget* parent = nullptr);
 
 
-    bool allowKeyWindow = false;
-    bool suppressCursorRectRefresh = false;
-    int panelLevel = 3;
+    // Select mode lets the panel take the keyboard; ordering it out takes that back.
+    bool allowsKeyWindow() const { return m_allowKeyWindow; }
+    void setAllowsKeyWindow(bool allows) { m_allowKeyWindow = allows; }
+    // While cards leave after a discard the cursor areas are not refreshed.
+    bool cursorRectRefreshSuppressed() const { return m_suppressCursorRectRefresh; }
+    void setCursorRectRefreshSuppressed(bool suppressed) { m_suppressCursorRectRefresh = suppressed; }
+    // The window level the shelf's placement asked for.
+    int panelLevel() const { return m_panelLevel; }
+    void setPanelLevel(int level) { m_panelLevel = level; }
 
     // The view the panel carries; it always fills the panel.
     void setContentView(QWidget* view);
@@ -45,7 +51,8 @@ public:
     int cursorCommitGeneration() const { return m_cursorGeneration; }
 
     // Where the Escape grab's own X connection comes from; tests hand in a fake.
-    std::function<std::shared_ptr<platform::HotKeys>()> makeEscapeGrabConnection = platform::makeKeyGrabConnection;
+    using EscapeGrabConnection = std::function<std::shared_ptr<platform::HotKeys>()>;
+    void setEscapeGrabConnection(EscapeGrabConnection make) { m_makeEscapeGrabConnection = std::move(make); }
     bool escapeGrabbed() const { return bool(m_escapeGrab); }
 
     // Key handling, also reached by the window's key callbacks.
@@ -64,6 +71,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool m_allowKeyWindow = false;
+    bool m_suppressCursorRectRefresh = false;
+    int m_panelLevel = 3;
+    EscapeGrabConnection m_makeEscapeGrabConnection = platform::makeKeyGrabConnection;
     void grabEscape();
     void releaseEscape();
 

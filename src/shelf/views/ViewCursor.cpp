@@ -86,12 +86,12 @@ const FilmCard* FilmShelfView::cardPictureAt(QPointF p) const
 {
     for (const FilmCard* card : m_cards) {
         const CardPointer* gestures = CardPointer::of(*card);
-        if (card->isDiscarding || card->selectMode() || card->thumbnail().isNull() || card->isHidden()
-            || card->suppressHover || (gestures && gestures->didDrag())) {
+        if (card->isDiscarding() || card->selectMode() || card->thumbnail().isNull() || card->isHidden()
+            || card->hoverSuppressed() || (gestures && gestures->didDrag())) {
             continue;
         }
         // A hot card has grown to its hover frame: its picture box grows with it.
-        const double boxHeight = card->hot() && !card->restingFrame.isEmpty() && card->height() > 44
+        const double boxHeight = card->hot() && !card->restingFrame().isEmpty() && card->height() > 44
                                      ? std::max(card->height() - 8.0, kPictureBoxHeight)
                                      : kPictureBoxHeight;
         const QSizeF fit = card->thumbnailFitSize(card->width(), boxHeight).frameSize;
@@ -115,11 +115,11 @@ void FilmShelfView::resolvePointerHover(std::optional<QPointF> p)
     const bool expanded = !m_collapsed;
     auto* shelfWindow = qobject_cast<ShelfWindow*>(window());
 
-    if (discardArrowLockPoint || discardArrowLockScreenPoint) {
-        bool holds = compacting;
-        if (!holds && discardArrowLockScreenPoint) {
+    if (m_discardArrowLockPoint || m_discardArrowLockScreenPoint) {
+        bool holds = m_compacting;
+        if (!holds && m_discardArrowLockScreenPoint) {
             const QPointF m = platform::service<platform::Pointer>().state().location;
-            holds = QLineF(m, *discardArrowLockScreenPoint).length() <= kDiscardArrowSlack;
+            holds = QLineF(m, *m_discardArrowLockScreenPoint).length() <= kDiscardArrowSlack;
         }
         if (holds) {
             if (top && p && expanded && isInteractivePoint(*this, *p)) {
@@ -129,8 +129,8 @@ void FilmShelfView::resolvePointerHover(std::optional<QPointF> p)
             }
             return;
         }
-        discardArrowLockPoint.reset();
-        discardArrowLockScreenPoint.reset();
+        m_discardArrowLockPoint.reset();
+        m_discardArrowLockScreenPoint.reset();
         if (shelfWindow) {
             shelfWindow->refreshCursorRects();
         }
@@ -140,14 +140,14 @@ void FilmShelfView::resolvePointerHover(std::optional<QPointF> p)
         if (top && m_handle->isVisible() && QRectF(m_handle->geometry()).contains(*p)
             && m_handle->isGripAt(*p - QPointF(m_handle->geometry().topLeft()))) {
             showCursor(QCursor(Qt::OpenHandCursor));
-            cursorBeforeHand.reset();
+            m_cursorBeforeHand.reset();
             return;
         }
         if (top) {
             if (cardPictureAt(*p)) {
-                if (!cursorBeforeHand && !sameCursor(currentCursor(), shelfGrabCursor())) {
+                if (!m_cursorBeforeHand && !sameCursor(currentCursor(), shelfGrabCursor())) {
                     const QCursor now = currentCursor();
-                    cursorBeforeHand = isTransientCursor(now) ? QCursor(Qt::ArrowCursor) : now;
+                    m_cursorBeforeHand = isTransientCursor(now) ? QCursor(Qt::ArrowCursor) : now;
                 }
                 showCursor(shelfGrabCursor(), true);
                 return;
@@ -156,7 +156,7 @@ void FilmShelfView::resolvePointerHover(std::optional<QPointF> p)
     }
     if (top && expanded && p && m_hint->isVisible() && m_hint->offersUndo() && QRectF(m_hint->geometry()).contains(*p)) {
         showCursor(QCursor(Qt::PointingHandCursor));
-        cursorBeforeHand.reset();
+        m_cursorBeforeHand.reset();
         return;
     }
     const bool interactive = top && p && expanded && isInteractivePoint(*this, *p);
@@ -170,10 +170,10 @@ void FilmShelfView::releaseHandCursor(bool commitArrow, bool refreshWindow)
     } else {
         const QCursor now = currentCursor();
         if (sameCursor(now, shelfGrabCursor())) {
-            const bool restorable = cursorBeforeHand && cursorBeforeHand->shape() != Qt::CrossCursor
-                                    && !sameCursor(*cursorBeforeHand, now)
-                                    && !sameCursor(*cursorBeforeHand, shelfGrabbingCursor());
-            setCurrentCursor(restorable ? *cursorBeforeHand : QCursor(Qt::ArrowCursor));
+            const bool restorable = m_cursorBeforeHand && m_cursorBeforeHand->shape() != Qt::CrossCursor
+                                    && !sameCursor(*m_cursorBeforeHand, now)
+                                    && !sameCursor(*m_cursorBeforeHand, shelfGrabbingCursor());
+            setCurrentCursor(restorable ? *m_cursorBeforeHand : QCursor(Qt::ArrowCursor));
         }
         if (refreshWindow) {
             if (auto* shelfWindow = qobject_cast<ShelfWindow*>(window())) {
@@ -181,14 +181,14 @@ void FilmShelfView::releaseHandCursor(bool commitArrow, bool refreshWindow)
             }
         }
     }
-    cursorBeforeHand.reset();
+    m_cursorBeforeHand.reset();
 }
 
 void FilmShelfView::lockDiscardArrow(std::optional<QPointF> point, std::optional<QPointF> screenPoint)
 {
-    discardArrowLockPoint = point;
-    discardArrowLockScreenPoint = screenPoint;
-    cursorBeforeHand.reset();
+    m_discardArrowLockPoint = point;
+    m_discardArrowLockScreenPoint = screenPoint;
+    m_cursorBeforeHand.reset();
     showCursor(QCursor(Qt::ArrowCursor));
 }
 

@@ -90,8 +90,8 @@ void updateHover(FilmShelfView& view, QPointF p, bool animated)
     }
     if (ShelfStatusView* pill = view.statusPill()) {
         const bool hot = showsUndoChip(view) && QRectF(pill->geometry()).contains(p);
-        if (hot != pill->hot) {
-            pill->hot = hot;
+        if (hot != pill->hot()) {
+            pill->setHot(hot);
             pill->update();
         }
     }
@@ -137,8 +137,8 @@ void FilmShelfView::updateActionHint(QPointF p, double now)
         }
     }
     for (ShelfActionButton* button : std::as_const(buttons)) {
-        if (button->hot != (button == target)) {
-            button->hot = button == target;
+        if (button->hot() != (button == target)) {
+            button->setHot(button == target);
             button->update();
         }
     }
@@ -159,14 +159,14 @@ void FilmShelfView::updateActionHint(QPointF p, double now)
             showActionHint(target->title(), target->geometry());
         }
         if (!titleMode && now - m_hintStarted >= kHintDelay) {
-            const QString help = target->customHelp && !target->customHelp->isEmpty() ? *target->customHelp
+            const QString help = target->customHelp() && !target->customHelp()->isEmpty() ? *target->customHelp()
                                                                                        : target->helpText();
             showActionHint(help, target->geometry());
         }
         return;
     }
     const HandleState& handleState = m_handle->state();
-    const bool handleHints = !suppressHandleActionHint
+    const bool handleHints = !m_suppressHandleActionHint
                              || (handleState.expanded && (handleState.selectMode || handleState.comparisonCount > 0));
     if (!m_handle->isHidden() && handleHints && QRectF(m_handle->geometry()).contains(p)) {
         m_hintedAction.clear();

@@ -313,7 +313,7 @@ int main(int argc, char** argv)
                 window.grab().save(words[1]);
                 say(QStringLiteral("screenshot ") + words[1]);
             } else if (words[0] == QStringLiteral("status")) {
-                say(QStringLiteral("status ") + controller->view().statusPill()->stringValue);
+                say(QStringLiteral("status ") + controller->view().statusPill()->stringValue());
             } else if (words[0] == QStringLiteral("cards")) {
                 sayCards(*controller);
                 say(QStringLiteral("cards done"));
@@ -367,7 +367,7 @@ int main(int argc, char** argv)
     bool lastTargeted = false;
     QObject::connect(&statusWatch, &QTimer::timeout, [&] {
         shelf::FilmShelfView& view = controller->view();
-        const QString status = view.statusPill()->stringValue;
+        const QString status = view.statusPill()->stringValue();
         if (status != lastStatus) {
             lastStatus = status;
             say(QStringLiteral("status ") + status);
@@ -385,8 +385,8 @@ int main(int argc, char** argv)
             lastDropMode = dropMode;
             say(dropMode);
         }
-        if (view.dropTargeted != lastTargeted) {
-            lastTargeted = view.dropTargeted;
+        if (view.dropTargeted() != lastTargeted) {
+            lastTargeted = view.dropTargeted();
             say(QStringLiteral("drop-targeted %1").arg(lastTargeted ? 1 : 0));
         }
     });
