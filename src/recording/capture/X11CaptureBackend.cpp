@@ -6,6 +6,7 @@
 #include "platform/XcbReply.h"
 #include "platform/XcbShmImage.h"
 #include "recording/RecordingLog.h"
+#include "recording/capture/CaptureTimingLog.h"
 #include "recording/capture/FakeCaptureBackend.h"
 #include "recording/capture/PulseRecordStream.h"
 #include "recording/media/SegmentWriter.h"
@@ -47,6 +48,11 @@ namespace vq::recording {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point origin, Clock::time_point time)
+{
+    return std::chrono::duration<double, std::milli>(time - origin).count();
+}
 
 platform::PlatformError streamError(qlonglong code, const QString& text)
 {
@@ -105,14 +111,17 @@ public:
     {
         m_thread = std::thread([this, origin] {
             std::vector<int16_t> buffer(kFrames * 2);
+            int64_t chunk = 0;
             while (!m_stop) {
                 std::optional<double> capturedAt;
+                std::optional<PulseRecordStream::Latency> latency;
                 try {
                     if (!m_stream.read(buffer.data(), kFrames, m_stop)) {
                         return;
                     }
                     // Without the server's timing, the chunk follows the track's previous one.
-                    if (const auto latency = m_stream.latency()) {
+                    latency = m_stream.latency();
+                    if (latency) {
                         capturedAt = std::chrono::duration<double>(latency->at - origin).count() - latency->seconds
                             - double(kFrames) / 48000.0;
                     }
@@ -122,6 +131,16 @@ public:
                     }
                     return;
                 }
+                if (lcCaptureTiming().isDebugEnabled()) {
+                    if (latency) {
+                        qCDebug(lcCaptureTiming).nospace()
+                            << "sound " << m_track << " chunk " << chunk << " read " << millisecondsSince(origin, latency->at)
+                            << " latency " << latency->seconds * 1000 << " stamp " << *capturedAt * 1000;
+                    } else {
+                        qCDebug(lcCaptureTiming).nospace() << "sound " << m_track << " chunk " << chunk << " unstamped";
+                    }
+                }
+                ++chunk;
                 if (m_block) {
                     m_block(m_microphone, buffer.data(), buffer.size(), 2);
                 }
@@ -392,6 +411,9 @@ void X11CaptureStream::run(Completion done)
     // One clock for picture and sound: time zero is the reading of the first frame, every frame
     // is stamped with the period in which it was read and every chunk of sound with its capture.
     const Clock::time_point origin = Clock::now();
+    qCDebug(lcCaptureTiming).noquote().nospace()
+        << "segment clock starts at "
+        << QString::number(std::chrono::duration<double>(origin.time_since_epoch()).count(), 'f', 6) << " s";
     for (auto& source : audio) {
         source->start(origin);
     }
@@ -416,6 +438,11 @@ void X11CaptureStream::run(Completion done)
             if (session.takeDamage() || first) {
                 session.grab(area);
                 ++m_statistics.grabs;
+                if (lcCaptureTiming().isDebugEnabled()) {
+                    qCDebug(lcCaptureTiming).nospace()
+                        << "frame " << frame << " stamp " << frame * 1000.0 / fps << " read "
+                        << millisecondsSince(origin, readAt) << " answered " << millisecondsSince(origin, Clock::now());
+                }
             }
             if (session.hasCursor) {
                 cursor.draw(session.connection, session.picture.pixels(), stride, area);

@@ -2,7 +2,7 @@
 // step: every second the root window brightens from black to white over 100 ms (24-bit visual),
 // and a 1 kHz beep sounds in the default sink from that very moment. The beep is written into a short playback buffer and the
 // flash waits for the time the sound server says the beep's first sample is played.
-//   vq-flash-beep COUNT     prints "flash N" for each, then "done"
+//   vq-flash-beep COUNT     prints "flash N at SECONDS" for each, then "done"
 #include <pulse/error.h>
 #include <pulse/simple.h>
 #include <xcb/xcb.h>
@@ -85,7 +85,8 @@ int main(int argc, char** argv)
                 paintRoot(connection, screen->root, (level << 16) | (level << 8) | level);
             }
             paintRoot(connection, screen->root, screen->white_pixel);
-            std::printf("flash %d late %.1f ms\n", n, late);
+            // On the monotonic clock, which a recording's timing log also uses.
+            std::printf("flash %d at %.4f s late %.1f ms\n", n, std::chrono::duration<double>(at.time_since_epoch()).count(), late);
             std::fflush(stdout);
             std::this_thread::sleep_until(at + 2 * kRamp);
             paintRoot(connection, screen->root, screen->black_pixel);
