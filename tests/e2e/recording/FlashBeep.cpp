@@ -2,7 +2,11 @@
 // step: every second the root window brightens from black to white over 100 ms (24-bit visual),
 // and a 1 kHz beep sounds in the default sink from that very moment. The beep is written into a short playback buffer and the
 // flash waits for the time the sound server says the beep's first sample is played.
-//   vq-flash-beep COUNT     prints "flash N at SECONDS" for each, then "done"
+// A level tells when it was sent, not when it was on the screen: a helper starved of the processor
+// leaves one level up for tens of milliseconds. Each paint is therefore logged with when it was
+// sent and when the X server had done it, so that a reader knows how long a level may have stood.
+//   vq-flash-beep COUNT [PAINT_LOG]   prints "flash N at SECONDS" for each, then "done"; PAINT_LOG
+//                                     gets "FLASH LEVEL SENT_MS DONE_MS" per paint, from the flash's start
 #include <pulse/error.h>
 #include <pulse/simple.h>
 #include <xcb/xcb.h>
@@ -26,6 +30,7 @@ constexpr int kRate = 48000;
 constexpr int kChunk = 240;  // 5 ms
 constexpr std::chrono::milliseconds kRamp{100};
 
+// Returns once the server has painted.
 void paintRoot(xcb_connection_t* connection, xcb_window_t root, uint32_t pixel)
 {
     xcb_change_window_attributes(connection, root, XCB_CW_BACK_PIXEL, &pixel);
@@ -38,6 +43,11 @@ void paintRoot(xcb_connection_t* connection, xcb_window_t root, uint32_t pixel)
 int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::atoi(argv[1]) : 4;
+    FILE* paintLog = argc > 2 ? std::fopen(argv[2], "w") : nullptr;
+    if (argc > 2 && !paintLog) {
+        std::perror(argv[2]);
+        return 2;
+    }
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         std::fprintf(stderr, "no X server\n");
@@ -80,11 +90,20 @@ int main(int argc, char** argv)
             const double late = std::chrono::duration<double, std::milli>(Clock::now() - at).count();
             // A ramp from black to white over 100 ms: the brightness of the first frame that shows
             // it tells how long after the beep's start that frame was read.
+            auto sinceStart = [at](Clock::time_point time) { return std::chrono::duration<double, std::milli>(time - at).count(); };
             for (auto now = Clock::now(); now < at + kRamp; now = Clock::now()) {
                 const auto level = uint32_t(255 * std::chrono::duration<double>(now - at) / kRamp);
                 paintRoot(connection, screen->root, (level << 16) | (level << 8) | level);
+                if (paintLog) {
+                    std::fprintf(paintLog, "%d %u %.3f %.3f\n", n, level, sinceStart(now), sinceStart(Clock::now()));
+                }
             }
+            const auto whiteSent = Clock::now();
             paintRoot(connection, screen->root, screen->white_pixel);
+            if (paintLog) {
+                std::fprintf(paintLog, "%d 255 %.3f %.3f\n", n, sinceStart(whiteSent), sinceStart(Clock::now()));
+                std::fflush(paintLog);
+            }
             // On the monotonic clock, which a recording's timing log also uses.
             std::printf("flash %d at %.4f s late %.1f ms\n", n, std::chrono::duration<double>(at.time_since_epoch()).count(), late);
             std::fflush(stdout);
@@ -129,6 +148,9 @@ int main(int argc, char** argv)
     flasher.join();
     pa_simple_free(sound);
     xcb_disconnect(connection);
+    if (paintLog) {
+        std::fclose(paintLog);
+    }
     std::printf("done\n");
     return 0;
 }
