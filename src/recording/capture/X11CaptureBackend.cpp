@@ -8,6 +8,7 @@
 #include "recording/RecordingLog.h"
 #include "recording/capture/CaptureTimingLog.h"
 #include "recording/capture/FakeCaptureBackend.h"
+#include "recording/capture/FramePeriods.h"
 #include "recording/capture/PulseRecordStream.h"
 #include "recording/media/SegmentWriter.h"
 
@@ -409,7 +410,8 @@ void X11CaptureStream::run(Completion done)
     std::optional<platform::PlatformError> failure;   // the writer failed
     std::optional<platform::PlatformError> lost;      // the stream ended without being asked
     // One clock for picture and sound: time zero is the reading of the first frame, every frame
-    // is stamped with the period in which it was read and every chunk of sound with its capture.
+    // is stamped with the period in which its pixels were read and every chunk of sound with its
+    // capture.
     const Clock::time_point origin = Clock::now();
     qCDebug(lcCaptureTiming).noquote().nospace()
         << "segment clock starts at "
@@ -417,12 +419,7 @@ void X11CaptureStream::run(Completion done)
     for (auto& source : audio) {
         source->start(origin);
     }
-    auto periodAt = [origin, fps](Clock::time_point time) {
-        return int64_t(std::llround(std::chrono::duration<double>(time - origin).count() * fps));
-    };
-    auto timeOf = [origin, fps](double period) {
-        return origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period / fps));
-    };
+    const FramePeriods periods(origin, fps);
     int64_t lastFrame = -1;
     bool first = true;
     const int64_t maxLag = std::max(1, fps / 4);  // a quarter of a second
@@ -433,16 +430,20 @@ void X11CaptureStream::run(Completion done)
             break;
         }
         const Clock::time_point readAt = first ? origin : Clock::now();
-        const int64_t frame = std::max(lastFrame + 1, periodAt(readAt));
         try {
+            // A screen without damage still shows the picture held: it stands for this moment.
+            Clock::time_point answeredAt = readAt;
             if (session.takeDamage() || first) {
                 session.grab(area);
+                answeredAt = Clock::now();
                 ++m_statistics.grabs;
-                if (lcCaptureTiming().isDebugEnabled()) {
-                    qCDebug(lcCaptureTiming).nospace()
-                        << "frame " << frame << " stamp " << frame * 1000.0 / fps << " read "
-                        << millisecondsSince(origin, readAt) << " answered " << millisecondsSince(origin, Clock::now());
-                }
+            }
+            // The first frame is time zero, however long its grab took.
+            const int64_t frame = first ? 0 : periods.periodOf(readAt, answeredAt, lastFrame + 1);
+            if (answeredAt != readAt && lcCaptureTiming().isDebugEnabled()) {
+                qCDebug(lcCaptureTiming).nospace()
+                    << "frame " << frame << " stamp " << frame * 1000.0 / fps << " read " << millisecondsSince(origin, readAt)
+                    << " answered " << millisecondsSince(origin, answeredAt);
             }
             if (session.hasCursor) {
                 cursor.draw(session.connection, session.picture.pixels(), stride, area);
@@ -453,7 +454,7 @@ void X11CaptureStream::run(Completion done)
                 // still has no room for by then is dropped.
                 std::optional<Clock::time_point> dropAfter;
                 if (!first) {
-                    dropAfter = timeOf(double(frame + maxLag));
+                    dropAfter = periods.start(frame + maxLag);
                 }
                 taken = writer->writeVideo(session.picture.pixels(), stride, area.width(), area.height(), frame, dropAfter);
             } catch (const platform::PlatformError& error) {
@@ -479,7 +480,7 @@ void X11CaptureStream::run(Completion done)
         }
         // The next period's start; a thread that fell behind reads at once, and the periods it
         // missed stay empty (the picture holds) rather than being filled with later moments.
-        const auto due = timeOf(double(lastFrame + 1));
+        const auto due = periods.start(lastFrame + 1);
         while (!m_stop && Clock::now() < due) {
             std::this_thread::sleep_until(std::min(due, Clock::now() + std::chrono::milliseconds(20)));
         }
