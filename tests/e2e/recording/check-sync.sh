@@ -67,9 +67,10 @@ for time, level in levels:
 
 
 def placed(time, shown, log):
-    """The flash's latest and earliest start in the file: for the levels within the encoder's
-    error of the one shown, from when the first went up to when the next level was done."""
-    near = [i for i, (level, _, _) in enumerate(log) if abs(level - shown) <= 3]
+    """The flash's latest and earliest start in the file: for the levels within one of the one
+    shown (the encoded brightness keeps it within about half a level), from when the first went
+    up to when the next level was done."""
+    near = [i for i, (level, _, _) in enumerate(log) if abs(level - shown) <= 1]
     if not near:
         return None
     replaced = log[near[-1] + 1][2] if near[-1] + 1 < len(log) else float("inf")
