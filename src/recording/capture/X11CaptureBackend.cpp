@@ -6,7 +6,9 @@
 #include "platform/XcbReply.h"
 #include "platform/XcbShmImage.h"
 #include "recording/RecordingLog.h"
+#include "recording/capture/CaptureTimingLog.h"
 #include "recording/capture/FakeCaptureBackend.h"
+#include "recording/capture/FramePeriods.h"
 #include "recording/capture/PulseRecordStream.h"
 #include "recording/media/SegmentWriter.h"
 
@@ -47,6 +49,11 @@ namespace vq::recording {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point origin, Clock::time_point time)
+{
+    return std::chrono::duration<double, std::milli>(time - origin).count();
+}
 
 platform::PlatformError streamError(qlonglong code, const QString& text)
 {
@@ -105,14 +112,17 @@ public:
     {
         m_thread = std::thread([this, origin] {
             std::vector<int16_t> buffer(kFrames * 2);
+            int64_t chunk = 0;
             while (!m_stop) {
                 std::optional<double> capturedAt;
+                std::optional<PulseRecordStream::Latency> latency;
                 try {
                     if (!m_stream.read(buffer.data(), kFrames, m_stop)) {
                         return;
                     }
                     // Without the server's timing, the chunk follows the track's previous one.
-                    if (const auto latency = m_stream.latency()) {
+                    latency = m_stream.latency();
+                    if (latency) {
                         capturedAt = std::chrono::duration<double>(latency->at - origin).count() - latency->seconds
                             - double(kFrames) / 48000.0;
                     }
@@ -122,6 +132,16 @@ public:
                     }
                     return;
                 }
+                if (lcCaptureTiming().isDebugEnabled()) {
+                    if (latency) {
+                        qCDebug(lcCaptureTiming).nospace()
+                            << "sound " << m_track << " chunk " << chunk << " read " << millisecondsSince(origin, latency->at)
+                            << " latency " << latency->seconds * 1000 << " stamp " << *capturedAt * 1000;
+                    } else {
+                        qCDebug(lcCaptureTiming).nospace() << "sound " << m_track << " chunk " << chunk << " unstamped";
+                    }
+                }
+                ++chunk;
                 if (m_block) {
                     m_block(m_microphone, buffer.data(), buffer.size(), 2);
                 }
@@ -390,17 +410,16 @@ void X11CaptureStream::run(Completion done)
     std::optional<platform::PlatformError> failure;   // the writer failed
     std::optional<platform::PlatformError> lost;      // the stream ended without being asked
     // One clock for picture and sound: time zero is the reading of the first frame, every frame
-    // is stamped with the period in which it was read and every chunk of sound with its capture.
+    // is stamped with the period in which its pixels were read and every chunk of sound with its
+    // capture.
     const Clock::time_point origin = Clock::now();
+    qCDebug(lcCaptureTiming).noquote().nospace()
+        << "segment clock starts at "
+        << QString::number(std::chrono::duration<double>(origin.time_since_epoch()).count(), 'f', 6) << " s";
     for (auto& source : audio) {
         source->start(origin);
     }
-    auto periodAt = [origin, fps](Clock::time_point time) {
-        return int64_t(std::llround(std::chrono::duration<double>(time - origin).count() * fps));
-    };
-    auto timeOf = [origin, fps](double period) {
-        return origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period / fps));
-    };
+    const FramePeriods periods(origin, fps);
     int64_t lastFrame = -1;
     bool first = true;
     const int64_t maxLag = std::max(1, fps / 4);  // a quarter of a second
@@ -411,11 +430,20 @@ void X11CaptureStream::run(Completion done)
             break;
         }
         const Clock::time_point readAt = first ? origin : Clock::now();
-        const int64_t frame = std::max(lastFrame + 1, periodAt(readAt));
         try {
+            // A screen without damage still shows the picture held: it stands for this moment.
+            Clock::time_point answeredAt = readAt;
             if (session.takeDamage() || first) {
                 session.grab(area);
+                answeredAt = Clock::now();
                 ++m_statistics.grabs;
+            }
+            // The first frame is time zero, however long its grab took.
+            const int64_t frame = first ? 0 : periods.periodOf(readAt, answeredAt, lastFrame + 1);
+            if (answeredAt != readAt && lcCaptureTiming().isDebugEnabled()) {
+                qCDebug(lcCaptureTiming).nospace()
+                    << "frame " << frame << " stamp " << frame * 1000.0 / fps << " read " << millisecondsSince(origin, readAt)
+                    << " answered " << millisecondsSince(origin, answeredAt);
             }
             if (session.hasCursor) {
                 cursor.draw(session.connection, session.picture.pixels(), stride, area);
@@ -426,7 +454,7 @@ void X11CaptureStream::run(Completion done)
                 // still has no room for by then is dropped.
                 std::optional<Clock::time_point> dropAfter;
                 if (!first) {
-                    dropAfter = timeOf(double(frame + maxLag));
+                    dropAfter = periods.start(frame + maxLag);
                 }
                 taken = writer->writeVideo(session.picture.pixels(), stride, area.width(), area.height(), frame, dropAfter);
             } catch (const platform::PlatformError& error) {
@@ -452,7 +480,7 @@ void X11CaptureStream::run(Completion done)
         }
         // The next period's start; a thread that fell behind reads at once, and the periods it
         // missed stay empty (the picture holds) rather than being filled with later moments.
-        const auto due = timeOf(double(lastFrame + 1));
+        const auto due = periods.start(lastFrame + 1);
         while (!m_stop && Clock::now() < due) {
             std::this_thread::sleep_until(std::min(due, Clock::now() + std::chrono::milliseconds(20)));
         }

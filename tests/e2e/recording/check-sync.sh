@@ -21,7 +21,7 @@ wait_line "$log" "phase 2"
 # Bounded, and its output shown on failure: a helper stuck on its sound server or X server would
 # otherwise hold the test silently until ctest's time-out.
 fail_logs=("$work/flashes.txt" "$work/flash-errors.txt")
-timeout 60 "$flash_beep" 4 >"$work/flashes.txt" 2>"$work/flash-errors.txt" \
+timeout 60 "$flash_beep" 4 "$work/paints.txt" >"$work/flashes.txt" 2>"$work/flash-errors.txt" \
   || fail "the flashes and beeps did not run to their end (status $?)"
 cat "$work/flashes.txt"
 touch "$work/stop"
@@ -32,9 +32,15 @@ pid=""
 file=$(sed -n 's/^saved //p' "$log")
 echo "holes and overlaps the recording mended: $(grep -c 'ms of silence filled' "$log" || true)"
 
-python3 - "$file" <<'PY' || fail "picture and sound are not in step"
+python3 - "$file" "$work/paints.txt" <<'PY' || fail "picture and sound are not in step"
 import array, subprocess, sys
 path = sys.argv[1]
+# Each paint of the ramps: the level, when it was sent and when the X server had done it, in
+# seconds from its flash's start.
+paints = {}
+for line in open(sys.argv[2]):
+    n, level, sent, done = line.split()
+    paints.setdefault(int(n), []).append((int(level), float(sent) / 1000, float(done) / 1000))
 streams = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=r_frame_rate",
                           "-of", "csv=p=0", path], capture_output=True, text=True, check=True).stdout.strip()
 num, den = streams.split("/")
@@ -45,16 +51,40 @@ rows = subprocess.run(["ffprobe", "-v", "error", "-f", "lavfi", "-i", f"movie={p
 levels = [tuple(float(v) for v in row.split(",")[:2]) for row in rows]
 black = min(level for _, level in levels)
 white = max(level for _, level in levels)
-# Each flash is a 100 ms ramp from black to white: the first frame above black shows how far the
-# ramp had come when it was read, which places the flash's start within a few milliseconds.
-flashes, lit = [], False
+# Each flash is a 100 ms ramp from black to white, each level painted as soon as the last one was
+# done: a frame of the ramp shows a level, and the paint log tells when that level went up and by
+# when the next one replaced it. That places the flash's start within the time the level stood: a
+# fraction of a millisecond while the helper keeps painting, tens of them when it is starved of the
+# processor. Of each ramp's frames the one whose level stood the shortest time places the flash.
+ramps, lit = [], False
 for time, level in levels:
     above = level > black + 0.02 * (white - black)
     if above and not lit:
-        flashes.append(time - 0.1 * min(1.0, (level - black) / (white - black)))
+        ramps.append([])
+    if above and level < white - 0.02 * (white - black):
+        ramps[-1].append((time, 255 * (level - black) / (white - black)))
     lit = above
-print("flashes at", ", ".join(f"{t:.3f}" for t in flashes), f"(frame {frame * 1000:.1f} ms)")
+
+
+def placed(time, shown, log):
+    """The flash's latest and earliest start in the file: for the levels within one of the one
+    shown (the encoded brightness keeps it within about half a level), from when the first went
+    up to when the next level was done."""
+    near = [i for i, (level, _, _) in enumerate(log) if abs(level - shown) <= 1]
+    if not near:
+        return None
+    replaced = log[near[-1] + 1][2] if near[-1] + 1 < len(log) else float("inf")
+    return time - log[near[0]][1], time - replaced
+
+
+flashes = []
+for n, ramp in enumerate(ramps, 1):
+    spans = [span for span in (placed(t, shown, paints.get(n, [])) for t, shown in ramp) if span]
+    flashes.append(min(spans, key=lambda span: span[0] - span[1]) if spans else None)
+print("flashes at", ", ".join(f"{f[0]:.3f} (level stood {1000 * (f[0] - f[1]):.1f} ms)" if f else "?" for f in flashes),
+      f"(frame {frame * 1000:.1f} ms)")
 assert len(flashes) == 4, f"{len(flashes)} flashes seen"
+assert all(flashes), "a flash shows no level its helper painted"
 for track in (0, 1):
     # Placed as a player places them: sample 0 is time 0, whatever the encoder's priming.
     raw = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-copyts", "-i", path, "-map", f"0:a:{track}",
@@ -78,13 +108,16 @@ for track in (0, 1):
         if heard:
             heard[-1] += 1 + min(quiet, 48)  # a sine's own crossings (under 1 ms) count as sound
         quiet = 0
-    offsets = [min(beeps, key=lambda b: abs(b - f)) - f for f in flashes] if beeps else []
+    # Sound minus picture, from the flash's latest start to its earliest.
+    offsets = [(min(beeps, key=lambda b: abs(b - f[0])) - f[0], min(beeps, key=lambda b: abs(b - f[0])) - f[1])
+               for f in flashes] if beeps else []
     print(f"track {track}: beeps at", ", ".join(f"{b:.3f} ({n / 48:.0f} ms)" for b, n in zip(beeps, heard)),
-          "; sound minus picture:", ", ".join(f"{o * 1000:+.1f} ms" for o in offsets))
+          "; sound minus picture:", ", ".join(f"{o * 1000:+.1f} ms" for o, _ in offsets))
     assert len(beeps) == 4, f"track {track}: {len(beeps)} beeps heard"
     for b, n in zip(beeps, heard):
         assert 50 <= n / 48 <= 110, f"track {track}: the beep at {b:.3f} s sounds for {n / 48:.0f} ms, not 100"
-    for o in offsets:
-        assert abs(o) <= frame, f"track {track}: sound {o * 1000:+.1f} ms from the picture"
+    for low, high in offsets:
+        assert low <= frame and high >= -frame, \
+            f"track {track}: sound {low * 1000:+.1f} ms from the picture (up to {high * 1000:+.1f} ms)"
 PY
 echo "check-sync: ok"
