@@ -104,6 +104,9 @@ for i in $(seq 1 "$runs"); do
   wait_for "recording saved:" "$i"
 done
 
+# The last video's card lands on the shelf after "saved": a drag made while it lands can end off
+# the size the pointer drew (a run ended at 1283x720 and waited for 1280x720 in vain).
+wait_for "vorquell.shelf stored " "$runs"
 # An area of 1280x720: its border stands around it while set up and turns while recording. The
 # full-screen rows above are the same island without a border (it goes when a full-screen
 # recording begins), so the difference is the border's own.

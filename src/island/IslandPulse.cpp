@@ -36,17 +36,17 @@ void IslandPulse::follow(const IslandState& state)
     if (const auto* s = stateAs<ScrollingState>(state)) animating = !s->paused;
     if (animating && !reducedMotion()) {
         const double interval = frameInterval(state);
-        if (!m_timer.isPending() || interval != m_interval) {
+        if (!m_frames.active() || interval != m_interval) {
             // The phase goes on from where it was: a change of rate does not make the dot jump.
-            const double start = m_timer.isPending() ? m_start : platform::service<platform::Clock>().uptime();
-            m_timer.cancel();
+            const double start = m_frames.active() ? m_start : platform::service<platform::Clock>().uptime();
+            m_frames.cancel();
             m_start = start;
             m_interval = interval;
-            m_timer.every(interval, [this, start] { tick(start); });
+            m_frames = platform::FrameTicker::shared().subscribe(interval, [this, start] { tick(start); });
         }
         return;
     }
-    m_timer.cancel();
+    m_frames.cancel();
     rest();
 }
 

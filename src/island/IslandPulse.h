@@ -1,7 +1,7 @@
 #pragma once
 
 #include "island/IslandState.h"
-#include "platform/ClockTask.h"
+#include "platform/FrameTicker.h"
 
 #include <functional>
 #include <utility>
@@ -12,7 +12,8 @@ class IslandView;
 
 // The island's running animation (the beckon's pulse, the recording's waves, the scrolling
 // sweep) at 30 frames a second while the shown state moves (15 for the breathing dot of a silent
-// recording or its set-up), at rest otherwise. Main thread.
+// recording or its set-up), at rest otherwise. Its frames come from the shared frame ticker, so
+// those that fall with the recording border's steps cost no wake-up of their own. Main thread.
 class IslandPulse {
 public:
     using AudioLevels = std::function<std::pair<double, double>()>;
@@ -23,7 +24,7 @@ public:
     void setAudioLevelProvider(AudioLevels provider) { m_audioLevels = std::move(provider); }
     // Runs while state moves (and motion is not reduced), rests otherwise.
     void follow(const IslandState& state);
-    bool running() const { return m_timer.isPending(); }
+    bool running() const { return m_frames.active(); }
 
 private:
     void tick(double start);
@@ -31,7 +32,7 @@ private:
 
     IslandView& m_view;
     AudioLevels m_audioLevels;
-    platform::ClockTask m_timer;
+    platform::FrameTicker::Subscription m_frames;
     double m_start = 0;     // when the running animation began (uptime)
     double m_interval = 0;  // between its frames
 

@@ -5,9 +5,11 @@
 #include "platform/FakeClock.h"
 #include "platform/FakeMounts.h"
 #include "platform/FakeSoundOutput.h"
+#include "platform/FrameTicker.h"
 #include "platform/Preferences.h"
 #include "recording/RegionRecorder.h"
 #include "recording/capture/FakeCaptureBackend.h"
+#include "recording/ui/RecordingBorderWindow.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
@@ -705,4 +707,24 @@ TEST_F(RegionRecorderTest, FullScreenOnceAndTheBorderAroundTheArea)
     EXPECT_TRUE(recorder->fullScreen());
     EXPECT_EQ(recorder->borderFrame(), QRectF(0, 0, 160, 96));
     EXPECT_EQ(recorder->outputSizeText(), QStringLiteral("160 × 96 px"));
+}
+
+// The border turns on the ticker the island's pulse runs on (their steps share wake-ups), only
+// while a segment is being recorded.
+TEST_F(RegionRecorderTest, TheBorderTurnsOnTheSharedFrameTicker)
+{
+    make();
+    RecordingBorderWindow border(*recorder);
+    border.show();
+    const platform::FrameTicker& ticker = platform::FrameTicker::shared();
+    const int others = ticker.subscriberCount();
+    recorder->begin();
+    ASSERT_TRUE(waitPhase(Phase::recording));
+    EXPECT_EQ(ticker.subscriberCount(), others + 1);
+    pauseRecording();
+    EXPECT_EQ(ticker.subscriberCount(), others) << "still while paused";
+    resumeRecording();
+    EXPECT_EQ(ticker.subscriberCount(), others + 1);
+    border.hide();
+    EXPECT_EQ(ticker.subscriberCount(), others);
 }

@@ -103,18 +103,17 @@ void RecordingBorderWindow::follow()
 
 void RecordingBorderWindow::spin(bool on)
 {
-    auto& clock = platform::service<platform::Clock>();
-    if (on == bool(m_spinTask)) {
+    if (on == m_spin.active()) {
         return;
     }
     if (!on) {
-        clock.cancel(m_spinTask);
-        m_spinTask = 0;
+        m_spin.cancel();
         return;
     }
-    m_spinStartedAt = clock.uptime();
+    m_spinStartedAt = platform::service<platform::Clock>().uptime();
     QPointer<RecordingFrameView> view = m_view;
-    m_spinTask = clock.every(kSpinInterval, [this, view] {
+    // On the shared ticker: the steps that fall with the island's frames share their wake-up.
+    m_spin = platform::FrameTicker::shared().subscribe(kSpinInterval, [this, view] {
         if (!view) {
             return;
         }

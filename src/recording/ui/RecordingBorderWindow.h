@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FrameTicker.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -37,7 +39,7 @@ private:
     std::unique_ptr<FloatingWindow> m_window;
     QPointer<RecordingFrameView> m_view;
     bool m_wanted = false;
-    quint64 m_spinTask = 0;
+    platform::FrameTicker::Subscription m_spin;
     double m_spinStartedAt = 0;
 };
 
