@@ -222,6 +222,35 @@ TEST_F(ShelfViewLayout, CardsArriveQuietDuringDropsAndUndoChangesTheManageHelp)
     EXPECT_FALSE(view.manageButton()->manageEchoActive()) << "no echo while collapsed";
 }
 
+TEST_F(ShelfViewLayout, CardsHoldStillWhileTheRowClosesUpAndADropOutlastsIt)
+{
+    hang({record(100, 100), record(200, 100)});
+    FilmCard* first = view.cards()[0];
+    first->setHot(true, false);
+    first->setPressedDown(true);
+    view.beginCompacting();
+    EXPECT_TRUE(view.compacting());
+    EXPECT_FALSE(first->hot());
+    EXPECT_FALSE(first->isPressedDown());
+    for (const FilmCard* card : view.cards()) {
+        EXPECT_TRUE(card->hoverSuppressed());
+    }
+    view.endCompacting();
+    EXPECT_FALSE(view.compacting());
+    for (const FilmCard* card : view.cards()) {
+        EXPECT_FALSE(card->hoverSuppressed()) << "hover comes back once the cards rest";
+    }
+
+    view.beginCompacting();
+    view.setAcceptingDrop(true);
+    view.endCompacting();
+    for (const FilmCard* card : view.cards()) {
+        EXPECT_TRUE(card->hoverSuppressed()) << "the drop still under way keeps them quiet";
+    }
+    view.setAcceptingDrop(false);
+    EXPECT_FALSE(first->hoverSuppressed());
+}
+
 TEST_F(ShelfViewLayout, FusedHeaderNeedsBothAGapAndAnOffset)
 {
     view.setFusedHeader(180, 32, 0);
