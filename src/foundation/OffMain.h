@@ -1,35 +1,32 @@
 #pragma once
 
 #include <QFuture>
-#include <QMetaObject>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <memory>
 #include <utility>
 
 namespace vq {
 
 // Hands a future's result to done on the receiver's thread, later, through the receiver's event
-// loop, and never once the receiver is gone. QFuture::then(context, f) alone calls f at once,
-// inside then(), when the work happens to be over already: the caller would then see its own
-// result before it finished starting the work (and set its "busy" state after it).
+// loop (never inside this call, even when the work is already over), and never once the receiver
+// is gone. A watcher the receiver owns carries it: QFuture::then(context, f) would instead call f
+// at once when the work is over already, and reads its context from the pool's thread.
 template <class Result, class Done>
 void deliverLater(QFuture<Result> future, QObject* receiver, Done done)
 {
-    // Only touched on the receiver's thread: then() runs there, and so does the continuation.
-    auto attaching = std::make_shared<bool>(true);
-    future.then(receiver, [receiver, attaching, done = std::move(done)](Result result) mutable {
-        if (*attaching) {
-            QMetaObject::invokeMethod(
-                receiver, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
-                Qt::QueuedConnection);
+    auto* watcher = new QFutureWatcher<Result>(receiver);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)]() mutable {
+        watcher->deleteLater();
+        // Work that threw or was cancelled has nothing to hand on.
+        if (watcher->future().resultCount() == 0) {
             return;
         }
-        done(std::move(result));
+        done(watcher->result());
     });
-    *attaching = false;
+    watcher->setFuture(std::move(future));
 }
 
 // Runs work on the global pool and hands its result to done as deliverLater does.

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -42,6 +43,18 @@ TEST(OffMain, ResultsReachTheReceiverOnItsThreadAndNothingOnceItIsGone)
             EXPECT_EQ(heardOn, QThread::currentThreadId());
         }
     }
+}
+
+// A work that threw has no result to hand on: nothing is called, and nothing is thrown in the
+// event loop.
+TEST(OffMain, WorkThatThrewHandsNothingOn)
+{
+    QObject receiver;
+    bool heard = false;
+    vq::runOffMain(&receiver, []() -> int { throw std::runtime_error("unreadable"); }, [&](int) { heard = true; });
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(heard);
 }
 
 } // namespace
