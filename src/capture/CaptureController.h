@@ -5,10 +5,10 @@
 #include "capture/CaptureMode.h"
 #include "capture/DeliveryTargets.h"
 #include "capture/DisplayCapture.h"
+#include "foundation/OffMain.h"
 #include "shelf/store/FilmStore.h"
 
 #include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QObject>
 #include <QPromise>
 #include <QUuid>
@@ -181,20 +181,10 @@ private:
 template <class Result>
 std::shared_ptr<QPromise<Result>> CaptureController::promiseTo(QObject* receiver, std::function<void(Result)> done)
 {
-    // The watcher lives on the receiver's thread and goes with it: Qt posts the result to it, and
-    // a watcher deleted first takes itself off the future under the future's own lock.
     auto promise = std::make_shared<QPromise<Result>>();
-    auto* watcher = new QFutureWatcher<Result>(receiver);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, receiver, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        const QFuture<Result> future = watcher->future();
-        // A promise dropped before its work ran is cancelled and holds nothing.
-        if (!future.isCanceled() && future.resultCount() > 0) {
-            done(future.result());
-        }
-    });
     promise->start();
-    watcher->setFuture(promise->future());
+    // A promise dropped before its work ran is cancelled, holds nothing and reaches nothing.
+    deliverLater(promise->future(), receiver, std::move(done));
     return promise;
 }
 
