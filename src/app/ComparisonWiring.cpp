@@ -11,6 +11,7 @@
 #include "comparison/ComparisonSurface.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
+#include "foundation/OffMain.h"
 #include "foundation/PirkError.h"
 #include "foundation/SaveImage.h"
 #include "foundation/Weakly.h"
@@ -21,7 +22,6 @@
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/PosterFile.h"
 
-#include <QFutureWatcher>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -60,16 +60,11 @@ struct PendingRead {
 // receiver is gone by then.
 void readOnPool(QObject& receiver, const QList<PendingRead>& reads, std::function<void(const QList<QImage>&)> arrived)
 {
-    auto* watcher = new QFutureWatcher<QList<QImage>>(&receiver);
-    QObject::connect(watcher, &QFutureWatcher<QList<QImage>>::finished, &receiver, [watcher, arrived = std::move(arrived)] {
-        watcher->deleteLater();
-        arrived(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [reads] {
+    runOffMain(&receiver, [reads] {
         return comparison::readComparedImages(int(reads.size()), [&reads](int i) {
             return comparison::withReducedCopy(reads[i].image.isNull() ? readPosterImage(reads[i].path) : reads[i].image);
         });
-    }));
+    }, std::move(arrived));
 }
 
 } // namespace

@@ -1,14 +1,13 @@
 #include "shelf/controller/DeferredImageWrites.h"
 
+#include "foundation/OffMain.h"
 #include "foundation/PirkError.h"
 #include "foundation/Weakly.h"
 #include "foundation/png/PngEncoder.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/store/FilmStore.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent>
 
 namespace vq::shelf {
 
@@ -45,13 +44,11 @@ void DeferredImageWrites::start(const QUuid& id, const QImage& image)
         task->done();
     }
     ++m_encodes;
-    auto* watcher = new QFutureWatcher<std::optional<QByteArray>>(this);
-    connect(watcher, &QFutureWatcher<std::optional<QByteArray>>::finished, this, [this, watcher, id, image] {
-        watcher->deleteLater();
-        --m_encodes;
-        commit(id, image, watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [image]() -> std::optional<QByteArray> { return png::encodePng(image); }));
+    runOffMain(this, [image]() -> std::optional<QByteArray> { return png::encodePng(image); },
+               [this, id, image](const std::optional<QByteArray>& png) {
+                   --m_encodes;
+                   commit(id, image, png);
+               });
 }
 
 void DeferredImageWrites::commit(const QUuid& id, const QImage& image, const std::optional<QByteArray>& png)
