@@ -94,8 +94,8 @@ bool ScreenClearance::clear(const std::function<void()>& hide, std::function<voi
     m_watch = std::move(watch);
     qCDebug(lcCapture) << "waiting for own windows to leave the screen";
     // The watch is this object's own and drops its callback when it goes.
-    m_watch->whenWithdrawn(hidden, kBounds, [this, proceed = std::move(proceed), refused = std::move(refused)](
-                                                platform::WithdrawalOutcome outcome) {
+    m_watch->whenWithdrawn(hidden, kBounds, [this, candidates, ids, proceed = std::move(proceed),
+                                             refused = std::move(refused)](platform::WithdrawalOutcome outcome) {
         // The watch is let go once this call has returned: it is still running it.
         std::shared_ptr<platform::WindowWithdrawal::Watch> finished(m_watch.release());
         QTimer::singleShot(0, QCoreApplication::instance(), [finished] {});
@@ -109,9 +109,16 @@ bool ScreenClearance::clear(const std::function<void()>& hide, std::function<voi
         } else {
             // Only a window manager stuck for the whole safety bound gets here. A picture now
             // would hold the program's own window: none is taken.
-            qCWarning(lcCapture) << "own windows not off the screen after" << qRound(outcome.waitedSeconds * 1000)
-                                 << "ms (" << outcome.framesLeft << "still mapped," << outcome.unpaintedFrames
-                                 << "not repainted); no picture taken";
+            QStringList left;
+            for (quint64 id : std::as_const(outcome.windowsLeft)) {
+                const qsizetype at = ids.indexOf(id);
+                left.append(at >= 0 && candidates[at] ? describe(candidates[at]) : QStringLiteral("window %1").arg(id));
+            }
+            qCWarning(lcCapture).noquote() << "own windows not off the screen after"
+                                           << qRound(outcome.waitedSeconds * 1000) << "ms (" << outcome.framesLeft
+                                           << "still mapped," << outcome.unpaintedFrames
+                                           << "not repainted; left:" << left.join(QStringLiteral(", "))
+                                           << "); no picture taken";
             if (refused) {
                 refused();
             }

@@ -17,6 +17,8 @@ struct WithdrawalOutcome {
     int framesLeft = 0;
     int unpaintedFrames = 0;
     double waitedSeconds = 0;
+    // The program's windows held by the frames still on the screen.
+    QList<quint64> windowsLeft;
 };
 
 // How long a wait may last. A window manager that is slow or stopped a moment can hold a frame on

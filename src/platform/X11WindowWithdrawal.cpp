@@ -225,6 +225,7 @@ private:
         for (const Frame& frame : m_frames) {
             if (frame.mapped) {
                 ++outcome.framesLeft;
+                outcome.windowsLeft += frame.clients;
             } else if (!frameDone(frame)) {
                 ++outcome.unpaintedFrames;
             }
@@ -340,7 +341,8 @@ std::unique_ptr<WindowWithdrawal::Watch> X11WindowWithdrawal::watch(const QList<
         xcb_flush(c);
         return nullptr;
     };
-    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    const xcb_query_tree_cookie_t look = xcb_query_tree(c, root);
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, look, nullptr));
     XcbReply<xcb_get_geometry_reply_t> rootGeometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
     if (!tree || !rootGeometry) {
         return giveUp();
@@ -380,15 +382,31 @@ std::unique_ptr<WindowWithdrawal::Watch> X11WindowWithdrawal::watch(const QList<
         placed.append({child.window, attributes->map_state == XCB_MAP_STATE_VIEWABLE,
                        QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border)});
     }
-    // Events that came with the replies: the new Damage object's first report is not a repaint.
+    // Events read with the replies. Those the server sent once the look had begun (a window
+    // unmapped right after it) may be missing from it, and no notifier announces them again:
+    // they are handed to the new watch too, in order, once it exists. An event carries the
+    // sequence of this connection's last request the server had read when it was sent. The new
+    // Damage object's first report is not a repaint.
+    std::vector<XcbEvent> before;
+    std::vector<XcbEvent> held;
     while (xcb_generic_event_t* queued = xcb_poll_for_queued_event(c)) {
         XcbEvent event(queued);
         const bool initialDamage = damage && (event->response_type & 0x7f) == m_damageNotify
             && reinterpret_cast<const xcb_damage_notify_event_t*>(event.get())->damage == damage;
-        if (!initialDamage) {
+        if (initialDamage) {
+            continue;
+        }
+        const bool afterLook = uint16_t(event->sequence - uint16_t(look.sequence)) < 0x8000;
+        (afterLook ? held : before).push_back(std::move(event));
+    }
+    for (const XcbEvent& event : before) {
+        dispatch(event.get());
+    }
+    const auto handOn = [this, &held] {
+        for (const XcbEvent& event : held) {
             dispatch(event.get());
         }
-    }
+    };
 
     const bool compositor = service<Compositing>().running();
     const QRect screen(0, 0, rootGeometry->width, rootGeometry->height);
@@ -415,11 +433,13 @@ std::unique_ptr<WindowWithdrawal::Watch> X11WindowWithdrawal::watch(const QList<
         frames.append(frame);
     }
     if (frames.isEmpty()) {
+        handOn();
         return giveUp();
     }
     xcb_flush(c);
     auto watch = std::make_unique<X11Watch>(*this, damage, std::move(frames), compositor);
     m_watches.append(watch.get());
+    handOn();
     return watch;
 }
 

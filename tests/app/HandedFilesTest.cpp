@@ -10,12 +10,28 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vq {
 namespace {
+
+// A temporary folder removed by the bytes of its entries' names: QTemporaryDir cannot name those
+// that are not UTF-8, and would leave them behind.
+class RawTempDir {
+public:
+    ~RawTempDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(m_dir.path()).toStdString(), ignored);
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 QByteArray readAll(const QString& path)
 {
@@ -29,7 +45,7 @@ QByteArray readAll(const QString& path)
 TEST(HandedFiles, ANameThatIsNotUtf8IsReachedThroughAStagedName)
 {
     test::TempHome home;
-    QTemporaryDir dir;
+    RawTempDir dir;
     const QByteArray raw = QFile::encodeName(dir.path()) + "/shot-\xff\xfe.png";
     const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(fd, 0);
@@ -71,7 +87,7 @@ void writeRaw(const QByteArray& path, const QByteArray& bytes)
 TEST(HandedFiles, FilesInFoldersWhoseNamesAreNotUtf8AreReached)
 {
     test::TempHome home;
-    QTemporaryDir dir;
+    RawTempDir dir;
     const QByteArray odd = QFile::encodeName(dir.path()) + "/folder-\xff";
     ASSERT_EQ(::mkdir(odd.constData(), 0700), 0);
     writeRaw(odd + "/shot.png", "plain name");

@@ -371,8 +371,8 @@ TEST_F(Capture, WindowManagerHoldingOwnWindowsPastTheBoundRefusesThePicture)
     // Frames unmapped but no repaint seen: the screen is right as it is. A frame still mapped
     // would be in the picture.
     const Case cases[] = {
-        {"gone, no repaint seen", {false, 0, 1, 0.15}, true},
-        {"frame still mapped", {false, 1, 1, 2.0}, false},
+        {"gone, no repaint seen", {false, 0, 1, 0.15, {}}, true},
+        {"frame still mapped", {false, 1, 1, 2.0, {}}, false},
     };
     for (const Case& c : cases) {
         const qsizetype requests = capture->contentRequests();

@@ -257,7 +257,7 @@ TEST_F(TimedCaptureFlow, FrameHeldOnTheScreenAtZeroEndsTheCaptureWithoutAPicture
     startCountdown(3, TimedCaptureMode::full);
     advance(3.2);
     ASSERT_EQ(withdrawal->pendingCount(), 1);
-    withdrawal->finish({false, 1, 1, 2.0});
+    withdrawal->finish({false, 1, 1, 2.0, {}});
     advance(0.01);
     EXPECT_TRUE(capture->requests().isEmpty());
     EXPECT_TRUE(editor.opened.isEmpty());
