@@ -17,7 +17,9 @@ namespace vq {
 
 namespace {
 
-constexpr double kSpinInterval = 1.0 / 20.0;
+// 4.8 degrees a step, a fifth of a colour band: the turn reads as smooth. The island's frames come
+// 15 or 30 times a second on the same ticker, so every step shares a wake-up with one of them.
+constexpr double kSpinInterval = 1.0 / 15.0;
 
 bool borderShownIn(const RegionRecorder& recorder)
 {
@@ -112,7 +114,6 @@ void RecordingBorderWindow::spin(bool on)
     }
     m_spinStartedAt = platform::service<platform::Clock>().uptime();
     QPointer<RecordingFrameView> view = m_view;
-    // On the shared ticker: the steps that fall with the island's frames share their wake-up.
     m_spin = platform::FrameTicker::shared().subscribe(kSpinInterval, [this, view] {
         if (!view) {
             return;
