@@ -113,9 +113,11 @@ wait_for "vorquell.shelf stored " "$runs"
 "$press" ctrl+alt+r >/dev/null
 wait_for "overlay has the keyboard and the pointer"
 wait_for "overlay entry fade done"
-xdotool mousemove 321 181 mousedown 1 mousemove 600 400 mousemove 1601 901
+# Ctrl keeps the ends where the pointer is: the area's ends otherwise snap onto edges the frozen
+# picture shows within a few pixels, and the moving pattern's square can stand there.
+xdotool mousemove 321 181 keydown ctrl mousedown 1 mousemove 600 400 mousemove 1601 901
 wait_for "overlay painted 1280x720 px"
-xdotool mouseup 1
+xdotool mouseup 1 keyup ctrl
 "$press" Return >/dev/null
 wait_for "recording set up: area"
 wait_for "recording set-up keys armed" $((runs + 1))

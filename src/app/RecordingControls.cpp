@@ -28,6 +28,7 @@
 #include "platform/TemporaryFolder.h"
 #include "recording/RecordingCleanup.h"
 #include "recording/RegionRecorder.h"
+#include "recording/media/MediaLibraries.h"
 #include "recording/ui/RecordingBorderWindow.h"
 
 #include <QCoreApplication>
@@ -165,6 +166,7 @@ void RecordingControls::toggleRegionRecording()
         return;
     }
     m_app.menu().close();
+    loadMediaLibrariesInBackground();
     wiring->controller().startCapture(vq::CaptureMode::recordRegion);
     qCInfo(lcApp) << "recording: area selection opened";
 }
@@ -184,6 +186,7 @@ void RecordingControls::toggleFullScreenRecording()
         return;
     }
     controller.beginOperation(false);
+    loadMediaLibrariesInBackground();
     const platform::ScreenRef screen = screenUnderPointer();
     if (!screen) {
         controller.endCaptureOperation();

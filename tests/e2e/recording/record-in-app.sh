@@ -122,11 +122,12 @@ xdotool key ctrl+alt+r
 wait_for "selection overlay shown"
 wait_for "overlay has the keyboard and the pointer"
 wait_for "overlay entry fade done"
-xdotool mousemove 401 301 mousedown 1
+# Ctrl keeps the ends where the pointer is, off the edges the changing window may show nearby.
+xdotool mousemove 401 301 keydown ctrl mousedown 1
 xdotool mousemove 600 400
 xdotool mousemove 1041 661
 wait_for "overlay painted 640x360 px"
-xdotool mouseup 1
+xdotool mouseup 1 keyup ctrl
 # Return confirms the area; the set-up shows, and the next Return begins.
 xdotool key Return
 wait_for "recording set up: area"
