@@ -22,8 +22,6 @@
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/PosterFile.h"
 
-#include <QThreadPool>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <memory>

@@ -17,7 +17,7 @@ namespace vq {
 
 namespace {
 
-// 4.8 degrees a step, a fifth of a colour band: the turn reads as smooth. The island's frames come
+// 4.8 degrees a step, an eighth of a colour band: the turn reads as smooth. The island's frames come
 // 15 or 30 times a second on the same ticker, so every step shares a wake-up with one of them.
 constexpr double kSpinInterval = 1.0 / 15.0;
 
