@@ -12,6 +12,7 @@
 #include "foundation/SaveFolders.h"
 #include "platform/FilePreferences.h"
 #include "recording/RecordingQuality.h"
+#include "shelf/controller/ShelfCaptureButton.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "skin/toolbar/StitchBackgroundColor.h"
 #include "support/SupportSettings.h"
@@ -174,7 +175,7 @@ TEST(StoredPreferences, AnEarlierVersionsFileReadsThroughTheOwnersTables)
     EXPECT_FALSE(readSetting(now, shelf::ShelfSettings::breezeEnabled));
     EXPECT_TRUE(readSetting(now, shelf::ShelfSettings::paused));
     EXPECT_FALSE(readSetting(now, shelf::ShelfSettings::enabled));
-    EXPECT_EQ(readSetting(now, shelf::ShelfSettings::captureMode), 2);
+    EXPECT_EQ(shelf::ShelfCaptureButton::storedMode(now, true), shelf::ShelfCaptureMode::record);
     EXPECT_EQ(readSetting(now, shelf::ShelfSettings::lastMultiAction), "stitchHorizontal");
     EXPECT_TRUE(readSetting(now, ShellSettings::airDropIntake));
     EXPECT_TRUE(airDropKeepsInFinder(now));

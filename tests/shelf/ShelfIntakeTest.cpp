@@ -614,18 +614,18 @@ TEST_F(ShelfIntake, ChoosingAModeStoresItAndAPickerFollowsIt)
 
     Q_EMIT v.captureOptionButtons()[1]->triggered();  // record
     EXPECT_FALSE(v.capturePickerOpen());
-    EXPECT_EQ(m_preferences.integerValue(ShelfSettings::captureMode.key, 0), 2);
+    EXPECT_EQ(m_preferences.stringValue(ShelfSettings::captureMode.key), QStringLiteral("record"));
     EXPECT_EQ(v.captureButton()->symbol(), QStringLiteral("record.circle"));
     EXPECT_EQ(status(), QStringLiteral("已切换为选区录屏"));
 
     // Without region recording a chosen record is region, and the cycle alternates two modes.
     c.captureButton().setSupportsRegionRecording(false);
     c.captureButton().selectMode(ShelfCaptureMode::record);
-    EXPECT_EQ(m_preferences.integerValue(ShelfSettings::captureMode.key, 0), 0);
+    EXPECT_EQ(m_preferences.stringValue(ShelfSettings::captureMode.key), QStringLiteral("region"));
     EXPECT_EQ(status(), QStringLiteral("已切换为框选截图"));
     c.captureButton().cycleMode();
     c.captureButton().cycleMode();
-    EXPECT_EQ(m_preferences.integerValue(ShelfSettings::captureMode.key, 1), 0);
+    EXPECT_EQ(m_preferences.stringValue(ShelfSettings::captureMode.key), QStringLiteral("region"));
 }
 
 TEST(PickerSpring, OvershootsOnceAndSettlesWithinHalfASecond)
@@ -696,13 +696,13 @@ TEST_F(ShelfIntake, ThePickersOptionsSpringOutOfTheCaptureButtonOneAfterTheOther
 
 TEST_F(ShelfIntake, ACaptureClickCollapsesStoresTheModeAndAsksForIt)
 {
-    m_preferences.setValue(ShelfSettings::captureMode.key, qlonglong(2));
+    m_preferences.setValue(ShelfSettings::captureMode.key, QStringLiteral("record"));
     FilmShelfController& c = open();
     c.captureButton().setSupportsRegionRecording(false);
     c.reveal(10);
     c.captureButton().captureWithCurrentMode();  // nobody listening: still collapses and stores
     EXPECT_FALSE(c.isRevealed());
-    EXPECT_EQ(m_preferences.integerValue(ShelfSettings::captureMode.key, 2), 0);
+    EXPECT_EQ(m_preferences.stringValue(ShelfSettings::captureMode.key), QStringLiteral("region"));
     int regions = 0;
     int longShots = 0;
     QObject::connect(&c, &FilmShelfController::regionShotRequested, [&] { ++regions; });

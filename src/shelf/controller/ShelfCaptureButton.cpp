@@ -17,19 +17,18 @@ ShelfCaptureButton::ShelfCaptureButton(FilmShelfController& shelf, FilmShelfView
 
 ShelfCaptureMode ShelfCaptureButton::mode() const
 {
-    const qlonglong raw = m_preferences.integerValue(ShelfSettings::captureMode.key, 0);
-    if (raw == 1) {
-        return ShelfCaptureMode::longShot;
-    }
-    if (raw == 2 && m_supportsRegionRecording) {
-        return ShelfCaptureMode::record;
-    }
-    return ShelfCaptureMode::region;
+    return storedMode(m_preferences, m_supportsRegionRecording);
+}
+
+ShelfCaptureMode ShelfCaptureButton::storedMode(const platform::Preferences& preferences, bool supportsRegionRecording)
+{
+    return effectiveCaptureMode(supportsRegionRecording,
+                                captureModeFromStored(preferences.value(ShelfSettings::captureMode.key)));
 }
 
 void ShelfCaptureButton::storeMode(ShelfCaptureMode mode)
 {
-    platform::writeSetting(m_preferences, ShelfSettings::captureMode, qlonglong(mode));
+    platform::writeSetting(m_preferences, ShelfSettings::captureMode, captureModeName(mode));
 }
 
 void ShelfCaptureButton::captureWithCurrentMode()

@@ -16,6 +16,8 @@ public:
 
     // The stored mode, as far as it counts here (else region).
     ShelfCaptureMode mode() const;
+    // The mode the preferences hold, as this or an earlier build stored it.
+    static ShelfCaptureMode storedMode(const platform::Preferences& preferences, bool supportsRegionRecording);
     // Collapses the shelf and asks the shell for a capture in the mode.
     void captureWithCurrentMode();
     void openPicker();

@@ -60,21 +60,6 @@ QPointF viewPoint(ShelfWindow& window, QPointF p)
     return {p.x() - frame.left(), frame.top() + frame.height() - p.y()};
 }
 
-// The open capture-mode picker: the capture button and its option buttons.
-QRectF capturePickerArea(const FilmShelfView& view)
-{
-    QRectF area;
-    if (view.captureButton()) {
-        area = QRectF(view.captureButton()->geometry());
-    }
-    for (const ShelfActionButton* button : view.captureOptionButtons()) {
-        if (button && button->isVisible()) {
-            area = area.united(QRectF(button->geometry()));
-        }
-    }
-    return area;
-}
-
 } // namespace
 
 ShelfPointerTick::ShelfPointerTick(FilmShelfController& controller, ShelfRevealState& revealState)
@@ -193,7 +178,7 @@ void ShelfPointerTick::handleMouseDown()
     const QPointF p = platform::service<platform::Pointer>().state().location;
     ShelfWindow& window = c.window();
     if (c.view().capturePickerOpen()) {
-        const bool inside = window.isVisible() && capturePickerArea(c.view()).contains(viewPoint(window, p));
+        const bool inside = window.isVisible() && c.view().capturePickerRect().contains(viewPoint(window, p));
         if (!inside) {
             c.view().setCapturePickerOpen(false);
         }

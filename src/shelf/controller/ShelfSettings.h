@@ -18,8 +18,10 @@ struct ShelfSettings {
     static inline const platform::Setting<bool> breezeEnabled{QStringLiteral("vorQuell.shelfBreezeEnabled"), true};
     // A multi-action's name (multiActionFromName); stitch vertically when absent or unknown.
     static inline const platform::Setting<QString> lastMultiAction{QStringLiteral("vorQuell.lastMultiAction"), QString()};
-    // 0 region, 1 long shot, 2 record.
-    static inline const platform::Setting<qlonglong> captureMode{QStringLiteral("vorQuell.shelfCaptureMode"), 0, 0, 2};
+    // The capture button's mode by its word (captureModeName); builds before the words stored
+    // 0, 1 or 2, still read (captureModeFromStored).
+    static inline const platform::Setting<QString> captureMode{QStringLiteral("vorQuell.shelfCaptureMode"),
+                                                               QStringLiteral("region")};
     // The handle's gesture hints: one dictionary from gesture key to count; each count from 0 to 3.
     static inline const platform::Setting<int> handleHintUsage{QStringLiteral("vorQuell.handleHintUsage.v1"), 0, 0, 3};
     // Written by earlier versions; only removed when the defaults are restored.

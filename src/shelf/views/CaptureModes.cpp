@@ -16,6 +16,47 @@ QList<ShelfCaptureMode> allModes(bool supportsRegionRecording)
 
 } // namespace
 
+QString captureModeName(ShelfCaptureMode mode)
+{
+    switch (mode) {
+    case ShelfCaptureMode::longShot: return QStringLiteral("long");
+    case ShelfCaptureMode::record: return QStringLiteral("record");
+    case ShelfCaptureMode::region: break;
+    }
+    return QStringLiteral("region");
+}
+
+std::optional<ShelfCaptureMode> captureModeFromName(const QString& name)
+{
+    for (const ShelfCaptureMode mode : {ShelfCaptureMode::region, ShelfCaptureMode::longShot, ShelfCaptureMode::record}) {
+        if (name == captureModeName(mode)) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
+ShelfCaptureMode captureModeFromStored(const std::optional<QVariant>& stored)
+{
+    if (!stored) {
+        return ShelfCaptureMode::region;
+    }
+    if (stored->metaType().id() == QMetaType::QString) {
+        return captureModeFromName(stored->toString()).value_or(ShelfCaptureMode::region);
+    }
+    const int type = stored->metaType().id();
+    if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double) {
+        const double number = stored->toDouble();
+        if (number == 1) {
+            return ShelfCaptureMode::longShot;
+        }
+        if (number == 2) {
+            return ShelfCaptureMode::record;
+        }
+    }
+    return ShelfCaptureMode::region;
+}
+
 ShelfCaptureMode effectiveCaptureMode(bool supportsRegionRecording, ShelfCaptureMode mode)
 {
     return mode == ShelfCaptureMode::record && !supportsRegionRecording ? ShelfCaptureMode::region : mode;

@@ -4,11 +4,20 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
+
+#include <optional>
 
 namespace vq::shelf {
 
 // What each capture-button mode shows and says. Without region recording a record mode counts
 // as region everywhere.
+// The stored words: "region", "long", "record"; any other word is none.
+QString captureModeName(ShelfCaptureMode mode);
+std::optional<ShelfCaptureMode> captureModeFromName(const QString& name);
+// A stored value as this or an earlier build wrote it: a word, or the number 0, 1 or 2 of
+// builds before the words. Anything else is region.
+ShelfCaptureMode captureModeFromStored(const std::optional<QVariant>& stored);
 ShelfCaptureMode effectiveCaptureMode(bool supportsRegionRecording, ShelfCaptureMode mode);
 QString captureModeSymbol(ShelfCaptureMode mode);
 QString captureModeTitle(ShelfCaptureMode mode);

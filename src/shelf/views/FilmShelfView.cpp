@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Compositing.h"
 #include "platform/Services.h"
+#include "shelf/ShelfLog.h"
 #include "shelf/views/CaptureModes.h"
 #include "shelf/views/CardDrawing.h"
 #include "shelf/views/ShelfDropGlass.h"
@@ -104,6 +105,10 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
             Q_EMIT captureModeToggleRequested();
         }
     });
+    connect(m_longShot, &ShelfActionButton::longPressDragMoved, this,
+            [this](QPointF p) { trackCapturePickerDrag(mapFrom(window(), p)); });
+    connect(m_longShot, &ShelfActionButton::longPressDragEnded, this,
+            [this](QPointF p) { finishCapturePickerDrag(mapFrom(window(), p)); });
     const QString scrollTitle = localized(QStringLiteral("滚动长截图"));
     const QString recordTitle = localized(QStringLiteral("选区录屏"));
     m_captureOptionButtons[0] = new ShelfActionButton(QStringLiteral("scroll"), scrollTitle, scrollTitle, this);
@@ -202,6 +207,9 @@ void FilmShelfView::setCapturePickerOpen(bool open)
             button->update();
         }
         m_capturePickerOpen = !m_captureOptionModes.isEmpty();
+        if (m_capturePickerOpen && !wasOpen) {
+            qCInfo(lcShelf) << "capture picker open";
+        }
     } else if (!open && m_capturePickerOpen) {
         m_capturePickerOpen = false;
         m_captureOptionModes.clear();
@@ -224,6 +232,96 @@ void FilmShelfView::setCapturePickerOpen(bool open)
         layoutShelf();
         startPickerEntrance();
     }
+}
+
+QList<ShelfActionButton*> FilmShelfView::visibleCaptureOptionButtons() const
+{
+    QList<ShelfActionButton*> shown;
+    if (!m_capturePickerOpen || m_collapsed) {
+        return shown;
+    }
+    for (qsizetype i = 0; i < std::min<qsizetype>(m_captureOptionModes.size(), 2); ++i) {
+        if (!m_captureOptionButtons[i]->isHidden()) {
+            shown.append(m_captureOptionButtons[i]);
+        }
+    }
+    return shown;
+}
+
+QRectF FilmShelfView::capturePickerRect() const
+{
+    if (!m_capturePickerOpen || m_collapsed) {
+        return {};
+    }
+    QRectF area(m_longShot->geometry());
+    for (const ShelfActionButton* button : visibleCaptureOptionButtons()) {
+        area = area.united(QRectF(button->geometry()));
+    }
+    return area.adjusted(-4, -4, 4, 4);
+}
+
+namespace {
+
+// An option takes the pointer a little beyond its disc: 3 points aside, 4 above and below.
+bool optionContains(const ShelfActionButton& option, QPointF p)
+{
+    return QRectF(option.geometry()).adjusted(-3, -4, 3, 4).contains(p);
+}
+
+} // namespace
+
+void FilmShelfView::trackCapturePickerDrag(QPointF p)
+{
+    if (!m_capturePickerOpen || m_collapsed) {
+        return;
+    }
+    ShelfActionButton* hovered = nullptr;
+    for (ShelfActionButton* option : visibleCaptureOptionButtons()) {
+        if (!hovered && optionContains(*option, p)) {
+            hovered = option;
+        }
+    }
+    for (ShelfActionButton* option : visibleCaptureOptionButtons()) {
+        if (option->hot() != (option == hovered)) {
+            option->setHot(option == hovered);
+            option->update();
+        }
+    }
+    if (hovered) {
+        showActionHint(hovered->title(), hovered->geometry());
+    } else if (QRectF(m_longShot->geometry()).adjusted(-4, -4, 4, 4).contains(p)) {
+        showActionHint(m_longShot->title(), m_longShot->geometry());
+    } else {
+        m_actionHint->hide();
+    }
+}
+
+void FilmShelfView::finishCapturePickerDrag(QPointF p)
+{
+    if (!m_capturePickerOpen || m_collapsed) {
+        return;
+    }
+    const QList<ShelfActionButton*> shown = visibleCaptureOptionButtons();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (optionContains(*shown[i], p)) {
+            const ShelfCaptureMode mode = m_captureOptionModes[i];
+            dismissActionHint();
+            qCInfo(lcShelf).noquote() << "capture picker chose" << captureModeName(mode);
+            Q_EMIT captureModeSelected(mode);
+            return;
+        }
+    }
+    if (QRectF(m_longShot->geometry()).adjusted(-8, -8, 8, 8).contains(p)) {
+        for (ShelfActionButton* option : m_captureOptionButtons) {
+            if (option->hot()) {
+                option->setHot(false);
+                option->update();
+            }
+        }
+        m_actionHint->hide();
+        return;
+    }
+    setCapturePickerOpen(false);
 }
 
 namespace {

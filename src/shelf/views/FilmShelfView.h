@@ -157,6 +157,16 @@ public:
     void setAcceptingDrop(bool accepting) { m_dropTarget.setAcceptingDrop(accepting); }
     void setDropTargeted(bool targeted) { m_dropTarget.setDropTargeted(targeted); }
     void setCapturePickerOpen(bool open);
+    // The open picker's options that show, in order (none while it is closed or collapsed).
+    QList<ShelfActionButton*> visibleCaptureOptionButtons() const;
+    // The capture button and its shown options grown by 4 points: a press outside closes the
+    // picker. Empty while it is closed.
+    QRectF capturePickerRect() const;
+    // The capture button's hold goes on as a drag (view coordinates): the option under the
+    // pointer lights up and names itself; the release over an option chooses it, over the
+    // capture button keeps the picker open, anywhere else closes it.
+    void trackCapturePickerDrag(QPointF p);
+    void finishCapturePickerDrag(QPointF p);
     // The options springing out of the capture button as the picker opens (not under reduced
     // motion); each later option starts 25 ms after the one before.
     bool pickerEntranceRunning() const { return m_pickerEntrance.isPending(); }

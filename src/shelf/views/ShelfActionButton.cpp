@@ -2,10 +2,13 @@
 
 #include "foundation/Weakly.h"
 #include "platform/Clock.h"
+#include "platform/Pointer.h"
 #include "platform/Services.h"
+#include "shelf/ShelfLog.h"
 #include "shelf/views/RoundActionButton.h"
 #include "skin/Motion.h"
 
+#include <QMetaMethod>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -194,8 +197,9 @@ void ShelfActionButton::stopPulse()
 void ShelfActionButton::hideEvent(QHideEvent* event)
 {
     FlippedView::hideEvent(event);
-    // A hidden button keeps no animation running.
+    // A hidden button keeps no animation running, nor a press.
     stopPulse();
+    cancelHold();
     overhangChanged();
 }
 
@@ -205,20 +209,120 @@ void ShelfActionButton::showEvent(QShowEvent* event)
     overhangChanged();
 }
 
+bool ShelfActionButton::hearsLongPress() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&ShelfActionButton::longPressed));
+}
+
+void ShelfActionButton::cancelHold()
+{
+    m_holdWork.cancel();
+    m_pressHold.cancel();
+    m_pressOrigin.reset();
+    m_held = false;
+    m_pressed = false;
+}
+
+bool ShelfActionButton::performLongPress()
+{
+    if (!isEnabled() || !hearsLongPress()) {
+        return false;
+    }
+    Q_EMIT longPressed();
+    return true;
+}
+
 void ShelfActionButton::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
     event->accept();
+    if (!isEnabled()) {
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        if (m_allowsRightClickForLongPress && hearsLongPress()) {
+            cancelHold();
+            update();
+            Q_EMIT longPressed();
+        }
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    cancelHold();
+    m_pressOrigin = event->position();
+    m_pressed = true;
     update();
+    if (hearsLongPress()) {
+        m_pressHold.press(event->timestamp());
+        m_holdWork.after(kHoldDelay, weakly(*this, [](ShelfActionButton& button) {
+            button.m_holdWork.done();
+            button.holdTimeReached();
+        }));
+    }
+}
+
+void ShelfActionButton::holdTimeReached()
+{
+    // A release the desktop has already seen, still on its way here, decides instead.
+    if (m_pressHold.holdTimeReached(platform::service<platform::Pointer>().state())) {
+        hold();
+    }
+}
+
+void ShelfActionButton::hold()
+{
+    if (!m_pressOrigin || !isEnabled() || !m_pressed) {
+        return;
+    }
+    m_held = true;
+    m_pressed = false;
+    update();
+    qCDebug(lcShelf) << "round button held" << objectName();
+    Q_EMIT longPressed();
+}
+
+void ShelfActionButton::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_pressOrigin || !(event->buttons() & Qt::LeftButton)) {
+        return;
+    }
+    if (m_held) {
+        Q_EMIT longPressDragMoved(mapTo(window(), event->position()));
+        return;
+    }
+    const bool inside = rect().contains(event->position().toPoint());
+    if (inside != m_pressed) {
+        m_pressed = inside;
+        update();
+    }
+    if (!inside) {
+        // Coming back inside highlights again, but the press is a click from now on.
+        m_holdWork.cancel();
+        m_pressHold.cancel();
+    }
 }
 
 void ShelfActionButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
     event->accept();
+    if (event->button() != Qt::LeftButton || !m_pressOrigin) {
+        return;
+    }
+    m_holdWork.cancel();
+    // The events' own times decide: a release at least the hold time after its press completes
+    // the hold even when the main thread ran the timer late or not yet.
+    if (!m_held && m_pressed && m_pressHold.releaseCompletesHold(event->timestamp())) {
+        hold();
+    }
+    const bool wasHeld = m_held;
+    const bool inside = isEnabled() && !wasHeld && rect().contains(event->position().toPoint());
+    cancelHold();
     update();
-    if (click) {
+    if (wasHeld) {
+        Q_EMIT longPressDragEnded(mapTo(window(), event->position()));
+    } else if (inside) {
         Q_EMIT triggered();
     }
 }

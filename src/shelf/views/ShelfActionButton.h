@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/ClockTask.h"
 #include "shelf/views/EffectsLayer.h"
+#include "shelf/views/PressHold.h"
 #include "shelf/views/RoundActionButton.h"
 #include "skin/FlippedView.h"
 
@@ -75,6 +77,16 @@ public:
     void stopPulse();
     bool pulseRunning() const { return m_pulseTask != 0; }
 
+    // A press held this long, with longPressed heard, is a hold rather than a click.
+    static constexpr double kHoldDelay = 0.38;
+    // Drops a press under way: no hold comes of it and its release clicks nothing.
+    void cancelHold();
+    bool holdPending() const { return m_holdWork.isPending(); }
+    bool held() const { return m_held; }
+    // The long press asked for without the mouse (the accessibility action): false when the
+    // button is disabled or nobody hears it.
+    bool performLongPress();
+
     RoundButtonLook look() const;
     QRectF overhangRect() const override;
     void paintOverhang(QPainter& painter) const override;
@@ -82,11 +94,16 @@ public:
 Q_SIGNALS:
     // A left click released inside the button.
     void triggered();
+    // The hold (or, where allowed, a right click). Unheard, a press is only ever a click.
     void longPressed();
+    // After a hold, the pointer moving and the button going up, in window coordinates.
+    void longPressDragMoved(QPointF windowPoint);
+    void longPressDragEnded(QPointF windowPoint);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -94,7 +111,7 @@ protected:
 private:
     RoundButtonState m_round;
     bool m_manageEchoActive = false;
-    bool m_allowsRightClickForLongPress = true;
+    bool m_allowsRightClickForLongPress = false;
     std::optional<QString> m_customHelp;
     void paintButton(QPainter& painter) const;
 
@@ -103,7 +120,14 @@ private:
     QString m_help;
     double m_fxScale = 1.0;
     EntrancePose m_entrance;
-    bool m_pressed = false;
+    bool m_pressed = false;  // drawn highlighted
+    bool hearsLongPress() const;
+    void holdTimeReached();
+    void hold();
+    std::optional<QPointF> m_pressOrigin;
+    bool m_held = false;
+    PressHold m_pressHold{kHoldDelay};
+    platform::ClockTask m_holdWork;
     double m_pulseAlpha = 0;
     double m_pulseStart = 0;
     quint64 m_pulseTask = 0;

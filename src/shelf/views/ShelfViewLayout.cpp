@@ -148,7 +148,14 @@ void ShelfViewLayout::layoutStatusPill()
     const double w = m_view.statusPill()->preferredWidth(std::max(W - margin, 120.0));
     const double top = m_view.fusedHeaderOffset() + kRowTop;
     const double y = m_view.cards().isEmpty() ? roundAway(top + std::max(H - top - pillHeight, 0.0) / 2) : H - bottomInset;
-    m_view.statusPill()->setGeometry(pixelRect(QRectF(roundAway(W / 2 - w / 2), y, w, pillHeight)));
+    const QRect frame = pixelRect(QRectF(roundAway(W / 2 - w / 2), y, w, pillHeight));
+    if (frame != m_view.statusPill()->geometry()) {
+        // Where the pill lies in the panel, for the end-to-end tests that click its undo chip.
+        qCDebug(lcShelf).noquote() << QStringLiteral("shelf layout pill %1,%2,%3,%4 undo %5")
+                                          .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                          .arg(undo ? 1 : 0);
+    }
+    m_view.statusPill()->setGeometry(frame);
     m_view.statusPill()->update();
 }
 
@@ -294,6 +301,13 @@ void ShelfViewLayout::logSelectionLayout() const
     qCDebug(lcShelf).noquote() << "shelf layout cards" << cards.join(u' ') << "stitch" << stitch;
     qCDebug(lcShelf).noquote() << "shelf layout compare" << compare;
     qCDebug(lcShelf).noquote() << "shelf layout manage" << (m_view.manageButton()->isHidden() ? QStringLiteral("none") : text(QRectF(m_view.manageButton()->geometry())));
+    QStringList options;
+    for (const ShelfActionButton* option : m_view.captureOptionButtons()) {
+        options << (option->isHidden() ? QStringLiteral("none") : text(QRectF(option->geometry())));
+    }
+    qCDebug(lcShelf).noquote() << "shelf layout capture"
+                               << (m_view.captureButton()->isHidden() ? QStringLiteral("none") : text(QRectF(m_view.captureButton()->geometry())))
+                               << "options" << options.join(u' ');
 }
 
 } // namespace vq::shelf
