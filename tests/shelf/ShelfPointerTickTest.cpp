@@ -3,6 +3,7 @@
 #include "shelf/controller/StackDrag.h"
 #include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/ShelfPointerGeometry.h"
+#include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfPointerTick.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/views/FilmShelfView.h"
@@ -13,7 +14,14 @@
 #include "shelf/import/ShelfImageSource.h"
 #include "shelf/views/FilmCard.h"
 
+#include "platform/FakeHotKeys.h"
+#include "platform/KeyCodes.h"
+#include "shelf/controller/ShelfSelection.h"
+#include "shelf/views/ShelfActionButton.h"
+#include "shelf/views/ShelfStatusView.h"
+
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
@@ -418,6 +426,79 @@ TEST_F(PointerTick, TheCardUnderThePointerIsHoveredAsSoonAsAGestureEnds)
     EXPECT_FALSE(other->hot()) << "no hover while a card is pressed";
     m_controller->setCardInteraction(pressed->record().id, false);
     EXPECT_TRUE(other->hot());
+}
+
+// The last card discarded: the shelf closes up to its empty size once the pointer is off it, but
+// keeps the pill and its undo chip for the discard status's 5.5 s instead of folding away for
+// the island's empty state at once; then it folds, reported once.
+TEST_F(PointerTick, TheLastCardsUndoChipStaysForTheDiscardStatus)
+{
+    const auto click = [](QWidget& target) {
+        const QPointF at = QRectF(target.rect()).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, target.mapTo(target.window(), at), target.mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&target, &event);
+        }
+    };
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "the chip clicked" : "left alone");
+        storeImages(1);
+        open();
+        int emptyReports = 0;
+        QObject::connect(m_controller.get(), &FilmShelfController::emptyShelfRevealed,
+                         [&emptyReports](const platform::ScreenRef&, bool) { ++emptyReports; });
+        m_pointer->moveTo({720, 900});
+        m_clock->advance(0.4);
+        ASSERT_TRUE(revealed());
+        click(*m_controller->view().cards()[0]->removeButton());
+        ASSERT_TRUE(m_controller->store().records().isEmpty());
+        m_pointer->moveTo({720, 300});  // off the shelf: it closes up
+        m_clock->advance(1.5);
+        EXPECT_FALSE(m_controller->removalCompaction().frame()) << "closed up";
+        EXPECT_TRUE(revealed());
+        EXPECT_TRUE(m_controller->view().statusPill()->offersUndo());
+        EXPECT_EQ(emptyReports, 0);
+        if (undo) {
+            click(*m_controller->view().statusPill());
+            EXPECT_EQ(m_controller->store().records().size(), 1);
+        } else {
+            m_clock->advance(4.5);
+            EXPECT_FALSE(revealed());
+            EXPECT_EQ(emptyReports, 1);
+        }
+        m_controller.reset();
+    }
+}
+
+// A hold on a card starts select mode; Escape ends it with the pointer far from the shelf, and
+// the key goes back to the other programs.
+TEST_F(PointerTick, EscapeEndsSelectModeWhereverThePointerIs)
+{
+    storeImages(2);
+    open();
+    auto grab = std::make_shared<platform::FakeHotKeys>();
+    m_controller->window().setEscapeGrabConnection([grab] { return grab; });
+    m_pointer->moveTo({720, 900});
+    m_clock->advance(0.4);
+    ASSERT_TRUE(revealed());
+    FilmCard& card = *m_controller->view().cards()[0];
+    const QPointF at = QRectF(card.rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&card, &press);
+    m_clock->advance(0.45);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&card, &release);
+    ASSERT_TRUE(m_controller->selection().isActive());
+    EXPECT_TRUE(m_controller->window().escapeGrabbed());
+
+    m_pointer->moveTo({100, 200});  // far below the shelf, which select mode keeps revealed
+    m_clock->advance(1.0);
+    ASSERT_TRUE(revealed());
+    grab->press(platform::kEscapeKeyCode, 0);
+    EXPECT_FALSE(m_controller->selection().isActive());
+    EXPECT_FALSE(m_controller->window().escapeGrabbed());
+    EXPECT_TRUE(revealed()) << "the first Escape only leaves select mode";
 }
 
 } // namespace

@@ -84,6 +84,45 @@ TEST(ShelfWindow, GrabsEscapeWhileThePointerIsOverIt)
     EXPECT_EQ(grab->unregisterCount(), 3);
 }
 
+// Select mode holds Escape wherever the pointer is; its end gives the key back, unless the
+// pointer is over the panel.
+TEST(ShelfWindow, HoldsEscapeForAsLongAsAskedWhereverThePointerIs)
+{
+    auto grab = std::make_shared<platform::FakeHotKeys>();
+    ShelfWindow window;
+    window.setEscapeGrabConnection([grab] { return grab; });
+    int escapes = 0;
+    QObject::connect(&window, &ShelfWindow::escapePressed, [&] { ++escapes; });
+    window.show();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QEvent leave(QEvent::Leave);
+
+    window.setHoldsEscape(true);
+    ASSERT_TRUE(window.escapeGrabbed());
+    QCoreApplication::sendEvent(&window, &enter);
+    QCoreApplication::sendEvent(&window, &leave);
+    EXPECT_TRUE(window.escapeGrabbed()) << "the pointer left: still held";
+    grab->press(platform::kEscapeKeyCode, 0);
+    EXPECT_EQ(escapes, 1);
+    window.hide();
+    EXPECT_FALSE(window.escapeGrabbed()) << "a hidden shelf takes no key";
+    window.show();
+    EXPECT_TRUE(window.escapeGrabbed()) << "shown again while the hold lasts";
+    window.setIgnoresMouseEvents(true);
+    EXPECT_FALSE(window.escapeGrabbed());
+    window.setIgnoresMouseEvents(false);
+    EXPECT_TRUE(window.escapeGrabbed());
+
+    QCoreApplication::sendEvent(&window, &enter);
+    window.setHoldsEscape(false);
+    EXPECT_TRUE(window.escapeGrabbed()) << "the pointer is over the panel";
+    QCoreApplication::sendEvent(&window, &leave);
+    EXPECT_FALSE(window.escapeGrabbed());
+    window.setHoldsEscape(true);
+    window.setHoldsEscape(false);
+    EXPECT_FALSE(window.escapeGrabbed());
+}
+
 TEST(ShelfWindow, CursorCommitsCountGenerations)
 {
     ShelfWindow window;

@@ -104,6 +104,7 @@ void DiscardUndo::discardRecords(const QSet<QUuid>& ids)
         return;
     }
     if (n > 0) {
+        qCInfo(lcShelf) << "discarded" << n << (animated ? "with their departure" : "");
         if (animated) {
             const double now = platform::service<platform::Clock>().uptime();
             m_shelf.removalCompaction().hold(platform::GlobalCoordinates::current().rectFromQt(QRectF(window.geometry())),
@@ -149,6 +150,11 @@ void DiscardUndo::showDiscardStatus(int n)
                       true, true);
     m_shelf.presentation().playUndoRipple(true);
     m_shelf.holdStatus(kDiscardStatusSeconds, [](FilmShelfController& shelf) {
+        // An emptied shelf kept its pill for the chip until now; the shell shows the empty state
+        // (with its own undo) from here on.
+        if (shelf.isRevealed() && !shelf.removalCompaction().frame()) {
+            shelf.presentation().foldEmptyShelf();
+        }
         if (shelf.store().canUndoDiscard() && shelf.store().records().isEmpty()) {
             shelf.view().setStatus(localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, true);
             shelf.presentation().playUndoRipple(true);
@@ -195,6 +201,7 @@ void DiscardUndo::undoDiscard()
     ShelfDeparture::cancelAll();
     m_shelf.reloadCards();
     m_shelf.reveal(3.0);
+    qCInfo(lcShelf) << "undo restored" << n;
     if (n > 0) {
         AppFeedback::shared().play(FeedbackEvent::undo);
     }

@@ -7,6 +7,7 @@
 #include "platform/GlobalCoordinates.h"
 #include "platform/Pointer.h"
 #include "platform/Services.h"
+#include "shelf/ShelfLog.h"
 #include "shelf/controller/DiscardUndo.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/controller/ManageMenu.h"
@@ -124,12 +125,8 @@ void RemovalCompaction::step(const QList<RemovalMove>& moves, double startedAt, 
 void RemovalCompaction::finish()
 {
     abandon();
-    if (m_shelf.presentation().shouldReportEmptyReveal()) {
-        m_shelf.setRevealState(ShelfRevealState::collapsed(false));
-        m_shelf.presentation().applyPresentation(false);
-        if (auto screen = m_shelf.presentation().targetScreen()) {
-            m_shelf.presentation().reportEmptyReveal(screen);
-        }
+    qCDebug(lcShelf) << "the shelf closed up after a discard";
+    if (m_shelf.presentation().foldEmptyShelf()) {
         return;
     }
     m_shelf.presentation().applyPresentation(false);

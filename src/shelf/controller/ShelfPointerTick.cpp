@@ -296,6 +296,7 @@ void ShelfPointerTick::step()
 
     if (c.presentation().shouldReportEmptyReveal()) {
         if (m_revealState.revealed) {
+            qCDebug(lcShelf) << "shelf folds away: it holds nothing";
             m_revealState = ShelfRevealState::collapsed(false);
             c.presentation().applyPresentation(false);
         }
@@ -327,6 +328,7 @@ void ShelfPointerTick::step()
                 state.leaveSince = now;
             }
             if (now - *state.leaveSince >= kLeaveGrace) {
+                qCDebug(lcShelf) << "shelf folds away: the pointer left it";
                 state = ShelfRevealState::collapsed(false);
                 c.presentation().applyPresentation(true);
             }

@@ -1,4 +1,5 @@
 // Reveal and collapse, the panel's frame and suspension.
+#include "shelf/ShelfLog.h"
 #include "shelf/controller/ShelfPresentation.h"
 
 #include "shelf/controller/FilmShelfController.h"
@@ -75,9 +76,12 @@ void ShelfPresentation::setTargetScreen(const platform::ScreenRef& screen)
 
 bool ShelfPresentation::shouldReportEmptyReveal() const
 {
-    // An import on its way will fill the shelf: it shows its progress, not the empty state.
+    // An import on its way will fill the shelf: it shows its progress, not the empty state. The
+    // discard's status keeps its undo chip on the shelf for its whole time: folded away meanwhile,
+    // the chip would vanish under a pointer on its way to it.
+    const bool undoChipHeld = m_shelf.isStatusHeld() && m_shelf.view().statusPill()->offersUndo();
     return m_shelf.hearsEmptyReveal() && m_shelf.store().records().isEmpty() && !m_shelf.view().acceptingDrop() && !m_shelf.removalCompaction().frame()
-           && !m_shelf.isImporting();
+           && !m_shelf.isImporting() && !undoChipHeld;
 }
 
 void ShelfPresentation::reveal(double hold)
@@ -248,6 +252,20 @@ void ShelfPresentation::reportExpandedIfChanged()
     }
     m_lastReportedExpanded = expanded;
     Q_EMIT m_shelf.expandedChanged(expanded);
+}
+
+bool ShelfPresentation::foldEmptyShelf()
+{
+    if (!shouldReportEmptyReveal()) {
+        return false;
+    }
+    qCDebug(lcShelf) << "shelf folds away: it was emptied";
+    m_revealState = ShelfRevealState::collapsed(false);
+    applyPresentation(false);
+    if (auto screen = targetScreen()) {
+        reportEmptyReveal(screen);
+    }
+    return true;
 }
 
 void ShelfPresentation::reportEmptyReveal(const platform::ScreenRef& screen)

@@ -33,6 +33,9 @@ public:
     platform::ScreenRef targetScreen();
     bool shouldReportEmptyReveal() const;
     void reportEmptyReveal(const platform::ScreenRef& screen);
+    // An emptied shelf folds away and tells the shell, which shows the empty state instead:
+    // true when it did (shouldReportEmptyReveal held).
+    bool foldEmptyShelf();
     void parkHiddenWindow();
     void reportExpandedIfChanged();
     void playUndoRipple(bool force);

@@ -115,6 +115,9 @@ void ShelfSelection::apply()
         }
     }
     m_view.updateSelectionStatus(m_selectMode, int(m_ids.size()), lastMultiAction());
+    // The panel never has the keyboard here: Escape, which ends select mode, is grabbed for as
+    // long as it lasts.
+    m_window.setHoldsEscape(m_selectMode);
 }
 
 void ShelfSelection::setLastMultiAction(ShelfMultiAction action)
@@ -229,8 +232,12 @@ void ShelfSelection::clear()
 
 void ShelfSelection::leave()
 {
+    if (m_selectMode) {
+        qCInfo(lcShelf) << "select mode ended";
+    }
     m_selectMode = false;
     m_ids.clear();
+    m_window.setHoldsEscape(false);
 }
 
 void ShelfSelection::retainOnly(const QSet<QUuid>& imageIDs)

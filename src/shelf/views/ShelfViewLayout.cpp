@@ -301,6 +301,11 @@ void ShelfViewLayout::logSelectionLayout() const
     qCDebug(lcShelf).noquote() << "shelf layout cards" << cards.join(u' ') << "stitch" << stitch;
     qCDebug(lcShelf).noquote() << "shelf layout compare" << compare;
     qCDebug(lcShelf).noquote() << "shelf layout manage" << (m_view.manageButton()->isHidden() ? QStringLiteral("none") : text(QRectF(m_view.manageButton()->geometry())));
+    QStringList trash;
+    for (const FilmCard* card : m_view.cards()) {
+        trash << text(QRectF(card->removeButton()->geometry()).translated(QPointF(card->pos())));
+    }
+    qCDebug(lcShelf).noquote() << "shelf layout trash" << trash.join(u' ');
     QStringList options;
     for (const ShelfActionButton* option : m_view.captureOptionButtons()) {
         options << (option->isHidden() ? QStringLiteral("none") : text(QRectF(option->geometry())));

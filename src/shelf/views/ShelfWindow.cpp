@@ -42,8 +42,11 @@ void ShelfWindow::setIgnoresMouseEvents(bool ignores)
         return;
     }
     m_ignoresMouse = ignores;
+    qCDebug(lcShelf) << (ignores ? "shelf lets every click through" : "shelf takes the mouse");
     if (ignores) {
         releaseEscape();  // a shelf that lets clicks through is not the pointer's
+    } else if (m_holdEscape && isVisible()) {
+        grabEscape();
     }
     // Only the content: toggling the window's input flag re-creates the X window, and Qt does
     // not give a window its input region back once it was taken away.
@@ -80,20 +83,43 @@ bool ShelfWindow::event(QEvent* event)
         }
         break;
     case QEvent::Enter:
+        m_pointerInside = true;
         grabEscape();
         Q_EMIT pointerMoved(static_cast<QEnterEvent*>(event)->position());
         break;
     case QEvent::Leave:
-        releaseEscape();
+        m_pointerInside = false;
+        if (!m_holdEscape) {
+            releaseEscape();
+        }
         Q_EMIT pointerMoved(mapFromGlobal(QCursor::pos()).toPointF());
         break;
+    case QEvent::Show:
+        if (m_holdEscape) {
+            grabEscape();
+        }
+        break;
     case QEvent::Hide:
+        m_pointerInside = false;
         releaseEscape();
         break;
     default:
         break;
     }
     return handled;
+}
+
+void ShelfWindow::setHoldsEscape(bool hold)
+{
+    if (hold == m_holdEscape) {
+        return;
+    }
+    m_holdEscape = hold;
+    if (hold && isVisible()) {
+        grabEscape();
+    } else if (!hold && !m_pointerInside) {
+        releaseEscape();
+    }
 }
 
 void ShelfWindow::grabEscape()
@@ -107,7 +133,8 @@ void ShelfWindow::grabEscape()
         }
     });
     if (m_escapeGrab) {
-        qCDebug(lcShelf) << "Escape grabbed while the pointer is over the shelf";
+        qCDebug(lcShelf) << (m_pointerInside ? "Escape grabbed while the pointer is over the shelf"
+                                             : "Escape grabbed while the shelf holds it");
     }
 }
 

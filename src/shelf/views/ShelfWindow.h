@@ -18,7 +18,8 @@ namespace vq::shelf {
 // pointer movement and Escape to the controller, swallows Ctrl+Q so the shelf never quits the
 // program, and keeps the cursor the shelf view asks for. As it never has the keyboard, Escape
 // is grabbed while the pointer is over the panel (and only then: elsewhere it is the other
-// programs' key).
+// programs' key), and for as long as the shelf asks to hold it (select mode, which Escape ends
+// wherever the pointer is).
 class ShelfWindow : public FloatingWindow {
     Q_OBJECT
 public:
@@ -54,6 +55,10 @@ public:
     using EscapeGrabConnection = std::function<std::shared_ptr<platform::HotKeys>()>;
     void setEscapeGrabConnection(EscapeGrabConnection make) { m_makeEscapeGrabConnection = std::move(make); }
     bool escapeGrabbed() const { return bool(m_escapeGrab); }
+    // Keeps Escape grabbed while the panel is shown and takes the mouse, the pointer over it or
+    // not; released when the hold ends (unless the pointer is over the panel).
+    void setHoldsEscape(bool hold);
+    bool holdsEscape() const { return m_holdEscape; }
 
     // Key handling, also reached by the window's key callbacks.
     bool handleKey(QKeyEvent* event);
@@ -83,6 +88,8 @@ private:
     std::optional<QCursor> m_desiredCursor;
     int m_cursorGeneration = 0;
     std::unique_ptr<platform::KeyGrab> m_escapeGrab;
+    bool m_holdEscape = false;
+    bool m_pointerInside = false;
 };
 
 } // namespace vq::shelf
