@@ -268,6 +268,8 @@ private:
                                     bool keepInFinder);
     void announceWhenKept(FinishedImport finished, std::function<void(const QString& failure)> done);
     void announceWhenStored(FinishedImport finished, std::function<void(const QString& failure)> done);
+    // The two steps of an import start: a switched-off shelf is switched on, a paused one resumed.
+    void enableShelf();
     void bringForward();
     void applyNotice(const QString& shortText, const QString& longText, qint64 evicted, bool reachedCapacity);
     double now() const;

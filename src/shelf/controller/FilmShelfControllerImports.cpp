@@ -165,14 +165,19 @@ void FilmShelfController::flushPendingWrites()
 
 void FilmShelfController::bringForward()
 {
+    enableShelf();
+    if (isPaused()) {
+        platform::writeSetting(m_preferences, ShelfSettings::paused, false);
+        schedulePointerTick(0.08);
+    }
+}
+
+void FilmShelfController::enableShelf()
+{
     if (!isShelfEnabled()) {
         platform::writeSetting(m_preferences, ShelfSettings::enabled, true);
         schedulePointerTick(0.08);
         reveal(2.0);
-    }
-    if (isPaused()) {
-        platform::writeSetting(m_preferences, ShelfSettings::paused, false);
-        schedulePointerTick(0.08);
     }
 }
 
@@ -204,7 +209,8 @@ void FilmShelfController::paste(const Pasteboard& board)
     } catch (const PirkError& error) {
         qCInfo(lcShelf) << "nothing pasted:" << error.message();
         play(FeedbackEvent::failure);
-        bringForward();
+        // Switched on to show the error, but a silenced shelf stays silenced: nothing came.
+        enableShelf();
         reveal(4.0);
         showStatus(error.message(), 2.6);
         return;
@@ -702,16 +708,21 @@ void FilmShelfController::presentHung(const QList<QUuid>& ids)
     m_selectedID = ids.last();
     reloadCards();
     reveal(3.0);
-    if (m_window->isVisible() && !isPaused() && !m_suspended && !m_view->acceptingDrop()) {
+    const bool shown = m_window->isVisible() && !isPaused() && !m_suspended;
+    // The card swings in and the handle pulses, unless a drag is over the shelf; the paste button
+    // lands on an open shelf only (a collapsed one does not show it).
+    if (shown && !m_view->acceptingDrop()) {
+        for (FilmCard* card : m_view->cards()) {
+            if (ids.contains(card->record().id)) {
+                card->playArrivalSwing();
+            }
+        }
         if (ShelfHandle* handle = m_view->handle()) {
             handle->pulseAccent();
         }
-        m_view->playPlusLanding();
     }
-    for (FilmCard* card : m_view->cards()) {
-        if (ids.contains(card->record().id)) {
-            card->playArrivalSwing();
-        }
+    if (shown && !m_view->collapsed()) {
+        m_view->playPlusLanding();
     }
 }
 
