@@ -5,6 +5,7 @@
 #include "foundation/Localized.h"
 #include "shelf/controller/DiscardUndo.h"
 #include "shelf/controller/FilmShelfController.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/controller/ShelfThumbnails.h"
 #include "shelf/store/FilmStore.h"
 
@@ -141,6 +142,26 @@ bool ShelfPortAdapter::hasItem(const QUuid& id) const
 QImage ShelfPortAdapter::itemImage(const QUuid& id) const
 {
     return m_controller->store().loadImage(id);
+}
+
+QImage ShelfPortAdapter::latestImage() const
+{
+    for (const FilmRecord& record : m_controller->store().records()) {
+        if (record.isImage()) {
+            return m_controller->store().loadImage(record.id);
+        }
+    }
+    return {};
+}
+
+void ShelfPortAdapter::clearAway()
+{
+    if (m_controller->hasInteractions()) {
+        return;
+    }
+    // The state silencing leaves: not revealed, no hold.
+    m_controller->setRevealState(shelf::ShelfRevealState{});
+    m_controller->presentation().applyPresentation(true);
 }
 
 QString ShelfPortAdapter::saveItem(const QUuid& id)

@@ -37,6 +37,8 @@ public:
     bool openItem(const QUuid& id, const QRectF& anchor) override;
     bool hasItem(const QUuid& id) const override;
     QImage itemImage(const QUuid& id) const override;
+    QImage latestImage() const override;
+    void clearAway() override;
     QString saveItem(const QUuid& id) override;
     void undoDiscard() override;
     bool canUndoDiscard() const override;

@@ -60,6 +60,12 @@ public:
     virtual bool hasItem(const QUuid& /*id*/) const { return false; }
     // The item's full image; null when it has none.
     virtual QImage itemImage(const QUuid& /*id*/) const { return {}; }
+    // The newest image on the shelf, in full (videos, files and folders never count); null when
+    // there is none.
+    virtual QImage latestImage() const { return {}; }
+    // Folds a revealed shelf out of the way of a window about to open, unless a card or the
+    // handle is in the middle of a press or drag.
+    virtual void clearAway() {}
     // Saves the item into the screenshot folder the shelf's way and returns the file; throws
     // PirkError (or the file system's error) when it cannot.
     virtual QString saveItem(const QUuid& id) = 0;

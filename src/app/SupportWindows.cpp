@@ -77,8 +77,16 @@ bool SupportWindows::checking() const
     return updates && updates->checking();
 }
 
+void SupportWindows::clearShelfAway()
+{
+    if (ShelfPort* shelf = m_app.peers().shelf()) {
+        shelf->clearAway();
+    }
+}
+
 void SupportWindows::showHelp()
 {
+    clearShelfAway();
     if (m_help) {
         m_help->close();
         m_help->deleteLater();
@@ -103,6 +111,7 @@ void SupportWindows::showHelp()
 
 void SupportWindows::showAbout()
 {
+    clearShelfAway();
     if (m_about) {
         support::applyWindowAppearancePreference(m_about, [about = m_about] { about->applyAppearanceColors(); });
         m_about->setAutomaticChecks(automaticChecks());
@@ -147,6 +156,7 @@ void SupportWindows::showAbout()
 
 void SupportWindows::showFeedback()
 {
+    clearShelfAway();
     if (m_feedback) {
         support::applyWindowAppearancePreference(m_feedback, [form = m_feedback] { form->applyAppearance(); });
         bringToFront(m_feedback);
@@ -164,10 +174,10 @@ void SupportWindows::showFeedback()
     // Attached images decode as every outside image does: its formats, bounds and orientation.
     m_feedback->attachments().decoder = {decodedImageSize, decodeImageDataFitting};
     if (app->peers().shelf()) {
+        // An image only: a file's or folder's poster is no picture of the program's.
         m_feedback->setLatestShelfImageProvider([app]() -> QImage {
-            ShelfPort* shelf = app->peers().shelf();
-            const auto recent = shelf ? shelf->recentItem() : std::nullopt;
-            return recent ? shelf->itemImage(recent->id) : QImage();
+            const ShelfPort* shelf = app->peers().shelf();
+            return shelf ? shelf->latestImage() : QImage();
         });
     }
     m_feedback->refreshAttachments();

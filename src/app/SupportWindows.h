@@ -33,6 +33,8 @@ public:
     support::BugFeedbackController* feedback() const;
 
 private:
+    // Folds a revealed shelf away first: it would cover the window coming up.
+    void clearShelfAway();
     bool automaticChecks() const;
     bool checking() const;
 
