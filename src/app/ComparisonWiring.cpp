@@ -5,6 +5,7 @@
 #include "app/EditorWiring.h"
 #include "app/FilmBinding.h"
 #include "app/PirkApp.h"
+#include "app/StatusMenu.h"
 #include "comparison/ComparedImages.h"
 #include "comparison/ComparisonController.h"
 #include "comparison/ComparisonPane.h"
@@ -86,6 +87,7 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
         qCInfo(lcApp) << "a capture runs; the comparison is not opened";
         return;
     }
+    closeMenu();
     QList<PendingRead> reads;
     FilmStore& store = shelfController->store();
     for (const QUuid& id : ids) {
@@ -171,6 +173,7 @@ comparison::ComparisonController* ComparisonWiring::open(const QList<QImage>& im
     if (images.size() < 2 || images.size() > 4) {
         return nullptr;
     }
+    closeMenu();
     ++m_generation;
     closeImmediately();
     m_app.editors().closeEditor();
@@ -242,18 +245,34 @@ void ComparisonWiring::bind(const QList<QUuid>& ids, shelf::FilmShelfController*
                     shelfController->replaceImage(binding.id, image, binding.revisionFor(image));
                 }
             });
-    // The saver lives in the surface, which it reads. A shelf gone by then is a failed save.
+    // The saver lives in the surface, which it reads. An item still on the shelf is saved the
+    // shelf's way; one that has left it (or a shelf that is gone) is saved as the pane shows it.
     surface->setImageSaver([context, surface](int index) -> QUrl {
-        shelf::FilmShelfController* shelf = context->shelf.data();
-        if (!shelf || index < 0 || index >= context->bindings.size() || !shelf->store().record(context->bindings[index].id)) {
-            throw PirkError(localized(QStringLiteral("保存失败，图片仍保留在预览中")));
+        if (index < 0 || index >= context->bindings.size()) {
+            throw PirkError(localized(QStringLiteral("预览已关闭")));
         }
+        shelf::FilmShelfController* shelf = context->shelf.data();
         FilmBinding& binding = context->bindings[index];
-        const QString saved = shelf->saveToDefaultFolder(binding.id);
-        binding.savedImage = surface->pane(index).displayed();
-        binding.savedRevision = revisionOf(shelf->store(), binding.id);
-        return QUrl::fromLocalFile(saved);
+        if (shelf && shelf->store().record(binding.id)) {
+            const QString saved = shelf->saveToDefaultFolder(binding.id);
+            if (index < surface->paneCount()) {
+                binding.savedImage = surface->pane(index).displayed();
+                binding.savedRevision = revisionOf(shelf->store(), binding.id);
+            }
+            return QUrl::fromLocalFile(saved);
+        }
+        if (index >= surface->paneCount()) {
+            throw PirkError(localized(QStringLiteral("预览已关闭")));
+        }
+        return saveImageAsPNG(surface->pane(index).displayed(), QStringLiteral("Shot"));
     });
+}
+
+void ComparisonWiring::closeMenu()
+{
+    // The window comes up in place of the menu, and a menu on its way is not shown over it.
+    m_app.menu().cancelPendingPresentation();
+    m_app.menu().dismiss();
 }
 
 void ComparisonWiring::closeImmediately()

@@ -51,6 +51,7 @@ private:
     // Opens on the cards' thumbnails when each one is cached and shows the whole image.
     bool openReduced(const QList<QUuid>& ids, shelf::FilmShelfController* shelf);
     void bind(const QList<QUuid>& ids, shelf::FilmShelfController* shelf);
+    void closeMenu();
 
     PirkApp& m_app;
     QPointer<comparison::ComparisonController> m_controller;

@@ -1,5 +1,7 @@
 #include "app/EditorSessionCache.h"
 
+#include <algorithm>
+
 namespace vq {
 
 namespace {
@@ -34,27 +36,30 @@ qint64 EditorSessionCache::imageBytes(const EditorSession& session)
     if (session.state.shapePresentation) {
         add(session.state.shapePresentation->base);
     }
+    if (session.state.watermark) {
+        add(session.state.watermark->content.logo);
+    }
     return total;
 }
 
 void EditorSessionCache::remember(const QUuid& id, const EditorSession& session, qint64 revision,
-                                  const QSet<QUuid>& liveIds)
+                                  const QList<QUuid>& records)
 {
-    prune(liveIds);
-    if (!hasLayers(session) || !liveIds.contains(id)) {
+    const QSet<QUuid> live(records.cbegin(), records.cend());
+    prune(live);
+    if (!hasLayers(session) || !live.contains(id)) {
         m_entries.remove(id);
         return;
     }
-    m_entries.insert(id, Entry{session, revision, ++m_nextOrder});
-    // Oldest first out, never the entry just remembered.
-    while (bytes() > kByteBudget && m_entries.size() > 1) {
-        auto oldest = m_entries.end();
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it.key() != id && (oldest == m_entries.end() || it->order < oldest->order)) {
-                oldest = it;
-            }
+    m_entries.insert(id, Entry{session, revision});
+    // The items longest on the shelf first out, never the one just remembered.
+    while (bytes() > kByteBudget) {
+        const auto oldest = std::find_if(records.crbegin(), records.crend(),
+                                         [&](const QUuid& record) { return record != id && m_entries.contains(record); });
+        if (oldest == records.crend()) {
+            break;
         }
-        m_entries.erase(oldest);
+        m_entries.remove(*oldest);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "editor/EditorState.h"
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QUuid>
 
@@ -12,15 +13,18 @@ namespace vq {
 
 // The editing layers (smart masks, notes, shape, watermark) of shelf items that were edited and
 // closed, so that reopening an unchanged item brings them back. Only items still on the shelf
-// and only sessions with a layer are kept, within a byte budget for their images; the newest
-// entry stays even when it alone is larger. Never written to disk. Main thread.
+// and only sessions with a layer are kept, within a byte budget for their images (the
+// watermark's logo included): over it, the entries of the items longest on the shelf go first,
+// never the one just remembered, which stays even when it alone is larger. Never written to
+// disk. Main thread.
 class EditorSessionCache {
 public:
     static constexpr qint64 kByteBudget = 32'000'000;
 
     // Keeps session for id at revision (the record's, 0 when it has none), or forgets id when the
-    // session has no layer or id is not among liveIds. Prunes to liveIds first.
-    void remember(const QUuid& id, const EditorSession& session, qint64 revision, const QSet<QUuid>& liveIds);
+    // session has no layer or id is not on the shelf. records: the shelf's items, newest first
+    // (the store's order); the cache is pruned to them first.
+    void remember(const QUuid& id, const EditorSession& session, qint64 revision, const QList<QUuid>& records);
     // The session of id when it was remembered at the record's current revision (none = 0).
     std::optional<EditorSession> sessionFor(const QUuid& id, std::optional<qint64> currentRevision) const;
     void prune(const QSet<QUuid>& liveIds);
@@ -38,10 +42,8 @@ private:
     struct Entry {
         EditorSession session;
         qint64 revision = 0;
-        quint64 order = 0;  // larger is newer
     };
     QHash<QUuid, Entry> m_entries;
-    quint64 m_nextOrder = 0;
 };
 
 } // namespace vq

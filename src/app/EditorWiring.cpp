@@ -5,6 +5,7 @@
 #include "app/ComparisonWiring.h"
 #include "app/FilmBinding.h"
 #include "app/PirkApp.h"
+#include "app/StatusMenu.h"
 #include "app/ShellPeers.h"
 #include "editor/EditorDocument.h"
 #include "editor/output/EditorOutput.h"
@@ -93,6 +94,9 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
         m_editor->restoreFocus();
         return;
     }
+    // The window comes up in place of the menu, and a menu on its way is not shown over it.
+    m_app.menu().cancelPendingPresentation();
+    m_app.menu().dismiss();
     qCInfo(lcApp) << "opening a shelf item in the editor:" << id;
     const QPointer<shelf::FilmShelfController> guardedShelf(shelf);
     // Opens the window on image, or on the reduced picture over a stand-in of the full size.
@@ -171,11 +175,12 @@ std::optional<EditorSession> EditorWiring::sessionFor(const QUuid& id, shelf::Fi
 
 namespace {
 
-QSet<QUuid> recordIds(const FilmStore& store)
+// Newest first, as the store keeps them.
+QList<QUuid> recordIds(const FilmStore& store)
 {
-    QSet<QUuid> ids;
+    QList<QUuid> ids;
     for (const FilmRecord& record : store.records()) {
-        ids.insert(record.id);
+        ids.append(record.id);
     }
     return ids;
 }

@@ -6,6 +6,7 @@
 #include "app/ComparisonWiring.h"
 #include "app/EditorWiring.h"
 #include "app/PirkApp.h"
+#include "app/StatusMenu.h"
 #include "app/RecordingControls.h"
 #include "app/ShellPeers.h"
 #include "app/ShelfSwitches.h"
@@ -138,10 +139,20 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
                                     shelf::FilmShelfController& shelf)
 {
     using ShelfImageStitcher::Direction;
+    // Not while a capture runs or the open editor is busy, nor without two sources or the item.
+    const editor::Editor* current = m_app.editors().current();
+    const qsizetype sources = preview.standIn ? preview.standIn->itemFrames.size() : preview.sources.size();
+    if (m_app.captures().isBusy() || (current && current->busy()) || sources < 2
+        || (!preview.standIn && !shelf.store().record(preview.id))) {
+        qCInfo(lcApp) << "the stitch preview is not opened";
+        return;
+    }
+    m_app.menu().cancelPendingPresentation();
+    m_app.menu().dismiss();
     // Taken before the preview puts the stitch on the clipboard.
     const auto clipboard = std::make_shared<PasteboardSnapshot>(snapshotPasteboard());
     editor::EditorOpenOptions options;
-    const qlonglong count = preview.standIn ? preview.standIn->itemFrames.size() : preview.sources.size();
+    const qlonglong count = sources;
     options.hint = preview.direction == Direction::vertical
         ? localized(QStringLiteral("竖向拼图（{0} 张）· 拖图换顺序 · 拖滑杆调边距"), {count})
         : localized(QStringLiteral("横向拼图（{0} 张）· 拖图换顺序 · 拖滑杆调边距"), {count});

@@ -1,6 +1,6 @@
 // The comparison window opened for shelf items: a shelf or a wiring gone while the images are
-// read or while the window shows them is heard by nobody, and the window's own edits and save
-// then fail or go nowhere instead of reaching a deleted shelf.
+// read or while the window shows them is heard by nobody; the window's edits then go nowhere
+// instead of reaching a deleted shelf, and a save writes the pane as it shows.
 #include "app/ComparisonWiring.h"
 #include "app/PirkApp.h"
 #include "comparison/ComparisonController.h"
@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QThreadPool>
 
@@ -110,9 +111,16 @@ TEST_F(ComparisonOpeningTest, EditsReachTheShelfWhileItIsThereAndFailOrGoNowhere
     shelf.reset();
     surface.commitStroke({{10, 10}, {60, 40}}, QStringLiteral("方框"), QColor(Qt::red), 1);
     EXPECT_EQ(surface.pane(1).document().history().size(), 1) << "the pane keeps its edit";
+    // The item is gone with its shelf: the pane is saved as it shows, as a capture would be.
     surface.saveActiveImage();
-    EXPECT_TRUE(surface.badge()->failure());
-    EXPECT_EQ(surface.badge()->text(), localized(QStringLiteral("保存失败，图片仍保留在预览中")));
+    EXPECT_FALSE(surface.badge()->failure()) << surface.badge()->text().toStdString();
+    QStringList saved;
+    QDirIterator files(home.path(), {QStringLiteral("Shot*.png")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        saved << files.next();
+    }
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(QImage(saved.first()).size(), QSize(120, 80));
 
     // Without the cards to close into, the window closes into its own frame, and once.
     int closed = 0;
@@ -122,4 +130,24 @@ TEST_F(ComparisonOpeningTest, EditsReachTheShelfWhileItIsThereAndFailOrGoNowhere
     settle();
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(app.comparisons().current());
+}
+
+TEST_F(ComparisonOpeningTest, APaneWhoseItemLeftTheShelfIsStillSaved)
+{
+    auto shelf = shelfOfTwo();
+    QList<QImage> images;
+    for (const QUuid& id : ids) {
+        images.append(shelf->store().loadImage(id));
+    }
+    comparison::ComparisonController* controller = app.comparisons().open(images, std::nullopt, ids, shelf.get());
+    ASSERT_TRUE(controller);
+    shelf->removeRecord(ids[0]);
+    ASSERT_FALSE(shelf->store().record(ids[0]));
+    comparison::ComparisonSurface& surface = *controller->surface();
+    surface.saveActiveImage();
+    EXPECT_FALSE(surface.badge()->failure()) << surface.badge()->text().toStdString();
+    QDirIterator files(home.path(), {QStringLiteral("Shot*.png")}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(files.hasNext());
+    EXPECT_EQ(QImage(files.next()).pixelColor(5, 5), QColor(Qt::gray)) << "the first pane, the newest item";
+    EXPECT_FALSE(files.hasNext());
 }

@@ -46,29 +46,39 @@ TEST(EditorSessionCache, KeepsLayeredSessionsOfLiveItemsAtTheirRevision)
     EXPECT_FALSE(cache.contains(a));
 }
 
-TEST(EditorSessionCache, StaysWithinItsBudgetDroppingTheOldestButNeverTheNewest)
+TEST(EditorSessionCache, StaysWithinItsBudgetDroppingTheItemsLongestOnTheShelfButNeverTheNewest)
 {
     EditorSessionCache cache;
-    QList<QUuid> ids;
-    QSet<QUuid> live;
+    QList<QUuid> shelf;  // newest first, as the store keeps them
     for (int i = 0; i < 4; ++i) {
-        ids.append(QUuid::createUuid());
-        live.insert(ids.last());
+        shelf.append(QUuid::createUuid());
     }
+    // Remembered in another order than the items' age: the oldest item (last) is edited first.
     // The original and the source are one image: counted once, about 10 MB each entry.
-    cache.remember(ids[0], layered(10'000'000), 0, live);
-    cache.remember(ids[1], layered(10'000'000), 0, live);
-    cache.remember(ids[2], layered(10'000'000), 0, live);
+    cache.remember(shelf[1], layered(10'000'000), 0, shelf);
+    cache.remember(shelf[3], layered(10'000'000), 0, shelf);
+    cache.remember(shelf[2], layered(10'000'000), 0, shelf);
     EXPECT_EQ(cache.size(), 3);
-    cache.remember(ids[3], layered(10'000'000), 0, live);
+    cache.remember(shelf[0], layered(10'000'000), 0, shelf);
     EXPECT_LE(cache.bytes(), EditorSessionCache::kByteBudget);
-    EXPECT_FALSE(cache.contains(ids[0]));
-    EXPECT_TRUE(cache.contains(ids[3]));
+    EXPECT_FALSE(cache.contains(shelf[3])) << "the item longest on the shelf goes first";
+    EXPECT_TRUE(cache.contains(shelf[1])) << "though it was remembered first";
+    EXPECT_TRUE(cache.contains(shelf[0]));
 
     // One entry larger than the budget alone is kept, and everything else goes.
-    cache.remember(ids[1], layered(40'000'000), 0, live);
+    cache.remember(shelf[3], layered(40'000'000), 0, shelf);
     EXPECT_EQ(cache.size(), 1);
-    EXPECT_TRUE(cache.contains(ids[1]));
+    EXPECT_TRUE(cache.contains(shelf[3]));
+}
+
+TEST(EditorSessionCache, CountsTheWatermarksLogo)
+{
+    EditorSession session = layered(40'000);
+    const qint64 without = EditorSessionCache::imageBytes(session);
+    WatermarkMark mark;
+    mark.content.logo = QImage(100, 50, QImage::Format_ARGB32);
+    session.state.watermark = mark;
+    EXPECT_EQ(EditorSessionCache::imageBytes(session), without + 100 * 4 * 50);
 }
 
 TEST(FilmBinding, GivesAnEditedImageTheRevisionItStandsFor)
