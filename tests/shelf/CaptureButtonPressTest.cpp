@@ -172,6 +172,7 @@ TEST_F(CapturePickerPress, HoldingOpensThePickerAndReleasingOnAnOptionChoosesIt)
     ShelfActionButton& capture = *v.captureButton();
     holdCapture();
     ASSERT_TRUE(v.capturePickerOpen());
+    EXPECT_TRUE(capture.pickerActive()) << "its ring shows the picker is its own";
     EXPECT_EQ(v.captureOptionModes(), (QList<ShelfCaptureMode>{ShelfCaptureMode::longShot, ShelfCaptureMode::record}));
     ShelfActionButton& record = *v.captureOptionButtons()[1];
 
@@ -182,6 +183,7 @@ TEST_F(CapturePickerPress, HoldingOpensThePickerAndReleasingOnAnOptionChoosesIt)
     send(capture, QEvent::MouseButtonRelease, onCapture(record));
 
     EXPECT_FALSE(v.capturePickerOpen());
+    EXPECT_FALSE(capture.pickerActive());
     EXPECT_EQ(m_preferences.stringValue(ShelfSettings::captureMode.key), QStringLiteral("record"));
     EXPECT_EQ(capture.symbol(), QStringLiteral("record.circle"));
     EXPECT_EQ(status(), QStringLiteral("已切换为选区录屏"));

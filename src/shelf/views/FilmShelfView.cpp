@@ -216,6 +216,10 @@ void FilmShelfView::setCapturePickerOpen(bool open)
         dismissActionHint();
     }
     const bool active = m_capturePickerOpen && !m_collapsed && !m_captureOptionModes.isEmpty();
+    if (m_longShot->pickerActive() != active) {
+        m_longShot->setPickerActive(active);
+        m_longShot->update();
+    }
     for (int i = 0; i < 2; ++i) {
         const bool shown = active && i < m_captureOptionModes.size();
         m_captureOptionButtons[i]->setVisible(shown);

@@ -284,10 +284,11 @@ void ShelfActionButton::hold()
 
 void ShelfActionButton::mouseMoveEvent(QMouseEvent* event)
 {
-    event->accept();
     if (!m_pressOrigin || !(event->buttons() & Qt::LeftButton)) {
+        FlippedView::mouseMoveEvent(event);
         return;
     }
+    event->accept();
     if (m_held) {
         Q_EMIT longPressDragMoved(mapTo(window(), event->position()));
         return;

@@ -40,6 +40,9 @@ public:
     void setHighlightUndo(bool highlight) { m_round.highlightUndo = highlight; }
     void setCompactMinusStyle(bool compact) { m_round.compactMinusStyle = compact; }
     void setPickerOptionStyle(bool option) { m_round.pickerOptionStyle = option; }
+    // The capture button while its picker is open: the brand ring at 0.9.
+    bool pickerActive() const { return m_round.pickerActive; }
+    void setPickerActive(bool active) { m_round.pickerActive = active; }
     // The paste button's plus as the effects engine moves it.
     void setPlusEffects(double backingBlend, double tintBlend, double rotateBlend, double landFlashAlpha,
                         double landRimAlpha);
