@@ -6,6 +6,7 @@
 #include "shelf/views/ShelfActionButton.h"
 #include "skin/HUDLabel.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -238,6 +239,24 @@ TEST_F(CapturePickerPress, AClickOnTheCaptureButtonClosesAnOpenPickerOrCaptures)
     send(capture, QEvent::MouseButtonPress, {11, 11});
     send(capture, QEvent::MouseButtonRelease, {11, 11});
     EXPECT_EQ(regions, 1);
+}
+
+// A screen reader's user reaches the hold as the button's second action, named after the mode
+// the picker offers first.
+TEST_F(CapturePickerPress, TheHoldIsAnAccessibleActionNamedAfterTheFirstOffer)
+{
+    FilmShelfView& v = openShelf();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(v.captureButton());
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    EXPECT_EQ(accessible->actionInterface()->actionNames(),
+              (QStringList{QAccessibleActionInterface::pressAction(), QStringLiteral("滚动长截图")}));
+    accessible->actionInterface()->doAction(QStringLiteral("滚动长截图"));
+    EXPECT_TRUE(v.capturePickerOpen());
+    QAccessibleInterface* option = QAccessible::queryAccessibleInterface(v.captureOptionButtons()[1]);
+    ASSERT_TRUE(option && option->actionInterface());
+    option->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(m_preferences.stringValue(ShelfSettings::captureMode.key), QStringLiteral("record"));
+    EXPECT_EQ(accessible->actionInterface()->actionNames().value(1), QStringLiteral("框选截图"));
 }
 
 // The stored mode ------------------------------------------------------------------------------

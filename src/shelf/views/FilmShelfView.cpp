@@ -135,6 +135,7 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
     m_actionFX->carry(m_handle, m_handle);
     m_actionFX->carry(m_hint, m_hint);
     updateSelectionStatus(false, 0, ShelfMultiAction::stitchVertical);
+    applyCaptureMode(ShelfCaptureMode::region);
     setCollapsed(true);
 }
 
@@ -420,6 +421,9 @@ void FilmShelfView::applyCaptureMode(ShelfCaptureMode mode, bool pulse)
     m_longShot->setTitle(captureModeTitle(m_captureMode));
     m_longShot->setCustomHelp(captureModeHelp(m_supportsRegionRecording, m_captureMode));
     m_longShot->applyHelp();
+    // The hold opens the picker; without a pointer it is named after the mode offered first.
+    const QList<ShelfCaptureMode> offered = captureModeAlternatives(m_supportsRegionRecording, m_captureMode);
+    m_longShot->setLongPressActionName(offered.isEmpty() ? QString() : captureModeTitle(offered.first()));
     if (m_capturePickerOpen) {
         setCapturePickerOpen(true);  // the offered modes follow the new one
     }

@@ -6,7 +6,10 @@
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/views/RoundActionButton.h"
+#include "shelf/views/ShelfActionButtonAccessible.h"
 #include "skin/Motion.h"
+
+#include <QAccessible>
 
 #include <QMetaMethod>
 #include <QMouseEvent>
@@ -20,6 +23,8 @@ namespace vq::shelf {
 ShelfActionButton::ShelfActionButton(QString symbol, QString title, QString help, QWidget* parent)
     : FlippedView(parent), m_symbol(std::move(symbol)), m_title(std::move(title)), m_help(std::move(help))
 {
+    static const bool accessible = (QAccessible::installFactory(shelfActionButtonAccessible), true);
+    Q_UNUSED(accessible);
     setAccessibleName(m_title);
     applyHelp();
     resize(26, 26);

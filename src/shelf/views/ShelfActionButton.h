@@ -89,6 +89,9 @@ public:
     // The long press asked for without the mouse (the accessibility action): false when the
     // button is disabled or nobody hears it.
     bool performLongPress();
+    // The name screen readers give the long press; empty: it is not offered as an action.
+    const QString& longPressActionName() const { return m_longPressActionName; }
+    void setLongPressActionName(const QString& name) { m_longPressActionName = name; }
 
     RoundButtonLook look() const;
     QRectF overhangRect() const override;
@@ -116,6 +119,7 @@ private:
     bool m_manageEchoActive = false;
     bool m_allowsRightClickForLongPress = false;
     std::optional<QString> m_customHelp;
+    QString m_longPressActionName;
     void paintButton(QPainter& painter) const;
 
     QString m_symbol;
