@@ -1,10 +1,13 @@
 // The help window: its sections with the live values, the sidebar, switching and re-rendering.
+#include "foundation/Localized.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "support/SupportSettings.h"
 #include "support/help/ProductHelpController.h"
 
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
 
@@ -40,6 +43,40 @@ TEST(HelpWindow, ManualCarriesTheLiveValues)
     EXPECT_FALSE(all.contains(QStringLiteral("⌘")));
     EXPECT_FALSE(all.contains(QStringLiteral("⌥")));
     EXPECT_EQ(manual.at(5).title, QStringLiteral("快捷键参考"));
+}
+
+// Help names what the interface shows: its names are the interface's own texts, so a renamed
+// button or menu row is renamed in Help too, in every language.
+TEST(HelpWindow, NamesComeFromTheInterfaceTexts)
+{
+    installLocalizationTableForTesting(QStringLiteral("xx"), {{QStringLiteral("框选截图"), QStringLiteral("<area>")},
+                                                             {QStringLiteral("继续编辑"), QStringLiteral("<edit>")},
+                                                             {QStringLiteral("长图"), QStringLiteral("<tall>")},
+                                                             {QStringLiteral("选择图片（拼图 / 对比）"), QStringLiteral("<choose>")},
+                                                             {QStringLiteral("屏幕像素标尺"), QStringLiteral("<ruler>")},
+                                                             {QStringLiteral("截图设置"), QStringLiteral("<settings>")}});
+    overrideUILanguagesForTesting(QStringList{QStringLiteral("xx")});
+    QString all;
+    for (const HelpSection& section : helpManual(rows(), QStringLiteral("Shots"), QStringLiteral("Clips"))) {
+        for (const auto& [title, body] : section.items) {
+            all += body + QLatin1Char('\n');
+        }
+    }
+    overrideUILanguagesForTesting(std::nullopt);
+    for (const char* name : {"「<area>」", "「<edit>」", "「<tall>」", "「<choose>」", "「<ruler>」", "截图 → <settings>」"}) {
+        EXPECT_TRUE(all.contains(QString::fromUtf8(name))) << name;
+    }
+}
+
+// Opened from the tray at a screen's edge, the window still comes up centred, its title bar on
+// the screen.
+TEST(HelpWindow, OpensCentredInTheFreeAreaOfTheScreen)
+{
+    ProductHelpController help(rows(), QStringLiteral("Shots"), QStringLiteral("Clips"));
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(help.y() - free.top(), ProductHelpController::kTitleBarAllowance);
+    EXPECT_LE(help.geometry().bottom(), free.bottom());
+    EXPECT_LE(std::abs(help.geometry().center().x() - free.center().x()), 1);
 }
 
 TEST(HelpWindow, SidebarWidthIsBounded)
