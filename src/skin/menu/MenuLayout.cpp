@@ -4,6 +4,8 @@
 #include "skin/Fonts.h"
 #include "skin/StyledText.h"
 
+#include <QFontMetricsF>
+
 #include <cmath>
 
 namespace vq {
@@ -205,6 +207,18 @@ double menuHeaderLineWidth(double viewWidth, bool hintShown, std::optional<doubl
         return std::max(1.0, *recentButtonMinX - 80);
     }
     return std::max(1.0, viewWidth - 96);
+}
+
+double menuHintPoints(const QString& text, double width, double height)
+{
+    for (const double points : {10.5, 10.0, 9.5, 9.0}) {
+        const QRectF needed = QFontMetricsF(interfaceFont(points))
+                                  .boundingRect(QRectF(0, 0, width, 1000), Qt::AlignLeft | Qt::TextWordWrap, text);
+        if (needed.height() <= height && needed.width() <= width) {
+            return points;
+        }
+    }
+    return 9.0;
 }
 
 } // namespace vq

@@ -70,5 +70,8 @@ QRectF menuRecentButtonFrame(double viewWidth, double headerTop, double buttonWi
 QRectF menuHeaderStatusFrame(double headerTop, double rightLimit);
 // The width of the modern header's second line.
 double menuHeaderLineWidth(double viewWidth, bool hintShown, std::optional<double> recentButtonMinX);
+// The size (points) at which a shortcut hint wrapped to width fits height: 10.5 when it can,
+// smaller down to 9, then 9 however tall it is.
+double menuHintPoints(const QString& text, double width, double height);
 
 } // namespace vq

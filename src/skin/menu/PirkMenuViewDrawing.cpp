@@ -26,6 +26,16 @@ void drawLine(QPainter& p, const QString& text, double points, QFont::Weight wei
 
 const QString kProductName = QStringLiteral("Vorquell");
 
+// A shortcut hint takes the header's two lines, wrapped, so it is read whole (it names the
+// action that holds a combination, which one line cannot hold in every language).
+void drawHint(QPainter& p, const QString& text, const QColor& colour, const QRectF& rect)
+{
+    const double points = menuHintPoints(text, rect.width(), rect.height());
+    p.setFont(interfaceFont(points));
+    p.setPen(colour);
+    p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+}
+
 } // namespace
 
 QString PirkMenuView::headerSecondLine() const
@@ -94,8 +104,6 @@ void PirkMenuView::paintModern(QPainter& p)
             break;
         case PirkMenuRow::Kind::header: {
             drawLogo(p, QRectF(14, y + 2, 44, 44));
-            drawLine(p, kProductName, 14.5, QFont::DemiBold, m_light ? menuColor(34, 36, 42) : QColor(Qt::white),
-                     QRectF(72, y + 5, 136, 22));
             std::optional<double> recentLeft;
             if (m_headerRecentButton) {
                 recentLeft = m_headerRecentButton->geometry().left();
@@ -103,6 +111,12 @@ void PirkMenuView::paintModern(QPainter& p)
             const double lineWidth = menuHeaderLineWidth(W, !m_shortcutHint.isEmpty(), recentLeft);
             const QColor colour = m_shortcutHintError ? (m_light ? menuColor(206, 58, 58) : menuColor(233, 139, 139))
                                                       : (m_light ? menuColor(106, 112, 124) : menuColor(151, 155, 165));
+            if (!m_shortcutHint.isEmpty()) {
+                drawHint(p, m_shortcutHint, colour, QRectF(72, y + 4, lineWidth, 42));
+                break;
+            }
+            drawLine(p, kProductName, 14.5, QFont::DemiBold, m_light ? menuColor(34, 36, 42) : QColor(Qt::white),
+                     QRectF(72, y + 5, 136, 22));
             drawLine(p, headerSecondLine(), 10.5, QFont::Normal, colour, QRectF(72, y + 29, lineWidth, 17));
             break;
         }
@@ -137,6 +151,11 @@ void PirkMenuView::paintClassic(QPainter& p)
         }
         case PirkMenuRow::Kind::header:
             drawLogo(p, QRectF(14, y + 7, 38, 38));
+            if (!m_shortcutHint.isEmpty()) {
+                drawHint(p, m_shortcutHint, m_shortcutHintError ? menuColor(233, 139, 139) : menuColor(140, 143, 152),
+                         QRectF(60, y + 6, W - 76, 40));
+                break;
+            }
             drawLine(p, kProductName, 15, QFont::DemiBold, m_light ? menuColor(37, 39, 45) : QColor(Qt::white),
                      QRectF(60, y + 7, 180, 21));
             drawLine(p, headerSecondLine(), 10.5, QFont::Normal,
