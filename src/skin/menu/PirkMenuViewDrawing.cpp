@@ -85,7 +85,7 @@ void PirkMenuView::paintModern(QPainter& p)
     const double W = width();
     const QRectF bounds(rect());
     p.fillPath(continuousRoundedRectPath(bounds, 20), backgroundFill());
-    for (const QRectF& card : menuItemGroupRects(m_rows, W)) {
+    for (const QRectF& card : menuItemGroupRects(m_rows, W, m_rowScale)) {
         const QPainterPath path = continuousRoundedRectPath(card, 10);
         p.fillPath(path, m_light ? QColor(Qt::white) : menuColor(37, 38, 43));
         p.setPen(QPen(m_light ? menuColor(0, 0, 0, 0.055) : menuColor(255, 255, 255, 0.055), 0.6));
@@ -97,8 +97,9 @@ void PirkMenuView::paintModern(QPainter& p)
         case PirkMenuRow::Kind::item:
             break;
         case PirkMenuRow::Kind::caption:
+            // Its text keeps its place above the card below, however low the row is drawn.
             drawLine(p, row.title, 10.5, QFont::DemiBold, m_light ? menuColor(106, 110, 120) : menuColor(142, 146, 156),
-                     QRectF(22, y + 7, W - 44, 16));
+                     QRectF(22, y + menuScaledRowHeight(row.kind, m_style, m_rowScale) - 19, W - 44, 16));
             break;
         case PirkMenuRow::Kind::separator:
             break;
@@ -121,7 +122,7 @@ void PirkMenuView::paintModern(QPainter& p)
             break;
         }
         }
-        y += menuRowHeight(row.kind, MenuStyle::modern);
+        y += menuScaledRowHeight(row.kind, MenuStyle::modern, m_rowScale);
     }
     p.setPen(QPen(m_light ? menuColor(255, 255, 255, 0.7) : menuColor(255, 255, 255, 0.13), 0.8));
     p.setBrush(Qt::NoBrush);
@@ -140,7 +141,7 @@ void PirkMenuView::paintClassic(QPainter& p)
         case PirkMenuRow::Kind::item:
             break;
         case PirkMenuRow::Kind::caption:
-            drawLine(p, row.title, 11.5, QFont::DemiBold, menuColor(116, 119, 128), QRectF(18, y + 5, 240, 16));
+            drawLine(p, row.title, 11.5, QFont::DemiBold, menuColor(116, 119, 128), QRectF(18, y + menuScaledRowHeight(row.kind, m_style, m_rowScale) - 19, 240, 16));
             break;
         case PirkMenuRow::Kind::separator: {
             const double x0 = compact ? 10 : 16;
@@ -162,7 +163,7 @@ void PirkMenuView::paintClassic(QPainter& p)
                      m_shortcutHintError ? menuColor(233, 139, 139) : menuColor(140, 143, 152), QRectF(60, y + 29, W - 76, 17));
             break;
         }
-        y += menuRowHeight(row.kind, m_style);
+        y += menuScaledRowHeight(row.kind, m_style, m_rowScale);
     }
     p.setPen(QPen(m_light ? menuColor(255, 255, 255, 0.85) : menuColor(255, 255, 255, 0.17), 0.9));
     p.setBrush(Qt::NoBrush);
