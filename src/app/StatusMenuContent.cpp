@@ -190,7 +190,7 @@ static void appendSaveFolderRows(PirkMenuRows& rows, PirkApp& app, const SaveFol
     const SaveFolderKind* k = &kind;  // the kinds live as long as the program
     PirkMenuRow choose = item("", "folder.badge.plus", weakly(app, [k](PirkApp& a) { a.saveFolders().chooseSaveFolder(*k); }));
     choose.title = localized(kind.chooseTitle);
-    choose.detail = saveFolderName(kind, preferences).left(16);
+    choose.detail = saveFolderName(kind, preferences);  // whole: a long name is elided where it is drawn
     choose.help = localized(kind.chooseHelp, {path});
     rows.append(choose);
     PirkMenuRow open = item("", "folder", weakly(app, [k](PirkApp& a) { a.saveFolders().openSaveFolder(*k); }));
