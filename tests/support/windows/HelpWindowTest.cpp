@@ -114,7 +114,8 @@ TEST(HelpWindow, SwitchesSectionsAndKeepsTheScrollOnRepaint)
 }
 
 // With VORQUELL_GALLERY set to a folder: the About and help windows and the feedback form, in
-// both looks and in Chinese and English, for a person to view.
+// both looks and in every language, for a person to view (run it again with QT_SCALE_FACTOR=1.5
+// for the larger scale).
 #include "foundation/Localized.h"
 #include "platform/FakeClipboard.h"
 #include "platform/FakeWorkspace.h"
@@ -140,7 +141,8 @@ TEST(SupportGallery, WritesTheWindowsInBothLooksAndLanguages)
     QImage shot(640, 400, QImage::Format_RGB32);
     shot.fill(QColor(0x2E, 0xC4, 0xB6));
     QPainter(&shot).fillRect(40, 40, 300, 200, QColor(0x88, 0x5C, 0xE0));
-    for (const QString& language : {QStringLiteral("zh-Hans"), QStringLiteral("en")}) {
+    for (const char* name : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
+        const QString language = QString::fromLatin1(name);
         overrideUILanguagesForTesting(QStringList{language});
         for (bool dark : {false, true}) {
             preferences->setValue(SupportSettings::darkTheme.key, dark);
