@@ -147,6 +147,7 @@ void ProductAboutController::setHasUpdateFeed(bool hasFeed)
     m_autoUpdateLabel->setToolTip(why);
     m_switch->setAccessibleDescription(why);
     setAutomaticChecks(m_automaticChecks);
+    applyAppearanceColors();
 }
 
 void ProductAboutController::setCheckingUpdates(bool checking)
@@ -178,9 +179,11 @@ void ProductAboutController::applyAppearanceColors()
     palette.setColor(QPalette::WindowText, primary);
     setPalette(palette);
     setAutoFillBackground(true);
-    for (QLabel* label : {m_title, m_systemValue, m_archValue, m_autoUpdateLabel}) {
+    for (QLabel* label : {m_title, m_systemValue, m_archValue}) {
         setInk(label, primary);
     }
+    // A switch that cannot be used says so by its label's tone as well.
+    setInk(m_autoUpdateLabel, m_hasFeed ? primary : tertiary);
     for (QLabel* label : {m_tagline, m_systemKey, m_archKey}) {
         setInk(label, secondary);
     }
