@@ -24,7 +24,7 @@ namespace {
 
 std::optional<QString> askForImageFile()
 {
-    const QString filter = localized(QStringLiteral("图片")) + QStringLiteral(" (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.heif *.webp)");
+    const QString filter = localized(QStringLiteral("图片")) + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.tif *.tiff *.heic *.heif *.webp)");
     const QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     return chooseExistingFile(nullptr, localized(QStringLiteral("打开图片…")), start, filter);
 }

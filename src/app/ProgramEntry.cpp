@@ -8,6 +8,7 @@
 #include "app/PirkApp.h"
 #include "app/ShellTermination.h"
 #include "app/TerminationSignals.h"
+#include "app/WindowTitleSync.h"
 #include "editor/ImageMemory.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Services.h"
@@ -126,6 +127,9 @@ int runProgram(int argc, char** argv)
         break;
     }
 
+    // Before any window shows: every title reaches the window system readable by name.
+    WindowTitleSync titles;
+    app.installEventFilter(&titles);
     PirkApp delegate;
     channel.onRequest = [&delegate](const platform::InstanceRequest& request, const platform::InstanceChannel::Reply& reply) {
         delegate.requests().handleInstanceRequest(request, reply);

@@ -24,6 +24,7 @@
 #include "foundation/SaveFolders.h"
 #include "foundation/StandardDefaults.h"
 #include "foundation/Weakly.h"
+#include "platform/Haptics.h"
 #include "platform/LoginItem.h"
 #include "platform/Services.h"
 #include "shelf/controller/ShelfSettings.h"
@@ -147,7 +148,9 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     rows.append(item("打开图片…", "photo", weakly(m_app, [](PirkApp& a) { a.imageOpening().openImage(); })));
     rows.append(PirkMenuRow::separator());
 
-    PirkMenuRow settings = item("设置", "gearshape", {}, "展开设置：深色主题、微风轻摆、音效和触感反馈。");
+    PirkMenuRow settings = platform::service<platform::Haptics>().isAvailable()
+                               ? item("设置", "gearshape", {}, "展开设置：深色主题、微风轻摆、音效和触感反馈。")
+                               : item("设置", "gearshape", {}, "展开设置：深色主题、微风轻摆与音效。");
     settings.detail = QStringLiteral("›");
     settings.submenu = weaklyOr(m_app, PirkMenuRows{}, [](PirkApp& a) { return a.menuContent().settingsRows(); });
     rows.append(settings);
@@ -187,7 +190,7 @@ static void appendSaveFolderRows(PirkMenuRows& rows, PirkApp& app, const SaveFol
     const SaveFolderKind* k = &kind;  // the kinds live as long as the program
     PirkMenuRow choose = item("", "folder.badge.plus", weakly(app, [k](PirkApp& a) { a.saveFolders().chooseSaveFolder(*k); }));
     choose.title = localized(kind.chooseTitle);
-    choose.detail = saveFolderName(kind, preferences).left(16);
+    choose.detail = saveFolderName(kind, preferences);  // whole: a long name is elided where it is drawn
     choose.help = localized(kind.chooseHelp, {path});
     rows.append(choose);
     PirkMenuRow open = item("", "folder", weakly(app, [k](PirkApp& a) { a.saveFolders().openSaveFolder(*k); }));
@@ -280,9 +283,12 @@ PirkMenuRows StatusMenuContent::settingsRows()
     switchItem("音效", "speaker.wave.2",
                "默认开启。截图、复制、保存、卸下、撤销及录屏等关键结果播放轻提示音。关闭后也不会播放错误音；跟随系统音量。",
                AppFeedback::shared().soundEnabled(), weakly(m_app, [](PirkApp& a) { a.settings().toggleSound(); }));
-    switchItem("触感反馈", "hand.tap",
-               "默认开启。关键操作完成时轻触感反馈，可独立关闭。仅支持具备触感反馈的触控板；普通鼠标或不支持的设备不会振动。",
-               AppFeedback::shared().hapticsEnabled(), weakly(m_app, [](PirkApp& a) { a.settings().toggleHaptics(); }));
+    // A switch for a device this desktop does not have would change nothing.
+    if (platform::service<platform::Haptics>().isAvailable()) {
+        switchItem("触感反馈", "hand.tap",
+                   "默认开启。关键操作完成时轻触感反馈，可独立关闭。仅支持具备触感反馈的触控板；普通鼠标或不支持的设备不会振动。",
+                   AppFeedback::shared().hapticsEnabled(), weakly(m_app, [](PirkApp& a) { a.settings().toggleHaptics(); }));
+    }
     if (m_app.updateWiring().updates() && m_app.updateWiring().updates()->hasFeed()) {
         rows.append(item("开启系统更新通知…", "bell", weakly(m_app, [](PirkApp& a) {
                              if (a.updateWiring().updates()) {

@@ -206,8 +206,9 @@ void UpdateController::checkIfDue(double now)
 void UpdateController::checkNow(bool manual)
 {
     if (!m_feed || !runningBuild()) {
+        // Nothing was checked: saying the version is the latest would be a result never found.
         if (manual) {
-            showAlert(localized(QStringLiteral("你使用的已是最新版本。")), std::nullopt);
+            showAlert(localized(QStringLiteral("更新频道暂未配置。")), std::nullopt);
         }
         return;
     }

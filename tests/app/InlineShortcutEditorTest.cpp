@@ -4,8 +4,12 @@
 #include "app/shortcuts/InlineShortcutEditor.h"
 #include "app/shortcuts/InlineShortcutField.h"
 #include "app/shortcuts/ShortcutResetButton.h"
+#include "foundation/Localized.h"
+#include "skin/Fonts.h"
+#include "skin/menu/MenuLayout.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -188,7 +192,7 @@ TEST_F(InlineShortcutEditorTest, ACombinationThatCannotBeUsedKeepsRecordingAndTh
     EXPECT_EQ(manager->bindings(), defaultShortcutBindings());
 
     type(Qt::Key_L, kCtrlAltQt);  // scrolling capture's combination
-    EXPECT_EQ(status, L("组合重复，请换一个"));
+    EXPECT_EQ(status, L("已用于「{0}」，请换一个", {shortcutActionTitles()[1]}));  // names the action holding it
     EXPECT_TRUE(editor->isRecording());
     EXPECT_FALSE(stored().has_value());
 
@@ -277,4 +281,24 @@ TEST(InlineShortcutButtonLook, RecordingIsTintedBlueAndAConflictRed)
     EXPECT_GT(conflicted.red() - conflicted.blue(), 20);
     EXPECT_LT(std::abs(normal.red() - normal.blue()), 4);
     EXPECT_LT(normal.value(), 255);  // the light fill still shows on white
+}
+
+// The clash message names the action holding the combination and is read whole in the menu's
+// header, in every language, whichever action it names.
+TEST(ShortcutClashMessage, FitsTheMenuHeaderInEveryLanguage)
+{
+    const double width = menuHeaderLineWidth(304, true, std::nullopt);
+    for (const char* language : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
+        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        for (const char* title : {"框选截图", "滚动长截图", "全屏截图", "屏幕吸色", "选区录屏", "屏幕像素标尺", "静默展示架",
+                                  "定时截图", "全屏录屏"}) {
+            const QString text = localized(QStringLiteral("已用于「{0}」，请换一个"), {localized(QString::fromUtf8(title))});
+            EXPECT_TRUE(text.contains(localized(QString::fromUtf8(title)))) << language;
+            const double points = menuHintPoints(text, width, 42);
+            const QRectF needed = QFontMetricsF(interfaceFont(points))
+                                      .boundingRect(QRectF(0, 0, width, 1000), Qt::AlignLeft | Qt::TextWordWrap, text);
+            EXPECT_LE(needed.height(), 42) << language << ": " << text.toStdString();
+        }
+    }
+    overrideUILanguagesForTesting(std::nullopt);
 }

@@ -266,6 +266,19 @@ TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
 {
     PirkApp app;
     EXPECT_EQ(rowTitled(app.menuContent().captureSettingsRows(), L("恢复默认保存位置")), nullptr);
+    // The folder's whole name: the row draws it, elided only when it has no room.
+    const QString folderName = L("Vorquell/截图");
+    ASSERT_GT(folderName.size(), 0);
+    for (const PirkMenuRow& row : app.menuContent().captureSettingsRows()) {
+        if (!row.detail.isEmpty()) {
+            EXPECT_EQ(row.detail, folderName);
+        }
+    }
+    overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
+    const PirkMenuRows english = app.menuContent().captureSettingsRows();
+    overrideUILanguagesForTesting(std::nullopt);
+    EXPECT_TRUE(std::any_of(english.begin(), english.end(),
+                            [](const PirkMenuRow& row) { return row.detail == QStringLiteral("Vorquell/Screenshots"); }));
     preferences->setValue("screenshotSaveFolder", QStringLiteral("relative"));
     preferences->setValue("recordingSaveFolder", QStringLiteral("relative"));
     EXPECT_NE(rowTitled(app.menuContent().captureSettingsRows(), L("恢复默认保存位置")), nullptr);

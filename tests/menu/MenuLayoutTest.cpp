@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace vq;
 
 namespace {
@@ -30,6 +32,45 @@ TEST(MenuLayout, HeightIsMarginsPlusRowHeightsByStyle)
     const PirkMenuRows captioned{PirkMenuRow::caption("c"), item("a")};
     EXPECT_EQ(menuHeight(captioned, MenuStyle::modern), 24 + 26 + 32);
     EXPECT_EQ(menuRowTops(captioned, MenuStyle::classic), (QList<double>{8, 32}));
+}
+
+// A menu taller than the free area lowers its item and caption rows until it fits, as far as
+// they may go; beyond that it keeps the lowest rows and scrolls.
+TEST(MenuLayout, ATallMenuLowersItsRowsToFitBeforeItScrolls)
+{
+    PirkMenuRows rows{PirkMenuRow::header(), PirkMenuRow::caption("c")};
+    for (int i = 0; i < 20; ++i) {
+        rows.append(item("a"));
+    }
+    rows.append(PirkMenuRow::separator());
+    const double full = menuHeight(rows, MenuStyle::modern);  // 12 + 50 + 26 + 20 x 32 + 12 + 12
+    ASSERT_EQ(full, 752);
+    struct Case {
+        const char* name;
+        double available;
+        bool lowered;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"room enough", 800, false, true},
+        {"just enough", 752, false, true},
+        {"a little short", 700, true, true},
+        {"at the floor", 638, true, true},  // 12 + 50 + 21 + 20 x 26 + 12 + 12 = 627
+        {"too short", 500, true, false},
+    };
+    for (const Case& k : cases) {
+        const double scale = menuRowScaleToFit(rows, MenuStyle::modern, k.available);
+        const double height = std::ceil(menuHeight(rows, MenuStyle::modern, scale));
+        EXPECT_EQ(scale < 1, k.lowered) << k.name;
+        EXPECT_GE(scale, kMenuMinRowScale) << k.name;
+        EXPECT_EQ(height <= k.available, k.fits) << k.name << ": " << height;
+        // Rows stay whole points, and the header and separators keep their height.
+        const QList<double> tops = menuRowTops(rows, MenuStyle::modern, scale);
+        for (qsizetype i = 1; i < tops.size(); ++i) {
+            EXPECT_EQ(tops[i], std::round(tops[i])) << k.name;
+        }
+        EXPECT_EQ(tops[1] - tops[0], 50) << k.name;
+    }
 }
 
 TEST(MenuLayout, StyleFollowsCompactAndModernFlags)

@@ -198,7 +198,8 @@ TEST_F(PirkPopupTest, AMenuTallerThanTheScreenScrollsInsideIt)
     EXPECT_TRUE(popup->scrolls());
     EXPECT_EQ(popup->panel()->height(), screen.height() - 12);
     EXPECT_EQ(popup->panel()->geometry().top(), screen.top() + 6);
-    EXPECT_EQ(popup->menuView()->height(), 2 * 12 + 40 * 32);
+    // Its rows were lowered as far as they go (32 to 26 points) before it had to scroll.
+    EXPECT_EQ(popup->menuView()->height(), 2 * 12 + 40 * 26);
     // The scroll bar lies over the rows' right edge: the rows keep the menu's full width.
     auto* area = qobject_cast<QAbstractScrollArea*>(popup->menuView()->parentWidget()->parentWidget());
     ASSERT_NE(area, nullptr);
@@ -210,7 +211,7 @@ TEST_F(PirkPopupTest, AMenuTallerThanTheScreenScrollsInsideIt)
     // Moving the highlight to the last row scrolls it into view.
     key(*popup, Qt::Key_Up);
     const QPoint lastRow = row(*popup, 39)->mapTo(popup->panel(), QPoint(0, 0));
-    EXPECT_LT(lastRow.y() + 32, popup->panel()->height() + 1);
+    EXPECT_LT(lastRow.y() + 26, popup->panel()->height() + 1);
     auto* bar = qobject_cast<QScrollBar*>(popup->scrollBar());
     EXPECT_GT(bar->value(), 0);  // the overlay bar follows the scrolling
     EXPECT_EQ(bar->value(), area->verticalScrollBar()->value());

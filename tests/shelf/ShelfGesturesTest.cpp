@@ -521,11 +521,11 @@ TEST_F(DiscardAndUndo, EnglishCountsReadInTheSingularAndThePlural)
     open();
 
     m_controller->discardUndo().discardRecords({records[0].id});
-    EXPECT_EQ(status(), "1 removed · ⋯ undoes for 30 s");
+    EXPECT_EQ(status(), "1 removed · ⋯ to undo (30 s)");
     m_controller->discardUndo().undoDiscard();
     EXPECT_EQ(status(), "Restored 1 item");
     m_controller->discardUndo().discardRecords({records[0].id, records[1].id});
-    EXPECT_EQ(status(), "2 removed · ⋯ undoes for 30 s");
+    EXPECT_EQ(status(), "2 removed · ⋯ to undo (30 s)");
     m_controller->discardUndo().undoDiscard();
     EXPECT_EQ(status(), "Restored 2 items");
 }

@@ -36,6 +36,17 @@ bool hasDuplicates(const ShortcutBindings& bindings)
     }
     return false;
 }
+
+// The title of the other action that already holds the binding at index, or an empty text.
+QString holderOf(const ShortcutBindings& bindings, int index)
+{
+    for (int i = 0; i < bindings.size(); ++i) {
+        if (i != index && bindings[i] && bindings[i] == bindings.value(index)) {
+            return shortcutActionTitles().value(i);
+        }
+    }
+    return {};
+}
 } // namespace
 
 InlineShortcutEditor::InlineShortcutEditor(ShortcutManager& manager, QObject* parent)
@@ -206,8 +217,10 @@ void InlineShortcutEditor::commit(const std::optional<ShortcutBinding>& binding,
             m_active->setToolTip(problem);
         }
         play(FeedbackEvent::failure);
-        Q_EMIT statusChanged(hasDuplicates(candidate) ? localized(QStringLiteral("组合重复，请换一个"))
-                                                      : localized(QStringLiteral("组合被占用，请换一个")),
+        const QString holder = holderOf(candidate, index);
+        Q_EMIT statusChanged(!holder.isEmpty()          ? localized(QStringLiteral("已用于「{0}」，请换一个"), {holder})
+                             : hasDuplicates(candidate) ? localized(QStringLiteral("组合重复，请换一个"))
+                                                        : localized(QStringLiteral("组合被占用，请换一个")),
                              true);
         return;
     }

@@ -10,7 +10,7 @@ const QStringList& shortcutActionTitles()
     static const QStringList titles{
         localized(QStringLiteral("框选截图")),   localized(QStringLiteral("滚动长截图")),
         localized(QStringLiteral("全屏截图")),   localized(QStringLiteral("屏幕吸色")),
-        localized(QStringLiteral("选区录屏")),   localized(QStringLiteral("屏幕标尺")),
+        localized(QStringLiteral("选区录屏")),   localized(QStringLiteral("屏幕像素标尺")),
         localized(QStringLiteral("静默展示架")), localized(QStringLiteral("定时截图")),
         localized(QStringLiteral("全屏录屏")),
     };

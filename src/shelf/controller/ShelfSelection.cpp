@@ -100,7 +100,11 @@ void ShelfSelection::makePanelKey()
         return;
     }
     m_window.setAllowsKeyWindow(true);
-    m_window.activateWindow();
+    // A panel that never takes the keyboard hears Escape through its grab: asking the window
+    // system to activate it would only be refused (and warned about on stderr).
+    if (!m_window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
+        m_window.activateWindow();
+    }
 }
 
 void ShelfSelection::apply()

@@ -4,6 +4,8 @@
 #include "skin/Fonts.h"
 #include "skin/StyledText.h"
 
+#include <QFontMetricsF>
+
 #include <cmath>
 
 namespace vq {
@@ -83,27 +85,58 @@ double menuWidth(const PirkMenuRows& rows, MenuStyle style, bool measureRows, co
     return std::min(width, kMenuMaxWidth);
 }
 
-double menuHeight(const PirkMenuRows& rows, MenuStyle style)
+double menuScaledRowHeight(PirkMenuRow::Kind kind, MenuStyle style, double rowScale)
+{
+    const double height = menuRowHeight(kind, style);
+    const bool scales = kind == PirkMenuRow::Kind::item || kind == PirkMenuRow::Kind::caption;
+    // Whole points: the row buttons are widgets, and rows must not drift apart by rounding.
+    return scales && rowScale < 1 ? std::round(height * std::max(rowScale, kMenuMinRowScale)) : height;
+}
+
+double menuRowScaleToFit(const PirkMenuRows& rows, MenuStyle style, double availableHeight)
+{
+    const double needed = menuHeight(rows, style);
+    if (needed <= availableHeight) {
+        return 1;
+    }
+    double scaling = 0;
+    for (const PirkMenuRow& row : rows) {
+        if (row.kind == PirkMenuRow::Kind::item || row.kind == PirkMenuRow::Kind::caption) {
+            scaling += menuRowHeight(row.kind, style);
+        }
+    }
+    if (scaling <= 0) {
+        return 1;
+    }
+    // Rounding each row may give back a little: step down until the whole menu fits.
+    double scale = std::max(kMenuMinRowScale, 1 - (needed - availableHeight) / scaling);
+    while (scale > kMenuMinRowScale && std::ceil(menuHeight(rows, style, scale)) > availableHeight) {
+        scale = std::max(kMenuMinRowScale, scale - 0.01);
+    }
+    return scale;
+}
+
+double menuHeight(const PirkMenuRows& rows, MenuStyle style, double rowScale)
 {
     double height = 2 * menuMetrics(style).margin;
     for (const PirkMenuRow& row : rows) {
-        height += menuRowHeight(row.kind, style);
+        height += menuScaledRowHeight(row.kind, style, rowScale);
     }
     return height;
 }
 
-QList<double> menuRowTops(const PirkMenuRows& rows, MenuStyle style)
+QList<double> menuRowTops(const PirkMenuRows& rows, MenuStyle style, double rowScale)
 {
     QList<double> tops;
     double y = menuMetrics(style).margin;
     for (const PirkMenuRow& row : rows) {
         tops.append(y);
-        y += menuRowHeight(row.kind, style);
+        y += menuScaledRowHeight(row.kind, style, rowScale);
     }
     return tops;
 }
 
-QList<QRectF> menuItemGroupRects(const PirkMenuRows& rows, double viewWidth)
+QList<QRectF> menuItemGroupRects(const PirkMenuRows& rows, double viewWidth, double rowScale)
 {
     QList<QRectF> cards;
     double y = menuMetrics(MenuStyle::modern).margin;
@@ -122,7 +155,7 @@ QList<QRectF> menuItemGroupRects(const PirkMenuRows& rows, double viewWidth)
         } else {
             close();
         }
-        y += menuRowHeight(row.kind, MenuStyle::modern);
+        y += menuScaledRowHeight(row.kind, MenuStyle::modern, rowScale);
     }
     close();
     return cards;
@@ -159,9 +192,9 @@ MenuRowLayout menuRowLayout(const PirkMenuRow& row, MenuStyle style, bool hasEdi
     return layout;
 }
 
-QRectF menuSwitchFrame(double viewWidth, double rowTop, MenuStyle style)
+QRectF menuSwitchFrame(double viewWidth, double rowTop, MenuStyle style, double rowScale)
 {
-    const double rowHeight = menuRowHeight(PirkMenuRow::Kind::item, style);
+    const double rowHeight = menuScaledRowHeight(PirkMenuRow::Kind::item, style, rowScale);
     return QRectF(viewWidth - 56, rowTop + (rowHeight - 22) / 2, 38, 22);
 }
 
@@ -205,6 +238,18 @@ double menuHeaderLineWidth(double viewWidth, bool hintShown, std::optional<doubl
         return std::max(1.0, *recentButtonMinX - 80);
     }
     return std::max(1.0, viewWidth - 96);
+}
+
+double menuHintPoints(const QString& text, double width, double height)
+{
+    for (const double points : {10.5, 10.0, 9.5, 9.0}) {
+        const QRectF needed = QFontMetricsF(interfaceFont(points))
+                                  .boundingRect(QRectF(0, 0, width, 1000), Qt::AlignLeft | Qt::TextWordWrap, text);
+        if (needed.height() <= height && needed.width() <= width) {
+            return points;
+        }
+    }
+    return 9.0;
 }
 
 } // namespace vq

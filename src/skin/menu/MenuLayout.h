@@ -39,12 +39,19 @@ double menuWidth(const PirkMenuRows& rows, MenuStyle style, bool measureRows,
 // Whether menuWidth measures the rows in the current interface language.
 bool menuMeasuresRows(MenuStyle style);
 
-double menuHeight(const PirkMenuRows& rows, MenuStyle style);
+// A menu taller than the screen's free area draws its item and caption rows lower, by a row
+// scale down to kMenuMinRowScale, before it has to scroll; the header and separators keep theirs.
+inline constexpr double kMenuMinRowScale = 0.8;
+double menuScaledRowHeight(PirkMenuRow::Kind kind, MenuStyle style, double rowScale);
+// The row scale at which the rows fit availableHeight: 1 when they fit as they are.
+double menuRowScaleToFit(const PirkMenuRows& rows, MenuStyle style, double availableHeight);
+
+double menuHeight(const PirkMenuRows& rows, MenuStyle style, double rowScale = 1);
 // The top of each row.
-QList<double> menuRowTops(const PirkMenuRows& rows, MenuStyle style);
+QList<double> menuRowTops(const PirkMenuRows& rows, MenuStyle style, double rowScale = 1);
 
 // The cards behind each run of item rows (modern style).
-QList<QRectF> menuItemGroupRects(const PirkMenuRows& rows, double viewWidth);
+QList<QRectF> menuItemGroupRects(const PirkMenuRows& rows, double viewWidth, double rowScale = 1);
 
 // Where a row button draws its title and detail.
 struct MenuRowLayout {
@@ -55,7 +62,7 @@ MenuRowLayout menuRowLayout(const PirkMenuRow& row, MenuStyle style, bool hasEdi
                             const MenuTextMeasure& measure = menuTextWidth, double fieldGrowth = 0);
 
 // The switch of a toggle row.
-QRectF menuSwitchFrame(double viewWidth, double rowTop, MenuStyle style);
+QRectF menuSwitchFrame(double viewWidth, double rowTop, MenuStyle style, double rowScale = 1);
 
 // The inline shortcut field and its reset button in a row with frame rowFrame.
 struct MenuShortcutFrames {
@@ -70,5 +77,8 @@ QRectF menuRecentButtonFrame(double viewWidth, double headerTop, double buttonWi
 QRectF menuHeaderStatusFrame(double headerTop, double rightLimit);
 // The width of the modern header's second line.
 double menuHeaderLineWidth(double viewWidth, bool hintShown, std::optional<double> recentButtonMinX);
+// The size (points) at which a shortcut hint wrapped to width fits height: 10.5 when it can,
+// smaller down to 9, then 9 however tall it is.
+double menuHintPoints(const QString& text, double width, double height);
 
 } // namespace vq

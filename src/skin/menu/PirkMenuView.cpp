@@ -19,9 +19,12 @@
 namespace vq {
 
 PirkMenuView::PirkMenuView(PirkMenuRows rows, bool light, bool compact, std::unique_ptr<MenuShortcutHost> shortcuts,
-                           std::optional<bool> modern, QWidget* parent)
+                           std::optional<bool> modern, QWidget* parent, std::optional<double> availableHeight)
     : FlippedView(parent), m_rows(std::move(rows)), m_light(light), m_style(menuStyleFor(compact, modern))
 {
+    if (availableHeight) {
+        m_rowScale = menuRowScaleToFit(m_rows, m_style, *availableHeight);
+    }
     if (shortcuts && !compact) {
         m_shortcuts = std::move(shortcuts);
     } else if (shortcuts) {
@@ -31,7 +34,7 @@ PirkMenuView::PirkMenuView(PirkMenuRows rows, bool light, bool compact, std::uni
     // takes its room from the title.
     const MenuFieldGrowths growths = fieldGrowths();
     const double width = menuWidth(m_rows, m_style, menuMeasuresRows(m_style), menuTextWidth, growths);
-    const double height = menuHeight(m_rows, m_style);
+    const double height = menuHeight(m_rows, m_style, m_rowScale);
     resize(int(std::ceil(width)), int(std::ceil(height)));
     setAttribute(Qt::WA_Hover);
 
@@ -40,11 +43,11 @@ PirkMenuView::PirkMenuView(PirkMenuRows rows, bool light, bool compact, std::uni
         connect(m_shortcuts.get(), &MenuShortcutHost::bindingsChanged, this, &PirkMenuView::refreshShortcutFields);
     }
 
-    const QList<double> tops = menuRowTops(m_rows, m_style);
+    const QList<double> tops = menuRowTops(m_rows, m_style, m_rowScale);
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].kind == PirkMenuRow::Kind::item) {
             const auto& action = m_rows[i].shortcutAction;
-            addItemRow(m_rows[i], tops[i], menuRowHeight(PirkMenuRow::Kind::item, m_style),
+            addItemRow(m_rows[i], tops[i], menuScaledRowHeight(PirkMenuRow::Kind::item, m_style, m_rowScale),
                        action ? growths.value(*action, 0.0) : 0.0);
         }
     }
@@ -103,7 +106,7 @@ void PirkMenuView::addItemRow(const PirkMenuRow& row, double y, double rowHeight
     if (row.isToggle()) {
         auto* toggle = new MenuToggleSwitch(*row.toggle, row.help, m_light, this);
         toggle->setAccessibleName(row.title);
-        toggle->setGeometry(menuSwitchFrame(width(), y, m_style).toRect());
+        toggle->setGeometry(menuSwitchFrame(width(), y, m_style, m_rowScale).toRect());
         // A disabled row's switch is disabled too: a row that cannot be chosen must not act.
         toggle->setEnabled(!row.disabled);
         auto lastState = std::make_shared<bool>(*row.toggle);
@@ -362,7 +365,7 @@ void PirkMenuView::rebuildHeader()
         return;
     }
     m_currentHeader = m_rows[headerIndex].headerContent();
-    const double headerTop = menuRowTops(m_rows, m_style)[headerIndex];
+    const double headerTop = menuRowTops(m_rows, m_style, m_rowScale)[headerIndex];
     double rightLimit = width() - 16;
     if (m_currentHeader->showsRecentButton()) {
         const double buttonWidth = menuRecentButtonWidth();

@@ -27,8 +27,11 @@ class MenuToggleSwitch;
 class PirkMenuView : public FlippedView {
     Q_OBJECT
 public:
+    // availableHeight: the height of the free area the menu opens in; a taller menu lowers its
+    // rows (rowScale) so as to fit it, or as far as they may go.
     PirkMenuView(PirkMenuRows rows, bool light, bool compact, std::unique_ptr<MenuShortcutHost> shortcuts = {},
-                 std::optional<bool> modern = std::nullopt, QWidget* parent = nullptr);
+                 std::optional<bool> modern = std::nullopt, QWidget* parent = nullptr,
+                 std::optional<double> availableHeight = std::nullopt);
     ~PirkMenuView() override;
 
     const PirkMenuRows& rows() const { return m_rows; }
@@ -36,6 +39,7 @@ public:
     bool compact() const { return m_style == MenuStyle::compact; }
     bool modern() const { return m_style == MenuStyle::modern; }
     MenuStyle style() const { return m_style; }
+    double rowScale() const { return m_rowScale; }
 
     const QList<MenuRowButton*>& buttons() const { return m_buttons; }
     MenuToggleSwitch* switchOf(const MenuRowButton* button) const { return m_switches.value(button); }
@@ -98,6 +102,7 @@ private:
     PirkMenuRows m_rows;
     bool m_light;
     MenuStyle m_style;
+    double m_rowScale = 1;
     QList<MenuRowButton*> m_buttons;
     QHash<const MenuRowButton*, MenuToggleSwitch*> m_switches;
     std::unique_ptr<MenuShortcutHost> m_shortcuts;

@@ -26,6 +26,16 @@ void drawLine(QPainter& p, const QString& text, double points, QFont::Weight wei
 
 const QString kProductName = QStringLiteral("Vorquell");
 
+// A shortcut hint takes the header's two lines, wrapped, so it is read whole (it names the
+// action that holds a combination, which one line cannot hold in every language).
+void drawHint(QPainter& p, const QString& text, const QColor& colour, const QRectF& rect)
+{
+    const double points = menuHintPoints(text, rect.width(), rect.height());
+    p.setFont(interfaceFont(points));
+    p.setPen(colour);
+    p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+}
+
 } // namespace
 
 QString PirkMenuView::headerSecondLine() const
@@ -75,7 +85,7 @@ void PirkMenuView::paintModern(QPainter& p)
     const double W = width();
     const QRectF bounds(rect());
     p.fillPath(continuousRoundedRectPath(bounds, 20), backgroundFill());
-    for (const QRectF& card : menuItemGroupRects(m_rows, W)) {
+    for (const QRectF& card : menuItemGroupRects(m_rows, W, m_rowScale)) {
         const QPainterPath path = continuousRoundedRectPath(card, 10);
         p.fillPath(path, m_light ? QColor(Qt::white) : menuColor(37, 38, 43));
         p.setPen(QPen(m_light ? menuColor(0, 0, 0, 0.055) : menuColor(255, 255, 255, 0.055), 0.6));
@@ -87,15 +97,14 @@ void PirkMenuView::paintModern(QPainter& p)
         case PirkMenuRow::Kind::item:
             break;
         case PirkMenuRow::Kind::caption:
+            // Its text keeps its place above the card below, however low the row is drawn.
             drawLine(p, row.title, 10.5, QFont::DemiBold, m_light ? menuColor(106, 110, 120) : menuColor(142, 146, 156),
-                     QRectF(22, y + 7, W - 44, 16));
+                     QRectF(22, y + menuScaledRowHeight(row.kind, m_style, m_rowScale) - 19, W - 44, 16));
             break;
         case PirkMenuRow::Kind::separator:
             break;
         case PirkMenuRow::Kind::header: {
             drawLogo(p, QRectF(14, y + 2, 44, 44));
-            drawLine(p, kProductName, 14.5, QFont::DemiBold, m_light ? menuColor(34, 36, 42) : QColor(Qt::white),
-                     QRectF(72, y + 5, 136, 22));
             std::optional<double> recentLeft;
             if (m_headerRecentButton) {
                 recentLeft = m_headerRecentButton->geometry().left();
@@ -103,11 +112,17 @@ void PirkMenuView::paintModern(QPainter& p)
             const double lineWidth = menuHeaderLineWidth(W, !m_shortcutHint.isEmpty(), recentLeft);
             const QColor colour = m_shortcutHintError ? (m_light ? menuColor(206, 58, 58) : menuColor(233, 139, 139))
                                                       : (m_light ? menuColor(106, 112, 124) : menuColor(151, 155, 165));
+            if (!m_shortcutHint.isEmpty()) {
+                drawHint(p, m_shortcutHint, colour, QRectF(72, y + 4, lineWidth, 42));
+                break;
+            }
+            drawLine(p, kProductName, 14.5, QFont::DemiBold, m_light ? menuColor(34, 36, 42) : QColor(Qt::white),
+                     QRectF(72, y + 5, 136, 22));
             drawLine(p, headerSecondLine(), 10.5, QFont::Normal, colour, QRectF(72, y + 29, lineWidth, 17));
             break;
         }
         }
-        y += menuRowHeight(row.kind, MenuStyle::modern);
+        y += menuScaledRowHeight(row.kind, MenuStyle::modern, m_rowScale);
     }
     p.setPen(QPen(m_light ? menuColor(255, 255, 255, 0.7) : menuColor(255, 255, 255, 0.13), 0.8));
     p.setBrush(Qt::NoBrush);
@@ -126,7 +141,7 @@ void PirkMenuView::paintClassic(QPainter& p)
         case PirkMenuRow::Kind::item:
             break;
         case PirkMenuRow::Kind::caption:
-            drawLine(p, row.title, 11.5, QFont::DemiBold, menuColor(116, 119, 128), QRectF(18, y + 5, 240, 16));
+            drawLine(p, row.title, 11.5, QFont::DemiBold, menuColor(116, 119, 128), QRectF(18, y + menuScaledRowHeight(row.kind, m_style, m_rowScale) - 19, 240, 16));
             break;
         case PirkMenuRow::Kind::separator: {
             const double x0 = compact ? 10 : 16;
@@ -137,13 +152,18 @@ void PirkMenuView::paintClassic(QPainter& p)
         }
         case PirkMenuRow::Kind::header:
             drawLogo(p, QRectF(14, y + 7, 38, 38));
+            if (!m_shortcutHint.isEmpty()) {
+                drawHint(p, m_shortcutHint, m_shortcutHintError ? menuColor(233, 139, 139) : menuColor(140, 143, 152),
+                         QRectF(60, y + 6, W - 76, 40));
+                break;
+            }
             drawLine(p, kProductName, 15, QFont::DemiBold, m_light ? menuColor(37, 39, 45) : QColor(Qt::white),
                      QRectF(60, y + 7, 180, 21));
             drawLine(p, headerSecondLine(), 10.5, QFont::Normal,
                      m_shortcutHintError ? menuColor(233, 139, 139) : menuColor(140, 143, 152), QRectF(60, y + 29, W - 76, 17));
             break;
         }
-        y += menuRowHeight(row.kind, m_style);
+        y += menuScaledRowHeight(row.kind, m_style, m_rowScale);
     }
     p.setPen(QPen(m_light ? menuColor(255, 255, 255, 0.85) : menuColor(255, 255, 255, 0.17), 0.9));
     p.setBrush(Qt::NoBrush);

@@ -87,16 +87,16 @@ PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_pt
     m_panel = new FloatingWindow();
     m_panel->setWindowTitle(localized(QStringLiteral("Vorquell · 菜单")));
     m_panel->setAttribute(Qt::WA_TranslucentBackground);
-    m_view = new PirkMenuView(std::move(rows), light, compact, std::move(shortcuts), modern);
+    QRectF area = menuUsableArea(menuServices().visibleFrameAt(anchor));
+    if (belowAnchor) {
+        area = menuAreaBelowAnchor(area, anchor);
+    }
+    m_view = new PirkMenuView(std::move(rows), light, compact, std::move(shortcuts), modern, nullptr, area.height());
     for (MenuRowButton* button : m_view->buttons()) {
         button->rasterize();  // rows are rendered before the panel shows
     }
 
     const QSizeF menuSize(m_view->size());
-    QRectF area = menuUsableArea(menuServices().visibleFrameAt(anchor));
-    if (belowAnchor) {
-        area = menuAreaBelowAnchor(area, anchor);
-    }
     const MenuPanelPlacement placement = placeMenuPanel(anchor, menuSize, area);
     m_scrolls = placement.scrolls;
     const double radius = m_view->modern() ? 20 : 12;

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
+#include <QSysInfo>
 
 namespace vq::support {
 
@@ -57,7 +58,7 @@ QString checkTitle(bool checking)
 
 ProductAboutController::ProductAboutController(bool automaticChecks, bool checking, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
-      m_checking(checking)
+      m_checking(checking), m_automaticChecks(automaticChecks)
 {
     registerAboutSymbols();
     setObjectName(QStringLiteral("vorquell-about"));
@@ -86,7 +87,7 @@ ProductAboutController::ProductAboutController(bool automaticChecks, bool checki
     m_systemValue = makeLabel(m_card, localized("Linux · X11 桌面"), 12.5, QFont::Medium, Qt::AlignRight);
     m_divider1 = new QWidget(m_card);
     m_archKey = makeLabel(m_card, localized("芯片架构"), 12.5, QFont::Normal, Qt::AlignLeft);
-    m_archValue = makeLabel(m_card, QStringLiteral("x86_64 / arm64"), 12.5, QFont::Medium, Qt::AlignRight);
+    m_archValue = makeLabel(m_card, QSysInfo::buildCpuArchitecture(), 12.5, QFont::Medium, Qt::AlignRight);
     m_divider2 = new QWidget(m_card);
     m_autoUpdateLabel = makeLabel(m_card, localized("自动检查更新"), 13, QFont::Medium, Qt::AlignLeft);
     m_switch = new QCheckBox(m_card);
@@ -125,6 +126,7 @@ ProductAboutController::ProductAboutController(bool automaticChecks, bool checki
 
     applyWindowAppearancePreference(this, [this] { applyAppearanceColors(); });
     onSupportAppearanceChanged(this, [this] { applyWindowAppearancePreference(this, [this] { applyAppearanceColors(); }); });
+    setHasUpdateFeed(UpdateFeed::make(bundleUpdateFeedURLString()).has_value());
     layoutViews();
     positionOnMouseScreen();
 }
@@ -132,6 +134,20 @@ ProductAboutController::ProductAboutController(bool automaticChecks, bool checki
 ProductAboutController::~ProductAboutController()
 {
     cancelCopyReset();
+}
+
+void ProductAboutController::setHasUpdateFeed(bool hasFeed)
+{
+    m_hasFeed = hasFeed;
+    // Without a feed nothing would ever be checked: the switch shows off and cannot be turned on.
+    m_switch->setEnabled(hasFeed);
+    m_autoUpdateLabel->setEnabled(hasFeed);
+    const QString why = hasFeed ? QString() : localized("更新频道暂未配置。");
+    m_switch->setToolTip(why);
+    m_autoUpdateLabel->setToolTip(why);
+    m_switch->setAccessibleDescription(why);
+    setAutomaticChecks(m_automaticChecks);
+    applyAppearanceColors();
 }
 
 void ProductAboutController::setCheckingUpdates(bool checking)
@@ -143,8 +159,9 @@ void ProductAboutController::setCheckingUpdates(bool checking)
 
 void ProductAboutController::setAutomaticChecks(bool on)
 {
+    m_automaticChecks = on;
     const QSignalBlocker quiet(m_switch);  // showing the stored state is not a change by the user
-    m_switch->setChecked(on);
+    m_switch->setChecked(on && m_hasFeed);
 }
 
 void ProductAboutController::applyAppearanceColors()
@@ -162,9 +179,11 @@ void ProductAboutController::applyAppearanceColors()
     palette.setColor(QPalette::WindowText, primary);
     setPalette(palette);
     setAutoFillBackground(true);
-    for (QLabel* label : {m_title, m_systemValue, m_archValue, m_autoUpdateLabel}) {
+    for (QLabel* label : {m_title, m_systemValue, m_archValue}) {
         setInk(label, primary);
     }
+    // A switch that cannot be used says so by its label's tone as well.
+    setInk(m_autoUpdateLabel, m_hasFeed ? primary : tertiary);
     for (QLabel* label : {m_tagline, m_systemKey, m_archKey}) {
         setInk(label, secondary);
     }

@@ -30,6 +30,9 @@ public:
     void setCheckingUpdates(bool checking);
     bool isCheckingUpdates() const { return m_checking; }
     void setAutomaticChecks(bool on);
+    // Whether this build names an update feed (the default asks the build); without one the
+    // automatic-check switch shows off and is disabled.
+    void setHasUpdateFeed(bool hasFeed);
     void applyAppearanceColors();
     void positionOnMouseScreen();
     // The pill's action: the version text on the clipboard, "已复制 ✓" for 1.25 s after the last copy.
@@ -75,6 +78,8 @@ private:
     QLabel* m_copyright;
     quint64 m_copyReset = 0;
     bool m_checking = false;
+    bool m_automaticChecks = true;
+    bool m_hasFeed = true;
 };
 
 } // namespace vq::support

@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "platform/Workspace.h"
 #include "skin/Fonts.h"
+#include "skin/toolbar/SymbolRegistry.h"
 #include "support/SupportAppearance.h"
 #include "support/SupportLog.h"
 #include "support/SupportProduct.h"
@@ -16,6 +17,7 @@
 #include "support/feedback/FeedbackAttachmentThumbView.h"
 #include "support/feedback/FeedbackAttachmentTrayView.h"
 #include "support/feedback/FeedbackMessageTextView.h"
+#include "support/feedback/FeedbackTipCardView.h"
 #include "support/feedback/FeedbackUpload.h"
 
 #include <QButtonGroup>
@@ -70,15 +72,33 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     setWindowTitle(localized("问题反馈"));
     setFixedSize(kWidth, kHeight);
     m_endpoint = configuredFeedbackEndpoint;
+    m_hasEndpoint = configuredFeedbackEndpoint().has_value();
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(22, 16, 22, 18);
     root->setSpacing(6);
 
-    auto* intro = new QLabel(localized("你的反馈将直接发送给开发者；仅在你点击「发送反馈」时提交一次。"), this);
-    intro->setWordWrap(true);
-    intro->setFont(interfaceFont(12.5));
-    root->addWidget(intro);
+    m_intro = new QLabel(this);
+    m_intro->setObjectName(QStringLiteral("feedback-intro"));
+    m_intro->setWordWrap(true);
+    m_intro->setFont(interfaceFont(12.5));
+    root->addWidget(m_intro);
+    root->addSpacing(4);
+
+    m_tipCard = new FeedbackTipCardView(this);
+    m_tipCard->setObjectName(QStringLiteral("feedback-tip"));
+    auto* tipRow = new QHBoxLayout(m_tipCard);
+    tipRow->setContentsMargins(11, 9, 11, 9);
+    tipRow->setSpacing(8);
+    m_tipIcon = new QLabel(m_tipCard);
+    m_tipIcon->setFixedSize(16, 16);
+    tipRow->addWidget(m_tipIcon, 0, Qt::AlignTop);
+    m_tipLabel = new QLabel(localized("提示：平时截图与录屏默认对 Vorquell 自我隐身；打开「关于 Vorquell」或本反馈窗口时将自动取消隐身，方便直接截取或录制软件本身来复现问题。"),
+                            m_tipCard);
+    m_tipLabel->setWordWrap(true);
+    m_tipLabel->setFont(interfaceFont(12));
+    tipRow->addWidget(m_tipLabel, 1);
+    root->addWidget(m_tipCard);
     root->addSpacing(6);
 
     auto* categoryRow = new QHBoxLayout;
@@ -259,7 +279,9 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
 
     applyWindowAppearancePreference(this, [this] { applyAppearance(); });
     onSupportAppearanceChanged(this, [this] { applyWindowAppearancePreference(this, [this] { applyAppearance(); }); });
-    updateControls();
+    showEndpointState();
+    // As tall as its texts need in the language shown (longer than the Chinese in some), never shorter.
+    setFixedSize(kWidth, std::max(kHeight, layout()->totalHeightForWidth(kWidth)));
 
     // Centred, but its top at least 216 below the top of the screen's free area, its bottom 12 above the bottom.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -303,6 +325,14 @@ void BugFeedbackController::applyAppearance()
     m_preview->setPalette(preview);
     m_tray->darkAppearance = dark;
     m_tray->update();
+    m_tipCard->darkAppearance = dark;
+    m_tipCard->update();
+    const QColor tint = dark ? QColor(142, 180, 255) : QColor(48, 86, 212);
+    const double scale = devicePixelRatioF();
+    QImage icon = symbolImage(QStringLiteral("viewfinder"), 16, tint, scale);
+    icon.setDevicePixelRatio(scale);
+    m_tipIcon->setPixmap(QPixmap::fromImage(icon));
+    m_tipIcon->setVisible(!icon.isNull());  // a symbol the program lacks is left out
     refreshAttachments();
 }
 
@@ -321,7 +351,7 @@ void BugFeedbackController::updateControls()
     const QString text = m_message->toPlainText();
     m_placeholder->setVisible(text.isEmpty());
     m_send->setEnabled(!m_sending && graphemeCount(text.trimmed()) >= kFeedbackMinimumMessage);
-    m_send->setText(m_sending ? localized("正在发送…") : localized("发送反馈"));
+    m_send->setText(m_sending ? localized("正在发送…") : m_hasEndpoint ? localized("发送反馈") : localized("复制报告"));
     const bool room = !m_sending && m_attachments.items().size() < kFeedbackMaximumAttachments;
     m_attachPick->setEnabled(room);
     m_attachPaste->setEnabled(room);
@@ -439,10 +469,33 @@ QString BugFeedbackController::mailText(bool trimmedValues) const
                             int(m_attachments.items().size()));
 }
 
+void BugFeedbackController::setEndpointProvider(std::function<std::optional<QUrl>()> endpoint)
+{
+    m_endpoint = std::move(endpoint);
+    m_hasEndpoint = m_endpoint && m_endpoint().has_value();
+    showEndpointState();
+}
+
+void BugFeedbackController::showEndpointState()
+{
+    // Without a service the form promises no sending: it says so, and its main button copies.
+    m_intro->setText(m_hasEndpoint ? localized("你的反馈将直接发送给开发者；仅在你点击「发送反馈」时提交一次。")
+                                   : localized("此版本没有内置反馈服务，报告不会被发送；写好后点「复制报告」，即可粘贴到邮件或问题追踪中。"));
+    updateControls();
+}
+
 void BugFeedbackController::send()
 {
     const QString message = m_message->toPlainText().trimmed();
     if (m_sending || graphemeCount(message) < kFeedbackMinimumMessage) {
+        return;
+    }
+    if (!m_hasEndpoint) {
+        qCInfo(lcSupport) << "feedback: no service in this build, the report is copied";
+        platform::writeSetting(preferences(), SupportSettings::feedbackContact, m_contact->text().trimmed());
+        if (copyReport(mailText(true))) {
+            AppFeedback::shared().play(FeedbackEvent::copy);
+        }
         return;
     }
     const QString contact = m_contact->text().trimmed();
@@ -504,8 +557,9 @@ void BugFeedbackController::showSendFailure(const QString& text)
     if (choice == 0) {
         composeMail(QStringLiteral("Vorquell ") + feedbackCategoryTitle(category()), body);
     } else if (choice == 1) {
-        copyReport(body);
-        AppFeedback::shared().play(FeedbackEvent::copy);
+        if (copyReport(body)) {
+            AppFeedback::shared().play(FeedbackEvent::copy);
+        }
     }
 }
 
@@ -528,15 +582,16 @@ void BugFeedbackController::composeMail(const QString& subject, const QString& b
     copyReport(body);
 }
 
-void BugFeedbackController::copyReport(const QString& body)
+bool BugFeedbackController::copyReport(const QString& body)
 {
     const QString address = supportMailAddress();
     const QString text = address.isEmpty() ? body : address + QStringLiteral("\n\n") + body;
     if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/plain"), text.toUtf8())) {
         qCWarning(lcSupport) << "feedback: the report could not be put on the clipboard";
-        return;
+        return false;
     }
-    finishWith(localized("已复制反馈内容与联系邮箱：{0}", {address}));
+    finishWith(address.isEmpty() ? localized("已复制反馈内容") : localized("已复制反馈内容与联系邮箱：{0}", {address}));
+    return true;
 }
 
 void BugFeedbackController::finishWith(const QString& message)

@@ -24,6 +24,7 @@ class QHBoxLayout;
 namespace vq::support {
 
 class FeedbackAttachmentTrayView;
+class FeedbackTipCardView;
 class FeedbackUpload;
 
 // The feedback form: category, message, up to three screenshots, contact and the diagnostics
@@ -43,7 +44,8 @@ public:
     void setFailureQuestion(std::function<int(const QString& text)> ask) { m_askAfterFailure = std::move(ask); }
     // The endpoint of a send (resolved when the send starts; the default reads the build and the
     // preference) and the trust the upload uses.
-    void setEndpointProvider(std::function<std::optional<QUrl>()> endpoint) { m_endpoint = std::move(endpoint); }
+    // Without an endpoint the form says that nothing is sent and its main button copies the report.
+    void setEndpointProvider(std::function<std::optional<QUrl>()> endpoint);
     void setTlsConfiguration(const QSslConfiguration& tls) { m_tls = tls; }
     // The newest image on the shelf, or a null image; without it the form offers no such button.
     void setLatestShelfImageProvider(std::function<QImage()> provider) { m_latestShelfImage = std::move(provider); }
@@ -90,7 +92,8 @@ private:
     void delivered(std::optional<BugFeedbackError> outcome);
     void showSendFailure(const QString& text);
     void composeMail(const QString& subject, const QString& body);
-    void copyReport(const QString& body);
+    bool copyReport(const QString& body);
+    void showEndpointState();
     void finishWith(const QString& message);
     std::optional<BugDiagnosticsSnapshot> chosenDiagnostics() const;
 
@@ -101,6 +104,10 @@ private:
     // The files the user picks to attach: the open dialog.
     std::function<QStringList()> m_chooseImageFiles;
     BugDiagnosticsSnapshot m_snapshot;
+    QLabel* m_intro;
+    FeedbackTipCardView* m_tipCard;
+    QLabel* m_tipIcon;
+    QLabel* m_tipLabel;
     QButtonGroup* m_categories;
     FeedbackMessageTextView* m_message;
     QLabel* m_placeholder;
@@ -120,6 +127,7 @@ private:
     QPushButton* m_cancel;
     QPushButton* m_send;
     FeedbackUpload* m_upload = nullptr;
+    bool m_hasEndpoint = false;
     bool m_sending = false;
     bool m_closedWhileSending = false;
 };

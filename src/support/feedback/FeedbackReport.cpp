@@ -1,6 +1,7 @@
 #include "support/feedback/FeedbackReport.h"
 
 #include "foundation/Localized.h"
+#include "platform/Compositing.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "support/SupportLog.h"
@@ -9,9 +10,11 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSysInfo>
+#include <QSystemTrayIcon>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -86,6 +89,20 @@ QString feedbackCategoryTitle(int category)
     }
 }
 
+namespace {
+
+QString displayServerName()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // An X server inside a Wayland session behaves otherwise for grabs: worth knowing.
+        return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ? QStringLiteral("X11 (Xwayland)")
+                                                                                    : QStringLiteral("X11");
+    }
+    return QGuiApplication::platformName();
+}
+
+} // namespace
+
 BugDiagnosticsSnapshot BugDiagnosticsSnapshot::current()
 {
     BugDiagnosticsSnapshot snapshot;
@@ -99,6 +116,9 @@ BugDiagnosticsSnapshot BugDiagnosticsSnapshot::current()
     // The X server lets any client read the screen and send input: both are always available.
     snapshot.screenCapture = true;
     snapshot.accessibility = true;
+    snapshot.displayServer = displayServerName();
+    snapshot.compositor = platform::service<platform::Compositing>().running();
+    snapshot.trayHost = QSystemTrayIcon::isSystemTrayAvailable();
     return snapshot;
 }
 
@@ -108,7 +128,10 @@ QJsonObject BugDiagnosticsSnapshot::toJson() const
                        {QStringLiteral("macOS"), systemVersion},   {QStringLiteral("arch"), arch},
                        {QStringLiteral("displays"), displays},     {QStringLiteral("locale"), locale},
                        {QStringLiteral("screenCapture"), screenCapture},
-                       {QStringLiteral("accessibility"), accessibility}};
+                       {QStringLiteral("accessibility"), accessibility},
+                       {QStringLiteral("displayServer"), displayServer},
+                       {QStringLiteral("compositor"), compositor},
+                       {QStringLiteral("trayHost"), trayHost}};
 }
 
 std::optional<BugDiagnosticsSnapshot> BugDiagnosticsSnapshot::fromJson(const QJsonObject& o)
@@ -128,6 +151,9 @@ std::optional<BugDiagnosticsSnapshot> BugDiagnosticsSnapshot::fromJson(const QJs
     s.locale = o.value(u"locale").toString();
     s.screenCapture = o.value(u"screenCapture").toBool();
     s.accessibility = o.value(u"accessibility").toBool();
+    s.displayServer = o.value(u"displayServer").toString();
+    s.compositor = o.value(u"compositor").toBool();
+    s.trayHost = o.value(u"trayHost").toBool();
     return s;
 }
 
@@ -174,7 +200,7 @@ QByteArray feedbackPayloadJson(const BugFeedbackInput& input)
         const QJsonObject d = input.diagnostics->toJson();
         QByteArray object = "{";
         for (const char* key : {"appVersion", "build", "macOS", "arch", "displays", "locale", "screenCapture",
-                                "accessibility"}) {
+                                "accessibility", "displayServer", "compositor", "trayHost"}) {
             if (object.size() > 1) {
                 object += ',';
             }
@@ -276,13 +302,13 @@ QString feedbackDeviceIdentifier()
 
 QString diagnosticsSummary(const BugDiagnosticsSnapshot& s)
 {
-    const QString on = localized("已开启");
-    const QString off = localized("未开启");
+    // The desktop's facts, not permissions: X11 has none to grant.
     return QStringLiteral("Vorquell ") + s.appVersion + QStringLiteral(" (") + s.build + QStringLiteral(") · Linux ")
          + s.systemVersion + QStringLiteral(" · ") + s.arch + QStringLiteral(" · ")
-         + localized("{0} 台显示器", {s.displays}) + QStringLiteral(" · ") + localized("录屏权限") + QLatin1Char(' ')
-         + (s.screenCapture ? on : off) + QStringLiteral(" · ") + localized("辅助功能") + QLatin1Char(' ')
-         + (s.accessibility ? on : off);
+         + localized("{0} 台显示器", {s.displays}) + QStringLiteral(" · ")
+         + (s.displayServer.isEmpty() ? QStringLiteral("—") : s.displayServer) + QStringLiteral(" · ")
+         + (s.compositor ? localized("合成器运行中") : localized("无合成器")) + QStringLiteral(" · ")
+         + (s.trayHost ? localized("托盘可用") : localized("无托盘"));
 }
 
 QString feedbackMailBody(int category, const QString& message, const QString& contact,

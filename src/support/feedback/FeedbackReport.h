@@ -32,10 +32,15 @@ struct BugDiagnosticsSnapshot {
     QString locale;
     bool screenCapture = false;
     bool accessibility = false;
+    // What decides how the program behaves on this desktop: "X11" (or the Qt platform's name),
+    // whether a compositing manager runs, and whether a tray host shows the icon.
+    QString displayServer;
+    bool compositor = false;
+    bool trayHost = false;
 
     static BugDiagnosticsSnapshot current();
     QJsonObject toJson() const;
-    // All eight keys required.
+    // The eight keys of the first format are required; the desktop's three are read when present.
     static std::optional<BugDiagnosticsSnapshot> fromJson(const QJsonObject& object);
     bool operator==(const BugDiagnosticsSnapshot&) const = default;
 };

@@ -1,11 +1,16 @@
 #include "support/help/ProductHelpController.h"
 
 #include "foundation/Localized.h"
+#include "foundation/ScreenLookup.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
 #include "skin/Fonts.h"
 #include "support/SupportAppearance.h"
 #include "support/help/HelpSectionDelegate.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QScrollBar>
@@ -145,6 +150,23 @@ ProductHelpController::ProductHelpController(const HelpShortcutRows& shortcutRow
     applyWindowAppearancePreference(this, [this] { applyAppearance(); });
     onSupportAppearanceChanged(this, [this] { applyWindowAppearancePreference(this, [this] { applyAppearance(); }); });
     renderSection(0, true);
+    centreOnPointerScreen();
+}
+
+void ProductHelpController::centreOnPointerScreen()
+{
+    const platform::ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+    QScreen* qscreen = screen && screen->qscreen ? screen->qscreen.data() : QGuiApplication::primaryScreen();
+    if (!qscreen) {
+        return;
+    }
+    // Left to itself the window manager may open it under the pointer, which is on the tray at
+    // the screen's edge: centred in the free area, its title bar stays reachable.
+    const QRect free = qscreen->availableGeometry();
+    resize(std::min(width(), free.width()), std::min(height(), free.height() - kTitleBarAllowance));
+    const int x = free.left() + (free.width() - width()) / 2;
+    const int y = free.top() + std::max(kTitleBarAllowance, (free.height() - height()) / 2);
+    move(x, y);
 }
 
 void ProductHelpController::selectionChanged()

@@ -23,7 +23,12 @@ public:
     const QList<HelpSection>& sections() const { return m_sections; }
     int selectedSection() const { return m_selected; }
     // Shows a section; an index out of range does nothing. Keeps the scroll position unless asked.
+    // Room kept above the window for the title bar the window manager adds.
+    static constexpr int kTitleBarAllowance = 40;
+
     void renderSection(int index, bool scrollToTop);
+    // Centred in the free area of the screen under the pointer, and no larger than it.
+    void centreOnPointerScreen();
     void applyAppearance();
     QTextBrowser* content() const { return m_content; }
     QListWidget* navigation() const { return m_navigation; }

@@ -107,7 +107,7 @@ wait_for "editor committed 画笔 97"
 
 # Return leaves annotate mode; then it copies the image with the box and the circle, and closes.
 xdotool key Return
-wait_for "editor badge Left annotation"
+wait_for "editor badge Stopped annotating"
 echo replaced | xclip -selection clipboard
 xdotool key Return
 wait_for "editor copied"

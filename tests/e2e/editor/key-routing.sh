@@ -133,7 +133,7 @@ cp "$saved" "$shots/key-routing-saved.png"
 
 # Return leaves annotate mode; then Esc closes the window.
 xdotool key Return
-wait_for "editor badge Left annotation"
+wait_for "editor badge Stopped annotating"
 xdotool key Escape
 wait_for "editor closed"
 kill -TERM "$pid"; wait "$pid"; status=$?; pid=""

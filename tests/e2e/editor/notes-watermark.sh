@@ -93,7 +93,7 @@ last_note
 
 # Return leaves annotate mode, Return again copies and closes: the PNG shows the moved note.
 xdotool key Return
-wait_for "editor badge Left annotation"
+wait_for "editor badge Stopped annotating"
 echo replaced | xclip -selection clipboard
 xdotool key Return
 wait_for "editor copied"

@@ -98,7 +98,8 @@ TEST_F(FormFixture, EveryTextOfTheFormIsShownWholeInEveryLanguage)
     for (const char* language : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
         SCOPED_TRACE(language);
         overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
-        auto f = form(std::nullopt);
+        for (const auto& endpoint : {std::optional<QUrl>(), std::optional(QUrl(QStringLiteral("https://127.0.0.1:1/")))}) {
+        auto f = form(endpoint);
         f->show();
         QCoreApplication::processEvents();
         for (QWidget* widget : f->findChildren<QWidget*>()) {
@@ -109,11 +110,13 @@ TEST_F(FormFixture, EveryTextOfTheFormIsShownWholeInEveryLanguage)
             const QString text = label ? label->text() : static_cast<QAbstractButton*>(widget)->text();
             const QRect shown(widget->mapTo(f.get(), QPoint(0, 0)), widget->size());
             EXPECT_LE(shown.right(), f->width() - 1) << text.toStdString();
+            EXPECT_LE(shown.bottom(), f->height() - 1) << text.toStdString();
             if (label && label->wordWrap()) {
                 EXPECT_GE(widget->height(), label->heightForWidth(widget->width())) << text.toStdString();
             } else {
                 EXPECT_GE(widget->width(), widget->sizeHint().width()) << text.toStdString();
             }
+        }
         }
     }
     overrideUILanguagesForTesting(std::nullopt);
@@ -173,7 +176,7 @@ TEST_F(FormFixture, FailureKeepsEverythingAndCopyHandsTheReportOn)
     const QString copied = QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(""));
     EXPECT_TRUE(copied.contains(QStringLiteral("[问题反馈]\nThe shelf hides too early\n\n联系方式：me@example.org")));
     ASSERT_EQ(submitted.size(), 1);
-    EXPECT_TRUE(submitted[0].startsWith(QStringLiteral("已复制反馈内容与联系邮箱：")));
+    EXPECT_EQ(submitted[0], localized("已复制反馈内容"));  // this build names no support address
     EXPECT_FALSE(f->isVisible());
 }
 
@@ -206,13 +209,35 @@ TEST_F(FormFixture, AFailedSendAfterTheWindowClosedBringsTheFormBack)
     EXPECT_EQ(asked, QStringList{kGeneral});
 }
 
-TEST_F(FormFixture, WithoutAnEndpointOrMailProgramTheReportGoesToTheClipboard)
+// A build without a feedback service promises no sending: it says so, and its main button copies
+// the report (without first failing a send).
+TEST_F(FormFixture, WithoutAnEndpointTheFormSaysSoAndItsButtonCopiesTheReport)
+{
+    auto sending = form(QUrl(QStringLiteral("https://127.0.0.1:1/v1/feedback")));
+    const QString promise = localized("你的反馈将直接发送给开发者；仅在你点击「发送反馈」时提交一次。");
+    EXPECT_EQ(sending->findChild<QLabel*>(QStringLiteral("feedback-intro"))->text(), promise);
+    EXPECT_EQ(sending->sendButton()->text(), localized("发送反馈"));
+
+    auto f = form(std::nullopt);
+    EXPECT_NE(f->findChild<QLabel*>(QStringLiteral("feedback-intro"))->text(), promise);
+    EXPECT_EQ(f->sendButton()->text(), localized("复制报告"));
+    f->contactField()->setText(QStringLiteral(" me@example.org "));
+    f->messageView()->setPlainText(QStringLiteral("Please add WebP export"));
+    QTest::mouseClick(f->sendButton(), Qt::LeftButton);
+    EXPECT_FALSE(f->isSending());
+    EXPECT_TRUE(asked.isEmpty());
+    const QString copied = QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(""));
+    EXPECT_TRUE(copied.contains(QStringLiteral("Please add WebP export")));
+    EXPECT_TRUE(copied.contains(QStringLiteral("me@example.org")));
+    ASSERT_EQ(submitted.size(), 1);
+    EXPECT_FALSE(submitted[0].endsWith(QStringLiteral("：")));  // no empty address named
+    EXPECT_EQ(platform::readSetting(*preferences, SupportSettings::feedbackContact), "me@example.org");
+}
+
+TEST_F(FormFixture, WithoutAMailProgramTheReportGoesToTheClipboard)
 {
     auto f = form(std::nullopt);
     f->messageView()->setPlainText(QStringLiteral("Please add WebP export"));
-    f->send();
-    EXPECT_FALSE(f->isSending());
-    EXPECT_EQ(asked, QStringList{kGeneral});
 
     workspace->succeeds = false;
     f->openDirectEmail();

@@ -46,7 +46,7 @@ QStringList keysInOrder(const QByteArray& json)
 BugDiagnosticsSnapshot snapshot()
 {
     return {QStringLiteral("1.4.0"), QStringLiteral("140"), QStringLiteral("6.1.0"), QStringLiteral("x86_64"), 2,
-            QStringLiteral("en"), true, false};
+            QStringLiteral("en"), true, false, QStringLiteral("X11"), false, true};
 }
 
 } // namespace
@@ -101,7 +101,14 @@ TEST(FeedbackReport, PayloadKeysInOrderWithTheirLimits)
     EXPECT_EQ(o.value(u"message").toString(), QString(3000, QLatin1Char('m')));
     EXPECT_EQ(o.value(u"contact").toString(), QString(160, QLatin1Char('c')));
     EXPECT_EQ(BugDiagnosticsSnapshot::fromJson(o.value(u"diagnostics").toObject()), snapshot());
-    EXPECT_EQ(keysInOrder(QJsonDocument(o.value(u"diagnostics").toObject()).toJson(QJsonDocument::Compact)).size(), 8);
+    EXPECT_EQ(keysInOrder(QJsonDocument(o.value(u"diagnostics").toObject()).toJson(QJsonDocument::Compact)).size(), 11);
+    // A report of the first format (its eight keys) is still read.
+    QJsonObject firstFormat = snapshot().toJson();
+    for (const char* key : {"displayServer", "compositor", "trayHost"}) {
+        firstFormat.remove(QLatin1String(key));
+    }
+    ASSERT_TRUE(BugDiagnosticsSnapshot::fromJson(firstFormat));
+    EXPECT_EQ(BugDiagnosticsSnapshot::fromJson(firstFormat)->locale, "en");
     const QJsonObject image = o.value(u"attachments").toArray().at(0).toObject();
     EXPECT_EQ(image.value(u"mime").toString(), "image/jpeg");
     EXPECT_EQ(QByteArray::fromBase64(image.value(u"data").toString().toLatin1()), QByteArray("\xff\xd8jpeg", 6));
@@ -186,7 +193,7 @@ TEST(FeedbackReport, MailBodyAndSummary)
     EXPECT_EQ(feedbackMailBody(0, QStringLiteral("It crashes"), QStringLiteral(" me@example.org "), snapshot(), 0),
               QStringLiteral("[问题反馈]\nIt crashes\n\n联系方式：me@example.org\n环境信息：") + diagnosticsSummary(snapshot()));
     EXPECT_EQ(diagnosticsSummary(snapshot()),
-              QStringLiteral("Vorquell 1.4.0 (140) · Linux 6.1.0 · x86_64 · 2 台显示器 · 录屏权限 已开启 · 辅助功能 未开启"));
+              QStringLiteral("Vorquell 1.4.0 (140) · Linux 6.1.0 · x86_64 · 2 台显示器 · X11 · 无合成器 · 托盘可用"));
 }
 
 TEST(FeedbackReport, DeviceIdentifierIsAProgramOwnHashNeverTheMachineId)

@@ -232,8 +232,10 @@ TEST(UpdateController, EnablingNotifications)
     none->enableNotifications();
     ASSERT_EQ(f.alerts.size(), 1);
     EXPECT_EQ(f.alerts[0].text, "更新频道暂未配置。");
+    // A manual check with no feed says so: it never claims the version is the latest.
     none->checkNow(true);
-    EXPECT_EQ(f.alerts.last().text, "你使用的已是最新版本。");
+    ASSERT_EQ(f.alerts.size(), 2);
+    EXPECT_EQ(f.alerts.last().text, "更新频道暂未配置。");
 
     f.notifications->status = platform::Notifications::Authorization::denied;
     auto c = f.controller("https://127.0.0.1:1/feed.json");

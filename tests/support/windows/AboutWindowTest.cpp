@@ -71,6 +71,7 @@ TEST_F(AboutFixture, CopiesTheVersionAndShowsItForAMomentAfterTheLastClick)
 TEST_F(AboutFixture, CheckButtonFollowsTheRunningCheckAndButtonsReachTheirCallbacks)
 {
     ProductAboutController about(false, true);
+    about.setHasUpdateFeed(true);
     AboutTactileButton* check = about.checkUpdatesButton();
     EXPECT_FALSE(check->isEnabled());
     EXPECT_EQ(check->text(), QStringLiteral("正在检查更新…"));
@@ -93,6 +94,29 @@ TEST_F(AboutFixture, CheckButtonFollowsTheRunningCheckAndButtonsReachTheirCallba
     // Showing the stored state again is not the user's change.
     toggled.reset();
     about.setAutomaticChecks(false);
+    EXPECT_FALSE(toggled.has_value());
+}
+
+// A build without an update feed never checks: its switch cannot claim that it does.
+TEST_F(AboutFixture, WithoutAnUpdateFeedTheSwitchShowsOffAndCannotBeTurnedOn)
+{
+    ProductAboutController about(true, false);
+    about.setHasUpdateFeed(false);
+    QCheckBox* toggle = about.autoUpdateSwitch();
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_FALSE(toggle->toolTip().isEmpty());
+    std::optional<bool> toggled;
+    QObject::connect(&about, &ProductAboutController::automaticChecksToggled, [&](bool on) { toggled = on; });
+    toggle->click();
+    about.setAutomaticChecks(true);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(toggled.has_value());
+
+    // The stored choice comes back once a feed is known.
+    about.setHasUpdateFeed(true);
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(toggle->isEnabled());
     EXPECT_FALSE(toggled.has_value());
 }
 

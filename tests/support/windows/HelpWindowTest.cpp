@@ -1,10 +1,13 @@
 // The help window: its sections with the live values, the sidebar, switching and re-rendering.
+#include "foundation/Localized.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "support/SupportSettings.h"
 #include "support/help/ProductHelpController.h"
 
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
 
@@ -42,6 +45,40 @@ TEST(HelpWindow, ManualCarriesTheLiveValues)
     EXPECT_EQ(manual.at(5).title, QStringLiteral("快捷键参考"));
 }
 
+// Help names what the interface shows: its names are the interface's own texts, so a renamed
+// button or menu row is renamed in Help too, in every language.
+TEST(HelpWindow, NamesComeFromTheInterfaceTexts)
+{
+    installLocalizationTableForTesting(QStringLiteral("xx"), {{QStringLiteral("框选截图"), QStringLiteral("<area>")},
+                                                             {QStringLiteral("继续编辑"), QStringLiteral("<edit>")},
+                                                             {QStringLiteral("长图"), QStringLiteral("<tall>")},
+                                                             {QStringLiteral("选择图片（拼图 / 对比）"), QStringLiteral("<choose>")},
+                                                             {QStringLiteral("屏幕像素标尺"), QStringLiteral("<ruler>")},
+                                                             {QStringLiteral("截图设置"), QStringLiteral("<settings>")}});
+    overrideUILanguagesForTesting(QStringList{QStringLiteral("xx")});
+    QString all;
+    for (const HelpSection& section : helpManual(rows(), QStringLiteral("Shots"), QStringLiteral("Clips"))) {
+        for (const auto& [title, body] : section.items) {
+            all += body + QLatin1Char('\n');
+        }
+    }
+    overrideUILanguagesForTesting(std::nullopt);
+    for (const char* name : {"「<area>」", "「<edit>」", "「<tall>」", "「<choose>」", "「<ruler>」", "截图 → <settings>」"}) {
+        EXPECT_TRUE(all.contains(QString::fromUtf8(name))) << name;
+    }
+}
+
+// Opened from the tray at a screen's edge, the window still comes up centred, its title bar on
+// the screen.
+TEST(HelpWindow, OpensCentredInTheFreeAreaOfTheScreen)
+{
+    ProductHelpController help(rows(), QStringLiteral("Shots"), QStringLiteral("Clips"));
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(help.y() - free.top(), ProductHelpController::kTitleBarAllowance);
+    EXPECT_LE(help.geometry().bottom(), free.bottom());
+    EXPECT_LE(std::abs(help.geometry().center().x() - free.center().x()), 1);
+}
+
 TEST(HelpWindow, SidebarWidthIsBounded)
 {
     EXPECT_EQ(ProductHelpController::sidebarWidthFor({QStringLiteral("短")}), 184);
@@ -77,7 +114,8 @@ TEST(HelpWindow, SwitchesSectionsAndKeepsTheScrollOnRepaint)
 }
 
 // With VORQUELL_GALLERY set to a folder: the About and help windows and the feedback form, in
-// both looks and in Chinese and English, for a person to view.
+// both looks and in every language, for a person to view (run it again with QT_SCALE_FACTOR=1.5
+// for the larger scale).
 #include "foundation/Localized.h"
 #include "platform/FakeClipboard.h"
 #include "platform/FakeWorkspace.h"
@@ -103,7 +141,8 @@ TEST(SupportGallery, WritesTheWindowsInBothLooksAndLanguages)
     QImage shot(640, 400, QImage::Format_RGB32);
     shot.fill(QColor(0x2E, 0xC4, 0xB6));
     QPainter(&shot).fillRect(40, 40, 300, 200, QColor(0x88, 0x5C, 0xE0));
-    for (const QString& language : {QStringLiteral("zh-Hans"), QStringLiteral("en")}) {
+    for (const char* name : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
+        const QString language = QString::fromLatin1(name);
         overrideUILanguagesForTesting(QStringList{language});
         for (bool dark : {false, true}) {
             preferences->setValue(SupportSettings::darkTheme.key, dark);
