@@ -368,6 +368,66 @@ TEST(SelectionViewDrawing, RecordingShowsTheScreenDimmedAroundTheArea)
     check("a recording region with grips and pill", QPoint(200, 240));
 }
 
+// Ctrl+C in the screen ruler, as the keyboard's overlay gets it: with nothing measured anywhere
+// it asks for a drag first; a measurement on the other display is copied, though the keyboard
+// stays on the first; the keyboard's own measurement wins over the other's.
+TEST(SelectionOverlaysRuler, CtrlCCopiesAMeasurementFromAnyDisplay)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> guard(clock);
+    QScreen* qscreen = QGuiApplication::primaryScreen();
+    ASSERT_NE(qscreen, nullptr);
+    const QSize size = qscreen->geometry().size();
+    auto entry = [](QRectF frame, QScreen* on) {
+        auto info = std::make_shared<platform::ScreenInfo>();
+        info->frame = frame;
+        info->backingScaleFactor = 1.0;
+        info->qscreen = on;
+        CapturedScreen screen;
+        screen.screen = info;
+        screen.image = QImage(frame.size().toSize(), QImage::Format_RGB32);
+        screen.image.fill(Qt::gray);  // no edges for the drags to snap to
+        return screen;
+    };
+    SelectionOverlays overlays;
+    ASSERT_TRUE(overlays.present({entry(QRectF(QPointF(0, 0), QSizeF(size)), qscreen),
+                                  entry(QRectF(size.width(), 0, 640, 480), nullptr)},
+                                 CaptureMode::screenRuler));
+    const QList<SelectionView*> views = overlays.views();
+    ASSERT_EQ(views.size(), 2);
+    QStringList copied;
+    for (SelectionView* view : views) {
+        view->model().setTextCopier([&copied](const QString& text) {
+            copied.append(text);
+            return true;
+        });
+    }
+    const auto ctrlC = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+        QApplication::sendEvent(views[0], &press);  // the first display has the keyboard
+    };
+    ctrlC();
+    EXPECT_TRUE(copied.isEmpty());
+    EXPECT_EQ(views[0]->model().hintText(), QStringLiteral("请先拖动测量，再按 ⌘C 复制"));
+
+    const OverlayModifiers bypass{true, false, false};  // Ctrl held: no snapping
+    SelectionModel& other = views[1]->model();
+    other.mouseDown({10, 10}, bypass, 1);
+    other.mouseDragged({110, 60}, bypass);
+    other.mouseUp({110, 60}, bypass);
+    ctrlC();
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_TRUE(copied[0].contains(QStringLiteral(": 100 px"))) << copied[0].toStdString();
+
+    SelectionModel& own = views[0]->model();
+    own.mouseDown({10, 10}, bypass, 1);
+    own.mouseDragged({40, 50}, bypass);
+    own.mouseUp({40, 50}, bypass);
+    ctrlC();
+    ASSERT_EQ(copied.size(), 2);
+    EXPECT_TRUE(copied[1].contains(QStringLiteral(": 30 px"))) << copied[1].toStdString();
+}
+
 // A drag between device pixels that are not on whole points (odd pixels at scale 2, most pixels at
 // 1.25 and 1.5) delivers exactly the pixels the outline showed, from the pointer's place to the
 // device pixel.

@@ -790,10 +790,13 @@ void SelectionModel::keyDown(OverlayKey key, bool isAutoRepeat, OverlayModifiers
         return;
     }
     if (measurementMode() && modifiers.command && key == OverlayKey::c) {
-        if (windowCaptureMode() ? anchorRect().has_value() : (start && end)) {
-            copyMeasurement();
-        }
+        copyMeasurement();  // with nothing measured it asks for a drag first
     }
+}
+
+bool SelectionModel::hasMeasurement() const
+{
+    return measurementMode() && (windowCaptureMode() ? anchorRect().has_value() : (start && end));
 }
 
 void SelectionModel::keyUp(OverlayKey key)
@@ -836,6 +839,7 @@ void SelectionModel::copyMeasurement()
         height = anchor->height() * m_scale;
     } else if (!start || !end) {
         hintOverride = localized(QStringLiteral("请先拖动测量，再按 ⌘C 复制"));
+        qCDebug(lcCapture) << "nothing measured to copy: the hint asks for a drag";
         changed();
         return;
     } else {

@@ -136,6 +136,8 @@ public:
     void keyUp(OverlayKey key);
     void flagsChanged(OverlayModifiers modifiers, std::optional<QPointF> pointer);
     void copyMeasurement();
+    // In measurement mode, with something measured (or anchored) to copy.
+    bool hasMeasurement() const;
 
     // What the user sees, rebuilt by updateLayers.
     QString hintText() const;

@@ -496,7 +496,42 @@ void SelectionOverlays::routeKey(QKeyEvent* event)
         }
         return;
     }
+    if (*key == OverlayKey::c && event->modifiers().testFlag(Qt::ControlModifier)) {
+        if (SelectionModel* measured = measurementToCopy(index)) {
+            measured->copyMeasurement();
+            return;
+        }
+    }
     model.keyDown(*key, event->isAutoRepeat(), SelectionView::modifiersOf(event->modifiers()), pointerIn(index));
+}
+
+SelectionModel* SelectionOverlays::measurementToCopy(int key) const
+{
+    // The keyboard's display when it measured something, else another display's measurement
+    // (the pointer may have left it), else the keyboard's display, which asks for a drag.
+    QList<SelectionModel*> measuring;
+    for (int i = 0; i < m_overlays.size(); ++i) {
+        SelectionView* view = m_overlays[i].view;
+        if (view && view->model().measurementMode()) {
+            measuring.append(&view->model());
+        }
+    }
+    if (measuring.isEmpty()) {
+        return nullptr;
+    }
+    SelectionModel* own = key >= 0 && key < m_overlays.size() && m_overlays[key].view
+            && m_overlays[key].view->model().measurementMode()
+        ? &m_overlays[key].view->model()
+        : nullptr;
+    if (own && own->hasMeasurement()) {
+        return own;
+    }
+    for (SelectionModel* model : std::as_const(measuring)) {
+        if (model->hasMeasurement()) {
+            return model;
+        }
+    }
+    return own ? own : measuring.constFirst();
 }
 
 // The grab needs the window mapped: it is taken with the key overlay's first frame.
