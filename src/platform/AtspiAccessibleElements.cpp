@@ -9,6 +9,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 
 #include <cmath>
 
@@ -199,6 +200,10 @@ std::optional<AccessibleElement> AtspiAccessibleElements::elementAt(qint64 pid, 
         m_applications.remove(pid);  // it may have left the bus; found again next time
         return std::nullopt;
     }
+    // An application that answers slowly gets the time of a few messages in all, not of each.
+    QElapsedTimer spent;
+    spent.start();
+    const qint64 budget = qint64(milliseconds(timeout)) * 4;
     const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
     QList<AccessibleElement> windows;
     list.beginArray();
@@ -212,12 +217,15 @@ std::optional<AccessibleElement> AtspiAccessibleElements::elementAt(qint64 pid, 
     }
     list.endArray();
     for (const AccessibleElement& window : std::as_const(windows)) {
+        if (spent.elapsed() > budget) {
+            return std::nullopt;
+        }
         const std::optional<QRect> frame = extents(window, timeout);
         if (!frame || !frame->contains(pixel)) {
             continue;
         }
         AccessibleElement inner = window;
-        for (int depth = 0; depth < 32; ++depth) {
+        for (int depth = 0; depth < 32 && spent.elapsed() <= budget; ++depth) {
             const std::optional<AccessibleElement> child = childAt(inner, pixel, timeout);
             if (!child || *child == inner) {
                 break;
