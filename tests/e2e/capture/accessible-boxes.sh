@@ -40,8 +40,9 @@ leave_chooser() {
   wait_for "selection cancelled" "$1"
 }
 
-# No bus: the window itself, said once.
-unset DBUS_SESSION_BUS_ADDRESS
+# No bus: the window itself, said once. An address where nothing listens, so that no session
+# bus is started on the X server's behalf either.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 start_panels
 "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"
