@@ -1,5 +1,7 @@
 #include "platform/FakeAccessibleElements.h"
 
+#include <algorithm>
+
 namespace vq::platform {
 
 std::optional<AccessibleElement> FakeAccessibleElements::elementAt(qint64 pid, QPoint pixel, double timeout)
