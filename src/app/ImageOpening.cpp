@@ -4,6 +4,7 @@
 #include "app/CaptureEntry.h"
 #include "app/CaptureWiring.h"
 #include "app/PirkApp.h"
+#include "app/RecordingControls.h"
 #include "app/ShellAlerts.h"
 #include "app/StatusMenu.h"
 #include "capture/CaptureController.h"
@@ -40,7 +41,12 @@ ImageOpening::ImageOpening(PirkApp& app, QObject* parent) : QObject(parent), m_c
 
 void ImageOpening::openImage()
 {
-    if (m_app.captures().isBusy()) {
+    const CaptureWiring* wiring = m_app.captures().wiring();
+    if (m_app.captures().isBusy() || (wiring && wiring->isColorPicking())) {
+        // A recorder waiting behind the capture is what the user is after.
+        if (m_app.recording().hasSession()) {
+            m_app.recording().present();
+        }
         qCInfo(lcApp) << "opening an image waits for the running capture";
         return;
     }

@@ -18,7 +18,8 @@ class ImageOpening final : public QObject {
 public:
     explicit ImageOpening(PirkApp& app, QObject* parent = nullptr);
 
-    // Asks for a file (nothing while a capture runs) and loads it.
+    // Asks for a file and loads it; while a capture or a colour pick runs, only brings a
+    // recorder forward.
     void openImage();
     void loadOpenedImage(const QString& path);
 

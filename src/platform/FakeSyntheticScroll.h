@@ -17,7 +17,7 @@ public:
         double points = 0;
     };
 
-    bool canScroll() const override { return true; }
+    bool canScroll() const override { return scrollable; }
     void scrollAtPointer(double points) override { record({std::nullopt, points}); }
     void scrollAt(QPointF location, double points) override { record({location, points}); }
     bool activateWindowAt(QPointF location) override
@@ -26,6 +26,7 @@ public:
         return true;
     }
 
+    bool scrollable = true;  // false: a server without XTest
     QList<Wheel> wheels;
     QList<QPointF> activations;
     std::function<void(const Wheel&)> onScroll;

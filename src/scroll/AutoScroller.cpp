@@ -106,6 +106,11 @@ void AutoScroller::tick(int slot, int count, int points, int intervalMs)
     m_task = m_clock->after(intervalMs / 1000.0, [=, this] { tick(slot + 1, count, points, intervalMs); });
 }
 
+bool AutoScroller::canScroll() const
+{
+    return platform::service<platform::SyntheticScroll>().canScroll();
+}
+
 void AutoScroller::activateTarget()
 {
     platform::service<platform::SyntheticScroll>().activateWindowAt(m_region.center());

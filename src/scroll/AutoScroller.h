@@ -35,6 +35,8 @@ public:
 
     // One step at speed index speed; misses > 0 makes it the reduced single event.
     void step(int speed, int misses, std::function<void(Outcome)> done);
+    // Whether wheel input can be made at all (not on an X server without XTest).
+    bool canScroll() const;
     // Brings the window under the region's centre forward before scrolling starts.
     void activateTarget();
     void cancel();

@@ -123,7 +123,14 @@ void CaptureSession::cycle()
         m_requests.togglePause = false;
         m_requests.speedChanged = false;
         m_misses = 0;
-        // X11 has no accessibility permission to ask for: resuming is always allowed.
+        // There is no permission to ask for on X11, but without XTest no wheel can be made:
+        // the capture stays paused and says why, instead of resuming and never scrolling.
+        if (m_paused && !m_scroller.canScroll()) {
+            qCWarning(lcScroll) << "automatic scrolling refused: the X server has no XTest";
+            m_host.showToast(localized(QStringLiteral("无法自动滚动：X 服务器缺少 XTest 扩展")), 2.8);
+            showState(false);
+            return;
+        }
         m_paused = !m_paused;
         qCInfo(lcScroll) << (m_paused ? "automatic scrolling paused" : "automatic scrolling started");
         showState(!m_paused);
@@ -276,7 +283,8 @@ void CaptureSession::append(const QImage& frame, const ScrollMatch& match)
     qCInfo(lcScroll).nospace() << "frame " << frames() << " joined: offset " << match.offset << ", header "
                                << match.headerHeight << ", footer " << match.footerHeight << ", height " << height();
     if (m_store->truncated()) {
-        finish(localized(QStringLiteral("已达到 32000 像素上限")));
+        // Wide captures stop below 32000 rows (the store's memory bound): the limit that applied.
+        finish(localized(QStringLiteral("已达到 {0} 像素上限"), {m_store->maxHeight()}));
     } else if (m_store->frames() >= kFrameLimit) {
         finish(localized(QStringLiteral("已达到 120 帧上限")));
     } else {

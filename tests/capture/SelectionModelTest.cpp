@@ -1,5 +1,6 @@
 #include "capture/selection/SelectionLayout.h"
 #include "capture/selection/SelectionModel.h"
+#include "platform/FakeAccessibleElements.h"
 
 #include <gtest/gtest.h>
 
@@ -422,6 +423,27 @@ TEST(SelectionWindowMode, OptionAnchorsTheBoxInRecordingAndMeasurement)
     same.model.keyDown(OverlayKey::space, false, {false, true}, QPointF(200, 200));
     EXPECT_EQ(same.model.hoveredBoxRect, QRectF(100, 100, 400, 300));
     EXPECT_TRUE(same.model.scene().label->text.startsWith(QStringLiteral("Editor · ")));
+}
+
+// When the pixels find no box inside the window, its application's elements are asked; a
+// window without a known process, or an application without one there, anchors the window.
+TEST(SelectionWindowMode, OptionAsksTheWindowsApplicationForItsBoxes)
+{
+    auto elements = std::make_shared<platform::FakeAccessibleElements>();
+    elements->setTree(31, {
+        {QStringLiteral("/frame"), QRect(100, 100, 400, 300), platform::AccessibleRole::window, {}},
+        {QStringLiteral("/panel"), QRect(100, 100, 200, 300), platform::AccessibleRole::other, QStringLiteral("/frame")},
+    });
+    for (const qint64 pid : {qint64(31), qint64(0), qint64(32)}) {
+        TargetWindow owned = window(7, {100, 100, 400, 300});
+        owned.window = platform::CaptureWindow{};
+        owned.window->owner = platform::CaptureWindowOwner{pid, QStringLiteral("Editor")};
+        Overlay o(Mode::measurement, {owned});
+        o.model.setAccessibleBoxSearch(std::make_unique<AccessibleBoxSearch>(elements, QPoint(0, 0), 1.0, false));
+        o.model.keyDown(OverlayKey::space, false, {}, QPointF(200, 200));
+        o.model.flagsChanged({false, true}, QPointF(200, 200));
+        EXPECT_EQ(o.model.anchorRect(), pid == 31 ? QRectF(100, 100, 200, 300) : QRectF(100, 100, 400, 300)) << pid;
+    }
 }
 
 TEST(SelectionMeasurement, DragsMeasureWithAxisLockAndCopy)

@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPicture>
 #include <QScreen>
 #include <QWindow>
 
@@ -325,11 +324,11 @@ TEST(SelectionOverlaysWindows, PreparedAheadServeTheFirstCapture)
     EXPECT_EQ(now[0]->geometry(), QRect(0, 0, 800, 600));
 }
 
-// Recording dims the live screen with two layers; the overlay writes what they blend to in one
-// step wherever it can. Painted straight into pictures of either format it must match, pixel for
-// pixel, the same scene recorded layer by layer and played back (a recording is not a picture):
-// with nothing anchored, over a window, mid-fade, and around a dragged region.
-TEST(SelectionViewDrawing, RecordingShadeMatchesItsLayers)
+// The area chooser of a recording shows the screen it will record: away from the area the
+// picture dimmed by the shade (black at 0.34), inside the area the picture itself, with nothing
+// anchored, over a window and around a dragged region (an opaque window would otherwise show
+// black wherever the picture is left out).
+TEST(SelectionViewDrawing, RecordingShowsTheScreenDimmedAroundTheArea)
 {
     auto clock = std::make_shared<platform::FakeClock>();
     platform::ScopedService<platform::Clock> guard(clock);
@@ -337,62 +336,96 @@ TEST(SelectionViewDrawing, RecordingShadeMatchesItsLayers)
     window.windowID = 7;
     window.appName = QStringLiteral("App");
     window.frame = QRectF(80, 60, 420, 300);
-    auto model = std::make_unique<SelectionModel>(patterned({640, 420}), false, QList<TargetWindow>{window}, true,
+    const QImage picture = patterned({640, 420});
+    auto model = std::make_unique<SelectionModel>(picture, false, QList<TargetWindow>{window}, true,
                                                   QSizeF(640, 420), 1.0);
     model->setRecordingMode(true);
     SelectionView view(std::move(model));
-    view.setRingAngle(1.1);
     SelectionModel& m = view.model();
-    const auto compare = [&](const char* state) {
-        // Text is laid out anew when a recording is played back; the shade is what is compared.
-        const OverlayScene& scene = view.model().scene();
-        QRegion text = scene.hintRect.adjusted(-18, -18, 18, 18).toAlignedRect();
-        for (const auto& box : {scene.label ? std::optional(scene.label->rect) : std::nullopt,
-                                scene.pill ? std::optional(scene.pill->rect) : std::nullopt}) {
-            if (box) {
-                text += box->adjusted(-6, -6, 6, 8).toAlignedRect();
-            }
+    const auto near = [](QRgb got, QRgb want, double factor) {
+        return std::abs(qRed(got) - qRound(qRed(want) * factor)) <= 2
+            && std::abs(qGreen(got) - qRound(qGreen(want) * factor)) <= 2
+            && std::abs(qBlue(got) - qRound(qBlue(want) * factor)) <= 2;
+    };
+    const auto check = [&](const char* state, std::optional<QPoint> inside) {
+        const QImage shown = render(view);
+        for (const QPoint outside : {QPoint(600, 400), QPoint(20, 200), QPoint(560, 100)}) {
+            EXPECT_TRUE(near(shown.pixel(outside), picture.pixel(outside), 0.66))
+                << state << ": not the dimmed picture at " << outside.x() << "," << outside.y();
         }
-        for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
-            QPicture recorded;  // not a picture of pixels: painted layer by layer
-            {
-                QPainter recorder(&recorded);
-                view.render(&recorder);
-            }
-            QImage layered(view.size(), format);
-            layered.fill(Qt::magenta);
-            {
-                QPainter painter(&layered);
-                recorded.play(&painter);
-            }
-            QImage direct(view.size(), format);
-            direct.fill(Qt::magenta);
-            {
-                QPainter painter(&direct);
-                view.render(&painter);
-            }
-            int differ = 0;
-            for (int y = 0; y < direct.height(); ++y) {
-                for (int x = 0; x < direct.width(); ++x) {
-                    differ += !text.contains(QPoint(x, y)) && direct.pixel(x, y) != layered.pixel(x, y);
-                }
-            }
-            EXPECT_EQ(differ, 0) << state << " in format " << format;
+        if (inside) {
+            EXPECT_TRUE(near(shown.pixel(*inside), picture.pixel(*inside), 1.0))
+                << state << ": not the picture inside the area";
         }
     };
-    compare("nothing anchored");
+    check("nothing anchored", std::nullopt);
     m.setWindowCaptureMode(true, QPointF(300, 200));
-    compare("over the window");
-    view.prepareEntryFade();
-    view.playEntryFade();
-    clock->advance(0.04);
-    compare("mid-fade");
-    clock->advance(1.0);
+    check("over the window", QPoint(300, 250));
     m.setWindowCaptureMode(false, QPointF(300, 200));
     m.mouseDown({120, 100}, {}, 1);
     m.mouseDragged({360, 280}, {});
     m.mouseUp({360, 280}, {});
-    compare("a recording region with grips and pill");
+    check("a recording region with grips and pill", QPoint(200, 240));
+}
+
+// Ctrl+C in the screen ruler, as the keyboard's overlay gets it: with nothing measured anywhere
+// it asks for a drag first; a measurement on the other display is copied, though the keyboard
+// stays on the first; the keyboard's own measurement wins over the other's.
+TEST(SelectionOverlaysRuler, CtrlCCopiesAMeasurementFromAnyDisplay)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> guard(clock);
+    QScreen* qscreen = QGuiApplication::primaryScreen();
+    ASSERT_NE(qscreen, nullptr);
+    const QSize size = qscreen->geometry().size();
+    auto entry = [](QRectF frame, QScreen* on) {
+        auto info = std::make_shared<platform::ScreenInfo>();
+        info->frame = frame;
+        info->backingScaleFactor = 1.0;
+        info->qscreen = on;
+        CapturedScreen screen;
+        screen.screen = info;
+        screen.image = QImage(frame.size().toSize(), QImage::Format_RGB32);
+        screen.image.fill(Qt::gray);  // no edges for the drags to snap to
+        return screen;
+    };
+    SelectionOverlays overlays;
+    ASSERT_TRUE(overlays.present({entry(QRectF(QPointF(0, 0), QSizeF(size)), qscreen),
+                                  entry(QRectF(size.width(), 0, 640, 480), nullptr)},
+                                 CaptureMode::screenRuler));
+    const QList<SelectionView*> views = overlays.views();
+    ASSERT_EQ(views.size(), 2);
+    QStringList copied;
+    for (SelectionView* view : views) {
+        view->model().setTextCopier([&copied](const QString& text) {
+            copied.append(text);
+            return true;
+        });
+    }
+    const auto ctrlC = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+        QApplication::sendEvent(views[0], &press);  // the first display has the keyboard
+    };
+    ctrlC();
+    EXPECT_TRUE(copied.isEmpty());
+    EXPECT_EQ(views[0]->model().hintText(), QStringLiteral("请先拖动测量，再按 ⌘C 复制"));
+
+    const OverlayModifiers bypass{true, false, false};  // Ctrl held: no snapping
+    SelectionModel& other = views[1]->model();
+    other.mouseDown({10, 10}, bypass, 1);
+    other.mouseDragged({110, 60}, bypass);
+    other.mouseUp({110, 60}, bypass);
+    ctrlC();
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_TRUE(copied[0].contains(QStringLiteral(": 100 px"))) << copied[0].toStdString();
+
+    SelectionModel& own = views[0]->model();
+    own.mouseDown({10, 10}, bypass, 1);
+    own.mouseDragged({40, 50}, bypass);
+    own.mouseUp({40, 50}, bypass);
+    ctrlC();
+    ASSERT_EQ(copied.size(), 2);
+    EXPECT_TRUE(copied[1].contains(QStringLiteral(": 30 px"))) << copied[1].toStdString();
 }
 
 // A drag between device pixels that are not on whole points (odd pixels at scale 2, most pixels at

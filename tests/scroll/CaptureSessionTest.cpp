@@ -339,6 +339,26 @@ TEST_F(CaptureSessionTest, AWindowsLongImageIsStyledOrDeliveredPlain)
     }
 }
 
+// Without XTest no wheel can be made: Space leaves the capture paused and says why, each time,
+// and what was captured can still be finished.
+TEST_F(CaptureSessionTest, WithoutWheelInputStaysPausedAndSaysWhy)
+{
+    const QString why = QStringLiteral("无法自动滚动：X 服务器缺少 XTest 扩展");
+    wheel->scrollable = false;
+    open(barredPage(0, 0));
+    space();
+    ASSERT_TRUE(runUntil([&] { return host->toasts.count(why) == 1; }));
+    clock->advance(2);
+    EXPECT_TRUE(session->paused());
+    EXPECT_TRUE(host->lastPaused);
+    EXPECT_EQ(host->wheels, 0);
+    space();
+    ASSERT_TRUE(runUntil([&] { return host->toasts.count(why) == 2; }));
+    session->requests().stop = true;
+    ASSERT_TRUE(runUntil([&] { return host->deliveries == 1; }));
+    EXPECT_EQ(session->frames(), 1);
+}
+
 // The limits finish the capture with a notice: 120 frames of a narrow page, or 32,000 rows.
 TEST_F(CaptureSessionTest, TheFrameAndHeightLimitsFinish)
 {

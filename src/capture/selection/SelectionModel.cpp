@@ -1,5 +1,6 @@
 #include "capture/selection/SelectionModel.h"
 
+#include "capture/CaptureLog.h"
 #include "capture/selection/SelectionLayout.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/BlankPixelImage.h"
@@ -236,6 +237,9 @@ void SelectionModel::setBoxSnapMode(bool on, std::optional<QPointF> pointer)
     const std::optional<QPointF> p = pointer ? pointer : rulerPointer;
     m_pick = on ? PickMode::box : PickMode::window;
     hoveredBoxRect = on && p ? detectBox(*p) : std::nullopt;
+    if (on) {
+        qCDebug(lcCapture) << "box mode on, the box:" << hoveredBoxRect.value_or(QRectF());
+    }
     changed();
 }
 
@@ -255,11 +259,17 @@ std::optional<QRectF> SelectionModel::detectBox(QPointF point)
             return box;
         }
     }
-    // The inner elements of a window are not read on X11; the window itself is the box.
-    if (hoveredWindow) {
-        return hoveredWindow->frame;
+    if (!hoveredWindow) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    // The window's own elements: its application says where its panels are.
+    const auto& window = hoveredWindow->window;
+    if (m_accessibleBoxes && window && window->owner && window->owner->processID > 0) {
+        if (const auto box = m_accessibleBoxes->find(window->owner->processID, hoveredWindow->frame, point)) {
+            return box;
+        }
+    }
+    return hoveredWindow->frame;
 }
 
 void SelectionModel::setMagneticSnap(std::optional<double> x, std::optional<double> y)
@@ -780,10 +790,13 @@ void SelectionModel::keyDown(OverlayKey key, bool isAutoRepeat, OverlayModifiers
         return;
     }
     if (measurementMode() && modifiers.command && key == OverlayKey::c) {
-        if (windowCaptureMode() ? anchorRect().has_value() : (start && end)) {
-            copyMeasurement();
-        }
+        copyMeasurement();  // with nothing measured it asks for a drag first
     }
+}
+
+bool SelectionModel::hasMeasurement() const
+{
+    return measurementMode() && (windowCaptureMode() ? anchorRect().has_value() : (start && end));
 }
 
 void SelectionModel::keyUp(OverlayKey key)
@@ -826,6 +839,7 @@ void SelectionModel::copyMeasurement()
         height = anchor->height() * m_scale;
     } else if (!start || !end) {
         hintOverride = localized(QStringLiteral("请先拖动测量，再按 ⌘C 复制"));
+        qCDebug(lcCapture) << "nothing measured to copy: the hint asks for a drag";
         changed();
         return;
     } else {
@@ -859,6 +873,7 @@ void SelectionModel::reset()
         m_detector->releasePixels();
         m_detector.reset();
     }
+    m_accessibleBoxes.reset();  // with its cache
     hoveredBoxRect.reset();
     rulerPointer.reset();
     clearSnaps();

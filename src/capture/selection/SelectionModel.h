@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CapturedScreen.h"
+#include "capture/selection/AccessibleBoxSearch.h"
 #include "capture/selection/OverlayScene.h"
 #include "capture/selection/SelectionDetector.h"
 #include "capture/selection/SelectionHandle.h"
@@ -61,6 +62,8 @@ public:
     // width of a label's text (default: the label font's).
     using DetectorFactory = std::function<std::unique_ptr<SelectionDetector>(const QImage&, QSizeF)>;
     void setDetectorFactory(DetectorFactory factory) { m_makeDetector = std::move(factory); }
+    // Boxes inside a window from its application's accessible elements (none: pixels alone).
+    void setAccessibleBoxSearch(std::unique_ptr<AccessibleBoxSearch> search) { m_accessibleBoxes = std::move(search); }
     void setSnapTick(std::function<void()> tick) { m_playSnapTick = std::move(tick); }
     void setTextCopier(std::function<bool(const QString&)> copier) { m_copyText = std::move(copier); }
     void setLabelMeasure(std::function<double(const QString&, double fontSize)> measure)
@@ -133,6 +136,8 @@ public:
     void keyUp(OverlayKey key);
     void flagsChanged(OverlayModifiers modifiers, std::optional<QPointF> pointer);
     void copyMeasurement();
+    // In measurement mode, with something measured (or anchored) to copy.
+    bool hasMeasurement() const;
 
     // What the user sees, rebuilt by updateLayers.
     QString hintText() const;
@@ -180,6 +185,7 @@ private:
     bool m_shiftHeld = false;
     std::unique_ptr<SelectionDetector> m_detector;
     DetectorFactory m_makeDetector;
+    std::unique_ptr<AccessibleBoxSearch> m_accessibleBoxes;
     std::function<void()> m_playSnapTick;
     std::function<bool(const QString&)> m_copyText;
     std::function<double(const QString&, double fontSize)> m_measureLabelText;

@@ -4,10 +4,12 @@
 #include "capture/selection/SelectionView.h"
 #include "foundation/Localized.h"
 #include "foundation/Weakly.h"
+#include "platform/AccessibleElements.h"
 #include "platform/Clock.h"
 #include "platform/ScreenInfo.h"
 #include "platform/Screens.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -47,6 +49,15 @@ bool isModifierKey(int key)
 {
     return key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Shift || key == Qt::Key_Meta
         || key == Qt::Key_AltGr;
+}
+
+// Started with options (a showcase, a test of the program's own): other applications are
+// left alone.
+bool launchedWithOptions()
+{
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    return std::any_of(arguments.cbegin(), arguments.cend(),
+                       [](const QString& argument) { return argument.startsWith(QLatin1String("--")); });
 }
 
 QRect screenGeometry(const platform::ScreenInfo& screen)
@@ -138,6 +149,9 @@ void SelectionOverlays::prepareWindows()
         }
     }
     SelectionView::loadFonts();
+    // The accessibility bus answers its first question slowly: asked now, it is ready when
+    // box detection first wants it.
+    platform::service<platform::AccessibleElements>().available();
     qCInfo(lcCapture) << "overlay windows prepared:" << m_spare.size() << "ready," << created << "of them new";
 }
 
@@ -206,6 +220,11 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMod
                                                       entry.screen->backingScaleFactor);
         model->setRecordingMode(mode == CaptureMode::recordRegion);
         model->setMeasurementMode(mode == CaptureMode::screenRuler);
+        if (mode == CaptureMode::recordRegion || mode == CaptureMode::screenRuler) {
+            model->setAccessibleBoxSearch(std::make_unique<AccessibleBoxSearch>(
+                platform::sharedService<platform::AccessibleElements>(), entry.display.pixelFrame.topLeft(),
+                entry.screen->backingScaleFactor, launchedWithOptions()));
+        }
         const int index = m_overlays.size();
         // Each capture has models of its own: their connections go with them.
         connect(model.get(), &SelectionModel::selected, this,
@@ -477,7 +496,42 @@ void SelectionOverlays::routeKey(QKeyEvent* event)
         }
         return;
     }
+    if (*key == OverlayKey::c && event->modifiers().testFlag(Qt::ControlModifier)) {
+        if (SelectionModel* measured = measurementToCopy(index)) {
+            measured->copyMeasurement();
+            return;
+        }
+    }
     model.keyDown(*key, event->isAutoRepeat(), SelectionView::modifiersOf(event->modifiers()), pointerIn(index));
+}
+
+SelectionModel* SelectionOverlays::measurementToCopy(int key) const
+{
+    // The keyboard's display when it measured something, else another display's measurement
+    // (the pointer may have left it), else the keyboard's display, which asks for a drag.
+    QList<SelectionModel*> measuring;
+    for (int i = 0; i < m_overlays.size(); ++i) {
+        SelectionView* view = m_overlays[i].view;
+        if (view && view->model().measurementMode()) {
+            measuring.append(&view->model());
+        }
+    }
+    if (measuring.isEmpty()) {
+        return nullptr;
+    }
+    SelectionModel* own = key >= 0 && key < m_overlays.size() && m_overlays[key].view
+            && m_overlays[key].view->model().measurementMode()
+        ? &m_overlays[key].view->model()
+        : nullptr;
+    if (own && own->hasMeasurement()) {
+        return own;
+    }
+    for (SelectionModel* model : std::as_const(measuring)) {
+        if (model->hasMeasurement()) {
+            return model;
+        }
+    }
+    return own ? own : measuring.constFirst();
 }
 
 // The grab needs the window mapped: it is taken with the key overlay's first frame.

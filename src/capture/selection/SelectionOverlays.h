@@ -73,6 +73,8 @@ private:
     std::optional<QPointF> pointerIn(int index) const;
     void routeMouse(QMouseEvent* event);
     void routeKey(QKeyEvent* event);
+    // Where Ctrl+C in the screen ruler goes, from the overlay with the keyboard (null: not measuring).
+    SelectionModel* measurementToCopy(int key) const;
     void makeKey(int index);
     void grabInput(int attempt);
     void toggledWindowMode(int from, bool on);

@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPaintEngine>
 #include <QPainterPath>
 
 #include <cmath>
@@ -251,9 +250,10 @@ void SelectionView::paintEvent(QPaintEvent* event)
     const OverlayScene& scene = m_model->scene();
     const double dim = m_model->measurementMode() ? 0.2 : 0.34;
     const QColor shade(0, 0, 0, qRound(255 * dim * m_fade));
-    if (m_model->recordingMode()) {
-        paintRecordingBackground(p, area, scene, shade);
-    } else if (!m_picture.isNull()) {
+    // Recording shows the screen too: the overlay's window is opaque (a clear window shows black
+    // without a compositor), so the picture taken just before it appeared stands for the live
+    // screen beneath, dimmed around the area like any other.
+    if (!m_picture.isNull()) {
         p.drawImage(QPointF(0, 0), m_picture);
     } else {
         p.fillRect(bounds, Qt::black);
@@ -261,9 +261,7 @@ void SelectionView::paintEvent(QPaintEvent* event)
     if (m_model->isReset()) {
         return;
     }
-    if (!m_model->recordingMode()) {
-        paintShade(p, area, scene, shade);
-    }
+    paintShade(p, area, scene, shade);
     p.setRenderHint(QPainter::Antialiasing);
 
     if (scene.outline) {
@@ -339,41 +337,6 @@ void SelectionView::paintEvent(QPaintEvent* event)
         m_fadeDone = true;
         qCDebug(lcCapture) << "overlay entry fade done";
     }
-}
-
-// Recording shows the live screen through an all but clear background, dimmed around the hole.
-// Away from the hole both layers together are one colour, written at once: the same value the
-// two would blend to on this canvas, worked out on one pixel of its format.
-void SelectionView::paintRecordingBackground(QPainter& p, const QRegion& area, const OverlayScene& scene, QColor shade)
-{
-    const QColor clearish(0, 0, 0, 2);
-    const QPaintDevice* device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
-    if (shade.alpha() == 0 || !device || device->devType() != QInternal::Image) {
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(rect(), clearish);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        paintShade(p, area, scene, shade);
-        return;
-    }
-    QImage pixel(1, 1, static_cast<const QImage*>(device)->format());
-    {
-        QPainter one(&pixel);
-        one.setCompositionMode(QPainter::CompositionMode_Source);
-        one.fillRect(0, 0, 1, 1, clearish);
-        one.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        one.fillRect(0, 0, 1, 1, shade);
-    }
-    const QRect around = shadeHoleBox(scene);
-    p.save();
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.setClipRegion(area - around);
-    p.fillRect(rect(), pixel.pixelColor(0, 0));
-    if (!around.isEmpty() && area.intersects(around)) {
-        p.setClipRegion(area & around);
-        p.fillRect(around, clearish);
-    }
-    p.restore();
-    paintShadeAroundHole(p, area, scene, shade);
 }
 
 QRect SelectionView::shadeHoleBox(const OverlayScene& scene)

@@ -66,7 +66,6 @@ private:
     void updateSpin();
     void paintShade(QPainter& painter, const QRegion& area, const OverlayScene& scene, QColor color);
     void paintShadeAroundHole(QPainter& painter, const QRegion& area, const OverlayScene& scene, QColor color);
-    void paintRecordingBackground(QPainter& painter, const QRegion& area, const OverlayScene& scene, QColor shade);
     // The box around the hole where the shade is drawn antialiased (empty without a hole).
     static QRect shadeHoleBox(const OverlayScene& scene);
     // The entry fade's opacity now (1 once it has run).

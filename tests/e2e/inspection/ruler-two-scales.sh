@@ -6,7 +6,7 @@
 #    inside the box's corners snaps onto the edges of its white inside and copies that size;
 #  - from Ctrl+Alt+M, on the right monitor: a drag of 200 x 120 device pixels (100 x 60 points
 #    there) copies "200 × 120 px", the pixels of the monitor measured;
-#  - Esc ends the ruler and copies nothing.
+#  - Ctrl+C before a drag asks for one; Esc ends the ruler and copies nothing.
 # Screenshots of both rulers are kept.
 #   ruler-two-scales.sh <vorquell> <board> <folder for screenshots>
 set -uo pipefail
@@ -75,10 +75,13 @@ xdotool mouseup 1 keyup ctrl
 wait_for "measurement copied:" 2
 [ "$(clip)" = "200 × 120 px" ] || fail "the ruler at scale 2 copied '$(clip)', not '200 × 120 px'"
 
-# Esc ends the ruler; nothing is copied.
+# Ctrl+C before anything is measured asks for a drag and copies nothing; Esc ends the ruler.
 keep_clipboard
 xdotool key ctrl+alt+m
 ruler_ready 3
+xdotool key ctrl+c
+wait_for "nothing measured to copy" 1
+scrot -o "$shots/ruler-copy-before-measuring.png"
 xdotool key Escape
 wait_for "selection cancelled" 1
 wait_window_gone "Vorquell · (Screen Ruler|屏幕像素标尺)" "the ruler's overlay to go"

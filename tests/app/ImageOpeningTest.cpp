@@ -1,0 +1,66 @@
+// Opening an image while something else holds the screen: it waits, and a recorder set up behind
+// the running activity is brought forward instead.
+#include "app/CaptureEntry.h"
+#include "app/CaptureWiring.h"
+#include "app/ImageOpening.h"
+#include "app/PirkApp.h"
+#include "app/RecordingControls.h"
+#include "platform/FakeMounts.h"
+#include "platform/FakePointer.h"
+#include "recording/RegionRecorder.h"
+#include "recording/capture/FakeCaptureBackend.h"
+#include "support/TempHome.h"
+
+#include "ShellFakes.h"
+
+#include <gtest/gtest.h>
+
+namespace vq {
+namespace {
+
+class ImageOpeningTest : public ::testing::Test, protected test::ShellFakes {
+protected:
+    test::TempHome tempHome;
+    std::shared_ptr<platform::FakePointer> pointer = std::make_shared<platform::FakePointer>();
+    platform::ScopedService<platform::Pointer> pointerGuard{pointer};
+    std::shared_ptr<recording::FakeCaptureBackend> backend = std::make_shared<recording::FakeCaptureBackend>();
+    platform::ScopedService<platform::CaptureBackend> backendGuard{backend};
+    std::shared_ptr<platform::FakeMounts> mounts = std::make_shared<platform::FakeMounts>();
+    platform::ScopedService<platform::Mounts> mountsGuard{mounts};
+};
+
+TEST_F(ImageOpeningTest, WaitsForAColourPickOrACaptureAndBringsARecorderForward)
+{
+    PirkApp app;
+    app.launch();
+    int asked = 0;
+    app.imageOpening().setFileChooser([&asked]() -> std::optional<QString> {
+        ++asked;
+        return std::nullopt;
+    });
+    ASSERT_NE(app.captures().wiring(), nullptr);
+
+    app.captures().beginColorPicking();
+    ASSERT_TRUE(app.captures().wiring()->isColorPicking());
+    app.imageOpening().openImage();
+    EXPECT_EQ(asked, 0) << "the file dialog opened over the colour picker";
+    app.captures().wiring()->cancelColorPicking();
+    app.imageOpening().openImage();
+    EXPECT_EQ(asked, 1);
+
+    // A recorder set up holds the capture: opening an image shows the recorder again.
+    pointer->moveTo({700, 450});
+    app.recording().toggleFullScreenRecording();
+    RegionRecorder* session = app.recording().session();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(app.captures().isBusy());
+    int shown = 0;
+    QObject::connect(session, &RegionRecorder::showRequested, [&shown] { ++shown; });
+    app.imageOpening().openImage();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(shown, 1);
+    app.recording().cancelSetup();
+}
+
+} // namespace
+} // namespace vq

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Box detection inside a window (Ctrl+Alt+R, Space for window mode, Alt held over the window) in
+# the real program, over a window whose sidebar and content area show no edge in their pixels:
+# without an accessibility bus the box is the whole window, and the program says once that it
+# has no bus; with a private bus (the toolkit's accessibility on) the box is the sidebar the
+# window's application publishes. A screenshot of the anchored sidebar is kept.
+#   accessible-boxes.sh <vorquell> <panels window> <folder for screenshots>
+set -uo pipefail
+bin="$1"; panels="$2"; shots="$3"
+mkdir -p "$shots"
+work=$(mktemp -d)
+log="$work/vorquell.log"
+bus_pid=""; launcher=""
+trap 'kill ${pid:-} ${wpid:-} 2>/dev/null; [ -z "$launcher" ] || kill "$launcher"; [ -z "$bus_pid" ] || kill "$bus_pid"; wait 2>/dev/null; rm -rf "$work"' EXIT
+export QT_LOGGING_RULES="vorquell.*=true"
+source "$(cd "$(dirname "$0")" && pwd)/lib.sh"
+
+# The window at (300, 200), 900 x 600, with a sidebar 260 wide.
+start_panels() {
+  "$panels" 300 200 900 600 260 >"$work/panels.log" 2>&1 & wpid=$!
+  wait_until "the panels window" grep -q ready "$work/panels.log"
+  # Qt names a frameless window's type with a private one first; an ordinary window it is.
+  xprop -id "$(xdotool search --name '^Accessible panels$' | head -1)" -f _NET_WM_WINDOW_TYPE 32a \
+        -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_NORMAL
+}
+# box_under N: in the N-th recording chooser, window mode over the sidebar, then Alt held.
+box_under() {
+  xdotool mousemove 400 500
+  xdotool key ctrl+alt+r
+  wait_for "selection overlay shown" "$1"
+  wait_for "overlay has the keyboard and the pointer" "$1"
+  wait_for "overlay entry fade done" "$1"
+  xdotool key space
+  wait_for "overlay painted .*900x600 px" "$1"
+  xdotool keydown alt
+  wait_for "box mode on" "$1"
+}
+leave_chooser() {
+  xdotool keyup alt key Escape
+  wait_for "selection cancelled" "$1"
+}
+
+# No bus: the window itself, said once. An address where nothing listens, so that no session
+# bus is started on the X server's behalf either.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
+start_panels
+"$bin" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+wait_for "no accessibility bus"
+box_under 1
+grep "box mode on" "$log" | tail -1 | grep -q "QRectF(300,200 900x600)" \
+  || fail "without a bus the box is not the window: $(grep 'box mode on' "$log" | tail -1)"
+leave_chooser 1
+box_under 2
+leave_chooser 2
+[ "$(count 'no accessibility bus')" = 1 ] || fail "the missing bus was not said exactly once"
+kill "$pid" "$wpid"; wait "$pid" "$wpid" 2>/dev/null
+
+# A private session and accessibility bus, the toolkit's accessibility on.
+read -r DBUS_SESSION_BUS_ADDRESS bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\n' ' ')
+export DBUS_SESSION_BUS_ADDRESS
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.log" 2>&1 & launcher=$!
+wait_until "the accessibility bus" dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_panels
+: >"$log"
+"$bin" >"$log" 2>&1 & pid=$!
+wait_for "launched"
+wait_for "accessibility bus connected"
+box_under 1
+grep "box mode on" "$log" | tail -1 | grep -q "QRectF(300,200 260x600)" \
+  || fail "the box is not the sidebar: $(grep 'box mode on' "$log" | tail -1)"
+wait_for "overlay painted .*260x600 px"
+import -window root "$shots/accessible-box-sidebar.png"
+leave_chooser 1
+echo "ok"
