@@ -38,6 +38,9 @@ public:
     static constexpr double kDebounce = 0.16;
     static constexpr double kRetryDelay = 0.28;
     static constexpr double kUndeterminedWindow = 2.4;
+    // How long a received file's size and modification time must hold before it is read: a
+    // retry scan later, the writer has had time to show it is still at work.
+    static constexpr double kSteadyWait = 0.25;
     static constexpr double kSystemPromptCheck = 0.14;
     static constexpr qint64 kLargestFile = 32'000'000;
     static constexpr int kBatch = 10;
