@@ -182,12 +182,12 @@ void FilmShelfController::importSource(const ShelfImageSource& source)
 }
 
 void FilmShelfController::importSources(const QList<ShelfImageSource>& sources,
-                                        std::function<void(const QString& failure)> done)
+                                        std::function<void(const QString& failure)> done, qsizetype notSent)
 {
     if (sources.isEmpty()) {
         return;
     }
-    startImport(sources, sources.size() == 1, std::move(done));
+    startImport(sources, sources.size() == 1 && notSent == 0, std::move(done), notSent);
 }
 
 void FilmShelfController::paste()
@@ -213,7 +213,7 @@ void FilmShelfController::paste(const Pasteboard& board)
 }
 
 void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bool single,
-                                      std::function<void(const QString& failure)> done)
+                                      std::function<void(const QString& failure)> done, qsizetype notSent)
 {
     if (m_importCancel) {
         showStatus(L("正在收取上一项内容，请稍候"), 2.6);
@@ -223,7 +223,7 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
         return;
     }
     const QList<ShelfImageSource> taken = sources.mid(0, kMaxImports);
-    const qsizetype leftOver = single ? 0 : sources.size() - taken.size();
+    const qsizetype leftOver = single ? 0 : sources.size() - taken.size() + notSent;
     const QUuid importID = QUuid::createUuid();
     m_importID = importID;
     auto cancel = std::make_shared<CancelToken>();
