@@ -266,8 +266,8 @@ private:
     HungImport hangResolvedImport(const ImportResult& result, qsizetype index);
     void presentHung(const QList<QUuid>& ids);
     struct PreparedAirDrop;
-    QSet<QString> adoptAirDropItems(const QList<QPair<QString, QImage>>& items, const QList<PreparedAirDrop>& prepared,
-                                    bool keepInFinder);
+    void adoptAirDropItems(const QList<QPair<QString, QImage>>& items, const QList<PreparedAirDrop>& prepared,
+                           bool keepInFinder, std::function<void(const QSet<QString>& hung)> done);
     void announceWhenKept(FinishedImport finished, std::function<void(const QString& failure)> done);
     void announceWhenStored(FinishedImport finished, std::function<void(const QString& failure)> done);
     void bringForward();

@@ -632,17 +632,18 @@ void FilmShelfController::hangAirDropItems(const QList<QPair<QString, QImage>>& 
     auto* watcher = new QFutureWatcher<Prepared>(this);
     connect(watcher, &QFutureWatcher<Prepared>::finished, this, [this, watcher, taken, keepInFinder, done] {
         watcher->deleteLater();
-        done(adoptAirDropItems(taken, watcher->future().results(), keepInFinder));
+        adoptAirDropItems(taken, watcher->future().results(), keepInFinder, done);
     });
     watcher->setFuture(QtConcurrent::mapped(QThreadPool::globalInstance(), taken, std::function(prepare)));
 }
 
-QSet<QString> FilmShelfController::adoptAirDropItems(const QList<QPair<QString, QImage>>& items,
-                                                    const QList<PreparedAirDrop>& prepared,
-                                                    bool keepInFinder)
+void FilmShelfController::adoptAirDropItems(const QList<QPair<QString, QImage>>& items,
+                                            const QList<PreparedAirDrop>& prepared, bool keepInFinder,
+                                            std::function<void(const QSet<QString>& hung)> done)
 {
     bringForward();
     QSet<QString> hung;
+    QList<QUuid> ids;
     qint64 evicted = 0;
     bool reachedCapacity = false;
     for (qsizetype i = 0; i < items.size() && i < prepared.size(); ++i) {
@@ -657,19 +658,7 @@ QSet<QString> FilmShelfController::adoptAirDropItems(const QList<QPair<QString, 
             continue;
         }
         m_thumbnails->keep(id, 0, prepared[i].thumbnail);
-        m_selectedID = id;
-        reloadCards();
-        reveal(3.0);
-        if (m_window->isVisible() && !isPaused() && !m_suspended && !m_view->acceptingDrop()) {
-            for (FilmCard* card : m_view->cards()) {
-                if (card->record().id == id) {
-                    card->playArrivalSwing();
-                }
-            }
-            if (ShelfHandle* handle = m_view->handle()) {
-                handle->pulseAccent();
-            }
-        }
+        ids.append(id);
         hung.insert(items[i].first);
         if (const std::optional<FilmStore::AppendOutcome> outcome = m_store->lastAppendOutcome()) {
             evicted += outcome->evictedCount;
@@ -677,7 +666,8 @@ QSet<QString> FilmShelfController::adoptAirDropItems(const QList<QPair<QString, 
         }
     }
     if (hung.isEmpty()) {
-        return hung;
+        done(hung);
+        return;
     }
     const int count = int(hung.size());
     QString shortText;
@@ -693,8 +683,35 @@ QSet<QString> FilmShelfController::adoptAirDropItems(const QList<QPair<QString, 
     } else {
         longText = count == 1 ? L("已挂入隔空投送图片 · 双击预览") : localized(QStringLiteral("已挂入 {0} 张隔空投送图片 · 双击预览"), {count});
     }
-    applyNotice(shortText, longText, evicted, reachedCapacity);
-    return hung;
+    // The cards, the status line and the originals' move to the Trash wait until the index that
+    // holds the records is on disk: a power cut before that could take back what was reported
+    // kept, its original already gone from Downloads. The main thread does not wait meanwhile.
+    m_store->whenKept(weakly(*this, [ids, hung, shortText, longText, evicted, reachedCapacity,
+                                     done = std::move(done)](FilmShelfController& shelf, bool kept) {
+        if (!kept) {
+            const QString failure = L("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
+            play(FeedbackEvent::failure);
+            shelf.reveal(4.0);
+            shelf.showStatus(failure, 3.6);
+            done({});  // the originals stay where they are
+            return;
+        }
+        shelf.m_selectedID = ids.last();
+        shelf.reloadCards();
+        shelf.reveal(3.0);
+        if (shelf.m_window->isVisible() && !shelf.isPaused() && !shelf.m_suspended && !shelf.m_view->acceptingDrop()) {
+            for (FilmCard* card : shelf.m_view->cards()) {
+                if (ids.contains(card->record().id)) {
+                    card->playArrivalSwing();
+                }
+            }
+            if (ShelfHandle* handle = shelf.m_view->handle()) {
+                handle->pulseAccent();
+            }
+        }
+        shelf.applyNotice(shortText, longText, evicted, reachedCapacity);
+        done(hung);
+    }));
 }
 
 void FilmShelfController::presentHung(const QList<QUuid>& ids)
