@@ -3,7 +3,7 @@
 # `make stress` runs the suite 5 times with ctest -j $(nproc), then the end-to-end tests 3 times
 # on one core, and stops at the first red run.
 # `make sanitize` builds with AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan) and
-# runs the unit tests there.
+# runs the unit tests and the intake fuzz entries there.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
@@ -25,6 +25,11 @@ UNITY ?= OFF
 UNITY_BATCH ?= 8
 # Test binaries the sanitizer run builds and runs (ctest names); empty means every unit test.
 SANITIZE_TESTS ?=
+# ON also builds and runs the intake fuzz entries in the sanitizer run when SANITIZE_TESTS names
+# only some tests (an empty list runs them anyway).
+SANITIZE_FUZZ ?= ON
+sanitize_targets = $(strip $(SANITIZE_TESTS) $(if $(filter ON,$(SANITIZE_FUZZ)),intake_fuzz))
+sanitize_names = $(strip $(SANITIZE_TESTS) $(if $(filter ON,$(SANITIZE_FUZZ)),fuzz_intake_.*))
 
 .PHONY: all setup configure build test stress bench run clean sanitize
 
@@ -63,11 +68,11 @@ sanitize: setup
 		-DVORQUELL_BUILD_BENCH=OFF -DVORQUELL_WERROR=$(WERROR) -DVORQUELL_PCH=$(PCH) \
 		-DVORQUELL_UNITY=$(UNITY) -DVORQUELL_UNITY_BATCH=$(UNITY_BATCH) >/dev/null
 	@find $(SANITIZE_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
-	@cmake --build $(SANITIZE_DIR) -j $(JOBS) $(if $(SANITIZE_TESTS),--target $(SANITIZE_TESTS))
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS) $(if $(SANITIZE_TESTS),--target $(sanitize_targets))
 	@cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp \
 		UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L '^(unit|fuzz)$$' \
-		$(if $(SANITIZE_TESTS),-R '^($(subst $(eval) ,|,$(strip $(SANITIZE_TESTS))))$$')
+		$(if $(SANITIZE_TESTS),-R '^($(subst $(eval) ,|,$(sanitize_names)))$$')
 
 clean:
 	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -40,7 +40,7 @@ void InstanceRequests::handleInstanceRequest(const platform::InstanceRequest& re
         reply({false, localized(QStringLiteral("展示架暂时不可用，文件未挂上展示架"))});
         return;
     }
-    shelf->importFiles(files, [reply, files](const QString& failure) {
+    shelf->importFiles(files, request.leftOut, [reply, files](const QString& failure) {
         qCInfo(lcApp) << "files from a later start:" << (failure.isEmpty() ? QStringLiteral("hung") : failure);
         for (const QString& file : files) {
             HandedFiles::release(file);

@@ -103,7 +103,12 @@ int runProgram(int argc, char** argv)
     case platform::InstanceChannel::Claim::heldByOther: {
         platform::InstanceRequest request;
         if (!files.isEmpty()) {
-            request = {platform::InstanceRequest::Command::openFiles, files};
+            // The running instance hangs what it can of the files sent and says how many of all
+            // were left out; a staging folder of a file not sent goes now.
+            request = platform::filesRequest(files);
+            for (const QString& notSent : files.mid(request.files.size())) {
+                HandedFiles::release(notSent);
+            }
         }
         const auto answer = channel.send(request);
         if (!answer) {

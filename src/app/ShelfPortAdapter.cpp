@@ -71,14 +71,14 @@ int ShelfPortAdapter::recordCount() const
     return int(m_controller->store().records().size());
 }
 
-void ShelfPortAdapter::importFiles(const QStringList& paths, std::function<void(const QString& failure)> done)
+void ShelfPortAdapter::importFiles(const QStringList& paths, qsizetype leftOut, std::function<void(const QString& failure)> done)
 {
     QList<ShelfImageSource> sources;
     for (const QString& path : paths) {
         sources.append(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(path)));
     }
     // A busy shelf refuses on its status line; the requester learns it too, as any failure.
-    m_controller->importSources(sources, std::move(done));
+    m_controller->importSources(sources, std::move(done), leftOut);
 }
 
 void ShelfPortAdapter::paste()

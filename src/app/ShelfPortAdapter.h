@@ -27,7 +27,7 @@ public:
     void reveal(double seconds) override;
     void showStatus(const QString& text, double seconds) override;
     int recordCount() const override;
-    void importFiles(const QStringList& paths, std::function<void(const QString& failure)> done) override;
+    void importFiles(const QStringList& paths, qsizetype leftOut, std::function<void(const QString& failure)> done) override;
     void paste() override;
     void restoreDefaults(bool announce) override;
     void flushPendingWrites() override;

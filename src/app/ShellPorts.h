@@ -37,8 +37,9 @@ public:
     virtual void showStatus(const QString& text, double seconds) = 0;
     virtual int recordCount() const = 0;
     // Hangs files on the shelf; done hears, once they are hung or refused, nothing on success,
-    // else the user-facing reason (at once for a shelf that cannot start the import).
-    virtual void importFiles(const QStringList& paths, std::function<void(const QString& failure)> done) = 0;
+    // else the user-facing reason (at once for a shelf that cannot start the import). leftOut:
+    // files handed over beyond paths, never sent, which the shelf counts among those left out.
+    virtual void importFiles(const QStringList& paths, qsizetype leftOut, std::function<void(const QString& failure)> done) = 0;
     // Hangs what the clipboard holds; a refusal is said on the shelf.
     virtual void paste() {}
     virtual void restoreDefaults(bool announce) = 0;

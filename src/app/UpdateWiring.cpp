@@ -11,6 +11,8 @@
 #include "platform/Services.h"
 #include "support/UpdateController.h"
 
+#include <QUrl>
+
 namespace vq {
 
 UpdateWiring::UpdateWiring(PirkApp& app) : m_app(app) {}
@@ -24,7 +26,11 @@ void UpdateWiring::create()
     auto feed = support::UpdateFeed::make(configured.isEmpty() ? support::bundleUpdateFeedURLString()
                                                                 : std::optional<QString>(configured));
     if (!configured.isEmpty() && !feed) {
-        qCWarning(lcApp) << "update feed address in the preferences refused:" << configured;
+        // Said without what may be secret in it: a password, a query's token.
+        const QUrl address(configured);
+        qCWarning(lcApp) << "update feed address in the preferences refused:"
+                         << (address.isValid() ? address.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                                               : QStringLiteral("(not an address)"));
     }
     m_updates = std::make_unique<support::UpdateController>(std::move(feed));
     m_updates->availabilityChanged = weakly(m_app.menu(), [](StatusMenu& menu, const std::optional<support::UpdateRelease>& release) {

@@ -13,11 +13,17 @@
 
 namespace vq::platform {
 
+// The most files one request names, and the longest request line: a later start handed more
+// sends the first ones that fit and counts the rest as left out (InstanceRequest::leftOut).
+inline constexpr qsizetype kMaxInstanceFiles = 256;
+inline constexpr qsizetype kMaxInstanceLine = 2 * 1024 * 1024;
+
 // What a second start of the program asks of the running one. Only these commands exist.
 struct InstanceRequest {
     enum class Command { reopen, openFiles };
     Command command = Command::reopen;
-    QStringList files;  // absolute paths, for openFiles
+    QStringList files;     // absolute paths, for openFiles
+    qsizetype leftOut = 0;  // files handed to the later start beyond those sent, for openFiles
 
     bool operator==(const InstanceRequest&) const = default;
 };
@@ -32,6 +38,9 @@ struct InstanceAnswer {
 
 // The wire format: one line of compact JSON each way.
 QByteArray encodeInstanceRequest(const InstanceRequest& request);
+// The request for files as a later start sends it: as many of the files, in order, as one
+// request may name and its line holds; the others counted in leftOut.
+InstanceRequest filesRequest(const QStringList& files);
 // nullopt for anything that is not exactly one of the fixed commands (the reason in *why).
 std::optional<InstanceRequest> decodeInstanceRequest(const QByteArray& line, QString* why = nullptr);
 QByteArray encodeInstanceAnswer(const InstanceAnswer& answer);

@@ -4,11 +4,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vq::platform {
 
 namespace {
-
-constexpr qsizetype kMaxFiles = 256;
 
 QByteArray line(const QJsonObject& object)
 {
@@ -33,8 +34,24 @@ QByteArray encodeInstanceRequest(const InstanceRequest& request)
     } else {
         object.insert("command", "open");
         object.insert("files", QJsonArray::fromStringList(request.files));
+        if (request.leftOut > 0) {
+            object.insert("left_out", double(request.leftOut));  // only then: an older instance reads the rest
+        }
     }
     return line(object);
+}
+
+InstanceRequest filesRequest(const QStringList& files)
+{
+    InstanceRequest request{InstanceRequest::Command::openFiles, files.mid(0, kMaxInstanceFiles), 0};
+    request.leftOut = files.size() - request.files.size();
+    // Paths of any length: the line must fit what the running instance reads.
+    while (request.files.size() > 1 && encodeInstanceRequest(request).size() > kMaxInstanceLine) {
+        const qsizetype keep = std::max<qsizetype>(1, request.files.size() * kMaxInstanceLine / encodeInstanceRequest(request).size());
+        request.leftOut += request.files.size() - keep;
+        request.files.resize(keep);
+    }
+    return request;
 }
 
 std::optional<InstanceRequest> decodeInstanceRequest(const QByteArray& text, QString* why)
@@ -52,14 +69,24 @@ std::optional<InstanceRequest> decodeInstanceRequest(const QByteArray& text, QSt
         request.command = InstanceRequest::Command::reopen;
         return request;
     }
-    if (command != QLatin1String("open") || object.size() != 2 || !object.value("files").isArray()) {
+    const bool countsLeftOut = object.contains("left_out");
+    if (command != QLatin1String("open") || object.size() != (countsLeftOut ? 3 : 2) || !object.value("files").isArray()) {
         fail(why, QStringLiteral("unknown command"));
         return std::nullopt;
     }
     const QJsonArray files = object.value("files").toArray();
-    if (files.isEmpty() || files.size() > kMaxFiles) {
-        fail(why, QStringLiteral("bad number of files"));
+    if (files.isEmpty() || files.size() > kMaxInstanceFiles) {
+        fail(why, QStringLiteral("%1 files in one request; at most %2").arg(files.size()).arg(kMaxInstanceFiles));
         return std::nullopt;
+    }
+    if (countsLeftOut) {
+        const QJsonValue leftOut = object.value("left_out");
+        const double count = leftOut.toDouble(-1);
+        if (!leftOut.isDouble() || count < 1 || count > 1e9 || count != std::floor(count)) {
+            fail(why, QStringLiteral("a bad count of files left out"));
+            return std::nullopt;
+        }
+        request.leftOut = qsizetype(count);
     }
     request.command = InstanceRequest::Command::openFiles;
     for (const QJsonValue& value : files) {

@@ -30,7 +30,6 @@ constexpr int kConnectTimeoutMs = 2000;
 constexpr int kAnswerTimeoutMs = 120000;
 constexpr int kIdleConnectionMs = 5000;
 constexpr int kRetryAcceptMs = 1000;
-constexpr qsizetype kMaxLine = 64 * 1024;
 
 bool peerIsThisUser(QLocalSocket* socket)
 {
@@ -217,14 +216,14 @@ void LocalInstanceChannel::serve(QLocalSocket* socket)
             return;  // one request a connection: it is being answered
         }
         if (!socket->canReadLine()) {
-            if (socket->bytesAvailable() > kMaxLine) {
+            if (socket->bytesAvailable() > kMaxInstanceLine) {
                 qCWarning(lcPlatform) << "single instance: request too long; ignored";
                 socket->abort();
             }
             return;
         }
         idle->stop();
-        const QByteArray line = socket->readLine(kMaxLine);
+        const QByteArray line = socket->readLine(kMaxInstanceLine + 1);  // the size given counts a terminating zero
         QString why;
         const auto request = decodeInstanceRequest(line, &why);
         // The caller may have gone (or given up) by the time the work is done.
@@ -239,7 +238,7 @@ void LocalInstanceChannel::serve(QLocalSocket* socket)
         };
         if (!request) {
             qCWarning(lcPlatform) << "single instance: ignored a request:" << why;
-            reply({false, QStringLiteral("unknown request")});
+            reply({false, QStringLiteral("unknown request (%1)").arg(why)});
         } else if (!onRequest) {
             reply({false, QStringLiteral("not ready")});
         } else {

@@ -1,9 +1,12 @@
 #include "platform/TemporaryFolder.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QByteArray>
 #include <QFile>
 
 #include <cerrno>
+#include <mutex>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +53,25 @@ bool ensurePrivateDirectory(const QByteArray& dir, QString* error)
     return true;
 }
 
+// Where the folder goes when the usual place is taken: the user's own cache folder, which no
+// other user can have made first.
+QByteArray fallbackFolder()
+{
+    QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    if (cache.isEmpty() || !cache.startsWith('/')) {
+        const QByteArray home = qgetenv("HOME");
+        if (home.isEmpty() || !home.startsWith('/')) {
+            return {};
+        }
+        cache = home + "/.cache";
+    }
+    // The cache folder itself may be missing; it is the user's to make, with the usual mode.
+    if (::mkdir(cache.constData(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    return cache + "/vorquell-runtime";
+}
+
 } // namespace
 
 std::optional<QString> privateTemporaryFolder(QString* error)
@@ -61,10 +83,25 @@ std::optional<QString> privateTemporaryFolder(QString* error)
     } else {
         dir = "/tmp/vorquell-" + QByteArray::number(static_cast<qulonglong>(::getuid()));
     }
-    if (!ensurePrivateDirectory(dir, error)) {
-        return std::nullopt;
+    QString refused;
+    if (ensurePrivateDirectory(dir, &refused)) {
+        return QFile::decodeName(dir);
     }
-    return QFile::decodeName(dir);
+    // Someone else may have made the folder first (in /tmp anyone can): the guard stays, and
+    // the program goes on in a folder of the user's own rather than not starting at all.
+    const QByteArray fallback = fallbackFolder();
+    QString fallbackRefused = QStringLiteral("no cache folder");
+    if (!fallback.isEmpty() && ensurePrivateDirectory(fallback, &fallbackRefused)) {
+        static std::once_flag told;
+        std::call_once(told, [&] {
+            qCWarning(lcPlatform).noquote() << "private temporary folder:" << refused << "- using" << QFile::decodeName(fallback);
+        });
+        return QFile::decodeName(fallback);
+    }
+    if (error) {
+        *error = QStringLiteral("%1; %2").arg(refused, fallbackRefused);
+    }
+    return std::nullopt;
 }
 
 } // namespace vq::platform

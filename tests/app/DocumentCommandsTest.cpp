@@ -113,7 +113,7 @@ public:
     void reveal(double) override {}
     void showStatus(const QString&, double) override {}
     int recordCount() const override { return 0; }
-    void importFiles(const QStringList&, std::function<void(const QString&)>) override {}
+    void importFiles(const QStringList&, qsizetype, std::function<void(const QString&)>) override {}
     void paste() override { ++pastes; }
     void restoreDefaults(bool) override {}
     void flushPendingWrites() override {}

@@ -88,7 +88,7 @@ public:
     void reveal(double) override {}
     void showStatus(const QString&, double) override {}
     int recordCount() const override { return 3; }
-    void importFiles(const QStringList& paths, std::function<void(const QString&)> done) override
+    void importFiles(const QStringList& paths, qsizetype, std::function<void(const QString&)> done) override
     {
         imported += paths;
         importDone = std::move(done);

@@ -1,7 +1,7 @@
 // Random-mutation runs over the intake parsers. Usage: intake_fuzz <image|pasteboard|video|pdf|all>
 // <seconds> [seed [fresh]]: the run with seed, then fresh more runs of the same length, each with a
-// new seed. Exits 1 on a broken invariant; a crash or an allocation past the address-space cap
-// ends the process, which the test reports as a failure. Every seed is printed for replay.
+// new seed. Exits 1 on a broken invariant; a crash or an allocation past the memory bound ends
+// the process, which the test reports as a failure. Every seed is printed for replay.
 #include "PdfFixture.h"
 #include "VideoFixture.h"
 #include "foundation/PirkError.h"
@@ -233,6 +233,23 @@ Target pdfTarget(const QString& folder)
     return target;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// No input may make the parsers allocate without bound. Without the sanitizer the address space
+// is capped; AddressSanitizer reserves terabytes of it for its shadow at start, so a cap fails
+// every mapping after that, and the bound is its own instead (__asan_default_options).
+void boundMemory()
+{
+    if (!kAddressSanitizer) {
+        const rlimit cap {6ull << 30, 6ull << 30};
+        setrlimit(RLIMIT_AS, &cap);
+    }
+}
+
 int runFor(const char* name, Target target, double seconds)
 {
     QElapsedTimer clock;
@@ -252,15 +269,23 @@ int runFor(const char* name, Target target, double seconds)
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's bound, read before main (ASAN_OPTIONS may still set any of these): an
+// allocation above 2 GiB fails as an exhausted address space would (the decoders handle a null
+// or bad_alloc), and a run whose resident memory passes 3 GiB ends with a report.
+extern "C" const char* __asan_default_options()
+{
+    return "max_allocation_size_mb=2048:allocator_may_return_null=1:hard_rss_limit_mb=3072";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     if (argc < 3) {
         std::fprintf(stderr, "usage: intake_fuzz <image|pasteboard|video|pdf|all> <seconds> [seed [fresh]]\n");
         return 2;
     }
-    // No input may make the parsers allocate without bound: cap the address space.
-    const rlimit cap {6ull << 30, 6ull << 30};
-    setrlimit(RLIMIT_AS, &cap);
+    boundMemory();
     QGuiApplication app(argc, argv);
     const QString which = QString::fromLatin1(argv[1]);
     const double seconds = std::atof(argv[2]);

@@ -1,4 +1,5 @@
 #include "platform/LocalInstanceChannel.h"
+#include "support/TempHome.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -40,15 +41,66 @@ TEST(InstanceProtocol, AcceptsOnlyTheFixedCommands)
         R"({"command":"open","files":[42]})",
         R"({"command":"open","files":"/tmp/a.png"})",
         R"({"command":"open","files":["/a"],"run":"rm -rf /"})",
+        R"({"command":"open","files":["/a"],"left_out":0})",
+        R"({"command":"open","files":["/a"],"left_out":2.5})",
+        R"({"command":"open","files":["/a"],"left_out":"7"})",
     };
     for (const char* line : refused) {
         QString why;
         EXPECT_EQ(decodeInstanceRequest(line, &why), std::nullopt) << line;
         EXPECT_FALSE(why.isEmpty()) << line;
     }
+    InstanceRequest tooMany{Command::openFiles, {}};
+    for (int i = 0; i < kMaxInstanceFiles + 1; ++i) {
+        tooMany.files.append(QStringLiteral("/tmp/%1.png").arg(i));
+    }
+    QString why;
+    EXPECT_EQ(decodeInstanceRequest(encodeInstanceRequest(tooMany), &why), std::nullopt);
+    EXPECT_EQ(why, "257 files in one request; at most 256");
+
     const InstanceAnswer failed{false, "展示架暂时不可用"};
     EXPECT_EQ(decodeInstanceAnswer(encodeInstanceAnswer(failed)), failed);
     EXPECT_EQ(decodeInstanceAnswer("garbage"), std::nullopt);
+}
+
+// A later start handed more than one request may name sends what fits, in order, and counts the
+// rest: the running instance hangs what the shelf can take and says how many were left out.
+TEST(InstanceProtocol, ALargeHandOverSendsWhatFitsAndCountsTheRest)
+{
+    struct Case {
+        const char* what;
+        int count;
+        QString name;  // of each file, its number appended
+        bool cutByLine;  // the line's length, not the count, decides
+    };
+    const QString deep = "/" + QString(3000, QChar(0x01));  // each control character takes six bytes in JSON
+    const Case cases[] = {
+        {"a few", 3, "/tmp/f", false},
+        {"exactly the most", int(kMaxInstanceFiles), "/tmp/f", false},
+        {"more than the most", 300, "/tmp/f", false},
+        {"long names", 200, deep, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList files;
+        for (int i = 0; i < c.count; ++i) {
+            files.append(c.name + QString::number(i));
+        }
+        const InstanceRequest request = filesRequest(files);
+        const QByteArray line = encodeInstanceRequest(request);
+        EXPECT_LE(line.size(), kMaxInstanceLine);
+        EXPECT_EQ(request.files, files.mid(0, request.files.size())) << "the first ones, in order";
+        EXPECT_EQ(request.files.size() + request.leftOut, c.count);
+        if (!c.cutByLine) {
+            EXPECT_EQ(request.files.size(), std::min<qsizetype>(c.count, kMaxInstanceFiles));
+        } else {
+            EXPECT_GT(request.leftOut, 0);
+        }
+        EXPECT_EQ(decodeInstanceRequest(line), request);
+        if (request.leftOut == 0) {
+            EXPECT_FALSE(line.contains("left_out")) << "a request that leaves nothing out reads as before";
+        }
+    }
 }
 
 // Runs a blocking call off the main thread while the main thread serves the channel.
@@ -90,6 +142,16 @@ TEST(LocalInstanceChannel, SecondStartHandsItsRequestToTheFirst)
     EXPECT_EQ(answer, (InstanceAnswer{false, "no shelf"}));
     ASSERT_EQ(received.size(), 2);
     EXPECT_EQ(received[1].files, QStringList{"/tmp/x.png"});
+    // A hand-over of the most a request takes, with long names, arrives whole with its count.
+    QStringList many;
+    for (int i = 0; i < 400; ++i) {
+        many.append(QStringLiteral("/home/someone/Pictures/%1/shot-%2.png").arg(QString(300, u'x')).arg(i));
+    }
+    const InstanceRequest large = filesRequest(many);
+    whileServing([&] { return second.send(large); });
+    ASSERT_EQ(received.size(), 3);
+    EXPECT_EQ(received[2], large);
+    EXPECT_EQ(received[2].files.size() + received[2].leftOut, 400);
 
     // Another display is another instance.
     LocalInstanceChannel other(dir.path(), ":8");
@@ -119,7 +181,7 @@ TEST(LocalInstanceChannel, IgnoresUnknownRequestsAndReplacesAStaleSocket)
         }
         return data;
     });
-    EXPECT_EQ(decodeInstanceAnswer(reply), (InstanceAnswer{false, "unknown request"}));
+    EXPECT_EQ(decodeInstanceAnswer(reply), (InstanceAnswer{false, "unknown request (unknown command)"}));
     EXPECT_EQ(handled, 0);
 
     // A crashed instance leaves its socket file; nobody answers there, so the next start claims.
@@ -196,19 +258,32 @@ TEST(LocalInstanceChannel, KeepsListeningAfterRunningOutOfDescriptors)
     EXPECT_EQ(whileServing([&] { return later.send({}); }), InstanceAnswer{});
 }
 
-// Without a private folder to hold the channel the claim fails with the reason.
-TEST(LocalInstanceChannel, AClaimWithoutAPrivateFolderFailsWithTheReason)
+// A private folder that someone else made first, or that is open to others, is not used: the
+// channel goes to a folder of the user's own in the cache folder instead; with neither private,
+// the claim fails with both reasons.
+TEST(LocalInstanceChannel, ATakenPrivateFolderFallsBackToTheUsersCacheFolder)
 {
-    QTemporaryDir dir;
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
-    ASSERT_TRUE(QDir().mkdir(dir.filePath("vorquell")));
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("vorquell")).constData(), 0755), 0);  // open to others
+    test::TempHome home;  // its own runtime and cache folders, put back at the end
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.file("run")));
+    ASSERT_TRUE(QDir().mkpath(home.file("run/vorquell")));
+    ASSERT_EQ(::chmod(QFile::encodeName(home.file("run/vorquell")).constData(), 0755), 0);  // open to others
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    ASSERT_FALSE(cache.isEmpty());
+    {
+        LocalInstanceChannel channel({}, ":9");
+        EXPECT_EQ(channel.claim(), InstanceChannel::Claim::claimed) << channel.claimError().toStdString();
+        EXPECT_EQ(QFileInfo(channel.socketPath()).path(), cache + "/vorquell-runtime");
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(cache + "/vorquell-runtime").constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0700u);
+        LocalInstanceChannel later({}, ":9");
+        EXPECT_EQ(whileServing([&] { return later.claim(); }), InstanceChannel::Claim::heldByOther) << "both starts meet there";
+    }
+    // The fallback open to others too: refused, both reasons said.
+    ASSERT_EQ(::chmod(QFile::encodeName(cache + "/vorquell-runtime").constData(), 0755), 0);
     LocalInstanceChannel channel({}, ":9");
     EXPECT_EQ(channel.claim(), InstanceChannel::Claim::failed);
-    EXPECT_TRUE(channel.claimError().contains("open to other users")) << channel.claimError().toStdString();
-    qputenv("XDG_RUNTIME_DIR", runtime);
+    EXPECT_EQ(channel.claimError().count("open to other users"), 2) << channel.claimError().toStdString();
 }
 
 } // namespace

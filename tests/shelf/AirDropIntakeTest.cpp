@@ -307,7 +307,7 @@ TEST_F(AirDropIntake, HandsImagesOverInBatchesOfTenOldestFirst)
         downloads->add(QStringLiteral("IMG %1.jpg").arg(i), i, kAirDropQuarantine, smallPng());
     }
     touch();
-    advance(1.0);
+    advance(2.0);
     ASSERT_EQ(batches.size(), 3);
     EXPECT_EQ(batches[0].size(), 10);
     EXPECT_EQ(batches[0].first(), "IMG 1.jpg");
@@ -328,7 +328,8 @@ TEST_F(AirDropIntake, RetriesWithinTheirLimitsThenGivesUpForGood)
     };
     const Case cases[] = {
         {"stays empty", [](FakeDownloads& d) { d.add("x.png", 1, kAirDropQuarantine, QByteArray()); }, 7},
-        {"never decodes", [](FakeDownloads& d) { d.add("x.png", 1, kAirDropQuarantine, "not a picture"); }, 6},
+        // One look more than its tries: the first sighting only starts the wait for a steady file.
+        {"never decodes", [](FakeDownloads& d) { d.add("x.png", 1, kAirDropQuarantine, "not a picture"); }, 7},
         {"origin stays undetermined", [](FakeDownloads& d) { d.add("x.png", 1, QByteArray()); }, 4},
         {"from a browser", [](FakeDownloads& d) { d.add("x.png", 1, kBrowserQuarantine); }, 1},
         {"received but no image", [](FakeDownloads& d) { d.add("x.pdf", 1); }, 0},
@@ -352,6 +353,57 @@ TEST_F(AirDropIntake, RetriesWithinTheirLimitsThenGivesUpForGood)
         EXPECT_EQ(downloads->looks.value("x.png"), c.looks);
         EXPECT_TRUE(batches.isEmpty());
     }
+}
+
+// A writer gives no sign that it is done: a file is read once its size and time hold still, and a
+// file given up half-written is looked at again when it changes.
+TEST_F(AirDropIntake, AFileStillBeingWrittenIsHungOnceWhole)
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QByteArray whole = pngData(picture);
+    struct Case {
+        const char* what;
+        QByteArray first;  // what the writer leaves before its pause
+    };
+    const Case cases[] = {
+        {"half of it", whole.left(whole.size() / 2)},
+        {"nothing yet", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        downloads->files.clear();
+        downloads->trashed.clear();
+        batches.clear();
+        startWatching();
+        downloads->add("x.png", 1, kAirDropQuarantine, c.first);
+        touch();
+        advance(8.0);  // the writer pauses far longer than the tries last
+        EXPECT_TRUE(batches.isEmpty());
+        EXPECT_TRUE(downloads->trashed.isEmpty()) << "nothing half-written leaves Downloads";
+        FakeFile& file = *downloads->find("x.png");
+        file.bytes = whole;
+        file.modifiedNs = 2;
+        touch();  // its writer lets go of it
+        advance(1.0);
+        EXPECT_EQ(batches, QList<QStringList>{{"x.png"}});
+        EXPECT_EQ(downloads->trashed, QStringList{"x.png"});
+    }
+
+    // A whole picture that keeps growing (its writer appends) waits until it holds still.
+    downloads->files.clear();
+    batches.clear();
+    startWatching();
+    FakeFile& growing = downloads->add("y.png", 1, kAirDropQuarantine, whole);
+    touch();
+    for (int step = 0; step < 20; ++step) {
+        advance(0.2);
+        growing.bytes.append(QByteArray(64, '\0'));
+        growing.modifiedNs += 1;
+    }
+    EXPECT_TRUE(batches.isEmpty());
+    advance(1.0);
+    EXPECT_EQ(batches, QList<QStringList>{{"y.png"}});
 }
 
 TEST_F(AirDropIntake, TakesWhatArrivesAfterTheStartInTheFileManagersOrder)
@@ -406,7 +458,8 @@ TEST_F(AirDropIntake, AStopDropsWhatItsSessionHadUnderWay)
     downloads->add("a.png", 1);
     touch();
     // The scan runs and hands its batch to the main thread; the stop comes before it arrives.
-    clock->advance(0.2);
+    advance(0.2);  // seen once: it must hold still a moment
+    clock->advance(0.3);
     while (!queue.empty()) {
         auto work = std::move(queue.front());
         queue.pop_front();

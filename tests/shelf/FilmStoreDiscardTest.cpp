@@ -135,13 +135,26 @@ TEST_F(FilmStoreDiscard, RecordsAddedOrEditedSinceTheDiscardAreKept)
     FilmStore& store = filled(3);
     const QList<QUuid> before = idsOf(store.records());
     store.discard({before[0], before[2]});
-    const QUuid added = store.appendImage(filledImage(6, 6), false, std::nullopt, 50);  // older date, still first
+    const QUuid added = store.appendImage(filledImage(6, 6), false, std::nullopt, 50);  // older than all three
     store.updateImage(before[1], filledImage(9, 9), std::nullopt);
 
     EXPECT_EQ(store.undoDiscard(), 2);
-    EXPECT_EQ(idsOf(store.records()), (QList<QUuid>{added, before[0], before[1], before[2]}));
+    // The order every later opening gives: by date, as an insert places a record.
+    EXPECT_EQ(idsOf(store.records()), (QList<QUuid>{before[0], before[1], before[2], added}));
     EXPECT_EQ(store.record(before[1])->revision, 1);
     EXPECT_EQ(store.record(before[1])->width, 9);
+    store.flushIndex();
+    EXPECT_EQ(idsOf(reopen().records()), (QList<QUuid>{before[0], before[1], before[2], added}));
+    FilmStore& again = *m_store;
+
+    // Of equal dates, what was added since the discard stays ahead of what comes back.
+    const QUuid twin = again.appendImage(filledImage(6, 6), false, std::nullopt, 100);
+    again.discard({before[2]});
+    const QUuid sameDate = again.appendImage(filledImage(6, 6), false, std::nullopt, 100);
+    EXPECT_EQ(again.undoDiscard(), 1);
+    EXPECT_EQ(idsOf(again.records()), (QList<QUuid>{before[0], before[1], sameDate, twin, before[2], added}));
+    again.flushIndex();
+    EXPECT_EQ(idsOf(reopen().records()), idsOf(m_store->records()));
 }
 
 TEST_F(FilmStoreDiscard, UndoIntoAFullStoreKeepsTheFirstTen)

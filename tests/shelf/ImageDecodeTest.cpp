@@ -68,6 +68,55 @@ TEST(DecodeImageData, BoundsAreCheckedFromTheHeader)
     EXPECT_EQ(refusal(cut), kUndecodable);
 }
 
+// Half of a file written or handed over is no picture. Qt's JPEG and BMP readers report success
+// for it, with the missing rows filled in; its PNG, WebP and TIFF readers fail on their own.
+TEST(DecodeImageData, AnImageCutShortIsRefused)
+{
+    QImage noise(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            noise.setPixel(x, y, qRgb((x * 37 + y * 91) % 256, (x * y) % 256, (x ^ y) * 4 % 256));
+        }
+    }
+    QByteArray progressive;
+    {
+        QBuffer buffer(&progressive);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(noise));
+    }
+    struct Case {
+        const char* what;
+        QByteArray whole;
+        bool lastBytesCount;  // losing its last 3 bytes loses pixels (a PNG loses only its end chunk's check)
+    };
+    const Case cases[] = {
+        {"jpeg", encode(noise, "jpeg"), true},  {"progressive jpeg", progressive, true},
+        {"bmp", encode(noise, "bmp"), true},    {"png", encode(noise, "png"), false},
+        {"webp", encode(noise, "webp"), false}, {"tiff", encode(noise, "tiff"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(decodeImageData(c.whole).size(), noise.size());
+        QList<QByteArray> cuts = {c.whole.left(c.whole.size() / 2)};
+        if (c.lastBytesCount) {
+            cuts.append(c.whole.chopped(3));
+        }
+        for (const QByteArray& cut : cuts) {
+            EXPECT_NE(refusal(cut), QStringLiteral("(decoded)")) << "cut to " << cut.size();
+            if (c.lastBytesCount) {
+                EXPECT_EQ(refusal(cut), kUndecodable);
+                EXPECT_THROW(decodeImageDataWithCard(cut), PirkError);
+                EXPECT_THROW(decodeImageCardFirst(cut), PirkError);
+                EXPECT_THROW(decodeImageDataFitting(cut, 100), PirkError);
+            }
+        }
+    }
+    // Bytes some cameras append after the end marker leave the picture whole.
+    EXPECT_EQ(decodeImageData(encode(noise, "jpeg") + QByteArray(100, '\x7f')).size(), noise.size());
+}
+
 TEST(DecodeImageData, OrientationIsAppliedAndPluginFormatsRead)
 {
     QImage image(40, 20, QImage::Format_RGB32);

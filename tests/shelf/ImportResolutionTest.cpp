@@ -101,6 +101,10 @@ TEST(ImportResolution, SpecialFilesAndMissingOnes)
         {home.file("app.sock"), special}, {home.file("pipe"), special},       {QStringLiteral("/dev/null"), special},
         {home.file("link.png"), special}, {home.file("dangling.png"), missing}, {home.file("absent.png"), missing},
         {home.file("Photo.heic.icloud"), QStringLiteral("该文件还在 iCloud 云端，已开始自动下载，稍后再拖入")},
+        // Kernel tables look like regular files (and folders): a copy would store the program's
+        // own environment or a snapshot of the system.
+        {QStringLiteral("/proc/self/environ"), special}, {QStringLiteral("/proc/version"), special},
+        {QStringLiteral("/proc/1"), special},            {QStringLiteral("/sys/devices/system/cpu/online"), special},
     };
     for (const auto& [path, message] : cases) {
         EXPECT_EQ(refusal(fileSource(path)), message) << path.toStdString();

@@ -7,6 +7,7 @@
 #include "platform/SystemClock.h"
 #include "support/TempHome.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -27,12 +28,16 @@ namespace vq {
 namespace {
 
 std::atomic<bool> g_watching = false;
+std::atomic<bool> g_leftUntilItChanges = false;
 QtMessageHandler g_previousHandler = nullptr;
 
 void noteWatching(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (text.contains(QLatin1String("watching the Downloads folder"))) {
         g_watching = true;
+    }
+    if (text.contains(QLatin1String("left until it changes"))) {
+        g_leftUntilItChanges = true;
     }
     if (type != QtDebugMsg && g_previousHandler) {
         g_previousHandler(type, context, text);
@@ -114,12 +119,35 @@ TEST(RealDownloadsFolder, TakesWhatArrivesFromADeviceAndTrashesItUnderShelfOnly)
         receive(downloads, "from-browser.png", "0081;6650a1b2;Firefox;");
         receive(downloads, "from-phone.png", fromDevice);
         EXPECT_TRUE(settlesTo([&] { return !QFile::exists(downloads + "/from-phone.png"); }));
+
+        // Written under its final name in two goes: the first half is given up, the writer's
+        // second close brings the whole picture in.
+        QByteArray whole;
+        {
+            QBuffer buffer(&whole);
+            buffer.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(QImage(48, 32, QImage::Format_RGB32).save(&buffer, "PNG"));
+        }
+        const QString halves = downloads + "/in-halves.png";
+        QFile writer(halves);
+        ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+        ASSERT_EQ(::lsetxattr(QFile::encodeName(halves).constData(), "user.com.apple.quarantine", fromDevice.constData(),
+                              size_t(fromDevice.size()), 0),
+                  0);
+        writer.write(whole.left(whole.size() / 2));
+        writer.close();
+        EXPECT_TRUE(settlesTo([] { return g_leftUntilItChanges.load(); }));
+        EXPECT_TRUE(QFile::exists(halves));
+        ASSERT_TRUE(writer.open(QIODevice::Append));
+        writer.write(whole.mid(whole.size() / 2));
+        writer.close();
+        EXPECT_TRUE(settlesTo([&] { return !QFile::exists(halves); }));
         monitor.stop();
     }
     qInstallMessageHandler(g_previousHandler);
     QLoggingCategory::setFilterRules(QString());
 
-    EXPECT_EQ(taken, QStringList{"from-phone.png"});
+    EXPECT_EQ(taken, (QStringList{"from-phone.png", "in-halves.png"}));
     EXPECT_TRUE(QFile::exists(home.file("data/Trash/files/from-phone.png")));
     EXPECT_TRUE(QFile::exists(downloads + "/from-browser.png"));
     EXPECT_TRUE(QFile::exists(downloads + "/already-there.png"));

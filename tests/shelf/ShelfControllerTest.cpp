@@ -869,6 +869,12 @@ TEST_F(ShelfController, ABatchTakesTenAndSaysWhatWasLeftOver)
     ASSERT_TRUE(waitUntil([&] { return importReported(); }));
     EXPECT_EQ(m_controller->store().records().size(), 10);
     EXPECT_EQ(status(), QStringLiteral("已挂入 2 项内容 · 已满 10 项，最早 2 项已被顶掉"));
+
+    // Files a later start was handed but could not send count among those left out; even one
+    // file sent is then a batch.
+    m_controller->importSources({sources[0]}, {}, 300);
+    ASSERT_TRUE(waitUntil([&] { return importReported(); }));
+    EXPECT_EQ(status(), QStringLiteral("挂架上限 10 项 · 已挂入前 10 项（其余 300 项未挂入），原有 1 项已被顶掉"));
 }
 
 TEST_F(ShelfController, OneImportAtATimeAndWebFailuresReadAlike)

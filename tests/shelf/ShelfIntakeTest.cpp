@@ -38,6 +38,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <QScopeGuard>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSet>
@@ -582,6 +584,55 @@ TEST_F(ShelfIntake, ReceivedImagesHangUpToTenAndSayHowTheyWereKept)
             EXPECT_FALSE(controller.thumbnails().cachedOrLoad(newest).isNull()) << "the card needs no decode";
         }
     }
+}
+
+// Received images are reported kept (cards, status line, and their originals moved out of
+// Downloads) only once the index holding them is on disk; an index that cannot be written
+// leaves the originals where they are.
+TEST_F(ShelfIntake, ReceivedImagesLeaveDownloadsOnlyOnceTheirIndexIsOnDisk)
+{
+    FilmShelfController& controller = open();
+    std::atomic<int> indexFsync{0};  // 0 holds it, 1 lets it through, 2 fails it
+    setFileFaultHook([&indexFsync](const char* operation, const QString& target) {
+        if (QByteArray(operation) != "fsync" || !target.endsWith(QStringLiteral("/index.json"))) {
+            return 0;
+        }
+        while (indexFsync.load() == 0) {
+            QThread::msleep(2);
+        }
+        return indexFsync.load() == 2 ? EIO : 0;
+    });
+    const auto unhook = qScopeGuard([&] {
+        indexFsync = 1;
+        controller.store().waitForIndex();
+        setFileFaultHook({});
+    });
+    QDir().mkpath(m_home.file("Downloads"));
+    const auto receive = [&](const QString& name) {
+        const QString file = m_home.file("Downloads/" + name);
+        const QImage image = filledImage(30, 20, Qt::darkCyan);
+        EXPECT_TRUE(image.save(file, "jpeg"));
+        return QList<QPair<QString, QImage>>{{file, image}};
+    };
+    std::optional<QSet<QString>> hung;
+    const auto items = receive("IMG_1.jpg");
+    controller.hangAirDropItems(items, false, [&hung](const QSet<QString>& paths) { hung = paths; });
+    ASSERT_TRUE(waitUntil([&] { return controller.store().records().size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hung) << "told to trash the original while its index was on its way";
+    EXPECT_TRUE(controller.view().cards().isEmpty());
+    indexFsync = 1;
+    ASSERT_TRUE(waitUntil([&] { return hung.has_value(); }));
+    EXPECT_EQ(*hung, QSet<QString>{items.first().first});
+    EXPECT_EQ(controller.view().cards().size(), 1);
+    EXPECT_EQ(status(), QStringLiteral("已挂入隔空投送图片 · 双击预览"));
+
+    indexFsync = 2;
+    hung.reset();
+    controller.hangAirDropItems(receive("IMG_2.jpg"), false, [&hung](const QSet<QString>& paths) { hung = paths; });
+    ASSERT_TRUE(waitUntil([&] { return hung.has_value(); }));
+    EXPECT_TRUE(hung->isEmpty()) << "the original stays in Downloads";
+    EXPECT_EQ(status(), QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失"));
 }
 
 // The capture button's modes --------------------------------------------------------------------

@@ -194,7 +194,9 @@ public:
     void paste();
     void paste(const Pasteboard& board);
     // done, when given, hears how the import ended: empty once hung, else what the shelf said.
-    void importSources(const QList<ShelfImageSource>& sources, std::function<void(const QString& failure)> done = {});
+    // notSent: sources handed over beyond these that never arrived, counted among those left out.
+    void importSources(const QList<ShelfImageSource>& sources, std::function<void(const QString& failure)> done = {},
+                       qsizetype notSent = 0);
     bool isImporting() const { return bool(m_importCancel); }
     // Writes every edited image still waiting for its write, now (the quit).
     void flushPendingWrites();
@@ -257,15 +259,15 @@ private:
     struct HungImport;
     struct FinishedImport;
     void startImport(const QList<ShelfImageSource>& sources, bool single,
-                     std::function<void(const QString& failure)> done = {});
+                     std::function<void(const QString& failure)> done = {}, qsizetype notSent = 0);
     FinishedImport finishImport(const ImportResult& result, bool fromFile);
     FinishedImport finishImports(const ImportResult& result, qsizetype leftOver);
     // Puts the item in the store; its card waits for presentHung.
     HungImport hangResolvedImport(const ImportResult& result, qsizetype index);
     void presentHung(const QList<QUuid>& ids);
     struct PreparedAirDrop;
-    QSet<QString> adoptAirDropItems(const QList<QPair<QString, QImage>>& items, const QList<PreparedAirDrop>& prepared,
-                                    bool keepInFinder);
+    void adoptAirDropItems(const QList<QPair<QString, QImage>>& items, const QList<PreparedAirDrop>& prepared,
+                           bool keepInFinder, std::function<void(const QSet<QString>& hung)> done);
     void announceWhenKept(FinishedImport finished, std::function<void(const QString& failure)> done);
     void announceWhenStored(FinishedImport finished, std::function<void(const QString& failure)> done);
     // The two steps of an import start: a switched-off shelf is switched on, a paused one resumed.

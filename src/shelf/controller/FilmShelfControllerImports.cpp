@@ -187,12 +187,12 @@ void FilmShelfController::importSource(const ShelfImageSource& source)
 }
 
 void FilmShelfController::importSources(const QList<ShelfImageSource>& sources,
-                                        std::function<void(const QString& failure)> done)
+                                        std::function<void(const QString& failure)> done, qsizetype notSent)
 {
     if (sources.isEmpty()) {
         return;
     }
-    startImport(sources, sources.size() == 1, std::move(done));
+    startImport(sources, sources.size() == 1 && notSent == 0, std::move(done), notSent);
 }
 
 void FilmShelfController::paste()
@@ -219,7 +219,7 @@ void FilmShelfController::paste(const Pasteboard& board)
 }
 
 void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bool single,
-                                      std::function<void(const QString& failure)> done)
+                                      std::function<void(const QString& failure)> done, qsizetype notSent)
 {
     if (m_importCancel) {
         showStatus(L("正在收取上一项内容，请稍候"), 2.6);
@@ -229,7 +229,7 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
         return;
     }
     const QList<ShelfImageSource> taken = sources.mid(0, kMaxImports);
-    const qsizetype leftOver = single ? 0 : sources.size() - taken.size();
+    const qsizetype leftOver = single ? 0 : sources.size() - taken.size() + notSent;
     const QUuid importID = QUuid::createUuid();
     m_importID = importID;
     auto cancel = std::make_shared<CancelToken>();
@@ -638,17 +638,18 @@ void FilmShelfController::hangAirDropItems(const QList<QPair<QString, QImage>>& 
     auto* watcher = new QFutureWatcher<Prepared>(this);
     connect(watcher, &QFutureWatcher<Prepared>::finished, this, [this, watcher, taken, keepInFinder, done] {
         watcher->deleteLater();
-        done(adoptAirDropItems(taken, watcher->future().results(), keepInFinder));
+        adoptAirDropItems(taken, watcher->future().results(), keepInFinder, done);
     });
     watcher->setFuture(QtConcurrent::mapped(QThreadPool::globalInstance(), taken, std::function(prepare)));
 }
 
-QSet<QString> FilmShelfController::adoptAirDropItems(const QList<QPair<QString, QImage>>& items,
-                                                    const QList<PreparedAirDrop>& prepared,
-                                                    bool keepInFinder)
+void FilmShelfController::adoptAirDropItems(const QList<QPair<QString, QImage>>& items,
+                                            const QList<PreparedAirDrop>& prepared, bool keepInFinder,
+                                            std::function<void(const QSet<QString>& hung)> done)
 {
     bringForward();
     QSet<QString> hung;
+    QList<QUuid> ids;
     qint64 evicted = 0;
     bool reachedCapacity = false;
     for (qsizetype i = 0; i < items.size() && i < prepared.size(); ++i) {
@@ -663,19 +664,7 @@ QSet<QString> FilmShelfController::adoptAirDropItems(const QList<QPair<QString, 
             continue;
         }
         m_thumbnails->keep(id, 0, prepared[i].thumbnail);
-        m_selectedID = id;
-        reloadCards();
-        reveal(3.0);
-        if (m_window->isVisible() && !isPaused() && !m_suspended && !m_view->acceptingDrop()) {
-            for (FilmCard* card : m_view->cards()) {
-                if (card->record().id == id) {
-                    card->playArrivalSwing();
-                }
-            }
-            if (ShelfHandle* handle = m_view->handle()) {
-                handle->pulseAccent();
-            }
-        }
+        ids.append(id);
         hung.insert(items[i].first);
         if (const std::optional<FilmStore::AppendOutcome> outcome = m_store->lastAppendOutcome()) {
             evicted += outcome->evictedCount;
@@ -683,7 +672,8 @@ QSet<QString> FilmShelfController::adoptAirDropItems(const QList<QPair<QString, 
         }
     }
     if (hung.isEmpty()) {
-        return hung;
+        done(hung);
+        return;
     }
     const int count = int(hung.size());
     QString shortText;
@@ -699,8 +689,35 @@ QSet<QString> FilmShelfController::adoptAirDropItems(const QList<QPair<QString, 
     } else {
         longText = count == 1 ? L("已挂入隔空投送图片 · 双击预览") : localized(QStringLiteral("已挂入 {0} 张隔空投送图片 · 双击预览"), {count});
     }
-    applyNotice(shortText, longText, evicted, reachedCapacity);
-    return hung;
+    // The cards, the status line and the originals' move to the Trash wait until the index that
+    // holds the records is on disk: a power cut before that could take back what was reported
+    // kept, its original already gone from Downloads. The main thread does not wait meanwhile.
+    m_store->whenKept(weakly(*this, [ids, hung, shortText, longText, evicted, reachedCapacity,
+                                     done = std::move(done)](FilmShelfController& shelf, bool kept) {
+        if (!kept) {
+            const QString failure = L("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
+            play(FeedbackEvent::failure);
+            shelf.reveal(4.0);
+            shelf.showStatus(failure, 3.6);
+            done({});  // the originals stay where they are
+            return;
+        }
+        shelf.m_selectedID = ids.last();
+        shelf.reloadCards();
+        shelf.reveal(3.0);
+        if (shelf.m_window->isVisible() && !shelf.isPaused() && !shelf.m_suspended && !shelf.m_view->acceptingDrop()) {
+            for (FilmCard* card : shelf.m_view->cards()) {
+                if (ids.contains(card->record().id)) {
+                    card->playArrivalSwing();
+                }
+            }
+            if (ShelfHandle* handle = shelf.m_view->handle()) {
+                handle->pulseAccent();
+            }
+        }
+        shelf.applyNotice(shortText, longText, evicted, reachedCapacity);
+        done(hung);
+    }));
 }
 
 void FilmShelfController::presentHung(const QList<QUuid>& ids)

@@ -29,6 +29,17 @@ struct AirDropShelfMonitor::WorkerState {
     QSet<QString> inFlightInodes;
     QHash<QString, int> retryCounts;
     QHash<QString, double> firstSeenAt;
+    // A received file's size and modification time when a scan last saw them change: it is read
+    // only once they have held for kSteadyWait. A writer gives no sign that it is done.
+    struct Sighting {
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        double at = 0;
+    };
+    QHash<QString, Sighting> sightings;
+    // Files given up as empty or unreadable, with the size and modification time they had: the
+    // same file changed (its writer went on) is tried afresh.
+    QHash<QString, std::pair<qint64, qint64>> failedVersions;
 
     void reset(AirDropFolderAccess& folder)
     {
@@ -42,15 +53,43 @@ struct AirDropShelfMonitor::WorkerState {
         inFlightInodes.clear();
         retryCounts.clear();
         firstSeenAt.clear();
+        sightings.clear();
+        failedVersions.clear();
     }
 
     void giveUp(const QString& key, bool forgetSighting)
     {
         knownInodes.insert(key);
         retryCounts.remove(key);
+        sightings.remove(key);
+        failedVersions.remove(key);
         if (forgetSighting) {
             firstSeenAt.remove(key);
         }
+    }
+
+    // Given up until the file changes.
+    void giveUpVersion(const QString& key, const AirDropFileStatus& status)
+    {
+        qCDebug(lcShelf) << "a received image is left until it changes";
+        failedVersions.insert(key, {status.size, status.modifiedNs});
+        retryCounts.remove(key);
+        sightings.remove(key);
+    }
+
+    // False for a file given up in the state it is still in; a changed one starts its tries again.
+    bool worthALook(const AirDropFileStatus& status)
+    {
+        const auto failed = failedVersions.constFind(status.inodeKey);
+        if (failed == failedVersions.cend()) {
+            return true;
+        }
+        if (*failed == std::pair(status.size, status.modifiedNs)) {
+            return false;
+        }
+        failedVersions.erase(failed);
+        retryCounts.remove(status.inodeKey);
+        return true;
     }
 };
 
@@ -316,7 +355,7 @@ void AirDropShelfMonitor::scan(const QUuid& session)
         const QString path = *folder + u'/' + name;
         const std::optional<AirDropFileStatus> status = m_folder->status(path);
         if (!status || !status->regular || state.knownInodes.contains(status->inodeKey)
-            || state.inFlightInodes.contains(status->inodeKey)) {
+            || state.inFlightInodes.contains(status->inodeKey) || !state.worthALook(*status)) {
             continue;
         }
         candidates.append({path, name, *status});
@@ -331,12 +370,7 @@ void AirDropShelfMonitor::scan(const QUuid& session)
     const double now = m_clock->uptime();
     QList<PickedItem> picked;
     bool needsRetry = false;
-    // Counts a try; true when the file has had its last one.
-    const auto countTry = [&state, &needsRetry](const QString& key, bool outOfTries) {
-        if (outOfTries) {
-            state.giveUp(key, false);
-            return;
-        }
+    const auto countTry = [&state, &needsRetry](const QString& key) {
         state.retryCounts[key] += 1;
         needsRetry = true;
     };
@@ -362,17 +396,31 @@ void AirDropShelfMonitor::scan(const QUuid& session)
             if (now - first >= kUndeterminedWindow || count >= 3) {
                 state.giveUp(key, true);
             } else {
-                countTry(key, false);
+                countTry(key);
             }
             continue;
         }
         state.firstSeenAt.remove(key);
         if (c.status.size <= 0) {
-            countTry(key, count > 5);  // still being written
+            if (count > 5) {
+                state.giveUpVersion(key, c.status);  // its writer may still fill it
+            } else {
+                countTry(key);
+            }
             continue;
         }
         if (c.status.size > kLargestFile) {
             state.giveUp(key, false);
+            continue;
+        }
+        const auto seen = state.sightings.constFind(key);
+        if (seen == state.sightings.cend() || seen->size != c.status.size || seen->modifiedNs != c.status.modifiedNs) {
+            state.sightings.insert(key, {c.status.size, c.status.modifiedNs, now});
+            needsRetry = true;  // still being written, or not seen long enough: not a try
+            continue;
+        }
+        if (now - seen->at < kSteadyWait) {
+            needsRetry = true;
             continue;
         }
         QImage image;
@@ -384,7 +432,11 @@ void AirDropShelfMonitor::scan(const QUuid& session)
             }
         }
         if (image.isNull()) {
-            countTry(key, count >= 5);
+            if (count >= 5) {
+                state.giveUpVersion(key, c.status);
+            } else {
+                countTry(key);
+            }
             continue;
         }
         picked.append({key, c.path, image});
@@ -396,6 +448,7 @@ void AirDropShelfMonitor::scan(const QUuid& session)
     for (const PickedItem& item : std::as_const(picked)) {
         state.inFlightInodes.insert(item.inodeKey);
         state.retryCounts.remove(item.inodeKey);
+        state.sightings.remove(item.inodeKey);
     }
     if (!picked.isEmpty()) {
         toMain([this, picked, session] { deliver(picked, session); });

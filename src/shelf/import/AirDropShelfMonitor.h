@@ -20,8 +20,9 @@ class Clock;
 namespace vq {
 
 // Takes images that arrive in the Downloads folder from a nearby device and hands them to the
-// shelf in batches of at most ten. Files present when the watch starts, files from anywhere else
-// and files that never become readable are left alone. The folder work runs on a serial worker
+// shelf in batches of at most ten. A file is read once its size and modification time hold
+// still; one that stays empty or unreadable is left until it changes again. Files present when
+// the watch starts and files from anywhere else are left alone. The folder work runs on a serial worker
 // thread of its own; the public operations and callbacks are on the main thread. Every start and
 // stop begins a new session, and whatever an older session still had under way is dropped.
 class AirDropShelfMonitor final : public QObject {
@@ -38,6 +39,9 @@ public:
     static constexpr double kDebounce = 0.16;
     static constexpr double kRetryDelay = 0.28;
     static constexpr double kUndeterminedWindow = 2.4;
+    // How long a received file's size and modification time must hold before it is read: a
+    // retry scan later, the writer has had time to show it is still at work.
+    static constexpr double kSteadyWait = 0.25;
     static constexpr double kSystemPromptCheck = 0.14;
     static constexpr qint64 kLargestFile = 32'000'000;
     static constexpr int kBatch = 10;

@@ -5,6 +5,7 @@
 #include "foundation/PirkError.h"
 #include "foundation/RGBABitmap.h"
 #include "shelf/ShelfLog.h"
+#include "shelf/import/CutShortImage.h"
 #include "shelf/import/OutsideImageFormat.h"
 #include "shelf/store/PosterFile.h"
 #include "shelf/store/ShelfThumbnail.h"
@@ -135,9 +136,10 @@ namespace {
 // A reader over bytes whose size passed the bounds; refuses before any pixel is decoded.
 class CheckedReader {
 public:
-    // format: the reader the bytes' signature named; no other reader is tried.
-    CheckedReader(const QByteArray& bytes, const QByteArray& format) : m_bytes(bytes), m_buffer(&m_bytes)
+    // kind: the format the bytes' signature named; no other reader is tried.
+    CheckedReader(const QByteArray& bytes, OutsideImageFormat kind) : m_bytes(bytes), m_buffer(&m_bytes)
     {
+        const QByteArray format = qtReaderName(kind);
         m_buffer.open(QIODevice::ReadOnly);
         m_reader.setDevice(&m_buffer);
         m_reader.setFormat(format);
@@ -155,6 +157,10 @@ public:
             m_size.transpose();  // the header gives the stored size; the reader turns it upright
         }
         checkSize(m_size.width(), m_size.height());
+        if (isCutShort(bytes, kind)) {
+            qCInfo(lcShelf) << "image decode refused: the data ends before the picture does";
+            refuse(kUndecodable);
+        }
     }
 
     QSize size() const { return m_size; }
@@ -226,7 +232,7 @@ QImage decodeImageData(const QByteArray& bytes)
     if (format == OutsideImageFormat::heif) {
         return decodeHeif(bytes);
     }
-    return CheckedReader(bytes, qtReaderName(format)).read();
+    return CheckedReader(bytes, format).read();
 }
 
 QSize decodedImageSize(const QByteArray& bytes)
@@ -235,7 +241,7 @@ QSize decodedImageSize(const QByteArray& bytes)
     if (format == OutsideImageFormat::heif) {
         return HeifPrimary(bytes).size();
     }
-    return CheckedReader(bytes, qtReaderName(format)).size();
+    return CheckedReader(bytes, format).size();
 }
 
 QImage decodeImageDataFitting(const QByteArray& bytes, int longestSide)
@@ -252,7 +258,7 @@ QImage decodeImageDataFitting(const QByteArray& bytes, int longestSide)
                             std::max(1, int(std::lround(image.height() * scale))), Qt::IgnoreAspectRatio,
                             Qt::SmoothTransformation);
     }
-    CheckedReader reader(bytes, qtReaderName(format));
+    CheckedReader reader(bytes, format);
     reader.fitWithin(longestSide);
     return reader.read();
 }
@@ -273,7 +279,7 @@ DecodedImage decodeWithCard(const QByteArray& bytes, CardRead mode)
         decoded.upright = false;  // libheif turns it while decoding: the bytes are not upright
         return decoded;
     }
-    CheckedReader reader(bytes, qtReaderName(format));
+    CheckedReader reader(bytes, format);
     decoded.upright = reader.upright();
     decoded.format = reader.format();
     decoded.size = reader.size();

@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QMimeDatabase>
 
+#include <algorithm>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 namespace vq {
 
@@ -36,6 +38,38 @@ bool typeIs(const QMimeType& type, const char* family)
     }
     const QStringList parents = type.allAncestors();
     return std::any_of(parents.begin(), parents.end(), [&prefix](const QString& name) { return name.startsWith(prefix); });
+}
+
+// Whether the path lies on a file system the kernel makes up as it is read (/proc, /sys and their
+// kin): its entries pass for regular files and folders, but hold the program's own environment,
+// memory maps or live system state, and some never end.
+bool isKernelTable(const QByteArray& native)
+{
+    struct statfs where {};
+    if (::statfs(native.constData(), &where) != 0) {
+        return false;  // the lstat that follows tells what is wrong
+    }
+    static constexpr unsigned long kTables[] = {
+        0x9fa0,      // proc
+        0x62656572,  // sysfs
+        0x64626720,  // debugfs
+        0x74726163,  // tracefs
+        0x73636673,  // securityfs
+        0x27e0eb,    // cgroup
+        0x63677270,  // cgroup2
+        0xcafe4a11,  // bpf
+        0x62656570,  // configfs
+        0x6165676c,  // pstore
+        0xde5e81e4,  // efivarfs
+        0xf97cff8c,  // selinuxfs
+        0x1cd1,      // devpts
+        0x65735543,  // fusectl
+        0x42494e4d,  // binfmt_misc
+        0x19800202,  // mqueue
+        0x6e736673,  // nsfs
+    };
+    const auto type = static_cast<unsigned long>(where.f_type);
+    return std::find(std::begin(kTables), std::end(kTables), type) != std::end(kTables);
 }
 
 // A named type, so that resolution can tell the default loader from one a caller put in.
@@ -98,6 +132,9 @@ ResolvedShelfImport resolveFile(const QString& path, const ShelfImageLoaderFunct
     struct stat entry {};
     // A link is not followed: what it names can change between now and the store's copy.
     if (::lstat(native.constData(), &entry) != 0 || S_ISLNK(entry.st_mode)) {
+        refuse(kSpecialFile);
+    }
+    if (isKernelTable(native)) {
         refuse(kSpecialFile);
     }
     if (S_ISDIR(entry.st_mode)) {

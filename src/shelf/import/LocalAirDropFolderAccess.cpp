@@ -6,13 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -106,23 +107,44 @@ public:
     int watch(const QString& folder, std::function<void()> onChange) override
     {
         unwatch();
-        // Opened once to learn why a folder cannot be watched: the watcher only says it failed.
-        const int probe = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (probe < 0) {
+        const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd < 0) {
             return errno;
         }
-        ::close(probe);
-        m_watcher = std::make_unique<QFileSystemWatcher>();
-        if (!m_watcher->addPath(folder)) {
-            m_watcher.reset();
-            return EIO;
+        // A writer's close is watched besides the entries coming and going: a file written in
+        // pieces changes nothing in the folder's listing until its writer lets go of it.
+        constexpr uint32_t kEvents = IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ATTRIB | IN_CLOSE_WRITE
+            | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+        if (::inotify_add_watch(fd, QFile::encodeName(folder).constData(), kEvents) < 0) {
+            const int error = errno;
+            ::close(fd);
+            return error;
         }
-        QObject::connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, m_watcher.get(),
-                         [onChange = std::move(onChange)] { onChange(); });
+        m_inotify = fd;
+        m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [fd, onChange = std::move(onChange)] {
+            alignas(inotify_event) char events[4096];
+            bool any = false;
+            while (::read(fd, events, sizeof events) > 0) {
+                any = true;  // the scan looks at the whole folder: which entry changed does not matter
+            }
+            if (any) {
+                onChange();
+            }
+        });
         return 0;
     }
 
-    void unwatch() override { m_watcher.reset(); }
+    void unwatch() override
+    {
+        m_notifier.reset();
+        if (m_inotify >= 0) {
+            ::close(m_inotify);
+            m_inotify = -1;
+        }
+    }
+
+    ~LocalAirDropFolderAccess() override { unwatch(); }
 
     bool moveToTrash(const QString& path) override
     {
@@ -135,7 +157,8 @@ public:
     }
 
 private:
-    std::unique_ptr<QFileSystemWatcher> m_watcher;
+    int m_inotify = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
 } // namespace

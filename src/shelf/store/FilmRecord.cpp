@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vq {
@@ -128,6 +129,12 @@ QString FilmRecord::durationText() const
         return QString::asprintf("%02d:%02d", minutes, secs);
     }
     return QString::asprintf("%d:%02d:%02d", hours, minutes, secs);
+}
+
+void sortNewestFirst(QList<FilmRecord>& records)
+{
+    std::stable_sort(records.begin(), records.end(),
+                     [](const FilmRecord& a, const FilmRecord& b) { return a.created > b.created; });
 }
 
 } // namespace vq

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -51,5 +52,9 @@ struct FilmRecord {
     // "mm:ss" below an hour, "h:mm:ss" from an hour on.
     QString durationText() const;
 };
+
+// The store's one order, kept by every change and every opening: newest first by creation date;
+// records of the same date keep the order they are given in.
+void sortNewestFirst(QList<FilmRecord>& records);
 
 } // namespace vq

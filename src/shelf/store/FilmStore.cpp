@@ -27,13 +27,6 @@ namespace {
 const QString kIndexName = QStringLiteral("index.json");
 const QString kDiscardPrefix = QStringLiteral(".discard-");
 
-// Newest first; records with equal dates keep their order.
-void sortNewestFirst(QList<FilmRecord>& records)
-{
-    std::stable_sort(records.begin(), records.end(),
-                     [](const FilmRecord& a, const FilmRecord& b) { return a.created > b.created; });
-}
-
 QByteArray readWholeFile(const QString& path)
 {
     QFile file;

@@ -144,7 +144,8 @@ public:
     // Purges the batch when its deadline has passed at date (seconds since 2001).
     bool finalizeExpiredDiscard(double date);
     void purgeDiscarded();
-    // Brings the last batch back in its former order; returns how many came back. Throws with
+    // Brings the last batch back; the records take the store's order (newest first, the former
+    // order on equal dates), the oldest beyond ten going. Returns how many came back. Throws with
     // nothing changed, the batch kept for another try.
     int undoDiscard();
 

@@ -136,7 +136,7 @@ int FilmStore::undoDiscard()
     for (const FilmRecord& record : std::as_const(m_records)) {
         current.insert(record.id);
         if (!before.contains(record.id)) {
-            next.append(record);  // added since the discard: stays in front
+            next.append(record);  // added since the discard: ahead of the batch on equal dates
         }
     }
     // Records that stayed keep their current version (edits made since win).
@@ -152,6 +152,8 @@ int FilmStore::undoDiscard()
             next.append(*found);
         }
     }
+    // In the order an opening gives them, as insert keeps it; the oldest go past ten.
+    sortNewestFirst(next);
     if (next.size() > kCapacity) {
         next.resize(kCapacity);
     }
