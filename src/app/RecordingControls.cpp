@@ -33,6 +33,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QThread>
 #include <QThreadPool>
 
@@ -105,7 +106,7 @@ private:
 
 } // namespace
 
-RecordingControls::RecordingControls(PirkApp& app) : m_app(app) {}
+RecordingControls::RecordingControls(PirkApp& app) : m_app(app), m_makeKeyGrabConnection(platform::makeKeyGrabConnection) {}
 
 RecordingControls::~RecordingControls()
 {
@@ -604,7 +605,12 @@ void RecordingControls::scheduleLaunchCleanup()
     });
 }
 
-// Set-up keys: Return or Enter begins, Esc cancels, whichever program has the keyboard.
+// Set-up keys: Return or the keypad's Enter begins, Esc cancels, whichever program has the
+// keyboard. A grab reports its presses under one identifier per connection, so each key has a
+// connection of its own: on a shared one every press would run every key's action, and Esc would
+// begin the recording before cancelling it. A Return with a modifier is not grabbed and reaches
+// the program that has the keyboard. While one of the program's modal windows shows, the keys
+// do nothing.
 
 void RecordingControls::armSetupKeys(bool armed)
 {
@@ -612,9 +618,15 @@ void RecordingControls::armSetupKeys(bool armed)
     if (!armed) {
         return;
     }
-    std::shared_ptr<platform::HotKeys> connection = platform::makeKeyGrabConnection();
     const auto grab = [&](quint16 key, void (RecordingControls::*action)()) {
-        if (auto held = platform::KeyGrab::grab(connection, key, this, [this, action] { (this->*action)(); })) {
+        auto held = platform::KeyGrab::grab(m_makeKeyGrabConnection(), key, this, [this, action] {
+            if (QGuiApplication::modalWindow()) {
+                qCInfo(lcApp) << "recording set-up key ignored under a modal window";
+                return;
+            }
+            (this->*action)();
+        });
+        if (held) {
             m_setupKeys.push_back(std::move(held));
         }
     };

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -19,6 +20,7 @@ class PirkApp;
 class RecordingBorderWindow;
 class RegionRecorder;
 namespace platform {
+class HotKeys;
 class KeyGrab;
 }
 
@@ -75,6 +77,9 @@ public:
     void scheduleLaunchCleanup();
     // The shortcut text of the kind of recording (the other kind's when this one has none).
     QString stopShortcutLabel(bool fullScreen) const;
+    // Where the set-up keys are grabbed: one new connection per key (tests hand in fakes).
+    using KeyGrabConnections = std::function<std::shared_ptr<platform::HotKeys>()>;
+    void setKeyGrabConnections(KeyGrabConnections make) { m_makeKeyGrabConnection = std::move(make); }
 
 private:
     void wire(RegionRecorder& session);
@@ -92,6 +97,7 @@ private:
     std::shared_ptr<RegionRecorder> m_session;
     std::unique_ptr<RecordingBorderWindow> m_border;
     std::vector<std::unique_ptr<platform::KeyGrab>> m_setupKeys;
+    KeyGrabConnections m_makeKeyGrabConnection;
     bool m_hadSetup = false;
     bool m_hadRecording = false;
     bool m_lastPaused = false;
