@@ -92,6 +92,7 @@ RegionRecorder::RegionRecorder(Options options, QObject* parent)
     m_chrome.action = {L("开始录屏"), m_options.shortcutLabel, false, true, true};
     m_chrome.pause = {L("暂停"), QString(), false, false, false};
     m_chrome.setStatus(summaryText());
+    updateSoundHold();
 }
 
 RegionRecorder::~RegionRecorder()
@@ -149,6 +150,7 @@ void RegionRecorder::setSystemAudio(bool on)
     }
     m_systemAudio = on;
     standardDefaults().setValue(kRecordingSystemAudioKey, on);
+    updateSoundHold();
 }
 
 void RegionRecorder::setMicrophone(bool on)
@@ -159,6 +161,7 @@ void RegionRecorder::setMicrophone(bool on)
     }
     m_microphone = effective;
     standardDefaults().setValue(kRecordingMicrophoneKey, effective);
+    updateSoundHold();
     if (m_phase == RecordingPhase::ready) {
         if (effective) {
             m_audioMeter.startMicrophonePreview();
@@ -346,6 +349,7 @@ void RegionRecorder::begin()
     m_wantsSystemAudioAtStart = m_systemAudio;
     m_wantsMicrophoneAtStart = m_microphone;
     m_wantsCursorAtStart = m_showCursor;
+    updateSoundHold();
     if (m_wantsSystemAudioAtStart) {
         // The monitor of the sound output would record the program's own sounds.
         AppFeedback::shared().holdSoundsSilent();
@@ -906,6 +910,7 @@ bool RegionRecorder::teardown()
     stopClock();
     cancelWatchdog();
     releaseSilentHold();
+    updateSoundHold();
     m_streamId = 0;
     return true;
 }
@@ -915,6 +920,22 @@ void RegionRecorder::releaseSilentHold()
     if (m_holdsSoundsSilent) {
         m_holdsSoundsSilent = false;
         AppFeedback::shared().releaseSilentHold();
+    }
+}
+
+void RegionRecorder::updateSoundHold()
+{
+    // The microphone counts too: where no input device exists the default input is a monitor.
+    bool wanted = false;
+    switch (m_phase) {
+    case RecordingPhase::ready: wanted = m_systemAudio || m_microphone; break;
+    case RecordingPhase::finished: wanted = false; break;
+    default: wanted = m_wantsSystemAudioAtStart || m_wantsMicrophoneAtStart; break;
+    }
+    if (!wanted) {
+        m_soundHold.reset();
+    } else if (!m_soundHold) {
+        m_soundHold = platform::service<platform::CaptureBackend>().holdSystemSound();
     }
 }
 

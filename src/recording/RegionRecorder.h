@@ -205,6 +205,9 @@ private:
     // Shared end: false when the session had already finished.
     bool teardown();
     void releaseSilentHold();
+    // The system sound is held ready while the set-up has a sound switch on and, once begun,
+    // while the recording takes sound, so no segment starts with the server's mixed-ahead gap.
+    void updateSoundHold();
     // Drops the session folder when nothing in it is usable, and says so in folderDropped.
     QString ordinaryFailureMessage(const RecordingFailure& error, const std::optional<QString>& folder,
                                    bool& folderDropped);
@@ -244,6 +247,7 @@ private:
     QString m_lastElapsedText = QStringLiteral("00:00");
     bool m_holdsSoundsSilent = false;
     RecordingAudioMeter m_audioMeter;
+    std::unique_ptr<platform::SystemSoundHold> m_soundHold;
     CapacityProbe m_capacityProbe = availableCapacity;
 };
 

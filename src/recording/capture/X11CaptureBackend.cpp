@@ -10,6 +10,7 @@
 #include "recording/capture/FakeCaptureBackend.h"
 #include "recording/capture/FramePeriods.h"
 #include "recording/capture/PulseRecordStream.h"
+#include "recording/capture/PulseSoundHold.h"
 #include "recording/media/SegmentWriter.h"
 
 #include <QThread>
@@ -603,6 +604,11 @@ std::unique_ptr<platform::MicrophoneTap> X11CaptureBackend::tapMicrophone(std::f
         return nullptr;
     }
     return std::make_unique<PulseMicrophoneTap>(simple, std::move(block));
+}
+
+std::unique_ptr<platform::SystemSoundHold> X11CaptureBackend::holdSystemSound()
+{
+    return std::make_unique<PulseSoundHold>();
 }
 
 QList<quint32> X11CaptureBackend::displayIDs()
