@@ -8,6 +8,7 @@
 #include "app/ShellPeers.h"
 #include "app/ShellTermination.h"
 #include "app/ShortcutDispatch.h"
+#include "app/StatusItem.h"
 #include "app/StatusMenu.h"
 #include "app/shortcuts/ShortcutActions.h"
 #include "app/shortcuts/ShortcutManager.h"
@@ -234,6 +235,7 @@ void RecordingControls::wire(RegionRecorder& session)
         refreshSetup();
     });
     connect(&session, &RegionRecorder::began, this, &RecordingControls::recordingBegan);
+    connect(&session, &RegionRecorder::phaseChanged, this, &RecordingControls::applyOffScreen);
     connect(&session, &RegionRecorder::elapsedChanged, this, &RecordingControls::statusChanged);
     connect(&session, &RegionRecorder::finished, this,
             [this](std::optional<QString> file, std::optional<QString> message) { recordingFinished(file, message); });
@@ -297,8 +299,9 @@ void RecordingControls::statusChanged()
         if (m_hadSetup) {
             island->setRecordingSetup(std::nullopt, nullptr, false);
         }
-        island->setRecording(state, s.screen(), animated);
+        island->setRecording(state, m_offScreen.islandScreen ? m_offScreen.islandScreen : s.screen(), animated);
     }
+    refreshTray();
     if (!m_lastPhase || *m_lastPhase != phase) {
         qCInfo(lcApp).noquote() << "recording phase:" << int(phase);
         m_lastPhase = phase;
@@ -315,6 +318,74 @@ std::pair<double, double> RecordingControls::audioLevels() const
         return {0.0, 0.0};
     }
     return m_session->audioMeter().levels();
+}
+
+// Off the recorded picture.
+
+void RecordingControls::applyOffScreen()
+{
+    const RecordingOffScreen now =
+        m_session ? RecordingOffScreen::decide(m_session->phase(), m_session->fullScreen(), m_session->captureFrame(),
+                                               m_session->screen(), platform::service<platform::Screens>().screens())
+                  : RecordingOffScreen{};
+    const bool changed = now.hideIsland != m_offScreen.hideIsland || now.hideShelf != m_offScreen.hideShelf
+        || (now.islandScreen && m_offScreen.islandScreen && now.islandScreen->displayNumber != m_offScreen.islandScreen->displayNumber);
+    if (IslandPort* island = m_app.peers().island(); island && now.hideIsland != m_offScreen.hideIsland) {
+        island->setHiddenForRecording(now.hideIsland);
+    }
+    if (ShelfPort* shelf = m_app.peers().shelf(); shelf && now.hideShelf != m_offScreen.hideShelf) {
+        shelf->setHiddenForRecording(now.hideShelf);
+    }
+    m_offScreen = now;
+    if (changed) {
+        qCInfo(lcApp).noquote() << "recording keeps the island" << (now.hideIsland ? "hidden" : "shown")
+                                << "and the shelf" << (now.hideShelf ? "hidden" : "shown");
+    }
+    refreshTray();
+}
+
+std::optional<QString> RecordingControls::trayStatus() const
+{
+    if (!m_session) {
+        return std::nullopt;
+    }
+    const QString elapsed = m_session->lastElapsedText();
+    switch (m_session->phase()) {
+    case RecordingPhase::starting:
+    case RecordingPhase::recording:
+    case RecordingPhase::resuming: return localized(QStringLiteral("录屏中 {0}"), {elapsed});
+    case RecordingPhase::pausing:
+    case RecordingPhase::paused: return localized(QStringLiteral("录屏已暂停 {0}"), {elapsed});
+    case RecordingPhase::saving: return L("正在保存录屏…");
+    default: return std::nullopt;
+    }
+}
+
+void RecordingControls::refreshTray()
+{
+    StatusItem* item = m_app.menu().statusItem();
+    if (!item) {
+        return;
+    }
+    StatusRecordingMark mark = StatusRecordingMark::none;
+    if (m_session) {
+        const RecordingPhase phase = m_session->phase();
+        if (phase == RecordingPhase::pausing || phase == RecordingPhase::paused) {
+            mark = StatusRecordingMark::paused;
+        } else if (phase != RecordingPhase::ready && phase != RecordingPhase::finished) {
+            mark = StatusRecordingMark::recording;
+        }
+    }
+    const bool markChanged = item->recordingMark() != mark;
+    item->setRecordingMark(mark);
+    const QString before = item->toolTip();
+    m_app.menu().refreshStatusToolTip();
+    if (markChanged || item->toolTip() != before) {
+        qCDebug(lcApp).noquote() << "tray shows the recording:" << int(mark) << item->toolTip();
+    }
+    if (markChanged) {
+        m_app.menu().rebuildOpenMenu();
+    }
 }
 
 // The end.
@@ -340,6 +411,7 @@ void RecordingControls::endOperation()
 void RecordingControls::recordingFinished(const std::optional<QString>& file, const std::optional<QString>& message)
 {
     dropSession();
+    applyOffScreen();
     endOperation();
     if (IslandPort* island = m_app.peers().island()) {
         if (m_hadSetup) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RecordingOffScreen.h"
 #include "platform/ScreenInfo.h"
 #include "recording/RecordingPhase.h"
 #include "recording/RecordingQuality.h"
@@ -62,6 +63,10 @@ public:
     void toggleSystemAudio();
     void toggleMicrophone();
     void toggleCursor();
+    // What the tray icon says of the recording: its state and time; none without a running one.
+    std::optional<QString> trayStatus() const;
+    // Where the program's windows stand now (RecordingOffScreen).
+    const RecordingOffScreen& offScreen() const { return m_offScreen; }
     // (system, microphone) levels while recording; zero otherwise.
     std::pair<double, double> audioLevels() const;
 
@@ -90,6 +95,9 @@ private:
     void hangFinishedRecording(const QString& file);
     void answerPendingQuit();
     void armSetupKeys(bool armed);
+    // Keeps the island and the shelf off what the session films, and the tray icon in step.
+    void applyOffScreen();
+    void refreshTray();
     void dropSession();
     void endOperation();
 
@@ -103,6 +111,7 @@ private:
     bool m_lastPaused = false;
     bool m_lastSaving = false;
     std::optional<RecordingPhase> m_lastPhase;
+    RecordingOffScreen m_offScreen;
 };
 
 } // namespace vq

@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
 #include "app/PirkApp.h"
+#include "app/RecordingControls.h"
 #include "app/SettingsActions.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenuAnchor.h"
@@ -253,6 +254,9 @@ QString StatusMenu::statusToolTip() const
 {
     if (m_availableVersion) {
         return localized(QStringLiteral("Vorquell {0} 已发布。"), {QStringLiteral("v") + *m_availableVersion});
+    }
+    if (const std::optional<QString> recording = m_app.recording().trayStatus()) {
+        return *recording;
     }
     const QString note = m_app.shortcuts().unavailableNote();
     return note.isEmpty() ? localized(QStringLiteral("Vorquell · 截图与展示架")) : note;

@@ -159,6 +159,33 @@ TEST_F(RecordingControlsTest, EachSetUpKeyDoesItsOwnThingInBothSetUps)
     }
 }
 
+// A full-screen recording on the only display films everything on it: the island and the shelf
+// keep off while it runs, and the tray icon carries it; all comes back when it ends.
+TEST_F(RecordingControlsTest, AFullScreenRecordingKeepsTheProgramOffThePicture)
+{
+    PirkApp app;
+    app.launch();
+    app.recording().toggleFullScreenRecording();
+    island::IslandController& island = islandOf(app);
+    EXPECT_FALSE(island.hiddenForRecording()) << "the set-up shows on the island";
+    app.recording().begin();
+    EXPECT_TRUE(island.hiddenForRecording());
+    EXPECT_TRUE(app.recording().offScreen().hideShelf);
+    ASSERT_TRUE(waitUntil([&] { return app.recording().phase() == RecordingPhase::recording; }));
+    EXPECT_TRUE(island.hiddenForRecording());
+    ASSERT_TRUE(app.recording().trayStatus());
+    EXPECT_EQ(*app.recording().trayStatus(), QStringLiteral("录屏中 00:00"));
+    app.recording().togglePause();
+    ASSERT_TRUE(waitUntil([&] { return app.recording().phase() == RecordingPhase::paused; }));
+    EXPECT_TRUE(island.hiddenForRecording());
+    EXPECT_EQ(*app.recording().trayStatus(), QStringLiteral("录屏已暂停 00:00"));
+    app.recording().stop();
+    ASSERT_TRUE(waitUntil([&] { return !app.recording().hasSession(); }));
+    EXPECT_FALSE(island.hiddenForRecording());
+    EXPECT_FALSE(app.recording().offScreen().hideShelf);
+    EXPECT_FALSE(app.recording().trayStatus());
+}
+
 // A recording hears of the displays only when they really changed, not on every notification.
 TEST_F(RecordingControlsTest, OnlyARealDisplayChangeReachesTheRecording)
 {
