@@ -31,6 +31,7 @@
 #include "recording/RegionRecorder.h"
 #include "recording/media/MediaLibraries.h"
 #include "recording/ui/RecordingBorderWindow.h"
+#include "recording/ui/RecordingPanel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -127,6 +128,9 @@ void RecordingControls::present()
         if (m_border) {
             m_border->show();
         }
+        if (m_panel) {
+            m_panel->present(true);
+        }
         m_session->present();
     }
 }
@@ -221,6 +225,8 @@ void RecordingControls::startRecorder(const platform::ScreenRef& screen, bool fu
     m_app.peers().setRecording(std::make_shared<SessionPort>(session));
     m_border = std::make_unique<RecordingBorderWindow>(*session);
     m_border->show();
+    m_panel = std::make_unique<RecordingPanel>(*session);
+    m_panel->present(true);
     qCInfo(lcApp) << "recording set up:" << (fullScreen ? "full screen" : "area") << session->geometry().rect
                   << "output" << session->outputSizeText();
     session->present();
@@ -394,6 +400,7 @@ void RecordingControls::dropSession()
 {
     armSetupKeys(false);
     m_border.reset();
+    m_panel.reset();
     m_app.peers().setRecording(nullptr);
     if (m_session) {
         // Dropped after the callback that reported its end has returned.

@@ -19,6 +19,7 @@ namespace vq {
 
 class PirkApp;
 class RecordingBorderWindow;
+class RecordingPanel;
 class RegionRecorder;
 namespace platform {
 class HotKeys;
@@ -39,6 +40,7 @@ public:
     // Shows the session again (a reopen of the program).
     void present();
     RegionRecorder* session() const { return m_session.get(); }
+    RecordingPanel* panel() const { return m_panel.get(); }
     std::optional<RecordingPhase> phase() const;
 
     // The hot keys and menu rows: begin or stop the session, else open the area selection in
@@ -104,6 +106,7 @@ private:
     PirkApp& m_app;
     std::shared_ptr<RegionRecorder> m_session;
     std::unique_ptr<RecordingBorderWindow> m_border;
+    std::unique_ptr<RecordingPanel> m_panel;  // hidden: the island carries its controls
     std::vector<std::unique_ptr<platform::KeyGrab>> m_setupKeys;
     KeyGrabConnections m_makeKeyGrabConnection;
     bool m_hadSetup = false;

@@ -91,7 +91,7 @@ RegionRecorder::RegionRecorder(Options options, QObject* parent)
     }
     m_chrome.action = {L("开始录屏"), m_options.shortcutLabel, false, true, true};
     m_chrome.pause = {L("暂停"), QString(), false, false, false};
-    m_chrome.setStatus(summaryText());
+    m_chrome.setStatus(L("准备录屏"));
     updateSoundHold();
 }
 
@@ -221,7 +221,7 @@ void RegionRecorder::switchToFullScreen()
     m_geometry = makeRecordingGeometry(whole, m_capturedScreenSize, m_capturedBackingScale, m_quality);
     m_options.captureRect = whole;
     m_options.fullScreen = true;
-    changeChrome([&](RecordingChrome& c) { c.setStatus(summaryText()); });
+    Q_EMIT chromeChanged();  // the summary line follows
     Q_EMIT geometryChanged();
 }
 
@@ -280,7 +280,7 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
     m_options.captureRect = rect;
     m_capturedScreenSize = size;
     m_capturedBackingScale = found->backingScaleFactor;
-    changeChrome([&](RecordingChrome& c) { c.setStatus(summaryText()); });
+    Q_EMIT chromeChanged();  // the summary line follows
     Q_EMIT geometryChanged();
     return {ScreenChangeOutcome::refitted, {}};
 }
