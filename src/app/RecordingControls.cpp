@@ -385,7 +385,7 @@ void RecordingControls::refreshTray()
     const bool markChanged = item->recordingMark() != mark;
     item->setRecordingMark(mark);
     const QString before = item->toolTip();
-    m_app.menu().refreshStatusToolTip();
+    m_app.menu().setRecordingStatus(trayStatus());
     if (markChanged || item->toolTip() != before) {
         qCDebug(lcApp).noquote() << "tray shows the recording:" << int(mark) << item->toolTip();
     }

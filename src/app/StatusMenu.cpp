@@ -3,7 +3,6 @@
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
 #include "app/PirkApp.h"
-#include "app/RecordingControls.h"
 #include "app/SettingsActions.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenuAnchor.h"
@@ -255,11 +254,17 @@ QString StatusMenu::statusToolTip() const
     if (m_availableVersion) {
         return localized(QStringLiteral("Vorquell {0} 已发布。"), {QStringLiteral("v") + *m_availableVersion});
     }
-    if (const std::optional<QString> recording = m_app.recording().trayStatus()) {
-        return *recording;
+    if (m_recordingStatus) {
+        return *m_recordingStatus;
     }
     const QString note = m_app.shortcuts().unavailableNote();
     return note.isEmpty() ? localized(QStringLiteral("Vorquell · 截图与展示架")) : note;
+}
+
+void StatusMenu::setRecordingStatus(const std::optional<QString>& status)
+{
+    m_recordingStatus = status;
+    refreshStatusToolTip();
 }
 
 void StatusMenu::refreshStatusToolTip()

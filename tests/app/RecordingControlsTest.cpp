@@ -4,6 +4,8 @@
 #include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/ShellPeers.h"
+#include "app/StatusItem.h"
+#include "app/StatusMenu.h"
 #include "foundation/SaveFolders.h"
 #include "island/IslandController.h"
 #include "platform/FakeHotKeys.h"
@@ -175,15 +177,23 @@ TEST_F(RecordingControlsTest, AFullScreenRecordingKeepsTheProgramOffThePicture)
     EXPECT_TRUE(island.hiddenForRecording());
     ASSERT_TRUE(app.recording().trayStatus());
     EXPECT_EQ(*app.recording().trayStatus(), QStringLiteral("录屏中 00:00"));
+    StatusItem* tray = app.menu().statusItem();
+    ASSERT_TRUE(tray);
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("录屏中 00:00"));
+    EXPECT_EQ(tray->recordingMark(), StatusRecordingMark::recording);
     app.recording().togglePause();
     ASSERT_TRUE(waitUntil([&] { return app.recording().phase() == RecordingPhase::paused; }));
     EXPECT_TRUE(island.hiddenForRecording());
     EXPECT_EQ(*app.recording().trayStatus(), QStringLiteral("录屏已暂停 00:00"));
+    EXPECT_EQ(tray->recordingMark(), StatusRecordingMark::paused);
     app.recording().stop();
     ASSERT_TRUE(waitUntil([&] { return !app.recording().hasSession(); }));
     EXPECT_FALSE(island.hiddenForRecording());
     EXPECT_FALSE(app.recording().offScreen().hideShelf);
     EXPECT_FALSE(app.recording().trayStatus());
+    EXPECT_EQ(tray->recordingMark(), StatusRecordingMark::none);
+    EXPECT_EQ(tray->toolTip(), app.menu().statusToolTip());
+    EXPECT_NE(tray->toolTip(), QStringLiteral("录屏中 00:00"));
 }
 
 // A recording hears of the displays only when they really changed, not on every notification.
