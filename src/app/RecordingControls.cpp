@@ -20,7 +20,9 @@
 #include "foundation/ScreenLookup.h"
 #include "foundation/StandardDefaults.h"
 #include "foundation/Weakly.h"
+#include "platform/CaptureStream.h"
 #include "platform/Clock.h"
+#include "platform/Preferences.h"
 #include "platform/KeyGrab.h"
 #include "platform/Pointer.h"
 #include "platform/Screens.h"
@@ -173,6 +175,7 @@ void RecordingControls::toggleRegionRecording()
     }
     m_app.menu().close();
     loadMediaLibrariesInBackground();
+    warmUpSound();
     wiring->controller().startCapture(vq::CaptureMode::recordRegion);
     qCInfo(lcApp) << "recording: area selection opened";
 }
@@ -211,6 +214,7 @@ void RecordingControls::startRecorder(const platform::ScreenRef& screen, bool fu
     options.quality = recordingQualitySetting(standardDefaults());
     options.shortcutLabel = stopShortcutLabel(fullScreen);
     options.captureRect = rect;
+    options.soundHold = std::move(m_soundWarmUp);
     std::shared_ptr<RegionRecorder> session;
     try {
         session = std::make_shared<RegionRecorder>(std::move(options));
@@ -324,6 +328,35 @@ std::pair<double, double> RecordingControls::audioLevels() const
         return {0.0, 0.0};
     }
     return m_session->audioMeter().levels();
+}
+
+// The sound held ready while the area is chosen.
+
+void RecordingControls::warmUpSound()
+{
+    const platform::Preferences& preferences = standardDefaults();
+    if (!preferences.boolValue(kRecordingSystemAudioKey, false) && !preferences.boolValue(kRecordingMicrophoneKey, false)) {
+        return;
+    }
+    if (!m_soundWarmUp) {
+        m_soundWarmUp = platform::service<platform::CaptureBackend>().holdSystemSound();
+    }
+    checkSoundWarmUp();
+}
+
+void RecordingControls::checkSoundWarmUp()
+{
+    // The chooser tells nobody when it closes without an area: looked at once a second.
+    platform::service<platform::Clock>().after(1.0, weakly(*this, [](RecordingControls& c) {
+        if (!c.m_soundWarmUp) {
+            return;
+        }
+        if (c.m_app.captures().isBusy() && !c.m_session) {
+            c.checkSoundWarmUp();
+            return;
+        }
+        c.m_soundWarmUp.reset();
+    }));
 }
 
 // Off the recorded picture.

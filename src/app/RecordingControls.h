@@ -24,6 +24,7 @@ class RegionRecorder;
 namespace platform {
 class HotKeys;
 class KeyGrab;
+class SystemSoundHold;
 }
 
 // The program's side of screen recording: the two entries (an area, a whole display), the one
@@ -99,6 +100,11 @@ private:
     void armSetupKeys(bool armed);
     // Keeps the island and the shelf off what the session films, and the tray icon in step.
     void applyOffScreen();
+    // The system sound is held ready from the moment the area chooser opens (when a sound switch
+    // is on), so a recording begun soon after has its sound from the start; the session takes it
+    // over, and it goes when the chooser closes without one.
+    void warmUpSound();
+    void checkSoundWarmUp();
     void refreshTray();
     void dropSession();
     void endOperation();
@@ -115,6 +121,7 @@ private:
     bool m_lastSaving = false;
     std::optional<RecordingPhase> m_lastPhase;
     RecordingOffScreen m_offScreen;
+    std::shared_ptr<platform::SystemSoundHold> m_soundWarmUp;
 };
 
 } // namespace vq

@@ -92,6 +92,7 @@ RegionRecorder::RegionRecorder(Options options, QObject* parent)
     m_chrome.action = {L("开始录屏"), m_options.shortcutLabel, false, true, true};
     m_chrome.pause = {L("暂停"), QString(), false, false, false};
     m_chrome.setStatus(L("准备录屏"));
+    m_soundHold = std::move(m_options.soundHold);
     updateSoundHold();
 }
 

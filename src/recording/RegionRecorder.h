@@ -91,6 +91,9 @@ public:
         QRectF captureRect;  // points, display coordinates, top-left origin
         bool allowSelfCapture = false;
         std::function<QSet<quint64>()> excludedOwnWindowIDs;
+        // The system sound already held ready while the area was being chosen; the session keeps it
+        // when its switches take sound.
+        std::shared_ptr<platform::SystemSoundHold> soundHold;
     };
 
     // Throws PirkError when the rectangle is too small.
@@ -247,7 +250,7 @@ private:
     QString m_lastElapsedText = QStringLiteral("00:00");
     bool m_holdsSoundsSilent = false;
     RecordingAudioMeter m_audioMeter;
-    std::unique_ptr<platform::SystemSoundHold> m_soundHold;
+    std::shared_ptr<platform::SystemSoundHold> m_soundHold;
     CapacityProbe m_capacityProbe = availableCapacity;
 };
 

@@ -6,7 +6,9 @@
 #include "app/ShellPeers.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenu.h"
+#include "app/CaptureEntry.h"
 #include "foundation/SaveFolders.h"
+#include "recording/RecordingQuality.h"
 #include "island/IslandController.h"
 #include "platform/FakeHotKeys.h"
 #include "platform/FakeMounts.h"
@@ -194,6 +196,35 @@ TEST_F(RecordingControlsTest, AFullScreenRecordingKeepsTheProgramOffThePicture)
     EXPECT_EQ(tray->recordingMark(), StatusRecordingMark::none);
     EXPECT_EQ(tray->toolTip(), app.menu().statusToolTip());
     EXPECT_NE(tray->toolTip(), QStringLiteral("录屏中 00:00"));
+}
+
+// With a sound switch on, the system sound is held ready from the moment the area chooser opens
+// (a Return soon after the area is chosen still has sound from the start); the session takes that
+// hold over, and a chooser closed without an area lets it go.
+TEST_F(RecordingControlsTest, TheSoundIsHeldReadyFromTheAreaChooserOn)
+{
+    preferences->setValue(kRecordingSystemAudioKey, true);
+    PirkApp app;
+    app.launch();
+    app.recording().toggleRegionRecording();
+    ASSERT_TRUE(app.captures().isBusy()) << "the chooser is open";
+    EXPECT_EQ(backend->soundHolds(), 1);
+    app.recording().startRecorder(screens->screens().front(), false, QRectF(100, 100, 400, 300));
+    EXPECT_EQ(backend->soundHolds(), 1) << "the session took it over";
+    clock->advance(1.5);
+    EXPECT_EQ(backend->soundHolds(), 1);
+    app.recording().cancelSetup();
+    EXPECT_EQ(backend->soundHolds(), 0);
+
+    app.recording().toggleRegionRecording();
+    EXPECT_EQ(backend->soundHolds(), 1);
+    app.captures().stop();
+    ASSERT_TRUE(waitUntil([&] {
+        clock->advance(0.25);
+        return !app.captures().isBusy();
+    })) << "the chooser closes";
+    clock->advance(1.5);
+    EXPECT_EQ(backend->soundHolds(), 0);
 }
 
 // A recording hears of the displays only when they really changed, not on every notification.

@@ -116,7 +116,9 @@ sound_from 0 "$file" "the full-screen recording is silent at its start"
 plain_frames "$file" "a frame of the full-screen recording shows something other than the desktop"
 wait_for "recording keeps the island shown and the shelf shown"
 
-# 3. An area in the lower left, away from the island at the top.
+# 3. An area in the lower left, away from the island at the top. The sound is held ready from the
+# moment the chooser opens.
+ready=$(count "system sound ready")
 xdotool key ctrl+alt+r
 wait_for "selection overlay shown"
 wait_for "overlay has the keyboard and the pointer"
@@ -127,7 +129,6 @@ xdotool mousemove 841 861
 wait_for "overlay painted 640x360 px"
 xdotool mouseup 1 keyup ctrl
 xdotool mousemove 1500 300
-ready=$(count "system sound ready")
 xdotool key Return
 wait_for "recording set up: area"
 wait_for "recording set-up keys armed" 3
