@@ -34,8 +34,8 @@ struct CaptureStreamConfiguration {
     bool capturesMicrophone = false;  // the default input
     VideoCodec codec = VideoCodec::h264;
     QString outputPath;
-    // X window ids to leave out; honoured only when the backend says it can.
-    QList<quint64> excludedWindows;
+    // No window is left out: a grab of the screen cannot, so the program keeps its own windows off
+    // what a stream films instead.
 };
 
 // What a stream reports. Each is called from a thread of the stream's own, never on the
@@ -78,8 +78,7 @@ public:
 class CaptureBackend {
 public:
     struct Capabilities {
-        bool hevc = false;             // keeps up with HEVC at the highest preset
-        bool excludesWindows = false;  // can leave given windows out of the picture
+        bool hevc = false;  // keeps up with HEVC at the highest preset
     };
 
     virtual ~CaptureBackend() = default;

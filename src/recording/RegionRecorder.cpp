@@ -440,11 +440,6 @@ void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(co
     configuration.codec = recordingPreset(m_quality).prefersHEVC && capabilities.hevc ? platform::VideoCodec::hevc
                                                                                       : platform::VideoCodec::h264;
     configuration.outputPath = segment;
-    if (m_options.allowSelfCapture && m_options.excludedOwnWindowIDs) {
-        for (quint64 id : m_options.excludedOwnWindowIDs()) {
-            configuration.excludedWindows.append(id);
-        }
-    }
 
     const StreamId id = m_nextStreamId++;
     platform::CaptureStreamCallbacks callbacks;

@@ -89,8 +89,6 @@ public:
         RecordingQuality quality = RecordingQuality::uhd4k60;
         QString shortcutLabel;
         QRectF captureRect;  // points, display coordinates, top-left origin
-        bool allowSelfCapture = false;
-        std::function<QSet<quint64>()> excludedOwnWindowIDs;
         // The system sound already held ready while the area was being chosen; the session keeps it
         // when its switches take sound.
         std::shared_ptr<platform::SystemSoundHold> soundHold;

@@ -558,7 +558,7 @@ TEST_F(RegionRecorderTest, SegmentsFollowTheSessionSettings)
 {
     backend->behaviour().writeFile = false;
     for (bool hevc : {false, true}) {
-        backend->setCapabilities({hevc, false});
+        backend->setCapabilities({hevc});
         make(RecordingQuality::uhd4k60);
         recorder->setSystemAudio(true);
         recorder->setShowCursor(false);

@@ -526,7 +526,6 @@ platform::CaptureBackend::Capabilities X11CaptureBackend::capabilities() const
     Capabilities capabilities;
     // Software HEVC keeps up with 4K at 60 frames only on large machines; elsewhere H.264.
     capabilities.hevc = avcodec_find_encoder_by_name("libx265") != nullptr && QThread::idealThreadCount() >= 16;
-    capabilities.excludesWindows = false;  // a root-window grab cannot leave windows out
     return capabilities;
 }
 
