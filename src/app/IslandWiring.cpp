@@ -145,6 +145,11 @@ void IslandWiring::setHiddenForCapture(bool hidden)
     m_controller->setHiddenForCapture(hidden);
 }
 
+void IslandWiring::setHiddenForRecording(bool hidden)
+{
+    m_controller->setHiddenForRecording(hidden);
+}
+
 void IslandWiring::setScrolling(int frames, int height, const QImage& image, bool paused,
                                 island::ScrollAutoSpeed speed, const platform::ScreenRef& screen)
 {

@@ -38,6 +38,7 @@ public:
     void setShelfExpanded(bool expanded) override;
     bool coversTopReveal(const QPointF& location) const override;
     void setHiddenForCapture(bool hidden) override;
+    void setHiddenForRecording(bool hidden) override;
     void setRecordingSetup(const std::optional<island::RecordingSetupState>& state, const platform::ScreenRef& screen,
                            bool animated) override;
     void setRecording(const std::optional<island::RecordingState>& state, const platform::ScreenRef& screen,

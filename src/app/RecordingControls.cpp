@@ -8,6 +8,7 @@
 #include "app/ShellPeers.h"
 #include "app/ShellTermination.h"
 #include "app/ShortcutDispatch.h"
+#include "app/StatusItem.h"
 #include "app/StatusMenu.h"
 #include "app/shortcuts/ShortcutActions.h"
 #include "app/shortcuts/ShortcutManager.h"
@@ -19,7 +20,9 @@
 #include "foundation/ScreenLookup.h"
 #include "foundation/StandardDefaults.h"
 #include "foundation/Weakly.h"
+#include "platform/CaptureStream.h"
 #include "platform/Clock.h"
+#include "platform/Preferences.h"
 #include "platform/KeyGrab.h"
 #include "platform/Pointer.h"
 #include "platform/Screens.h"
@@ -30,9 +33,11 @@
 #include "recording/RegionRecorder.h"
 #include "recording/media/MediaLibraries.h"
 #include "recording/ui/RecordingBorderWindow.h"
+#include "recording/ui/RecordingPanel.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QThread>
 #include <QThreadPool>
 
@@ -105,7 +110,7 @@ private:
 
 } // namespace
 
-RecordingControls::RecordingControls(PirkApp& app) : m_app(app) {}
+RecordingControls::RecordingControls(PirkApp& app) : m_app(app), m_makeKeyGrabConnection(platform::makeKeyGrabConnection) {}
 
 RecordingControls::~RecordingControls()
 {
@@ -124,6 +129,9 @@ void RecordingControls::present()
     if (m_session) {
         if (m_border) {
             m_border->show();
+        }
+        if (m_panel) {
+            m_panel->present(true);
         }
         m_session->present();
     }
@@ -167,6 +175,7 @@ void RecordingControls::toggleRegionRecording()
     }
     m_app.menu().close();
     loadMediaLibrariesInBackground();
+    warmUpSound();
     wiring->controller().startCapture(vq::CaptureMode::recordRegion);
     qCInfo(lcApp) << "recording: area selection opened";
 }
@@ -205,6 +214,7 @@ void RecordingControls::startRecorder(const platform::ScreenRef& screen, bool fu
     options.quality = recordingQualitySetting(standardDefaults());
     options.shortcutLabel = stopShortcutLabel(fullScreen);
     options.captureRect = rect;
+    options.soundHold = std::move(m_soundWarmUp);
     std::shared_ptr<RegionRecorder> session;
     try {
         session = std::make_shared<RegionRecorder>(std::move(options));
@@ -219,6 +229,8 @@ void RecordingControls::startRecorder(const platform::ScreenRef& screen, bool fu
     m_app.peers().setRecording(std::make_shared<SessionPort>(session));
     m_border = std::make_unique<RecordingBorderWindow>(*session);
     m_border->show();
+    m_panel = std::make_unique<RecordingPanel>(*session);
+    m_panel->present(true);
     qCInfo(lcApp) << "recording set up:" << (fullScreen ? "full screen" : "area") << session->geometry().rect
                   << "output" << session->outputSizeText();
     session->present();
@@ -233,6 +245,7 @@ void RecordingControls::wire(RegionRecorder& session)
         refreshSetup();
     });
     connect(&session, &RegionRecorder::began, this, &RecordingControls::recordingBegan);
+    connect(&session, &RegionRecorder::phaseChanged, this, &RecordingControls::applyOffScreen);
     connect(&session, &RegionRecorder::elapsedChanged, this, &RecordingControls::statusChanged);
     connect(&session, &RegionRecorder::finished, this,
             [this](std::optional<QString> file, std::optional<QString> message) { recordingFinished(file, message); });
@@ -296,8 +309,9 @@ void RecordingControls::statusChanged()
         if (m_hadSetup) {
             island->setRecordingSetup(std::nullopt, nullptr, false);
         }
-        island->setRecording(state, s.screen(), animated);
+        island->setRecording(state, m_offScreen.islandScreen ? m_offScreen.islandScreen : s.screen(), animated);
     }
+    refreshTray();
     if (!m_lastPhase || *m_lastPhase != phase) {
         qCInfo(lcApp).noquote() << "recording phase:" << int(phase);
         m_lastPhase = phase;
@@ -316,12 +330,110 @@ std::pair<double, double> RecordingControls::audioLevels() const
     return m_session->audioMeter().levels();
 }
 
+// The sound held ready while the area is chosen.
+
+void RecordingControls::warmUpSound()
+{
+    const platform::Preferences& preferences = standardDefaults();
+    if (!preferences.boolValue(kRecordingSystemAudioKey, false) && !preferences.boolValue(kRecordingMicrophoneKey, false)) {
+        return;
+    }
+    if (!m_soundWarmUp) {
+        m_soundWarmUp = platform::service<platform::CaptureBackend>().holdSystemSound();
+    }
+    checkSoundWarmUp();
+}
+
+void RecordingControls::checkSoundWarmUp()
+{
+    // The chooser tells nobody when it closes without an area: looked at once a second.
+    platform::service<platform::Clock>().after(1.0, weakly(*this, [](RecordingControls& c) {
+        if (!c.m_soundWarmUp) {
+            return;
+        }
+        if (c.m_app.captures().isBusy() && !c.m_session) {
+            c.checkSoundWarmUp();
+            return;
+        }
+        c.m_soundWarmUp.reset();
+    }));
+}
+
+// Off the recorded picture.
+
+void RecordingControls::applyOffScreen()
+{
+    const RecordingOffScreen now =
+        m_session ? RecordingOffScreen::decide(m_session->phase(), m_session->fullScreen(), m_session->captureFrame(),
+                                               m_session->screen(), platform::service<platform::Screens>().screens())
+                  : RecordingOffScreen{};
+    const bool changed = now.hideIsland != m_offScreen.hideIsland || now.hideShelf != m_offScreen.hideShelf
+        || (now.islandScreen && m_offScreen.islandScreen && now.islandScreen->displayNumber != m_offScreen.islandScreen->displayNumber);
+    if (IslandPort* island = m_app.peers().island(); island && now.hideIsland != m_offScreen.hideIsland) {
+        island->setHiddenForRecording(now.hideIsland);
+    }
+    if (ShelfPort* shelf = m_app.peers().shelf(); shelf && now.hideShelf != m_offScreen.hideShelf) {
+        shelf->setHiddenForRecording(now.hideShelf);
+    }
+    m_offScreen = now;
+    if (changed) {
+        qCInfo(lcApp).noquote() << "recording keeps the island" << (now.hideIsland ? "hidden" : "shown")
+                                << "and the shelf" << (now.hideShelf ? "hidden" : "shown");
+    }
+    refreshTray();
+}
+
+std::optional<QString> RecordingControls::trayStatus() const
+{
+    if (!m_session) {
+        return std::nullopt;
+    }
+    const QString elapsed = m_session->lastElapsedText();
+    switch (m_session->phase()) {
+    case RecordingPhase::starting:
+    case RecordingPhase::recording:
+    case RecordingPhase::resuming: return localized(QStringLiteral("录屏中 {0}"), {elapsed});
+    case RecordingPhase::pausing:
+    case RecordingPhase::paused: return localized(QStringLiteral("录屏已暂停 {0}"), {elapsed});
+    case RecordingPhase::saving: return L("正在保存录屏…");
+    default: return std::nullopt;
+    }
+}
+
+void RecordingControls::refreshTray()
+{
+    StatusItem* item = m_app.menu().statusItem();
+    if (!item) {
+        return;
+    }
+    StatusRecordingMark mark = StatusRecordingMark::none;
+    if (m_session) {
+        const RecordingPhase phase = m_session->phase();
+        if (phase == RecordingPhase::pausing || phase == RecordingPhase::paused) {
+            mark = StatusRecordingMark::paused;
+        } else if (phase != RecordingPhase::ready && phase != RecordingPhase::finished) {
+            mark = StatusRecordingMark::recording;
+        }
+    }
+    const bool markChanged = item->recordingMark() != mark;
+    item->setRecordingMark(mark);
+    const QString before = item->toolTip();
+    m_app.menu().setRecordingStatus(trayStatus());
+    if (markChanged || item->toolTip() != before) {
+        qCDebug(lcApp).noquote() << "tray shows the recording:" << int(mark) << item->toolTip();
+    }
+    if (markChanged) {
+        m_app.menu().rebuildOpenMenu();
+    }
+}
+
 // The end.
 
 void RecordingControls::dropSession()
 {
     armSetupKeys(false);
     m_border.reset();
+    m_panel.reset();
     m_app.peers().setRecording(nullptr);
     if (m_session) {
         // Dropped after the callback that reported its end has returned.
@@ -339,6 +451,7 @@ void RecordingControls::endOperation()
 void RecordingControls::recordingFinished(const std::optional<QString>& file, const std::optional<QString>& message)
 {
     dropSession();
+    applyOffScreen();
     endOperation();
     if (IslandPort* island = m_app.peers().island()) {
         if (m_hadSetup) {
@@ -604,7 +717,12 @@ void RecordingControls::scheduleLaunchCleanup()
     });
 }
 
-// Set-up keys: Return or Enter begins, Esc cancels, whichever program has the keyboard.
+// Set-up keys: Return or the keypad's Enter begins, Esc cancels, whichever program has the
+// keyboard. A grab reports its presses under one identifier per connection, so each key has a
+// connection of its own: on a shared one every press would run every key's action, and Esc would
+// begin the recording before cancelling it. A Return with a modifier is not grabbed and reaches
+// the program that has the keyboard. While one of the program's modal windows shows, the keys
+// do nothing.
 
 void RecordingControls::armSetupKeys(bool armed)
 {
@@ -612,9 +730,15 @@ void RecordingControls::armSetupKeys(bool armed)
     if (!armed) {
         return;
     }
-    std::shared_ptr<platform::HotKeys> connection = platform::makeKeyGrabConnection();
     const auto grab = [&](quint16 key, void (RecordingControls::*action)()) {
-        if (auto held = platform::KeyGrab::grab(connection, key, this, [this, action] { (this->*action)(); })) {
+        auto held = platform::KeyGrab::grab(m_makeKeyGrabConnection(), key, this, [this, action] {
+            if (QGuiApplication::modalWindow()) {
+                qCInfo(lcApp) << "recording set-up key ignored under a modal window";
+                return;
+            }
+            (this->*action)();
+        });
+        if (held) {
             m_setupKeys.push_back(std::move(held));
         }
     };

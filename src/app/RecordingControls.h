@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RecordingOffScreen.h"
 #include "platform/ScreenInfo.h"
 #include "recording/RecordingPhase.h"
 #include "recording/RecordingQuality.h"
@@ -8,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -17,9 +19,12 @@ namespace vq {
 
 class PirkApp;
 class RecordingBorderWindow;
+class RecordingPanel;
 class RegionRecorder;
 namespace platform {
+class HotKeys;
 class KeyGrab;
+class SystemSoundHold;
 }
 
 // The program's side of screen recording: the two entries (an area, a whole display), the one
@@ -36,6 +41,7 @@ public:
     // Shows the session again (a reopen of the program).
     void present();
     RegionRecorder* session() const { return m_session.get(); }
+    RecordingPanel* panel() const { return m_panel.get(); }
     std::optional<RecordingPhase> phase() const;
 
     // The hot keys and menu rows: begin or stop the session, else open the area selection in
@@ -60,6 +66,10 @@ public:
     void toggleSystemAudio();
     void toggleMicrophone();
     void toggleCursor();
+    // What the tray icon says of the recording: its state and time; none without a running one.
+    std::optional<QString> trayStatus() const;
+    // Where the program's windows stand now (RecordingOffScreen).
+    const RecordingOffScreen& offScreen() const { return m_offScreen; }
     // (system, microphone) levels while recording; zero otherwise.
     std::pair<double, double> audioLevels() const;
 
@@ -75,6 +85,9 @@ public:
     void scheduleLaunchCleanup();
     // The shortcut text of the kind of recording (the other kind's when this one has none).
     QString stopShortcutLabel(bool fullScreen) const;
+    // Where the set-up keys are grabbed: one new connection per key (tests hand in fakes).
+    using KeyGrabConnections = std::function<std::shared_ptr<platform::HotKeys>()>;
+    void setKeyGrabConnections(KeyGrabConnections make) { m_makeKeyGrabConnection = std::move(make); }
 
 private:
     void wire(RegionRecorder& session);
@@ -85,18 +98,30 @@ private:
     void hangFinishedRecording(const QString& file);
     void answerPendingQuit();
     void armSetupKeys(bool armed);
+    // Keeps the island and the shelf off what the session films, and the tray icon in step.
+    void applyOffScreen();
+    // The system sound is held ready from the moment the area chooser opens (when a sound switch
+    // is on), so a recording begun soon after has its sound from the start; the session takes it
+    // over, and it goes when the chooser closes without one.
+    void warmUpSound();
+    void checkSoundWarmUp();
+    void refreshTray();
     void dropSession();
     void endOperation();
 
     PirkApp& m_app;
     std::shared_ptr<RegionRecorder> m_session;
     std::unique_ptr<RecordingBorderWindow> m_border;
+    std::unique_ptr<RecordingPanel> m_panel;  // hidden: the island carries its controls
     std::vector<std::unique_ptr<platform::KeyGrab>> m_setupKeys;
+    KeyGrabConnections m_makeKeyGrabConnection;
     bool m_hadSetup = false;
     bool m_hadRecording = false;
     bool m_lastPaused = false;
     bool m_lastSaving = false;
     std::optional<RecordingPhase> m_lastPhase;
+    RecordingOffScreen m_offScreen;
+    std::shared_ptr<platform::SystemSoundHold> m_soundWarmUp;
 };
 
 } // namespace vq

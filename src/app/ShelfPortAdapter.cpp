@@ -184,4 +184,9 @@ CaptureShelf* ShelfPortAdapter::captureTarget()
     return m_captureTarget.get();
 }
 
+void ShelfPortAdapter::setHiddenForRecording(bool hidden)
+{
+    hidden ? m_controller->suspend() : m_controller->endSuspension();
+}
+
 } // namespace vq

@@ -43,6 +43,7 @@ public:
     void undoDiscard() override;
     bool canUndoDiscard() const override;
     CaptureShelf* captureTarget() override;
+    void setHiddenForRecording(bool hidden) override;
 
 private:
     std::unique_ptr<shelf::FilmShelfController> m_controller;

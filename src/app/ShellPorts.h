@@ -76,6 +76,8 @@ public:
     virtual bool canUndoDiscard() const { return false; }
     // The shelf as the capture delivery's target; null when captures cannot land on it.
     virtual CaptureShelf* captureTarget() { return nullptr; }
+    // Nothing of the shelf shows while a recording films the screen; a revealed shelf comes back after.
+    virtual void setHiddenForRecording(bool /*hidden*/) {}
 };
 
 // What the shell asks of the dynamic island; a timed capture drives its set-up and countdown
@@ -105,6 +107,8 @@ public:
     virtual bool coversTopReveal(const QPointF& location) const = 0;
     // Off the screen while a picture is taken, whatever it shows.
     virtual void setHiddenForCapture(bool /*hidden*/) {}
+    // Kept off a running recording's picture (toasts included) until told otherwise.
+    virtual void setHiddenForRecording(bool /*hidden*/) {}
     // A recording's set-up and live states; nullopt clears one.
     virtual void setRecordingSetup(const std::optional<island::RecordingSetupState>& /*state*/,
                                    const platform::ScreenRef& /*screen*/, bool /*animated*/) {}

@@ -75,6 +75,14 @@ void StatusItem::setBadge(bool badge)
     }
 }
 
+void StatusItem::setRecordingMark(StatusRecordingMark mark)
+{
+    if (m_recording != mark) {
+        m_recording = mark;
+        updateIcon();
+    }
+}
+
 void StatusItem::setToolTip(const QString& text)
 {
     m_tray->setToolTip(text);
@@ -99,7 +107,7 @@ void StatusItem::updateIcon()
     QIcon icon;
     const bool dark = darkPanel();
     for (const int size : {16, 18, 22, 24, 32, 36, 48, 64}) {
-        icon.addPixmap(QPixmap::fromImage(statusItemIcon(size, dark, m_badge)));
+        icon.addPixmap(QPixmap::fromImage(statusItemIcon(size, dark, m_badge, m_recording)));
     }
     m_tray->setIcon(icon);
 }

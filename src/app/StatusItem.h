@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/StatusItemIcon.h"
+
 #include <QObject>
 #include <QRectF>
 #include <QString>
@@ -24,6 +26,8 @@ public:
     bool isVisible() const;
     void setBadge(bool badge);
     bool hasBadge() const { return m_badge; }
+    void setRecordingMark(StatusRecordingMark mark);
+    StatusRecordingMark recordingMark() const { return m_recording; }
     void setToolTip(const QString& text);
     QString toolTip() const;
     void setAccessibleName(const QString& name) { m_accessibleName = name; }
@@ -43,6 +47,7 @@ private:
 
     std::unique_ptr<QSystemTrayIcon> m_tray;
     bool m_badge = false;
+    StatusRecordingMark m_recording = StatusRecordingMark::none;
     QString m_accessibleName;
 };
 

@@ -5,9 +5,11 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace vq {
 
-QImage statusItemIcon(int size, bool darkPanel, bool badge)
+QImage statusItemIcon(int size, bool darkPanel, bool badge, StatusRecordingMark recording)
 {
     QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
@@ -35,6 +37,14 @@ QImage statusItemIcon(int size, bool darkPanel, bool badge)
         painter.setPen(Qt::NoPen);
         painter.setBrush(paletteAccentBlue());
         painter.drawEllipse(QRectF(size - diameter, 0, diameter, diameter));
+    }
+    if (recording != StatusRecordingMark::none) {
+        // Ringed in the panel's ink so it reads on either panel.
+        const double diameter = size * 0.44;
+        const QRectF dot(size - diameter, size - diameter, diameter, diameter);
+        painter.setPen(QPen(ink, std::max(1.0, size / 16.0)));
+        painter.setBrush(recording == StatusRecordingMark::recording ? paletteAlertRed() : QColor(0xF5, 0xA6, 0x23));
+        painter.drawEllipse(dot.adjusted(0.5, 0.5, -0.5, -0.5));
     }
     return icon;
 }

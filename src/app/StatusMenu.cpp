@@ -254,8 +254,17 @@ QString StatusMenu::statusToolTip() const
     if (m_availableVersion) {
         return localized(QStringLiteral("Vorquell {0} 已发布。"), {QStringLiteral("v") + *m_availableVersion});
     }
+    if (m_recordingStatus) {
+        return *m_recordingStatus;
+    }
     const QString note = m_app.shortcuts().unavailableNote();
     return note.isEmpty() ? localized(QStringLiteral("Vorquell · 截图与展示架")) : note;
+}
+
+void StatusMenu::setRecordingStatus(const std::optional<QString>& status)
+{
+    m_recordingStatus = status;
+    refreshStatusToolTip();
 }
 
 void StatusMenu::refreshStatusToolTip()

@@ -53,6 +53,8 @@ public:
     void updateStatusItemBadge(const std::optional<QString>& availableVersion);
     const std::optional<QString>& availableVersion() const { return m_availableVersion; }
     void refreshStatusToolTip();
+    // A running recording's state and time: the tooltip says it instead (none: the usual text).
+    void setRecordingStatus(const std::optional<QString>& status);
     QString statusToolTip() const;
     QString statusAccessibleName() const;
 
@@ -66,6 +68,7 @@ private:
     platform::Clock::TaskId m_presentationWork = 0;
     QUuid m_menuRequest;
     std::optional<QString> m_availableVersion;
+    std::optional<QString> m_recordingStatus;
     std::optional<QRectF> m_lastIconRect;
     double m_lastDismissTime = -1e9;
     // The menu went for a press on the icon, whose click is still to come.

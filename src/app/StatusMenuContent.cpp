@@ -113,6 +113,9 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     const bool recordingStarted = phase && phase != RecordingPhase::ready;
     rows.append(shortcutItem(L(recordTitle), recordingStarted ? "stop.circle" : "record.circle", ShortcutAction::regionRecording,
                              weakly(m_app, [](PirkApp& a) { a.captures().toggleRegionRecording(); })));
+    if (phase == RecordingPhase::recording || phase == RecordingPhase::paused) {
+        rows.append(item("丢弃录屏", "trash", weakly(m_app, [](PirkApp& a) { a.recording().discard(); })));
+    }
     if (!recording) {
         rows.append(shortcutItem(L("全屏录屏"), "display", ShortcutAction::fullScreenRecording, weakly(m_app, [](PirkApp& a) { a.captures().toggleFullScreenRecording(); })));
     }

@@ -316,6 +316,16 @@ bool IslandController::hiddenForCapture() const
     return m_panel->hiddenForCapture();
 }
 
+void IslandController::setHiddenForRecording(bool hidden)
+{
+    m_panel->setHiddenForRecording(hidden);
+}
+
+bool IslandController::hiddenForRecording() const
+{
+    return m_panel->hiddenForRecording();
+}
+
 bool IslandController::pointerInsideIsland(double m, double t) const
 {
     if (!m_panel->visible()) {

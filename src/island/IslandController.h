@@ -105,6 +105,8 @@ public:
     // shows again when released.
     void setHiddenForCapture(bool hidden);
     bool hiddenForCapture() const;
+    void setHiddenForRecording(bool hidden);
+    bool hiddenForRecording() const;
     // Schedules the captured actions' dismissal (the application uses 4.6 after filling the slot
     // and 0.9 after a share picker closed).
     void scheduleCapturedActionsDismiss(double delay);

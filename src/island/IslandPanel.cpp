@@ -70,7 +70,7 @@ void IslandPanel::setAlpha(double alpha)
 void IslandPanel::setVisible(bool visible)
 {
     m_visible = visible;
-    if (visible && !m_hiddenForCapture) {
+    if (visible && !m_hiddenForCapture && !m_hiddenForRecording) {
         m_window->show();
         m_window->raise();
     } else {
@@ -81,6 +81,12 @@ void IslandPanel::setVisible(bool visible)
 void IslandPanel::setHiddenForCapture(bool hidden)
 {
     m_hiddenForCapture = hidden;
+    setVisible(m_visible);
+}
+
+void IslandPanel::setHiddenForRecording(bool hidden)
+{
+    m_hiddenForRecording = hidden;
     setVisible(m_visible);
 }
 

@@ -43,6 +43,10 @@ public:
     // shows again when released.
     void setHiddenForCapture(bool hidden);
     bool hiddenForCapture() const { return m_hiddenForCapture; }
+    // Kept off a running recording's picture; apart from the capture's hiding, which a
+    // screenshot taken during the recording ends.
+    void setHiddenForRecording(bool hidden);
+    bool hiddenForRecording() const { return m_hiddenForRecording; }
 
     // Moves the frame and opacity to their targets over duration seconds, then calls completion.
     void animate(const QRectF& to, double alpha, double duration, bool easeIn, std::function<void()> completion);
@@ -60,6 +64,7 @@ private:
     platform::ClockTask m_animation;
     bool m_visible = false;
     bool m_hiddenForCapture = false;
+    bool m_hiddenForRecording = false;
     QRectF m_frame{QPointF(0, 0), kRestingSize};
     double m_alpha = 1;
     bool m_ignoresMouse = true;

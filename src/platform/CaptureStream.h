@@ -34,8 +34,8 @@ struct CaptureStreamConfiguration {
     bool capturesMicrophone = false;  // the default input
     VideoCodec codec = VideoCodec::h264;
     QString outputPath;
-    // X window ids to leave out; honoured only when the backend says it can.
-    QList<quint64> excludedWindows;
+    // No window is left out: a grab of the screen cannot, so the program keeps its own windows off
+    // what a stream films instead.
 };
 
 // What a stream reports. Each is called from a thread of the stream's own, never on the
@@ -55,6 +55,12 @@ public:
     virtual ~MicrophoneTap() = default;
 };
 
+// Keeps the system sound ready to be recorded while it lives (CaptureBackend::holdSystemSound).
+class SystemSoundHold {
+public:
+    virtual ~SystemSoundHold() = default;
+};
+
 // One segment: a capture that writes one file. Used once: started, then stopped.
 class CaptureStream {
 public:
@@ -72,8 +78,7 @@ public:
 class CaptureBackend {
 public:
     struct Capabilities {
-        bool hevc = false;             // keeps up with HEVC at the highest preset
-        bool excludesWindows = false;  // can leave given windows out of the picture
+        bool hevc = false;  // keeps up with HEVC at the highest preset
     };
 
     virtual ~CaptureBackend() = default;
@@ -86,6 +91,12 @@ public:
     // A stream for one segment; nothing runs until startCapture.
     virtual std::shared_ptr<CaptureStream> createStream(const CaptureStreamConfiguration& configuration,
                                                         CaptureStreamCallbacks callbacks) = 0;
+    // A sound server mixes ahead of what is heard (seconds ahead while no client asks for less),
+    // and a stream opened as a segment starts never gets what was mixed before it: the start of
+    // the segment would be silent. While the hold lives the system sound is read all along, so
+    // the mixing stays close to what is heard and every segment has its sound from its first
+    // frame. Opens without blocking the caller; null where nothing needs holding.
+    virtual std::unique_ptr<SystemSoundHold> holdSystemSound() { return nullptr; }
     // Blocks of mono samples of the default input, on a thread of the tap's own, until the tap
     // goes; null when no input can be opened.
     virtual std::unique_ptr<MicrophoneTap> tapMicrophone(std::function<void(const float* samples, std::size_t count)> block)

@@ -91,7 +91,9 @@ RegionRecorder::RegionRecorder(Options options, QObject* parent)
     }
     m_chrome.action = {L("开始录屏"), m_options.shortcutLabel, false, true, true};
     m_chrome.pause = {L("暂停"), QString(), false, false, false};
-    m_chrome.setStatus(summaryText());
+    m_chrome.setStatus(L("准备录屏"));
+    m_soundHold = std::move(m_options.soundHold);
+    updateSoundHold();
 }
 
 RegionRecorder::~RegionRecorder()
@@ -149,6 +151,7 @@ void RegionRecorder::setSystemAudio(bool on)
     }
     m_systemAudio = on;
     standardDefaults().setValue(kRecordingSystemAudioKey, on);
+    updateSoundHold();
 }
 
 void RegionRecorder::setMicrophone(bool on)
@@ -159,6 +162,7 @@ void RegionRecorder::setMicrophone(bool on)
     }
     m_microphone = effective;
     standardDefaults().setValue(kRecordingMicrophoneKey, effective);
+    updateSoundHold();
     if (m_phase == RecordingPhase::ready) {
         if (effective) {
             m_audioMeter.startMicrophonePreview();
@@ -218,7 +222,7 @@ void RegionRecorder::switchToFullScreen()
     m_geometry = makeRecordingGeometry(whole, m_capturedScreenSize, m_capturedBackingScale, m_quality);
     m_options.captureRect = whole;
     m_options.fullScreen = true;
-    changeChrome([&](RecordingChrome& c) { c.setStatus(summaryText()); });
+    Q_EMIT chromeChanged();  // the summary line follows
     Q_EMIT geometryChanged();
 }
 
@@ -277,7 +281,7 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
     m_options.captureRect = rect;
     m_capturedScreenSize = size;
     m_capturedBackingScale = found->backingScaleFactor;
-    changeChrome([&](RecordingChrome& c) { c.setStatus(summaryText()); });
+    Q_EMIT chromeChanged();  // the summary line follows
     Q_EMIT geometryChanged();
     return {ScreenChangeOutcome::refitted, {}};
 }
@@ -346,6 +350,7 @@ void RegionRecorder::begin()
     m_wantsSystemAudioAtStart = m_systemAudio;
     m_wantsMicrophoneAtStart = m_microphone;
     m_wantsCursorAtStart = m_showCursor;
+    updateSoundHold();
     if (m_wantsSystemAudioAtStart) {
         // The monitor of the sound output would record the program's own sounds.
         AppFeedback::shared().holdSoundsSilent();
@@ -435,11 +440,6 @@ void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(co
     configuration.codec = recordingPreset(m_quality).prefersHEVC && capabilities.hevc ? platform::VideoCodec::hevc
                                                                                       : platform::VideoCodec::h264;
     configuration.outputPath = segment;
-    if (m_options.allowSelfCapture && m_options.excludedOwnWindowIDs) {
-        for (quint64 id : m_options.excludedOwnWindowIDs()) {
-            configuration.excludedWindows.append(id);
-        }
-    }
 
     const StreamId id = m_nextStreamId++;
     platform::CaptureStreamCallbacks callbacks;
@@ -906,6 +906,7 @@ bool RegionRecorder::teardown()
     stopClock();
     cancelWatchdog();
     releaseSilentHold();
+    updateSoundHold();
     m_streamId = 0;
     return true;
 }
@@ -915,6 +916,22 @@ void RegionRecorder::releaseSilentHold()
     if (m_holdsSoundsSilent) {
         m_holdsSoundsSilent = false;
         AppFeedback::shared().releaseSilentHold();
+    }
+}
+
+void RegionRecorder::updateSoundHold()
+{
+    // The microphone counts too: where no input device exists the default input is a monitor.
+    bool wanted = false;
+    switch (m_phase) {
+    case RecordingPhase::ready: wanted = m_systemAudio || m_microphone; break;
+    case RecordingPhase::finished: wanted = false; break;
+    default: wanted = m_wantsSystemAudioAtStart || m_wantsMicrophoneAtStart; break;
+    }
+    if (!wanted) {
+        m_soundHold.reset();
+    } else if (!m_soundHold) {
+        m_soundHold = platform::service<platform::CaptureBackend>().holdSystemSound();
     }
 }
 

@@ -89,8 +89,9 @@ public:
         RecordingQuality quality = RecordingQuality::uhd4k60;
         QString shortcutLabel;
         QRectF captureRect;  // points, display coordinates, top-left origin
-        bool allowSelfCapture = false;
-        std::function<QSet<quint64>()> excludedOwnWindowIDs;
+        // The system sound already held ready while the area was being chosen; the session keeps it
+        // when its switches take sound.
+        std::shared_ptr<platform::SystemSoundHold> soundHold;
     };
 
     // Throws PirkError when the rectangle is too small.
@@ -205,6 +206,9 @@ private:
     // Shared end: false when the session had already finished.
     bool teardown();
     void releaseSilentHold();
+    // The system sound is held ready while the set-up has a sound switch on and, once begun,
+    // while the recording takes sound, so no segment starts with the server's mixed-ahead gap.
+    void updateSoundHold();
     // Drops the session folder when nothing in it is usable, and says so in folderDropped.
     QString ordinaryFailureMessage(const RecordingFailure& error, const std::optional<QString>& folder,
                                    bool& folderDropped);
@@ -244,6 +248,7 @@ private:
     QString m_lastElapsedText = QStringLiteral("00:00");
     bool m_holdsSoundsSilent = false;
     RecordingAudioMeter m_audioMeter;
+    std::shared_ptr<platform::SystemSoundHold> m_soundHold;
     CapacityProbe m_capacityProbe = availableCapacity;
 };
 

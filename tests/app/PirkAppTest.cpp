@@ -199,13 +199,13 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
     EXPECT_EQ(rowTitled(rows, L("隔空投送入架"))->detail, L("已关闭") + " ›");
     EXPECT_EQ(rowTitled(rows, L("展示架"))->toggle, true);  // on without a shelf
 
-    // A running recording: pause, stop-and-save, no full-screen row; an update row before quit.
+    // A running recording: pause, stop-and-save, discard, no full-screen row; an update row before quit.
     auto recording = std::make_shared<FakeRecording>();
     app.peers().setRecording(recording);
     app.menu().updateStatusItemBadge(QStringLiteral("2.0"));
     rows = app.menuContent().statusMenuRows();
     const QStringList titles = rowTitles(rows);
-    EXPECT_EQ(titles.mid(7, 4), (QStringList{L("录屏"), L("暂停录屏"), L("停止并保存录屏"), L("录屏设置")}));
+    EXPECT_EQ(titles.mid(7, 5), (QStringList{L("录屏"), L("暂停录屏"), L("停止并保存录屏"), L("丢弃录屏"), L("录屏设置")}));
     EXPECT_EQ(titles.mid(titles.size() - 3), (QStringList{L("关于 Vorquell"), L("有可用更新"), L("退出 Vorquell")}));
     recording->currentPhase = RecordingPhase::ready;
     EXPECT_TRUE(rowTitles(app.menuContent().statusMenuRows()).contains(L("开始录屏")));

@@ -4,9 +4,15 @@
 #include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/ShellPeers.h"
+#include "app/StatusItem.h"
+#include "app/StatusMenu.h"
+#include "app/CaptureEntry.h"
 #include "foundation/SaveFolders.h"
+#include "recording/RecordingQuality.h"
 #include "island/IslandController.h"
+#include "platform/FakeHotKeys.h"
 #include "platform/FakeMounts.h"
+#include "platform/KeyCodes.h"
 #include "platform/FakePointer.h"
 #include "recording/RegionRecorder.h"
 #include "recording/capture/FakeCaptureBackend.h"
@@ -79,6 +85,146 @@ TEST_F(RecordingControlsTest, FullScreenSetUpFeedsTheIslandAndEndsCleanly)
     // A second entry sets up anew.
     app.recording().toggleFullScreenRecording();
     EXPECT_TRUE(app.recording().hasSession());
+}
+
+// The set-up's keys as the X server hands them out: each press goes to whichever connection holds
+// a grab of that key, and fires the identifier that grab registered.
+class GrabbingKeyboard {
+public:
+    std::shared_ptr<platform::HotKeys> connect()
+    {
+        auto connection = std::make_shared<platform::FakeHotKeys>();
+        m_connections.push_back(connection);
+        return connection;
+    }
+    void press(quint16 keyCode, quint32 modifiers)
+    {
+        for (const auto& weak : m_connections) {
+            if (const auto connection = weak.lock()) {
+                connection->press(keyCode, modifiers);
+            }
+        }
+    }
+
+private:
+    std::vector<std::weak_ptr<platform::FakeHotKeys>> m_connections;
+};
+
+TEST_F(RecordingControlsTest, EachSetUpKeyDoesItsOwnThingInBothSetUps)
+{
+    constexpr quint16 returnKey = 36;
+    constexpr quint16 keypadEnter = 76;
+    struct Case {
+        const char* name;
+        quint16 key;
+        quint32 modifiers;
+        RecordingPhase expected;  // finished: the set-up was cancelled
+    };
+    const Case cases[] = {
+        {"Esc cancels", platform::kEscapeKeyCode, 0, RecordingPhase::finished},
+        {"Return begins", returnKey, 0, RecordingPhase::starting},
+        {"the keypad's Enter begins", keypadEnter, 0, RecordingPhase::starting},
+        {"Ctrl+Return is not the set-up's", returnKey, platform::keymod::control, RecordingPhase::ready},
+        {"Shift+Esc is not the set-up's", platform::kEscapeKeyCode, platform::keymod::shift, RecordingPhase::ready},
+    };
+    PirkApp app;
+    app.launch();
+    GrabbingKeyboard keyboard;
+    app.recording().setKeyGrabConnections([&keyboard] { return keyboard.connect(); });
+    for (const bool fullScreen : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fullScreen ? " (full screen)" : " (area)"));
+            const std::size_t streamsBefore = backend->streams().size();
+            if (fullScreen) {
+                app.recording().toggleFullScreenRecording();
+            } else {
+                app.recording().startRecorder(screens->screens().front(), false, QRectF(100, 100, 400, 300));
+            }
+            ASSERT_EQ(app.recording().phase(), RecordingPhase::ready);
+            keyboard.press(c.key, c.modifiers);
+            EXPECT_EQ(app.recording().phase().value_or(RecordingPhase::finished), c.expected);
+            if (c.expected == RecordingPhase::finished) {
+                EXPECT_FALSE(islandOf(app).slots().recordingSetup());
+            }
+            // A second press of any set-up key after the begin changes nothing.
+            keyboard.press(platform::kEscapeKeyCode, 0);
+            if (c.expected == RecordingPhase::starting) {
+                EXPECT_NE(app.recording().phase(), RecordingPhase::finished) << "Esc after the begin";
+            }
+            // Whatever happened, the session goes before the next case: discarded, files and all.
+            if (app.recording().hasSession()) {
+                app.recording().discard();
+                ASSERT_TRUE(waitUntil([&] { return !app.recording().hasSession(); }));
+            }
+            if (c.expected != RecordingPhase::starting) {
+                EXPECT_EQ(backend->streams().size(), streamsBefore) << "no recording was started";
+            }
+        }
+    }
+}
+
+// A full-screen recording on the only display films everything on it: the island and the shelf
+// keep off while it runs, and the tray icon carries it; all comes back when it ends.
+TEST_F(RecordingControlsTest, AFullScreenRecordingKeepsTheProgramOffThePicture)
+{
+    PirkApp app;
+    app.launch();
+    app.recording().toggleFullScreenRecording();
+    island::IslandController& island = islandOf(app);
+    EXPECT_FALSE(island.hiddenForRecording()) << "the set-up shows on the island";
+    app.recording().begin();
+    EXPECT_TRUE(island.hiddenForRecording());
+    EXPECT_TRUE(app.recording().offScreen().hideShelf);
+    ASSERT_TRUE(waitUntil([&] { return app.recording().phase() == RecordingPhase::recording; }));
+    EXPECT_TRUE(island.hiddenForRecording());
+    ASSERT_TRUE(app.recording().trayStatus());
+    EXPECT_EQ(*app.recording().trayStatus(), QStringLiteral("录屏中 00:00"));
+    StatusItem* tray = app.menu().statusItem();
+    ASSERT_TRUE(tray);
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("录屏中 00:00"));
+    EXPECT_EQ(tray->recordingMark(), StatusRecordingMark::recording);
+    app.recording().togglePause();
+    ASSERT_TRUE(waitUntil([&] { return app.recording().phase() == RecordingPhase::paused; }));
+    EXPECT_TRUE(island.hiddenForRecording());
+    EXPECT_EQ(*app.recording().trayStatus(), QStringLiteral("录屏已暂停 00:00"));
+    EXPECT_EQ(tray->recordingMark(), StatusRecordingMark::paused);
+    app.recording().stop();
+    ASSERT_TRUE(waitUntil([&] { return !app.recording().hasSession(); }));
+    EXPECT_FALSE(island.hiddenForRecording());
+    EXPECT_FALSE(app.recording().offScreen().hideShelf);
+    EXPECT_FALSE(app.recording().trayStatus());
+    EXPECT_EQ(tray->recordingMark(), StatusRecordingMark::none);
+    EXPECT_EQ(tray->toolTip(), app.menu().statusToolTip());
+    EXPECT_NE(tray->toolTip(), QStringLiteral("录屏中 00:00"));
+}
+
+// With a sound switch on, the system sound is held ready from the moment the area chooser opens
+// (a Return soon after the area is chosen still has sound from the start); the session takes that
+// hold over, and a chooser closed without an area lets it go.
+TEST_F(RecordingControlsTest, TheSoundIsHeldReadyFromTheAreaChooserOn)
+{
+    preferences->setValue(kRecordingSystemAudioKey, true);
+    PirkApp app;
+    app.launch();
+    app.recording().toggleRegionRecording();
+    ASSERT_TRUE(app.captures().isBusy()) << "the chooser is open";
+    EXPECT_EQ(backend->soundHolds(), 1);
+    app.recording().startRecorder(screens->screens().front(), false, QRectF(100, 100, 400, 300));
+    EXPECT_EQ(backend->soundHolds(), 1) << "the session took it over";
+    clock->advance(1.5);
+    EXPECT_EQ(backend->soundHolds(), 1);
+    app.recording().cancelSetup();
+    EXPECT_EQ(backend->soundHolds(), 0);
+
+    app.recording().toggleRegionRecording();
+    EXPECT_EQ(backend->soundHolds(), 1);
+    app.captures().stop();
+    ASSERT_TRUE(waitUntil([&] {
+        clock->advance(0.25);
+        return !app.captures().isBusy();
+    })) << "the chooser closes";
+    clock->advance(1.5);
+    EXPECT_EQ(backend->soundHolds(), 0);
 }
 
 // A recording hears of the displays only when they really changed, not on every notification.

@@ -8,6 +8,8 @@
 #include "recording/capture/FakeCaptureBackend.h"
 #include "recording/ui/RecordingBar.h"
 #include "recording/ui/RecordingBarLayout.h"
+#include "recording/ui/RecordingPanel.h"
+#include "skin/FloatingWindow.h"
 #include "support/TempHome.h"
 
 #include "skin/Fonts.h"
@@ -144,5 +146,47 @@ TEST_F(RecordingBarLook, SetUpRecordingAndPausedInBothLooks)
     EXPECT_EQ(recorder->chrome().statusColor, QColor(0xF5, 0xA6, 0x23));
     EXPECT_TRUE(recorder->chrome().statusPauseMark);
     keep("paused");
+    recorder->cancel();
+}
+
+// What the set-up's bar says before anything happens, where its controls are found by their
+// identifiers, what the switches explain, and the panel that holds it (hidden in island mode).
+TEST_F(RecordingBarLook, ReadyBarIdentifiersTooltipsAndItsPanel)
+{
+    auto recorder = make();
+    EXPECT_EQ(recorder->chrome().statusText, QStringLiteral("准备录屏"));
+    recorder->switchToFullScreen();
+    EXPECT_EQ(recorder->chrome().statusText, QStringLiteral("准备录屏")) << "the summary line carries the change";
+
+    RecordingPanel panel(*recorder);
+    EXPECT_EQ(panel.window().windowTitle(), QStringLiteral("Vorquell · 选区录屏"));
+    panel.present(true);
+    EXPECT_FALSE(panel.isVisible());
+    RecordingBar& bar = panel.bar();
+    bar.resize(int(std::min(bar.fittingWidth(), 780.0)), 80);
+    const RecordingBarLayout layout = bar.currentLayout();
+    ASSERT_TRUE(layout.pillsShown);
+    struct Control {
+        QRectF rect;
+        const char* identifier;
+        const char* toolTip;
+    };
+    const Control controls[] = {
+        {layout.systemAudio, "pirk-record-system-audio", "录制电脑播放的系统音频"},
+        {layout.microphone, "pirk-record-microphone", "同时录制麦克风声音"},
+        {layout.cursor, "pirk-record-cursor", "在录屏画面中显示或隐藏鼠标指针"},
+        {layout.action, "pirk-record-action", ""},
+        {layout.cancel, "pirk-record-cancel", ""},
+        {layout.status, "pirk-record-status", ""},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.identifier);
+        EXPECT_EQ(bar.identifierAt(c.rect.center()), QString::fromUtf8(c.identifier));
+        EXPECT_EQ(bar.toolTipAt(c.rect.center()), QString::fromUtf8(c.toolTip));
+    }
+    EXPECT_TRUE(bar.identifierAt(QPointF(2, 78)).isEmpty());
+    recorder->begin();
+    ASSERT_TRUE(test::waitUntil([&] { return recorder->phase() == RecordingPhase::recording; }));
+    EXPECT_EQ(bar.identifierAt(bar.currentLayout().pause.center()), QStringLiteral("pirk-record-pause"));
     recorder->cancel();
 }

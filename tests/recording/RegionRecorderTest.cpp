@@ -558,7 +558,7 @@ TEST_F(RegionRecorderTest, SegmentsFollowTheSessionSettings)
 {
     backend->behaviour().writeFile = false;
     for (bool hevc : {false, true}) {
-        backend->setCapabilities({hevc, false});
+        backend->setCapabilities({hevc});
         make(RecordingQuality::uhd4k60);
         recorder->setSystemAudio(true);
         recorder->setShowCursor(false);
@@ -691,6 +691,41 @@ TEST_F(RegionRecorderTest, SwitchesAreStoredAndTheMicrophoneNeedsADevice)
     EXPECT_FALSE(recorder->audioMeter().microphonePreviewRunning()) << "the recording reads the microphone itself";
     ASSERT_TRUE(waitPhase(Phase::recording));
     EXPECT_TRUE(backend->lastStream()->configuration().capturesMicrophone);
+}
+
+// The system sound is held ready from the set-up on, through every pause, while a switch takes
+// sound: a stream opened only as a segment starts misses what the server had mixed ahead.
+TEST_F(RegionRecorderTest, TheSoundIsHeldReadyWhileTheRecordingMayTakeIt)
+{
+    make();
+    EXPECT_EQ(backend->soundHolds(), 0) << "both sound switches start off";
+    recorder->setSystemAudio(true);
+    EXPECT_EQ(backend->soundHolds(), 1);
+    recorder->setMicrophone(true);
+    recorder->setSystemAudio(false);
+    EXPECT_EQ(backend->soundHolds(), 1) << "the microphone alone keeps it";
+    recorder->setMicrophone(false);
+    EXPECT_EQ(backend->soundHolds(), 0);
+
+    recorder->setSystemAudio(true);
+    recorder->begin();
+    ASSERT_TRUE(waitPhase(Phase::recording));
+    pauseRecording();
+    EXPECT_EQ(backend->soundHolds(), 1) << "held across the pause, for the next segment";
+    resumeRecording();
+    recorder->stop();
+    ASSERT_TRUE(waitFinish());
+    EXPECT_EQ(backend->soundHolds(), 0);
+
+    // A recording begun without sound holds nothing; a switch turned on afterwards changes that no more.
+    nextCase();
+    preferences->setValue(kRecordingSystemAudioKey, false);
+    make();
+    recorder->begin();
+    recorder->setSystemAudio(true);
+    EXPECT_EQ(backend->soundHolds(), 0);
+    recorder->cancel();
+    EXPECT_EQ(backend->soundHolds(), 0);
 }
 
 TEST_F(RegionRecorderTest, FullScreenOnceAndTheBorderAroundTheArea)

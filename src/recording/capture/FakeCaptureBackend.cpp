@@ -259,7 +259,22 @@ private:
     quint64 m_id;
 };
 
+// Counted while it lives.
+class FakeSoundHold final : public platform::SystemSoundHold {
+public:
+    explicit FakeSoundHold(std::shared_ptr<int> count) : m_count(std::move(count)) { ++*m_count; }
+    ~FakeSoundHold() override { --*m_count; }
+
+private:
+    std::shared_ptr<int> m_count;
+};
+
 } // namespace
+
+std::unique_ptr<platform::SystemSoundHold> FakeCaptureBackend::holdSystemSound()
+{
+    return std::make_unique<FakeSoundHold>(m_soundHolds);
+}
 
 std::unique_ptr<platform::MicrophoneTap> FakeCaptureBackend::tapMicrophone(std::function<void(const float*, std::size_t)> block)
 {

@@ -79,6 +79,8 @@ public:
     // A tap that delivers only what feedMicrophone hands it, on the caller's thread.
     std::unique_ptr<platform::MicrophoneTap> tapMicrophone(std::function<void(const float*, std::size_t)> block) override;
     void feedMicrophone(const float* samples, std::size_t count);
+    std::unique_ptr<platform::SystemSoundHold> holdSystemSound() override;
+    int soundHolds() const { return *m_soundHolds; }
     int openTaps() const { return int(m_taps->size()); }
 
     void setCapabilities(Capabilities capabilities) { m_capabilities = capabilities; }
@@ -100,6 +102,7 @@ private:
     using TapBlock = std::function<void(const float*, std::size_t)>;
     std::shared_ptr<std::map<quint64, TapBlock>> m_taps = std::make_shared<std::map<quint64, TapBlock>>();
     quint64 m_nextTap = 1;
+    std::shared_ptr<int> m_soundHolds = std::make_shared<int>(0);
 };
 
 } // namespace vq::recording

@@ -10,6 +10,7 @@
 #include "recording/capture/FakeCaptureBackend.h"
 #include "recording/capture/FramePeriods.h"
 #include "recording/capture/PulseRecordStream.h"
+#include "recording/capture/PulseSoundHold.h"
 #include "recording/media/SegmentWriter.h"
 
 #include <QThread>
@@ -525,7 +526,6 @@ platform::CaptureBackend::Capabilities X11CaptureBackend::capabilities() const
     Capabilities capabilities;
     // Software HEVC keeps up with 4K at 60 frames only on large machines; elsewhere H.264.
     capabilities.hevc = avcodec_find_encoder_by_name("libx265") != nullptr && QThread::idealThreadCount() >= 16;
-    capabilities.excludesWindows = false;  // a root-window grab cannot leave windows out
     return capabilities;
 }
 
@@ -603,6 +603,11 @@ std::unique_ptr<platform::MicrophoneTap> X11CaptureBackend::tapMicrophone(std::f
         return nullptr;
     }
     return std::make_unique<PulseMicrophoneTap>(simple, std::move(block));
+}
+
+std::unique_ptr<platform::SystemSoundHold> X11CaptureBackend::holdSystemSound()
+{
+    return std::make_unique<PulseSoundHold>();
 }
 
 QList<quint32> X11CaptureBackend::displayIDs()

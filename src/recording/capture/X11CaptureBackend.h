@@ -55,6 +55,7 @@ public:
     Capabilities capabilities() const override;
     bool microphoneAvailable() override;
     std::unique_ptr<platform::MicrophoneTap> tapMicrophone(std::function<void(const float*, std::size_t)> block) override;
+    std::unique_ptr<platform::SystemSoundHold> holdSystemSound() override;
     QList<quint32> displayIDs() override;
     std::shared_ptr<platform::CaptureStream> createStream(const platform::CaptureStreamConfiguration& configuration,
                                                           platform::CaptureStreamCallbacks callbacks) override;

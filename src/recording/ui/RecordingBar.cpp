@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -112,6 +114,46 @@ RecordingBarLayout RecordingBar::currentLayout() const
     const RecordingChrome& c = m_session->chrome();
     return RecordingBarLayout::make(size(), measures(), c.pause.shown, c.cancelShown,
                                     c.showAudioToggles && m_session->phase() == RecordingPhase::ready);
+}
+
+QString RecordingBar::identifierAt(QPointF point) const
+{
+    switch (partAt(point)) {
+    case Part::systemAudio: return QStringLiteral("pirk-record-system-audio");
+    case Part::microphone: return QStringLiteral("pirk-record-microphone");
+    case Part::cursor: return QStringLiteral("pirk-record-cursor");
+    case Part::pause: return QStringLiteral("pirk-record-pause");
+    case Part::action: return QStringLiteral("pirk-record-action");
+    case Part::cancel: return QStringLiteral("pirk-record-cancel");
+    case Part::none: break;
+    }
+    return currentLayout().status.contains(point) ? QStringLiteral("pirk-record-status") : QString();
+}
+
+QString RecordingBar::toolTipAt(QPointF point) const
+{
+    switch (partAt(point)) {
+    case Part::systemAudio: return L("录制电脑播放的系统音频");
+    case Part::microphone: return L("同时录制麦克风声音");
+    case Part::cursor: return L("在录屏画面中显示或隐藏鼠标指针");
+    default: return {};
+    }
+}
+
+bool RecordingBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 RecordingBar::Part RecordingBar::partAt(QPointF point) const

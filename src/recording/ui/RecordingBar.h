@@ -24,8 +24,12 @@ public:
     bool dark() const { return m_dark; }
     double fittingWidth() const;
     RecordingBarLayout currentLayout() const;
+    // The identifier and tooltip of the control at a point of the bar; empty where there is none.
+    QString identifierAt(QPointF point) const;
+    QString toolTipAt(QPointF point) const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -2,8 +2,9 @@
 // second run, stop. Prints each phase as it is entered, the length of each run as the program
 // measured it, and the saved file. Exits 0 once the recording is saved.
 //   vq-record-probe SECONDS [--silent] [--single] [--quality=1080p30|2k60|4k60] [--stop-file=PATH]
+//                   [--pause-file=PATH]
 // --single records one run without a pause (the benchmark's mode); --stop-file makes the last run
-// last until that file exists instead of SECONDS.
+// last until that file exists instead of SECONDS; --pause-file does the same for the first run.
 #include "foundation/SaveFolders.h"
 #include "foundation/ScreenLookup.h"
 #include "foundation/StandardDefaults.h"
@@ -28,10 +29,13 @@ int main(int argc, char** argv)
     const bool single = arguments.contains(QStringLiteral("--single"));
     RecordingQuality quality = RecordingQuality::fullHD1080p30;
     QString stopFile;
+    QString pauseFile;
     for (const QString& argument : arguments) {
         if (argument.startsWith(QLatin1String("--quality="))) {
             standardDefaults().setValue(kRecordingQualityKey, argument.mid(10));
             quality = recordingQualitySetting(standardDefaults());
+        } else if (argument.startsWith(QLatin1String("--pause-file="))) {
+            pauseFile = argument.mid(13);
         } else if (argument.startsWith(QLatin1String("--stop-file="))) {
             stopFile = argument.mid(12);
         }
@@ -67,12 +71,13 @@ int main(int argc, char** argv)
             run.start();
             ++runs;
             const bool last = runs > 1 || single;
-            if (last && !stopFile.isEmpty()) {
+            const QString until = last ? stopFile : pauseFile;
+            if (!until.isEmpty()) {
                 auto* watch = new QTimer(&recorder);
-                QObject::connect(watch, &QTimer::timeout, &recorder, [&recorder, watch, stopFile] {
-                    if (QFile::exists(stopFile)) {
+                QObject::connect(watch, &QTimer::timeout, &recorder, [&recorder, watch, until, last] {
+                    if (QFile::exists(until)) {
                         watch->stop();
-                        recorder.stop();
+                        last ? recorder.stop() : recorder.pause();
                     }
                 });
                 watch->start(20);

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The sound after a resume: while a tone plays into the null sink, the real capture stream records
+# a first run, pauses once the recorder holds the system sound ready, resumes at once and records a
+# second run. The saved file has the tone in each 50 ms of the first 200 ms after the resume.
+#   check-sound-after-resume.sh PROBE
+set -euo pipefail
+source "$(dirname "$0")/../lib/wait.sh"
+probe="$1"
+work=$(mktemp -d)
+pid=""
+tone=""
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; [ -z "$tone" ] || kill "$tone" 2>/dev/null || true; rm -rf "$work"' EXIT
+log="$work/out.txt"
+_ended() { ! kill -0 "$1" 2>/dev/null; }
+_sound_ready() { grep -q "system sound ready" "$log"; }
+_runs() { [ "$(grep -c '^phase 2' "$log")" -ge 2 ]; }
+_written() { grep -q "segment_001.mp4\" on disk up to 1" "$log"; }
+
+ffmpeg -nostdin -v error -re -f lavfi -i "sine=frequency=440:sample_rate=48000" -f pulse -device vq_null tone \
+  >"$work/tone.log" 2>&1 &
+tone=$!
+QT_LOGGING_RULES="vorquell.*=true" "$probe" 60 --quality=1080p30 --pause-file="$work/pause" --stop-file="$work/stop" \
+  >"$log" 2>&1 &
+pid=$!
+wait_line "$log" "phase 2"
+wait_until "the system sound to be held ready" _sound_ready
+touch "$work/pause"
+wait_until "the second run" _runs
+wait_until "a second of the second run on disk" _written
+touch "$work/stop"
+wait_line "$log" "saved "
+wait_until "the probe to end after saving" _ended "$pid"
+wait "$pid" || fail "the probe failed"
+pid=""
+file=$(sed -n 's/^saved //p' "$log")
+# The first segment's length: its frames encoded and dropped (every period counts).
+first=$(grep -o 'segment_000.mp4" frames [0-9]* dropped [0-9]*' "$log" | awk '{ print $(NF-2) + $NF }')
+[ -n "$first" ] || fail "the first segment's length was not logged"
+python3 - "$file" "$first" <<'PY' || fail "the sound is missing after the resume"
+import array, math, subprocess, sys
+path, frames = sys.argv[1], int(sys.argv[2])
+raw = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1", "-ar", "48000",
+                      "-f", "s16le", "-"], capture_output=True, check=True).stdout
+samples = array.array("h")
+samples.frombytes(raw)
+start = frames * 48000 // 30
+windows = [samples[start + i * 2400:start + (i + 1) * 2400] for i in range(4)]
+levels = [math.sqrt(sum(s * s for s in w) / len(w)) if len(w) else 0 for w in windows]
+print(f"resume at {frames / 30:.3f} s; RMS per 50 ms after it:", " ".join(f"{v:.0f}" for v in levels))
+assert all(v > 500 for v in levels), levels
+PY
+echo "check-sound-after-resume: ok"
