@@ -30,7 +30,7 @@ public:
     void reveal(double) override {}
     void showStatus(const QString&, double) override {}
     int recordCount() const override { return 1; }
-    void importFiles(const QStringList&, std::function<void(const QString&)>) override {}
+    void importFiles(const QStringList&, qsizetype, std::function<void(const QString&)>) override {}
     void hangRecording(const QString&, std::function<void(const std::optional<QString>&)>) override {}
     void restoreDefaults(bool) override {}
     void flushPendingWrites() override {}
