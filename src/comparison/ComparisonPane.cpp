@@ -45,7 +45,7 @@ ComparisonPane::ComparisonPane(int index, const QImage& image, QWidget* surface)
 {
     // Pane entries carry no smart masks: a history step leaves the user's mask style alone.
     m_document->setRestoresMaskStyle(false);
-    m_canvas->setTool(QStringLiteral("查看"));
+    m_canvas->setTool(editor::ToolId::view);
     m_overlays = std::make_unique<PaneOverlays>(m_canvas, m_viewport);
     m_wheelWatch = std::make_unique<WheelWatch>(m_viewport, &m_wheelAnchor);
     m_viewport->installEventFilter(m_wheelWatch.get());

@@ -146,7 +146,7 @@ void ComparisonSurface::wirePane(int i)
         }
     });
     connect(canvas, &editor::ImageCanvas::committed, this,
-            [this, i](const QList<QPointF>& points, const QString& tool, const QColor& ink) {
+            [this, i](const QList<QPointF>& points, editor::ToolId tool, const QColor& ink) {
                 commitStroke(points, tool, ink, i);
             });
     connect(canvas, &editor::ImageCanvas::penShapeSnapped, this, [this](const QString& name) {
@@ -194,7 +194,7 @@ void ComparisonSurface::wirePane(int i)
     });
     host.activateNoteTool = weakly(*this, [i](ComparisonSurface& surface) {
         surface.activatePane(i);
-        surface.m_activeTool = kNote;
+        surface.m_activeTool = noteButton();
         surface.refreshToolbar();
     });
     host.refreshToolbar = weakly(*this, [](ComparisonSurface& surface) { surface.refreshToolbar(); });
@@ -453,7 +453,7 @@ bool ComparisonSurface::handleKey(QKeyEvent* event)
     if (m_tornDown) {
         return false;
     }
-    if (active().notes()->interaction().handleKey(event, m_activeTool == kNote)) {
+    if (active().notes()->interaction().handleKey(event, m_activeTool == noteButton())) {
         return true;
     }
     switch (comparisonKeyAction(event->key(), event->modifiers())) {

@@ -65,7 +65,7 @@ public:
     HUDLabel* tooltip() const { return m_tooltip; }
     PirkPopup* popup() const { return m_popup.get(); }
     const InkChoice& ink() const { return m_ink; }
-    const StrokeScales& strokeScales() const { return m_strokeScales; }
+    const editor::StrokeScales& strokeScales() const { return m_strokeScales; }
     const MaskColor& maskColor() const { return m_maskColor; }
     bool maskPanelUndoPushed() const { return m_maskPanelUndoPushed; }
     editor::ColorPanelTarget colorPanelTarget() const;
@@ -120,7 +120,7 @@ public:
     void colorPanelChanged(const QColor& colour);
 
     // Shapes and masks.
-    void commitStroke(const QList<QPointF>& points, const QString& tool, const QColor& ink, int paneIndex);
+    void commitStroke(const QList<QPointF>& points, editor::ToolId tool, const QColor& ink, int paneIndex);
     void setMaskStyle(bool mosaic);
     void setMaskColor(const MaskColor& colour, bool announce, bool fromPanel);
 
@@ -190,7 +190,7 @@ private:
     int m_activeIndex = 0;
     QString m_activeTool;
     InkChoice m_ink;
-    StrokeScales m_strokeScales;
+    editor::StrokeScales m_strokeScales;
     MaskColor m_maskColor;
     bool m_maskPanelUndoPushed = false;
     std::unique_ptr<PirkPopup> m_popup;

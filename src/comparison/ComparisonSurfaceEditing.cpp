@@ -1,6 +1,7 @@
 // The comparison surface's edits: copy and save of the active pane, its undo and redo, and
 // the strokes and masks burned into a pane.
 #include "comparison/ComparisonSurface.h"
+#include "editor/tools/ToolRegistry.h"
 
 #include "annotations/NoteInteraction.h"
 #include "comparison/ComparisonLog.h"
@@ -91,7 +92,7 @@ void ComparisonSurface::undoAll()
     applyOutcome(p.document().revertAll());
 }
 
-void ComparisonSurface::commitStroke(const QList<QPointF>& points, const QString& tool, const QColor& ink, int paneIndex)
+void ComparisonSurface::commitStroke(const QList<QPointF>& points, editor::ToolId tool, const QColor& ink, int paneIndex)
 {
     if (m_tornDown || paneIndex < 0 || paneIndex >= paneCount()) {
         return;
@@ -109,7 +110,7 @@ void ComparisonSurface::commitStroke(const QList<QPointF>& points, const QString
     if (result.committed) {
         m_maskPanelUndoPushed = false;
         p.setLastMaskOperation(result.maskOperation);
-        qCInfo(lcComparison).noquote() << "comparison committed" << tool << "in pane" << paneIndex;
+        qCInfo(lcComparison).noquote() << "comparison committed" << editor::toolDescriptor(tool).logName << "in pane" << paneIndex;
     }
     applyOutcome(result.outcome);
 }

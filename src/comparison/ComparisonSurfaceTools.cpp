@@ -38,14 +38,22 @@ namespace {
 
 bool isShapeTool(const QString& id)
 {
-    return id == kArrow || id == kRect || id == kPen;
+    const editor::Tool* tool = editor::toolRegistry().byToolbarId(id);
+    return tool && tool->hasStrokeScale();
+}
+
+// The tool of a stroke-width button (the pen for any other).
+editor::ToolId strokeTool(const QString& id)
+{
+    const editor::Tool* tool = editor::toolRegistry().byToolbarId(id);
+    return tool && tool->hasStrokeScale() ? tool->id() : editor::ToolId::pen;
 }
 
 } // namespace
 
 double ComparisonSurface::strokeScale(const QString& tool) const
 {
-    return tool == kArrow ? m_strokeScales.arrow : tool == kRect ? m_strokeScales.rect : m_strokeScales.pen;
+    return m_strokeScales.forTool(strokeTool(tool));
 }
 
 void ComparisonSurface::refreshToolbar()
@@ -69,7 +77,7 @@ void ComparisonSurface::refreshToolbar()
         button->setActive(id == m_activeTool);
         std::function<void()> longPress;
         QString title;
-        if (id == kMosaic) {
+        if (id == maskButton()) {
             longPress = weakly(*this, [](ComparisonSurface& surface) { surface.showMaskStyleMenu(); });
             title = maskButtonTitle(mosaic, m_maskColor);
         } else if (id == QLatin1String("undo")) {
@@ -77,10 +85,10 @@ void ComparisonSurface::refreshToolbar()
         } else if (isShapeTool(id)) {
             longPress = weakly(*this, [id](ComparisonSurface& surface) { surface.showStrokeWidthMenu(id); });
             const QString label = strokeWidthLabel(strokeScale(id));
-            title = id == kPen ? localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"), {label})
+            title = id == penButton() ? localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"), {label})
                                : localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"),
-                                           {shapeToolDisplayName(id), label});
-        } else if (id == kNote) {
+                                           {localized(editor::toolDescriptor(strokeTool(id)).nameKey), label});
+        } else if (id == noteButton()) {
             title = localized(QStringLiteral("注释 · 先写后放"));
         } else if (id == QLatin1String("noteSize")) {
             refreshStepper(button);
@@ -120,20 +128,20 @@ void ComparisonSurface::refreshToolbar()
             button->refreshAppearance();
         }
     }
-    const QString canvasTool = comparisonCanvasTool(m_activeTool, mosaic);
+    const editor::ToolId canvasTool = comparisonCanvasTool(m_activeTool, mosaic);
     for (int i = 0; i < paneCount(); ++i) {
         ComparisonPane& p = pane(i);
         editor::ImageCanvas* canvas = p.canvas();
         canvas->setInk(ink);
         canvas->setMaskColor(m_maskColor.color());
-        canvas->setStrokeScales(m_strokeScales.arrow, m_strokeScales.rect, m_strokeScales.pen);
+        canvas->setStrokeScales(m_strokeScales);
         if (canvas->tool() != canvasTool) {
             canvas->resetPenSnap();
             canvas->setTool(canvasTool);
         }
         canvas->updateHoverTracking();
         NoteInteraction& paneNotes = p.notes()->interaction();
-        const bool notesOn = m_activeTool.isEmpty() || m_activeTool == kNote;
+        const bool notesOn = m_activeTool.isEmpty() || m_activeTool == noteButton();
         if (paneNotes.enabled() != notesOn) {
             paneNotes.setEnabled(notesOn);
         }
@@ -222,8 +230,8 @@ void ComparisonSurface::performTool(const QString& id)
     if (id == QLatin1String("maskStyleMenu")) {
         return showMaskStyleMenu();
     }
-    if (id.endsWith(QLatin1String("StrokeMenu"))) {
-        return showStrokeWidthMenu(id.chopped(int(qstrlen("StrokeMenu"))));
+    if (const editor::Tool* tool = editor::toolRegistry().byStrokeMenuId(id)) {
+        return showStrokeWidthMenu(editor::toolbarId(tool->id()));
     }
     if (id == QLatin1String("undo") && typingNow) {
         notes.cancelDraft();
@@ -232,7 +240,7 @@ void ComparisonSurface::performTool(const QString& id)
         refreshToolbar();
         return;
     }
-    if (id != kNote && typingNow) {
+    if (id != noteButton() && typingNow) {
         const bool finishes = mode == NoteInteraction::Mode::editing || id == QLatin1String("save")
             || id == QLatin1String("copy") || id == QLatin1String("done");
         if (finishes) {
@@ -250,17 +258,17 @@ void ComparisonSurface::performTool(const QString& id)
         }
         m_activeTool = id;
         AppFeedback::shared().play(FeedbackEvent::toolSelect);
-        showBadge(id == kPen ? localized(QStringLiteral("画笔 · 拖动绘制，停顿半秒自动变规则图形"))
+        showBadge(id == penButton() ? localized(QStringLiteral("画笔 · 拖动绘制，停顿半秒自动变规则图形"))
                              : localized(QStringLiteral("在图上拖拽即可标注")),
                   false, 5);
         refreshToolbar();
-    } else if (id == kNote) {
-        m_activeTool = kNote;
+    } else if (id == noteButton()) {
+        m_activeTool = noteButton();
         AppFeedback::shared().play(FeedbackEvent::toolSelect);
         refreshToolbar();
         active().notes()->interaction().beginDraft(m_ink.current());
-    } else if (id == kMosaic) {
-        m_activeTool = kMosaic;
+    } else if (id == maskButton()) {
+        m_activeTool = maskButton();
         AppFeedback::shared().play(FeedbackEvent::toolSelect);
         showBadge(localized(QStringLiteral("拖出矩形遮挡 · 右键或长按图标切换样式")), false, 5);
         refreshToolbar();
@@ -300,10 +308,10 @@ void ComparisonSurface::cycleStrokeWidth(const QString& tool)
 
 void ComparisonSurface::setStrokeScale(const QString& tool, double scale)
 {
-    (tool == kArrow ? m_strokeScales.arrow : tool == kRect ? m_strokeScales.rect : m_strokeScales.pen) = scale;
+    m_strokeScales.set(strokeTool(tool), scale);
     refreshToolbar();
     AppFeedback::shared().play(FeedbackEvent::adjust);
-    showBadge(localized(QStringLiteral("{0}粗细：{1}"), {shapeToolDisplayName(tool), strokeWidthLabel(scale)}), false, 5);
+    showBadge(localized(QStringLiteral("{0}粗细：{1}"), {localized(editor::toolDescriptor(strokeTool(tool)).nameKey), strokeWidthLabel(scale)}), false, 5);
 }
 
 void ComparisonSurface::setInk(const QColor& colour, qsizetype index, bool custom)
@@ -386,7 +394,7 @@ void ComparisonSurface::showStrokeWidthMenu(const QString& tool)
     active().notes()->interaction().cancelDraft();
     m_activeTool = tool;
     refreshToolbar();
-    presentMenu(editor::strokeMenuRows(tool, strokeScale(tool),
+    presentMenu(editor::strokeMenuRows(strokeTool(tool), strokeScale(tool),
                                        weakly(*this,
                                               [tool](ComparisonSurface& surface, double scale) {
                                                   surface.setStrokeScale(tool, scale);

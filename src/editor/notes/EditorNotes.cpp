@@ -314,7 +314,7 @@ QColor EditorNotes::ink() const
 
 bool EditorNotes::noteToolActive() const
 {
-    return m_canvas && m_canvas->tool() == QStringLiteral("注释");
+    return m_canvas && m_canvas->tool() == ToolId::note;
 }
 
 void EditorNotes::updateHoverTracking()

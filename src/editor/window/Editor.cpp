@@ -12,6 +12,7 @@
 #include "editor/notes/EditorNotes.h"
 #include "editor/tools/ShapeDrawing.h"
 #include "editor/tools/StrokeWidths.h"
+#include "editor/tools/ToolRegistry.h"
 #include "editor/window/EditorGeometry.h"
 #include "editor/window/EditorMenus.h"
 #include "editor/window/EditorSettings.h"
@@ -359,7 +360,9 @@ void Editor::refreshToolbar()
     for (HUDButton* button : pill->buttons()) {
         const QString id = button->identifierName();
         button->setActive(active.contains(id));
-        const QString title = buttonTitle(id, in, maskStyle, strokeWidthLabel(strokeScaleForTool(id)));
+        const Tool* tool = toolRegistry().byToolbarId(id);
+        const double strokeScale = tool ? m_strokeScales.forTool(tool->id()) : 1.0;
+        const QString title = buttonTitle(id, in, maskStyle, strokeWidthLabel(strokeScale));
         if (!title.isEmpty()) {
             button->setTitle(title);
         }
@@ -381,7 +384,7 @@ void Editor::refreshToolbar()
     canvas->setTool(canvasTool(in));
     canvas->setInk(m_ink.current());
     canvas->setMaskColor(m_document ? m_document->maskColor().color() : QColor(Qt::black));
-    canvas->setStrokeScales(m_strokeScales.arrow, m_strokeScales.rect, m_strokeScales.pen);
+    canvas->setStrokeScales(m_strokeScales);
     if (m_notes && m_notes->interaction().enabled() != noteInteractionEnabled(in)) {
         m_notes->interaction().setEnabled(noteInteractionEnabled(in));
     }
@@ -523,8 +526,8 @@ void Editor::buildNotesAndWatermark()
         }
     });
     notes.activateNoteTool = vq::weakly(*this, [](Editor& editor) {
-        if (!(editor.m_annotating && editor.m_annotation == QLatin1String("note"))) {
-            editor.enterAnnotate(QStringLiteral("note"));
+        if (!(editor.m_annotating && editor.m_annotation == ToolId::note)) {
+            editor.enterAnnotate(ToolId::note);
             editor.refreshToolbar();
         }
     });
@@ -700,6 +703,7 @@ void Editor::performToolbarAction(const QString& id)
     if (m_busy && id != QLatin1String("redact") && id != QLatin1String("close")) {
         return;
     }
+    const Tool* chosen = toolRegistry().byToolbarId(id);
     m_surface->hideTooltip();
     auto& feedback = AppFeedback::shared();
     if (m_stitch && m_stitch->active() && m_stitch->performToolbarAction(id)) {
@@ -726,8 +730,8 @@ void Editor::performToolbarAction(const QString& id)
         showNoteSizeMenu();
         return;
     }
-    if (id.endsWith(QLatin1String("StrokeMenu"))) {
-        showStrokeMenu(id.chopped(int(qstrlen("StrokeMenu"))));
+    if (const Tool* tool = toolRegistry().byStrokeMenuId(id)) {
+        showStrokeMenu(tool->id());
         return;
     }
     if (id == QLatin1String("noteColor")) {
@@ -743,8 +747,9 @@ void Editor::performToolbarAction(const QString& id)
         return;
     }
 
-    if (id == QLatin1String("annot") || id == QLatin1String("note")) {
-        enterAnnotate(id == QLatin1String("note") ? QStringLiteral("note") : QStringLiteral("arrow"));
+    const bool noteTool = chosen && chosen->id() == ToolId::note;
+    if (id == QLatin1String("annot") || noteTool) {
+        enterAnnotate(noteTool ? ToolId::note : ToolId::arrow);
         if (id == QLatin1String("annot")) {
             feedback.play(FeedbackEvent::toggleOn);
             showOutcome(localized(QStringLiteral("在图上拖拽即可标注")), false);
@@ -761,14 +766,14 @@ void Editor::performToolbarAction(const QString& id)
         m_annotating = false;
         feedback.play(FeedbackEvent::toggleOff);
         showOutcome(localized(QStringLiteral("已退出标注")), false);
-    } else if (id == QLatin1String("arrow") || id == QLatin1String("rect") || id == QLatin1String("pen")) {
-        if (m_annotating && m_annotation == id) {
-            cycleStrokeScale(id);
+    } else if (chosen && chosen->hasStrokeScale()) {
+        if (m_annotating && m_annotation == chosen->id()) {
+            cycleStrokeScale(chosen->id());
             return;
         }
-        selectShapeTool(id);
-    } else if (id == QLatin1String("mosaic")) {
-        m_annotation = id;
+        selectShapeTool(chosen->id());
+    } else if (chosen && isMaskTool(chosen->id())) {
+        m_annotation = chosen->id();
         m_surface->canvas()->resetPenSnap();
         feedback.play(FeedbackEvent::toolSelect);
         showOutcome(localized(QStringLiteral("拖出矩形遮挡 · 右键或长按图标切换样式")), false);
@@ -804,12 +809,9 @@ void Editor::performToolbarAction(const QString& id)
     } else if (id == QLatin1String("manual")) {
         toggleManual();
         return;
-    } else if (id == QLatin1String("picker") || id == QLatin1String("text") || id == QLatin1String("ruler")) {
-        const InspectionMode wanted = id == QLatin1String("picker") ? InspectionMode::picker
-            : id == QLatin1String("text")                           ? InspectionMode::text
-                                                                    : InspectionMode::ruler;
+    } else if (const auto wanted = chosen ? inspectionModeOf(chosen->id()) : std::nullopt) {
         m_manual = false;
-        m_inspectionTools->enter(wanted);
+        m_inspectionTools->enter(*wanted);
         return;
     } else if (id == QLatin1String("copy")) {
         copy();
@@ -851,7 +853,7 @@ void Editor::refreshCurrentState()
     }
 }
 
-void Editor::enterAnnotate(const QString& tool)
+void Editor::enterAnnotate(ToolId tool)
 {
     exitInspection();
     if (!m_annotating) {
@@ -875,48 +877,31 @@ void Editor::toggleManual()
     refreshToolbar();
 }
 
-void Editor::selectShapeTool(const QString& tool)
+void Editor::selectShapeTool(ToolId tool)
 {
     m_annotation = tool;
     m_surface->canvas()->resetPenSnap();
     AppFeedback::shared().play(FeedbackEvent::toolSelect);
-    if (tool == QLatin1String("pen")) {
+    if (tool == ToolId::pen) {
         showOutcome(localized(QStringLiteral("画笔 · 拖动绘制，停顿半秒自动变规则图形")), false);
     }
 }
 
-double Editor::strokeScaleForTool(const QString& tool) const
-{
-    if (tool == QLatin1String("arrow")) {
-        return m_strokeScales.arrow;
-    }
-    if (tool == QLatin1String("rect")) {
-        return m_strokeScales.rect;
-    }
-    return m_strokeScales.pen;
-}
-
-void Editor::cycleStrokeScale(const QString& tool)
+void Editor::cycleStrokeScale(ToolId tool)
 {
     if (m_busy) {
         return;
     }
     m_annotation = tool;
-    setStrokeScale(tool, nextStrokeWidth(strokeScaleForTool(tool)));
+    setStrokeScale(tool, nextStrokeWidth(m_strokeScales.forTool(tool)));
 }
 
-void Editor::setStrokeScale(const QString& tool, double scale)
+void Editor::setStrokeScale(ToolId tool, double scale)
 {
-    if (tool == QLatin1String("arrow")) {
-        m_strokeScales.arrow = scale;
-    } else if (tool == QLatin1String("rect")) {
-        m_strokeScales.rect = scale;
-    } else {
-        m_strokeScales.pen = scale;
-    }
+    m_strokeScales.set(tool, scale);
     refreshToolbar();
     AppFeedback::shared().play(FeedbackEvent::adjust);
-    showOutcome(localized(QStringLiteral("{0}粗细：{1}"), {shapeToolDisplayName(tool), strokeWidthLabel(scale)}), false);
+    showOutcome(localized(QStringLiteral("{0}粗细：{1}"), {localized(toolDescriptor(tool).nameKey), strokeWidthLabel(scale)}), false);
 }
 
 void Editor::setInkColor(const QColor& colour, qsizetype index, bool custom)
@@ -983,12 +968,12 @@ void Editor::setMaskColor(const MaskColor& colour, bool showBadge, bool fromPane
     }
 }
 
-void Editor::commitCanvasStroke(const QList<QPointF>& points, const QString& tool, const QColor& ink)
+void Editor::commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const QColor& ink)
 {
     if (m_closed || !m_document) {
         return;
     }
-    if (tool == QStringLiteral("文字")) {
+    if (tool == ToolId::textSelection) {
         if (!m_busy) {
             m_inspectionTools->dragSelect(points);
         }
@@ -998,7 +983,7 @@ void Editor::commitCanvasStroke(const QList<QPointF>& points, const QString& too
     if (result.committed) {
         m_maskPanelUndoPushed = false;
         m_lastMaskOperation = result.maskOperation;
-        qCInfo(lcEditor).noquote() << "editor committed" << tool << points.size() << "points";
+        qCInfo(lcEditor).noquote() << "editor committed" << toolDescriptor(tool).logName << points.size() << "points";
     }
     if (result.outcome) {
         showOutcome(result.outcome->badge, result.outcome->failure);
@@ -1125,7 +1110,7 @@ void Editor::showInkColorMenu()
                 true);
 }
 
-void Editor::showStrokeMenu(const QString& tool)
+void Editor::showStrokeMenu(ToolId tool)
 {
     if (m_busy) {
         return;
@@ -1133,7 +1118,7 @@ void Editor::showStrokeMenu(const QString& tool)
     // Opening a tool's widths also picks the tool.
     m_annotation = tool;
     refreshToolbar();
-    presentMenu(strokeMenuRows(tool, strokeScaleForTool(tool),
+    presentMenu(strokeMenuRows(tool, m_strokeScales.forTool(tool),
                                vq::weakly(*this, [tool](Editor& editor, double scale) {
                                    editor.setStrokeScale(tool, scale);
                                    editor.restoreFocus();
@@ -1268,7 +1253,7 @@ InspectionMode Editor::inspectionMode() const
 bool Editor::handleKeyDown(QKeyEvent* event)
 {
     if (!m_closed && m_notes && !m_busy
-        && m_notes->interaction().handleKey(event, m_annotating && m_annotation == QLatin1String("note"))) {
+        && m_notes->interaction().handleKey(event, m_annotating && m_annotation == ToolId::note)) {
         return true;
     }
     return handleKey(keyPress(event));
@@ -1339,13 +1324,13 @@ bool Editor::handleKey(const EditorKeyPress& press)
         dismiss();
         return true;
     case EditorKeyAction::picker:
-        performToolbarAction(QStringLiteral("picker"));
+        performToolbarAction(toolbarId(ToolId::picker));
         return true;
     case EditorKeyAction::text:
-        performToolbarAction(QStringLiteral("text"));
+        performToolbarAction(toolbarId(ToolId::textSelection));
         return true;
     case EditorKeyAction::ruler:
-        performToolbarAction(QStringLiteral("ruler"));
+        performToolbarAction(toolbarId(ToolId::ruler));
         return true;
     case EditorKeyAction::zoomIn:
         viewport->setZoom(viewport->magnification() * 1.25, std::nullopt, true);

@@ -80,7 +80,8 @@ public:
     void stitchComposed(const QImage& image, const StitchRequest& request);
     bool closing() const { return m_closing; }
     bool annotating() const { return m_annotating; }
-    const QString& annotation() const { return m_annotation; }
+    ToolId annotation() const { return m_annotation; }
+    const StrokeScales& strokeScales() const { return m_strokeScales; }
     InspectionMode inspectionMode() const;
     // The picker, text and ruler modes (null once the window closed).
     EditorInspection* inspection() const { return m_inspectionTools.get(); }
@@ -111,13 +112,12 @@ public:
     void cancelCurrentMode();
 
     // A finished canvas gesture (the canvas's onCommit).
-    void commitCanvasStroke(const QList<QPointF>& points, const QString& tool, const QColor& ink);
+    void commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const QColor& ink);
     // Leaves annotate mode giving up every change made in it (image, history, clipboard).
     void abandonAnnotation();
     // A click on the shape tool already in use: its next stroke width.
-    void cycleStrokeScale(const QString& tool);
-    void setStrokeScale(const QString& tool, double scale);
-    double strokeScaleForTool(const QString& tool) const;
+    void cycleStrokeScale(ToolId tool);
+    void setStrokeScale(ToolId tool, double scale);
     const InkChoice& ink() const { return m_ink; }
     // A palette colour (custom off; the index is kept) or a colour from the panel (custom on).
     void setInkColor(const QColor& colour, qsizetype index, bool custom);
@@ -130,7 +130,7 @@ public:
     void showMaskColorMenu();
     void showMaskStyleMenu();
     void showInkColorMenu();
-    void showStrokeMenu(const QString& tool);
+    void showStrokeMenu(ToolId tool);
     void showNoteSizeMenu();
     void showNoteColorMenu();
     void showOptionsMenu();
@@ -204,9 +204,9 @@ private:
     void exitInspection();
     void showSliderValue(const QString& identifier, double value, const QString& title);
     void notBuilt(const QString& identifier) const;
-    void enterAnnotate(const QString& tool);
+    void enterAnnotate(ToolId tool);
     void toggleManual();
-    void selectShapeTool(const QString& tool);
+    void selectShapeTool(ToolId tool);
     void refreshCurrentState();
     void presentMenu(PirkMenuRows rows, bool compact);
     void playUnlessPlayed(quint64 before, FeedbackEvent event);
@@ -222,7 +222,7 @@ private:
     bool m_closed = false;
     std::function<std::optional<QRectF>()> m_retractTarget;
     bool m_annotating = false;
-    QString m_annotation = QStringLiteral("arrow");
+    ToolId m_annotation = ToolId::arrow;
     std::unique_ptr<EditorInspection> m_inspectionTools;
     bool m_manual = false;
     bool m_busy = false;
