@@ -5,6 +5,7 @@
 #include "comparison/ComparisonPane.h"
 #include "comparison/model/ComparisonTools.h"
 #include "editor/EditorDocument.h"
+#include "editor/tools/ToolRegistry.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/notes/EditorNotes.h"
 #include "editor/output/EditorOutput.h"
@@ -60,6 +61,7 @@ ComparisonSurface::ComparisonSurface(const QList<QImage>& images, QWidget* paren
       m_closeButton(new QPushButton(localized(QStringLiteral("退出对比")), this)), m_pill(new PillBar(this)),
       m_badge(new HUDLabel(this)), m_tooltip(new HUDLabel(this))
 {
+    editor::describeToolButtons();
     setAttribute(Qt::WA_TranslucentBackground);
     QList<ZoomablePane*> zoomable;
     for (int i = 0; i < images.size(); ++i) {

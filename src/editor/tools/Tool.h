@@ -68,7 +68,7 @@ public:
 
     const ToolDescriptor& descriptor() const { return m_descriptor; }
     ToolId id() const { return m_descriptor.id; }
-    bool hasStrokeScale() const { return !m_descriptor.strokeMenuId.isEmpty(); }
+    bool hasStrokeScale() const { return m_descriptor.strokeScaled; }
 
     virtual PointerRoute route() const = 0;
     // Whether the canvas follows the pointer without a button held.

@@ -30,22 +30,28 @@ std::unique_ptr<Tool> make(ToolDescriptor descriptor)
 
 ToolRegistry::ToolRegistry()
 {
-    // id, log name, toolbar button, tooltip key, name key, symbol, stroke-width menu and its symbol.
+    // One line a tool: its class, id, log name, toolbar button, tooltip key, name key, symbol,
+    // right-click menu, stroke scale and that menu's symbol, accessible description.
     std::unique_ptr<Tool> tools[] = {
-        make<ViewTool>({ToolId::view, "view", {}, {}, {}, {}, {}, {}}),
-        make<ArrowTool>({ToolId::arrow, "arrow", "arrow", textKey("箭头"), textKey("箭头"), {}, "arrowStrokeMenu", "line.diagonal"}),
-        make<BoxTool>({ToolId::box, "box", "rect", textKey("方框"), textKey("方框"), "rectangle", "rectStrokeMenu", "rectangle"}),
+        make<ViewTool>({ToolId::view, "view", {}, {}, {}, {}, {}, false, {}, {}}),
+        make<ArrowTool>({ToolId::arrow, "arrow", "arrow", textKey("箭头"), textKey("箭头"), "hud.arrow",
+                         "arrowStrokeMenu", true, "line.diagonal", {}}),
+        make<BoxTool>({ToolId::box, "box", "rect", textKey("方框"), textKey("方框"), "rectangle", "rectStrokeMenu", true,
+                       "rectangle", {}}),
         make<PenTool>({ToolId::pen, "pen", "pen", textKey("画笔 · 拖动绘制 / 停顿长按规整图形"), textKey("画笔"),
-                       "pencil.and.scribble", "penStrokeMenu", "pencil.and.scribble"}),
-        make<NoteTool>({ToolId::note, "note", "note", textKey("注释 · 先写后放"), {}, "text.bubble", {}, {}}),
-        make<SolidMaskTool>({ToolId::solidMask, "mask", "mosaic", textKey("框选遮挡"), {}, {}, {}, {}}),
-        make<MosaicMaskTool>({ToolId::mosaicMask, "mosaic", "mosaic", textKey("框选遮挡"), {}, {}, {}, {}}),
-        make<PickerTool>({ToolId::picker, "picker", "picker", textKey("吸色器 · I"), {}, "eyedropper.halffull", {}, {}}),
+                       "pencil.and.scribble", "penStrokeMenu", true, "pencil.and.scribble", {}}),
+        make<NoteTool>({ToolId::note, "note", "note", textKey("注释 · 先写后放"), {}, "text.bubble", {}, false, {}, {}}),
+        make<SolidMaskTool>({ToolId::solidMask, "mask", "mosaic", textKey("框选遮挡"), {}, "hud.mask", "maskStyleMenu",
+                             false, {}, textKey("拖出矩形，遮住敏感内容；可选黑色或马赛克")}),
+        make<MosaicMaskTool>({ToolId::mosaicMask, "mosaic", "mosaic", textKey("框选遮挡"), {}, "hud.mask",
+                              "maskStyleMenu", false, {}, textKey("拖出矩形，遮住敏感内容；可选黑色或马赛克")}),
+        make<PickerTool>(
+            {ToolId::picker, "picker", "picker", textKey("吸色器 · I"), {}, "eyedropper.halffull", {}, false, {}, {}}),
         make<TextSelectionTool>(
-            {ToolId::textSelection, "text", "text", textKey("选取文字 · T"), {}, "text.viewfinder", {}, {}}),
-        make<RulerTool>({ToolId::ruler, "ruler", "ruler", textKey("像素标尺 · R"), {}, "ruler", {}, {}}),
-        make<WatermarkTool>({ToolId::watermark, "watermark", {}, {}, {}, {}, {}, {}}),
-        make<StitchTool>({ToolId::stitch, "stitch", {}, {}, {}, {}, {}, {}}),
+            {ToolId::textSelection, "text", "text", textKey("选取文字 · T"), {}, "text.viewfinder", {}, false, {}, {}}),
+        make<RulerTool>({ToolId::ruler, "ruler", "ruler", textKey("像素标尺 · R"), {}, "ruler", {}, false, {}, {}}),
+        make<WatermarkTool>({ToolId::watermark, "watermark", {}, {}, {}, {}, {}, false, {}, {}}),
+        make<StitchTool>({ToolId::stitch, "stitch", {}, {}, {}, {}, {}, false, {}, {}}),
     };
     for (const auto& made : tools) {
         m_order.append(made.get());
@@ -81,7 +87,7 @@ const Tool* ToolRegistry::byToolbarId(const QString& toolbarId) const
 const Tool* ToolRegistry::byStrokeMenuId(const QString& menuId) const
 {
     for (const Tool* tool : m_order) {
-        if (tool->hasStrokeScale() && tool->descriptor().strokeMenuId == menuId) {
+        if (tool->hasStrokeScale() && tool->descriptor().menuId == menuId) {
             return tool;
         }
     }
@@ -91,6 +97,33 @@ const Tool* ToolRegistry::byStrokeMenuId(const QString& menuId) const
 const ShapeTool* ToolRegistry::shapeTool(ToolId id) const
 {
     return dynamic_cast<const ShapeTool*>(&tool(id));
+}
+
+std::optional<ToolButtonDescriptor> ToolRegistry::describe(const QString& identifier) const
+{
+    const Tool* tool = byToolbarId(identifier);
+    if (!tool) {
+        return std::nullopt;
+    }
+    const ToolDescriptor& d = tool->descriptor();
+    return ToolButtonDescriptor{d.titleKey, d.symbol, d.menuId.isEmpty() ? std::nullopt : std::optional(d.menuId),
+                                d.accessibleDescriptionKey};
+}
+
+QStringList ToolRegistry::identifiers() const
+{
+    QStringList buttons;
+    for (const Tool* tool : m_order) {
+        if (const QString& id = tool->descriptor().toolbarId; !id.isEmpty() && !buttons.contains(id)) {
+            buttons.append(id);
+        }
+    }
+    return buttons;
+}
+
+void describeToolButtons()
+{
+    addToolButtonDescriptors(toolRegistry());
 }
 
 const ToolRegistry& toolRegistry()

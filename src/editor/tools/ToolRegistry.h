@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/tools/Tool.h"
+#include "skin/toolbar/ToolButtonDescriptors.h"
 
 #include <QList>
 
@@ -11,11 +12,14 @@ namespace vq::editor {
 class ShapeTool;
 
 // Every canvas tool, one of each, and what is known of it. The one place a tool is named: a new
-// tool is its class and one line here.
-class ToolRegistry {
+// tool is its class and one line here. It describes the tools' buttons to the toolbar.
+class ToolRegistry : public ToolButtonDescriptors {
 public:
     ToolRegistry();
-    ~ToolRegistry();
+    ~ToolRegistry() override;
+
+    std::optional<ToolButtonDescriptor> describe(const QString& identifier) const override;
+    QStringList identifiers() const override;
 
     const Tool& tool(ToolId id) const;
     // The tool a toolbar button chooses, or nullptr (a button that is no tool). The mask button
@@ -34,6 +38,9 @@ private:
 
 // The program's registry (made on first use; main thread or not, it never changes).
 const ToolRegistry& toolRegistry();
+
+// Lets the toolbar describe the tools' buttons (before a pill shows them; once is enough).
+void describeToolButtons();
 
 // Shorthands of the registry.
 inline const ToolDescriptor& toolDescriptor(ToolId id)
