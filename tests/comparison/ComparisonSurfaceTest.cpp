@@ -6,7 +6,7 @@
 #include "annotations/NoteInteraction.h"
 #include "annotations/NoteOverlay.h"
 #include "editor/EditorDocument.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "editor/RenderPasses.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/notes/EditorNotes.h"
@@ -53,7 +53,7 @@ void putState(EditorDocument& document, const std::function<void(EditorState&)>&
 {
     EditorState state = document.state();
     change(state);
-    document.installRendered(state, document.displayed());
+    document.commit(state, document.displayed(), false);
 }
 
 QImage filled(int width, int height, QColor colour)

@@ -7,7 +7,7 @@
 #include "annotations/WatermarkDrawing.h"
 #include "annotations/WatermarkOverlay.h"
 #include "editor/EditorDocument.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/notes/EditorNotes.h"
 #include "editor/watermark/WatermarkMode.h"

@@ -4,7 +4,7 @@
 
 #include "annotations/NoteSettings.h"
 #include "editor/EditorDocument.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/tools/InkPalette.h"
 #include "editor/window/ColorPanel.h"

@@ -1,6 +1,6 @@
 // The editor window on the offscreen platform, with fake screens, clipboard, clock and compositor.
 #include "editor/EditorDocument.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/stitch/StitchMode.h"
 #include "editor/window/Editor.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/EditorDocument.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 
 #include <optional>
 

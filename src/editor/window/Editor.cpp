@@ -3,7 +3,7 @@
 #include "editor/EditorDocument.h"
 #include "editor/EditorLog.h"
 #include "editor/ImageMemory.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "editor/SmartRedaction.h"
 #include "editor/output/EditorOutput.h"
 #include "editor/tools/MaskRestyle.h"
@@ -117,7 +117,7 @@ Editor::Editor(EditorOpenOptions options, QObject* parent) : QObject(parent)
     BitmapRecycling::begin();
     m_recyclesBitmaps = true;
     BitmapRecycling::prepare(options.image.size(), BitmapRecycling::kKept);
-    m_document = std::make_unique<EditorDocument>(options.image, options.session);
+    m_document = std::make_unique<EditorDocument>(options.image, copyImageToPasteboard, options.session);
     EditorActionHost& host = *this;
     m_output = std::make_unique<EditorOutput>(*m_document, host);
     m_redaction = std::make_unique<SmartRedaction>(*m_document, host);
