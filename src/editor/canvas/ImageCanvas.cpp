@@ -71,9 +71,9 @@ void ImageCanvas::setStitchPointerHandler(std::function<bool(QMouseEvent*, QPoin
     m_stitchPointer = std::move(handler);
 }
 
-void ImageCanvas::setNoteInput(NoteInput input)
+void ImageCanvas::setNoteInput(CanvasNoteInput* input)
 {
-    m_note = std::move(input);
+    m_note = input;
 }
 
 ImageCanvas::~ImageCanvas()
@@ -252,12 +252,12 @@ ToolPointer ImageCanvas::pointer(const QMouseEvent* event)
 void ImageCanvas::refreshCursor()
 {
     setCursor(canvasCursor(m_preview.tool, m_panAllowed && m_panAllowed(), m_panLast.has_value(),
-                           m_note.cursor ? m_note.cursor() : std::nullopt, m_stitchCursor));
+                           m_note ? m_note->noteCursor() : std::nullopt, m_stitchCursor));
 }
 
 void ImageCanvas::updateHoverTracking()
 {
-    setMouseTracking(currentTool().followsPointer() || (m_note.needsTracking && m_note.needsTracking()));
+    setMouseTracking(currentTool().followsPointer() || (m_note && m_note->noteNeedsTracking()));
 }
 
 void ImageCanvas::teardown()
@@ -270,7 +270,7 @@ void ImageCanvas::teardown()
     m_frameWork.clear();
     m_panAllowed = nullptr;
     m_stitchPointer = nullptr;
-    m_note = {};
+    m_note = nullptr;
     disconnectOwnSignals(*this);
     setMouseTracking(false);
     update();
@@ -322,8 +322,8 @@ void ImageCanvas::paintImage(QPaintEvent* event)
 
 void ImageCanvas::hover(QPointF p)
 {
-    if (m_note.hover) {
-        m_note.hover(p);
+    if (m_note) {
+        m_note->noteHover(p);
     }
     switch (currentTool().route()) {
     case PointerRoute::picker:
@@ -350,8 +350,8 @@ void ImageCanvas::enterEvent(QEnterEvent* event)
 
 void ImageCanvas::leaveEvent(QEvent* event)
 {
-    if (m_note.exit) {
-        m_note.exit();
+    if (m_note) {
+        m_note->noteExit();
     }
     switch (currentTool().route()) {
     case PointerRoute::picker:
@@ -371,7 +371,7 @@ void ImageCanvas::leaveEvent(QEvent* event)
 
 void ImageCanvas::keyPressEvent(QKeyEvent* event)
 {
-    if (m_note.key && m_note.key(event)) {
+    if (m_note && m_note->noteKey(event)) {
         return;
     }
     FlippedView::keyPressEvent(event);
@@ -409,7 +409,7 @@ void ImageCanvas::mousePressEvent(QMouseEvent* event)
         Q_EMIT watermarkPointed(kLeftPress, p);
         return;
     }
-    if ((m_note.press && m_note.press(p, clicks)) || route == PointerRoute::note) {
+    if ((m_note && m_note->notePress(p, clicks)) || route == PointerRoute::note) {
         return;
     }
     ToolPointer gesture = pointer(event);
@@ -470,7 +470,7 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
         Q_EMIT watermarkPointed(kLeftDrag, p);
         return;
     }
-    if (m_note.drag && m_note.drag(p)) {
+    if (m_note && m_note->noteDrag(p)) {
         return;
     }
     if (route == PointerRoute::picker) {
@@ -517,7 +517,7 @@ void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
         Q_EMIT watermarkPointed(kLeftRelease, p);
         return;
     }
-    if (m_note.release && m_note.release()) {
+    if (m_note && m_note->noteRelease()) {
         return;
     }
     if (m_preview.points.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/canvas/CanvasNoteInput.h"
 #include "editor/tools/CanvasPreview.h"
 #include "editor/tools/PenSnap.h"
 #include "editor/tools/Tool.h"
@@ -77,21 +78,9 @@ public:
     void setPanAllowed(std::function<bool()> allowed);
     // The stitch tool's pointer: the handler answers true when the stitch logic took the event.
     void setStitchPointerHandler(std::function<bool(QMouseEvent*, QPointF)> handler);
-    // The note editor's input (image pixels): a press (with its click count), drag or release
-    // it takes (true) goes no further; in the note tool a press goes no further anyway. Keys
-    // are offered to it first. It also chooses the cursor over a note and whether the canvas
-    // follows the pointer without a button held.
-    struct NoteInput {
-        std::function<bool(QPointF, int)> press;
-        std::function<bool(QPointF)> drag;
-        std::function<bool()> release;
-        std::function<void(QPointF)> hover;
-        std::function<void()> exit;
-        std::function<bool(QKeyEvent*)> key;
-        std::function<std::optional<Qt::CursorShape>()> cursor;
-        std::function<bool()> needsTracking;
-    };
-    void setNoteInput(NoteInput input);
+    // The note editor's input; in the note tool a press goes no further anyway. None: nullptr.
+    // The input outlives its use or is unset first.
+    void setNoteInput(CanvasNoteInput* input);
 
 Q_SIGNALS:
     // The image is shown again after a presentation base (its reduction is worth making now).
@@ -156,7 +145,7 @@ private:
     int m_clickCount = 1;
     std::function<bool()> m_panAllowed;
     std::function<bool(QMouseEvent*, QPointF)> m_stitchPointer;
-    NoteInput m_note;
+    CanvasNoteInput* m_note = nullptr;
     QList<std::function<void()>> m_frameWork;
     quint64 m_frames = 0;                        // paints so far
     std::optional<quint64> m_frameWorkPostedAt;  // the paint count when the fallback was posted
