@@ -63,6 +63,173 @@
 
 namespace vq::editor {
 
+// What the watermark mode asks of the window.
+class Editor::WatermarkHost final : public WatermarkModeHost {
+public:
+    explicit WatermarkHost(Editor& editor) : m_editor(editor) {}
+
+    QSizeF sourceSize() const override
+    {
+        return m_editor.m_document ? QSizeF(m_editor.m_document->state().source.size()) : QSizeF();
+    }
+    void refreshToolbar() override { m_editor.refreshToolbar(); }
+    void showBadge(const QString& text, bool failure) override
+    {
+        if (!m_editor.m_closed) {
+            m_editor.showOutcome(text, failure);
+        }
+    }
+    void hideBadge() override
+    {
+        if (!m_editor.m_closed) {
+            m_editor.m_surface->hideBadge();
+            m_editor.m_surface->hideTooltip();
+        }
+    }
+    void layoutSurface() override
+    {
+        if (!m_editor.m_closed) {
+            m_editor.m_surface->layoutNow();
+        }
+    }
+    void focusCanvas() override { m_editor.restoreFocus(); }
+    void detachColorPanel() override
+    {
+        if (m_editor.colorPanelTarget() == ColorPanelTarget::watermark) {
+            m_editor.detachColorPanel();
+        }
+    }
+    void dismissPopup() override
+    {
+        if (m_editor.m_popup) {
+            m_editor.m_popup->dismiss();
+        }
+    }
+    void updateHoverTracking() override { m_editor.m_surface->canvas()->updateHoverTracking(); }
+    bool commit(const std::optional<WatermarkMark>& mark, bool* copied) override
+    {
+        if (!m_editor.m_document) {
+            return false;
+        }
+        EditorState changed = m_editor.m_document->state();
+        changed.watermark = mark;
+        bool committed = false;
+        const auto outcome = m_editor.m_document->commit(changed, &committed);
+        if (committed) {
+            m_editor.m_lastMaskOperation.reset();
+        } else {
+            qCWarning(lcEditor) << "the watermark did not render:" << (outcome ? outcome->badge : QString());
+        }
+        *copied = committed && !outcome;
+        return committed;
+    }
+    void presentMenu(PirkMenuRows rows) override { m_editor.presentMenu(std::move(rows), true); }
+    std::optional<QString> chooseLogoFile() override
+    {
+        return chooseExistingFile(m_editor.m_window.data(), localized(QStringLiteral("选择水印 Logo")), QString(),
+                                  QStringLiteral("PNG, JPEG, TIFF (*.png *.jpg *.jpeg *.tif *.tiff)"));
+    }
+    std::optional<std::pair<QString, double>> promptText(const QString& text, double scale) override
+    {
+        return showWatermarkTextPrompt(text, scale);
+    }
+    void setSlider(const QString& identifier, double value, const QString& title) override
+    {
+        m_editor.showSliderValue(identifier, value, title);
+    }
+    void openColorPanel(const QColor& colour) override { m_editor.openColorPanel(ColorPanelTarget::watermark, colour); }
+
+private:
+    Editor& m_editor;
+};
+
+// What the stitch mode asks of the window.
+class Editor::StitchHost final : public StitchModeHost {
+public:
+    explicit StitchHost(Editor& editor) : m_editor(editor) {}
+
+    void showTransient(const QImage& image) override
+    {
+        if (!m_editor.m_closed) {
+            m_editor.m_surface->canvas()->setImage(image);
+            m_editor.m_surface->viewport()->resetToImage();
+        }
+    }
+    void rebase(const QImage& image, bool keepZoom) override
+    {
+        if (!m_editor.m_document) {
+            return;
+        }
+        m_editor.m_document->rebase(image);
+        if (!keepZoom) {
+            m_editor.m_surface->viewport()->fitToWindow();
+        }
+        try {
+            m_editor.m_document->copyToPasteboard(image);
+        } catch (const PirkError& error) {
+            qCWarning(lcEditor) << "the stitch did not reach the clipboard:" << error.message();
+        }
+    }
+    void copy(const QImage& image) override
+    {
+        if (m_editor.m_document) {
+            m_editor.m_document->copyToPasteboard(image);
+            qCInfo(lcEditor) << "editor copied" << image.size();
+        }
+    }
+    void showBadge(const QString& text, bool failure) override
+    {
+        if (!m_editor.m_closed) {
+            m_editor.showOutcome(text, failure);
+        }
+    }
+    void refreshToolbar() override { m_editor.refreshToolbar(); }
+    void setSlider(const QString& identifier, double value, const QString& title) override
+    {
+        m_editor.showSliderValue(identifier, value, title);
+    }
+    void setSwatch(const QColor& colour, const QString& title) override
+    {
+        if (HUDButton* button = m_editor.m_surface->pill()->button(QStringLiteral("stitchColor"))) {
+            button->setSwatchColor(colour, HUDButton::SwatchField::ink);
+            button->setTitle(title);
+        }
+    }
+    void presentMenu(PirkMenuRows rows) override
+    {
+        AppFeedback::shared().play(FeedbackEvent::tap);
+        m_editor.presentMenu(std::move(rows), true);
+    }
+    void dismissPopup() override
+    {
+        if (m_editor.m_popup) {
+            m_editor.m_popup->dismiss();
+        }
+    }
+    void restoreFocus() override { m_editor.restoreFocus(); }
+    void openColorPanel(const QColor& colour) override
+    {
+        m_editor.openColorPanel(ColorPanelTarget::stitchBackground, colour);
+    }
+    void releaseColorPanel() override
+    {
+        if (m_editor.colorPanelTarget() == ColorPanelTarget::stitchBackground) {
+            m_editor.detachColorPanel();
+        }
+    }
+    void setCursor(std::optional<Qt::CursorShape> cursor) override
+    {
+        if (!m_editor.m_closed) {
+            m_editor.m_surface->canvas()->setStitchCursorOverride(cursor);
+            m_editor.m_surface->canvas()->refreshCursor();
+        }
+    }
+    void dismiss() override { m_editor.dismiss(); }
+
+private:
+    Editor& m_editor;
+};
+
 namespace {
 
 // X key codes of the I, T and R keys (evdev + 8): the letters work by place on any layout.
@@ -547,74 +714,8 @@ void Editor::buildNotesAndWatermark()
         vq::weaklyOr(*this, QSizeF(), [](Editor& editor) { return QSizeF(editor.m_surface->canvas()->image().size()); }),
         vq::weaklyOr(*this, QTransform(), [](Editor& editor) { return editor.m_notes->imageToView(); }));
     overlay->setGeometry(canvas->rect());
-    WatermarkModeHost host;
-    host.sourceSize = vq::weaklyOr(*this, QSizeF(), [](Editor& editor) { return editor.m_document ? QSizeF(editor.m_document->state().source.size()) : QSizeF(); });
-    host.refreshToolbar = vq::weakly(*this, [](Editor& editor) {
-        editor.refreshToolbar();
-    });
-    host.showBadge = vq::weakly(*this, [](Editor& editor, const QString& text, bool failure) {
-        if (!editor.m_closed) {
-            editor.showOutcome(text, failure);
-        }
-    });
-    host.hideBadge = vq::weakly(*this, [](Editor& editor) {
-        if (!editor.m_closed) {
-            editor.m_surface->hideBadge();
-            editor.m_surface->hideTooltip();
-        }
-    });
-    host.layoutSurface = vq::weakly(*this, [](Editor& editor) {
-        if (!editor.m_closed) {
-            editor.m_surface->layoutNow();
-        }
-    });
-    host.focusCanvas = vq::weakly(*this, [](Editor& editor) {
-        editor.restoreFocus();
-    });
-    host.detachColorPanel = vq::weakly(*this, [](Editor& editor) {
-        if (editor.colorPanelTarget() == ColorPanelTarget::watermark) {
-            editor.detachColorPanel();
-        }
-    });
-    host.dismissPopup = vq::weakly(*this, [](Editor& editor) {
-        if (editor.m_popup) {
-            editor.m_popup->dismiss();
-        }
-    });
-    host.updateHoverTracking = vq::weakly(*this, [](Editor& editor) {
-        editor.m_surface->canvas()->updateHoverTracking();
-    });
-    host.commit = vq::weaklyOr(*this, false, [](Editor& editor, const std::optional<WatermarkMark>& mark, bool* copied) {
-        if (!editor.m_document) {
-            return false;
-        }
-        EditorState changed = editor.m_document->state();
-        changed.watermark = mark;
-        bool committed = false;
-        const auto outcome = editor.m_document->commit(changed, &committed);
-        if (committed) {
-            editor.m_lastMaskOperation.reset();
-        } else {
-            qCWarning(lcEditor) << "the watermark did not render:" << (outcome ? outcome->badge : QString());
-        }
-        *copied = committed && !outcome;
-        return committed;
-    });
-    host.presentMenu = vq::weakly(*this, [](Editor& editor, PirkMenuRows rows) {
-        editor.presentMenu(std::move(rows), true);
-    });
-    host.chooseLogoFile = vq::weaklyOr(*this, std::optional<QString>(), [](Editor& editor) {
-        return chooseExistingFile(editor.m_window.data(), localized(QStringLiteral("选择水印 Logo")), QString(),
-                                  QStringLiteral("PNG, JPEG, TIFF (*.png *.jpg *.jpeg *.tif *.tiff)"));
-    });
-    host.promptText = [](const QString& text, double scale) { return showWatermarkTextPrompt(text, scale); };
-    host.setSlider = vq::weakly(*this, [](Editor& editor, const QString& identifier, double value, const QString& title) {
-        editor.showSliderValue(identifier, value, title);
-    });
-    host.openColorPanel = vq::weakly(*this, [](Editor& editor, const QColor& colour) {
-        editor.openColorPanel(ColorPanelTarget::watermark, colour);
-    });
-    m_watermark = std::make_unique<WatermarkMode>(overlay, std::move(host));
+    m_watermarkHost = std::make_unique<WatermarkHost>(*this);
+    m_watermark = std::make_unique<WatermarkMode>(overlay, *m_watermarkHost);
     connect(overlay, &WatermarkOverlay::positionSelected, this,
             [this](WatermarkPosition position) { m_watermark->setPosition(position); });
     connect(canvas, &ImageCanvas::watermarkPointed, this, [this](int kind, QPointF point) {
@@ -1678,83 +1779,8 @@ void Editor::buildStitchMode(const EditorOpenOptions& options)
         const double scale = c->image().width() > 0 ? r.width() / c->image().width() : 1.0;
         return QTransform::fromScale(scale, scale) * QTransform::fromTranslate(r.left(), r.top());
     }));
-    StitchModeHost host;
-    host.showTransient = vq::weakly(*this, [](Editor& editor, const QImage& image) {
-        if (!editor.m_closed) {
-            editor.m_surface->canvas()->setImage(image);
-            editor.m_surface->viewport()->resetToImage();
-        }
-    });
-    host.rebase = vq::weakly(*this, [](Editor& editor, const QImage& image, bool keepZoom) {
-        if (!editor.m_document) {
-            return;
-        }
-        editor.m_document->rebase(image);
-        if (!keepZoom) {
-            editor.m_surface->viewport()->fitToWindow();
-        }
-        try {
-            editor.m_document->copyToPasteboard(image);
-        } catch (const PirkError& error) {
-            qCWarning(lcEditor) << "the stitch did not reach the clipboard:" << error.message();
-        }
-    });
-    host.copy = vq::weakly(*this, [](Editor& editor, const QImage& image) {
-        if (editor.m_document) {
-            editor.m_document->copyToPasteboard(image);
-            qCInfo(lcEditor) << "editor copied" << image.size();
-        }
-    });
-    host.showBadge = vq::weakly(*this, [](Editor& editor, const QString& text, bool failure) {
-        if (!editor.m_closed) {
-            editor.showOutcome(text, failure);
-        }
-    });
-    host.refreshToolbar = vq::weakly(*this, [](Editor& editor) {
-        editor.refreshToolbar();
-    });
-    host.setSlider = vq::weakly(*this, [](Editor& editor, const QString& identifier, double value, const QString& title) {
-        editor.showSliderValue(identifier, value, title);
-    });
-    host.setSwatch = vq::weakly(*this, [](Editor& editor, const QColor& colour, const QString& title) {
-        for (HUDButton* button : editor.m_surface->pill()->buttons()) {
-            if (button->identifierName() == QLatin1String("stitchColor")) {
-                button->setSwatchColor(colour, HUDButton::SwatchField::ink);
-                button->setTitle(title);
-                break;
-            }
-        }
-    });
-    host.presentMenu = vq::weakly(*this, [](Editor& editor, PirkMenuRows rows) {
-        AppFeedback::shared().play(FeedbackEvent::tap);
-        editor.presentMenu(std::move(rows), true);
-    });
-    host.dismissPopup = vq::weakly(*this, [](Editor& editor) {
-        if (editor.m_popup) {
-            editor.m_popup->dismiss();
-        }
-    });
-    host.restoreFocus = vq::weakly(*this, [](Editor& editor) {
-        editor.restoreFocus();
-    });
-    host.openColorPanel = vq::weakly(*this, [](Editor& editor, const QColor& colour) {
-        editor.openColorPanel(ColorPanelTarget::stitchBackground, colour);
-    });
-    host.releaseColorPanel = vq::weakly(*this, [](Editor& editor) {
-        if (editor.colorPanelTarget() == ColorPanelTarget::stitchBackground) {
-            editor.detachColorPanel();
-        }
-    });
-    host.setCursor = vq::weakly(*this, [](Editor& editor, std::optional<Qt::CursorShape> cursor) {
-        if (!editor.m_closed) {
-            editor.m_surface->canvas()->setStitchCursorOverride(cursor);
-            editor.m_surface->canvas()->refreshCursor();
-        }
-    });
-    host.dismiss = vq::weakly(*this, [](Editor& editor) {
-        editor.dismiss();
-    });
-    m_stitch = std::make_unique<StitchMode>(overlay, std::move(host));
+    m_stitchHost = std::make_unique<StitchHost>(*this);
+    m_stitch = std::make_unique<StitchMode>(overlay, *m_stitchHost);
     connect(m_stitch.get(), &StitchMode::retractDropped, this, [this] { m_retractTarget = nullptr; });
     canvas->setStitchPointerHandler(vq::weaklyOr(*this, false, [](Editor& editor, QMouseEvent* event, QPointF point) {
         return editor.m_stitch && editor.m_stitch->handlePointer(event->type(), point, event->scenePosition());

@@ -242,6 +242,11 @@ private:
     std::unique_ptr<EditorOutput> m_output;
     std::unique_ptr<SmartRedaction> m_redaction;
     std::unique_ptr<EditorNotes> m_notes;
+    // The modes' hosts: they outlive the modes.
+    class WatermarkHost;
+    class StitchHost;
+    std::unique_ptr<WatermarkHost> m_watermarkHost;
+    std::unique_ptr<StitchHost> m_stitchHost;
     std::unique_ptr<WatermarkMode> m_watermark;
     std::unique_ptr<StitchMode> m_stitch;
 };
