@@ -277,7 +277,8 @@ EditorKeyPress keyPress(const QKeyEvent* event)
 
 } // namespace
 
-Editor::Editor(EditorOpenOptions options, QObject* parent) : QObject(parent)
+Editor::Editor(EditorOpenOptions options, QObject* parent)
+    : QObject(parent), m_session(std::make_unique<AnnotationSession>(static_cast<AnnotationSessionHost&>(*this)))
 {
     platform::service<platform::Preferences>().remove(EditorSettings::legacyRedactionColorKey);
     // The first edits of a large image find their bitmaps' memory ready.
@@ -473,8 +474,8 @@ void Editor::wireInspection()
 EditorModeInputs Editor::modeInputs() const
 {
     EditorModeInputs in;
-    in.annotating = m_annotating;
-    in.annotation = m_annotation;
+    in.annotating = m_session->annotating();
+    in.annotation = m_session->tool();
     in.busy = m_busy;
     in.inspection = inspectionMode();
     in.manual = m_manual;
@@ -528,14 +529,14 @@ void Editor::refreshToolbar()
         const QString id = button->identifierName();
         button->setActive(active.contains(id));
         const Tool* tool = toolRegistry().byToolbarId(id);
-        const double strokeScale = tool ? m_strokeScales.forTool(tool->id()) : 1.0;
+        const double strokeScale = tool ? m_session->strokeScales().forTool(tool->id()) : 1.0;
         const QString title = buttonTitle(id, in, maskStyle, strokeWidthLabel(strokeScale));
         if (!title.isEmpty()) {
             button->setTitle(title);
         }
         button->setEnabled(buttonEnabled(id, in));
         if (id == QLatin1String("ink")) {
-            button->setSwatchColor(m_ink.current(), HUDButton::SwatchField::ink);
+            button->setSwatchColor(m_session->ink().current(), HUDButton::SwatchField::ink);
         } else if (id == QLatin1String("noteSize") && m_notes) {
             button->setTitle(localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
                                        {qlonglong(std::lround(m_notes->interaction().currentFontSize()))}));
@@ -549,9 +550,9 @@ void Editor::refreshToolbar()
     wireToolbarControls();
     ImageCanvas* canvas = m_surface->canvas();
     canvas->setTool(canvasTool(in));
-    canvas->setInk(m_ink.current());
+    canvas->setInk(m_session->ink().current());
     canvas->setMaskColor(m_document ? m_document->maskColor().color() : QColor(Qt::black));
-    canvas->setStrokeScales(m_strokeScales);
+    canvas->setStrokeScales(m_session->strokeScales());
     if (m_notes && m_notes->interaction().enabled() != noteInteractionEnabled(in)) {
         m_notes->interaction().setEnabled(noteInteractionEnabled(in));
     }
@@ -693,7 +694,7 @@ void Editor::buildNotesAndWatermark()
         }
     });
     notes.activateNoteTool = vq::weakly(*this, [](Editor& editor) {
-        if (!(editor.m_annotating && editor.m_annotation == ToolId::note)) {
+        if (!(editor.m_session->annotating() && editor.m_session->tool() == ToolId::note)) {
             editor.enterAnnotate(ToolId::note);
             editor.refreshToolbar();
         }
@@ -749,9 +750,9 @@ void Editor::beginWatermarkMode()
     if (m_document->cardTheme() != CardTheme::none) {
         refreshCurrentState();
     }
-    if (m_annotating) {
-        m_annotationSession.forget();
-        m_annotating = false;
+    if (m_session->annotating()) {
+        m_restorePoint.forget();
+        m_session->setAnnotating(false);
     }
     m_manual = false;
     m_watermark->begin(m_document->state().watermark);
@@ -857,30 +858,30 @@ void Editor::performToolbarAction(const QString& id)
         } else {
             feedback.play(FeedbackEvent::toolSelect);
             m_notes->interaction().setEnabled(true);
-            m_notes->interaction().beginDraft(m_ink.current());
+            m_notes->interaction().beginDraft(m_session->ink().current());
         }
     } else if (id == QLatin1String("done")) {
         if (colorPanelTarget() == ColorPanelTarget::ink || colorPanelTarget() == ColorPanelTarget::noteText) {
             detachColorPanel();
         }
-        m_annotationSession.forget();
-        m_annotating = false;
+        m_restorePoint.forget();
+        m_session->setAnnotating(false);
         feedback.play(FeedbackEvent::toggleOff);
         showOutcome(localized(QStringLiteral("已退出标注")), false);
     } else if (chosen && chosen->hasStrokeScale()) {
-        if (m_annotating && m_annotation == chosen->id()) {
+        if (m_session->annotating() && m_session->tool() == chosen->id()) {
             cycleStrokeScale(chosen->id());
             return;
         }
         selectShapeTool(chosen->id());
     } else if (chosen && isMaskTool(chosen->id())) {
-        m_annotation = chosen->id();
+        m_session->setTool(chosen->id());
         m_surface->canvas()->resetPenSnap();
         feedback.play(FeedbackEvent::toolSelect);
         showOutcome(localized(QStringLiteral("拖出矩形遮挡 · 右键或长按图标切换样式")), false);
     } else if (id == QLatin1String("ink")) {
         const quint64 before = feedback.playRequestCount();
-        m_ink.cycle();
+        m_session->cycleInk();
         playUnlessPlayed(before, FeedbackEvent::adjust);
     } else if (id == QLatin1String("style")) {
         setMaskStyle(redactionStyleIsMosaic() ? MaskStyle::black : MaskStyle::mosaic);
@@ -957,13 +958,13 @@ void Editor::refreshCurrentState()
 void Editor::enterAnnotate(ToolId tool)
 {
     exitInspection();
-    if (!m_annotating) {
-        m_annotationSession.record(*m_document, true);
+    if (!m_session->annotating()) {
+        m_restorePoint.record(*m_document, true);
     }
     refreshCurrentState();
-    m_annotating = true;
+    m_session->setAnnotating(true);
     m_manual = false;
-    m_annotation = tool;
+    m_session->setTool(tool);
     m_surface->canvas()->resetPenSnap();
 }
 
@@ -980,7 +981,7 @@ void Editor::toggleManual()
 
 void Editor::selectShapeTool(ToolId tool)
 {
-    m_annotation = tool;
+    m_session->setTool(tool);
     m_surface->canvas()->resetPenSnap();
     AppFeedback::shared().play(FeedbackEvent::toolSelect);
     if (tool == ToolId::pen) {
@@ -993,26 +994,18 @@ void Editor::cycleStrokeScale(ToolId tool)
     if (m_busy) {
         return;
     }
-    m_annotation = tool;
-    setStrokeScale(tool, nextStrokeWidth(m_strokeScales.forTool(tool)));
+    m_session->setTool(tool);
+    m_session->cycleStrokeScale(tool);
 }
 
 void Editor::setStrokeScale(ToolId tool, double scale)
 {
-    m_strokeScales.set(tool, scale);
-    refreshToolbar();
-    AppFeedback::shared().play(FeedbackEvent::adjust);
-    showOutcome(localized(QStringLiteral("{0}粗细：{1}"), {localized(toolDescriptor(tool).nameKey), strokeWidthLabel(scale)}), false);
+    m_session->setStrokeScale(tool, scale);
 }
 
 void Editor::setInkColor(const QColor& colour, qsizetype index, bool custom)
 {
-    const quint64 before = AppFeedback::shared().playRequestCount();
-    m_ink.choose(colour, index, custom);
-    refreshToolbar();
-    if (!custom) {
-        playUnlessPlayed(before, FeedbackEvent::adjust);
-    }
+    m_session->setInk(colour, index, custom);
 }
 
 void Editor::setMaskStyle(MaskStyle style)
@@ -1080,7 +1073,7 @@ void Editor::commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const
         }
         return;
     }
-    const StrokeCommit result = vq::commitCanvasStroke(*m_document, points, tool, ink, m_strokeScales, m_document->maskColor());
+    const StrokeCommit result = vq::commitCanvasStroke(*m_document, points, tool, ink, m_session->strokeScales(), m_document->maskColor());
     if (result.committed) {
         m_maskPanelUndoPushed = false;
         m_lastMaskOperation = result.maskOperation;
@@ -1110,8 +1103,8 @@ void Editor::abandonAnnotation()
     if (!canvas->points().isEmpty()) {
         canvas->setPoints({});
     }
-    m_annotating = false;
-    const auto abandoned = m_annotationSession.abandon(*m_document);
+    m_session->setAnnotating(false);
+    const auto abandoned = m_restorePoint.abandon(*m_document);
     if (!abandoned.restored) {
         refreshToolbar();
     }
@@ -1147,68 +1140,23 @@ void Editor::restoreFocus()
 
 void Editor::showMaskColorMenu()
 {
-    if (m_busy) {
-        return;
+    if (!m_busy) {
+        m_session->showMaskColorMenu();
     }
-    presentMenu(maskColorMenuRows(
-                    m_document->maskColor(), redactionStyleIsMosaic(),
-                    maskColorChoice(),
-                    maskPanelOpener()),
-                true);
-}
-
-std::function<void(MaskColor)> Editor::maskColorChoice()
-{
-    return vq::weakly(*this, [](Editor& editor, MaskColor colour) {
-        editor.setMaskColor(colour, true, false);
-        editor.restoreFocus();
-    });
-}
-
-std::function<void()> Editor::maskPanelOpener()
-{
-    return vq::weakly(*this, [](Editor& editor) {
-        if (!editor.m_busy) {
-            editor.openColorPanel(ColorPanelTarget::mask, editor.m_document->maskColor().color());
-        }
-    });
 }
 
 void Editor::showMaskStyleMenu()
 {
-    if (m_busy) {
-        return;
+    if (!m_busy) {
+        m_session->showMaskStyleMenu(true);
     }
-    presentMenu(maskStyleMenuRows(
-                    m_document->maskColor(), redactionStyleIsMosaic(),
-                    maskColorChoice(),
-                    vq::weakly(*this, [](Editor& editor) {
-                        editor.setMaskStyle(MaskStyle::mosaic);
-                        editor.restoreFocus();
-                    }),
-                    maskPanelOpener()),
-                true);
 }
 
 void Editor::showInkColorMenu()
 {
-    if (m_busy) {
-        return;
+    if (!m_busy) {
+        m_session->showInkMenu();
     }
-    presentMenu(inkColorMenuRows(
-                    m_ink.index, m_ink.custom.has_value(),
-                    vq::weakly(*this, [](Editor& editor, qsizetype index) {
-                        const InkEntry& entry = inkPalette()[index];
-                        editor.setInkColor(entry.colour, index, false);
-                        editor.showOutcome(localized(QStringLiteral("标注颜色：{0}"), {entry.name}), false);
-                        editor.restoreFocus();
-                    }),
-                    vq::weakly(*this, [](Editor& editor) {
-                        if (!editor.m_busy) {
-                            editor.openColorPanel(ColorPanelTarget::ink, editor.m_ink.current());
-                        }
-                    })),
-                true);
 }
 
 void Editor::showStrokeMenu(ToolId tool)
@@ -1217,51 +1165,24 @@ void Editor::showStrokeMenu(ToolId tool)
         return;
     }
     // Opening a tool's widths also picks the tool.
-    m_annotation = tool;
+    m_session->setTool(tool);
     refreshToolbar();
-    presentMenu(strokeMenuRows(tool, m_strokeScales.forTool(tool),
-                               vq::weakly(*this, [tool](Editor& editor, double scale) {
-                                   editor.setStrokeScale(tool, scale);
-                                   editor.restoreFocus();
-                               })),
-                true);
+    m_session->showStrokeMenu(tool, true);
 }
 
 void Editor::showNoteSizeMenu()
 {
-    if (m_busy) {
-        return;
-    }
-    const double current = readNoteFontScale(platform::service<platform::Preferences>());
     // Until notes can be edited here, a size chosen is the size of new notes.
-    presentMenu(noteSizeMenuRows(m_document->state().source.size(), current,
-                                 vq::weakly(*this, [](Editor& editor, double scale) {
-                                     saveNoteFontScale(platform::service<platform::Preferences>(), scale);
-                                     editor.refreshToolbar();
-                                     editor.restoreFocus();
-                                 })),
-                true);
+    if (!m_busy) {
+        m_session->showNoteSizeMenu();
+    }
 }
 
 void Editor::showNoteColorMenu()
 {
-    if (m_busy) {
-        return;
+    if (!m_busy) {
+        m_session->showNoteColorMenu();
     }
-    const QColor current = readNoteTextColor(platform::service<platform::Preferences>());
-    presentMenu(noteColorMenuRows(
-                    current,
-                    vq::weakly(*this, [](Editor& editor, const QColor& colour) {
-                        saveNoteTextColor(colour, platform::service<platform::Preferences>());
-                        editor.refreshToolbar();
-                        editor.restoreFocus();
-                    }),
-                    vq::weakly(*this, [current](Editor& editor) {
-                        if (!editor.m_busy) {
-                            editor.openColorPanel(ColorPanelTarget::noteText, current);
-                        }
-                    })),
-                true);
 }
 
 void Editor::showOptionsMenu()
@@ -1288,54 +1209,100 @@ void Editor::showOptionsMenu()
 
 ColorPanelTarget Editor::colorPanelTarget() const
 {
-    ColorPanel& panel = ColorPanel::shared();
-    return panel.owner() == this ? panel.target() : ColorPanelTarget::none;
+    return m_session->colorPanelTarget();
 }
 
 void Editor::openColorPanel(ColorPanelTarget target, const QColor& colour)
 {
-    if (target == ColorPanelTarget::mask) {
-        m_maskPanelUndoPushed = false;
-    }
-    ColorPanel::shared().claim(this, target, colour, vq::weakly(*this, [](Editor& editor, const QColor& chosen) {
-        editor.colorPanelChanged(chosen);
-    }));
+    m_session->openColorPanel(target, colour);
 }
 
 void Editor::detachColorPanel()
 {
-    m_maskPanelUndoPushed = false;
-    ColorPanel::shared().release(this);
+    m_session->releaseColorPanel();
 }
 
-void Editor::colorPanelChanged(const QColor& colour)
+void Editor::annotationChanged()
 {
-    switch (colorPanelTarget()) {
-    case ColorPanelTarget::none:
-        return;
-    case ColorPanelTarget::stitchBackground:
+    refreshToolbar();
+}
+
+void Editor::annotationBadge(const QString& text)
+{
+    showOutcome(text, false);
+}
+
+void Editor::presentAnnotationMenu(PirkMenuRows rows, bool)
+{
+    presentMenu(std::move(rows), true);
+}
+
+void Editor::refocusAfterChoice(bool)
+{
+    restoreFocus();
+}
+
+bool Editor::annotationEditable() const
+{
+    return !m_busy;
+}
+
+void Editor::inkChanged(const QColor&) {}
+
+QColor Editor::noteTextColor() const
+{
+    return readNoteTextColor(platform::service<platform::Preferences>());
+}
+
+void Editor::setNoteTextColor(const QColor& colour, bool)
+{
+    saveNoteTextColor(colour, platform::service<platform::Preferences>());
+}
+
+double Editor::noteFontScale() const
+{
+    return readNoteFontScale(platform::service<platform::Preferences>());
+}
+
+void Editor::setNoteFontScale(double scale)
+{
+    saveNoteFontScale(platform::service<platform::Preferences>(), scale);
+}
+
+QSize Editor::noteImageSize() const
+{
+    return m_document ? m_document->state().source.size() : QSize();
+}
+
+MaskColor Editor::maskColor() const
+{
+    return m_document ? m_document->maskColor() : MaskColor{};
+}
+
+void Editor::chooseMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel)
+{
+    setMaskColor(colour, showBadge, fromPanel);
+}
+
+void Editor::chooseMosaicMasks()
+{
+    setMaskStyle(MaskStyle::mosaic);
+}
+
+void Editor::maskPanelReset()
+{
+    m_maskPanelUndoPushed = false;
+}
+
+void Editor::otherPanelColor(ColorPanelTarget target, const QColor& colour)
+{
+    if (target == ColorPanelTarget::stitchBackground) {
         if (const auto background = stitchBackgroundFromColor(colour); background && m_stitch) {
             m_stitch->setBackgroundColor(*background, false, true);
         }
-        return;
-    case ColorPanelTarget::watermark:
-        if (m_watermark) {
-            const QColor rgb = colour.toRgb();
-            m_watermark->setColor(WatermarkColor{quint8(rgb.red()), quint8(rgb.green()), quint8(rgb.blue())}, false);
-        }
-        return;
-    case ColorPanelTarget::mask:
-        if (const auto mask = maskColorFromColor(colour)) {
-            setMaskColor(*mask, false, true);
-        }
-        return;
-    case ColorPanelTarget::ink:
-        setInkColor(colour, 0, true);
-        return;
-    case ColorPanelTarget::noteText:
-        saveNoteTextColor(colour, platform::service<platform::Preferences>());
-        refreshToolbar();
-        return;
+    } else if (target == ColorPanelTarget::watermark && m_watermark) {
+        const QColor rgb = colour.toRgb();
+        m_watermark->setColor(WatermarkColor{quint8(rgb.red()), quint8(rgb.green()), quint8(rgb.blue())}, false);
     }
 }
 
@@ -1354,7 +1321,7 @@ InspectionMode Editor::inspectionMode() const
 bool Editor::handleKeyDown(QKeyEvent* event)
 {
     if (!m_closed && m_notes && !m_busy
-        && m_notes->interaction().handleKey(event, m_annotating && m_annotation == ToolId::note)) {
+        && m_notes->interaction().handleKey(event, m_session->annotating() && m_session->tool() == ToolId::note)) {
         return true;
     }
     return handleKey(keyPress(event));
@@ -1377,7 +1344,7 @@ bool Editor::handleKey(const EditorKeyPress& press)
         return false;
     }
     EditorKeyContext context;
-    context.annotating = m_annotating;
+    context.annotating = m_session->annotating();
     context.inspectionMode = int(inspectionMode());
     context.watermarkDraft = m_watermark && m_watermark->active();
     context.spacePreview = m_watermark && m_watermark->overlay()->flags().spacePreview;
@@ -1480,7 +1447,7 @@ void Editor::cancelCurrentMode()
     context.noteBusy = m_notes && m_notes->interaction().mode() != NoteInteraction::Mode::idle;
     context.inspectionMode = int(inspectionMode());
     context.unfinishedStroke = !m_surface->canvas()->points().isEmpty();
-    context.annotating = m_annotating;
+    context.annotating = m_session->annotating();
     context.manual = m_manual;
     switch (cancelStep(context)) {
     case CancelStep::stitch:
@@ -1506,8 +1473,8 @@ void Editor::cancelCurrentMode()
         return;
     case CancelStep::annotate:
         // The edits made in annotate mode stay.
-        m_annotationSession.forget();
-        m_annotating = false;
+        m_restorePoint.forget();
+        m_session->setAnnotating(false);
         refreshToolbar();
         showOutcome(localized(QStringLiteral("已退出标注")), false);
         return;
@@ -1595,7 +1562,7 @@ void Editor::leaveEditingModes()
 {
     exitInspection();
     m_manual = false;
-    m_annotating = false;
+    m_session->setAnnotating(false);
     refreshToolbar();
 }
 
@@ -1727,7 +1694,7 @@ void Editor::releaseResources()
     // Both hold the document: they go first, and a recognition still running is cancelled.
     m_redaction.reset();
     m_output.reset();
-    m_annotationSession.forget();
+    m_restorePoint.forget();
     if (m_popup) {
         m_popup->dismiss();
     }
