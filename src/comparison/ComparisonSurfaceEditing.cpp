@@ -2,6 +2,7 @@
 // the strokes and masks burned into a pane.
 #include "comparison/ComparisonSurface.h"
 #include "editor/tools/ToolRegistry.h"
+#include "editor/window/AnnotationSession.h"
 
 #include "annotations/NoteInteraction.h"
 #include "comparison/ComparisonLog.h"
@@ -106,7 +107,7 @@ void ComparisonSurface::commitStroke(const QList<QPointF>& points, editor::ToolI
     ComparisonPane& p = pane(paneIndex);
     // Rendered before anything changes: a failed render leaves the pane's state and picture as
     // they were, with no undo entry.
-    const StrokeCommit result = commitCanvasStroke(p.document(), points, tool, ink, m_strokeScales, m_maskColor);
+    const StrokeCommit result = commitCanvasStroke(p.document(), points, tool, ink, m_session->strokeScales(), m_maskColor);
     if (result.committed) {
         m_maskPanelUndoPushed = false;
         p.setLastMaskOperation(result.maskOperation);
