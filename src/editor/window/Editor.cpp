@@ -3,7 +3,6 @@
 #include "editor/EditorDocument.h"
 #include "editor/EditorLog.h"
 #include "editor/ImageMemory.h"
-#include "foundation/Pasteboard.h"
 #include "editor/SmartRedaction.h"
 #include "editor/output/EditorOutput.h"
 #include "editor/tools/MaskRestyle.h"
@@ -16,6 +15,8 @@
 #include "editor/window/EditorGeometry.h"
 #include "editor/window/EditorMenus.h"
 #include "editor/window/EditorSettings.h"
+#include "editor/window/EditorStitchHost.h"
+#include "editor/window/EditorWatermarkHost.h"
 #include "editor/window/ImageViewport.h"
 #include "editor/window/MotionImageCache.h"
 #include "editor/window/PreviewMotion.h"
@@ -25,7 +26,6 @@
 #include "editor/stitch/StitchPresets.h"
 #include "editor/stitch/StitchReorderOverlay.h"
 #include "editor/watermark/WatermarkMode.h"
-#include "editor/watermark/WatermarkTextPrompt.h"
 #include "annotations/NoteInteraction.h"
 #include "annotations/NotePresets.h"
 #include "annotations/NoteSettings.h"
@@ -34,6 +34,7 @@
 #include "foundation/BlankPixelImage.h"
 #include "foundation/Localized.h"
 #include "foundation/MemoryRelief.h"
+#include "foundation/Pasteboard.h"
 #include "foundation/PirkError.h"
 #include "foundation/ScreenLookup.h"
 #include "foundation/Weakly.h"
@@ -44,7 +45,6 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "skin/FloatingWindow.h"
-#include "skin/OpenFileDialog.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
 #include "skin/toolbar/HUDButton.h"
@@ -62,173 +62,6 @@
 #include <utility>
 
 namespace vq::editor {
-
-// What the watermark mode asks of the window.
-class Editor::WatermarkHost final : public WatermarkModeHost {
-public:
-    explicit WatermarkHost(Editor& editor) : m_editor(editor) {}
-
-    QSizeF sourceSize() const override
-    {
-        return m_editor.m_document ? QSizeF(m_editor.m_document->state().source.size()) : QSizeF();
-    }
-    void refreshToolbar() override { m_editor.refreshToolbar(); }
-    void showBadge(const QString& text, bool failure) override
-    {
-        if (!m_editor.m_closed) {
-            m_editor.showOutcome(text, failure);
-        }
-    }
-    void hideBadge() override
-    {
-        if (!m_editor.m_closed) {
-            m_editor.m_surface->hideBadge();
-            m_editor.m_surface->hideTooltip();
-        }
-    }
-    void layoutSurface() override
-    {
-        if (!m_editor.m_closed) {
-            m_editor.m_surface->layoutNow();
-        }
-    }
-    void focusCanvas() override { m_editor.restoreFocus(); }
-    void detachColorPanel() override
-    {
-        if (m_editor.colorPanelTarget() == ColorPanelTarget::watermark) {
-            m_editor.detachColorPanel();
-        }
-    }
-    void dismissPopup() override
-    {
-        if (m_editor.m_popup) {
-            m_editor.m_popup->dismiss();
-        }
-    }
-    void updateHoverTracking() override { m_editor.m_surface->canvas()->updateHoverTracking(); }
-    bool commit(const std::optional<WatermarkMark>& mark, bool* copied) override
-    {
-        if (!m_editor.m_document) {
-            return false;
-        }
-        EditorState changed = m_editor.m_document->state();
-        changed.watermark = mark;
-        bool committed = false;
-        const auto outcome = m_editor.m_document->commit(changed, &committed);
-        if (committed) {
-            m_editor.m_lastMaskOperation.reset();
-        } else {
-            qCWarning(lcEditor) << "the watermark did not render:" << (outcome ? outcome->badge : QString());
-        }
-        *copied = committed && !outcome;
-        return committed;
-    }
-    void presentMenu(PirkMenuRows rows) override { m_editor.presentMenu(std::move(rows), true); }
-    std::optional<QString> chooseLogoFile() override
-    {
-        return chooseExistingFile(m_editor.m_window.data(), localized(QStringLiteral("选择水印 Logo")), QString(),
-                                  QStringLiteral("PNG, JPEG, TIFF (*.png *.jpg *.jpeg *.tif *.tiff)"));
-    }
-    std::optional<std::pair<QString, double>> promptText(const QString& text, double scale) override
-    {
-        return showWatermarkTextPrompt(text, scale);
-    }
-    void setSlider(const QString& identifier, double value, const QString& title) override
-    {
-        m_editor.showSliderValue(identifier, value, title);
-    }
-    void openColorPanel(const QColor& colour) override { m_editor.openColorPanel(ColorPanelTarget::watermark, colour); }
-
-private:
-    Editor& m_editor;
-};
-
-// What the stitch mode asks of the window.
-class Editor::StitchHost final : public StitchModeHost {
-public:
-    explicit StitchHost(Editor& editor) : m_editor(editor) {}
-
-    void showTransient(const QImage& image) override
-    {
-        if (!m_editor.m_closed) {
-            m_editor.m_surface->canvas()->setImage(image);
-            m_editor.m_surface->viewport()->resetToImage();
-        }
-    }
-    void rebase(const QImage& image, bool keepZoom) override
-    {
-        if (!m_editor.m_document) {
-            return;
-        }
-        m_editor.m_document->rebase(image);
-        if (!keepZoom) {
-            m_editor.m_surface->viewport()->fitToWindow();
-        }
-        try {
-            m_editor.m_document->copyToPasteboard(image);
-        } catch (const PirkError& error) {
-            qCWarning(lcEditor) << "the stitch did not reach the clipboard:" << error.message();
-        }
-    }
-    void copy(const QImage& image) override
-    {
-        if (m_editor.m_document) {
-            m_editor.m_document->copyToPasteboard(image);
-            qCInfo(lcEditor) << "editor copied" << image.size();
-        }
-    }
-    void showBadge(const QString& text, bool failure) override
-    {
-        if (!m_editor.m_closed) {
-            m_editor.showOutcome(text, failure);
-        }
-    }
-    void refreshToolbar() override { m_editor.refreshToolbar(); }
-    void setSlider(const QString& identifier, double value, const QString& title) override
-    {
-        m_editor.showSliderValue(identifier, value, title);
-    }
-    void setSwatch(const QColor& colour, const QString& title) override
-    {
-        if (HUDButton* button = m_editor.m_surface->pill()->button(QStringLiteral("stitchColor"))) {
-            button->setSwatchColor(colour, HUDButton::SwatchField::ink);
-            button->setTitle(title);
-        }
-    }
-    void presentMenu(PirkMenuRows rows) override
-    {
-        AppFeedback::shared().play(FeedbackEvent::tap);
-        m_editor.presentMenu(std::move(rows), true);
-    }
-    void dismissPopup() override
-    {
-        if (m_editor.m_popup) {
-            m_editor.m_popup->dismiss();
-        }
-    }
-    void restoreFocus() override { m_editor.restoreFocus(); }
-    void openColorPanel(const QColor& colour) override
-    {
-        m_editor.openColorPanel(ColorPanelTarget::stitchBackground, colour);
-    }
-    void releaseColorPanel() override
-    {
-        if (m_editor.colorPanelTarget() == ColorPanelTarget::stitchBackground) {
-            m_editor.detachColorPanel();
-        }
-    }
-    void setCursor(std::optional<Qt::CursorShape> cursor) override
-    {
-        if (!m_editor.m_closed) {
-            m_editor.m_surface->canvas()->setStitchCursorOverride(cursor);
-            m_editor.m_surface->canvas()->refreshCursor();
-        }
-    }
-    void dismiss() override { m_editor.dismiss(); }
-
-private:
-    Editor& m_editor;
-};
 
 namespace {
 
