@@ -21,7 +21,7 @@ set(VORQUELL_UNITY_ALONE
     src/capture/selection/SelectionView.cpp
     src/capture/timed/TimedStagingView.cpp
     src/editor/PenShapeRecognizer.cpp
-    src/editor/canvas/PenSnap.cpp
+    src/editor/tools/PenSnap.cpp
     src/inspection/RulerBoxDetector.cpp
     src/island/IslandDrawContext.cpp
     src/island/IslandPrimitives.cpp

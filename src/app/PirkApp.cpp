@@ -28,7 +28,7 @@
 #include "app/SupportWindows.h"
 #include "app/UpdateWiring.h"
 #include "app/shortcuts/ShortcutManager.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "editor/output/ShareFile.h"
 #include "foundation/MemoryRelief.h"
 #include "platform/Preferences.h"

@@ -21,7 +21,7 @@
 #include "shelf/controller/ShelfStitchHandOff.h"
 #include "editor/window/Editor.h"
 #include "shelf/store/FilmStore.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "editor/stitch/StitchMode.h"
 #include "foundation/StandInImage.h"
 

@@ -6,7 +6,7 @@
 #include "app/ShellPeers.h"
 #include "app/StatusMenu.h"
 #include "app/shortcuts/ShortcutManager.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "foundation/Localized.h"
 #include "foundation/Weakly.h"
 #include "platform/HotKeys.h"

@@ -5,7 +5,7 @@
 #include "comparison/ComparisonSurface.h"
 #include "foundation/StandInImage.h"
 #include "comparison/model/ComparisonGeometry.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "editor/window/MotionImageCache.h"
 #include "editor/window/PreviewMotion.h"
 #include "foundation/Localized.h"

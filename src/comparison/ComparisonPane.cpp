@@ -1,6 +1,7 @@
 #include "comparison/ComparisonPane.h"
 
 #include "editor/EditorDocument.h"
+#include "foundation/Pasteboard.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/notes/EditorNotes.h"
 #include "editor/output/EditorOutput.h"
@@ -41,11 +42,11 @@ private:
 
 ComparisonPane::ComparisonPane(int index, const QImage& image, QWidget* surface)
     : m_index(index), m_canvas(new editor::ImageCanvas(image)), m_viewport(new editor::ImageViewport(m_canvas, surface)),
-      m_label(new QLabel(surface)), m_document(std::make_unique<EditorDocument>(image, kPaneHistoryBytes))
+      m_label(new QLabel(surface)), m_document(std::make_unique<EditorDocument>(image, kPaneHistoryBytes, copyImageToPasteboard))
 {
     // Pane entries carry no smart masks: a history step leaves the user's mask style alone.
     m_document->setRestoresMaskStyle(false);
-    m_canvas->setTool(QStringLiteral("查看"));
+    m_canvas->setTool(editor::ToolId::view);
     m_overlays = std::make_unique<PaneOverlays>(m_canvas, m_viewport);
     m_wheelWatch = std::make_unique<WheelWatch>(m_viewport, &m_wheelAnchor);
     m_viewport->installEventFilter(m_wheelWatch.get());

@@ -1,13 +1,21 @@
 #include "comparison/ComparisonSurface.h"
 
 #include "annotations/NoteInteraction.h"
+#include "annotations/NotePresets.h"
 #include "comparison/ComparisonLog.h"
 #include "comparison/ComparisonPane.h"
 #include "comparison/model/ComparisonTools.h"
+#include "annotations/NoteInput.h"
+#include "annotations/NotePreview.h"
 #include "editor/EditorDocument.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/notes/EditorNotes.h"
 #include "editor/output/EditorOutput.h"
+#include "editor/tools/StrokeWidths.h"
+#include "editor/tools/ToolRegistry.h"
+#include "editor/window/AnnotationSession.h"
+#include "editor/window/EditorMenus.h"
+#include "editor/window/EditorModes.h"
 #include "editor/window/ImageViewport.h"
 #include "editor/window/MotionImageCache.h"
 #include "editor/window/ZoomControls.h"
@@ -16,6 +24,7 @@
 #include "foundation/OwnSignals.h"
 #include "foundation/Weakly.h"
 #include "platform/Clock.h"
+#include "platform/GlobalCoordinates.h"
 #include "platform/Services.h"
 #include "skin/Fonts.h"
 #include "skin/HUDLabel.h"
@@ -28,6 +37,7 @@
 #include "skin/toolbar/PillBar.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,11 +65,13 @@ std::optional<HUDLabelTone> toneOf(int tone)
 } // namespace
 
 ComparisonSurface::ComparisonSurface(const QList<QImage>& images, QWidget* parent)
-    : FlippedView(parent), m_zoom(new editor::ZoomControls(this)), m_zoomHint(new editor::ZoomHintView(this)),
+    : FlippedView(parent), m_session(std::make_unique<editor::AnnotationSession>(static_cast<editor::AnnotationSessionHost&>(*this))),
+      m_zoom(new editor::ZoomControls(this)), m_zoomHint(new editor::ZoomHintView(this)),
       m_sync(new QCheckBox(localized(QStringLiteral("同步缩放")), this)),
       m_closeButton(new QPushButton(localized(QStringLiteral("退出对比")), this)), m_pill(new PillBar(this)),
       m_badge(new HUDLabel(this)), m_tooltip(new HUDLabel(this))
 {
+    editor::describeToolButtons();
     setAttribute(Qt::WA_TranslucentBackground);
     QList<ZoomablePane*> zoomable;
     for (int i = 0; i < images.size(); ++i) {
@@ -146,7 +158,7 @@ void ComparisonSurface::wirePane(int i)
         }
     });
     connect(canvas, &editor::ImageCanvas::committed, this,
-            [this, i](const QList<QPointF>& points, const QString& tool, const QColor& ink) {
+            [this, i](const QList<QPointF>& points, editor::ToolId tool, const QColor& ink) {
                 commitStroke(points, tool, ink, i);
             });
     connect(canvas, &editor::ImageCanvas::penShapeSnapped, this, [this](const QString& name) {
@@ -194,7 +206,7 @@ void ComparisonSurface::wirePane(int i)
     });
     host.activateNoteTool = weakly(*this, [i](ComparisonSurface& surface) {
         surface.activatePane(i);
-        surface.m_activeTool = kNote;
+        surface.m_session->choose(editor::ToolId::note);
         surface.refreshToolbar();
     });
     host.refreshToolbar = weakly(*this, [](ComparisonSurface& surface) { surface.refreshToolbar(); });
@@ -453,7 +465,7 @@ bool ComparisonSurface::handleKey(QKeyEvent* event)
     if (m_tornDown) {
         return false;
     }
-    if (active().notes()->interaction().handleKey(event, m_activeTool == kNote)) {
+    if (active().notes()->interaction().handleKey(event, activeTool() == noteButton())) {
         return true;
     }
     switch (comparisonKeyAction(event->key(), event->modifiers())) {
@@ -517,11 +529,11 @@ void ComparisonSurface::escape()
         showBadge(localized(QStringLiteral("已取消这一笔")), false, 5);
         return;
     }
-    if (!m_activeTool.isEmpty()) {
+    if (!activeTool().isEmpty()) {
         if (colorPanelTarget() == editor::ColorPanelTarget::ink) {
             endColorPanel();
         }
-        m_activeTool.clear();
+        m_session->setAnnotating(false);
         refreshToolbar();
         showBadge(localized(QStringLiteral("已退出标注")), false, 5);
         return;
@@ -650,6 +662,426 @@ void ComparisonSurface::teardown()
     for (auto& p : m_panes) {
         p->teardown();
     }
+}
+
+
+namespace {
+
+bool isShapeTool(const QString& id)
+{
+    const editor::Tool* tool = editor::toolRegistry().byToolbarId(id);
+    return tool && tool->hasStrokeScale();
+}
+
+// The tool of a stroke-width button (the pen for any other).
+editor::ToolId strokeTool(const QString& id)
+{
+    const editor::Tool* tool = editor::toolRegistry().byToolbarId(id);
+    return tool && tool->hasStrokeScale() ? tool->id() : editor::ToolId::pen;
+}
+
+} // namespace
+
+QString ComparisonSurface::activeTool() const
+{
+    return m_session->annotating() ? editor::toolbarId(m_session->tool()) : QString();
+}
+
+const InkChoice& ComparisonSurface::ink() const
+{
+    return m_session->ink();
+}
+
+const editor::StrokeScales& ComparisonSurface::strokeScales() const
+{
+    return m_session->strokeScales();
+}
+
+double ComparisonSurface::strokeScale(const QString& tool) const
+{
+    return m_session->strokeScales().forTool(strokeTool(tool));
+}
+
+void ComparisonSurface::refreshToolbar()
+{
+    if (m_tornDown) {
+        return;
+    }
+    hideTooltip();
+    const ToolGroups before = m_pill->configuredGroups();
+    m_pill->setButtons(
+        comparisonToolGroups(activeTool()),
+        weakly(*this, [](ComparisonSurface& surface, const QString& identifier) { surface.performTool(identifier); }),
+        weakly(*this, [](ComparisonSurface& surface, HUDButton* button, bool hovering) {
+            surface.toolHoverChanged(button, hovering);
+        }));
+    const bool mosaic = redactionStyleIsMosaic();
+    const QColor ink = m_session->ink().current();
+    NoteInteraction& notes = active().notes()->interaction();
+    for (HUDButton* button : m_pill->buttons()) {
+        const QString id = button->identifierName();
+        button->setActive(id == activeTool());
+        std::function<void()> longPress;
+        QString title;
+        if (id == maskButton()) {
+            longPress = weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showMaskStyleMenu(false); });
+            title = maskButtonTitle(mosaic, m_maskColor);
+        } else if (id == QLatin1String("undo")) {
+            longPress = weakly(*this, [](ComparisonSurface& surface) { surface.undoAll(); });
+        } else if (isShapeTool(id)) {
+            longPress = weakly(*this, [id](ComparisonSurface& surface) { surface.showStrokeWidthMenu(id); });
+            const QString label = strokeWidthLabel(strokeScale(id));
+            title = id == penButton() ? localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"), {label})
+                               : localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"),
+                                           {localized(editor::toolDescriptor(strokeTool(id)).nameKey), label});
+        } else if (id == noteButton()) {
+            title = localized(QStringLiteral("注释 · 先写后放"));
+        } else if (id == QLatin1String("noteSize")) {
+            refreshStepper(button);
+            title = localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
+                              {qlonglong(std::lround(notes.currentFontSize()))});
+        } else if (id == QLatin1String("noteColor")) {
+            const QColor colour = notes.currentTextColor();
+            button->setSwatchColor(colour, HUDButton::SwatchField::ink);
+            longPress = weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showNoteColorMenu(); });
+            title = localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"), {noteTextColorName(colour)});
+        } else if (id == QLatin1String("ink")) {
+            longPress = weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showInkMenu(); });
+            title = localized(QStringLiteral("标注颜色 · 点按切换 / 长按或右键选更多颜色"));
+        } else if (id == QLatin1String("close")) {
+            title = localized(QStringLiteral("退出对比 · Esc"));
+            button->setAccessibleName(localized(QStringLiteral("退出对比")));
+        }
+        if (id != QLatin1String("noteColor")) {
+            button->setSwatchColor(ink, HUDButton::SwatchField::ink);
+        }
+        QObject::disconnect(button, &HUDButton::longPressed, this, nullptr);
+        if (longPress) {
+            connect(button, &HUDButton::longPressed, this, longPress);
+        }
+        if (!title.isEmpty()) {
+            button->setTitle(title);
+            if (id != QLatin1String("close")) {
+                button->setAccessibleName(title);
+            }
+        }
+        const bool enabled = id != QLatin1String("undo") || !active().document().history().isEmpty();
+        if (button->isEnabled() != enabled) {
+            if (!enabled) {
+                button->cancelTracking();
+            }
+            button->setEnabled(enabled);
+            button->refreshAppearance();
+        }
+    }
+    const editor::ToolId canvasTool = comparisonCanvasTool(activeTool(), mosaic);
+    for (int i = 0; i < paneCount(); ++i) {
+        ComparisonPane& p = pane(i);
+        editor::ImageCanvas* canvas = p.canvas();
+        canvas->setInk(ink);
+        canvas->setMaskColor(m_maskColor.color());
+        canvas->setStrokeScales(m_session->strokeScales());
+        if (canvas->tool() != canvasTool) {
+            canvas->resetPenSnap();
+            canvas->setTool(canvasTool);
+        }
+        canvas->updateHoverTracking();
+        NoteInteraction& paneNotes = p.notes()->interaction();
+        const bool notesOn = activeTool().isEmpty() || activeTool() == noteButton();
+        if (paneNotes.enabled() != notesOn) {
+            paneNotes.setEnabled(notesOn);
+        }
+        if (i == m_activeIndex) {
+            paneNotes.refreshDecoration();
+            p.notes()->realign();
+        }
+        canvas->refreshCursor();
+    }
+    layoutNow();
+    if (m_pill->configuredGroups() != before) {
+        resetPillHover();
+    }
+    if (m_firstFrameLogged) {
+        logLayout();
+    }
+}
+
+void ComparisonSurface::refreshStepper(HUDButton* button)
+{
+    const QSize pixels = active().document().state().source.size();
+    const double size = std::round(active().notes()->interaction().currentFontSize());
+    const editor::NoteSizeStepper stepper = editor::noteSizeStepper(pixels, size);
+    button->setStepperText(stepper.text);
+    button->setStepperCanDecrease(stepper.canDecrease);
+    button->setStepperCanIncrease(stepper.canIncrease);
+    // Refreshing the toolbar replaces this very connection: it captures nothing read after it.
+    QObject::disconnect(button, &HUDButton::stepped, this, nullptr);
+    connect(button, &HUDButton::stepped, this, [this](int part) {
+        if (part == 0) {
+            m_session->showNoteSizeMenu();
+            return;
+        }
+        active().notes()->interaction().stepFontSize(part);
+        refreshToolbar();
+        refocus(false);
+    });
+}
+
+void ComparisonSurface::hideTooltip()
+{
+    m_tooltipHover.hide();
+}
+
+void ComparisonSurface::toolHoverChanged(HUDButton* button, bool hovering)
+{
+    m_tooltipHover.hoverChanged(button, hovering);
+}
+
+void ComparisonSurface::resetPillHover()
+{
+    m_tooltipHover.suppressHover();
+}
+
+void ComparisonSurface::performTool(const QString& id)
+{
+    if (m_tornDown) {
+        return;
+    }
+    hideTooltip();
+    NoteInteraction& notes = active().notes()->interaction();
+    const auto mode = notes.mode();
+    const bool typingNow = mode == NoteInteraction::Mode::typing || mode == NoteInteraction::Mode::editing;
+    if (id == QLatin1String("ink") && notes.enabled() && (typingNow || notes.selectedID())) {
+        const quint64 before = AppFeedback::shared().playRequestCount();
+        m_session->cycleInk();
+        notes.setLeaderColor(m_session->ink().current());
+        if (AppFeedback::shared().playRequestCount() == before) {
+            AppFeedback::shared().play(FeedbackEvent::adjust);
+        }
+        refreshToolbar();
+        return;
+    }
+    if (id == QLatin1String("inkColorMenu")) {
+        return m_session->showInkMenu();
+    }
+    if (id == QLatin1String("noteColor")) {
+        return cycleNoteColor();
+    }
+    if (id == QLatin1String("noteColorMenu")) {
+        return m_session->showNoteColorMenu();
+    }
+    if (id == QLatin1String("noteSize") || id == QLatin1String("noteSizeMenu")) {
+        return m_session->showNoteSizeMenu();
+    }
+    if (id == QLatin1String("maskStyleMenu")) {
+        return m_session->showMaskStyleMenu(false);
+    }
+    if (const editor::Tool* tool = editor::toolRegistry().byStrokeMenuId(id)) {
+        return showStrokeWidthMenu(editor::toolbarId(tool->id()));
+    }
+    if (id == QLatin1String("undo") && typingNow) {
+        notes.cancelDraft();
+        AppFeedback::shared().play(FeedbackEvent::undo);
+        showBadge(localized(QStringLiteral("已取消这条注释的修改")), false, 3);
+        refreshToolbar();
+        return;
+    }
+    if (id != noteButton() && typingNow) {
+        const bool finishes = mode == NoteInteraction::Mode::editing || id == QLatin1String("save")
+            || id == QLatin1String("copy") || id == QLatin1String("done");
+        if (finishes) {
+            if (!notes.finishDraft()) {
+                return;
+            }
+        } else if (id != QLatin1String("ink")) {
+            notes.cancelDraft();
+        }
+    }
+    const editor::Tool* chosen = editor::toolRegistry().byToolbarId(id);
+    if (chosen && chosen->hasStrokeScale()) {
+        if (activeTool() == id) {
+            cycleStrokeWidth(id);
+            return;
+        }
+        m_session->choose(chosen->id());
+        AppFeedback::shared().play(FeedbackEvent::toolSelect);
+        showBadge(id == penButton() ? localized(QStringLiteral("画笔 · 拖动绘制，停顿半秒自动变规则图形"))
+                             : localized(QStringLiteral("在图上拖拽即可标注")),
+                  false, 5);
+        refreshToolbar();
+    } else if (chosen && chosen->id() == editor::ToolId::note) {
+        m_session->choose(editor::ToolId::note);
+        AppFeedback::shared().play(FeedbackEvent::toolSelect);
+        refreshToolbar();
+        active().notes()->interaction().beginDraft(m_session->ink().current());
+    } else if (chosen && editor::isMaskTool(chosen->id())) {
+        m_session->choose(chosen->id());
+        AppFeedback::shared().play(FeedbackEvent::toolSelect);
+        showBadge(localized(QStringLiteral("拖出矩形遮挡 · 右键或长按图标切换样式")), false, 5);
+        refreshToolbar();
+    } else if (id == QLatin1String("ink")) {
+        m_session->cycleInk();
+        AppFeedback::shared().play(FeedbackEvent::adjust);
+        refreshToolbar();
+    } else if (id == QLatin1String("undo")) {
+        undo();
+        refreshToolbar();
+    } else if (id == QLatin1String("done")) {
+        if (colorPanelTarget() == editor::ColorPanelTarget::ink || colorPanelTarget() == editor::ColorPanelTarget::noteText) {
+            endColorPanel();
+        }
+        m_session->setAnnotating(false);
+        AppFeedback::shared().play(FeedbackEvent::toggleOff);
+        showBadge(localized(QStringLiteral("已退出标注")), false, 5);
+        refreshToolbar();
+    } else if (id == QLatin1String("copy")) {
+        copyActiveImage();
+    } else if (id == QLatin1String("save")) {
+        saveActiveImage();
+    } else if (id == QLatin1String("close")) {
+        AppFeedback::shared().play(FeedbackEvent::toggleOff);
+        Q_EMIT dismissRequested();
+    } else {
+        refreshToolbar();
+    }
+}
+
+void ComparisonSurface::cycleStrokeWidth(const QString& tool)
+{
+    active().notes()->interaction().cancelDraft();
+    m_session->choose(strokeTool(tool));
+    m_session->cycleStrokeScale(strokeTool(tool));
+}
+
+void ComparisonSurface::setStrokeScale(const QString& tool, double scale)
+{
+    m_session->setStrokeScale(strokeTool(tool), scale);
+}
+
+void ComparisonSurface::cycleNoteColor()
+{
+    active().notes()->interaction().cycleTextColor();
+    refreshToolbar();
+    refocus(false);
+}
+
+void ComparisonSurface::presentMenu(PirkMenuRows rows, bool keepTyping)
+{
+    if (m_popup) {
+        m_popup->dismiss();
+    }
+    AppFeedback::shared().play(FeedbackEvent::tap);
+    const QPointF anchor = platform::GlobalCoordinates::current().pointFromQt(QCursor::pos());
+    m_popup = std::make_unique<PirkPopup>(std::move(rows), false, true, nullptr, std::nullopt, anchor);
+    if (keepTyping) {
+        connect(m_popup.get(), &PirkPopup::dismissed, this, [this] {
+            if (!m_tornDown && typing()) {
+                refocus(false);
+            }
+        });
+    }
+    m_popup->present();
+}
+
+void ComparisonSurface::refocus(bool canvasOnly)
+{
+    if (m_tornDown || !window()) {
+        return;
+    }
+    window()->raise();
+    window()->activateWindow();
+    NotePreview* preview = active().notes()->interaction().preview();
+    if (!canvasOnly && typing() && preview && preview->input()) {
+        preview->input()->setFocus(Qt::OtherFocusReason);
+    } else {
+        active().canvas()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ComparisonSurface::showStrokeWidthMenu(const QString& tool)
+{
+    active().notes()->interaction().cancelDraft();
+    m_session->choose(strokeTool(tool));
+    refreshToolbar();
+    m_session->showStrokeMenu(strokeTool(tool), false);
+}
+
+editor::ColorPanelTarget ComparisonSurface::colorPanelTarget() const
+{
+    return m_session->colorPanelTarget();
+}
+
+void ComparisonSurface::endColorPanel()
+{
+    m_session->releaseColorPanel();
+}
+
+void ComparisonSurface::annotationChanged()
+{
+    refreshToolbar();
+}
+
+void ComparisonSurface::annotationBadge(const QString& text)
+{
+    showBadge(text, false, 5);
+}
+
+void ComparisonSurface::presentAnnotationMenu(PirkMenuRows rows, bool keepTyping)
+{
+    presentMenu(std::move(rows), keepTyping);
+}
+
+void ComparisonSurface::refocusAfterChoice(bool canvasOnly)
+{
+    refocus(canvasOnly);
+}
+
+void ComparisonSurface::inkChanged(const QColor& ink)
+{
+    NoteInteraction& notes = active().notes()->interaction();
+    if (notes.enabled()) {
+        notes.setLeaderColor(ink);
+    }
+}
+
+QColor ComparisonSurface::noteTextColor() const
+{
+    return active().notes()->interaction().currentTextColor();
+}
+
+void ComparisonSurface::setNoteTextColor(const QColor& colour, bool fromPanel)
+{
+    active().notes()->interaction().setTextColor(colour, fromPanel);
+}
+
+double ComparisonSurface::noteFontScale() const
+{
+    return active().notes()->interaction().currentFontScale();
+}
+
+void ComparisonSurface::setNoteFontScale(double scale)
+{
+    active().notes()->interaction().setFontScale(scale);
+}
+
+QSize ComparisonSurface::noteImageSize() const
+{
+    return active().document().state().source.size();
+}
+
+void ComparisonSurface::chooseMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel)
+{
+    setMaskColor(colour, showBadge, fromPanel);
+}
+
+void ComparisonSurface::chooseMosaicMasks()
+{
+    setMaskStyle(true);
+}
+
+void ComparisonSurface::maskPanelReset()
+{
+    m_maskPanelUndoPushed = false;
 }
 
 } // namespace vq::comparison

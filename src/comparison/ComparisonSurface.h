@@ -5,6 +5,7 @@
 #include "editor/EditorActionHost.h"
 #include "editor/tools/CanvasStrokeCommit.h"
 #include "editor/tools/InkPalette.h"
+#include "editor/window/AnnotationSessionHost.h"
 #include "editor/window/ColorPanel.h"
 #include "foundation/MaskColor.h"
 #include "platform/ClockTask.h"
@@ -31,6 +32,7 @@ class PirkPopup;
 }
 
 namespace vq::editor {
+class AnnotationSession;
 class ZoomControls;
 class ZoomHintView;
 }
@@ -45,7 +47,7 @@ class ComparisonPane;
 // zoom keys, undo, redo, copy, save and the tools act on it. Each pane keeps its own undo and
 // redo; every committed edit is one undo entry of its pane, reported through paneImageChanged
 // and copied to the clipboard. Main thread.
-class ComparisonSurface : public FlippedView, private EditorActionHost {
+class ComparisonSurface : public FlippedView, private EditorActionHost, private editor::AnnotationSessionHost {
     Q_OBJECT
 public:
     explicit ComparisonSurface(const QList<QImage>& images, QWidget* parent = nullptr);
@@ -54,7 +56,8 @@ public:
     int paneCount() const { return int(m_panes.size()); }
     ComparisonPane& pane(int index) const { return *m_panes[size_t(index)]; }
     int activeIndex() const { return m_activeIndex; }
-    const QString& activeTool() const { return m_activeTool; }
+    // The toolbar identifier of the tool in use; empty while viewing.
+    QString activeTool() const;
     SynchronisedZoom& zoomLink() { return *m_zoomLink; }
     editor::ZoomControls* zoom() const { return m_zoom; }
     editor::ZoomHintView* zoomHint() const { return m_zoomHint; }
@@ -64,9 +67,9 @@ public:
     HUDLabel* badge() const { return m_badge; }
     HUDLabel* tooltip() const { return m_tooltip; }
     PirkPopup* popup() const { return m_popup.get(); }
-    const InkChoice& ink() const { return m_ink; }
-    const StrokeScales& strokeScales() const { return m_strokeScales; }
-    const MaskColor& maskColor() const { return m_maskColor; }
+    const InkChoice& ink() const;
+    const editor::StrokeScales& strokeScales() const;
+    MaskColor maskColor() const override { return m_maskColor; }
     bool maskPanelUndoPushed() const { return m_maskPanelUndoPushed; }
     editor::ColorPanelTarget colorPanelTarget() const;
 
@@ -108,19 +111,12 @@ public:
     void performTool(const QString& identifier);
     void setStrokeScale(const QString& tool, double scale);
     void cycleStrokeWidth(const QString& tool);
-    void setInk(const QColor& colour, qsizetype index, bool custom);
     void cycleNoteColor();
-    void showMaskStyleMenu();
     void showStrokeWidthMenu(const QString& tool);
-    void showNoteSizeMenu();
-    void showNoteColorMenu();
-    void showInkMenu();
-    void openColorPanel(editor::ColorPanelTarget target, const QColor& colour);
     void endColorPanel();
-    void colorPanelChanged(const QColor& colour);
 
     // Shapes and masks.
-    void commitStroke(const QList<QPointF>& points, const QString& tool, const QColor& ink, int paneIndex);
+    void commitStroke(const QList<QPointF>& points, editor::ToolId tool, const QColor& ink, int paneIndex);
     void setMaskStyle(bool mosaic);
     void setMaskColor(const MaskColor& colour, bool announce, bool fromPanel);
 
@@ -162,6 +158,23 @@ private:
     QPointF shareAnchor() const override { return {}; }
     void leaveEditingModes() override {}
 
+    // AnnotationSessionHost (the pill's tools, shared by the panes; the notes' of the active one).
+    void annotationChanged() override;
+    void annotationBadge(const QString& text) override;
+    void presentAnnotationMenu(PirkMenuRows rows, bool keepTyping) override;
+    void refocusAfterChoice(bool canvasOnly) override;
+    bool annotationEditable() const override { return true; }
+    void inkChanged(const QColor& ink) override;
+    QColor noteTextColor() const override;
+    void setNoteTextColor(const QColor& colour, bool fromPanel) override;
+    double noteFontScale() const override;
+    void setNoteFontScale(double scale) override;
+    QSize noteImageSize() const override;
+    void chooseMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel) override;
+    void chooseMosaicMasks() override;
+    void maskPanelReset() override;
+    void otherPanelColor(editor::ColorPanelTarget, const QColor&) override {}
+
     void wirePane(int index);
     ComparisonPane& active() const { return pane(m_activeIndex); }
     bool typing() const;
@@ -178,6 +191,8 @@ private:
     double strokeScale(const QString& tool) const;
     void logLayout() const;
 
+    // The tools, ink and widths of the pill (made first, gone last).
+    std::unique_ptr<editor::AnnotationSession> m_session;
     std::vector<std::unique_ptr<ComparisonPane>> m_panes;
     std::unique_ptr<SynchronisedZoom> m_zoomLink;
     editor::ZoomControls* m_zoom;
@@ -188,9 +203,6 @@ private:
     HUDLabel* m_badge;
     HUDLabel* m_tooltip;
     int m_activeIndex = 0;
-    QString m_activeTool;
-    InkChoice m_ink;
-    StrokeScales m_strokeScales;
     MaskColor m_maskColor;
     bool m_maskPanelUndoPushed = false;
     std::unique_ptr<PirkPopup> m_popup;

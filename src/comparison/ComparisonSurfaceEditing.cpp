@@ -1,12 +1,14 @@
 // The comparison surface's edits: copy and save of the active pane, its undo and redo, and
 // the strokes and masks burned into a pane.
 #include "comparison/ComparisonSurface.h"
+#include "editor/tools/ToolRegistry.h"
+#include "editor/window/AnnotationSession.h"
 
 #include "annotations/NoteInteraction.h"
 #include "comparison/ComparisonLog.h"
 #include "comparison/ComparisonPane.h"
 #include "editor/EditorDocument.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/notes/EditorNotes.h"
 #include "editor/output/EditorOutput.h"
@@ -91,7 +93,7 @@ void ComparisonSurface::undoAll()
     applyOutcome(p.document().revertAll());
 }
 
-void ComparisonSurface::commitStroke(const QList<QPointF>& points, const QString& tool, const QColor& ink, int paneIndex)
+void ComparisonSurface::commitStroke(const QList<QPointF>& points, editor::ToolId tool, const QColor& ink, int paneIndex)
 {
     if (m_tornDown || paneIndex < 0 || paneIndex >= paneCount()) {
         return;
@@ -105,11 +107,11 @@ void ComparisonSurface::commitStroke(const QList<QPointF>& points, const QString
     ComparisonPane& p = pane(paneIndex);
     // Rendered before anything changes: a failed render leaves the pane's state and picture as
     // they were, with no undo entry.
-    const StrokeCommit result = commitCanvasStroke(p.document(), points, tool, ink, m_strokeScales, m_maskColor);
+    const StrokeCommit result = commitCanvasStroke(p.document(), points, tool, ink, m_session->strokeScales(), m_maskColor);
     if (result.committed) {
         m_maskPanelUndoPushed = false;
         p.setLastMaskOperation(result.maskOperation);
-        qCInfo(lcComparison).noquote() << "comparison committed" << tool << "in pane" << paneIndex;
+        qCInfo(lcComparison).noquote() << "comparison committed" << editor::toolDescriptor(tool).logName << "in pane" << paneIndex;
     }
     applyOutcome(result.outcome);
 }

@@ -2,7 +2,6 @@
 
 #include "editor/EditorLog.h"
 #include "editor/EditorSettings.h"
-#include "editor/LazyPNGPasteboard.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "platform/Preferences.h"
@@ -38,8 +37,8 @@ void storeRedactionStyle(MaskStyle style)
         EditorSettings::redactionStyleKey, style == MaskStyle::mosaic ? QStringLiteral("mosaic") : QStringLiteral("black"));
 }
 
-EditorDocument::EditorDocument(const QImage& image, const std::optional<EditorSession>& session)
-    : m_pasteboardWriter([](const QImage& shown) { copyImageToPasteboard(shown); })
+EditorDocument::EditorDocument(const QImage& image, PasteboardWriter writer, const std::optional<EditorSession>& session)
+    : m_pasteboardWriter(std::move(writer))
     , m_original(image)
     , m_displayed(image)
 {
@@ -55,7 +54,8 @@ EditorDocument::EditorDocument(const QImage& image, const std::optional<EditorSe
     m_entryCardTheme = m_cardTheme;
 }
 
-EditorDocument::EditorDocument(const QImage& image, qint64 historyBytes) : EditorDocument(image)
+EditorDocument::EditorDocument(const QImage& image, qint64 historyBytes, PasteboardWriter writer)
+    : EditorDocument(image, std::move(writer))
 {
     m_history = EditorHistoryStack(historyBytes);
     m_redoHistory = EditorHistoryStack(historyBytes);
@@ -152,13 +152,6 @@ void EditorDocument::adopt(const EditorState& entry)
         storeRedactionStyle(entry.smartStyle);
     }
     Q_EMIT historyStepped();
-}
-
-void EditorDocument::installRendered(const EditorState& state, const QImage& flat)
-{
-    m_state = state;
-    m_cardTheme = CardTheme::none;
-    setDisplayed(flat);
 }
 
 void EditorDocument::copyToPasteboard(const QImage& image) const
@@ -308,6 +301,20 @@ std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, 
     }
     m_cardTheme = CardTheme::none;
     setDisplayed(image);
+    if (const auto copyError = copyDisplayed()) {
+        return failureOutcome(*copyError);
+    }
+    return std::nullopt;
+}
+
+std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, const QImage& flat, bool pushUndo)
+{
+    if (pushUndo) {
+        this->pushUndo();
+    }
+    m_state = changed;
+    m_cardTheme = CardTheme::none;
+    setDisplayed(flat);
     if (const auto copyError = copyDisplayed()) {
         return failureOutcome(*copyError);
     }

@@ -34,16 +34,18 @@ struct DocumentSnapshot {
 class EditorDocument : public QObject {
     Q_OBJECT
 public:
-    // A new edit of image, or a reopened session.
-    explicit EditorDocument(const QImage& image, const std::optional<EditorSession>& session = std::nullopt);
+    // Puts an image on the clipboard (lazily); throws PirkError on failure. The document's maker
+    // hands it in; a document without one (that shares nothing) copies nothing.
+    using PasteboardWriter = std::function<void(const QImage&)>;
+
+    // A new edit of image, or a reopened session, copying every change through writer.
+    explicit EditorDocument(const QImage& image, PasteboardWriter writer = {},
+                            const std::optional<EditorSession>& session = std::nullopt);
     // A document whose undo and redo stacks each keep at most historyBytes of source images.
-    EditorDocument(const QImage& image, qint64 historyBytes);
+    EditorDocument(const QImage& image, qint64 historyBytes, PasteboardWriter writer = {});
 
     // The live state.
     const EditorState& state() const { return m_state; }
-    // A change its caller rendered already: state becomes the live state, the card goes and
-    // flat is displayed. No undo entry (the caller pushes one first when it wants one).
-    void installRendered(const EditorState& state, const QImage& flat);
     // The colour new masks are drawn in.
     const MaskColor& maskColor() const { return m_maskColor; }
     void setMaskColor(const MaskColor& colour) { m_maskColor = colour; }
@@ -65,9 +67,8 @@ public:
     const EditorHistoryStack& redoHistory() const { return m_redoHistory; }
     EditorSession session() const { return {m_original, m_state, m_cardTheme}; }
 
-    // Puts image on the clipboard (lazily) through the writer; throws PirkError on failure.
-    // Without a writer (a document that shares nothing) nothing is copied.
-    using PasteboardWriter = std::function<void(const QImage&)>;
+    // Puts image on the clipboard through the writer; throws PirkError on failure. Without a
+    // writer nothing is copied.
     void setPasteboardWriter(PasteboardWriter writer) { m_pasteboardWriter = std::move(writer); }
     bool copiesToPasteboard() const { return bool(m_pasteboardWriter); }
     void copyToPasteboard(const QImage& image) const;
@@ -114,6 +115,10 @@ public:
     // compared to find them.
     std::optional<EditorOutcome> commit(const EditorState& changed, bool* committed = nullptr,
                                         bool keepCoveredOnly = false, const QList<QRect>& changedWithin = {});
+    // The same for a change its caller rendered already (flat is what changed renders to, so
+    // nothing can fail before the state moves): with pushUndo the live state becomes the newest
+    // undo entry first (without it the change joins the last entry). Returns the copy's error.
+    std::optional<EditorOutcome> commit(const EditorState& changed, const QImage& flat, bool pushUndo);
 
 Q_SIGNALS:
     // The window refreshes canvas, presentation, viewport and toolbar; imageChanged says whether

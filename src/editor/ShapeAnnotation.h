@@ -1,17 +1,18 @@
 #pragma once
 
+#include "editor/tools/ToolId.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointF>
-#include <QString>
 
 namespace vq {
 
-// One committed vector shape: an arrow ("箭头"), a box ("方框") or a pen stroke ("画笔"),
-// in image pixels with the origin at the top-left.
+// One committed vector shape of a shape tool (an arrow, a box, a pen stroke), in image pixels
+// with the origin at the top-left.
 struct ShapeAnnotation {
     QList<QPointF> points;
-    QString tool;
+    editor::ToolId tool = editor::ToolId::arrow;
     QColor color;
     double strokeScale = 1.0;
 

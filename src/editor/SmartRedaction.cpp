@@ -70,16 +70,15 @@ void SmartRedaction::removeSmartMasks()
     m_host.leaveEditingModes();
     EditorState next = m_document.state();
     next.smartRects.clear();
+    std::optional<EditorOutcome> failure;
     try {
-        const QImage flat = next.render();
-        m_document.pushUndo();
-        m_document.installRendered(next, flat);
-        if (m_document.copiesToPasteboard()) {
-            m_document.copyToPasteboard(flat);
-        }
+        failure = m_document.commit(next, next.render(), true);
     } catch (const PirkError& error) {
-        qCWarning(lcEditor) << "the smart masks were not removed cleanly:" << error.message();
-        m_host.showOutcome(error.message(), true);
+        failure = EditorOutcome{error.message(), true, std::nullopt};
+    }
+    if (failure) {
+        qCWarning(lcEditor) << "the smart masks were not removed cleanly:" << failure->badge;
+        m_host.showOutcome(failure->badge, true);
         return;
     }
     m_host.refreshToolbar();
@@ -157,15 +156,14 @@ void SmartRedaction::finish(quint64 operation, MaskStyle style, std::optional<QL
     next.smartRects = *rects;
     next.smartStyle = style;
     next.smartMaskColor = m_document.maskColor();
+    std::optional<EditorOutcome> failure;
     try {
-        const QImage flat = next.render();
-        m_document.pushUndo();
-        m_document.installRendered(next, flat);
-        if (m_document.copiesToPasteboard()) {
-            m_document.copyToPasteboard(flat);
-        }
+        failure = m_document.commit(next, next.render(), true);
     } catch (const PirkError& error) {
-        qCWarning(lcEditor) << "the smart masks were not applied:" << error.message();
+        failure = EditorOutcome{error.message(), true, std::nullopt};
+    }
+    if (failure) {
+        qCWarning(lcEditor) << "the smart masks were not applied:" << failure->badge;
         m_host.refreshToolbar();
         m_host.showOutcome(localized(QStringLiteral("识别失败，可手动打码")), true);
         return;

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using vq::editor::ToolId;
 
 namespace {
 
@@ -104,12 +105,12 @@ TEST_F(ComparisonOpeningTest, EditsReachTheShelfWhileItIsThereAndFailOrGoNowhere
     comparison::ComparisonController* controller = app.comparisons().open(images, std::nullopt, ids, shelf.get());
     ASSERT_TRUE(controller);
     comparison::ComparisonSurface& surface = *controller->surface();
-    surface.commitStroke({{10, 10}, {60, 40}}, QStringLiteral("方框"), QColor(Qt::red), 0);
+    surface.commitStroke({{10, 10}, {60, 40}}, ToolId::box, QColor(Qt::red), 0);
     ASSERT_EQ(surface.pane(0).document().history().size(), 1);
     EXPECT_TRUE(shelf->store().hasPendingImage(ids[0])) << "the edit replaced the item's image";
 
     shelf.reset();
-    surface.commitStroke({{10, 10}, {60, 40}}, QStringLiteral("方框"), QColor(Qt::red), 1);
+    surface.commitStroke({{10, 10}, {60, 40}}, ToolId::box, QColor(Qt::red), 1);
     EXPECT_EQ(surface.pane(1).document().history().size(), 1) << "the pane keeps its edit";
     // The item is gone with its shelf: the pane is saved as it shows, as a capture would be.
     surface.saveActiveImage();

@@ -20,7 +20,7 @@
 #include "app/CaptureWiring.h"
 #include "capture/CaptureController.h"
 #include "capture/timed/TimedCapture.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "foundation/Localized.h"
 #include "island/IslandController.h"
 #include "skin/FloatingWindow.h"

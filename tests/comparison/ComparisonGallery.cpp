@@ -12,6 +12,7 @@
 #include <cstdio>
 
 using namespace vq::comparison;
+using vq::editor::ToolId;
 
 namespace {
 
@@ -47,8 +48,8 @@ int main(int argc, char** argv)
         ComparisonController controller(images, std::nullopt);
         ComparisonSurface& surface = *controller.surface();
         surface.performTool(QStringLiteral("arrow"));
-        surface.commitStroke({{300, 600}, {900, 250}}, QStringLiteral("箭头"), QColor(232, 54, 44), 0);
-        surface.commitStroke({{150, 150}, {700, 260}}, QStringLiteral("遮盖"), QColor(232, 54, 44), 0);
+        surface.commitStroke({{300, 600}, {900, 250}}, ToolId::arrow, QColor(232, 54, 44), 0);
+        surface.commitStroke({{150, 150}, {700, 260}}, ToolId::solidMask, QColor(232, 54, 44), 0);
         surface.activatePane(1);
         surface.showBadge(QStringLiteral("已标注 · ⌘Z 可撤销"), false, 5);
         const QString file = QDir(folder).filePath(QStringLiteral("comparison-%1-panes.png").arg(count));

@@ -6,7 +6,7 @@
 #include "annotations/NoteInteraction.h"
 #include "annotations/NoteOverlay.h"
 #include "editor/EditorDocument.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "editor/RenderPasses.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/notes/EditorNotes.h"
@@ -43,6 +43,7 @@
 #include <QtTest/QTest>
 
 using namespace vq;
+using vq::editor::ToolId;
 using namespace vq::comparison;
 
 namespace {
@@ -52,7 +53,7 @@ void putState(EditorDocument& document, const std::function<void(EditorState&)>&
 {
     EditorState state = document.state();
     change(state);
-    document.installRendered(state, document.displayed());
+    document.commit(state, document.displayed(), false);
 }
 
 QImage filled(int width, int height, QColor colour)
@@ -128,7 +129,7 @@ struct Surface : ::testing::Test {
         QObject::connect(&surface, &ComparisonSurface::paneImageChanged,
                          [this](int index, const QImage& image) { reported.append({index, image}); });
     }
-    static void drag(ComparisonSurface& surface, const QString& canvasTool, int pane, QRectF r = QRectF(10, 10, 30, 20))
+    static void drag(ComparisonSurface& surface, ToolId canvasTool, int pane, QRectF r = QRectF(10, 10, 30, 20))
     {
         surface.commitStroke({r.topLeft(), r.bottomRight()}, canvasTool, QColor(Qt::red), pane);
     }
@@ -146,8 +147,8 @@ TEST_F(Surface, EachPaneKeepsItsOwnUndoAndBackAtTheStartReportsTheImageItOpenedW
     const QImage first = filled(120, 80, Qt::white);
     const QImage second = filled(120, 80, Qt::gray);
     ComparisonSurface& surface = open({first, second, filled(60, 60, Qt::blue)});
-    drag(surface, QStringLiteral("箭头"), 0);
-    drag(surface, QStringLiteral("方框"), 1);
+    drag(surface, ToolId::arrow, 0);
+    drag(surface, ToolId::box, 1);
     EXPECT_EQ(surface.activeIndex(), 1);
     ASSERT_EQ(reported.size(), 2);
     EXPECT_EQ(reported[1].first, 1);
@@ -162,7 +163,7 @@ TEST_F(Surface, EachPaneKeepsItsOwnUndoAndBackAtTheStartReportsTheImageItOpenedW
     surface.redo();
     EXPECT_FALSE(isSameImage(reported.last().second, second));
     surface.undo();
-    drag(surface, QStringLiteral("画笔"), 1, QRectF(5, 5, 1, 1));  // a two-point pen stroke commits
+    drag(surface, ToolId::pen, 1, QRectF(5, 5, 1, 1));  // a two-point pen stroke commits
     EXPECT_EQ(surface.pane(1).document().history().size(), 1);
     EXPECT_TRUE(surface.pane(1).document().redoHistory().isEmpty());
 
@@ -176,7 +177,7 @@ TEST_F(Surface, EachPaneKeepsItsOwnUndoAndBackAtTheStartReportsTheImageItOpenedW
 TEST_F(Surface, AShortDragCommitsNothingButActivatesItsPane)
 {
     ComparisonSurface& surface = open({filled(100, 100, Qt::white), filled(100, 100, Qt::white)});
-    drag(surface, QStringLiteral("箭头"), 1, QRectF(10, 10, 2, 1));
+    drag(surface, ToolId::arrow, 1, QRectF(10, 10, 2, 1));
     EXPECT_EQ(surface.activeIndex(), 1);
     EXPECT_TRUE(surface.pane(1).document().history().isEmpty());
     EXPECT_TRUE(reported.isEmpty());
@@ -208,7 +209,7 @@ TEST_F(Surface, TheLastMaskChangesItsLookWithOneUndoEntryPerChoice)
 {
     ComparisonSurface& surface = open({filled(100, 80, Qt::white), filled(100, 80, Qt::white)});
     const QRectF box(20, 20, 40, 30);
-    drag(surface, QStringLiteral("遮盖"), 0, box);
+    drag(surface, ToolId::solidMask, 0, box);
     EXPECT_EQ(surface.badge()->text(), QStringLiteral("已打码 · 可撤销"));
     const EditorDocument& document = surface.pane(0).document();
     ASSERT_EQ(document.history().size(), 1);
@@ -232,7 +233,7 @@ TEST_F(Surface, TheLastMaskChangesItsLookWithOneUndoEntryPerChoice)
     EXPECT_TRUE(redactionStyleIsMosaic());
 
     // After another edit the choice only sets the look of the next mask.
-    drag(surface, QStringLiteral("箭头"), 0, QRectF(70, 10, 20, 20));
+    drag(surface, ToolId::arrow, 0, QRectF(70, 10, 20, 20));
     const qsizetype entries = document.history().size();
     surface.setMaskColor(MaskColor{200, 0, 0}, true, false);
     EXPECT_EQ(document.history().size(), entries);
@@ -249,9 +250,9 @@ TEST_F(Surface, ThePillFollowsTheToolAndTheActivePanesHistory)
     surface.performTool(QStringLiteral("rect"));
     EXPECT_EQ(surface.activeTool(), QStringLiteral("rect"));
     EXPECT_NE(pill->button(QStringLiteral("done")), nullptr);
-    EXPECT_EQ(surface.pane(1).canvas()->tool(), QStringLiteral("方框"));
+    EXPECT_EQ(surface.pane(1).canvas()->tool(), ToolId::box);
 
-    drag(surface, QStringLiteral("方框"), 1);
+    drag(surface, ToolId::box, 1);
     EXPECT_TRUE(pill->button(QStringLiteral("undo"))->isEnabled());
     surface.activatePane(0);
     EXPECT_FALSE(pill->button(QStringLiteral("undo"))->isEnabled());
@@ -276,15 +277,15 @@ TEST_F(Surface, ClickingTheActiveShapeToolStepsItsWidth)
 {
     ComparisonSurface& surface = open({filled(100, 100, Qt::white), filled(100, 100, Qt::white)});
     surface.performTool(QStringLiteral("pen"));
-    EXPECT_DOUBLE_EQ(surface.strokeScales().pen, 1.0);
+    EXPECT_DOUBLE_EQ(surface.strokeScales().forTool(ToolId::pen), 1.0);
     for (double expected : {1.6, 2.4, 0.65, 1.0}) {
         surface.performTool(QStringLiteral("pen"));
-        EXPECT_DOUBLE_EQ(surface.strokeScales().pen, expected);
+        EXPECT_DOUBLE_EQ(surface.strokeScales().forTool(ToolId::pen), expected);
     }
     surface.setStrokeScale(QStringLiteral("pen"), 1.3);  // no preset: the next is 粗
     surface.performTool(QStringLiteral("pen"));
-    EXPECT_DOUBLE_EQ(surface.strokeScales().pen, 1.6);
-    EXPECT_DOUBLE_EQ(surface.strokeScales().arrow, 1.0);
+    EXPECT_DOUBLE_EQ(surface.strokeScales().forTool(ToolId::pen), 1.6);
+    EXPECT_DOUBLE_EQ(surface.strokeScales().forTool(ToolId::arrow), 1.0);
 }
 
 TEST_F(Surface, TabCyclesThePanesAndEscBacksOutOneLayerAtATime)
@@ -322,7 +323,7 @@ TEST_F(Surface, CopyPutsTheActivePaneOnTheClipboardAndSaveWritesANewShot)
     preferences->setValue(kScreenshotSaveFolderKey, folder);
     ComparisonSurface& surface = open({filled(40, 30, Qt::white), filled(40, 30, Qt::green)});
     key(surface, Qt::Key_Tab);
-    drag(surface, QStringLiteral("遮盖"), 1, QRectF(0, 0, 20, 30));
+    drag(surface, ToolId::solidMask, 1, QRectF(0, 0, 20, 30));
     EXPECT_TRUE(key(surface, Qt::Key_C, Qt::ControlModifier));
     EXPECT_EQ(surface.badge()->text(), QStringLiteral("已复制图片 2"));
     const auto png = clipboard->read(QStringLiteral("image/png"));
@@ -366,7 +367,7 @@ TEST_F(Surface, ANoteIsOneUndoEntryAndConfirmingItUnchangedAddsNone)
     surface.undo();
     EXPECT_EQ(surface.pane(1).document().state().notes.value(0).text, QStringLiteral("before"));
     // A mask over the note burns it in and takes it off the list; undo brings it back.
-    drag(surface, QStringLiteral("遮盖"), 1, QRectF(15, 15, 60, 40));
+    drag(surface, ToolId::solidMask, 1, QRectF(15, 15, 60, 40));
     EXPECT_TRUE(surface.pane(1).document().state().notes.isEmpty());
     surface.undo();
     EXPECT_EQ(surface.pane(1).document().state().notes.size(), 1);
@@ -411,7 +412,7 @@ TEST_F(Surface, AWindowOpenedOnReducedPicturesTakesNoEditUntilItsImagesArrive)
     EXPECT_EQ(centreOf(surface.pane(0)), QColor(Qt::red));
 
     // Nothing is drawn into, copied from or noted on a picture that is not the image yet.
-    drag(surface, QStringLiteral("箭头"), 0);
+    drag(surface, ToolId::arrow, 0);
     EXPECT_TRUE(key(surface, Qt::Key_C, Qt::ControlModifier));
     NoteAnnotation note;
     note.id = QUuid::createUuid();
@@ -430,7 +431,7 @@ TEST_F(Surface, AWindowOpenedOnReducedPicturesTakesNoEditUntilItsImagesArrive)
     EXPECT_EQ(centreOf(surface.pane(0)), QColor(Qt::white));
     EXPECT_TRUE(reported.isEmpty());  // the images arriving is no edit of the items
 
-    drag(surface, QStringLiteral("箭头"), 0);
+    drag(surface, ToolId::arrow, 0);
     EXPECT_EQ(surface.pane(0).document().history().size(), 1);
     surface.undo();
     ASSERT_EQ(reported.size(), 2);
@@ -458,14 +459,14 @@ TEST_F(Surface, ShapesAndNotesAreDrawnOverTheImageBeforeTheFirstShapeAndLaterMas
     const auto shown = [&] { return pane.overlays().notes()->presentation(); };
     EXPECT_FALSE(shown());
 
-    drag(surface, QStringLiteral("箭头"), 0);
+    drag(surface, ToolId::arrow, 0);
     ASSERT_TRUE(shown());
     EXPECT_EQ(shown()->shapes.size(), 1);
     ASSERT_TRUE(pane.canvas()->presentationBase());
     EXPECT_TRUE(isSameImage(*pane.canvas()->presentationBase(), white));
 
     // A mask laid after the shape: its area, cut from the rendered pane, lies over the shapes.
-    drag(surface, QStringLiteral("遮盖"), 0, QRectF(100, 40, 40, 30));
+    drag(surface, ToolId::solidMask, 0, QRectF(100, 40, 40, 30));
     ASSERT_EQ(shown()->patches.size(), 1);
     EXPECT_EQ(shown()->patches[0].rect, QRectF(94, 36, 52, 38));
     EXPECT_EQ(shown()->patches[0].image.pixelColor(26, 19), QColor(Qt::black));
@@ -513,7 +514,7 @@ TEST_F(Surface, AnEditWhoseRenderFailsLeavesThePaneItsPictureAndItsHistory)
     // Notes make every render of the pane run the note pass, which is made to fail below.
     ASSERT_TRUE(notes.storeNote(noteAt({10, 10}, QStringLiteral("a"))));
     ASSERT_TRUE(notes.storeNote(noteAt({10, 70}, QStringLiteral("b"))));
-    drag(surface, QStringLiteral("遮盖"), 0, QRectF(180, 10, 40, 30));
+    drag(surface, ToolId::solidMask, 0, QRectF(180, 10, 40, 30));
     ASSERT_EQ(pane.document().history().size(), 3);
     ASSERT_TRUE(pane.lastMaskOperation());
 
@@ -546,8 +547,8 @@ TEST_F(Surface, AnEditWhoseRenderFailsLeavesThePaneItsPictureAndItsHistory)
         };
     };
     const QList<std::pair<const char*, std::function<void()>>> edits = {
-        {"arrow", [&] { drag(surface, QStringLiteral("箭头"), 0, QRectF(120, 80, 40, 20)); }},
-        {"mask", [&] { drag(surface, QStringLiteral("遮盖"), 0, QRectF(120, 80, 40, 20)); }},
+        {"arrow", [&] { drag(surface, ToolId::arrow, 0, QRectF(120, 80, 40, 20)); }},
+        {"mask", [&] { drag(surface, ToolId::solidMask, 0, QRectF(120, 80, 40, 20)); }},
         {"mask colour", [&] { surface.setMaskColor(MaskColor{200, 0, 0}, true, false); }},
         {"mask style", [&] { surface.setMaskStyle(true); }},
         {"undo", [&] { surface.undo(); }},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using vq::editor::ToolId;
 using namespace vq::comparison;
 
 TEST(ComparisonTools, TheGroupsFollowTheToolInUse)
@@ -11,19 +12,19 @@ TEST(ComparisonTools, TheGroupsFollowTheToolInUse)
     const ToolGroups viewing = comparisonToolGroups({});
     EXPECT_EQ(viewing.size(), 4);
     EXPECT_FALSE(viewing[2].contains(QStringLiteral("done")));
-    const ToolGroups arrow = comparisonToolGroups(kArrow);
+    const ToolGroups arrow = comparisonToolGroups(arrowButton());
     EXPECT_EQ(arrow[2], (QStringList{QStringLiteral("undo"), QStringLiteral("done")}));
-    const ToolGroups note = comparisonToolGroups(kNote);
-    EXPECT_EQ(note[1], (QStringList{kNote, QStringLiteral("noteColor"), QStringLiteral("noteSize")}));
-    EXPECT_FALSE(note[0].contains(kNote));
+    const ToolGroups note = comparisonToolGroups(noteButton());
+    EXPECT_EQ(note[1], (QStringList{noteButton(), QStringLiteral("noteColor"), QStringLiteral("noteSize")}));
+    EXPECT_FALSE(note[0].contains(noteButton()));
 }
 
 TEST(ComparisonTools, CanvasToolsByToolAndMaskStyle)
 {
-    EXPECT_EQ(comparisonCanvasTool({}, false), QStringLiteral("查看"));
-    EXPECT_EQ(comparisonCanvasTool(kRect, false), QStringLiteral("方框"));
-    EXPECT_EQ(comparisonCanvasTool(kMosaic, false), QStringLiteral("遮盖"));
-    EXPECT_EQ(comparisonCanvasTool(kMosaic, true), QStringLiteral("马赛克"));
+    EXPECT_EQ(comparisonCanvasTool({}, false), ToolId::view);
+    EXPECT_EQ(comparisonCanvasTool(boxButton(), false), ToolId::box);
+    EXPECT_EQ(comparisonCanvasTool(maskButton(), false), ToolId::solidMask);
+    EXPECT_EQ(comparisonCanvasTool(maskButton(), true), ToolId::mosaicMask);
 }
 
 TEST(ComparisonTools, MaskTitleNamesTheCurrentLook)

@@ -19,7 +19,7 @@ namespace {
 
 struct Sample {
     QString name;
-    QString tool;
+    ToolId tool;
     QList<QPointF> points;
     bool snapFlash = false;
 };
@@ -41,12 +41,12 @@ int main(int argc, char** argv)
         circle.append(QPointF(160 + 70 * std::cos(t) + (i % 3) * 2, 100 + 60 * std::sin(t)));
     }
     const QList<Sample> samples = {
-        {"arrow", "箭头", {{40, 160}, {260, 50}}},
-        {"box", "方框", {{60, 40}, {260, 160}}},
-        {"pen", "画笔", circle},
-        {"pen glow", "画笔", circle, true},
-        {"cover", "遮盖", {{60, 50}, {250, 150}}},
-        {"mosaic", "马赛克", {{60, 50}, {250, 150}}},
+        {"arrow", ToolId::arrow, {{40, 160}, {260, 50}}},
+        {"box", ToolId::box, {{60, 40}, {260, 160}}},
+        {"pen", ToolId::pen, circle},
+        {"pen glow", ToolId::pen, circle, true},
+        {"cover", ToolId::solidMask, {{60, 50}, {250, 150}}},
+        {"mosaic", ToolId::mosaicMask, {{60, 50}, {250, 150}}},
     };
     const QSize cell(320, 200);
     QImage page(cell.width() * 2 + 30, (cell.height() + 30) * int(samples.size()) + 10, QImage::Format_ARGB32_Premultiplied);

@@ -4,6 +4,7 @@
 
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/tools/SnappedShapeAdjustment.h"
+#include "editor/tools/ToolRegistry.h"
 #include "platform/FakeClock.h"
 #include "platform/Services.h"
 
@@ -29,9 +30,9 @@ struct Recorder {
 
     void attach(ImageCanvas& canvas)
     {
-        QObject::connect(&canvas, &ImageCanvas::committed, [this](const QList<QPointF>& points, const QString& tool, const QColor&) {
+        QObject::connect(&canvas, &ImageCanvas::committed, [this](const QList<QPointF>& points, ToolId tool, const QColor&) {
             committed = points;
-            log << QStringLiteral("commit %1 %2 %3").arg(tool).arg(points.size()).arg(point(points.last()));
+            log << QStringLiteral("commit %1 %2 %3").arg(toolDescriptor(tool).logName).arg(points.size()).arg(point(points.last()));
         });
         QObject::connect(&canvas, &ImageCanvas::rulerChanged, [this](const QList<QPointF>& points) { log << "ruler " + point(points.first()) + point(points.last()); });
         QObject::connect(&canvas, &ImageCanvas::rulerCommitted, [this](QPointF a, QPointF b) { log << "measure " + point(a) + point(b); });
@@ -76,7 +77,7 @@ struct CanvasInput : ::testing::Test {
     Pointer pointer{canvas};
     bool attached = false;
 
-    void use(const QString& tool, double zoom = 1)
+    void use(ToolId tool, double zoom = 1)
     {
         canvas.resize(QSize(int(400 * zoom), int(300 * zoom)));
         canvas.setImageRect(QRectF(0, 0, 400 * zoom, 300 * zoom));
@@ -101,7 +102,7 @@ struct CanvasInput : ::testing::Test {
 };
 
 struct GestureCase {
-    QString tool;
+    ToolId tool;
     QStringList expected;
 };
 
@@ -110,19 +111,19 @@ struct GestureCase {
 TEST_F(CanvasInput, EachToolTurnsAPressDragAndReleaseIntoItsCallbacks)
 {
     const QList<GestureCase> cases = {
-        {"箭头", {"focus", "commit 箭头 2 (300,200)"}},
-        {"方框", {"focus", "commit 方框 2 (300,200)"}},
-        {"遮盖", {"focus", "commit 遮盖 2 (300,200)"}},
-        {"马赛克", {"focus", "commit 马赛克 2 (300,200)"}},
-        {"文字", {"focus", "commit 文字 2 (300,200)"}},
-        {"画笔", {"focus", "commit 画笔 2 (300,200)"}},
-        {"标尺", {"focus", "ruler (100,100)(100,100)", "ruler (100,100)(300,200)", "ruler (100,100)(300,200)",
+        {ToolId::arrow, {"focus", "commit arrow 2 (300,200)"}},
+        {ToolId::box, {"focus", "commit box 2 (300,200)"}},
+        {ToolId::solidMask, {"focus", "commit mask 2 (300,200)"}},
+        {ToolId::mosaicMask, {"focus", "commit mosaic 2 (300,200)"}},
+        {ToolId::textSelection, {"focus", "commit text 2 (300,200)"}},
+        {ToolId::pen, {"focus", "commit pen 2 (300,200)"}},
+        {ToolId::ruler, {"focus", "ruler (100,100)(100,100)", "ruler (100,100)(300,200)", "ruler (100,100)(300,200)",
                   "measure (100,100)(300,200)"}},
-        {"吸色", {"focus", "colour (100,100) 1", "colour (300,200) 0"}},
-        {"水印", {"focus", "watermark 1 (100,100)", "watermark 6 (300,200)", "watermark 2 (300,200)"}},
-        {"拼图", {"focus", "stitch (100,100)", "stitch (300,200)", "stitch (300,200)", "commit 拼图 2 (300,200)"}},
-        {"注释", {"focus"}},
-        {"查看", {"focus"}},
+        {ToolId::picker, {"focus", "colour (100,100) 1", "colour (300,200) 0"}},
+        {ToolId::watermark, {"focus", "watermark 1 (100,100)", "watermark 6 (300,200)", "watermark 2 (300,200)"}},
+        {ToolId::stitch, {"focus", "stitch (100,100)", "stitch (300,200)", "stitch (300,200)"}},
+        {ToolId::note, {"focus"}},
+        {ToolId::view, {"focus"}},
     };
     for (const GestureCase& c : cases) {
         use(c.tool);
@@ -130,13 +131,13 @@ TEST_F(CanvasInput, EachToolTurnsAPressDragAndReleaseIntoItsCallbacks)
         pointer.press({100, 100});
         pointer.drag({300, 200});
         pointer.release({300, 200});
-        EXPECT_EQ(recorder.log, c.expected) << c.tool.toStdString();
+        EXPECT_EQ(recorder.log, c.expected) << toolDescriptor(c.tool).logName.toStdString();
     }
 }
 
 TEST_F(CanvasInput, AClickCommitsTwoEqualPointsAndARightPressCancelsKeepingTheGesture)
 {
-    use("方框");
+    use(ToolId::box);
     pointer.press({50, 60});
     pointer.release({50, 60});
     EXPECT_EQ(recorder.committed, (QList<QPointF>{{50, 60}, {50, 60}}));
@@ -150,7 +151,7 @@ TEST_F(CanvasInput, AClickCommitsTwoEqualPointsAndARightPressCancelsKeepingTheGe
     EXPECT_EQ(canvas.points().size(), 2) << "the owner's cancel decides what happens to the gesture";
 
     // Points leaving the image are clamped onto its edge.
-    use("箭头");
+    use(ToolId::arrow);
     pointer.press({50, 60});
     pointer.drag({500, -40});
     pointer.release({500, -40});
@@ -160,20 +161,20 @@ TEST_F(CanvasInput, AClickCommitsTwoEqualPointsAndARightPressCancelsKeepingTheGe
 // A closed window's canvas tells nobody anything more, whoever listened.
 TEST_F(CanvasInput, ATornDownCanvasReportsNothing)
 {
-    use("箭头");
+    use(ToolId::arrow);
     canvas.teardown();
     pointer.press({100, 100});
     pointer.drag({300, 200});
     pointer.release({300, 200});
     pointer.press({90, 90}, Qt::RightButton);
-    canvas.setTool("吸色");
+    canvas.setTool(ToolId::picker);
     pointer.press({10, 10});
     EXPECT_TRUE(recorder.log.isEmpty()) << recorder.log.join(", ").toStdString();
 }
 
 TEST_F(CanvasInput, TheRulerWithShiftGoesLevelOrUprightAndThePickerFollowsTheHover)
 {
-    use("标尺");
+    use(ToolId::ruler);
     pointer.press({100, 100});
     pointer.drag({130, 130}, Qt::ShiftModifier);
     EXPECT_EQ(canvas.points().last(), QPointF(130, 100)) << "a tie is level";
@@ -184,14 +185,14 @@ TEST_F(CanvasInput, TheRulerWithShiftGoesLevelOrUprightAndThePickerFollowsTheHov
     pointer.release({110, 130});
     EXPECT_EQ(canvas.points().size(), 2) << "the points stay for the owner";
 
-    use("吸色");
+    use(ToolId::picker);
     EXPECT_TRUE(canvas.hasMouseTracking());
     recorder.log.clear();
     pointer.hover({20, 30});
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&canvas, &leave);
     EXPECT_EQ(recorder.log, (QStringList{"colour (20,30) 0", "colour exit"}));
-    use("箭头");
+    use(ToolId::arrow);
     EXPECT_FALSE(canvas.hasMouseTracking());
 }
 
@@ -199,7 +200,7 @@ TEST_F(CanvasInput, AHeldRoughCircleSnapsOnceToACleanCircleThatReshapesOnlyBeyon
 {
     for (const double zoom : {1.0, 0.5}) {
         SCOPED_TRACE(zoom);
-        use("画笔", zoom);
+        use(ToolId::pen, zoom);
         recorder.log.clear();
         drawRoughCircle();
         clock->advance(0.41);
@@ -235,7 +236,7 @@ TEST_F(CanvasInput, AHeldRoughCircleSnapsOnceToACleanCircleThatReshapesOnlyBeyon
 
 TEST_F(CanvasInput, ThePenHoldNeedsADragStillWithinFivePointsAndSixRawPoints)
 {
-    use("画笔", 2);
+    use(ToolId::pen, 2);
     // Pressing and holding without a drag never snaps.
     pointer.press({100, 100});
     clock->advance(2);
@@ -273,7 +274,7 @@ TEST_F(CanvasInput, ThePenHoldNeedsADragStillWithinFivePointsAndSixRawPoints)
 
 TEST_F(CanvasInput, ARightPressMidStrokeClearsTheSnapTheHoldAndTheGlow)
 {
-    use("画笔");
+    use(ToolId::pen);
     drawRoughCircle();
     clock->advance(0.42);
     ASSERT_TRUE(canvas.penSnap().locked());
@@ -287,23 +288,23 @@ TEST_F(CanvasInput, ARightPressMidStrokeClearsTheSnapTheHoldAndTheGlow)
 TEST(CanvasCursor, EachToolShowsItsCursor)
 {
     struct Case {
-        QString tool;
+        ToolId tool;
         bool canPan;
         bool panning;
         Qt::CursorShape cursor;
     };
     const QList<Case> cases = {
-        {"查看", false, false, Qt::ArrowCursor},  {"查看", true, false, Qt::OpenHandCursor},
-        {"查看", true, true, Qt::ClosedHandCursor}, {"拼图", true, false, Qt::OpenHandCursor},
-        {"文字", true, false, Qt::IBeamCursor},   {"箭头", true, false, Qt::CrossCursor},
-        {"画笔", false, false, Qt::CrossCursor},  {"马赛克", false, false, Qt::CrossCursor},
-        {"吸色", false, false, Qt::CrossCursor},
+        {ToolId::view, false, false, Qt::ArrowCursor},  {ToolId::view, true, false, Qt::OpenHandCursor},
+        {ToolId::view, true, true, Qt::ClosedHandCursor}, {ToolId::stitch, true, false, Qt::OpenHandCursor},
+        {ToolId::textSelection, true, false, Qt::IBeamCursor},   {ToolId::arrow, true, false, Qt::CrossCursor},
+        {ToolId::pen, false, false, Qt::CrossCursor},  {ToolId::mosaicMask, false, false, Qt::CrossCursor},
+        {ToolId::picker, false, false, Qt::CrossCursor},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(canvasCursor(c.tool, c.canPan, c.panning), c.cursor) << c.tool.toStdString();
+        EXPECT_EQ(canvasCursor(c.tool, c.canPan, c.panning), c.cursor) << toolDescriptor(c.tool).logName.toStdString();
     }
-    EXPECT_EQ(canvasCursor("拼图", true, false, std::nullopt, Qt::SizeAllCursor), Qt::SizeAllCursor);
-    EXPECT_EQ(canvasCursor("箭头", true, false, Qt::PointingHandCursor), Qt::PointingHandCursor);
+    EXPECT_EQ(canvasCursor(ToolId::stitch, true, false, std::nullopt, Qt::SizeAllCursor), Qt::SizeAllCursor);
+    EXPECT_EQ(canvasCursor(ToolId::arrow, true, false, Qt::PointingHandCursor), Qt::PointingHandCursor);
 }
 
 TEST(SnappedShape, ReshapesFromTheSnappedShapeWithinItsBounds)

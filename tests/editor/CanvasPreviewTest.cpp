@@ -1,7 +1,7 @@
 // What the canvas draws for each tool while a gesture is under way, probed on rendered images.
 #include "CanvasSupport.h"
 
-#include "editor/canvas/CanvasPreview.h"
+#include "editor/tools/CanvasPreview.h"
 #include "editor/canvas/ImageCanvas.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ struct Probe {
 
 struct PreviewCase {
     const char* name;
-    QString tool;
+    ToolId tool;
     QList<QPointF> points;
     QList<Probe> probes;
 };
@@ -60,14 +60,14 @@ TEST_P(ToolPreview, DrawsTheFigureAtItsPlaceAndLeavesTheRestOfTheImage)
 INSTANTIATE_TEST_SUITE_P(
     Canvas, ToolPreview,
     ::testing::Values(
-        PreviewCase{"arrow", "箭头", {{20, 50}, {180, 50}}, {{{150, 50}, kInk}, {{172, 50}, kInk}, {{150, 42}, {}}, {{10, 50}, {}}}},
-        PreviewCase{"box", "方框", {{40, 20}, {160, 80}}, {{{40, 50}, kInk}, {{100, 20}, kInk}, {{160, 79}, kInk}, {{100, 50}, {}}}},
-        PreviewCase{"pen", "画笔", {{20, 20}, {100, 80}, {180, 20}}, {{{60, 50}, kInk}, {{140, 50}, kInk}, {{100, 40}, {}}}},
-        PreviewCase{"solid mask", "遮盖", {{150, 80}, {50, 20}}, {{{100, 50}, QColor(0x2C, 0x6C, 0xF2)}, {{45, 50}, {}}}},
-        PreviewCase{"one point draws nothing", "方框", {{40, 20}}, {{{40, 20}, {}}, {{41, 21}, {}}}},
-        PreviewCase{"an arrow under 0.75 pixel draws nothing", "箭头", {{10, 10}, {10.5, 10.5}}, {{{10, 10}, {}}}},
-        PreviewCase{"the ruler is the overlay's", "标尺", {{20, 50}, {180, 50}}, {{{100, 50}, {}}}},
-        PreviewCase{"other tools a thin ink line", "拼图", {{20, 50}, {180, 50}}, {{{100, 50}, kInk}, {{100, 45}, {}}}}),
+        PreviewCase{"arrow", ToolId::arrow, {{20, 50}, {180, 50}}, {{{150, 50}, kInk}, {{172, 50}, kInk}, {{150, 42}, {}}, {{10, 50}, {}}}},
+        PreviewCase{"box", ToolId::box, {{40, 20}, {160, 80}}, {{{40, 50}, kInk}, {{100, 20}, kInk}, {{160, 79}, kInk}, {{100, 50}, {}}}},
+        PreviewCase{"pen", ToolId::pen, {{20, 20}, {100, 80}, {180, 20}}, {{{60, 50}, kInk}, {{140, 50}, kInk}, {{100, 40}, {}}}},
+        PreviewCase{"solid mask", ToolId::solidMask, {{150, 80}, {50, 20}}, {{{100, 50}, QColor(0x2C, 0x6C, 0xF2)}, {{45, 50}, {}}}},
+        PreviewCase{"one point draws nothing", ToolId::box, {{40, 20}}, {{{40, 20}, {}}, {{41, 21}, {}}}},
+        PreviewCase{"an arrow under 0.75 pixel draws nothing", ToolId::arrow, {{10, 10}, {10.5, 10.5}}, {{{10, 10}, {}}}},
+        PreviewCase{"the ruler is the overlay's", ToolId::ruler, {{20, 50}, {180, 50}}, {{{100, 50}, {}}}},
+        PreviewCase{"a tool without a gesture of its own draws none", ToolId::stitch, {{20, 50}, {180, 50}}, {{{100, 50}, {}}}}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name) {
@@ -83,7 +83,7 @@ TEST(CanvasPreview, ClipsTheImageToRoundedCornersOfAQuarterOfItsShortSideAtMostT
     EXPECT_DOUBLE_EQ(canvasCornerRadius(QRectF(0, 0, 200, 100)), 12);
     EXPECT_DOUBLE_EQ(canvasCornerRadius(QRectF(0, 0, 200, 20)), 5);
     ImageCanvas canvas(canvasFixture(200, 100));
-    prepareCanvas(canvas, "查看", {});
+    prepareCanvas(canvas, ToolId::view, {});
     const QImage shown = renderCanvas(canvas);
     EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(shown.pixel(199, 99)), 0);
@@ -101,7 +101,7 @@ TEST(CanvasPreview, MasksShowTheirOutlinePairAndTheMosaicSamplesTheImageNotThePr
     QImage base(200, 100, QImage::Format_ARGB32_Premultiplied);
     base.fill(QColor(0, 200, 0));
     canvas.setPresentationBase(base);
-    prepareCanvas(canvas, "马赛克", {{60, 20}, {140, 80}});
+    prepareCanvas(canvas, ToolId::mosaicMask, {{60, 20}, {140, 80}});
     const QImage shown = renderCanvas(canvas);
     EXPECT_TRUE(near(shown.pixel(20, 50), QColor(0, 200, 0), 2)) << "outside the mask the base is shown";
     // 80 x 60 gives 13.2-pixel blocks, 6 x 4 of them: each block is flat, from the image's pixels.
@@ -125,7 +125,7 @@ TEST(CanvasPreview, MasksShowTheirOutlinePairAndTheMosaicSamplesTheImageNotThePr
 TEST(CanvasPreview, TheTextToolShowsItsBlocksWithoutAGestureAndTheSelectionWithOne)
 {
     ImageCanvas canvas(canvasFixture(200, 100));
-    prepareCanvas(canvas, "文字", {});
+    prepareCanvas(canvas, ToolId::textSelection, {});
     canvas.setTextBlocks({QRectF(10, 10, 60, 20)}, false);
     const QRgb plain = canvasFixture(200, 100).pixel(40, 20);
     EXPECT_NE(renderCanvas(canvas).pixel(40, 20), plain) << "the block is tinted";
@@ -141,7 +141,7 @@ TEST(CanvasPreview, TheTextToolShowsItsBlocksWithoutAGestureAndTheSelectionWithO
 TEST(CanvasPreview, WorkAfterTheNextFrameRunsOnceThatFrameIsPainted)
 {
     ImageCanvas canvas(canvasFixture(120, 80));
-    prepareCanvas(canvas, QStringLiteral("方框"), {});
+    prepareCanvas(canvas, ToolId::box, {});
     QStringList log;
     QObject::connect(&canvas, &ImageCanvas::painted, [&] { log << "paint"; });
     const auto work = [&](const char* name) { return [&log, name] { log << name; }; };

@@ -6,6 +6,7 @@
 #include "editor/EditorHistory.h"
 #include "editor/tools/ShapeDrawing.h"
 #include "editor/tools/CanvasStrokeCommit.h"
+#include "editor/tools/ToolRegistry.h"
 #include "foundation/PirkError.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
@@ -16,10 +17,27 @@
 #include <QUuid>
 
 using namespace vq;
+using vq::editor::ToolId;
 
 namespace {
 
 const QColor kInk(0xE8, 0x36, 0x2C);
+
+editor::StrokeScales boxScale(double scale)
+{
+    editor::StrokeScales scales;
+    scales.set(ToolId::box, scale);
+    return scales;
+}
+
+editor::StrokeScales allScales(double scale)
+{
+    editor::StrokeScales scales;
+    for (const ToolId tool : {ToolId::arrow, ToolId::box, ToolId::pen}) {
+        scales.set(tool, scale);
+    }
+    return scales;
+}
 
 struct StrokeFixture : ::testing::Test {
     platform::ScopedService<platform::Preferences> preferences{std::make_shared<platform::MemoryPreferences>()};
@@ -32,7 +50,7 @@ struct StrokeFixture : ::testing::Test {
         document.setPasteboardWriter([this](const QImage& image) { copies.append(image); });
     }
 
-    StrokeCommit commit(const QList<QPointF>& points, const QString& tool, StrokeScales scales = {})
+    StrokeCommit commit(const QList<QPointF>& points, ToolId tool, editor::StrokeScales scales = {})
     {
         return commitCanvasStroke(document, points, tool, kInk, scales, MaskColor{0x2C, 0x6C, 0xF2});
     }
@@ -52,7 +70,7 @@ struct StrokeFixture : ::testing::Test {
 };
 
 struct ClickCase {
-    QString tool;
+    ToolId tool;
     QList<QPointF> points;
     bool commits;
 };
@@ -62,22 +80,22 @@ struct ClickCase {
 TEST_F(StrokeFixture, AClickMeansNothingExceptWithThePenAndTinyOrForeignGesturesAreIgnored)
 {
     const QList<ClickCase> cases = {
-        {"箭头", {{50, 50}, {50, 50}}, false},
-        {"方框", {{50, 50}, {50, 50}}, false},
-        {"遮盖", {{50, 50}, {52, 51}}, false},  // |dx| + |dy| = 3
-        {"马赛克", {{50, 50}, {53, 50}}, false},
-        {"标尺", {{10, 10}, {90, 90}}, false},
-        {"拼图", {{10, 10}, {90, 90}}, false},
-        {"箭头", {{50, 50}}, false},
-        {"画笔", {{50, 50}, {50, 50}}, true},
-        {"方框", {{50, 50}, {52, 52}}, true},  // 4 exactly
+        {ToolId::arrow, {{50, 50}, {50, 50}}, false},
+        {ToolId::box, {{50, 50}, {50, 50}}, false},
+        {ToolId::solidMask, {{50, 50}, {52, 51}}, false},  // |dx| + |dy| = 3
+        {ToolId::mosaicMask, {{50, 50}, {53, 50}}, false},
+        {ToolId::ruler, {{10, 10}, {90, 90}}, false},
+        {ToolId::stitch, {{10, 10}, {90, 90}}, false},
+        {ToolId::arrow, {{50, 50}}, false},
+        {ToolId::pen, {{50, 50}, {50, 50}}, true},
+        {ToolId::box, {{50, 50}, {52, 52}}, true},  // 4 exactly
     };
     qsizetype undoEntries = 0;
     for (const ClickCase& c : cases) {
         const StrokeCommit result = commit(c.points, c.tool);
-        EXPECT_EQ(result.committed, c.commits) << c.tool.toStdString();
+        EXPECT_EQ(result.committed, c.commits) << editor::toolDescriptor(c.tool).logName.toStdString();
         undoEntries += c.commits ? 1 : 0;
-        EXPECT_EQ(document.history().size(), undoEntries) << c.tool.toStdString();
+        EXPECT_EQ(document.history().size(), undoEntries) << editor::toolDescriptor(c.tool).logName.toStdString();
     }
     // The pen's click is a dot of the stroke width.
     EXPECT_TRUE(editor::test::near(document.displayed().pixel(50, 50), kInk, 30));
@@ -85,7 +103,7 @@ TEST_F(StrokeFixture, AClickMeansNothingExceptWithThePenAndTinyOrForeignGestures
 
 TEST_F(StrokeFixture, EachShapeIsOneUndoStepBurnedAtItsPlaceAndRecordedForTheScreen)
 {
-    const StrokeCommit arrow = commit({{20, 50}, {180, 50}}, "箭头");
+    const StrokeCommit arrow = commit({{20, 50}, {180, 50}}, ToolId::arrow);
     ASSERT_TRUE(arrow.committed);
     ASSERT_TRUE(arrow.outcome);
     EXPECT_EQ(arrow.outcome->badge, "已标注 · ⌘Z 可撤销");
@@ -96,7 +114,7 @@ TEST_F(StrokeFixture, EachShapeIsOneUndoStepBurnedAtItsPlaceAndRecordedForTheScr
     ASSERT_EQ(copies.size(), 1);
     EXPECT_TRUE(isSameImage(copies.last(), document.displayed()));
 
-    ASSERT_TRUE(commit({{40, 20}, {160, 80}}, "方框", {1, 2.4, 1}).committed);
+    ASSERT_TRUE(commit({{40, 20}, {160, 80}}, ToolId::box, boxScale(2.4)).committed);
     ASSERT_TRUE(document.state().shapePresentation);
     EXPECT_TRUE(isSameImage(document.state().shapePresentation->base, opened)) << "the base is the image before the first shape";
     ASSERT_EQ(document.state().shapePresentation->shapes.size(), 2);
@@ -106,7 +124,7 @@ TEST_F(StrokeFixture, EachShapeIsOneUndoStepBurnedAtItsPlaceAndRecordedForTheScr
     EXPECT_EQ(document.history().size(), 2);
 
     // A mask after shapes widens the record, so its patch covers the vector shapes on screen.
-    ASSERT_TRUE(commit({{100, 30}, {150, 70}}, "遮盖").committed);
+    ASSERT_TRUE(commit({{100, 30}, {150, 70}}, ToolId::solidMask).committed);
     EXPECT_EQ(document.state().shapePresentation->rects, QList<QRectF>{QRectF(100, 30, 50, 40)});
 
     document.undo();
@@ -129,7 +147,7 @@ TEST_F(StrokeFixture, AMaskOverANotesBubbleOrLeaderBurnsItInAndUndoBringsTheNote
 
     const QSizeF size = opened.size();
     EXPECT_EQ(notesUnderMask(document.state().notes, QRectF(140, 75, 20, 10), size).size(), 1) << "the leader alone";
-    const StrokeCommit masked = commit({{25, 22}, {60, 30}}, "遮盖");
+    const StrokeCommit masked = commit({{25, 22}, {60, 30}}, ToolId::solidMask);
     ASSERT_TRUE(masked.committed);
     EXPECT_EQ(masked.outcome->badge, "已打码 · 可撤销");
     ASSERT_EQ(document.state().notes.size(), 2);
@@ -147,7 +165,7 @@ TEST_F(StrokeFixture, AMaskOverANotesBubbleOrLeaderBurnsItInAndUndoBringsTheNote
 
 TEST_F(StrokeFixture, AMosaicPixelatesTheGrownRectangle)
 {
-    ASSERT_TRUE(commit({{40, 20}, {160, 80}}, "马赛克").committed);
+    ASSERT_TRUE(commit({{40, 20}, {160, 80}}, ToolId::mosaicMask).committed);
     const QImage& masked = document.state().source;
     EXPECT_NE(masked.pixel(100, 50), opened.pixel(100, 50));
     EXPECT_EQ(masked.pixel(100, 50), masked.pixel(101, 51)) << "flat blocks";
@@ -160,7 +178,7 @@ TEST_F(StrokeFixture, AShapeThatCannotBeDrawnChangesNothing)
     const QImage tooTall(1, 40'001, QImage::Format_Mono);
     EditorDocument tall(tooTall);
     tall.setPasteboardWriter(nullptr);
-    const StrokeCommit result = commitCanvasStroke(tall, {{0, 0}, {1, 100}}, "画笔", kInk, {}, {});
+    const StrokeCommit result = commitCanvasStroke(tall, {{0, 0}, {1, 100}}, ToolId::pen, kInk, {}, {});
     EXPECT_FALSE(result.committed);
     ASSERT_TRUE(result.outcome);
     EXPECT_TRUE(result.outcome->failure);
@@ -176,12 +194,12 @@ TEST_F(StrokeFixture, AStrokeLowOnAnImageTallerThanThePainterReachesIsBurnedIn)
     tall.fill(Qt::white);
     EditorDocument document(tall);
     document.setPasteboardWriter(nullptr);
-    ASSERT_TRUE(commitCanvasStroke(document, {{10, 39'000}, {90, 39'000}}, "画笔", kInk, {}, {}).committed);
+    ASSERT_TRUE(commitCanvasStroke(document, {{10, 39'000}, {90, 39'000}}, ToolId::pen, kInk, {}, {}).committed);
     // 40,000 / 180 = 0.55, so the stroke is 3 pixels wide around y = 39,000.
     EXPECT_TRUE(editor::test::near(document.state().source.pixel(50, 39'000), kInk, 10));
     EXPECT_TRUE(editor::test::near(document.state().source.pixel(50, 38'990), Qt::white, 0));
     // Across the band edge at 32,768 too.
-    ASSERT_TRUE(commitCanvasStroke(document, {{50, 32'700}, {50, 32'800}}, "画笔", kInk, {}, {}).committed);
+    ASSERT_TRUE(commitCanvasStroke(document, {{50, 32'700}, {50, 32'800}}, ToolId::pen, kInk, {}, {}).committed);
     EXPECT_TRUE(editor::test::near(document.state().source.pixel(50, 32'767), kInk, 10));
     EXPECT_TRUE(editor::test::near(document.state().source.pixel(50, 32'769), kInk, 10));
 }
@@ -196,13 +214,13 @@ TEST_F(StrokeFixture, AShapeChangesNothingBeyondItsBoundsAndEachUndoIsExact)
         const char* name;
         ShapeAnnotation shape;
     } cases[] = {
-        {"arrow, widest", {{{20, 150}, {380, 150}}, "箭头", kInk, 3}},
-        {"arrow, short and slanted", {{{200, 100}, {214, 118}}, "箭头", kInk, 3}},
-        {"box, widest", {{{40, 30}, {360, 270}}, "方框", kInk, 3}},
-        {"box across the corner", {{{-30, -20}, {50, 40}}, "方框", kInk, 1}},
-        {"box, thin, its inside far from its sides", {{{10, 10}, {390, 290}}, "方框", kInk, 0.4}},
-        {"pen, widest, closed", {{{100, 100}, {300, 90}, {310, 220}, {90, 210}, {100, 100}}, "画笔", kInk, 3}},
-        {"pen, thin, off the right edge", {{{350, 20}, {420, 60}, {390, 280}}, "画笔", kInk, 0.4}},
+        {"arrow, widest", {{{20, 150}, {380, 150}}, ToolId::arrow, kInk, 3}},
+        {"arrow, short and slanted", {{{200, 100}, {214, 118}}, ToolId::arrow, kInk, 3}},
+        {"box, widest", {{{40, 30}, {360, 270}}, ToolId::box, kInk, 3}},
+        {"box across the corner", {{{-30, -20}, {50, 40}}, ToolId::box, kInk, 1}},
+        {"box, thin, its inside far from its sides", {{{10, 10}, {390, 290}}, ToolId::box, kInk, 0.4}},
+        {"pen, widest, closed", {{{100, 100}, {300, 90}, {310, 220}, {90, 210}, {100, 100}}, ToolId::pen, kInk, 3}},
+        {"pen, thin, off the right edge", {{{350, 20}, {420, 60}, {390, 280}}, ToolId::pen, kInk, 0.4}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,7 +246,7 @@ TEST_F(StrokeFixture, AShapeChangesNothingBeyondItsBoundsAndEachUndoIsExact)
     big.setPasteboardWriter(nullptr);
     QList<QImage> shown{big.displayed()};
     for (const auto& c : cases) {
-        ASSERT_TRUE(commitCanvasStroke(big, c.shape.points, c.shape.tool, kInk, {3, 3, 3}, {}).committed) << c.name;
+        ASSERT_TRUE(commitCanvasStroke(big, c.shape.points, c.shape.tool, kInk, allScales(3), {}).committed) << c.name;
         shown.append(big.displayed());
     }
     EXPECT_GT(big.history().coveredCount(), 0) << "small shapes keep patches";

@@ -19,7 +19,7 @@ QImage canvasFixture(int width, int height)
     return image;
 }
 
-void prepareCanvas(ImageCanvas& canvas, const QString& tool, const QList<QPointF>& points)
+void prepareCanvas(ImageCanvas& canvas, ToolId tool, const QList<QPointF>& points)
 {
     canvas.resize(canvas.image().size());
     canvas.setImageRect(QRectF(QPointF(0, 0), QSizeF(canvas.image().size())));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/tools/ToolId.h"
+
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -16,7 +18,7 @@ namespace vq::editor::test {
 QImage canvasFixture(int width, int height);
 
 // A canvas showing image one to one (image pixel = canvas point), with a tool and a gesture.
-void prepareCanvas(ImageCanvas& canvas, const QString& tool, const QList<QPointF>& points);
+void prepareCanvas(ImageCanvas& canvas, ToolId tool, const QList<QPointF>& points);
 
 // What the canvas draws, as an image of its size.
 QImage renderCanvas(ImageCanvas& canvas);

@@ -17,7 +17,7 @@ void putState(EditorDocument& document, const std::function<void(EditorState&)>&
 {
     EditorState state = document.state();
     change(state);
-    document.installRendered(state, document.displayed());
+    document.commit(state, document.displayed(), false);
 }
 
 // An image whose rows take exactly `bytes` in all; Mono pixels are never touched, so the

@@ -11,7 +11,7 @@ struct ModeCase {
     EditorModeInputs in;
     EditorMode mode;
     QSet<QString> active;
-    QString tool;
+    ToolId tool;
 };
 
 EditorModeInputs with(std::function<void(EditorModeInputs&)> change)
@@ -26,22 +26,22 @@ EditorModeInputs with(std::function<void(EditorModeInputs&)> change)
 TEST(EditorModes, ModeActiveButtonAndCanvasToolFollowThePrecedence)
 {
     const ModeCase cases[] = {
-        {"preview", {}, EditorMode::preview, {}, "查看"},
+        {"preview", {}, EditorMode::preview, {}, ToolId::view},
         {"stitch wins", with([](auto& i) { i.stitchDraft = true; i.annotating = true; i.stitchVertical = false; }),
-         EditorMode::stitch, {"stitchHorizontal"}, "拼图"},
-        {"watermark", with([](auto& i) { i.watermarkDraft = true; }), EditorMode::watermark, {}, "水印"},
+         EditorMode::stitch, {"stitchHorizontal"}, ToolId::stitch},
+        {"watermark", with([](auto& i) { i.watermarkDraft = true; }), EditorMode::watermark, {}, ToolId::watermark},
         {"watermark while busy", with([](auto& i) { i.watermarkDraft = true; i.busy = true; }), EditorMode::watermark,
-         {"redact"}, "水印"},
-        {"annotate pen", with([](auto& i) { i.annotating = true; i.annotation = "pen"; }), EditorMode::annotate, {"pen"}, "画笔"},
-        {"note tool", with([](auto& i) { i.annotating = true; i.annotation = "note"; }), EditorMode::annotateNote, {"note"}, "注释"},
-        {"mosaic style", with([](auto& i) { i.annotating = true; i.annotation = "mosaic"; i.mosaicStyle = true; }),
-         EditorMode::annotate, {"mosaic"}, "马赛克"},
-        {"busy", with([](auto& i) { i.busy = true; i.manual = true; }), EditorMode::preview, {"redact"}, "查看"},
-        {"ruler", with([](auto& i) { i.inspection = InspectionMode::ruler; }), EditorMode::preview, {"ruler"}, "标尺"},
-        {"text", with([](auto& i) { i.inspection = InspectionMode::text; }), EditorMode::preview, {"text"}, "文字"},
-        {"picker", with([](auto& i) { i.inspection = InspectionMode::picker; }), EditorMode::preview, {"picker"}, "吸色"},
-        {"manual", with([](auto& i) { i.manual = true; }), EditorMode::preview, {"manual"}, "遮盖"},
-        {"smart masks", with([](auto& i) { i.hasSmartRects = true; }), EditorMode::preview, {"redact"}, "查看"},
+         {"redact"}, ToolId::watermark},
+        {"annotate pen", with([](auto& i) { i.annotating = true; i.annotation = ToolId::pen; }), EditorMode::annotate, {"pen"}, ToolId::pen},
+        {"note tool", with([](auto& i) { i.annotating = true; i.annotation = ToolId::note; }), EditorMode::annotateNote, {"note"}, ToolId::note},
+        {"mosaic style", with([](auto& i) { i.annotating = true; i.annotation = ToolId::solidMask; i.mosaicStyle = true; }),
+         EditorMode::annotate, {"mosaic"}, ToolId::mosaicMask},
+        {"busy", with([](auto& i) { i.busy = true; i.manual = true; }), EditorMode::preview, {"redact"}, ToolId::view},
+        {"ruler", with([](auto& i) { i.inspection = InspectionMode::ruler; }), EditorMode::preview, {"ruler"}, ToolId::ruler},
+        {"text", with([](auto& i) { i.inspection = InspectionMode::text; }), EditorMode::preview, {"text"}, ToolId::textSelection},
+        {"picker", with([](auto& i) { i.inspection = InspectionMode::picker; }), EditorMode::preview, {"picker"}, ToolId::picker},
+        {"manual", with([](auto& i) { i.manual = true; }), EditorMode::preview, {"manual"}, ToolId::solidMask},
+        {"smart masks", with([](auto& i) { i.hasSmartRects = true; }), EditorMode::preview, {"redact"}, ToolId::view},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +129,7 @@ TEST(EditorModes, NoteSizeStepperBounds)
 TEST(EditorModes, NoteInteractionOnlyInPreviewOrWithTheNoteTool)
 {
     EXPECT_TRUE(noteInteractionEnabled({}));
-    EXPECT_TRUE(noteInteractionEnabled(with([](auto& i) { i.annotating = true; i.annotation = "note"; })));
+    EXPECT_TRUE(noteInteractionEnabled(with([](auto& i) { i.annotating = true; i.annotation = ToolId::note; })));
     EXPECT_FALSE(noteInteractionEnabled(with([](auto& i) { i.annotating = true; })));
     EXPECT_FALSE(noteInteractionEnabled(with([](auto& i) { i.cardPreview = true; })));
     EXPECT_FALSE(noteInteractionEnabled(with([](auto& i) { i.inspection = InspectionMode::text; })));

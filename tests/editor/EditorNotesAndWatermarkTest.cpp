@@ -7,7 +7,7 @@
 #include "annotations/WatermarkDrawing.h"
 #include "annotations/WatermarkOverlay.h"
 #include "editor/EditorDocument.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/notes/EditorNotes.h"
 #include "editor/watermark/WatermarkMode.h"
@@ -121,7 +121,7 @@ TEST_F(EditorNotesAndWatermark, TheWatermarkModeAppliesAsOneStepThatUndoRemoves)
     WatermarkMode* mode = editor->watermarkMode();
     ASSERT_TRUE(mode->active());
     EXPECT_TRUE(mode->overlay()->flags().active);
-    EXPECT_EQ(canvas()->tool(), "水印");
+    EXPECT_EQ(canvas()->tool(), ToolId::watermark);
     const qsizetype before = document()->history().size();
     click(watermarkGuideCentre(WatermarkPosition::topRight, mode->overlay()->placement(), QSizeF(640, 400)));
     ASSERT_TRUE(mode->draft()->mark);

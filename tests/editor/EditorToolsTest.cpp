@@ -4,7 +4,7 @@
 
 #include "annotations/NoteSettings.h"
 #include "editor/EditorDocument.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/tools/InkPalette.h"
 #include "editor/window/ColorPanel.h"
@@ -81,7 +81,7 @@ struct EditorTools : ::testing::Test {
 
     QString badge() const { return editor->surface()->badge()->text(); }
     EditorDocument& document() const { return *editor->document(); }
-    void draw(const QString& tool, QList<QPointF> points)
+    void draw(ToolId tool, QList<QPointF> points)
     {
         editor->commitCanvasStroke(points, tool, editor->ink().current());
     }
@@ -121,28 +121,28 @@ TEST_F(EditorTools, AShapeToolClickedAgainWhileAnnotatingStepsItsWidthAndWraps)
 {
     editor->performToolbarAction("arrow");
     EXPECT_FALSE(editor->annotating()) << "outside annotate mode the click only picks the tool";
-    EXPECT_DOUBLE_EQ(editor->strokeScaleForTool("arrow"), 1.0);
+    EXPECT_DOUBLE_EQ(editor->strokeScales().forTool(ToolId::arrow), 1.0);
     editor->performToolbarAction("annot");
-    EXPECT_EQ(editor->surface()->canvas()->tool(), "箭头");
+    EXPECT_EQ(editor->surface()->canvas()->tool(), ToolId::arrow);
     const QList<std::pair<double, QString>> steps = {{1.6, "箭头粗细：粗"}, {2.4, "箭头粗细：更粗"}, {0.65, "箭头粗细：细"}, {1.0, "箭头粗细：标准"}};
     for (const auto& [scale, text] : steps) {
         editor->performToolbarAction("arrow");
-        EXPECT_DOUBLE_EQ(editor->strokeScaleForTool("arrow"), scale);
+        EXPECT_DOUBLE_EQ(editor->strokeScales().forTool(ToolId::arrow), scale);
         EXPECT_EQ(badge(), text);
-        EXPECT_DOUBLE_EQ(editor->surface()->canvas()->preview().arrowStrokeScale, scale) << "the canvas draws with it";
+        EXPECT_DOUBLE_EQ(editor->surface()->canvas()->preview().strokeScales.forTool(ToolId::arrow), scale) << "the canvas draws with it";
     }
     // A scale of no preset steps to 粗.
-    editor->setStrokeScale("rect", 1.3);
+    editor->setStrokeScale(ToolId::box, 1.3);
     editor->performToolbarAction("rect");  // picks the box
     editor->performToolbarAction("rect");
-    EXPECT_DOUBLE_EQ(editor->strokeScaleForTool("rect"), 1.6);
+    EXPECT_DOUBLE_EQ(editor->strokeScales().forTool(ToolId::box), 1.6);
     EXPECT_EQ(badge(), "方框粗细：粗");
     // Opening the pen's width menu picks the pen even when nothing is chosen.
     editor->performToolbarAction("penStrokeMenu");
-    EXPECT_EQ(editor->annotation(), "pen");
+    EXPECT_EQ(editor->annotation(), ToolId::pen);
     EXPECT_EQ(checkedTitles(), QStringList{"标准"});
     choose("更粗");
-    EXPECT_DOUBLE_EQ(editor->strokeScaleForTool("pen"), 2.4);
+    EXPECT_DOUBLE_EQ(editor->strokeScales().forTool(ToolId::pen), 2.4);
 }
 
 TEST_F(EditorTools, WhileRecognitionRunsOnlyItsButtonAndClosingAct)
@@ -155,7 +155,7 @@ TEST_F(EditorTools, WhileRecognitionRunsOnlyItsButtonAndClosingAct)
     EXPECT_EQ(clipboard->read("text/plain"), QByteArray("kept"));
     editor->performToolbarAction("inkColorMenu");
     EXPECT_EQ(editor->popup(), nullptr) << "no choice menu while busy";
-    draw("箭头", {{10, 10}, {200, 200}});
+    draw(ToolId::arrow, {{10, 10}, {200, 200}});
     EXPECT_TRUE(document().history().isEmpty());
     editor->performToolbarAction("close");
     EXPECT_TRUE(editor->closing());
@@ -197,13 +197,13 @@ TEST_F(EditorTools, AbandoningAnnotationRestoresImageHistoryAndClipboard)
 
     // A mask before annotate mode stays; the arrow drawn in it goes, and so does its copy.
     editor->performToolbarAction("manual");
-    draw("遮盖", {{10, 10}, {60, 60}});
+    draw(ToolId::solidMask, {{10, 10}, {60, 60}});
     editor->performToolbarAction("manual");
     const QImage masked = document().displayed();
     clipboard->write("text/plain", "before");
     editor->performToolbarAction("annot");
-    draw("箭头", {{50, 50}, {300, 200}});
-    draw("箭头", {{50, 250}, {300, 100}});
+    draw(ToolId::arrow, {{50, 50}, {300, 200}});
+    draw(ToolId::arrow, {{50, 250}, {300, 100}});
     editor->undo();
     ASSERT_EQ(document().redoHistory().size(), 1);
     ASSERT_FALSE(clipboard->read("text/plain"));
@@ -217,7 +217,7 @@ TEST_F(EditorTools, AbandoningAnnotationRestoresImageHistoryAndClipboard)
 
     // "done" keeps the drawing; a later abandon has nothing to give up.
     editor->performToolbarAction("annot");
-    draw("方框", {{50, 50}, {300, 200}});
+    draw(ToolId::box, {{50, 50}, {300, 200}});
     editor->performToolbarAction("done");
     const QImage kept = document().displayed();
     editor->performToolbarAction("annotCancel");
@@ -251,7 +251,7 @@ TEST_F(EditorTools, ManualMaskingTogglesWithItsBadges)
     editor->performToolbarAction("manual");
     EXPECT_TRUE(editor->manual());
     EXPECT_EQ(badge(), "在图上拖拽打码");
-    EXPECT_EQ(editor->surface()->canvas()->tool(), "遮盖");
+    EXPECT_EQ(editor->surface()->canvas()->tool(), ToolId::solidMask);
     editor->performToolbarAction("manual");
     EXPECT_FALSE(editor->manual());
     EXPECT_EQ(badge(), "已退出打码");

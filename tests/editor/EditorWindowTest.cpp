@@ -1,6 +1,6 @@
 // The editor window on the offscreen platform, with fake screens, clipboard, clock and compositor.
 #include "editor/EditorDocument.h"
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/stitch/StitchMode.h"
 #include "editor/window/Editor.h"
@@ -350,7 +350,7 @@ TEST_F(EditorWindow, OpenedOnAReducedPictureWaitsForTheImage)
 
     editor->performToolbarAction("annot");
     EXPECT_FALSE(editor->annotating());
-    editor->commitCanvasStroke({QPointF(10, 10), QPointF(60, 60)}, QStringLiteral("方框"), Qt::red);
+    editor->commitCanvasStroke({QPointF(10, 10), QPointF(60, 60)}, ToolId::box, Qt::red);
     EXPECT_TRUE(editor->document()->history().isEmpty());
     editor->copy();
     EXPECT_TRUE(press(*editor, Qt::Key_C, Qt::ControlModifier, "c"));

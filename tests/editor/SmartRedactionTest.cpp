@@ -31,7 +31,7 @@ void putState(EditorDocument& document, const std::function<void(EditorState&)>&
 {
     EditorState state = document.state();
     change(state);
-    document.installRendered(state, document.displayed());
+    document.commit(state, document.displayed(), false);
 }
 
 QImage plain(int width, int height)
@@ -219,14 +219,14 @@ TEST(MaskRestyle, RedrawsTheLastManualStrokeOnlyWhileItIsTheSource)
         }
     }
     EditorDocument document(base);
-    QList<QImage> copied;
-    document.setPasteboardWriter([&copied](const QImage& image) { copied.append(image); });
     // A mosaic stroke as the canvas commits it.
     const QList<QRectF> rects{QRectF(20, 20, 40, 30)};
     QImage mosaic = bitmapHolding(base);
     drawMosaicMasks(mosaic, rects, base);
     document.pushUndo();
     putState(document, [&](EditorState& s) { s.source = mosaic; });
+    QList<QImage> copied;
+    document.setPasteboardWriter([&copied](const QImage& image) { copied.append(image); });
     std::optional<MaskOperation> last = MaskOperation{base, rects, mosaic};
 
     const MaskColor red{255, 0, 0};

@@ -23,37 +23,47 @@ QImage solid(QColor colour)
     return image;
 }
 
+// The window as the test sees it: previews, rebases, copies, badges and dismissals are counted.
+struct FakeStitchHost final : StitchModeHost {
+    int transients = 0;
+    QList<std::pair<QImage, bool>> rebases;
+    QList<QImage> copies;
+    QStringList badges;
+    int dismissals = 0;
+
+    void showTransient(const QImage&) override { ++transients; }
+    void rebase(const QImage& image, bool keepZoom) override { rebases.append({image, keepZoom}); }
+    void copy(const QImage& image) override { copies.append(image); }
+    void showBadge(const QString& text, bool) override { badges.append(text); }
+    void refreshToolbar() override {}
+    void setSlider(const QString&, double, const QString&) override {}
+    void setSwatch(const QColor&, const QString&) override {}
+    void presentMenu(PirkMenuRows) override {}
+    void dismissPopup() override {}
+    void restoreFocus() override {}
+    void openColorPanel(const QColor&) override {}
+    void releaseColorPanel() override {}
+    void setCursor(std::optional<Qt::CursorShape>) override {}
+    void dismiss() override { ++dismissals; }
+};
+
 struct StitchModeTest : ::testing::Test {
     std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
     platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
     StitchReorderOverlay overlay{nullptr};
     const QList<QImage> sources{solid(Qt::red), solid(Qt::green), solid(Qt::blue), solid(Qt::yellow)};
-    int transients = 0;
-    QList<std::pair<QImage, bool>> rebases;
-    QList<QImage> copies;
-    QStringList badges;
+    FakeStitchHost host;
+    int& transients = host.transients;
+    QList<std::pair<QImage, bool>>& rebases = host.rebases;
+    QList<QImage>& copies = host.copies;
+    QStringList& badges = host.badges;
     int preferenceReports = 0;
-    int dismissals = 0;
+    int& dismissals = host.dismissals;
     std::unique_ptr<StitchMode> mode;
 
     void SetUp() override
     {
-        StitchModeHost host;
-        host.showTransient = [this](const QImage&) { ++transients; };
-        host.rebase = [this](const QImage& image, bool keepZoom) { rebases.append({image, keepZoom}); };
-        host.copy = [this](const QImage& image) { copies.append(image); };
-        host.showBadge = [this](const QString& text, bool) { badges.append(text); };
-        host.refreshToolbar = [] {};
-        host.setSlider = [](const QString&, double, const QString&) {};
-        host.setSwatch = [](const QColor&, const QString&) {};
-        host.presentMenu = [](PirkMenuRows) {};
-        host.dismissPopup = [] {};
-        host.restoreFocus = [] {};
-        host.openColorPanel = [](const QColor&) {};
-        host.releaseColorPanel = [] {};
-        host.setCursor = [](std::optional<Qt::CursorShape>) {};
-        host.dismiss = [this] { ++dismissals; };
-        mode = std::make_unique<StitchMode>(&overlay, std::move(host));
+        mode = std::make_unique<StitchMode>(&overlay, host);
         QObject::connect(mode.get(), &StitchMode::preferenceChanged, mode.get(),
                          [this](Direction, qint64, qint64, const StitchBackgroundColor&) { ++preferenceReports; });
         StitchRequest request;

@@ -24,6 +24,29 @@ using namespace vq::editor;
 
 namespace {
 
+struct WatermarkModeTest;
+
+// The window as the test sees it: commits and badges are recorded, the rest does nothing.
+struct FakeWatermarkHost final : WatermarkModeHost {
+    explicit FakeWatermarkHost(WatermarkModeTest& test) : test(test) {}
+    QSizeF sourceSize() const override { return {800, 600}; }
+    void refreshToolbar() override;
+    void showBadge(const QString& text, bool failure) override;
+    void hideBadge() override {}
+    void layoutSurface() override {}
+    void focusCanvas() override {}
+    void detachColorPanel() override {}
+    void dismissPopup() override {}
+    void updateHoverTracking() override {}
+    bool commit(const std::optional<WatermarkMark>& mark, bool* copied) override;
+    void presentMenu(PirkMenuRows) override {}
+    std::optional<QString> chooseLogoFile() override { return std::nullopt; }
+    std::optional<std::pair<QString, double>> promptText(const QString&, double) override;
+    void setSlider(const QString&, double, const QString&) override {}
+    void openColorPanel(const QColor&) override {}
+    WatermarkModeTest& test;
+};
+
 struct WatermarkModeTest : ::testing::Test {
     std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
     platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
@@ -34,33 +57,14 @@ struct WatermarkModeTest : ::testing::Test {
     QStringList badges;
     QStringList failures;
     std::optional<std::pair<QString, double>> promptAnswer;
+    FakeWatermarkHost host{*this};
     std::unique_ptr<WatermarkMode> mode;
 
     void SetUp() override
     {
         overlay.resize(800, 600);
         overlay.setImageSpace([] { return QSizeF(800, 600); }, [] { return QTransform(); });
-        WatermarkModeHost host;
-        host.sourceSize = [] { return QSizeF(800, 600); };
-        host.refreshToolbar = [this] { mode->syncOverlay(std::nullopt); };
-        host.showBadge = [this](const QString& text, bool failure) { (failure ? failures : badges).append(text); };
-        host.hideBadge = [] {};
-        host.layoutSurface = [] {};
-        host.focusCanvas = [] {};
-        host.detachColorPanel = [] {};
-        host.dismissPopup = [] {};
-        host.updateHoverTracking = [] {};
-        host.commit = [this](const std::optional<WatermarkMark>& mark, bool* copied) {
-            if (!renders) {
-                return false;
-            }
-            commits.append(mark);
-            *copied = copies;
-            return true;
-        };
-        host.presentMenu = [](PirkMenuRows) {};
-        host.promptText = [this](const QString&, double) { return promptAnswer; };
-        mode = std::make_unique<WatermarkMode>(&overlay, std::move(host));
+        mode = std::make_unique<WatermarkMode>(&overlay, host);
     }
 
     void click(QPointF p)
@@ -74,6 +78,31 @@ struct WatermarkModeTest : ::testing::Test {
         return watermarkGuideCentre(position, overlay.placement(), QSizeF(800, 600));
     }
 };
+
+void FakeWatermarkHost::refreshToolbar()
+{
+    test.mode->syncOverlay(std::nullopt);
+}
+
+void FakeWatermarkHost::showBadge(const QString& text, bool failure)
+{
+    (failure ? test.failures : test.badges).append(text);
+}
+
+bool FakeWatermarkHost::commit(const std::optional<WatermarkMark>& mark, bool* copied)
+{
+    if (!test.renders) {
+        return false;
+    }
+    test.commits.append(mark);
+    *copied = test.copies;
+    return true;
+}
+
+std::optional<std::pair<QString, double>> FakeWatermarkHost::promptText(const QString&, double)
+{
+    return test.promptAnswer;
+}
 
 } // namespace
 

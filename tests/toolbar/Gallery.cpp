@@ -13,6 +13,7 @@
 #include "skin/toolbar/PillBar.h"
 #include "skin/toolbar/SymbolRegistry.h"
 
+#include "SampleToolButtons.h"
 #include "SkinTestSupport.h"
 
 #include <QApplication>
@@ -29,7 +30,12 @@ namespace {
 
 constexpr double kScale = 2.0;
 
-const QStringList kIdentifiers = knownToolIdentifiers();
+// Read once the sample buttons are added.
+const QStringList& identifiers()
+{
+    static const QStringList all = knownToolIdentifiers();
+    return all;
+}
 
 QImage canvas(QSizeF points, bool dark)
 {
@@ -71,19 +77,19 @@ void drawOnPill(QPainter& painter, HUDButton& button, QPointF at)
 QImage buttonSheet(bool dark)
 {
     const double cellWidth = 200, rowHeight = 62, labelWidth = 120;
-    QImage image = canvas({labelWidth + cellWidth * kStates.size(), 30 + rowHeight * kIdentifiers.size()}, dark);
+    QImage image = canvas({labelWidth + cellWidth * kStates.size(), 30 + rowHeight * identifiers().size()}, dark);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(dark ? Qt::white : Qt::black);
     for (qsizetype c = 0; c < kStates.size(); ++c) {
         painter.drawText(QPointF(labelWidth + cellWidth * c + 8, 20), kStates[c].second);
     }
-    for (qsizetype r = 0; r < kIdentifiers.size(); ++r) {
+    for (qsizetype r = 0; r < identifiers().size(); ++r) {
         const double y = 30 + rowHeight * r;
         painter.setPen(dark ? Qt::white : Qt::black);
-        painter.drawText(QPointF(8, y + 32), kIdentifiers[r]);
+        painter.drawText(QPointF(8, y + 32), identifiers()[r]);
         for (qsizetype c = 0; c < kStates.size(); ++c) {
-            HUDButton button(kIdentifiers[r]);
+            HUDButton button(identifiers()[r]);
             switch (kStates[c].first) {
             case State::normal: break;
             case State::hover: enter(button); break;
@@ -207,6 +213,7 @@ QImage symbols()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    test::addSampleToolButtons();
     if (argc < 2) {
         std::fprintf(stderr, "usage: toolbar_gallery <output folder>\n");
         return 2;

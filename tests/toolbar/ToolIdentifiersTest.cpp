@@ -1,3 +1,4 @@
+#include "SampleToolButtons.h"
 #include "foundation/Localized.h"
 #include "skin/menu/MenuSymbols.h"
 #include "skin/toolbar/SymbolRegistry.h"
@@ -6,10 +7,11 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using vq::test::sampleToolButtons;
 
 namespace {
 
-// Every identifier the toolbars use.
+// Every identifier of the toolbar's own tables (read before any descriptor source is added).
 const QStringList kIdentifiers = knownToolIdentifiers();
 
 } // namespace
@@ -40,7 +42,7 @@ TEST(ToolIdentifiers, KindAndSizeFollowFromTheIdentifier)
 
 TEST(ToolIdentifiers, EveryToolHasALocalisedTooltipAndUnknownOnesShowThemselves)
 {
-    EXPECT_EQ(kIdentifiers.size(), 39);
+    EXPECT_EQ(kIdentifiers.size(), 31);
     EXPECT_EQ(kIdentifiers.first(), "annot");
     for (const QString& identifier : kIdentifiers) {
         SCOPED_TRACE(qPrintable(identifier));
@@ -69,10 +71,10 @@ TEST(ToolIdentifiers, EverySymbolNamedByAToolIsRegistered)
             EXPECT_TRUE(hasSymbol(symbol)) << qPrintable(symbol);
         }
     }
-    EXPECT_EQ(withSymbol, 21);
-    EXPECT_EQ(toolSymbol("pen"), "pencil.and.scribble");
+    EXPECT_EQ(withSymbol, 15);
+    EXPECT_EQ(toolSymbol("copy"), "doc.on.doc");
     EXPECT_EQ(toolSymbol("style"), "");
-    EXPECT_EQ(toolSymbol("arrow"), "");  // drawn by the toolbar itself
+    EXPECT_EQ(toolSymbol("done"), "");  // drawn by the toolbar itself
 }
 
 TEST(ToolIdentifiers, RightClicksTapDerivedMenuIdentifiers)
@@ -81,9 +83,8 @@ TEST(ToolIdentifiers, RightClicksTapDerivedMenuIdentifiers)
         {"wmLogo", "wmLogoMenu"},       {"wmText", "wmTextMenu"},       {"wmColor", "wmColorMenu"},
         {"wmMargin", "wmMarginMenu"},   {"stitchGap", "stitchGapMenu"}, {"stitchBorder", "stitchBorderMenu"},
         {"stitchColor", "stitchColorMenu"}, {"redact", "maskStyleMenu"}, {"manual", "maskStyleMenu"},
-        {"mosaic", "maskStyleMenu"},    {"maskBlack", "maskColorMenu"}, {"ink", "inkColorMenu"},
-        {"noteColor", "noteColorMenu"}, {"noteSize", "noteSizeMenu"},   {"arrow", "arrowStrokeMenu"},
-        {"rect", "rectStrokeMenu"},     {"pen", "penStrokeMenu"},
+        {"maskBlack", "maskColorMenu"}, {"ink", "inkColorMenu"},        {"noteColor", "noteColorMenu"},
+        {"noteSize", "noteSizeMenu"},
     };
     for (const auto& [identifier, menu] : cases) {
         EXPECT_EQ(secondaryMenuAction(identifier), QString(menu)) << identifier;
@@ -91,6 +92,23 @@ TEST(ToolIdentifiers, RightClicksTapDerivedMenuIdentifiers)
     for (const char* none : {"maskMosaic", "copy", "wmSize", "done", ""}) {
         EXPECT_FALSE(secondaryMenuAction(none)) << none;
     }
+}
+
+// A unit above the toolbar describes its own buttons; the toolbar's own tables know none of them.
+TEST(ToolIdentifiers, ButtonsOfAUnitAboveComeFromTheDescriptorsItAdds)
+{
+    EXPECT_FALSE(kIdentifiers.contains("pen"));
+    test::addSampleToolButtons();
+    test::addSampleToolButtons();  // a second time adds nothing
+    const QStringList known = knownToolIdentifiers();
+    EXPECT_EQ(known.mid(kIdentifiers.size()), sampleToolButtons().identifiers());
+    EXPECT_EQ(toolTooltip("pen"), localized("画笔 · 拖动绘制 / 停顿长按规整图形"));
+    EXPECT_EQ(toolSymbol("pen"), "pencil.and.scribble");
+    EXPECT_EQ(secondaryMenuAction("arrow"), QString("arrowStrokeMenu"));
+    EXPECT_FALSE(secondaryMenuAction("note"));
+    EXPECT_EQ(toolAccessibleDescription("mosaic"), localized("拖出矩形，遮住敏感内容；可选黑色或马赛克"));
+    EXPECT_EQ(toolAccessibleDescription("copy"), "");
+    EXPECT_EQ(toolTooltip("laser"), "laser");
 }
 
 // Symbols the menus, the island's toasts and the shelf's card menu name: each is drawn, none

@@ -1,5 +1,6 @@
 #include "ToolbarTestSupport.h"
 
+#include "SampleToolButtons.h"
 #include "SkinTestSupport.h"
 #include "foundation/AppFeedback.h"
 #include "skin/HUDIconCache.h"
@@ -14,6 +15,7 @@ namespace vq::test {
 void ToolbarTest::SetUp()
 {
     pinInterfaceFont();
+    addSampleToolButtons();
     m_feedbackBase = AppFeedback::shared().playRequestCount();
 }
 

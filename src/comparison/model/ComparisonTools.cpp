@@ -8,36 +8,25 @@ ToolGroups comparisonToolGroups(const QString& activeTool)
 {
     const QStringList output{QStringLiteral("copy"), QStringLiteral("save"), QStringLiteral("close")};
     if (activeTool.isEmpty()) {
-        return {{kArrow, kRect, kNote, kPen, QStringLiteral("ink")}, {kMosaic}, {QStringLiteral("undo")}, output};
+        return {{arrowButton(), boxButton(), noteButton(), penButton(), QStringLiteral("ink")}, {maskButton()}, {QStringLiteral("undo")}, output};
     }
-    if (activeTool == kNote) {
-        return {{kArrow, kRect, kPen, QStringLiteral("ink")},
-                {kNote, QStringLiteral("noteColor"), QStringLiteral("noteSize")},
-                {kMosaic},
+    if (activeTool == noteButton()) {
+        return {{arrowButton(), boxButton(), penButton(), QStringLiteral("ink")},
+                {noteButton(), QStringLiteral("noteColor"), QStringLiteral("noteSize")},
+                {maskButton()},
                 {QStringLiteral("undo"), QStringLiteral("done")},
                 output};
     }
-    return {{kArrow, kRect, kNote, kPen, QStringLiteral("ink")}, {kMosaic}, {QStringLiteral("undo"), QStringLiteral("done")}, output};
+    return {{arrowButton(), boxButton(), noteButton(), penButton(), QStringLiteral("ink")}, {maskButton()}, {QStringLiteral("undo"), QStringLiteral("done")}, output};
 }
 
-QString comparisonCanvasTool(const QString& activeTool, bool mosaic)
+editor::ToolId comparisonCanvasTool(const QString& activeTool, bool mosaic)
 {
-    if (activeTool == kArrow) {
-        return QStringLiteral("箭头");
+    const editor::Tool* tool = editor::toolRegistry().byToolbarId(activeTool);
+    if (!tool) {
+        return editor::ToolId::view;
     }
-    if (activeTool == kRect) {
-        return QStringLiteral("方框");
-    }
-    if (activeTool == kPen) {
-        return QStringLiteral("画笔");
-    }
-    if (activeTool == kNote) {
-        return QStringLiteral("注释");
-    }
-    if (activeTool == kMosaic) {
-        return mosaic ? QStringLiteral("马赛克") : QStringLiteral("遮盖");
-    }
-    return QStringLiteral("查看");
+    return editor::isMaskTool(tool->id()) ? editor::maskTool(mosaic) : tool->id();
 }
 
 QString maskButtonTitle(bool mosaic, const MaskColor& colour)

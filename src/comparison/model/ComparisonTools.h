@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/tools/ToolRegistry.h"
 #include "foundation/MaskColor.h"
 #include "skin/toolbar/ToolbarLayout.h"
 
@@ -9,19 +10,19 @@ namespace vq::comparison {
 
 // The annotation tools of the comparison pill, by their toolbar identifiers; an empty tool
 // means viewing only.
-inline const QString kArrow = QStringLiteral("arrow");
-inline const QString kRect = QStringLiteral("rect");
-inline const QString kPen = QStringLiteral("pen");
-inline const QString kNote = QStringLiteral("note");
-inline const QString kMosaic = QStringLiteral("mosaic");
+inline QString arrowButton() { return editor::toolbarId(editor::ToolId::arrow); }
+inline QString boxButton() { return editor::toolbarId(editor::ToolId::box); }
+inline QString penButton() { return editor::toolbarId(editor::ToolId::pen); }
+inline QString noteButton() { return editor::toolbarId(editor::ToolId::note); }
+inline QString maskButton() { return editor::toolbarId(editor::ToolId::solidMask); }
 
 // The pill's groups for the tool in use: "done" only while a tool is in use, and the note
 // tool's colour and size beside it while it is.
 ToolGroups comparisonToolGroups(const QString& activeTool);
 
-// The canvas tool every pane draws with ("查看" while viewing; the mask tool is "马赛克" or
-// "遮盖" by the mask style).
-QString comparisonCanvasTool(const QString& activeTool, bool mosaic);
+// The canvas tool every pane draws with (the view tool while viewing; the mask tool of the mask
+// style).
+editor::ToolId comparisonCanvasTool(const QString& activeTool, bool mosaic);
 
 // The mask button's title: the current look, and how to change it.
 QString maskButtonTitle(bool mosaic, const MaskColor& colour);

@@ -1,6 +1,6 @@
 #include "editor/canvas/ImageCanvas.h"
 
-#include "editor/tools/ShapeDrawing.h"
+#include "editor/tools/ToolRegistry.h"
 #include "foundation/BlankPixelImage.h"
 #include "foundation/OwnSignals.h"
 #include "skin/RoundedRectPath.h"
@@ -17,13 +17,6 @@ namespace vq::editor {
 
 namespace {
 
-const QString kViewTool = QStringLiteral("查看");
-const QString kStitchTool = QStringLiteral("拼图");
-const QString kWatermarkTool = QStringLiteral("水印");
-const QString kPickerTool = QStringLiteral("吸色");
-const QString kRulerTool = QStringLiteral("标尺");
-const QString kNoteTool = QStringLiteral("注释");
-
 // The desktop's numbers of a left press, drag and release, which the watermark tool receives.
 constexpr int kLeftPress = 1;
 constexpr int kLeftRelease = 2;
@@ -39,31 +32,17 @@ public:
 
 } // namespace
 
-Qt::CursorShape canvasCursor(const QString& tool, bool canPan, bool panning, std::optional<Qt::CursorShape> noteCursor,
+Qt::CursorShape canvasCursor(ToolId toolId, bool canPan, bool panning, std::optional<Qt::CursorShape> noteCursor,
                              std::optional<Qt::CursorShape> stitchOverride)
 {
     if (noteCursor) {
         return *noteCursor;
     }
-    const bool stitch = tool == kStitchTool;
-    if (stitch && stitchOverride) {
+    const Tool& tool = toolRegistry().tool(toolId);
+    if (tool.route() == PointerRoute::stitch && stitchOverride) {
         return *stitchOverride;
     }
-    if (tool == QStringLiteral("文字")) {
-        return Qt::IBeamCursor;
-    }
-    if (tool == kViewTool || stitch) {
-        if (panning) {
-            return Qt::ClosedHandCursor;
-        }
-        return canPan ? Qt::OpenHandCursor : Qt::ArrowCursor;
-    }
-    return Qt::CrossCursor;
-}
-
-bool toolNeedsHover(const QString& tool)
-{
-    return tool == kPickerTool || tool == kWatermarkTool || tool == kStitchTool;
+    return tool.cursor(canPan, panning);
 }
 
 ImageCanvas::ImageCanvas(QImage image, std::optional<QImage> presentationBase, QWidget* parent)
@@ -72,7 +51,7 @@ ImageCanvas::ImageCanvas(QImage image, std::optional<QImage> presentationBase, Q
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::StrongFocus);
     // The pen's snap is a member: its questions and signals end with the canvas.
-    m_pen.setPenToolQuery([this] { return m_preview.tool == kPenTool; });
+    m_pen.setPenToolQuery([this] { return m_preview.tool == ToolId::pen; });
     m_pen.setWindowMapping([this](QPointF p) {
         const QPointF canvas(m_imageRect.x() + p.x() * m_imageRect.width() / std::max(m_image.width(), 1),
                              m_imageRect.y() + p.y() * m_imageRect.height() / std::max(m_image.height(), 1));
@@ -92,9 +71,9 @@ void ImageCanvas::setStitchPointerHandler(std::function<bool(QMouseEvent*, QPoin
     m_stitchPointer = std::move(handler);
 }
 
-void ImageCanvas::setNoteInput(NoteInput input)
+void ImageCanvas::setNoteInput(CanvasNoteInput* input)
 {
-    m_note = std::move(input);
+    m_note = input;
 }
 
 ImageCanvas::~ImageCanvas()
@@ -161,7 +140,7 @@ void ImageCanvas::setPresentationBase(const std::optional<QImage>& base)
     }
 }
 
-void ImageCanvas::setTool(const QString& tool)
+void ImageCanvas::setTool(ToolId tool)
 {
     if (tool == m_preview.tool) {
         return;
@@ -198,11 +177,9 @@ void ImageCanvas::setMaskColor(const QColor& color)
     }
 }
 
-void ImageCanvas::setStrokeScales(double arrow, double rect, double pen)
+void ImageCanvas::setStrokeScales(const StrokeScales& scales)
 {
-    m_preview.arrowStrokeScale = arrow;
-    m_preview.rectStrokeScale = rect;
-    m_preview.penStrokeScale = pen;
+    m_preview.strokeScales = scales;
     redrawPreview();
 }
 
@@ -262,15 +239,25 @@ QPointF ImageCanvas::eventPoint(const QMouseEvent* event) const
     return imagePoint(event->position());
 }
 
+const Tool& ImageCanvas::currentTool() const
+{
+    return toolRegistry().tool(m_preview.tool);
+}
+
+ToolPointer ImageCanvas::pointer(const QMouseEvent* event)
+{
+    return {m_preview.points, m_pen, event->scenePosition(), bool(event->modifiers() & Qt::ShiftModifier)};
+}
+
 void ImageCanvas::refreshCursor()
 {
     setCursor(canvasCursor(m_preview.tool, m_panAllowed && m_panAllowed(), m_panLast.has_value(),
-                           m_note.cursor ? m_note.cursor() : std::nullopt, m_stitchCursor));
+                           m_note ? m_note->noteCursor() : std::nullopt, m_stitchCursor));
 }
 
 void ImageCanvas::updateHoverTracking()
 {
-    setMouseTracking(toolNeedsHover(m_preview.tool) || (m_note.needsTracking && m_note.needsTracking()));
+    setMouseTracking(currentTool().followsPointer() || (m_note && m_note->noteNeedsTracking()));
 }
 
 void ImageCanvas::teardown()
@@ -283,7 +270,7 @@ void ImageCanvas::teardown()
     m_frameWork.clear();
     m_panAllowed = nullptr;
     m_stitchPointer = nullptr;
-    m_note = {};
+    m_note = nullptr;
     disconnectOwnSignals(*this);
     setMouseTracking(false);
     update();
@@ -335,22 +322,27 @@ void ImageCanvas::paintImage(QPaintEvent* event)
 
 void ImageCanvas::hover(QPointF p)
 {
-    const QString& tool = m_preview.tool;
-    if (m_note.hover) {
-        m_note.hover(p);
+    if (m_note) {
+        m_note->noteHover(p);
     }
-    if (tool == kPickerTool) {
+    switch (currentTool().route()) {
+    case PointerRoute::picker:
         Q_EMIT colorPointed(p, false);
-    } else if (tool == kWatermarkTool) {
+        break;
+    case PointerRoute::watermark:
         Q_EMIT watermarkHovered(p);
-    } else if (tool == kStitchTool) {
+        break;
+    case PointerRoute::stitch:
         Q_EMIT stitchHovered(p);
+        break;
+    default:
+        break;
     }
 }
 
 void ImageCanvas::enterEvent(QEnterEvent* event)
 {
-    if (toolNeedsHover(m_preview.tool)) {
+    if (currentTool().followsPointer()) {
         hover(imagePoint(event->position()));
     }
     FlippedView::enterEvent(event);
@@ -358,23 +350,28 @@ void ImageCanvas::enterEvent(QEnterEvent* event)
 
 void ImageCanvas::leaveEvent(QEvent* event)
 {
-    const QString& tool = m_preview.tool;
-    if (m_note.exit) {
-        m_note.exit();
+    if (m_note) {
+        m_note->noteExit();
     }
-    if (tool == kPickerTool) {
+    switch (currentTool().route()) {
+    case PointerRoute::picker:
         Q_EMIT colorPointerLeft();
-    } else if (tool == kWatermarkTool) {
+        break;
+    case PointerRoute::watermark:
         Q_EMIT watermarkHovered(std::nullopt);
-    } else if (tool == kStitchTool) {
+        break;
+    case PointerRoute::stitch:
         Q_EMIT stitchHovered(std::nullopt);
+        break;
+    default:
+        break;
     }
     FlippedView::leaveEvent(event);
 }
 
 void ImageCanvas::keyPressEvent(QKeyEvent* event)
 {
-    if (m_note.key && m_note.key(event)) {
+    if (m_note && m_note->noteKey(event)) {
         return;
     }
     FlippedView::keyPressEvent(event);
@@ -384,17 +381,6 @@ void ImageCanvas::hideEvent(QHideEvent* event)
 {
     m_pen.reset();
     FlippedView::hideEvent(event);
-}
-
-QPointF ImageCanvas::rulerEnd(QPointF start, QPointF p, bool shift)
-{
-    if (!shift) {
-        return p;
-    }
-    if (std::abs(p.x() - start.x()) >= std::abs(p.y() - start.y())) {
-        return {p.x(), start.y()};
-    }
-    return {start.x(), p.y()};
 }
 
 void ImageCanvas::mousePressEvent(QMouseEvent* event)
@@ -410,31 +396,32 @@ void ImageCanvas::mousePressEvent(QMouseEvent* event)
         return;
     }
     Q_EMIT focusRequested();
-    const QString& tool = m_preview.tool;
+    const Tool& tool = currentTool();
+    const PointerRoute route = tool.route();
     const QPointF p = eventPoint(event);
-    if (tool == kStitchTool && m_stitchPointer && m_stitchPointer(event, p)) {
+    if (route == PointerRoute::stitch) {
+        if (m_stitchPointer) {
+            m_stitchPointer(event, p);
+        }
         return;
     }
-    if (tool == kWatermarkTool) {
+    if (route == PointerRoute::watermark) {
         Q_EMIT watermarkPointed(kLeftPress, p);
         return;
     }
-    if (m_note.press && (m_note.press(p, clicks) || tool == kNoteTool)) {
+    if ((m_note && m_note->notePress(p, clicks)) || route == PointerRoute::note) {
         return;
     }
-    if (tool == kNoteTool) {
-        return;
-    }
-    if (tool == kRulerTool) {
-        m_preview.points = {p, p};
+    ToolPointer gesture = pointer(event);
+    switch (route) {
+    case PointerRoute::ruler:
+        tool.press(gesture, p);
         Q_EMIT rulerChanged(m_preview.points);
         return;
-    }
-    if (tool == kPickerTool) {
+    case PointerRoute::picker:
         Q_EMIT colorPointed(p, true);
         return;
-    }
-    if (tool == kViewTool) {
+    case PointerRoute::pan:
         if (m_panAllowed && m_panAllowed()) {
             m_panLast = event->globalPosition();
             refreshCursor();
@@ -443,14 +430,11 @@ void ImageCanvas::mousePressEvent(QMouseEvent* event)
         // Not consumed: the surface behind drags the window.
         FlippedView::mousePressEvent(event);
         return;
+    default:
+        tool.press(gesture, p);
+        update();
+        return;
     }
-    if (tool == kPenTool) {
-        m_pen.begin(p);
-    } else {
-        m_pen.reset();
-        m_preview.points = {p};
-    }
-    update();
 }
 
 void ImageCanvas::mouseDoubleClickEvent(QMouseEvent* event)
@@ -474,45 +458,38 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
         hover(p);
         return;
     }
-    const QString& tool = m_preview.tool;
-    if (tool == kStitchTool && m_stitchPointer && m_stitchPointer(event, p)) {
+    const Tool& tool = currentTool();
+    const PointerRoute route = tool.route();
+    if (route == PointerRoute::stitch) {
+        if (m_stitchPointer) {
+            m_stitchPointer(event, p);
+        }
         return;
     }
-    if (tool == kWatermarkTool) {
+    if (route == PointerRoute::watermark) {
         Q_EMIT watermarkPointed(kLeftDrag, p);
         return;
     }
-    if (m_note.drag && m_note.drag(p)) {
+    if (m_note && m_note->noteDrag(p)) {
         return;
     }
-    QList<QPointF>& points = m_preview.points;
-    if (tool == kRulerTool) {
-        if (!points.isEmpty()) {
-            const QPointF start = points.first();
-            points = {start, rulerEnd(start, p, event->modifiers() & Qt::ShiftModifier)};
-            Q_EMIT rulerChanged(points);
-        }
-        return;
-    }
-    if (tool == kPickerTool) {
+    if (route == PointerRoute::picker) {
         Q_EMIT colorPointed(p, false);
         return;
     }
-    if (points.isEmpty()) {
+    if (m_preview.points.isEmpty()) {
         return;
     }
-    if (tool == kPenTool) {
-        if (m_pen.drag(event->scenePosition(), p)) {
-            update();
+    ToolPointer gesture = pointer(event);
+    if (route == PointerRoute::ruler) {
+        if (tool.drag(gesture, p)) {
+            Q_EMIT rulerChanged(m_preview.points);
         }
         return;
     }
-    if (points.size() == 1) {
-        points.append(p);
-    } else {
-        points.last() = p;
+    if (tool.drag(gesture, p)) {
+        update();
     }
-    update();
 }
 
 void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
@@ -527,38 +504,38 @@ void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
         Q_EMIT panEnded();
         return;
     }
-    const QString& tool = m_preview.tool;
+    const Tool& tool = currentTool();
+    const PointerRoute route = tool.route();
     const QPointF p = eventPoint(event);
-    if (tool == kStitchTool && m_stitchPointer && m_stitchPointer(event, p)) {
+    if (route == PointerRoute::stitch) {
+        if (m_stitchPointer) {
+            m_stitchPointer(event, p);
+        }
         return;
     }
-    if (tool == kWatermarkTool) {
+    if (route == PointerRoute::watermark) {
         Q_EMIT watermarkPointed(kLeftRelease, p);
         return;
     }
-    if (m_note.release && m_note.release()) {
+    if (m_note && m_note->noteRelease()) {
         return;
     }
-    QList<QPointF>& points = m_preview.points;
-    if (points.isEmpty()) {
+    if (m_preview.points.isEmpty()) {
         m_pen.reset();
         return;
     }
-    if (tool == kRulerTool) {
-        const QPointF start = points.first();
-        const QPointF end = rulerEnd(start, p, event->modifiers() & Qt::ShiftModifier);
-        points = {start, end};
-        Q_EMIT rulerChanged(points);
-        Q_EMIT rulerCommitted(start, end);
+    ToolPointer gesture = pointer(event);
+    if (route == PointerRoute::ruler) {
+        const QList<QPointF> measured = tool.release(gesture, p);
+        Q_EMIT rulerChanged(measured);
+        Q_EMIT rulerCommitted(measured.first(), measured.last());
         return;
     }
-    if (points.size() == 1) {
-        points.append(p);
-    }
-    const QList<QPointF> taken = std::exchange(points, {});
+    const QList<QPointF> taken = tool.release(gesture, p);
+    m_preview.points.clear();
     m_pen.reset();
     update();
-    Q_EMIT committed(taken, tool, m_preview.ink);
+    Q_EMIT committed(taken, m_preview.tool, m_preview.ink);
 }
 
 } // namespace vq::editor

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "editor/canvas/CanvasPreview.h"
-#include "editor/canvas/PenSnap.h"
+#include "editor/canvas/CanvasNoteInput.h"
+#include "editor/tools/CanvasPreview.h"
+#include "editor/tools/PenSnap.h"
+#include "editor/tools/Tool.h"
 #include "skin/FlippedView.h"
 
 #include <QImage>
@@ -15,12 +17,9 @@ class QMouseEvent;
 namespace vq::editor {
 
 // The cursor a canvas shows, from its tool and whether its image can be panned.
-Qt::CursorShape canvasCursor(const QString& tool, bool canPan, bool panning,
+Qt::CursorShape canvasCursor(ToolId tool, bool canPan, bool panning,
                              std::optional<Qt::CursorShape> noteCursor = std::nullopt,
                              std::optional<Qt::CursorShape> stitchOverride = std::nullopt);
-
-// Whether a tool follows the pointer without a button held (picker, watermark, stitch).
-bool toolNeedsHover(const QString& tool);
 
 // The drawing view of the editor: it covers the viewport and shows the displayed image (or the
 // presentation base in its place) stretched over the image's rectangle, which the viewport sets
@@ -40,9 +39,9 @@ public:
     const std::optional<QImage>& presentationBase() const { return m_presentationBase; }
     // Draws base in place of the image; redraws only when it changed.
     void setPresentationBase(const std::optional<QImage>& base);
-    const QString& tool() const { return m_preview.tool; }
+    ToolId tool() const { return m_preview.tool; }
     // A new tool drops the gesture in progress and the pen's snap state.
-    void setTool(const QString& tool);
+    void setTool(ToolId tool);
     // The unfinished gesture (image pixels).
     const QList<QPointF>& points() const { return m_preview.points; }
     void setPoints(QList<QPointF> points);
@@ -50,7 +49,7 @@ public:
     const CanvasPreview& preview() const { return m_preview; }
     void setInk(const QColor& ink);
     void setMaskColor(const QColor& color);
-    void setStrokeScales(double arrow, double rect, double pen);
+    void setStrokeScales(const StrokeScales& scales);
     void setTextBlocks(const QList<QRectF>& blocks, bool selectAll);
     void setStitchCursorOverride(std::optional<Qt::CursorShape> cursor);
     PenSnap& penSnap() { return m_pen; }
@@ -79,21 +78,9 @@ public:
     void setPanAllowed(std::function<bool()> allowed);
     // The stitch tool's pointer: the handler answers true when the stitch logic took the event.
     void setStitchPointerHandler(std::function<bool(QMouseEvent*, QPointF)> handler);
-    // The note editor's input (image pixels): a press (with its click count), drag or release
-    // it takes (true) goes no further; in the note tool a press goes no further anyway. Keys
-    // are offered to it first. It also chooses the cursor over a note and whether the canvas
-    // follows the pointer without a button held.
-    struct NoteInput {
-        std::function<bool(QPointF, int)> press;
-        std::function<bool(QPointF)> drag;
-        std::function<bool()> release;
-        std::function<void(QPointF)> hover;
-        std::function<void()> exit;
-        std::function<bool(QKeyEvent*)> key;
-        std::function<std::optional<Qt::CursorShape>()> cursor;
-        std::function<bool()> needsTracking;
-    };
-    void setNoteInput(NoteInput input);
+    // The note editor's input; in the note tool a press goes no further anyway. None: nullptr.
+    // The input outlives its use or is unset first.
+    void setNoteInput(CanvasNoteInput* input);
 
 Q_SIGNALS:
     // The image is shown again after a presentation base (its reduction is worth making now).
@@ -106,7 +93,7 @@ Q_SIGNALS:
     // A right press.
     void rightClicked();
     // A finished gesture of the annotation, mask and text tools: points, tool, ink.
-    void committed(const QList<QPointF>& points, const QString& tool, const QColor& ink);
+    void committed(const QList<QPointF>& points, vq::editor::ToolId tool, const QColor& ink);
     void penShapeSnapped(const QString& name);
     // The picker: a press picks (true); hover and drags only point (false).
     void colorPointed(QPointF point, bool pick);
@@ -143,8 +130,9 @@ private:
     void redrawPreview();
     // The image point under a mouse event.
     QPointF eventPoint(const QMouseEvent* event) const;
-    // A ruler from start towards p; with Shift level or upright.
-    static QPointF rulerEnd(QPointF start, QPointF p, bool shift);
+    const Tool& currentTool() const;
+    // The live gesture as the tool's pointer handling sees it at a mouse event.
+    ToolPointer pointer(const QMouseEvent* event);
 
     QImage m_image;
     QImage m_reduced;
@@ -157,7 +145,7 @@ private:
     int m_clickCount = 1;
     std::function<bool()> m_panAllowed;
     std::function<bool(QMouseEvent*, QPointF)> m_stitchPointer;
-    NoteInput m_note;
+    CanvasNoteInput* m_note = nullptr;
     QList<std::function<void()>> m_frameWork;
     quint64 m_frames = 0;                        // paints so far
     std::optional<quint64> m_frameWorkPostedAt;  // the paint count when the fallback was posted

@@ -38,6 +38,9 @@ EditorNotes::EditorNotes(ImageCanvas* canvas, QWidget* pillParent, EditorNotesHo
 
 EditorNotes::~EditorNotes()
 {
+    if (m_canvas) {
+        m_canvas->setNoteInput(nullptr);
+    }
     m_interaction->setHost(nullptr);
     m_interaction->setStore(nullptr);
 }
@@ -76,15 +79,42 @@ void EditorNotes::wire()
     if (!m_canvas) {
         return;
     }
-    ImageCanvas::NoteInput input;
-    input.press = [this](QPointF p, int clicks) { return m_interaction->mouseDown(p, clicks); };
-    input.drag = [this](QPointF p) { return m_interaction->mouseDragged(p); };
-    input.release = [this] { return m_interaction->mouseUp(); };
-    input.hover = [this](QPointF p) { m_interaction->pointerMoved(p); };
-    input.exit = [this] { m_interaction->pointerExited(); };
-    input.cursor = [this] { return m_interaction->cursor(); };
-    input.needsTracking = [this] { return m_interaction->needsPointerTracking(); };
-    m_canvas->setNoteInput(std::move(input));
+    m_canvas->setNoteInput(this);
+}
+
+bool EditorNotes::notePress(QPointF p, int clicks)
+{
+    return m_interaction->mouseDown(p, clicks);
+}
+
+bool EditorNotes::noteDrag(QPointF p)
+{
+    return m_interaction->mouseDragged(p);
+}
+
+bool EditorNotes::noteRelease()
+{
+    return m_interaction->mouseUp();
+}
+
+void EditorNotes::noteHover(QPointF p)
+{
+    m_interaction->pointerMoved(p);
+}
+
+void EditorNotes::noteExit()
+{
+    m_interaction->pointerExited();
+}
+
+std::optional<Qt::CursorShape> EditorNotes::noteCursor() const
+{
+    return m_interaction->cursor();
+}
+
+bool EditorNotes::noteNeedsTracking() const
+{
+    return m_interaction->needsPointerTracking();
 }
 
 void EditorNotes::teardown()
@@ -314,7 +344,7 @@ QColor EditorNotes::ink() const
 
 bool EditorNotes::noteToolActive() const
 {
-    return m_canvas && m_canvas->tool() == QStringLiteral("注释");
+    return m_canvas && m_canvas->tool() == ToolId::note;
 }
 
 void EditorNotes::updateHoverTracking()

@@ -4,6 +4,7 @@
 #include "annotations/NoteCanvasHost.h"
 #include "annotations/NoteConfirmPill.h"
 #include "annotations/NoteStore.h"
+#include "editor/canvas/CanvasNoteInput.h"
 
 #include <QPointer>
 #include <QString>
@@ -54,7 +55,7 @@ struct EditorNotesHost {
 // The editor's notes: the note interaction over the editor's canvas, its editing views laid
 // over the canvas, the confirm pill on the surface, and the stored notes changed through the
 // document (one undo step per change). Main thread.
-class EditorNotes : public NoteCanvasHost, public NoteStore {
+class EditorNotes : public NoteCanvasHost, public NoteStore, public CanvasNoteInput {
 public:
     EditorNotes(ImageCanvas* canvas, QWidget* pillParent, EditorNotesHost host);
     ~EditorNotes() override;
@@ -84,6 +85,14 @@ public:
     void invalidateCursor() override;
     void focusInput(QWidget* input) override;
     void focusCanvas() override;
+
+    bool notePress(QPointF p, int clicks) override;
+    bool noteDrag(QPointF p) override;
+    bool noteRelease() override;
+    void noteHover(QPointF p) override;
+    void noteExit() override;
+    std::optional<Qt::CursorShape> noteCursor() const override;
+    bool noteNeedsTracking() const override;
 
 private:
     void wire();

@@ -20,7 +20,7 @@ struct StitchMode::Composition {
     QList<QRectF> frames;
 };
 
-StitchMode::StitchMode(StitchReorderOverlay* overlay, StitchModeHost host) : m_overlay(overlay), m_host(std::move(host))
+StitchMode::StitchMode(StitchReorderOverlay* overlay, StitchModeHost& host) : m_overlay(overlay), m_host(host)
 {
 }
 

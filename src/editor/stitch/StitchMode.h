@@ -17,26 +17,28 @@ namespace vq::editor {
 class StitchReorderOverlay;
 
 // What stitch mode needs of its editor window.
-struct StitchModeHost {
+class StitchModeHost {
+public:
+    virtual ~StitchModeHost() = default;
     // Shows a live preview: no history, no clipboard, the zoom kept.
-    std::function<void(const QImage&)> showTransient;
+    virtual void showTransient(const QImage& image) = 0;
     // Makes image the editor's new baseline and puts it on the clipboard; keepZoom false refits.
-    std::function<void(const QImage&, bool keepZoom)> rebase;
+    virtual void rebase(const QImage& image, bool keepZoom) = 0;
     // Puts image on the clipboard; throws PirkError when refused.
-    std::function<void(const QImage&)> copy;
-    std::function<void(const QString& text, bool failure)> showBadge;
-    std::function<void()> refreshToolbar;
+    virtual void copy(const QImage& image) = 0;
+    virtual void showBadge(const QString& text, bool failure) = 0;
+    virtual void refreshToolbar() = 0;
     // A slider's value and title, and the colour button's swatch and title.
-    std::function<void(const QString& identifier, double value, const QString& title)> setSlider;
-    std::function<void(const QColor& colour, const QString& title)> setSwatch;
-    std::function<void(PirkMenuRows rows)> presentMenu;
-    std::function<void()> dismissPopup;
-    std::function<void()> restoreFocus;
-    std::function<void(const QColor& colour)> openColorPanel;
+    virtual void setSlider(const QString& identifier, double value, const QString& title) = 0;
+    virtual void setSwatch(const QColor& colour, const QString& title) = 0;
+    virtual void presentMenu(PirkMenuRows rows) = 0;
+    virtual void dismissPopup() = 0;
+    virtual void restoreFocus() = 0;
+    virtual void openColorPanel(const QColor& colour) = 0;
     // Gives the shared colour panel up when it edits the background.
-    std::function<void()> releaseColorPanel;
-    std::function<void(std::optional<Qt::CursorShape>)> setCursor;
-    std::function<void()> dismiss;
+    virtual void releaseColorPanel() = 0;
+    virtual void setCursor(std::optional<Qt::CursorShape> cursor) = 0;
+    virtual void dismiss() = 0;
 };
 
 // The editor's stitch mode: the sources are composed again after every change of direction,
@@ -46,7 +48,8 @@ struct StitchModeHost {
 class StitchMode : public QObject {
     Q_OBJECT
 public:
-    StitchMode(StitchReorderOverlay* overlay, StitchModeHost host);
+    // The host outlives the mode.
+    StitchMode(StitchReorderOverlay* overlay, StitchModeHost& host);
 
     bool active() const { return m_draft.has_value(); }
     const std::optional<StitchDraft>& draft() const { return m_draft; }
@@ -120,7 +123,7 @@ private:
     bool release(QPointF imagePoint);
 
     StitchReorderOverlay* m_overlay;
-    StitchModeHost m_host;
+    StitchModeHost& m_host;
     std::optional<StitchDraft> m_draft;
     QImage m_shown;
     bool m_fromShelf = false;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/EditorDocument.h"
+#include "editor/tools/StrokeScales.h"
+#include "editor/tools/ToolId.h"
 #include "foundation/MaskColor.h"
 
 #include <QColor>
@@ -21,15 +23,6 @@ struct MaskOperation {
     QImage after;
 };
 
-// The stroke scale of each shape tool.
-struct StrokeScales {
-    double arrow = 1.0;
-    double rect = 1.0;
-    double pen = 1.0;
-    // The scale of a canvas tool ("箭头", "方框", "画笔"); 1 for any other.
-    double forTool(const QString& canvasTool) const;
-};
-
 // What a finished canvas gesture did.
 struct StrokeCommit {
     bool committed = false;                      // one undo entry was made
@@ -41,14 +34,14 @@ struct StrokeCommit {
 // rectangle grown by 6 pixels left and right and 4 top and bottom (as the mask is filled).
 QList<NoteAnnotation> notesUnderMask(const QList<NoteAnnotation>& notes, const QRectF& rect, QSizeF imageSize);
 
-// Burns a finished gesture into the document as one undo entry: an arrow, box or pen stroke
-// ("箭头", "方框", "画笔") in ink at its tool's scale, or a solid ("遮盖", in maskColor) or mosaic
-// ("马赛克") mask over the rectangle of its end points, with the notes it covers burned in under
-// it. Ignored while busy, with fewer than two points, for other tools, and (except the pen) for
-// a gesture under 4 pixels (|dx| + |dy|). The result is rendered before anything changes: a
+// Burns a finished gesture into the document as one undo entry, as its tool commits it: a shape
+// (arrow, box, pen stroke) in ink at its tool's scale, or a solid (in maskColor) or mosaic mask
+// over the rectangle of its end points, with the notes it covers burned in under it. Ignored
+// while busy, with fewer than two points, for tools that commit nothing, and (except the pen)
+// for a gesture under 4 pixels (|dx| + |dy|). The result is rendered before anything changes: a
 // failed render changes nothing and makes no undo entry. The vector record of the shapes on
 // screen (shapePresentation) grows with each shape and mask.
-StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& points, const QString& tool,
-                                const QColor& ink, const StrokeScales& scales, const MaskColor& maskColor);
+StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& points, editor::ToolId tool,
+                                const QColor& ink, const editor::StrokeScales& scales, const MaskColor& maskColor);
 
 } // namespace vq

@@ -33,27 +33,20 @@ bool redrawMasks(EditorDocument& document, std::optional<MaskOperation>& lastMas
     if (redrew) {
         *redrew = false;
     }
+    std::optional<EditorOutcome> copyFailure;
     try {
         if (!document.state().smartRects.isEmpty()) {
             EditorState next = document.state();
             next.smartStyle = style;
             next.smartMaskColor = colour;
-            const QImage flat = next.render();
-            if (pushUndo) {
-                document.pushUndo();
-            }
-            document.installRendered(next, flat);
+            copyFailure = document.commit(next, next.render(), pushUndo);
         } else if (lastMask && isSameImage(lastMask->after, document.state().source)) {
             const MaskOperation stroke = *lastMask;
             const QImage redrawn = redrawStroke(stroke, style, colour);
             // Rendered before anything changes: a failed render leaves state and picture together.
             EditorState next = document.state();
             next.source = redrawn;
-            const QImage flat = next.render();
-            if (pushUndo) {
-                document.pushUndo();
-            }
-            document.installRendered(next, flat);
+            copyFailure = document.commit(next, next.render(), pushUndo);
             lastMask = MaskOperation{stroke.before, stroke.rects, redrawn};
         } else {
             return true;
@@ -61,8 +54,9 @@ bool redrawMasks(EditorDocument& document, std::optional<MaskOperation>& lastMas
         if (redrew) {
             *redrew = true;
         }
-        if (document.copiesToPasteboard()) {
-            document.copyToPasteboard(document.displayed());
+        if (copyFailure) {
+            qCWarning(lcEditor) << "the redrawn masks were not copied:" << copyFailure->badge;
+            return false;
         }
     } catch (const PirkError& error) {
         qCWarning(lcEditor) << "the masks were not redrawn:" << error.message();

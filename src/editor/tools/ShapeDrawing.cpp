@@ -1,7 +1,8 @@
 #include "editor/tools/ShapeDrawing.h"
 
-#include "annotations/ArrowPath.h"
 #include "editor/MaskRendering.h"
+#include "editor/tools/ShapeTool.h"
+#include "editor/tools/ToolRegistry.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,26 +19,13 @@ namespace {
 // The raster engine's coordinates are only safe up to 32,767; taller bitmaps are painted in bands.
 constexpr int kBandRows = 16'384;
 
-QPainterPath penPath(const QList<QPointF>& points)
-{
-    QPainterPath path(points.first());
-    for (qsizetype i = 1; i < points.size(); ++i) {
-        path.lineTo(points[i]);
-    }
-    const QPointF gap = points.last() - points.first();
-    if (points.size() > 3 && std::hypot(gap.x(), gap.y()) < 0.5) {
-        path.closeSubpath();
-    }
-    return path;
-}
+} // namespace
 
-// Beyond any stroke or arrow head around the shape's points.
 double shapePad(QSizeF imageSize)
 {
     return shapeLineWidth(imageSize, 3) + 60;
 }
 
-// The area a shape can touch, for choosing the bands it is painted into.
 QRectF shapeReach(const ShapeAnnotation& shape, QSizeF imageSize)
 {
     QRectF box;
@@ -47,8 +35,6 @@ QRectF shapeReach(const ShapeAnnotation& shape, QSizeF imageSize)
     const double pad = shapePad(imageSize);
     return box.adjusted(-pad, -pad, pad, pad);
 }
-
-} // namespace
 
 double shapeStrokeUnit(QSizeF imageSize)
 {
@@ -65,22 +51,13 @@ QList<QRect> shapeChangeAreas(const ShapeAnnotation& shape, QSize imageSize)
     if (shape.points.isEmpty()) {
         return {};
     }
-    const QRect image(QPoint(0, 0), imageSize);
-    QList<QRectF> areas;
-    if (shape.tool == kBoxTool) {
-        // A large box leaves most of the image inside it alone: its sides are all it changes.
-        const QRectF box = QRectF(shape.points.first(), shape.points.last()).normalized();
-        const double pad = shapePad(QSizeF(imageSize));
-        const QRectF grown = box.adjusted(-pad, -pad, pad, pad);
-        areas = {QRectF(grown.left(), grown.top(), grown.width(), 2 * pad),
-                 QRectF(grown.left(), box.bottom() - pad, grown.width(), 2 * pad),
-                 QRectF(grown.left(), grown.top(), 2 * pad, grown.height()),
-                 QRectF(box.right() - pad, grown.top(), 2 * pad, grown.height())};
-    } else {
-        areas = {shapeReach(shape, QSizeF(imageSize))};
+    const editor::ShapeTool* tool = editor::toolRegistry().shapeTool(shape.tool);
+    if (!tool) {
+        return {};
     }
+    const QRect image(QPoint(0, 0), imageSize);
     QList<QRect> inImage;
-    for (const QRectF& area : areas) {
+    for (const QRectF& area : tool->changeAreas(shape, QSizeF(imageSize))) {
         const QRect pixels = area.toAlignedRect() & image;
         if (!pixels.isEmpty()) {
             inImage.append(pixels);
@@ -91,29 +68,13 @@ QList<QRect> shapeChangeAreas(const ShapeAnnotation& shape, QSize imageSize)
 
 void drawShape(QPainter& painter, const ShapeAnnotation& shape, QSizeF imageSize)
 {
-    if (shape.points.isEmpty()) {
+    const editor::ShapeTool* tool = editor::toolRegistry().shapeTool(shape.tool);
+    if (shape.points.isEmpty() || !tool) {
         return;
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QPointF first = shape.points.first();
-    const QPointF last = shape.points.last();
-    if (shape.tool == kArrowTool) {
-        if (auto path = arrowPath(first, last, imageSize.width(), imageSize.height(), shape.strokeScale)) {
-            path->setFillRule(Qt::WindingFill);
-            painter.fillPath(*path, shape.color);
-        }
-    } else if (shape.tool == kBoxTool) {
-        QPen pen(shape.color, shapeLineWidth(imageSize, shape.strokeScale), Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(first, last).normalized());
-    } else if (shape.tool == kPenTool && shape.points.size() >= 2) {
-        QPen pen(shape.color, shapeLineWidth(imageSize, shape.strokeScale), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(penPath(shape.points));
-    }
+    tool->paint(painter, shape, imageSize);
     painter.restore();
 }
 

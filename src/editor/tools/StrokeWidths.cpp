@@ -34,15 +34,4 @@ double nextStrokeWidth(double scale)
     return presets[2].widthScale;
 }
 
-QString shapeToolDisplayName(const QString& toolbarTool)
-{
-    if (toolbarTool == QLatin1String("arrow")) {
-        return localized(QStringLiteral("箭头"));
-    }
-    if (toolbarTool == QLatin1String("rect")) {
-        return localized(QStringLiteral("方框"));
-    }
-    return localized(QStringLiteral("画笔"));
-}
-
 } // namespace vq

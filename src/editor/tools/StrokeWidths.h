@@ -17,7 +17,4 @@ QString strokeWidthLabel(double scale);
 // The preset after the one within 0.01 of scale, wrapping; 粗 (1.6) when none matches.
 double nextStrokeWidth(double scale);
 
-// "arrow" -> 箭头, "rect" -> 方框, anything else -> 画笔, localised.
-QString shapeToolDisplayName(const QString& toolbarTool);
-
 } // namespace vq

@@ -78,7 +78,7 @@ void saveWatermarkColor(const WatermarkColor& colour)
     platform::writeSetting(preferences(), kWatermarkColorSetting, colour.hexString());
 }
 
-WatermarkMode::WatermarkMode(WatermarkOverlay* overlay, WatermarkModeHost host) : m_overlay(overlay), m_host(std::move(host))
+WatermarkMode::WatermarkMode(WatermarkOverlay* overlay, WatermarkModeHost& host) : m_overlay(overlay), m_host(host)
 {
 }
 
@@ -120,21 +120,11 @@ void WatermarkMode::begin(const std::optional<WatermarkMark>& existing)
     resetOverlayFlags();
     play(FeedbackEvent::toolSelect);
     qCInfo(lcEditor) << "watermark mode on";
-    if (m_host.refreshToolbar) {
-        m_host.refreshToolbar();
-    }
-    if (m_host.updateHoverTracking) {
-        m_host.updateHoverTracking();
-    }
-    if (m_host.hideBadge) {
-        m_host.hideBadge();
-    }
-    if (m_host.layoutSurface) {
-        m_host.layoutSurface();
-    }
-    if (m_host.focusCanvas) {
-        m_host.focusCanvas();
-    }
+    m_host.refreshToolbar();
+    m_host.updateHoverTracking();
+    m_host.hideBadge();
+    m_host.layoutSurface();
+    m_host.focusCanvas();
     logGuides();
 }
 
@@ -299,7 +289,7 @@ void WatermarkMode::handlePointer(int kind, QPointF point)
             const WatermarkPosition p = d.mark->position;
             const double dx = (p == WatermarkPosition::topLeft || p == WatermarkPosition::bottomLeft) ? delta.x() : -delta.x();
             const double dy = (p == WatermarkPosition::topLeft || p == WatermarkPosition::topRight) ? delta.y() : -delta.y();
-            const QSizeF source = m_host.sourceSize ? m_host.sourceSize() : QSizeF();
+            const QSizeF source = m_host.sourceSize();
             const double ratio = clampMargin((dx + dy) / 2 / std::max(std::min(source.width(), source.height()), 1.0)
                                              + d.dragStartMargin);
             std::optional<double> detent;
@@ -436,10 +426,8 @@ void WatermarkMode::setScale(bool forceText, bool showBadge, bool live, double s
             m_overlay->setContent(content);
             m_overlay->setMark(m_draft->mark);
         }
-        if (m_host.setSlider) {
-            m_host.setSlider(QStringLiteral("wmSize"), s,
-                             localized(QStringLiteral("水印大小：{0} · 直接拖动无级缩放（双击回 100%）"), {shown}));
-        }
+        m_host.setSlider(QStringLiteral("wmSize"), s,
+                         localized(QStringLiteral("水印大小：{0} · 直接拖动无级缩放（双击回 100%）"), {shown}));
         return;
     }
     m_host.refreshToolbar();
@@ -474,10 +462,8 @@ void WatermarkMode::setMargin(bool showBadge, bool live, double ratio)
             m_overlay->setMarginValue(true, r);
             m_overlay->setMark(m_draft->mark);
         }
-        if (m_host.setSlider) {
-            m_host.setSlider(QStringLiteral("wmMargin"), r,
-                             localized(QStringLiteral("四角边距：{0} · 拖动滑杆或直接拖动角落水印微调（双击回 4.0%）"), {label}));
-        }
+        m_host.setSlider(QStringLiteral("wmMargin"), r,
+                         localized(QStringLiteral("四角边距：{0} · 拖动滑杆或直接拖动角落水印微调（双击回 4.0%）"), {label}));
         if (showBadge) {
             m_host.showBadge(text, false);
         }
@@ -522,7 +508,7 @@ void WatermarkMode::setContent(const WatermarkContent& content)
 
 void WatermarkMode::chooseLogo()
 {
-    if (!m_draft || !m_host.chooseLogoFile) {
+    if (!m_draft) {
         return;
     }
     const auto path = m_host.chooseLogoFile();
@@ -564,7 +550,7 @@ void WatermarkMode::loadLogo(const QString& path)
 
 void WatermarkMode::editText()
 {
-    if (!m_draft || !m_host.promptText) {
+    if (!m_draft) {
         return;
     }
     auto& prefs = preferences();
@@ -712,7 +698,7 @@ PirkMenuRows WatermarkMode::colorMenuRows()
     }
     rows.append(PirkMenuRow::separator());
     PirkMenuRow custom = PirkMenuRow::command(localized(QStringLiteral("自定义颜色…")), [this] {
-        if (m_draft && !m_draft->content.hasLogo() && m_host.openColorPanel) {
+        if (m_draft && !m_draft->content.hasLogo()) {
             m_host.openColorPanel(m_draft->content.color.color());
         }
     }, QStringLiteral("eyedropper"));

@@ -24,28 +24,30 @@ QString watermarkMarginLabel(double ratio);
 void saveWatermarkColor(const WatermarkColor& colour);
 
 // What the watermark mode needs of its editor window.
-struct WatermarkModeHost {
-    std::function<QSizeF()> sourceSize;
-    std::function<void()> refreshToolbar;
-    std::function<void(const QString& text, bool failure)> showBadge;
-    std::function<void()> hideBadge;
-    std::function<void()> layoutSurface;
-    std::function<void()> focusCanvas;
-    std::function<void()> detachColorPanel;
-    std::function<void()> dismissPopup;
-    std::function<void()> updateHoverTracking;
+class WatermarkModeHost {
+public:
+    virtual ~WatermarkModeHost() = default;
+    virtual QSizeF sourceSize() const = 0;
+    virtual void refreshToolbar() = 0;
+    virtual void showBadge(const QString& text, bool failure) = 0;
+    virtual void hideBadge() = 0;
+    virtual void layoutSurface() = 0;
+    virtual void focusCanvas() = 0;
+    virtual void detachColorPanel() = 0;
+    virtual void dismissPopup() = 0;
+    virtual void updateHoverTracking() = 0;
     // Renders the edit state with this watermark as one undo step, shows and copies it. Returns
     // false when it did not render (nothing changed); copied tells whether the copy worked.
-    std::function<bool(const std::optional<WatermarkMark>& mark, bool* copied)> commit;
-    std::function<void(PirkMenuRows rows)> presentMenu;
+    virtual bool commit(const std::optional<WatermarkMark>& mark, bool* copied) = 0;
+    virtual void presentMenu(PirkMenuRows rows) = 0;
     // The desktop's file dialog for a PNG, JPEG or TIFF logo; none when cancelled.
-    std::function<std::optional<QString>()> chooseLogoFile;
+    virtual std::optional<QString> chooseLogoFile() = 0;
     // The text prompt; none when cancelled.
-    std::function<std::optional<std::pair<QString, double>>(const QString& text, double scale)> promptText;
+    virtual std::optional<std::pair<QString, double>> promptText(const QString& text, double scale) = 0;
     // A slider button's value and title (the size and margin sliders while dragged).
-    std::function<void(const QString& identifier, double value, const QString& title)> setSlider;
+    virtual void setSlider(const QString& identifier, double value, const QString& title) = 0;
     // The shared colour panel for the text colour.
-    std::function<void(const QColor& colour)> openColorPanel;
+    virtual void openColorPanel(const QColor& colour) = 0;
 };
 
 // The editor's watermark mode: a draft of the mark placed by clicking a guide, tiled by a free
@@ -53,7 +55,8 @@ struct WatermarkModeHost {
 // the image until apply, which makes one undo step. Points are image pixels. Main thread.
 class WatermarkMode {
 public:
-    WatermarkMode(WatermarkOverlay* overlay, WatermarkModeHost host);
+    // The host outlives the mode.
+    WatermarkMode(WatermarkOverlay* overlay, WatermarkModeHost& host);
     ~WatermarkMode();
     WatermarkMode(const WatermarkMode&) = delete;
     WatermarkMode& operator=(const WatermarkMode&) = delete;
@@ -107,7 +110,7 @@ private:
     double overlayDistance(QPointF a, QPointF b) const;
 
     WatermarkOverlay* m_overlay;
-    WatermarkModeHost m_host;
+    WatermarkModeHost& m_host;
     std::optional<WatermarkDraft> m_draft;
     std::map<WriteKind, std::function<void()>> m_pendingWrites;
     platform::ClockTask m_settingsWrite;

@@ -3,7 +3,6 @@
 #include "editor/EditorDocument.h"
 #include "editor/EditorLog.h"
 #include "editor/ImageMemory.h"
-#include "editor/LazyPNGPasteboard.h"
 #include "editor/SmartRedaction.h"
 #include "editor/output/EditorOutput.h"
 #include "editor/tools/MaskRestyle.h"
@@ -12,9 +11,12 @@
 #include "editor/notes/EditorNotes.h"
 #include "editor/tools/ShapeDrawing.h"
 #include "editor/tools/StrokeWidths.h"
+#include "editor/tools/ToolRegistry.h"
 #include "editor/window/EditorGeometry.h"
 #include "editor/window/EditorMenus.h"
 #include "editor/window/EditorSettings.h"
+#include "editor/window/EditorStitchHost.h"
+#include "editor/window/EditorWatermarkHost.h"
 #include "editor/window/ImageViewport.h"
 #include "editor/window/MotionImageCache.h"
 #include "editor/window/PreviewMotion.h"
@@ -24,7 +26,6 @@
 #include "editor/stitch/StitchPresets.h"
 #include "editor/stitch/StitchReorderOverlay.h"
 #include "editor/watermark/WatermarkMode.h"
-#include "editor/watermark/WatermarkTextPrompt.h"
 #include "annotations/NoteInteraction.h"
 #include "annotations/NotePresets.h"
 #include "annotations/NoteSettings.h"
@@ -33,6 +34,7 @@
 #include "foundation/BlankPixelImage.h"
 #include "foundation/Localized.h"
 #include "foundation/MemoryRelief.h"
+#include "foundation/Pasteboard.h"
 #include "foundation/PirkError.h"
 #include "foundation/ScreenLookup.h"
 #include "foundation/Weakly.h"
@@ -43,7 +45,6 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "skin/FloatingWindow.h"
-#include "skin/OpenFileDialog.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
 #include "skin/toolbar/HUDButton.h"
@@ -109,14 +110,15 @@ EditorKeyPress keyPress(const QKeyEvent* event)
 
 } // namespace
 
-Editor::Editor(EditorOpenOptions options, QObject* parent) : QObject(parent)
+Editor::Editor(EditorOpenOptions options, QObject* parent)
+    : QObject(parent), m_session(std::make_unique<AnnotationSession>(static_cast<AnnotationSessionHost&>(*this)))
 {
     platform::service<platform::Preferences>().remove(EditorSettings::legacyRedactionColorKey);
     // The first edits of a large image find their bitmaps' memory ready.
     BitmapRecycling::begin();
     m_recyclesBitmaps = true;
     BitmapRecycling::prepare(options.image.size(), BitmapRecycling::kKept);
-    m_document = std::make_unique<EditorDocument>(options.image, options.session);
+    m_document = std::make_unique<EditorDocument>(options.image, copyImageToPasteboard, options.session);
     EditorActionHost& host = *this;
     m_output = std::make_unique<EditorOutput>(*m_document, host);
     m_redaction = std::make_unique<SmartRedaction>(*m_document, host);
@@ -305,8 +307,8 @@ void Editor::wireInspection()
 EditorModeInputs Editor::modeInputs() const
 {
     EditorModeInputs in;
-    in.annotating = m_annotating;
-    in.annotation = m_annotation;
+    in.annotating = m_session->annotating();
+    in.annotation = m_session->tool();
     in.busy = m_busy;
     in.inspection = inspectionMode();
     in.manual = m_manual;
@@ -359,13 +361,15 @@ void Editor::refreshToolbar()
     for (HUDButton* button : pill->buttons()) {
         const QString id = button->identifierName();
         button->setActive(active.contains(id));
-        const QString title = buttonTitle(id, in, maskStyle, strokeWidthLabel(strokeScaleForTool(id)));
+        const Tool* tool = toolRegistry().byToolbarId(id);
+        const double strokeScale = tool ? m_session->strokeScales().forTool(tool->id()) : 1.0;
+        const QString title = buttonTitle(id, in, maskStyle, strokeWidthLabel(strokeScale));
         if (!title.isEmpty()) {
             button->setTitle(title);
         }
         button->setEnabled(buttonEnabled(id, in));
         if (id == QLatin1String("ink")) {
-            button->setSwatchColor(m_ink.current(), HUDButton::SwatchField::ink);
+            button->setSwatchColor(m_session->ink().current(), HUDButton::SwatchField::ink);
         } else if (id == QLatin1String("noteSize") && m_notes) {
             button->setTitle(localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
                                        {qlonglong(std::lround(m_notes->interaction().currentFontSize()))}));
@@ -379,9 +383,9 @@ void Editor::refreshToolbar()
     wireToolbarControls();
     ImageCanvas* canvas = m_surface->canvas();
     canvas->setTool(canvasTool(in));
-    canvas->setInk(m_ink.current());
+    canvas->setInk(m_session->ink().current());
     canvas->setMaskColor(m_document ? m_document->maskColor().color() : QColor(Qt::black));
-    canvas->setStrokeScales(m_strokeScales.arrow, m_strokeScales.rect, m_strokeScales.pen);
+    canvas->setStrokeScales(m_session->strokeScales());
     if (m_notes && m_notes->interaction().enabled() != noteInteractionEnabled(in)) {
         m_notes->interaction().setEnabled(noteInteractionEnabled(in));
     }
@@ -523,8 +527,8 @@ void Editor::buildNotesAndWatermark()
         }
     });
     notes.activateNoteTool = vq::weakly(*this, [](Editor& editor) {
-        if (!(editor.m_annotating && editor.m_annotation == QLatin1String("note"))) {
-            editor.enterAnnotate(QStringLiteral("note"));
+        if (!(editor.m_session->annotating() && editor.m_session->tool() == ToolId::note)) {
+            editor.enterAnnotate(ToolId::note);
             editor.refreshToolbar();
         }
     });
@@ -544,74 +548,8 @@ void Editor::buildNotesAndWatermark()
         vq::weaklyOr(*this, QSizeF(), [](Editor& editor) { return QSizeF(editor.m_surface->canvas()->image().size()); }),
         vq::weaklyOr(*this, QTransform(), [](Editor& editor) { return editor.m_notes->imageToView(); }));
     overlay->setGeometry(canvas->rect());
-    WatermarkModeHost host;
-    host.sourceSize = vq::weaklyOr(*this, QSizeF(), [](Editor& editor) { return editor.m_document ? QSizeF(editor.m_document->state().source.size()) : QSizeF(); });
-    host.refreshToolbar = vq::weakly(*this, [](Editor& editor) {
-        editor.refreshToolbar();
-    });
-    host.showBadge = vq::weakly(*this, [](Editor& editor, const QString& text, bool failure) {
-        if (!editor.m_closed) {
-            editor.showOutcome(text, failure);
-        }
-    });
-    host.hideBadge = vq::weakly(*this, [](Editor& editor) {
-        if (!editor.m_closed) {
-            editor.m_surface->hideBadge();
-            editor.m_surface->hideTooltip();
-        }
-    });
-    host.layoutSurface = vq::weakly(*this, [](Editor& editor) {
-        if (!editor.m_closed) {
-            editor.m_surface->layoutNow();
-        }
-    });
-    host.focusCanvas = vq::weakly(*this, [](Editor& editor) {
-        editor.restoreFocus();
-    });
-    host.detachColorPanel = vq::weakly(*this, [](Editor& editor) {
-        if (editor.colorPanelTarget() == ColorPanelTarget::watermark) {
-            editor.detachColorPanel();
-        }
-    });
-    host.dismissPopup = vq::weakly(*this, [](Editor& editor) {
-        if (editor.m_popup) {
-            editor.m_popup->dismiss();
-        }
-    });
-    host.updateHoverTracking = vq::weakly(*this, [](Editor& editor) {
-        editor.m_surface->canvas()->updateHoverTracking();
-    });
-    host.commit = vq::weaklyOr(*this, false, [](Editor& editor, const std::optional<WatermarkMark>& mark, bool* copied) {
-        if (!editor.m_document) {
-            return false;
-        }
-        EditorState changed = editor.m_document->state();
-        changed.watermark = mark;
-        bool committed = false;
-        const auto outcome = editor.m_document->commit(changed, &committed);
-        if (committed) {
-            editor.m_lastMaskOperation.reset();
-        } else {
-            qCWarning(lcEditor) << "the watermark did not render:" << (outcome ? outcome->badge : QString());
-        }
-        *copied = committed && !outcome;
-        return committed;
-    });
-    host.presentMenu = vq::weakly(*this, [](Editor& editor, PirkMenuRows rows) {
-        editor.presentMenu(std::move(rows), true);
-    });
-    host.chooseLogoFile = vq::weaklyOr(*this, std::optional<QString>(), [](Editor& editor) {
-        return chooseExistingFile(editor.m_window.data(), localized(QStringLiteral("选择水印 Logo")), QString(),
-                                  QStringLiteral("PNG, JPEG, TIFF (*.png *.jpg *.jpeg *.tif *.tiff)"));
-    });
-    host.promptText = [](const QString& text, double scale) { return showWatermarkTextPrompt(text, scale); };
-    host.setSlider = vq::weakly(*this, [](Editor& editor, const QString& identifier, double value, const QString& title) {
-        editor.showSliderValue(identifier, value, title);
-    });
-    host.openColorPanel = vq::weakly(*this, [](Editor& editor, const QColor& colour) {
-        editor.openColorPanel(ColorPanelTarget::watermark, colour);
-    });
-    m_watermark = std::make_unique<WatermarkMode>(overlay, std::move(host));
+    m_watermarkHost = std::make_unique<WatermarkHost>(*this);
+    m_watermark = std::make_unique<WatermarkMode>(overlay, *m_watermarkHost);
     connect(overlay, &WatermarkOverlay::positionSelected, this,
             [this](WatermarkPosition position) { m_watermark->setPosition(position); });
     connect(canvas, &ImageCanvas::watermarkPointed, this, [this](int kind, QPointF point) {
@@ -645,9 +583,9 @@ void Editor::beginWatermarkMode()
     if (m_document->cardTheme() != CardTheme::none) {
         refreshCurrentState();
     }
-    if (m_annotating) {
-        m_annotationSession.forget();
-        m_annotating = false;
+    if (m_session->annotating()) {
+        m_restorePoint.forget();
+        m_session->setAnnotating(false);
     }
     m_manual = false;
     m_watermark->begin(m_document->state().watermark);
@@ -700,6 +638,7 @@ void Editor::performToolbarAction(const QString& id)
     if (m_busy && id != QLatin1String("redact") && id != QLatin1String("close")) {
         return;
     }
+    const Tool* chosen = toolRegistry().byToolbarId(id);
     m_surface->hideTooltip();
     auto& feedback = AppFeedback::shared();
     if (m_stitch && m_stitch->active() && m_stitch->performToolbarAction(id)) {
@@ -726,8 +665,8 @@ void Editor::performToolbarAction(const QString& id)
         showNoteSizeMenu();
         return;
     }
-    if (id.endsWith(QLatin1String("StrokeMenu"))) {
-        showStrokeMenu(id.chopped(int(qstrlen("StrokeMenu"))));
+    if (const Tool* tool = toolRegistry().byStrokeMenuId(id)) {
+        showStrokeMenu(tool->id());
         return;
     }
     if (id == QLatin1String("noteColor")) {
@@ -743,38 +682,39 @@ void Editor::performToolbarAction(const QString& id)
         return;
     }
 
-    if (id == QLatin1String("annot") || id == QLatin1String("note")) {
-        enterAnnotate(id == QLatin1String("note") ? QStringLiteral("note") : QStringLiteral("arrow"));
+    const bool noteTool = chosen && chosen->id() == ToolId::note;
+    if (id == QLatin1String("annot") || noteTool) {
+        enterAnnotate(noteTool ? ToolId::note : ToolId::arrow);
         if (id == QLatin1String("annot")) {
             feedback.play(FeedbackEvent::toggleOn);
             showOutcome(localized(QStringLiteral("在图上拖拽即可标注")), false);
         } else {
             feedback.play(FeedbackEvent::toolSelect);
             m_notes->interaction().setEnabled(true);
-            m_notes->interaction().beginDraft(m_ink.current());
+            m_notes->interaction().beginDraft(m_session->ink().current());
         }
     } else if (id == QLatin1String("done")) {
         if (colorPanelTarget() == ColorPanelTarget::ink || colorPanelTarget() == ColorPanelTarget::noteText) {
             detachColorPanel();
         }
-        m_annotationSession.forget();
-        m_annotating = false;
+        m_restorePoint.forget();
+        m_session->setAnnotating(false);
         feedback.play(FeedbackEvent::toggleOff);
         showOutcome(localized(QStringLiteral("已退出标注")), false);
-    } else if (id == QLatin1String("arrow") || id == QLatin1String("rect") || id == QLatin1String("pen")) {
-        if (m_annotating && m_annotation == id) {
-            cycleStrokeScale(id);
+    } else if (chosen && chosen->hasStrokeScale()) {
+        if (m_session->annotating() && m_session->tool() == chosen->id()) {
+            cycleStrokeScale(chosen->id());
             return;
         }
-        selectShapeTool(id);
-    } else if (id == QLatin1String("mosaic")) {
-        m_annotation = id;
+        selectShapeTool(chosen->id());
+    } else if (chosen && isMaskTool(chosen->id())) {
+        m_session->setTool(chosen->id());
         m_surface->canvas()->resetPenSnap();
         feedback.play(FeedbackEvent::toolSelect);
         showOutcome(localized(QStringLiteral("拖出矩形遮挡 · 右键或长按图标切换样式")), false);
     } else if (id == QLatin1String("ink")) {
         const quint64 before = feedback.playRequestCount();
-        m_ink.cycle();
+        m_session->cycleInk();
         playUnlessPlayed(before, FeedbackEvent::adjust);
     } else if (id == QLatin1String("style")) {
         setMaskStyle(redactionStyleIsMosaic() ? MaskStyle::black : MaskStyle::mosaic);
@@ -804,12 +744,9 @@ void Editor::performToolbarAction(const QString& id)
     } else if (id == QLatin1String("manual")) {
         toggleManual();
         return;
-    } else if (id == QLatin1String("picker") || id == QLatin1String("text") || id == QLatin1String("ruler")) {
-        const InspectionMode wanted = id == QLatin1String("picker") ? InspectionMode::picker
-            : id == QLatin1String("text")                           ? InspectionMode::text
-                                                                    : InspectionMode::ruler;
+    } else if (const auto wanted = chosen ? inspectionModeOf(chosen->id()) : std::nullopt) {
         m_manual = false;
-        m_inspectionTools->enter(wanted);
+        m_inspectionTools->enter(*wanted);
         return;
     } else if (id == QLatin1String("copy")) {
         copy();
@@ -851,16 +788,16 @@ void Editor::refreshCurrentState()
     }
 }
 
-void Editor::enterAnnotate(const QString& tool)
+void Editor::enterAnnotate(ToolId tool)
 {
     exitInspection();
-    if (!m_annotating) {
-        m_annotationSession.record(*m_document, true);
+    if (!m_session->annotating()) {
+        m_restorePoint.record(*m_document, true);
     }
     refreshCurrentState();
-    m_annotating = true;
+    m_session->setAnnotating(true);
     m_manual = false;
-    m_annotation = tool;
+    m_session->setTool(tool);
     m_surface->canvas()->resetPenSnap();
 }
 
@@ -875,58 +812,33 @@ void Editor::toggleManual()
     refreshToolbar();
 }
 
-void Editor::selectShapeTool(const QString& tool)
+void Editor::selectShapeTool(ToolId tool)
 {
-    m_annotation = tool;
+    m_session->setTool(tool);
     m_surface->canvas()->resetPenSnap();
     AppFeedback::shared().play(FeedbackEvent::toolSelect);
-    if (tool == QLatin1String("pen")) {
+    if (tool == ToolId::pen) {
         showOutcome(localized(QStringLiteral("画笔 · 拖动绘制，停顿半秒自动变规则图形")), false);
     }
 }
 
-double Editor::strokeScaleForTool(const QString& tool) const
-{
-    if (tool == QLatin1String("arrow")) {
-        return m_strokeScales.arrow;
-    }
-    if (tool == QLatin1String("rect")) {
-        return m_strokeScales.rect;
-    }
-    return m_strokeScales.pen;
-}
-
-void Editor::cycleStrokeScale(const QString& tool)
+void Editor::cycleStrokeScale(ToolId tool)
 {
     if (m_busy) {
         return;
     }
-    m_annotation = tool;
-    setStrokeScale(tool, nextStrokeWidth(strokeScaleForTool(tool)));
+    m_session->setTool(tool);
+    m_session->cycleStrokeScale(tool);
 }
 
-void Editor::setStrokeScale(const QString& tool, double scale)
+void Editor::setStrokeScale(ToolId tool, double scale)
 {
-    if (tool == QLatin1String("arrow")) {
-        m_strokeScales.arrow = scale;
-    } else if (tool == QLatin1String("rect")) {
-        m_strokeScales.rect = scale;
-    } else {
-        m_strokeScales.pen = scale;
-    }
-    refreshToolbar();
-    AppFeedback::shared().play(FeedbackEvent::adjust);
-    showOutcome(localized(QStringLiteral("{0}粗细：{1}"), {shapeToolDisplayName(tool), strokeWidthLabel(scale)}), false);
+    m_session->setStrokeScale(tool, scale);
 }
 
 void Editor::setInkColor(const QColor& colour, qsizetype index, bool custom)
 {
-    const quint64 before = AppFeedback::shared().playRequestCount();
-    m_ink.choose(colour, index, custom);
-    refreshToolbar();
-    if (!custom) {
-        playUnlessPlayed(before, FeedbackEvent::adjust);
-    }
+    m_session->setInk(colour, index, custom);
 }
 
 void Editor::setMaskStyle(MaskStyle style)
@@ -983,22 +895,22 @@ void Editor::setMaskColor(const MaskColor& colour, bool showBadge, bool fromPane
     }
 }
 
-void Editor::commitCanvasStroke(const QList<QPointF>& points, const QString& tool, const QColor& ink)
+void Editor::commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const QColor& ink)
 {
     if (m_closed || !m_document) {
         return;
     }
-    if (tool == QStringLiteral("文字")) {
+    if (tool == ToolId::textSelection) {
         if (!m_busy) {
             m_inspectionTools->dragSelect(points);
         }
         return;
     }
-    const StrokeCommit result = vq::commitCanvasStroke(*m_document, points, tool, ink, m_strokeScales, m_document->maskColor());
+    const StrokeCommit result = vq::commitCanvasStroke(*m_document, points, tool, ink, m_session->strokeScales(), m_document->maskColor());
     if (result.committed) {
         m_maskPanelUndoPushed = false;
         m_lastMaskOperation = result.maskOperation;
-        qCInfo(lcEditor).noquote() << "editor committed" << tool << points.size() << "points";
+        qCInfo(lcEditor).noquote() << "editor committed" << toolDescriptor(tool).logName << points.size() << "points";
     }
     if (result.outcome) {
         showOutcome(result.outcome->badge, result.outcome->failure);
@@ -1024,8 +936,8 @@ void Editor::abandonAnnotation()
     if (!canvas->points().isEmpty()) {
         canvas->setPoints({});
     }
-    m_annotating = false;
-    const auto abandoned = m_annotationSession.abandon(*m_document);
+    m_session->setAnnotating(false);
+    const auto abandoned = m_restorePoint.abandon(*m_document);
     if (!abandoned.restored) {
         refreshToolbar();
     }
@@ -1061,121 +973,49 @@ void Editor::restoreFocus()
 
 void Editor::showMaskColorMenu()
 {
-    if (m_busy) {
-        return;
+    if (!m_busy) {
+        m_session->showMaskColorMenu();
     }
-    presentMenu(maskColorMenuRows(
-                    m_document->maskColor(), redactionStyleIsMosaic(),
-                    maskColorChoice(),
-                    maskPanelOpener()),
-                true);
-}
-
-std::function<void(MaskColor)> Editor::maskColorChoice()
-{
-    return vq::weakly(*this, [](Editor& editor, MaskColor colour) {
-        editor.setMaskColor(colour, true, false);
-        editor.restoreFocus();
-    });
-}
-
-std::function<void()> Editor::maskPanelOpener()
-{
-    return vq::weakly(*this, [](Editor& editor) {
-        if (!editor.m_busy) {
-            editor.openColorPanel(ColorPanelTarget::mask, editor.m_document->maskColor().color());
-        }
-    });
 }
 
 void Editor::showMaskStyleMenu()
 {
-    if (m_busy) {
-        return;
+    if (!m_busy) {
+        m_session->showMaskStyleMenu(true);
     }
-    presentMenu(maskStyleMenuRows(
-                    m_document->maskColor(), redactionStyleIsMosaic(),
-                    maskColorChoice(),
-                    vq::weakly(*this, [](Editor& editor) {
-                        editor.setMaskStyle(MaskStyle::mosaic);
-                        editor.restoreFocus();
-                    }),
-                    maskPanelOpener()),
-                true);
 }
 
 void Editor::showInkColorMenu()
 {
-    if (m_busy) {
-        return;
+    if (!m_busy) {
+        m_session->showInkMenu();
     }
-    presentMenu(inkColorMenuRows(
-                    m_ink.index, m_ink.custom.has_value(),
-                    vq::weakly(*this, [](Editor& editor, qsizetype index) {
-                        const InkEntry& entry = inkPalette()[index];
-                        editor.setInkColor(entry.colour, index, false);
-                        editor.showOutcome(localized(QStringLiteral("标注颜色：{0}"), {entry.name}), false);
-                        editor.restoreFocus();
-                    }),
-                    vq::weakly(*this, [](Editor& editor) {
-                        if (!editor.m_busy) {
-                            editor.openColorPanel(ColorPanelTarget::ink, editor.m_ink.current());
-                        }
-                    })),
-                true);
 }
 
-void Editor::showStrokeMenu(const QString& tool)
+void Editor::showStrokeMenu(ToolId tool)
 {
     if (m_busy) {
         return;
     }
     // Opening a tool's widths also picks the tool.
-    m_annotation = tool;
+    m_session->setTool(tool);
     refreshToolbar();
-    presentMenu(strokeMenuRows(tool, strokeScaleForTool(tool),
-                               vq::weakly(*this, [tool](Editor& editor, double scale) {
-                                   editor.setStrokeScale(tool, scale);
-                                   editor.restoreFocus();
-                               })),
-                true);
+    m_session->showStrokeMenu(tool, true);
 }
 
 void Editor::showNoteSizeMenu()
 {
-    if (m_busy) {
-        return;
-    }
-    const double current = readNoteFontScale(platform::service<platform::Preferences>());
     // Until notes can be edited here, a size chosen is the size of new notes.
-    presentMenu(noteSizeMenuRows(m_document->state().source.size(), current,
-                                 vq::weakly(*this, [](Editor& editor, double scale) {
-                                     saveNoteFontScale(platform::service<platform::Preferences>(), scale);
-                                     editor.refreshToolbar();
-                                     editor.restoreFocus();
-                                 })),
-                true);
+    if (!m_busy) {
+        m_session->showNoteSizeMenu();
+    }
 }
 
 void Editor::showNoteColorMenu()
 {
-    if (m_busy) {
-        return;
+    if (!m_busy) {
+        m_session->showNoteColorMenu();
     }
-    const QColor current = readNoteTextColor(platform::service<platform::Preferences>());
-    presentMenu(noteColorMenuRows(
-                    current,
-                    vq::weakly(*this, [](Editor& editor, const QColor& colour) {
-                        saveNoteTextColor(colour, platform::service<platform::Preferences>());
-                        editor.refreshToolbar();
-                        editor.restoreFocus();
-                    }),
-                    vq::weakly(*this, [current](Editor& editor) {
-                        if (!editor.m_busy) {
-                            editor.openColorPanel(ColorPanelTarget::noteText, current);
-                        }
-                    })),
-                true);
 }
 
 void Editor::showOptionsMenu()
@@ -1202,54 +1042,100 @@ void Editor::showOptionsMenu()
 
 ColorPanelTarget Editor::colorPanelTarget() const
 {
-    ColorPanel& panel = ColorPanel::shared();
-    return panel.owner() == this ? panel.target() : ColorPanelTarget::none;
+    return m_session->colorPanelTarget();
 }
 
 void Editor::openColorPanel(ColorPanelTarget target, const QColor& colour)
 {
-    if (target == ColorPanelTarget::mask) {
-        m_maskPanelUndoPushed = false;
-    }
-    ColorPanel::shared().claim(this, target, colour, vq::weakly(*this, [](Editor& editor, const QColor& chosen) {
-        editor.colorPanelChanged(chosen);
-    }));
+    m_session->openColorPanel(target, colour);
 }
 
 void Editor::detachColorPanel()
 {
-    m_maskPanelUndoPushed = false;
-    ColorPanel::shared().release(this);
+    m_session->releaseColorPanel();
 }
 
-void Editor::colorPanelChanged(const QColor& colour)
+void Editor::annotationChanged()
 {
-    switch (colorPanelTarget()) {
-    case ColorPanelTarget::none:
-        return;
-    case ColorPanelTarget::stitchBackground:
+    refreshToolbar();
+}
+
+void Editor::annotationBadge(const QString& text)
+{
+    showOutcome(text, false);
+}
+
+void Editor::presentAnnotationMenu(PirkMenuRows rows, bool)
+{
+    presentMenu(std::move(rows), true);
+}
+
+void Editor::refocusAfterChoice(bool)
+{
+    restoreFocus();
+}
+
+bool Editor::annotationEditable() const
+{
+    return !m_busy;
+}
+
+void Editor::inkChanged(const QColor&) {}
+
+QColor Editor::noteTextColor() const
+{
+    return readNoteTextColor(platform::service<platform::Preferences>());
+}
+
+void Editor::setNoteTextColor(const QColor& colour, bool)
+{
+    saveNoteTextColor(colour, platform::service<platform::Preferences>());
+}
+
+double Editor::noteFontScale() const
+{
+    return readNoteFontScale(platform::service<platform::Preferences>());
+}
+
+void Editor::setNoteFontScale(double scale)
+{
+    saveNoteFontScale(platform::service<platform::Preferences>(), scale);
+}
+
+QSize Editor::noteImageSize() const
+{
+    return m_document ? m_document->state().source.size() : QSize();
+}
+
+MaskColor Editor::maskColor() const
+{
+    return m_document ? m_document->maskColor() : MaskColor{};
+}
+
+void Editor::chooseMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel)
+{
+    setMaskColor(colour, showBadge, fromPanel);
+}
+
+void Editor::chooseMosaicMasks()
+{
+    setMaskStyle(MaskStyle::mosaic);
+}
+
+void Editor::maskPanelReset()
+{
+    m_maskPanelUndoPushed = false;
+}
+
+void Editor::otherPanelColor(ColorPanelTarget target, const QColor& colour)
+{
+    if (target == ColorPanelTarget::stitchBackground) {
         if (const auto background = stitchBackgroundFromColor(colour); background && m_stitch) {
             m_stitch->setBackgroundColor(*background, false, true);
         }
-        return;
-    case ColorPanelTarget::watermark:
-        if (m_watermark) {
-            const QColor rgb = colour.toRgb();
-            m_watermark->setColor(WatermarkColor{quint8(rgb.red()), quint8(rgb.green()), quint8(rgb.blue())}, false);
-        }
-        return;
-    case ColorPanelTarget::mask:
-        if (const auto mask = maskColorFromColor(colour)) {
-            setMaskColor(*mask, false, true);
-        }
-        return;
-    case ColorPanelTarget::ink:
-        setInkColor(colour, 0, true);
-        return;
-    case ColorPanelTarget::noteText:
-        saveNoteTextColor(colour, platform::service<platform::Preferences>());
-        refreshToolbar();
-        return;
+    } else if (target == ColorPanelTarget::watermark && m_watermark) {
+        const QColor rgb = colour.toRgb();
+        m_watermark->setColor(WatermarkColor{quint8(rgb.red()), quint8(rgb.green()), quint8(rgb.blue())}, false);
     }
 }
 
@@ -1268,7 +1154,7 @@ InspectionMode Editor::inspectionMode() const
 bool Editor::handleKeyDown(QKeyEvent* event)
 {
     if (!m_closed && m_notes && !m_busy
-        && m_notes->interaction().handleKey(event, m_annotating && m_annotation == QLatin1String("note"))) {
+        && m_notes->interaction().handleKey(event, m_session->annotating() && m_session->tool() == ToolId::note)) {
         return true;
     }
     return handleKey(keyPress(event));
@@ -1291,7 +1177,7 @@ bool Editor::handleKey(const EditorKeyPress& press)
         return false;
     }
     EditorKeyContext context;
-    context.annotating = m_annotating;
+    context.annotating = m_session->annotating();
     context.inspectionMode = int(inspectionMode());
     context.watermarkDraft = m_watermark && m_watermark->active();
     context.spacePreview = m_watermark && m_watermark->overlay()->flags().spacePreview;
@@ -1339,13 +1225,13 @@ bool Editor::handleKey(const EditorKeyPress& press)
         dismiss();
         return true;
     case EditorKeyAction::picker:
-        performToolbarAction(QStringLiteral("picker"));
+        performToolbarAction(toolbarId(ToolId::picker));
         return true;
     case EditorKeyAction::text:
-        performToolbarAction(QStringLiteral("text"));
+        performToolbarAction(toolbarId(ToolId::textSelection));
         return true;
     case EditorKeyAction::ruler:
-        performToolbarAction(QStringLiteral("ruler"));
+        performToolbarAction(toolbarId(ToolId::ruler));
         return true;
     case EditorKeyAction::zoomIn:
         viewport->setZoom(viewport->magnification() * 1.25, std::nullopt, true);
@@ -1394,7 +1280,7 @@ void Editor::cancelCurrentMode()
     context.noteBusy = m_notes && m_notes->interaction().mode() != NoteInteraction::Mode::idle;
     context.inspectionMode = int(inspectionMode());
     context.unfinishedStroke = !m_surface->canvas()->points().isEmpty();
-    context.annotating = m_annotating;
+    context.annotating = m_session->annotating();
     context.manual = m_manual;
     switch (cancelStep(context)) {
     case CancelStep::stitch:
@@ -1420,8 +1306,8 @@ void Editor::cancelCurrentMode()
         return;
     case CancelStep::annotate:
         // The edits made in annotate mode stay.
-        m_annotationSession.forget();
-        m_annotating = false;
+        m_restorePoint.forget();
+        m_session->setAnnotating(false);
         refreshToolbar();
         showOutcome(localized(QStringLiteral("已退出标注")), false);
         return;
@@ -1509,7 +1395,7 @@ void Editor::leaveEditingModes()
 {
     exitInspection();
     m_manual = false;
-    m_annotating = false;
+    m_session->setAnnotating(false);
     refreshToolbar();
 }
 
@@ -1641,7 +1527,7 @@ void Editor::releaseResources()
     // Both hold the document: they go first, and a recognition still running is cancelled.
     m_redaction.reset();
     m_output.reset();
-    m_annotationSession.forget();
+    m_restorePoint.forget();
     if (m_popup) {
         m_popup->dismiss();
     }
@@ -1693,83 +1579,8 @@ void Editor::buildStitchMode(const EditorOpenOptions& options)
         const double scale = c->image().width() > 0 ? r.width() / c->image().width() : 1.0;
         return QTransform::fromScale(scale, scale) * QTransform::fromTranslate(r.left(), r.top());
     }));
-    StitchModeHost host;
-    host.showTransient = vq::weakly(*this, [](Editor& editor, const QImage& image) {
-        if (!editor.m_closed) {
-            editor.m_surface->canvas()->setImage(image);
-            editor.m_surface->viewport()->resetToImage();
-        }
-    });
-    host.rebase = vq::weakly(*this, [](Editor& editor, const QImage& image, bool keepZoom) {
-        if (!editor.m_document) {
-            return;
-        }
-        editor.m_document->rebase(image);
-        if (!keepZoom) {
-            editor.m_surface->viewport()->fitToWindow();
-        }
-        try {
-            editor.m_document->copyToPasteboard(image);
-        } catch (const PirkError& error) {
-            qCWarning(lcEditor) << "the stitch did not reach the clipboard:" << error.message();
-        }
-    });
-    host.copy = vq::weakly(*this, [](Editor& editor, const QImage& image) {
-        if (editor.m_document) {
-            editor.m_document->copyToPasteboard(image);
-            qCInfo(lcEditor) << "editor copied" << image.size();
-        }
-    });
-    host.showBadge = vq::weakly(*this, [](Editor& editor, const QString& text, bool failure) {
-        if (!editor.m_closed) {
-            editor.showOutcome(text, failure);
-        }
-    });
-    host.refreshToolbar = vq::weakly(*this, [](Editor& editor) {
-        editor.refreshToolbar();
-    });
-    host.setSlider = vq::weakly(*this, [](Editor& editor, const QString& identifier, double value, const QString& title) {
-        editor.showSliderValue(identifier, value, title);
-    });
-    host.setSwatch = vq::weakly(*this, [](Editor& editor, const QColor& colour, const QString& title) {
-        for (HUDButton* button : editor.m_surface->pill()->buttons()) {
-            if (button->identifierName() == QLatin1String("stitchColor")) {
-                button->setSwatchColor(colour, HUDButton::SwatchField::ink);
-                button->setTitle(title);
-                break;
-            }
-        }
-    });
-    host.presentMenu = vq::weakly(*this, [](Editor& editor, PirkMenuRows rows) {
-        AppFeedback::shared().play(FeedbackEvent::tap);
-        editor.presentMenu(std::move(rows), true);
-    });
-    host.dismissPopup = vq::weakly(*this, [](Editor& editor) {
-        if (editor.m_popup) {
-            editor.m_popup->dismiss();
-        }
-    });
-    host.restoreFocus = vq::weakly(*this, [](Editor& editor) {
-        editor.restoreFocus();
-    });
-    host.openColorPanel = vq::weakly(*this, [](Editor& editor, const QColor& colour) {
-        editor.openColorPanel(ColorPanelTarget::stitchBackground, colour);
-    });
-    host.releaseColorPanel = vq::weakly(*this, [](Editor& editor) {
-        if (editor.colorPanelTarget() == ColorPanelTarget::stitchBackground) {
-            editor.detachColorPanel();
-        }
-    });
-    host.setCursor = vq::weakly(*this, [](Editor& editor, std::optional<Qt::CursorShape> cursor) {
-        if (!editor.m_closed) {
-            editor.m_surface->canvas()->setStitchCursorOverride(cursor);
-            editor.m_surface->canvas()->refreshCursor();
-        }
-    });
-    host.dismiss = vq::weakly(*this, [](Editor& editor) {
-        editor.dismiss();
-    });
-    m_stitch = std::make_unique<StitchMode>(overlay, std::move(host));
+    m_stitchHost = std::make_unique<StitchHost>(*this);
+    m_stitch = std::make_unique<StitchMode>(overlay, *m_stitchHost);
     connect(m_stitch.get(), &StitchMode::retractDropped, this, [this] { m_retractTarget = nullptr; });
     canvas->setStitchPointerHandler(vq::weaklyOr(*this, false, [](Editor& editor, QMouseEvent* event, QPointF point) {
         return editor.m_stitch && editor.m_stitch->handlePointer(event->type(), point, event->scenePosition());

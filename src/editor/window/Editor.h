@@ -5,6 +5,7 @@
 #include "editor/stitch/StitchDraft.h"
 #include "editor/tools/CanvasStrokeCommit.h"
 #include "editor/tools/InkPalette.h"
+#include "editor/window/AnnotationRestorePoint.h"
 #include "editor/window/AnnotationSession.h"
 #include "editor/window/ColorPanel.h"
 #include "editor/window/EditorKeys.h"
@@ -60,7 +61,7 @@ struct EditorOpenOptions {
 
 // One editor window: the image fitted in its preview surface, the toolbar of its mode, its keys
 // and its closing. Reports edits and its closing to whoever opened it. Main thread.
-class Editor : public QObject, private EditorActionHost {
+class Editor : public QObject, private EditorActionHost, private AnnotationSessionHost {
     Q_OBJECT
 public:
     explicit Editor(EditorOpenOptions options, QObject* parent = nullptr);
@@ -79,8 +80,9 @@ public:
     // A window opened on a stitch still being composed takes the composed image and its sources.
     void stitchComposed(const QImage& image, const StitchRequest& request);
     bool closing() const { return m_closing; }
-    bool annotating() const { return m_annotating; }
-    const QString& annotation() const { return m_annotation; }
+    bool annotating() const { return m_session->annotating(); }
+    ToolId annotation() const { return m_session->tool(); }
+    const StrokeScales& strokeScales() const { return m_session->strokeScales(); }
     InspectionMode inspectionMode() const;
     // The picker, text and ruler modes (null once the window closed).
     EditorInspection* inspection() const { return m_inspectionTools.get(); }
@@ -111,14 +113,13 @@ public:
     void cancelCurrentMode();
 
     // A finished canvas gesture (the canvas's onCommit).
-    void commitCanvasStroke(const QList<QPointF>& points, const QString& tool, const QColor& ink);
+    void commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const QColor& ink);
     // Leaves annotate mode giving up every change made in it (image, history, clipboard).
     void abandonAnnotation();
     // A click on the shape tool already in use: its next stroke width.
-    void cycleStrokeScale(const QString& tool);
-    void setStrokeScale(const QString& tool, double scale);
-    double strokeScaleForTool(const QString& tool) const;
-    const InkChoice& ink() const { return m_ink; }
+    void cycleStrokeScale(ToolId tool);
+    void setStrokeScale(ToolId tool, double scale);
+    const InkChoice& ink() const { return m_session->ink(); }
     // A palette colour (custom off; the index is kept) or a colour from the panel (custom on).
     void setInkColor(const QColor& colour, qsizetype index, bool custom);
     // The mask style and the colour of new solid masks.
@@ -130,7 +131,7 @@ public:
     void showMaskColorMenu();
     void showMaskStyleMenu();
     void showInkColorMenu();
-    void showStrokeMenu(const QString& tool);
+    void showStrokeMenu(ToolId tool);
     void showNoteSizeMenu();
     void showNoteColorMenu();
     void showOptionsMenu();
@@ -138,7 +139,6 @@ public:
     // The shared colour panel, claimed for a target or given up.
     void openColorPanel(ColorPanelTarget target, const QColor& colour);
     void detachColorPanel();
-    void colorPanelChanged(const QColor& colour);
     ColorPanelTarget colorPanelTarget() const;
     // After a choice: the window in front, the keyboard on the canvas.
     void restoreFocus();
@@ -186,13 +186,28 @@ private:
     QPointF shareAnchor() const override;
     void leaveEditingModes() override;
 
+    // AnnotationSessionHost.
+    void annotationChanged() override;
+    void annotationBadge(const QString& text) override;
+    void presentAnnotationMenu(PirkMenuRows rows, bool keepTyping) override;
+    void refocusAfterChoice(bool canvasOnly) override;
+    bool annotationEditable() const override;
+    void inkChanged(const QColor& ink) override;
+    QColor noteTextColor() const override;
+    void setNoteTextColor(const QColor& colour, bool fromPanel) override;
+    double noteFontScale() const override;
+    void setNoteFontScale(double scale) override;
+    QSize noteImageSize() const override;
+    MaskColor maskColor() const override;
+    void chooseMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel) override;
+    void chooseMosaicMasks() override;
+    void maskPanelReset() override;
+    void otherPanelColor(ColorPanelTarget target, const QColor& colour) override;
+
     void buildWindow(const EditorOpenOptions& options);
     void placeWindow(const EditorOpenOptions& options);
     void wire();
     void wireInspection();
-    // The mask colour and style menus' shared choices: a preset colour, and the colour panel.
-    std::function<void(MaskColor)> maskColorChoice();
-    std::function<void()> maskPanelOpener();
     // The note editing and the watermark mode, with their views over the canvas.
     void buildNotesAndWatermark();
     void buildStitchMode(const EditorOpenOptions& options);
@@ -204,9 +219,9 @@ private:
     void exitInspection();
     void showSliderValue(const QString& identifier, double value, const QString& title);
     void notBuilt(const QString& identifier) const;
-    void enterAnnotate(const QString& tool);
+    void enterAnnotate(ToolId tool);
     void toggleManual();
-    void selectShapeTool(const QString& tool);
+    void selectShapeTool(ToolId tool);
     void refreshCurrentState();
     void presentMenu(PirkMenuRows rows, bool compact);
     void playUnlessPlayed(quint64 before, FeedbackEvent event);
@@ -215,14 +230,14 @@ private:
     // tests click and drag there).
     void logLayout() const;
 
+    // The tool, ink, widths and their menus (made first, gone last).
+    std::unique_ptr<AnnotationSession> m_session;
     std::unique_ptr<EditorDocument> m_document;
     QPointer<FloatingWindow> m_window;
     PreviewSurface* m_surface = nullptr;  // owned by the window
     bool m_closing = false;
     bool m_closed = false;
     std::function<std::optional<QRectF>()> m_retractTarget;
-    bool m_annotating = false;
-    QString m_annotation = QStringLiteral("arrow");
     std::unique_ptr<EditorInspection> m_inspectionTools;
     bool m_manual = false;
     bool m_busy = false;
@@ -233,15 +248,18 @@ private:
     std::optional<double> m_autoExpandedFromWidth;
     std::optional<double> m_lastAutoExpandedWidth;
     bool m_firstFrameLogged = false;
-    AnnotationSession m_annotationSession;
-    InkChoice m_ink;
-    StrokeScales m_strokeScales;
+    AnnotationRestorePoint m_restorePoint;
     std::optional<MaskOperation> m_lastMaskOperation;
     bool m_maskPanelUndoPushed = false;
     std::unique_ptr<PirkPopup> m_popup;
     std::unique_ptr<EditorOutput> m_output;
     std::unique_ptr<SmartRedaction> m_redaction;
     std::unique_ptr<EditorNotes> m_notes;
+    // The modes' hosts: they outlive the modes.
+    class WatermarkHost;
+    class StitchHost;
+    std::unique_ptr<WatermarkHost> m_watermarkHost;
+    std::unique_ptr<StitchHost> m_stitchHost;
     std::unique_ptr<WatermarkMode> m_watermark;
     std::unique_ptr<StitchMode> m_stitch;
 };

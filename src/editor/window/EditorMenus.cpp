@@ -4,6 +4,7 @@
 #include "annotations/NotePresets.h"
 #include "editor/tools/InkPalette.h"
 #include "editor/tools/StrokeWidths.h"
+#include "editor/tools/ToolRegistry.h"
 #include "foundation/HexColor.h"
 #include "foundation/Localized.h"
 
@@ -82,11 +83,9 @@ PirkMenuRows inkColorMenuRows(qsizetype inkIndex, bool customInk, const std::fun
     return rows;
 }
 
-PirkMenuRows strokeMenuRows(const QString& tool, double scale, const std::function<void(double)>& choose)
+PirkMenuRows strokeMenuRows(ToolId tool, double scale, const std::function<void(double)>& choose)
 {
-    const QString symbol = tool == QLatin1String("pen")    ? QStringLiteral("pencil.and.scribble")
-        : tool == QLatin1String("rect")                    ? QStringLiteral("rectangle")
-                                                           : QStringLiteral("line.diagonal");
+    const QString symbol = toolDescriptor(tool).strokeMenuSymbol;
     PirkMenuRows rows;
     for (const StrokePreset& preset : strokeWidthPresets()) {
         const double width = preset.widthScale;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/tools/ToolId.h"
 #include "foundation/MaskColor.h"
 #include "skin/menu/PirkMenuRow.h"
 
@@ -28,8 +29,8 @@ PirkMenuRows maskStyleMenuRows(const MaskColor& current, bool mosaic, const std:
 PirkMenuRows inkColorMenuRows(qsizetype inkIndex, bool customInk, const std::function<void(qsizetype)>& choose,
                               const std::function<void()>& custom);
 
-// The four stroke widths of a toolbar tool ("arrow", "rect", "pen") with its scale checked.
-PirkMenuRows strokeMenuRows(const QString& tool, double scale, const std::function<void(double)>& choose);
+// The four stroke widths of a tool with a stroke scale, its scale checked.
+PirkMenuRows strokeMenuRows(ToolId tool, double scale, const std::function<void(double)>& choose);
 
 // The titles of the note size presets on an image: "{0} · {1}px" with the size each gives.
 QStringList noteSizeMenuTitles(const QSize& pixels);

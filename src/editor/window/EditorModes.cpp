@@ -1,5 +1,6 @@
 #include "editor/window/EditorModes.h"
 
+#include "editor/tools/ToolRegistry.h"
 #include "foundation/Localized.h"
 
 #include <algorithm>
@@ -16,13 +17,32 @@ EditorMode editorMode(const EditorModeInputs& in)
         return EditorMode::watermark;
     }
     if (in.annotating) {
-        return in.annotation == QLatin1String("note") ? EditorMode::annotateNote : EditorMode::annotate;
+        return in.annotation == ToolId::note ? EditorMode::annotateNote : EditorMode::annotate;
     }
     return EditorMode::preview;
 }
 
+std::optional<InspectionMode> inspectionModeOf(ToolId tool)
+{
+    switch (tool) {
+    case ToolId::picker:
+        return InspectionMode::picker;
+    case ToolId::textSelection:
+        return InspectionMode::text;
+    case ToolId::ruler:
+        return InspectionMode::ruler;
+    default:
+        return std::nullopt;
+    }
+}
+
 ToolGroups toolbarGroups(EditorMode mode)
 {
+    const QString arrow = toolbarId(ToolId::arrow);
+    const QString box = toolbarId(ToolId::box);
+    const QString pen = toolbarId(ToolId::pen);
+    const QString note = toolbarId(ToolId::note);
+    const QString mask = toolbarId(ToolId::solidMask);
     switch (mode) {
     case EditorMode::stitch:
         return {{"stitchVertical", "stitchHorizontal"}, {"stitchGap"}, {"stitchColor", "stitchBorder"},
@@ -30,16 +50,17 @@ ToolGroups toolbarGroups(EditorMode mode)
     case EditorMode::watermark:
         return {{"wmLogo", "wmText"}, {"wmSize"}, {"wmColor", "wmMargin"}, {"wmClear"}, {"done", "wmCancel"}};
     case EditorMode::annotate:
-        return {{"arrow", "rect", "note", "pen", "ink"}, {"mosaic"}, {"undo"}, {"done", "annotCancel"}};
+        return {{arrow, box, note, pen, "ink"}, {mask}, {"undo"}, {"done", "annotCancel"}};
     case EditorMode::annotateNote:
-        return {{"arrow", "rect", "pen", "ink"}, {"note", "noteColor", "noteSize"}, {"mosaic"}, {"undo"},
-                {"done", "annotCancel"}};
+        return {{arrow, box, pen, "ink"}, {note, "noteColor", "noteSize"}, {mask}, {"undo"}, {"done", "annotCancel"}};
     case EditorMode::preview:
         break;
     }
-    static const ToolGroups defaultToolbarGroups = {
-        {"annot"}, {"redact", "manual"}, {"picker", "text", "ruler"}, {"undo", "wm"}, {"copy", "save", "share", "close"}};
-    return defaultToolbarGroups;
+    return {{"annot"},
+            {"redact", "manual"},
+            {toolbarId(ToolId::picker), toolbarId(ToolId::textSelection), toolbarId(ToolId::ruler)},
+            {"undo", "wm"},
+            {"copy", "save", "share", "close"}};
 }
 
 QSet<QString> activeButtons(const EditorModeInputs& in)
@@ -48,20 +69,13 @@ QSet<QString> activeButtons(const EditorModeInputs& in)
         return {in.stitchVertical ? QStringLiteral("stitchVertical") : QStringLiteral("stitchHorizontal")};
     }
     if (in.annotating) {
-        return {in.annotation};
+        return {toolbarId(in.annotation)};
     }
     if (in.busy) {
         return {QStringLiteral("redact")};
     }
-    switch (in.inspection) {
-    case InspectionMode::ruler:
-        return {QStringLiteral("ruler")};
-    case InspectionMode::text:
-        return {QStringLiteral("text")};
-    case InspectionMode::picker:
-        return {QStringLiteral("picker")};
-    case InspectionMode::none:
-        break;
+    if (in.inspection != InspectionMode::none) {
+        return {toolbarId(canvasTool(in))};
     }
     if (in.manual) {
         return {QStringLiteral("manual")};
@@ -90,55 +104,40 @@ bool buttonEnabled(const QString& id, const EditorModeInputs& in)
     return true;
 }
 
-QString canvasTool(const EditorModeInputs& in)
+ToolId canvasTool(const EditorModeInputs& in)
 {
-    const QString mask = in.mosaicStyle ? QStringLiteral("马赛克") : QStringLiteral("遮盖");
     if (in.watermarkDraft) {
-        return QStringLiteral("水印");
+        return ToolId::watermark;
     }
     if (in.stitchDraft) {
-        return QStringLiteral("拼图");
+        return ToolId::stitch;
     }
     if (in.busy) {
-        return QStringLiteral("查看");
+        return ToolId::view;
     }
     switch (in.inspection) {
     case InspectionMode::ruler:
-        return QStringLiteral("标尺");
+        return ToolId::ruler;
     case InspectionMode::text:
-        return QStringLiteral("文字");
+        return ToolId::textSelection;
     case InspectionMode::picker:
-        return QStringLiteral("吸色");
+        return ToolId::picker;
     case InspectionMode::none:
         break;
     }
     if (in.manual) {
-        return mask;
+        return maskTool(in.mosaicStyle);
     }
     if (in.annotating) {
-        if (in.annotation == QLatin1String("arrow")) {
-            return QStringLiteral("箭头");
-        }
-        if (in.annotation == QLatin1String("rect")) {
-            return QStringLiteral("方框");
-        }
-        if (in.annotation == QLatin1String("pen")) {
-            return QStringLiteral("画笔");
-        }
-        if (in.annotation == QLatin1String("note")) {
-            return QStringLiteral("注释");
-        }
-        if (in.annotation == QLatin1String("mosaic")) {
-            return mask;
-        }
+        return isMaskTool(in.annotation) ? maskTool(in.mosaicStyle) : in.annotation;
     }
-    return QStringLiteral("查看");
+    return ToolId::view;
 }
 
 bool noteInteractionEnabled(const EditorModeInputs& in)
 {
     return !in.busy && !in.watermarkDraft && !in.stitchDraft && in.inspection == InspectionMode::none && !in.manual
-        && !in.cardPreview && (!in.annotating || in.annotation == QLatin1String("note"));
+        && !in.cardPreview && (!in.annotating || in.annotation == ToolId::note);
 }
 
 QString buttonTitle(const QString& id, const EditorModeInputs& in, const QString& maskStyleTitle,
@@ -155,7 +154,8 @@ QString buttonTitle(const QString& id, const EditorModeInputs& in, const QString
         return in.manual ? localized(QStringLiteral("退出手动打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle})
                          : localized(QStringLiteral("手动打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle});
     }
-    if (id == QLatin1String("mosaic")) {
+    const Tool* tool = toolRegistry().byToolbarId(id);
+    if (tool && isMaskTool(tool->id())) {
         return localized(QStringLiteral("框选遮挡 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle});
     }
     if (id == QLatin1String("copy")) {
@@ -171,17 +171,15 @@ QString buttonTitle(const QString& id, const EditorModeInputs& in, const QString
         }
         return localized(QStringLiteral("复制图片"));
     }
-    if (id == QLatin1String("arrow")) {
-        return localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"), {localized(QStringLiteral("箭头")), strokeLabel});
-    }
-    if (id == QLatin1String("rect")) {
-        return localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"), {localized(QStringLiteral("方框")), strokeLabel});
-    }
-    if (id == QLatin1String("pen")) {
+    if (tool && tool->id() == ToolId::pen) {
         return localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"), {strokeLabel});
     }
-    if (id == QLatin1String("note")) {
-        return localized(QStringLiteral("注释 · 先写后放"));
+    if (tool && tool->hasStrokeScale()) {
+        return localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"),
+                         {localized(tool->descriptor().nameKey), strokeLabel});
+    }
+    if (tool && tool->id() == ToolId::note) {
+        return localized(tool->descriptor().titleKey);
     }
     if (id == QLatin1String("ink")) {
         return localized(QStringLiteral("标注颜色 · 点按切换 / 长按或右键选更多颜色"));

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "editor/tools/ToolId.h"
 #include "skin/toolbar/ToolbarLayout.h"
 
 #include <QSet>
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 namespace vq::editor {
 
@@ -22,7 +25,7 @@ struct EditorModeInputs {
     bool watermarkHasMark = false;
     bool watermarkIsLogo = false;
     bool annotating = false;
-    QString annotation = QStringLiteral("arrow");
+    ToolId annotation = ToolId::arrow;  // the annotation tool chosen (a mask stands for either style)
     bool busy = false;
     InspectionMode inspection = InspectionMode::none;
     bool manual = false;
@@ -34,6 +37,9 @@ struct EditorModeInputs {
 
 EditorMode editorMode(const EditorModeInputs& in);
 
+// The inspection a tool stands for, or nullopt for a tool of no inspection.
+std::optional<InspectionMode> inspectionModeOf(ToolId tool);
+
 // The toolbar's groups of a mode.
 ToolGroups toolbarGroups(EditorMode mode);
 
@@ -43,8 +49,8 @@ QSet<QString> activeButtons(const EditorModeInputs& in);
 // Whether a button is enabled.
 bool buttonEnabled(const QString& identifier, const EditorModeInputs& in);
 
-// The canvas tool ("查看", "箭头", "遮盖", ...).
-QString canvasTool(const EditorModeInputs& in);
+// The canvas tool.
+ToolId canvasTool(const EditorModeInputs& in);
 
 // Whether the note interaction takes input.
 bool noteInteractionEnabled(const EditorModeInputs& in);

@@ -1,6 +1,7 @@
 #include "editor/window/PreviewSurface.h"
 
 #include "editor/canvas/ImageCanvas.h"
+#include "editor/tools/ToolRegistry.h"
 #include "editor/window/ImageViewport.h"
 #include "editor/window/ZoomControls.h"
 #include "foundation/AppFeedback.h"
@@ -56,6 +57,7 @@ PreviewSurface::PreviewSurface(const QImage& image, QWidget* parent, std::option
       m_zoom(new ZoomControls(this)), m_zoomHint(new ZoomHintView(this)), m_pill(new PillBar(this)),
       m_badge(new HUDLabel(this)), m_tooltip(new HUDLabel(this)), m_copyText(new QPushButton(localized(QStringLiteral("复制全部")), this))
 {
+    describeToolButtons();
     setAttribute(Qt::WA_TranslucentBackground);
     m_copyText->setFont(interfaceFont(11.5, QFont::Medium));
     m_copyText->setObjectName(QStringLiteral("pirk-copy-all-text"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Pasteboard.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -12,12 +14,13 @@ class QMimeData;
 
 namespace vq {
 
-// The pasteboard types the shelf reads, named as on the X11 clipboard and in drags.
+// The pasteboard types the shelf reads, named as on the X11 clipboard and in drags. The image
+// clipboard itself (writing, lazy copies, snapshots) is foundation/Pasteboard.
 namespace pasteboardType {
 inline const QString fileURL = QStringLiteral("vorquell/file-url");  // file entries of text/uri-list
 inline const QString url = QStringLiteral("text/uri-list");
 inline const QString plainText = QStringLiteral("text/plain");
-inline const QString png = QStringLiteral("image/png");
+inline const QString png = kPNGMimeType;  // the type the program's own copies offer
 inline const QString tiff = QStringLiteral("image/tiff");
 inline const QString jpeg = QStringLiteral("image/jpeg");
 inline const QString heic = QStringLiteral("image/heic");

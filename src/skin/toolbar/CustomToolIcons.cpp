@@ -89,7 +89,7 @@ void watermarkText(QPainter& p)
 
 bool hasCustomToolIcon(const QString& identifier)
 {
-    static const QStringList custom = {"done", "mosaic", "manual", "redact", "arrow", "wmMargin", "wmText"};
+    static const QStringList custom = {"done", "manual", "redact", "wmMargin", "wmText", "hud.mask", "hud.arrow"};
     return custom.contains(identifier);
 }
 
@@ -98,11 +98,11 @@ void drawCustomToolIcon(QPainter& painter, const QString& identifier)
     painter.setRenderHint(QPainter::Antialiasing);
     if (identifier == QLatin1String("done")) {
         done(painter);
-    } else if (identifier == QLatin1String("mosaic") || identifier == QLatin1String("manual")) {
+    } else if (identifier == QLatin1String("manual") || identifier == QLatin1String("hud.mask")) {
         mosaic(painter);
     } else if (identifier == QLatin1String("redact")) {
         redact(painter);
-    } else if (identifier == QLatin1String("arrow")) {
+    } else if (identifier == QLatin1String("hud.arrow")) {
         arrow(painter);
     } else if (identifier == QLatin1String("wmMargin")) {
         watermarkMargin(painter);

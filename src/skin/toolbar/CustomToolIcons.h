@@ -6,8 +6,8 @@ class QPainter;
 
 namespace vq {
 
-// The tools whose icon the toolbar draws itself: "done", "mosaic", "manual", "redact", "arrow",
-// "wmMargin" and "wmText".
+// The icons the toolbar draws itself: of the buttons "done", "manual", "redact", "wmMargin" and
+// "wmText", and the glyphs "hud.mask" and "hud.arrow" a described button may name as its symbol.
 bool hasCustomToolIcon(const QString& identifier);
 // Draws the icon in white in an 18 x 18 point box with a top-left origin.
 void drawCustomToolIcon(QPainter& painter, const QString& identifier);

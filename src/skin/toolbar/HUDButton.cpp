@@ -51,8 +51,8 @@ HUDButton::HUDButton(const QString& identifier, QWidget* parent)
     setTitle(toolTooltip(identifier));
     setAccessibleName(title());
     setObjectName(QStringLiteral("pirk-") + identifier);
-    if (identifier == QLatin1String("mosaic")) {
-        setAccessibleDescription(localized(QStringLiteral("拖出矩形，遮住敏感内容；可选黑色或马赛克")));
+    if (const QString description = toolAccessibleDescription(identifier); !description.isEmpty()) {
+        setAccessibleDescription(description);
     } else if (identifier == QLatin1String("undo")) {
         setTitle(withLinuxKeyNames(localized(QStringLiteral("撤销 ⌘Z · 重做 ⌘⇧Z · 长按全部撤销"))));
         setAccessibleName(localized(QStringLiteral("撤销一步")));

@@ -40,7 +40,9 @@ std::optional<QImage> hudIcon(const QString& identifier)
     QImage icon;
     if (hasCustomToolIcon(identifier)) {
         icon = customIcon(identifier);
-    } else if (const QString symbol = toolSymbol(identifier); !symbol.isEmpty()) {
+    } else if (const QString symbol = toolSymbol(identifier); hasCustomToolIcon(symbol)) {
+        icon = customIcon(symbol);
+    } else if (!symbol.isEmpty()) {
         icon = symbolImage(symbol, kIconPoints, Qt::white, kIconScale);
         icon.setText(QStringLiteral("Description"), toolTooltip(identifier));
     }

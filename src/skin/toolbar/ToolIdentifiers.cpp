@@ -1,6 +1,7 @@
 #include "skin/toolbar/ToolIdentifiers.h"
 
 #include "foundation/Localized.h"
+#include "skin/toolbar/ToolButtonDescriptors.h"
 
 #include <QHash>
 
@@ -23,7 +24,6 @@ const QList<std::pair<QString, QString>>& tooltipKeys()
     // Keys only: the lookup happens at each call, so a change of language shows at once.
     static const QList<std::pair<QString, QString>> keys = {
         {"annot", textKey("标注")},
-        {"note", textKey("注释 · 先写后放")},
         {"noteSize", textKey("注释字号 · 点 − / + 直接调大小 · 点中间选档")},
         {"noteColor", textKey("字体颜色 · 点按切换 / 长按或右键选更多颜色")},
         {"redact", textKey("智能打码")},
@@ -49,18 +49,11 @@ const QList<std::pair<QString, QString>>& tooltipKeys()
         {"share", textKey("系统分享（隔空投送 / 信息 / 备忘录）")},
         {"options", textKey("更多 · 卡片 / 恢复原图 / 另存为")},
         {"close", textKey("关闭")},
-        {"arrow", textKey("箭头")},
-        {"rect", textKey("方框")},
-        {"pen", textKey("画笔 · 拖动绘制 / 停顿长按规整图形")},
-        {"mosaic", textKey("框选遮挡")},
         {"ink", textKey("标注颜色 · 点按切换 / 长按或右键选更多颜色")},
         {"done", textKey("完成")},
         {"style", textKey("打码样式")},
         {"maskBlack", textKey("黑色遮盖")},
         {"maskMosaic", textKey("像素马赛克")},
-        {"picker", textKey("吸色器 · I")},
-        {"text", textKey("选取文字 · T")},
-        {"ruler", textKey("像素标尺 · R")},
     };
     return keys;
 }
@@ -104,7 +97,13 @@ std::optional<QString> toolTooltipKey(const QString& identifier)
         }
         return table;
     }();
-    return lookup(byIdentifier, identifier);
+    if (const auto key = lookup(byIdentifier, identifier)) {
+        return key;
+    }
+    if (const auto described = describedToolButton(identifier); described && !described->tooltipKey.isEmpty()) {
+        return described->tooltipKey;
+    }
+    return std::nullopt;
 }
 
 QStringList knownToolIdentifiers()
@@ -112,6 +111,11 @@ QStringList knownToolIdentifiers()
     QStringList identifiers;
     for (const auto& entry : tooltipKeys()) {
         identifiers.append(entry.first);
+    }
+    for (const QString& described : describedToolButtons()) {
+        if (!identifiers.contains(described) && toolTooltipKey(described)) {
+            identifiers.append(described);
+        }
     }
     return identifiers;
 }
@@ -125,19 +129,27 @@ QString toolTooltip(const QString& identifier)
 QString toolSymbol(const QString& identifier)
 {
     static const QHash<QString, QString> symbols = {
-        {"annot", "pencil.tip.crop.circle"},  {"note", "text.bubble"},
-        {"picker", "eyedropper.halffull"},    {"text", "text.viewfinder"},
-        {"undo", "arrow.uturn.backward"},     {"wm", "signature"},
+        {"annot", "pencil.tip.crop.circle"},  {"undo", "arrow.uturn.backward"},
+        {"wm", "signature"},
         {"wmLogo", "photo.badge.plus"},       {"wmClear", "eraser"},
         {"wmCancel", "xmark"},                {"annotCancel", "xmark"},
         {"stitchVertical", "rectangle.split.1x2"}, {"stitchHorizontal", "rectangle.split.2x1"},
         {"stitchCancel", "xmark"},            {"copy", "doc.on.doc"},
         {"save", "square.and.arrow.down"},    {"share", "square.and.arrow.up"},
         {"options", "ellipsis.circle"},       {"close", "xmark"},
-        {"rect", "rectangle"},                {"pen", "pencil.and.scribble"},
-        {"ruler", "ruler"},
     };
-    return symbols.value(identifier);
+    if (const auto it = symbols.constFind(identifier); it != symbols.constEnd()) {
+        return *it;
+    }
+    const auto described = describedToolButton(identifier);
+    return described ? described->symbol : QString();
+}
+
+QString toolAccessibleDescription(const QString& identifier)
+{
+    const auto described = describedToolButton(identifier);
+    return described && !described->accessibleDescriptionKey.isEmpty() ? localized(described->accessibleDescriptionKey)
+                                                                        : QString();
 }
 
 std::optional<QString> secondaryMenuAction(const QString& identifier)
@@ -147,13 +159,15 @@ std::optional<QString> secondaryMenuAction(const QString& identifier)
         {"wmColor", "wmColorMenu"},       {"wmMargin", "wmMarginMenu"},
         {"stitchGap", "stitchGapMenu"},   {"stitchBorder", "stitchBorderMenu"},
         {"stitchColor", "stitchColorMenu"}, {"redact", "maskStyleMenu"},
-        {"manual", "maskStyleMenu"},      {"mosaic", "maskStyleMenu"},
-        {"maskBlack", "maskColorMenu"},   {"ink", "inkColorMenu"},
-        {"noteColor", "noteColorMenu"},   {"noteSize", "noteSizeMenu"},
-        {"arrow", "arrowStrokeMenu"},     {"rect", "rectStrokeMenu"},
-        {"pen", "penStrokeMenu"},
+        {"manual", "maskStyleMenu"},      {"maskBlack", "maskColorMenu"},
+        {"ink", "inkColorMenu"},          {"noteColor", "noteColorMenu"},
+        {"noteSize", "noteSizeMenu"},
     };
-    return lookup(menus, identifier);
+    if (const auto menu = lookup(menus, identifier)) {
+        return menu;
+    }
+    const auto described = describedToolButton(identifier);
+    return described ? described->secondaryMenu : std::nullopt;
 }
 
 } // namespace vq

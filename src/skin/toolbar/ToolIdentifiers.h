@@ -31,11 +31,16 @@ QString toolTooltip(const QString& identifier);
 // The untranslated tooltip key, or nullopt for an identifier without one.
 std::optional<QString> toolTooltipKey(const QString& identifier);
 
-// Every identifier the toolbars know (those with a tooltip), in the order the toolbars list them.
+// Every identifier the toolbars know (those with a tooltip), in the order the toolbars list them;
+// the identifiers the added descriptor sources describe come last. The toolbar's own tables
+// know its shared buttons; a unit above it describes its own tools (ToolButtonDescriptors).
 QStringList knownToolIdentifiers();
 
-// The symbol drawn for an identifier that has no drawing of its own; empty when none.
+// The symbol drawn for an identifier that has no drawing of its own (or the name of a custom
+// icon the toolbar draws); empty when none.
 QString toolSymbol(const QString& identifier);
+// The button's accessible description, localised; empty when none.
+QString toolAccessibleDescription(const QString& identifier);
 
 // The menu identifier a right click on a pill button taps, or nullopt when it does nothing.
 std::optional<QString> secondaryMenuAction(const QString& identifier);

@@ -76,7 +76,7 @@ IFS=, read -r px py pw ph <<<"$(field pane0)"
 window_origin
 x0=$((win_x + px + pw / 4)); y0=$((win_y + py + ph / 4))
 xdotool mousemove "$x0" "$y0" mousedown 1 mousemove $((x0 + pw / 3)) $((y0 + ph / 3)) mouseup 1
-wait_for "comparison committed 箭头 in pane 0"
+wait_for "comparison committed arrow in pane 0"
 import -window root "$shots/comparison-arrow.png"
 
 # Ctrl+C: the left pane with the arrow; its tip lies near the drag's end.

@@ -3,7 +3,7 @@
 //                              clipboard should serve to <dir>/expected.png, touches <dir>/ready,
 //                              serves the clipboard until <dir>/quit exists (at most 120 s), then
 //                              hands it to the clipboard manager as the program does at quit.
-#include "editor/LazyPNGPasteboard.h"
+#include "foundation/Pasteboard.h"
 #include "foundation/Png.h"
 
 #include <QApplication>

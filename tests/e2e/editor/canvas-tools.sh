@@ -68,7 +68,7 @@ screen_of $ax $ay; from_x=$sx; from_y=$sy
 screen_of $bx $by; to_x=$sx; to_y=$sy
 xdotool mousemove $from_x $from_y mousedown 1
 xdotool mousemove $(((from_x + to_x) / 2)) $(((from_y + to_y) / 2)) mousemove $to_x $to_y mouseup 1
-wait_for "editor committed 方框 2"
+wait_for "editor committed box 2"
 screen_of $ax $my; edge_x=$sx; edge_y=$sy
 screen_of $(((ax + bx) / 2)) $my; inside_x=$sx
 wait_until "the box on the clipboard" clip_png "$work/boxed.png"
@@ -103,7 +103,7 @@ wait_for "pen stroke snapped: circle"
 wait_for "editor badge Straightened into a Circle"
 import -window root "$shots/canvas-pen-snapped.png"
 xdotool mouseup 1
-wait_for "editor committed 画笔 97"
+wait_for "editor committed pen 97"
 
 # Return leaves annotate mode; then it copies the image with the box and the circle, and closes.
 xdotool key Return

@@ -63,7 +63,7 @@ xdotool mousemove $((X + bx)) $((Y + by)) click 1
 IFS=, read -r qx qy qw qh <<<"$(comparison_field pane0)"
 x0=$((X + qx + qw / 4)); y0=$((Y + qy + qh / 4))
 xdotool mousemove "$x0" "$y0" mousedown 1 mousemove $((x0 + qw / 3)) $((y0 + qh / 3)) mouseup 1
-wait_for "comparison committed 箭头 in pane 0"
+wait_for "comparison committed arrow in pane 0"
 comparison_lines=$(grep -c "comparison badge\|comparison copied\|comparison saved" "$log")
 
 # A double click on the newest card: the editor takes the comparison's place.
@@ -88,7 +88,7 @@ screen_of $ax $ay; from_x=$sx; from_y=$sy
 screen_of $bx $by; to_x=$sx; to_y=$sy
 xdotool mousemove $from_x $from_y mousedown 1
 xdotool mousemove $(((from_x + to_x) / 2)) $(((from_y + to_y) / 2)) mousemove $to_x $to_y mouseup 1
-wait_for "editor committed 方框 2"
+wait_for "editor committed box 2"
 wait_until "the box on the clipboard" clip_png "$work/boxed.png"
 near "$(pixel "$work/boxed.png" $ax $my)" $ink || fail "no box edge in the copied image"
 

@@ -110,7 +110,7 @@ TEST_F(EditorInspectionModes, TheRulerCopiesItsMeasurementOrAsksForADrag)
 {
     editor->performToolbarAction(QStringLiteral("ruler"));
     ASSERT_EQ(editor->inspectionMode(), InspectionMode::ruler);
-    EXPECT_EQ(editor->surface()->canvas()->tool(), QStringLiteral("标尺"));
+    EXPECT_EQ(editor->surface()->canvas()->tool(), ToolId::ruler);
     editor->surface()->canvas()->setPoints({QPointF(10, 10)});
     editor->copy();
     EXPECT_EQ(badge(), QStringLiteral("先在图片上拖动测量"));
@@ -181,14 +181,14 @@ TEST_F(EditorInspectionModes, TextIsRecognisedSelectedByDraggingAndCopied)
     editor->copy();
     EXPECT_EQ(badge(), QStringLiteral("请先选中文字 · 全文请点复制全部"));
     // A drag over the second line shows the bar; Ctrl+C copies that line.
-    editor->commitCanvasStroke({QPointF(10, 78), QPointF(150, 95)}, QStringLiteral("文字"), Qt::red);
+    editor->commitCanvasStroke({QPointF(10, 78), QPointF(150, 95)}, ToolId::textSelection, Qt::red);
     EXPECT_EQ(tools().selectedText(), QStringLiteral("second line"));
     EXPECT_TRUE(tools().selectionBar()->isVisibleTo(editor->surface()));
     editor->copy();
     EXPECT_EQ(copied(), QStringLiteral("second line"));
     EXPECT_FALSE(tools().selectionBar()->isVisibleTo(editor->surface()));
     // A drag over nothing says so; copy all takes everything.
-    editor->commitCanvasStroke({QPointF(300, 200), QPointF(350, 250)}, QStringLiteral("文字"), Qt::red);
+    editor->commitCanvasStroke({QPointF(300, 200), QPointF(350, 250)}, ToolId::textSelection, Qt::red);
     EXPECT_EQ(badge(), QStringLiteral("选区内没有识别到文字"));
     tools().selectionBar()->copyAllButton()->click();
     EXPECT_EQ(copied(), QStringLiteral("first line\nsecond line"));
@@ -280,7 +280,7 @@ TEST_F(EditorInspectionModes, LinesAreSelectableAsTheirPartIsRead)
     EXPECT_FALSE(tools().textAnalysisComplete());
     EXPECT_EQ(blockTexts(), QStringList{QStringLiteral("second line")});
     EXPECT_EQ(editor->surface()->canvas()->preview().textBlocks.size(), 1);
-    editor->commitCanvasStroke({QPointF(10, 78), QPointF(150, 95)}, QStringLiteral("文字"), Qt::red);
+    editor->commitCanvasStroke({QPointF(10, 78), QPointF(150, 95)}, ToolId::textSelection, Qt::red);
     EXPECT_TRUE(tools().selectionBar()->isVisibleTo(editor->surface()));
     editor->copy();
     EXPECT_EQ(copied(), QStringLiteral("second line"));

@@ -1,4 +1,3 @@
-#include "editor/LazyPNGPasteboard.h"
 #include "foundation/Pasteboard.h"
 #include "foundation/PirkError.h"
 #include "platform/FakeClipboard.h"

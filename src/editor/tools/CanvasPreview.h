@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editor/tools/StrokeScales.h"
+#include "editor/tools/ToolId.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -13,13 +16,11 @@ namespace vq::editor {
 
 // What the canvas draws over its image for the tool in use. Points are image pixels.
 struct CanvasPreview {
-    QString tool = QStringLiteral("查看");
+    ToolId tool = ToolId::view;
     QList<QPointF> points;
     QColor ink = QColor(0xFF, 0x3B, 0x30);
     QColor maskColor = Qt::black;
-    double arrowStrokeScale = 1.0;
-    double rectStrokeScale = 1.0;
-    double penStrokeScale = 1.0;
+    StrokeScales strokeScales;
     bool penSnapFlash = false;
     QList<QRectF> textBlocks;  // image pixels
     bool selectAllTextBlocks = false;
@@ -29,9 +30,9 @@ struct CanvasPreview {
 double canvasCornerRadius(const QRectF& imageRect);
 
 // Draws the live preview of preview.tool for image shown over imageRect (canvas coordinates),
-// clipped to the image's rounded corners. Shapes are drawn as the commit will burn them; masks
-// with their dark and dashed white outline; the mosaic from the pixels of image (not of a
-// presentation base). Nothing for fewer than two points, except the text tool's blocks.
+// clipped to the image's rounded corners: the tool draws its own gesture (shapes as the commit
+// will burn them, masks with their outline). Nothing for fewer than two points, except for a
+// tool that shows something without a gesture (the text tool's blocks).
 void drawCanvasPreview(QPainter& painter, const CanvasPreview& preview, const QImage& image, const QRectF& imageRect);
 
 // The rectangle r (image pixels, rounded outwards, clipped to the image) reduced to one pixel per

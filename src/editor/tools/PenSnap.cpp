@@ -1,4 +1,4 @@
-#include "editor/canvas/PenSnap.h"
+#include "editor/tools/PenSnap.h"
 
 #include "editor/EditorLog.h"
 #include "editor/tools/SnappedShapeAdjustment.h"

@@ -1,0 +1,47 @@
+#include "SampleToolButtons.h"
+
+#include "foundation/Localized.h"
+
+#include <QHash>
+
+namespace vq::test {
+
+namespace {
+
+class Samples : public ToolButtonDescriptors {
+public:
+    std::optional<ToolButtonDescriptor> describe(const QString& identifier) const override
+    {
+        const auto it = m_table.constFind(identifier);
+        return it == m_table.constEnd() ? std::nullopt : std::optional(*it);
+    }
+    QStringList identifiers() const override { return m_order; }
+
+private:
+    const QStringList m_order = {"arrow", "rect", "pen", "mosaic", "note", "picker", "text", "ruler"};
+    const QHash<QString, ToolButtonDescriptor> m_table = {
+        {"arrow", {textKey("箭头"), "hud.arrow", "arrowStrokeMenu", {}}},
+        {"rect", {textKey("方框"), "rectangle", "rectStrokeMenu", {}}},
+        {"pen", {textKey("画笔 · 拖动绘制 / 停顿长按规整图形"), "pencil.and.scribble", "penStrokeMenu", {}}},
+        {"mosaic", {textKey("框选遮挡"), "hud.mask", "maskStyleMenu", textKey("拖出矩形，遮住敏感内容；可选黑色或马赛克")}},
+        {"note", {textKey("注释 · 先写后放"), "text.bubble", std::nullopt, {}}},
+        {"picker", {textKey("吸色器 · I"), "eyedropper.halffull", std::nullopt, {}}},
+        {"text", {textKey("选取文字 · T"), "text.viewfinder", std::nullopt, {}}},
+        {"ruler", {textKey("像素标尺 · R"), "ruler", std::nullopt, {}}},
+    };
+};
+
+} // namespace
+
+const ToolButtonDescriptors& sampleToolButtons()
+{
+    static const Samples samples;
+    return samples;
+}
+
+void addSampleToolButtons()
+{
+    addToolButtonDescriptors(sampleToolButtons());
+}
+
+} // namespace vq::test
