@@ -11,10 +11,11 @@ namespace vq::platform {
 
 // Text recognition with Tesseract 5 (LSTM engine, dictionaries off) and Debian's language data.
 // Initialised engines are kept per language set and reused, at most one per core (and four) for
-// each set, until releaseResources; none is made before the first call (or prepare), which makes
-// those a page of its size reads on, at once, while its first engine finds the layout. A page's layout is
-// found once; a small page is then read on the same engine, a larger one in areas (its columns cut
-// into bands), at once on several cores.
+// each set, until releaseResources. None is made before the first call (or prepare), which makes
+// the engines a page of its size reads on, all at once. A page's layout is found once (on an
+// English engine when the page is for several, made in a fraction of the time); a small page is
+// then read on the same engine, a larger one in areas (its columns cut into bands), at once on
+// several cores.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     // enginesPerSet: how many engines one language set may have at once (one per core, at most
