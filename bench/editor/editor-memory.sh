@@ -34,8 +34,9 @@ rm -rf "$XDG_DATA_HOME/Vorquell"
 "$bin" "$work/screen.png" >"$log" 2>&1 & pid=$!
 wait_for "launched"
 wait_for "stored "
-# The launch gives back its start-up memory after a few seconds.
-sleep 12
+# The launch gives back its start-up memory after a few seconds; idle is taken as late as the
+# figure after the editor, a minute on.
+sleep 60
 idle=$(rss)
 open_from_card 1
 open=$(rss)
