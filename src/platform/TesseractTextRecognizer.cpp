@@ -396,11 +396,15 @@ namespace {
 // than this gain little against what they keep while an editor is open.
 constexpr int kMostEnginesPerSet = 4;
 
-// Never more engines than threads that read at once: a read that waits for its areas runs one of
-// them on its own thread too, which would otherwise make an engine that no later read can use.
+// One core fewer than the machine has, from three cores on: the engines of a first read are made
+// at once while its layout is found on another, and on four cores four engines made and read
+// beside that finished later than three. Never more engines than threads that read at once: a
+// read that waits for its areas runs one of them on its own thread too, which would otherwise
+// make an engine that no later read can use.
 int enginesForThisMachine(int asked)
 {
-    const int wanted = asked > 0 ? asked : std::clamp(QThread::idealThreadCount(), 1, kMostEnginesPerSet);
+    const int cores = std::max(1, QThread::idealThreadCount());
+    const int wanted = asked > 0 ? asked : std::clamp(cores - 1, std::min(cores, 2), kMostEnginesPerSet);
     return std::min(wanted, std::max(1, recognitionBlockPool().maxThreadCount()));
 }
 
