@@ -6,11 +6,12 @@
 //       released, and writes the line boxes as "left top width height text" to <out>
 //   editor_ocr_screenshot textmode <in.png> <runs>          opens the image in an editor window and
 //       times, for each run, a fresh entry into its text mode until the first recognised lines are
-//       selectable and until all are (the first run reads the image, on the engines prepared while
-//       the editor opened; later entries show the lines kept from it)
+//       selectable and until all are (the first run reads the image and loads the engines, which
+//       an opened editor does not hold; later entries show the lines kept from it)
 //   editor_ocr_screenshot redact <in.png> <runs>            opens the editor on it and times its
-//       smart redaction from the button to the repainted frame with the masks (first run on the
-//       engines prepared while the editor opened, then the median of the later runs)
+//       smart redaction from the button to the repainted frame with the masks (the first run loads
+//       the engines, then the median of the later runs)
+// textmode and redact print the editor's resident memory once it is open, before any reading.
 #include "OcrFixtures.h"
 
 #include "editor/EditorDocument.h"
@@ -49,16 +50,10 @@ double residentMiB()
     return 0;
 }
 
-// Waits for the engines the editor asked for when it opened, as a user's first look at the image
-// would, and says how long that took.
-void waitForPreparedEngines(const QElapsedTimer& sinceOpening)
+long long loadedEngines()
 {
-    if (auto* tesseract = dynamic_cast<vq::platform::TesseractTextRecognizer*>(
-            &vq::platform::service<vq::platform::TextRecognizer>())) {
-        tesseract->waitUntilPrepared();
-        std::printf("engines prepared %.0f ms after the editor began to open (%lld loaded)\n",
-                    sinceOpening.nsecsElapsed() / 1e6, static_cast<long long>(tesseract->loadedEngines()));
-    }
+    auto* tesseract = dynamic_cast<vq::platform::TesseractTextRecognizer*>(&vq::platform::service<vq::platform::TextRecognizer>());
+    return tesseract ? static_cast<long long>(tesseract->loadedEngines()) : -1;
 }
 
 int make(const QString& path)
@@ -116,12 +111,10 @@ int redact(const QString& path, int runs)
     if (options.image.isNull()) {
         return 1;
     }
-    QElapsedTimer opening;
-    opening.start();
     auto editor = std::make_unique<vq::editor::Editor>(options);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-    waitForPreparedEngines(opening);
+    std::printf("editor open: %.0f MiB resident, %lld recognition engines loaded\n", residentMiB(), loadedEngines());
     vq::EditorDocument& document = *editor->document();
     QList<double> times;
     qsizetype masks = 0;
@@ -144,7 +137,7 @@ int redact(const QString& path, int runs)
     }
     const double cold = times.takeFirst();
     std::sort(times.begin(), times.end());
-    std::printf("editor smart redaction: button to the repainted frame with %lld masks, first run (engines prepared) "
+    std::printf("editor smart redaction: button to the repainted frame with %lld masks, first run (engines load with it) "
                 "%.0f ms, median of %d warm runs %.0f ms\n",
                 qlonglong(masks), cold, runs, times.isEmpty() ? cold : times[times.size() / 2]);
     editor->prepareToClose();
@@ -160,12 +153,10 @@ int textMode(const QString& path, int runs)
     if (options.image.isNull()) {
         return 1;
     }
-    QElapsedTimer opening;
-    opening.start();
     auto editor = std::make_unique<vq::editor::Editor>(options);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-    waitForPreparedEngines(opening);
+    std::printf("editor open: %.0f MiB resident, %lld recognition engines loaded\n", residentMiB(), loadedEngines());
     // For each entry: to the first selectable line, and to all lines.
     QList<double> firstTimes, times;
     qsizetype lines = 0, firstLines = 0;
@@ -200,7 +191,7 @@ int textMode(const QString& path, int runs)
     const double cold = times.takeFirst();
     const double coldFirst = firstTimes.takeFirst();
     std::sort(times.begin(), times.end());
-    std::printf("editor text mode, first read (engines prepared): entering it to the first selectable lines (%lld) %.0f ms, "
+    std::printf("editor text mode, first read (engines load with it): entering it to the first selectable lines (%lld) %.0f ms, "
                 "to all %lld lines %.0f ms\n",
                 static_cast<long long>(firstLines), coldFirst, static_cast<long long>(lines), cold);
     std::printf("editor text mode, later entries (lines kept): median of %d %.0f ms, slowest %.0f ms\n", runs,

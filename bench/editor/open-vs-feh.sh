@@ -2,7 +2,8 @@
 # Opening a stored capture: a double click on its shelf card to the editor's first painted frame
 # with the image, in the real program under its own X server with a window manager, beside the
 # image viewer feh opening the same PNG file (to its window on the screen: feh maps its window
-# once the image is loaded and draws it on the first expose). A 1920x1080 and a 5120x2880 capture.
+# once the image is loaded and draws it on the first expose). A 1920x1080, a 3840x2160 and a
+# 5120x2880 capture.
 #   bash bench/editor/open-vs-feh.sh [build-dir]   (RUNS=7 by default)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -33,14 +34,14 @@ export QT_MESSAGE_PATTERN='%{time yyyy-MM-ddThh:mm:ss.zzz} %{message}'
 source "$lib/program-log.sh"
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 "$helper" make "$work/1920x1080.png"
-/usr/bin/convert "$work/1920x1080.png" -resize '5120x2880!' "$work/5120x2880.png"
+for size in 3840x2160 5120x2880; do /usr/bin/convert "$work/1920x1080.png" -resize "$size!" "$work/$size.png"; done
 now() { date +%s%3N; }
 logged_at() { date -d "$(grep -- "$1" "$log" | sed -n "${2}p" | cut -d' ' -f1)" +%s%3N; }
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 editor_gone() { [ -z "$(visible_window '^Vorquell$')" ]; }
 feh_shown() { xdotool search --onlyvisible --class feh >/dev/null 2>&1; }
 
-for size in 1920x1080 5120x2880; do
+for size in 1920x1080 3840x2160 5120x2880; do
   rm -rf "$XDG_DATA_HOME/Vorquell"
   : >"$log"
   "$bin" "$work/$size.png" >"$log" 2>&1 & pid=$!

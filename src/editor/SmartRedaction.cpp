@@ -23,9 +23,8 @@ SmartRedaction::SmartRedaction(EditorDocument& document, EditorActionHost& host,
     if (!m_recognize) {
         // The recogniser the run started with serves it to the end.
         auto recognizer = platform::sharedService<platform::TextRecognizer>();
+        // The models load with the first run's read.
         const QStringList languages = recognitionLanguages();
-        // The models load in the background while the user looks at the image, not after the press.
-        recognizer->prepare(languages);
         m_recognize = [recognizer, languages](const QImage& image, RecognitionCancellation* cancellation) {
             return detectSensitiveRegions(*recognizer, image, cancellation, languages);
         };

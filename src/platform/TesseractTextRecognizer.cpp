@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace vq::platform {
@@ -264,14 +265,18 @@ private:
         return idle;
     }
 
-    // Engines hold their models in many allocations that the allocator keeps unless asked.
-    static void drop(std::vector<Engine> engines)
+    // Engines hold their models in many allocations that the allocator keeps unless asked; the
+    // word lists they shared stay in Tesseract's own cache until the last engine has gone.
+    void drop(std::vector<Engine> engines)
     {
         if (engines.empty()) {
             return;
         }
         const qsizetype count = qsizetype(engines.size());
         engines.clear();
+        if (loaded() == 0) {
+            tesseract::TessBaseAPI::ClearPersistentCache();
+        }
         ::malloc_trim(0);
         qCDebug(lcPlatform) << "text recognition released" << count << "idle engines";
     }
@@ -391,22 +396,36 @@ namespace {
 // than this gain little against what they keep while an editor is open.
 constexpr int kMostEnginesPerSet = 4;
 
-// Never more engines than threads that read at once: a read that waits for its areas runs one of
-// them on its own thread too, which would otherwise make an engine that no later read can use.
+// One core fewer than the machine has, from three cores on: the engines of a first read are made
+// at once while its layout is found on another, and on four cores four engines made and read
+// beside that finished later than three. Never more engines than threads that read at once: a
+// read that waits for its areas runs one of them on its own thread too, which would otherwise
+// make an engine that no later read can use.
 int enginesForThisMachine(int asked)
 {
-    const int wanted = asked > 0 ? asked : std::clamp(QThread::idealThreadCount(), 1, kMostEnginesPerSet);
+    const int cores = std::max(1, QThread::idealThreadCount());
+    const int wanted = asked > 0 ? asked : std::clamp(cores - 1, std::min(cores, 2), kMostEnginesPerSet);
     return std::min(wanted, std::max(1, recognitionBlockPool().maxThreadCount()));
 }
 
+// A page of about this many pixels holds enough lines for one more engine: a small picture is
+// read on one, and making others for it would only cost their time and memory.
+constexpr qint64 kPixelsPerEngine = 250'000;
+
 } // namespace
+
+int TesseractTextRecognizer::enginesForPixels(QSize size) const
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    return int(std::clamp<qint64>(pixels / kPixelsPerEngine, 1, m_pool->cap));
+}
 
 TesseractTextRecognizer::TesseractTextRecognizer(int enginesPerSet)
     : m_pool(std::make_unique<Pool>(enginesForThisMachine(enginesPerSet))), m_preparing(std::make_unique<QThreadPool>()),
       m_quitGuard(std::make_unique<QObject>())
 {
-    m_preparing->setMaxThreadCount(1);
-    m_preparing->setThreadPriority(QThread::LowPriority);
+    m_preparing->setMaxThreadCount(m_pool->cap);
+    m_preparing->setExpiryTimeout(2'000);
     // Tesseract's shared model data goes with the program's statics, before this service would:
     // the engines, and any being made, go when the program quits. Direct: the service may be made
     // first on a worker thread, whose guard would otherwise wait for an event loop it never runs.
@@ -448,21 +467,30 @@ QString TesseractTextRecognizer::tesseractLanguages(const QStringList& languages
 
 void TesseractTextRecognizer::prepare(const QStringList& languages)
 {
-    const QString codes = tesseractLanguages(languages);
+    makeAhead(tesseractLanguages(languages), m_pool->cap);
+}
+
+void TesseractTextRecognizer::makeAhead(const QString& codes, int wanted)
+{
     quint64 since = 0;
     {
         QMutexLocker lock(&m_pool->mutex);
         since = m_pool->generation;
-    }
-    // As many engines as a read can use at once; they are made one after another on a
-    // low-priority thread, and a read that starts meanwhile takes each as it is ready.
-    const int wanted = m_pool->cap;
-    m_preparing->start([pool = m_pool.get(), codes, wanted, since] {
-        readOnThisThreadOnly();
-        while (pool->prepareOne(codes, wanted, since)) {
+        const auto set = m_pool->sets.find(codes);
+        if (set != m_pool->sets.end() && set->second.count >= std::min(wanted, m_pool->cap)) {
+            return;
         }
-        qCDebug(lcPlatform).noquote() << "text recognition engines ready for" << codes;
-    });
+    }
+    // Each engine on a thread of its own, all at once: making one is most of a first read's wait,
+    // and a read takes each as it is ready.
+    for (int i = 0; i < wanted; ++i) {
+        m_preparing->start([pool = m_pool.get(), codes, wanted, since] {
+            readOnThisThreadOnly();
+            if (pool->prepareOne(codes, wanted, since)) {
+                qCDebug(lcPlatform).noquote() << "text recognition engine ready for" << codes;
+            }
+        });
+    }
 }
 
 void TesseractTextRecognizer::waitUntilPrepared()
@@ -521,10 +549,19 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
     const StageClock clock;
     const ThreadCpuClock cpu;
     const QString codes = tesseractLanguages(languages);
+    // The engines the areas will read on are made while the layout is found. The layout does not
+    // depend on the languages: on a page for several engines it is found on an English one, made
+    // in a fraction of the time, so finding it does not wait for the languages' models.
+    // A page for one engine is read on the one its layout is found on.
+    const int engines = enginesForPixels(image.size());
+    if (engines > 1) {
+        makeAhead(codes, engines);
+    }
+    const QString layoutCodes = engines > 1 ? QStringLiteral("eng") : codes;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
 
     // The page's layout, found once.
-    EngineLoan engine(*m_pool, codes, rgb);
+    EngineLoan engine(*m_pool, layoutCodes, rgb);
     qCDebug(lcPlatform).noquote() << "text recognition: engine for the layout" << clock.since();
     engine->SetPageSegMode(tesseract::PSM_AUTO);
     QList<QRect> blocks;
@@ -558,12 +595,18 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
     // A page of few lines is read on this engine, with the layout it has; a larger one is cut into
     // areas between its columns and rows of lines, about two per engine (areas differ in length),
     // read at once in reading order.
-    const int engines = m_pool->cap;
     const int areaCount = int(std::min<qsizetype>(2 * engines, lines.size() / kLinesPerArea));
     const QList<QRect> areas =
         areaCount < 2 ? QList<QRect>{} : readingAreas(blocks, lines, rgb.rect(), areaCount);
     if (areas.size() < 2) {
-        QList<RecognizedTextLine> read = engine.read(QPoint(), shouldCancel);
+        std::optional<EngineLoan> reader;
+        if (layoutCodes != codes) {
+            // Few lines after all: read on an engine of the languages, which finds the layout again.
+            engine.giveBack();
+            reader.emplace(*m_pool, codes, rgb);
+            (*reader)->SetPageSegMode(tesseract::PSM_AUTO);
+        }
+        QList<RecognizedTextLine> read = (reader ? *reader : engine).read(QPoint(), shouldCancel);
         qCDebug(lcPlatform).noquote() << "text recognition: page read whole," << read.size() << "lines" << clock.since();
         if (linesRead && !read.isEmpty()) {
             linesRead(read);

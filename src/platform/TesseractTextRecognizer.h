@@ -4,15 +4,18 @@
 
 #include <QObject>
 #include <QRect>
+#include <QSize>
 
 
 namespace vq::platform {
 
 // Text recognition with Tesseract 5 (LSTM engine, dictionaries off) and Debian's language data.
 // Initialised engines are kept per language set and reused, at most one per core (and four) for
-// each set, until releaseResources; prepare makes them ahead of the first call. A page's layout is
-// found once; a small page is then read on the same engine, a larger one in areas (its columns cut
-// into bands), at once on several cores.
+// each set, until releaseResources. None is made before the first call (or prepare), which makes
+// the engines a page of its size reads on, all at once. A page's layout is found once (on an
+// English engine when the page is for several, made in a fraction of the time); a small page is
+// then read on the same engine, a larger one in areas (its columns cut into bands), at once on
+// several cores.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     // enginesPerSet: how many engines one language set may have at once (one per core, at most
@@ -44,8 +47,13 @@ private:
     QList<RecognizedTextLine> recognizeArea(const QImage& rgb, const QRect& area, const QString& codes,
                                             const QList<QRect>& pageLines, const std::function<bool()>& shouldCancel);
 
+    // Starts making engines of the set, up to wanted (and the cap), each on a thread of its own.
+    void makeAhead(const QString& codes, int wanted);
+    // How many engines a read of a picture of this size can use at once.
+    int enginesForPixels(QSize size) const;
+
     std::unique_ptr<Pool> m_pool;
-    // One low-priority thread that makes the engines prepare asks for, one after another.
+    // The threads that make the engines asked for ahead of reads, one per engine of a set.
     std::unique_ptr<QThreadPool> m_preparing;
     // Ends the quit connection with this recogniser.
     std::unique_ptr<QObject> m_quitGuard;

@@ -77,6 +77,23 @@ TEST(TesseractRecognition, AreasOfAPageReadChineseAsTheWholePageWould)
     EXPECT_EQ(read, withoutBlanks(texts.join(QString())));
 }
 
+// A large picture with few lines, whose layout is found before the languages' engines are made:
+// its lines are still read in those languages, and its engines are there for the next read.
+TEST(TesseractRecognition, AFewLinesOnALargePictureAreReadInThePagesLanguages)
+{
+    const QStringList texts{"联系电话 13912345678", "订单编号 20240517001"};
+    const QImage image = renderTextLines(QSize(1600, 900), texts, {}, {cjkFont(28)}, 300, 80, nullptr);
+    TesseractTextRecognizer recognizer(2);
+    const QList<RecognizedTextLine> lines = recognizer.recognize(image, {"zh-Hans", "en-US"}, {});
+    ASSERT_EQ(lines.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(withoutBlanks(lines[i].text), withoutBlanks(texts[i])) << i;
+    }
+    recognizer.waitUntilPrepared();
+    // The page's two engines and the one its layout was found on.
+    EXPECT_EQ(recognizer.loadedEngines(), std::min(2, platform::recognitionBlockPool().maxThreadCount()) + 1);
+}
+
 // Tesseract would run parts of each line on a team of OpenMP threads on top of the program's own
 // parallel bands; a read stays on the thread that does it.
 TEST(TesseractRecognition, AReadStartsNoThreadsOfItsOwn)

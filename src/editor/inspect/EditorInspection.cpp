@@ -53,9 +53,7 @@ EditorInspection::EditorInspection(PreviewSurface* surface, Host host, QObject* 
     // The canvas's own paint (zoom, scroll, resize) moves the ruler with the image; a press in
     // the text mode hides the selection bar.
     surface->canvas()->installEventFilter(this);
-    // The text mode's models load in the background while the editor opens, so entering the mode
-    // does not wait for them.
-    platform::service<platform::TextRecognizer>().prepare(recognitionLanguages());
+    // The text mode's models load on its first use, never for an editor that does not read text.
 }
 
 EditorInspection::~EditorInspection()

@@ -2,7 +2,8 @@
 # The editor's text mode in the real program, on a capture of a board with one English and one
 # Chinese line of known text: Ctrl+Alt+F, the capture opened from its shelf card, the text mode;
 # once the lines are recognised, a drag over each line selects it (the selection bar shows) and
-# Ctrl+C copies exactly the text drawn. A screenshot of the selection bar is kept.
+# Ctrl+C copies exactly the text drawn. A screenshot of the selection bar is kept. The editor
+# loads text recognition only once the text mode is used.
 #   text-mode.sh <vorquell> <text board> <folder for screenshots>
 set -uo pipefail
 bin="$1"; board="$2"; shots="$3"
@@ -31,6 +32,8 @@ wait_for "capture toast:"
 # The board stays above every managed window: it goes once its pixels are captured.
 kill $bpid; wait $bpid 2>/dev/null; bpid=""
 open_from_card 1
+# An editor that reads no text loads no recognition: the library comes with the text mode.
+! grep -q 'libtesseract' "/proc/$pid/maps" || fail "the editor loaded text recognition as it opened"
 press_button text
 wait_for "editor recognised"
 [ "$(grep "editor recognised" "$log" | tail -1 | grep -o 'recognised [0-9]*')" != "recognised 0" ] || fail "no text recognised"

@@ -158,11 +158,10 @@ TEST_F(EditorInspectionModes, ThePickerCopiesTheHexOfThePixelOnceItsSamplerIsRea
     EXPECT_EQ(copied(), QStringLiteral("#3478F6"));
 }
 
-// The models of the text mode (and of smart redaction: the same languages) load while the editor
-// opens, not on the press.
-TEST_F(EditorInspectionModes, AnOpenedEditorPreparesTheRecognitionLanguages)
+// An editor that reads no text loads no recognition models: they come with the first read.
+TEST_F(EditorInspectionModes, AnOpenedEditorLoadsNoRecognitionModels)
 {
-    EXPECT_TRUE(recognizer->prepared().contains(recognitionLanguages()));
+    EXPECT_TRUE(recognizer->prepared().isEmpty());
     EXPECT_EQ(recognizer->calls(), 0);
 }
 
