@@ -1,5 +1,6 @@
 #include "platform/WindowCompositing.h"
 
+#include "platform/XcbConnection.h"
 #include "platform/PlatformLog.h"
 #include "platform/XcbReply.h"
 
@@ -11,16 +12,6 @@
 #include <xcb/xcb.h>
 
 namespace vq::platform {
-
-namespace {
-
-xcb_connection_t* qtConnection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-} // namespace
 
 QByteArray compositingSelectionName()
 {
@@ -34,7 +25,7 @@ QByteArray compositingSelectionName()
 
 void setWindowInputRegion(QWindow* window, const QRegion& region)
 {
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = qtXcbConnection();
     if (!c || !window) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "platform/X11WindowTitles.h"
 
+#include "platform/XcbConnection.h"
 #include "platform/XcbAtoms.h"
 
 #include <QGuiApplication>
@@ -9,19 +10,9 @@
 
 namespace vq::platform {
 
-namespace {
-
-xcb_connection_t* qtConnection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-} // namespace
-
 void X11WindowTitles::publish(QWindow& window, const QString& title)
 {
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = qtXcbConnection();
     if (!c || !window.handle()) {
         return;
     }

@@ -16,6 +16,10 @@ class QSocketNotifier;
 
 namespace vq::platform {
 
+// Qt's own connection to the X server, for a request about one of the program's windows; null
+// when the program does not run on the xcb platform.
+xcb_connection_t* qtXcbConnection();
+
 using XcbEvent = XcbReply<xcb_generic_event_t>;
 
 // A connection of the program's own to the X server of $DISPLAY, for a backend that must see
