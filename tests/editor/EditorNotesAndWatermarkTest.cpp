@@ -115,6 +115,59 @@ TEST_F(EditorNotesAndWatermark, APlacedNoteIsOneUndoStepAndIsCopied)
     EXPECT_TRUE(document()->state().notes.isEmpty());
 }
 
+// Ctrl+Z reaches the window as a person presses it: inside a note's text it undoes the typing
+// and leaves the image's history alone; outside, the step that removes the selected note leaves
+// neither its border nor its pill behind.
+TEST_F(EditorNotesAndWatermark, CtrlZUndoesANotesTypingInsideItAndTheHistoryOutside)
+{
+    editor->window()->show();
+    editor->performToolbarAction(QStringLiteral("note"));
+    NoteInteraction& notes = editor->notes()->interaction();
+    NoteInput* input = notes.preview()->input();
+    const auto press = [](QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    const auto type = [&](const QString& text) {
+        for (const QChar c : text) {
+            press(input, 0, Qt::NoModifier, QString(c));
+        }
+    };
+    type(QStringLiteral("Hello"));
+    click(QPointF(100, 100));
+    ASSERT_EQ(document()->state().notes.size(), 1);
+    const qsizetype steps = document()->history().size();
+
+    notes.beginEditInPlace(document()->state().notes[0]);
+    press(input, Qt::Key_End, {}, {});
+    type(QStringLiteral(" world"));
+    press(input, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("z"));
+    EXPECT_EQ(notes.draft()->text, "Hello");
+    EXPECT_EQ(notes.mode(), NoteInteraction::Mode::editing);
+    EXPECT_EQ(document()->history().size(), steps) << "the image's history is not touched";
+    press(input, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("Z"));
+    EXPECT_EQ(notes.draft()->text, "Hello world");
+    press(input, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("z"));
+    press(input, Qt::Key_Return, Qt::ControlModifier, QStringLiteral("\r"));
+    ASSERT_EQ(notes.mode(), NoteInteraction::Mode::idle);
+    EXPECT_EQ(document()->state().notes[0].text, "Hello");
+    ASSERT_TRUE(notes.selectedID());
+    EXPECT_TRUE(editor->notes()->pill()->isVisible());
+
+    // On the canvas the key is the image's undo: the note goes, and so do its border and pill.
+    canvas()->setFocus();
+    press(canvas(), Qt::Key_Z, Qt::ControlModifier, QStringLiteral("z"));
+    EXPECT_TRUE(document()->state().notes.isEmpty());
+    EXPECT_FALSE(notes.selectedID());
+    EXPECT_FALSE(notes.pillTarget());
+    EXPECT_FALSE(editor->notes()->pill()->isVisible());
+    EXPECT_FALSE(notes.decoration()->isVisible());
+    // Redone, the note is back unselected.
+    press(canvas(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("Z"));
+    EXPECT_EQ(document()->state().notes.size(), 1);
+    EXPECT_FALSE(editor->notes()->pill()->isVisible());
+}
+
 TEST_F(EditorNotesAndWatermark, TheWatermarkModeAppliesAsOneStepThatUndoRemoves)
 {
     editor->performToolbarAction(QStringLiteral("wm"));

@@ -438,6 +438,10 @@ void Editor::wireToolbarControls()
         if (id == QLatin1String("undo")) {
             QObject::disconnect(button, &HUDButton::longPressed, this, nullptr);
             connect(button, &HUDButton::longPressed, this, [this] {
+                if (m_notes) {
+                    m_notes->interaction().cancelDraft();
+                    m_notes->interaction().deselect();
+                }
                 if (const auto outcome = m_document->revertAll()) {
                     showOutcome(outcome->badge, outcome->failure);
                     if (outcome->sound) {
@@ -1524,7 +1528,9 @@ void Editor::undo()
         return;
     }
     if (m_notes) {
+        // The step may take the selected note away: no border or pill may stay behind.
         m_notes->interaction().cancelDraft();
+        m_notes->interaction().deselect();
     }
     if (const auto outcome = m_document->undo()) {
         showOutcome(outcome->badge, outcome->failure);
@@ -1542,6 +1548,7 @@ void Editor::redo()
     }
     if (m_notes) {
         m_notes->interaction().cancelDraft();
+        m_notes->interaction().deselect();
     }
     if (const auto outcome = m_document->redo()) {
         showOutcome(outcome->badge, outcome->failure);
