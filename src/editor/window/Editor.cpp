@@ -29,6 +29,7 @@
 #include "annotations/NotePresets.h"
 #include "annotations/NoteSettings.h"
 #include "annotations/WatermarkOverlay.h"
+#include "annotations/WatermarkSettings.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/BlankPixelImage.h"
 #include "foundation/Localized.h"
@@ -366,6 +367,9 @@ void Editor::refreshToolbar()
         button->setEnabled(buttonEnabled(id, in));
         if (id == QLatin1String("ink")) {
             button->setSwatchColor(m_ink.current(), HUDButton::SwatchField::ink);
+        } else if (id == QLatin1String("wmColor")) {
+            const WatermarkColor colour = watermarkSwatchColor(m_watermark ? m_watermark->draft() : std::nullopt);
+            button->setSwatchColor(colour.color(), HUDButton::SwatchField::ink);
         } else if (id == QLatin1String("noteSize") && m_notes) {
             button->setTitle(localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
                                        {qlonglong(std::lround(m_notes->interaction().currentFontSize()))}));

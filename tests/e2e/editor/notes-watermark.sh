@@ -132,6 +132,12 @@ wait_for "editor copied" 2
 wait_until "the reference PNG on the clipboard" clip_png "$work/reference.png"
 press_button wm
 wait_for "watermark guides"
+# The colour button's swatch is the mark's colour, graphite by default.
+rect=$(layout_line | grep -o ' wmColor=[0-9,-]*' | cut -d= -f2)
+IFS=, read -r bx by bw bh <<<"$rect"
+window_origin
+swatch_graphite() { import -window root "$work/swatch.png"; near "$(pixel "$work/swatch.png" $((win_x + bx + bw / 2)) $((win_y + by + bh / 2)))" 4C535E; }
+wait_until "the colour button to show graphite" swatch_graphite
 guide=$(grep "watermark guides" "$log" | tail -1 | grep -o 'topRight=[0-9-]*,[0-9-]*' | cut -d= -f2)
 IFS=, read -r gx gy <<<"$guide"
 window_origin
