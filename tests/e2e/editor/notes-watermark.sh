@@ -2,7 +2,8 @@
 # Notes and the watermark in the real program's editor. A capture opened from its shelf card;
 # the note tool, "Hello" typed, " there" pasted, undone and redone with Ctrl+Z and Ctrl+Shift+Z
 # (the bubble shows each text), and a click on the image: the note is stored where clicked; a
-# drag moves it; Return twice copies the image with the note. Reopened: the watermark
+# drag moves it; edited in place, its last typing is undone before Ctrl+Return stores it; Return
+# twice copies the image with the note. Reopened: the watermark
 # mode, a click on the top-right guide and Return: the clipboard's PNG has the mark at the top
 # right; Ctrl+Z takes it away. A logo chosen through the file dialog lands at the bottom left.
 # Notes are set to dark text on a light bubble so the bubble stands out of any desktop.
@@ -110,6 +111,26 @@ xdotool mousemove $(((from_x + to_x) / 2)) $(((from_y + to_y) / 2)) mousemove $t
 wait_for "note stored" 2
 last_note
 [ "$note_x" -gt $((first_x + cap_w / 10)) ] && [ "$note_y" -gt $((first_y + cap_h / 10)) ] || fail "the drag left the note at $note_x,$note_y"
+
+# A double click edits the placed note in its place; Ctrl+Z takes back what was typed last (the
+# bubble shows the earlier text) and Ctrl+Return stores that.
+screen_of $((note_x + 70)) $((note_y + 55))
+xdotool mousemove $sx $sy click --repeat 2 --delay 80 1
+wait_for "editor badge Edit the text"
+screen_of $((note_x - 4)) $((note_y - 4)); bubble_x=$sx; bubble_y=$sy
+xdotool key End
+xdotool type --delay 40 " now"
+wait_until "the bubble with the added word drawn" settled "$work/now-added.png"
+xdotool key End
+xdotool type --delay 40 "!!!"
+wait_until "the marks typed after it drawn" bubble_differs "$work/now-added.png"
+xdotool key ctrl+z
+wait_until "the bubble to show the text before the marks" bubble_same "$work/now-added.png"
+cp "$work/now.png" "$shots/notes-edit-undone.png"
+xdotool key ctrl+Return
+wait_for "note stored" 3
+[ "$(grep "note stored" "$log" | tail -1 | grep -o 'chars [0-9]*')" = "chars 15" ] || fail "the note does not hold Hello there now"
+! grep -q "editor badge Undid" "$log" || fail "Ctrl+Z in the note reached the image's history"
 
 # Return leaves annotate mode, Return again copies and closes: the PNG shows the moved note.
 xdotool key Return
