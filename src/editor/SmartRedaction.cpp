@@ -31,18 +31,19 @@ QImage pixelsUnderShapes(const EditorState& state)
     if (shapes->rects.isEmpty()) {
         return shapes->base;
     }
-    // The masks drawn since the first shape are in the source only: their pixels come from there.
-    QImage image = shapes->base.format() == source.format() ? shapes->base.copy()
-                                                             : shapes->base.convertToFormat(source.format());
-    if (image.isNull()) {
+    // The masks drawn since the first shape are in the source only: their pixels come from there,
+    // row by row (the painter's range ends at 32,767 rows).
+    constexpr QImage::Format format = QImage::Format_RGBA8888_Premultiplied;
+    const QImage masked = source.format() == format ? source : source.convertToFormat(format);
+    QImage image = shapes->base.format() == format ? shapes->base.copy() : shapes->base.convertToFormat(format);
+    if (image.isNull() || masked.isNull()) {
         throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
     }
-    const int depth = source.depth() / 8;
     for (const QRectF& rect : shapes->rects) {
         const QRect fill = maskFillRect(rect, source.size());
         for (int y = fill.top(); !fill.isEmpty() && y <= fill.bottom(); ++y) {
-            std::memcpy(image.scanLine(y) + qsizetype(fill.left()) * depth,
-                        source.constScanLine(y) + qsizetype(fill.left()) * depth, size_t(fill.width()) * size_t(depth));
+            std::memcpy(image.scanLine(y) + qsizetype(fill.left()) * 4, masked.constScanLine(y) + qsizetype(fill.left()) * 4,
+                        size_t(fill.width()) * 4);
         }
     }
     return image;
