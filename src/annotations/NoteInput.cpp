@@ -3,6 +3,7 @@
 #include "annotations/AnnotationsLog.h"
 #include "annotations/NoteTextLayout.h"
 #include "foundation/HexColor.h"
+#include "foundation/Localized.h"
 #include "platform/Clipboard.h"
 #include "platform/Services.h"
 
@@ -47,7 +48,9 @@ NoteInput::NoteInput(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
-    setAccessibleName(QStringLiteral("pirk-note-input"));
+    setObjectName(QStringLiteral("pirk-note-input"));
+    setAccessibleName(localized(QStringLiteral("注释内容")));
+    setAccessibleDescription(localized(QStringLiteral("直接输入说明，点图片放置；⌘+ ⌘− 调字号，⌘回车完成，Esc 取消")));
 }
 
 void NoteInput::setText(const QString& text)
@@ -56,6 +59,9 @@ void NoteInput::setText(const QString& text)
     m_marked.clear();
     m_cursor = int(m_text.size());
     m_anchor = m_cursor;
+    m_undo.clear();
+    m_redo.clear();
+    m_lastEdit = Edit::other;
     update();
 }
 
@@ -68,6 +74,7 @@ void NoteInput::setSelection(int anchor, int cursor)
 {
     m_anchor = std::clamp(anchor, 0, int(m_text.size()));
     m_cursor = std::clamp(cursor, 0, int(m_text.size()));
+    m_lastEdit = Edit::other;  // typing after a caret move is a step of its own
     update();
 }
 
@@ -90,7 +97,7 @@ bool NoteInput::paste()
         qCDebug(lcAnnotations) << "note input: nothing to paste as text";
         return false;
     }
-    insert(text);
+    insert(text, Edit::other);
     return true;
 }
 
@@ -110,8 +117,48 @@ void NoteInput::cut()
         return;
     }
     copy();
+    recordEdit(Edit::other);
     removeSelection();
     changed();
+}
+
+bool NoteInput::undo()
+{
+    if (m_undo.isEmpty()) {
+        return false;
+    }
+    restore(m_undo, m_redo);
+    return true;
+}
+
+bool NoteInput::redo()
+{
+    if (m_redo.isEmpty()) {
+        return false;
+    }
+    restore(m_redo, m_undo);
+    return true;
+}
+
+void NoteInput::restore(QList<Snapshot>& from, QList<Snapshot>& to)
+{
+    to.append({m_text, m_cursor, m_anchor});
+    const Snapshot kept = from.takeLast();
+    m_text = kept.text;
+    m_cursor = kept.cursor;
+    m_anchor = kept.anchor;
+    m_lastEdit = Edit::other;
+    changed();
+}
+
+void NoteInput::recordEdit(Edit kind)
+{
+    if (kind != Edit::other && kind == m_lastEdit) {
+        return;
+    }
+    m_undo.append({m_text, m_cursor, m_anchor});
+    m_redo.clear();
+    m_lastEdit = kind;
 }
 
 void NoteInput::unmarkText()
@@ -147,6 +194,15 @@ QString NoteInput::shownText() const
     return shown;
 }
 
+std::optional<int> NoteInput::historyKeyStep(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers m = event->modifiers();
+    if (!(m & Qt::ControlModifier) || (m & (Qt::AltModifier | Qt::MetaModifier)) || event->key() != Qt::Key_Z) {
+        return std::nullopt;
+    }
+    return (m & Qt::ShiftModifier) ? 1 : -1;
+}
+
 std::optional<int> NoteInput::sizeKeyStep(const QKeyEvent* event, bool composing)
 {
     const Qt::KeyboardModifiers m = event->modifiers();
@@ -176,7 +232,7 @@ bool NoteInput::event(QEvent* event)
         const bool command = key->modifiers() & Qt::ControlModifier;
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         const bool editing = key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)
-            || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll);
+            || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll) || historyKeyStep(key);
         if (!command || enter || editing || sizeKeyStep(key, hasMarkedText())) {
             event->accept();
             return true;
@@ -216,14 +272,18 @@ void NoteInput::keyPressEvent(QKeyEvent* event)
         insert(QStringLiteral("\n"));
         return;
     case Qt::Key_Backspace:
-        if (removeSelection()) {
+        if (hasSelection()) {
+            recordEdit(Edit::deleting);
+            removeSelection();
             changed();
         } else {
             removeBefore();
         }
         return;
     case Qt::Key_Delete:
-        if (removeSelection()) {
+        if (hasSelection()) {
+            recordEdit(Edit::deleting);
+            removeSelection();
             changed();
         } else {
             removeAfter();
@@ -270,6 +330,15 @@ void NoteInput::keyPressEvent(QKeyEvent* event)
 
 bool NoteInput::editingKey(QKeyEvent* event)
 {
+    // Taken even with nothing to undo: the editor's history must not act under a note's text.
+    if (const auto step = historyKeyStep(event)) {
+        if (*step < 0) {
+            undo();
+        } else {
+            redo();
+        }
+        return true;
+    }
     if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
     } else if (event->matches(QKeySequence::Copy)) {
@@ -343,6 +412,10 @@ void NoteInput::mouseDoubleClickEvent(QMouseEvent* event)
 void NoteInput::inputMethodEvent(QInputMethodEvent* event)
 {
     const QString before = shownText();
+    const bool composing = !event->preeditString().isEmpty() || !event->commitString().isEmpty();
+    if ((composing && hasSelection()) || !typable(event->commitString()).isEmpty()) {
+        recordEdit(Edit::typing);
+    }
     const bool selectionGone = (!event->preeditString().isEmpty() || !event->commitString().isEmpty()) && removeSelection();
     m_marked = event->preeditString();
     if (!event->commitString().isEmpty()) {
@@ -391,11 +464,12 @@ bool NoteInput::removeSelection()
     return true;
 }
 
-void NoteInput::insert(const QString& text)
+void NoteInput::insert(const QString& text, Edit kind)
 {
     if (text.isEmpty()) {
         return;
     }
+    recordEdit(kind);
     removeSelection();
     m_text.insert(m_cursor, text);
     m_cursor += int(text.size());
@@ -408,6 +482,7 @@ void NoteInput::removeBefore()
     if (m_cursor <= 0) {
         return;
     }
+    recordEdit(Edit::deleting);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
     finder.setPosition(m_cursor);
     const qsizetype start = std::max<qsizetype>(finder.toPreviousBoundary(), 0);
@@ -421,6 +496,7 @@ void NoteInput::removeAfter()
     if (m_cursor >= m_text.size()) {
         return;
     }
+    recordEdit(Edit::deleting);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
     finder.setPosition(m_cursor);
     const qsizetype end = finder.toNextBoundary();

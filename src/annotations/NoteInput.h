@@ -18,7 +18,8 @@ public:
     explicit NoteInput(QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }
-    // Replaces the text, the caret at its end, the composition dropped.
+    // Replaces the text, the caret at its end, the composition dropped; the typing's undo steps
+    // are forgotten.
     void setText(const QString& text);
     // The input method's composition, not yet part of the text.
     const QString& markedText() const { return m_marked; }
@@ -44,6 +45,13 @@ public:
     void copy();
     void cut();
 
+    // Ctrl+Z and Ctrl+Shift+Z inside the note: a run of typing, a paste, a cut or a run of
+    // deletions is one step. Returns whether there was a step to take.
+    bool undo();
+    bool redo();
+    bool canUndo() const { return !m_undo.isEmpty(); }
+    bool canRedo() const { return !m_redo.isEmpty(); }
+
     // The note whose text this is, its image's size and how image pixels map into this widget.
     void setPresentation(const NoteAnnotation& note, QSizeF imageSize, const QTransform& imageToLocal);
     // The text shown: the text with the composition at the caret.
@@ -52,6 +60,8 @@ public:
     // The size keys: Ctrl with "=", "+", "-" or "0" (Shift allowed, Alt and Meta not), while
     // nothing is composed. Returns the step (+1, -1, 0) when the key is one.
     static std::optional<int> sizeKeyStep(const QKeyEvent* event, bool composing);
+    // Ctrl+Z (-1: undo) or Ctrl+Shift+Z (+1: redo), Alt and Meta not held.
+    static std::optional<int> historyKeyStep(const QKeyEvent* event);
 
 Q_SIGNALS:
     // Ctrl+Return: the note is done.
@@ -76,11 +86,22 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // What a change to the text was, so that runs of one kind undo as one step.
+    enum class Edit : quint8 { other, typing, deleting };
+    struct Snapshot {
+        QString text;
+        int cursor = 0;
+        int anchor = 0;
+    };
+
     bool editingKey(QKeyEvent* event);
+    // Called before the text changes: keeps the text as it was unless this continues a run.
+    void recordEdit(Edit kind);
+    void restore(QList<Snapshot>& from, QList<Snapshot>& to);
     void moveCaret(int position, bool extend);
     int positionAt(QPointF local) const;
     bool removeSelection();
-    void insert(const QString& text);
+    void insert(const QString& text, Edit kind = Edit::typing);
     void removeBefore();
     void removeAfter();
     void changed();
@@ -90,6 +111,9 @@ private:
     QString m_marked;
     int m_cursor = 0;
     int m_anchor = 0;
+    QList<Snapshot> m_undo;
+    QList<Snapshot> m_redo;
+    Edit m_lastEdit = Edit::other;
     NoteAnnotation m_note;
     QSizeF m_imageSize;
     QTransform m_imageToLocal;

@@ -60,6 +60,8 @@ public:
     // True when no draft is left (stored, deleted, discarded or none); false when it stays open.
     bool finishDraft();
     void cancelDraft();
+    // Leaves no note selected (the host's history moved the notes under the selection).
+    void deselect();
     void confirmFromPill();
     void cancelOrDeleteFromPill();
     // The note the confirm pill belongs to, and whether it is edited in place.
@@ -116,7 +118,6 @@ private:
     void clearHover();
     // Removes the selected note from the store and leaves no selection or hover behind.
     void deleteSelected();
-    void deselect();
     void removeLeader(const NoteAnnotation& note);
     void beginPointerDrag(const NoteAnnotation& note, QPointF p, bool setTip);
     void applyFontSize(double size);

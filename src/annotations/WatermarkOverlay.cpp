@@ -1,6 +1,7 @@
 #include "annotations/WatermarkOverlay.h"
 
 #include "annotations/WatermarkDrawing.h"
+#include "annotations/WatermarkOverlayAccessible.h"
 #include "foundation/Localized.h"
 #include "platform/Clock.h"
 #include "skin/Motion.h"
@@ -10,6 +11,7 @@
 #include "skin/StyledText.h"
 #include "skin/TruncatedLine.h"
 
+#include <QAccessible>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -81,6 +83,8 @@ QFont swipeFont()
 
 WatermarkOverlay::WatermarkOverlay(QWidget* parent) : QWidget(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(watermarkOverlayAccessible), true);
+    Q_UNUSED(accessible);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     m_placement.content.text = QStringLiteral("Vorquell");
@@ -217,6 +221,7 @@ void WatermarkOverlay::setHoverPoint(std::optional<QPointF> point)
 
 void WatermarkOverlay::setActive(bool active)
 {
+    const bool changed = m_flags.active != active;
     m_flags.active = active;
     if (!active) {
         m_flags.hover.reset();
@@ -224,6 +229,13 @@ void WatermarkOverlay::setActive(bool active)
         m_flags.spacePreview = false;
     }
     refresh();
+    if (changed) {
+        // Screen readers see the overlay only while the mode is on.
+        QAccessible::State visibility;
+        visibility.invisible = true;
+        QAccessibleStateChangeEvent event(this, visibility);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void WatermarkOverlay::setOverlayEnabled(bool enabled)

@@ -36,6 +36,19 @@ WatermarkContent loadWatermarkContentFromDefaults()
     return loadWatermarkContentFromDefaults(standardDefaults());
 }
 
+WatermarkColor watermarkSwatchColor(const std::optional<WatermarkDraft>& draft, const platform::Preferences& preferences)
+{
+    if (draft) {
+        return draft->content.color;
+    }
+    return WatermarkColor::fromHex(platform::readSetting(preferences, kWatermarkColorSetting)).value_or(kDefaultWatermarkColor);
+}
+
+WatermarkColor watermarkSwatchColor(const std::optional<WatermarkDraft>& draft)
+{
+    return watermarkSwatchColor(draft, standardDefaults());
+}
+
 double watermarkMarginYRatio(const platform::Preferences& preferences)
 {
     const double stored = preferences.doubleValue(kWatermarkMarginYSetting.key, std::nan(""));

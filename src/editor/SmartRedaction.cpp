@@ -14,8 +14,48 @@
 #include "platform/Services.h"
 #include "platform/TextRecognizer.h"
 
+#include <cstring>
 
 namespace vq {
+
+namespace {
+
+// The source with the user's shapes left out; the source itself when it has none.
+QImage pixelsUnderShapes(const EditorState& state)
+{
+    const auto& shapes = state.shapePresentation;
+    const QImage& source = state.source;
+    if (!shapes || shapes->shapes.isEmpty() || shapes->base.size() != source.size()) {
+        return source;
+    }
+    if (shapes->rects.isEmpty()) {
+        return shapes->base;
+    }
+    // The masks drawn since the first shape are in the source only: their pixels come from there,
+    // row by row (the painter's range ends at 32,767 rows).
+    constexpr QImage::Format format = QImage::Format_RGBA8888_Premultiplied;
+    const QImage masked = source.format() == format ? source : source.convertToFormat(format);
+    QImage image = shapes->base.format() == format ? shapes->base.copy() : shapes->base.convertToFormat(format);
+    if (image.isNull() || masked.isNull()) {
+        throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
+    }
+    for (const QRectF& rect : shapes->rects) {
+        const QRect fill = maskFillRect(rect, source.size());
+        for (int y = fill.top(); !fill.isEmpty() && y <= fill.bottom(); ++y) {
+            std::memcpy(image.scanLine(y) + qsizetype(fill.left()) * 4, masked.constScanLine(y) + qsizetype(fill.left()) * 4,
+                        size_t(fill.width()) * 4);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+QImage recognitionImage(const EditorState& state)
+{
+    // Notes are part of what the user sees, so their text is recognised too.
+    return renderNotesIntoImage(pixelsUnderShapes(state), state.notes);
+}
 
 SmartRedaction::SmartRedaction(EditorDocument& document, EditorActionHost& host, Recognize recognize, QObject* parent)
     : QObject(parent), m_document(document), m_host(host), m_recognize(std::move(recognize))
@@ -102,12 +142,11 @@ void SmartRedaction::start()
     AppFeedback::shared().play(FeedbackEvent::toolSelect);
     m_host.showOutcome(localized(QStringLiteral("正在识别数字和敏感信息 · 再点可取消")), false);
 
-    // Notes are part of what the user sees, so their text is recognised too.
     QImage image = m_document.state().source;
     try {
-        image = renderNotesIntoImage(image, m_document.state().notes);
+        image = recognitionImage(m_document.state());
     } catch (const PirkError& error) {
-        qCWarning(lcEditor) << "recognising without the notes:" << error.message();
+        qCWarning(lcEditor) << "recognising the edited picture as it stands:" << error.message();
     }
     const MaskStyle style = redactionStyleIsMosaic() ? MaskStyle::mosaic : MaskStyle::black;
     qCInfo(lcEditor) << "smart redaction started" << image.size();

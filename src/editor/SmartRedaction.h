@@ -13,6 +13,13 @@
 
 namespace vq {
 
+// What smart redaction reads: the picture under the user's shapes (the vector record's image
+// before them, with the manual masks made since copied in) with the notes drawn in, so that a box
+// or an arrow across a line of text does not hide the text from recognition. The masks found go
+// onto the edited picture. The source itself when there are no shapes (or their record is gone).
+// Throws PirkError when it cannot be allocated.
+QImage recognitionImage(const EditorState& state);
+
 class EditorActionHost;
 class EditorDocument;
 class RecognitionCancellation;

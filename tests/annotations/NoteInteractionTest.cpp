@@ -513,6 +513,83 @@ TEST_F(Notes, TheInputsCommandKeysAndLineBreaks)
     EXPECT_EQ(stored[0].text, "a\nb");
 }
 
+// Ctrl+Z and Ctrl+Shift+Z belong to the note while its text is typed: a run of typing, a paste
+// or a run of deletions is one step, and the window's own undo never sees the keys.
+TEST_F(Notes, TypingIsUndoneAndRedoneInsideTheNoteInSteps)
+{
+    auto clipboard = std::make_shared<platform::FakeClipboard>();
+    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
+    clipboard->write("text/plain", QByteArray(" there"));
+    auto send = [this](QKeyEvent event) {
+        QCoreApplication::sendEvent(input(), &event);
+        return event.isAccepted();
+    };
+    // Each step: a key ("z" undo, "Z" redo, "v" paste, "<" left, "b" backspace) or text typed,
+    // and the note's text after it.
+    struct Case {
+        const char* what;
+        QString edited;  // the stored note edited in place, or a new note when empty
+        QList<std::pair<QString, QString>> steps;
+    };
+    const Case cases[] = {
+        {"typing and a paste are two steps", {}, {{"Hello", "Hello"}, {"v", "Hello there"}, {"z", "Hello"},
+                                                  {"z", ""}, {"z", ""}, {"Z", "Hello"}, {"Z", "Hello there"}, {"Z", "Hello there"}}},
+        {"deletions in a row are one step", {}, {{"abc", "abc"}, {"b", "ab"}, {"b", "a"}, {"z", "abc"}, {"z", ""}}},
+        {"a caret move starts a new step", {}, {{"ab", "ab"}, {"<", "ab"}, {"X", "aXb"}, {"z", "ab"}}},
+        {"typing after an undo drops the redo", {}, {{"abc", "abc"}, {"z", ""}, {"x", "x"}, {"Z", "x"}}},
+        {"a note edited in place undoes to its stored text", "Stored", {{"z", "Stored"}, {"!", "Stored!"}, {"z", "Stored"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.edited.isEmpty()) {
+            notes.beginDraft(Qt::red);
+        } else {
+            stored = {storedNote(QPointF(100, 100), c.edited)};
+            notes.beginEditInPlace(stored.last());
+        }
+        for (const auto& [step, expected] : c.steps) {
+            if (step == "z" || step == "Z") {
+                const Qt::KeyboardModifiers m = step == "Z" ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+                QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Z, m, step);
+                QCoreApplication::sendEvent(input(), &override);
+                EXPECT_TRUE(override.isAccepted()) << "the window's shortcuts must not take " << step.toStdString();
+                EXPECT_TRUE(send(key(Qt::Key_Z, m, step))) << "the key goes no further than the note";
+            } else if (step == "v") {
+                send(key(Qt::Key_V, Qt::ControlModifier, "v"));
+            } else if (step == "<") {
+                send(key(Qt::Key_Left));
+            } else if (step == "b") {
+                send(key(Qt::Key_Backspace));
+            } else {
+                type(step);
+            }
+            EXPECT_EQ(notes.draft()->text, expected) << "after " << step.toStdString();
+        }
+        notes.cancelDraft();
+    }
+
+    // The input method owns the keys while it composes; the undone text is what is placed.
+    notes.beginDraft(Qt::red);
+    type("one");
+    send(key(Qt::Key_End));
+    send(key(Qt::Key_Return, {}, "\r"));
+    QInputMethodEvent composing(QStringLiteral("er"), {});
+    QCoreApplication::sendEvent(input(), &composing);
+    send(key(Qt::Key_Z, Qt::ControlModifier, "z"));
+    EXPECT_EQ(input()->shownText(), "one\ner");
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("二"));
+    QCoreApplication::sendEvent(input(), &commit);
+    send(key(Qt::Key_Z, Qt::ControlModifier, "z"));
+    EXPECT_EQ(notes.draft()->text, "one") << "the line break and the committed text are one run of typing";
+    stored.clear();
+    EXPECT_TRUE(notes.finishDraft());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].text, "one");
+    notes.beginDraft(Qt::red);
+    EXPECT_FALSE(input()->canUndo()) << "a new draft starts without steps";
+}
+
 TEST_F(Notes, DisablingWhileTypingDropsTheDraftAndSelection)
 {
     const NoteAnnotation note = storedNote(QPointF(100, 100));

@@ -22,9 +22,12 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "skin/AlphaFade.h"
+#include "skin/toolbar/HUDButton.h"
+#include "skin/toolbar/PillBar.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -115,6 +118,59 @@ TEST_F(EditorNotesAndWatermark, APlacedNoteIsOneUndoStepAndIsCopied)
     EXPECT_TRUE(document()->state().notes.isEmpty());
 }
 
+// Ctrl+Z reaches the window as a person presses it: inside a note's text it undoes the typing
+// and leaves the image's history alone; outside, the step that removes the selected note leaves
+// neither its border nor its pill behind.
+TEST_F(EditorNotesAndWatermark, CtrlZUndoesANotesTypingInsideItAndTheHistoryOutside)
+{
+    editor->window()->show();
+    editor->performToolbarAction(QStringLiteral("note"));
+    NoteInteraction& notes = editor->notes()->interaction();
+    NoteInput* input = notes.preview()->input();
+    const auto press = [](QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    const auto type = [&](const QString& text) {
+        for (const QChar c : text) {
+            press(input, 0, Qt::NoModifier, QString(c));
+        }
+    };
+    type(QStringLiteral("Hello"));
+    click(QPointF(100, 100));
+    ASSERT_EQ(document()->state().notes.size(), 1);
+    const qsizetype steps = document()->history().size();
+
+    notes.beginEditInPlace(document()->state().notes[0]);
+    press(input, Qt::Key_End, {}, {});
+    type(QStringLiteral(" world"));
+    press(input, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("z"));
+    EXPECT_EQ(notes.draft()->text, "Hello");
+    EXPECT_EQ(notes.mode(), NoteInteraction::Mode::editing);
+    EXPECT_EQ(document()->history().size(), steps) << "the image's history is not touched";
+    press(input, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("Z"));
+    EXPECT_EQ(notes.draft()->text, "Hello world");
+    press(input, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("z"));
+    press(input, Qt::Key_Return, Qt::ControlModifier, QStringLiteral("\r"));
+    ASSERT_EQ(notes.mode(), NoteInteraction::Mode::idle);
+    EXPECT_EQ(document()->state().notes[0].text, "Hello");
+    ASSERT_TRUE(notes.selectedID());
+    EXPECT_TRUE(editor->notes()->pill()->isVisible());
+
+    // On the canvas the key is the image's undo: the note goes, and so do its border and pill.
+    canvas()->setFocus();
+    press(canvas(), Qt::Key_Z, Qt::ControlModifier, QStringLiteral("z"));
+    EXPECT_TRUE(document()->state().notes.isEmpty());
+    EXPECT_FALSE(notes.selectedID());
+    EXPECT_FALSE(notes.pillTarget());
+    EXPECT_FALSE(editor->notes()->pill()->isVisible());
+    EXPECT_FALSE(notes.decoration()->isVisible());
+    // Redone, the note is back unselected.
+    press(canvas(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("Z"));
+    EXPECT_EQ(document()->state().notes.size(), 1);
+    EXPECT_FALSE(editor->notes()->pill()->isVisible());
+}
+
 TEST_F(EditorNotesAndWatermark, TheWatermarkModeAppliesAsOneStepThatUndoRemoves)
 {
     editor->performToolbarAction(QStringLiteral("wm"));
@@ -143,6 +199,83 @@ TEST_F(EditorNotesAndWatermark, TheWatermarkModeAppliesAsOneStepThatUndoRemoves)
     editor->cancelCurrentMode();
     EXPECT_FALSE(mode->active());
     EXPECT_FALSE(document()->state().watermark);
+}
+
+// What a screen reader finds in the window: the note's input by its name, the watermark overlay
+// with its six positions while the mode is on, each placing the mark.
+TEST_F(EditorNotesAndWatermark, TheNoteInputAndTheWatermarkPositionsReachTheAccessibilityTree)
+{
+    editor->window()->show();
+    // The interface of a widget, found from the window's down through the children.
+    const std::function<QAccessibleInterface*(QAccessibleInterface*, const QObject*)> find =
+        [&](QAccessibleInterface* at, const QObject* wanted) -> QAccessibleInterface* {
+        if (!at) {
+            return nullptr;
+        }
+        if (at->object() == wanted) {
+            return at;
+        }
+        for (int i = 0; i < at->childCount(); ++i) {
+            if (QAccessibleInterface* found = find(at->child(i), wanted)) {
+                return found;
+            }
+        }
+        return nullptr;
+    };
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(editor->window());
+
+    editor->performToolbarAction(QStringLiteral("note"));
+    QAccessibleInterface* input = find(window, editor->notes()->interaction().preview()->input());
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->text(QAccessible::Name), "注释内容");
+    EXPECT_EQ(input->text(QAccessible::Description), "直接输入说明，点图片放置；⌘+ ⌘− 调字号，⌘回车完成，Esc 取消");
+    editor->cancelCurrentMode();
+
+    WatermarkMode* mode = editor->watermarkMode();
+    QAccessibleInterface* overlay = find(window, mode->overlay());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->state().invisible) << "no element outside the mode";
+    editor->performToolbarAction(QStringLiteral("wm"));
+    ASSERT_TRUE(mode->active());
+    EXPECT_FALSE(overlay->state().invisible);
+    EXPECT_EQ(overlay->role(), QAccessible::Grouping);
+    EXPECT_EQ(overlay->text(QAccessible::Name), "水印位置：四角或中心；鼠标涂抹代表铺满");
+    QAccessibleActionInterface* actions = overlay->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(), QStringList({"左上水印", "右上水印", "左下水印", "右下水印", "居中水印", "铺满水印"}));
+    actions->doAction(QStringLiteral("右下水印"));
+    ASSERT_TRUE(mode->draft()->mark);
+    EXPECT_EQ(mode->draft()->mark->position, WatermarkPosition::bottomRight);
+    actions->doAction(QStringLiteral("铺满水印"));
+    EXPECT_EQ(mode->draft()->mark->position, WatermarkPosition::tiled);
+    editor->cancelCurrentMode();
+    actions->doAction(QStringLiteral("左上水印"));
+    EXPECT_FALSE(mode->active()) << "an action outside the mode does nothing";
+    EXPECT_TRUE(overlay->state().invisible);
+}
+
+// The colour button shows the mark's colour: graphite until another is chosen.
+TEST_F(EditorNotesAndWatermark, TheWatermarkColourButtonShowsTheMarksColour)
+{
+    const auto swatch = [&]() -> QColor {
+        for (HUDButton* button : editor->surface()->pill()->buttons()) {
+            if (button->identifierName() == QLatin1String("wmColor")) {
+                return button->ink();
+            }
+        }
+        ADD_FAILURE() << "no colour button";
+        return {};
+    };
+    editor->performToolbarAction(QStringLiteral("wm"));
+    EXPECT_EQ(swatch(), QColor(0x4C, 0x53, 0x5E));
+    // A click takes the next preset, white.
+    editor->performToolbarAction(QStringLiteral("wmColor"));
+    EXPECT_EQ(editor->watermarkMode()->draft()->content.color, (WatermarkColor{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(swatch(), QColor(Qt::white));
+    // Cancelled and started again, the stored choice shows.
+    editor->cancelCurrentMode();
+    editor->performToolbarAction(QStringLiteral("wm"));
+    EXPECT_EQ(swatch(), QColor(Qt::white));
 }
 
 TEST_F(EditorNotesAndWatermark, ClosingKeepsTextTypedIntoAStoredNoteOrStaysOpenWhenItCannotBeStored)

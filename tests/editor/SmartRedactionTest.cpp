@@ -6,17 +6,24 @@
 #include "editor/MaskRendering.h"
 #include "editor/SensitiveRegions.h"
 #include "editor/SmartRedaction.h"
+#include "editor/tools/CanvasStrokeCommit.h"
 #include "editor/tools/MaskRestyle.h"
+#include "editor/tools/ShapeDrawing.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
+#include "platform/TesseractTextRecognizer.h"
+#include "support/KeptPictures.h"
+
+#include "TextFixtureSupport.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <condition_variable>
@@ -206,6 +213,100 @@ TEST_F(SmartRedactionTest, MosaicStyleIsReadWhenTheRunStarts)
     recognizer.release();
     settle();
     EXPECT_EQ(document.state().smartStyle, MaskStyle::mosaic);
+}
+
+// The picture recognised: the edited one without the user's shapes, with the masks made since.
+TEST(SmartRedactionReading, ThePictureReadLeavesOutShapesButKeepsLaterMasks)
+{
+    EditorDocument document{plain(200, 100)};
+    EXPECT_TRUE(isSameImage(recognitionImage(document.state()), document.state().source)) << "nothing drawn";
+    const QColor red(232, 54, 44);
+    ASSERT_TRUE(commitCanvasStroke(document, {QPointF(20, 20), QPointF(120, 60)}, editor::ToolId::box, red, editor::StrokeScales{}, MaskColor{}).committed);
+    ASSERT_TRUE(commitCanvasStroke(document, {QPointF(140, 30), QPointF(180, 50)}, editor::ToolId::solidMask, red,
+                                   editor::StrokeScales{}, MaskColor{0, 0, 0}).committed);
+    const QImage read = recognitionImage(document.state());
+    const QImage& source = document.state().source;
+    ASSERT_EQ(read.size(), source.size());
+    EXPECT_NE(source.pixel(20, 40), qRgb(200, 220, 240)) << "the box's left edge is in the picture";
+    EXPECT_EQ(read.pixel(20, 40), qRgb(200, 220, 240)) << "and not in what is read";
+    EXPECT_EQ(read.pixel(160, 40), qRgb(0, 0, 0)) << "the mask made after the box is read as it is";
+    EXPECT_EQ(read.pixel(135, 27), qRgb(0, 0, 0)) << "with its grown edge";
+}
+
+// An invoice with a red box drawn across its e-mail line and its card number: recognition reads
+// the picture under the user's shapes, so the box's strokes through the text cost no mask, and
+// the masks land on the edited picture, box included.
+TEST(SmartRedactionReading, ShapesDrawnOverTheTextDoNotHideItFromRecognition)
+{
+    QList<RenderedLine> lines;
+    const QImage invoice = renderTextLines(
+        QSize(1000, 380),
+        {"Invoice for May services", "Mail: alice@example.com", "Card 4111 1111 1111 1111", "Phone 138 1234 5678",
+         "Thank you for your order"},
+        {}, {latinFont(30)}, 20, 70, &lines);
+    auto recognizer = std::make_shared<platform::TesseractTextRecognizer>();
+    const QStringList languages{"zh-Hans", "en-US"};
+    const auto recognize = [recognizer, languages](const QImage& image, RecognitionCancellation* cancellation) {
+        return detectSensitiveRegions(*recognizer, image, cancellation, languages);
+    };
+    // Smart redaction of the document as the button runs it; what it shows afterwards.
+    const auto redact = [&](EditorDocument& document) {
+        RecordingHost host;
+        SmartRedaction redaction(document, host, recognize);
+        redaction.toggle();
+        settle();
+        EXPECT_FALSE(host.busy);
+        return document.displayed();
+    };
+
+    EditorDocument clean{invoice};
+    const QImage cleanMasked = redact(clean);
+    const QList<QRectF> cleanRects = clean.state().smartRects;
+    ASSERT_GE(cleanRects.size(), 3) << "the e-mail line, the card number and the phone line";
+
+    // The box's top and bottom edges run through the e-mail and the card digits.
+    EditorDocument boxed{invoice};
+    const QPointF from(30, lines[1].box.center().y());
+    const QPointF to(lines[2].box.right() + 30, lines[2].box.center().y());
+    ASSERT_TRUE(commitCanvasStroke(boxed, {from, to}, editor::ToolId::box, QColor(232, 54, 44), editor::StrokeScales{}, MaskColor{}).committed);
+    const QImage drawn = boxed.displayed();
+    const QImage boxedMasked = redact(boxed);
+    test::keepRendered(drawn, QStringLiteral("smart-redaction-boxed-drawn.png"));
+    test::keepRendered(boxedMasked, QStringLiteral("smart-redaction-boxed-masked.png"));
+
+    // Whatever the clean run masked is black in the boxed run's picture too.
+    for (const QRectF& rect : cleanRects) {
+        const QRect fill = maskFillRect(rect, invoice.size());
+        int unmasked = 0;
+        for (int y = fill.top(); y <= fill.bottom(); ++y) {
+            for (int x = fill.left(); x <= fill.right(); ++x) {
+                unmasked += boxedMasked.pixel(x, y) != qRgb(0, 0, 0) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(unmasked, 0) << "left readable in " << fill.x() << "," << fill.y() << " " << fill.width() << "x"
+                               << fill.height();
+    }
+    EXPECT_EQ(boxed.state().smartRects.size(), cleanRects.size());
+    // Outside the masks the picture is the edited one, box and all.
+    QList<QRect> fills;
+    for (const QRectF& rect : boxed.state().smartRects) {
+        fills.append(maskFillRect(rect, invoice.size()));
+    }
+    int changed = 0, boxLeft = 0;
+    for (int y = 0; y < invoice.height(); ++y) {
+        for (int x = 0; x < invoice.width(); ++x) {
+            if (std::none_of(fills.begin(), fills.end(), [&](const QRect& r) { return r.contains(x, y); })) {
+                changed += boxedMasked.pixel(x, y) != drawn.pixel(x, y) ? 1 : 0;
+                boxLeft += drawn.pixel(x, y) != invoice.pixel(x, y) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(changed, 0);
+    EXPECT_GT(boxLeft, 100) << "the box's strokes between the masks";
+
+    // Read again, the masked picture holds no digit run and no e-mail line.
+    EXPECT_TRUE(detectSensitiveRegions(*recognizer, boxedMasked, nullptr, languages).isEmpty());
+    EXPECT_TRUE(detectSensitiveRegions(*recognizer, cleanMasked, nullptr, languages).isEmpty());
 }
 
 TEST(MaskRestyle, RedrawsTheLastManualStrokeOnlyWhileItIsTheSource)

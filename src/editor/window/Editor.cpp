@@ -30,6 +30,7 @@
 #include "annotations/NotePresets.h"
 #include "annotations/NoteSettings.h"
 #include "annotations/WatermarkOverlay.h"
+#include "annotations/WatermarkSettings.h"
 #include "foundation/AppFeedback.h"
 #include "foundation/BlankPixelImage.h"
 #include "foundation/Localized.h"
@@ -370,6 +371,9 @@ void Editor::refreshToolbar()
         button->setEnabled(buttonEnabled(id, in));
         if (id == QLatin1String("ink")) {
             button->setSwatchColor(m_session->ink().current(), HUDButton::SwatchField::ink);
+        } else if (id == QLatin1String("wmColor")) {
+            const WatermarkColor colour = watermarkSwatchColor(m_watermark ? m_watermark->draft() : std::nullopt);
+            button->setSwatchColor(colour.color(), HUDButton::SwatchField::ink);
         } else if (id == QLatin1String("noteSize") && m_notes) {
             button->setTitle(localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
                                        {qlonglong(std::lround(m_notes->interaction().currentFontSize()))}));
@@ -442,6 +446,10 @@ void Editor::wireToolbarControls()
         if (id == QLatin1String("undo")) {
             QObject::disconnect(button, &HUDButton::longPressed, this, nullptr);
             connect(button, &HUDButton::longPressed, this, [this] {
+                if (m_notes) {
+                    m_notes->interaction().cancelDraft();
+                    m_notes->interaction().deselect();
+                }
                 if (const auto outcome = m_document->revertAll()) {
                     showOutcome(outcome->badge, outcome->failure);
                     if (outcome->sound) {
@@ -1410,7 +1418,9 @@ void Editor::undo()
         return;
     }
     if (m_notes) {
+        // The step may take the selected note away: no border or pill may stay behind.
         m_notes->interaction().cancelDraft();
+        m_notes->interaction().deselect();
     }
     if (const auto outcome = m_document->undo()) {
         showOutcome(outcome->badge, outcome->failure);
@@ -1428,6 +1438,7 @@ void Editor::redo()
     }
     if (m_notes) {
         m_notes->interaction().cancelDraft();
+        m_notes->interaction().deselect();
     }
     if (const auto outcome = m_document->redo()) {
         showOutcome(outcome->badge, outcome->failure);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Notes and the watermark in the real program's editor. A capture opened from its shelf card;
-# the note tool, "Hello" typed, " there" pasted and a click on the image: the note is stored where
-# clicked; a drag moves it; Return twice copies the image with the note. Reopened: the watermark
+# the note tool, "Hello" typed, " there" pasted, undone and redone with Ctrl+Z and Ctrl+Shift+Z
+# (the bubble shows each text), and a click on the image: the note is stored where clicked; a
+# drag moves it; edited in place, its last typing is undone before Ctrl+Return stores it; Return
+# twice copies the image with the note. Reopened: the watermark
 # mode, a click on the top-right guide and Return: the clipboard's PNG has the mark at the top
 # right; Ctrl+Z takes it away. A logo chosen through the file dialog lands at the bottom left.
 # Notes are set to dark text on a light bubble so the bubble stands out of any desktop.
@@ -66,10 +68,29 @@ press_button annot
 press_button note
 wait_for "editor badge Type, then click to place"
 xdotool type --delay 40 "Hello"
+# The bubble waits at the image's centre (the pointer is on the toolbar): its area is compared
+# before and after the keys below.
+image_rect
+screen_of $((cap_w / 2 - 20)) $((cap_h / 2 - 20)); bubble_x=$sx; bubble_y=$sy
+bubble() { import -window root -crop "420x160+$bubble_x+$bubble_y" +repage "$1"; }
+bubble_same() { bubble "$work/now.png"; [ "$(compare -metric AE "$work/now.png" "$1" null: 2>&1 | cut -d' ' -f1)" = 0 ]; }
+bubble_differs() { ! bubble_same "$1"; }
+# Drawn once two looks in a row agree.
+settled() { bubble "$work/look.png"; bubble_same "$work/look.png" && cp "$work/look.png" "$1"; }
+wait_until "the bubble with Hello drawn" settled "$work/hello.png"
 # Ctrl+V in the note pastes the clipboard's text (the editor's own paste must not take it).
 printf ' there' | xclip -selection clipboard
 xdotool key ctrl+v
-image_rect
+wait_until "the pasted text drawn" bubble_differs "$work/hello.png"
+wait_until "the bubble with Hello there drawn" settled "$work/hello-there.png"
+# Ctrl+Z inside the note takes the paste back, Ctrl+Shift+Z puts it back; the image's history is
+# not touched (its undo would drop the note and say so).
+xdotool key ctrl+z
+wait_until "the bubble to show Hello again" bubble_same "$work/hello.png"
+cp "$work/now.png" "$shots/notes-typing-undone.png"
+xdotool key ctrl+shift+z
+wait_until "the bubble to show Hello there again" bubble_same "$work/hello-there.png"
+! grep -q "editor badge Undid" "$log" || fail "Ctrl+Z in the note reached the image's history"
 screen_of $((cap_w / 5)) $((cap_h / 4)); xdotool mousemove $sx $sy click 1
 wait_for "note stored"
 last_note
@@ -90,6 +111,26 @@ xdotool mousemove $(((from_x + to_x) / 2)) $(((from_y + to_y) / 2)) mousemove $t
 wait_for "note stored" 2
 last_note
 [ "$note_x" -gt $((first_x + cap_w / 10)) ] && [ "$note_y" -gt $((first_y + cap_h / 10)) ] || fail "the drag left the note at $note_x,$note_y"
+
+# A double click edits the placed note in its place; Ctrl+Z takes back what was typed last (the
+# bubble shows the earlier text) and Ctrl+Return stores that.
+screen_of $((note_x + 70)) $((note_y + 55))
+xdotool mousemove $sx $sy click --repeat 2 --delay 80 1
+wait_for "editor badge Edit the text"
+screen_of $((note_x - 4)) $((note_y - 4)); bubble_x=$sx; bubble_y=$sy
+xdotool key End
+xdotool type --delay 40 " now"
+wait_until "the bubble with the added word drawn" settled "$work/now-added.png"
+xdotool key End
+xdotool type --delay 40 "!!!"
+wait_until "the marks typed after it drawn" bubble_differs "$work/now-added.png"
+xdotool key ctrl+z
+wait_until "the bubble to show the text before the marks" bubble_same "$work/now-added.png"
+cp "$work/now.png" "$shots/notes-edit-undone.png"
+xdotool key ctrl+Return
+wait_for "note stored" 3
+[ "$(grep "note stored" "$log" | tail -1 | grep -o 'chars [0-9]*')" = "chars 15" ] || fail "the note does not hold Hello there now"
+! grep -q "editor badge Undid" "$log" || fail "Ctrl+Z in the note reached the image's history"
 
 # Return leaves annotate mode, Return again copies and closes: the PNG shows the moved note.
 xdotool key Return
@@ -112,6 +153,12 @@ wait_for "editor copied" 2
 wait_until "the reference PNG on the clipboard" clip_png "$work/reference.png"
 press_button wm
 wait_for "watermark guides"
+# The colour button's swatch is the mark's colour, graphite by default.
+rect=$(layout_line | grep -o ' wmColor=[0-9,-]*' | cut -d= -f2)
+IFS=, read -r bx by bw bh <<<"$rect"
+window_origin
+swatch_graphite() { import -window root "$work/swatch.png"; near "$(pixel "$work/swatch.png" $((win_x + bx + bw / 2)) $((win_y + by + bh / 2)))" 4C535E; }
+wait_until "the colour button to show graphite" swatch_graphite
 guide=$(grep "watermark guides" "$log" | tail -1 | grep -o 'topRight=[0-9-]*,[0-9-]*' | cut -d= -f2)
 IFS=, read -r gx gy <<<"$guide"
 window_origin

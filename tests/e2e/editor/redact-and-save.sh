@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Smart redaction and saving in the real program. A full-screen capture of a window showing a
-# phone number and an e-mail address, opened from its shelf card in the editor; the redact
-# button masks both lines (pixel probes; screenshots kept); Ctrl+S writes the edited image into
-# the screenshot folder, equal to the PNG on the clipboard.
+# phone number and an e-mail address, opened from its shelf card in the editor; a red box is
+# dragged with its edges through both lines, then the redact button masks both lines all the
+# same (pixel probes; screenshots kept); Ctrl+S writes the edited image into the screenshot
+# folder, equal to the PNG on the clipboard.
 #   redact-and-save.sh <vorquell> <folder for screenshots>
 set -uo pipefail
 bin=$1; shots=$2
@@ -13,6 +14,7 @@ trap 'kill ${pid:-} ${viewer:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' E
 export QT_LOGGING_RULES="vorquell.*=true"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/preferences.sh"
+source "$(cd "$(dirname "$0")/../lib" && pwd)/editor-window.sh"
 editor_title='^Vorquell$'
 saved_folder=$work/Shots
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
@@ -51,6 +53,20 @@ wait_for "editor first frame"
 wait_for "editor image ready"
 wait_window "$editor_title" "the editor of the capture"; editor=$window
 
+# A box whose top edge runs through the phone line and whose bottom edge through the mail line
+# (the capture is the whole screen: its pixels are the screen's). Return leaves annotating.
+press_button annot
+wait_for "editor badge Drag on the image to annotate"
+press_button rect
+image_rect
+screen_of $((card_x + 20)) $((card_y + 62)); from_x=$sx; from_y=$sy
+screen_of $((card_x + 760)) $((card_y + 152)); to_x=$sx; to_y=$sy
+xdotool mousemove $from_x $from_y mousedown 1
+xdotool mousemove $(((from_x + to_x) / 2)) $(((from_y + to_y) / 2)) mousemove $to_x $to_y mouseup 1
+wait_for "editor committed box 2"
+xdotool key Return
+wait_for "editor badge Stopped annotating"
+
 # The redact button, where the editor's layout line puts it.
 layout=$(grep "editor layout image" "$log" | tail -1)
 read -r bx by bw bh < <(echo "$layout" | grep -o 'redact=[-0-9,]*' | cut -d= -f2 | tr ',' ' ')
@@ -76,7 +92,7 @@ same_pixels "$saved" "$work/redacted.png" || fail "the saved file differs from t
 cp "$saved" "$shots/redacted-saved.png"
 
 # Both sensitive lines are covered in the saved image; the harmless line is not. The probes sit
-# in the white between glyphs of each line (the capture shows white there).
+# in the white between glyphs of each line (the capture shows white there), on the box's edges.
 for probe in "phone 300 62" "mail 300 152" "lunch 300 242"; do
     read -r what px py <<<"$probe"
     sx=$((card_x + px)); sy=$((card_y + py))
