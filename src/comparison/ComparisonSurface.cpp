@@ -179,13 +179,12 @@ void ComparisonSurface::wirePane(int i)
             logLayout();
         }
     });
-    connect(p.viewport(), &editor::ImageViewport::zoomed, this,
-            [this, i](double) { m_zoomLink->paneZoomed(i, pane(i).takeWheelAnchor()); });
-    // A drag of the image pans the pane; with sync on the others follow.
-    QObject::disconnect(canvas, &editor::ImageCanvas::panned, p.viewport(), nullptr);
-    connect(canvas, &editor::ImageCanvas::panned, this, [this, i](double dx, double dy) {
-        pane(i).panBy(dx, dy);
-        m_zoomLink->panePanned(i, dx, dy);
+    connect(p.viewport(), &editor::ImageViewport::zoomed, this, [this, i](double) { m_zoomLink->paneZoomed(i); });
+    // A drag pans its own pane only (the viewport's own connection); the tests read where it went.
+    connect(canvas, &editor::ImageCanvas::panned, this, [this] {
+        if (m_firstFrameLogged) {
+            logLayout();
+        }
     });
 
     editor::EditorNotesHost host;
@@ -567,6 +566,9 @@ void ComparisonSurface::setSync(bool on)
 
 void ComparisonSurface::logLayout() const
 {
+    if (!lcComparison().isDebugEnabled()) {
+        return;
+    }
     // The end-to-end tests click and drag where these lie (window coordinates).
     QStringList parts;
     for (int i = 0; i < paneCount(); ++i) {
