@@ -332,9 +332,9 @@ void ComparisonSurface::setDark(bool dark)
     QPalette palette = m_sync->palette();
     palette.setColor(QPalette::WindowText, dark ? QColor(235, 235, 240) : QColor(30, 30, 35));
     m_sync->setPalette(palette);
+    m_zoom->setDark(dark);
+    m_zoomHint->setDark(dark);
     restyle();
-    m_zoom->update();
-    m_zoomHint->update();
 }
 
 void ComparisonSurface::restyle()

@@ -12,6 +12,7 @@
 #include "editor/notes/EditorNotes.h"
 #include "editor/window/MotionImageCache.h"
 #include "editor/window/PreviewMotion.h"
+#include "editor/window/ZoomControls.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/SaveFolders.h"
@@ -612,4 +613,25 @@ TEST_F(Surface, DecodedImagesArrivingTogetherLayTheWindowOutOnce)
         EXPECT_EQ(surface.pane(i).canvas()->grab().toImage().pixelColor(surface.pane(i).canvas()->imageRect().center().toPoint()),
                   QColor(Qt::white));
     }
+}
+
+TEST_F(Surface, TheZoomPercentageStandsOutOnTheDarkCard)
+{
+    ComparisonSurface& surface = open({filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
+    const auto brightest = [&surface] {
+        // The percentage's own area, rendered with the card behind it.
+        const QWidget* percent = surface.zoom()->findChild<QWidget*>(QStringLiteral("pirk-zoom-percent"));
+        const QImage shot = surface.grab(QRect(percent->mapTo(&surface, QPoint()), percent->size())).toImage();
+        int best = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                best = std::max(best, qGray(shot.pixel(x, y)));
+            }
+        }
+        return best;
+    };
+    surface.setDark(true);
+    EXPECT_GT(brightest(), 160);  // light text on #1E1F23
+    surface.setDark(false);
+    EXPECT_LT(qGray(surface.zoom()->findChild<QWidget*>(QStringLiteral("pirk-zoom-percent"))->palette().color(QPalette::WindowText).rgb()), 128);
 }
