@@ -635,3 +635,28 @@ TEST_F(Surface, TheZoomPercentageStandsOutOnTheDarkCard)
     surface.setDark(false);
     EXPECT_LT(qGray(surface.zoom()->findChild<QWidget*>(QStringLiteral("pirk-zoom-percent"))->palette().color(QPalette::WindowText).rgb()), 128);
 }
+
+TEST_F(Surface, EachCommitInAPaneSaysWhatItDidAndAPlacedNoteSaysWhenItsCopyFailed)
+{
+    ComparisonSurface& surface = open({filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
+    const struct {
+        ToolId tool;
+        const char* badge;
+    } strokes[] = {
+        {ToolId::solidMask, "已打码 · 可撤销"},
+        {ToolId::mosaicMask, "已标注 · Ctrl+Z 可撤销"},
+        {ToolId::arrow, "已标注 · Ctrl+Z 可撤销"},
+    };
+    for (const auto& stroke : strokes) {
+        SCOPED_TRACE(stroke.badge);
+        drag(surface, stroke.tool, 0);
+        EXPECT_EQ(surface.badge()->text(), QString::fromUtf8(stroke.badge));
+        EXPECT_FALSE(surface.badge()->failure());
+    }
+
+    clipboard->refuseWrites(true);
+    ASSERT_TRUE(surface.pane(1).notes()->storeNote(noteAt({20, 20}, QStringLiteral("kept"))));
+    EXPECT_EQ(surface.pane(1).document().state().notes.size(), 1);
+    EXPECT_EQ(surface.badge()->text(), QStringLiteral("注释已放置，复制失败，可点复制重试"));
+    EXPECT_TRUE(surface.badge()->failure());
+}
