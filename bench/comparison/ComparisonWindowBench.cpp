@@ -1,8 +1,13 @@
-// The comparison window with four 2880 x 1800 captures: a wheel step in one pane to all four
-// panes repainted (p50 and p95 over many steps, with where the main thread's wall time went), and
+// The comparison window with four busy captures (3840 x 2160 unless given): a wheel step in one
+// pane to all four panes painted and flushed through the window's own update (p50 and p95 over
+// many steps, where the main thread's wall time went and which widgets painted), beside its
+// floor in the same run (the four images drawn as the panes show them, into bare images); and
 // opening the window over four stored captures as the shelf's compare does: on the cards'
 // thumbnails to the first painted frame, then the PNG files read on the pool and put in place.
-// Runs on the platform Qt is given (offscreen by default; under X with QT_QPA_PLATFORM=xcb).
+// Runs on the platform Qt is given (offscreen by default, whose small screen makes small panes).
+// As on a 4K screen:
+//   tests/e2e/x-session --size 3840x2160 -- env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2
+//       taskset -c 0-3 comparison_window_bench [steps] [opens, 0 for none] [WIDTHxHEIGHT]
 #include "comparison/ComparedImages.h"
 #include "comparison/ComparisonController.h"
 #include "comparison/ComparisonPane.h"
@@ -13,7 +18,10 @@
 #include "shelf/store/PosterFile.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QFile>
+#include <QMap>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -30,13 +38,31 @@ using vq::comparison::ComparisonSurface;
 
 namespace {
 
+// A busy picture, as photos and pages are: smooth colour fields (a coarse random grid blown up)
+// under per-pixel grain, the same for a seed on every run.
 QImage capture(int width, int height, int seed)
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    quint32 state = 2166136261u ^ quint32(seed * 16777619);
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    QImage coarse(64, 36, QImage::Format_RGB32);
+    for (int y = 0; y < coarse.height(); ++y) {
+        for (int x = 0; x < coarse.width(); ++x) {
+            coarse.setPixel(x, y, next() | 0xFF000000u);
+        }
+    }
+    QImage image = coarse.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            row[x] = qRgb((x * 7 + seed) & 255, (y * 3) & 255, ((x ^ y) * 5 + seed) & 255);
+            const quint32 grain = next();
+            const auto mix = [grain](int c, int shift) { return std::clamp(c + int((grain >> shift) & 63) - 32, 0, 255); };
+            row[x] = qRgb(mix(qRed(row[x]), 0), mix(qGreen(row[x]), 8), mix(qBlue(row[x]), 16));
         }
     }
     return image;
@@ -77,6 +103,49 @@ long voluntarySwitches()
     return usage.ru_nvcsw;
 }
 
+// Which widgets paint during a step and roughly for how long: from each paint event's start to
+// the next one's (the last one's to the end of the step, which includes the flush).
+class PaintTally final : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_on) {
+            close();
+            m_current = QString::fromLatin1(object->metaObject()->className());
+            m_since.start();
+            ++m_counts[m_current];
+        }
+        return false;
+    }
+    void begin() { m_on = true; }
+    void end()
+    {
+        close();
+        m_on = false;
+    }
+    void print(int steps) const
+    {
+        for (auto it = m_ms.begin(); it != m_ms.end(); ++it) {
+            std::printf("    %-32s %5.1f paints, %6.2f ms per step\n", qPrintable(it.key()), double(m_counts[it.key()]) / steps,
+                        it.value() / steps);
+        }
+    }
+
+private:
+    void close()
+    {
+        if (!m_current.isEmpty()) {
+            m_ms[m_current] += m_since.nsecsElapsed() / 1e6;
+            m_current.clear();
+        }
+    }
+    bool m_on = false;
+    QString m_current;
+    QElapsedTimer m_since;
+    QMap<QString, double> m_ms;
+    QMap<QString, int> m_counts;
+};
+
 void report(const char* what, QList<double> times)
 {
     std::sort(times.begin(), times.end());
@@ -93,10 +162,17 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     const int steps = std::max(argc > 1 ? std::atoi(argv[1]) : 200, 1);
-    const int opens = std::max(argc > 2 ? std::atoi(argv[2]) : 20, 1);
+    const int opens = std::max(argc > 2 ? std::atoi(argv[2]) : 20, 0);
+    int width = 3840;
+    int height = 2160;
+    if (argc > 3 && std::sscanf(argv[3], "%dx%d", &width, &height) != 2) {
+        std::fprintf(stderr, "usage: comparison_window_bench [steps] [opens] [WIDTHxHEIGHT]\n");
+        return 2;
+    }
+    const QByteArray size = QStringLiteral("%1x%2").arg(width).arg(height).toLatin1();
     QList<QImage> images;
     for (int i = 0; i < 4; ++i) {
-        images.append(capture(2880, 1800, i * 40));
+        images.append(capture(width, height, i * 40 + 1));
     }
 
     {
@@ -113,6 +189,15 @@ int main(int argc, char** argv)
         QList<double> queued;
         QList<double> blocked;
         long switches = 0;
+        int painted = 0;
+        for (int i = 0; i < surface.paneCount(); ++i) {
+            QObject::connect(surface.pane(i).canvas(), &vq::editor::ImageCanvas::painted, [&painted] { ++painted; });
+        }
+        std::printf("screen %dx%d, window %dx%d, each pane %dx%d points at %.0fx\n", surface.screen()->size().width(),
+                    surface.screen()->size().height(), surface.width(), surface.height(), viewport->width(),
+                    viewport->height(), surface.devicePixelRatioF());
+        PaintTally tally;
+        app.installEventFilter(&tally);
         for (int i = 0; i < steps; ++i) {
             // In and out around the fit, as a person scrolling back and forth would.
             const int delta = (i / 10) % 2 == 0 ? 120 : -120;
@@ -125,7 +210,13 @@ int main(int argc, char** argv)
                               Qt::ControlModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewport, &wheel);
             const qint64 zoomed = timer.nsecsElapsed();
-            repaintPanes(surface);
+            // As the program paints it: the window's next update, flushed to the screen.
+            painted = 0;
+            tally.begin();
+            while (painted < surface.paneCount()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            }
+            tally.end();
             times.append(timer.nsecsElapsed() / 1e6);
             paints.append((timer.nsecsElapsed() - zoomed) / 1e6);
             work.append(threadMs() - cpu);
@@ -133,15 +224,42 @@ int main(int argc, char** argv)
             blocked.append(std::max(0.0, times.last() - work.last() - queued.last()));
             switches += voluntarySwitches() - yielded;
         }
-        report("wheel step to four repainted panes, 4 x 2880x1800", times);
-        report("  of which the four repaints", paints);
+        report(QByteArray("wheel step to four repainted panes, 4 x " + size).constData(), times);
+        report("  of which the window's update (four panes painted and flushed)", paints);
         report("  main thread's processor time", work);
         report("  main thread runnable but without a processor", queued);
         report("  main thread blocked (the rest)", blocked);
         std::printf("  voluntary switches of the main thread: %.2f per step\n", double(switches) / steps);
+        std::printf("  widgets painted in a step (a paint's start to the next one's):\n");
+        tally.print(steps);
+        app.removeEventFilter(&tally);
+
+        // The floor: each pane's image drawn smoothly at its fitted size into an image of the
+        // pane's device pixels, the four one after the other.
+        QList<double> floor;
+        const double dpr = surface.devicePixelRatioF();
+        for (int run = 0; run < std::max(steps / 4, 10); ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < surface.paneCount(); ++i) {
+                const vq::editor::ImageViewport* pane = surface.pane(i).viewport();
+                QImage into(pane->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+                into.setDevicePixelRatio(dpr);
+                const QImage& image = surface.pane(i).displayed();
+                const double m = std::min(double(pane->width()) / image.width(), double(pane->height()) / image.height());
+                QPainter p(&into);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(QRectF(0, 0, image.width() * m, image.height() * m), image);
+            }
+            floor.append(timer.nsecsElapsed() / 1e6);
+        }
+        report("  floor: the four images drawn at their fit into bare images", floor);
         controller.closeImmediately();
     }
 
+    if (opens == 0) {
+        return 0;
+    }
     QTemporaryDir folder;
     QStringList files;
     for (int i = 0; i < 4; ++i) {
@@ -153,8 +271,8 @@ int main(int argc, char** argv)
     QList<QImage> thumbnails;
     QList<QSize> sizes;
     for (const QString& file : files) {
-        thumbnails.append(vq::readPosterThumbnail(file, vq::imageThumbnailPlan(2880, 1800)));
-        sizes.append(QSize(2880, 1800));
+        thumbnails.append(vq::readPosterThumbnail(file, vq::imageThumbnailPlan(width, height)));
+        sizes.append(QSize(width, height));
     }
     QList<double> firstFrames;
     QList<double> wholes;
@@ -196,7 +314,7 @@ int main(int argc, char** argv)
         wholes.append(timer.nsecsElapsed() / 1e6);
         controller.closeImmediately();
     }
-    report("opening over four stored 2880x1800 captures to the first painted frame (thumbnails)", firstFrames);
+    report(QByteArray("opening over four stored " + size + " captures to the first painted frame (thumbnails)").constData(), firstFrames);
     report("  to the four decoded images painted", wholes);
     report("  of which reading the four files and reducing them on the pool", decodes);
     report("  the main thread's step that puts them in place and repaints", adopts);

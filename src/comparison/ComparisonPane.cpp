@@ -12,33 +12,8 @@
 #include "skin/Fonts.h"
 
 #include <QLabel>
-#include <QWheelEvent>
 
 namespace vq::comparison {
-
-namespace {
-
-// Notes where a wheel step over the image points before the viewport zooms about it.
-class WheelWatch final : public QObject {
-public:
-    WheelWatch(editor::ImageViewport* viewport, std::optional<QPointF>* anchor) : m_viewport(viewport), m_anchor(anchor) {}
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Wheel && m_viewport) {
-            const QPointF at = static_cast<QWheelEvent*>(event)->position();
-            const editor::ViewportGeometry& geometry = m_viewport->zoomState();
-            *m_anchor = geometry.imageRectInView().contains(at) ? std::optional(geometry.imagePointAt(at)) : std::nullopt;
-        }
-        return false;
-    }
-
-private:
-    QPointer<editor::ImageViewport> m_viewport;
-    std::optional<QPointF>* m_anchor;
-};
-
-} // namespace
 
 ComparisonPane::ComparisonPane(int index, const QImage& image, QWidget* surface)
     : m_index(index), m_canvas(new editor::ImageCanvas(image)), m_viewport(new editor::ImageViewport(m_canvas, surface)),
@@ -48,8 +23,6 @@ ComparisonPane::ComparisonPane(int index, const QImage& image, QWidget* surface)
     m_document->setRestoresMaskStyle(false);
     m_canvas->setTool(editor::ToolId::view);
     m_overlays = std::make_unique<PaneOverlays>(m_canvas, m_viewport);
-    m_wheelWatch = std::make_unique<WheelWatch>(m_viewport, &m_wheelAnchor);
-    m_viewport->installEventFilter(m_wheelWatch.get());
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setFont(interfaceFont(12, QFont::Medium));
     refreshLabel();
@@ -141,22 +114,12 @@ void ComparisonPane::zoomAboutCentre(double magnification)
     }
 }
 
-QSize ComparisonPane::imageSize() const
-{
-    return m_viewport ? m_viewport->zoomState().imageSize() : QSize();
-}
-
-void ComparisonPane::zoomAbout(double magnification, QPointF imagePoint)
+void ComparisonPane::centreOnImage()
 {
     if (m_viewport) {
-        m_viewport->setZoom(magnification, imagePoint, false);
-    }
-}
-
-void ComparisonPane::panBy(double dx, double dy)
-{
-    if (m_viewport) {
-        m_viewport->panBy(dx, dy);
+        const editor::ViewportGeometry& geometry = m_viewport->zoomState();
+        const QPointF off = geometry.clipBounds().center() - QRectF(QPointF(), QSizeF(geometry.imageSize())).center();
+        m_viewport->panBy(off.x() * geometry.magnification(), off.y() * geometry.magnification());
     }
 }
 
@@ -167,7 +130,6 @@ void ComparisonPane::teardown()
     }
     if (m_viewport) {
         QObject::disconnect(m_viewport, &editor::ImageViewport::zoomed, nullptr, nullptr);
-        m_viewport->removeEventFilter(m_wheelWatch.get());
     }
     m_overlays->clear();
     if (m_canvas) {

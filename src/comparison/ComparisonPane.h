@@ -79,11 +79,7 @@ public:
     double actualPixelMagnification() const override;
     void fitOwn() override;
     void zoomAboutCentre(double magnification) override;
-    QSize imageSize() const override;
-    void zoomAbout(double magnification, QPointF imagePoint) override;
-    void panBy(double dx, double dy) override;
-    // The image point the last wheel step over the image zoomed about; taken once.
-    std::optional<QPointF> takeWheelAnchor() { return std::exchange(m_wheelAnchor, std::nullopt); }
+    void centreOnImage() override;
 
     // Drops the views' callbacks, the notes and every image.
     void teardown();
@@ -97,8 +93,6 @@ private:
     std::unique_ptr<editor::EditorNotes> m_notes;
     std::unique_ptr<editor::EditorOutput> m_output;
     std::unique_ptr<PaneOverlays> m_overlays;
-    std::unique_ptr<QObject> m_wheelWatch;
-    std::optional<QPointF> m_wheelAnchor;
     std::optional<MaskOperation> m_lastMaskOperation;
     bool m_waiting = false;
 };

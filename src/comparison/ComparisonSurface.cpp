@@ -41,6 +41,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QWindow>
@@ -179,13 +180,12 @@ void ComparisonSurface::wirePane(int i)
             logLayout();
         }
     });
-    connect(p.viewport(), &editor::ImageViewport::zoomed, this,
-            [this, i](double) { m_zoomLink->paneZoomed(i, pane(i).takeWheelAnchor()); });
-    // A drag of the image pans the pane; with sync on the others follow.
-    QObject::disconnect(canvas, &editor::ImageCanvas::panned, p.viewport(), nullptr);
-    connect(canvas, &editor::ImageCanvas::panned, this, [this, i](double dx, double dy) {
-        pane(i).panBy(dx, dy);
-        m_zoomLink->panePanned(i, dx, dy);
+    connect(p.viewport(), &editor::ImageViewport::zoomed, this, [this, i](double) { m_zoomLink->paneZoomed(i); });
+    // A drag pans its own pane only (the viewport's own connection); the tests read where it went.
+    connect(canvas, &editor::ImageCanvas::panned, this, [this] {
+        if (m_firstFrameLogged) {
+            logLayout();
+        }
     });
 
     editor::EditorNotesHost host;
@@ -228,6 +228,7 @@ void ComparisonSurface::wirePane(int i)
         }
     });
     host.placedBadge = localized(QStringLiteral("注释已放置 · 拖动移动 · 双击改字"));
+    host.placedCopyFailedBadge = localized(QStringLiteral("注释已放置，复制失败，可点复制重试"));
     p.setNotes(std::make_unique<editor::EditorNotes>(canvas, this, std::move(host)));
     p.setOutput(std::make_unique<editor::EditorOutput>(document, static_cast<EditorActionHost&>(*this)));
 }
@@ -292,17 +293,42 @@ void ComparisonSurface::layoutNow()
     }
 }
 
-void ComparisonSurface::paintEvent(QPaintEvent*)
+void ComparisonSurface::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const bool dark = m_dark;
-    p.fillPath(continuousRoundedRectPath(QRectF(rect()), 20), dark ? QColor(0x1E, 0x1F, 0x23) : QColor(0xF5, 0xF7, 0xFA));
-    p.setPen(QPen(dark ? QColor(255, 255, 255, 31) : QColor(255, 255, 255, 217), 1));
-    p.drawPath(continuousRoundedRectPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 19.5));
+    const QColor fill = dark ? QColor(0x1E, 0x1F, 0x23) : QColor(0xF5, 0xF7, 0xFA);
+    // Away from its rim and rounded corners the card is one plain colour: a repaint there (the
+    // panes' images and the percentage as they zoom) fills rectangles; only what reaches the rim
+    // rasterises the card's outline.
+    const int corner = 20;
+    const QRect within = rect().adjusted(1, 1, -1, -1);
+    const QRegion plain = QRegion(within)
+                              .subtracted(QRect(0, 0, corner, corner))
+                              .subtracted(QRect(width() - corner, 0, corner, corner))
+                              .subtracted(QRect(0, height() - corner, corner, corner))
+                              .subtracted(QRect(width() - corner, height() - corner, corner, corner));
+    const QRegion flat = event->region().intersected(plain);
+    for (const QRect& r : flat) {
+        p.fillRect(r, fill);
+    }
+    const QRegion rim = event->region().subtracted(plain);
+    if (!rim.isEmpty()) {
+        p.save();
+        p.setClipRegion(rim);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(continuousRoundedRectPath(QRectF(rect()), corner), fill);
+        p.setPen(QPen(dark ? QColor(255, 255, 255, 31) : QColor(255, 255, 255, 217), 1));
+        p.drawPath(continuousRoundedRectPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), corner - 0.5));
+        p.restore();
+    }
+    p.setRenderHint(QPainter::Antialiasing);
     // The active pane's accent border; a faint one around the others.
     for (int i = 0; i < paneCount(); ++i) {
         const QRectF frame = QRectF(pane(i).viewport()->geometry()).adjusted(-0.75, -0.75, 0.75, 0.75);
+        if (!event->region().intersects(frame.toAlignedRect().adjusted(-1, -1, 1, 1))) {
+            continue;
+        }
         const bool isActive = i == m_activeIndex;
         QColor border = isActive ? paletteAccentBlue() : (dark ? QColor(255, 255, 255) : QColor(0, 0, 0));
         border.setAlphaF(isActive ? 0.75 : (dark ? 0.14 : 0.08));
@@ -333,9 +359,9 @@ void ComparisonSurface::setDark(bool dark)
     QPalette palette = m_sync->palette();
     palette.setColor(QPalette::WindowText, dark ? QColor(235, 235, 240) : QColor(30, 30, 35));
     m_sync->setPalette(palette);
+    m_zoom->setDark(dark);
+    m_zoomHint->setDark(dark);
     restyle();
-    m_zoom->update();
-    m_zoomHint->update();
 }
 
 void ComparisonSurface::restyle()
@@ -350,7 +376,20 @@ void ComparisonSurface::restyle()
         palette.setColor(QPalette::WindowText, text);
         label->setPalette(palette);
     }
-    update();
+    // Every zoom gesture activates its pane again: only a change of look repaints, and a change
+    // of the active pane repaints just the borders that changed (the whole card repaints slowly).
+    if (m_styledDark != dark) {
+        update();
+    } else if (m_styledActive != m_activeIndex) {
+        for (int i : {m_styledActive, m_activeIndex}) {
+            if (i >= 0 && i < paneCount()) {
+                const QRect frame = pane(i).viewport()->geometry();
+                update(QRegion(frame.adjusted(-2, -2, 2, 2)).subtracted(frame.adjusted(2, 2, -2, -2)));
+            }
+        }
+    }
+    m_styledDark = dark;
+    m_styledActive = m_activeIndex;
 }
 
 void ComparisonSurface::activatePane(int index)
@@ -567,6 +606,9 @@ void ComparisonSurface::setSync(bool on)
 
 void ComparisonSurface::logLayout() const
 {
+    if (!lcComparison().isDebugEnabled()) {
+        return;
+    }
     // The end-to-end tests click and drag where these lie (window coordinates).
     QStringList parts;
     for (int i = 0; i < paneCount(); ++i) {

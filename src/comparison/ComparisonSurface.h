@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -210,6 +211,9 @@ private:
     platform::ClockTask m_badgeDismiss;
     PillTooltip m_tooltipHover{this, m_pill, m_tooltip};
     bool m_dark = false;
+    // The look the card was last painted for (restyle repaints only what changed).
+    std::optional<bool> m_styledDark;
+    int m_styledActive = -1;
     bool m_tornDown = false;
     bool m_firstFrameLogged = false;
     // The decoded images are being placed: their panes' refreshes wait for one at the end.

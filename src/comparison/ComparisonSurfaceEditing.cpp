@@ -113,7 +113,12 @@ void ComparisonSurface::commitStroke(const QList<QPointF>& points, editor::ToolI
         p.setLastMaskOperation(result.maskOperation);
         qCInfo(lcComparison).noquote() << "comparison committed" << editor::toolDescriptor(tool).logName << "in pane" << paneIndex;
     }
-    applyOutcome(result.outcome);
+    std::optional<EditorOutcome> outcome = result.outcome;
+    if (result.committed && outcome && !outcome->failure && tool == editor::ToolId::mosaicMask) {
+        // In a pane a mosaic is an annotation like the shapes: only the solid cover says it redacted.
+        outcome->badge = localized(QStringLiteral("已标注 · ⌘Z 可撤销"));
+    }
+    applyOutcome(outcome);
 }
 
 void ComparisonSurface::setMaskStyle(bool mosaic)

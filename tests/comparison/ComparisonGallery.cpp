@@ -1,5 +1,6 @@
 // Writes a PNG of the comparison window with two, three and four panes (an arrow and a mask in
-// the first pane, the second pane active), for a person to look at.
+// the first pane, the second pane active), and the two panes on the dark card, for a person to
+// look at.
 // Usage: comparison_gallery <output folder>
 #include "comparison/ComparisonController.h"
 #include "comparison/ComparisonSurface.h"
@@ -58,6 +59,15 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("%s\n", qPrintable(file));
+        if (count == 2) {
+            surface.setDark(true);
+            const QString darkFile = QDir(folder).filePath(QStringLiteral("comparison-2-panes-dark.png"));
+            if (!surface.grab().save(darkFile)) {
+                std::fprintf(stderr, "could not write %s\n", qPrintable(darkFile));
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(darkFile));
+        }
         controller.closeImmediately();
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "editor/notes/EditorNotes.h"
 #include "editor/window/MotionImageCache.h"
 #include "editor/window/PreviewMotion.h"
+#include "editor/window/ZoomControls.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 #include "foundation/SaveFolders.h"
@@ -612,4 +613,50 @@ TEST_F(Surface, DecodedImagesArrivingTogetherLayTheWindowOutOnce)
         EXPECT_EQ(surface.pane(i).canvas()->grab().toImage().pixelColor(surface.pane(i).canvas()->imageRect().center().toPoint()),
                   QColor(Qt::white));
     }
+}
+
+TEST_F(Surface, TheZoomPercentageStandsOutOnTheDarkCard)
+{
+    ComparisonSurface& surface = open({filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
+    const auto brightest = [&surface] {
+        // The percentage's own area, rendered with the card behind it.
+        const QWidget* percent = surface.zoom()->findChild<QWidget*>(QStringLiteral("pirk-zoom-percent"));
+        const QImage shot = surface.grab(QRect(percent->mapTo(&surface, QPoint()), percent->size())).toImage();
+        int best = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                best = std::max(best, qGray(shot.pixel(x, y)));
+            }
+        }
+        return best;
+    };
+    surface.setDark(true);
+    EXPECT_GT(brightest(), 160);  // light text on #1E1F23
+    surface.setDark(false);
+    EXPECT_LT(qGray(surface.zoom()->findChild<QWidget*>(QStringLiteral("pirk-zoom-percent"))->palette().color(QPalette::WindowText).rgb()), 128);
+}
+
+TEST_F(Surface, EachCommitInAPaneSaysWhatItDidAndAPlacedNoteSaysWhenItsCopyFailed)
+{
+    ComparisonSurface& surface = open({filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
+    const struct {
+        ToolId tool;
+        const char* badge;
+    } strokes[] = {
+        {ToolId::solidMask, "已打码 · 可撤销"},
+        {ToolId::mosaicMask, "已标注 · Ctrl+Z 可撤销"},
+        {ToolId::arrow, "已标注 · Ctrl+Z 可撤销"},
+    };
+    for (const auto& stroke : strokes) {
+        SCOPED_TRACE(stroke.badge);
+        drag(surface, stroke.tool, 0);
+        EXPECT_EQ(surface.badge()->text(), QString::fromUtf8(stroke.badge));
+        EXPECT_FALSE(surface.badge()->failure());
+    }
+
+    clipboard->refuseWrites(true);
+    ASSERT_TRUE(surface.pane(1).notes()->storeNote(noteAt({20, 20}, QStringLiteral("kept"))));
+    EXPECT_EQ(surface.pane(1).document().state().notes.size(), 1);
+    EXPECT_EQ(surface.badge()->text(), QStringLiteral("注释已放置，复制失败，可点复制重试"));
+    EXPECT_TRUE(surface.badge()->failure());
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <QLineF>
+
+#include <array>
+#include <functional>
 
 using namespace vq::comparison;
 using vq::editor::ViewportGeometry;
@@ -23,9 +26,12 @@ struct GeometryPane : ZoomablePane {
     double actualPixelMagnification() const override { return scale > 1.01 ? 1 / scale : 1; }
     void fitOwn() override { geometry.fitToWindow(); }
     void zoomAboutCentre(double m) override { geometry.setZoom(m); }
-    QSize imageSize() const override { return geometry.imageSize(); }
-    void zoomAbout(double m, QPointF point) override { geometry.setZoom(m, point); }
-    void panBy(double dx, double dy) override { geometry.panBy(dx, dy); }
+    void centreOnImage() override
+    {
+        const QPointF off = centre() - QRectF(QPointF(), QSizeF(geometry.imageSize())).center();
+        geometry.panBy(off.x() * magnification(), off.y() * magnification());
+    }
+    QPointF centre() const { return geometry.clipBounds().center(); }
 
     ViewportGeometry geometry;
     double scale = 1;
@@ -81,23 +87,6 @@ TEST_F(Zoom, StepsAreSharedAndClampedWithSyncOnAndActOnTheActivePaneWithItOff)
     EXPECT_DOUBLE_EQ(small.magnification(), 6.4);
 }
 
-TEST_F(Zoom, APaneThatZoomedItselfBecomesActiveAndTheOthersFollowButKeepTheirScroll)
-{
-    zoom.fitPanes();
-    big.zoomAboutCentre(1);
-    big.geometry.panBy(-200, 0);
-    const QPointF bigOrigin = big.geometry.boundsOrigin();
-    small.zoomAboutCentre(0.3);
-    zoom.paneZoomed(1);
-    EXPECT_EQ(activated, 1);
-    EXPECT_EQ(zoom.activeIndex(), 1);
-    EXPECT_DOUBLE_EQ(big.magnification(), 0.3);
-    EXPECT_FALSE(zoom.syncFitted());
-    // The other pane zoomed about the middle of what it showed, not onto the zoomed pane's place.
-    const QPointF middleBefore = bigOrigin + QPointF(479, 564) / 2;
-    EXPECT_NEAR(big.geometry.clipBounds().center().x(), middleBefore.x(), 1.0);
-}
-
 TEST_F(Zoom, OnlyASynchronisedFitFollowsALayoutPass)
 {
     zoom.fitPanes();
@@ -121,42 +110,94 @@ TEST_F(Zoom, AReportDuringTheZoomsOwnChangeIsIgnored)
     EXPECT_EQ(activated, -1);
 }
 
-TEST(LinkedViews, AWheelStepAndAPanMoveEveryPaneAlikeWithSyncOnAndOnlyTheirOwnPaneWithItOff)
+namespace {
+
+// Where each pane's visible middle should be after an operation.
+enum class Centres { kept, keptButPane1, ownImage };
+
+struct ScrollCase {
+    const char* name;
+    bool sync;
+    std::function<void(SynchronisedZoom&, GeometryPane&)> operation;  // given pane 1
+    std::array<double, 3> magnifications;
+    Centres centres;
+};
+
+} // namespace
+
+TEST(ScrollKept, OnlyTheMagnificationIsLinkedAndEveryPaneKeepsItsOwnScrollPosition)
 {
-    // A before and an after of one size, and a half-size third, at actual pixels on a 1x display.
-    GeometryPane before{QSize(2000, 1500), QSizeF(400, 300), 1};
-    GeometryPane after{QSize(2000, 1500), QSizeF(400, 300), 1};
-    GeometryPane half{QSize(1000, 750), QSizeF(400, 300), 1};
-    SynchronisedZoom zoom{{&before, &after, &half}};
-    zoom.fitPanes();
-    zoom.zoomToActualPixels();
-
-    // The wheel over pixel (1500, 400) of the first pane: the same pixel stays put in the second,
-    // the matching one (750, 200) in the third.
-    const auto viewOf = [](const GeometryPane& pane, QPointF p) {
-        return (p - pane.geometry.clipBounds().topLeft()) * pane.magnification();
+    const ScrollCase cases[] = {
+        {"a zoom step", true, [](SynchronisedZoom& z, GeometryPane&) { z.zoomBy(1.25); }, {1.25, 1.25, 1.25}, Centres::kept},
+        {"a zoom step, sync off", false, [](SynchronisedZoom& z, GeometryPane&) { z.zoomBy(1.25); }, {1.25, 1, 1}, Centres::kept},
+        {"actual pixels", true, [](SynchronisedZoom& z, GeometryPane&) { z.zoomToActualPixels(); }, {0.5, 0.5, 0.5}, Centres::kept},
+        {"actual pixels, sync off", false, [](SynchronisedZoom& z, GeometryPane&) { z.zoomToActualPixels(); }, {0.5, 1, 1}, Centres::kept},
+        // A wheel step over a corner of pane 1: it zooms about the pointer, the others about their middles.
+        {"a wheel step in pane 1", true,
+         [](SynchronisedZoom& z, GeometryPane& p) {
+             p.geometry.setZoom(1.6, p.geometry.clipBounds().topLeft() + QPointF(10, 10));
+             z.paneZoomed(1);
+         },
+         {1.6, 1.6, 1.6}, Centres::keptButPane1},
+        {"a wheel step in pane 1, sync off", false,
+         [](SynchronisedZoom& z, GeometryPane& p) {
+             p.geometry.setZoom(1.6, p.geometry.clipBounds().topLeft() + QPointF(10, 10));
+             z.paneZoomed(1);
+         },
+         {1, 1.6, 1}, Centres::keptButPane1},
+        {"sync turned on again", false,
+         [](SynchronisedZoom& z, GeometryPane&) {
+             z.zoomBy(0.8);
+             z.setSync(true);
+         },
+         {0.8, 0.8, 0.8}, Centres::kept},
+        // The smallest of the fits (400 / 2000 against 400 / 1000), each centred on its own image.
+        {"a fit", true, [](SynchronisedZoom& z, GeometryPane&) { z.fitPanes(); }, {0.2, 0.2, 0.2}, Centres::ownImage},
+        {"a fit, sync off", false, [](SynchronisedZoom& z, GeometryPane&) { z.fitPanes(); }, {0.2, 0.2, 0.4}, Centres::ownImage},
     };
-    const QPointF inAfter = viewOf(after, {1500, 400});
-    const QPointF inHalf = viewOf(half, {750, 200});
-    before.zoomAbout(2, {1500, 400});
-    zoom.paneZoomed(0, QPointF(1500, 400));
-    EXPECT_DOUBLE_EQ(after.magnification(), 2);
-    EXPECT_NEAR(viewOf(after, {1500, 400}).x(), inAfter.x(), 1e-6);
-    EXPECT_NEAR(viewOf(after, {1500, 400}).y(), inAfter.y(), 1e-6);
-    EXPECT_NEAR(viewOf(half, {750, 200}).x(), inHalf.x(), 1e-6);
+    for (const ScrollCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two images of one size and a half-size third on a 2x display, each scrolled elsewhere.
+        GeometryPane a{QSize(2000, 1500), QSizeF(400, 300), 2};
+        GeometryPane b{QSize(2000, 1500), QSizeF(400, 300), 2};
+        GeometryPane half{QSize(1000, 750), QSizeF(400, 300), 2};
+        GeometryPane* panes[] = {&a, &b, &half};
+        SynchronisedZoom zoom{{&a, &b, &half}};
+        zoom.fitPanes();
+        const QPointF pans[] = {{150, 90}, {-120, -60}, {60, -30}};
+        for (int i = 0; i < 3; ++i) {
+            panes[i]->zoomAboutCentre(1);
+            panes[i]->geometry.panBy(pans[i].x(), pans[i].y());
+        }
+        zoom.setSync(c.sync);
+        const QPointF before[] = {a.centre(), b.centre(), half.centre()};
 
-    // A drag in the second pane moves the others by as much.
-    const QPointF first = before.geometry.clipBounds().topLeft();
-    const QPointF third = half.geometry.clipBounds().topLeft();
-    after.panBy(-40, 20);
-    zoom.panePanned(1, -40, 20);
-    EXPECT_EQ(before.geometry.clipBounds().topLeft(), after.geometry.clipBounds().topLeft());
-    EXPECT_NE(before.geometry.clipBounds().topLeft(), first);
-    EXPECT_NE(half.geometry.clipBounds().topLeft(), third);
+        c.operation(zoom, b);
 
-    zoom.setSync(false);
-    const QPointF kept = before.geometry.clipBounds().topLeft();
-    after.panBy(-40, 20);
-    zoom.panePanned(1, -40, 20);
-    EXPECT_EQ(before.geometry.clipBounds().topLeft(), kept);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(panes[i]->magnification(), c.magnifications[size_t(i)], 1e-9);
+            const QPointF expected = c.centres == Centres::ownImage
+                                         ? QRectF(QPointF(), QSizeF(panes[i]->geometry.imageSize())).center()
+                                         : before[i];
+            if (c.centres == Centres::keptButPane1 && i == 1) {
+                EXPECT_GT(QLineF(panes[i]->centre(), before[i]).length(), 10);
+                continue;
+            }
+            EXPECT_NEAR(panes[i]->centre().x(), expected.x(), 1e-6);
+            EXPECT_NEAR(panes[i]->centre().y(), expected.y(), 1e-6);
+        }
+        EXPECT_FALSE(zoom.linking());
+    }
+}
+
+TEST_F(Zoom, APaneThatZoomedItselfBecomesActiveAndShowsTheSyncedZoom)
+{
+    zoom.fitPanes();
+    small.zoomAboutCentre(0.3);
+    zoom.paneZoomed(1);
+    EXPECT_EQ(activated, 1);
+    EXPECT_EQ(zoom.activeIndex(), 1);
+    EXPECT_DOUBLE_EQ(big.magnification(), 0.3);
+    EXPECT_FALSE(zoom.syncFitted());
 }

@@ -46,9 +46,9 @@ void SynchronisedZoom::fitPanes()
         target = std::min(target, pane->magnification());
     }
     if (m_sync && !m_panes.isEmpty()) {
-        // The fitted image is centred, so zooming about the middle keeps it centred.
         for (ZoomablePane* pane : m_panes) {
             pane->zoomAboutCentre(target);
+            pane->centreOnImage();
         }
     }
     finish();
@@ -85,7 +85,7 @@ void SynchronisedZoom::setSync(bool on)
     Q_EMIT changed();
 }
 
-void SynchronisedZoom::paneZoomed(int index, std::optional<QPointF> anchor)
+void SynchronisedZoom::paneZoomed(int index)
 {
     if (m_linking || index < 0 || index >= m_panes.size()) {
         return;
@@ -95,35 +95,11 @@ void SynchronisedZoom::paneZoomed(int index, std::optional<QPointF> anchor)
     m_active = index;
     Q_EMIT activationRequested(index);
     if (m_sync) {
-        const ZoomablePane* source = m_panes[index];
-        const double m = source->magnification();
-        const QSize from = source->imageSize();
+        const double m = m_panes[index]->magnification();
         for (int i = 0; i < m_panes.size(); ++i) {
-            if (i == index) {
-                continue;
-            }
-            if (anchor && from.width() > 0 && from.height() > 0) {
-                // The same place of each image: images of another size are matched by proportion.
-                const QSize to = m_panes[i]->imageSize();
-                m_panes[i]->zoomAbout(m, QPointF(anchor->x() * to.width() / from.width(),
-                                                 anchor->y() * to.height() / from.height()));
-            } else {
+            if (i != index) {
                 m_panes[i]->zoomAboutCentre(m);
             }
-        }
-    }
-    finish();
-}
-
-void SynchronisedZoom::panePanned(int index, double dx, double dy)
-{
-    if (m_linking || !m_sync || index < 0 || index >= m_panes.size()) {
-        return;
-    }
-    m_linking = true;
-    for (int i = 0; i < m_panes.size(); ++i) {
-        if (i != index) {
-            m_panes[i]->panBy(dx, dy);
         }
     }
     finish();

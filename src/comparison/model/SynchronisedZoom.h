@@ -5,16 +5,14 @@
 #include <QList>
 #include <QObject>
 
-#include <optional>
-
 namespace vq::comparison {
 
-// The comparison's zoom: with sync on, every pane shares one magnification, and a pan or a
-// wheel step in one pane moves the others alike (a wheel step zooms each about the same place
-// of its image, a pan moves each by the same distance), so panes that show the same detail keep
-// showing it; the zoom buttons and keys zoom each about the middle of what it shows. With sync
-// off each operation acts on the active pane, and a fit fits every pane on its own. Remembers whether the panes
-// show the common fit, so a resize can fit them again. Main thread.
+// The comparison's zoom: with sync on, every pane shares one magnification and nothing else.
+// Each pane keeps its own scroll position: a zoom keeps every other pane on the point in the
+// middle of what it shows, scrolling one pane moves no other, and a synchronised fit centres
+// each pane on its own image. With sync off each operation acts on the active pane, and a fit
+// fits every pane on its own. Remembers whether the panes show the common fit, so a resize can
+// fit them again. Main thread.
 class SynchronisedZoom final : public QObject {
     Q_OBJECT
 public:
@@ -38,12 +36,8 @@ public:
     // The checkbox: turned on, every pane takes the active pane's magnification.
     void setSync(bool on);
     // A pane zoomed itself (wheel, pinch): it becomes active (activationRequested) and, with sync
-    // on, the others follow. Ignored while linking.
-    // anchor is the image point the pane zoomed about (the pointer's), when there was one: the
-    // other panes zoom about the same place of their images.
-    void paneZoomed(int index, std::optional<QPointF> anchor = std::nullopt);
-    // The user dragged a pane's image by (dx, dy) view points: with sync on the others follow.
-    void panePanned(int index, double dx, double dy);
+    // on, the others take its magnification about their own centres. Ignored while linking.
+    void paneZoomed(int index);
     // After a layout pass: a synchronised fit follows every resize.
     void afterLayout();
 

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QPointF>
-#include <QSize>
-
 namespace vq::comparison {
 
 // One pane's zoom as the synchronised zoom drives it. The window's panes implement it over
@@ -20,13 +17,8 @@ public:
     // Sets the magnification, clamped, about the middle of the visible area; stops following
     // the fit. Reports nothing.
     virtual void zoomAboutCentre(double magnification) = 0;
-    // The image's pixel size.
-    virtual QSize imageSize() const = 0;
-    // Sets the magnification, clamped, keeping the image point where it shows; stops following
-    // the fit. Reports nothing.
-    virtual void zoomAbout(double magnification, QPointF imagePoint) = 0;
-    // Moves the visible area by view points, kept inside the image.
-    virtual void panBy(double dx, double dy) = 0;
+    // Scrolls so the middle of the image lies in the middle of the visible area.
+    virtual void centreOnImage() = 0;
 };
 
 } // namespace vq::comparison

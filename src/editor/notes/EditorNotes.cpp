@@ -174,7 +174,7 @@ bool EditorNotes::storeNote(const NoteAnnotation& note)
     qCInfo(lcEditor).noquote() << "note stored" << qRound(note.origin.x()) << qRound(note.origin.y()) << "chars"
                                << note.text.size();
     if (outcome) {
-        m_host.showBadge(outcome->badge, true, 5);
+        m_host.showBadge(m_host.placedCopyFailedBadge.isEmpty() ? outcome->badge : m_host.placedCopyFailedBadge, true, 5);
         return true;
     }
     AppFeedback::shared().play(FeedbackEvent::commit);

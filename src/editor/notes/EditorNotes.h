@@ -50,6 +50,9 @@ struct EditorNotesHost {
     std::function<void(const std::optional<QUuid>& excluded)> presentExcluding;
     // The badge once a note is placed; the editor's own hint when empty.
     QString placedBadge;
+    // The failure badge once a note is placed but its picture could not be copied; the copy's
+    // own message when empty.
+    QString placedCopyFailedBadge;
 };
 
 // The editor's notes: the note interaction over the editor's canvas, its editing views laid

@@ -65,6 +65,15 @@ QString ZoomControls::percentText() const
     return m_amount->text();
 }
 
+void ZoomControls::setDark(bool dark)
+{
+    QPalette tone = palette();
+    if (dark) {
+        tone.setColor(QPalette::WindowText, QColor(255, 255, 255, 217));
+    }
+    m_amount->setPalette(tone);
+}
+
 double ZoomControls::fitButtonWidth() const
 {
     return std::max(std::ceil(QFontMetricsF(m_fit->font()).horizontalAdvance(m_fit->text())) + 20, 46.0);
@@ -92,9 +101,15 @@ ZoomHintView::ZoomHintView(QWidget* parent) : FlippedView(parent), m_text(locali
     setObjectName(QStringLiteral("pirk-zoom-hint"));
 }
 
+void ZoomHintView::setDark(std::optional<bool> dark)
+{
+    m_dark = dark;
+    update();
+}
+
 void ZoomHintView::paintEvent(QPaintEvent*)
 {
-    const bool dark = isDarkAppearance(this);
+    const bool dark = m_dark.value_or(isDarkAppearance(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();

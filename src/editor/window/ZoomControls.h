@@ -3,6 +3,7 @@
 #include "skin/FlippedView.h"
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -18,6 +19,8 @@ public:
     // Shows a pixel zoom as a percentage ("13%" for 0.125).
     void setPercent(double pixelZoom);
     QString percentText() const;
+    // The percentage's tone on a dark card (the palette's otherwise).
+    void setDark(bool dark);
     double fitButtonWidth() const;
     // The whole row's size: the fit button plus 116, 28 high.
     QSize preferredSize() const;
@@ -48,6 +51,8 @@ public:
     explicit ZoomHintView(QWidget* parent = nullptr);
     const QString& text() const { return m_text; }
     double preferredWidth() const { return m_preferredWidth; }
+    // The tone for a card whose look is not the palette's; none follows the palette again.
+    void setDark(std::optional<bool> dark);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,6 +61,7 @@ protected:
 private:
     QString m_text;
     double m_preferredWidth = 0;
+    std::optional<bool> m_dark;
 };
 
 } // namespace vq::editor

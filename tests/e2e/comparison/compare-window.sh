@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The comparison window in the real program. Three full-screen captures on the shelf; two cards
-# chosen (a hold, then Ctrl+click) and compared through the selection bar: the window shows both panes (screenshot kept); a wheel
-# step over the left pane zooms both; an arrow dragged in the left pane is committed; Ctrl+C puts
+# chosen (a hold, then Ctrl+click) and compared through the selection bar: the window shows both panes (screenshot kept); wheel
+# steps over the left pane zoom both, the right about its own middle; a drag scrolls the left pane
+# alone; an arrow dragged in the left pane is committed; Ctrl+C puts
 # that pane with the arrow on the clipboard; Ctrl+Z takes the arrow away again.
 #   compare-window.sh <vorquell> <folder for screenshots>
 set -uo pipefail
@@ -56,12 +57,32 @@ import -window root "$shots/comparison-open.png"
 line=$(layout_line)
 grep -q " pane0=" <<<"$line" && grep -q " pane1=" <<<"$line" || fail "the window does not show two panes: $line"
 
-# A wheel step over the left pane zooms both panes alike.
+# Three wheel steps beside the middle of the left pane zoom both panes alike; the left zooms
+# about the pointer, the right about its own middle. Rectangles are x,y,w,h in window points.
+pane_of() { grep -o " pane$1=[0-9,-]*" <<<"$2" | cut -d= -f2; }
+centre_of() { IFS=, read -r x y w h <<<"$1"; echo $((x + w / 2)) $((y + h / 2)); }
 IFS=, read -r px py pw ph <<<"$(field pane0)"
 window_origin
-before=$(field pane1)
-xdotool mousemove $((win_x + px + pw / 2)) $((win_y + py + ph / 2)) click 4
-wait_until "the right pane to zoom with the left" bash -c "[ \"\$(grep 'comparison layout' '$log' | tail -1 | grep -o ' pane1=[0-9,-]*')\" != ' pane1=$before' ]"
+right_before=$(field pane1)
+read -r rcx rcy < <(centre_of "$right_before")
+xdotool mousemove $((win_x + px + pw * 3 / 4)) $((win_y + py + ph * 3 / 4)) click --repeat 3 --delay 150 4
+right_w=$(cut -d, -f3 <<<"$right_before")
+zoomed_in() { [ "$(cut -d, -f3 <<<"$(field pane1)")" -ge $((right_w * 14 / 10)) ]; }
+wait_until "the right pane to zoom with the left" zoomed_in
+line=$(layout_line)
+left=$(pane_of 0 "$line"); right=$(pane_of 1 "$line")
+[ "$(cut -d, -f3 <<<"$left")" -eq "$(cut -d, -f3 <<<"$right")" ] || fail "the panes' magnifications differ: $left against $right"
+read -r cx cy < <(centre_of "$right")
+[ $(( (cx - rcx) * (cx - rcx) + (cy - rcy) * (cy - rcy) )) -le 9 ] \
+    || fail "the right pane did not keep its middle: $right_before to $right"
+
+# A drag in the left pane scrolls it alone.
+IFS=, read -r lx ly lw lh <<<"$left"
+x0=$((win_x + px + pw / 2)); y0=$((win_y + py + ph / 2))
+xdotool mousemove "$x0" "$y0" mousedown 1 mousemove $((x0 - 50)) "$y0" mousemove $((x0 - 100)) "$y0" mouseup 1
+panned() { [ "$(cut -d, -f1 <<<"$(field pane0)")" -le $((lx - 40)) ]; }
+wait_until "the left pane to follow the drag" panned
+[ "$(field pane1)" = "$right" ] || fail "the drag in the left pane moved the right one: $right to $(field pane1)"
 import -window root "$shots/comparison-zoomed.png"
 xdotool key ctrl+0
 
