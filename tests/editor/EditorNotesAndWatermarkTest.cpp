@@ -127,7 +127,7 @@ TEST_F(EditorNotesAndWatermark, TheWatermarkModeAppliesAsOneStepThatUndoRemoves)
     ASSERT_TRUE(mode->draft()->mark);
     EXPECT_EQ(document()->history().size(), before) << "nothing reaches the image before applying";
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    EXPECT_TRUE(editor->handleKeyDown(&enter));
+    EXPECT_TRUE(editor->keys().handleKeyDown(&enter));
     EXPECT_FALSE(mode->active());
     ASSERT_TRUE(document()->state().watermark);
     EXPECT_EQ(document()->state().watermark->position, WatermarkPosition::topRight);

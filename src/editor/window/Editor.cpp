@@ -53,7 +53,7 @@
 #include "skin/toolbar/ToolIdentifiers.h"
 
 #include <QCursor>
-#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -65,11 +65,6 @@ namespace vq::editor {
 
 namespace {
 
-// X key codes of the I, T and R keys (evdev + 8): the letters work by place on any layout.
-constexpr quint32 kScanI = 31;
-constexpr quint32 kScanT = 28;
-constexpr quint32 kScanR = 27;
-
 QRectF toQt(const QRectF& yUp)
 {
     return platform::GlobalCoordinates::current().rectToQt(yUp);
@@ -78,34 +73,6 @@ QRectF toQt(const QRectF& yUp)
 QRectF fromQt(const QRectF& qt)
 {
     return platform::GlobalCoordinates::current().rectFromQt(qt);
-}
-
-EditorKeyPress keyPress(const QKeyEvent* event)
-{
-    EditorKeyPress press;
-    press.key = event->key();
-    if (press.key >= 0x20 && press.key < 0x7f) {
-        press.characters = QString(QChar(press.key)).toLower();
-    }
-    switch (event->nativeScanCode()) {
-    case kScanI:
-        press.physical = QLatin1Char('i');
-        break;
-    case kScanT:
-        press.physical = QLatin1Char('t');
-        break;
-    case kScanR:
-        press.physical = QLatin1Char('r');
-        break;
-    default:
-        break;
-    }
-    const Qt::KeyboardModifiers m = event->modifiers();
-    press.shift = m & Qt::ShiftModifier;
-    press.ctrl = m & Qt::ControlModifier;
-    press.alt = m & Qt::AltModifier;
-    press.meta = m & Qt::MetaModifier;
-    return press;
 }
 
 } // namespace
@@ -126,6 +93,9 @@ Editor::Editor(EditorOpenOptions options, QObject* parent)
     wire();
     buildNotesAndWatermark();
     buildStitchMode(options);
+    m_keys = std::make_unique<EditorKeyRouter>(static_cast<EditorKeyRouterHost&>(*this),
+                                               EditorKeyTargets{m_session.get(), m_surface, m_notes.get(),
+                                                                m_inspectionTools.get(), m_watermark.get(), m_stitch.get()});
     if (!options.reduced.isNull()) {
         m_waitingForImage = true;
         m_busy = true;
@@ -171,9 +141,7 @@ void Editor::imageDecoded(const QImage& image, const std::optional<EditorSession
     m_surface->canvas()->setPresentationBase(std::nullopt);
     setBusy(false);
     qCInfo(lcEditor) << kImageReadyLog << image.size();
-    if (const auto press = std::exchange(m_keyAfterDecode, std::nullopt)) {
-        handleKey(*press);
-    }
+    m_keys->imageArrived();
 }
 
 Editor::~Editor()
@@ -226,8 +194,12 @@ void Editor::placeWindow(const EditorOpenOptions& options)
 
 void Editor::wire()
 {
-    m_window->onKey = vq::weaklyOr(*this, false, [](Editor& editor, QKeyEvent* event) { return editor.handleKeyDown(event); });
-    m_window->onKeyUp = vq::weaklyOr(*this, false, [](Editor& editor, QKeyEvent* event) { return editor.handleKeyUp(event); });
+    m_window->onKey = vq::weaklyOr(*this, false, [](Editor& editor, QKeyEvent* event) {
+        return editor.m_keys && editor.m_keys->handleKeyDown(event);
+    });
+    m_window->onKeyUp = vq::weaklyOr(*this, false, [](Editor& editor, QKeyEvent* event) {
+        return editor.m_keys && editor.m_keys->handleKeyUp(event);
+    });
     connect(m_surface, &PreviewSurface::dismissRequested, this, &Editor::dismiss);
     ImageCanvas* canvas = m_surface->canvas();
     connect(canvas, &ImageCanvas::focusRequested, this, [this] {
@@ -1149,127 +1121,6 @@ void Editor::exitInspection()
 InspectionMode Editor::inspectionMode() const
 {
     return m_inspectionTools ? m_inspectionTools->mode() : InspectionMode::none;
-}
-
-bool Editor::handleKeyDown(QKeyEvent* event)
-{
-    if (!m_closed && m_notes && !m_busy
-        && m_notes->interaction().handleKey(event, m_session->annotating() && m_session->tool() == ToolId::note)) {
-        return true;
-    }
-    return handleKey(keyPress(event));
-}
-
-bool Editor::handleKeyUp(QKeyEvent* event)
-{
-    EditorKeyContext context;
-    context.spacePreview = m_watermark && m_watermark->overlay()->flags().spacePreview;
-    if (editorKeyUp(keyPress(event), context) == EditorKeyAction::none) {
-        return false;
-    }
-    m_watermark->overlay()->setSpacePreview(false);
-    return true;
-}
-
-bool Editor::handleKey(const EditorKeyPress& press)
-{
-    if (m_closed) {
-        return false;
-    }
-    EditorKeyContext context;
-    context.annotating = m_session->annotating();
-    context.inspectionMode = int(inspectionMode());
-    context.watermarkDraft = m_watermark && m_watermark->active();
-    context.spacePreview = m_watermark && m_watermark->overlay()->flags().spacePreview;
-    context.stitchDraft = m_stitch && m_stitch->active();
-    ImageViewport* viewport = m_surface->viewport();
-    const EditorKeyAction action = editorKeyDown(press, context);
-    if (m_stitch && m_stitch->composing() && action != EditorKeyAction::none && action != EditorKeyAction::cancel) {
-        return true;  // nothing acts on a stitch still being composed but leaving it
-    }
-    if (m_waitingForImage && !keyWorksWithoutImage(action)) {
-        // Taken now, done once the image is there (the last such key counts).
-        m_keyAfterDecode = press;
-        return true;
-    }
-    switch (action) {
-    case EditorKeyAction::none:
-        return false;
-    case EditorKeyAction::swallow:
-        return true;
-    case EditorKeyAction::finishStitch:
-        m_stitch->finish();
-        return true;
-    case EditorKeyAction::applyWatermark:
-        m_watermark->apply();
-        return true;
-    case EditorKeyAction::spacePreviewOn:
-        m_watermark->overlay()->setSpacePreview(true);
-        return true;
-    case EditorKeyAction::cancel:
-        cancelCurrentMode();
-        return true;
-    case EditorKeyAction::done:
-        performToolbarAction(QStringLiteral("done"));
-        return true;
-    case EditorKeyAction::copyHoveredColor:
-    case EditorKeyAction::copyRulerMeasurement:
-    case EditorKeyAction::copyAllText:
-        m_inspectionTools->returnInMode();
-        return true;
-    case EditorKeyAction::selectAllText:
-        m_inspectionTools->selectAllRecognizedText();
-        return true;
-    case EditorKeyAction::copyAndClose:
-        copy();
-        dismiss();
-        return true;
-    case EditorKeyAction::picker:
-        performToolbarAction(toolbarId(ToolId::picker));
-        return true;
-    case EditorKeyAction::text:
-        performToolbarAction(toolbarId(ToolId::textSelection));
-        return true;
-    case EditorKeyAction::ruler:
-        performToolbarAction(toolbarId(ToolId::ruler));
-        return true;
-    case EditorKeyAction::zoomIn:
-        viewport->setZoom(viewport->magnification() * 1.25, std::nullopt, true);
-        return true;
-    case EditorKeyAction::zoomOut:
-        viewport->setZoom(viewport->magnification() / 1.25, std::nullopt, true);
-        return true;
-    case EditorKeyAction::fit:
-        viewport->fitToWindow();
-        // A refit to the same magnification reports nothing; the label shows it anyway.
-        m_surface->zoom()->setPercent(viewport->pixelZoom());
-        qCInfo(lcEditor).noquote() << "editor zoom" << m_surface->zoom()->percentText() << "fit";
-        return true;
-    case EditorKeyAction::actualPixels: {
-        const double s = viewport->backingScale();
-        viewport->setZoom(s > 1.01 ? 1 / s : 1, std::nullopt, true);
-        return true;
-    }
-    case EditorKeyAction::undo:
-        undo();
-        return true;
-    case EditorKeyAction::redo:
-        redo();
-        return true;
-    case EditorKeyAction::copy:
-        copy();
-        return true;
-    case EditorKeyAction::save:
-        save();
-        return true;
-    case EditorKeyAction::saveAs:
-        saveAs();
-        return true;
-    case EditorKeyAction::close:
-        dismiss();
-        return true;
-    }
-    return false;
 }
 
 void Editor::cancelCurrentMode()

@@ -8,7 +8,8 @@
 #include "editor/window/AnnotationRestorePoint.h"
 #include "editor/window/AnnotationSession.h"
 #include "editor/window/ColorPanel.h"
-#include "editor/window/EditorKeys.h"
+#include "editor/window/EditorKeyRouter.h"
+#include "editor/window/EditorKeyRouterHost.h"
 #include "editor/window/EditorModes.h"
 #include "foundation/FeedbackEvent.h"
 #include "inspection/SampleColor.h"
@@ -61,7 +62,7 @@ struct EditorOpenOptions {
 
 // One editor window: the image fitted in its preview surface, the toolbar of its mode, its keys
 // and its closing. Reports edits and its closing to whoever opened it. Main thread.
-class Editor : public QObject, private EditorActionHost, private AnnotationSessionHost {
+class Editor : public QObject, private EditorActionHost, private AnnotationSessionHost, private EditorKeyRouterHost {
     Q_OBJECT
 public:
     explicit Editor(EditorOpenOptions options, QObject* parent = nullptr);
@@ -103,14 +104,12 @@ public:
     void refreshToolbar() override;
     // A toolbar button's (or a menu's) action.
     void performToolbarAction(const QString& identifier);
-    // The window's key handlers; true when the key was taken.
-    bool handleKeyDown(QKeyEvent* event);
-    bool handleKeyUp(QKeyEvent* event);
-    bool handleKey(const EditorKeyPress& press);
+    // The window's keys, routed to the modes, the session and the commands.
+    EditorKeyRouter& keys() { return *m_keys; }
     // The watermark mode from the toolbar's "wm": other tool modes end, the draft starts.
     void beginWatermarkMode();
     // Esc: backs out of one layer, and closes when nothing is left.
-    void cancelCurrentMode();
+    void cancelCurrentMode() override;
 
     // A finished canvas gesture (the canvas's onCommit).
     void commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const QColor& ink);
@@ -204,6 +203,18 @@ private:
     void maskPanelReset() override;
     void otherPanelColor(ColorPanelTarget target, const QColor& colour) override;
 
+    // EditorKeyRouterHost.
+    bool keysClosed() const override { return m_closed; }
+    bool keysBusy() const override { return m_busy; }
+    bool keysWaitForImage() const override { return m_waitingForImage; }
+    void keyToolbarAction(const QString& identifier) override { performToolbarAction(identifier); }
+    void keyCopy() override { copy(); }
+    void keyUndo() override { undo(); }
+    void keyRedo() override { redo(); }
+    void keySave() override { save(); }
+    void keySaveAs() override { saveAs(); }
+    void keyClose() override { dismiss(); }
+
     void buildWindow(const EditorOpenOptions& options);
     void placeWindow(const EditorOpenOptions& options);
     void wire();
@@ -244,7 +255,6 @@ private:
     bool m_waitingForImage = false;
     // Whether this window holds bitmap recycling on (from its opening to its release).
     bool m_recyclesBitmaps = false;
-    std::optional<EditorKeyPress> m_keyAfterDecode;
     std::optional<double> m_autoExpandedFromWidth;
     std::optional<double> m_lastAutoExpandedWidth;
     bool m_firstFrameLogged = false;
@@ -262,6 +272,8 @@ private:
     std::unique_ptr<StitchHost> m_stitchHost;
     std::unique_ptr<WatermarkMode> m_watermark;
     std::unique_ptr<StitchMode> m_stitch;
+    // Made once the modes are: it reaches them.
+    std::unique_ptr<EditorKeyRouter> m_keys;
 };
 
 } // namespace vq::editor
