@@ -5,7 +5,6 @@
 #include "editor/ImageMemory.h"
 #include "editor/SmartRedaction.h"
 #include "editor/output/EditorOutput.h"
-#include "editor/tools/MaskRestyle.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/inspect/EditorInspection.h"
 #include "editor/notes/EditorNotes.h"
@@ -225,8 +224,7 @@ void Editor::wire()
         }
     });
     connect(m_document.get(), &EditorDocument::historyStepped, this, [this] {
-        m_lastMaskOperation.reset();
-        m_maskPanelUndoPushed = false;
+        m_masking.historyStepped();
         m_surface->canvas()->resetPenSnap();
     });
     connect(canvas, &ImageCanvas::painted, this, [this] {
@@ -283,7 +281,7 @@ EditorModeInputs Editor::modeInputs() const
     in.annotation = m_session->tool();
     in.busy = m_busy;
     in.inspection = inspectionMode();
-    in.manual = m_manual;
+    in.manual = m_masking.active();
     if (m_watermark && m_watermark->draft()) {
         const WatermarkDraft& draft = *m_watermark->draft();
         in.watermarkDraft = true;
@@ -559,7 +557,7 @@ void Editor::beginWatermarkMode()
         m_restorePoint.forget();
         m_session->setAnnotating(false);
     }
-    m_manual = false;
+    m_masking.leave();
     m_watermark->begin(m_document->state().watermark);
 }
 
@@ -689,24 +687,16 @@ void Editor::performToolbarAction(const QString& id)
         m_session->cycleInk();
         playUnlessPlayed(before, FeedbackEvent::adjust);
     } else if (id == QLatin1String("style")) {
-        setMaskStyle(redactionStyleIsMosaic() ? MaskStyle::black : MaskStyle::mosaic);
+        m_masking.setStyle(redactionStyleIsMosaic() ? MaskStyle::black : MaskStyle::mosaic);
     } else if (id == QLatin1String("maskBlack")) {
         if (redactionStyleIsMosaic()) {
-            setMaskStyle(MaskStyle::black);
+            m_masking.setStyle(MaskStyle::black);
         } else {
-            const auto& presets = maskColorPresets();
-            qsizetype next = 0;
-            for (qsizetype i = 0; i < presets.size(); ++i) {
-                if (presets[i].color == m_document->maskColor()) {
-                    next = (i + 1) % presets.size();
-                    break;
-                }
-            }
-            setMaskColor(presets[next].color, true, false);
+            m_masking.nextSolidColor();
             return;
         }
     } else if (id == QLatin1String("maskMosaic")) {
-        setMaskStyle(MaskStyle::mosaic);
+        m_masking.setStyle(MaskStyle::mosaic);
     } else if (id == QLatin1String("maskStyleMenu")) {
         showMaskStyleMenu();
         return;
@@ -714,10 +704,10 @@ void Editor::performToolbarAction(const QString& id)
         showMaskColorMenu();
         return;
     } else if (id == QLatin1String("manual")) {
-        toggleManual();
+        m_masking.toggle();
         return;
     } else if (const auto wanted = chosen ? inspectionModeOf(chosen->id()) : std::nullopt) {
-        m_manual = false;
+        m_masking.leave();
         m_inspectionTools->enter(*wanted);
         return;
     } else if (id == QLatin1String("copy")) {
@@ -768,20 +758,9 @@ void Editor::enterAnnotate(ToolId tool)
     }
     refreshCurrentState();
     m_session->setAnnotating(true);
-    m_manual = false;
+    m_masking.leave();
     m_session->setTool(tool);
     m_surface->canvas()->resetPenSnap();
-}
-
-void Editor::toggleManual()
-{
-    exitInspection();
-    refreshCurrentState();
-    m_manual = !m_manual;
-    m_surface->canvas()->resetPenSnap();
-    AppFeedback::shared().play(m_manual ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
-    showOutcome(m_manual ? localized(QStringLiteral("在图上拖拽打码")) : localized(QStringLiteral("已退出打码")), false);
-    refreshToolbar();
 }
 
 void Editor::selectShapeTool(ToolId tool)
@@ -813,60 +792,6 @@ void Editor::setInkColor(const QColor& colour, qsizetype index, bool custom)
     m_session->setInk(colour, index, custom);
 }
 
-void Editor::setMaskStyle(MaskStyle style)
-{
-    if (m_busy || m_closed) {
-        return;
-    }
-    storeRedactionStyle(style);
-    m_maskPanelUndoPushed = false;
-    if (style == MaskStyle::mosaic && colorPanelTarget() == ColorPanelTarget::mask) {
-        detachColorPanel();
-    }
-    // Each redraw is an undo step of its own.
-    if (!redrawMasks(*m_document, m_lastMaskOperation, style, m_document->maskColor(), true)) {
-        showOutcome(localized(QStringLiteral("样式切换失败，可撤销后重试")), true);
-        return;
-    }
-    refreshToolbar();
-    AppFeedback::shared().play(FeedbackEvent::adjust);
-    const QString look = style == MaskStyle::mosaic ? localized(QStringLiteral("像素马赛克"))
-        : m_document->maskColor() == MaskColor{}      ? localized(QStringLiteral("黑色遮盖"))
-                                                    : localized(QStringLiteral("{0}遮盖"), {m_document->maskColor().menuTitle()});
-    showOutcome(localized(QStringLiteral("已切换为")) + look, false);
-}
-
-void Editor::setMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel)
-{
-    if (m_busy || m_closed) {
-        return;
-    }
-    if (!fromPanel) {
-        m_maskPanelUndoPushed = false;
-    }
-    storeRedactionStyle(MaskStyle::black);
-    m_document->setMaskColor(colour);
-    m_surface->canvas()->setMaskColor(colour.color());
-    // A drag through the colour panel is one undo step.
-    const bool push = !fromPanel || !m_maskPanelUndoPushed;
-    bool redrew = false;
-    const bool ok = redrawMasks(*m_document, m_lastMaskOperation, MaskStyle::black, colour, push, &redrew);
-    if (redrew && push && fromPanel) {
-        m_maskPanelUndoPushed = true;
-    }
-    if (!ok) {
-        showOutcome(localized(QStringLiteral("样式切换失败，可撤销后重试")), true);
-        return;
-    }
-    refreshToolbar();
-    if (!fromPanel) {
-        AppFeedback::shared().play(FeedbackEvent::adjust);
-    }
-    if (showBadge) {
-        showOutcome(localized(QStringLiteral("遮盖颜色：{0}"), {colour.menuTitle()}), false);
-    }
-}
-
 void Editor::commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const QColor& ink)
 {
     if (m_closed || !m_document) {
@@ -880,8 +805,7 @@ void Editor::commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const
     }
     const StrokeCommit result = vq::commitCanvasStroke(*m_document, points, tool, ink, m_session->strokeScales(), m_document->maskColor());
     if (result.committed) {
-        m_maskPanelUndoPushed = false;
-        m_lastMaskOperation = result.maskOperation;
+        m_masking.strokeCommitted(result.maskOperation);
         qCInfo(lcEditor).noquote() << "editor committed" << toolDescriptor(tool).logName << points.size() << "points";
     }
     if (result.outcome) {
@@ -1086,17 +1010,36 @@ MaskColor Editor::maskColor() const
 
 void Editor::chooseMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel)
 {
-    setMaskColor(colour, showBadge, fromPanel);
+    m_masking.setColor(colour, showBadge, fromPanel);
 }
 
 void Editor::chooseMosaicMasks()
 {
-    setMaskStyle(MaskStyle::mosaic);
+    m_masking.setStyle(MaskStyle::mosaic);
 }
 
 void Editor::maskPanelReset()
 {
-    m_maskPanelUndoPushed = false;
+    m_masking.panelReset();
+}
+
+void Editor::prepareMasking()
+{
+    exitInspection();
+    refreshCurrentState();
+    m_surface->canvas()->resetPenSnap();
+}
+
+void Editor::releaseMaskPanel()
+{
+    if (colorPanelTarget() == ColorPanelTarget::mask) {
+        detachColorPanel();
+    }
+}
+
+void Editor::showMaskColor(const QColor& colour)
+{
+    m_surface->canvas()->setMaskColor(colour);
 }
 
 void Editor::otherPanelColor(ColorPanelTarget target, const QColor& colour)
@@ -1132,7 +1075,7 @@ void Editor::cancelCurrentMode()
     context.inspectionMode = int(inspectionMode());
     context.unfinishedStroke = !m_surface->canvas()->points().isEmpty();
     context.annotating = m_session->annotating();
-    context.manual = m_manual;
+    context.manual = m_masking.active();
     switch (cancelStep(context)) {
     case CancelStep::stitch:
         // One Esc keeps the settings and closes.
@@ -1163,9 +1106,7 @@ void Editor::cancelCurrentMode()
         showOutcome(localized(QStringLiteral("已退出标注")), false);
         return;
     case CancelStep::manual:
-        m_manual = false;
-        refreshToolbar();
-        showOutcome(localized(QStringLiteral("已退出打码")), false);
+        m_masking.cancel();
         return;
     case CancelStep::close:
         dismiss();
@@ -1245,7 +1186,7 @@ QPointF Editor::shareAnchor() const
 void Editor::leaveEditingModes()
 {
     exitInspection();
-    m_manual = false;
+    m_masking.leave();
     m_session->setAnnotating(false);
     refreshToolbar();
 }

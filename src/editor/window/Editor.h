@@ -11,6 +11,8 @@
 #include "editor/window/EditorKeyRouter.h"
 #include "editor/window/EditorKeyRouterHost.h"
 #include "editor/window/EditorModes.h"
+#include "editor/window/ManualMasking.h"
+#include "editor/window/ManualMaskingHost.h"
 #include "foundation/FeedbackEvent.h"
 #include "inspection/SampleColor.h"
 #include "skin/menu/PirkMenuRow.h"
@@ -62,7 +64,8 @@ struct EditorOpenOptions {
 
 // One editor window: the image fitted in its preview surface, the toolbar of its mode, its keys
 // and its closing. Reports edits and its closing to whoever opened it. Main thread.
-class Editor : public QObject, private EditorActionHost, private AnnotationSessionHost, private EditorKeyRouterHost {
+class Editor : public QObject, private EditorActionHost, private AnnotationSessionHost, private EditorKeyRouterHost,
+               private ManualMaskingHost {
     Q_OBJECT
 public:
     explicit Editor(EditorOpenOptions options, QObject* parent = nullptr);
@@ -87,7 +90,9 @@ public:
     InspectionMode inspectionMode() const;
     // The picker, text and ruler modes (null once the window closed).
     EditorInspection* inspection() const { return m_inspectionTools.get(); }
-    bool manual() const { return m_manual; }
+    bool manual() const { return m_masking.active(); }
+    // Manual masking and the look of the masks.
+    ManualMasking& masking() { return m_masking; }
     bool busy() const { return m_busy; }
     // Opened on a reduced picture, the image still on its way: nothing is edited, copied or
     // saved meanwhile; keys that need the image wait for it.
@@ -121,10 +126,6 @@ public:
     const InkChoice& ink() const { return m_session->ink(); }
     // A palette colour (custom off; the index is kept) or a colour from the panel (custom on).
     void setInkColor(const QColor& colour, qsizetype index, bool custom);
-    // The mask style and the colour of new solid masks.
-    void setMaskStyle(MaskStyle style);
-    void setMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel);
-    const std::optional<MaskOperation>& lastMaskOperation() const { return m_lastMaskOperation; }
 
     // The pop-up menus, at the pointer; one open at a time.
     void showMaskColorMenu();
@@ -215,6 +216,15 @@ private:
     void keySaveAs() override { saveAs(); }
     void keyClose() override { dismiss(); }
 
+    // ManualMaskingHost.
+    EditorDocument* maskDocument() const override { return m_document.get(); }
+    bool masksEditable() const override { return !m_busy && !m_closed; }
+    void prepareMasking() override;
+    void releaseMaskPanel() override;
+    void showMaskColor(const QColor& colour) override;
+    void maskingChanged() override { refreshToolbar(); }
+    void maskingBadge(const QString& text, bool failure) override { showOutcome(text, failure); }
+
     void buildWindow(const EditorOpenOptions& options);
     void placeWindow(const EditorOpenOptions& options);
     void wire();
@@ -231,7 +241,6 @@ private:
     void showSliderValue(const QString& identifier, double value, const QString& title);
     void notBuilt(const QString& identifier) const;
     void enterAnnotate(ToolId tool);
-    void toggleManual();
     void selectShapeTool(ToolId tool);
     void refreshCurrentState();
     void presentMenu(PirkMenuRows rows, bool compact);
@@ -250,7 +259,6 @@ private:
     bool m_closed = false;
     std::function<std::optional<QRectF>()> m_retractTarget;
     std::unique_ptr<EditorInspection> m_inspectionTools;
-    bool m_manual = false;
     bool m_busy = false;
     bool m_waitingForImage = false;
     // Whether this window holds bitmap recycling on (from its opening to its release).
@@ -259,8 +267,7 @@ private:
     std::optional<double> m_lastAutoExpandedWidth;
     bool m_firstFrameLogged = false;
     AnnotationRestorePoint m_restorePoint;
-    std::optional<MaskOperation> m_lastMaskOperation;
-    bool m_maskPanelUndoPushed = false;
+    ManualMasking m_masking{static_cast<ManualMaskingHost&>(*this)};
     std::unique_ptr<PirkPopup> m_popup;
     std::unique_ptr<EditorOutput> m_output;
     std::unique_ptr<SmartRedaction> m_redaction;
