@@ -257,14 +257,7 @@ void Editor::wire()
 
 void Editor::wireInspection()
 {
-    EditorInspection::Host host;
-    host.showBadge = vq::weakly(*this, [](Editor& editor, const QString& text, bool failure) { editor.showOutcome(text, failure); });
-    host.refreshToolbar = vq::weakly(*this, [](Editor& editor) { editor.refreshToolbar(); });
-    host.closing = vq::weaklyOr(*this, true, [](Editor& editor) { return editor.m_closing; });
-    host.displayed = vq::weaklyOr(*this, QImage(), [](Editor& editor) {
-        return editor.m_document ? editor.m_document->displayed() : QImage();
-    });
-    m_inspectionTools = std::make_unique<EditorInspection>(m_surface, std::move(host));
+    m_inspectionTools = std::make_unique<EditorInspection>(m_surface, static_cast<EditorInspectionHost&>(*this));
     EditorInspection* tools = m_inspectionTools.get();
     connect(tools, &EditorInspection::colorSampled, this, &Editor::colorSampled);
     connect(tools, &EditorInspection::measurementCaptured, this, &Editor::measurementCaptured);
@@ -1059,6 +1052,11 @@ void Editor::exitInspection()
     if (m_inspectionTools) {
         m_inspectionTools->exit(false);
     }
+}
+
+QImage Editor::inspectedImage() const
+{
+    return m_document ? m_document->displayed() : QImage();
 }
 
 InspectionMode Editor::inspectionMode() const

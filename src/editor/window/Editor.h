@@ -4,6 +4,7 @@
 #include "editor/EditorState.h"
 #include "editor/stitch/StitchDraft.h"
 #include "editor/tools/CanvasStrokeCommit.h"
+#include "editor/inspect/EditorInspectionHost.h"
 #include "editor/tools/InkPalette.h"
 #include "editor/window/AnnotationRestorePoint.h"
 #include "editor/window/AnnotationSession.h"
@@ -65,7 +66,7 @@ struct EditorOpenOptions {
 // One editor window: the image fitted in its preview surface, the toolbar of its mode, its keys
 // and its closing. Reports edits and its closing to whoever opened it. Main thread.
 class Editor : public QObject, private EditorActionHost, private AnnotationSessionHost, private EditorKeyRouterHost,
-               private ManualMaskingHost {
+               private ManualMaskingHost, private EditorInspectionHost {
     Q_OBJECT
 public:
     explicit Editor(EditorOpenOptions options, QObject* parent = nullptr);
@@ -224,6 +225,12 @@ private:
     void showMaskColor(const QColor& colour) override;
     void maskingChanged() override { refreshToolbar(); }
     void maskingBadge(const QString& text, bool failure) override { showOutcome(text, failure); }
+
+    // EditorInspectionHost.
+    void inspectionBadge(const QString& text, bool failure) override { showOutcome(text, failure); }
+    void inspectionChanged() override { refreshToolbar(); }
+    bool inspectionClosing() const override { return m_closing; }
+    QImage inspectedImage() const override;
 
     void buildWindow(const EditorOpenOptions& options);
     void placeWindow(const EditorOpenOptions& options);
