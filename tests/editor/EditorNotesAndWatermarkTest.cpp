@@ -140,7 +140,7 @@ TEST_F(EditorNotesAndWatermark, TheWatermarkModeAppliesAsOneStepThatUndoRemoves)
     // Esc leaves the mode without touching the image.
     editor->performToolbarAction(QStringLiteral("wm"));
     click(watermarkGuideCentre(WatermarkPosition::center, mode->overlay()->placement(), QSizeF(640, 400)));
-    editor->cancelCurrentMode();
+    editor->keys().cancel();
     EXPECT_FALSE(mode->active());
     EXPECT_FALSE(document()->state().watermark);
 }

@@ -94,7 +94,8 @@ Editor::Editor(EditorOpenOptions options, QObject* parent)
     buildStitchMode(options);
     m_keys = std::make_unique<EditorKeyRouter>(static_cast<EditorKeyRouterHost&>(*this),
                                                EditorKeyTargets{m_session.get(), m_surface, m_notes.get(),
-                                                                m_inspectionTools.get(), m_watermark.get(), m_stitch.get()});
+                                                                m_inspectionTools.get(), m_watermark.get(), m_stitch.get(),
+                                                                &m_masking});
     if (!options.reduced.isNull()) {
         m_waitingForImage = true;
         m_busy = true;
@@ -211,7 +212,7 @@ void Editor::wire()
         if (inspectionMode() == InspectionMode::text) {
             m_inspectionTools->copySelectedText();  // a right click copies the selection
         } else {
-            cancelCurrentMode();
+            m_keys->cancel();
         }
     });
     wireInspection();
@@ -1054,6 +1055,13 @@ void Editor::exitInspection()
     }
 }
 
+void Editor::endAnnotating()
+{
+    m_restorePoint.forget();
+    m_session->setAnnotating(false);
+    refreshToolbar();
+}
+
 QImage Editor::inspectedImage() const
 {
     return m_document ? m_document->displayed() : QImage();
@@ -1062,54 +1070,6 @@ QImage Editor::inspectedImage() const
 InspectionMode Editor::inspectionMode() const
 {
     return m_inspectionTools ? m_inspectionTools->mode() : InspectionMode::none;
-}
-
-void Editor::cancelCurrentMode()
-{
-    CancelContext context;
-    context.stitchDraft = m_stitch && m_stitch->active();
-    context.watermarkDraft = m_watermark && m_watermark->active();
-    context.noteBusy = m_notes && m_notes->interaction().mode() != NoteInteraction::Mode::idle;
-    context.inspectionMode = int(inspectionMode());
-    context.unfinishedStroke = !m_surface->canvas()->points().isEmpty();
-    context.annotating = m_session->annotating();
-    context.manual = m_masking.active();
-    switch (cancelStep(context)) {
-    case CancelStep::stitch:
-        // One Esc keeps the settings and closes.
-        m_stitch->endForClose();
-        dismiss();
-        return;
-    case CancelStep::watermark:
-        m_watermark->cancel();
-        return;
-    case CancelStep::noteDraft:
-        m_notes->interaction().cancelDraft();
-        return;
-    case CancelStep::inspection:
-        exitInspection();
-        refreshToolbar();
-        showOutcome(localized(QStringLiteral("已退出工具")), false);
-        return;
-    case CancelStep::stroke:
-        m_surface->canvas()->resetPenSnap();
-        m_surface->canvas()->setPoints({});
-        showOutcome(localized(QStringLiteral("已取消这一笔")), false);
-        return;
-    case CancelStep::annotate:
-        // The edits made in annotate mode stay.
-        m_restorePoint.forget();
-        m_session->setAnnotating(false);
-        refreshToolbar();
-        showOutcome(localized(QStringLiteral("已退出标注")), false);
-        return;
-    case CancelStep::manual:
-        m_masking.cancel();
-        return;
-    case CancelStep::close:
-        dismiss();
-        return;
-    }
 }
 
 void Editor::showOutcome(const QString& text, bool failure)

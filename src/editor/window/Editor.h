@@ -114,8 +114,6 @@ public:
     EditorKeyRouter& keys() { return *m_keys; }
     // The watermark mode from the toolbar's "wm": other tool modes end, the draft starts.
     void beginWatermarkMode();
-    // Esc: backs out of one layer, and closes when nothing is left.
-    void cancelCurrentMode() override;
 
     // A finished canvas gesture (the canvas's onCommit).
     void commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const QColor& ink);
@@ -209,6 +207,8 @@ private:
     bool keysClosed() const override { return m_closed; }
     bool keysBusy() const override { return m_busy; }
     bool keysWaitForImage() const override { return m_waitingForImage; }
+    void keyBadge(const QString& text) override { showOutcome(text, false); }
+    void endAnnotating() override;
     void keyToolbarAction(const QString& identifier) override { performToolbarAction(identifier); }
     void keyCopy() override { copy(); }
     void keyUndo() override { undo(); }

@@ -8,11 +8,14 @@
 #include "editor/watermark/WatermarkMode.h"
 #include "editor/window/AnnotationSession.h"
 #include "editor/window/EditorKeyRouterHost.h"
+#include "editor/canvas/ImageCanvas.h"
 #include "editor/window/ImageViewport.h"
+#include "editor/window/ManualMasking.h"
 #include "editor/window/PreviewSurface.h"
 #include "editor/window/ZoomControls.h"
 #include "annotations/NoteInteraction.h"
 #include "annotations/WatermarkOverlay.h"
+#include "foundation/Localized.h"
 
 #include <QKeyEvent>
 
@@ -110,6 +113,52 @@ void EditorKeyRouter::zoomToFit()
     qCInfo(lcEditor).noquote() << "editor zoom" << m_targets.surface->zoom()->percentText() << "fit";
 }
 
+void EditorKeyRouter::cancel()
+{
+    CancelContext context;
+    context.stitchDraft = m_targets.stitch && m_targets.stitch->active();
+    context.watermarkDraft = m_targets.watermark && m_targets.watermark->active();
+    context.noteBusy = m_targets.notes && m_targets.notes->interaction().mode() != NoteInteraction::Mode::idle;
+    context.inspectionMode = int(m_targets.inspection ? m_targets.inspection->mode() : InspectionMode::none);
+    ImageCanvas* canvas = m_targets.surface->canvas();
+    context.unfinishedStroke = !canvas->points().isEmpty();
+    context.annotating = m_targets.session->annotating();
+    context.manual = m_targets.masking && m_targets.masking->active();
+    switch (cancelStep(context)) {
+    case CancelStep::stitch:
+        // One Esc keeps the settings and closes.
+        m_targets.stitch->endForClose();
+        m_host.keyClose();
+        return;
+    case CancelStep::watermark:
+        m_targets.watermark->cancel();
+        return;
+    case CancelStep::noteDraft:
+        m_targets.notes->interaction().cancelDraft();
+        return;
+    case CancelStep::inspection:
+        m_targets.inspection->exit(true);
+        m_host.keyBadge(localized(QStringLiteral("已退出工具")));
+        return;
+    case CancelStep::stroke:
+        canvas->resetPenSnap();
+        canvas->setPoints({});
+        m_host.keyBadge(localized(QStringLiteral("已取消这一笔")));
+        return;
+    case CancelStep::annotate:
+        // The edits made in annotate mode stay.
+        m_host.endAnnotating();
+        m_host.keyBadge(localized(QStringLiteral("已退出标注")));
+        return;
+    case CancelStep::manual:
+        m_targets.masking->cancel();
+        return;
+    case CancelStep::close:
+        m_host.keyClose();
+        return;
+    }
+}
+
 bool EditorKeyRouter::handleKey(const EditorKeyPress& press)
 {
     if (m_host.keysClosed()) {
@@ -141,7 +190,7 @@ bool EditorKeyRouter::handleKey(const EditorKeyPress& press)
         m_targets.watermark->overlay()->setSpacePreview(true);
         return true;
     case EditorKeyAction::cancel:
-        m_host.cancelCurrentMode();
+        cancel();
         return true;
     case EditorKeyAction::done:
         m_host.keyToolbarAction(QStringLiteral("done"));

@@ -12,6 +12,7 @@ class AnnotationSession;
 class EditorInspection;
 class EditorNotes;
 class EditorKeyRouterHost;
+class ManualMasking;
 class PreviewSurface;
 class StitchMode;
 class WatermarkMode;
@@ -24,6 +25,7 @@ struct EditorKeyTargets {
     EditorInspection* inspection = nullptr;
     WatermarkMode* watermark = nullptr;
     StitchMode* stitch = nullptr;
+    ManualMasking* masking = nullptr;
 };
 
 // Takes the editor window's key events and hands each to what it is for: the note being typed,
@@ -40,6 +42,9 @@ public:
     bool handleKey(const EditorKeyPress& press);
     // The image is there: the key that waited for it (the last one) acts now.
     void imageArrived();
+    // Esc (and a right click on the image): backs out of one layer, and closes when nothing is
+    // left.
+    void cancel();
 
     // How the window reads a key: the letters I, T and R also by their place on the keyboard.
     static EditorKeyPress keyPress(const QKeyEvent* event);

@@ -14,8 +14,9 @@ public:
     virtual bool keysBusy() const = 0;
     // The image is still being decoded: keys that need it wait for it.
     virtual bool keysWaitForImage() const = 0;
-    // The Esc cascade.
-    virtual void cancelCurrentMode() = 0;
+    virtual void keyBadge(const QString& text) = 0;
+    // Annotate mode ends keeping its edits; the toolbar shows it.
+    virtual void endAnnotating() = 0;
     // What the toolbar button of that identifier does.
     virtual void keyToolbarAction(const QString& identifier) = 0;
     virtual void keyCopy() = 0;
