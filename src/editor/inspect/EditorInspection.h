@@ -13,7 +13,6 @@
 #include <QUuid>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <optional>
 
