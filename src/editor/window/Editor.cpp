@@ -22,7 +22,6 @@
 #include "editor/window/PreviewSurface.h"
 #include "editor/window/ZoomControls.h"
 #include "editor/stitch/StitchMode.h"
-#include "editor/stitch/StitchPresets.h"
 #include "editor/stitch/StitchReorderOverlay.h"
 #include "editor/watermark/WatermarkMode.h"
 #include "annotations/NoteInteraction.h"
@@ -48,7 +47,6 @@
 #include "skin/menu/PirkPopup.h"
 #include "skin/toolbar/HUDButton.h"
 #include "skin/toolbar/PillBar.h"
-#include "skin/toolbar/SliderSettings.h"
 #include "skin/toolbar/ToolIdentifiers.h"
 
 #include <QCursor>
@@ -356,7 +354,9 @@ void Editor::refreshToolbar()
     if (m_watermark && m_document) {
         m_watermark->syncOverlay(m_document->state().watermark);
     }
-    syncStitchControls();
+    if (m_stitch) {
+        m_stitch->syncControls();
+    }
     canvas->updateHoverTracking();
     // The window follows the toolbar's width and rows.
     if (!m_closing && m_window) {
@@ -1367,32 +1367,6 @@ void Editor::stitchComposed(const QImage& image, const StitchRequest& request)
     m_surface->canvas()->setPresentationBase(std::nullopt);
     // Reading and composing the sources left their scratch memory free on the pool's threads.
     relieveMallocPressure();
-}
-
-void Editor::syncStitchControls()
-{
-    if (!m_stitch) {
-        return;
-    }
-    m_stitch->syncOverlay();
-    const std::optional<StitchDraft>& draft = m_stitch->draft();
-    const qint64 gap = draft ? draft->gapPx : stitchGapSetting();
-    const qint64 border = draft ? draft->borderPx : stitchBorderSetting();
-    const StitchBackgroundColor colour = draft ? draft->backgroundColor : storedStitchBackgroundColor();
-    for (HUDButton* button : m_surface->pill()->buttons()) {
-        const QString id = button->identifierName();
-        if (id == QLatin1String("stitchGap")) {
-            button->setSliderValue(double(gap));
-            button->setTitle(localized(QStringLiteral("拼图间距：{0}px · 拖动调节 / 右键选档（双击回 10px）"), {gap}));
-        } else if (id == QLatin1String("stitchBorder")) {
-            button->setSliderValue(double(border));
-            button->setTitle(localized(QStringLiteral("边框边距：{0}px · 拖动调节 / 右键选档（双击回 0px）"), {border}));
-        } else if (id == QLatin1String("stitchColor")) {
-            button->setSwatchColor(colour.color(), HUDButton::SwatchField::ink);
-            button->setTitle(localized(QStringLiteral("边框与背景颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
-                                       {stitchColorName(colour)}));
-        }
-    }
 }
 
 } // namespace vq::editor

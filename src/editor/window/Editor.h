@@ -239,8 +239,6 @@ private:
     // The note editing and the watermark mode, with their views over the canvas.
     void buildNotesAndWatermark();
     void buildStitchMode(const EditorOpenOptions& options);
-    // The overlay, sliders and swatch of stitch mode (the stored values without a draft).
-    void syncStitchControls();
     void copyDisplayed(bool showBadge);
     void finishClose();
     void releaseResources();
