@@ -2,9 +2,9 @@
 
 #include "editor/EditorActionHost.h"
 #include "editor/EditorState.h"
+#include "editor/inspect/EditorInspectionHost.h"
 #include "editor/stitch/StitchDraft.h"
 #include "editor/tools/CanvasStrokeCommit.h"
-#include "editor/inspect/EditorInspectionHost.h"
 #include "editor/tools/InkPalette.h"
 #include "editor/window/AnnotationRestorePoint.h"
 #include "editor/window/AnnotationSession.h"
@@ -27,8 +27,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QKeyEvent;
 
 namespace vq {
 class EditorDocument;
@@ -92,8 +90,6 @@ public:
     // The picker, text and ruler modes (null once the window closed).
     EditorInspection* inspection() const { return m_inspectionTools.get(); }
     bool manual() const { return m_masking.active(); }
-    // Manual masking and the look of the masks.
-    ManualMasking& masking() { return m_masking; }
     bool busy() const { return m_busy; }
     // Opened on a reduced picture, the image still on its way: nothing is edited, copied or
     // saved meanwhile; keys that need the image wait for it.

@@ -1,6 +1,7 @@
 #include "editor/window/EditorKeyRouter.h"
 
 #include "editor/EditorLog.h"
+#include "editor/canvas/ImageCanvas.h"
 #include "editor/inspect/EditorInspection.h"
 #include "editor/notes/EditorNotes.h"
 #include "editor/stitch/StitchMode.h"
@@ -8,7 +9,6 @@
 #include "editor/watermark/WatermarkMode.h"
 #include "editor/window/AnnotationSession.h"
 #include "editor/window/EditorKeyRouterHost.h"
-#include "editor/canvas/ImageCanvas.h"
 #include "editor/window/ImageViewport.h"
 #include "editor/window/ManualMasking.h"
 #include "editor/window/PreviewSurface.h"
