@@ -84,7 +84,7 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, QStringLiteral("s"));
-        editor->handleKeyDown(&press);
+        editor->keys().handleKeyDown(&press);
         while (savedFiles(home.path()) == before) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (timer.elapsed() > 60000) {

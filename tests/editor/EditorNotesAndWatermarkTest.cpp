@@ -183,7 +183,7 @@ TEST_F(EditorNotesAndWatermark, TheWatermarkModeAppliesAsOneStepThatUndoRemoves)
     ASSERT_TRUE(mode->draft()->mark);
     EXPECT_EQ(document()->history().size(), before) << "nothing reaches the image before applying";
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    EXPECT_TRUE(editor->handleKeyDown(&enter));
+    EXPECT_TRUE(editor->keys().handleKeyDown(&enter));
     EXPECT_FALSE(mode->active());
     ASSERT_TRUE(document()->state().watermark);
     EXPECT_EQ(document()->state().watermark->position, WatermarkPosition::topRight);
@@ -196,7 +196,7 @@ TEST_F(EditorNotesAndWatermark, TheWatermarkModeAppliesAsOneStepThatUndoRemoves)
     // Esc leaves the mode without touching the image.
     editor->performToolbarAction(QStringLiteral("wm"));
     click(watermarkGuideCentre(WatermarkPosition::center, mode->overlay()->placement(), QSizeF(640, 400)));
-    editor->cancelCurrentMode();
+    editor->keys().cancel();
     EXPECT_FALSE(mode->active());
     EXPECT_FALSE(document()->state().watermark);
 }

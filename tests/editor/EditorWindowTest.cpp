@@ -95,7 +95,7 @@ struct EditorWindow : ::testing::Test {
     static bool press(Editor& editor, int key, Qt::KeyboardModifiers modifiers = {}, const QString& text = {})
     {
         QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
-        return editor.handleKeyDown(&event);
+        return editor.keys().handleKeyDown(&event);
     }
 
     QRectF yUpFrame(const Editor& editor) const

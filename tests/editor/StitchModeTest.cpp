@@ -30,14 +30,19 @@ struct FakeStitchHost final : StitchModeHost {
     QList<QImage> copies;
     QStringList badges;
     int dismissals = 0;
+    QHash<QString, std::pair<double, QString>> sliders;
+    std::optional<std::pair<QColor, QString>> swatch;
 
     void showTransient(const QImage&) override { ++transients; }
     void rebase(const QImage& image, bool keepZoom) override { rebases.append({image, keepZoom}); }
     void copy(const QImage& image) override { copies.append(image); }
     void showBadge(const QString& text, bool) override { badges.append(text); }
     void refreshToolbar() override {}
-    void setSlider(const QString&, double, const QString&) override {}
-    void setSwatch(const QColor&, const QString&) override {}
+    void setSlider(const QString& identifier, double value, const QString& title) override
+    {
+        sliders.insert(identifier, {value, title});
+    }
+    void setSwatch(const QColor& colour, const QString& title) override { swatch = {colour, title}; }
     void presentMenu(PirkMenuRows) override {}
     void dismissPopup() override {}
     void restoreFocus() override {}
@@ -301,3 +306,25 @@ TEST(StitchReorder, floatingItemStaysInsideTheStitch)
 }
 
 } // namespace
+
+TEST_F(StitchModeTest, theToolbarShowsTheDraftsSpacingAndColourElseTheStoredOnes)
+{
+    mode->setGap(24, false, true);  // live: in the draft, not stored
+    host.sliders.clear();
+    mode->syncControls();
+    EXPECT_EQ(host.sliders.value("stitchGap"), std::make_pair(24.0, QStringLiteral("拼图间距：24px · 拖动调节 / 右键选档（双击回 10px）")));
+    EXPECT_EQ(host.sliders.value("stitchBorder").first, 0.0);
+    ASSERT_TRUE(host.swatch);
+    EXPECT_EQ(host.swatch->first, mode->draft()->backgroundColor.color());
+
+    // Without a draft: what is stored.
+    preferences->setValue(kStitchGapSetting.key, 30);
+    preferences->setValue(kStitchBorderSetting.key, 12);
+    FakeStitchHost idleHost;
+    StitchMode idle(&overlay, idleHost);
+    idle.syncControls();
+    EXPECT_EQ(idleHost.sliders.value("stitchGap").first, 30.0);
+    EXPECT_EQ(idleHost.sliders.value("stitchBorder"), std::make_pair(12.0, QStringLiteral("边框边距：12px · 拖动调节 / 右键选档（双击回 0px）")));
+    ASSERT_TRUE(idleHost.swatch);
+    EXPECT_EQ(idleHost.swatch->first, storedStitchBackgroundColor().color());
+}

@@ -3,6 +3,7 @@
 #include "editor/EditorLog.h"
 #include "editor/SensitiveText.h"
 #include "editor/canvas/ImageCanvas.h"
+#include "editor/inspect/EditorInspectionHost.h"
 #include "editor/inspect/TextSelectionBar.h"
 #include "editor/window/ImageViewport.h"
 #include "editor/window/PreviewSurface.h"
@@ -36,8 +37,8 @@ constexpr double kSelectAllSuppress = 0.25;
 
 } // namespace
 
-EditorInspection::EditorInspection(PreviewSurface* surface, Host host, QObject* parent)
-    : QObject(parent), m_surface(surface), m_host(std::move(host)), m_loupe(new ColorLoupe(surface)),
+EditorInspection::EditorInspection(PreviewSurface* surface, EditorInspectionHost& host, QObject* parent)
+    : QObject(parent), m_surface(surface), m_host(&host), m_loupe(new ColorLoupe(surface)),
       m_ruler(new RulerOverlay(surface->canvas())), m_bar(new TextSelectionBar(surface))
 {
     connect(m_bar, &TextSelectionBar::copySelectedClicked, this, &EditorInspection::copySelectedText);
@@ -68,16 +69,38 @@ double EditorInspection::uptime() const
     return platform::service<platform::Clock>().uptime();
 }
 
+void EditorInspection::showBadge(const QString& text, bool failure)
+{
+    if (m_host) {
+        m_host->inspectionBadge(text, failure);
+    }
+}
+
+void EditorInspection::refreshToolbar()
+{
+    if (m_host) {
+        m_host->inspectionChanged();
+    }
+}
+
+bool EditorInspection::closing() const
+{
+    return !m_host || m_host->inspectionClosing();
+}
+
+QImage EditorInspection::displayed() const
+{
+    return m_host ? m_host->inspectedImage() : QImage();
+}
+
 bool EditorInspection::samplerReady() const
 {
-    return m_sampler && m_pixelKey && m_host.displayed && *m_pixelKey == m_host.displayed().cacheKey();
+    return m_sampler && m_pixelKey && *m_pixelKey == displayed().cacheKey();
 }
 
 void EditorInspection::badge(const QString& key)
 {
-    if (m_host.showBadge) {
-        m_host.showBadge(localized(key), false);
-    }
+    showBadge(localized(key), false);
 }
 
 void EditorInspection::enter(InspectionMode mode)
@@ -96,9 +119,7 @@ void EditorInspection::enter(InspectionMode mode)
     m_mode = mode;
     AppFeedback::shared().play(FeedbackEvent::toolSelect);
     qCInfo(lcEditor) << "editor inspection mode" << int(mode);
-    if (m_host.refreshToolbar) {
-        m_host.refreshToolbar();
-    }
+    refreshToolbar();
     switch (mode) {
     case InspectionMode::picker:
         badge(QStringLiteral("移动查看颜色 · 点击复制色号 · Esc 退出"));
@@ -148,8 +169,8 @@ void EditorInspection::exit(bool refresh)
         m_ruler->hide();
         m_loupe->hide();
     }
-    if (refresh && m_host.refreshToolbar) {
-        m_host.refreshToolbar();
+    if (refresh) {
+        refreshToolbar();
     }
 }
 
@@ -164,7 +185,7 @@ void EditorInspection::displayedImageChanged()
 
 void EditorInspection::prepareSampler()
 {
-    const QImage image = m_host.displayed ? m_host.displayed() : QImage();
+    const QImage image = displayed();
     const QUuid id = m_id;
     using Built = std::variant<std::shared_ptr<const PixelSampler>, QString>;
     runOffMain(
@@ -177,15 +198,13 @@ void EditorInspection::prepareSampler()
             }
         },
         [this, id, key = image.cacheKey()](Built built) {
-            if ((m_host.closing && m_host.closing()) || m_id != id || m_mode != InspectionMode::picker) {
+            if (closing() || m_id != id || m_mode != InspectionMode::picker) {
                 qCDebug(lcEditor) << "dropped a late colour sampler";
                 return;
             }
             if (auto* message = std::get_if<QString>(&built)) {
                 qCWarning(lcEditor).noquote() << "colour sampler not built:" << *message;
-                if (m_host.showBadge) {
-                    m_host.showBadge(localized(QStringLiteral("无法准备取色图片")), true);
-                }
+                showBadge(localized(QStringLiteral("无法准备取色图片")), true);
                 exit(true);
                 return;
             }
@@ -269,16 +288,12 @@ bool EditorInspection::copyString(const QString& text, const QString& confirmati
     clipboard.clear();
     if (!clipboard.write(QStringLiteral("text/plain"), text.toUtf8())) {
         qCWarning(lcEditor) << "text not copied: the clipboard refused";
-        if (m_host.showBadge) {
-            m_host.showBadge(localized(QStringLiteral("复制失败，请重试")), true);
-        }
+        showBadge(localized(QStringLiteral("复制失败，请重试")), true);
         return false;
     }
     qCInfo(lcEditor).noquote() << "editor copied text" << text.size() << "characters";
     AppFeedback::shared().play(FeedbackEvent::copy);
-    if (m_host.showBadge) {
-        m_host.showBadge(confirmation, false);
-    }
+    showBadge(confirmation, false);
     return true;
 }
 
@@ -363,9 +378,7 @@ void EditorInspection::copyRulerMeasurement()
     auto& clipboard = platform::service<platform::Clipboard>();
     clipboard.clear();
     if (!clipboard.write(QStringLiteral("text/plain"), measurementClipboardText(w, h, d).toUtf8())) {
-        if (m_host.showBadge) {
-            m_host.showBadge(localized(QStringLiteral("复制失败，请重试")), true);
-        }
+        showBadge(localized(QStringLiteral("复制失败，请重试")), true);
         return;
     }
     qCInfo(lcEditor).noquote() << "editor copied the measurement" << measurementSummaryText(w, h, d);
@@ -390,7 +403,7 @@ void EditorInspection::copyRulerMeasurement()
 
 void EditorInspection::recognize()
 {
-    const QImage image = m_host.displayed ? m_host.displayed() : QImage();
+    const QImage image = displayed();
     if (m_textCache && !image.isNull() && m_textCache->first == image.cacheKey()) {
         qCDebug(lcEditor) << "text mode: the displayed image was read before";
         applyBlocks(m_textCache->second);
@@ -406,7 +419,7 @@ void EditorInspection::recognize()
     // there long before the whole image is. They are posted to the application (it outlives this
     // object) and reach this object only while it lives.
     const auto applyPart = vq::weakly(*this, [id, cancel](EditorInspection& inspection, const QList<TextBlock>& blocks) {
-        if (cancel->load() || (inspection.m_host.closing && inspection.m_host.closing()) || inspection.m_id != id
+        if (cancel->load() || inspection.closing() || inspection.m_id != id
             || inspection.m_mode != InspectionMode::text || inspection.m_textComplete) {
             qCDebug(lcEditor) << "dropped late recognised lines";
             return;
@@ -431,15 +444,13 @@ void EditorInspection::recognize()
             }
         },
         [this, id, cancel, key = image.cacheKey()](Read read) {
-            if (cancel->load() || (m_host.closing && m_host.closing()) || m_id != id || m_mode != InspectionMode::text) {
+            if (cancel->load() || closing() || m_id != id || m_mode != InspectionMode::text) {
                 qCDebug(lcEditor) << "dropped a late text recognition";
                 return;
             }
             if (auto* message = std::get_if<QString>(&read)) {
                 qCWarning(lcEditor).noquote() << "text recognition failed:" << *message;
-                if (m_host.showBadge) {
-                    m_host.showBadge(localized(QStringLiteral("文字识别失败，请重试")), true);
-                }
+                showBadge(localized(QStringLiteral("文字识别失败，请重试")), true);
                 exit(true);
                 return;
             }
@@ -610,7 +621,7 @@ void EditorInspection::teardown()
     exit(false);
     disconnect(this, &EditorInspection::colorSampled, nullptr, nullptr);
     disconnect(this, &EditorInspection::measurementCaptured, nullptr, nullptr);
-    m_host = {};
+    m_host = nullptr;
     if (m_surface) {
         m_surface->canvas()->removeEventFilter(this);
     }

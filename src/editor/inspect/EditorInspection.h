@@ -13,7 +13,6 @@
 #include <QUuid>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +20,7 @@ class QPushButton;
 
 namespace vq::editor {
 
+class EditorInspectionHost;
 class PreviewSurface;
 
 // The editor's inspection modes: the colour picker with its loupe, the text mode (recognition
@@ -31,16 +31,8 @@ class PreviewSurface;
 class EditorInspection : public QObject {
     Q_OBJECT
 public:
-    // What the editor lends: its badge, its toolbar refresh, whether it is closing, and the
-    // image shown.
-    struct Host {
-        std::function<void(const QString& text, bool failure)> showBadge;
-        std::function<void()> refreshToolbar;
-        std::function<bool()> closing;
-        std::function<QImage()> displayed;
-    };
-
-    EditorInspection(PreviewSurface* surface, Host host, QObject* parent = nullptr);
+    // The host outlives the modes, or tears them down first.
+    EditorInspection(PreviewSurface* surface, EditorInspectionHost& host, QObject* parent = nullptr);
     ~EditorInspection() override;
 
     InspectionMode mode() const { return m_mode; }
@@ -66,7 +58,7 @@ public:
     // The copy command (Ctrl+C, Return) in the active mode.
     void copyInMode();
     void returnInMode();
-    // Drops callbacks and widgets' work when the window closes.
+    // Drops the host and widgets' work when the window closes.
     void teardown();
 
 Q_SIGNALS:
@@ -107,9 +99,14 @@ private:
     void refreshCopyControl();
     QPointF canvasToSurface(QPointF imagePoint) const;
     double uptime() const;
+    // The host's, none once torn down (closing then).
+    void showBadge(const QString& text, bool failure);
+    void refreshToolbar();
+    bool closing() const;
+    QImage displayed() const;
 
     QPointer<PreviewSurface> m_surface;
-    Host m_host;
+    EditorInspectionHost* m_host;
     InspectionMode m_mode = InspectionMode::none;
     QUuid m_id = QUuid::createUuid();
     std::shared_ptr<std::atomic_bool> m_cancel;

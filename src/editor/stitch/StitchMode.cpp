@@ -7,6 +7,8 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+#include "skin/toolbar/SliderSettings.h"
+#include "skin/toolbar/StitchBackgroundColor.h"
 #include "stitching/StitchRendering.h"
 
 #include <algorithm>
@@ -116,7 +118,7 @@ void StitchMode::setSpacing(bool gap, qint64 value, bool announce, bool live)
         m_draft->hasUncommittedDrag = true;
         m_shown = out->image;
         m_host.showTransient(out->image);
-        refreshSpacingButton(gap);
+        refreshSpacingButton(gap, gap ? m_draft->gapPx : m_draft->borderPx);
         return;
     }
     commitSettings(out->image, true);
@@ -126,19 +128,17 @@ void StitchMode::setSpacing(bool gap, qint64 value, bool announce, bool live)
     }
 }
 
-void StitchMode::refreshSpacingButton(bool gap)
+void StitchMode::refreshSpacingButton(bool gap, qint64 value)
 {
-    const qint64 value = gap ? m_draft->gapPx : m_draft->borderPx;
     const QString title = gap ? localized(QStringLiteral("拼图间距：{0}px · 拖动调节 / 右键选档（双击回 10px）"), {value})
                               : localized(QStringLiteral("边框边距：{0}px · 拖动调节 / 右键选档（双击回 0px）"), {value});
     m_host.setSlider(gap ? QStringLiteral("stitchGap") : QStringLiteral("stitchBorder"), double(value), title);
 }
 
-void StitchMode::refreshColorButton()
+void StitchMode::refreshColorButton(const StitchBackgroundColor& colour)
 {
-    m_host.setSwatch(m_draft->backgroundColor.color(),
-                     localized(QStringLiteral("边框与背景颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
-                               {stitchColorName(m_draft->backgroundColor)}));
+    m_host.setSwatch(colour.color(), localized(QStringLiteral("边框与背景颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
+                                               {stitchColorName(colour)}));
 }
 
 void StitchMode::commitDrag()
@@ -188,7 +188,7 @@ void StitchMode::setBackgroundColor(const StitchBackgroundColor& colour, bool an
         m_draft->hasUncommittedDrag = true;
         m_shown = out->image;
         m_host.showTransient(out->image);
-        refreshColorButton();
+        refreshColorButton(m_draft->backgroundColor);
         return;
     }
     commitSettings(out->image, true);
@@ -415,6 +415,14 @@ void StitchMode::syncOverlay()
         m_overlay->setHoveredIndex(std::nullopt);
         m_overlay->clearDrag();
     }
+}
+
+void StitchMode::syncControls()
+{
+    syncOverlay();
+    refreshSpacingButton(true, m_draft ? m_draft->gapPx : stitchGapSetting());
+    refreshSpacingButton(false, m_draft ? m_draft->borderPx : stitchBorderSetting());
+    refreshColorButton(m_draft ? m_draft->backgroundColor : storedStitchBackgroundColor());
 }
 
 bool StitchMode::handlePointer(QEvent::Type type, QPointF imagePoint, QPointF windowPoint)

@@ -92,6 +92,8 @@ public:
     PirkMenuRows colorMenuRows();
     // Copies the draft into the overlay (or deactivates it without one).
     void syncOverlay();
+    // The overlay, and the toolbar's sliders and swatch (the stored values without a draft).
+    void syncControls();
 
     // Logged when a stitch opened before its composition takes the composed image.
     static constexpr const char* kComposedLog = "stitch composed";
@@ -116,8 +118,8 @@ private:
     void installFrames(const QList<QRectF>& frames);
     void commitSettings(const QImage& image, bool keepZoom);
     void setSpacing(bool gap, qint64 value, bool announce, bool live);
-    void refreshSpacingButton(bool gap);
-    void refreshColorButton();
+    void refreshSpacingButton(bool gap, qint64 value);
+    void refreshColorButton(const StitchBackgroundColor& colour);
     void dropDraft();
     bool dragTo(QPointF imagePoint, QPointF windowPoint);
     bool release(QPointF imagePoint);

@@ -5,7 +5,6 @@
 #include "editor/ImageMemory.h"
 #include "editor/SmartRedaction.h"
 #include "editor/output/EditorOutput.h"
-#include "editor/tools/MaskRestyle.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/inspect/EditorInspection.h"
 #include "editor/notes/EditorNotes.h"
@@ -23,7 +22,6 @@
 #include "editor/window/PreviewSurface.h"
 #include "editor/window/ZoomControls.h"
 #include "editor/stitch/StitchMode.h"
-#include "editor/stitch/StitchPresets.h"
 #include "editor/stitch/StitchReorderOverlay.h"
 #include "editor/watermark/WatermarkMode.h"
 #include "annotations/NoteInteraction.h"
@@ -50,11 +48,10 @@
 #include "skin/menu/PirkPopup.h"
 #include "skin/toolbar/HUDButton.h"
 #include "skin/toolbar/PillBar.h"
-#include "skin/toolbar/SliderSettings.h"
 #include "skin/toolbar/ToolIdentifiers.h"
 
 #include <QCursor>
-#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -66,11 +63,6 @@ namespace vq::editor {
 
 namespace {
 
-// X key codes of the I, T and R keys (evdev + 8): the letters work by place on any layout.
-constexpr quint32 kScanI = 31;
-constexpr quint32 kScanT = 28;
-constexpr quint32 kScanR = 27;
-
 QRectF toQt(const QRectF& yUp)
 {
     return platform::GlobalCoordinates::current().rectToQt(yUp);
@@ -79,34 +71,6 @@ QRectF toQt(const QRectF& yUp)
 QRectF fromQt(const QRectF& qt)
 {
     return platform::GlobalCoordinates::current().rectFromQt(qt);
-}
-
-EditorKeyPress keyPress(const QKeyEvent* event)
-{
-    EditorKeyPress press;
-    press.key = event->key();
-    if (press.key >= 0x20 && press.key < 0x7f) {
-        press.characters = QString(QChar(press.key)).toLower();
-    }
-    switch (event->nativeScanCode()) {
-    case kScanI:
-        press.physical = QLatin1Char('i');
-        break;
-    case kScanT:
-        press.physical = QLatin1Char('t');
-        break;
-    case kScanR:
-        press.physical = QLatin1Char('r');
-        break;
-    default:
-        break;
-    }
-    const Qt::KeyboardModifiers m = event->modifiers();
-    press.shift = m & Qt::ShiftModifier;
-    press.ctrl = m & Qt::ControlModifier;
-    press.alt = m & Qt::AltModifier;
-    press.meta = m & Qt::MetaModifier;
-    return press;
 }
 
 } // namespace
@@ -127,6 +91,10 @@ Editor::Editor(EditorOpenOptions options, QObject* parent)
     wire();
     buildNotesAndWatermark();
     buildStitchMode(options);
+    m_keys = std::make_unique<EditorKeyRouter>(static_cast<EditorKeyRouterHost&>(*this),
+                                               EditorKeyTargets{m_session.get(), m_surface, m_notes.get(),
+                                                                m_inspectionTools.get(), m_watermark.get(), m_stitch.get(),
+                                                                &m_masking});
     if (!options.reduced.isNull()) {
         m_waitingForImage = true;
         m_busy = true;
@@ -172,9 +140,7 @@ void Editor::imageDecoded(const QImage& image, const std::optional<EditorSession
     m_surface->canvas()->setPresentationBase(std::nullopt);
     setBusy(false);
     qCInfo(lcEditor) << kImageReadyLog << image.size();
-    if (const auto press = std::exchange(m_keyAfterDecode, std::nullopt)) {
-        handleKey(*press);
-    }
+    m_keys->imageArrived();
 }
 
 Editor::~Editor()
@@ -227,8 +193,12 @@ void Editor::placeWindow(const EditorOpenOptions& options)
 
 void Editor::wire()
 {
-    m_window->onKey = vq::weaklyOr(*this, false, [](Editor& editor, QKeyEvent* event) { return editor.handleKeyDown(event); });
-    m_window->onKeyUp = vq::weaklyOr(*this, false, [](Editor& editor, QKeyEvent* event) { return editor.handleKeyUp(event); });
+    m_window->onKey = vq::weaklyOr(*this, false, [](Editor& editor, QKeyEvent* event) {
+        return editor.m_keys && editor.m_keys->handleKeyDown(event);
+    });
+    m_window->onKeyUp = vq::weaklyOr(*this, false, [](Editor& editor, QKeyEvent* event) {
+        return editor.m_keys && editor.m_keys->handleKeyUp(event);
+    });
     connect(m_surface, &PreviewSurface::dismissRequested, this, &Editor::dismiss);
     ImageCanvas* canvas = m_surface->canvas();
     connect(canvas, &ImageCanvas::focusRequested, this, [this] {
@@ -241,7 +211,7 @@ void Editor::wire()
         if (inspectionMode() == InspectionMode::text) {
             m_inspectionTools->copySelectedText();  // a right click copies the selection
         } else {
-            cancelCurrentMode();
+            m_keys->cancel();
         }
     });
     wireInspection();
@@ -254,8 +224,7 @@ void Editor::wire()
         }
     });
     connect(m_document.get(), &EditorDocument::historyStepped, this, [this] {
-        m_lastMaskOperation.reset();
-        m_maskPanelUndoPushed = false;
+        m_masking.historyStepped();
         m_surface->canvas()->resetPenSnap();
     });
     connect(canvas, &ImageCanvas::painted, this, [this] {
@@ -288,14 +257,7 @@ void Editor::wire()
 
 void Editor::wireInspection()
 {
-    EditorInspection::Host host;
-    host.showBadge = vq::weakly(*this, [](Editor& editor, const QString& text, bool failure) { editor.showOutcome(text, failure); });
-    host.refreshToolbar = vq::weakly(*this, [](Editor& editor) { editor.refreshToolbar(); });
-    host.closing = vq::weaklyOr(*this, true, [](Editor& editor) { return editor.m_closing; });
-    host.displayed = vq::weaklyOr(*this, QImage(), [](Editor& editor) {
-        return editor.m_document ? editor.m_document->displayed() : QImage();
-    });
-    m_inspectionTools = std::make_unique<EditorInspection>(m_surface, std::move(host));
+    m_inspectionTools = std::make_unique<EditorInspection>(m_surface, static_cast<EditorInspectionHost&>(*this));
     EditorInspection* tools = m_inspectionTools.get();
     connect(tools, &EditorInspection::colorSampled, this, &Editor::colorSampled);
     connect(tools, &EditorInspection::measurementCaptured, this, &Editor::measurementCaptured);
@@ -312,7 +274,7 @@ EditorModeInputs Editor::modeInputs() const
     in.annotation = m_session->tool();
     in.busy = m_busy;
     in.inspection = inspectionMode();
-    in.manual = m_manual;
+    in.manual = m_masking.active();
     if (m_watermark && m_watermark->draft()) {
         const WatermarkDraft& draft = *m_watermark->draft();
         in.watermarkDraft = true;
@@ -396,7 +358,9 @@ void Editor::refreshToolbar()
     if (m_watermark && m_document) {
         m_watermark->syncOverlay(m_document->state().watermark);
     }
-    syncStitchControls();
+    if (m_stitch) {
+        m_stitch->syncControls();
+    }
     canvas->updateHoverTracking();
     // The window follows the toolbar's width and rows.
     if (!m_closing && m_window) {
@@ -595,7 +559,7 @@ void Editor::beginWatermarkMode()
         m_restorePoint.forget();
         m_session->setAnnotating(false);
     }
-    m_manual = false;
+    m_masking.leave();
     m_watermark->begin(m_document->state().watermark);
 }
 
@@ -725,24 +689,16 @@ void Editor::performToolbarAction(const QString& id)
         m_session->cycleInk();
         playUnlessPlayed(before, FeedbackEvent::adjust);
     } else if (id == QLatin1String("style")) {
-        setMaskStyle(redactionStyleIsMosaic() ? MaskStyle::black : MaskStyle::mosaic);
+        m_masking.setStyle(redactionStyleIsMosaic() ? MaskStyle::black : MaskStyle::mosaic);
     } else if (id == QLatin1String("maskBlack")) {
         if (redactionStyleIsMosaic()) {
-            setMaskStyle(MaskStyle::black);
+            m_masking.setStyle(MaskStyle::black);
         } else {
-            const auto& presets = maskColorPresets();
-            qsizetype next = 0;
-            for (qsizetype i = 0; i < presets.size(); ++i) {
-                if (presets[i].color == m_document->maskColor()) {
-                    next = (i + 1) % presets.size();
-                    break;
-                }
-            }
-            setMaskColor(presets[next].color, true, false);
+            m_masking.nextSolidColor();
             return;
         }
     } else if (id == QLatin1String("maskMosaic")) {
-        setMaskStyle(MaskStyle::mosaic);
+        m_masking.setStyle(MaskStyle::mosaic);
     } else if (id == QLatin1String("maskStyleMenu")) {
         showMaskStyleMenu();
         return;
@@ -750,10 +706,10 @@ void Editor::performToolbarAction(const QString& id)
         showMaskColorMenu();
         return;
     } else if (id == QLatin1String("manual")) {
-        toggleManual();
+        m_masking.toggle();
         return;
     } else if (const auto wanted = chosen ? inspectionModeOf(chosen->id()) : std::nullopt) {
-        m_manual = false;
+        m_masking.leave();
         m_inspectionTools->enter(*wanted);
         return;
     } else if (id == QLatin1String("copy")) {
@@ -804,20 +760,9 @@ void Editor::enterAnnotate(ToolId tool)
     }
     refreshCurrentState();
     m_session->setAnnotating(true);
-    m_manual = false;
+    m_masking.leave();
     m_session->setTool(tool);
     m_surface->canvas()->resetPenSnap();
-}
-
-void Editor::toggleManual()
-{
-    exitInspection();
-    refreshCurrentState();
-    m_manual = !m_manual;
-    m_surface->canvas()->resetPenSnap();
-    AppFeedback::shared().play(m_manual ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
-    showOutcome(m_manual ? localized(QStringLiteral("在图上拖拽打码")) : localized(QStringLiteral("已退出打码")), false);
-    refreshToolbar();
 }
 
 void Editor::selectShapeTool(ToolId tool)
@@ -849,60 +794,6 @@ void Editor::setInkColor(const QColor& colour, qsizetype index, bool custom)
     m_session->setInk(colour, index, custom);
 }
 
-void Editor::setMaskStyle(MaskStyle style)
-{
-    if (m_busy || m_closed) {
-        return;
-    }
-    storeRedactionStyle(style);
-    m_maskPanelUndoPushed = false;
-    if (style == MaskStyle::mosaic && colorPanelTarget() == ColorPanelTarget::mask) {
-        detachColorPanel();
-    }
-    // Each redraw is an undo step of its own.
-    if (!redrawMasks(*m_document, m_lastMaskOperation, style, m_document->maskColor(), true)) {
-        showOutcome(localized(QStringLiteral("样式切换失败，可撤销后重试")), true);
-        return;
-    }
-    refreshToolbar();
-    AppFeedback::shared().play(FeedbackEvent::adjust);
-    const QString look = style == MaskStyle::mosaic ? localized(QStringLiteral("像素马赛克"))
-        : m_document->maskColor() == MaskColor{}      ? localized(QStringLiteral("黑色遮盖"))
-                                                    : localized(QStringLiteral("{0}遮盖"), {m_document->maskColor().menuTitle()});
-    showOutcome(localized(QStringLiteral("已切换为")) + look, false);
-}
-
-void Editor::setMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel)
-{
-    if (m_busy || m_closed) {
-        return;
-    }
-    if (!fromPanel) {
-        m_maskPanelUndoPushed = false;
-    }
-    storeRedactionStyle(MaskStyle::black);
-    m_document->setMaskColor(colour);
-    m_surface->canvas()->setMaskColor(colour.color());
-    // A drag through the colour panel is one undo step.
-    const bool push = !fromPanel || !m_maskPanelUndoPushed;
-    bool redrew = false;
-    const bool ok = redrawMasks(*m_document, m_lastMaskOperation, MaskStyle::black, colour, push, &redrew);
-    if (redrew && push && fromPanel) {
-        m_maskPanelUndoPushed = true;
-    }
-    if (!ok) {
-        showOutcome(localized(QStringLiteral("样式切换失败，可撤销后重试")), true);
-        return;
-    }
-    refreshToolbar();
-    if (!fromPanel) {
-        AppFeedback::shared().play(FeedbackEvent::adjust);
-    }
-    if (showBadge) {
-        showOutcome(localized(QStringLiteral("遮盖颜色：{0}"), {colour.menuTitle()}), false);
-    }
-}
-
 void Editor::commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const QColor& ink)
 {
     if (m_closed || !m_document) {
@@ -916,8 +807,7 @@ void Editor::commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const
     }
     const StrokeCommit result = vq::commitCanvasStroke(*m_document, points, tool, ink, m_session->strokeScales(), m_document->maskColor());
     if (result.committed) {
-        m_maskPanelUndoPushed = false;
-        m_lastMaskOperation = result.maskOperation;
+        m_masking.strokeCommitted(result.maskOperation);
         qCInfo(lcEditor).noquote() << "editor committed" << toolDescriptor(tool).logName << points.size() << "points";
     }
     if (result.outcome) {
@@ -1122,17 +1012,36 @@ MaskColor Editor::maskColor() const
 
 void Editor::chooseMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel)
 {
-    setMaskColor(colour, showBadge, fromPanel);
+    m_masking.setColor(colour, showBadge, fromPanel);
 }
 
 void Editor::chooseMosaicMasks()
 {
-    setMaskStyle(MaskStyle::mosaic);
+    m_masking.setStyle(MaskStyle::mosaic);
 }
 
 void Editor::maskPanelReset()
 {
-    m_maskPanelUndoPushed = false;
+    m_masking.panelReset();
+}
+
+void Editor::prepareMasking()
+{
+    exitInspection();
+    refreshCurrentState();
+    m_surface->canvas()->resetPenSnap();
+}
+
+void Editor::releaseMaskPanel()
+{
+    if (colorPanelTarget() == ColorPanelTarget::mask) {
+        detachColorPanel();
+    }
+}
+
+void Editor::showMaskColor(const QColor& colour)
+{
+    m_surface->canvas()->setMaskColor(colour);
 }
 
 void Editor::otherPanelColor(ColorPanelTarget target, const QColor& colour)
@@ -1154,180 +1063,21 @@ void Editor::exitInspection()
     }
 }
 
+void Editor::endAnnotating()
+{
+    m_restorePoint.forget();
+    m_session->setAnnotating(false);
+    refreshToolbar();
+}
+
+QImage Editor::inspectedImage() const
+{
+    return m_document ? m_document->displayed() : QImage();
+}
+
 InspectionMode Editor::inspectionMode() const
 {
     return m_inspectionTools ? m_inspectionTools->mode() : InspectionMode::none;
-}
-
-bool Editor::handleKeyDown(QKeyEvent* event)
-{
-    if (!m_closed && m_notes && !m_busy
-        && m_notes->interaction().handleKey(event, m_session->annotating() && m_session->tool() == ToolId::note)) {
-        return true;
-    }
-    return handleKey(keyPress(event));
-}
-
-bool Editor::handleKeyUp(QKeyEvent* event)
-{
-    EditorKeyContext context;
-    context.spacePreview = m_watermark && m_watermark->overlay()->flags().spacePreview;
-    if (editorKeyUp(keyPress(event), context) == EditorKeyAction::none) {
-        return false;
-    }
-    m_watermark->overlay()->setSpacePreview(false);
-    return true;
-}
-
-bool Editor::handleKey(const EditorKeyPress& press)
-{
-    if (m_closed) {
-        return false;
-    }
-    EditorKeyContext context;
-    context.annotating = m_session->annotating();
-    context.inspectionMode = int(inspectionMode());
-    context.watermarkDraft = m_watermark && m_watermark->active();
-    context.spacePreview = m_watermark && m_watermark->overlay()->flags().spacePreview;
-    context.stitchDraft = m_stitch && m_stitch->active();
-    ImageViewport* viewport = m_surface->viewport();
-    const EditorKeyAction action = editorKeyDown(press, context);
-    if (m_stitch && m_stitch->composing() && action != EditorKeyAction::none && action != EditorKeyAction::cancel) {
-        return true;  // nothing acts on a stitch still being composed but leaving it
-    }
-    if (m_waitingForImage && !keyWorksWithoutImage(action)) {
-        // Taken now, done once the image is there (the last such key counts).
-        m_keyAfterDecode = press;
-        return true;
-    }
-    switch (action) {
-    case EditorKeyAction::none:
-        return false;
-    case EditorKeyAction::swallow:
-        return true;
-    case EditorKeyAction::finishStitch:
-        m_stitch->finish();
-        return true;
-    case EditorKeyAction::applyWatermark:
-        m_watermark->apply();
-        return true;
-    case EditorKeyAction::spacePreviewOn:
-        m_watermark->overlay()->setSpacePreview(true);
-        return true;
-    case EditorKeyAction::cancel:
-        cancelCurrentMode();
-        return true;
-    case EditorKeyAction::done:
-        performToolbarAction(QStringLiteral("done"));
-        return true;
-    case EditorKeyAction::copyHoveredColor:
-    case EditorKeyAction::copyRulerMeasurement:
-    case EditorKeyAction::copyAllText:
-        m_inspectionTools->returnInMode();
-        return true;
-    case EditorKeyAction::selectAllText:
-        m_inspectionTools->selectAllRecognizedText();
-        return true;
-    case EditorKeyAction::copyAndClose:
-        copy();
-        dismiss();
-        return true;
-    case EditorKeyAction::picker:
-        performToolbarAction(toolbarId(ToolId::picker));
-        return true;
-    case EditorKeyAction::text:
-        performToolbarAction(toolbarId(ToolId::textSelection));
-        return true;
-    case EditorKeyAction::ruler:
-        performToolbarAction(toolbarId(ToolId::ruler));
-        return true;
-    case EditorKeyAction::zoomIn:
-        viewport->setZoom(viewport->magnification() * 1.25, std::nullopt, true);
-        return true;
-    case EditorKeyAction::zoomOut:
-        viewport->setZoom(viewport->magnification() / 1.25, std::nullopt, true);
-        return true;
-    case EditorKeyAction::fit:
-        viewport->fitToWindow();
-        // A refit to the same magnification reports nothing; the label shows it anyway.
-        m_surface->zoom()->setPercent(viewport->pixelZoom());
-        qCInfo(lcEditor).noquote() << "editor zoom" << m_surface->zoom()->percentText() << "fit";
-        return true;
-    case EditorKeyAction::actualPixels: {
-        const double s = viewport->backingScale();
-        viewport->setZoom(s > 1.01 ? 1 / s : 1, std::nullopt, true);
-        return true;
-    }
-    case EditorKeyAction::undo:
-        undo();
-        return true;
-    case EditorKeyAction::redo:
-        redo();
-        return true;
-    case EditorKeyAction::copy:
-        copy();
-        return true;
-    case EditorKeyAction::save:
-        save();
-        return true;
-    case EditorKeyAction::saveAs:
-        saveAs();
-        return true;
-    case EditorKeyAction::close:
-        dismiss();
-        return true;
-    }
-    return false;
-}
-
-void Editor::cancelCurrentMode()
-{
-    CancelContext context;
-    context.stitchDraft = m_stitch && m_stitch->active();
-    context.watermarkDraft = m_watermark && m_watermark->active();
-    context.noteBusy = m_notes && m_notes->interaction().mode() != NoteInteraction::Mode::idle;
-    context.inspectionMode = int(inspectionMode());
-    context.unfinishedStroke = !m_surface->canvas()->points().isEmpty();
-    context.annotating = m_session->annotating();
-    context.manual = m_manual;
-    switch (cancelStep(context)) {
-    case CancelStep::stitch:
-        // One Esc keeps the settings and closes.
-        m_stitch->endForClose();
-        dismiss();
-        return;
-    case CancelStep::watermark:
-        m_watermark->cancel();
-        return;
-    case CancelStep::noteDraft:
-        m_notes->interaction().cancelDraft();
-        return;
-    case CancelStep::inspection:
-        exitInspection();
-        refreshToolbar();
-        showOutcome(localized(QStringLiteral("已退出工具")), false);
-        return;
-    case CancelStep::stroke:
-        m_surface->canvas()->resetPenSnap();
-        m_surface->canvas()->setPoints({});
-        showOutcome(localized(QStringLiteral("已取消这一笔")), false);
-        return;
-    case CancelStep::annotate:
-        // The edits made in annotate mode stay.
-        m_restorePoint.forget();
-        m_session->setAnnotating(false);
-        refreshToolbar();
-        showOutcome(localized(QStringLiteral("已退出标注")), false);
-        return;
-    case CancelStep::manual:
-        m_manual = false;
-        refreshToolbar();
-        showOutcome(localized(QStringLiteral("已退出打码")), false);
-        return;
-    case CancelStep::close:
-        dismiss();
-        return;
-    }
 }
 
 void Editor::showOutcome(const QString& text, bool failure)
@@ -1402,7 +1152,7 @@ QPointF Editor::shareAnchor() const
 void Editor::leaveEditingModes()
 {
     exitInspection();
-    m_manual = false;
+    m_masking.leave();
     m_session->setAnnotating(false);
     refreshToolbar();
 }
@@ -1628,32 +1378,6 @@ void Editor::stitchComposed(const QImage& image, const StitchRequest& request)
     m_surface->canvas()->setPresentationBase(std::nullopt);
     // Reading and composing the sources left their scratch memory free on the pool's threads.
     relieveMallocPressure();
-}
-
-void Editor::syncStitchControls()
-{
-    if (!m_stitch) {
-        return;
-    }
-    m_stitch->syncOverlay();
-    const std::optional<StitchDraft>& draft = m_stitch->draft();
-    const qint64 gap = draft ? draft->gapPx : stitchGapSetting();
-    const qint64 border = draft ? draft->borderPx : stitchBorderSetting();
-    const StitchBackgroundColor colour = draft ? draft->backgroundColor : storedStitchBackgroundColor();
-    for (HUDButton* button : m_surface->pill()->buttons()) {
-        const QString id = button->identifierName();
-        if (id == QLatin1String("stitchGap")) {
-            button->setSliderValue(double(gap));
-            button->setTitle(localized(QStringLiteral("拼图间距：{0}px · 拖动调节 / 右键选档（双击回 10px）"), {gap}));
-        } else if (id == QLatin1String("stitchBorder")) {
-            button->setSliderValue(double(border));
-            button->setTitle(localized(QStringLiteral("边框边距：{0}px · 拖动调节 / 右键选档（双击回 0px）"), {border}));
-        } else if (id == QLatin1String("stitchColor")) {
-            button->setSwatchColor(colour.color(), HUDButton::SwatchField::ink);
-            button->setTitle(localized(QStringLiteral("边框与背景颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
-                                       {stitchColorName(colour)}));
-        }
-    }
 }
 
 } // namespace vq::editor

@@ -2,14 +2,18 @@
 
 #include "editor/EditorActionHost.h"
 #include "editor/EditorState.h"
+#include "editor/inspect/EditorInspectionHost.h"
 #include "editor/stitch/StitchDraft.h"
 #include "editor/tools/CanvasStrokeCommit.h"
 #include "editor/tools/InkPalette.h"
 #include "editor/window/AnnotationRestorePoint.h"
 #include "editor/window/AnnotationSession.h"
 #include "editor/window/ColorPanel.h"
-#include "editor/window/EditorKeys.h"
+#include "editor/window/EditorKeyRouter.h"
+#include "editor/window/EditorKeyRouterHost.h"
 #include "editor/window/EditorModes.h"
+#include "editor/window/ManualMasking.h"
+#include "editor/window/ManualMaskingHost.h"
 #include "foundation/FeedbackEvent.h"
 #include "inspection/SampleColor.h"
 #include "skin/menu/PirkMenuRow.h"
@@ -23,8 +27,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QKeyEvent;
 
 namespace vq {
 class EditorDocument;
@@ -61,7 +63,8 @@ struct EditorOpenOptions {
 
 // One editor window: the image fitted in its preview surface, the toolbar of its mode, its keys
 // and its closing. Reports edits and its closing to whoever opened it. Main thread.
-class Editor : public QObject, private EditorActionHost, private AnnotationSessionHost {
+class Editor : public QObject, private EditorActionHost, private AnnotationSessionHost, private EditorKeyRouterHost,
+               private ManualMaskingHost, private EditorInspectionHost {
     Q_OBJECT
 public:
     explicit Editor(EditorOpenOptions options, QObject* parent = nullptr);
@@ -86,7 +89,7 @@ public:
     InspectionMode inspectionMode() const;
     // The picker, text and ruler modes (null once the window closed).
     EditorInspection* inspection() const { return m_inspectionTools.get(); }
-    bool manual() const { return m_manual; }
+    bool manual() const { return m_masking.active(); }
     bool busy() const { return m_busy; }
     // Opened on a reduced picture, the image still on its way: nothing is edited, copied or
     // saved meanwhile; keys that need the image wait for it.
@@ -103,14 +106,10 @@ public:
     void refreshToolbar() override;
     // A toolbar button's (or a menu's) action.
     void performToolbarAction(const QString& identifier);
-    // The window's key handlers; true when the key was taken.
-    bool handleKeyDown(QKeyEvent* event);
-    bool handleKeyUp(QKeyEvent* event);
-    bool handleKey(const EditorKeyPress& press);
+    // The window's keys, routed to the modes, the session and the commands.
+    EditorKeyRouter& keys() { return *m_keys; }
     // The watermark mode from the toolbar's "wm": other tool modes end, the draft starts.
     void beginWatermarkMode();
-    // Esc: backs out of one layer, and closes when nothing is left.
-    void cancelCurrentMode();
 
     // A finished canvas gesture (the canvas's onCommit).
     void commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const QColor& ink);
@@ -122,10 +121,6 @@ public:
     const InkChoice& ink() const { return m_session->ink(); }
     // A palette colour (custom off; the index is kept) or a colour from the panel (custom on).
     void setInkColor(const QColor& colour, qsizetype index, bool custom);
-    // The mask style and the colour of new solid masks.
-    void setMaskStyle(MaskStyle style);
-    void setMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel);
-    const std::optional<MaskOperation>& lastMaskOperation() const { return m_lastMaskOperation; }
 
     // The pop-up menus, at the pointer; one open at a time.
     void showMaskColorMenu();
@@ -204,6 +199,35 @@ private:
     void maskPanelReset() override;
     void otherPanelColor(ColorPanelTarget target, const QColor& colour) override;
 
+    // EditorKeyRouterHost.
+    bool keysClosed() const override { return m_closed; }
+    bool keysBusy() const override { return m_busy; }
+    bool keysWaitForImage() const override { return m_waitingForImage; }
+    void keyBadge(const QString& text) override { showOutcome(text, false); }
+    void endAnnotating() override;
+    void keyToolbarAction(const QString& identifier) override { performToolbarAction(identifier); }
+    void keyCopy() override { copy(); }
+    void keyUndo() override { undo(); }
+    void keyRedo() override { redo(); }
+    void keySave() override { save(); }
+    void keySaveAs() override { saveAs(); }
+    void keyClose() override { dismiss(); }
+
+    // ManualMaskingHost.
+    EditorDocument* maskDocument() const override { return m_document.get(); }
+    bool masksEditable() const override { return !m_busy && !m_closed; }
+    void prepareMasking() override;
+    void releaseMaskPanel() override;
+    void showMaskColor(const QColor& colour) override;
+    void maskingChanged() override { refreshToolbar(); }
+    void maskingBadge(const QString& text, bool failure) override { showOutcome(text, failure); }
+
+    // EditorInspectionHost.
+    void inspectionBadge(const QString& text, bool failure) override { showOutcome(text, failure); }
+    void inspectionChanged() override { refreshToolbar(); }
+    bool inspectionClosing() const override { return m_closing; }
+    QImage inspectedImage() const override;
+
     void buildWindow(const EditorOpenOptions& options);
     void placeWindow(const EditorOpenOptions& options);
     void wire();
@@ -211,8 +235,6 @@ private:
     // The note editing and the watermark mode, with their views over the canvas.
     void buildNotesAndWatermark();
     void buildStitchMode(const EditorOpenOptions& options);
-    // The overlay, sliders and swatch of stitch mode (the stored values without a draft).
-    void syncStitchControls();
     void copyDisplayed(bool showBadge);
     void finishClose();
     void releaseResources();
@@ -220,7 +242,6 @@ private:
     void showSliderValue(const QString& identifier, double value, const QString& title);
     void notBuilt(const QString& identifier) const;
     void enterAnnotate(ToolId tool);
-    void toggleManual();
     void selectShapeTool(ToolId tool);
     void refreshCurrentState();
     void presentMenu(PirkMenuRows rows, bool compact);
@@ -239,18 +260,15 @@ private:
     bool m_closed = false;
     std::function<std::optional<QRectF>()> m_retractTarget;
     std::unique_ptr<EditorInspection> m_inspectionTools;
-    bool m_manual = false;
     bool m_busy = false;
     bool m_waitingForImage = false;
     // Whether this window holds bitmap recycling on (from its opening to its release).
     bool m_recyclesBitmaps = false;
-    std::optional<EditorKeyPress> m_keyAfterDecode;
     std::optional<double> m_autoExpandedFromWidth;
     std::optional<double> m_lastAutoExpandedWidth;
     bool m_firstFrameLogged = false;
     AnnotationRestorePoint m_restorePoint;
-    std::optional<MaskOperation> m_lastMaskOperation;
-    bool m_maskPanelUndoPushed = false;
+    ManualMasking m_masking{static_cast<ManualMaskingHost&>(*this)};
     std::unique_ptr<PirkPopup> m_popup;
     std::unique_ptr<EditorOutput> m_output;
     std::unique_ptr<SmartRedaction> m_redaction;
@@ -262,6 +280,8 @@ private:
     std::unique_ptr<StitchHost> m_stitchHost;
     std::unique_ptr<WatermarkMode> m_watermark;
     std::unique_ptr<StitchMode> m_stitch;
+    // Made once the modes are: it reaches them.
+    std::unique_ptr<EditorKeyRouter> m_keys;
 };
 
 } // namespace vq::editor

@@ -80,7 +80,7 @@ bool Editor::WatermarkHost::commit(const std::optional<WatermarkMark>& mark, boo
     bool committed = false;
     const auto outcome = m_editor.m_document->commit(changed, &committed);
     if (committed) {
-        m_editor.m_lastMaskOperation.reset();
+        m_editor.m_masking.forgetLastOperation();
     } else {
         qCWarning(lcEditor) << "the watermark did not render:" << (outcome ? outcome->badge : QString());
     }

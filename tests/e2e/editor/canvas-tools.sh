@@ -3,7 +3,9 @@
 # mode, the box tool and a drag with the mouse: the window shows
 # the box where it was dragged and the clipboard's PNG holds it there; Ctrl+Z takes it away and
 # Ctrl+Shift+Z brings it back; a rough circle drawn with the pen and held still snaps to a clean
-# circle (screenshots kept); Return puts the PNG with the box and the circle on the clipboard.
+# circle (screenshots kept); manual masking's button and a drag black out a rectangle, and a
+# right click leaves masking; Return puts the PNG with the box, the circle and the mask on the
+# clipboard.
 #   canvas-tools.sh <vorquell> <folder for screenshots>
 set -uo pipefail
 bin=$1; shots=$2
@@ -105,9 +107,28 @@ import -window root "$shots/canvas-pen-snapped.png"
 xdotool mouseup 1
 wait_for "editor committed pen 97"
 
-# Return leaves annotate mode; then it copies the image with the box and the circle, and closes.
+# Return leaves annotate mode; then it copies the image with the box, the circle and the mask,
+# and closes.
 xdotool key Return
 wait_for "editor badge Stopped annotating"
+
+# Manual masking: its button, a drag over the lower part of the box's left edge (25 % to 35 %
+# across, 50 % to 58 % down; the desktop is black, the edge is not), a right click on the image
+# to leave.
+press_button manual
+wait_for "editor badge Drag on the image to mask"
+mx0=$((cap_w / 4)); my0=$((cap_h / 2)); mx1=$((cap_w * 7 / 20)); my1=$((cap_h * 29 / 50)); masked_y=$((cap_h * 27 / 50))
+screen_of $mx0 $my0; from_x=$sx; from_y=$sy
+screen_of $mx1 $my1; to_x=$sx; to_y=$sy
+xdotool mousemove $from_x $from_y mousedown 1
+xdotool mousemove $(((from_x + to_x) / 2)) $(((from_y + to_y) / 2)) mousemove $to_x $to_y mouseup 1
+wait_for "editor committed mask 2"
+wait_until "the mask on the clipboard" clip_png "$work/masked.png"
+expect_pixel "$work/boxed.png" $ax $masked_y $ink "the box's edge before the mask"
+expect_pixel "$work/masked.png" $ax $masked_y 000000 "the copied mask over the box's edge"
+expect_pixel "$work/masked.png" $ax $my $ink "the box under the mask's copy"
+xdotool mousemove $inside_x $edge_y click 3
+wait_for "editor badge Stopped masking"
 echo replaced | xclip -selection clipboard
 xdotool key Return
 wait_for "editor copied"
@@ -115,6 +136,7 @@ wait_for "editor closed"
 wait_until "the final PNG on the clipboard" clip_png "$work/final.png"
 cp "$work/final.png" "$shots/canvas-final.png"
 expect_pixel "$work/final.png" $ax $my $ink "the returned box's left edge"
+expect_pixel "$work/final.png" $ax $masked_y 000000 "the returned mask"
 # The clean circle crosses the row of the stroke's centre near its radius (the fitted radius
 # differs from the drawn one by a few pixels).
 ink_in_row() {
