@@ -229,7 +229,7 @@ TEST_F(EditorNotesAndWatermark, TheNoteInputAndTheWatermarkPositionsReachTheAcce
     ASSERT_NE(input, nullptr);
     EXPECT_EQ(input->text(QAccessible::Name), "注释内容");
     EXPECT_EQ(input->text(QAccessible::Description), "直接输入说明，点图片放置；⌘+ ⌘− 调字号，⌘回车完成，Esc 取消");
-    editor->cancelCurrentMode();
+    editor->keys().cancel();
 
     WatermarkMode* mode = editor->watermarkMode();
     QAccessibleInterface* overlay = find(window, mode->overlay());
@@ -248,7 +248,7 @@ TEST_F(EditorNotesAndWatermark, TheNoteInputAndTheWatermarkPositionsReachTheAcce
     EXPECT_EQ(mode->draft()->mark->position, WatermarkPosition::bottomRight);
     actions->doAction(QStringLiteral("铺满水印"));
     EXPECT_EQ(mode->draft()->mark->position, WatermarkPosition::tiled);
-    editor->cancelCurrentMode();
+    editor->keys().cancel();
     actions->doAction(QStringLiteral("左上水印"));
     EXPECT_FALSE(mode->active()) << "an action outside the mode does nothing";
     EXPECT_TRUE(overlay->state().invisible);
@@ -273,7 +273,7 @@ TEST_F(EditorNotesAndWatermark, TheWatermarkColourButtonShowsTheMarksColour)
     EXPECT_EQ(editor->watermarkMode()->draft()->content.color, (WatermarkColor{0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(swatch(), QColor(Qt::white));
     // Cancelled and started again, the stored choice shows.
-    editor->cancelCurrentMode();
+    editor->keys().cancel();
     editor->performToolbarAction(QStringLiteral("wm"));
     EXPECT_EQ(swatch(), QColor(Qt::white));
 }
