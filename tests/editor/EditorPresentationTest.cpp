@@ -14,12 +14,17 @@
 #include "editor/notes/EditorNotes.h"
 #include "editor/tools/ShapeDrawing.h"
 #include "editor/watermark/WatermarkMode.h"
+#include "editor/inspect/EditorInspection.h"
 #include "editor/window/Editor.h"
 #include "editor/window/ImageViewport.h"
 #include "editor/window/MotionImageCache.h"
 #include "editor/window/PreviewSurface.h"
 #include "foundation/Pasteboard.h"
 #include "foundation/PirkError.h"
+#include "inspection/MeasurementText.h"
+#include "inspection/RulerDrawing.h"
+#include "inspection/RulerLabel.h"
+#include "inspection/RulerOverlay.h"
 #include "platform/Compositing.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/FakeClipboard.h"
@@ -304,6 +309,36 @@ TEST_F(EditorPresentation, AnAppliedWatermarkIsShownOnceAboveTheShapes)
     const int marked = differingPixels(flattened, upscaled(unmarked.render()), all, 8);
     ASSERT_GT(marked, 50) << "the mark's pixels";
     EXPECT_LE(differingPixels(shown, flattened, all, 8), marked / 10) << "the screen shows what the output holds";
+}
+
+// A ruler near the bottom edge has its summary above it; its width label then goes inside the
+// box instead of under the summary.
+TEST_F(EditorPresentation, TheRulersWidthLabelStaysVisibleBesideItsSummary)
+{
+    clickButton(QStringLiteral("ruler"));
+    drag({100, 110}, {230, 188});
+    RulerOverlay* ruler = editor->inspection()->rulerOverlay();
+    ASSERT_TRUE(ruler && ruler->isVisible() && ruler->a && ruler->b);
+    const QRectF box = QRectF(*ruler->a, *ruler->b).normalized();
+    ASSERT_LT(rulerSummaryLabelCentre(box, ruler->size()).y(), box.top()) << "the summary is above the box";
+    QImage shown(ruler->size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::white);
+    ruler->render(&shown);
+    // The width label is a blue pill; count its pixels just inside the box's top edge.
+    const auto labelPixels = [&](double top) {
+        int count = 0;
+        for (int y = int(top); y < int(top) + 12; ++y) {
+            for (int x = int(box.center().x()) - 12; x < int(box.center().x()) + 12; ++x) {
+                count += channelDistance(shown.pixel(x, y), rulerBlue().rgb()) < 40 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(labelPixels(box.top() + 9), 120) << "the width label inside the box";
+    const RulerMeasurement& m = *ruler->measurement;
+    const QRectF summary = rulerLabelRect(measurementLabelText(QString(), 1, m.width, m.height, m.distance), RulerLabelSize::regular,
+                                          rulerSummaryLabelCentre(box, ruler->size()), ruler->size());
+    EXPECT_LT(qGray(shown.pixel(QPointF(summary.left() + 4, summary.center().y()).toPoint())), 80) << "the dark summary pill above it";
 }
 
 namespace {
