@@ -40,8 +40,9 @@ QList<NotePresentation::Patch> maskPatches(const EditorState& state, const QImag
 StatePresentation presentState(const EditorState& state, const PresentationInputs& inputs)
 {
     StatePresentation shown;
-    const bool live = inputs.cardTheme == CardTheme::none && hasOverlayContent(state)
-        && inputs.displayed.size() == state.source.size();
+    // A card or a stitch preview is another picture than the state's: it is shown as it is.
+    const bool ofState = inputs.cardTheme == CardTheme::none && inputs.displayed.size() == state.source.size();
+    const bool live = ofState && hasOverlayContent(state);
     if (live) {
         QImage patchSource = inputs.displayed;
         const bool hasMasks = !state.smartRects.isEmpty() || (state.shapePresentation && !state.shapePresentation->rects.isEmpty());
@@ -69,8 +70,7 @@ StatePresentation presentState(const EditorState& state, const PresentationInput
         }
         shown.overlay = std::move(presentation);
     }
-    if (!inputs.inspecting && inputs.cardTheme == CardTheme::none
-        && (shown.overlay || state.watermark || inputs.watermarkDraftOpen)) {
+    if (!inputs.inspecting && ofState && (shown.overlay || state.watermark || inputs.watermarkDraftOpen)) {
         shown.base = state.shapePresentation ? state.shapePresentation->base : state.source;
     }
     return shown;

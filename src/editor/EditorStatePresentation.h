@@ -25,7 +25,8 @@ struct PresentationInputs {
 // The screen's picture of a state: the image the canvas draws in place of the displayed one
 // (the state before shapes, masks, notes and watermark), and what the overlays draw over it
 // (shapes as vectors, then notes, then the mask patches cut from the flattened image), so notes
-// stay editable and shapes sharp at every zoom. No base: the canvas draws the displayed image.
+// stay editable and shapes sharp at every zoom. No base: the canvas draws the displayed image
+// (always so for a card or an image of another size than the state's, such as a stitch preview).
 struct StatePresentation {
     std::optional<NotePresentation> overlay;
     std::optional<QImage> base;

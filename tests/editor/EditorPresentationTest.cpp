@@ -398,6 +398,9 @@ TEST(StatePresentation, WhenTheOverlaysShowAndWhatTheCanvasDraws)
     EXPECT_FALSE(presentState(plain, inputs).base);
     inputs.watermarkDraftOpen = true;
     EXPECT_TRUE(presentState(plain, inputs).base) << "the draft is drawn over the image without a mark";
+    plain.watermark = WatermarkMark{};
+    inputs.displayed = filled({140, 90}, Qt::black);
+    EXPECT_FALSE(presentState(plain, inputs).base) << "a stitch preview is not replaced by the state's source";
 }
 
 // With a watermark over masks the patches are cut from the render without it, so the mark the
