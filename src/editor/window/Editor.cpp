@@ -549,9 +549,9 @@ void Editor::buildNotesAndWatermark()
         }
     });
     notes.presentExcluding = vq::weakly(*this, [](Editor& editor, const std::optional<QUuid>& excluded) {
-        if (excluded) {
+        if (excluded && editor.m_document) {
             editor.refreshPresentation(editor.m_document->displayed(), excluded);
-        } else {
+        } else if (!excluded) {
             editor.restoreNotePresentation();
         }
     });
