@@ -837,6 +837,20 @@ void Editor::refreshPresentation(const QImage& displayed, const std::optional<QU
     }
     key.base = shown.base ? std::optional<qint64>(shown.base->cacheKey()) : std::nullopt;
     m_presented = key;
+    if (shown.base) {
+        // Zoomed out, the base is drawn from its reduction as the image would be.
+        const QImage base = *shown.base;
+        const auto install = vq::weakly(*m_surface->canvas(), [base](ImageCanvas& canvas) {
+            if (canvas.presentationBase() && isSameImage(*canvas.presentationBase(), base)) {
+                canvas.setBaseReduction(MotionImageCache::shared().lookup(base));
+            }
+        });
+        if (MotionImageCache::shared().contains(base)) {
+            install();
+        } else {
+            MotionImageCache::shared().prewarm(base, install);
+        }
+    }
     if (m_notes) {
         m_notes->realign();
     }
