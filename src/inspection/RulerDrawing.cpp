@@ -157,14 +157,21 @@ void drawRulerMeasurement(QPainter& p, const RulerMeasurementDrawing& r)
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF rect = measuredRect(r.start, r.end);
+    const QString summary = measurementLabelText(QString(), r.scale, r.width, r.height, r.distance);
+    const QPointF summaryCentre = rulerSummaryLabelCentre(rect, r.bounds);
     if (rect.width() < 2 || rect.height() < 2) {
         drawSegment(p, r);
+    } else if (r.showSummary) {
+        // Near the bottom edge the summary goes above the box, where the width label would lie
+        // under it: the width label then moves inside the box.
+        RulerMeasurementDrawing box = r;
+        box.avoidRects.append(rulerLabelRect(summary, RulerLabelSize::regular, summaryCentre, r.bounds));
+        drawBox(p, box, rect);
     } else {
         drawBox(p, r, rect);
     }
     if (r.showSummary) {
-        drawRulerLabel(p, measurementLabelText(QString(), r.scale, r.width, r.height, r.distance), std::nullopt,
-                       RulerLabelSize::regular, rulerSummaryLabelCentre(rect, r.bounds), r.bounds);
+        drawRulerLabel(p, summary, std::nullopt, RulerLabelSize::regular, summaryCentre, r.bounds);
     }
     p.restore();
 }

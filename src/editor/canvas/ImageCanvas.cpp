@@ -95,6 +95,12 @@ void ImageCanvas::setReduction(const QImage& reduced)
     update();
 }
 
+void ImageCanvas::setBaseReduction(const QImage& reduced)
+{
+    m_baseReduced = m_presentationBase && reduced.width() < m_presentationBase->width() ? reduced : QImage();
+    update();
+}
+
 void ImageCanvas::afterNextFrame(std::function<void()> work)
 {
     m_frameWork.append(std::move(work));
@@ -133,6 +139,7 @@ void ImageCanvas::setPresentationBase(const std::optional<QImage>& base)
     const bool cleared = m_presentationBase && !base;
     m_presentationBase = base;
     if (!same) {
+        m_baseReduced = QImage();
         update();
     }
     if (cleared) {
@@ -264,6 +271,7 @@ void ImageCanvas::teardown()
 {
     m_pen.reset();
     m_presentationBase.reset();
+    m_baseReduced = QImage();
     m_image = blankPixelImage();
     m_reduced = QImage();
     m_preview.points.clear();
@@ -305,9 +313,8 @@ void ImageCanvas::paintImage(QPaintEvent* event)
     const double scale = target.width() * devicePixelRatioF() / image.width();
     // Shown no larger than the reduction: the small copy looks the same and draws in a fraction
     // of the time. Up close only the exposed pixels of the full image are sampled.
-    const QImage& source = (!m_presentationBase && !m_reduced.isNull() && scale <= double(m_reduced.width()) / image.width())
-        ? m_reduced
-        : image;
+    const QImage& reduced = m_presentationBase ? m_baseReduced : m_reduced;
+    const QImage& source = (!reduced.isNull() && scale <= double(reduced.width()) / image.width()) ? reduced : image;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, scale < 1);
     const double sx = source.width() / target.width();
     const double sy = source.height() / target.height();

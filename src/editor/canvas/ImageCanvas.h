@@ -69,6 +69,8 @@ public:
     void teardown();
     // The reduced copy to draw when the image is shown at that scale or smaller (1 = none).
     void setReduction(const QImage& reduced);
+    // The same for the presentation base; a new base drops it.
+    void setBaseReduction(const QImage& reduced);
     // Runs work once the next frame has been painted, or, when no paint comes (a hidden
     // window), once the events queued before it have run: work that would only slow that frame
     // down (the spares and the reduction of an edit just shown).
@@ -137,6 +139,7 @@ private:
     QImage m_image;
     QImage m_reduced;
     std::optional<QImage> m_presentationBase;
+    QImage m_baseReduced;
     CanvasPreview m_preview;
     PenSnap m_pen{m_preview.points};
     std::optional<Qt::CursorShape> m_stitchCursor;

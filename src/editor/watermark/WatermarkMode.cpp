@@ -158,8 +158,8 @@ void WatermarkMode::syncOverlay(const std::optional<WatermarkMark>& applied)
         m_overlay->setContent(applied->content);
         m_overlay->setMarginValue(false, applied->marginRatio);
         m_overlay->setMarginValue(true, applied->marginYRatio.value_or(applied->marginRatio));
-        // The applied mark is part of the image; the overlay shows no second copy.
-        m_overlay->setMark(std::nullopt);
+        // Drawn here only while the canvas shows the image without it, never a second copy.
+        m_overlay->setMark(m_appliedMarkShown ? applied : std::nullopt);
     } else {
         m_overlay->setMarginValue(false, watermarkMarginSetting());
         m_overlay->setMarginValue(true, watermarkMarginYRatio());

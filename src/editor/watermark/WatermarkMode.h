@@ -93,6 +93,8 @@ public:
     void clearMark();
     // Copies the draft (else the applied mark's values, else the settings) into the overlay.
     void syncOverlay(const std::optional<WatermarkMark>& applied);
+    // Whether the overlay draws the applied mark (the canvas then shows the image without it).
+    void setAppliedMarkShown(bool shown) { m_appliedMarkShown = shown; }
 
     PirkMenuRows logoMenuRows();
     PirkMenuRows textMenuRows();
@@ -112,6 +114,7 @@ private:
     WatermarkOverlay* m_overlay;
     WatermarkModeHost& m_host;
     std::optional<WatermarkDraft> m_draft;
+    bool m_appliedMarkShown = false;
     std::map<WriteKind, std::function<void()>> m_pendingWrites;
     platform::ClockTask m_settingsWrite;
 };

@@ -2,9 +2,11 @@
 
 #include "editor/EditorDocument.h"
 #include "editor/EditorLog.h"
+#include "editor/EditorStatePresentation.h"
 #include "editor/ImageMemory.h"
 #include "editor/SmartRedaction.h"
 #include "editor/output/EditorOutput.h"
+#include "editor/canvas/CanvasOverlays.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/inspect/EditorInspection.h"
 #include "editor/notes/EditorNotes.h"
@@ -137,7 +139,9 @@ void Editor::imageDecoded(const QImage& image, const std::optional<EditorSession
     m_waitingForImage = false;
     // The decoded image is where editing starts, not an edit: the owner hears of nothing.
     m_document->rebaseUnreported(image, session);
-    m_surface->canvas()->setPresentationBase(std::nullopt);
+    // The stand-in's picture gives way to the image (or to its base under the overlays).
+    m_presented.reset();
+    refreshPresentation(m_document->displayed());
     setBusy(false);
     qCInfo(lcEditor) << kImageReadyLog << image.size();
     m_keys->imageArrived();
@@ -245,6 +249,7 @@ void Editor::wire()
         }
         m_surface->canvas()->setImage(image);
         m_surface->viewport()->resetToImage();
+        refreshPresentation(image);
         refreshToolbar();
         if (imageChanged) {
             // The next edit's bitmap, made once this one is on screen.
@@ -357,6 +362,8 @@ void Editor::refreshToolbar()
     }
     if (m_watermark && m_document) {
         m_watermark->syncOverlay(m_document->state().watermark);
+        // Modes change what the canvas shows beneath the overlays; a note edited in place stays out.
+        refreshPresentation(m_document->displayed(), m_presented ? m_presented->excluded : std::nullopt);
     }
     if (m_stitch) {
         m_stitch->syncControls();
@@ -513,6 +520,15 @@ void Editor::buildNotesAndWatermark()
             editor.m_window->activateWindow();
         }
     });
+    notes.presentExcluding = vq::weakly(*this, [](Editor& editor, const std::optional<QUuid>& excluded) {
+        if (excluded && editor.m_document) {
+            editor.refreshPresentation(editor.m_document->displayed(), excluded);
+        } else if (!excluded) {
+            editor.restoreNotePresentation();
+        }
+    });
+    // Below the note views and the watermark overlay, which are made after.
+    m_overlays = new CanvasOverlays(canvas);
     m_notes = std::make_unique<EditorNotes>(canvas, m_surface, std::move(notes));
 
     auto* overlay = new WatermarkOverlay(canvas);
@@ -750,6 +766,74 @@ void Editor::refreshCurrentState()
         qCWarning(lcEditor) << "the live state did not render:" << error.message();
         showOutcome(error.message(), true);
     }
+}
+
+void Editor::refreshPresentation(const QImage& displayed, const std::optional<QUuid>& excluded)
+{
+    // A picture over a stand-in, or over a stitch being composed, stays until the image comes.
+    if (m_closed || !m_document || !m_overlays || m_waitingForImage || (m_stitch && m_stitch->composing())) {
+        return;
+    }
+    const InspectionMode mode = inspectionMode();
+    const auto& current = m_surface->canvas()->presentationBase();
+    PresentationKey key{displayed.cacheKey(), m_document->cardTheme(), mode == InspectionMode::picker || mode == InspectionMode::text,
+                        m_watermark && m_watermark->active(), excluded,
+                        current ? std::optional<qint64>(current->cacheKey()) : std::nullopt};
+    if (m_presented == key) {
+        return;
+    }
+    PresentationInputs inputs;
+    inputs.displayed = displayed;
+    inputs.cardTheme = key.cardTheme;
+    inputs.inspecting = key.inspecting;
+    inputs.watermarkDraftOpen = key.watermarkDraft;
+    inputs.excludedNote = excluded;
+    inputs.renderWithoutWatermark = [&document = *m_document] {
+        EditorState plain = document.state();
+        plain.watermark.reset();
+        return plain.render();
+    };
+    const StatePresentation shown = presentState(m_document->state(), inputs);
+    m_overlays->present(shown.overlay, shown.base, !key.inspecting);
+    if (m_watermark) {
+        m_watermark->setAppliedMarkShown(shown.base.has_value());
+        m_watermark->syncOverlay(m_document->state().watermark);
+    }
+    key.base = shown.base ? std::optional<qint64>(shown.base->cacheKey()) : std::nullopt;
+    m_presented = key;
+    if (shown.base) {
+        // Zoomed out, the base is drawn from its reduction as the image would be.
+        const QImage base = *shown.base;
+        const auto install = vq::weakly(*m_surface->canvas(), [base](ImageCanvas& canvas) {
+            if (canvas.presentationBase() && isSameImage(*canvas.presentationBase(), base)) {
+                canvas.setBaseReduction(MotionImageCache::shared().lookup(base));
+            }
+        });
+        if (MotionImageCache::shared().contains(base)) {
+            install();
+        } else {
+            MotionImageCache::shared().prewarm(base, install);
+        }
+    }
+    if (m_notes) {
+        m_notes->realign();
+    }
+    qCInfo(lcEditor).noquote() << "editor presentation base" << (shown.base ? "yes" : "no") << "shapes"
+                               << (shown.overlay ? shown.overlay->shapes.size() : 0) << "notes"
+                               << (shown.overlay ? shown.overlay->notes.size() : 0) << "patches"
+                               << (shown.overlay ? shown.overlay->patches.size() : 0);
+}
+
+void Editor::restoreNotePresentation()
+{
+    if (m_closed || !m_document) {
+        return;
+    }
+    const QImage displayed = m_document->displayed();
+    if (!isSameImage(m_surface->canvas()->image(), displayed)) {
+        m_surface->canvas()->setImage(displayed);
+    }
+    refreshPresentation(displayed);
 }
 
 void Editor::enterAnnotate(ToolId tool)
@@ -1296,6 +1380,10 @@ void Editor::releaseResources()
     if (m_notes) {
         m_notes->teardown();
     }
+    if (m_overlays) {
+        m_overlays->clear();
+    }
+    m_presented.reset();
     m_document.reset();
     m_surface->teardown();
     MotionImageCache::shared().purge();

@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -37,6 +38,7 @@ class WatermarkOverlay;
 
 namespace vq::editor {
 
+class CanvasOverlays;
 class EditorInspection;
 class EditorOutput;
 class EditorNotes;
@@ -244,6 +246,11 @@ private:
     void enterAnnotate(ToolId tool);
     void selectShapeTool(ToolId tool);
     void refreshCurrentState();
+    // Shows displayed as the base and the overlays (shapes, notes less excluded, mask patches),
+    // or displayed alone; again only when what decides it changed.
+    void refreshPresentation(const QImage& displayed, const std::optional<QUuid>& excluded = std::nullopt);
+    // The note interaction's restore: the displayed image and every note shown again.
+    void restoreNotePresentation();
     void presentMenu(PirkMenuRows rows, bool compact);
     void playUnlessPlayed(quint64 before, FeedbackEvent event);
     void wireToolbarControls();
@@ -273,6 +280,18 @@ private:
     std::unique_ptr<EditorOutput> m_output;
     std::unique_ptr<SmartRedaction> m_redaction;
     std::unique_ptr<EditorNotes> m_notes;
+    QPointer<CanvasOverlays> m_overlays;  // owned by the canvas
+    // What the presentation was last decided from, and the base it gave the canvas.
+    struct PresentationKey {
+        qint64 displayed = 0;
+        CardTheme cardTheme = CardTheme::none;
+        bool inspecting = false;
+        bool watermarkDraft = false;
+        std::optional<QUuid> excluded;
+        std::optional<qint64> base;
+        bool operator==(const PresentationKey&) const = default;
+    };
+    std::optional<PresentationKey> m_presented;
     // The modes' hosts: they outlive the modes.
     class WatermarkHost;
     class StitchHost;
