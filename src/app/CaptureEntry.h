@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/CaptureMode.h"
+#include "foundation/CaptureMode.h"
 
 #include <memory>
 

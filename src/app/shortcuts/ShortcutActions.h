@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shortcuts/ShortcutBinding.h"
-#include "capture/CaptureMode.h"
+#include "foundation/CaptureMode.h"
 #include "foundation/Localized.h"
 
 #include <QStringList>
