@@ -126,10 +126,62 @@ bool NoteInteraction::deleteNote(const QUuid& id)
 
 void NoteInteraction::clearHover()
 {
-    m_hoverPointer.reset();
-    m_handleHovered = false;
-    m_tipHovered = false;
-    m_bodyHovered = false;
+    if (auto* idle = as<notemode::Idle>()) {
+        idle->hover = {};
+    }
+}
+
+void NoteInteraction::enter(notemode::State next)
+{
+    const Mode from = mode();
+    const Mode to = notemode::modeOf(next);
+    if (!notemode::mayFollow(from, to)) {
+        qCWarning(lcAnnotations) << "unexpected note mode change" << int(from) << "to" << int(to);
+    }
+    m_state = std::move(next);
+}
+
+NoteAnnotation* NoteInteraction::draftNote()
+{
+    return std::visit(
+        [](auto& m) -> NoteAnnotation* {
+            if constexpr (requires { m.draft; }) {
+                return &m.draft;
+            } else {
+                return nullptr;
+            }
+        },
+        m_state);
+}
+
+const NoteAnnotation* NoteInteraction::draftNote() const
+{
+    return const_cast<NoteInteraction*>(this)->draftNote();
+}
+
+std::optional<NoteAnnotation> NoteInteraction::originalNote() const
+{
+    return std::visit(
+        [](const auto& m) -> std::optional<NoteAnnotation> {
+            if constexpr (requires { m.original; }) {
+                return m.original;
+            } else {
+                return std::nullopt;
+            }
+        },
+        m_state);
+}
+
+std::optional<NoteAnnotation> NoteInteraction::draft() const
+{
+    const NoteAnnotation* note = draftNote();
+    return note ? std::optional(*note) : std::nullopt;
+}
+
+notemode::Hover NoteInteraction::idleHover() const
+{
+    const auto* idle = as<notemode::Idle>();
+    return idle ? idle->hover : notemode::Hover{};
 }
 
 void NoteInteraction::focusInput()
@@ -179,11 +231,8 @@ void NoteInteraction::setEnabled(bool enabled)
 {
     m_enabled = enabled;
     if (!enabled) {
-        cancelDraft();
+        cancelDraft();  // idle afresh: no hover, no press waiting
         m_selectedID.reset();
-        clearHover();
-        m_pendingPointing.reset();
-        m_placingOrigin.reset();
     }
     updateHoverTracking();
     refreshDecoration();
@@ -226,9 +275,7 @@ void NoteInteraction::beginDraft(const QColor& leaderColor)
         hint(textKey("图片太小，无法完整放下注释"), 3);
         return;
     }
-    m_draft = note;
-    m_mode = Mode::typing;
-    m_hasStartedTyping = false;
+    enter(notemode::Typing{note, std::nullopt, false, std::nullopt});
     m_preview->input()->setText(QString());
     m_preview->setPermitsMouseInput(false);
     layoutPreview();
@@ -241,11 +288,8 @@ void NoteInteraction::beginDraft(const QColor& leaderColor)
 void NoteInteraction::beginEditInPlace(const NoteAnnotation& note)
 {
     cancelDraft();
-    m_original = note;
-    m_draft = note;
+    enter(notemode::Editing{note, note});
     m_selectedID = note.id;
-    m_mode = Mode::editing;
-    m_hasStartedTyping = false;
     Q_EMIT noteExcluded(note.id);
     m_preview->input()->setText(note.text);
     m_preview->setPermitsMouseInput(true);
@@ -259,46 +303,52 @@ void NoteInteraction::beginEditInPlace(const NoteAnnotation& note)
 
 void NoteInteraction::textDidChange()
 {
-    if (m_mode != Mode::typing && m_mode != Mode::editing) {
+    bool* started = nullptr;
+    if (auto* typing = as<notemode::Typing>()) {
+        started = &typing->startedTyping;
+    } else if (auto* editing = as<notemode::Editing>()) {
+        started = &editing->startedTyping;
+    } else {
         return;
     }
+    NoteAnnotation* draft = draftNote();
     const QString text = m_preview->input()->text();
-    const bool changed = !m_draft || m_draft->text != text;
-    if (m_draft) {
-        m_draft->text = text;
-    }
-    if (!m_hasStartedTyping && (!text.isEmpty() || m_preview->input()->hasMarkedText())) {
-        m_hasStartedTyping = true;
+    const bool changed = draft->text != text;
+    draft->text = text;
+    const bool composing = m_preview->input()->hasMarkedText();
+    if (!*started && (!text.isEmpty() || composing)) {
+        *started = true;
         Q_EMIT typingStarted();
     }
     // The composition changes the bubble's size as well as the text.
-    if (changed || m_preview->input()->hasMarkedText()) {
+    if (changed || composing) {
         layoutPreview();
     }
 }
 
 void NoteInteraction::layoutPreview()
 {
-    if (!m_draft) {
+    NoteAnnotation* draft = draftNote();
+    if (!draft) {
         return;
     }
     const QSizeF image = imageSize();
-    if (m_mode == Mode::typing && m_host) {
+    if (as<notemode::Typing>() && m_host) {
         const double inset = 4 / viewScale();
         const QRectF visible = m_host->visibleImageRect()
                                    .intersected(QRectF(QPointF(0, 0), image))
                                    .adjusted(inset, inset, -inset, -inset);
-        NoteAnnotation measured = *m_draft;
+        NoteAnnotation measured = *draft;
         measured.text = m_preview->input()->shownText();
         const QRectF body = measured.bodyRect(image);
         if (visible.isValid() && body.width() <= visible.width() && body.height() <= visible.height()) {
-            m_draft->origin = QPointF(
+            draft->origin = QPointF(
                 std::max(visible.left(), std::min(body.left(), visible.right() - body.width())),
                 std::max(visible.top(), std::min(body.top(), visible.bottom() - body.height())));
         }
     }
     if (m_host) {
-        NoteAnnotation shown = *m_draft;
+        NoteAnnotation shown = *draft;
         shown.text = m_preview->input()->shownText();
         m_preview->configure(shown, image, m_host->imageToView());
     }
@@ -315,28 +365,31 @@ void NoteInteraction::refreshDecoration()
     }
     const QSizeF image = imageSize();
     const double scale = viewScale();
+    const NoteAnnotation* draft = draftNote();
+    const auto* idle = as<notemode::Idle>();
+    const bool aiming = as<notemode::Aiming>() != nullptr;
     NoteDecorationState state;
     state.imageSize = image;
     state.viewScale = scale;
-    state.note = m_draft ? m_draft : selectedNote();
-    if (state.note && m_draft) {
+    state.note = draft ? std::optional(*draft) : selectedNote();
+    if (state.note && draft) {
         // The leader of the bubble being typed follows what the bubble shows.
         state.note->text = m_preview->input()->shownText();
     }
-    state.drawConnector = m_draft.has_value();
-    state.drawBorder = m_mode == Mode::idle;
+    state.drawConnector = draft != nullptr;
+    state.drawBorder = idle != nullptr;
     const NoteHandleSpace space{image.width(), image.height(), scale};
-    if (m_mode == Mode::idle && !m_tipHovered && state.note) {
-        state.handle = noteEdgeDotRect(*state.note, m_hoverPointer, space);
+    if (idle && !idle->hover.tip && state.note) {
+        state.handle = noteEdgeDotRect(*state.note, idle->hover.pointer, space);
     }
-    state.handleHovered = m_mode == Mode::idle && m_handleHovered;
-    if ((m_mode == Mode::idle || m_mode == Mode::aiming) && state.note && state.note->tip
+    state.handleHovered = idle && idle->hover.handle;
+    if ((idle || aiming) && state.note && state.note->tip
         && !containsHalfOpen(state.note->bodyRect(image), *state.note->tip)) {
         const double r = std::clamp(state.note->fontSize * scale * 0.048 + 2.2, 2.7, 4.6);
         const double e = r / scale;
         state.tipHandle = QRectF(state.note->tip->x() - e, state.note->tip->y() - e, 2 * e, 2 * e);
     }
-    state.tipHovered = m_mode == Mode::aiming || (m_mode == Mode::idle && m_tipHovered);
+    state.tipHovered = aiming || (idle && idle->hover.tip);
     if (auto* parent = m_decoration->parentWidget()) {
         m_decoration->setGeometry(parent->rect());
     }
@@ -346,12 +399,13 @@ void NoteInteraction::refreshDecoration()
 
 bool NoteInteraction::finishDraft()
 {
-    if (!m_draft) {
+    const NoteAnnotation* draft = draftNote();
+    if (!draft) {
         return true;
     }
-    NoteAnnotation note = *m_draft;
+    NoteAnnotation note = *draft;
     NoteInput* input = m_preview->input();
-    if (m_mode == Mode::typing || m_mode == Mode::editing) {
+    if (as<notemode::Typing>() || as<notemode::Editing>()) {
         input->unmarkText();
         note.text = input->text();
     }
@@ -361,23 +415,23 @@ bool NoteInteraction::finishDraft()
         hint(textKey("说明太长，请缩短后再放置"), 3);
         return false;
     }
-    const bool remove = note.text.isEmpty() && m_original.has_value();
-    const bool blank = note.text.isEmpty() && !m_original;
+    const std::optional<NoteAnnotation> original = originalNote();
+    const bool remove = note.text.isEmpty() && original.has_value();
+    const bool blank = note.text.isEmpty() && !original;
     if (note.tip && containsHalfOpen(note.bodyRect(image), *note.tip)) {
         note.tip.reset();
     }
-    const bool unchanged = m_original && note == *m_original;
-    const std::optional<NoteAnnotation> keptOriginal = m_original;
-    const Mode keptMode = m_mode;
-    m_mode = Mode::idle;
-    m_draft.reset();
+    const bool unchanged = original && note == *original;
+    const bool wasEditing = as<notemode::Editing>() != nullptr;
+    bool startedTyping = false;
+    if (const auto* typing = as<notemode::Typing>()) {
+        startedTyping = typing->startedTyping;
+    } else if (const auto* editing = as<notemode::Editing>()) {
+        startedTyping = editing->startedTyping;
+    }
+    // Idle before the store hears of it, so what it redraws shows no draft.
+    enter(notemode::Idle{});
     m_preview->hide();
-    m_original.reset();
-    m_dragStart.reset();
-    m_placingOrigin.reset();
-    m_pendingPointing.reset();
-    m_lastPointer.reset();
-    clearHover();
     focusCanvas();
 
     bool accepted = true;
@@ -392,11 +446,14 @@ bool NoteInteraction::finishDraft()
         accepted = storeNote(note);
     }
     if (!accepted) {
-        m_original = keptOriginal;
-        m_draft = note;
-        m_mode = keptMode == Mode::editing ? Mode::editing : Mode::typing;
+        // The text stays editable: an edit goes on in place, anything else as typed text.
+        if (wasEditing) {
+            enter(notemode::Editing{note, *original, startedTyping});
+        } else {
+            enter(notemode::Typing{note, original, startedTyping, std::nullopt});
+        }
         input->setText(note.text);
-        m_preview->setPermitsMouseInput(m_mode == Mode::editing);
+        m_preview->setPermitsMouseInput(wasEditing);
         layoutPreview();
         focusInput();
         updateHoverTracking();
@@ -411,15 +468,8 @@ bool NoteInteraction::finishDraft()
 
 void NoteInteraction::cancelDraft()
 {
-    const bool hadDraft = m_draft.has_value();
-    m_lastPointer.reset();
-    m_mode = Mode::idle;
-    m_draft.reset();
-    m_original.reset();
-    m_dragStart.reset();
-    m_placingOrigin.reset();
-    m_pendingPointing.reset();
-    clearHover();
+    const bool hadDraft = draftNote() != nullptr;
+    enter(notemode::Idle{});
     if (m_preview) {
         m_preview->hide();
     }
@@ -435,7 +485,7 @@ void NoteInteraction::cancelDraft()
 
 void NoteInteraction::confirmFromPill()
 {
-    if (m_mode == Mode::typing || m_mode == Mode::placing || m_mode == Mode::editing) {
+    if (as<notemode::Typing>() || as<notemode::Placing>() || as<notemode::Editing>()) {
         if (!finishDraft()) {
             return;
         }
@@ -444,8 +494,9 @@ void NoteInteraction::confirmFromPill()
         return;
     }
     m_selectedID.reset();
-    clearHover();
-    m_pendingPointing.reset();
+    if (auto* idle = as<notemode::Idle>()) {
+        *idle = {};
+    }
     updateHoverTracking();
     refreshDecoration();
     Q_EMIT displayChanged();
@@ -456,7 +507,7 @@ void NoteInteraction::confirmFromPill()
 
 void NoteInteraction::cancelOrDeleteFromPill()
 {
-    if (m_mode == Mode::typing || m_mode == Mode::placing || m_mode == Mode::editing) {
+    if (as<notemode::Typing>() || as<notemode::Placing>() || as<notemode::Editing>()) {
         cancelDraft();
         AppFeedback::shared().play(FeedbackEvent::undo);
         hint(textKey("已取消这条注释的修改"), 3);
@@ -473,8 +524,9 @@ void NoteInteraction::deleteSelected()
 {
     const QUuid id = *m_selectedID;
     m_selectedID.reset();
-    clearHover();
-    m_pendingPointing.reset();
+    if (auto* idle = as<notemode::Idle>()) {
+        *idle = {};
+    }
     deleteNote(id);
     updateHoverTracking();
     refreshDecoration();
@@ -486,12 +538,12 @@ std::optional<std::pair<NoteAnnotation, bool>> NoteInteraction::pillTarget() con
     if (!m_enabled) {
         return std::nullopt;
     }
-    if (m_mode == Mode::editing && m_draft) {
-        NoteAnnotation shown = *m_draft;
+    if (const auto* editing = as<notemode::Editing>()) {
+        NoteAnnotation shown = editing->draft;
         shown.text = m_preview->input()->shownText();
         return std::make_pair(shown, true);
     }
-    if (m_mode == Mode::idle) {
+    if (as<notemode::Idle>()) {
         if (const auto selected = selectedNote()) {
             return std::make_pair(*selected, false);
         }
@@ -516,15 +568,16 @@ bool NoteInteraction::handleKey(QKeyEvent* event, bool typeToStart)
     const bool command = m & Qt::ControlModifier;
     const bool control = m & Qt::MetaModifier;
     const bool option = m & Qt::AltModifier;
+    const bool idle = as<notemode::Idle>() != nullptr;
     if (key == Qt::Key_Escape) {
-        if (m_mode == Mode::idle) {
+        if (idle) {
             return false;
         }
         cancelDraft();
         hint(textKey("已取消这条注释的修改"), 3);
         return true;
     }
-    const bool selectionKeys = m_mode == Mode::idle && m_enabled && m_selectedID.has_value();
+    const bool selectionKeys = idle && m_enabled && m_selectedID.has_value();
     if (selectionKeys && (key == Qt::Key_Backspace || key == Qt::Key_Delete)) {
         deleteSelected();
         return true;
@@ -541,10 +594,10 @@ bool NoteInteraction::handleKey(QKeyEvent* event, bool typeToStart)
     }
     const bool blocked = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab
         || key == Qt::Key_Backspace || key == Qt::Key_Delete;
-    if (m_mode == Mode::idle && typeToStart && !command && !control && !option && !blocked
+    if (idle && typeToStart && !command && !control && !option && !blocked
         && hasPrintableCharacters(event->text())) {
         beginDraft(m_host ? m_host->ink() : QColor(255, 59, 48));
-        if (m_mode == Mode::typing) {
+        if (as<notemode::Typing>()) {
             // The key that started the note is its first character.
             QKeyEvent again(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
                             event->nativeVirtualKey(), event->nativeModifiers(), event->text(),
@@ -560,8 +613,8 @@ bool NoteInteraction::handleKey(QKeyEvent* event, bool typeToStart)
 
 double NoteInteraction::currentFontSize() const
 {
-    if (m_draft) {
-        return m_draft->fontSize;
+    if (const NoteAnnotation* draft = draftNote()) {
+        return draft->fontSize;
     }
     if (const auto selected = selectedNote()) {
         return selected->fontSize;
@@ -573,8 +626,8 @@ double NoteInteraction::currentFontSize() const
 double NoteInteraction::currentFontScale() const
 {
     std::optional<double> size;
-    if (m_draft) {
-        size = m_draft->fontSize;
+    if (const NoteAnnotation* draft = draftNote()) {
+        size = draft->fontSize;
     } else if (const auto selected = selectedNote()) {
         size = selected->fontSize;
     }
@@ -612,8 +665,8 @@ void NoteInteraction::applyFontSize(double size)
     const QSizeF image = imageSize();
     const double W = image.width();
     const double H = image.height();
-    if (m_draft) {
-        NoteAnnotation measured = *m_draft;
+    if (NoteAnnotation* draft = draftNote()) {
+        NoteAnnotation measured = *draft;
         measured.text = m_preview->input()->shownText();
         measured.fontSize = size;
         if (H > 16 && measured.bubbleSize(W).height() > H - 6) {
@@ -625,8 +678,8 @@ void NoteInteraction::applyFontSize(double size)
                 }
             }
         }
-        m_draft->fontSize = size;
-        m_draft->origin = measured.bodyRect(image).topLeft();
+        draft->fontSize = size;
+        draft->origin = measured.bodyRect(image).topLeft();
         layoutPreview();
         focusInput();
     } else if (auto selected = selectedNote()) {
@@ -649,8 +702,8 @@ void NoteInteraction::applyFontSize(double size)
 
 QColor NoteInteraction::currentTextColor() const
 {
-    if (m_draft) {
-        return m_draft->textColor;
+    if (const NoteAnnotation* draft = draftNote()) {
+        return draft->textColor;
     }
     if (const auto selected = selectedNote()) {
         return selected->textColor;
@@ -664,8 +717,8 @@ void NoteInteraction::setTextColor(const QColor& colour, bool quiet)
     const quint64 before = feedback.playRequestCount();
     m_textColor = colour;
     saveNoteTextColor(colour, platform::service<platform::Preferences>());
-    if (m_draft) {
-        m_draft->textColor = colour;
+    if (NoteAnnotation* draft = draftNote()) {
+        draft->textColor = colour;
         layoutPreview();
         if (!quiet) {
             focusInput();
@@ -688,8 +741,8 @@ void NoteInteraction::cycleTextColor()
 
 void NoteInteraction::setLeaderColor(const QColor& colour)
 {
-    if (m_draft) {
-        m_draft->leaderColor = colour;
+    if (NoteAnnotation* draft = draftNote()) {
+        draft->leaderColor = colour;
         layoutPreview();
         focusInput();
     } else if (auto selected = selectedNote()) {
@@ -706,19 +759,20 @@ void NoteInteraction::setLeaderColor(const QColor& colour)
 void NoteInteraction::pointerMoved(QPointF p)
 {
     const QSizeF image = imageSize();
-    if (m_mode == Mode::typing) {
-        if (!m_draft || !m_enabled || (m_lastPointer && *m_lastPointer == p)) {
+    if (auto* typing = as<notemode::Typing>()) {
+        if (!m_enabled || (typing->lastPointer && *typing->lastPointer == p)) {
             return;
         }
-        m_lastPointer = p;
-        m_draft->origin = p + QPointF(kFollowOffset, kFollowOffset);
-        NoteAnnotation measured = *m_draft;
+        typing->lastPointer = p;
+        typing->draft.origin = p + QPointF(kFollowOffset, kFollowOffset);
+        NoteAnnotation measured = typing->draft;
         measured.text = m_preview->input()->shownText();
-        m_draft->origin = measured.bodyRect(image).topLeft();
+        typing->draft.origin = measured.bodyRect(image).topLeft();
         layoutPreview();
         return;
     }
-    if (m_mode != Mode::idle || !m_enabled) {
+    auto* idle = as<notemode::Idle>();
+    if (!idle || !m_enabled) {
         return;
     }
     const auto selected = selectedNote();
@@ -729,19 +783,17 @@ void NoteInteraction::pointerMoved(QPointF p)
         || p.y() > image.height()) {
         return;
     }
-    if (m_hoverPointer && distance(*m_hoverPointer, p) < kHoverStep) {
+    notemode::Hover& hover = idle->hover;
+    if (hover.pointer && distance(*hover.pointer, p) < kHoverStep) {
         return;
     }
-    m_hoverPointer = p;
     const NoteHandleSpace space{image.width(), image.height(), viewScale()};
     const QRectF dot = noteEdgeDotRect(*selected, p, space);
     const bool tip = noteHitTip(*selected, p, space);
     const bool edge = !tip && noteHitEdgeDot(*selected, p, dot, space);
     const bool body = !tip && !edge && containsHalfOpen(selected->bodyRect(image), p);
-    const bool changed = tip != m_tipHovered || edge != m_handleHovered || body != m_bodyHovered;
-    m_tipHovered = tip;
-    m_handleHovered = edge;
-    m_bodyHovered = body;
+    const bool changed = tip != hover.tip || edge != hover.handle || body != hover.body;
+    hover = {p, edge, tip, body};
     refreshDecoration();
     Q_EMIT displayChanged();
     if (changed) {
@@ -751,7 +803,8 @@ void NoteInteraction::pointerMoved(QPointF p)
 
 void NoteInteraction::pointerExited()
 {
-    if (!m_hoverPointer && !m_handleHovered && !m_tipHovered && !m_bodyHovered) {
+    const notemode::Hover hover = idleHover();
+    if (!hover.pointer && !hover.handle && !hover.tip && !hover.body) {
         return;
     }
     clearHover();
@@ -762,12 +815,12 @@ void NoteInteraction::pointerExited()
 
 bool NoteInteraction::needsPointerTracking() const
 {
-    return m_mode == Mode::typing || (m_mode == Mode::idle && m_enabled && m_selectedID.has_value());
+    return as<notemode::Typing>() || (as<notemode::Idle>() && m_enabled && m_selectedID.has_value());
 }
 
 std::optional<Qt::CursorShape> NoteInteraction::cursor() const
 {
-    switch (m_mode) {
+    switch (mode()) {
     case Mode::placing:
     case Mode::aiming:
         return Qt::CrossCursor;
@@ -775,17 +828,20 @@ std::optional<Qt::CursorShape> NoteInteraction::cursor() const
         return Qt::ClosedHandCursor;
     case Mode::idle:
         if (m_enabled && m_selectedID) {
-            if (m_tipHovered || m_handleHovered) {
+            const notemode::Hover hover = idleHover();
+            if (hover.tip || hover.handle) {
                 return Qt::PointingHandCursor;
             }
-            if (m_bodyHovered) {
+            if (hover.body) {
                 return Qt::OpenHandCursor;
             }
         }
         return std::nullopt;
-    default:
+    case Mode::typing:
+    case Mode::editing:
         return std::nullopt;
     }
+    return std::nullopt;
 }
 
 void NoteInteraction::deselect()
@@ -802,7 +858,9 @@ void NoteInteraction::removeLeader(const NoteAnnotation& note)
     NoteAnnotation bare = note;
     bare.tip.reset();
     storeNote(bare);
-    m_tipHovered = false;
+    if (auto* idle = as<notemode::Idle>()) {
+        idle->hover.tip = false;
+    }
     refreshDecoration();
     Q_EMIT displayChanged();
     hint(textKey("已移除指示箭头"), 3);
@@ -810,18 +868,16 @@ void NoteInteraction::removeLeader(const NoteAnnotation& note)
 
 void NoteInteraction::beginPointerDrag(const NoteAnnotation& note, QPointF p, bool setTip)
 {
-    m_pendingPointing.reset();
-    m_placingOrigin.reset();
+    if (auto* idle = as<notemode::Idle>()) {
+        idle->pendingAim.reset();
+    }
     Q_EMIT activated();
     m_selectedID = note.id;
-    m_original = note;
     NoteAnnotation copy = note;
     if (setTip && !containsHalfOpen(note.bodyRect(imageSize()), p)) {
         copy.tip = p;
     }
-    m_draft = copy;
-    m_mode = Mode::aiming;
-    m_dragStart = p;
+    enter(notemode::Aiming{copy, note});
     Q_EMIT noteExcluded(note.id);
     m_preview->input()->setText(note.text);
     m_preview->setPermitsMouseInput(false);
@@ -834,8 +890,13 @@ bool NoteInteraction::mouseDown(QPointF p, int clickCount)
     if (!m_enabled || !m_host) {
         return false;
     }
-    m_pendingPointing.reset();
-    m_placingOrigin.reset();
+    if (as<notemode::Placing>() || as<notemode::Moving>() || as<notemode::Aiming>()) {
+        // A press while a drag runs: its release never came, so the drag ends as a release ends it.
+        mouseUp();
+    }
+    if (auto* idle = as<notemode::Idle>()) {
+        idle->pendingAim.reset();
+    }
     const QSizeF image = imageSize();
     const QList<NoteAnnotation> all = notes();
     const auto inSomeBody = [&] {
@@ -843,17 +904,16 @@ bool NoteInteraction::mouseDown(QPointF p, int clickCount)
             return containsHalfOpen(n.bodyRect(image), p);
         });
     };
-    if (m_mode == Mode::typing) {
+    if (as<notemode::Typing>()) {
         NoteInput* input = m_preview->input();
         if (!input->shownText().trimmed().isEmpty()) {
             pointerMoved(p);
-            m_lastPointer.reset();
-            if (m_draft) {
-                input->unmarkText();
-                m_draft->text = input->text();
+            input->unmarkText();
+            if (const auto* typing = as<notemode::Typing>()) {
+                NoteAnnotation placed = typing->draft;
+                placed.text = input->text();
+                enter(notemode::Placing{placed, typing->original, p});
             }
-            m_placingOrigin = p;
-            m_mode = Mode::placing;
             m_preview->setPermitsMouseInput(false);
             layoutPreview();
             invalidateCursor();
@@ -867,7 +927,7 @@ bool NoteInteraction::mouseDown(QPointF p, int clickCount)
         }
         cancelDraft();
     }
-    if (m_mode == Mode::editing) {
+    if (as<notemode::Editing>()) {
         finishDraft();
         return true;
     }
@@ -882,7 +942,7 @@ bool NoteInteraction::mouseDown(QPointF p, int clickCount)
             return true;
         }
         if (clickCount == 1) {
-            bool hit = noteHitEdgeDot(*selected, p, noteEdgeDotRect(*selected, m_hoverPointer, space), space);
+            bool hit = noteHitEdgeDot(*selected, p, noteEdgeDotRect(*selected, idleHover().pointer, space), space);
             if (!hit && !containsHalfOpen(selected->bodyRect(image), p)) {
                 hit = noteHitEdgeDot(*selected, p, noteEdgeDotRect(*selected, p, space), space);
             }
@@ -914,11 +974,7 @@ bool NoteInteraction::mouseDown(QPointF p, int clickCount)
             return true;
         }
         m_selectedID = it->id;
-        clearHover();
-        m_original = *it;
-        m_draft = *it;
-        m_dragStart = p;
-        m_mode = Mode::moving;
+        enter(notemode::Moving{*it, *it, p});
         Q_EMIT noteExcluded(it->id);
         m_preview->input()->setText(it->text);
         m_preview->setPermitsMouseInput(false);
@@ -927,7 +983,9 @@ bool NoteInteraction::mouseDown(QPointF p, int clickCount)
     }
     if (m_host->noteToolActive() && clickCount == 1) {
         if (const auto selected = selectedNote()) {
-            m_pendingPointing = std::make_pair(*selected, p);
+            if (auto* idle = as<notemode::Idle>()) {
+                idle->pendingAim = std::make_pair(*selected, p);
+            }
             return true;
         }
     }
@@ -941,44 +999,38 @@ bool NoteInteraction::mouseDragged(QPointF p)
         return false;
     }
     const QSizeF image = imageSize();
-    if (m_mode == Mode::placing && m_placingOrigin) {
-        if (distance(*m_placingOrigin, p) >= kPlacingPull / viewScale()) {
-            m_mode = Mode::aiming;
-            m_dragStart = m_placingOrigin;
-            m_placingOrigin.reset();
-            if (m_draft) {
-                if (containsHalfOpen(m_draft->bodyRect(image), p)) {
-                    m_draft->tip.reset();
-                } else {
-                    m_draft->tip = p;
-                }
-                layoutPreview();
+    if (const auto* placing = as<notemode::Placing>()) {
+        if (distance(placing->press, p) >= kPlacingPull / viewScale()) {
+            NoteAnnotation aimed = placing->draft;
+            if (containsHalfOpen(aimed.bodyRect(image), p)) {
+                aimed.tip.reset();
+            } else {
+                aimed.tip = p;
             }
+            enter(notemode::Aiming{aimed, placing->original});
+            layoutPreview();
             invalidateCursor();
         }
         return true;
     }
-    if (m_pendingPointing) {
-        if (distance(m_pendingPointing->second, p) >= kPendingAim / viewScale()) {
-            const NoteAnnotation note = m_pendingPointing->first;
+    if (const auto* idle = as<notemode::Idle>(); idle && idle->pendingAim) {
+        if (distance(idle->pendingAim->second, p) >= kPendingAim / viewScale()) {
+            const NoteAnnotation note = idle->pendingAim->first;
             beginPointerDrag(note, p, true);
         }
         return true;
     }
-    if (!m_draft) {
-        return false;
-    }
-    if (m_mode == Mode::moving && m_original && m_dragStart) {
-        m_draft->origin = m_original->origin + (p - *m_dragStart);
-        m_draft->origin = m_draft->bodyRect(image).topLeft();
+    if (auto* moving = as<notemode::Moving>()) {
+        moving->draft.origin = moving->original.origin + (p - moving->press);
+        moving->draft.origin = moving->draft.bodyRect(image).topLeft();
         layoutPreview();
         return true;
     }
-    if (m_mode == Mode::aiming) {
-        if (containsHalfOpen(m_draft->bodyRect(image), p)) {
-            m_draft->tip.reset();
+    if (auto* aiming = as<notemode::Aiming>()) {
+        if (containsHalfOpen(aiming->draft.bodyRect(image), p)) {
+            aiming->draft.tip.reset();
         } else {
-            m_draft->tip = p;
+            aiming->draft.tip = p;
         }
         layoutPreview();
         return true;
@@ -988,27 +1040,26 @@ bool NoteInteraction::mouseDragged(QPointF p)
 
 bool NoteInteraction::mouseUp()
 {
-    if (m_mode == Mode::placing) {
-        m_placingOrigin.reset();
+    if (as<notemode::Placing>()) {
         finishDraft();
         return true;
     }
-    if (m_pendingPointing) {
-        m_pendingPointing.reset();
+    if (auto* idle = as<notemode::Idle>(); idle && idle->pendingAim) {
+        idle->pendingAim.reset();
         deselect();
         invalidateCursor();
         return true;
     }
-    if (m_mode == Mode::moving || m_mode == Mode::aiming) {
-        const bool changed = m_original.has_value() != m_draft.has_value()
-            || (m_original && m_draft && !(*m_original == *m_draft));
+    if (as<notemode::Moving>() || as<notemode::Aiming>()) {
+        const std::optional<NoteAnnotation> original = originalNote();
+        const bool changed = !original || !(*original == *draftNote());
         finishDraft();
         if (changed) {
             hint(textKey("双击改字 · 拖动移动 · 拖箭头尖或边缘圆点调方向"), 0);
         }
         return true;
     }
-    return m_mode == Mode::typing || m_mode == Mode::editing;
+    return as<notemode::Typing>() || as<notemode::Editing>();
 }
 
 } // namespace vq

@@ -2,6 +2,7 @@
 
 #include "annotations/NoteAnnotation.h"
 #include "annotations/NoteDecoration.h"
+#include "annotations/NoteModes.h"
 #include "annotations/NotePreview.h"
 
 #include <QColor>
@@ -28,7 +29,7 @@ class NoteStore;
 class NoteInteraction : public QObject {
     Q_OBJECT
 public:
-    enum class Mode : quint8 { idle = 0, typing, placing, editing, moving, aiming };
+    using Mode = NoteMode;
 
     // The views are made here, hidden; the host parents them over its canvas (the decoration
     // below the preview) and keeps the host pointer valid or clears it with setHost(nullptr).
@@ -42,16 +43,17 @@ public:
     NotePreview* preview() const { return m_preview; }
     NoteDecoration* decoration() const { return m_decoration; }
 
-    Mode mode() const { return m_mode; }
-    const std::optional<NoteAnnotation>& draft() const { return m_draft; }
+    Mode mode() const { return notemode::modeOf(m_state); }
+    // The note being typed, edited, moved or aimed.
+    std::optional<NoteAnnotation> draft() const;
     const std::optional<QUuid>& selectedID() const { return m_selectedID; }
     std::optional<NoteAnnotation> selectedNote() const;
     bool enabled() const { return m_enabled; }
     double fontScale() const { return m_fontScale; }
     QColor textColor() const { return m_textColor; }
-    bool handleHovered() const { return m_handleHovered; }
-    bool tipHovered() const { return m_tipHovered; }
-    bool bodyHovered() const { return m_bodyHovered; }
+    bool handleHovered() const { return idleHover().handle; }
+    bool tipHovered() const { return idleHover().tip; }
+    bool bodyHovered() const { return idleHover().body; }
 
     // Commands.
     void setEnabled(bool enabled);
@@ -109,6 +111,17 @@ Q_SIGNALS:
     void fontSizeChanged(double scale, double size);
 
 private:
+    template <class M>
+    M* as() { return std::get_if<M>(&m_state); }
+    template <class M>
+    const M* as() const { return std::get_if<M>(&m_state); }
+    // Every mode change goes through here (notemode::mayFollow lists them).
+    void enter(notemode::State next);
+    NoteAnnotation* draftNote();
+    const NoteAnnotation* draftNote() const;
+    std::optional<NoteAnnotation> originalNote() const;
+    notemode::Hover idleHover() const;
+
     QSizeF imageSize() const;
     double viewScale() const;
     void hint(const char* key, int tone);
@@ -132,21 +145,10 @@ private:
     NoteStore* m_store = nullptr;
     QPointer<NotePreview> m_preview;
     QPointer<NoteDecoration> m_decoration;
-    bool m_hasStartedTyping = false;
     double m_fontScale = 1;
     QColor m_textColor = Qt::white;
-    Mode m_mode = Mode::idle;
-    std::optional<NoteAnnotation> m_draft;
-    std::optional<QUuid> m_selectedID;
-    std::optional<NoteAnnotation> m_original;
-    std::optional<QPointF> m_dragStart;
-    std::optional<QPointF> m_placingOrigin;
-    std::optional<std::pair<NoteAnnotation, QPointF>> m_pendingPointing;
-    std::optional<QPointF> m_lastPointer;
-    std::optional<QPointF> m_hoverPointer;
-    bool m_handleHovered = false;
-    bool m_tipHovered = false;
-    bool m_bodyHovered = false;
+    notemode::State m_state;
+    std::optional<QUuid> m_selectedID;  // kept across the modes
     bool m_enabled = false;
 };
 

@@ -26,38 +26,15 @@ TimedCapture* CaptureEntry::timedCapture() const
     return m_wiring ? &m_wiring->timed() : nullptr;
 }
 
-void CaptureEntry::startCapture(CaptureMode mode)
+void CaptureEntry::startCapture(CaptureMode kind)
 {
     m_app.idleMemory().restart();
     // A capture closes the menu itself once it watches the screen for its leaving; closed here
     // first, the menu would be gone before the capture could see it go.
-    switch (mode) {
-    case CaptureMode::area: startAreaCapture(); break;
-    case CaptureMode::scrolling:
-        if (m_wiring) {
-            m_wiring->controller().startCapture(vq::CaptureMode::longShot);
-        }
-        break;
-    case CaptureMode::fullScreen:
-        if (m_wiring) {
-            m_wiring->controller().startCapture(vq::CaptureMode::full);
-        }
-        break;
-    case CaptureMode::ruler:
-        if (m_wiring) {
-            m_wiring->controller().startCapture(vq::CaptureMode::screenRuler);
-        }
-        break;
+    if (m_wiring) {
+        m_wiring->controller().startCapture(kind);
     }
     m_app.menu().close();
-}
-
-void CaptureEntry::startAreaCapture()
-{
-    m_app.idleMemory().restart();
-    if (m_wiring) {
-        m_wiring->controller().startCapture(vq::CaptureMode::region);
-    }
 }
 
 void CaptureEntry::beginTimedCapture()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shortcuts/HotKeyActions.h"
+#include "foundation/CaptureMode.h"
 
 #include <memory>
 
@@ -16,8 +16,6 @@ class TimedCapture;
 // busy rule the other flows ask.
 class CaptureEntry final {
 public:
-    using CaptureMode = HotKeyActions::CaptureMode;
-
     explicit CaptureEntry(PirkApp& app);
     ~CaptureEntry();
 
@@ -28,9 +26,9 @@ public:
     // The timed capture; null before launch.
     TimedCapture* timedCapture() const;
 
-    void startCapture(CaptureMode mode);
-    // The area capture through the selection overlay.
-    void startAreaCapture();
+    // Any capture of the controller's kinds but the recording area (RecordingControls asks for
+    // that itself); closes the status menu.
+    void startCapture(CaptureMode kind);
     void beginTimedCapture();
     void beginColorPicking();
     void toggleRegionRecording();

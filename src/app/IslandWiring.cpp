@@ -102,11 +102,11 @@ void IslandWiring::wire(PirkApp& app)
     QObject::connect(c, &IslandController::capturedActionsDismissed, actions, &IslandActions::forgetCapture);
     QObject::connect(c, &IslandController::emptyShelfCaptureRequested, a, [a, c] {
         c->clearEmptyShelf(false);
-        a->captures().startCapture(CaptureEntry::CaptureMode::area);
+        a->captures().startCapture(CaptureMode::region);
     });
     QObject::connect(c, &IslandController::emptyShelfLongShotRequested, a, [a, c] {
         c->clearEmptyShelf(false);
-        a->captures().startCapture(CaptureEntry::CaptureMode::scrolling);
+        a->captures().startCapture(CaptureMode::longShot);
     });
     QObject::connect(c, &IslandController::emptyShelfPasteRequested, actions, &IslandActions::emptyShelfPaste);
     QObject::connect(c, &IslandController::emptyShelfUndoRequested, actions, &IslandActions::emptyShelfUndo);
@@ -118,7 +118,7 @@ void IslandWiring::wire(PirkApp& app)
             [c](island::IslandInspectorCopyTarget target) { copyInspectorValue(*c, target); });
     QObject::connect(c, &IslandController::inspectorPickColorRequested, a, [a] { a->captures().beginColorPicking(); });
     QObject::connect(c, &IslandController::inspectorRemeasureRequested, a,
-            [a] { a->captures().startCapture(CaptureEntry::CaptureMode::ruler); });
+            [a] { a->captures().startCapture(CaptureMode::screenRuler); });
     QObject::connect(c, &IslandController::inspectorClearColorRequested, c, &IslandController::clearInspectorColor);
     QObject::connect(c, &IslandController::inspectorClearMeasurementRequested, c, &IslandController::clearInspectorMeasurement);
 }

@@ -104,10 +104,10 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
     });
     QObject::connect(shelf, &Shelf::pauseRequested, app, [app] { app->shelfSwitches().toggleShelfPause(true); });
     QObject::connect(shelf, &Shelf::longShotRequested, app, [app] {
-        app->captures().startCapture(CaptureEntry::CaptureMode::scrolling);
+        app->captures().startCapture(CaptureMode::longShot);
     });
     QObject::connect(shelf, &Shelf::regionShotRequested, app, [app] {
-        app->captures().startCapture(CaptureEntry::CaptureMode::area);
+        app->captures().startCapture(CaptureMode::region);
     });
     QObject::connect(shelf, &Shelf::regionRecordingRequested, app, [app] { app->captures().toggleRegionRecording(); });
 }

@@ -78,6 +78,15 @@ PirkMenuRow StatusMenuContent::shortcutItem(const QString& title, const QString&
     return row;
 }
 
+PirkMenuRow StatusMenuContent::shortcutItem(ShortcutAction action, const QString& symbol, std::function<void()> run)
+{
+    const ShortcutActionRow& row = shortcutActionRow(action);
+    if (!run && row.capture) {
+        run = weakly(m_app, [kind = *row.capture](PirkApp& a) { a.captures().startCapture(kind); });
+    }
+    return shortcutItem(L(row.titleKey), symbol, action, std::move(run));
+}
+
 PirkMenuRows StatusMenuContent::statusMenuRows()
 {
     PirkMenuRows rows;
@@ -85,10 +94,10 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
                                               [](PirkApp& a) { return a.menuContent().menuHeaderContent(); })));
 
     rows.append(PirkMenuRow::caption(L("截图")));
-    rows.append(shortcutItem(L("框选截图"), "viewfinder", ShortcutAction::areaCapture, weakly(m_app, [](PirkApp& a) { a.captures().startCapture(CaptureEntry::CaptureMode::area); })));
-    rows.append(shortcutItem(L("滚动长截图"), "scroll", ShortcutAction::scrollingCapture, weakly(m_app, [](PirkApp& a) { a.captures().startCapture(CaptureEntry::CaptureMode::scrolling); })));
-    rows.append(shortcutItem(L("全屏截图"), "rectangle", ShortcutAction::fullScreenCapture, weakly(m_app, [](PirkApp& a) { a.captures().startCapture(CaptureEntry::CaptureMode::fullScreen); })));
-    PirkMenuRow timed = shortcutItem(L("定时截图"), "timer", ShortcutAction::timedCapture, weakly(m_app, [](PirkApp& a) { a.captures().beginTimedCapture(); }));
+    rows.append(shortcutItem(ShortcutAction::areaCapture, "viewfinder"));
+    rows.append(shortcutItem(ShortcutAction::scrollingCapture, "scroll"));
+    rows.append(shortcutItem(ShortcutAction::fullScreenCapture, "rectangle"));
+    PirkMenuRow timed = shortcutItem(ShortcutAction::timedCapture, "timer", weakly(m_app, [](PirkApp& a) { a.captures().beginTimedCapture(); }));
     timed.help = L("先框选并调整区域，再由灵动岛倒计时自动抓取，适合录制悬停或右键菜单。");
     rows.append(timed);
     PirkMenuRow captureSettings = item("截图设置", "slider.horizontal.3", {}, "设置截图保存位置或打开截图文件夹。");
@@ -117,7 +126,7 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
         rows.append(item("丢弃录屏", "trash", weakly(m_app, [](PirkApp& a) { a.recording().discard(); })));
     }
     if (!recording) {
-        rows.append(shortcutItem(L("全屏录屏"), "display", ShortcutAction::fullScreenRecording, weakly(m_app, [](PirkApp& a) { a.captures().toggleFullScreenRecording(); })));
+        rows.append(shortcutItem(ShortcutAction::fullScreenRecording, "display", weakly(m_app, [](PirkApp& a) { a.captures().toggleFullScreenRecording(); })));
     }
     PirkMenuRow recordingSettings = item("录屏设置", "slider.horizontal.3", {}, "设置录屏画质（4K / 2K / 1080p）与独立录屏保存位置。");
     recordingSettings.detail = submenuDetail(recordingQualityShortLabel(recordingQualitySetting(standardDefaults())));
@@ -125,8 +134,8 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     rows.append(recordingSettings);
 
     rows.append(PirkMenuRow::caption(L("工具")));
-    rows.append(shortcutItem(L("屏幕吸色"), "eyedropper.halffull", ShortcutAction::screenColorPicking, weakly(m_app, [](PirkApp& a) { a.captures().beginColorPicking(); })));
-    rows.append(shortcutItem(L("屏幕像素标尺"), "ruler", ShortcutAction::screenRuler, weakly(m_app, [](PirkApp& a) { a.captures().startCapture(CaptureEntry::CaptureMode::ruler); })));
+    rows.append(shortcutItem(ShortcutAction::screenColorPicking, "eyedropper.halffull", weakly(m_app, [](PirkApp& a) { a.captures().beginColorPicking(); })));
+    rows.append(shortcutItem(ShortcutAction::screenRuler, "ruler"));
 
     rows.append(PirkMenuRow::caption(L("灵动岛展示架")));
     const bool shelfOn = !m_app.peers().shelf() || !platform::readSetting(standardDefaults(), shelf::ShelfSettings::paused);

@@ -24,6 +24,8 @@ public:
 
 private:
     PirkMenuRow shortcutItem(const QString& title, const QString& symbol, ShortcutAction action, std::function<void()> run);
+    // Under the action's own title; without run, the action's capture.
+    PirkMenuRow shortcutItem(ShortcutAction action, const QString& symbol, std::function<void()> run = {});
     QString shortcutDetail(ShortcutAction action) const;
 
     PirkApp& m_app;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "capture/CaptureMode.h"
 #include "capture/CapturedScreen.h"
 #include "capture/window/WindowCapture.h"
+#include "foundation/CaptureMode.h"
 
 #include <QImage>
 #include <QMetaMethod>

@@ -2,9 +2,9 @@
 
 #include "capture/CaptureHost.h"
 #include "capture/CapturePNGHandOff.h"
-#include "capture/CaptureMode.h"
 #include "capture/DeliveryTargets.h"
 #include "capture/DisplayCapture.h"
+#include "foundation/CaptureMode.h"
 #include "foundation/OffMain.h"
 #include "shelf/store/FilmStore.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/CaptureMode.h"
 #include "capture/CapturedScreen.h"
+#include "foundation/CaptureMode.h"
 
 #include <QSet>
 #include <QString>

@@ -98,12 +98,6 @@ RegionRecorder::RegionRecorder(Options options, QObject* parent)
 
 RegionRecorder::~RegionRecorder()
 {
-    if (m_clockTask) {
-        clock().cancel(m_clockTask);
-    }
-    if (m_deadlineTask) {
-        clock().cancel(m_deadlineTask);
-    }
     releaseSilentHold();
 }
 
@@ -163,7 +157,7 @@ void RegionRecorder::setMicrophone(bool on)
     m_microphone = effective;
     standardDefaults().setValue(kRecordingMicrophoneKey, effective);
     updateSoundHold();
-    if (m_phase == RecordingPhase::ready) {
+    if (phase() == RecordingPhase::ready) {
         if (effective) {
             m_audioMeter.startMicrophonePreview();
         } else {
@@ -187,7 +181,7 @@ void RegionRecorder::setShortcutLabel(const QString& label)
         return;
     }
     m_options.shortcutLabel = label;
-    if (m_phase == RecordingPhase::ready) {
+    if (phase() == RecordingPhase::ready) {
         changeChrome([&](RecordingChrome& c) { c.action.shortcut = label; });
     }
 }
@@ -207,7 +201,7 @@ QRectF RegionRecorder::borderFrame() const
 
 void RegionRecorder::present()
 {
-    if (m_phase == RecordingPhase::ready && m_microphone) {
+    if (phase() == RecordingPhase::ready && m_microphone) {
         m_audioMeter.startMicrophonePreview();
     }
     Q_EMIT showRequested();
@@ -215,7 +209,7 @@ void RegionRecorder::present()
 
 void RegionRecorder::switchToFullScreen()
 {
-    if (m_phase != RecordingPhase::ready || m_options.fullScreen) {
+    if (phase() != RecordingPhase::ready || m_options.fullScreen) {
         return;
     }
     const QRectF whole(QPointF(0, 0), m_capturedScreenSize);
@@ -228,7 +222,7 @@ void RegionRecorder::switchToFullScreen()
 
 ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::ScreenRef>& screens)
 {
-    if (m_phase == RecordingPhase::finished) {
+    if (phase() == RecordingPhase::finished) {
         return {};
     }
     platform::ScreenRef found;
@@ -238,13 +232,13 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
             break;
         }
     }
-    const bool running = m_phase != RecordingPhase::ready && m_phase != RecordingPhase::saving;
+    const bool running = phase() != RecordingPhase::ready && phase() != RecordingPhase::saving;
     if (!found) {
         if (running) {
             stop();
             return {ScreenChangeOutcome::message, L("录屏显示器已断开，正在保存已录制内容")};
         }
-        if (m_phase == RecordingPhase::ready) {
+        if (phase() == RecordingPhase::ready) {
             finish(std::nullopt, true, false);
             return {ScreenChangeOutcome::message, L("录屏显示器已断开，已取消录屏")};
         }
@@ -262,7 +256,7 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
         Q_EMIT geometryChanged();
         return {ScreenChangeOutcome::refitted, {}};
     }
-    if (m_phase == RecordingPhase::saving) {
+    if (phase() == RecordingPhase::saving) {
         return {};
     }
     const QString refit = L("屏幕分辨率已变化，请重新框选录屏区域");
@@ -288,7 +282,7 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
 
 void RegionRecorder::setQuality(RecordingQuality quality)
 {
-    if (m_phase != RecordingPhase::ready) {
+    if (phase() != RecordingPhase::ready) {
         return;
     }
     m_geometry = makeRecordingGeometry(m_options.captureRect, m_capturedScreenSize, m_capturedBackingScale, quality);
@@ -298,8 +292,7 @@ void RegionRecorder::setQuality(RecordingQuality quality)
 
 void RegionRecorder::setPhase(RecordingPhase phase)
 {
-    if (m_phase != phase) {
-        m_phase = phase;
+    if (m_run.enter(phase)) {
         Q_EMIT phaseChanged(phase);
     }
 }
@@ -323,15 +316,59 @@ void RegionRecorder::post(std::function<void()> work)
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
-// Begin and its preparation.
+// Requests.
 
 void RegionRecorder::begin()
 {
-    if (m_phase != RecordingPhase::ready) {
+    handle(RecordingRequest::begin);
+}
+
+void RegionRecorder::stop()
+{
+    handle(RecordingRequest::stop);
+}
+
+void RegionRecorder::pause()
+{
+    handle(RecordingRequest::pause);
+}
+
+void RegionRecorder::resume()
+{
+    handle(RecordingRequest::resume);
+}
+
+void RegionRecorder::handle(RecordingRequest request)
+{
+    const RecordingTransition row = m_run.request(request);
+    switch (row.effect) {
+    case RecordingEffect::ignore:
+    case RecordingEffect::hold:
         return;
+    case RecordingEffect::prepare:
+        beginSession();
+        break;
+    case RecordingEffect::stopCapture:
+        stopCapture();
+        break;
+    case RecordingEffect::pauseCapture:
+        pauseCapture();
+        break;
+    case RecordingEffect::saveAtOnce:
+        saveWhilePaused();
+        break;
+    case RecordingEffect::startNext:
+        startNextSegment();
+        break;
     }
+    Q_ASSERT(phase() == row.to || phase() == RecordingPhase::finished);
+}
+
+// Begin and its preparation.
+
+void RegionRecorder::beginSession()
+{
     setPhase(RecordingPhase::starting);
-    m_stopRequested = m_pauseRequested = m_stopAfterPause = false;
     m_accumulatedElapsed = 0;
     m_segmentStartedAt.reset();
     m_completedSegments.clear();
@@ -361,7 +398,7 @@ void RegionRecorder::begin()
 
 void RegionRecorder::prepare()
 {
-    if (m_phase != RecordingPhase::starting) {
+    if (phase() != RecordingPhase::starting) {
         return;
     }
     try {
@@ -387,7 +424,7 @@ void RegionRecorder::prepare()
         return;
     }
     startSegment(RecordingPhase::starting, [this](const RecordingFailure& failure) {
-        if (m_phase == RecordingPhase::starting) {
+        if (phase() == RecordingPhase::starting) {
             finish(failure, false, false);
         }
     });
@@ -395,7 +432,7 @@ void RegionRecorder::prepare()
 
 void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(const RecordingFailure&)> onFailure)
 {
-    if (m_phase != expected) {
+    if (phase() != expected) {
         return;
     }
     armWatchdog(kStartTimeout, expected, [this, expected] {
@@ -421,7 +458,7 @@ void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(co
         onFailure(RecordingFailure::fromPlatform(error));
         return;
     }
-    if (m_phase != expected) {
+    if (phase() != expected) {
         return;
     }
     if (!displays.contains(m_displayID)) {
@@ -464,7 +501,7 @@ void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(co
     // Whether the recorder still wants the capture that has just started (or failed to): false once
     // it ended or is gone, and what has started is then stopped.
     auto wanted = weaklyOr(*this, false, [onFailure](RegionRecorder& r, const std::optional<RecordingFailure>& failure) {
-        if (r.m_phase == RecordingPhase::finished) {
+        if (r.phase() == RecordingPhase::finished) {
             return false;
         }
         if (failure) {
@@ -491,35 +528,25 @@ void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(co
 
 // Watchdogs and the clock.
 
+// A transition that replaces or clears the watchdog cancels it, so it never fires after that.
 void RegionRecorder::armWatchdog(double seconds, RecordingPhase guarded, std::function<void()> expiry)
 {
-    cancelWatchdog();
-    const quint64 generation = ++m_deadlineGeneration;
-    m_deadlineTask = clock().after(seconds, weakly(*this, [generation, guarded, expiry = std::move(expiry)](RegionRecorder& r) {
-        // A transition that replaced or cleared the watchdog wins even after the sleep ended.
-        if (r.m_deadlineGeneration != generation || r.m_phase != guarded) {
-            return;
+    m_watchdog.after(seconds, [this, guarded, expiry = std::move(expiry)] {
+        m_watchdog.done();
+        if (phase() == guarded) {
+            expiry();
         }
-        r.m_deadlineTask = 0;
-        expiry();
-    }));
+    });
 }
 
 void RegionRecorder::cancelWatchdog()
 {
-    ++m_deadlineGeneration;
-    if (m_deadlineTask) {
-        clock().cancel(m_deadlineTask);
-        m_deadlineTask = 0;
-    }
+    m_watchdog.cancel();
 }
 
 void RegionRecorder::stopClock()
 {
-    if (m_clockTask) {
-        clock().cancel(m_clockTask);
-        m_clockTask = 0;
-    }
+    m_clockTask.cancel();
 }
 
 double RegionRecorder::elapsedSeconds() const
@@ -535,11 +562,11 @@ double RegionRecorder::elapsedSeconds() const
 // reaches it. A timer that fires a little early still shows the second it was set for.
 void RegionRecorder::scheduleClock(double second)
 {
-    m_clockTask = clock().after(std::max(second - elapsedSeconds(), 0.0), weakly(*this, [second](RegionRecorder& r) {
-        r.m_clockTask = 0;
-        r.updateClock(second);
-        r.scheduleClock(second + 1);
-    }));
+    m_clockTask.after(std::max(second - elapsedSeconds(), 0.0), [this, second] {
+        m_clockTask.done();
+        updateClock(second);
+        scheduleClock(second + 1);
+    });
 }
 
 void RegionRecorder::updateClock(double atLeast)
@@ -583,75 +610,48 @@ void RegionRecorder::stopCaptureTask(std::shared_ptr<platform::CaptureStream> st
     });
 }
 
-// Requests.
+// The effects of the requests.
 
-void RegionRecorder::stop()
+void RegionRecorder::stopCapture()
 {
-    switch (m_phase) {
-    case RecordingPhase::starting:
-    case RecordingPhase::resuming:
-        m_stopRequested = true;
-        return;
-    case RecordingPhase::recording:
-        accumulateElapsed();
-        stopClock();
-        setBorder(false, false);
-        savingStep();
-        armWatchdog(kStopTimeout, RecordingPhase::saving, [this] { finish(failureOf("保存超时，临时录屏已保留。"), false, false); });
-        stopCaptureTask(m_stream);
-        return;
-    case RecordingPhase::pausing:
-        m_stopAfterPause = true;
-        return;
-    case RecordingPhase::paused:
-        stopClock();
-        cancelWatchdog();
-        setBorder(false, false);
-        savingStep();
-        finalize();
-        return;
-    default:
-        return;
-    }
+    accumulateElapsed();
+    stopClock();
+    setBorder(false, false);
+    savingStep();
+    armWatchdog(kStopTimeout, RecordingPhase::saving, [this] { finish(failureOf("保存超时，临时录屏已保留。"), false, false); });
+    stopCaptureTask(m_stream);
 }
 
-void RegionRecorder::pause()
+void RegionRecorder::saveWhilePaused()
 {
-    switch (m_phase) {
-    case RecordingPhase::starting:
-    case RecordingPhase::resuming:
-        m_pauseRequested = true;
-        return;
-    case RecordingPhase::recording:
-        accumulateElapsed();
-        setPhase(RecordingPhase::pausing);
-        m_stopAfterPause = false;
-        stopClock();
-        setBorder(false, true);
-        changeChrome([&](RecordingChrome& c) {
-            c.statusColor = kAmber;
-            c.setStatus(L("正在暂停…"), true);
-            c.action.enabled = false;
-            c.pause = {L("继续"), c.pause.shortcut, false, false, true};
-        });
-        Q_EMIT elapsedChanged(m_lastElapsedText);
-        armWatchdog(kPauseTimeout, RecordingPhase::pausing,
-                    [this] { finish(failureOf("暂停录屏超时，临时录屏已保留。"), false, false); });
-        stopCaptureTask(m_stream);
-        return;
-    default:
-        return;
-    }
+    stopClock();
+    cancelWatchdog();
+    setBorder(false, false);
+    savingStep();
+    finalize();
 }
 
-void RegionRecorder::resume()
+void RegionRecorder::pauseCapture()
 {
-    if (m_phase != RecordingPhase::paused) {
-        return;
-    }
+    accumulateElapsed();
+    setPhase(RecordingPhase::pausing);
+    stopClock();
+    setBorder(false, true);
+    changeChrome([&](RecordingChrome& c) {
+        c.statusColor = kAmber;
+        c.setStatus(L("正在暂停…"), true);
+        c.action.enabled = false;
+        c.pause = {L("继续"), c.pause.shortcut, false, false, true};
+    });
+    Q_EMIT elapsedChanged(m_lastElapsedText);
+    armWatchdog(kPauseTimeout, RecordingPhase::pausing,
+                [this] { finish(failureOf("暂停录屏超时，临时录屏已保留。"), false, false); });
+    stopCaptureTask(m_stream);
+}
+
+void RegionRecorder::startNextSegment()
+{
     setPhase(RecordingPhase::resuming);
-    m_pauseRequested = false;
-    m_stopRequested = false;
     changeChrome([&](RecordingChrome& c) {
         c.statusColor = kAmber;
         c.setStatus(L("正在继续…"));
@@ -660,7 +660,7 @@ void RegionRecorder::resume()
     });
     Q_EMIT elapsedChanged(m_lastElapsedText);
     post([this] {
-        if (m_phase != RecordingPhase::resuming) {
+        if (phase() != RecordingPhase::resuming) {
             return;
         }
         try {
@@ -676,7 +676,7 @@ void RegionRecorder::resume()
 
 void RegionRecorder::resumeFailed(const RecordingFailure& failure)
 {
-    if (m_phase != RecordingPhase::resuming) {
+    if (phase() != RecordingPhase::resuming) {
         return;
     }
     if (usableSegments(m_completedSegments).isEmpty() || failure.isPermissionWithdrawn()) {
@@ -694,10 +694,10 @@ void RegionRecorder::resumeFailed(const RecordingFailure& failure)
 void RegionRecorder::recordingStarted(StreamId id)
 {
     if (m_streamId == 0 || m_streamId != id
-        || (m_phase != RecordingPhase::starting && m_phase != RecordingPhase::resuming)) {
+        || (phase() != RecordingPhase::starting && phase() != RecordingPhase::resuming)) {
         return;
     }
-    const RecordingPhase found = m_phase;
+    const RecordingPhase found = phase();
     cancelWatchdog();
     setPhase(RecordingPhase::recording);
     m_segmentStartedAt = clock().uptime();
@@ -718,12 +718,9 @@ void RegionRecorder::recordingStarted(StreamId id)
     }
     updateClock();
     scheduleClock(std::floor(elapsedSeconds()) + 1);
-    if (m_stopRequested) {
-        m_stopRequested = false;
-        stop();
-    } else if (m_pauseRequested) {
-        m_pauseRequested = false;
-        pause();
+    // A stop or pause asked for while the segment started runs now.
+    if (const std::optional<RecordingRequest> held = m_run.takePending()) {
+        handle(*held);
     }
 }
 
@@ -739,7 +736,7 @@ void RegionRecorder::segmentFinished(StreamId id)
         m_completedSegments.append(*m_currentSegment);
         m_currentSegment.reset();
     }
-    switch (m_phase) {
+    switch (phase()) {
     case RecordingPhase::recording:
         accumulateElapsed();
         stopClock();
@@ -747,8 +744,7 @@ void RegionRecorder::segmentFinished(StreamId id)
         finalize();
         return;
     case RecordingPhase::pausing:
-        if (m_stopAfterPause) {
-            m_stopAfterPause = false;
+        if (m_run.takePending() == RecordingRequest::stop) {
             setBorder(false, false);
             savingStep();
             finalize();
@@ -799,11 +795,11 @@ void RegionRecorder::outputFailed(StreamId id, const RecordingFailure& error)
 
 void RegionRecorder::streamStopped(StreamId id, const RecordingFailure& error)
 {
-    if (m_phase == RecordingPhase::finished || m_streamId == 0 || m_streamId != id) {
+    if (phase() == RecordingPhase::finished || m_streamId == 0 || m_streamId != id) {
         return;
     }
     if (error.isUserStopped()) {
-        switch (m_phase) {
+        switch (phase()) {
         case RecordingPhase::recording:
             accumulateElapsed();
             stopClock();
@@ -826,7 +822,7 @@ void RegionRecorder::streamStopped(StreamId id, const RecordingFailure& error)
 
 void RegionRecorder::finalize()
 {
-    if (m_phase != RecordingPhase::saving) {
+    if (phase() != RecordingPhase::saving) {
         return;
     }
     const QStringList segments = m_completedSegments;
@@ -836,12 +832,12 @@ void RegionRecorder::finalize()
                 [this] { finish(failureOf("保存超时，临时录屏已保留。"), false, false); });
 
     auto fail = weakly(*this, [](RegionRecorder& r, const RecordingFailure& failure) {
-        if (r.m_phase == RecordingPhase::saving) {
+        if (r.phase() == RecordingPhase::saving) {
             r.finish(failure, false, true);
         }
     });
     auto deliver = weakly(*this, [destination, fail](RegionRecorder& r, const QString& file) {
-        if (r.m_phase != RecordingPhase::saving) {
+        if (r.phase() != RecordingPhase::saving) {
             return;  // ended meanwhile: the file stays in the session folder
         }
         try {
@@ -898,7 +894,7 @@ void RegionRecorder::finalize()
 
 bool RegionRecorder::teardown()
 {
-    if (m_phase == RecordingPhase::finished) {
+    if (phase() == RecordingPhase::finished) {
         return false;
     }
     setPhase(RecordingPhase::finished);
@@ -923,7 +919,7 @@ void RegionRecorder::updateSoundHold()
 {
     // The microphone counts too: where no input device exists the default input is a monitor.
     bool wanted = false;
-    switch (m_phase) {
+    switch (phase()) {
     case RecordingPhase::ready: wanted = m_systemAudio || m_microphone; break;
     case RecordingPhase::finished: wanted = false; break;
     default: wanted = m_wantsSystemAudioAtStart || m_wantsMicrophoneAtStart; break;

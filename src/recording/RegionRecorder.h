@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/CaptureStream.h"
+#include "platform/ClockTask.h"
 #include "platform/ScreenInfo.h"
 #include "recording/RecordingFiles.h"
 #include "recording/RecordingGeometry.h"
 #include "recording/RecordingPhase.h"
 #include "recording/RecordingQuality.h"
+#include "recording/RecordingRun.h"
 #include "recording/audio/RecordingAudioMeter.h"
 
 #include <QColor>
@@ -98,7 +100,7 @@ public:
     explicit RegionRecorder(Options options, QObject* parent = nullptr);
     ~RegionRecorder() override;
 
-    RecordingPhase phase() const { return m_phase; }
+    RecordingPhase phase() const { return m_run.phase(); }
     const RecordingGeometry& geometry() const { return m_geometry; }
     RecordingQuality quality() const { return m_quality; }
     bool fullScreen() const { return m_options.fullScreen; }
@@ -139,7 +141,7 @@ public:
     // Ready only; throws PirkError (and changes nothing) when the geometry does not fit.
     void setQuality(RecordingQuality quality);
 
-    // Requests.
+    // Requests: what each does in each phase is RecordingRun's table.
     void begin();
     void stop();
     void pause();
@@ -179,6 +181,14 @@ private:
     void changeChrome(const std::function<void(RecordingChrome&)>& change);
     void setBorder(bool recording, bool paused);
     void post(std::function<void()> work);
+    void handle(RecordingRequest request);
+
+    // The effects of the requests.
+    void beginSession();
+    void stopCapture();
+    void pauseCapture();
+    void saveWhilePaused();
+    void startNextSegment();
 
     void prepare();
     void startSegment(RecordingPhase expected, std::function<void(const RecordingFailure&)> onFailure);
@@ -215,7 +225,7 @@ private:
     void relieve();
 
     Options m_options;
-    RecordingPhase m_phase = RecordingPhase::ready;
+    RecordingRun m_run;
     RecordingGeometry m_geometry;
     RecordingQuality m_quality;
     QSizeF m_capturedScreenSize;
@@ -237,14 +247,10 @@ private:
     bool m_wantsMicrophoneAtStart = false;
     bool m_wantsCursorAtStart = true;
     bool m_hasBegunSession = false;
-    quint64 m_clockTask = 0;
-    quint64 m_deadlineTask = 0;
-    quint64 m_deadlineGeneration = 0;
+    platform::ClockTask m_clockTask;
+    platform::ClockTask m_watchdog;  // at most one step is guarded at a time
     std::optional<double> m_segmentStartedAt;
     double m_accumulatedElapsed = 0.0;
-    bool m_stopRequested = false;
-    bool m_pauseRequested = false;
-    bool m_stopAfterPause = false;
     QString m_lastElapsedText = QStringLiteral("00:00");
     bool m_holdsSoundsSilent = false;
     RecordingAudioMeter m_audioMeter;

@@ -75,6 +75,20 @@ public:
     }
 };
 
+// Mode changes the interaction does not list as allowed, over every test of the fixture.
+int g_unlistedModeChanges = 0;
+QtMessageHandler g_previousHandler = nullptr;
+
+void watchModeChanges(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (qstrcmp(context.category, "vorquell.annotations") == 0 && text.contains("unexpected note mode change")) {
+        ++g_unlistedModeChanges;
+    }
+    if (g_previousHandler) {
+        g_previousHandler(type, context, text);
+    }
+}
+
 // The host's side: the stored notes and what the interaction reported.
 struct Notes : AnnotationsTest {
     std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
@@ -101,6 +115,14 @@ struct Notes : AnnotationsTest {
         QObject::connect(&notes, &NoteInteraction::typingStarted, &notes, [this] { ++typingStarts; });
         QObject::connect(&notes, &NoteInteraction::hintPosted, &notes, [this](const QString& text, int) { hints.append(text); });
         notes.setEnabled(true);
+        g_unlistedModeChanges = 0;
+        g_previousHandler = qInstallMessageHandler(watchModeChanges);
+    }
+
+    void TearDown() override
+    {
+        qInstallMessageHandler(g_previousHandler);
+        EXPECT_EQ(g_unlistedModeChanges, 0) << "a mode followed one it may not follow";
     }
 
     NoteInput* input() { return notes.preview()->input(); }
@@ -626,4 +648,21 @@ TEST_F(Notes, AnInputThatOutlivesItsInteractionReportsToNobody)
     }
     EXPECT_EQ(orphan->text(), "a");
     EXPECT_TRUE(stored.isEmpty());
+}
+
+// A press that comes while a move still runs (its release was lost) ends the move where it
+// stands before it acts, so the moved note is stored and nothing stays left out.
+TEST_F(Notes, APressDuringADragEndsTheDragFirst)
+{
+    storedNote(QPointF(100, 100));
+    ASSERT_TRUE(notes.mouseDown(QPointF(110, 110), 1));
+    notes.mouseDragged(QPointF(150, 130));
+    ASSERT_EQ(notes.mode(), Mode::moving);
+    canvas.noteTool = false;  // the press then only deselects
+    EXPECT_FALSE(notes.mouseDown(QPointF(700, 500), 1));
+    EXPECT_EQ(notes.mode(), Mode::idle);
+    EXPECT_FALSE(notes.draft());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].origin, QPointF(140, 120));
+    EXPECT_FALSE(notes.selectedID());
 }

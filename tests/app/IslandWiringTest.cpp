@@ -282,7 +282,7 @@ TEST_F(IslandWiringTest, AnOpenOverlayKeepsTheMenuAwayAndADisplayChangeSaysWhyIt
     CaptureWiring& capturing = *app.captures().wiring();
     // Whether an overlay is open: it is brought forward.
     const auto overlayOpen = [&capturing] { return capturing.bringOverlaysForward(); };
-    app.captures().startCapture(CaptureEntry::CaptureMode::area);
+    app.captures().startCapture(CaptureMode::region);
     for (int i = 0; i < 500 && !overlayOpen(); ++i) {
         QThreadPool::globalInstance()->waitForDone(10);
         QCoreApplication::processEvents();
@@ -354,7 +354,7 @@ TEST_F(IslandWiringTest, WorkspaceSwitchesAndDisplayChangesEndWhatTheyInvalidate
             return false;
         };
         switch (c.running) {
-        case Running::selection: app.captures().startCapture(CaptureEntry::CaptureMode::area); break;
+        case Running::selection: app.captures().startCapture(CaptureMode::region); break;
         case Running::picking: app.captures().beginColorPicking(); break;
         case Running::staging: app.captures().beginTimedCapture(); break;
         case Running::countdown:

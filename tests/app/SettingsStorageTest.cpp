@@ -175,7 +175,7 @@ TEST(StoredPreferences, AnEarlierVersionsFileReadsThroughTheOwnersTables)
     EXPECT_FALSE(readSetting(now, shelf::ShelfSettings::breezeEnabled));
     EXPECT_TRUE(readSetting(now, shelf::ShelfSettings::paused));
     EXPECT_FALSE(readSetting(now, shelf::ShelfSettings::enabled));
-    EXPECT_EQ(shelf::ShelfCaptureButton::storedMode(now, true), shelf::ShelfCaptureMode::record);
+    EXPECT_EQ(shelf::ShelfCaptureButton::storedMode(now, true), shelf::ShelfCaptureMode::recordRegion);
     EXPECT_EQ(readSetting(now, shelf::ShelfSettings::lastMultiAction), "stitchHorizontal");
     EXPECT_TRUE(readSetting(now, ShellSettings::airDropIntake));
     EXPECT_TRUE(airDropKeepsInFinder(now));

@@ -174,7 +174,7 @@ TEST_F(CapturePickerPress, HoldingOpensThePickerAndReleasingOnAnOptionChoosesIt)
     holdCapture();
     ASSERT_TRUE(v.capturePickerOpen());
     EXPECT_TRUE(capture.pickerActive()) << "its ring shows the picker is its own";
-    EXPECT_EQ(v.captureOptionModes(), (QList<ShelfCaptureMode>{ShelfCaptureMode::longShot, ShelfCaptureMode::record}));
+    EXPECT_EQ(v.captureOptionModes(), (QList<ShelfCaptureMode>{ShelfCaptureMode::longShot, ShelfCaptureMode::recordRegion}));
     ShelfActionButton& record = *v.captureOptionButtons()[1];
 
     send(capture, QEvent::MouseMove, onCapture(record));
@@ -273,11 +273,11 @@ TEST(CaptureModeStorage, WordsAndTheNumbersOfEarlierBuildsReadBack)
         {std::nullopt, M::region, M::region},
         {QVariant(QStringLiteral("region")), M::region, M::region},
         {QVariant(QStringLiteral("long")), M::longShot, M::longShot},
-        {QVariant(QStringLiteral("record")), M::record, M::region},
+        {QVariant(QStringLiteral("record")), M::recordRegion, M::region},
         {QVariant(QStringLiteral("Long")), M::region, M::region},
         {QVariant(QStringLiteral("2")), M::region, M::region},
         {QVariant(qlonglong(1)), M::longShot, M::longShot},
-        {QVariant(qlonglong(2)), M::record, M::region},
+        {QVariant(qlonglong(2)), M::recordRegion, M::region},
         {QVariant(qlonglong(7)), M::region, M::region},
         {QVariant(true), M::region, M::region},
     };
@@ -290,8 +290,13 @@ TEST(CaptureModeStorage, WordsAndTheNumbersOfEarlierBuildsReadBack)
         EXPECT_EQ(ShelfCaptureButton::storedMode(preferences, true), c.withRecording) << name.toStdString();
         EXPECT_EQ(ShelfCaptureButton::storedMode(preferences, false), c.without) << name.toStdString();
     }
-    for (const M mode : {M::region, M::longShot, M::record}) {
+    for (const M mode : {M::region, M::longShot, M::recordRegion}) {
         EXPECT_EQ(captureModeFromName(captureModeName(mode)), mode);
+    }
+    // The capture kinds the button does not offer count as region, and are stored so.
+    for (const M other : {M::full, M::screenRuler}) {
+        EXPECT_EQ(effectiveCaptureMode(true, other), M::region);
+        EXPECT_EQ(captureModeName(other), QStringLiteral("region"));
     }
 }
 

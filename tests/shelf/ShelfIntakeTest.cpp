@@ -645,9 +645,9 @@ TEST(CaptureModes, ThePickerOffersTheOtherModesInCyclicOrder)
         M current;
         QList<M> offered;
     };
-    for (const Case& c : {Case{true, M::region, {M::longShot, M::record}}, Case{true, M::longShot, {M::record, M::region}},
-                          Case{true, M::record, {M::region, M::longShot}}, Case{false, M::region, {M::longShot}},
-                          Case{false, M::longShot, {M::region}}, Case{false, M::record, {M::longShot}}}) {
+    for (const Case& c : {Case{true, M::region, {M::longShot, M::recordRegion}}, Case{true, M::longShot, {M::recordRegion, M::region}},
+                          Case{true, M::recordRegion, {M::region, M::longShot}}, Case{false, M::region, {M::longShot}},
+                          Case{false, M::longShot, {M::region}}, Case{false, M::recordRegion, {M::longShot}}}) {
         EXPECT_EQ(captureModeAlternatives(c.recording, c.current), c.offered) << int(c.current) << c.recording;
     }
 }
@@ -659,7 +659,7 @@ TEST_F(ShelfIntake, ChoosingAModeStoresItAndAPickerFollowsIt)
     c.captureButton().openPicker();
     FilmShelfView& v = c.view();
     ASSERT_TRUE(v.capturePickerOpen());
-    EXPECT_EQ(v.captureOptionModes(), (QList<ShelfCaptureMode>{ShelfCaptureMode::longShot, ShelfCaptureMode::record}));
+    EXPECT_EQ(v.captureOptionModes(), (QList<ShelfCaptureMode>{ShelfCaptureMode::longShot, ShelfCaptureMode::recordRegion}));
     EXPECT_TRUE(v.pasteButton()->isHidden());
     EXPECT_TRUE(v.manageButton()->isHidden());
 
@@ -671,7 +671,7 @@ TEST_F(ShelfIntake, ChoosingAModeStoresItAndAPickerFollowsIt)
 
     // Without region recording a chosen record is region, and the cycle alternates two modes.
     c.captureButton().setSupportsRegionRecording(false);
-    c.captureButton().selectMode(ShelfCaptureMode::record);
+    c.captureButton().selectMode(ShelfCaptureMode::recordRegion);
     EXPECT_EQ(m_preferences.stringValue(ShelfSettings::captureMode.key), QStringLiteral("region"));
     EXPECT_EQ(status(), QStringLiteral("已切换为框选截图"));
     c.captureButton().cycleMode();
@@ -728,7 +728,7 @@ TEST_F(ShelfIntake, ThePickersOptionsSpringOutOfTheCaptureButtonOneAfterTheOther
     c.captureButton().selectMode(ShelfCaptureMode::longShot);
     c.captureButton().openPicker();
     m_clock->advance(0.6);
-    v.applyCaptureMode(ShelfCaptureMode::record);
+    v.applyCaptureMode(ShelfCaptureMode::recordRegion);
     EXPECT_TRUE(v.capturePickerOpen());
     EXPECT_FALSE(v.pickerEntranceRunning());
 

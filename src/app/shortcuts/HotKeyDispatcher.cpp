@@ -22,17 +22,20 @@ void HotKeyDispatcher::dispatch(quint32 id)
     if (!action) {
         return;  // not one of ours
     }
-    using Mode = HotKeyActions::CaptureMode;
+    if (const std::optional<CaptureMode> capture = shortcutActionRow(*action).capture) {
+        m_actions.startCapture(*capture);
+        return;
+    }
     switch (*action) {
-    case ShortcutAction::areaCapture: m_actions.startCapture(Mode::area); break;
-    case ShortcutAction::scrollingCapture: m_actions.startCapture(Mode::scrolling); break;
-    case ShortcutAction::fullScreenCapture: m_actions.startCapture(Mode::fullScreen); break;
     case ShortcutAction::screenColorPicking: m_actions.beginColorPicking(); break;
     case ShortcutAction::regionRecording: m_actions.toggleRegionRecording(); break;
-    case ShortcutAction::screenRuler: m_actions.startCapture(Mode::ruler); break;
     case ShortcutAction::silenceShelf: m_actions.toggleShelfPause(true); break;
     case ShortcutAction::timedCapture: m_actions.beginTimedCapture(); break;
     case ShortcutAction::fullScreenRecording: m_actions.toggleFullScreenRecording(); break;
+    case ShortcutAction::areaCapture:
+    case ShortcutAction::scrollingCapture:
+    case ShortcutAction::fullScreenCapture:
+    case ShortcutAction::screenRuler: break;  // captures, above
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/shortcuts/ShortcutBinding.h"
+#include "foundation/CaptureMode.h"
+#include "foundation/Localized.h"
 
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 namespace vq {
@@ -22,20 +25,56 @@ enum class ShortcutAction {
     fullScreenRecording,
 };
 
-constexpr int kShortcutActionCount = 9;
+// One global action: its title (a text key), its default key (pressed with Ctrl+Alt), and the
+// capture a press starts when it is a plain capture; the others run a command of their own.
+struct ShortcutActionRow {
+    ShortcutAction action;
+    const char* titleKey;
+    quint16 defaultKey;
+    std::optional<CaptureMode> capture;
+};
 
-// The actions' titles, in action order (looked up once).
-const QStringList& shortcutActionTitles();
-// Ctrl+Alt with S, L, F, C, R, M, P, T and V.
-const ShortcutBindings& defaultShortcutBindings();
+// Everything the hot keys, the menu's shortcut rows and the default bindings read of the
+// actions, in action order.
+inline constexpr std::array kShortcutActionRows{
+    ShortcutActionRow{ShortcutAction::areaCapture, textKey("框选截图"), 1, CaptureMode::region},              // S
+    ShortcutActionRow{ShortcutAction::scrollingCapture, textKey("滚动长截图"), 37, CaptureMode::longShot},    // L
+    ShortcutActionRow{ShortcutAction::fullScreenCapture, textKey("全屏截图"), 3, CaptureMode::full},          // F
+    ShortcutActionRow{ShortcutAction::screenColorPicking, textKey("屏幕吸色"), 8, std::nullopt},              // C
+    ShortcutActionRow{ShortcutAction::regionRecording, textKey("选区录屏"), 15, std::nullopt},                // R
+    ShortcutActionRow{ShortcutAction::screenRuler, textKey("屏幕像素标尺"), 46, CaptureMode::screenRuler},    // M
+    ShortcutActionRow{ShortcutAction::silenceShelf, textKey("静默展示架"), 35, std::nullopt},                 // P
+    ShortcutActionRow{ShortcutAction::timedCapture, textKey("定时截图"), 17, std::nullopt},                   // T
+    ShortcutActionRow{ShortcutAction::fullScreenRecording, textKey("全屏录屏"), 9, std::nullopt},             // V
+};
+
+constexpr int kShortcutActionCount = int(kShortcutActionRows.size());
+
+constexpr bool rowsInActionOrder()
+{
+    for (int i = 0; i < kShortcutActionCount; ++i) {
+        if (int(kShortcutActionRows[i].action) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(rowsInActionOrder(), "a row's place is its action's index");
 
 // The action's place in a list of bindings (and in the menu's shortcut rows).
 constexpr int shortcutIndex(ShortcutAction action) { return static_cast<int>(action); }
+constexpr const ShortcutActionRow& shortcutActionRow(ShortcutAction action) { return kShortcutActionRows[shortcutIndex(action)]; }
 // The action at a place in that order; none outside it.
 constexpr std::optional<ShortcutAction> shortcutActionAt(int index)
 {
-    return index >= 0 && index < kShortcutActionCount ? std::optional(static_cast<ShortcutAction>(index)) : std::nullopt;
+    return index >= 0 && index < kShortcutActionCount ? std::optional(kShortcutActionRows[index].action) : std::nullopt;
 }
+
+// The actions' titles in the user's language, in action order (looked up once).
+const QStringList& shortcutActionTitles();
+QString shortcutActionTitle(ShortcutAction action);
+// Ctrl+Alt with each row's default key.
+const ShortcutBindings& defaultShortcutBindings();
 // The action's binding; none when it has none or the list is too short to hold it.
 const std::optional<ShortcutBinding>& shortcutBinding(const ShortcutBindings& bindings, ShortcutAction action);
 

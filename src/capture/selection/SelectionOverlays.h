@@ -1,8 +1,8 @@
 #pragma once
 
-#include "capture/CaptureMode.h"
 #include "capture/CapturedScreen.h"
 #include "capture/selection/SelectionModel.h"
+#include "foundation/CaptureMode.h"
 
 #include <QList>
 #include <QObject>

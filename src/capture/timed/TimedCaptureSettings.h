@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/CaptureMode.h"
 #include "platform/Preferences.h"
 #include "platform/ScreenInfo.h"
 #include "platform/Setting.h"
@@ -9,8 +10,9 @@
 
 namespace vq {
 
-// What a timed capture takes: a rectangle of the display, or the whole display.
-enum class TimedCaptureMode : int { region = 0, full = 1 };
+// What a timed capture takes: a rectangle of the display (region) or the whole display (full)
+// of the capture kinds; stored by name.
+using TimedCaptureMode = CaptureMode;
 
 // The last choice of the timed capture, remembered between runs.
 struct TimedCaptureSettings {

@@ -40,7 +40,7 @@ void ShelfCaptureButton::captureWithCurrentMode()
     storeMode(chosen);  // a stored mode that does not count here is rewritten as region
     if (chosen == ShelfCaptureMode::longShot) {
         Q_EMIT m_shelf.longShotRequested();
-    } else if (chosen == ShelfCaptureMode::record) {
+    } else if (chosen == ShelfCaptureMode::recordRegion) {
         Q_EMIT m_shelf.regionRecordingRequested();
     } else {
         Q_EMIT m_shelf.regionShotRequested();

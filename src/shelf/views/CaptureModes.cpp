@@ -9,7 +9,7 @@ namespace {
 QList<ShelfCaptureMode> allModes(bool supportsRegionRecording)
 {
     if (supportsRegionRecording) {
-        return {ShelfCaptureMode::region, ShelfCaptureMode::longShot, ShelfCaptureMode::record};
+        return {ShelfCaptureMode::region, ShelfCaptureMode::longShot, ShelfCaptureMode::recordRegion};
     }
     return {ShelfCaptureMode::region, ShelfCaptureMode::longShot};
 }
@@ -20,15 +20,17 @@ QString captureModeName(ShelfCaptureMode mode)
 {
     switch (mode) {
     case ShelfCaptureMode::longShot: return QStringLiteral("long");
-    case ShelfCaptureMode::record: return QStringLiteral("record");
-    case ShelfCaptureMode::region: break;
+    case ShelfCaptureMode::recordRegion: return QStringLiteral("record");
+    case ShelfCaptureMode::region:
+    case ShelfCaptureMode::full:
+    case ShelfCaptureMode::screenRuler: break;
     }
     return QStringLiteral("region");
 }
 
 std::optional<ShelfCaptureMode> captureModeFromName(const QString& name)
 {
-    for (const ShelfCaptureMode mode : {ShelfCaptureMode::region, ShelfCaptureMode::longShot, ShelfCaptureMode::record}) {
+    for (const ShelfCaptureMode mode : {ShelfCaptureMode::region, ShelfCaptureMode::longShot, ShelfCaptureMode::recordRegion}) {
         if (name == captureModeName(mode)) {
             return mode;
         }
@@ -51,7 +53,7 @@ ShelfCaptureMode captureModeFromStored(const std::optional<QVariant>& stored)
             return ShelfCaptureMode::longShot;
         }
         if (number == 2) {
-            return ShelfCaptureMode::record;
+            return ShelfCaptureMode::recordRegion;
         }
     }
     return ShelfCaptureMode::region;
@@ -59,15 +61,18 @@ ShelfCaptureMode captureModeFromStored(const std::optional<QVariant>& stored)
 
 ShelfCaptureMode effectiveCaptureMode(bool supportsRegionRecording, ShelfCaptureMode mode)
 {
-    return mode == ShelfCaptureMode::record && !supportsRegionRecording ? ShelfCaptureMode::region : mode;
+    const bool offered = mode == ShelfCaptureMode::longShot || (mode == ShelfCaptureMode::recordRegion && supportsRegionRecording);
+    return offered ? mode : ShelfCaptureMode::region;
 }
 
 QString captureModeSymbol(ShelfCaptureMode mode)
 {
     switch (mode) {
     case ShelfCaptureMode::longShot: return QStringLiteral("scroll");
-    case ShelfCaptureMode::record: return QStringLiteral("record.circle");
-    case ShelfCaptureMode::region: break;
+    case ShelfCaptureMode::recordRegion: return QStringLiteral("record.circle");
+    case ShelfCaptureMode::region:
+    case ShelfCaptureMode::full:
+    case ShelfCaptureMode::screenRuler: break;
     }
     return QStringLiteral("viewfinder");
 }
@@ -76,8 +81,10 @@ QString captureModeTitle(ShelfCaptureMode mode)
 {
     switch (mode) {
     case ShelfCaptureMode::longShot: return localized(QStringLiteral("滚动长截图"));
-    case ShelfCaptureMode::record: return localized(QStringLiteral("选区录屏"));
-    case ShelfCaptureMode::region: break;
+    case ShelfCaptureMode::recordRegion: return localized(QStringLiteral("选区录屏"));
+    case ShelfCaptureMode::region:
+    case ShelfCaptureMode::full:
+    case ShelfCaptureMode::screenRuler: break;
     }
     return localized(QStringLiteral("框选截图"));
 }
@@ -86,8 +93,10 @@ QString captureModeHelp(bool supportsRegionRecording, ShelfCaptureMode mode)
 {
     switch (effectiveCaptureMode(supportsRegionRecording, mode)) {
     case ShelfCaptureMode::longShot: return localized(QStringLiteral("滚动长截图 · 长按切换功能"));
-    case ShelfCaptureMode::record: return localized(QStringLiteral("选区录屏 · 长按切换功能"));
-    case ShelfCaptureMode::region: break;
+    case ShelfCaptureMode::recordRegion: return localized(QStringLiteral("选区录屏 · 长按切换功能"));
+    case ShelfCaptureMode::region:
+    case ShelfCaptureMode::full:
+    case ShelfCaptureMode::screenRuler: break;
     }
     return localized(QStringLiteral("框选截图 · 长按切换功能"));
 }
@@ -96,8 +105,10 @@ QString captureModeToast(bool supportsRegionRecording, ShelfCaptureMode mode)
 {
     switch (effectiveCaptureMode(supportsRegionRecording, mode)) {
     case ShelfCaptureMode::longShot: return localized(QStringLiteral("已切换为滚动长截图"));
-    case ShelfCaptureMode::record: return localized(QStringLiteral("已切换为选区录屏"));
-    case ShelfCaptureMode::region: break;
+    case ShelfCaptureMode::recordRegion: return localized(QStringLiteral("已切换为选区录屏"));
+    case ShelfCaptureMode::region:
+    case ShelfCaptureMode::full:
+    case ShelfCaptureMode::screenRuler: break;
     }
     return localized(QStringLiteral("已切换为框选截图"));
 }

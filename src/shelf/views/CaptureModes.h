@@ -18,6 +18,8 @@ std::optional<ShelfCaptureMode> captureModeFromName(const QString& name);
 // A stored value as this or an earlier build wrote it: a word, or the number 0, 1 or 2 of
 // builds before the words. Anything else is region.
 ShelfCaptureMode captureModeFromStored(const std::optional<QVariant>& stored);
+// The mode the button offers: one of its three, recordRegion only where region recording is
+// supported; any other kind is region.
 ShelfCaptureMode effectiveCaptureMode(bool supportsRegionRecording, ShelfCaptureMode mode);
 QString captureModeSymbol(ShelfCaptureMode mode);
 QString captureModeTitle(ShelfCaptureMode mode);

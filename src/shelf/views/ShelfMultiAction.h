@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/CaptureMode.h"
+
 #include <QString>
 
 #include <optional>
@@ -17,7 +19,8 @@ std::optional<ShelfMultiAction> multiActionFromName(const QString& name);
 // "竖向拼图", "横向拼图", "同步对比", "隔空投送", localized.
 QString multiActionLabel(ShelfMultiAction action);
 
-// The capture button's modes, stored by their raw values.
-enum class ShelfCaptureMode : quint8 { region = 0, longShot = 1, record = 2 };
+// The capture button's modes: region, longShot and recordRegion of the capture kinds (stored by
+// name); any other kind counts as region there.
+using ShelfCaptureMode = CaptureMode;
 
 } // namespace vq::shelf

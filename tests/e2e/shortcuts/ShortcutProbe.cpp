@@ -55,10 +55,11 @@ public:
     void startCapture(CaptureMode mode) override
     {
         switch (mode) {
-        case CaptureMode::area: say("action 1"); break;
-        case CaptureMode::scrolling: say("action 2"); break;
-        case CaptureMode::fullScreen: say("action 3"); break;
-        case CaptureMode::ruler: say("action 6"); break;
+        case CaptureMode::region: say("action 1"); break;
+        case CaptureMode::longShot: say("action 2"); break;
+        case CaptureMode::full: say("action 3"); break;
+        case CaptureMode::screenRuler: say("action 6"); break;
+        case CaptureMode::recordRegion: say("recording area"); break;  // no hot key asks for it
         }
     }
     void beginColorPicking() override { say("action 4"); }
