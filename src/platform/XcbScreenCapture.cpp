@@ -1,6 +1,7 @@
 #include "platform/XcbScreenCapture.h"
 
 #include "platform/FakeScreenCapture.h"
+#include "platform/OpaqueCopy.h"
 #include "platform/PlatformError.h"
 #include "platform/PlatformLog.h"
 #include "platform/QtScreens.h"
@@ -36,17 +37,6 @@ using Reply = XcbReply<T>;
 
 constexpr qlonglong kNoServer = 1;
 constexpr qlonglong kGrabFailed = 2;
-
-// The pad byte of a 24-bit visual is undefined; QImage's RGB32 wants it opaque.
-void copyOpaqueRow(uchar* to, const uchar* from, int pixels)
-{
-    auto* out = reinterpret_cast<quint32*>(to);
-    for (int x = 0; x < pixels; ++x) {
-        quint32 v;
-        std::memcpy(&v, from + size_t(x) * 4, 4);
-        out[x] = v | 0xFF000000u;
-    }
-}
 
 PlatformError captureError(qlonglong code, const QString& text)
 {
@@ -393,11 +383,7 @@ QImage XcbScreenCapture::grabShared(const QRect& r)
     if (image.isNull()) {
         return {};
     }
-    const auto* source = m_shared.pixels();
-    const size_t row = size_t(m_shared.stride());
-    for (int y = 0; y < r.height(); ++y) {
-        copyOpaqueRow(image.scanLine(y), source + row * size_t(y), r.width());
-    }
+    copyOpaquePixels(image.bits(), image.bytesPerLine(), m_shared.pixels(), m_shared.stride(), r.width(), r.height());
     return image;
 }
 
@@ -422,9 +408,7 @@ QImage XcbScreenCapture::grabPlain(const QRect& r)
             throw captureError(kGrabFailed, QStringLiteral("The X server refused the screen picture"));
         }
         const uint8_t* data = xcb_get_image_data(reply.get());
-        for (int y = 0; y < rows; ++y) {
-            copyOpaqueRow(image.scanLine(top + y), data + row * size_t(y), r.width());
-        }
+        copyOpaquePixels(image.scanLine(top), image.bytesPerLine(), data, qsizetype(row), r.width(), rows);
     }
     return image;
 }
