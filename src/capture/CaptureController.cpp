@@ -200,6 +200,9 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
         offMain<QImage>(
             [capture, screen, rule, png, runner, encoded] {
                 QImage image = captureScreenImage(*capture, *screen, std::nullopt, rule);
+                // The clipboard is ours from the picture on: a paste waits for the PNG rather
+                // than getting what was copied before the key.
+                png->claim();
                 runner([image, png, encoded] {
                     std::optional<QByteArray> encoding;
                     try {
