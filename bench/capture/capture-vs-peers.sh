@@ -96,12 +96,12 @@ for size in $sizes; do
       || echo "($name: the session failed)"
     vq50=$(field "$out/vq-png-$name.log" median) vq95=$(field "$out/vq-png-$name.log" p95)
     peer50=$(field "$out/peer-png-$name.log" median) floor=$(field "$out/floor-png-$name.log" floor)
-    printf '%-22s %-8s %9s %9s %12s %9s %12s %9s %9s\n' "$name" png "$vq50" "$vq95" scrot+xclip "$peer50" \
+    printf '%-22s %-8s %9s %9s %12s %9s %12s %9s %9s %9s\n' "$name" png "$vq50" "$vq95" scrot+xclip "$peer50" \
       "read+enc+hand" "$floor" "$(ratio "$peer50" "$vq50")" "$(ratio "$vq50" "$floor")"
     echo "    png floor: $(cat "$out/floor-png-$name.log" 2>/dev/null | tail -1)"
     vq50=$(field "$out/vq-overlay-$name.log" median) vq95=$(field "$out/vq-overlay-$name.log" p95)
     peer50=$(field "$out/peer-overlay-$name.log" median) floor=$(field "$out/floor-overlay-$name.log" floor)
-    printf '%-22s %-8s %9s %9s %12s %9s %12s %9s %9s\n' "$name" overlay "$vq50" "$vq95" "flameshot gui" "$peer50" \
+    printf '%-22s %-8s %9s %9s %12s %9s %12s %9s %9s %9s\n' "$name" overlay "$vq50" "$vq95" "flameshot gui" "$peer50" \
       "read+paint" "$floor" "$(ratio "$peer50" "$vq50")" "$(ratio "$vq50" "$floor")"
     echo "    overlay floor: $(cat "$out/floor-overlay-$name.log" 2>/dev/null | tail -1); lost presses: $(field "$out/vq-overlay-$name.log" lost)"
   done

@@ -144,10 +144,11 @@ QList<quint32> XcbScreenCapture::stackingBottomToTop()
     return children;
 }
 
-std::optional<CaptureWindow> XcbScreenCapture::describeWindow(quint32 window, quint32 currentDesktop)
+std::function<std::optional<CaptureWindow>()> XcbScreenCapture::askAboutWindow(quint32 window, quint32 currentDesktop)
 {
-    // Every request is sent before any reply is read: one round trip per window instead of one
-    // per property, which is what made listing a busy desktop slow.
+    // Every request is sent before any reply is read, and the caller asks about every window
+    // before reading any answer: one round trip for the whole desktop instead of one per
+    // property, or per window, which is what made listing a busy desktop slow.
     const xcb_atom_t frameExtents = m_atoms("_NET_FRAME_EXTENTS");
     const xcb_atom_t wmState = m_atoms("_NET_WM_STATE");
     const xcb_atom_t wmDesktop = m_atoms("_NET_WM_DESKTOP");
@@ -187,77 +188,79 @@ std::optional<CaptureWindow> XcbScreenCapture::describeWindow(quint32 window, qu
                           xcb_get_property_value_length(reply.get()));
     };
 
-    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
-    Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, translateCookie, nullptr));
-    // Every reply is taken (so none is left queued), in the order the requests went out.
-    const QByteArray extentsData = value(extentsCookie, frameExtents != XCB_ATOM_NONE);
-    const QByteArray stateData = value(stateCookie, wmState != XCB_ATOM_NONE);
-    const QByteArray desktopData = value(desktopCookie, wmDesktop != XCB_ATOM_NONE);
-    const QByteArray typeData = value(typeCookie, windowType != XCB_ATOM_NONE);
-    const QByteArray netTitle = value(netNameCookie, netName != XCB_ATOM_NONE);
-    const QByteArray plainTitle = value(nameCookie, true);
-    const QByteArray pidData = value(pidCookie, wmPid != XCB_ATOM_NONE);
-    const QByteArray classData = value(classCookie, true);
-    if (!attributes || !geometry || !origin) {
-        return std::nullopt;  // the window went away meanwhile
-    }
-    CaptureWindow w;
-    w.windowID = window;
-    QRect frame(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-    const QList<quint32> extents = cardinals(extentsData);
-    if (extents.size() == 4) {  // left, right, top, bottom
-        frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
-    }
-    w.pixelFrame = frame;
-
-    bool hidden = false;
-    for (quint32 state : cardinals(stateData)) {
-        if (state == stateHidden) {
-            hidden = true;
-        } else if (state == stateAbove) {
-            w.layer = 3;  // kept above the others: a floating window
+    return [=]() -> std::optional<CaptureWindow> {
+        Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+        Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, translateCookie, nullptr));
+        // Every reply is taken (so none is left queued), in the order the requests went out.
+        const QByteArray extentsData = value(extentsCookie, frameExtents != XCB_ATOM_NONE);
+        const QByteArray stateData = value(stateCookie, wmState != XCB_ATOM_NONE);
+        const QByteArray desktopData = value(desktopCookie, wmDesktop != XCB_ATOM_NONE);
+        const QByteArray typeData = value(typeCookie, windowType != XCB_ATOM_NONE);
+        const QByteArray netTitle = value(netNameCookie, netName != XCB_ATOM_NONE);
+        const QByteArray plainTitle = value(nameCookie, true);
+        const QByteArray pidData = value(pidCookie, wmPid != XCB_ATOM_NONE);
+        const QByteArray classData = value(classCookie, true);
+        if (!attributes || !geometry || !origin) {
+            return std::nullopt;  // the window went away meanwhile
         }
-    }
-    const QList<quint32> desktop = cardinals(desktopData);
-    const bool onDesktop = desktop.isEmpty() || desktop[0] == 0xFFFFFFFFu || desktop[0] == currentDesktop;
-    w.onScreen = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !hidden && onDesktop;
-
-    const QList<quint32> types = cardinals(typeData);
-    if (!types.isEmpty()) {
-        const quint32 type = types[0];
-        if (type == typeDesktop) {
-            w.layer = -1;
-        } else if (type == typeDock) {
-            w.layer = 20;
-        } else if (type != typeNormal && type != typeDialog) {
-            w.layer = 8;  // menus, toolbars, utilities, splashes, notifications
+        CaptureWindow w;
+        w.windowID = window;
+        QRect frame(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        const QList<quint32> extents = cardinals(extentsData);
+        if (extents.size() == 4) {  // left, right, top, bottom
+            frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
         }
-    }
+        w.pixelFrame = frame;
 
-    if (!netTitle.isEmpty()) {
-        w.title = QString::fromUtf8(netTitle);
-    } else if (!plainTitle.isEmpty()) {
-        w.title = QString::fromLocal8Bit(plainTitle);
-    }
-
-    const QList<quint32> pid = cardinals(pidData);
-    if (!pid.isEmpty() && pid[0] != 0) {
-        CaptureWindowOwner owner;
-        owner.processID = pid[0];
-        // WM_CLASS holds "instance\0Class\0": the class names the application.
-        const QList<QByteArray> wmClass = classData.split('\0');
-        if (wmClass.size() >= 2 && !wmClass[1].isEmpty()) {
-            owner.applicationName = QString::fromLocal8Bit(wmClass[1]);
-        } else {
-            QFile comm(QStringLiteral("/proc/%1/comm").arg(owner.processID));
-            if (comm.open(QIODevice::ReadOnly)) {
-                owner.applicationName = QString::fromLocal8Bit(comm.readAll());
+        bool hidden = false;
+        for (quint32 state : cardinals(stateData)) {
+            if (state == stateHidden) {
+                hidden = true;
+            } else if (state == stateAbove) {
+                w.layer = 3;  // kept above the others: a floating window
             }
         }
-        w.owner = owner;
-    }
-    return w;
+        const QList<quint32> desktop = cardinals(desktopData);
+        const bool onDesktop = desktop.isEmpty() || desktop[0] == 0xFFFFFFFFu || desktop[0] == currentDesktop;
+        w.onScreen = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !hidden && onDesktop;
+
+        const QList<quint32> types = cardinals(typeData);
+        if (!types.isEmpty()) {
+            const quint32 type = types[0];
+            if (type == typeDesktop) {
+                w.layer = -1;
+            } else if (type == typeDock) {
+                w.layer = 20;
+            } else if (type != typeNormal && type != typeDialog) {
+                w.layer = 8;  // menus, toolbars, utilities, splashes, notifications
+            }
+        }
+
+        if (!netTitle.isEmpty()) {
+            w.title = QString::fromUtf8(netTitle);
+        } else if (!plainTitle.isEmpty()) {
+            w.title = QString::fromLocal8Bit(plainTitle);
+        }
+
+        const QList<quint32> pid = cardinals(pidData);
+        if (!pid.isEmpty() && pid[0] != 0) {
+            CaptureWindowOwner owner;
+            owner.processID = pid[0];
+            // WM_CLASS holds "instance\0Class\0": the class names the application.
+            const QList<QByteArray> wmClass = classData.split('\0');
+            if (wmClass.size() >= 2 && !wmClass[1].isEmpty()) {
+                owner.applicationName = QString::fromLocal8Bit(wmClass[1]);
+            } else {
+                QFile comm(QStringLiteral("/proc/%1/comm").arg(owner.processID));
+                if (comm.open(QIODevice::ReadOnly)) {
+                    owner.applicationName = QString::fromLocal8Bit(comm.readAll());
+                }
+            }
+            w.owner = owner;
+        }
+        return w;
+    };
 }
 
 ShareableContent XcbScreenCapture::shareableContent()
@@ -269,8 +272,12 @@ ShareableContent XcbScreenCapture::shareableContent()
     content.displays = monitors();
     const QList<quint32> current = cardinals(readProperty(m_x.get(), m_x.root(), m_atoms("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL));
     const quint32 currentDesktop = current.isEmpty() ? 0 : current[0];
+    std::vector<std::function<std::optional<CaptureWindow>()>> answers;
     for (quint32 window : stackingBottomToTop()) {
-        if (auto w = describeWindow(window, currentDesktop); w && w->onScreen) {
+        answers.push_back(askAboutWindow(window, currentDesktop));
+    }
+    for (const auto& answer : answers) {
+        if (auto w = answer(); w && w->onScreen) {
             content.windows.append(*w);
         }
     }

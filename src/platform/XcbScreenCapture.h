@@ -6,7 +6,9 @@
 #include "platform/XcbConnection.h"
 #include "platform/XcbShmImage.h"
 
+#include <functional>
 #include <mutex>
+#include <optional>
 
 namespace vq::platform {
 
@@ -40,7 +42,9 @@ public:
 private:
     QList<CaptureDisplay> monitors();
     QList<quint32> stackingBottomToTop();
-    std::optional<CaptureWindow> describeWindow(quint32 window, quint32 currentDesktop);
+    // Sends every request about a window; the function returned reads the answers (nullopt when
+    // the window went away meanwhile). Answers are read in the order the windows were asked about.
+    std::function<std::optional<CaptureWindow>()> askAboutWindow(quint32 window, quint32 currentDesktop);
     QImage grabShared(const QRect& pixels);
     QImage grabPlain(const QRect& pixels);
 
