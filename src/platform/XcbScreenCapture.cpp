@@ -105,15 +105,19 @@ QList<quint32> cardinals(const QByteArray& data)
 
 QList<CaptureDisplay> XcbScreenCapture::monitors()
 {
+    return monitorsFrom(xcb_randr_get_monitors(m_x.get(), m_x.root(), 1));
+}
+
+QList<CaptureDisplay> XcbScreenCapture::monitorsFrom(xcb_randr_get_monitors_cookie_t cookie)
+{
     QList<CaptureDisplay> result;
-    Reply<xcb_randr_get_monitors_reply_t> monitors(
-        xcb_randr_get_monitors_reply(m_x.get(), xcb_randr_get_monitors(m_x.get(), m_x.root(), 1), nullptr));
+    Reply<xcb_randr_get_monitors_reply_t> monitors(xcb_randr_get_monitors_reply(m_x.get(), cookie, nullptr));
     if (monitors) {
         auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get());
         for (; it.rem > 0; xcb_randr_monitor_info_next(&it)) {
             const xcb_randr_monitor_info_t* info = it.data;
             CaptureDisplay display;
-            display.name = atomName(m_x.get(), info->name);
+            display.name = monitorName(info->name);
             display.displayID = QtScreens::displayNumberForName(display.name).value_or(0);
             display.pixelFrame = QRect(info->x, info->y, info->width, info->height);
             result.append(display);
@@ -124,6 +128,20 @@ QList<CaptureDisplay> XcbScreenCapture::monitors()
         result.append(CaptureDisplay{0, QString(), QRect(0, 0, m_rootWidth, m_rootHeight)});
     }
     return result;
+}
+
+QString XcbScreenCapture::monitorName(xcb_atom_t atom)
+{
+    {
+        std::lock_guard lock(m_namesMutex);
+        if (const auto it = m_monitorNames.constFind(atom); it != m_monitorNames.cend()) {
+            return *it;
+        }
+    }
+    const QString name = atomName(m_x.get(), atom);
+    std::lock_guard lock(m_namesMutex);
+    m_monitorNames.insert(atom, name);
+    return name;
 }
 
 QList<quint32> XcbScreenCapture::stackingBottomToTop()
@@ -269,11 +287,22 @@ ShareableContent XcbScreenCapture::shareableContent()
         throw captureError(kNoServer, QStringLiteral("No X server to capture"));
     }
     ShareableContent content;
-    content.displays = monitors();
-    const QList<quint32> current = cardinals(readProperty(m_x.get(), m_x.root(), m_atoms("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL));
-    const quint32 currentDesktop = current.isEmpty() ? 0 : current[0];
+    // The displays, the desktop shown and the windows' order asked at once: one round trip.
+    xcb_connection_t* c = m_x.get();
+    const xcb_atom_t desktopAtom = m_atoms("_NET_CURRENT_DESKTOP");
+    const auto monitorsCookie = xcb_randr_get_monitors(c, m_x.root(), 1);
+    const xcb_atom_t desktopAsked = desktopAtom == XCB_ATOM_NONE ? xcb_atom_t(XCB_ATOM_WM_NAME) : desktopAtom;
+    const auto desktopCookie = xcb_get_property(c, 0, m_x.root(), desktopAsked, XCB_ATOM_CARDINAL, 0, 1);
+    QList<quint32> order = stackingBottomToTop();
+    content.displays = monitorsFrom(monitorsCookie);
+    Reply<xcb_get_property_reply_t> desktop(xcb_get_property_reply(c, desktopCookie, nullptr));
+    quint32 currentDesktop = 0;
+    if (desktopAtom != XCB_ATOM_NONE && desktop && desktop->type == XCB_ATOM_CARDINAL
+        && xcb_get_property_value_length(desktop.get()) >= 4) {
+        std::memcpy(&currentDesktop, xcb_get_property_value(desktop.get()), 4);
+    }
     std::vector<std::function<std::optional<CaptureWindow>()>> answers;
-    for (quint32 window : stackingBottomToTop()) {
+    for (quint32 window : order) {
         answers.push_back(askAboutWindow(window, currentDesktop));
     }
     for (const auto& answer : answers) {
