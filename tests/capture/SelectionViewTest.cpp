@@ -206,7 +206,7 @@ TEST(SelectionOverlaysWindows, AreKeptAndShowTheNextCapturesPicture)
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->model().isReset());
     EXPECT_FALSE(second->model().selectionRect().has_value());  // the old drag is gone
-    clock->advance(1.0);  // past the entry fade
+    // No time passes: the first frame already has the full shade, no fade leads in.
     const QImage image = render(*second);
     const QColor dimmed = image.pixelColor(size.width() / 2, size.height() - 5);
     EXPECT_NEAR(dimmed.red(), qRound(220 * 0.66), 2);  // the new picture under the shade
@@ -328,7 +328,7 @@ TEST(SelectionOverlaysWindows, PreparedAheadServeTheFirstCapture)
 // Recording dims the live screen with two layers; the overlay writes what they blend to in one
 // step wherever it can. Painted straight into pictures of either format it must match, pixel for
 // pixel, the same scene recorded layer by layer and played back (a recording is not a picture):
-// with nothing anchored, over a window, mid-fade, and around a dragged region.
+// with nothing anchored, over a window, and around a dragged region.
 TEST(SelectionViewDrawing, RecordingShadeMatchesItsLayers)
 {
     auto clock = std::make_shared<platform::FakeClock>();
@@ -383,11 +383,6 @@ TEST(SelectionViewDrawing, RecordingShadeMatchesItsLayers)
     compare("nothing anchored");
     m.setWindowCaptureMode(true, QPointF(300, 200));
     compare("over the window");
-    view.prepareEntryFade();
-    view.playEntryFade();
-    clock->advance(0.04);
-    compare("mid-fade");
-    clock->advance(1.0);
     m.setWindowCaptureMode(false, QPointF(300, 200));
     m.mouseDown({120, 100}, {}, 1);
     m.mouseDragged({360, 280}, {});
