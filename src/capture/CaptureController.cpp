@@ -200,9 +200,11 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
         offMain<QImage>(
             [capture, screen, rule, png, runner, encoded] {
                 QImage image = captureScreenImage(*capture, *screen, std::nullopt, rule);
+                qCDebug(lcCapture) << "full-screen picture read";
                 // The clipboard is ours from the picture on: a paste waits for the PNG rather
                 // than getting what was copied before the key.
                 png->claim();
+                qCDebug(lcCapture) << "full-screen clipboard claimed";
                 runner([image, png, encoded] {
                     std::optional<QByteArray> encoding;
                     try {
@@ -210,7 +212,9 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
                     } catch (const std::exception& e) {
                         qCWarning(lcCapture) << "PNG encoding failed, delivery encodes again:" << e.what();
                     }
+                    qCDebug(lcCapture) << "full-screen PNG made";
                     png->encoded(std::move(encoding));
+                    qCDebug(lcCapture) << "full-screen PNG handed to the clipboard";
                     encoded->addResult(true);
                     encoded->finish();
                 });
