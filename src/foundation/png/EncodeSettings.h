@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+class QThreadPool;
+
 namespace vq::png {
 
 // The knobs of the encoder. The defaults are what the program uses (bench/foundation shows the
@@ -20,6 +22,8 @@ struct EncodeSettings {
     int level = 1;                     // the engine's level (ISA-L: 0 to 3, zlib: 0 to 9)
     int strategy = 0;                  // zlib's strategy (Z_DEFAULT_STRATEGY); ISA-L has none
     qsizetype bandBytes = 256 * 1024;  // raw bytes per independently deflated band
+    // Where the bands are deflated besides the calling thread; null: the global pool.
+    QThreadPool* pool = nullptr;
 };
 
 } // namespace vq::png

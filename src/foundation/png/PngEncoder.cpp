@@ -115,7 +115,7 @@ std::optional<QByteArray> encodePng(const QImage& source, const EncodeSettings& 
         if (image.isNull()) {
             return std::nullopt;
         }
-        const PixelLayout layout = choosePixelLayout(image);
+        const PixelLayout layout = choosePixelLayout(image, settings.pool);
         const qsizetype rowBytes = qsizetype(image.width()) * layout.bytesPerPixel;
         std::vector<Band> bands = splitIntoBands(image.height(), rowBytes, settings.bandBytes);
         const int bandCount = int(bands.size());
@@ -129,7 +129,7 @@ std::optional<QByteArray> encodePng(const QImage& source, const EncodeSettings& 
             if (!bands[i].deflated.ok) {
                 failed = true;
             }
-        });
+        }, settings.pool);
         if (failed) {
             return std::nullopt;
         }
