@@ -1,8 +1,12 @@
 #include "platform/OpaqueCopy.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <vector>
 
 namespace {
@@ -51,6 +55,27 @@ TEST(OpaqueCopy, CopiesEveryPixelOpaqueAtEverySizeAndStride)
             }
         }
     }
+}
+
+// A grab runs on the pool itself, and a machine of one core has a pool of one thread: the copy
+// of a frame large enough for bands must not wait for a pool thread that never comes.
+TEST(OpaqueCopy, FinishesOnThePoolsOnlyThread)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    const int width = 1920, height = 1080;
+    std::vector<uchar> from(size_t(width) * 4 * height, 0x11), to(from.size());
+    std::promise<void> copied;
+    pool->start([&] {
+        vq::platform::copyOpaquePixels(to.data(), width * 4, from.data(), width * 4, width, height);
+        copied.set_value();
+    });
+    const bool done = copied.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    pool->setMaxThreadCount(threads);
+    ASSERT_TRUE(done) << "the copy waits for a pool thread";
+    EXPECT_EQ(to[4 * (width * height - 1) + 3], 0xFF);
+    EXPECT_EQ(to[0], 0x11);
 }
 
 } // namespace
