@@ -15,23 +15,26 @@
 
 namespace {
 
-enum Picture { Interface1080, Photo1080, Interface2160, Photo2160 };
+enum Picture { Interface1080, Photo1080, Interface2160, Photo2160, Busy1080, Busy2160 };
 
 const QImage& picture(int which)
 {
     static std::map<int, QImage> made;
     auto it = made.find(which);
     if (it == made.end()) {
-        const bool big = which == Interface2160 || which == Photo2160;
+        const bool big = which == Interface2160 || which == Photo2160 || which == Busy2160;
         const int w = big ? 3840 : 1920, h = big ? 2160 : 1080;
         const bool photo = which == Photo1080 || which == Photo2160;
-        it = made.emplace(which, photo ? vq::bench::photoScreen(w, h) : vq::bench::interfaceScreen(w, h)).first;
+        const bool busy = which == Busy1080 || which == Busy2160;
+        it = made.emplace(which, busy ? vq::bench::busyScreen(w, h)
+                                 : photo ? vq::bench::photoScreen(w, h)
+                                         : vq::bench::interfaceScreen(w, h)).first;
     }
     return it->second;
 }
 
 const char* const kPictureNames[] = {"interface_1920x1080", "photo_1920x1080", "interface_3840x2160",
-                                     "photo_3840x2160"};
+                                     "photo_3840x2160", "busy_1920x1080", "busy_3840x2160"};
 
 void reportSize(benchmark::State& state, qsizetype bytes)
 {
@@ -76,6 +79,7 @@ void encoderSettings(benchmark::State& state)
     settings.level = int(state.range(2));
     settings.strategy = int(state.range(3));
     settings.bandBytes = state.range(4) * 1024;
+    settings.engine = vq::png::DeflateEngine(state.range(5));
     qsizetype bytes = 0;
     for (auto _ : state) {
         bytes = vq::png::encodePng(image, settings)->size();
@@ -86,25 +90,29 @@ void encoderSettings(benchmark::State& state)
 
 void allPictures(benchmark::internal::Benchmark* b)
 {
-    for (int p : {Interface1080, Photo1080, Interface2160, Photo2160}) {
+    for (int p : {Interface1080, Photo1080, Interface2160, Photo2160, Busy1080, Busy2160}) {
         b->Arg(p);
     }
 }
 
 void settingsGrid(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"picture", "filter", "level", "strategy", "bandKiB"});
+    b->ArgNames({"picture", "filter", "level", "strategy", "bandKiB", "engine"});
     using vq::png::FilterRule;
-    for (int p : {Interface1080, Photo1080}) {
+    const int isal = int(vq::png::DeflateEngine::isal), zlib = int(vq::png::DeflateEngine::zlib);
+    for (int p : {Interface1080, Photo1080, Busy1080}) {
         for (FilterRule f : {FilterRule::Sub, FilterRule::Up, FilterRule::Paeth, FilterRule::UpOrSubOrPaeth,
                              FilterRule::AnyOfFive}) {
             for (int level : {1, 3, 6}) {
-                b->Args({p, int(f), level, 0, 256});
+                b->Args({p, int(f), level, 0, 256, zlib});
             }
-            b->Args({p, int(f), 1, 3, 256});  // Z_RLE
+            b->Args({p, int(f), 1, 3, 256, zlib});  // Z_RLE
+            for (int level : {0, 1, 2, 3}) {
+                b->Args({p, int(f), level, 0, 256, isal});
+            }
         }
         for (int kib : {64, 1024, 4096}) {
-            b->Args({p, int(FilterRule::Up), 1, 0, kib});
+            b->Args({p, int(FilterRule::Up), 1, 0, kib, isal});
         }
     }
 }

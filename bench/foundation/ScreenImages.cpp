@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProcess>
 
 #include <cmath>
 
@@ -134,6 +135,33 @@ QImage photoScreen(int width, int height)
         }
     }
     return image;
+}
+
+QImage busyScreen(int width, int height)
+{
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(width).arg(height),
+                                              QStringLiteral("-seed"), QStringLiteral("7"),
+                                              QStringLiteral("plasma:fractal"), QStringLiteral("-depth"),
+                                              QStringLiteral("8"), QStringLiteral("png:-")});
+    if (!convert.waitForFinished(120000) || convert.exitCode() != 0) {
+        return {};
+    }
+    return QImage::fromData(convert.readAllStandardOutput(), "png").convertToFormat(QImage::Format_RGB32);
+}
+
+QImage screenByName(const QString& name, int width, int height)
+{
+    if (name == QLatin1String("busy")) {
+        return busyScreen(width, height);
+    }
+    if (name == QLatin1String("page") || name == QLatin1String("interface")) {
+        return interfaceScreen(width, height);
+    }
+    if (name == QLatin1String("photo")) {
+        return photoScreen(width, height);
+    }
+    return {};
 }
 
 } // namespace vq::bench

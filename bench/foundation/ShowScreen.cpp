@@ -1,5 +1,6 @@
 // Covers the whole screen with one of the benchmark pictures, prints "shown" once it is on the
-// screen and stays until killed. Used by png-vs-scrot.sh.
+// screen and stays until killed: png_show_screen busy|page|photo|interface. Used by
+// png-vs-scrot.sh and capture-vs-peers.sh.
 #include "ScreenImages.h"
 
 #include <QGuiApplication>
@@ -42,8 +43,12 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QString kind = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("interface");
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    PictureWindow window(kind == QLatin1String("photo") ? vq::bench::photoScreen(screen.width(), screen.height())
-                                                        : vq::bench::interfaceScreen(screen.width(), screen.height()));
+    QImage picture = vq::bench::screenByName(kind, screen.width(), screen.height());
+    if (picture.isNull()) {
+        std::fprintf(stderr, "png_show_screen: no picture named %s\n", argv[1]);
+        return 1;
+    }
+    PictureWindow window(std::move(picture));
     window.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     window.setGeometry(screen);
     window.show();

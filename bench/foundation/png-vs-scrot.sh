@@ -51,7 +51,7 @@ INSIDE
 
 printf '%-22s %-8s %12s %10s %12s\n' picture command "mean ms" "± ms" "file bytes"
 for size in 1920x1080 3840x2160; do
-  for kind in interface photo; do
+  for kind in interface photo busy; do
     "$root/tests/e2e/x-session" --size "$size" -- bash "$out/inside.sh" "$show" "$grab" "$out" "$kind" "$size" "$runs"
     while read -r name mean sd; do
       file="$out/$([ "$name" = scrot ] && echo scrot || echo vq)-$kind-$size.png"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Ten 4000 x 3000 JPEGs dropped onto the shelf until ten cards are painted, beside the desktop's
-# thumbnailer making posters of the same ten files (one after the other, and all at once on every
-# core). The thumbnailer is installed here, for this benchmark only.
-# Usage: drop-ten.sh [build]
+# thumbnailer making posters of the same ten files (one after the other, and four at once), all
+# pinned to the same cores. The thumbnailer is installed here, for this benchmark only.
+# Usage: drop-ten.sh [build]   (CORES=list for taskset, 0-3 by default; RUNS=N, 5 by default)
 set -euo pipefail
 build=${1:-build}
 ours="$build/bench/shelf/bench_shelf_drop"
@@ -17,15 +17,16 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-echo "load: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
+cores=${CORES:-0-3}
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg), pinned to cores $cores"
 echo "| what | median | fastest | slowest |"
 echo "|---|---|---|---|"
-QT_QPA_PLATFORM=offscreen "$ours" "$fixtures" "${RUNS:-5}"
-hyperfine -N --warmup 1 --runs "${RUNS:-5}" --export-json "$out/t.json" \
+QT_QPA_PLATFORM=offscreen taskset -c "$cores" "$ours" "$fixtures" "${RUNS:-5}"
+taskset -c "$cores" hyperfine -N --warmup 1 --runs "${RUNS:-5}" --export-json "$out/t.json" \
   -n "gdk-pixbuf-thumbnailer, ten in turn" \
   "bash -c 'for f in $fixtures/photo-*.jpg; do gdk-pixbuf-thumbnailer -s 256 \$f $out/t.png; done'" \
-  -n "gdk-pixbuf-thumbnailer, ten at once" \
-  "bash -c 'ls $fixtures/photo-*.jpg | xargs -P $(nproc) -I{} sh -c \"gdk-pixbuf-thumbnailer -s 256 {} $out/\\\$(basename {}).png\"'" \
+  -n "gdk-pixbuf-thumbnailer, four at once" \
+  "bash -c 'ls $fixtures/photo-*.jpg | xargs -P 4 -I{} sh -c \"gdk-pixbuf-thumbnailer -s 256 {} $out/\\\$(basename {}).png\"'" \
   >/dev/null
 python3 - "$out/t.json" <<'PY'
 import json, sys

@@ -51,6 +51,11 @@ void playFeedback(FeedbackEvent event)
     AppFeedback::shared().play(event);
 }
 
+// The full-screen capture's PNG is encoded on a pool of its own, its bands too: what the global
+// pool holds meanwhile (an earlier capture's store write and thumbnail, the shelf's imports, the
+// raster engine's fills) must not queue ahead of the bands of the PNG that a paste waits for.
+Q_GLOBAL_STATIC(QThreadPool, capturePNGPool)
+
 } // namespace
 
 CaptureController::CaptureController(CaptureHost& host, DeliveryTargets targets, QObject* parent)
@@ -58,6 +63,7 @@ CaptureController::CaptureController(CaptureHost& host, DeliveryTargets targets,
       m_clearance(std::make_unique<ScreenClearance>())
 {
     m_offMain = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+    m_encodeRunner = [](std::function<void()> job) { capturePNGPool()->start(std::move(job)); };
 }
 
 CaptureController::~CaptureController() = default;
@@ -196,18 +202,25 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
         // The encoding's end reaches the main thread as the picture does, and nothing once the
         // controller is gone.
         auto encoded = promiseTo<bool>(this, [png](bool) { png->finish(); });
-        const OffMainRunner runner = m_offMain;
+        const OffMainRunner runner = m_encodeRunner;
         offMain<QImage>(
             [capture, screen, rule, png, runner, encoded] {
                 QImage image = captureScreenImage(*capture, *screen, std::nullopt, rule);
+                qCDebug(lcCapture) << "full-screen picture read";
+                // The clipboard is ours from the picture on: a paste waits for the PNG rather
+                // than getting what was copied before the key.
+                png->claim();
+                qCDebug(lcCapture) << "full-screen clipboard claimed";
                 runner([image, png, encoded] {
                     std::optional<QByteArray> encoding;
                     try {
-                        encoding = pngData(image);
+                        encoding = pngData(image, capturePNGPool());
                     } catch (const std::exception& e) {
                         qCWarning(lcCapture) << "PNG encoding failed, delivery encodes again:" << e.what();
                     }
+                    qCDebug(lcCapture) << "full-screen PNG made";
                     png->encoded(std::move(encoding));
+                    qCDebug(lcCapture) << "full-screen PNG handed to the clipboard";
                     encoded->addResult(true);
                     encoded->finish();
                 });
@@ -260,7 +273,7 @@ void CaptureController::prepareFullScreen()
             QImage blank(pixels, QImage::Format_RGB32);
             blank.fill(Qt::black);
             try {
-                pngData(blank);
+                pngData(blank, capturePNGPool());
             } catch (const std::exception& e) {
                 qCWarning(lcCapture) << "the PNG encoder's warm-up failed:" << e.what();
             }

@@ -57,7 +57,12 @@ public:
     ~CaptureController() override;
 
     void setTargets(DeliveryTargets targets) { m_targets = targets; }
-    void setOffMainRunner(OffMainRunner runner) { m_offMain = std::move(runner); }
+    // Also runs the full-screen capture's PNG encoding (which otherwise has a pool of its own).
+    void setOffMainRunner(OffMainRunner runner)
+    {
+        m_offMain = runner;
+        m_encodeRunner = std::move(runner);
+    }
     CaptureFlash& flash() { return *m_flash; }
 
     void startCapture(CaptureMode mode);
@@ -162,6 +167,7 @@ private:
     CaptureHost& m_host;
     DeliveryTargets m_targets;
     OffMainRunner m_offMain;
+    OffMainRunner m_encodeRunner;  // the full-screen capture's PNG
     std::unique_ptr<CaptureFlash> m_flash;
     std::unique_ptr<ScreenClearance> m_clearance;
     bool m_islandHeld = false;

@@ -11,20 +11,51 @@ CapturePNGHandOff::CapturePNGHandOff(std::shared_ptr<platform::Clipboard> clipbo
 {
 }
 
+void CapturePNGHandOff::claim()
+{
+    std::shared_ptr<platform::Clipboard> clipboard;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_clipboard || m_voided) {
+            return;
+        }
+        m_offering = true;
+        clipboard = m_clipboard;
+    }
+    const bool taken = clipboard->claimServedOffMain(kPNGMimeType);
+    std::lock_guard lock(m_mutex);
+    m_claimed = taken;
+    m_offering = taken;
+}
+
 void CapturePNGHandOff::encoded(std::optional<QByteArray> png)
 {
     std::shared_ptr<platform::Clipboard> clipboard;
     QByteArray data;
+    bool claimed = false;
+    std::optional<QByteArray> made;
     {
         std::lock_guard lock(m_mutex);
         m_outcome.png = std::move(png);
-        if (m_outcome.png && m_clipboard && !m_voided) {
+        claimed = m_claimed;
+        if (claimed) {
+            clipboard = m_clipboard;
+            made = m_outcome.png;
+        } else if (m_outcome.png && m_clipboard && !m_voided) {
             m_offering = true;
             clipboard = m_clipboard;
             data = *m_outcome.png;
         }
     }
     if (!clipboard) {
+        return;
+    }
+    if (claimed) {
+        // Without a PNG the claim is given up (the readers are refused) and the main thread writes
+        // what the delivery encodes again; a claim another program's copy ended is not retried.
+        const bool taken = clipboard->provideClaimed(kPNGMimeType, made) && made;
+        std::lock_guard lock(m_mutex);
+        m_outcome.onClipboard = taken;
         return;
     }
     // Outside the lock: the clipboard waits for the X server, and a cancel must not wait for it.

@@ -14,10 +14,12 @@ class Clipboard;
 }
 
 // The PNG of a full-screen capture on its way from the worker that took the picture to the
-// clipboard. The worker puts the PNG on the clipboard itself the moment it is encoded, so a paste
-// never waits for the main thread, unless the operation was voided first; the main thread then
-// goes on with the rest of the delivery. A cancel that comes after the PNG went to the clipboard
-// is too late: the capture is delivered as if the cancel had come after the delivery.
+// clipboard. The worker claims the clipboard the moment the picture exists, where the clipboard
+// can hold a paste until the data comes, and hands it the PNG the moment it is encoded (else it
+// puts the PNG there then), so a paste never waits for the main thread, unless the operation was
+// voided first; the main thread then goes on with the rest of the delivery. A cancel that comes
+// after the claim (or the PNG) went to the clipboard is too late: the capture is delivered as if
+// the cancel had come after the delivery.
 class CapturePNGHandOff {
 public:
     struct Outcome {
@@ -29,6 +31,9 @@ public:
     // clipboard (the editor takes the image), the main thread then decides alone.
     explicit CapturePNGHandOff(std::shared_ptr<platform::Clipboard> clipboard);
 
+    // Worker thread, once, before encoding: takes the clipboard for the PNG to come, unless
+    // voided; blocks for the clipboard's answer.
+    void claim();
     // Worker thread, once: the PNG is done. Puts it on the clipboard unless voided; blocks for
     // the clipboard's answer. The worker then has finish() run on the main thread.
     void encoded(std::optional<QByteArray> png);
@@ -40,10 +45,11 @@ public:
     void whenFinished(std::function<void(Outcome)> then);
 
 private:
-    std::mutex m_mutex;  // guards the four fields below
+    std::mutex m_mutex;  // guards the five fields below
     std::shared_ptr<platform::Clipboard> m_clipboard;
     bool m_voided = false;
     bool m_offering = false;
+    bool m_claimed = false;
     Outcome m_outcome;
 
     // Main thread only.

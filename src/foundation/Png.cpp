@@ -7,9 +7,11 @@
 
 namespace vq {
 
-QByteArray pngData(const QImage& image)
+QByteArray pngData(const QImage& image, QThreadPool* pool)
 {
-    std::optional<QByteArray> png = png::encodePng(image);
+    png::EncodeSettings settings;
+    settings.pool = pool;
+    std::optional<QByteArray> png = png::encodePng(image, settings);
     if (!png) {
         qCWarning(lcFoundation) << "PNG export failed for an image of" << image.size() << image.format();
         throw PirkError(localized(QStringLiteral("PNG 导出失败")));

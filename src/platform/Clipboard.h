@@ -52,6 +52,26 @@ public:
         return false;
     }
 
+    // Takes the clipboard for mimeType before its data is made, from any thread, so that a paste
+    // waits for the data rather than getting the clipboard's earlier contents: for a capture
+    // whose PNG is still being encoded. True when the program now holds the clipboard (then
+    // provideClaimed must follow); false changes nothing (no serving thread here, or the claim
+    // was refused), and the caller writes the data as usual once it has it.
+    virtual bool claimServedOffMain(const QString& mimeType)
+    {
+        Q_UNUSED(mimeType);
+        return false;
+    }
+    // The data of a claim, from any thread: the waiting readers get it. Nullopt: there is none;
+    // the readers are refused and the clipboard is left empty. False when the claim no longer
+    // stood (another program took the clipboard meanwhile) or there was none.
+    virtual bool provideClaimed(const QString& mimeType, const std::optional<QByteArray>& data)
+    {
+        Q_UNUSED(mimeType);
+        Q_UNUSED(data);
+        return false;
+    }
+
     // The data offered under mimeType, if any (read from whichever program holds the clipboard).
     virtual std::optional<QByteArray> read(const QString& mimeType) const = 0;
 

@@ -21,8 +21,39 @@ bool FakeClipboard::writeAll(const ClipboardItem& contents)
     }
     m_lazy.reset();
     m_lazyType.clear();
+    m_pendingClaim.clear();
     m_owned = true;
     ++m_changeCount;
+    return true;
+}
+
+bool FakeClipboard::claimServedOffMain(const QString& mimeType)
+{
+    if (!m_servesOffMain || !m_claimsAhead || m_refuse) {
+        return false;
+    }
+    m_contents.clear();
+    m_lazy.reset();
+    m_lazyType.clear();
+    m_pendingClaim = mimeType;
+    m_owned = true;
+    ++m_changeCount;
+    return true;
+}
+
+bool FakeClipboard::provideClaimed(const QString& mimeType, const std::optional<QByteArray>& data)
+{
+    if (m_pendingClaim.isEmpty() || m_pendingClaim != mimeType) {
+        return false;
+    }
+    m_pendingClaim.clear();
+    if (!data) {
+        m_owned = false;
+        ++m_changeCount;
+        return true;
+    }
+    ++m_offMainWrites;
+    m_contents.insert(mimeType, *data);
     return true;
 }
 
@@ -33,6 +64,7 @@ bool FakeClipboard::writeLazy(const QString& mimeType, std::shared_ptr<Clipboard
         return false;
     }
     m_contents.clear();
+    m_pendingClaim.clear();
     m_lazy = std::move(provider);
     m_lazyType = mimeType;
     m_owned = true;
@@ -48,6 +80,7 @@ void FakeClipboard::clear()
     m_contents.clear();
     m_lazy.reset();
     m_lazyType.clear();
+    m_pendingClaim.clear();
     m_owned = false;
     ++m_changeCount;
 }
@@ -69,6 +102,9 @@ QStringList FakeClipboard::formats() const
     if (m_lazy) {
         return {m_lazyType};
     }
+    if (!m_pendingClaim.isEmpty()) {
+        return {m_pendingClaim};
+    }
     QStringList types = m_contents.keys();
     types.sort();
     return types;
@@ -77,6 +113,7 @@ QStringList FakeClipboard::formats() const
 void FakeClipboard::setExternalContents(const QHash<QString, QByteArray>& contents)
 {
     m_contents = contents;
+    m_pendingClaim.clear();
     m_lazy.reset();
     m_lazyType.clear();
     m_owned = false;

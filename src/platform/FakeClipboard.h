@@ -27,6 +27,10 @@ public:
         ++m_offMainWrites;
         return write(mimeType, data);
     }
+    // Taken only when servesOffMain(true) and claimsAhead(true); while the claim waits for its
+    // data, the type is on offer (formats()) and read() has nothing.
+    bool claimServedOffMain(const QString& mimeType) override;
+    bool provideClaimed(const QString& mimeType, const std::optional<QByteArray>& data) override;
     std::optional<QByteArray> read(const QString& mimeType) const override;
     quint64 changeCount() const override { return m_changeCount; }
     bool writeLazy(const QString& mimeType, std::shared_ptr<ClipboardDataProvider> provider) override;
@@ -48,6 +52,9 @@ public:
     void setServesOffMain(bool serves) { m_servesOffMain = serves; }
     // Writes made through writeServedOffMain (also counted as attempts).
     int offMainWrites() const { return m_offMainWrites; }
+    void setClaimsAhead(bool claims) { m_claimsAhead = claims; }
+    // The type claimed and still waiting for its data (empty when none).
+    QString pendingClaim() const { return m_pendingClaim; }
 
 private:
     QHash<QString, QByteArray> m_contents;
@@ -60,6 +67,8 @@ private:
     int m_servedWrites = 0;
     bool m_servesOffMain = false;
     int m_offMainWrites = 0;
+    bool m_claimsAhead = false;
+    QString m_pendingClaim;
 };
 
 } // namespace vq::platform

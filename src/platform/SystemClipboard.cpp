@@ -138,6 +138,20 @@ bool SystemClipboard::writeServedOffMain(const QString& mimeType, const QByteArr
     return true;
 }
 
+bool SystemClipboard::claimServedOffMain(const QString& mimeType)
+{
+    if (!m_server || !m_server->claim(mimeType)) {
+        return false;
+    }
+    ++m_changeCount;
+    return true;
+}
+
+bool SystemClipboard::provideClaimed(const QString& mimeType, const std::optional<QByteArray>& data)
+{
+    return m_server && m_server->provide(mimeType, data);
+}
+
 bool SystemClipboard::writeServed(const QString& mimeType, const QByteArray& data)
 {
     if (m_server) {

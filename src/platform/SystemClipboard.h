@@ -22,6 +22,8 @@ public:
     bool write(const QString& mimeType, const QByteArray& data) override;
     bool writeServed(const QString& mimeType, const QByteArray& data) override;
     bool writeServedOffMain(const QString& mimeType, const QByteArray& data) override;
+    bool claimServedOffMain(const QString& mimeType) override;
+    bool provideClaimed(const QString& mimeType, const std::optional<QByteArray>& data) override;
     std::optional<QByteArray> read(const QString& mimeType) const override;
     quint64 changeCount() const override { return m_changeCount; }
     bool writeLazy(const QString& mimeType, std::shared_ptr<ClipboardDataProvider> provider) override;

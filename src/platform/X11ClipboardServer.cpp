@@ -36,15 +36,20 @@ public:
     ~Worker();
     bool open();
     bool offer(const QList<std::pair<QString, QByteArray>>& contents);
+    bool claim(const QString& mimeType);
+    bool provide(const QString& mimeType, const std::optional<QByteArray>& data);
     void release();
     xcb_window_t window() const { return m_window; }
 
 private:
-    // A request of the main thread, done on the worker.
+    // A request of the main thread, done on the worker. An offer's data may be missing (a
+    // claim), to come with a later provide.
     using Offered = std::vector<std::pair<QByteArray, std::shared_ptr<const QByteArray>>>;
+    enum class Kind { offer, release, provide };
     struct Request {
-        bool release = false;
+        Kind kind = Kind::offer;
         Offered contents;
+        bool refused = false;  // a provide without data
         std::promise<bool> done;
     };
     // Large data handed over in INCR steps, one per deletion of the property by the reader.
@@ -66,6 +71,9 @@ private:
     bool sendData(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
                   const std::shared_ptr<const QByteArray>& data);
     void answer(const xcb_selection_request_event_t& request, xcb_atom_t property);
+    void onProvide(Request& request);
+    // Readers waiting for a claim's data are refused (the claim ended without it).
+    void refuseWaiting();
 
     XcbConnection m_x;  // closed once the thread has ended
     xcb_connection_t* const m_c = m_x.get();
@@ -89,6 +97,7 @@ private:
     xcb_timestamp_t m_ownedSince = 0;
     std::vector<std::pair<xcb_atom_t, std::shared_ptr<const QByteArray>>> m_data;  // by type, in order
     std::vector<Transfer> m_transfers;
+    std::vector<xcb_selection_request_event_t> m_waiting;  // readers of a claim's data to come
 };
 
 X11ClipboardServer::Worker::~Worker()
@@ -163,10 +172,26 @@ bool X11ClipboardServer::Worker::offer(const QList<std::pair<QString, QByteArray
     return ask(std::move(request));
 }
 
+bool X11ClipboardServer::Worker::claim(const QString& mimeType)
+{
+    auto request = std::make_shared<Request>();
+    request->contents.emplace_back(mimeType.toUtf8(), nullptr);
+    return ask(std::move(request));
+}
+
+bool X11ClipboardServer::Worker::provide(const QString& mimeType, const std::optional<QByteArray>& data)
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Kind::provide;
+    request->contents.emplace_back(mimeType.toUtf8(), data ? std::make_shared<const QByteArray>(*data) : nullptr);
+    request->refused = !data;
+    return ask(std::move(request));
+}
+
 void X11ClipboardServer::Worker::release()
 {
     auto request = std::make_shared<Request>();
-    request->release = true;
+    request->kind = Kind::release;
     ask(std::move(request));
 }
 
@@ -225,13 +250,18 @@ void X11ClipboardServer::Worker::startNextRequest()
     while (!m_awaitingTime && !m_queue.empty()) {
         std::shared_ptr<Request> request = std::move(m_queue.front());
         m_queue.pop_front();
-        if (request->release) {
+        if (request->kind == Kind::release) {
             if (m_owned) {
                 xcb_set_selection_owner(m_c, XCB_NONE, m_clipboard, m_ownedSince);
                 m_owned = false;
                 m_data.clear();
             }
+            refuseWaiting();
             request->done.set_value(true);
+            continue;
+        }
+        if (request->kind == Kind::provide) {
+            onProvide(*request);
             continue;
         }
         // The selection is taken with a real server time (ICCCM): appending nothing to a
@@ -264,11 +294,49 @@ void X11ClipboardServer::Worker::onTimestamp(xcb_timestamp_t time)
     xcb_set_selection_owner(m_c, m_window, m_clipboard, time);
     const bool owned = selectionOwner(m_c, m_clipboard) == m_window;
     if (owned) {
+        // Readers of an earlier claim get nothing from this one.
+        refuseWaiting();
         m_owned = true;
         m_ownedSince = time;
         m_data = std::move(contents);
     }
     request->done.set_value(owned);
+}
+
+void X11ClipboardServer::Worker::onProvide(Request& request)
+{
+    const auto& [name, data] = request.contents.front();
+    const xcb_atom_t type = m_atoms(name);
+    const auto pending = std::find_if(m_data.begin(), m_data.end(),
+                                      [&](const auto& entry) { return entry.first == type && !entry.second; });
+    if (!m_owned || pending == m_data.end()) {
+        request.done.set_value(false);
+        return;
+    }
+    if (request.refused) {
+        xcb_set_selection_owner(m_c, XCB_NONE, m_clipboard, m_ownedSince);
+        m_owned = false;
+        m_data.clear();
+        refuseWaiting();
+        request.done.set_value(true);
+        return;
+    }
+    pending->second = data;
+    std::vector<xcb_selection_request_event_t> waiting;
+    waiting.swap(m_waiting);
+    for (const xcb_selection_request_event_t& reader : waiting) {
+        onSelectionRequest(reader);
+    }
+    request.done.set_value(true);
+}
+
+void X11ClipboardServer::Worker::refuseWaiting()
+{
+    std::vector<xcb_selection_request_event_t> waiting;
+    waiting.swap(m_waiting);
+    for (const xcb_selection_request_event_t& reader : waiting) {
+        answer(reader, XCB_NONE);
+    }
 }
 
 void X11ClipboardServer::Worker::handle(const xcb_generic_event_t* event)
@@ -291,6 +359,7 @@ void X11ClipboardServer::Worker::handle(const xcb_generic_event_t* event)
         if (e->selection == m_clipboard && e->owner == m_window) {
             m_owned = false;
             m_data.clear();  // transfers under way keep their own reference
+            refuseWaiting();
         }
         break;
     }
@@ -327,6 +396,9 @@ void X11ClipboardServer::Worker::onSelectionRequest(const xcb_selection_request_
             xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1,
                                 &m_ownedSince);
             answered = true;
+        } else if (offered != m_data.end() && !offered->second) {
+            m_waiting.push_back(request);  // answered once the claim's data is provided
+            return;
         } else if (offered != m_data.end()) {
             answered = sendData(request.requestor, property, offered->first, offered->second);
         }
@@ -413,6 +485,16 @@ bool X11ClipboardServer::offer(const QString& mimeType, const QByteArray& data)
 bool X11ClipboardServer::offer(const QList<std::pair<QString, QByteArray>>& contents)
 {
     return m_worker->offer(contents);
+}
+
+bool X11ClipboardServer::claim(const QString& mimeType)
+{
+    return m_worker->claim(mimeType);
+}
+
+bool X11ClipboardServer::provide(const QString& mimeType, const std::optional<QByteArray>& data)
+{
+    return m_worker->provide(mimeType, data);
 }
 
 void X11ClipboardServer::release()

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace vq::platform {
@@ -26,6 +27,14 @@ public:
     bool offer(const QString& mimeType, const QByteArray& data);
     // The same with several types at once, in their order.
     bool offer(const QList<std::pair<QString, QByteArray>>& contents);
+    // Takes the clipboard for mimeType before its data exists: TARGETS is answered at once, and a
+    // reader that asks for the type waits until provide(). True when the server now holds it.
+    bool claim(const QString& mimeType);
+    // The data of a standing claim: the waiting readers get it, and so does every later one.
+    // Nullopt: there is none; the waiting readers are refused and the clipboard is given up.
+    // False, and nothing happens, when the claim no longer stands (another offer, another
+    // program's copy).
+    bool provide(const QString& mimeType, const std::optional<QByteArray>& data);
     // Gives the clipboard up (empty) when this server holds it.
     void release();
     // The window that holds the selection while this server owns it.

@@ -29,20 +29,36 @@ std::shared_ptr<WindowWithdrawal> makeDefaultService<WindowWithdrawal>()
 
 namespace {
 
-// The child of the root that holds window: a window manager's frame, or the window itself.
-xcb_window_t topLevel(xcb_connection_t* c, xcb_window_t root, xcb_window_t window)
+// The child of the root that holds each window (a window manager's frame, or the window
+// itself), by the window; one gone meanwhile is left out. Every window climbs a level at a time
+// together: a round trip per level rather than one per level and window.
+QHash<xcb_window_t, xcb_window_t> topLevels(xcb_connection_t* c, xcb_window_t root, const QList<quint64>& windows)
 {
-    for (int depth = 0; depth < 64 && window; ++depth) {
-        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-        if (!tree) {
-            return 0;
-        }
-        if (tree->parent == root || tree->parent == XCB_WINDOW_NONE) {
-            return window;
-        }
-        window = tree->parent;
+    QHash<xcb_window_t, xcb_window_t> found;
+    QList<std::pair<xcb_window_t, xcb_window_t>> climbing;  // (window, where it has reached)
+    for (quint64 id : windows) {
+        climbing.append({xcb_window_t(id), xcb_window_t(id)});
     }
-    return 0;
+    for (int depth = 0; depth < 64 && !climbing.isEmpty(); ++depth) {
+        QList<xcb_query_tree_cookie_t> cookies;
+        for (const auto& entry : std::as_const(climbing)) {
+            cookies.append(xcb_query_tree(c, entry.second));
+        }
+        QList<std::pair<xcb_window_t, xcb_window_t>> next;
+        for (qsizetype i = 0; i < climbing.size(); ++i) {
+            XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookies[i], nullptr));
+            if (!tree) {
+                continue;
+            }
+            if (tree->parent == root || tree->parent == XCB_WINDOW_NONE) {
+                found.insert(climbing[i].first, climbing[i].second);
+            } else {
+                next.append({climbing[i].first, tree->parent});
+            }
+        }
+        climbing = std::move(next);
+    }
+    return found;
 }
 
 } // namespace
@@ -306,8 +322,9 @@ std::unique_ptr<WindowWithdrawal::Watch> X11WindowWithdrawal::watch(const QList<
     const xcb_window_t root = m_x->root();
     QList<xcb_window_t> ours;
     QHash<xcb_window_t, QList<quint64>> clients;
+    const QHash<xcb_window_t, xcb_window_t> frameOf = topLevels(c, root, windows);
     for (quint64 id : windows) {
-        const xcb_window_t frame = topLevel(c, root, xcb_window_t(id));
+        const xcb_window_t frame = frameOf.value(xcb_window_t(id), 0);
         if (!frame) {
             continue;
         }
@@ -342,8 +359,9 @@ std::unique_ptr<WindowWithdrawal::Watch> X11WindowWithdrawal::watch(const QList<
         return nullptr;
     };
     const xcb_query_tree_cookie_t look = xcb_query_tree(c, root);
+    const xcb_get_geometry_cookie_t rootSize = xcb_get_geometry(c, root);
     XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, look, nullptr));
-    XcbReply<xcb_get_geometry_reply_t> rootGeometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+    XcbReply<xcb_get_geometry_reply_t> rootGeometry(xcb_get_geometry_reply(c, rootSize, nullptr));
     if (!tree || !rootGeometry) {
         return giveUp();
     }

@@ -1,6 +1,7 @@
 #include "platform/XcbScreenCapture.h"
 
 #include "platform/FakeScreenCapture.h"
+#include "platform/OpaqueCopy.h"
 #include "platform/PlatformError.h"
 #include "platform/PlatformLog.h"
 #include "platform/QtScreens.h"
@@ -36,17 +37,6 @@ using Reply = XcbReply<T>;
 
 constexpr qlonglong kNoServer = 1;
 constexpr qlonglong kGrabFailed = 2;
-
-// The pad byte of a 24-bit visual is undefined; QImage's RGB32 wants it opaque.
-void copyOpaqueRow(uchar* to, const uchar* from, int pixels)
-{
-    auto* out = reinterpret_cast<quint32*>(to);
-    for (int x = 0; x < pixels; ++x) {
-        quint32 v;
-        std::memcpy(&v, from + size_t(x) * 4, 4);
-        out[x] = v | 0xFF000000u;
-    }
-}
 
 PlatformError captureError(qlonglong code, const QString& text)
 {
@@ -115,15 +105,19 @@ QList<quint32> cardinals(const QByteArray& data)
 
 QList<CaptureDisplay> XcbScreenCapture::monitors()
 {
+    return monitorsFrom(xcb_randr_get_monitors(m_x.get(), m_x.root(), 1));
+}
+
+QList<CaptureDisplay> XcbScreenCapture::monitorsFrom(xcb_randr_get_monitors_cookie_t cookie)
+{
     QList<CaptureDisplay> result;
-    Reply<xcb_randr_get_monitors_reply_t> monitors(
-        xcb_randr_get_monitors_reply(m_x.get(), xcb_randr_get_monitors(m_x.get(), m_x.root(), 1), nullptr));
+    Reply<xcb_randr_get_monitors_reply_t> monitors(xcb_randr_get_monitors_reply(m_x.get(), cookie, nullptr));
     if (monitors) {
         auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get());
         for (; it.rem > 0; xcb_randr_monitor_info_next(&it)) {
             const xcb_randr_monitor_info_t* info = it.data;
             CaptureDisplay display;
-            display.name = atomName(m_x.get(), info->name);
+            display.name = monitorName(info->name);
             display.displayID = QtScreens::displayNumberForName(display.name).value_or(0);
             display.pixelFrame = QRect(info->x, info->y, info->width, info->height);
             result.append(display);
@@ -134,6 +128,20 @@ QList<CaptureDisplay> XcbScreenCapture::monitors()
         result.append(CaptureDisplay{0, QString(), QRect(0, 0, m_rootWidth, m_rootHeight)});
     }
     return result;
+}
+
+QString XcbScreenCapture::monitorName(xcb_atom_t atom)
+{
+    {
+        std::lock_guard lock(m_namesMutex);
+        if (const auto it = m_monitorNames.constFind(atom); it != m_monitorNames.cend()) {
+            return *it;
+        }
+    }
+    const QString name = atomName(m_x.get(), atom);
+    std::lock_guard lock(m_namesMutex);
+    m_monitorNames.insert(atom, name);
+    return name;
 }
 
 QList<quint32> XcbScreenCapture::stackingBottomToTop()
@@ -154,10 +162,11 @@ QList<quint32> XcbScreenCapture::stackingBottomToTop()
     return children;
 }
 
-std::optional<CaptureWindow> XcbScreenCapture::describeWindow(quint32 window, quint32 currentDesktop)
+std::function<std::optional<CaptureWindow>()> XcbScreenCapture::askAboutWindow(quint32 window, quint32 currentDesktop)
 {
-    // Every request is sent before any reply is read: one round trip per window instead of one
-    // per property, which is what made listing a busy desktop slow.
+    // Every request is sent before any reply is read, and the caller asks about every window
+    // before reading any answer: one round trip for the whole desktop instead of one per
+    // property, or per window, which is what made listing a busy desktop slow.
     const xcb_atom_t frameExtents = m_atoms("_NET_FRAME_EXTENTS");
     const xcb_atom_t wmState = m_atoms("_NET_WM_STATE");
     const xcb_atom_t wmDesktop = m_atoms("_NET_WM_DESKTOP");
@@ -197,77 +206,79 @@ std::optional<CaptureWindow> XcbScreenCapture::describeWindow(quint32 window, qu
                           xcb_get_property_value_length(reply.get()));
     };
 
-    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
-    Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, translateCookie, nullptr));
-    // Every reply is taken (so none is left queued), in the order the requests went out.
-    const QByteArray extentsData = value(extentsCookie, frameExtents != XCB_ATOM_NONE);
-    const QByteArray stateData = value(stateCookie, wmState != XCB_ATOM_NONE);
-    const QByteArray desktopData = value(desktopCookie, wmDesktop != XCB_ATOM_NONE);
-    const QByteArray typeData = value(typeCookie, windowType != XCB_ATOM_NONE);
-    const QByteArray netTitle = value(netNameCookie, netName != XCB_ATOM_NONE);
-    const QByteArray plainTitle = value(nameCookie, true);
-    const QByteArray pidData = value(pidCookie, wmPid != XCB_ATOM_NONE);
-    const QByteArray classData = value(classCookie, true);
-    if (!attributes || !geometry || !origin) {
-        return std::nullopt;  // the window went away meanwhile
-    }
-    CaptureWindow w;
-    w.windowID = window;
-    QRect frame(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-    const QList<quint32> extents = cardinals(extentsData);
-    if (extents.size() == 4) {  // left, right, top, bottom
-        frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
-    }
-    w.pixelFrame = frame;
-
-    bool hidden = false;
-    for (quint32 state : cardinals(stateData)) {
-        if (state == stateHidden) {
-            hidden = true;
-        } else if (state == stateAbove) {
-            w.layer = 3;  // kept above the others: a floating window
+    return [=]() -> std::optional<CaptureWindow> {
+        Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+        Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, translateCookie, nullptr));
+        // Every reply is taken (so none is left queued), in the order the requests went out.
+        const QByteArray extentsData = value(extentsCookie, frameExtents != XCB_ATOM_NONE);
+        const QByteArray stateData = value(stateCookie, wmState != XCB_ATOM_NONE);
+        const QByteArray desktopData = value(desktopCookie, wmDesktop != XCB_ATOM_NONE);
+        const QByteArray typeData = value(typeCookie, windowType != XCB_ATOM_NONE);
+        const QByteArray netTitle = value(netNameCookie, netName != XCB_ATOM_NONE);
+        const QByteArray plainTitle = value(nameCookie, true);
+        const QByteArray pidData = value(pidCookie, wmPid != XCB_ATOM_NONE);
+        const QByteArray classData = value(classCookie, true);
+        if (!attributes || !geometry || !origin) {
+            return std::nullopt;  // the window went away meanwhile
         }
-    }
-    const QList<quint32> desktop = cardinals(desktopData);
-    const bool onDesktop = desktop.isEmpty() || desktop[0] == 0xFFFFFFFFu || desktop[0] == currentDesktop;
-    w.onScreen = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !hidden && onDesktop;
-
-    const QList<quint32> types = cardinals(typeData);
-    if (!types.isEmpty()) {
-        const quint32 type = types[0];
-        if (type == typeDesktop) {
-            w.layer = -1;
-        } else if (type == typeDock) {
-            w.layer = 20;
-        } else if (type != typeNormal && type != typeDialog) {
-            w.layer = 8;  // menus, toolbars, utilities, splashes, notifications
+        CaptureWindow w;
+        w.windowID = window;
+        QRect frame(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        const QList<quint32> extents = cardinals(extentsData);
+        if (extents.size() == 4) {  // left, right, top, bottom
+            frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
         }
-    }
+        w.pixelFrame = frame;
 
-    if (!netTitle.isEmpty()) {
-        w.title = QString::fromUtf8(netTitle);
-    } else if (!plainTitle.isEmpty()) {
-        w.title = QString::fromLocal8Bit(plainTitle);
-    }
-
-    const QList<quint32> pid = cardinals(pidData);
-    if (!pid.isEmpty() && pid[0] != 0) {
-        CaptureWindowOwner owner;
-        owner.processID = pid[0];
-        // WM_CLASS holds "instance\0Class\0": the class names the application.
-        const QList<QByteArray> wmClass = classData.split('\0');
-        if (wmClass.size() >= 2 && !wmClass[1].isEmpty()) {
-            owner.applicationName = QString::fromLocal8Bit(wmClass[1]);
-        } else {
-            QFile comm(QStringLiteral("/proc/%1/comm").arg(owner.processID));
-            if (comm.open(QIODevice::ReadOnly)) {
-                owner.applicationName = QString::fromLocal8Bit(comm.readAll());
+        bool hidden = false;
+        for (quint32 state : cardinals(stateData)) {
+            if (state == stateHidden) {
+                hidden = true;
+            } else if (state == stateAbove) {
+                w.layer = 3;  // kept above the others: a floating window
             }
         }
-        w.owner = owner;
-    }
-    return w;
+        const QList<quint32> desktop = cardinals(desktopData);
+        const bool onDesktop = desktop.isEmpty() || desktop[0] == 0xFFFFFFFFu || desktop[0] == currentDesktop;
+        w.onScreen = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !hidden && onDesktop;
+
+        const QList<quint32> types = cardinals(typeData);
+        if (!types.isEmpty()) {
+            const quint32 type = types[0];
+            if (type == typeDesktop) {
+                w.layer = -1;
+            } else if (type == typeDock) {
+                w.layer = 20;
+            } else if (type != typeNormal && type != typeDialog) {
+                w.layer = 8;  // menus, toolbars, utilities, splashes, notifications
+            }
+        }
+
+        if (!netTitle.isEmpty()) {
+            w.title = QString::fromUtf8(netTitle);
+        } else if (!plainTitle.isEmpty()) {
+            w.title = QString::fromLocal8Bit(plainTitle);
+        }
+
+        const QList<quint32> pid = cardinals(pidData);
+        if (!pid.isEmpty() && pid[0] != 0) {
+            CaptureWindowOwner owner;
+            owner.processID = pid[0];
+            // WM_CLASS holds "instance\0Class\0": the class names the application.
+            const QList<QByteArray> wmClass = classData.split('\0');
+            if (wmClass.size() >= 2 && !wmClass[1].isEmpty()) {
+                owner.applicationName = QString::fromLocal8Bit(wmClass[1]);
+            } else {
+                QFile comm(QStringLiteral("/proc/%1/comm").arg(owner.processID));
+                if (comm.open(QIODevice::ReadOnly)) {
+                    owner.applicationName = QString::fromLocal8Bit(comm.readAll());
+                }
+            }
+            w.owner = owner;
+        }
+        return w;
+    };
 }
 
 ShareableContent XcbScreenCapture::shareableContent()
@@ -276,11 +287,26 @@ ShareableContent XcbScreenCapture::shareableContent()
         throw captureError(kNoServer, QStringLiteral("No X server to capture"));
     }
     ShareableContent content;
-    content.displays = monitors();
-    const QList<quint32> current = cardinals(readProperty(m_x.get(), m_x.root(), m_atoms("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL));
-    const quint32 currentDesktop = current.isEmpty() ? 0 : current[0];
-    for (quint32 window : stackingBottomToTop()) {
-        if (auto w = describeWindow(window, currentDesktop); w && w->onScreen) {
+    // The displays, the desktop shown and the windows' order asked at once: one round trip.
+    xcb_connection_t* c = m_x.get();
+    const xcb_atom_t desktopAtom = m_atoms("_NET_CURRENT_DESKTOP");
+    const auto monitorsCookie = xcb_randr_get_monitors(c, m_x.root(), 1);
+    const xcb_atom_t desktopAsked = desktopAtom == XCB_ATOM_NONE ? xcb_atom_t(XCB_ATOM_WM_NAME) : desktopAtom;
+    const auto desktopCookie = xcb_get_property(c, 0, m_x.root(), desktopAsked, XCB_ATOM_CARDINAL, 0, 1);
+    QList<quint32> order = stackingBottomToTop();
+    content.displays = monitorsFrom(monitorsCookie);
+    Reply<xcb_get_property_reply_t> desktop(xcb_get_property_reply(c, desktopCookie, nullptr));
+    quint32 currentDesktop = 0;
+    if (desktopAtom != XCB_ATOM_NONE && desktop && desktop->type == XCB_ATOM_CARDINAL
+        && xcb_get_property_value_length(desktop.get()) >= 4) {
+        std::memcpy(&currentDesktop, xcb_get_property_value(desktop.get()), 4);
+    }
+    std::vector<std::function<std::optional<CaptureWindow>()>> answers;
+    for (quint32 window : order) {
+        answers.push_back(askAboutWindow(window, currentDesktop));
+    }
+    for (const auto& answer : answers) {
+        if (auto w = answer(); w && w->onScreen) {
             content.windows.append(*w);
         }
     }
@@ -393,11 +419,7 @@ QImage XcbScreenCapture::grabShared(const QRect& r)
     if (image.isNull()) {
         return {};
     }
-    const auto* source = m_shared.pixels();
-    const size_t row = size_t(m_shared.stride());
-    for (int y = 0; y < r.height(); ++y) {
-        copyOpaqueRow(image.scanLine(y), source + row * size_t(y), r.width());
-    }
+    copyOpaquePixels(image.bits(), image.bytesPerLine(), m_shared.pixels(), m_shared.stride(), r.width(), r.height());
     return image;
 }
 
@@ -422,9 +444,7 @@ QImage XcbScreenCapture::grabPlain(const QRect& r)
             throw captureError(kGrabFailed, QStringLiteral("The X server refused the screen picture"));
         }
         const uint8_t* data = xcb_get_image_data(reply.get());
-        for (int y = 0; y < rows; ++y) {
-            copyOpaqueRow(image.scanLine(top + y), data + row * size_t(y), r.width());
-        }
+        copyOpaquePixels(image.scanLine(top), image.bytesPerLine(), data, qsizetype(row), r.width(), rows);
     }
     return image;
 }

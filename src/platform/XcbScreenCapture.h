@@ -6,7 +6,13 @@
 #include "platform/XcbConnection.h"
 #include "platform/XcbShmImage.h"
 
+#include <QHash>
+
+#include <xcb/randr.h>
+
+#include <functional>
 #include <mutex>
+#include <optional>
 
 namespace vq::platform {
 
@@ -39,8 +45,14 @@ public:
 
 private:
     QList<CaptureDisplay> monitors();
+    // The displays from an answer to a RandR monitors request sent earlier.
+    QList<CaptureDisplay> monitorsFrom(xcb_randr_get_monitors_cookie_t cookie);
+    // A monitor's name: atoms keep their names while the server runs, so each is asked once.
+    QString monitorName(xcb_atom_t atom);
     QList<quint32> stackingBottomToTop();
-    std::optional<CaptureWindow> describeWindow(quint32 window, quint32 currentDesktop);
+    // Sends every request about a window; the function returned reads the answers (nullopt when
+    // the window went away meanwhile). Answers are read in the order the windows were asked about.
+    std::function<std::optional<CaptureWindow>()> askAboutWindow(quint32 window, quint32 currentDesktop);
     QImage grabShared(const QRect& pixels);
     QImage grabPlain(const QRect& pixels);
 
@@ -52,6 +64,8 @@ private:
     // The pictures the grabs copy into: a new one would page-fault its megabytes in on the copy,
     // at times slower than the rest of the capture.
     RecycledImageBuffers m_pictures;
+    std::mutex m_namesMutex;  // guards m_monitorNames (displays are listed from pool threads)
+    QHash<xcb_atom_t, QString> m_monitorNames;
     int m_rootWidth = 0;
     int m_rootHeight = 0;
     bool m_shm = false;

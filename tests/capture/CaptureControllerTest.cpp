@@ -590,6 +590,39 @@ TEST_F(Capture, TheEncodingWorkerPutsThePNGOnTheClipboardAndALaterCancelIsTooLat
     EXPECT_EQ(clipboard->offMainWrites(), 1);
 }
 
+// Where the clipboard can hold a paste until the data comes, it is claimed with the picture,
+// before the PNG is encoded: a paste from then on waits for this capture, never gets what was
+// copied before the key, and a cancel is too late.
+TEST_F(Capture, TheClipboardIsClaimedWithThePictureBeforeThePNGIsEncoded)
+{
+    clipboard->setServesOffMain(true);
+    clipboard->setClaimsAhead(true);
+    clipboard->setExternalContents({{"text/plain", "before"}});
+    QList<std::function<void()>> jobs;
+    controller.setOffMainRunner([&](std::function<void()> job) { jobs.append(std::move(job)); });
+    controller.startCapture(CaptureMode::full);
+    settle();
+    ASSERT_EQ(jobs.size(), 1);
+    jobs.takeFirst()();  // the picture
+    EXPECT_EQ(clipboard->pendingClaim(), "image/png");
+    EXPECT_EQ(clipboard->formats(), QStringList{"image/png"});
+    EXPECT_FALSE(clipboard->read("text/plain")) << "a paste no longer gets the earlier copy";
+    controller.cancelRunningOperation();
+    ASSERT_EQ(jobs.size(), 1);
+    jobs.takeFirst()();  // the PNG, handed to the waiting clipboard
+    EXPECT_TRUE(clipboard->pendingClaim().isEmpty());
+    const auto png = clipboard->read("image/png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32), pattern({200, 150}).mirrored());
+    settle();
+    while (!jobs.isEmpty()) {
+        jobs.takeFirst()();
+        settle();
+    }
+    EXPECT_EQ(shelf.filmStore.records().size(), 1) << "the cancel came after the claim: delivered";
+    EXPECT_EQ(clipboard->writeAttempts(), 0) << "nobody wrote it again";
+}
+
 TEST_F(Capture, DeliveryTextsAndTimesFollowTheStore)
 {
     for (int i = 0; i < 9; ++i) {

@@ -205,7 +205,7 @@ TEST(SelectionOverlaysWindows, AreKeptAndShowTheNextCapturesPicture)
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->model().isReset());
     EXPECT_FALSE(second->model().selectionRect().has_value());  // the old drag is gone
-    clock->advance(1.0);  // past the entry fade
+    // No time passes: the first frame already has the full shade, no fade leads in.
     const QImage image = render(*second);
     const QColor dimmed = image.pixelColor(size.width() / 2, size.height() - 5);
     EXPECT_NEAR(dimmed.red(), qRound(220 * 0.66), 2);  // the new picture under the shade

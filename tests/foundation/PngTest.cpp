@@ -165,23 +165,47 @@ TEST(Png, WritesOpaqueImagesAsRgbAndTranslucentOnesAsRgba)
 }
 
 // Bands far smaller than the image, so the split is uneven and band edges fall mid-image, with
-// every filter rule: each band's first row must be predicted from the last row of the band above.
-TEST(Png, EveryFilterRuleSurvivesUnevenBands)
+// every filter rule and both deflate engines: each band's first row must be predicted from the
+// last row of the band above, and each band's deflate data must join the next one's.
+TEST(Png, EveryFilterRuleAndEngineSurvivesUnevenBands)
 {
+    using vq::png::DeflateEngine;
     using vq::png::FilterRule;
     const QImage image = pattern(101, 203, true).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (FilterRule rule : {FilterRule::None, FilterRule::Sub, FilterRule::Up, FilterRule::Paeth,
-                            FilterRule::UpOrSubOrPaeth, FilterRule::AnyOfFive}) {
-        for (qsizetype bandBytes : {qsizetype(1), qsizetype(7 * 404), qsizetype(1'000'000)}) {
-            vq::png::EncodeSettings settings;
-            settings.filter = rule;
-            settings.bandBytes = bandBytes;
-            const std::optional<QByteArray> png = vq::png::encodePng(image, settings);
-            const std::string what = "rule " + std::to_string(int(rule)) + ", band " + std::to_string(bandBytes);
-            ASSERT_TRUE(png) << what;
-            expectSamePixels(decodeWithSpng(*png), image, what);
+    for (DeflateEngine engine : {DeflateEngine::isal, DeflateEngine::zlib}) {
+        for (FilterRule rule : {FilterRule::None, FilterRule::Sub, FilterRule::Up, FilterRule::Paeth,
+                                FilterRule::UpOrSubOrPaeth, FilterRule::AnyOfFive}) {
+            for (qsizetype bandBytes : {qsizetype(1), qsizetype(7 * 404), qsizetype(1'000'000)}) {
+                vq::png::EncodeSettings settings;
+                settings.engine = engine;
+                settings.filter = rule;
+                settings.bandBytes = bandBytes;
+                const std::optional<QByteArray> png = vq::png::encodePng(image, settings);
+                const std::string what = "engine " + std::to_string(int(engine)) + ", rule "
+                    + std::to_string(int(rule)) + ", band " + std::to_string(bandBytes);
+                ASSERT_TRUE(png) << what;
+                expectSamePixels(decodeWithSpng(*png), image, what);
+            }
         }
     }
+}
+
+// A busy screen-sized frame (noise everywhere, so blocks fill and the output outgrows its first
+// buffer) at every ISA-L level, read back by both decoders.
+TEST(Png, EveryIsalLevelEncodesABusyFrame)
+{
+    const QImage image = pattern(1280, 720, false).convertToFormat(QImage::Format_RGB32);
+    for (int level : {0, 1, 2, 3}) {
+        vq::png::EncodeSettings settings;
+        settings.level = level;
+        const std::optional<QByteArray> png = vq::png::encodePng(image, settings);
+        ASSERT_TRUE(png) << "level " << level;
+        expectSamePixels(decodeWithQt(*png), image, "level " + std::to_string(level) + " (Qt)");
+        expectSamePixels(decodeWithSpng(*png), image, "level " + std::to_string(level) + " (libspng)");
+    }
+    vq::png::EncodeSettings unknown;
+    unknown.level = 4;
+    EXPECT_FALSE(vq::png::encodePng(image, unknown));
 }
 
 TEST(Png, EncodesAVeryTallImage)

@@ -249,10 +249,9 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMod
         qCDebug(lcCapture) << "overlay" << i << "at" << geometry << "over a picture of" << entry.image.size()
                            << "at scale" << entry.screen->backingScaleFactor << "frame" << entry.screen->frame;
         m_overlays.append({view, geometry});
-        view->prepareEntryFade();
+        // No fade leads in: the first frame is the overlay's full look.
         view->show();
         view->raise();
-        view->playEntryFade();
         if (QWindow* window = view->windowHandle()) {
             window->removeEventFilter(this);  // a kept window is shown again
             window->installEventFilter(this);

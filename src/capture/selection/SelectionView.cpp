@@ -12,7 +12,6 @@
 
 #include <QBackingStore>
 #include <QConicalGradient>
-#include <QEasingCurve>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,7 +27,6 @@ namespace {
 
 constexpr double kSpinPeriod = 4.2;
 constexpr double kFrame = 1.0 / 60.0;
-constexpr double kFadeDuration = 0.11;
 
 platform::Clock& clock()
 {
@@ -81,11 +79,8 @@ SelectionView::SelectionView(std::unique_ptr<SelectionModel> model, QWidget* par
 void SelectionView::setModel(std::unique_ptr<SelectionModel> model)
 {
     clock().cancel(m_spinTask);
-    clock().cancel(m_fadeTask);
-    m_spinTask = m_fadeTask = 0;
-    m_fade = 1;
+    m_spinTask = 0;
     m_painted = false;
-    m_fadeDone = false;
     m_paintedLabel.clear();
     m_picture = QImage();
     m_model = std::move(model);
@@ -109,7 +104,6 @@ void SelectionView::setModel(std::unique_ptr<SelectionModel> model)
 SelectionView::~SelectionView()
 {
     clock().cancel(m_spinTask);
-    clock().cancel(m_fadeTask);
 }
 
 OverlayModifiers SelectionView::modifiersOf(Qt::KeyboardModifiers modifiers)
@@ -127,7 +121,7 @@ void SelectionView::modelChanged()
     const OverlayScene& scene = m_model->scene();
     const bool restyled = m_model->recordingMode() != m_drawnRecording || m_model->measurementMode() != m_drawnMeasurement;
     // The screen ruler's crosshair and guides span the whole display.
-    if (restyled || m_fadeTask || m_model->measurementMode()) {
+    if (restyled || m_model->measurementMode()) {
         update();
     } else {
         update(sceneDamage(m_drawnScene, scene));
@@ -166,53 +160,10 @@ void SelectionView::updateSpin()
     });
 }
 
-void SelectionView::prepareEntryFade()
-{
-    if (!reducedMotion()) {
-        m_fade = 0;
-    }
-}
-
-void SelectionView::playEntryFade()
-{
-    if (reducedMotion()) {
-        m_fade = 1;
-        return;
-    }
-    clock().cancel(m_fadeTask);
-    m_fadeStart = clock().uptime();
-    // Each frame takes the fade's value at the time it is painted, so the first frame (which
-    // comes once the window is mapped) already shows the shade on its way in.
-    m_fadeTask = clock().every(kFrame, [this] {
-        if (fadeNow() >= 1) {
-            m_fade = 1;
-            clock().cancel(m_fadeTask);
-            m_fadeTask = 0;
-        }
-        update();
-    });
-}
-
-double SelectionView::fadeNow() const
-{
-    if (!m_fadeTask) {
-        return m_fade;
-    }
-    static const QEasingCurve curve = [] {
-        QEasingCurve c(QEasingCurve::BezierSpline);
-        c.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.2, 1.0), QPointF(1, 1));
-        return c;
-    }();
-    const double t = std::clamp((clock().uptime() - m_fadeStart) / kFadeDuration, 0.0, 1.0);
-    return t >= 1 ? 1.0 : curve.valueForProgress(t);
-}
-
 void SelectionView::reset()
 {
     clock().cancel(m_spinTask);
-    clock().cancel(m_fadeTask);
-    m_spinTask = m_fadeTask = 0;
-    m_fade = 1;
+    m_spinTask = 0;
     m_picture = QImage();
     m_model->reset();
 }
@@ -240,16 +191,13 @@ void SelectionView::paintEvent(QPaintEvent* event)
 {
     QElapsedTimer painting;
     painting.start();
-    if (m_fadeTask) {
-        m_fade = fadeNow();
-    }
     QPainter p(this);
     const QRegion area = event->region();
     p.setClipRegion(area);
     const QRectF bounds = rect();
     const OverlayScene& scene = m_model->scene();
     const double dim = m_model->measurementMode() ? 0.2 : 0.34;
-    const QColor shade(0, 0, 0, qRound(255 * dim * m_fade));
+    const QColor shade(0, 0, 0, qRound(255 * dim));
     // Recording shows the screen too: the overlay's window is opaque (a clear window shows black
     // without a compositor), so the picture taken just before it appeared stands for the live
     // screen beneath, dimmed around the area like any other.
@@ -326,16 +274,14 @@ void SelectionView::paintEvent(QPaintEvent* event)
         qCDebug(lcCapture).noquote() << "overlay painted" << size.replace(QStringLiteral(" × "), QStringLiteral("x"));
     }
 
-    p.setOpacity(m_fade);
     m_hint.paint(p, scene.hintRect);
     if (!m_painted) {
         m_painted = true;
         qCDebug(lcCapture) << "overlay first frame painted in" << painting.nsecsElapsed() / 1e6 << "ms";
-        Q_EMIT firstFramePainted();
-    }
-    if (!m_fadeDone && !m_fadeTask && m_fade >= 1) {
-        m_fadeDone = true;
+        // The first frame has the full shade (no fade leads in): the line the tests wait for
+        // before they look at the overlay.
         qCDebug(lcCapture) << "overlay entry fade done";
+        Q_EMIT firstFramePainted();
     }
 }
 

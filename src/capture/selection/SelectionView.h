@@ -28,9 +28,6 @@ public:
 
     // Applies the model's cursor for the pointer (nothing: the last known one).
     void refreshCursor();
-    // The opening fade of shade and hint (skipped with reduced motion).
-    void prepareEntryFade();
-    void playEntryFade();
     // Lets go of the picture and the model's references; the view is not used again.
     void reset();
     // Sizes the window's pixel buffer and writes it once, before the window is first shown: the
@@ -68,8 +65,6 @@ private:
     void paintShadeAroundHole(QPainter& painter, const QRegion& area, const OverlayScene& scene, QColor color);
     // The box around the hole where the shade is drawn antialiased (empty without a hole).
     static QRect shadeHoleBox(const OverlayScene& scene);
-    // The entry fade's opacity now (1 once it has run).
-    double fadeNow() const;
     void paintRing(QPainter& painter, const OverlayScene& scene);
     void paintLabel(QPainter& painter, const OverlayScene& scene);
     // The pixel ruler of measurement mode: crosshair, drag or snapped box, in front of the rest.
@@ -79,17 +74,13 @@ private:
     QImage m_picture;  // the model's pixels, not a copy
     OverlayPromptLayer m_hint;
     double m_ringAngle = 0;
-    double m_fade = 1;
     // What was last scheduled for painting, so that a change repaints only what it moved.
     OverlayScene m_drawnScene;
     bool m_drawnRecording = false;
     bool m_drawnMeasurement = false;
     platform::Clock::TaskId m_spinTask = 0;
-    platform::Clock::TaskId m_fadeTask = 0;
-    double m_fadeStart = 0;
     QString m_paintedLabel;
     bool m_painted = false;
-    bool m_fadeDone = false;  // a frame at the full shade has been painted since the model came
 };
 
 // The camera cursor of window picking, made once.

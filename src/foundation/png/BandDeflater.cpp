@@ -1,72 +1,25 @@
 #include "foundation/png/BandDeflater.h"
 
+#include "foundation/png/RawDeflater.h"
 #include "foundation/png/RowFilter.h"
 
-#include <zlib.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
 #include <vector>
 
 namespace vq::png {
 
-namespace {
-
-// Owns a raw deflate stream (no zlib header or trailer).
-class RawDeflater {
-public:
-    RawDeflater(int level, int strategy) { m_ok = deflateInit2(&m_stream, level, Z_DEFLATED, -15, 8, strategy) == Z_OK; }
-    ~RawDeflater()
-    {
-        if (m_ok) {
-            deflateEnd(&m_stream);
-        }
-    }
-    RawDeflater(const RawDeflater&) = delete;
-    RawDeflater& operator=(const RawDeflater&) = delete;
-
-    bool ok() const { return m_ok; }
-
-    // Compresses input into out, growing it as needed; flush is Z_NO_FLUSH, Z_SYNC_FLUSH or Z_FINISH.
-    bool feed(const uchar* input, qsizetype length, int flush, QByteArray& out, qsizetype& used)
-    {
-        m_stream.next_in = const_cast<Bytef*>(input);
-        m_stream.avail_in = uInt(length);
-        for (;;) {
-            if (out.size() - used < 64) {
-                out.resize(std::max<qsizetype>(out.size() * 2, 4096));
-            }
-            m_stream.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-            m_stream.avail_out = uInt(std::min<qsizetype>(out.size() - used, 1 << 30));
-            const uInt before = m_stream.avail_out;
-            const int result = deflate(&m_stream, flush);
-            used += before - m_stream.avail_out;
-            if (result == Z_STREAM_ERROR) {
-                return false;
-            }
-            if (flush == Z_FINISH ? result == Z_STREAM_END : m_stream.avail_in == 0 && m_stream.avail_out > 0) {
-                return true;
-            }
-            // Z_BUF_ERROR only means no progress was possible without room: grow and go on.
-        }
-    }
-
-private:
-    z_stream m_stream{};
-    bool m_ok = false;
-};
-
-} // namespace
-
 DeflatedBand deflateBand(const RowSource& rows, int first, int count, qsizetype rowBytes, int bytesPerPixel,
                          bool last, const EncodeSettings& settings)
 {
     DeflatedBand band;
-    RawDeflater deflater(settings.level, settings.strategy);
-    if (!deflater.ok()) {
+    const std::unique_ptr<RawDeflater> deflater = RawDeflater::make(settings.engine, settings.level, settings.strategy);
+    if (!deflater) {
         return band;
     }
-    // Rows are fetched, filtered and handed to zlib a few at a time: the small buffers stay in
-    // cache and are reused, where band-sized ones would be fresh memory for every band.
+    // Rows are fetched, filtered and handed to the deflater a few at a time: the small buffers
+    // stay in cache and are reused, where band-sized ones would be fresh memory for every band.
     const qsizetype filteredRow = rowBytes + 1;
     const int rowsPerGroup = int(std::clamp<qsizetype>(32 * 1024 / filteredRow, 1, count));
     std::vector<uchar> filtered(rowsPerGroup * filteredRow);
@@ -93,9 +46,9 @@ DeflatedBand deflateBand(const RowSource& rows, int first, int count, qsizetype 
         above = group;
         previous = above.constScanLine(n - 1);
         const qsizetype length = n * filteredRow;
-        band.adler = adler32_z(band.adler, filtered.data(), length);
-        const int flush = y + n < count ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-        if (!deflater.feed(filtered.data(), length, flush, band.data, used)) {
+        band.adler = isal_adler32(band.adler, filtered.data(), uint64_t(length));
+        const DeflateFlush flush = y + n < count ? DeflateFlush::none : last ? DeflateFlush::finish : DeflateFlush::sync;
+        if (!deflater->feed(filtered.data(), length, flush, band.data, used)) {
             return band;
         }
     }

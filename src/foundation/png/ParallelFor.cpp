@@ -39,7 +39,7 @@ struct Work {
 
 } // namespace
 
-void parallelFor(int count, const std::function<void(int)>& task)
+void parallelFor(int count, const std::function<void(int)>& task, QThreadPool* pool)
 {
     if (count <= 0) {
         return;
@@ -49,9 +49,10 @@ void parallelFor(int count, const std::function<void(int)>& task)
         return;
     }
     auto work = std::make_shared<Work>(count, task);
+    QThreadPool* helpersPool = pool ? pool : QThreadPool::globalInstance();
     const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
     for (int h = 0; h < helpers; ++h) {
-        QThreadPool::globalInstance()->start([work] { work->drain(); });
+        helpersPool->start([work] { work->drain(); });
     }
     work->drain();
     std::unique_lock lock(work->mutex);

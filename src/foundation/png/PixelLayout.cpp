@@ -32,7 +32,7 @@ quint32 alphaMaskOf(QImage::Format format)
 
 // Captures usually carry an alpha channel that is opaque everywhere; finding that out costs one
 // read of the pixels and saves a quarter of the data to filter and compress.
-bool everyPixelOpaque(const QImage& image, quint32 alphaMask)
+bool everyPixelOpaque(const QImage& image, quint32 alphaMask, QThreadPool* pool)
 {
     constexpr int kRowsPerTask = 64;
     const int tasks = (image.height() + kRowsPerTask - 1) / kRowsPerTask;
@@ -50,13 +50,13 @@ bool everyPixelOpaque(const QImage& image, quint32 alphaMask)
                 opaque.store(false, std::memory_order_relaxed);
             }
         }
-    });
+    }, pool);
     return opaque.load();
 }
 
 } // namespace
 
-PixelLayout choosePixelLayout(const QImage& image)
+PixelLayout choosePixelLayout(const QImage& image, QThreadPool* pool)
 {
     if (image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16) {
         return kGrey;
@@ -65,7 +65,7 @@ PixelLayout choosePixelLayout(const QImage& image)
         return kRgb;
     }
     const quint32 alphaMask = alphaMaskOf(image.format());
-    return alphaMask != 0 && everyPixelOpaque(image, alphaMask) ? kRgb : kRgba;
+    return alphaMask != 0 && everyPixelOpaque(image, alphaMask, pool) ? kRgb : kRgba;
 }
 
 QImage rowsInLayout(const QImage& image, int first, int count, const PixelLayout& layout)

@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+class QThreadPool;
+
 namespace vq::png {
 
 // How the pixels go into the file: the 8-bit QImage format whose bytes are exactly a PNG row
@@ -14,7 +16,8 @@ struct PixelLayout {
 
 // Picks the layout for an image: grey stays grey, an image without a single non-opaque pixel is
 // written as RGB, anything else as straight-alpha RGBA.
-PixelLayout choosePixelLayout(const QImage& image);
+// The opacity check runs on the pool (the global one when none is given).
+PixelLayout choosePixelLayout(const QImage& image, QThreadPool* pool = nullptr);
 
 // The image rows [first, first + count) as a QImage in the given layout. Shares the image's
 // memory when the formats already agree, so it is only valid while the image is.

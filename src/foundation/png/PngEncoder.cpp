@@ -7,6 +7,7 @@
 
 #include <QtEndian>
 
+#include <isa-l/crc.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -49,8 +50,8 @@ public:
 
     static quint32 chunkCrc(const char type[4], const QByteArray& data)
     {
-        uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>(type), 4);
-        return quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(data.constData()), size_t(data.size())));
+        const quint32 crc = crc32_gzip_refl(0, reinterpret_cast<const uchar*>(type), 4);
+        return crc32_gzip_refl(crc, reinterpret_cast<const uchar*>(data.constData()), uint64_t(data.size()));
     }
 
 private:
@@ -114,7 +115,7 @@ std::optional<QByteArray> encodePng(const QImage& source, const EncodeSettings& 
         if (image.isNull()) {
             return std::nullopt;
         }
-        const PixelLayout layout = choosePixelLayout(image);
+        const PixelLayout layout = choosePixelLayout(image, settings.pool);
         const qsizetype rowBytes = qsizetype(image.width()) * layout.bytesPerPixel;
         std::vector<Band> bands = splitIntoBands(image.height(), rowBytes, settings.bandBytes);
         const int bandCount = int(bands.size());
@@ -128,7 +129,7 @@ std::optional<QByteArray> encodePng(const QImage& source, const EncodeSettings& 
             if (!bands[i].deflated.ok) {
                 failed = true;
             }
-        });
+        }, settings.pool);
         if (failed) {
             return std::nullopt;
         }
@@ -143,7 +144,7 @@ std::optional<QByteArray> encodePng(const QImage& source, const EncodeSettings& 
         qToBigEndian(quint32(adler), trailer);
         Band& lastBand = bands.back();
         lastBand.deflated.data.append(reinterpret_cast<const char*>(trailer), 4);
-        lastBand.crc = quint32(crc32_z(lastBand.crc, trailer, 4));
+        lastBand.crc = crc32_gzip_refl(lastBand.crc, trailer, 4);
 
         QByteArray png;
         png.reserve(total + 4);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace vq::platform {
+
+// Copies 32-bit pixels read from a depth-24 screen into an RGB32 picture, setting the pad byte,
+// which the X server leaves undefined and QImage's RGB32 wants opaque. Sixteen bytes at a time,
+// and a large picture in bands on the thread pool (the calling thread takes bands too), so the
+// copy runs about as fast as the server's read.
+void copyOpaquePixels(uchar* to, qsizetype toStride, const uchar* from, qsizetype fromStride, int width, int height);
+
+} // namespace vq::platform
