@@ -15,7 +15,7 @@ using namespace vq::editor;
 
 namespace {
 
-struct RecordingHost final : ManualMaskingHost {
+struct RecordingMaskingHost final : ManualMaskingHost {
     EditorDocument* document = nullptr;
     bool editable = true;
     int prepared = 0;
@@ -48,7 +48,7 @@ struct ManualMaskingTest : ::testing::Test {
     platform::ScopedService<platform::Preferences> guard{preferences};
     QImage base = gradient(120, 80);
     EditorDocument document{base, [](const QImage&) {}};
-    RecordingHost host;
+    RecordingMaskingHost host;
     ManualMasking masking{host};
 
     void SetUp() override
