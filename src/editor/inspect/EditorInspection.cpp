@@ -42,12 +42,21 @@ EditorInspection::EditorInspection(PreviewSurface* surface, Host host, QObject* 
 {
     connect(m_bar, &TextSelectionBar::copySelectedClicked, this, &EditorInspection::copySelectedText);
     connect(m_bar, &TextSelectionBar::copyAllClicked, this, &EditorInspection::copyAllRecognizedText);
-    // The surface's copy button copies what the mode shows: the measurement or all the text.
     connect(surface, &PreviewSurface::copyTextClicked, this, [this] {
+        if (m_mode == InspectionMode::text) {
+            copyAllRecognizedText();
+        }
+    });
+    connect(surface, &PreviewSurface::rulerCopyClicked, this, [this] {
         if (m_mode == InspectionMode::ruler) {
             copyRulerMeasurement();
-        } else if (m_mode == InspectionMode::text) {
-            copyAllRecognizedText();
+        }
+    });
+    // A finished drag is a measurement for the island, copied or not.
+    connect(surface->canvas(), &ImageCanvas::rulerCommitted, this, [this](QPointF start, QPointF end) {
+        const double w = std::abs(end.x() - start.x()), h = std::abs(end.y() - start.y());
+        if (m_mode == InspectionMode::ruler && (w >= 1 || h >= 1)) {
+            Q_EMIT measurementCaptured(w, h, std::hypot(w, h), 1);
         }
     });
     // The canvas's own paint (zoom, scroll, resize) moves the ruler with the image; a press in
@@ -115,7 +124,6 @@ void EditorInspection::enter(InspectionMode mode)
         break;
     case InspectionMode::ruler:
         refreshCopyControl();
-        badge(QStringLiteral("拖动测量 · 回车复制 · Esc 退出"));
         updateRulerOverlay();
         break;
     case InspectionMode::none: break;
@@ -292,13 +300,11 @@ void EditorInspection::refreshCopyControl()
     if (!button) {
         return;
     }
-    ++m_flashGeneration;
-    button->setAccessibleName(QString());
-    if (m_mode == InspectionMode::ruler) {
-        button->setText(localized(QStringLiteral("复制测量")));
-        button->setEnabled(m_surface->canvas()->points().size() >= 2);
-        button->show();
-    } else if (m_mode == InspectionMode::text) {
+    if (m_surface->rulerActive() != (m_mode == InspectionMode::ruler)) {
+        m_surface->setRulerMode(m_mode == InspectionMode::ruler);
+    }
+    m_surface->rulerCopy()->setEnabled(m_surface->canvas()->points().size() >= 2);
+    if (m_mode == InspectionMode::text) {
         button->setText(localized(QStringLiteral("复制全部")));
         button->setEnabled(!m_recognizedText.isEmpty());
         button->show();
@@ -315,7 +321,9 @@ void EditorInspection::rulerChanged()
     if (m_mode != InspectionMode::ruler || !m_surface) {
         return;
     }
-    m_surface->copyText()->setEnabled(m_surface->canvas()->points().size() >= 2);
+    // Other points: the copy button says "copy" again.
+    m_surface->resetRulerCopy();
+    m_surface->rulerCopy()->setEnabled(m_surface->canvas()->points().size() >= 2);
     updateRulerOverlay();
 }
 
@@ -372,19 +380,7 @@ void EditorInspection::copyRulerMeasurement()
     }
     qCInfo(lcEditor).noquote() << "editor copied the measurement" << measurementSummaryText(w, h, d);
     AppFeedback::shared().play(FeedbackEvent::copy);
-    // The copy control says it was copied, then comes back.
-    QPushButton* button = m_surface->copyText();
-    button->setText(localized(QStringLiteral("已复制 ✓")));
-    button->setAccessibleName(localized(QStringLiteral("测量数据已复制")));
-    m_surface->layoutNow();
-    const quint64 generation = ++m_flashGeneration;
-    platform::service<platform::Clock>().after(1.4, vq::weakly(*this, [generation](EditorInspection& inspection) {
-        if (inspection.m_surface && inspection.m_flashGeneration == generation && inspection.m_mode == InspectionMode::ruler) {
-            inspection.m_surface->copyText()->setText(localized(QStringLiteral("复制测量")));
-            inspection.m_surface->copyText()->setAccessibleName(QString());
-            inspection.m_surface->layoutNow();
-        }
-    }));
+    m_surface->flashMeasurementCopied();
     Q_EMIT measurementCaptured(w, h, d, 1);
 }
 

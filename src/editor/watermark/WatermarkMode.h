@@ -20,6 +20,9 @@ namespace vq::editor {
 
 // The label of a corner margin: "12.5%", or a preset's name before it ("标准 · 4.0%").
 QString watermarkMarginLabel(double ratio);
+// The size shown on the watermark buttons: "100%" for a scale of 1; below 0.4 "40%", above 10
+// "1000%".
+QString watermarkSizePercent(double scale);
 // Stores the colour as "#RRGGBB" under "wmColor".
 void saveWatermarkColor(const WatermarkColor& colour);
 
@@ -93,6 +96,8 @@ public:
     void clearMark();
     // Copies the draft (else the applied mark's values, else the settings) into the overlay.
     void syncOverlay(const std::optional<WatermarkMark>& applied);
+    // The draft's content scale, else the stored one.
+    double contentScale() const;
 
     PirkMenuRows logoMenuRows();
     PirkMenuRows textMenuRows();

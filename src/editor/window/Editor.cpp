@@ -373,6 +373,11 @@ void Editor::refreshToolbar()
         } else if (id == QLatin1String("noteSize") && m_notes) {
             button->setTitle(localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
                                        {qlonglong(std::lround(m_notes->interaction().currentFontSize()))}));
+        } else if ((id == QLatin1String("wmLogo") || id == QLatin1String("wmText")) && m_watermark) {
+            const QString size = watermarkSizePercent(m_watermark->contentScale());
+            button->setTitle(id == QLatin1String("wmLogo")
+                                 ? localized(QStringLiteral("水印 Logo（{0}）· 点按选图 / 长按或右键调大小"), {size})
+                                 : localized(QStringLiteral("水印文字（{0}）· 点按改字 / 长按或右键调大小"), {size}));
         } else if (id == QLatin1String("noteColor") && m_notes) {
             const QColor colour = m_notes->interaction().currentTextColor();
             button->setSwatchColor(colour, HUDButton::SwatchField::ink);
@@ -550,6 +555,11 @@ void Editor::buildNotesAndWatermark()
     overlay->setGeometry(canvas->rect());
     m_watermarkHost = std::make_unique<WatermarkHost>(*this);
     m_watermark = std::make_unique<WatermarkMode>(overlay, *m_watermarkHost);
+    m_surface->setWatermarkOverlay(overlay);
+    connect(m_surface, &PreviewSurface::watermarkPreviewClicked, this, [this] {
+        m_watermark->toggleCleanPreview();
+        restoreFocus();
+    });
     connect(overlay, &WatermarkOverlay::positionSelected, this,
             [this](WatermarkPosition position) { m_watermark->setPosition(position); });
     connect(canvas, &ImageCanvas::watermarkPointed, this, [this](int kind, QPointF point) {
@@ -1168,6 +1178,7 @@ bool Editor::handleKeyUp(QKeyEvent* event)
         return false;
     }
     m_watermark->overlay()->setSpacePreview(false);
+    m_surface->layoutNow();
     return true;
 }
 
@@ -1205,6 +1216,7 @@ bool Editor::handleKey(const EditorKeyPress& press)
         return true;
     case EditorKeyAction::spacePreviewOn:
         m_watermark->overlay()->setSpacePreview(true);
+        m_surface->layoutNow();
         return true;
     case EditorKeyAction::cancel:
         cancelCurrentMode();

@@ -16,6 +16,7 @@ namespace vq {
 class HUDButton;
 class HUDLabel;
 class PillBar;
+class WatermarkOverlay;
 }
 
 namespace vq::editor {
@@ -49,6 +50,20 @@ public:
     HUDLabel* badge() const { return m_badge; }
     HUDLabel* tooltip() const { return m_tooltip; }
     QPushButton* copyText() const { return m_copyText; }
+    QPushButton* rulerCopy() const { return m_rulerCopy; }
+    HUDLabel* rulerHint() const { return m_rulerHint; }
+    QPushButton* watermarkPreview() const { return m_watermarkPreview; }
+    HUDLabel* watermarkHint() const { return m_watermarkHint; }
+
+    // The watermark mode's overlay, whose state the top row follows (its preview button and hint).
+    void setWatermarkOverlay(WatermarkOverlay* overlay);
+    // Ruler mode: the zoom row moves left (or goes on a narrow window), the copy button and the
+    // hint chosen by the room show; a visible badge and tooltip go.
+    void setRulerMode(bool on);
+    bool rulerActive() const { return m_rulerActive; }
+    // The ruler copy button's own title, or "copied" for 1.4 s after the last copy.
+    void resetRulerCopy();
+    void flashMeasurementCopied();
 
     void applyAppearance();
     bool dark() const { return m_dark; }
@@ -70,8 +85,12 @@ public:
 Q_SIGNALS:
     // A right click on the surface: the window should close.
     void dismissRequested();
-    // The copy button of the inspection modes was clicked.
+    // The copy button of the text mode was clicked.
     void copyTextClicked();
+    // The ruler's copy button was clicked.
+    void rulerCopyClicked();
+    // The watermark's clean-preview button was clicked.
+    void watermarkPreviewClicked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -80,6 +99,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The watermark preview button and hint, then the ruler's copy button and hint.
+    void layoutWatermarkControls(double w);
+    void layoutRulerControls(double w, double zw);
 
     ImageCanvas* m_canvas;
     ImageViewport* m_viewport;
@@ -89,6 +111,13 @@ private:
     HUDLabel* m_badge;
     HUDLabel* m_tooltip;
     QPushButton* m_copyText;
+    QPushButton* m_rulerCopy;
+    HUDLabel* m_rulerHint;
+    QPushButton* m_watermarkPreview;
+    HUDLabel* m_watermarkHint;
+    QPointer<WatermarkOverlay> m_watermarkOverlay;
+    bool m_rulerActive = false;
+    platform::ClockTask m_rulerCopyReset;
     bool m_dark = false;
     bool m_tornDown = false;
     platform::ClockTask m_badgeDismiss;
