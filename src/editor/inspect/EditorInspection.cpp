@@ -19,6 +19,8 @@
 #include "platform/PlatformError.h"
 #include "platform/Services.h"
 #include "platform/TextRecognizer.h"
+#include "skin/AlphaFade.h"
+#include "skin/toolbar/PillBar.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -33,6 +35,7 @@ namespace {
 
 constexpr double kCopySuppress = 0.35;
 constexpr double kSelectAllSuppress = 0.25;
+constexpr double kBarFadeSeconds = 0.12;
 
 } // namespace
 
@@ -57,6 +60,12 @@ EditorInspection::EditorInspection(PreviewSurface* surface, Host host, QObject* 
         const double w = std::abs(end.x() - start.x()), h = std::abs(end.y() - start.y());
         if (m_mode == InspectionMode::ruler && (w >= 1 || h >= 1)) {
             Q_EMIT measurementCaptured(w, h, std::hypot(w, h), 1);
+        }
+    });
+    // A zoom or scroll leaves the bar's anchor behind: the bar goes until the next selection.
+    connect(surface->canvas(), &ImageCanvas::imageRectChanged, this, [this] {
+        if (!m_bar->isHidden()) {
+            hideSelectionBar();
         }
     });
     // The canvas's own paint (zoom, scroll, resize) moves the ruler with the image; a press in
@@ -493,7 +502,9 @@ void EditorInspection::setSelectAll(bool on)
 
 void EditorInspection::hideSelectionBar()
 {
+    m_bar->clearPillStates();
     m_bar->hide();
+    animateAlpha(m_bar, 0, 1);
 }
 
 void EditorInspection::showSelectionBarAt(QPointF surfacePoint)
@@ -502,10 +513,17 @@ void EditorInspection::showSelectionBarAt(QPointF surfacePoint)
         hideSelectionBar();
         return;
     }
-    const QRectF area = m_surface->viewport()->geometry();
-    m_bar->move(TextSelectionBar::placement(surfacePoint, m_bar->size(), area).toPoint());
+    const bool wasHidden = m_bar->isHidden();
+    m_bar->move(TextSelectionBar::placement(surfacePoint, m_bar->size(), m_surface->viewport()->geometry(),
+                                            m_surface->width(), m_surface->pill()->y())
+                    .toPoint());
     m_bar->show();
     m_bar->raise();
+    if (wasHidden) {
+        // A new bar fades in; one moved to another selection does not.
+        animateAlpha(m_bar, 0, 0);
+        animateAlpha(m_bar, kBarFadeSeconds, 1);
+    }
     qCDebug(lcEditor) << "text selection bar at" << m_bar->geometry();
 }
 
