@@ -1,12 +1,19 @@
 // The editor surface's top-row controls driven through the real window's widgets: the watermark's
 // clean-preview button and hint, the ruler's copy button and hint, the zoom row that each mode
 // moves or hides.
+#include "annotations/NoteConfirmPill.h"
+#include "annotations/NoteInput.h"
+#include "annotations/NoteInteraction.h"
+#include "annotations/NotePreview.h"
 #include "annotations/WatermarkGuides.h"
 #include "annotations/WatermarkOverlay.h"
+#include "editor/EditorDocument.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/inspect/EditorInspection.h"
+#include "editor/notes/EditorNotes.h"
 #include "editor/watermark/WatermarkMode.h"
 #include "editor/window/Editor.h"
+#include "editor/window/ImageViewport.h"
 #include "editor/window/MotionImageCache.h"
 #include "editor/window/PreviewSurface.h"
 #include "editor/window/ZoomControls.h"
@@ -120,6 +127,26 @@ struct SurfaceControls : ::testing::Test {
         send(canvas(), QEvent::MouseMove, viewPoint((from + to) / 2), Qt::NoButton, Qt::LeftButton);
         send(canvas(), QEvent::MouseMove, viewPoint(to), Qt::NoButton, Qt::LeftButton);
         send(canvas(), QEvent::MouseButtonRelease, viewPoint(to), Qt::LeftButton, Qt::NoButton);
+    }
+    // Annotate mode and its note tool from the toolbar, text typed, and a click placing the note
+    // at an image pixel.
+    void placeNote(const QString& text, QPointF pixel)
+    {
+        pressToolbar(QStringLiteral("annot"));
+        pressToolbar(QStringLiteral("note"));
+        NoteInteraction& notes = editor->notes()->interaction();
+        ASSERT_EQ(notes.mode(), NoteInteraction::Mode::typing);
+        for (const QChar c : text) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(notes.preview()->input(), &key);
+        }
+        clickCanvas(pixel);
+        ASSERT_EQ(editor->document()->state().notes.size(), 1);
+    }
+    QRectF bubbleOnSurface() const
+    {
+        const auto bubble = editor->notes()->shownNoteBubble();
+        return bubble ? *bubble : QRectF();
     }
     void resizeWindow(int width)
     {
@@ -248,4 +275,38 @@ TEST_F(SurfaceControls, TheRulerHintShortensWithTheRoomAndANarrowSurfaceDropsThe
         EXPECT_EQ(bare.rulerCopy()->geometry().right() + 1, bare.width() - 14);
     }
     bare.teardown();
+}
+
+// A note placed at the top centre, where the badge goes: the badge moves off it; its pill sits
+// below it. A note at the image's bottom edge gets its pill above.
+TEST_F(SurfaceControls, TheBadgeAndTheConfirmPillKeepClearOfTheNote)
+{
+    placeNote(QStringLiteral("Top of the image"), QPointF(320, 24));
+    const QRectF bubble = bubbleOnSurface();
+    ASSERT_FALSE(bubble.isEmpty());
+    HUDLabel* badge = surface()->badge();
+    ASSERT_TRUE(badge->isVisible());
+    EXPECT_FALSE(QRectF(badge->geometry()).intersects(bubble.adjusted(-8, -8, 8, 8)))
+        << "badge " << badge->y() << " bubble " << bubble.top() << "..." << bubble.bottom();
+    NoteConfirmPill* pill = editor->notes()->pill();
+    ASSERT_TRUE(pill->isVisible());
+    EXPECT_GE(pill->y(), bubble.bottom()) << "below the bubble";
+    EXPECT_TRUE(QRectF(surface()->viewport()->geometry()).contains(pill->geometry()));
+}
+
+TEST_F(SurfaceControls, ANoteAtTheBottomEdgeHasItsPillAbove)
+{
+    placeNote(QStringLiteral("Bottom"), QPointF(320, 392));
+    const QRectF bubble = bubbleOnSurface();
+    NoteConfirmPill* pill = editor->notes()->pill();
+    ASSERT_TRUE(pill->isVisible());
+    EXPECT_LE(pill->geometry().bottom(), bubble.top()) << "pill " << pill->y() << " bubble " << bubble.top();
+}
+
+TEST_F(SurfaceControls, ANotePlacedWhileTheClipboardRefusesSaysSo)
+{
+    clipboard->refuseWrites(true);
+    placeNote(QStringLiteral("Kept"), QPointF(200, 200));
+    EXPECT_EQ(surface()->badge()->text(), QStringLiteral("注释已放置，复制失败，可点复制重试"));
+    EXPECT_TRUE(surface()->badge()->failure());
 }

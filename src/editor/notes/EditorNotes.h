@@ -40,8 +40,8 @@ struct EditorNotesHost {
     // Where the confirm pill may lie (pill parent's coordinates); the whole parent less 8 points
     // without it.
     std::function<QRectF()> pillArea;
-    // Where the pill goes beside a note's bubble and its leader's bounds; centred below the
-    // bubble (else above) without it.
+    // Where the pill goes beside a note's bubble and its leader's bounds; placeNoteConfirmPill
+    // without it.
     std::function<QRectF(const QRectF& bubble, const std::optional<QRectF>& leader, QSizeF pill, double gap,
                          const QRectF& area)>
         pillFrame;
@@ -64,6 +64,9 @@ public:
     NoteConfirmPill* pill() const { return m_pill; }
     // Places (or hides) the confirm pill for the interaction's target note.
     void placePill();
+    // The bubble of the note selected or edited in place, in the pill parent's coordinates; none
+    // without such a note.
+    std::optional<QRectF> shownNoteBubble() const;
     // After a zoom, scroll or resize: the editing views and the pill follow the image.
     void realign();
     // Drops the interaction's connections, its store and views when the window closes.

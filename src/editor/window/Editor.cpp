@@ -546,7 +546,14 @@ void Editor::buildNotesAndWatermark()
             editor.m_window->activateWindow();
         }
     });
+    // The pill stays within the image's viewport.
+    notes.pillArea = vq::weaklyOr(*this, QRectF(), [](Editor& editor) {
+        return QRectF(editor.m_surface->viewport()->geometry()).adjusted(8, 8, -8, -8);
+    });
     m_notes = std::make_unique<EditorNotes>(canvas, m_surface, std::move(notes));
+    m_surface->setBadgeAvoidance(vq::weaklyOr(*this, std::optional<QRectF>(), [](Editor& editor) {
+        return editor.m_notes ? editor.m_notes->shownNoteBubble() : std::nullopt;
+    }));
 
     auto* overlay = new WatermarkOverlay(canvas);
     overlay->setImageSpace(

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
+#include "skin/BadgePlacement.h"
 #include "skin/Fonts.h"
 #include "skin/HUDLabel.h"
 #include "skin/RoundedRectPath.h"
@@ -58,14 +59,6 @@ std::optional<HUDLabelTone> toneOf(int tone)
 }
 
 } // namespace
-
-QRectF badgeFrame(const QSizeF& badge, const QRectF& content)
-{
-    const QRectF room = content.adjusted(8, 8, -8, -8);
-    const double w = std::min(badge.width(), std::max(room.width(), 1.0));
-    const double h = std::min(badge.height(), std::max(room.height(), 1.0));
-    return {std::round(room.center().x() - w / 2), content.top() + 10, w, h};
-}
 
 PreviewSurface::PreviewSurface(const QImage& image, QWidget* parent, std::optional<QImage> presentationBase)
     : FlippedView(parent), m_canvas(new ImageCanvas(image, std::move(presentationBase))), m_viewport(new ImageViewport(m_canvas, this)),
@@ -185,7 +178,11 @@ void PreviewSurface::layoutNow()
     m_viewport->setGeometry(view);
     m_viewport->resetToImage();
     if (m_badge->isVisible()) {
-        m_badge->setGeometry(badgeFrame(m_badge->size(), view).toRect());
+        std::optional<QRectF> avoid = m_badgeAvoid ? m_badgeAvoid() : std::nullopt;
+        if (avoid) {
+            *avoid = avoid->adjusted(-8, -8, 8, 8);
+        }
+        m_badge->setGeometry(placeBadgeFrame(avoid, m_badge->size(), view).toRect());
     }
 }
 
@@ -346,6 +343,7 @@ void PreviewSurface::teardown()
     m_tornDown = true;
     m_badgeDismiss.cancel();
     m_rulerCopyReset.cancel();
+    m_badgeAvoid = nullptr;
     m_tooltipHover.hide();
     disconnectOwnSignals(*this);
     disconnectOwnSignals(*m_zoom);

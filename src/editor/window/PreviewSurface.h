@@ -26,10 +26,6 @@ class ImageViewport;
 class ZoomControls;
 class ZoomHintView;
 
-// Where the badge goes inside the viewport: top centre, 10 points below its top, no wider than
-// the viewport less 8 on each side.
-QRectF badgeFrame(const QSizeF& badge, const QRectF& content);
-
 // The content of an editor window: the image in its zoomable viewport, the zoom row with its
 // hint above, the toolbar pill below, the status badge and the toolbar's delayed tooltip.
 // Rounded, dark or light. A press on its background drags the window; a right click closes it
@@ -69,6 +65,8 @@ public:
     bool dark() const { return m_dark; }
     void setDark(bool dark);
 
+    // What the badge keeps clear of (surface coordinates), asked at every layout: the note shown.
+    void setBadgeAvoidance(std::function<std::optional<QRectF>()> avoid) { m_badgeAvoid = std::move(avoid); }
     // Shows text in the badge for 2.5 seconds after the last call; a failure plays its sound.
     void showBadge(const QString& text, bool failure, int tone);
     void hideBadge();
@@ -116,6 +114,7 @@ private:
     QPushButton* m_watermarkPreview;
     HUDLabel* m_watermarkHint;
     QPointer<WatermarkOverlay> m_watermarkOverlay;
+    std::function<std::optional<QRectF>()> m_badgeAvoid;
     bool m_rulerActive = false;
     platform::ClockTask m_rulerCopyReset;
     bool m_dark = false;
