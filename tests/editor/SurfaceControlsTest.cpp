@@ -17,6 +17,7 @@
 #include "editor/window/MotionImageCache.h"
 #include "editor/window/PreviewSurface.h"
 #include "editor/window/ZoomControls.h"
+#include "foundation/Localized.h"
 #include "foundation/Pasteboard.h"
 #include "platform/Compositing.h"
 #include "platform/DesktopAppearance.h"
@@ -256,7 +257,7 @@ TEST_F(SurfaceControls, TheRulerHintShortensWithTheRoomAndANarrowSurfaceDropsThe
     const Case cases[] = {
         {true, 370, "拖动测量 · Ctrl+C 复制测量数据 · Shift 横/竖 · Esc 退出"},
         {true, 369, "拖动测量 · Ctrl+C 复制数据 · Esc 退出"},
-        {false, 245, "拖动测量 · Ctrl+C 复制数据 · Esc 退出"},
+        {false, 330, "拖动测量 · Ctrl+C 复制数据 · Esc 退出"},
         {false, 244, "Ctrl+C 复制数据 · Esc 退出"},
     };
     for (const Case& c : cases) {
@@ -274,6 +275,18 @@ TEST_F(SurfaceControls, TheRulerHintShortensWithTheRoomAndANarrowSurfaceDropsThe
         EXPECT_LE(bare.rulerHint()->geometry().right(), bare.rulerCopy()->x() - 10);
         EXPECT_EQ(bare.rulerCopy()->geometry().right() + 1, bare.width() - 14);
     }
+    // A hint wider than its room (a longer translation, or a font wider than the thresholds
+    // assume) takes the next shorter one, never a second line over the image.
+    for (const char* language : {"zh-Hans", "de"}) {
+        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        for (const int room : {370, 300, 245}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(room));
+            bare.resize(int(std::ceil(14 + room + 10 + bare.rulerCopy()->width() + 14)), 500);
+            bare.layoutNow();
+            EXPECT_TRUE(bare.rulerHint()->isSingleLine()) << bare.rulerHint()->text().toStdString();
+        }
+    }
+    overrideUILanguagesForTesting(std::nullopt);
     bare.teardown();
 }
 

@@ -197,10 +197,16 @@ void PreviewSurface::layoutRulerControls(double w, double zw)
     m_rulerCopy->setGeometry(int(std::max(w - n - 14, 14.0)), 12, int(n), 28);
     const double left = w < kRulerNarrow ? 14 : zw + 24;
     const double room = std::max(m_rulerCopy->x() - left - 10, 1.0);
-    const char* key = room >= 370 ? "拖动测量 · ⌘C 复制测量数据 · Shift 横/竖 · Esc 退出"
-        : room >= 245             ? "拖动测量 · ⌘C 复制数据 · Esc 退出"
-                                  : "⌘C 复制数据 · Esc 退出";
-    m_rulerHint->setText(withLinuxKeyNames(localized(QString::fromUtf8(key))), true, false, std::nullopt, room);
+    static const char* const hints[] = {"拖动测量 · ⌘C 复制测量数据 · Shift 横/竖 · Esc 退出", "拖动测量 · ⌘C 复制数据 · Esc 退出",
+                                        "⌘C 复制数据 · Esc 退出"};
+    // Chosen by the room; a translation longer than its Chinese takes the next shorter hint
+    // rather than a second line over the image.
+    for (int i = room >= 370 ? 0 : room >= 245 ? 1 : 2; i < 3; ++i) {
+        m_rulerHint->setText(withLinuxKeyNames(localized(QString::fromUtf8(hints[i]))), true, false, std::nullopt, room);
+        if (m_rulerHint->isSingleLine()) {
+            break;
+        }
+    }
     m_rulerHint->move(int(left + std::max((room - m_rulerHint->width()) / 2, 0.0)), 12);
     m_rulerHint->raise();
 }

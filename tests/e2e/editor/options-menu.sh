@@ -2,7 +2,8 @@
 # The editor's options menu in the real program, reached from its toolbar button. A capture
 # opened from its shelf card gets a manual mask (Ctrl+C copies it); "Restore original" from the menu puts the
 # unmasked capture on the clipboard; "Light card" puts the card image there (larger than the
-# capture, the capture inside it); screenshots kept.
+# capture, the capture inside it); "Save As…" opens its dialog above the editor, wholly on the
+# screen; screenshots kept.
 #   options-menu.sh <vorquell> <folder for screenshots>
 set -uo pipefail
 bin=$1; shots=$2
@@ -14,6 +15,7 @@ export QT_LOGGING_RULES="vorquell.*=true"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/editor-window.sh"
 editor_title='^Vorquell$'
+save_title='^(Save As|另存为)'
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 
 clip_png() { timeout 5 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null && [ -s "$1" ]; }
@@ -74,6 +76,23 @@ cp "$work/now.png" "$shots/options-card.png"
 read -r card_w card_h < <(identify -format '%w %h' "$work/now.png")
 [ "$card_w" -gt "$cap_w" ] && [ "$card_h" -gt "$cap_h" ] || fail "the card is ${card_w}x$card_h, the capture ${cap_w}x$cap_h"
 import -window root "$shots/options-card-shown.png"
+
+# Save As, the last row: its dialog lies wholly on the screen, above the editor and its toolbar.
+open_options_row 4
+wait_for "save dialog opened"
+wait_window "$save_title" "the Save As dialog"; dialog=$window
+wait_focus "$save_title" "the Save As dialog to take the keyboard"
+import -window root "$shots/options-save-as.png"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_w" ] && [ $((Y + HEIGHT)) -le "$screen_h" ] \
+    || fail "the dialog at ${X},${Y} ${WIDTH}x$HEIGHT leaves the screen"
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | while read -r id; do echo $((id)); done)
+dialog_at=$(grep -nx "$dialog" <<<"$stacking" | cut -d: -f1)
+editor_at=$(grep -nx "$editor" <<<"$stacking" | cut -d: -f1)
+[ -n "$dialog_at" ] && [ -n "$editor_at" ] && [ "$dialog_at" -gt "$editor_at" ] \
+    || fail "the dialog ($dialog_at) is not above the editor ($editor_at) in: $(tr '\n' ' ' <<<"$stacking")"
+xdotool key Escape
+wait_window_gone "$save_title" "the Save As dialog to close"
 
 xdotool key Escape
 wait_for "editor closed"
