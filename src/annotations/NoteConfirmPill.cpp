@@ -247,17 +247,4 @@ void NoteConfirmPill::drawFace(QPainter& painter) const
     painter.restore();
 }
 
-QRectF notePillFrame(const QRectF& bubble, QSizeF pill, const QRectF& area)
-{
-    constexpr double gap = 8;
-    double x = bubble.center().x() - pill.width() / 2;
-    double y = bubble.bottom() + gap;
-    if (y + pill.height() > area.bottom() && bubble.top() - gap - pill.height() >= area.top()) {
-        y = bubble.top() - gap - pill.height();
-    }
-    x = std::clamp(x, area.left(), std::max(area.left(), area.right() - pill.width()));
-    y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() - pill.height()));
-    return {x, y, pill.width(), pill.height()};
-}
-
 } // namespace vq

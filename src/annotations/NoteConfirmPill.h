@@ -58,8 +58,4 @@ private:
     Segment m_pressed = Segment::none;
 };
 
-// Where the pill sits for a note's bubble (view coordinates) inside area: centred below the
-// bubble, else above it, kept inside the area.
-QRectF notePillFrame(const QRectF& bubble, QSizeF pill, const QRectF& area);
-
 } // namespace vq

@@ -228,7 +228,6 @@ void ComparisonSurface::wirePane(int i)
         }
     });
     host.placedBadge = localized(QStringLiteral("注释已放置 · 拖动移动 · 双击改字"));
-    host.placedCopyFailedBadge = localized(QStringLiteral("注释已放置，复制失败，可点复制重试"));
     p.setNotes(std::make_unique<editor::EditorNotes>(canvas, this, std::move(host)));
     p.setOutput(std::make_unique<editor::EditorOutput>(document, static_cast<EditorActionHost&>(*this)));
 }

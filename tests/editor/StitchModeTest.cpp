@@ -1,6 +1,7 @@
 // The editor's stitch mode over a fake window: live and committed settings, the colour cycle,
 // undo, finishing and cancelling, and reordering by dragging.
 #include "editor/stitch/StitchMode.h"
+#include "foundation/AppFeedback.h"
 #include "editor/stitch/StitchPresets.h"
 #include "editor/stitch/StitchReorder.h"
 #include "editor/stitch/StitchReorderOverlay.h"
@@ -178,6 +179,18 @@ TEST_F(StitchModeTest, undoGoesBackToTheOpeningOrderAndDefaults)
     EXPECT_EQ(d.backgroundColor, StitchBackgroundColor::white());
     EXPECT_EQ(stored(kStitchGapSetting.key), QStringLiteral("10"));
     EXPECT_EQ(rebases.last().first.size(), QSize(100, 230));
+    EXPECT_EQ(badges.last(), QStringLiteral("已恢复初始顺序与默认边距"));
+
+    // Again, at the defaults: the badge only, with nothing composed, stored or played.
+    const qsizetype rebased = rebases.size();
+    const int reports = preferenceReports;
+    const quint64 sounds = AppFeedback::shared().playRequestCount();
+    badges.clear();
+    mode->undo();
+    EXPECT_EQ(badges, QStringList{QStringLiteral("已恢复初始顺序与默认边距")});
+    EXPECT_EQ(rebases.size(), rebased);
+    EXPECT_EQ(preferenceReports, reports);
+    EXPECT_EQ(AppFeedback::shared().playRequestCount(), sounds);
 }
 
 TEST_F(StitchModeTest, cancelFromTheShelfCallsItsCancelAndNeverRetracts)

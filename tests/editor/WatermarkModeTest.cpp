@@ -7,15 +7,19 @@
 #include "editor/watermark/WatermarkPromptButton.h"
 #include "editor/watermark/WatermarkTextPrompt.h"
 #include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
 #include "platform/FakeClock.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
+#include "skin/Fonts.h"
 #include "skin/toolbar/SliderSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -321,4 +325,36 @@ TEST(WatermarkTextPromptTest, ChipsChooseTheSizeAndKeysCloseThePrompt)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(cancelled.field(), &escape);
     EXPECT_FALSE(cancelled.result());
+}
+
+// The prompt sizes itself by its texts: in every shipped language the instruction shows whole
+// (wrapped when long), every size chip and button holds its title, and nothing leaves the panel.
+TEST(WatermarkTextPromptTest, EveryLanguagesTextsFitThePanel)
+{
+    for (const char* language : {"zh-Hans", "en", "de", "ja", "ko", "zh-Hant"}) {
+        SCOPED_TRACE(language);
+        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        WatermarkTextPrompt prompt(QStringLiteral("Label"), 1);
+        const QRect panel = prompt.rect();
+        for (QWidget* child : prompt.findChildren<QWidget*>()) {
+            EXPECT_TRUE(panel.contains(QRect(child->mapTo(&prompt, QPoint(0, 0)), child->size())))
+                << child->metaObject()->className();
+        }
+        for (QLabel* label : prompt.findChildren<QLabel*>()) {
+            const QFontMetrics metrics(label->font());
+            if (label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+            } else {
+                EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+            }
+        }
+        QList<WatermarkPromptButton*> buttons = prompt.chips();
+        buttons << prompt.cancelButton() << prompt.confirmButton();
+        for (WatermarkPromptButton* button : buttons) {
+            const bool chip = button->style() == WatermarkPromptButton::Style::chip;
+            const QFontMetricsF metrics(chip ? interfaceFont(12, QFont::DemiBold) : interfaceFont(14, QFont::DemiBold));
+            EXPECT_LE(metrics.horizontalAdvance(button->text()) + 8, button->width()) << button->text().toStdString();
+        }
+    }
+    overrideUILanguagesForTesting(std::nullopt);
 }

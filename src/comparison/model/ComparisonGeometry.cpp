@@ -1,6 +1,8 @@
 #include "comparison/model/ComparisonGeometry.h"
 
-#include <QLineF>
+#include "annotations/NotePillPlacement.h"
+#include "skin/BadgePlacement.h"
+
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +15,6 @@ namespace {
 double roundHalfAway(double v)
 {
     return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-}
-
-double overlapArea(const QRectF& a, const QRectF& b)
-{
-    const QRectF i = a.intersected(b);
-    return i.isValid() ? i.width() * i.height() : 0;
 }
 
 } // namespace
@@ -84,65 +80,13 @@ ComparisonLayout layoutComparison(const ComparisonLayoutInput& in)
 
 QRectF placeBadgeFrame(const std::optional<QRectF>& avoid, const QSizeF& size, const QRectF& area)
 {
-    const QRectF inner = area.adjusted(4, 8, -4, -8);
-    const double w = std::min(size.width(), std::max(area.width() - 8, 1.0));
-    const double h = std::min(size.height(), std::max(area.height() - 16, 1.0));
-    const double cx = roundHalfAway(inner.center().x() - w / 2);
-    const double top = inner.top() + 2;
-    const double bottom = inner.bottom() - h;
-    const double left = inner.left();
-    const double right = inner.right() - w;
-    const QPointF candidates[] = {{cx, top}, {cx, bottom}, {left, top}, {right, top}, {left, bottom}, {right, bottom}};
-    QRectF best(candidates[0], QSizeF(w, h));
-    if (!avoid) {
-        return best;
-    }
-    double bestArea = overlapArea(best, *avoid);
-    for (const QPointF& p : candidates) {
-        const QRectF candidate(p, QSizeF(w, h));
-        const double a = overlapArea(candidate, *avoid);
-        if (a < bestArea) {
-            best = candidate;
-            bestArea = a;
-        }
-    }
-    return best;
+    return vq::placeBadgeFrame(avoid, size, area);
 }
 
 QRectF placeNoteConfirmPill(const QRectF& body, const std::optional<QRectF>& leader, const QSizeF& size, double gap,
                             const QRectF& area)
 {
-    const double w = size.width();
-    const double h = size.height();
-    const QPointF candidates[] = {
-        {body.center().x() - w / 2, body.bottom() + gap},  // below
-        {body.center().x() - w / 2, body.top() - h - gap},  // above
-        {body.right() + gap, body.center().y() - h / 2},    // right
-        {body.left() - w - gap, body.center().y() - h / 2}, // left
-    };
-    const auto overlap = [](const QRectF& a, const QRectF& b) {
-        const QRectF both = a.intersected(b);
-        return both.isEmpty() ? 0.0 : both.width() * both.height();
-    };
-    const QRectF aroundBody = body.adjusted(-6, -6, 6, 6);
-    const std::optional<QRectF> aroundLeader = leader ? std::optional(leader->adjusted(-10, -10, 10, 10)) : std::nullopt;
-    QRectF best;
-    double bestCost = 0;
-    for (int k = 0; k < 4; ++k) {
-        const QPointF wanted = candidates[k];
-        const QPointF p(std::round(std::clamp(wanted.x(), area.left(), std::max(area.left(), area.right() - w))),
-                        std::round(std::clamp(wanted.y(), area.top(), std::max(area.top(), area.bottom() - h))));
-        const QRectF pill(p, size);
-        double cost = 2.0 * k + 10 * overlap(pill, aroundBody) + 0.5 * QLineF(p, wanted).length();
-        if (aroundLeader) {
-            cost += 6 * overlap(pill, *aroundLeader);
-        }
-        if (k == 0 || cost < bestCost) {
-            best = pill;
-            bestCost = cost;
-        }
-    }
-    return best;
+    return vq::placeNoteConfirmPill(body, leader, size, gap, area);
 }
 
 } // namespace vq::comparison

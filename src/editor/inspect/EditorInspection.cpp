@@ -20,6 +20,8 @@
 #include "platform/PlatformError.h"
 #include "platform/Services.h"
 #include "platform/TextRecognizer.h"
+#include "skin/AlphaFade.h"
+#include "skin/toolbar/PillBar.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -34,6 +36,7 @@ namespace {
 
 constexpr double kCopySuppress = 0.35;
 constexpr double kSelectAllSuppress = 0.25;
+constexpr double kBarFadeSeconds = 0.12;
 
 } // namespace
 
@@ -43,12 +46,27 @@ EditorInspection::EditorInspection(PreviewSurface* surface, EditorInspectionHost
 {
     connect(m_bar, &TextSelectionBar::copySelectedClicked, this, &EditorInspection::copySelectedText);
     connect(m_bar, &TextSelectionBar::copyAllClicked, this, &EditorInspection::copyAllRecognizedText);
-    // The surface's copy button copies what the mode shows: the measurement or all the text.
     connect(surface, &PreviewSurface::copyTextClicked, this, [this] {
+        if (m_mode == InspectionMode::text) {
+            copyAllRecognizedText();
+        }
+    });
+    connect(surface, &PreviewSurface::rulerCopyClicked, this, [this] {
         if (m_mode == InspectionMode::ruler) {
             copyRulerMeasurement();
-        } else if (m_mode == InspectionMode::text) {
-            copyAllRecognizedText();
+        }
+    });
+    // A finished drag is a measurement for the island, copied or not.
+    connect(surface->canvas(), &ImageCanvas::rulerCommitted, this, [this](QPointF start, QPointF end) {
+        const double w = std::abs(end.x() - start.x()), h = std::abs(end.y() - start.y());
+        if (m_mode == InspectionMode::ruler && (w >= 1 || h >= 1)) {
+            Q_EMIT measurementCaptured(w, h, std::hypot(w, h), 1);
+        }
+    });
+    // A zoom or scroll leaves the bar's anchor behind: the bar goes until the next selection.
+    connect(surface->canvas(), &ImageCanvas::imageRectChanged, this, [this] {
+        if (!m_bar->isHidden()) {
+            hideSelectionBar();
         }
     });
     // The canvas's own paint (zoom, scroll, resize) moves the ruler with the image; a press in
@@ -134,7 +152,6 @@ void EditorInspection::enter(InspectionMode mode)
         break;
     case InspectionMode::ruler:
         refreshCopyControl();
-        badge(QStringLiteral("拖动测量 · 回车复制 · Esc 退出"));
         updateRulerOverlay();
         break;
     case InspectionMode::none: break;
@@ -305,13 +322,11 @@ void EditorInspection::refreshCopyControl()
     if (!button) {
         return;
     }
-    ++m_flashGeneration;
-    button->setAccessibleName(QString());
-    if (m_mode == InspectionMode::ruler) {
-        button->setText(localized(QStringLiteral("复制测量")));
-        button->setEnabled(m_surface->canvas()->points().size() >= 2);
-        button->show();
-    } else if (m_mode == InspectionMode::text) {
+    if (m_surface->rulerActive() != (m_mode == InspectionMode::ruler)) {
+        m_surface->setRulerMode(m_mode == InspectionMode::ruler);
+    }
+    m_surface->rulerCopy()->setEnabled(m_surface->canvas()->points().size() >= 2);
+    if (m_mode == InspectionMode::text) {
         button->setText(localized(QStringLiteral("复制全部")));
         button->setEnabled(!m_recognizedText.isEmpty());
         button->show();
@@ -328,7 +343,9 @@ void EditorInspection::rulerChanged()
     if (m_mode != InspectionMode::ruler || !m_surface) {
         return;
     }
-    m_surface->copyText()->setEnabled(m_surface->canvas()->points().size() >= 2);
+    // Other points: the copy button says "copy" again.
+    m_surface->resetRulerCopy();
+    m_surface->rulerCopy()->setEnabled(m_surface->canvas()->points().size() >= 2);
     updateRulerOverlay();
 }
 
@@ -383,19 +400,7 @@ void EditorInspection::copyRulerMeasurement()
     }
     qCInfo(lcEditor).noquote() << "editor copied the measurement" << measurementSummaryText(w, h, d);
     AppFeedback::shared().play(FeedbackEvent::copy);
-    // The copy control says it was copied, then comes back.
-    QPushButton* button = m_surface->copyText();
-    button->setText(localized(QStringLiteral("已复制 ✓")));
-    button->setAccessibleName(localized(QStringLiteral("测量数据已复制")));
-    m_surface->layoutNow();
-    const quint64 generation = ++m_flashGeneration;
-    platform::service<platform::Clock>().after(1.4, vq::weakly(*this, [generation](EditorInspection& inspection) {
-        if (inspection.m_surface && inspection.m_flashGeneration == generation && inspection.m_mode == InspectionMode::ruler) {
-            inspection.m_surface->copyText()->setText(localized(QStringLiteral("复制测量")));
-            inspection.m_surface->copyText()->setAccessibleName(QString());
-            inspection.m_surface->layoutNow();
-        }
-    }));
+    m_surface->flashMeasurementCopied();
     Q_EMIT measurementCaptured(w, h, d, 1);
 }
 
@@ -506,7 +511,9 @@ void EditorInspection::setSelectAll(bool on)
 
 void EditorInspection::hideSelectionBar()
 {
+    m_bar->clearPillStates();
     m_bar->hide();
+    animateAlpha(m_bar, 0, 1);
 }
 
 void EditorInspection::showSelectionBarAt(QPointF surfacePoint)
@@ -515,10 +522,17 @@ void EditorInspection::showSelectionBarAt(QPointF surfacePoint)
         hideSelectionBar();
         return;
     }
-    const QRectF area = m_surface->viewport()->geometry();
-    m_bar->move(TextSelectionBar::placement(surfacePoint, m_bar->size(), area).toPoint());
+    const bool wasHidden = m_bar->isHidden();
+    m_bar->move(TextSelectionBar::placement(surfacePoint, m_bar->size(), m_surface->viewport()->geometry(),
+                                            m_surface->width(), m_surface->pill()->y())
+                    .toPoint());
     m_bar->show();
     m_bar->raise();
+    if (wasHidden) {
+        // A new bar fades in; one moved to another selection does not.
+        animateAlpha(m_bar, 0, 0);
+        animateAlpha(m_bar, kBarFadeSeconds, 1);
+    }
     qCDebug(lcEditor) << "text selection bar at" << m_bar->geometry();
 }
 

@@ -95,7 +95,7 @@ private:
     void setSelectAll(bool on);
     void placeLoupe(const SampleColor& colour, const QImage& grid, QPointF anchor);
     void updateRulerOverlay();
-    // The surface's copy control: copy all in the text mode, copy the measurement with the ruler.
+    // The surface's copy controls: copy all in the text mode, the ruler's own copy button.
     void refreshCopyControl();
     QPointF canvasToSurface(QPointF imagePoint) const;
     double uptime() const;
@@ -124,7 +124,6 @@ private:
     QString m_selection;
     bool m_selectAll = false;
     double m_suppressBarUntil = 0;
-    quint64 m_flashGeneration = 0;
     // Children of the surface and its canvas, gone with them.
     QPointer<ColorLoupe> m_loupe;
     QPointer<RulerOverlay> m_ruler;

@@ -3,6 +3,7 @@
 #include "annotations/NoteConfirmPill.h"
 #include "annotations/NoteDecoration.h"
 #include "annotations/NoteInteraction.h"
+#include "annotations/NotePillPlacement.h"
 #include "annotations/NotePreview.h"
 #include "editor/EditorDocument.h"
 #include "editor/EditorLog.h"
@@ -174,7 +175,9 @@ bool EditorNotes::storeNote(const NoteAnnotation& note)
     qCInfo(lcEditor).noquote() << "note stored" << qRound(note.origin.x()) << qRound(note.origin.y()) << "chars"
                                << note.text.size();
     if (outcome) {
-        m_host.showBadge(m_host.placedCopyFailedBadge.isEmpty() ? outcome->badge : m_host.placedCopyFailedBadge, true, 5);
+        // Stored, but not on the clipboard: say both, and how to retry.
+        qCWarning(lcEditor) << "a placed note was not copied:" << outcome->badge;
+        m_host.showBadge(localized(QStringLiteral("注释已放置，复制失败，可点复制重试")), true, 5);
         return true;
     }
     AppFeedback::shared().play(FeedbackEvent::commit);
@@ -271,17 +274,13 @@ void EditorNotes::placePill()
     m_pill->setLabel(editing ? localized(QStringLiteral("完成")) : localized(QStringLiteral("确定")));
     m_pill->updateScale(2 * note.fontSize * std::max(viewScale(), 0.02), area.width(), area.height());
     const QRectF bubble = imageToView().mapRect(note.bodyRect(imageSize())).translated(m_canvas->mapTo(surface, QPoint(0, 0)));
-    QRectF placed;
-    if (m_host.pillFrame) {
-        const QPointF offset(m_canvas->mapTo(surface, QPoint(0, 0)));
-        std::optional<QRectF> leader;
-        if (const auto path = note.leaderPath(imageSize())) {
-            leader = imageToView().map(*path).boundingRect().translated(offset);
-        }
-        placed = m_host.pillFrame(bubble, leader, m_pill->preferredSize(), std::round(14 * m_pill->uiScale()), area);
-    } else {
-        placed = notePillFrame(bubble, m_pill->preferredSize(), area);
+    const QPointF offset(m_canvas->mapTo(surface, QPoint(0, 0)));
+    std::optional<QRectF> leader;
+    if (const auto path = note.leaderPath(imageSize())) {
+        leader = imageToView().map(*path).boundingRect().translated(offset);
     }
+    const auto place = m_host.pillFrame ? m_host.pillFrame : placeNoteConfirmPill;
+    const QRectF placed = place(bubble, leader, m_pill->preferredSize(), std::round(14 * m_pill->uiScale()), area);
     const QRect frame = placed.toAlignedRect();
     if (frame != m_pill->geometry()) {
         m_pill->clearSegmentHighlight();
@@ -295,6 +294,16 @@ void EditorNotes::placePill()
         animateAlpha(m_pill, 0, 0);
         animateAlpha(m_pill, kPillFadeSeconds, 1);
     }
+}
+
+std::optional<QRectF> EditorNotes::shownNoteBubble() const
+{
+    QWidget* surface = m_pill ? m_pill->parentWidget() : nullptr;
+    const auto target = m_interaction->pillTarget();
+    if (!target || !m_canvas || !surface) {
+        return std::nullopt;
+    }
+    return imageToView().mapRect(target->first.bodyRect(imageSize())).translated(m_canvas->mapTo(surface, QPoint(0, 0)));
 }
 
 QSizeF EditorNotes::imageSize() const

@@ -40,8 +40,8 @@ struct EditorNotesHost {
     // Where the confirm pill may lie (pill parent's coordinates); the whole parent less 8 points
     // without it.
     std::function<QRectF()> pillArea;
-    // Where the pill goes beside a note's bubble and its leader's bounds; centred below the
-    // bubble (else above) without it.
+    // Where the pill goes beside a note's bubble and its leader's bounds; placeNoteConfirmPill
+    // without it.
     std::function<QRectF(const QRectF& bubble, const std::optional<QRectF>& leader, QSizeF pill, double gap,
                          const QRectF& area)>
         pillFrame;
@@ -50,9 +50,6 @@ struct EditorNotesHost {
     std::function<void(const std::optional<QUuid>& excluded)> presentExcluding;
     // The badge once a note is placed; the editor's own hint when empty.
     QString placedBadge;
-    // The failure badge once a note is placed but its picture could not be copied; the copy's
-    // own message when empty.
-    QString placedCopyFailedBadge;
 };
 
 // The editor's notes: the note interaction over the editor's canvas, its editing views laid
@@ -67,6 +64,9 @@ public:
     NoteConfirmPill* pill() const { return m_pill; }
     // Places (or hides) the confirm pill for the interaction's target note.
     void placePill();
+    // The bubble of the note selected or edited in place, in the pill parent's coordinates; none
+    // without such a note.
+    std::optional<QRectF> shownNoteBubble() const;
     // After a zoom, scroll or resize: the editing views and the pill follow the image.
     void realign();
     // Drops the interaction's connections, its store and views when the window closes.

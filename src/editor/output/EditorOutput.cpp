@@ -19,6 +19,9 @@
 
 #include <QFileDialog>
 #include <QSaveFile>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace vq::editor {
 
@@ -113,6 +116,18 @@ void EditorOutput::saveAs()
     dialog->setDirectory(screenshotFolderURL(standardDefaults()).toLocalFile());
     dialog->selectFile(QStringLiteral("Vorquell.png"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // The editor floats above other windows; the dialog joins its layer so that no part of the
+    // editor (its toolbar at the bottom) can cover it, and lies wholly on the editor's screen.
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (const QScreen* screen = parent->screen()) {
+        const QRect room = screen->availableGeometry().adjusted(8, 8, -8, -8);
+        const QSize size = dialog->sizeHint().boundedTo(room.size());
+        QRect frame(QPoint(0, 0), size);
+        frame.moveCenter(parent->geometry().center());
+        frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - size.width())));
+        frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - size.height())));
+        dialog->setGeometry(frame);
+    }
     connect(dialog, &QFileDialog::fileSelected, this, &EditorOutput::finishSaveAs);
     m_dialog = dialog;
     qCInfo(lcEditor) << "save dialog opened";

@@ -281,6 +281,16 @@ void StitchMode::undo()
     if (!m_draft || m_draft->sourceImages.size() < 2) {
         return;
     }
+    const bool initialOrder = std::equal(m_draft->sourceImages.cbegin(), m_draft->sourceImages.cend(),
+                                         m_draft->initialImages.cbegin(), m_draft->initialImages.cend(),
+                                         [](const QImage& a, const QImage& b) { return a.cacheKey() == b.cacheKey(); });
+    const QString restored = localized(QStringLiteral("已恢复初始顺序与默认边距"));
+    if (initialOrder && m_draft->gapPx == 10 && m_draft->borderPx == 0
+        && m_draft->backgroundColor == StitchBackgroundColor::white()) {
+        // Already there: nothing to compose or store, no sound; the badge says so.
+        m_host.showBadge(restored, false);
+        return;
+    }
     m_draft->sourceImages = m_draft->initialImages;
     m_draft->alignedImages = alignStitchSources(m_draft->sourceImages, m_draft->direction);
     const auto out = compose(m_draft->alignedImages, m_draft->direction, 10, 0, StitchBackgroundColor::white());
@@ -293,6 +303,7 @@ void StitchMode::undo()
     installFrames(out->frames);
     commitSettings(out->image, true);
     AppFeedback::shared().play(FeedbackEvent::undo);
+    m_host.showBadge(restored, false);
     m_host.refreshToolbar();
 }
 

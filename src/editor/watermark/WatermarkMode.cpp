@@ -144,6 +144,17 @@ void WatermarkMode::logGuides() const
     qCDebug(lcEditor).noquote() << "watermark guides" << guides.join(u' ');
 }
 
+QString watermarkSizePercent(double scale)
+{
+    const double s = std::isfinite(scale) ? scale : 1.0;
+    return QString::asprintf("%.0f%%", s >= 0.4 ? std::min(s, 10.0) * 100 : 40.0);
+}
+
+double WatermarkMode::contentScale() const
+{
+    return m_draft ? m_draft->content.scale : watermarkTextScaleSetting();
+}
+
 void WatermarkMode::syncOverlay(const std::optional<WatermarkMark>& applied)
 {
     if (!m_overlay) {

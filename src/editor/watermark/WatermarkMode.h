@@ -20,6 +20,9 @@ namespace vq::editor {
 
 // The label of a corner margin: "12.5%", or a preset's name before it ("标准 · 4.0%").
 QString watermarkMarginLabel(double ratio);
+// The size shown on the watermark buttons: "100%" for a scale of 1; below 0.4 "40%", above 10
+// "1000%".
+QString watermarkSizePercent(double scale);
 // Stores the colour as "#RRGGBB" under "wmColor".
 void saveWatermarkColor(const WatermarkColor& colour);
 
@@ -95,6 +98,8 @@ public:
     void syncOverlay(const std::optional<WatermarkMark>& applied);
     // Whether the overlay draws the applied mark (the canvas then shows the image without it).
     void setAppliedMarkShown(bool shown) { m_appliedMarkShown = shown; }
+    // The draft's content scale, else the stored one.
+    double contentScale() const;
 
     PirkMenuRows logoMenuRows();
     PirkMenuRows textMenuRows();

@@ -10,6 +10,7 @@
 #include "skin/toolbar/SliderSettings.h"
 
 #include <QEventLoop>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,11 +18,15 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vq::editor {
 
 namespace {
+
+// The widest the panel's content grows for long texts; the instruction wraps beyond it.
+constexpr double kMaxInnerWidth = 560;
 
 QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QColor& colour, const QRect& frame)
 {
@@ -68,25 +73,49 @@ WatermarkTextPrompt::WatermarkTextPrompt(const QString& text, double scale)
     setObjectName(QStringLiteral("vorquell-watermark-text"));
     setWindowTitle(localized(QStringLiteral("水印文字")));
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(400, 232);
-    label(this, localized(QStringLiteral("水印文字")), interfaceFont(17, QFont::DemiBold), Qt::white, QRect(24, 22, 352, 26));
-    label(this, localized(QStringLiteral("设置文字与字号，再点图片位置或涂抹铺满")), interfaceFont(12.5), rgbColor(0x8C8F98),
-          QRect(24, 50, 352, 20));
+    // Sized by its texts: every language's instruction, size chips and buttons fit whole.
+    const QString instruction = localized(QStringLiteral("设置文字与字号，再点图片位置或涂抹铺满"));
+    const QString sizeTitle = localized(QStringLiteral("字号"));
+    const QString cancelTitle = localized(QStringLiteral("取消"));
+    const QString confirmTitle = localized(QStringLiteral("确定"));
+    const auto& presets = watermarkSizePresets();
+    const qsizetype n = presets.size();
+    const auto textWidth = [](const QFont& font, const QString& text) {
+        return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+    };
+    double chipWidth = 40;
+    for (const auto& preset : presets) {
+        chipWidth = std::max(chipWidth, textWidth(interfaceFont(12, QFont::DemiBold), preset.title()) + 14);
+    }
+    const QFont sizeFont = interfaceFont(12.5, QFont::Medium);
+    const double sizeWidth = std::max(44.0, textWidth(sizeFont, sizeTitle) + 4);
+    const QFont buttonFont = interfaceFont(14, QFont::DemiBold);
+    const double cancelWidth = std::max(80.0, textWidth(buttonFont, cancelTitle) + 32);
+    const double confirmWidth = std::max(96.0, textWidth(buttonFont, confirmTitle) + 32);
+    const double rowNeeded = 8 + double(n) * chipWidth + 4.0 * double(n - 1);
+    const double inner = std::min(std::max({352.0, sizeWidth + 2 + rowNeeded, cancelWidth + 10 + confirmWidth}), kMaxInnerWidth);
+    label(this, localized(QStringLiteral("水印文字")), interfaceFont(17, QFont::DemiBold), Qt::white, QRect(24, 22, int(inner), 26));
+    QLabel* hint = label(this, instruction, interfaceFont(12.5), rgbColor(0x8C8F98), QRect(24, 50, int(inner), 20));
+    hint->setWordWrap(true);
+    const int hintHeight = std::max(20, hint->heightForWidth(int(inner)));
+    hint->resize(int(inner), hintHeight);
+    const int boxTop = 50 + hintHeight + 8;
     auto* box = new RoundedBox(this, rgbColor(0x18191D), 10, paletteAccentBlue());
-    box->setGeometry(24, 78, 352, 40);
+    box->setGeometry(24, boxTop, int(inner), 40);
     m_field = new QLineEdit(text, box);
-    m_field->setGeometry(10, 8, 332, 24);
+    m_field->setGeometry(10, 8, int(inner) - 20, 24);
     m_field->setFrame(false);
     m_field->setFont(interfaceFont(15));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; }"));
     m_field->installEventFilter(this);
-    label(this, localized(QStringLiteral("字号")), interfaceFont(12.5, QFont::Medium), rgbColor(0xA0A4AE), QRect(24, 135, 44, 18));
+    const int rowTop = boxTop + 50;
+    label(this, sizeTitle, sizeFont, rgbColor(0xA0A4AE), QRect(24, rowTop + 7, int(sizeWidth), 18));
     auto* row = new RoundedBox(this, rgbColor(0x18191D), 9, std::nullopt);
-    row->setGeometry(70, 128, 306, 32);
-    const auto& presets = watermarkSizePresets();
-    const qsizetype n = presets.size();
-    const double w = (298 - 4.0 * double(n - 1)) / double(n);
+    const double rowLeft = 24 + sizeWidth + 2;
+    const double rowWidth = 24 + inner - rowLeft;
+    row->setGeometry(int(rowLeft), rowTop, int(rowWidth), 32);
+    const double w = (std::floor(rowWidth) - 8 - 4.0 * double(n - 1)) / double(n);
     for (qsizetype i = 0; i < n; ++i) {
         auto* chip = new WatermarkPromptButton(presets[i].title(), WatermarkPromptButton::Style::chip, row);
         const double x = 4 + double(i) * (w + 4);
@@ -101,12 +130,15 @@ WatermarkTextPrompt::WatermarkTextPrompt(const QString& text, double scale)
         });
         m_chips.append(chip);
     }
-    m_cancel = new WatermarkPromptButton(localized(QStringLiteral("取消")), WatermarkPromptButton::Style::plain, this);
-    m_cancel->setGeometry(190, 178, 80, 36);
+    const int buttonsTop = rowTop + 50;
+    const double right = 24 + inner;
+    m_cancel = new WatermarkPromptButton(cancelTitle, WatermarkPromptButton::Style::plain, this);
+    m_cancel->setGeometry(int(right - confirmWidth - 10 - cancelWidth), buttonsTop, int(cancelWidth), 36);
     connect(m_cancel, &WatermarkPromptButton::chosen, this, [this] { finish(false); });
-    m_confirm = new WatermarkPromptButton(localized(QStringLiteral("确定")), WatermarkPromptButton::Style::accent, this);
-    m_confirm->setGeometry(280, 178, 96, 36);
+    m_confirm = new WatermarkPromptButton(confirmTitle, WatermarkPromptButton::Style::accent, this);
+    m_confirm->setGeometry(int(right - confirmWidth), buttonsTop, int(confirmWidth), 36);
     connect(m_confirm, &WatermarkPromptButton::chosen, this, [this] { finish(true); });
+    setFixedSize(int(std::ceil(inner)) + 48, buttonsTop + 36 + 18);
     onKey = [this](QKeyEvent* event) {
         if (event->key() == Qt::Key_Escape) {
             finish(false);

@@ -344,6 +344,11 @@ void Editor::refreshToolbar()
         } else if (id == QLatin1String("noteSize") && m_notes) {
             button->setTitle(localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
                                        {qlonglong(std::lround(m_notes->interaction().currentFontSize()))}));
+        } else if ((id == QLatin1String("wmLogo") || id == QLatin1String("wmText")) && m_watermark) {
+            const QString size = watermarkSizePercent(m_watermark->contentScale());
+            button->setTitle(id == QLatin1String("wmLogo")
+                                 ? localized(QStringLiteral("水印 Logo（{0}）· 点按选图 / 长按或右键调大小"), {size})
+                                 : localized(QStringLiteral("水印文字（{0}）· 点按改字 / 长按或右键调大小"), {size}));
         } else if (id == QLatin1String("noteColor") && m_notes) {
             const QColor colour = m_notes->interaction().currentTextColor();
             button->setSwatchColor(colour, HUDButton::SwatchField::ink);
@@ -529,7 +534,14 @@ void Editor::buildNotesAndWatermark()
     });
     // Below the note views and the watermark overlay, which are made after.
     m_overlays = new CanvasOverlays(canvas);
+    // The pill stays within the image's viewport.
+    notes.pillArea = vq::weaklyOr(*this, QRectF(), [](Editor& editor) {
+        return QRectF(editor.m_surface->viewport()->geometry()).adjusted(8, 8, -8, -8);
+    });
     m_notes = std::make_unique<EditorNotes>(canvas, m_surface, std::move(notes));
+    m_surface->setBadgeAvoidance(vq::weaklyOr(*this, std::optional<QRectF>(), [](Editor& editor) {
+        return editor.m_notes ? editor.m_notes->shownNoteBubble() : std::nullopt;
+    }));
 
     auto* overlay = new WatermarkOverlay(canvas);
     overlay->setImageSpace(
@@ -538,6 +550,11 @@ void Editor::buildNotesAndWatermark()
     overlay->setGeometry(canvas->rect());
     m_watermarkHost = std::make_unique<WatermarkHost>(*this);
     m_watermark = std::make_unique<WatermarkMode>(overlay, *m_watermarkHost);
+    m_surface->setWatermarkOverlay(overlay);
+    connect(m_surface, &PreviewSurface::watermarkPreviewClicked, this, [this] {
+        m_watermark->toggleCleanPreview();
+        restoreFocus();
+    });
     connect(overlay, &WatermarkOverlay::positionSelected, this,
             [this](WatermarkPosition position) { m_watermark->setPosition(position); });
     connect(canvas, &ImageCanvas::watermarkPointed, this, [this](int kind, QPointF point) {

@@ -94,6 +94,7 @@ bool EditorKeyRouter::handleKeyUp(QKeyEvent* event)
         return false;
     }
     m_targets.watermark->overlay()->setSpacePreview(false);
+    m_targets.surface->layoutNow();
     return true;
 }
 
@@ -188,6 +189,7 @@ bool EditorKeyRouter::handleKey(const EditorKeyPress& press)
         return true;
     case EditorKeyAction::spacePreviewOn:
         m_targets.watermark->overlay()->setSpacePreview(true);
+        m_targets.surface->layoutNow();
         return true;
     case EditorKeyAction::cancel:
         cancel();

@@ -60,7 +60,8 @@ ToolGroups toolbarGroups(EditorMode mode)
             {"redact", "manual"},
             {toolbarId(ToolId::picker), toolbarId(ToolId::textSelection), toolbarId(ToolId::ruler)},
             {"undo", "wm"},
-            {"copy", "save", "share", "close"}};
+            // "options" opens the card copies, restore original and save as.
+            {"copy", "save", "share", "options", "close"}};
 }
 
 QSet<QString> activeButtons(const EditorModeInputs& in)

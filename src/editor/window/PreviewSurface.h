@@ -16,6 +16,7 @@ namespace vq {
 class HUDButton;
 class HUDLabel;
 class PillBar;
+class WatermarkOverlay;
 }
 
 namespace vq::editor {
@@ -24,10 +25,6 @@ class ImageCanvas;
 class ImageViewport;
 class ZoomControls;
 class ZoomHintView;
-
-// Where the badge goes inside the viewport: top centre, 10 points below its top, no wider than
-// the viewport less 8 on each side.
-QRectF badgeFrame(const QSizeF& badge, const QRectF& content);
 
 // The content of an editor window: the image in its zoomable viewport, the zoom row with its
 // hint above, the toolbar pill below, the status badge and the toolbar's delayed tooltip.
@@ -49,11 +46,27 @@ public:
     HUDLabel* badge() const { return m_badge; }
     HUDLabel* tooltip() const { return m_tooltip; }
     QPushButton* copyText() const { return m_copyText; }
+    QPushButton* rulerCopy() const { return m_rulerCopy; }
+    HUDLabel* rulerHint() const { return m_rulerHint; }
+    QPushButton* watermarkPreview() const { return m_watermarkPreview; }
+    HUDLabel* watermarkHint() const { return m_watermarkHint; }
+
+    // The watermark mode's overlay, whose state the top row follows (its preview button and hint).
+    void setWatermarkOverlay(WatermarkOverlay* overlay);
+    // Ruler mode: the zoom row moves left (or goes on a narrow window), the copy button and the
+    // hint chosen by the room show; a visible badge and tooltip go.
+    void setRulerMode(bool on);
+    bool rulerActive() const { return m_rulerActive; }
+    // The ruler copy button's own title, or "copied" for 1.4 s after the last copy.
+    void resetRulerCopy();
+    void flashMeasurementCopied();
 
     void applyAppearance();
     bool dark() const { return m_dark; }
     void setDark(bool dark);
 
+    // What the badge keeps clear of (surface coordinates), asked at every layout: the note shown.
+    void setBadgeAvoidance(std::function<std::optional<QRectF>()> avoid) { m_badgeAvoid = std::move(avoid); }
     // Shows text in the badge for 2.5 seconds after the last call; a failure plays its sound.
     void showBadge(const QString& text, bool failure, int tone);
     void hideBadge();
@@ -70,8 +83,12 @@ public:
 Q_SIGNALS:
     // A right click on the surface: the window should close.
     void dismissRequested();
-    // The copy button of the inspection modes was clicked.
+    // The copy button of the text mode was clicked.
     void copyTextClicked();
+    // The ruler's copy button was clicked.
+    void rulerCopyClicked();
+    // The watermark's clean-preview button was clicked.
+    void watermarkPreviewClicked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -80,6 +97,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The watermark preview button and hint, then the ruler's copy button and hint.
+    void layoutWatermarkControls(double w);
+    void layoutRulerControls(double w, double zw);
 
     ImageCanvas* m_canvas;
     ImageViewport* m_viewport;
@@ -89,6 +109,14 @@ private:
     HUDLabel* m_badge;
     HUDLabel* m_tooltip;
     QPushButton* m_copyText;
+    QPushButton* m_rulerCopy;
+    HUDLabel* m_rulerHint;
+    QPushButton* m_watermarkPreview;
+    HUDLabel* m_watermarkHint;
+    QPointer<WatermarkOverlay> m_watermarkOverlay;
+    std::function<std::optional<QRectF>()> m_badgeAvoid;
+    bool m_rulerActive = false;
+    platform::ClockTask m_rulerCopyReset;
     bool m_dark = false;
     bool m_tornDown = false;
     platform::ClockTask m_badgeDismiss;

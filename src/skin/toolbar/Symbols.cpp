@@ -44,6 +44,14 @@ void docOnDoc(QPainter& p, const QColor& c)
     strokeRoundedRect(p, {2, 4.5, 10, 12}, 2, c, kLine);
 }
 
+// Two filled sheets, the front one cut free of the back one.
+void docOnDocFill(QPainter& p, const QColor& c)
+{
+    p.fillPath(roundedRectShape({6, 1.5, 10, 12}, 2), c);
+    clearShape(p, roundedRectShape({2, 4.5, 10, 12}, 2), 1.2);
+    p.fillPath(roundedRectShape({2, 4.5, 10, 12}, 2), c);
+}
+
 // An open tray with an arrow into it (down) or out of it (up).
 void trayArrow(QPainter& p, const QColor& c, bool down)
 {
@@ -280,6 +288,7 @@ void registerBuiltInSymbols(const std::function<void(const QString&, SymbolDrawi
     add("rectangle.split.1x2", [](QPainter& p, const QColor& c) { split(p, c, true); });
     add("rectangle.split.2x1", [](QPainter& p, const QColor& c) { split(p, c, false); });
     add("doc.on.doc", docOnDoc);
+    add("doc.on.doc.fill", docOnDocFill);
     add("square.and.arrow.down", [](QPainter& p, const QColor& c) { trayArrow(p, c, true); });
     add("square.and.arrow.up", [](QPainter& p, const QColor& c) { trayArrow(p, c, false); });
     add("ellipsis.circle", ellipsisCircle);

@@ -4,8 +4,10 @@
 #include "editor/SensitiveText.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/inspect/EditorInspection.h"
+#include "editor/inspect/TextActionPill.h"
 #include "editor/inspect/TextSelectionBar.h"
 #include "editor/window/Editor.h"
+#include "editor/window/ImageViewport.h"
 #include "editor/window/MotionImageCache.h"
 #include "editor/window/PreviewSurface.h"
 #include "platform/Compositing.h"
@@ -15,6 +17,7 @@
 #include "platform/FakeTextRecognizer.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
+#include "skin/AlphaFade.h"
 #include "skin/HUDLabel.h"
 
 #include <QPushButton>
@@ -25,6 +28,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QThreadPool>
 
@@ -104,6 +109,17 @@ struct EditorInspectionModes : ::testing::Test {
     EditorInspection& tools() { return *editor->inspection(); }
     QString copied() const { return QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(QByteArray())); }
     QString badge() const { return editor->surface()->badge()->text(); }
+    static void send(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, {});
+        QCoreApplication::sendEvent(widget, &event);
+    }
+    static void click(QWidget* widget)
+    {
+        const QPointF at = QRectF(widget->rect()).center();
+        send(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        send(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
 };
 
 TEST_F(EditorInspectionModes, TheRulerCopiesItsMeasurementOrAsksForADrag)
@@ -189,8 +205,73 @@ TEST_F(EditorInspectionModes, TextIsRecognisedSelectedByDraggingAndCopied)
     // A drag over nothing says so; copy all takes everything.
     editor->commitCanvasStroke({QPointF(300, 200), QPointF(350, 250)}, ToolId::textSelection, Qt::red);
     EXPECT_EQ(badge(), QStringLiteral("选区内没有识别到文字"));
-    tools().selectionBar()->copyAllButton()->click();
+    click(tools().selectionBar()->copyAllButton());
     EXPECT_EQ(copied(), QStringLiteral("first line\nsecond line"));
+}
+
+// The bar after a drag with the mouse: above the selection, fading in, its pills with symbols;
+// a zoom leaves the selection elsewhere and the bar goes.
+TEST_F(EditorInspectionModes, TheSelectionBarSitsAboveItsTextFadesInAndGoesOnZoom)
+{
+    recognizer->setAnswer([](const QImage&) {
+        return QList<platform::RecognizedTextLine>{{QStringLiteral("lower line"), QRectF(20, 220, 200, 20), {}}};
+    });
+    // This editor opens without activating its window; the bar needs the laid-out surface.
+    editor->window()->show();
+    QCoreApplication::processEvents();
+    editor->performToolbarAction(QStringLiteral("text"));
+    settle();
+    ImageCanvas* canvas = editor->surface()->canvas();
+    const QRectF r = canvas->imageRect();
+    const auto view = [&](QPointF p) { return QPointF(r.x() + p.x() * r.width() / 400, r.y() + p.y() * r.height() / 300); };
+    send(canvas, QEvent::MouseButtonPress, view({10, 215}), Qt::LeftButton, Qt::LeftButton);
+    send(canvas, QEvent::MouseMove, view({100, 230}), Qt::NoButton, Qt::LeftButton);
+    send(canvas, QEvent::MouseMove, view({230, 245}), Qt::NoButton, Qt::LeftButton);
+    send(canvas, QEvent::MouseButtonRelease, view({230, 245}), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(tools().selectedText(), QStringLiteral("lower line"));
+    TextSelectionBar* bar = tools().selectionBar();
+    ASSERT_TRUE(bar->isVisibleTo(editor->surface()));
+    const QRectF now = canvas->imageRect();
+    const QPointF anchor = canvas->mapTo(editor->surface(), QPointF(now.x() + 120 * now.width() / 400, now.y() + 245 * now.height() / 300));
+    EXPECT_EQ(now, r) << "laid out again";
+    EXPECT_EQ(bar->geometry().bottom() + 1, std::lround(anchor.y() - 14)) << "above the selection's bottom";
+    EXPECT_NEAR(bar->geometry().center().x(), anchor.x(), 2);
+    EXPECT_EQ(bar->height(), 34);
+    EXPECT_EQ(bar->copyButton()->symbol(), QStringLiteral("doc.on.doc"));
+    EXPECT_EQ(bar->copyAllButton()->symbol(), QStringLiteral("doc.on.doc.fill"));
+    EXPECT_EQ(bar->copyAllButton()->x(), bar->copyButton()->geometry().right() + 2) << "a divider between";
+    EXPECT_EQ(currentAlpha(bar), 0.0);
+    clock->advance(0.2);
+    EXPECT_EQ(currentAlpha(bar), 1.0);
+
+    QKeyEvent zoomIn(QEvent::KeyPress, Qt::Key_Equal, Qt::ControlModifier, QStringLiteral("="));
+    editor->keys().handleKeyDown(&zoomIn);
+    EXPECT_FALSE(bar->isVisibleTo(editor->surface()));
+    EXPECT_EQ(currentAlpha(bar), 1.0);
+}
+
+TEST(TextSelectionBarPlacement, AboveWhenThereIsRoomElseBelowAndASmallViewportFallsBack)
+{
+    const QSizeF bar(180, 34);
+    const QRectF viewport(16, 52, 600, 400);  // area: 24...608 x 60...444
+    struct Case {
+        const char* name;
+        QPointF anchor;
+        QRectF viewport;
+        QPointF expected;
+    };
+    const Case cases[] = {
+        {"above", {300, 300}, viewport, {210, 252}},
+        {"clamped left", {30, 300}, viewport, {24, 252}},
+        {"clamped right", {600, 300}, viewport, {428, 252}},
+        {"no room above: below", {300, 100}, viewport, {210, 116}},
+        {"below, kept inside", {300, 90}, QRectF(16, 52, 600, 80), {210, 90}},
+        {"tiny viewport", {300, 200}, QRectF(16, 52, 150, 30), {210, 152}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TextSelectionBar::placement(c.anchor, bar, c.viewport, 632, 500), c.expected);
+    }
 }
 
 TEST_F(EditorInspectionModes, TheSameImageIsReadOnceAndAChangedOneAgain)
