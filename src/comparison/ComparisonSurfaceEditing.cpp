@@ -66,7 +66,10 @@ void ComparisonSurface::undo()
     if (m_tornDown) {
         return;
     }
+    // The step may take the selected note away: no border or pill may stay behind, nor come
+    // back with a redo.
     active().notes()->interaction().cancelDraft();
+    active().notes()->interaction().deselect();
     applyOutcome(active().document().undo());
 }
 
@@ -76,6 +79,7 @@ void ComparisonSurface::redo()
         return;
     }
     active().notes()->interaction().cancelDraft();
+    active().notes()->interaction().deselect();
     applyOutcome(active().document().redo());
 }
 
@@ -86,6 +90,7 @@ void ComparisonSurface::undoAll()
     }
     ComparisonPane& p = active();
     p.notes()->interaction().cancelDraft();
+    p.notes()->interaction().deselect();
     p.canvas()->resetPenSnap();
     if (!p.canvas()->points().isEmpty()) {
         p.canvas()->setPoints({});

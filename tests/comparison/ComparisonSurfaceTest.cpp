@@ -3,8 +3,12 @@
 #include "comparison/ComparisonController.h"
 #include "comparison/ComparisonPane.h"
 #include "comparison/ComparisonSurface.h"
+#include "annotations/NoteConfirmPill.h"
+#include "annotations/NoteDecoration.h"
+#include "annotations/NoteInput.h"
 #include "annotations/NoteInteraction.h"
 #include "annotations/NoteOverlay.h"
+#include "annotations/NotePreview.h"
 #include "editor/EditorDocument.h"
 #include "foundation/Pasteboard.h"
 #include "editor/RenderPasses.h"
@@ -373,6 +377,68 @@ TEST_F(Surface, ANoteIsOneUndoEntryAndConfirmingItUnchangedAddsNone)
     surface.undo();
     EXPECT_EQ(surface.pane(1).document().state().notes.size(), 1);
     EXPECT_TRUE(surface.pane(0).document().history().isEmpty());
+}
+
+// A note typed and clicked into a pane is left selected with its border and pill; the pane's
+// undo, redo and undo-all (keys, button, hold) take the selection with them, so neither an empty
+// border nor a stray pill stays behind.
+TEST_F(Surface, UndoAndRedoInAPaneLeaveNoNoteSelected)
+{
+    ComparisonSurface& surface = open({filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
+    surface.window()->show();
+    editor::EditorNotes& notes = *surface.pane(0).notes();
+    NoteInteraction& interaction = notes.interaction();
+    editor::ImageCanvas* canvas = surface.pane(0).canvas();
+    const auto send = [](QWidget* target, int code, Qt::KeyboardModifiers modifiers, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, code, modifiers, text);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    const auto click = [](QWidget* target, QPointF at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(target, &release);
+    };
+    const auto place = [&](const QString& text, QPointF fraction) {
+        surface.performTool(QStringLiteral("note"));
+        for (const QChar c : text) {
+            send(interaction.preview()->input(), 0, Qt::NoModifier, QString(c));
+        }
+        const QRectF r = canvas->imageRect();
+        const QPointF at(r.x() + r.width() * fraction.x(), r.y() + r.height() * fraction.y());
+        click(canvas, at);
+    };
+    const auto expectNothingSelected = [&] {
+        EXPECT_FALSE(interaction.selectedID());
+        EXPECT_FALSE(notes.pill()->isVisible());
+        EXPECT_FALSE(interaction.decoration() && interaction.decoration()->isVisible());
+    };
+    place(QStringLiteral("Hi"), {0.3, 0.3});
+    ASSERT_EQ(surface.pane(0).document().state().notes.size(), 1);
+    ASSERT_TRUE(interaction.selectedID());
+    ASSERT_TRUE(notes.pill()->isVisible());
+
+    canvas->setFocus();
+    send(canvas, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("z"));
+    EXPECT_TRUE(surface.pane(0).document().state().notes.isEmpty());
+    expectNothingSelected();
+    send(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("Z"));
+    EXPECT_EQ(surface.pane(0).document().state().notes.size(), 1);
+    expectNothingSelected();
+
+    HUDButton* undo = surface.pill()->button(QStringLiteral("undo"));
+    ASSERT_NE(undo, nullptr);
+    place(QStringLiteral("Yo"), {0.7, 0.6});
+    ASSERT_TRUE(interaction.selectedID());
+    click(undo, QRectF(undo->rect()).center());
+    EXPECT_EQ(surface.pane(0).document().state().notes.size(), 1);
+    expectNothingSelected();
+
+    place(QStringLiteral("Go"), {0.7, 0.6});
+    ASSERT_TRUE(interaction.selectedID());
+    Q_EMIT undo->longPressed();  // what holding the button does
+    EXPECT_TRUE(surface.pane(0).document().state().notes.isEmpty());
+    expectNothingSelected();
 }
 
 TEST_F(Surface, DeletingANoteIsOneUndoEntryWithItsBadgeAndAGoneNoteDeletesSilently)

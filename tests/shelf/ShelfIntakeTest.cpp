@@ -514,6 +514,53 @@ TEST_F(ShelfIntake, AFinishedRecordingHangsWithItsSavedCopyAndLeavesTheShelfSwit
     EXPECT_EQ(c.store().records().size(), 1);
 }
 
+// A finished recording is reported hung (its card, the status line, the answer a quit waits for)
+// only once the index holding it is on disk; an index that cannot be written is answered as a
+// refusal, the recording still in its own folder.
+TEST_F(ShelfIntake, AFinishedRecordingIsReportedOnlyOnceItsIndexIsOnDisk)
+{
+    const QString saved = m_home.file(QStringLiteral("Recordings/Recording.mp4"));
+    QDir().mkpath(QFileInfo(saved).path());
+    ASSERT_TRUE(test::writeTestVideo(saved, 64, 48, 6, 10));
+    FilmShelfController& c = open();
+    std::atomic<int> indexFsync{0};  // 0 holds it, 1 lets it through, 2 fails it
+    setFileFaultHook([&indexFsync](const char* operation, const QString& target) {
+        if (QByteArray(operation) != "fsync" || !target.endsWith(QStringLiteral("/index.json"))) {
+            return 0;
+        }
+        while (indexFsync.load() == 0) {
+            QThread::msleep(2);
+        }
+        return indexFsync.load() == 2 ? EIO : 0;
+    });
+    const auto unhook = qScopeGuard([&] {
+        indexFsync = 1;
+        c.store().waitForIndex();
+        setFileFaultHook({});
+    });
+    std::optional<std::optional<QString>> result;
+    c.hangRecording(saved, [&](std::optional<QString> error) { result = error; });
+    ASSERT_TRUE(waitUntil([&] { return c.store().records().size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(result) << "answered while the index was on its way";
+    EXPECT_TRUE(c.view().cards().isEmpty());
+    EXPECT_NE(status(), QStringLiteral("录屏已保存并挂上 · 双击播放"));
+    indexFsync = 1;
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(c.view().cards().size(), 1);
+    EXPECT_EQ(status(), QStringLiteral("录屏已保存并挂上 · 双击播放"));
+
+    indexFsync = 2;
+    result.reset();
+    c.hangRecording(saved, [&](std::optional<QString> error) { result = error; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(*result);
+    EXPECT_EQ(**result, QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失"));
+    EXPECT_EQ(c.view().cards().size(), 1) << "no card says the second one is kept";
+    EXPECT_TRUE(QFile::exists(saved));
+}
+
 TEST_F(ShelfIntake, ARecordingIntoAFullShelfSaysWhatItPushedOff)
 {
     QList<FilmRecord> records;

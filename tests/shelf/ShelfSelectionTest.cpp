@@ -7,16 +7,20 @@
 #include "platform/FakeSoundOutput.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
+#include "shelf/controller/DeferredImageWrites.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/controller/ShelfSelection.h"
 #include "shelf/controller/ShelfStitchHandOff.h"
 #include "shelf/controller/ShelfSettings.h"
+#include "shelf/store/FileSystem.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfStatusView.h"
 #include "skin/toolbar/SliderSettings.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
+#include <QThread>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThreadPool>
@@ -203,6 +207,68 @@ TEST_F(ShelfSelection, aStitchThatCannotBeReadOrIsCancelledHangsNothing)
     EXPECT_EQ(m_controller->store().records().size(), 2);
     EXPECT_TRUE(previews.isEmpty());
     EXPECT_FALSE(m_controller->stitching().composing());
+}
+
+// A stitch's card says it is on the shelf: it waits until the stitched picture is written and the
+// index naming it is on disk (the clipboard has it at once); a picture or an index that cannot be
+// written is said instead.
+TEST_F(ShelfSelection, aStitchIsShownHungOnlyOnceItIsOnDisk)
+{
+    storeImages({40, 50});
+    const auto hasCard = [this](const QUuid& id) {
+        const QList<FilmCard*> cards = m_controller->view().cards();
+        return std::any_of(cards.cbegin(), cards.cend(), [&id](FilmCard* card) { return card->record().id == id; });
+    };
+    std::atomic<int> indexFsync{0};  // 0 holds it, 1 lets it through, 2 fails it
+    std::atomic<bool> pictureFails{false};
+    setFileFaultHook([&](const char* operation, const QString& target) {
+        if (QByteArray(operation) == "write" && target.endsWith(QStringLiteral(".png"))) {
+            return pictureFails.load() ? EIO : 0;
+        }
+        if (QByteArray(operation) != "fsync" || !target.endsWith(QStringLiteral("/index.json"))) {
+            return 0;
+        }
+        while (indexFsync.load() == 0) {
+            QThread::msleep(2);
+        }
+        return indexFsync.load() == 2 ? EIO : 0;
+    });
+    const auto unhook = qScopeGuard([&] {
+        indexFsync = 1;
+        m_controller->store().waitForIndex();
+        setFileFaultHook({});
+    });
+
+    const auto held = m_controller->stitching().stitch(ShelfImageStitcher::Direction::vertical);
+    ASSERT_TRUE(held);
+    ASSERT_NE(m_controller->store().record(*held), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hasCard(*held)) << "shown before its picture was written";
+    m_clock->advance(DeferredImageWrites::kAfterStitch);
+    ASSERT_TRUE(waitUntil([&] { return !m_controller->store().hasPendingImage(*held); })) << "the picture is written";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hasCard(*held)) << "shown while its index was on its way";
+    indexFsync = 1;
+    ASSERT_TRUE(waitUntil([&] { return hasCard(*held); }));
+    EXPECT_EQ(m_controller->selectedID(), *held);
+
+    struct Case {
+        const char* what;
+        int indexFsync;
+        bool pictureFails;
+    };
+    for (const Case& c : {Case{"the index fails", 2, false}, Case{"the picture fails", 1, true}}) {
+        SCOPED_TRACE(c.what);
+        indexFsync = c.indexFsync;
+        pictureFails = c.pictureFails;
+        m_controller->showStatus(QStringLiteral("-"), 30);
+        const auto stitched = m_controller->stitching().stitch(ShelfImageStitcher::Direction::vertical);
+        ASSERT_TRUE(stitched);
+        m_clock->advance(DeferredImageWrites::kAfterStitch);
+        ASSERT_TRUE(waitUntil([&] { return status() == QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失"); }));
+        EXPECT_NE(m_controller->selectedID(), *stitched);
+        EXPECT_EQ(m_controller->store().hasPendingImage(*stitched), c.pictureFails) << "left for the quit flush";
+    }
 }
 
 TEST_F(ShelfSelection, stitchNeedsTwoImages)

@@ -6,6 +6,7 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
+#include "foundation/Weakly.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/DeferredImageWrites.h"
 #include "shelf/controller/ShelfPresentation.h"
@@ -75,21 +76,22 @@ void ShelfRecordEdits::hangRecording(const QString& savedPath, std::function<voi
     QObject::connect(watcher, &QFutureWatcher<Outcome>::finished, &m_preparations, [this, watcher, savedPath, done] {
         watcher->deleteLater();
         const Outcome outcome = watcher->result();
-        std::optional<QString> error;
-        if (outcome.prepared) {
-            try {
-                adoptRecording(*outcome.prepared, savedPath);
-            } catch (const PirkError& e) {
-                error = e.message();
+        const auto finish = [done](const std::optional<QString>& error) {
+            if (error) {
+                qCWarning(lcShelf) << "a finished recording was not hung:" << *error;
             }
-        } else {
-            error = outcome.error;
+            if (done) {
+                done(error);
+            }
+        };
+        if (!outcome.prepared) {
+            finish(outcome.error);
+            return;
         }
-        if (error) {
-            qCWarning(lcShelf) << "a finished recording was not hung:" << *error;
-        }
-        if (done) {
-            done(error);
+        try {
+            adoptRecording(*outcome.prepared, savedPath, finish);
+        } catch (const PirkError& e) {
+            finish(e.message());
         }
     });
     // The probe and the copy into the store's folder run off the main thread; the main thread
@@ -111,7 +113,8 @@ void ShelfRecordEdits::hangRecording(const QString& savedPath, std::function<voi
     }));
 }
 
-void ShelfRecordEdits::adoptRecording(FilmStore::PreparedImport& prepared, const QString& savedPath)
+void ShelfRecordEdits::adoptRecording(FilmStore::PreparedImport& prepared, const QString& savedPath,
+                                      std::function<void(const std::optional<QString>& error)> done)
 {
     if (m_shelf.isPaused()) {
         m_shelf.setPaused(false);
@@ -123,6 +126,24 @@ void ShelfRecordEdits::adoptRecording(FilmStore::PreparedImport& prepared, const
         m_shelf.store().markSaved(id, savedPath);  // the recordings folder holds its saved copy
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "the recording's saved copy was not recorded:" << error.message();
+    }
+    // The card and the status line say the recording is on the shelf: they wait until the index
+    // that holds it is on disk, so that a power cut cannot take it back. The recording itself
+    // stays in its folder whatever happens here.
+    m_shelf.store().whenKept(weakly(m_preparations, [this, id, outcome, done = std::move(done)](QObject&, bool kept) {
+        if (!kept) {
+            done(localized(QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失")));
+            return;
+        }
+        announceRecording(id, outcome);
+        done(std::nullopt);
+    }));
+}
+
+void ShelfRecordEdits::announceRecording(const QUuid& id, const std::optional<FilmStore::AppendOutcome>& outcome)
+{
+    if (!m_shelf.store().record(id)) {
+        return;  // removed meanwhile
     }
     m_shelf.setSelectedID(id);
     m_shelf.reloadCards();

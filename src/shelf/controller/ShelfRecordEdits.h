@@ -26,11 +26,15 @@ public:
     // The record and its files go, its pending edit written first.
     void removeRecord(const QUuid& id);
     // A copy of the recording goes into the store (the saved file becomes its saved copy) and its
-    // card is hung; done runs on the main thread with the error's message, if any.
+    // card is hung once the index holding it is on disk; done runs on the main thread then, with
+    // the error's message, if any.
     void hangRecording(const QString& savedPath, std::function<void(std::optional<QString> error)> done);
 
 private:
-    void adoptRecording(FilmStore::PreparedImport& prepared, const QString& savedPath);
+    // Throws with nothing adopted; else done follows the store's word on the new index.
+    void adoptRecording(FilmStore::PreparedImport& prepared, const QString& savedPath,
+                        std::function<void(const std::optional<QString>& error)> done);
+    void announceRecording(const QUuid& id, const std::optional<FilmStore::AppendOutcome>& outcome);
 
     FilmShelfController& m_shelf;
     // Parent of the preparations under way: they end unheard with this object.

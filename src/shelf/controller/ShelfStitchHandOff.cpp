@@ -6,6 +6,7 @@
 #include "foundation/Localized.h"
 #include "foundation/Pasteboard.h"
 #include "foundation/PirkError.h"
+#include "foundation/Weakly.h"
 #include "platform/Preferences.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/controller/DeferredImageWrites.h"
@@ -207,7 +208,6 @@ std::optional<QUuid> ShelfStitchHandOff::hang(ShelfStitchPreview preview, const 
     m_shelf.manageMenu().close();
     m_shelf.endGestures();
     m_shelf.setRevealState(ShelfRevealState::collapsed(false));
-    m_shelf.showHung(record.id);
     m_shelf.presentation().applyPresentation(false);
     if (!m_openPreview) {
         try {
@@ -218,7 +218,7 @@ std::optional<QUuid> ShelfStitchHandOff::hang(ShelfStitchPreview preview, const 
     }
     // Written once the preview is up: encoding a large stitch must not hold it back.
     m_shelf.deferredWrites().schedule(record.id, preview.image, DeferredImageWrites::kAfterStitch);
-    AppFeedback::shared().play(FeedbackEvent::commit);
+    announceWhenKept(record.id);
     qCInfo(lcShelf) << "stitched" << preview.sources.size() << "images into" << preview.image.size();
     if (composedLater) {
         Q_EMIT m_shelf.stitchComposed(preview);
@@ -227,6 +227,51 @@ std::optional<QUuid> ShelfStitchHandOff::hang(ShelfStitchPreview preview, const 
         open(preview);
     }
     return record.id;
+}
+
+void ShelfStitchHandOff::announceWhenKept(const QUuid& id)
+{
+    // The card says the stitch is on the shelf: it waits until the picture is written and the
+    // index naming it is on disk, so that a power cut cannot take it back (an index naming a
+    // picture not yet written loses the record at the next opening). The preview and the
+    // clipboard have the picture all along; the main thread does not wait.
+    auto written = std::make_shared<QMetaObject::Connection>();
+    *written = QObject::connect(&m_shelf.deferredWrites(), &DeferredImageWrites::finished, &m_shelf,
+                                [this, id, written](const QUuid& finished) {
+        if (finished != id || m_shelf.deferredWrites().isScheduled(id)) {
+            return;  // another record's, or a newer edit of the stitch is still to be written
+        }
+        QObject::disconnect(*written);
+        if (!m_shelf.store().record(id)) {
+            return;  // removed meanwhile
+        }
+        if (m_shelf.store().hasPendingImage(id)) {
+            reportNotKept();  // the write failed; the quit flush tries again
+            return;
+        }
+        m_shelf.store().whenKept(weakly(m_shelf, [id](FilmShelfController& shelf, bool kept) {
+            ShelfStitchHandOff& self = shelf.stitching();
+            if (!kept) {
+                self.reportNotKept();
+                return;
+            }
+            if (!shelf.store().record(id)) {
+                return;
+            }
+            shelf.showHung(id);
+            shelf.presentation().applyPresentation(false);
+            AppFeedback::shared().play(FeedbackEvent::commit);
+        }));
+    });
+}
+
+void ShelfStitchHandOff::reportNotKept()
+{
+    const QString failure = localized(QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失"));
+    qCWarning(lcShelf).noquote() << "the stitch is not on disk";
+    AppFeedback::shared().play(FeedbackEvent::failure);
+    m_shelf.reloadCards();
+    m_shelf.showStatus(failure, 3.6);
 }
 
 } // namespace vq::shelf

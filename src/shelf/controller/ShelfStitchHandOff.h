@@ -55,6 +55,10 @@ private:
     // Hangs a composed stitch as a new film and hands it on; none when it could not be hung.
     std::optional<QUuid> hang(ShelfStitchPreview preview, const Composition& composition);
 
+    // Shows the stitch's card once its picture and the index naming it are on disk.
+    void announceWhenKept(const QUuid& id);
+    void reportNotKept();
+
     FilmShelfController& m_shelf;
     platform::Preferences& m_preferences;
     std::optional<QUuid> m_composing;

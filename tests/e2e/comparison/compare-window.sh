@@ -3,7 +3,9 @@
 # chosen (a hold, then Ctrl+click) and compared through the selection bar: the window shows both panes (screenshot kept); wheel
 # steps over the left pane zoom both, the right about its own middle; a drag scrolls the left pane
 # alone; an arrow dragged in the left pane is committed; Ctrl+C puts
-# that pane with the arrow on the clipboard; Ctrl+Z takes the arrow away again.
+# that pane with the arrow on the clipboard; Ctrl+Z takes the arrow away again; a note typed and
+# clicked into the left pane shows its OK pill, and after Ctrl+Z and Ctrl+Shift+Z it is back
+# without it.
 #   compare-window.sh <vorquell> <folder for screenshots>
 set -uo pipefail
 bin=$1; shots=$2
@@ -114,4 +116,32 @@ wait_for "comparison badge Undid one step"
 wait_until "the undone pane on the clipboard" bash -c "timeout 5 xclip -selection clipboard -t image/png -o >'$work/undone.png' 2>/dev/null && ! cmp -s '$work/undone.png' '$work/arrow.png'"
 near "$(pixel "$work/undone.png" "$tip_x" "$tip_y")" "$ink" && fail "the arrow is still there after undo"
 import -window root "$shots/comparison-undone.png"
+
+# A note: typed, then clicked into the left pane, it is placed selected, its OK pill beneath it.
+# Undone and redone, it comes back unselected: no pill. Shares of light pixels in the box where
+# the note's text lies and in the box beneath it where its pill lies (the capture is dark there).
+press_button note
+wait_for "comparison badge Type, then click to place"
+xdotool type "Hello"
+IFS=, read -r px py pw ph <<<"$(field pane0)"
+window_origin
+nx=$((win_x + px + pw / 3)); ny=$((win_y + py + ph / 3))
+xdotool mousemove "$nx" "$ny" click 1
+wait_for "note stored"
+light() {
+    import -window root "$work/note.png"
+    convert "$work/note.png" -crop "$3x$4+$1+$2" -colorspace gray -threshold 85% -format '%[fx:mean]' info:
+}
+text_shown() { awk -v m="$(light "$nx" "$ny" 70 40)" 'BEGIN { exit !(m > 0.02) }'; }
+pill_shown() { awk -v m="$(light $((nx - 20)) $((ny + 42)) 110 36)" 'BEGIN { exit !(m > 0.05) }'; }
+wait_until "the placed note's pill" pill_shown
+xdotool key ctrl+z
+wait_for "comparison badge Undid one step" 2
+text_gone() { ! text_shown; }
+wait_until "the note to go" text_gone
+xdotool key ctrl+shift+z
+wait_for "comparison badge Redid one step"
+wait_until "the note to come back" text_shown
+import -window root "$shots/comparison-note-redone.png"
+pill_shown && fail "the redone note came back with its pill"
 echo ok
