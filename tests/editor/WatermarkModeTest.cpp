@@ -7,15 +7,21 @@
 #include "editor/watermark/WatermarkPromptButton.h"
 #include "editor/watermark/WatermarkTextPrompt.h"
 #include "foundation/AppFeedback.h"
+#include "foundation/Localized.h"
 #include "platform/FakeClock.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
+#include "skin/Fonts.h"
 #include "skin/toolbar/SliderSettings.h"
+#include "support/KeptPictures.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -321,4 +327,34 @@ TEST(WatermarkTextPromptTest, ChipsChooseTheSizeAndKeysCloseThePrompt)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(cancelled.field(), &escape);
     EXPECT_FALSE(cancelled.result());
+}
+
+// The prompt's layout is fixed: in every shipped language its title, instruction and size label
+// fit their labels, and the size chips and the two buttons their texts in the boldest weight
+// each is drawn in. Pictures at scale 1 and 1.5 for a person to look at.
+TEST(WatermarkTextPromptTest, EveryTextFitsInEveryLanguage)
+{
+    for (const char* language : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
+        SCOPED_TRACE(language);
+        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        WatermarkTextPrompt prompt(QStringLiteral("Label"), 1);
+        for (const QLabel* label : prompt.findChildren<QLabel*>()) {
+            EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->text()), label->width())
+                << label->text().toStdString();
+        }
+        for (const WatermarkPromptButton* button : prompt.findChildren<WatermarkPromptButton*>()) {
+            const QFont font = button->style() == WatermarkPromptButton::Style::chip ? interfaceFont(12, QFont::DemiBold)
+                                                                                      : interfaceFont(14, QFont::DemiBold);
+            EXPECT_LE(QFontMetricsF(font).horizontalAdvance(button->text()), button->width())
+                << button->text().toStdString();
+        }
+        for (const double scale : {1.0, 1.5}) {
+            QImage picture(QSizeF(QSizeF(prompt.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(scale);
+            picture.fill(QColor(0x2B, 0x2D, 0x32));
+            prompt.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            test::keepRendered(picture, QStringLiteral("watermark-prompt-%1-%2x.png").arg(QLatin1String(language)).arg(scale));
+        }
+    }
+    overrideUILanguagesForTesting(std::nullopt);
 }

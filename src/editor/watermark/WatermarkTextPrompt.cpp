@@ -10,6 +10,7 @@
 #include "skin/toolbar/SliderSettings.h"
 
 #include <QEventLoop>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vq::editor {
@@ -101,11 +103,18 @@ WatermarkTextPrompt::WatermarkTextPrompt(const QString& text, double scale)
         });
         m_chips.append(chip);
     }
+    // The buttons keep their widths unless a translation needs more; they stay right-aligned.
+    const QFontMetricsF buttonText(interfaceFont(14, QFont::DemiBold));
+    const auto buttonWidth = [&buttonText](const QString& title, int least) {
+        return std::max(least, int(std::ceil(buttonText.horizontalAdvance(title))) + 20);
+    };
     m_cancel = new WatermarkPromptButton(localized(QStringLiteral("取消")), WatermarkPromptButton::Style::plain, this);
-    m_cancel->setGeometry(190, 178, 80, 36);
     connect(m_cancel, &WatermarkPromptButton::chosen, this, [this] { finish(false); });
     m_confirm = new WatermarkPromptButton(localized(QStringLiteral("确定")), WatermarkPromptButton::Style::accent, this);
-    m_confirm->setGeometry(280, 178, 96, 36);
+    const int confirmWidth = buttonWidth(m_confirm->text(), 96);
+    const int cancelWidth = buttonWidth(m_cancel->text(), 80);
+    m_confirm->setGeometry(376 - confirmWidth, 178, confirmWidth, 36);
+    m_cancel->setGeometry(m_confirm->x() - 10 - cancelWidth, 178, cancelWidth, 36);
     connect(m_confirm, &WatermarkPromptButton::chosen, this, [this] { finish(true); });
     onKey = [this](QKeyEvent* event) {
         if (event->key() == Qt::Key_Escape) {
