@@ -172,6 +172,47 @@ TEST_F(StatusMenuFieldsTest, WithTheDefaultCombinationsEveryShortcutTitleReadsWh
     }
 }
 
+// Every row of the menu and of each submenu (the capture and recording settings among them), in
+// every shipped language: the title and the detail get the room of the menu's own width.
+TEST_F(StatusMenuFieldsTest, EveryRowReadsWholeInEveryLanguage)
+{
+    const MenuStyle style = MenuStyle::modern;
+    const auto check = [style](const PirkMenuRows& rows, const QString& menu) {
+        const double width = menuWidth(rows, style, menuMeasuresRows(style));
+        for (const PirkMenuRow& row : rows) {
+            if (row.kind != PirkMenuRow::Kind::item) {
+                continue;
+            }
+            const QSizeF size(width, menuRowHeight(row.kind, style));
+            const MenuRowLayout layout = menuRowLayout(row, style, row.shortcutAction.has_value(), size);
+            EXPECT_LE(menuTextWidth(row.title, menuMetrics(style).titlePoints), layout.title.width() + 0.5)
+                << menu.toStdString() << ": " << row.title.toStdString();
+            if (!row.detail.isEmpty() && row.detail != QStringLiteral("›")) {
+                EXPECT_LE(menuTextWidth(row.detail, kMenuDetailPoints), layout.detail.width() + 0.5)
+                    << menu.toStdString() << ": " << row.title.toStdString() << " / " << row.detail.toStdString();
+            }
+        }
+    };
+    for (const char* language : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
+        SCOPED_TRACE(language);
+        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        PirkApp app;
+        const PirkMenuRows rows = app.menuContent().statusMenuRows();
+        check(rows, QStringLiteral("menu"));
+        for (const PirkMenuRow& row : rows) {
+            if (row.hasSubmenu()) {
+                const PirkMenuRows inner = row.submenu();
+                check(inner, row.title);
+                for (const PirkMenuRow& nested : inner) {
+                    if (nested.hasSubmenu()) {
+                        check(nested.submenu(), row.title + QStringLiteral(" › ") + nested.title);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(StatusMenuFieldsTest, SpaceOrReturnRightAfterOpeningTouchesNoControl)
 {
     PirkApp app;

@@ -1,6 +1,7 @@
 #include "foundation/Localized.h"
 #include "skin/OverlayPromptLayer.h"
 #include "skin/OverlayPromptLayout.h"
+#include "support/KeptPictures.h"
 
 #include <QImage>
 #include <QPainter>
@@ -11,7 +12,7 @@ using namespace vq;
 
 namespace {
 
-// The prompts the capture, ruler and timed overlays show along the top of a screen.
+// The prompts the capture, ruler, colour picking and timed overlays show along the top of a screen.
 const char* const kPrompts[] = {
     "请先拖动测量，再按 ⌘C 复制",
     "已复制测量值 · 再拖动可重测 · Esc / 右键退出",
@@ -27,12 +28,14 @@ const char* const kPrompts[] = {
     "点击滚动截取此窗口 · 按住 ⌥ 去阴影 · 空格切回框选",
     "移到窗口上即可滚动截取 · 空格切回自由框选 · Esc 取消",
     "拖动框选要截取的区域 · 按空格选单窗口 · Esc 取消",
+    "拖动框选要截取的区域 · Esc 取消",
     "点击抓取此窗口 · 按住 ⌥ 去阴影 · 空格切回框选",
     "移到窗口上即可抓取 · 空格切回自由框选 · Esc 取消",
     "拖动框选 · 按空格抓单窗口 · Esc 取消",
     "拖动框选截图 · Esc / 右键取消",
     "拖动移动选框或拽边角调大小 · 回车开始倒计时 · Esc 取消",
     "已选全屏 · 按回车或点顶部开始 · Esc 取消",
+    "点击复制色号 · Esc / 右键取消",
 };
 
 constexpr double kFontSize = 12.5;
@@ -64,7 +67,7 @@ TEST(OverlayPromptLanguages, EveryPromptFitsANarrowScreenInEveryLanguage)
             layer.paint(painter, QRectF(12, 10 + i * 44, width, 34));
         }
         painter.end();
-        sheet.save(QStringLiteral("overlay-prompts-%1.png").arg(QLatin1String(language)));
+        test::keepRendered(sheet, QStringLiteral("overlay-prompts-%1.png").arg(QLatin1String(language)));
     }
     overrideUILanguagesForTesting(std::nullopt);
 }

@@ -1,5 +1,6 @@
 // Writes PNGs of the island for a person to look at: every state of the samples on the four
-// kinds of screen, in the light and the dark look, in every language the program ships.
+// kinds of screen, in the light and the dark look, in every language the program ships, at the
+// scales 1 and 1.5 of the desktops it runs on.
 // Usage: island_gallery <output folder>
 #include "foundation/Localized.h"
 #include "island/IslandSizes.h"
@@ -20,26 +21,24 @@ using it::IslandSample;
 
 namespace {
 
-constexpr double kScale = 2.0;
-
-QImage sheet(const IslandGeometry& screen, bool dark, bool english, int& problems)
+QImage sheet(const IslandGeometry& screen, bool dark, bool english, double scale, int& problems)
 {
     const QList<IslandSample> samples = it::islandSamples(english);
     QList<it::RenderedIsland> frames;
     double width = 200, height = 10;
     for (const IslandSample& sample : samples) {
-        frames.append(it::renderIsland(screen, sample, dark, kScale));
+        frames.append(it::renderIsland(screen, sample, dark, scale));
         const QSizeF size = frames.last().inputs.model.bounds.size();
         width = std::max(width, size.width() + 200);
         height += size.height() + 8;
         const auto& f = frames.last();
         if (!sample.truncates && (f.truncatedLines > 0 || f.clippedLines > 0)) {
-            std::fprintf(stderr, "island_gallery: %s (%s) cuts %d and clips %d lines\n", qPrintable(sample.name), qPrintable(preferredLocalization()),
-                         f.truncatedLines, f.clippedLines);
+            std::fprintf(stderr, "island_gallery: %s (%s, %gx) cuts %d and clips %d lines\n", qPrintable(sample.name),
+                         qPrintable(preferredLocalization()), scale, f.truncatedLines, f.clippedLines);
             ++problems;
         }
     }
-    QImage page = vq::test::galleryCanvas(QSize(int(width), int(height)), dark, kScale);
+    QImage page = vq::test::galleryCanvas(QSize(int(width), int(height)), dark, scale);
     QPainter painter(&page);
     painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
     double y = 6;
@@ -83,11 +82,14 @@ int main(int argc, char** argv)
         const bool english = QLatin1String(language) != QLatin1String("zh-Hans");
         for (const auto& s : screens) {
             for (const bool dark : {false, true}) {
-                const QString name = QStringLiteral("island-%1-%2-%3.png")
-                                         .arg(QLatin1String(s.name), dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                              QLatin1String(language) == QLatin1String("zh-Hans") ? QStringLiteral("zh")
-                                                                                                : QString::fromLatin1(language));
-                ok &= vq::test::saveGalleryImage(sheet(s.screen, dark, english, problems), folder, name);
+                for (const double scale : {1.0, 1.5}) {
+                    const QString name = QStringLiteral("island-%1-%2-%3-%4x.png")
+                                             .arg(QLatin1String(s.name), dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                                  QLatin1String(language) == QLatin1String("zh-Hans") ? QStringLiteral("zh")
+                                                                                                    : QString::fromLatin1(language))
+                                             .arg(scale);
+                    ok &= vq::test::saveGalleryImage(sheet(s.screen, dark, english, scale, problems), folder, name);
+                }
             }
         }
     }

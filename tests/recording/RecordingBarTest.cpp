@@ -1,5 +1,6 @@
 #include "RecordingFixture.h"
 
+#include "foundation/Localized.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeMounts.h"
 #include "platform/FakeSoundOutput.h"
@@ -14,6 +15,8 @@
 
 #include "skin/Fonts.h"
 
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
 #include <QTextLayout>
@@ -147,6 +150,55 @@ TEST_F(RecordingBarLook, SetUpRecordingAndPausedInBothLooks)
     EXPECT_TRUE(recorder->chrome().statusPauseMark);
     keep("paused");
     recorder->cancel();
+}
+
+// Every shipped language at the width the panel gives the bar, at scale 1 and 1.5: the status,
+// summary and destination lines are drawn whole and the set-up's switches are shown.
+TEST_F(RecordingBarLook, EveryLanguageReadsWholeAtBothScales)
+{
+    const QByteArray folder = qgetenv("VORQUELL_TEST_PICTURES");
+    const auto whole = [](const QFont& font, const QString& text, const QRectF& room) {
+        return QFontMetricsF(font).horizontalAdvance(text) <= room.width() + 0.5;
+    };
+    for (const char* language : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
+        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        auto recorder = make();
+        RecordingBar bar(*recorder);
+        const auto check = [&](const char* phase) {
+            bar.resize(int(std::ceil(std::min(bar.fittingWidth(), 780.0))), 80);
+            const RecordingBarLayout layout = bar.currentLayout();
+            const RecordingChrome& c = recorder->chrome();
+            const QString where = QStringLiteral("%1 %2").arg(QLatin1String(language), QLatin1String(phase));
+            SCOPED_TRACE(where.toStdString());
+            const double mark = c.statusPauseMark ? 17 : 0;
+            EXPECT_TRUE(whole(interfaceFont(13.5, QFont::DemiBold), c.statusText, layout.status.adjusted(mark, 0, 0, 0)))
+                << c.statusText.toStdString();
+            EXPECT_TRUE(whole(interfaceFont(11), recorder->summaryText(), layout.summary)) << recorder->summaryText().toStdString();
+            const QString destination = localized(QStringLiteral("保存到：{0}"), {QFileInfo(recorder->destination()).fileName()});
+            EXPECT_TRUE(whole(interfaceFont(10), destination, layout.destination)) << destination.toStdString();
+            for (const double scale : {1.0, 1.5}) {
+                QImage image(QSizeF(QSizeF(bar.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(scale);
+                image.fill(Qt::transparent);
+                bar.render(&image);
+                if (!folder.isEmpty()) {
+                    image.save(QStringLiteral("%1/recording-bar-%2-%3-%4x.png")
+                                   .arg(QString::fromLocal8Bit(folder), QLatin1String(language), QLatin1String(phase))
+                                   .arg(scale));
+                }
+            }
+        };
+        check("setup");
+        EXPECT_TRUE(bar.currentLayout().pillsShown) << language << " asks for " << bar.fittingWidth();
+        recorder->begin();
+        ASSERT_TRUE(test::waitUntil([&] { return recorder->phase() == RecordingPhase::recording; }));
+        check("recording");
+        recorder->pause();
+        ASSERT_TRUE(test::waitUntil([&] { return recorder->phase() == RecordingPhase::paused; }));
+        check("paused");
+        recorder->cancel();
+    }
+    overrideUILanguagesForTesting(std::nullopt);
 }
 
 // What the set-up's bar says before anything happens, where its controls are found by their

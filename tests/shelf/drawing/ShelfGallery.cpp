@@ -362,36 +362,78 @@ QImage statusPage(bool dark)
     return image;
 }
 
-// The pill's common texts in every shipped language, at the width the shelf gives it and in a
-// narrow shelf of one card.
-QImage statusLanguagesPage(bool dark)
+// The pill's texts in one shipped language, at the width a shelf of three cards gives it and in a
+// narrow shelf of one card, at a desktop scale. A translation cut in the wide room where the Chinese
+// reads whole counts as a problem; the narrow one cuts most texts in every language.
+QImage statusLanguagePage(const QString& language, bool dark, double scale, int& problems)
 {
-    const QStringList languages{"zh-Hans", "en", "zh-Hant", "ja", "de", "ko"};
-    QImage image = page({900, 20 + languages.size() * 3 * 40.0}, dark);
+    struct Status {
+        QString key;
+        QVariantList arguments = {};
+        bool undo = false;
+        bool ellipsis = false;
+        bool pressed = false;
+    };
+    const QList<Status> statuses = {
+        {QStringLiteral("已复制 · Ctrl+V 粘贴")},
+        {QStringLiteral("已复制文件夹 · Ctrl+V 粘贴")},
+        {QStringLiteral("已复制文件 · Ctrl+V 粘贴")},
+        {QStringLiteral("已复制视频文件 · Ctrl+V 粘贴")},
+        {QStringLiteral("已复制录屏文件 · Ctrl+V 粘贴")},
+        {QStringLiteral("已拖出文件夹")},
+        {QStringLiteral("已拖出图片")},
+        {QStringLiteral("已拖出录屏")},
+        {QStringLiteral("已保存到「{0}」"), {QStringLiteral("Pictures")}},
+        {QStringLiteral("复制失败，请重试")},
+        {QStringLiteral("保存失败，内容仍在架上")},
+        {QStringLiteral("无法打开图片，文件可能已移动或损坏")},
+        {QStringLiteral("无法打开视频，请尝试拖出文件")},
+        {QStringLiteral("无法打开该项目，原文件可能已移动")},
+        {QStringLiteral("正在收取图片…")},
+        {QStringLiteral("正在挂入展示架…")},
+        {QStringLiteral("正在收取上一项内容，请稍候")},
+        {QStringLiteral("没有可挂入的内容")},
+        {QStringLiteral("挂架上限 10 项 · 已挂入前 10 项，其余 {0} 项未挂入"), {3}},
+        {QStringLiteral("已满 10 项，最早 {0} 项已被顶掉"), {2}},
+        {QStringLiteral("已满 10/10，再新增将顶掉最早一项")},
+        {QStringLiteral("最多选择 {0} 张图片"), {10}},
+        {QStringLiteral("展示架上还没有可选的图片")},
+        {QStringLiteral("请至少选择 2 张图片")},
+        {QStringLiteral("同步对比最多支持 4 张（已选 {0} 张）"), {5}},
+        {QStringLiteral("已恢复 {0} 项"), {3}},
+        {QStringLiteral("已移除 {0} 项 · 30秒内点 ⋯ 也可撤销"), {3}, true, true},
+        {QStringLiteral("30秒内可在 ⋯ 撤销"), {}, true, true, true},
+    };
+    const auto lookOf = [dark](const Status& status) {
+        return StatusPillLook{localized(status.key, status.arguments), status.ellipsis, status.undo, dark, false,
+                              status.pressed};
+    };
+    const QList<double> rooms{400.0, 190.0};
+    QImage image = vq::test::galleryCanvas(QSize(900, int(20 + statuses.size() * 36.0)), dark, scale);
     QPainter painter(&image);
-    double y = 14;
-    for (const QString& language : languages) {
+    double y = 10;
+    for (const Status& status : statuses) {
+        overrideUILanguagesForTesting(QStringList{QStringLiteral("zh-Hans")});
+        const StatusPillLook chinese = lookOf(status);
         overrideUILanguagesForTesting(QStringList{language});
-        const QList<StatusPillLook> looks = {
-            {localized(QStringLiteral("已复制 · Ctrl+V 粘贴")), false, false, dark},
-            {localized(QStringLiteral("已移除 {0} 项 · 30秒内点 ⋯ 也可撤销"), {3}), true, true, dark},
-            {localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, true, dark, false, true},
-        };
-        for (const StatusPillLook& look : looks) {
-            label(painter, QPointF(12, y + 17), language, dark);
-            double x = 80;
-            for (const double room : {400.0, 190.0}) {
-                const double width = statusPillPreferredWidth(look, room).first;
-                const QRectF frame(x, y, width, look.hasUndo ? 28 : 26);
-                drawStatusPillShadow(painter, frame, dark);
-                painter.save();
-                painter.translate(frame.topLeft());
-                drawStatusPill(painter, look, frame.size());
-                painter.restore();
-                x += 420;
+        const StatusPillLook look = lookOf(status);
+        double x = 10;
+        for (const double room : rooms) {
+            const auto [width, wanted] = statusPillPreferredWidth(look, room);
+            if (room == rooms.first() && wanted > room && statusPillPreferredWidth(chinese, room).second <= room) {
+                std::fprintf(stderr, "shelf_gallery: %s (%s, %gx) is cut in %g points\n", qPrintable(look.text),
+                             qPrintable(language), scale, room);
+                ++problems;
             }
-            y += 40;
+            const QRectF frame(x, y, width, look.hasUndo ? 28 : 26);
+            drawStatusPillShadow(painter, frame, dark);
+            painter.save();
+            painter.translate(frame.topLeft());
+            drawStatusPill(painter, look, frame.size());
+            painter.restore();
+            x += room + 30;
         }
+        y += 36;
     }
     overrideUILanguagesForTesting(std::nullopt);
     return image;
@@ -518,6 +560,7 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     bool ok = true;
+    int problems = 0;
     for (bool dark : {false, true}) {
         const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
         ok &= vq::test::saveGalleryImage(cardsPage(dark), folder, QStringLiteral("cards-%1.png").arg(look));
@@ -525,11 +568,15 @@ int main(int argc, char** argv)
         ok &= vq::test::saveGalleryImage(handlePage(dark), folder, QStringLiteral("handle-%1.png").arg(look));
         ok &= vq::test::saveGalleryImage(cordPage(dark), folder, QStringLiteral("cord-%1.png").arg(look));
         ok &= vq::test::saveGalleryImage(statusPage(dark), folder, QStringLiteral("status-%1.png").arg(look));
-        ok &= vq::test::saveGalleryImage(statusLanguagesPage(dark), folder,
-                                         QStringLiteral("status-languages-%1.png").arg(look));
+        for (const QString language : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
+            for (const double scale : {1.0, 1.5}) {
+                ok &= vq::test::saveGalleryImage(statusLanguagePage(language, dark, scale, problems), folder,
+                                                 QStringLiteral("status-%1-%2-%3x.png").arg(language, look).arg(scale));
+            }
+        }
         ok &= vq::test::saveGalleryImage(effectsPage(dark), folder, QStringLiteral("effects-%1.png").arg(look));
         ok &= vq::test::saveGalleryImage(stackPage(dark), folder, QStringLiteral("stack-%1.png").arg(look));
         ok &= vq::test::saveGalleryImage(shelfPage(dark), folder, QStringLiteral("shelf-%1.png").arg(look));
     }
-    return ok ? 0 : 1;
+    return ok && problems == 0 ? 0 : 1;
 }
