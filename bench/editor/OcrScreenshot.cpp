@@ -28,12 +28,25 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 
 namespace {
+
+// Waits for the next event, as the program's own event loop does. processEvents with a time limit
+// never waits: a loop of it kept a core of the ones the recogniser reads on busy. The tick wakes
+// the wait for what changes without an event of this thread.
+class EventWait {
+public:
+    EventWait() { m_tick.start(10); }
+    void next() const { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+
+private:
+    QTimer m_tick;
+};
 
 // The resident memory of this process, in MiB.
 double residentMiB()
@@ -122,8 +135,9 @@ int redact(const QString& path, int runs)
         QElapsedTimer timer;
         timer.start();
         editor->performToolbarAction(QStringLiteral("redact"));
+        const EventWait wait;
         while (document.state().smartRects.isEmpty()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            wait.next();
             if (timer.elapsed() > 120000) {
                 std::fprintf(stderr, "no mask after two minutes\n");
                 return 1;
@@ -166,6 +180,7 @@ int textMode(const QString& path, int runs)
         editor->performToolbarAction(QStringLiteral("text"));
         vq::editor::EditorInspection* inspection = editor->inspection();
         std::optional<double> first;
+        const EventWait wait;
         while (!inspection->textAnalysisComplete()) {
             if (editor->inspectionMode() != vq::editor::InspectionMode::text) {
                 std::fprintf(stderr, "text recognition failed\n");
@@ -177,7 +192,7 @@ int textMode(const QString& path, int runs)
                     firstLines = inspection->textBlocks().size();
                 }
             }
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            wait.next();
         }
         times.append(timer.nsecsElapsed() / 1e6);
         firstTimes.append(first.value_or(times.last()));

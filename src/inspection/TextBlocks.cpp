@@ -23,6 +23,17 @@ QList<QPair<int, int>> textBands(int imageHeight)
     return bands;
 }
 
+QList<QPair<int, int>> textBandsVisibleFirst(int imageHeight, int visibleTop, int visibleBottom)
+{
+    QList<QPair<int, int>> bands = textBands(imageHeight);
+    const auto seen = [visibleTop, visibleBottom](const QPair<int, int>& band) {
+        return std::max(0, std::min(band.first + band.second, visibleBottom) - std::max(band.first, visibleTop));
+    };
+    // Stable: bands showing as many rows keep their order from the top.
+    std::stable_sort(bands.begin(), bands.end(), [&](const auto& a, const auto& b) { return seen(a) > seen(b); });
+    return bands;
+}
+
 void appendUnlessRepeated(QList<TextBlock>& blocks, const TextBlock& block)
 {
     for (const TextBlock& found : blocks) {
@@ -63,18 +74,21 @@ QList<TextBlock> inReadingOrder(QList<TextBlock> blocks)
 
 QList<TextBlock> recognizeTextBlocks(const QImage& image, platform::TextRecognizer& recognizer,
                                      const QStringList& languages, const std::function<bool()>& shouldCancel,
-                                     const std::function<void(const QList<TextBlock>&)>& blocksRead)
+                                     const std::function<void(const QList<TextBlock>&)>& blocksRead,
+                                     const QRect& visible)
 {
     QList<TextBlock> blocks;
     if (image.isNull() || image.height() < 1) {
         return blocks;
     }
-    // The blocks of the parts handed over so far. Bands are read one after another, so the parts
-    // of a band come after those of the bands above it, and the band overlap is removed as in the
-    // complete list (which is built from each band's whole answer, so the order the parts of a
-    // band come in cannot change it).
+    // The blocks of the parts handed over so far. Bands are read one after another, the ones a
+    // person sees first, and the band overlap is removed as in the complete list (a line read in
+    // two bands is kept once, whichever came first: both readings are the same text).
     QList<TextBlock> shown;
-    for (const auto& [top, height] : textBands(image.height())) {
+    const QRect seen = visible.isValid() ? visible.intersected(image.rect()) : QRect();
+    const auto bands = seen.isEmpty() ? textBands(image.height())
+                                      : textBandsVisibleFirst(image.height(), seen.top(), seen.bottom() + 1);
+    for (const auto& [top, height] : bands) {
         const QImage band = image.copy(0, top, image.width(), height);
         if (band.isNull()) {
             qCWarning(lcInspection) << "text band at row" << top << "could not be cut; keeping the lines found above it";

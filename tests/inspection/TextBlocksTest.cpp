@@ -107,6 +107,54 @@ TEST(TextBlocks, PartsReadSoFarAreHandedOverInReadingOrder)
     EXPECT_EQ(texts, all);
 }
 
+TEST(TextBlocks, TheBandsAPersonSeesAreReadFirst)
+{
+    using Bands = QList<QPair<int, int>>;
+    const Bands top{{0, 1800}, {1720, 1800}, {3440, 560}};
+    const struct {
+        int from, to;
+        Bands bands;
+    } cases[] = {
+        {0, 0, top},                                              // nothing shown: top to bottom
+        {3600, 3900, {{3440, 560}, {0, 1800}, {1720, 1800}}},     // the bottom shown
+        {1700, 2600, {{1720, 1800}, {0, 1800}, {3440, 560}}},     // most of it in the middle band
+        {1000, 3500, {{1720, 1800}, {0, 1800}, {3440, 560}}},
+        {0, 4000, {{0, 1800}, {1720, 1800}, {3440, 560}}},        // all shown: ties keep the top first
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(textBandsVisibleFirst(4000, c.from, c.to), c.bands) << c.from << "-" << c.to;
+    }
+
+    // Read visible-first, the lines shown first are the visible band's, and all lines come back
+    // in reading order, the overlap's line once.
+    Page page;
+    page.lines = {{QStringLiteral("first"), QRectF(40, 100, 200, 30)},
+                  {QStringLiteral("across the cut"), QRectF(40, 1750, 400, 30)},
+                  {QStringLiteral("seen"), QRectF(40, 3000, 200, 30)}};
+    const QList<int> tops = {1720, 0};
+    int calls = 0;
+    platform::FakeTextRecognizer recognizer;
+    recognizer.setAnswer([&](const QImage& band) { return page.answer(band, tops[calls++]); });
+    QList<QStringList> shown;
+    const QList<TextBlock> blocks = recognizeTextBlocks(
+        QImage(800, 3520, QImage::Format_RGB32), recognizer, {QStringLiteral("en-US")}, [] { return false; },
+        [&](const QList<TextBlock>& read) {
+            QStringList texts;
+            for (const TextBlock& b : read) {
+                texts.append(b.text);
+            }
+            shown.append(texts);
+        },
+        QRect(0, 2800, 800, 500));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.front(), QStringList({QStringLiteral("across the cut"), QStringLiteral("seen")}));
+    QStringList texts;
+    for (const TextBlock& b : blocks) {
+        texts.append(b.text);
+    }
+    EXPECT_EQ(texts, QStringList({QStringLiteral("first"), QStringLiteral("across the cut"), QStringLiteral("seen")}));
+}
+
 TEST(TextBlocks, AFailingRecogniserFailsTheWholeRead)
 {
     platform::FakeTextRecognizer recognizer;

@@ -38,6 +38,18 @@ constexpr double kCopySuppress = 0.35;
 constexpr double kSelectAllSuppress = 0.25;
 constexpr double kBarFadeSeconds = 0.12;
 
+// The part of the image the view shows, in the image's pixels (none without a view).
+QRect visibleImageRect(const PreviewSurface* surface)
+{
+    const ImageCanvas* canvas = surface ? surface->canvas() : nullptr;
+    if (!canvas) {
+        return {};
+    }
+    const QPointF from = canvas->imagePoint(QPointF(0, 0));
+    const QPointF to = canvas->imagePoint(QPointF(canvas->width(), canvas->height()));
+    return QRectF(from, to).toAlignedRect();
+}
+
 } // namespace
 
 EditorInspection::EditorInspection(PreviewSurface* surface, EditorInspectionHost& host, QObject* parent)
@@ -419,6 +431,9 @@ void EditorInspection::recognize()
     m_cancel = cancel;
     auto recognizer = platform::sharedService<platform::TextRecognizer>();
     const QStringList languages = recognitionLanguages();
+    // The lines a person sees are read first.
+    const QRect visible = visibleImageRect(m_surface);
+    qCDebug(lcEditor) << "text mode: reading" << visible << "of" << image.size() << "first";
     using Read = std::variant<QList<TextBlock>, QString>;
     // The lines of each part of the image become selectable as it is read; the first part is
     // there long before the whole image is. They are posted to the application (it outlives this
@@ -439,9 +454,10 @@ void EditorInspection::recognize()
     };
     runOffMain(
         this,
-        [image, recognizer, languages, cancel, partRead]() -> Read {
+        [image, recognizer, languages, cancel, partRead, visible]() -> Read {
             try {
-                return recognizeTextBlocks(image, *recognizer, languages, [cancel] { return cancel->load(); }, partRead);
+                return recognizeTextBlocks(image, *recognizer, languages, [cancel] { return cancel->load(); }, partRead,
+                                           visible);
             } catch (const platform::PlatformError& error) {
                 return error.description();
             } catch (const std::exception& error) {
