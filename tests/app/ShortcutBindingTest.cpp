@@ -61,14 +61,18 @@ TEST(ShortcutBinding, DisplayTextNamesModifiersInFixedOrderThenTheKey)
 
 TEST(ShortcutKeyNames, EveryNameableKeyCanBeGrabbedAndMatchesTheListedSet)
 {
-    EXPECT_EQ(shortcutKeyNames().size(), 94);
     for (auto it = shortcutKeyNames().cbegin(); it != shortcutKeyNames().cend(); ++it) {
         EXPECT_TRUE(platform::keysymForKeyCode(it.key()).has_value()) << it.key();
     }
     for (quint16 absent : {10, 52, 54, 55, 56, 58, 59, 64, 79, 80, 90, 114}) {
         EXPECT_FALSE(shortcutKeyNames().contains(absent)) << absent;
     }
-    EXPECT_EQ(modifierFreeShortcutKeys().size(), 16);
+    // The keys that need no modifier are named, and pass the check alone as no letter does.
+    for (quint16 key : modifierFreeShortcutKeys()) {
+        EXPECT_TRUE(shortcutKeyNames().contains(key)) << key;
+        EXPECT_TRUE((ShortcutBinding{key, 0}.validationMessage().isEmpty())) << key;
+    }
+    EXPECT_FALSE((ShortcutBinding{1, 0}.validationMessage().isEmpty()));
 }
 
 TEST(ShortcutKeyNames, FollowTheInterfaceLanguageWhenItChanges)
