@@ -1,6 +1,7 @@
 // Writes PNGs of the note editing views, the confirm pill, the watermark overlay in its states
 // and finished watermarks, for a person to look at. Usage: annotations_gallery <output folder>
 #include "SkinTestSupport.h"
+#include "WatermarkMarks.h"
 
 #include "annotations/NoteConfirmPill.h"
 #include "annotations/NoteDecoration.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 
 using namespace vq;
+using vq::test::textMark;
 
 namespace {
 
@@ -74,16 +76,6 @@ NoteAnnotation note(const QString& text, QPointF origin, double size, std::optio
     n.textColor = textColour;
     n.tip = tip;
     return n;
-}
-
-WatermarkMark textMark(const QString& text, WatermarkPosition position, double scale = 1)
-{
-    WatermarkMark mark;
-    mark.content.text = text;
-    mark.content.color = kDefaultWatermarkColor;
-    mark.content.scale = scale;
-    mark.position = position;
-    return mark;
 }
 
 // Four finished watermarks on a plain gradient: a corner text, a tiled text, a logo and a large

@@ -1,6 +1,7 @@
 #include "AnnotationsTestSupport.h"
 
 #include "SkinTestSupport.h"
+#include "WatermarkMarks.h"
 #include "annotations/WatermarkDrawing.h"
 #include "annotations/WatermarkLogo.h"
 #include "annotations/WatermarkSettings.h"
@@ -16,6 +17,7 @@
 #include <limits>
 
 using namespace vq;
+using vq::test::textMark;
 
 namespace {
 
@@ -92,16 +94,6 @@ QString decodeError(const QByteArray& data)
         return error.message();
     }
     return {};
-}
-
-WatermarkMark textMark(const QString& text, WatermarkPosition position, double scale = 1)
-{
-    WatermarkMark mark;
-    mark.content.text = text;
-    mark.content.color = kDefaultWatermarkColor;
-    mark.content.scale = scale;
-    mark.position = position;
-    return mark;
 }
 
 } // namespace
