@@ -42,8 +42,6 @@ configure: setup
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORQUELL_WERROR=$(WERROR) \
 		-DVORQUELL_DEBUG_INFO=$(DEBUG_INFO) -DVORQUELL_PCH=$(PCH) \
 		-DVORQUELL_OPTIMIZE=$(OPTIMIZE) -DVORQUELL_UNITY=$(UNITY) -DVORQUELL_UNITY_BATCH=$(UNITY_BATCH) >/dev/null
-	@# Globbed sources: make moc rescan, or a header added since the last build is missed.
-	@find $(BUILD_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -67,7 +65,6 @@ sanitize: setup
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORQUELL_SANITIZE=ON -DVORQUELL_DEBUG_INFO=$(SANITIZE_DEBUG_INFO) \
 		-DVORQUELL_BUILD_BENCH=OFF -DVORQUELL_WERROR=$(WERROR) -DVORQUELL_PCH=$(PCH) \
 		-DVORQUELL_UNITY=$(UNITY) -DVORQUELL_UNITY_BATCH=$(UNITY_BATCH) >/dev/null
-	@find $(SANITIZE_DIR) -path '*_autogen/timestamp' -delete 2>/dev/null || true
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) $(if $(SANITIZE_TESTS),--target $(sanitize_targets))
 	@cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp \

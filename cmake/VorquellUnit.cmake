@@ -1,9 +1,30 @@
-# One library per unit folder: every .cpp of the folder (and its subfolders) is in it,
-# and the folder's parent (src/) is the include root, so headers read "unit/Header.h".
+# moc's rescan of a target follows its list of sources. Its Ninja rule reruns only when a file
+# moc read last time changed, so a header added since the last build would go unseen: when the
+# list differs from the one of the last configuration, the rule's stamp goes and moc runs again.
+function(vorquell_moc_follows_sources target)
+  set(listed ${ARGN})
+  list(SORT listed)
+  list(JOIN listed "\n" text)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(before "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} before)
+  endif()
+  if(NOT before STREQUAL "${text}\n")
+    file(WRITE ${list_file} "${text}\n")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
+# One library per unit folder: every .cpp and .h of the folder (and its subfolders) is in it,
+# and the folder's parent (src/) is the include root, so headers read "unit/Header.h". The list
+# is globbed with CONFIGURE_DEPENDS: each build checks the folders again and reconfigures when a
+# file came or went, so a new file needs no edit of a list (and moc sees new headers).
 function(vorquell_unit name)
   cmake_parse_arguments(U "" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(vq_${name} STATIC ${sources})
+  vorquell_moc_follows_sources(vq_${name} ${sources})
   target_include_directories(vq_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(vq_${name} PUBLIC ${U_PUBLIC_LIBS} PRIVATE ${U_PRIVATE_LIBS})
   target_compile_definitions(vq_${name} PUBLIC QT_NO_KEYWORDS)

@@ -51,11 +51,6 @@ constexpr quint16 kKeypadEnterKey = 76;
 constexpr quint16 kEscapeKey = 53;
 constexpr double kLaunchCleanupDelay = 10.0;
 
-QString L(const char* key)
-{
-    return localized(QString::fromUtf8(key));
-}
-
 QString qualityBadge(RecordingQuality quality)
 {
     switch (quality) {
@@ -150,7 +145,7 @@ QString RecordingControls::stopShortcutLabel(bool fullScreen) const
             return std::nullopt;
         }
         const auto& binding = shortcutBinding(bindings, action);
-        return binding ? binding->displayText() : L("未设置");
+        return binding ? binding->displayText() : localized("未设置");
     };
     const ShortcutAction own = fullScreen ? ShortcutAction::fullScreenRecording : ShortcutAction::regionRecording;
     const ShortcutAction other = fullScreen ? ShortcutAction::regionRecording : ShortcutAction::fullScreenRecording;
@@ -249,7 +244,7 @@ void RecordingControls::wire(RegionRecorder& session)
     connect(&session, &RegionRecorder::elapsedChanged, this, &RecordingControls::statusChanged);
     connect(&session, &RegionRecorder::finished, this,
             [this](std::optional<QString> file, std::optional<QString> message) { recordingFinished(file, message); });
-    connect(&session, &RegionRecorder::permissionDeclined, this, [] { showShellError(L("需要重新允许屏幕录制权限")); });
+    connect(&session, &RegionRecorder::permissionDeclined, this, [] { showShellError(localized("需要重新允许屏幕录制权限")); });
 }
 
 // The island.
@@ -395,7 +390,7 @@ std::optional<QString> RecordingControls::trayStatus() const
     case RecordingPhase::resuming: return localized(QStringLiteral("录屏中 {0}"), {elapsed});
     case RecordingPhase::pausing:
     case RecordingPhase::paused: return localized(QStringLiteral("录屏已暂停 {0}"), {elapsed});
-    case RecordingPhase::saving: return L("正在保存录屏…");
+    case RecordingPhase::saving: return localized("正在保存录屏…");
     default: return std::nullopt;
     }
 }
@@ -492,7 +487,7 @@ void RecordingControls::hangFinishedRecording(const QString& file)
             AppFeedback::shared().play(FeedbackEvent::failure);
             if (ShelfPort* shelf = c.m_app.peers().shelf()) {
                 shelf->reveal(3.0);
-                shelf->showStatus(L("录屏已保存，挂上失败 · 菜单可打开"), 2.6);
+                shelf->showStatus(localized("录屏已保存，挂上失败 · 菜单可打开"), 2.6);
             }
             qCWarning(lcApp).noquote() << "the shelf did not take the recording:" << *refusal;
         }
@@ -550,7 +545,7 @@ void RecordingControls::discard()
         m_session->cancel();
     }
     if (IslandPort* island = m_app.peers().island()) {
-        island->showToast(L("已丢弃录屏"), QStringLiteral("trash"), screen);
+        island->showToast(localized("已丢弃录屏"), QStringLiteral("trash"), screen);
     }
 }
 
@@ -624,7 +619,7 @@ void RecordingControls::toggleMicrophone()
     refreshSetup();
     // Linux asks no permission for the microphone: only a missing device is refused.
     if (!m_session->microphone()) {
-        showShellError(L("未检测到麦克风，请先连接耳机或麦克风。"));
+        showShellError(localized("未检测到麦克风，请先连接耳机或麦克风。"));
     }
 }
 
@@ -688,10 +683,10 @@ void RecordingControls::rescueOnUnmount(const QString& volumePath)
     const RecordingPhase phase = m_session->phase();
     if (isRunning(phase)) {
         m_session->stop();
-        text = L("保存磁盘已拔出，正在尝试抢救录屏");
+        text = localized("保存磁盘已拔出，正在尝试抢救录屏");
     } else if (phase == RecordingPhase::ready) {
         m_session->finish(std::nullopt, true, false);
-        text = L("保存磁盘已拔出，已取消录屏");
+        text = localized("保存磁盘已拔出，已取消录屏");
     } else {
         return;
     }

@@ -17,15 +17,6 @@
 
 namespace vq {
 
-namespace {
-
-QString L(const char* key)
-{
-    return localized(QString::fromUtf8(key));
-}
-
-} // namespace
-
 void SaveFolderActions::chooseSaveFolder(const SaveFolderKind& kind)
 {
     m_app.menu().cancelPendingPresentation();
@@ -33,7 +24,7 @@ void SaveFolderActions::chooseSaveFolder(const SaveFolderKind& kind)
     const QString current = kind.resolver(preferences).toLocalFile();
     const QString start = QFileInfo::exists(current) ? current : QFileInfo(current).absolutePath();
     const auto chosen = shellAlertRunners().chooseFolder(localized(kind.panelTitle), localized(kind.panelMessage),
-                                                         L("选择"), start);
+                                                         localized("选择"), start);
     if (!chosen || chosen->isEmpty()) {
         return;
     }

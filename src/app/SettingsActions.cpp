@@ -28,15 +28,6 @@
 
 namespace vq {
 
-namespace {
-
-QString L(const char* key)
-{
-    return localized(QString::fromUtf8(key));
-}
-
-} // namespace
-
 SettingsActions::~SettingsActions()
 {
     setReducedMotionProvider({});
@@ -92,18 +83,18 @@ PirkMenuRow::ToggleState SettingsActions::loginItemRowState() const
     using Status = platform::LoginItem::Status;
     switch (platform::service<platform::LoginItem>().status()) {
     case Status::notRegistered:
-        return {false, L("开机自动启动"), L("已关闭：登录后不会自动启动 Vorquell。开启后由桌面的自动启动管理。")};
+        return {false, localized("开机自动启动"), localized("已关闭：登录后不会自动启动 Vorquell。开启后由桌面的自动启动管理。")};
     case Status::enabled:
-        return {true, L("开机自动启动"), L("已开启：登录后自动启动 Vorquell。关闭开关即可停用。")};
+        return {true, localized("开机自动启动"), localized("已开启：登录后自动启动 Vorquell。关闭开关即可停用。")};
     case Status::requiresApproval:
-        return {false, L("开机自动启动 · 待允许"), L("系统尚未允许，当前未开启。点击开关打开系统登录项设置，允许 Vorquell 后再打开菜单查看状态。")};
+        return {false, localized("开机自动启动 · 待允许"), localized("系统尚未允许，当前未开启。点击开关打开系统登录项设置，允许 Vorquell 后再打开菜单查看状态。")};
     case Status::notFound:
-        return {false, L("开机自动启动 · 未就绪"),
-                L("自动启动项指向的程序已不存在。开启可重新注册；当前未确认启用。")};
+        return {false, localized("开机自动启动 · 未就绪"),
+                localized("自动启动项指向的程序已不存在。开启可重新注册；当前未确认启用。")};
     case Status::unknown:
         break;
     }
-    return {false, L("开机自动启动"), L("暂时无法确认自动启动状态，请在桌面设置中检查。")};
+    return {false, localized("开机自动启动"), localized("暂时无法确认自动启动状态，请在桌面设置中检查。")};
 }
 
 void SettingsActions::loginItemSwitchChanged()
@@ -129,14 +120,14 @@ void SettingsActions::loginItemSwitchChanged()
     if (!ok) {
         qCWarning(lcApp) << "login item not changed:" << error;
         m_app.menu().cancelPendingPresentation();
-        showShellError(L("未能更改开机自动启动，设置未生效。请检查自动启动文件夹的权限。"));
+        showShellError(localized("未能更改开机自动启动，设置未生效。请检查自动启动文件夹的权限。"));
     }
 }
 
 PirkMenuRow::ToggleState SettingsActions::airDropIntakeRowState() const
 {
-    return {platform::readSetting(standardDefaults(), ShellSettings::airDropIntake), L("自动接管隔空投送"),
-            L("开启后自动识别隔空投送图片并挂上展示架；普通浏览器下载与非图片文件不受影响。")};
+    return {platform::readSetting(standardDefaults(), ShellSettings::airDropIntake), localized("自动接管隔空投送"),
+            localized("开启后自动识别隔空投送图片并挂上展示架；普通浏览器下载与非图片文件不受影响。")};
 }
 
 void SettingsActions::toggleAirDropIntake()
@@ -177,7 +168,7 @@ void SettingsActions::chooseAirDropScheme(bool keepInFinder)
     AppFeedback::shared().play(FeedbackEvent::adjust);
     if (ShelfPort* shelf = m_app.peers().shelf()) {
         shelf->reveal(2.2);
-        shelf->showStatus(keepInFinder ? L("隔空投送：挂入展示架并存入访达") : L("隔空投送：仅暂存到展示架"), 2.6);
+        shelf->showStatus(keepInFinder ? localized("隔空投送：挂入展示架并存入访达") : localized("隔空投送：仅暂存到展示架"), 2.6);
     }
 }
 

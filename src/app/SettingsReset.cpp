@@ -19,22 +19,13 @@
 
 namespace vq {
 
-namespace {
-
-QString L(const char* key)
-{
-    return localized(QString::fromUtf8(key));
-}
-
-} // namespace
-
 void SettingsReset::confirmResetAllSettings()
 {
     m_app.menu().cancelPendingPresentation();
     const bool confirmed = shellAlertRunners().confirm(
-        L("确定全部恢复预设？"),
-        L("将把快捷键、保存位置、展示架外观与胶囊悬停提示、微风轻摆、音效触感、录屏画质与存储、录屏声音、定时截图记忆、打码样式及水印偏好全部恢复为初始状态。\n\n已保存的截图录屏和展示架暂存图片不会被删除。"),
-        L("取消"), L("全部恢复预设"));
+        localized("确定全部恢复预设？"),
+        localized("将把快捷键、保存位置、展示架外观与胶囊悬停提示、微风轻摆、音效触感、录屏画质与存储、录屏声音、定时截图记忆、打码样式及水印偏好全部恢复为初始状态。\n\n已保存的截图录屏和展示架暂存图片不会被删除。"),
+        localized("取消"), localized("全部恢复预设"));
     if (confirmed) {
         resetAllSettings(standardDefaults(), true);
     }

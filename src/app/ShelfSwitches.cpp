@@ -13,15 +13,6 @@
 
 namespace vq {
 
-namespace {
-
-QString L(const char* key)
-{
-    return localized(QString::fromUtf8(key));
-}
-
-} // namespace
-
 void ShelfSwitches::toggleBreeze()
 {
     ShelfPort* shelf = m_app.peers().shelf();
@@ -32,7 +23,7 @@ void ShelfSwitches::toggleBreeze()
     shelf->setBreezeEnabled(on);
     const bool empty = shelf->recordCount() == 0;
     if (on) {
-        const QString text = L("已开启微风轻摆");
+        const QString text = localized("已开启微风轻摆");
         if (empty) {
             m_app.peers().toast(text, QStringLiteral("wind"));
         } else {
@@ -40,7 +31,7 @@ void ShelfSwitches::toggleBreeze()
             shelf->showStatus(text, 2.6);
         }
     } else {
-        const QString text = L("已关闭微风轻摆");
+        const QString text = localized("已关闭微风轻摆");
         if (!empty && shelf->isRevealed()) {
             shelf->showStatus(text, 2.6);
         } else {
@@ -71,7 +62,7 @@ void ShelfSwitches::toggleShelfPause(bool announce)
         if (announce) {
             AppFeedback::shared().play(FeedbackEvent::toggleOff);
             const auto& binding = shortcutBinding(m_app.shortcuts().bindings(), ShortcutAction::silenceShelf);
-            const QString text = !binding ? L("已静默展示架 · 可在菜单恢复")
+            const QString text = !binding ? localized("已静默展示架 · 可在菜单恢复")
                                           : localized(QStringLiteral("已静默展示架 · 按 {0} 恢复"), {binding->displayText()});
             m_app.peers().shelfPauseToast(true, text);
         }
@@ -80,8 +71,8 @@ void ShelfSwitches::toggleShelfPause(bool announce)
     resumeShelf();
     if (announce) {
         AppFeedback::shared().play(FeedbackEvent::toggleOn);
-        shelf->showStatus(L("展示架已恢复"), 2.6);
-        m_app.peers().shelfPauseToast(false, L("展示架已恢复"));
+        shelf->showStatus(localized("展示架已恢复"), 2.6);
+        m_app.peers().shelfPauseToast(false, localized("展示架已恢复"));
     }
 }
 

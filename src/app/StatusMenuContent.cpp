@@ -36,20 +36,15 @@ namespace vq {
 
 namespace {
 
-QString L(const char* key)
-{
-    return localized(QString::fromUtf8(key));
-}
-
 PirkMenuRow item(const char* title, const QString& symbol, std::function<void()> action, const char* help = nullptr)
 {
     PirkMenuRow row;
     row.kind = PirkMenuRow::Kind::item;
-    row.title = L(title);
+    row.title = localized(title);
     row.symbol = symbol;
     row.action = std::move(action);
     if (help) {
-        row.help = L(help);
+        row.help = localized(help);
     }
     return row;
 }
@@ -63,7 +58,7 @@ QString StatusMenuContent::shortcutDetail(ShortcutAction action) const
         return {};
     }
     const auto& binding = shortcutBinding(bindings, action);
-    return binding ? binding->displayText() : L("未设置");
+    return binding ? binding->displayText() : localized("未设置");
 }
 
 PirkMenuRow StatusMenuContent::shortcutItem(const QString& title, const QString& symbol, ShortcutAction action,
@@ -84,7 +79,7 @@ PirkMenuRow StatusMenuContent::shortcutItem(ShortcutAction action, const QString
     if (!run && row.capture) {
         run = weakly(m_app, [kind = *row.capture](PirkApp& a) { a.captures().startCapture(kind); });
     }
-    return shortcutItem(L(row.titleKey), symbol, action, std::move(run));
+    return shortcutItem(localized(QString::fromUtf8(row.titleKey)), symbol, action, std::move(run));
 }
 
 PirkMenuRows StatusMenuContent::statusMenuRows()
@@ -93,12 +88,12 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     rows.append(PirkMenuRow::header(weaklyOr(m_app, MenuHeaderContent{localized(QStringLiteral("随时开始截图")), {}, {}},
                                               [](PirkApp& a) { return a.menuContent().menuHeaderContent(); })));
 
-    rows.append(PirkMenuRow::caption(L("截图")));
+    rows.append(PirkMenuRow::caption(localized("截图")));
     rows.append(shortcutItem(ShortcutAction::areaCapture, "viewfinder"));
     rows.append(shortcutItem(ShortcutAction::scrollingCapture, "scroll"));
     rows.append(shortcutItem(ShortcutAction::fullScreenCapture, "rectangle"));
     PirkMenuRow timed = shortcutItem(ShortcutAction::timedCapture, "timer", weakly(m_app, [](PirkApp& a) { a.captures().beginTimedCapture(); }));
-    timed.help = L("先框选并调整区域，再由灵动岛倒计时自动抓取，适合录制悬停或右键菜单。");
+    timed.help = localized("先框选并调整区域，再由灵动岛倒计时自动抓取，适合录制悬停或右键菜单。");
     rows.append(timed);
     PirkMenuRow captureSettings = item("截图设置", "slider.horizontal.3", {}, "设置截图保存位置或打开截图文件夹。");
     captureSettings.detail = QStringLiteral("›");
@@ -110,7 +105,7 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
         rows.append(item("停止当前选取/长截图", "stop.circle", weakly(m_app, [](PirkApp& a) { a.captures().stop(); })));
     }
 
-    rows.append(PirkMenuRow::caption(L("录屏")));
+    rows.append(PirkMenuRow::caption(localized("录屏")));
     const RecordingPort* recording = m_app.peers().recording();
     const std::optional<RecordingPhase> phase = recording ? std::optional(recording->phase()) : std::nullopt;
     if (phase == RecordingPhase::recording || phase == RecordingPhase::paused) {
@@ -120,7 +115,7 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     }
     const char* recordTitle = !phase ? "选区录屏" : phase == RecordingPhase::ready ? "开始录屏" : "停止并保存录屏";
     const bool recordingStarted = phase && phase != RecordingPhase::ready;
-    rows.append(shortcutItem(L(recordTitle), recordingStarted ? "stop.circle" : "record.circle", ShortcutAction::regionRecording,
+    rows.append(shortcutItem(localized(recordTitle), recordingStarted ? "stop.circle" : "record.circle", ShortcutAction::regionRecording,
                              weakly(m_app, [](PirkApp& a) { a.captures().toggleRegionRecording(); })));
     if (phase == RecordingPhase::recording || phase == RecordingPhase::paused) {
         rows.append(item("丢弃录屏", "trash", weakly(m_app, [](PirkApp& a) { a.recording().discard(); })));
@@ -133,17 +128,17 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     recordingSettings.submenu = weaklyOr(m_app, PirkMenuRows{}, [](PirkApp& a) { return a.menuContent().recordingSettingsRows(); });
     rows.append(recordingSettings);
 
-    rows.append(PirkMenuRow::caption(L("工具")));
+    rows.append(PirkMenuRow::caption(localized("工具")));
     rows.append(shortcutItem(ShortcutAction::screenColorPicking, "eyedropper.halffull", weakly(m_app, [](PirkApp& a) { a.captures().beginColorPicking(); })));
     rows.append(shortcutItem(ShortcutAction::screenRuler, "ruler"));
 
-    rows.append(PirkMenuRow::caption(L("灵动岛展示架")));
+    rows.append(PirkMenuRow::caption(localized("灵动岛展示架")));
     const bool shelfOn = !m_app.peers().shelf() || !platform::readSetting(standardDefaults(), shelf::ShelfSettings::paused);
-    PirkMenuRow shelf = shortcutItem(L("展示架"), shelfOn ? "eye" : "eye.slash", ShortcutAction::silenceShelf,
+    PirkMenuRow shelf = shortcutItem(localized("展示架"), shelfOn ? "eye" : "eye.slash", ShortcutAction::silenceShelf,
                                      weakly(m_app, [](PirkApp& a) { a.shelfSwitches().shelfSwitchChanged(); }));
     shelf.toggle = shelfOn;
     shelf.symbolForState = [](bool on) { return on ? QStringLiteral("eye") : QStringLiteral("eye.slash"); };
-    shelf.help = L("开启：恢复展示架并允许自动弹出。关闭：静默展示架，图片仍保留。也可长按展示架胶囊静默。");
+    shelf.help = localized("开启：恢复展示架并允许自动弹出。关闭：静默展示架，图片仍保留。也可长按展示架胶囊静默。");
     rows.append(shelf);
     PirkMenuRow airDrop = item("隔空投送入架", "antenna.radiowaves.left.and.right", {},
                                "设置隔空投送图片处理方式：关闭、仅暂存到展示架，或挂上展示架并保留访达「下载」原文件。");
@@ -173,7 +168,7 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     loginRow.help = login.help;
     loginRow.symbol = QStringLiteral("power");
     loginRow.toggle = login.isOn;
-    loginRow.toggleRefresh = weaklyOr(m_app, PirkMenuRow::ToggleState{false, L("开机自动启动"), {}},
+    loginRow.toggleRefresh = weaklyOr(m_app, PirkMenuRow::ToggleState{false, localized("开机自动启动"), {}},
                                       [](PirkApp& a) { return a.settings().loginItemRowState(); });
     loginRow.action = weakly(m_app, [](PirkApp& a) { a.settings().loginItemSwitchChanged(); });
     rows.append(loginRow);
@@ -219,7 +214,7 @@ static void appendSaveFolderRows(PirkMenuRows& rows, PirkApp& app, const SaveFol
 PirkMenuRows StatusMenuContent::captureSettingsRows()
 {
     PirkMenuRows rows;
-    rows.append(PirkMenuRow::caption(L("截图存储")));
+    rows.append(PirkMenuRow::caption(localized("截图存储")));
     // Any stored value offers the restore row here, only an absolute path for recordings.
     const SaveFolderKind& kind = SaveFolderKind::screenshots();
     appendSaveFolderRows(rows, m_app, kind, standardDefaults().stringValue(kind.key).has_value());
@@ -237,17 +232,17 @@ PirkMenuRows StatusMenuContent::recordingSettingsRows()
         "最高 1080p / 30 帧，体积小、发送聊天最快，适合日常沟通与长时录屏。",
     };
     PirkMenuRows rows;
-    rows.append(PirkMenuRow::caption(L("录屏画质")));
+    rows.append(PirkMenuRow::caption(localized("录屏画质")));
     for (const RecordingQuality quality : kRecordingQualities) {
         PirkMenuRow row;
         row.title = localized(recordingQualityLongLabelKey(quality));
         row.symbol = recordingQualitySymbol(quality);
-        row.help = L(helps[static_cast<int>(quality)]);
+        row.help = localized(helps[static_cast<int>(quality)]);
         row.checked = quality == current;
         row.action = weakly(m_app, [quality](PirkApp& a) { a.settings().setRecordingQuality(quality); });
         rows.append(row);
     }
-    rows.append(PirkMenuRow::caption(L("录屏存储")));
+    rows.append(PirkMenuRow::caption(localized("录屏存储")));
     appendSaveFolderRows(rows, m_app, kind, preferences.stringValue(kind.key).value_or(QString()).startsWith('/'));
     return rows;
 }
@@ -262,10 +257,10 @@ PirkMenuRows StatusMenuContent::airDropRows()
                               weakly(m_app, [](PirkApp& a) { a.settings().toggleAirDropIntake(); }),
                               "开启后自动识别隔空投送图片并挂上展示架；普通浏览器下载与非图片文件不受影响。");
     intake.toggle = on;
-    intake.toggleRefresh = weaklyOr(m_app, PirkMenuRow::ToggleState{false, L("自动接管隔空投送"), {}},
+    intake.toggleRefresh = weaklyOr(m_app, PirkMenuRow::ToggleState{false, localized("自动接管隔空投送"), {}},
                                     [](PirkApp& a) { return a.settings().airDropIntakeRowState(); });
     rows.append(intake);
-    rows.append(PirkMenuRow::caption(L("入架方案")));
+    rows.append(PirkMenuRow::caption(localized("入架方案")));
     PirkMenuRow shelfOnly = item("仅暂存到展示架", "tray.and.arrow.down", weakly(m_app, [](PirkApp& a) { a.settings().chooseAirDropScheme(false); }),
                                  "挂上展示架后，将访达「下载」里的原文件移入废纸篓，不在下载目录堆积。");
     shelfOnly.checked = on && !keep;
@@ -317,7 +312,7 @@ MenuHeaderContent StatusMenuContent::menuHeaderContent()
     const int count = shelf ? shelf->recordCount() : 0;
     const bool paused = shelf && platform::readSetting(standardDefaults(), shelf::ShelfSettings::paused);
     MenuHeaderContent content;
-    content.statusText = localized(QStringLiteral("{0} 项暂存 · {1}"), {count, L(paused ? "已静默" : "就绪")});
+    content.statusText = localized(QStringLiteral("{0} 项暂存 · {1}"), {count, localized(paused ? "已静默" : "就绪")});
     if (const auto recent = shelf ? shelf->recentItem() : std::nullopt) {
         content.recentThumbnail = recent->thumbnail;
         const QUuid id = recent->id;

@@ -32,9 +32,6 @@ namespace vq {
 
 namespace {
 
-const QString kSettingsLink =
-    QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture");
-
 bool isPermissionError(const std::exception_ptr& error)
 {
     try {
@@ -339,7 +336,7 @@ bool CaptureController::ensureCapturePermission()
     capture.requestPermission();
     showPermissionAlert(localized(QStringLiteral("需要屏幕录制权限")),
                         localized(QStringLiteral("请在「系统设置 → 隐私与安全 → 录屏与系统录音」允许 Vorquell，然后退出并重新打开 Vorquell。")),
-                        kSettingsLink);
+                        QString());
     return false;
 }
 
@@ -390,7 +387,7 @@ void CaptureController::handleCaptureFailure(const std::exception_ptr& error)
     if (isPermissionError(error)) {
         showPermissionAlert(localized(QStringLiteral("需要重新允许屏幕录制权限")),
                             localized(QStringLiteral("系统刚刚停用或重置了 Vorquell 的屏幕录制权限（macOS 会定期重新确认）。请在「系统设置 → 隐私与安全 → 录屏与系统录音」重新开启，必要时重启 Vorquell。")),
-                            kSettingsLink);
+                            QString());
         return;
     }
     const QString message = localized(QStringLiteral("截图失败：{0}"), {errorText(error)});

@@ -51,20 +51,6 @@
 
 namespace vq::comparison {
 
-namespace {
-
-constexpr double kBadgeSeconds = 2.5;
-
-std::optional<HUDLabelTone> toneOf(int tone)
-{
-    if (tone < 0 || tone > 4) {
-        return std::nullopt;  // 5: chosen from the text
-    }
-    return HUDLabelTone(tone);
-}
-
-} // namespace
-
 ComparisonSurface::ComparisonSurface(const QList<QImage>& images, QWidget* parent)
     : FlippedView(parent), m_session(std::make_unique<editor::AnnotationSession>(static_cast<editor::AnnotationSessionHost&>(*this))),
       m_zoom(new editor::ZoomControls(this)), m_zoomHint(new editor::ZoomHintView(this)),
@@ -456,11 +442,11 @@ void ComparisonSurface::showBadge(const QString& text, bool failure, int tone)
     }
     qCInfo(lcComparison).noquote() << "comparison badge" << text;
     m_badgeDismiss.cancel();
-    m_badge->setText(withLinuxKeyNames(text), false, failure, toneOf(tone), std::max(width() - 24.0, 48.0));
+    m_badge->setText(withLinuxKeyNames(text), false, failure, hudLabelToneOf(tone), std::max(width() - 24.0, 48.0));
     m_badge->raise();
     layoutNow();
     // The task is a member: it is cancelled with the surface.
-    m_badgeDismiss.after(kBadgeSeconds, [this] {
+    m_badgeDismiss.after(kHUDBadgeSeconds, [this] {
         m_badgeDismiss.done();
         m_badge->hide();
     });

@@ -1,5 +1,6 @@
 #include "inspection/RulerDrawing.h"
 
+#include "foundation/ColorAlpha.h"
 #include "inspection/MeasurementText.h"
 #include "inspection/RulerLabel.h"
 
@@ -11,12 +12,6 @@
 namespace vq {
 
 namespace {
-
-QColor withAlpha(QColor c, double alpha)
-{
-    c.setAlphaF(float(alpha));
-    return c;
-}
 
 QColor black(double alpha)
 {

@@ -1,5 +1,6 @@
 #include "island/IslandDrawContext.h"
 
+#include "foundation/ColorAlpha.h"
 #include "island/IslandSymbols.h"
 #include "skin/SoftShadow.h"
 #include "skin/toolbar/SymbolRegistry.h"
@@ -16,12 +17,6 @@ QColor hexColor(unsigned rgb, double alpha)
     QColor c(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
     c.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
     return c;
-}
-
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
-    return colour;
 }
 
 QColor blended(const QColor& a, const QColor& b, double t)

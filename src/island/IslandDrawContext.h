@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ColorAlpha.h"
 #include "island/IslandButtons.h"
 #include "island/IslandSizes.h"
 
@@ -123,7 +124,6 @@ private:
 
 // sRGB colour from 0xRRGGBB at an alpha.
 QColor hexColor(unsigned rgb, double alpha = 1);
-QColor withAlpha(QColor colour, double alpha);
 // a blended towards b by the fraction t.
 QColor blended(const QColor& a, const QColor& b, double t);
 

@@ -15,11 +15,6 @@ namespace {
 using B = IslandButtonID;
 constexpr auto kSemibold = QFont::DemiBold;
 
-QString L(const char* key)
-{
-    return localized(QString::fromUtf8(key));
-}
-
 void drawQualityBadge(IslandDrawContext& c, const QRectF& b, const QString& text)
 {
     const B id = B::plain(B::recordingCycleQuality);
@@ -47,7 +42,7 @@ void drawTimedSetup(IslandDrawContext& c, const TimedSetupState& s)
     const auto r1 = c.buttonRect(B::plain(B::timedFullScreen));
     if (r0 && r1) {
         const QRectF sw(r0->left() - 2, r0->top() - 2, r1->right() - r0->left() + 4, r0->height() + 4);
-        drawModeSwitch(c, B::plain(B::timedRegion), B::plain(B::timedFullScreen), s.mode == 1, L("框选"), L("全屏"), sw,
+        drawModeSwitch(c, B::plain(B::timedRegion), B::plain(B::timedFullScreen), s.mode == 1, localized("框选"), localized("全屏"), sw,
                        *r0, *r1);
         drawDivider(c, sw.right() + 7);
     }
@@ -84,7 +79,7 @@ void drawRecordingSetup(IslandDrawContext& c, const RecordingSetupState& s)
         c.p.save();
         c.p.setOpacity(c.p.opacity() * 0.44);  // everything but the start button reads as waiting
     }
-    drawModeSwitch(c, B::plain(B::recordingRegion), B::plain(B::recordingFullScreen), s.fullScreen, L("框选"), L("全屏"),
+    drawModeSwitch(c, B::plain(B::recordingRegion), B::plain(B::recordingFullScreen), s.fullScreen, localized("框选"), localized("全屏"),
                    l.switchRect, l.regionSegmentRect, l.fullSegmentRect);
     drawDivider(c, l.switchDividerX);
     if (l.sizeTextRect) {
@@ -96,24 +91,24 @@ void drawRecordingSetup(IslandDrawContext& c, const RecordingSetupState& s)
     if (l.infoDividerX) {
         drawDivider(c, *l.infoDividerX);
     }
-    drawToggleChip(c, B::plain(B::recordingToggleSystemAudio), L("系统声音"), QStringLiteral("speaker.wave.2.fill"),
+    drawToggleChip(c, B::plain(B::recordingToggleSystemAudio), localized("系统声音"), QStringLiteral("speaker.wave.2.fill"),
                    QStringLiteral("speaker.slash"), l.systemAudioRect, s.systemAudio,
                    LevelBars{[](const IslandDrawInputs&) { return 0.46; }, 0});  // fixed, not the live level
-    drawToggleChip(c, B::plain(B::recordingToggleMicrophone), L("麦克风"), QStringLiteral("mic.fill"),
+    drawToggleChip(c, B::plain(B::recordingToggleMicrophone), localized("麦克风"), QStringLiteral("mic.fill"),
                    QStringLiteral("mic.slash"), l.microphoneRect, s.microphone,
                    LevelBars{[](const IslandDrawInputs& in) { return std::max(in.microphoneLevel, 0.18); }, 1.9});
-    drawToggleChip(c, B::plain(B::recordingToggleCursor), L("显示鼠标"), QStringLiteral("cursorarrow"),
+    drawToggleChip(c, B::plain(B::recordingToggleCursor), localized("显示鼠标"), QStringLiteral("cursorarrow"),
                    QStringLiteral("cursorarrow.slash"), l.cursorRect, s.showCursor, std::nullopt);
     if (s.starting) {
         c.p.restore();
-        drawPillButton(c, B::plain(B::recordingStart), L("正在开始…"), {}, l.startRect);
+        drawPillButton(c, B::plain(B::recordingStart), localized("正在开始…"), {}, l.startRect);
         c.p.save();
         c.p.setOpacity(c.p.opacity() * 0.38);
         drawPillButton(c, B::plain(B::recordingCancelSetup), {}, QStringLiteral("xmark"), l.closeRect);
         c.p.restore();
         return;
     }
-    drawPillButton(c, B::plain(B::recordingStart), L("开始录屏"), {}, l.startRect,
+    drawPillButton(c, B::plain(B::recordingStart), localized("开始录屏"), {}, l.startRect,
                    {.prominent = true,
                     .tint = c.light ? hexColor(0xFF6064) : paletteAlertRed(),
                     .hint = s.shortcutText,
@@ -133,10 +128,10 @@ void drawCountdown(IslandDrawContext& c, const CountdownState& s)
     drawProgressRing(c, s.progress, QPointF(x0, roundPoint(c.content.center().y() - 9)));
     drawDigitsLine(c, text, c.primaryText(), TextAlign::left, QRectF(x0 + 27, c.content.top(), t + 4, c.content.height()), 12);
     if (now) {
-        drawPillButton(c, B::plain(B::countdownCaptureNow), L("立即抓"), {}, *now, PillStyle::filled());
+        drawPillButton(c, B::plain(B::countdownCaptureNow), localized("立即抓"), {}, *now, PillStyle::filled());
     }
     if (cancel) {
-        drawPillButton(c, B::plain(B::countdownCancel), L("取消"), {}, *cancel);
+        drawPillButton(c, B::plain(B::countdownCancel), localized("取消"), {}, *cancel);
     }
 }
 

@@ -23,11 +23,6 @@ namespace vq::island {
 
 namespace {
 
-QString L(const char* key)
-{
-    return localized(QString::fromUtf8(key));
-}
-
 QString joined(const QStringList& parts)
 {
     QStringList kept;
@@ -353,34 +348,34 @@ QString IslandView::accessibleLabel() const
 {
     const IslandState& s = m_model.state;
     if (const auto* t = stateAs<TimedSetupState>(s)) {
-        return joined({L("定时截图"), t->mode == 1 ? L("全屏") : L("框选"), QString::number(t->seconds) + QLatin1Char('s')});
+        return joined({localized("定时截图"), t->mode == 1 ? localized("全屏") : localized("框选"), QString::number(t->seconds) + QLatin1Char('s')});
     }
     if (const auto* r = stateAs<RecordingSetupState>(s)) {
         if (r->starting) {
-            return L("正在开始…");
+            return localized("正在开始…");
         }
-        return joined({r->fullScreen ? L("全屏录屏") : L("选区录屏"), r->outputSizeText, r->qualityText,
-                       r->shortcutText.isEmpty() ? L("开始录屏") : L("开始录屏") + QLatin1Char(' ') + r->shortcutText});
+        return joined({r->fullScreen ? localized("全屏录屏") : localized("选区录屏"), r->outputSizeText, r->qualityText,
+                       r->shortcutText.isEmpty() ? localized("开始录屏") : localized("开始录屏") + QLatin1Char(' ') + r->shortcutText});
     }
     if (const auto* r = stateAs<RecordingState>(s)) {
         if (r->saving) {
-            return L("正在保存…");
+            return localized("正在保存…");
         }
-        const QString stop = r->shortcutText.isEmpty() ? L("停止并保存录屏") : L("停止并保存录屏") + QLatin1Char(' ') + r->shortcutText;
-        return joined({r->paused ? L("继续录屏") : L("暂停录屏"), stop, r->elapsedText});
+        const QString stop = r->shortcutText.isEmpty() ? localized("停止并保存录屏") : localized("停止并保存录屏") + QLatin1Char(' ') + r->shortcutText;
+        return joined({r->paused ? localized("继续录屏") : localized("暂停录屏"), stop, r->elapsedText});
     }
     if (const auto* c = stateAs<CountdownState>(s)) {
-        return joined({localized(QStringLiteral("{0} 秒后{1}"), {c->remaining, c->actionText}), L("立即抓"), L("取消")});
+        return joined({localized(QStringLiteral("{0} 秒后{1}"), {c->remaining, c->actionText}), localized("立即抓"), localized("取消")});
     }
     if (const auto* sc = stateAs<ScrollingState>(s)) {
         return joined({framesText(sc->frames),
-                       (sc->paused ? L("开始") : L("暂停")) + QLatin1Char(' ') + scrollSpeedLabel(sc->speed), L("完成")});
+                       (sc->paused ? localized("开始") : localized("暂停")) + QLatin1Char(' ') + scrollSpeedLabel(sc->speed), localized("完成")});
     }
     if (const auto* a = stateAs<CapturedActionsState>(s)) {
-        return joined({a->statusText, L("标注"), L("保存"), L("分享")});
+        return joined({a->statusText, localized("标注"), localized("保存"), localized("分享")});
     }
     if (const auto* e = stateAs<EmptyShelfState>(s)) {
-        return joined({L("截图会挂在这里"), L("框选"), L("长截图"), L("粘贴"), e->canUndo ? L("撤销") : QString()});
+        return joined({localized("截图会挂在这里"), localized("框选"), localized("长截图"), localized("粘贴"), e->canUndo ? localized("撤销") : QString()});
     }
     if (const auto* t = stateAs<ToastState>(s)) {
         return joined({t->title, t->subtitle.value_or(QString())});
@@ -388,10 +383,10 @@ QString IslandView::accessibleLabel() const
     if (const auto* d = stateAs<IslandInspectorData>(s)) {
         const QString label = joined({d->colors.isEmpty() ? QString() : d->selectedColor().hexString(),
                                       d->measurement ? pixelSizeText(d->measurement->widthPx, d->measurement->heightPx) : QString()});
-        return label.isEmpty() ? L("色号与尺寸常驻灵动岛") : label;
+        return label.isEmpty() ? localized("色号与尺寸常驻灵动岛") : label;
     }
     if (std::holds_alternative<BeckonState>(s)) {
-        return L("拖到顶部暂存");
+        return localized("拖到顶部暂存");
     }
     return {};
 }

@@ -36,6 +36,14 @@ const std::pair<HUDLabelTone, QStringList>* keywordLists(int& count)
 
 } // namespace
 
+std::optional<HUDLabelTone> hudLabelToneOf(int tone)
+{
+    if (tone < 0 || tone > int(HUDLabelTone::failure)) {
+        return std::nullopt;
+    }
+    return HUDLabelTone(tone);
+}
+
 HUDLabelTone classifyHUDLabelTone(const QString& text, bool failure)
 {
     if (failure) {

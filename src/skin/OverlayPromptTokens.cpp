@@ -60,10 +60,11 @@ const QList<PrefixRule>& prefixRules()
         {"Esc", "Esc", {" to ", " で", "で", " "}},
         {"右クリック", "右クリック", {"で", " "}},
         {"⌥ を離して", "⌥ 離す", {" "}},
+        // Before the bare ⌥, which would otherwise take the first word of it.
+        {"⌥ loslassen", "⌥ loslassen", {" für ", " "}},
         {"⌥", "⌥", {" で", "で", " "}},
         {"Rechtsklick", "Rechtsklick", {" "}},
         {"Leertaste", "Leertaste", {" für ", " "}},
-        {"⌥ loslassen", "⌥ loslassen", {" "}},
     };
     return rules;
 }

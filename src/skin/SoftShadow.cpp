@@ -1,44 +1,13 @@
 #include "skin/SoftShadow.h"
 
+#include "skin/BoxBlur.h"
+
 #include <QImage>
 #include <QPainter>
 
 #include <cmath>
-#include <vector>
 
 namespace vq {
-
-namespace {
-
-// One box blur pass over an alpha image, rows then columns.
-void boxBlur(QImage& image, int r)
-{
-    const int w = image.width(), h = image.height();
-    const qsizetype stride = image.bytesPerLine();
-    uchar* bits = image.bits();
-    std::vector<int> line(std::max(w, h));
-    auto pass = [&](int count, int length, qsizetype lineStep, qsizetype pixelStep) {
-        for (int i = 0; i < count; ++i) {
-            uchar* start = bits + i * lineStep;
-            for (int j = 0; j < length; ++j) {
-                line[j] = start[j * pixelStep];
-            }
-            int sum = 0;
-            for (int j = 0; j <= std::min(r, length - 1); ++j) {
-                sum += line[j];
-            }
-            for (int j = 0; j < length; ++j) {
-                start[j * pixelStep] = uchar(sum / (2 * r + 1));
-                const int in = j + r + 1, out = j - r;
-                sum += (in < length ? line[in] : 0) - (out >= 0 ? line[out] : 0);
-            }
-        }
-    };
-    pass(h, w, stride, 1);
-    pass(w, h, 1, stride);
-}
-
-} // namespace
 
 void drawSoftShadow(QPainter& painter, const QPainterPath& shape, double radius, QPointF offset, const QColor& colour)
 {

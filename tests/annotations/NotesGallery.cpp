@@ -1,12 +1,14 @@
-// Writes PNGs of the note editing views, the confirm pill and the watermark overlay in its
-// states, for a person to look at. Usage: annotations_gallery <output folder>
+// Writes PNGs of the note editing views, the confirm pill, the watermark overlay in its states
+// and finished watermarks, for a person to look at. Usage: annotations_gallery <output folder>
 #include "SkinTestSupport.h"
+#include "WatermarkMarks.h"
 
 #include "annotations/NoteConfirmPill.h"
 #include "annotations/NoteDecoration.h"
 #include "annotations/NoteHandles.h"
 #include "annotations/NoteInput.h"
 #include "annotations/NotePreview.h"
+#include "annotations/WatermarkDrawing.h"
 #include "annotations/WatermarkOverlay.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
@@ -18,6 +20,7 @@
 #include <cstdio>
 
 using namespace vq;
+using vq::test::textMark;
 
 namespace {
 
@@ -73,6 +76,44 @@ NoteAnnotation note(const QString& text, QPointF origin, double size, std::optio
     n.textColor = textColour;
     n.tip = tip;
     return n;
+}
+
+// Four finished watermarks on a plain gradient: a corner text, a tiled text, a logo and a large
+// coloured text in the middle.
+QImage watermarkExamples()
+{
+    QImage page(1200, 800, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    const auto panel = [&](int x, int y, const WatermarkMark& mark) {
+        QImage shot(600, 400, QImage::Format_ARGB32_Premultiplied);
+        QLinearGradient gradient(0, 0, 600, 400);
+        gradient.setColorAt(0, QColor(240, 243, 248));
+        gradient.setColorAt(1, QColor(190, 200, 215));
+        QPainter p(&shot);
+        p.fillRect(shot.rect(), gradient);
+        drawWatermark(p, mark, 600, 400);
+        p.end();
+        painter.drawImage(x, y, shot);
+    };
+    panel(0, 0, textMark(QStringLiteral("Vorquell"), WatermarkPosition::bottomRight));
+    panel(600, 0, textMark(QStringLiteral("内部资料 · 请勿外传"), WatermarkPosition::tiled, 0.75));
+    WatermarkMark logo;
+    QImage art(300, 120, QImage::Format_ARGB32_Premultiplied);
+    art.fill(Qt::transparent);
+    QPainter artPainter(&art);
+    artPainter.setRenderHint(QPainter::Antialiasing);
+    artPainter.setBrush(QColor(232, 54, 44));
+    artPainter.setPen(Qt::NoPen);
+    artPainter.drawRoundedRect(QRectF(0, 0, 300, 120), 30, 30);
+    artPainter.end();
+    logo.content.logo = art;
+    logo.position = WatermarkPosition::topLeft;
+    panel(0, 400, logo);
+    WatermarkMark big = textMark(QStringLiteral("Release candidate"), WatermarkPosition::center, 4);
+    big.content.color = {0x2C, 0x6C, 0xF2};
+    panel(600, 400, big);
+    return page;
 }
 
 } // namespace
@@ -159,5 +200,6 @@ int main(int argc, char** argv)
         overlay.show();
         ok = save(canvas.grab().toImage(), folder, page.name) && ok;
     }
+    ok = save(watermarkExamples(), folder, QStringLiteral("watermarks.png")) && ok;
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "AnnotationsTestSupport.h"
 
 #include "SkinTestSupport.h"
+#include "WatermarkMarks.h"
 #include "annotations/WatermarkDrawing.h"
 #include "annotations/WatermarkLogo.h"
 #include "annotations/WatermarkSettings.h"
@@ -16,6 +17,7 @@
 #include <limits>
 
 using namespace vq;
+using vq::test::textMark;
 
 namespace {
 
@@ -92,16 +94,6 @@ QString decodeError(const QByteArray& data)
         return error.message();
     }
     return {};
-}
-
-WatermarkMark textMark(const QString& text, WatermarkPosition position, double scale = 1)
-{
-    WatermarkMark mark;
-    mark.content.text = text;
-    mark.content.color = kDefaultWatermarkColor;
-    mark.content.scale = scale;
-    mark.position = position;
-    return mark;
 }
 
 } // namespace
@@ -498,39 +490,4 @@ TEST_F(Watermark, TiledMarksCoverTheImageFaintlyAndStayInside)
     // Only the image's own area is drawn on.
     const QImage clipped = drawn(mark, 1000, 600, QSize(500, 300));
     EXPECT_TRUE(QRect(0, 0, 500, 300).contains(inkOnWhite(clipped, 4)));
-}
-
-TEST_F(Watermark, RenderedExamples)
-{
-    QImage page = whiteImage(1200, 800);
-    QPainter painter(&page);
-    const auto panel = [&](int x, int y, const WatermarkMark& mark) {
-        QImage shot(600, 400, QImage::Format_ARGB32_Premultiplied);
-        QLinearGradient gradient(0, 0, 600, 400);
-        gradient.setColorAt(0, QColor(240, 243, 248));
-        gradient.setColorAt(1, QColor(190, 200, 215));
-        QPainter p(&shot);
-        p.fillRect(shot.rect(), gradient);
-        drawWatermark(p, mark, 600, 400);
-        p.end();
-        painter.drawImage(x, y, shot);
-    };
-    panel(0, 0, textMark("Vorquell", WatermarkPosition::bottomRight));
-    panel(600, 0, textMark("内部资料 · 请勿外传", WatermarkPosition::tiled, 0.75));
-    WatermarkMark logo;
-    QImage art = filled(300, 120, Qt::transparent);
-    QPainter artPainter(&art);
-    artPainter.setRenderHint(QPainter::Antialiasing);
-    artPainter.setBrush(QColor(232, 54, 44));
-    artPainter.setPen(Qt::NoPen);
-    artPainter.drawRoundedRect(QRectF(0, 0, 300, 120), 30, 30);
-    artPainter.end();
-    logo.content.logo = art;
-    logo.position = WatermarkPosition::topLeft;
-    panel(0, 400, logo);
-    WatermarkMark big = textMark("Release candidate", WatermarkPosition::center, 4);
-    big.content.color = {0x2C, 0x6C, 0xF2};
-    panel(600, 400, big);
-    painter.end();
-    vq::test::keepRendered(page, "watermarks.png");
 }

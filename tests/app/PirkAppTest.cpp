@@ -52,11 +52,6 @@
 namespace vq {
 namespace {
 
-QString L(const char* key, const QVariantList& args = {})
-{
-    return localized(QString::fromUtf8(key), args);
-}
-
 class FakeRecording final : public RecordingPort {
 public:
     RecordingPhase currentPhase = RecordingPhase::recording;
@@ -171,9 +166,9 @@ TEST_F(PirkAppTest, ToolTipPrecedence)
     EXPECT_EQ(app.menu().statusToolTip(), app.shortcuts().unavailableNote());
     EXPECT_FALSE(app.menu().statusToolTip().isEmpty());
     app.menu().updateStatusItemBadge(QStringLiteral("1.2"));
-    EXPECT_EQ(app.menu().statusToolTip(), L("Vorquell {0} 已发布。", {"v1.2"}));
+    EXPECT_EQ(app.menu().statusToolTip(), localized("Vorquell {0} 已发布。", {"v1.2"}));
     EXPECT_TRUE(app.menu().statusItem()->hasBadge());
-    EXPECT_EQ(app.menu().statusAccessibleName(), L("Vorquell 有新版"));
+    EXPECT_EQ(app.menu().statusAccessibleName(), localized("Vorquell 有新版"));
     app.menu().updateStatusItemBadge(std::nullopt);
     EXPECT_FALSE(app.menu().statusItem()->hasBadge());
 }
@@ -186,18 +181,18 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
     PirkApp app;
     PirkMenuRows rows = app.menuContent().statusMenuRows();
     const QStringList expected{
-        "", L("截图"), L("框选截图"), L("滚动长截图"), L("全屏截图"), L("定时截图"), L("截图设置"),
-        L("录屏"), L("选区录屏"), L("全屏录屏"), L("录屏设置"), L("工具"), L("屏幕吸色"), L("屏幕像素标尺"),
-        L("灵动岛展示架"), L("展示架"), L("隔空投送入架"), L("挂入剪贴板图片"), L("打开图片…"), "—", L("设置"),
-        L("开机自动启动"), L("全部恢复预设…"), L("使用说明"), L("关于 Vorquell"), L("退出 Vorquell"),
+        "", localized("截图"), localized("框选截图"), localized("滚动长截图"), localized("全屏截图"), localized("定时截图"), localized("截图设置"),
+        localized("录屏"), localized("选区录屏"), localized("全屏录屏"), localized("录屏设置"), localized("工具"), localized("屏幕吸色"), localized("屏幕像素标尺"),
+        localized("灵动岛展示架"), localized("展示架"), localized("隔空投送入架"), localized("挂入剪贴板图片"), localized("打开图片…"), "—", localized("设置"),
+        localized("开机自动启动"), localized("全部恢复预设…"), localized("使用说明"), localized("关于 Vorquell"), localized("退出 Vorquell"),
     };
     EXPECT_EQ(rowTitles(rows), expected);
-    EXPECT_EQ(rowTitled(rows, L("框选截图"))->detail, "Ctrl+Alt+S");
-    EXPECT_EQ(rowTitled(rows, L("全屏截图"))->detail, L("未设置"));
-    EXPECT_EQ(rowTitled(rows, L("全屏截图"))->shortcutAction, 2);
-    EXPECT_EQ(rowTitled(rows, L("录屏设置"))->detail, "4K 60 ›");
-    EXPECT_EQ(rowTitled(rows, L("隔空投送入架"))->detail, L("已关闭") + " ›");
-    EXPECT_EQ(rowTitled(rows, L("展示架"))->toggle, true);  // on without a shelf
+    EXPECT_EQ(rowTitled(rows, localized("框选截图"))->detail, "Ctrl+Alt+S");
+    EXPECT_EQ(rowTitled(rows, localized("全屏截图"))->detail, localized("未设置"));
+    EXPECT_EQ(rowTitled(rows, localized("全屏截图"))->shortcutAction, 2);
+    EXPECT_EQ(rowTitled(rows, localized("录屏设置"))->detail, "4K 60 ›");
+    EXPECT_EQ(rowTitled(rows, localized("隔空投送入架"))->detail, localized("已关闭") + " ›");
+    EXPECT_EQ(rowTitled(rows, localized("展示架"))->toggle, true);  // on without a shelf
 
     // A running recording: pause, stop-and-save, discard, no full-screen row; an update row before quit.
     auto recording = std::make_shared<FakeRecording>();
@@ -205,16 +200,16 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
     app.menu().updateStatusItemBadge(QStringLiteral("2.0"));
     rows = app.menuContent().statusMenuRows();
     const QStringList titles = rowTitles(rows);
-    EXPECT_EQ(titles.mid(7, 5), (QStringList{L("录屏"), L("暂停录屏"), L("停止并保存录屏"), L("丢弃录屏"), L("录屏设置")}));
-    EXPECT_EQ(titles.mid(titles.size() - 3), (QStringList{L("关于 Vorquell"), L("有可用更新"), L("退出 Vorquell")}));
+    EXPECT_EQ(titles.mid(7, 5), (QStringList{localized("录屏"), localized("暂停录屏"), localized("停止并保存录屏"), localized("丢弃录屏"), localized("录屏设置")}));
+    EXPECT_EQ(titles.mid(titles.size() - 3), (QStringList{localized("关于 Vorquell"), localized("有可用更新"), localized("退出 Vorquell")}));
     recording->currentPhase = RecordingPhase::ready;
-    EXPECT_TRUE(rowTitles(app.menuContent().statusMenuRows()).contains(L("开始录屏")));
+    EXPECT_TRUE(rowTitles(app.menuContent().statusMenuRows()).contains(localized("开始录屏")));
 
     // The header: the shelf's count and state.
-    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {0, L("就绪")}));
+    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {0, localized("就绪")}));
     app.peers().setShelf(std::make_unique<FakeShelf>());
     preferences->setValue("vorQuell.shelfPaused", true);
-    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {3, L("已静默")}));
+    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {3, localized("已静默")}));
 }
 
 // The stop rows show while a capture runs and cancel it; a recording hides the plain stop row.
@@ -224,7 +219,7 @@ TEST_F(PirkAppTest, StopRowsFollowTheCaptureAndStopIt)
     app.launch();
     const auto stopRow = [&](const char* title) -> std::optional<PirkMenuRow> {
         const PirkMenuRows rows = app.menuContent().statusMenuRows();
-        const PirkMenuRow* row = rowTitled(rows, L(title));
+        const PirkMenuRow* row = rowTitled(rows, localized(title));
         return row ? std::optional<PirkMenuRow>(*row) : std::nullopt;
     };
     EXPECT_FALSE(stopRow("停止当前选取/长截图"));
@@ -265,9 +260,9 @@ TEST_F(PirkAppTest, StopRowsFollowTheCaptureAndStopIt)
 TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
 {
     PirkApp app;
-    EXPECT_EQ(rowTitled(app.menuContent().captureSettingsRows(), L("恢复默认保存位置")), nullptr);
+    EXPECT_EQ(rowTitled(app.menuContent().captureSettingsRows(), localized("恢复默认保存位置")), nullptr);
     // The folder's whole name: the row draws it, elided only when it has no room.
-    const QString folderName = L("Vorquell/截图");
+    const QString folderName = localized("Vorquell/截图");
     ASSERT_GT(folderName.size(), 0);
     for (const PirkMenuRow& row : app.menuContent().captureSettingsRows()) {
         if (!row.detail.isEmpty()) {
@@ -281,24 +276,24 @@ TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
                             [](const PirkMenuRow& row) { return row.detail == QStringLiteral("Vorquell/Screenshots"); }));
     preferences->setValue("screenshotSaveFolder", QStringLiteral("relative"));
     preferences->setValue("recordingSaveFolder", QStringLiteral("relative"));
-    EXPECT_NE(rowTitled(app.menuContent().captureSettingsRows(), L("恢复默认保存位置")), nullptr);
-    EXPECT_EQ(rowTitled(app.menuContent().recordingSettingsRows(), L("恢复默认保存位置")), nullptr);
+    EXPECT_NE(rowTitled(app.menuContent().captureSettingsRows(), localized("恢复默认保存位置")), nullptr);
+    EXPECT_EQ(rowTitled(app.menuContent().recordingSettingsRows(), localized("恢复默认保存位置")), nullptr);
 
     preferences->setValue("recordingQuality", QStringLiteral("2k60"));
     const PirkMenuRows quality = app.menuContent().recordingSettingsRows();
-    EXPECT_FALSE(rowTitled(quality, L("4K · 60 帧（超清）"))->checked);
-    EXPECT_TRUE(rowTitled(quality, L("2K · 60 帧（高清）"))->checked);
+    EXPECT_FALSE(rowTitled(quality, localized("4K · 60 帧（超清）"))->checked);
+    EXPECT_TRUE(rowTitled(quality, localized("2K · 60 帧（高清）"))->checked);
 
     PirkMenuRows airDrop = app.menuContent().airDropRows();
-    EXPECT_TRUE(rowTitled(airDrop, L("仅暂存到展示架"))->disabled);
+    EXPECT_TRUE(rowTitled(airDrop, localized("仅暂存到展示架"))->disabled);
     app.settings().chooseAirDropScheme(true);  // intake off: nothing changes
     EXPECT_FALSE(preferences->contains("vorQuell.airDropStorageScheme"));
     app.settings().toggleAirDropIntake();
     app.settings().chooseAirDropScheme(true);
     airDrop = app.menuContent().airDropRows();
-    EXPECT_TRUE(rowTitled(airDrop, L("挂入展示架并存入访达"))->checked);
-    EXPECT_FALSE(rowTitled(airDrop, L("仅暂存到展示架"))->checked);
-    EXPECT_EQ(airDropMenuStatusText(*preferences), L("存访达") + " ›");
+    EXPECT_TRUE(rowTitled(airDrop, localized("挂入展示架并存入访达"))->checked);
+    EXPECT_FALSE(rowTitled(airDrop, localized("仅暂存到展示架"))->checked);
+    EXPECT_EQ(airDropMenuStatusText(*preferences), localized("存访达") + " ›");
 }
 
 // A Downloads folder that only tells whether it is watched; its listing can be refused.
@@ -362,7 +357,7 @@ TEST_F(PirkAppTest, TheIntakeSwitchStartsAndStopsTheDownloadsWatch)
     EXPECT_TRUE(settlesTo([&] { return !app.airDrop().isWatching(); }));
     EXPECT_EQ(preferences->value("vorQuell.airDropAutoShelf"), QVariant(false));
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(L("需要「下载」文件夹权限"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith(localized("需要「下载」文件夹权限"))) << errors[0].toStdString();
 }
 
 TEST_F(PirkAppTest, LaunchWatchesDownloadsWhenTheIntakeIsOnAndQuitStopsIt)
@@ -421,7 +416,7 @@ TEST_F(PirkAppTest, LoginItemSwitchAndItsRefusal)
     loginItem->current = platform::LoginItem::Status::notRegistered;
     loginItem->needsApproval = true;
     app.settings().loginItemSwitchChanged();
-    EXPECT_EQ(app.settings().loginItemRowState().title, L("开机自动启动 · 待允许"));
+    EXPECT_EQ(app.settings().loginItemRowState().title, localized("开机自动启动 · 待允许"));
     EXPECT_EQ(loginItem->settingsOpened, 1);
 }
 
@@ -467,7 +462,7 @@ TEST_F(PirkAppTest, SaveFolderOpenFailureIsReported)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     preferences->setValue(SaveFolderKind::screenshots().key, blocker.fileName() + QStringLiteral("/shots"));
     app.saveFolders().openSaveFolder(SaveFolderKind::screenshots());
-    EXPECT_EQ(errors, QStringList{L("无法打开保存位置，请重新选择保存文件夹。")});
+    EXPECT_EQ(errors, QStringList{localized("无法打开保存位置，请重新选择保存文件夹。")});
     EXPECT_EQ(workspace->opened().size(), 2);
 }
 
@@ -592,7 +587,7 @@ TEST_F(PirkAppTest, FilesFromALaterStartAreAnsweredForOnceHungOrRefused)
     };
     ask({home.file("shot.png")});
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(*answer, (platform::InstanceAnswer{false, L("展示架暂时不可用，文件未挂上展示架")}));
+    EXPECT_EQ(*answer, (platform::InstanceAnswer{false, localized("展示架暂时不可用，文件未挂上展示架")}));
     ask({"/nonexistent.png"});
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->ok);

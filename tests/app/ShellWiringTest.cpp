@@ -33,11 +33,6 @@ namespace {
 
 namespace p = platform;
 
-QString L(const char* key, const QVariantList& args = {})
-{
-    return localized(QString::fromUtf8(key), args);
-}
-
 QImage pattern(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -127,7 +122,7 @@ TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
     PirkApp app;
     launch(app);
     ASSERT_NE(app.peers().shelf(), nullptr);
-    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {0, L("就绪")}));
+    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {0, localized("就绪")}));
     EXPECT_FALSE(app.menuContent().menuHeaderContent().showsRecentButton());
 
     pressFullScreen(app);
@@ -140,7 +135,7 @@ TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
     ASSERT_TRUE(settleUntil([&] { return app.peers().captureToast().panel() != nullptr; })) << "no toast confirms the copy";
 
     const MenuHeaderContent header = app.menuContent().menuHeaderContent();
-    EXPECT_EQ(header.statusText, L("{0} 项暂存 · {1}", {1, L("就绪")}));
+    EXPECT_EQ(header.statusText, localized("{0} 项暂存 · {1}", {1, localized("就绪")}));
     ASSERT_TRUE(header.showsRecentButton());
     EXPECT_FALSE(header.recentThumbnail->isNull());
 
@@ -164,8 +159,8 @@ TEST_F(ShellWiring, AStoreThatCannotOpenLeavesAShelflessProgramThatStillCaptures
     launch(app);
     EXPECT_EQ(app.peers().shelf(), nullptr);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().startsWith(L("展示架暂时无法载入：{0}", {QString()}))) << errors.first().toStdString();
-    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, L("{0} 项暂存 · {1}", {0, L("就绪")}));
+    EXPECT_TRUE(errors.first().startsWith(localized("展示架暂时无法载入：{0}", {QString()}))) << errors.first().toStdString();
+    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {0, localized("就绪")}));
     std::optional<p::InstanceAnswer> answer;
     app.requests().handleInstanceRequest({p::InstanceRequest::Command::openFiles, {index.fileName()}},
                                          [&answer](const p::InstanceAnswer& given) { answer = given; });
@@ -198,7 +193,7 @@ TEST_F(ShellWiring, FilesFromALaterStartHangOnTheShelf)
     EXPECT_TRUE(app.peers().shelf()->openItem(recent->id, {}));
     EXPECT_FALSE(app.peers().shelf()->openItem(QUuid::createUuid(), {}));
     app.shelfWiring().openRecentFromMenu(QUuid::createUuid(), {});
-    EXPECT_EQ(errors, QStringList{L("最近截图已更新，请重新打开菜单。")});
+    EXPECT_EQ(errors, QStringList{localized("最近截图已更新，请重新打开菜单。")});
 }
 
 // The menu's "挂入剪贴板图片" hangs the clipboard's picture through the shelf's own import, as
@@ -210,7 +205,7 @@ TEST_F(ShellWiring, TheMenusPasteRowHangsTheClipboardPicture)
     ASSERT_NE(app.peers().shelf(), nullptr);
     const auto pasteRow = [&app]() -> PirkMenuRow {
         for (const PirkMenuRow& row : app.menuContent().statusMenuRows()) {
-            if (row.title == L("挂入剪贴板图片")) {
+            if (row.title == localized("挂入剪贴板图片")) {
                 return row;
             }
         }

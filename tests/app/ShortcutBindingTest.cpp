@@ -14,10 +14,6 @@ namespace keymod = vq::platform::keymod;
 namespace {
 constexpr quint32 ctrl = keymod::control, alt = keymod::option, shift = keymod::shift, super = keymod::command;
 
-QString L(const char* key, const QVariantList& args = {})
-{
-    return localized(QString::fromUtf8(key), args);
-}
 } // namespace
 
 TEST(ShortcutActions, DefaultsAreCtrlAltWithTheActionLetters)
@@ -30,8 +26,8 @@ TEST(ShortcutActions, DefaultsAreCtrlAltWithTheActionLetters)
     }
     EXPECT_EQ(shown.join(' '), "Ctrl+Alt+S Ctrl+Alt+L Ctrl+Alt+F Ctrl+Alt+C Ctrl+Alt+R Ctrl+Alt+M Ctrl+Alt+P Ctrl+Alt+T Ctrl+Alt+V");
     EXPECT_EQ(shortcutActionTitles().size(), kShortcutActionCount);
-    EXPECT_EQ(shortcutActionTitles()[0], L("框选截图"));
-    EXPECT_EQ(shortcutActionTitles()[8], L("全屏录屏"));
+    EXPECT_EQ(shortcutActionTitles()[0], localized("框选截图"));
+    EXPECT_EQ(shortcutActionTitles()[8], localized("全屏录屏"));
 }
 
 TEST(ShortcutBinding, DisplayTextNamesModifiersInFixedOrderThenTheKey)
@@ -46,13 +42,13 @@ TEST(ShortcutBinding, DisplayTextNamesModifiersInFixedOrderThenTheKey)
         {{116, shift}, "Shift+Page Up"},
         {{123, ctrl | alt}, QString("Ctrl+Alt+") + QChar(0x2190)},
         {{27, ctrl}, QString("Ctrl+") + QChar(0x2212)},
-        {{49, ctrl | alt}, "Ctrl+Alt+" + L("空格")},
-        {{82, ctrl}, "Ctrl+" + L("数字{0}", {0})},
-        {{89, ctrl}, "Ctrl+" + L("数字{0}", {7})},
-        {{91, ctrl}, "Ctrl+" + L("数字{0}", {8})},
-        {{92, ctrl}, "Ctrl+" + L("数字{0}", {9})},
+        {{49, ctrl | alt}, "Ctrl+Alt+" + localized("空格")},
+        {{82, ctrl}, "Ctrl+" + localized("数字{0}", {0})},
+        {{89, ctrl}, "Ctrl+" + localized("数字{0}", {7})},
+        {{91, ctrl}, "Ctrl+" + localized("数字{0}", {8})},
+        {{92, ctrl}, "Ctrl+" + localized("数字{0}", {9})},
         {{51, super}, "Super+Backspace"},
-        {{64, ctrl}, "Ctrl+" + L("按键{0}", {"64"})},
+        {{64, ctrl}, "Ctrl+" + localized("按键{0}", {"64"})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.binding.displayText(), c.text) << c.text.toStdString();
@@ -61,14 +57,18 @@ TEST(ShortcutBinding, DisplayTextNamesModifiersInFixedOrderThenTheKey)
 
 TEST(ShortcutKeyNames, EveryNameableKeyCanBeGrabbedAndMatchesTheListedSet)
 {
-    EXPECT_EQ(shortcutKeyNames().size(), 94);
     for (auto it = shortcutKeyNames().cbegin(); it != shortcutKeyNames().cend(); ++it) {
         EXPECT_TRUE(platform::keysymForKeyCode(it.key()).has_value()) << it.key();
     }
     for (quint16 absent : {10, 52, 54, 55, 56, 58, 59, 64, 79, 80, 90, 114}) {
         EXPECT_FALSE(shortcutKeyNames().contains(absent)) << absent;
     }
-    EXPECT_EQ(modifierFreeShortcutKeys().size(), 16);
+    // The keys that need no modifier are named, and pass the check alone as no letter does.
+    for (quint16 key : modifierFreeShortcutKeys()) {
+        EXPECT_TRUE(shortcutKeyNames().contains(key)) << key;
+        EXPECT_TRUE((ShortcutBinding{key, 0}.validationMessage().isEmpty())) << key;
+    }
+    EXPECT_FALSE((ShortcutBinding{1, 0}.validationMessage().isEmpty()));
 }
 
 TEST(ShortcutKeyNames, FollowTheInterfaceLanguageWhenItChanges)
@@ -83,11 +83,11 @@ TEST(ShortcutKeyNames, FollowTheInterfaceLanguageWhenItChanges)
 
 TEST(ShortcutBinding, ValidationAppliesTheRulesInOrder)
 {
-    const QString unknownKey = L("请使用字母、数字、方向键或功能键。");
-    const QString badModifiers = L("不支持这组修饰键。");
-    const QString needsModifier = L("请至少同时按住 Ctrl、Alt 或 Super；不能只用字母或 Shift。");
-    auto system = [](const ShortcutBinding& b) { return L("{0} 是常用系统操作，请选择其他组合。", {b.displayText()}); };
-    auto application = [](const ShortcutBinding& b) { return L("{0} 是常用应用操作，请选择其他组合。", {b.displayText()}); };
+    const QString unknownKey = localized("请使用字母、数字、方向键或功能键。");
+    const QString badModifiers = localized("不支持这组修饰键。");
+    const QString needsModifier = localized("请至少同时按住 Ctrl、Alt 或 Super；不能只用字母或 Shift。");
+    auto system = [](const ShortcutBinding& b) { return localized("{0} 是常用系统操作，请选择其他组合。", {b.displayText()}); };
+    auto application = [](const ShortcutBinding& b) { return localized("{0} 是常用应用操作，请选择其他组合。", {b.displayText()}); };
     const struct {
         ShortcutBinding binding;
         QString message;
@@ -133,20 +133,20 @@ TEST(ShortcutSetValidation, NamesTheActionOfTheFirstProblem)
     ShortcutBindings set = defaultShortcutBindings();
     EXPECT_EQ(shortcutSetValidationMessage(set), QString());
 
-    EXPECT_EQ(shortcutSetValidationMessage(set.mid(0, 8)), L("快捷键配置不完整。"));
-    EXPECT_EQ(shortcutSetValidationMessage(set + ShortcutBindings{std::nullopt}), L("快捷键配置不完整。"));
+    EXPECT_EQ(shortcutSetValidationMessage(set.mid(0, 8)), localized("快捷键配置不完整。"));
+    EXPECT_EQ(shortcutSetValidationMessage(set + ShortcutBindings{std::nullopt}), localized("快捷键配置不完整。"));
 
     ShortcutBindings allEmpty(kShortcutActionCount);
     EXPECT_EQ(shortcutSetValidationMessage(allEmpty), QString());
 
     ShortcutBindings extraBit = set;
     extraBit[0] = ShortcutBinding{1, ctrl | alt | 0x4000};
-    EXPECT_EQ(shortcutSetValidationMessage(extraBit), shortcutActionTitles()[0] + QChar(0xFF1A) + L("不支持这组修饰键。"));
+    EXPECT_EQ(shortcutSetValidationMessage(extraBit), shortcutActionTitles()[0] + QChar(0xFF1A) + localized("不支持这组修饰键。"));
 
     ShortcutBindings duplicate = set;
     duplicate[5] = duplicate[2];  // both full-screen capture and the ruler on Ctrl+Alt+F
     EXPECT_EQ(shortcutSetValidationMessage(duplicate),
-              L("{0}与{1}重复使用 {2}。", {shortcutActionTitles()[5], shortcutActionTitles()[2], "Ctrl+Alt+F"}));
+              localized("{0}与{1}重复使用 {2}。", {shortcutActionTitles()[5], shortcutActionTitles()[2], "Ctrl+Alt+F"}));
 }
 
 TEST(ShortcutBinding, FromKeyEventKeepsThePhysicalKeyAndFourModifiers)

@@ -18,11 +18,6 @@ namespace vq::test {
 
 constexpr quint32 kCtrlAlt = platform::keymod::control | platform::keymod::option;
 
-inline QString L(const char* key, const QVariantList& args = {})
-{
-    return localized(QString::fromUtf8(key), args);
-}
-
 // Preferences, hot keys and time in memory, and a manager made on them on demand.
 class ShortcutFixture : public ::testing::Test {
 protected:

@@ -108,6 +108,18 @@ TEST(OverlayPromptTokens, Helpers)
     EXPECT_TRUE(parenthesisOpenAfter("plain", true));
     EXPECT_FALSE(parenthesisOpenAfter("b）", true));
     EXPECT_FALSE(parenthesisOpenAfter("(b)", false));
-    EXPECT_EQ(prefixRules().size(), 22);
-    EXPECT_EQ(secondKeyJoiners().size(), 4);
+}
+
+// Each key phrase, followed by its first filler word, becomes its cap and drops the filler; each
+// joiner between two key phrases makes the second one a cap too.
+TEST(OverlayPromptTokens, EveryKeyPhraseAndJoinerIsRecognised)
+{
+    for (const PrefixRule& rule : prefixRules()) {
+        const QString text = rule.phrase + rule.connectors.first() + QStringLiteral("go");
+        EXPECT_EQ(describe(tokenize(text)), describe({{Token::key(rule.keyLabel), T("go")}})) << text.toStdString();
+    }
+    for (const QString& joiner : secondKeyJoiners()) {
+        const QString text = QStringLiteral("Esc") + joiner + QStringLiteral("Shift go");
+        EXPECT_EQ(describe(tokenize(text)), describe({{K("Esc"), S, K("Shift"), T("go")}})) << text.toStdString();
+    }
 }

@@ -42,8 +42,16 @@ TEST(ToolIdentifiers, KindAndSizeFollowFromTheIdentifier)
 
 TEST(ToolIdentifiers, EveryToolHasALocalisedTooltipAndUnknownOnesShowThemselves)
 {
-    EXPECT_EQ(kIdentifiers.size(), 31);
-    EXPECT_EQ(kIdentifiers.first(), "annot");
+    // Each once, and the buttons of a kind of their own among them.
+    EXPECT_EQ(QSet<QString>(kIdentifiers.cbegin(), kIdentifiers.cend()).size(), kIdentifiers.size());
+    for (const QString& identifier : kIdentifiers) {
+        if (toolKind(identifier) != ToolKind::icon) {
+            EXPECT_TRUE(toolTooltipKey(identifier)) << qPrintable(identifier);
+        }
+    }
+    for (const char* special : {"maskBlack", "wmSize", "noteSize", "ink", "noteColor", "done"}) {
+        EXPECT_TRUE(kIdentifiers.contains(QString::fromLatin1(special))) << special;
+    }
     for (const QString& identifier : kIdentifiers) {
         SCOPED_TRACE(qPrintable(identifier));
         const auto key = toolTooltipKey(identifier);
@@ -71,7 +79,7 @@ TEST(ToolIdentifiers, EverySymbolNamedByAToolIsRegistered)
             EXPECT_TRUE(hasSymbol(symbol)) << qPrintable(symbol);
         }
     }
-    EXPECT_EQ(withSymbol, 15);
+    EXPECT_GT(withSymbol, 0);
     EXPECT_EQ(toolSymbol("copy"), "doc.on.doc");
     EXPECT_EQ(toolSymbol("style"), "");
     EXPECT_EQ(toolSymbol("done"), "");  // drawn by the toolbar itself

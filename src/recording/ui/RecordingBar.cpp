@@ -1,6 +1,7 @@
 #include "recording/ui/RecordingBar.h"
 
 #include "foundation/AppFeedback.h"
+#include "foundation/ColorAlpha.h"
 #include "foundation/Localized.h"
 #include "recording/RegionRecorder.h"
 #include "skin/Fonts.h"
@@ -27,12 +28,6 @@ const QColor kSlateGrey(55, 66, 82);
 const QColor kLightRed(0xFF, 0x60, 0x64);
 const QColor kAmber(0xF5, 0xA6, 0x23);
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 QColor blend(const QColor& from, const QColor& to, double amount)
 {
     return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * amount),
@@ -57,11 +52,6 @@ constexpr double kPauseMarkGap = 5;
 double statusWidth(const RecordingChrome& c)
 {
     return textWidth(statusFont(), c.statusText) + (c.statusPauseMark ? kPauseMarkSide + kPauseMarkGap : 0);
-}
-
-QString L(const char* key)
-{
-    return localized(QString::fromUtf8(key));
 }
 
 } // namespace
@@ -93,11 +83,11 @@ RecordingBarMeasures RecordingBar::measures() const
     const double shortcut = c.action.shortcut.isEmpty() ? 0 : textWidth(interfaceFont(10, QFont::DemiBold), c.action.shortcut);
     m.action = recordingPrimaryButtonWidth(textWidth(interfaceFont(12, QFont::DemiBold), c.action.title), shortcut);
     m.pause = recordingPlainButtonWidth(textWidth(interfaceFont(12, QFont::Medium), c.pause.title));
-    m.cancel = recordingPlainButtonWidth(textWidth(interfaceFont(12, QFont::Medium), L("取消")));
+    m.cancel = recordingPlainButtonWidth(textWidth(interfaceFont(12, QFont::Medium), localized("取消")));
     const QFont pill = interfaceFont(11, QFont::Medium);
-    m.systemAudio = recordingPillWidth(textWidth(pill, L("系统声音")));
-    m.microphone = recordingPillWidth(textWidth(pill, L("麦克风")));
-    m.cursor = recordingPillWidth(textWidth(pill, L("显示鼠标")));
+    m.systemAudio = recordingPillWidth(textWidth(pill, localized("系统声音")));
+    m.microphone = recordingPillWidth(textWidth(pill, localized("麦克风")));
+    m.cursor = recordingPillWidth(textWidth(pill, localized("显示鼠标")));
     return m;
 }
 
@@ -133,9 +123,9 @@ QString RecordingBar::identifierAt(QPointF point) const
 QString RecordingBar::toolTipAt(QPointF point) const
 {
     switch (partAt(point)) {
-    case Part::systemAudio: return L("录制电脑播放的系统音频");
-    case Part::microphone: return L("同时录制麦克风声音");
-    case Part::cursor: return L("在录屏画面中显示或隐藏鼠标指针");
+    case Part::systemAudio: return localized("录制电脑播放的系统音频");
+    case Part::microphone: return localized("同时录制麦克风声音");
+    case Part::cursor: return localized("在录屏画面中显示或隐藏鼠标指针");
     default: return {};
     }
 }
@@ -217,9 +207,9 @@ void RecordingBar::paintEvent(QPaintEvent*)
                      QFontMetricsF(painter.font()).elidedText(destination, Qt::ElideMiddle, layout.destination.width()));
 
     if (layout.pillsShown) {
-        drawPill(painter, layout.systemAudio, L("系统声音"), m_session->systemAudio(), Part::systemAudio);
-        drawPill(painter, layout.microphone, L("麦克风"), m_session->microphone(), Part::microphone);
-        drawPill(painter, layout.cursor, L("显示鼠标"), m_session->showCursor(), Part::cursor);
+        drawPill(painter, layout.systemAudio, localized("系统声音"), m_session->systemAudio(), Part::systemAudio);
+        drawPill(painter, layout.microphone, localized("麦克风"), m_session->microphone(), Part::microphone);
+        drawPill(painter, layout.cursor, localized("显示鼠标"), m_session->showCursor(), Part::cursor);
     }
     if (c.pause.shown) {
         drawButton(painter, layout.pause, c.pause.title, {}, false, false, c.pause.enabled, Part::pause);
@@ -227,7 +217,7 @@ void RecordingBar::paintEvent(QPaintEvent*)
     drawButton(painter, layout.action, c.action.title, c.action.shortcut, true, c.action.recordingLook, c.action.enabled,
                Part::action);
     if (c.cancelShown) {
-        drawButton(painter, layout.cancel, L("取消"), {}, false, false, true, Part::cancel);
+        drawButton(painter, layout.cancel, localized("取消"), {}, false, false, true, Part::cancel);
     }
 }
 

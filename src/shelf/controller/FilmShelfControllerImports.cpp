@@ -46,11 +46,6 @@ void play(FeedbackEvent event)
     AppFeedback::shared().play(event);
 }
 
-QString L(const char* key)
-{
-    return localized(QString::fromUtf8(key));
-}
-
 // One source of an import as its pool task left it.
 struct PreparedSource {
     std::optional<ResolvedShelfImport> item;
@@ -222,9 +217,9 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
                                       std::function<void(const QString& failure)> done, qsizetype notSent)
 {
     if (m_importCancel) {
-        showStatus(L("正在收取上一项内容，请稍候"), 2.6);
+        showStatus(localized("正在收取上一项内容，请稍候"), 2.6);
         if (done) {
-            done(L("正在收取上一项内容，请稍候"));
+            done(localized("正在收取上一项内容，请稍候"));
         }
         return;
     }
@@ -239,7 +234,7 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
     reveal(3.0);
     cancelTask(m_statusWork);
     const bool fromFile = sources.first().kind == ShelfImageSource::Kind::fileURL;
-    m_view->setStatus(single && !fromFile ? L("正在收取图片…") : L("正在挂入展示架…"), false, false);
+    m_view->setStatus(single && !fromFile ? localized("正在收取图片…") : localized("正在挂入展示架…"), false, false);
 
     auto* watcher = new QFutureWatcher<PreparedSource>(this);
     connect(watcher, &QFutureWatcher<PreparedSource>::finished, this,
@@ -259,7 +254,7 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
             releaseResults();
             // a newer import owns the shelf, or the controller is going away
             if (done) {
-                done(L("收取已取消，文件未挂上展示架"));
+                done(localized("收取已取消，文件未挂上展示架"));
             }
             return;
         }
@@ -342,12 +337,12 @@ FilmShelfController::FinishedImport FilmShelfController::finishImport(const Impo
     if (error) {
         if (isCancellation(error)) {
             m_view->setStatus(QString(), false, false);
-            return {L("收取已取消，文件未挂上展示架"), {}, {}};
+            return {localized("收取已取消，文件未挂上展示架"), {}, {}};
         }
         qCWarning(lcShelf) << "import failed:" << errorText(error, QString());
         play(FeedbackEvent::failure);
         const QString message = errorText(error, QString());
-        const QString shown = fromFile && !message.isEmpty() ? message : L("图片未能挂入，请在网页右键复制图片后重试");
+        const QString shown = fromFile && !message.isEmpty() ? message : localized("图片未能挂入，请在网页右键复制图片后重试");
         showStatus(shown, 2.6);
         return {shown, {}, {}};
     }
@@ -365,15 +360,15 @@ FilmShelfController::FinishedImport FilmShelfController::finishImports(const Imp
 {
     if (result.error && isCancellation(result.error)) {
         m_view->setStatus(QString(), false, false);
-        return {L("收取已取消，文件未挂上展示架"), {}, {}};
+        return {localized("收取已取消，文件未挂上展示架"), {}, {}};
     }
     QList<QUuid> ids;
     QList<std::pair<QUuid, QFuture<ArrivingImportFiles>>> arriving;
     int count = 0;
     qint64 evicted = 0;
     bool reachedCapacity = false;
-    QString shortText = L("图片已挂到顶部");
-    QString longText = L("图片已挂到顶部 · 双击预览");
+    QString shortText = localized("图片已挂到顶部");
+    QString longText = localized("图片已挂到顶部 · 双击预览");
     if (!result.error) {
         for (qsizetype i = 0; i < result.items.size(); ++i) {
             try {
@@ -396,8 +391,8 @@ FilmShelfController::FinishedImport FilmShelfController::finishImports(const Imp
     }
     if (count == 0) {
         play(FeedbackEvent::failure);
-        showStatus(L("没有可挂入的内容"), 2.6);
-        return {L("没有可挂入的内容"), {}, {}};
+        showStatus(localized("没有可挂入的内容"), 2.6);
+        return {localized("没有可挂入的内容"), {}, {}};
     }
     FinishedImport finished{{}, ids, [this, leftOver, evicted, reachedCapacity, shortText, longText](qsizetype hungCount) {
         const QString countText = localized(QStringLiteral("已挂入 {0} 项内容"), {qlonglong(hungCount)});
@@ -433,7 +428,7 @@ void FilmShelfController::announceWhenKept(FinishedImport finished, std::functio
             }
             return;
         }
-        const QString failure = L("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
+        const QString failure = localized("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
         play(FeedbackEvent::failure);
         shelf.reveal(4.0);
         shelf.showStatus(failure, 3.6);
@@ -482,8 +477,8 @@ void FilmShelfController::announceWhenStored(FinishedImport finished, std::funct
             if (finished.hung.isEmpty()) {
                 play(FeedbackEvent::failure);
                 const QString failure = finished.single
-                    ? (finished.fromFile && !waiting->error.isEmpty() ? waiting->error : L("图片未能挂入，请在网页右键复制图片后重试"))
-                    : L("没有可挂入的内容");
+                    ? (finished.fromFile && !waiting->error.isEmpty() ? waiting->error : localized("图片未能挂入，请在网页右键复制图片后重试"))
+                    : localized("没有可挂入的内容");
                 showStatus(failure, 2.6);
                 if (waiting->done) {
                     waiting->done(failure);
@@ -498,7 +493,7 @@ void FilmShelfController::announceWhenStored(FinishedImport finished, std::funct
                     }
                     return;
                 }
-                const QString failure = L("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
+                const QString failure = localized("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
                 play(FeedbackEvent::failure);
                 shelf.reveal(4.0);
                 shelf.showStatus(failure, 3.6);
@@ -521,7 +516,7 @@ void FilmShelfController::applyNotice(const QString& shortText, const QString& l
     } else if (reachedCapacity) {
         reveal(3.8);
         play(FeedbackEvent::commit);
-        showStatus(shortText + QStringLiteral(" · ") + L("已满 10/10，再新增将顶掉最早一项"), 3.4);
+        showStatus(shortText + QStringLiteral(" · ") + localized("已满 10/10，再新增将顶掉最早一项"), 3.4);
     } else {
         play(FeedbackEvent::commit);
         showStatus(longText, 2.6);
@@ -550,7 +545,7 @@ ArrivingImportFiles writeArrivingFiles(const QString& folder, ResolvedShelfImpor
         files.prepared = FilmStore::prepareImport(folder, item, record);
     } catch (const std::exception& error) {
         qCWarning(lcShelf) << "the files of a photo shown by its card could not be written:" << error.what();
-        files.error = L(kNotStored);
+        files.error = localized(kNotStored);
     }
     return files;
 }
@@ -574,36 +569,36 @@ FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const Im
         hung.id = record.id;
         hung.arriving = files;
         m_thumbnails->keep(hung.id, 0, item.thumbnail);
-        hung.shortText = L("图片已挂到顶部");
-        hung.longText = L("图片已挂到顶部 · 双击预览");
+        hung.shortText = localized("图片已挂到顶部");
+        hung.longText = localized("图片已挂到顶部 · 双击预览");
         return hung;
     }
     if (!prepared) {
         if (const std::exception_ptr error = result.prepareErrors.value(index)) {
             qCWarning(lcShelf) << "an import was not stored:" << errorText(error, QString());
-            throw PirkError(L(kNotStored));
+            throw PirkError(localized(kNotStored));
         }
-        throw PirkError(L("图片未能挂入，请在网页右键复制图片后重试"));
+        throw PirkError(localized("图片未能挂入，请在网页右键复制图片后重试"));
     }
     HungImport hung;
     hung.id = m_store->adoptImport(*prepared, created);
     switch (item.kind) {
     case ResolvedShelfImport::Kind::image:
         m_thumbnails->keep(hung.id, 0, item.thumbnail.isNull() ? makeShelfThumbnail(item.image) : item.thumbnail);
-        hung.shortText = L("图片已挂到顶部");
-        hung.longText = L("图片已挂到顶部 · 双击预览");
+        hung.shortText = localized("图片已挂到顶部");
+        hung.longText = localized("图片已挂到顶部 · 双击预览");
         break;
     case ResolvedShelfImport::Kind::video:
-        hung.shortText = L("视频已挂到顶部");
-        hung.longText = L("视频已挂到顶部 · 双击播放");
+        hung.shortText = localized("视频已挂到顶部");
+        hung.longText = localized("视频已挂到顶部 · 双击播放");
         break;
     case ResolvedShelfImport::Kind::file:
         if (item.poster.isFolder) {
-            hung.shortText = L("文件夹已挂到顶部");
-            hung.longText = L("文件夹已挂到顶部 · 双击打开");
+            hung.shortText = localized("文件夹已挂到顶部");
+            hung.longText = localized("文件夹已挂到顶部 · 双击打开");
         } else {
-            hung.shortText = L("文件已挂到顶部");
-            hung.longText = L("文件已挂到顶部 · 双击打开");
+            hung.shortText = localized("文件已挂到顶部");
+            hung.longText = localized("文件已挂到顶部 · 双击打开");
         }
         break;
     }
@@ -678,16 +673,16 @@ void FilmShelfController::adoptAirDropItems(const QList<QPair<QString, QImage>>&
     const int count = int(hung.size());
     QString shortText;
     if (keepInFinder) {
-        shortText = count == 1 ? L("已挂入并保留在访达「下载」") : localized(QStringLiteral("已挂入 {0} 张并保留在访达「下载」"), {count});
+        shortText = count == 1 ? localized("已挂入并保留在访达「下载」") : localized(QStringLiteral("已挂入 {0} 张并保留在访达「下载」"), {count});
     } else {
-        shortText = count == 1 ? L("已挂入隔空投送图片") : localized(QStringLiteral("已挂入 {0} 张隔空投送图片"), {count});
+        shortText = count == 1 ? localized("已挂入隔空投送图片") : localized(QStringLiteral("已挂入 {0} 张隔空投送图片"), {count});
     }
     QString longText;
     if (keepInFinder) {
-        longText = count == 1 ? L("已挂入并保留在访达「下载」 · 双击预览")
+        longText = count == 1 ? localized("已挂入并保留在访达「下载」 · 双击预览")
                               : localized(QStringLiteral("已挂入 {0} 张并保留在访达「下载」 · 双击预览"), {count});
     } else {
-        longText = count == 1 ? L("已挂入隔空投送图片 · 双击预览") : localized(QStringLiteral("已挂入 {0} 张隔空投送图片 · 双击预览"), {count});
+        longText = count == 1 ? localized("已挂入隔空投送图片 · 双击预览") : localized(QStringLiteral("已挂入 {0} 张隔空投送图片 · 双击预览"), {count});
     }
     // The cards, the status line and the originals' move to the Trash wait until the index that
     // holds the records is on disk: a power cut before that could take back what was reported
@@ -695,7 +690,7 @@ void FilmShelfController::adoptAirDropItems(const QList<QPair<QString, QImage>>&
     m_store->whenKept(weakly(*this, [ids, hung, shortText, longText, evicted, reachedCapacity,
                                      done = std::move(done)](FilmShelfController& shelf, bool kept) {
         if (!kept) {
-            const QString failure = L("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
+            const QString failure = localized("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
             play(FeedbackEvent::failure);
             shelf.reveal(4.0);
             shelf.showStatus(failure, 3.6);

@@ -60,7 +60,7 @@ void drawPDFTag(QPainter& painter, const QRectF& r, bool shadow)
         drawCachedShadow(painter, {ShadowShape::Kind::continuousRoundedRect, tag.size(), 5.8}, tag.topLeft(), 3,
                          QPointF(0, 0.8), blackAlpha(0.24));
     }
-    painter.fillPath(continuousRoundedRectPath(tag, 5.8), withAlpha(paletteOrange(), 0.92));
+    painter.fillPath(continuousRoundedRectPath(tag, 5.8), withAlphaScaled(paletteOrange(), 0.92));
     drawTruncatedLine(painter, StyledText(QStringLiteral("PDF"), interfaceFont(9.5, QFont::DemiBold), Qt::white),
                       Qt::AlignHCenter, tag);
 }

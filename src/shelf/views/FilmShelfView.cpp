@@ -436,13 +436,7 @@ void FilmShelfView::setCollapsed(bool collapsed)
 {
     if (collapsed) {
         setCapturePickerOpen(false);
-        if (m_discardArrowLockPoint || m_discardArrowLockScreenPoint) {
-            m_discardArrowLockPoint.reset();
-            m_discardArrowLockScreenPoint.reset();
-            if (auto* shelfWindow = qobject_cast<ShelfWindow*>(window())) {
-                shelfWindow->refreshCursorRects();
-            }
-        }
+        m_cursor.dropDiscardArrowLock();
         dismissActionHint();
         m_upwardScrollAccum = 0;
         m_collapsedDuringScrollGesture = false;
@@ -537,7 +531,7 @@ void FilmShelfView::setFusedHeader(double gapWidth, double pillHeight, double he
 
 void FilmShelfView::setCards(const QList<FilmCard*>& cards)
 {
-    releaseHandCursor(m_discardArrowLockPoint || m_discardArrowLockScreenPoint, false);
+    releaseHandCursor(m_cursor.discardArrowLocked(), false);
     if (m_recentCapture) {
         m_recentCapture->setRecentBorderVisible(false);
     }

@@ -7,6 +7,7 @@
 #include "shelf/views/ShelfViewEffects.h"
 #include "shelf/views/ShelfViewLayout.h"
 #include "shelf/views/ShelfWindSway.h"
+#include "shelf/views/ViewCursor.h"
 #include "shelf/views/PictureCache.h"
 #include "shelf/views/ShelfMultiAction.h"
 #include "skin/FlippedView.h"
@@ -128,16 +129,19 @@ public:
     // The paste button's landing flash after items were hung on the shelf.
     void playPlusLanding() { m_effects.playPlusLanding(); }
     const ShelfEffectsEngine& effectsEngine() const { return m_effects.engine(); }
-    // The shelf's cursors (6.162 of the pointer handling): p in view coordinates, none while a card
-    // gesture or a menu owns the pointer.
-    void resolvePointerHover(std::optional<QPointF> p);
-    void releaseHandCursor(bool commitArrow = false, bool refreshWindow = false);
+    // The shelf's cursors (ViewCursor): p in view coordinates, none while a card gesture or a menu
+    // owns the pointer.
+    void resolvePointerHover(std::optional<QPointF> p) { m_cursor.resolveHover(p); }
+    void releaseHandCursor(bool commitArrow = false, bool refreshWindow = false) { m_cursor.releaseHand(commitArrow, refreshWindow); }
     // After a discard the arrow stays until the pointer moves away from where it was.
-    void lockDiscardArrow(std::optional<QPointF> point, std::optional<QPointF> screenPoint);
-    bool canTakeKeyForCursor() const;
+    void lockDiscardArrow(std::optional<QPointF> point, std::optional<QPointF> screenPoint)
+    {
+        m_cursor.lockDiscardArrow(point, screenPoint);
+    }
+    bool canTakeKeyForCursor() const { return m_cursor.canTakeKey(); }
     bool hintedHandle() const { return m_hintedHandle; }
-    const std::optional<QCursor>& cursorBeforeHand() const { return m_cursorBeforeHand; }
-    const std::optional<QPointF>& discardArrowLockScreenPoint() const { return m_discardArrowLockScreenPoint; }
+    const std::optional<QCursor>& cursorBeforeHand() const { return m_cursor.beforeHand(); }
+    const std::optional<QPointF>& discardArrowLockScreenPoint() const { return m_cursor.discardArrowLockScreenPoint(); }
     // The drop destination (ShelfDropTarget).
     ShelfDropTarget& dropTarget() { return m_dropTarget; }
     const ShelfDropTarget& dropTarget() const { return m_dropTarget; }
@@ -243,11 +247,6 @@ protected:
 private:
     friend class ShelfDropTarget;  // the one writer of drop mode
     FilmCard* findRecentCapture() const;
-    bool isTopmostUnderPointer() const;
-    const FilmCard* cardPictureAt(QPointF p) const;
-    QCursor currentCursor() const;
-    void setCurrentCursor(const QCursor& cursor);
-    void showCursor(const QCursor& cursor, bool evenWhileHidden = false);
 
     ShelfDropGlass* m_dropGlass = nullptr;
     platform::ClockTask m_pickerEntrance;
@@ -286,9 +285,7 @@ private:
     QList<ShelfCaptureMode> m_captureOptionModes;
     bool m_supportsRegionRecording = true;
     bool m_suppressHandleActionHint = false;
-    std::optional<QCursor> m_cursorBeforeHand;
-    std::optional<QPointF> m_discardArrowLockPoint;
-    std::optional<QPointF> m_discardArrowLockScreenPoint;  // global y-up points
+    ViewCursor m_cursor{*this};
     bool m_capturePickerOpen = false;
     std::optional<QHash<QUuid, QRectF>> m_removalSlots;
     bool m_layoutPending = false;

@@ -147,11 +147,11 @@ void drawStandard(QPainter& painter, const HandleLook& look, const QRectF& bound
     chevron(painter, x + tw + 7, midY, 3, look.state.expanded ? -1.5 : 1.5, dark ? srgb(199, 202, 210) : srgb(103, 127, 156),
             1.2);
     if (look.showsEmptyLabel) {
-        painter.setPen(QPen(withAlpha(text, 0.15), 1));
+        painter.setPen(QPen(withAlphaScaled(text, 0.15), 1));
         painter.drawLine(QPointF(74.5, midY - 5.5), QPointF(74.5, midY + 5.5));
         const QFont labelFont = interfaceFont(10.5, QFont::Medium);
         const double h = lineHeight(labelFont);
-        drawTruncatedLine(painter, StyledText(emptyText(), labelFont, withAlpha(text, 0.76)), Qt::AlignHCenter,
+        drawTruncatedLine(painter, StyledText(emptyText(), labelFont, withAlphaScaled(text, 0.76)), Qt::AlignHCenter,
                           QRectF(83, roundPt((H - h) / 2), std::max(W - 92, 0.0), h));
     }
 }

@@ -28,13 +28,6 @@ QColor blackAlpha(double alpha)
     return srgb(0, 0, 0, alpha);
 }
 
-QColor withAlpha(const QColor& colour, double alpha)
-{
-    QColor result = colour;
-    result.setAlphaF(float(std::clamp(colour.alphaF() * alpha, 0.0, 1.0)));
-    return result;
-}
-
 QColor mixColor(const QColor& a, const QColor& b, double t)
 {
     t = std::clamp(t, 0.0, 1.0);
@@ -66,7 +59,7 @@ QGradientStops evenStops(std::initializer_list<QColor> colours, std::initializer
     QGradientStops stops;
     auto location = locations.begin();
     for (const QColor& colour : colours) {
-        stops.append({*location++, withAlpha(colour, alpha)});
+        stops.append({*location++, withAlphaScaled(colour, alpha)});
     }
     return stops;
 }

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include "foundation/ColorAlpha.h"  // withAlphaScaled, which the shelf's drawing uses throughout
 #include "skin/AngledGradient.h"
 #include "skin/Palette.h"  // tealBlueVioletGradient, shared with the editor
 #include "skin/StrokeOutline.h"
@@ -17,8 +18,6 @@ namespace vq::shelf {
 QColor srgb(int red, int green, int blue, double alpha = 1.0);
 QColor whiteAlpha(double alpha);
 QColor blackAlpha(double alpha);
-// The colour with its alpha multiplied by factor.
-QColor withAlpha(const QColor& colour, double alpha);
 
 // Component-wise blend of a toward b by t (clamped to 0...1), alpha included.
 QColor mixColor(const QColor& a, const QColor& b, double t);

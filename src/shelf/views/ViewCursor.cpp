@@ -1,3 +1,5 @@
+#include "shelf/views/ViewCursor.h"
+
 #include "shelf/views/FilmShelfView.h"
 
 #include "platform/GlobalCoordinates.h"
@@ -38,38 +40,38 @@ bool isTransientCursor(const QCursor& cursor)
 
 } // namespace
 
-QCursor FilmShelfView::currentCursor() const
+QCursor ViewCursor::current() const
 {
-    return window()->cursor();
+    return m_view.window()->cursor();
 }
 
-void FilmShelfView::setCurrentCursor(const QCursor& cursor)
+void ViewCursor::setCurrent(const QCursor& cursor)
 {
-    if (!sameCursor(window()->cursor(), cursor)) {
-        window()->setCursor(cursor);
+    if (!sameCursor(m_view.window()->cursor(), cursor)) {
+        m_view.window()->setCursor(cursor);
     }
 }
 
-void FilmShelfView::showCursor(const QCursor& cursor, bool evenWhileHidden)
+void ViewCursor::show(const QCursor& cursor, bool evenWhileHidden)
 {
-    auto* shelfWindow = qobject_cast<ShelfWindow*>(window());
+    auto* shelfWindow = qobject_cast<ShelfWindow*>(m_view.window());
     if (shelfWindow && (evenWhileHidden || (shelfWindow->isVisible() && !shelfWindow->ignoresMouseEvents()))) {
         // The window keeps it (and ignores it while hidden).
-        shelfWindow->commitShelfCursor(cursor, canTakeKeyForCursor());
+        shelfWindow->commitShelfCursor(cursor, canTakeKey());
         return;
     }
-    setCurrentCursor(cursor);
+    setCurrent(cursor);
 }
 
-bool FilmShelfView::canTakeKeyForCursor() const
+bool ViewCursor::canTakeKey() const
 {
     const QWidget* active = QApplication::activeWindow();
-    return !(active && active != window() && active->isVisible());
+    return !(active && active != m_view.window() && active->isVisible());
 }
 
-bool FilmShelfView::isTopmostUnderPointer() const
+bool ViewCursor::isTopmostUnderPointer() const
 {
-    const QWidget* top = window();
+    const QWidget* top = m_view.window();
     const auto* shelfWindow = qobject_cast<const ShelfWindow*>(top);
     if (!top->isVisible() || (shelfWindow && shelfWindow->ignoresMouseEvents())) {
         return false;
@@ -82,9 +84,9 @@ bool FilmShelfView::isTopmostUnderPointer() const
     return pointer.isFrontmostUnderPointer(top->windowHandle());
 }
 
-const FilmCard* FilmShelfView::cardPictureAt(QPointF p) const
+const FilmCard* ViewCursor::cardPictureAt(QPointF p) const
 {
-    for (const FilmCard* card : m_cards) {
+    for (const FilmCard* card : m_view.cards()) {
         const CardPointer* gestures = CardPointer::of(*card);
         if (card->isDiscarding() || card->selectMode() || card->thumbnail().isNull() || card->isHidden()
             || card->hoverSuppressed() || (gestures && gestures->didDrag())) {
@@ -109,23 +111,23 @@ const FilmCard* FilmShelfView::cardPictureAt(QPointF p) const
     return nullptr;
 }
 
-void FilmShelfView::resolvePointerHover(std::optional<QPointF> p)
+void ViewCursor::resolveHover(std::optional<QPointF> p)
 {
     const bool top = isTopmostUnderPointer();
-    const bool expanded = !m_collapsed;
-    auto* shelfWindow = qobject_cast<ShelfWindow*>(window());
+    const bool expanded = !m_view.collapsed();
+    auto* shelfWindow = qobject_cast<ShelfWindow*>(m_view.window());
 
     if (m_discardArrowLockPoint || m_discardArrowLockScreenPoint) {
-        bool holds = m_compacting;
+        bool holds = m_view.compacting();
         if (!holds && m_discardArrowLockScreenPoint) {
             const QPointF m = platform::service<platform::Pointer>().state().location;
             holds = QLineF(m, *m_discardArrowLockScreenPoint).length() <= kDiscardArrowSlack;
         }
         if (holds) {
-            if (top && p && expanded && isInteractivePoint(*this, *p)) {
-                releaseHandCursor(true, false);
+            if (top && p && expanded && isInteractivePoint(m_view, *p)) {
+                releaseHand(true, false);
             } else {
-                releaseHandCursor(false, !anyButtonDown());
+                releaseHand(false, !anyButtonDown());
             }
             return;
         }
@@ -136,60 +138,72 @@ void FilmShelfView::resolvePointerHover(std::optional<QPointF> p)
         }
     }
 
-    if (p && expanded && !m_acceptingDrop) {
-        if (top && m_handle->isVisible() && QRectF(m_handle->geometry()).contains(*p)
-            && m_handle->isGripAt(*p - QPointF(m_handle->geometry().topLeft()))) {
-            showCursor(QCursor(Qt::OpenHandCursor));
-            m_cursorBeforeHand.reset();
+    if (p && expanded && !m_view.acceptingDrop()) {
+        if (top && m_view.handle()->isVisible() && QRectF(m_view.handle()->geometry()).contains(*p)
+            && m_view.handle()->isGripAt(*p - QPointF(m_view.handle()->geometry().topLeft()))) {
+            show(QCursor(Qt::OpenHandCursor));
+            m_beforeHand.reset();
             return;
         }
         if (top) {
             if (cardPictureAt(*p)) {
-                if (!m_cursorBeforeHand && !sameCursor(currentCursor(), shelfGrabCursor())) {
-                    const QCursor now = currentCursor();
-                    m_cursorBeforeHand = isTransientCursor(now) ? QCursor(Qt::ArrowCursor) : now;
+                if (!m_beforeHand && !sameCursor(current(), shelfGrabCursor())) {
+                    const QCursor now = current();
+                    m_beforeHand = isTransientCursor(now) ? QCursor(Qt::ArrowCursor) : now;
                 }
-                showCursor(shelfGrabCursor(), true);
+                show(shelfGrabCursor(), true);
                 return;
             }
         }
     }
-    if (top && expanded && p && m_hint->isVisible() && m_hint->offersUndo() && QRectF(m_hint->geometry()).contains(*p)) {
-        showCursor(QCursor(Qt::PointingHandCursor));
-        m_cursorBeforeHand.reset();
+    if (top && expanded && p && m_view.statusPill()->isVisible() && m_view.statusPill()->offersUndo() && QRectF(m_view.statusPill()->geometry()).contains(*p)) {
+        show(QCursor(Qt::PointingHandCursor));
+        m_beforeHand.reset();
         return;
     }
-    const bool interactive = top && p && expanded && isInteractivePoint(*this, *p);
-    releaseHandCursor(interactive, !interactive && !anyButtonDown());
+    const bool interactive = top && p && expanded && isInteractivePoint(m_view, *p);
+    releaseHand(interactive, !interactive && !anyButtonDown());
 }
 
-void FilmShelfView::releaseHandCursor(bool commitArrow, bool refreshWindow)
+void ViewCursor::releaseHand(bool commitArrow, bool refreshWindow)
 {
     if (commitArrow) {
-        showCursor(QCursor(Qt::ArrowCursor));
+        show(QCursor(Qt::ArrowCursor));
     } else {
-        const QCursor now = currentCursor();
+        const QCursor now = current();
         if (sameCursor(now, shelfGrabCursor())) {
-            const bool restorable = m_cursorBeforeHand && m_cursorBeforeHand->shape() != Qt::CrossCursor
-                                    && !sameCursor(*m_cursorBeforeHand, now)
-                                    && !sameCursor(*m_cursorBeforeHand, shelfGrabbingCursor());
-            setCurrentCursor(restorable ? *m_cursorBeforeHand : QCursor(Qt::ArrowCursor));
+            const bool restorable = m_beforeHand && m_beforeHand->shape() != Qt::CrossCursor
+                                    && !sameCursor(*m_beforeHand, now)
+                                    && !sameCursor(*m_beforeHand, shelfGrabbingCursor());
+            setCurrent(restorable ? *m_beforeHand : QCursor(Qt::ArrowCursor));
         }
         if (refreshWindow) {
-            if (auto* shelfWindow = qobject_cast<ShelfWindow*>(window())) {
+            if (auto* shelfWindow = qobject_cast<ShelfWindow*>(m_view.window())) {
                 shelfWindow->clearShelfCursor();
             }
         }
     }
-    m_cursorBeforeHand.reset();
+    m_beforeHand.reset();
 }
 
-void FilmShelfView::lockDiscardArrow(std::optional<QPointF> point, std::optional<QPointF> screenPoint)
+void ViewCursor::dropDiscardArrowLock()
+{
+    if (!discardArrowLocked()) {
+        return;
+    }
+    m_discardArrowLockPoint.reset();
+    m_discardArrowLockScreenPoint.reset();
+    if (auto* shelfWindow = qobject_cast<ShelfWindow*>(m_view.window())) {
+        shelfWindow->refreshCursorRects();
+    }
+}
+
+void ViewCursor::lockDiscardArrow(std::optional<QPointF> point, std::optional<QPointF> screenPoint)
 {
     m_discardArrowLockPoint = point;
     m_discardArrowLockScreenPoint = screenPoint;
-    m_cursorBeforeHand.reset();
-    showCursor(QCursor(Qt::ArrowCursor));
+    m_beforeHand.reset();
+    show(QCursor(Qt::ArrowCursor));
 }
 
 } // namespace vq::shelf

@@ -1,5 +1,6 @@
 #include "skin/menu/MenuToggleSwitch.h"
 
+#include "foundation/ColorAlpha.h"
 #include "skin/Palette.h"
 #include "skin/RoundedRectPath.h"
 #include "skin/SoftShadow.h"
@@ -7,14 +8,6 @@
 #include <QPainter>
 
 namespace vq {
-
-namespace {
-QColor withAlpha(QColor c, double alpha)
-{
-    c.setAlphaF(alpha);
-    return c;
-}
-} // namespace
 
 MenuToggleSwitch::MenuToggleSwitch(bool isOn, const QString& help, bool light, QWidget* parent)
     : QAbstractButton(parent), m_light(light)

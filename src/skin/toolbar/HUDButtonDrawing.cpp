@@ -1,5 +1,6 @@
 #include "skin/toolbar/HUDButtonDrawing.h"
 
+#include "foundation/ColorAlpha.h"
 #include "foundation/HexColor.h"
 #include "foundation/Localized.h"
 #include "skin/Fonts.h"
@@ -28,12 +29,6 @@ QColor white(double alpha)
 QColor black(double alpha)
 {
     return QColor::fromRgbF(0, 0, 0, float(std::clamp(alpha, 0.0, 1.0)));
-}
-
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
-    return colour;
 }
 
 void drawText(QPainter& painter, const QString& text, const QFont& font, const QColor& colour,

@@ -1,5 +1,6 @@
 #include "support/about/AboutTactileButton.h"
 
+#include "foundation/ColorAlpha.h"
 #include "skin/Fonts.h"
 #include "skin/RoundedRectPath.h"
 #include "skin/toolbar/SymbolRegistry.h"
@@ -20,12 +21,6 @@ constexpr double kSymbolSize = 12;
 QFont titleFont()
 {
     return interfaceFont(12.5, QFont::Medium);
-}
-
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(static_cast<float>(alpha));
-    return colour;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/about/AboutVersionPillButton.h"
 
+#include "foundation/ColorAlpha.h"
 #include "foundation/Localized.h"
 #include "skin/Fonts.h"
 #include "skin/RoundedRectPath.h"
@@ -21,12 +22,6 @@ QFont pillFont()
     QFont font = interfaceFont(11.5, QFont::Medium);
     font.setStyleHint(QFont::Monospace);  // digits of equal width in the version
     return font;
-}
-
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(static_cast<float>(alpha));
-    return colour;
 }
 
 } // namespace

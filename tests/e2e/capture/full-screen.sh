@@ -26,12 +26,7 @@ differing() {  # png geometry
 # before the program shows anything; two reads that agree mean it has settled.
 "$pattern" 2000 300 400 300 >"$work/pattern.log" 2>&1 & patternpid=$!
 wait_until "the pattern window to show" grep -q shown "$work/pattern.log"
-import -window root "$work/screen.png"
-for _ in $(seq 1 50); do
-    import -window root "$work/again.png"
-    [ "$(compare -metric AE "$work/screen.png" "$work/again.png" null: 2>&1)" = 0 ] && break
-    mv "$work/again.png" "$work/screen.png"
-done
+wait_screen_still "$work/screen.png" "the screen with the pattern window to stop changing"
 
 "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"

@@ -18,12 +18,7 @@ source "$here/lib.sh"
 # as it is before the program shows anything.
 env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS "$probe" pattern 1700 100 1400 700 >"$work/pattern.log" 2>&1 & ppid_=$!
 wait_line "$work/pattern.log" ready
-import -window root "$work/screen.png"
-for _ in $(seq 1 50); do
-    import -window root "$work/again.png"
-    [ "$(compare -metric AE "$work/screen.png" "$work/again.png" null: 2>&1)" = 0 ] && break
-    mv "$work/again.png" "$work/screen.png"
-done
+wait_screen_still "$work/screen.png" "the screen with the pattern to stop changing"
 QT_SCREEN_SCALE_FACTORS="VQ-0=1;VQ-1=2" "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"
 

@@ -60,6 +60,23 @@ _poll_until() {
   return "$status"
 }
 
+# wait_screen_still FILE [WHAT]: waits until two reads of the whole screen in a row agree (what
+# is drawn has stopped changing) and leaves the last read in FILE; fails naming WHAT.
+wait_screen_still() {
+  import -window root "$1" || fail "no screenshot of the screen"
+  wait_until "${2:-the screen to stop changing}" _screen_unchanged "$1"
+}
+_screen_unchanged() {
+  local again="${1%.png}-again.png"
+  import -window root "$again" || return 1
+  if [ "$(compare -metric AE "$1" "$again" null: 2>&1)" = 0 ]; then
+    rm -f "$again"
+    return 0
+  fi
+  mv "$again" "$1"
+  return 1
+}
+
 # lines_in FILE TEXT [N]: FILE holds at least N (default 1) lines with TEXT (a fixed string).
 lines_in() { [ "$(grep -cF -- "$2" "$1" 2>/dev/null || true)" -ge "${3:-1}" ]; }
 # wait_line FILE TEXT [N]: waits until FILE (a program's output) holds N lines with TEXT; fails
