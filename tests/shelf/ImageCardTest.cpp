@@ -84,22 +84,30 @@ TEST(ImageCard, TheCardIsTheShelfThumbnailOfTheDecodedImage)
         QByteArray bytes;
         QSize image;
         QSize card;
+        QSize thumbnail;  // makeShelfThumbnail's of the decoded image
     };
     const Case cases[] = {
-        {"wide JPEG", encoded(marked(2000, 1000), "JPEG"), {2000, 1000}, {512, 256}},
-        {"tall JPEG: the top strip", encoded(marked(400, 2000), "JPEG"), {400, 2000}, {320, 256}},
-        {"small JPEG: the image itself", encoded(marked(300, 200), "JPEG"), {300, 200}, {300, 200}},
-        {"PNG", pngData(marked(2000, 1000)), {2000, 1000}, {512, 256}},
-        {"JPEG turned by its orientation", withOrientation(encoded(marked(1200, 700), "JPEG"), 6), {700, 1200}, {299, 512}},
+        {"wide JPEG", encoded(marked(2000, 1000), "JPEG"), {2000, 1000}, {512, 256}, {512, 256}},
+        {"tall JPEG: the top strip", encoded(marked(400, 2000), "JPEG"), {400, 2000}, {320, 256}, {320, 256}},
+        {"small JPEG: the image itself", encoded(marked(300, 200), "JPEG"), {300, 200}, {300, 200}, {300, 200}},
+        {"PNG", pngData(marked(2000, 1000)), {2000, 1000}, {512, 256}, {512, 256}},
+        {"JPEG turned by its orientation", withOrientation(encoded(marked(1200, 700), "JPEG"), 6), {700, 1200}, {299, 512}, {299, 512}},
+        // An eighth of these still fills a card on a display of scale two: read at that size.
+        {"large JPEG: an eighth", encoded(marked(3200, 2400), "JPEG"), {3200, 2400}, {400, 300}, {512, 384}},
+        {"large JPEG, sides not in eighths", encoded(marked(3203, 2405), "JPEG"), {3203, 2405}, {400, 300}, {512, 384}},
+        {"large turned JPEG: an eighth", withOrientation(encoded(marked(3200, 2400), "JPEG"), 6), {2400, 3200}, {300, 400}, {384, 512}},
     };
     for (const Case& c : cases) {
         const DecodedImage decoded = decodeImageDataWithCard(c.bytes);
         EXPECT_EQ(decoded.image.size(), c.image) << c.name;
         EXPECT_EQ(decoded.image, decodeImageData(c.bytes)) << c.name;
-        const QImage expected = makeShelfThumbnail(decoded.image);
+        const QImage thumbnail = makeShelfThumbnail(decoded.image);
         ASSERT_EQ(decoded.card.size(), c.card) << c.name;
-        ASSERT_EQ(expected.size(), c.card) << c.name;
+        ASSERT_EQ(thumbnail.size(), c.thumbnail) << c.name;
         // A JPEG card comes from a reduced decode: the same picture, not the same pixels.
+        const QImage expected = thumbnail.size() == c.card
+            ? thumbnail
+            : thumbnail.scaled(c.card, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         EXPECT_LT(meanDifference(decoded.card, expected), 4.0) << c.name;
     }
     const DecodedImage png = decodeImageDataWithCard(pngData(marked(2000, 1000)));

@@ -1,6 +1,7 @@
 #include "shelf/import/CutShortImage.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace vq {
 
@@ -52,9 +53,9 @@ bool jpegReachesItsEnd(const unsigned char* data, qsizetype size)
         }
         // The entropy-coded data runs to the next marker other than a stuffed zero or a restart.
         while (true) {
-            while (at < size && data[at] != kMarker) {
-                ++at;
-            }
+            // memchr: a photo's scan is megabytes long, and a byte loop costs milliseconds of it
+            const void* marker = std::memchr(data + at, kMarker, size_t(size - at));
+            at = marker ? static_cast<const unsigned char*>(marker) - data : size;
             if (size - at < 2) {
                 return false;
             }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vq {
 
@@ -30,6 +31,30 @@ QSize checkedSize(QImageReader& reader)
         return {};
     }
     return size;
+}
+
+QSize fittedSize(QSize size, int longestSide)
+{
+    const double scale = double(longestSide) / std::max(size.width(), size.height());
+    return {std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale)))};
+}
+
+// A JPEG read at an eighth of its size costs about a third of a quarter-size read and needs no
+// resampling after it. Taken when that size still holds what a card shows: the card is at most
+// 184 points on its longer side when hovered, so this keeps it sharp on a display of scale two.
+std::optional<QSize> eighthDecodeSize(QImageReader& reader, QSize size, int longestSide)
+{
+    if (reader.format() != "jpeg") {
+        return std::nullopt;
+    }
+    // Rounded down: the reader picks the smallest eighths that cover the size asked for, and a
+    // side rounded up would make it read at a quarter.
+    const QSize eighth(std::max(1, size.width() / 8), std::max(1, size.height() / 8));
+    const int longer = std::max(eighth.width(), eighth.height());
+    if (longer > longestSide || longer * 4 < longestSide * 3) {
+        return std::nullopt;
+    }
+    return eighth;
 }
 
 } // namespace
@@ -97,11 +122,9 @@ QImage readPosterThumbnail(QIODevice* device, PosterThumbnailPlan plan)
     }
     const int longer = std::max(size.width(), size.height());
     if (longer > plan.largestSide) {
-        const double scale = double(plan.largestSide) / longer;
-        size = QSize(std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale))));
         // The header's size is that of the stored pixels, and the reader scales them before it
         // turns them upright: the scaled size stays in stored orientation.
-        reader.setScaledSize(size);
+        reader.setScaledSize(eighthDecodeSize(reader, size, plan.largestSide).value_or(fittedSize(size, plan.largestSide)));
     }
     QImage decoded = reader.read();
     if (decoded.isNull()) {
