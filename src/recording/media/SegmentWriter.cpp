@@ -7,7 +7,6 @@
 #include "recording/media/PixelConversion.h"
 
 #include <QFile>
-#include <QSemaphore>
 #include <QThreadPool>
 #include <QThread>
 
@@ -17,6 +16,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <thread>
@@ -57,6 +58,41 @@ struct AudioTrack {
     int64_t nextPts = 0;  // samples handed to the encoder
     AudioTimeline timeline{kAudioTolerance};
     std::mutex mutex;
+};
+
+// A frame's conversion in bands, shared with the pool's helpers. The capture thread converts
+// bands too and waits only for those a helper has begun: on a busy machine a helper may not run
+// for a hundred milliseconds or more, and the capture thread, waiting for it, would read no
+// screen meanwhile. A helper that starts after the frame is done finds no band left and touches
+// nothing. Several bands a thread keep what a helper preempted in its band holds back small.
+constexpr int kBandsPerThread = 4;
+
+struct ConversionBands {
+    ConversionBands(int n, std::function<void(int)> c) : count(n), convert(std::move(c)) {}
+
+    const int count;
+    const std::function<void(int)> convert;
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+
+    void drain()
+    {
+        for (int band = next.fetch_add(1); band < count; band = next.fetch_add(1)) {
+            convert(band);
+            if (done.fetch_add(1) + 1 == count) {
+                std::lock_guard lock(mutex);
+                finished.notify_all();
+            }
+        }
+    }
+
+    void waitUntilDone()
+    {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [this] { return done.load() == count; });
+    }
 };
 
 } // namespace
@@ -546,20 +582,17 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
             convertBGRXToI420(bgrx, stride, width, first, end, frame->data[0], frame->linesize[0], frame->data[1],
                               frame->linesize[1], frame->data[2], frame->linesize[2]);
         };
-        const int bands = m->conversionPool ? m->conversionPool->maxThreadCount() + 1 : 1;
-        const int rowsPerBand = (height / bands + 1) & ~1;
-        QSemaphore converted;
-        int started = 0;
-        for (int first = rowsPerBand; bands > 1 && first < height; first += rowsPerBand) {
-            const int end = std::min(height, first + rowsPerBand);
-            m->conversionPool->start([&convert, &converted, first, end] {
-                convert(first, end);
-                converted.release();
-            });
-            ++started;
+        const int threads = m->conversionPool ? m->conversionPool->maxThreadCount() + 1 : 1;
+        const int rowsPerBand = std::max(2, (height / (threads * kBandsPerThread) + 1) & ~1);
+        const int count = (height + rowsPerBand - 1) / rowsPerBand;
+        auto bands = std::make_shared<ConversionBands>(count, [convert, rowsPerBand, height](int band) {
+            convert(band * rowsPerBand, std::min(height, (band + 1) * rowsPerBand));
+        });
+        for (int helper = 1; helper < threads && helper < count; ++helper) {
+            m->conversionPool->start([bands] { bands->drain(); });
         }
-        convert(0, std::min(height, rowsPerBand));
-        converted.acquire(started);
+        bands->drain();
+        bands->waitUntilDone();
     } else {
         scale(bgrx, stride, width, height, frame);
     }
