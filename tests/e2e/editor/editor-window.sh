@@ -16,7 +16,7 @@ source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
 editor_title='^Vorquell$'
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 
-clip_png() { timeout 5 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null && [ -s "$1" ]; }
+source "$(cd "$(dirname "$0")/../lib" && pwd)/clipboard.sh"
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 editor_gone() { [ -z "$(visible_window "$editor_title")" ]; }
 

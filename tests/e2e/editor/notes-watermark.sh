@@ -20,7 +20,7 @@ source "$(cd "$(dirname "$0")/../lib" && pwd)/editor-window.sh"
 editor_title='^Vorquell$'
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 
-clip_png() { timeout 5 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null && [ -s "$1" ]; }
+source "$(cd "$(dirname "$0")/../lib" && pwd)/clipboard.sh"
 pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
 near() {
     local a=$1 b=$2 i

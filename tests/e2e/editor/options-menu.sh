@@ -18,7 +18,7 @@ editor_title='^Vorquell$'
 save_title='^(Save As|另存为)'
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 
-clip_png() { timeout 5 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null && [ -s "$1" ]; }
+source "$(cd "$(dirname "$0")/../lib" && pwd)/clipboard.sh"
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 differs_from() { clip_png "$work/now.png" && ! same_pixels "$work/now.png" "$1"; }
 clip_same_as() { clip_png "$work/now.png" && same_pixels "$work/now.png" "$1"; }

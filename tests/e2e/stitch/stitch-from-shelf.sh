@@ -18,7 +18,7 @@ editor_title='^Vorquell$'
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 colours=("#d02020" "#20a040" "#2040d0")
 
-clip_png() { timeout 5 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null && [ -s "$1" ]; }
+source "$(cd "$(dirname "$0")/../lib" && pwd)/clipboard.sh"
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # band FILE INDEX OUT: the INDEX-th capture-sized band of a vertical stitch with a 10-pixel gap.
 band() { convert "$1" -crop "${screen_w}x${screen_h}+0+$(($2 * (screen_h + 10)))" +repage "$3"; }
