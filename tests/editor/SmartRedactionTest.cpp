@@ -271,8 +271,8 @@ TEST(SmartRedactionReading, ShapesDrawnOverTheTextDoNotHideItFromRecognition)
     ASSERT_TRUE(commitCanvasStroke(boxed, {from, to}, editor::ToolId::box, QColor(232, 54, 44), editor::StrokeScales{}, MaskColor{}).committed);
     const QImage drawn = boxed.displayed();
     const QImage boxedMasked = redact(boxed);
-    test::keepRendered(drawn, QStringLiteral("smart-redaction-boxed-drawn.png"));
-    test::keepRendered(boxedMasked, QStringLiteral("smart-redaction-boxed-masked.png"));
+    vq::test::keepRendered(drawn, QStringLiteral("smart-redaction-boxed-drawn.png"));
+    vq::test::keepRendered(boxedMasked, QStringLiteral("smart-redaction-boxed-masked.png"));
 
     // Whatever the clean run masked is black in the boxed run's picture too.
     for (const QRectF& rect : cleanRects) {
