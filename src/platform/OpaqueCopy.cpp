@@ -1,15 +1,13 @@
 #include "platform/OpaqueCopy.h"
 
+#include "platform/SharedBands.h"
+
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
-#include <memory>
-#include <mutex>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -41,32 +39,6 @@ void copyOpaqueRow(uchar* __restrict to, const uchar* __restrict from, int pixel
 constexpr qsizetype kBandBytes = 2 << 20;
 constexpr int kMaxBands = 4;
 
-// The bands, shared with pool helpers that may start only after the caller has returned: such a
-// late helper finds no band left and touches nothing. The caller copies bands too and waits only
-// for those a helper took, so the copy finishes even when the pool has no free thread (a grab
-// runs on the pool itself, and a machine of one core has a pool of one thread).
-struct Bands {
-    Bands(int n, std::function<void(int)> c) : count(n), copy(std::move(c)) {}
-
-    const int count;
-    const std::function<void(int)> copy;
-    std::atomic<int> next{0};
-    std::atomic<int> done{0};
-    std::mutex mutex;
-    std::condition_variable finished;
-
-    void drain()
-    {
-        for (int band = next.fetch_add(1); band < count; band = next.fetch_add(1)) {
-            copy(band);
-            if (done.fetch_add(1) + 1 == count) {
-                std::lock_guard lock(mutex);
-                finished.notify_all();
-            }
-        }
-    }
-};
-
 } // namespace
 
 void copyOpaquePixels(uchar* to, qsizetype toStride, const uchar* from, qsizetype fromStride, int width, int height)
@@ -87,16 +59,8 @@ void copyOpaquePixels(uchar* to, qsizetype toStride, const uchar* from, qsizetyp
         copyBand(0);
         return;
     }
-    auto bands = std::make_shared<Bands>(count, copyBand);
-    for (int helper = 1; helper < count; ++helper) {
-        // Only a free thread helps: a queued helper would come after the copy is done.
-        if (!QThreadPool::globalInstance()->tryStart([bands] { bands->drain(); })) {
-            break;
-        }
-    }
-    bands->drain();
-    std::unique_lock lock(bands->mutex);
-    bands->finished.wait(lock, [&] { return bands->done.load() == count; });
+    // A grab runs on the pool itself: only threads free now help.
+    runSharedBands(count, copyBand, *QThreadPool::globalInstance(), count - 1, BandHelpers::freeThreadsOnly);
 }
 
 } // namespace vq::platform

@@ -5,6 +5,7 @@
 #include "recording/media/AvError.h"
 #include "recording/media/FragmentFile.h"
 #include "recording/media/PixelConversion.h"
+#include "platform/SharedBands.h"
 
 #include <QFile>
 #include <QThreadPool>
@@ -60,40 +61,11 @@ struct AudioTrack {
     std::mutex mutex;
 };
 
-// A frame's conversion in bands, shared with the pool's helpers. The capture thread converts
-// bands too and waits only for those a helper has begun: on a busy machine a helper may not run
-// for a hundred milliseconds or more, and the capture thread, waiting for it, would read no
-// screen meanwhile. A helper that starts after the frame is done finds no band left and touches
-// nothing. Several bands a thread keep what a helper preempted in its band holds back small.
+// A frame's conversion runs in bands the capture thread shares with the pool's helpers and waits
+// only for those a helper has begun: on a busy machine a helper may not run for a hundred
+// milliseconds or more, and the capture thread, waiting for it, would read no screen meanwhile.
+// Several bands a thread keep what a helper preempted in its band holds back small.
 constexpr int kBandsPerThread = 4;
-
-struct ConversionBands {
-    ConversionBands(int n, std::function<void(int)> c) : count(n), convert(std::move(c)) {}
-
-    const int count;
-    const std::function<void(int)> convert;
-    std::atomic<int> next{0};
-    std::atomic<int> done{0};
-    std::mutex mutex;
-    std::condition_variable finished;
-
-    void drain()
-    {
-        for (int band = next.fetch_add(1); band < count; band = next.fetch_add(1)) {
-            convert(band);
-            if (done.fetch_add(1) + 1 == count) {
-                std::lock_guard lock(mutex);
-                finished.notify_all();
-            }
-        }
-    }
-
-    void waitUntilDone()
-    {
-        std::unique_lock lock(mutex);
-        finished.wait(lock, [this] { return done.load() == count; });
-    }
-};
 
 } // namespace
 
@@ -585,14 +557,9 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
         const int threads = m->conversionPool ? m->conversionPool->maxThreadCount() + 1 : 1;
         const int rowsPerBand = std::max(2, (height / (threads * kBandsPerThread) + 1) & ~1);
         const int count = (height + rowsPerBand - 1) / rowsPerBand;
-        auto bands = std::make_shared<ConversionBands>(count, [convert, rowsPerBand, height](int band) {
-            convert(band * rowsPerBand, std::min(height, (band + 1) * rowsPerBand));
-        });
-        for (int helper = 1; helper < threads && helper < count; ++helper) {
-            m->conversionPool->start([bands] { bands->drain(); });
-        }
-        bands->drain();
-        bands->waitUntilDone();
+        platform::runSharedBands(
+            count, [convert, rowsPerBand, height](int band) { convert(band * rowsPerBand, std::min(height, (band + 1) * rowsPerBand)); },
+            *m->conversionPool, threads - 1, platform::BandHelpers::queued);
     } else {
         scale(bgrx, stride, width, height, frame);
     }
