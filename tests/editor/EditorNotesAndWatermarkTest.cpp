@@ -25,6 +25,8 @@
 #include "skin/toolbar/HUDButton.h"
 #include "skin/toolbar/PillBar.h"
 
+#include "EditorWindowFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -39,40 +41,9 @@ using namespace vq::editor;
 
 namespace {
 
-struct EditorNotesAndWatermark : ::testing::Test {
-    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
-    std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
-    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
-    std::shared_ptr<platform::FakeCompositing> compositing = std::make_shared<platform::FakeCompositing>();
-    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
-    std::shared_ptr<platform::FakeDesktopAppearance> appearance = std::make_shared<platform::FakeDesktopAppearance>();
-    platform::ScopedService<platform::Screens> screensGuard{screens};
-    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
-    platform::ScopedService<platform::Clock> clockGuard{clock};
-    platform::ScopedService<platform::Compositing> compositingGuard{compositing};
-    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
-    platform::ScopedService<platform::DesktopAppearance> appearanceGuard{appearance};
-    std::unique_ptr<Editor> editor;
+struct EditorNotesAndWatermark : vq::editor::test::EditorWindowFixture {
 
-    void SetUp() override
-    {
-        const QRect qt = QGuiApplication::primaryScreen()->geometry();
-        screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, qt.width(), qt.height()))});
-        compositing->setRunning(false);
-        QImage image(640, 400, QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(40, 120, 90));
-        EditorOpenOptions options;
-        options.image = image;
-        editor = std::make_unique<Editor>(options);
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        MotionImageCache::shared().purge();
-        restorePasteboardItems({});
-    }
+    void SetUp() override { openEditor(plainPicture()); }
 
     ImageCanvas* canvas() const { return editor->surface()->canvas(); }
     EditorDocument* document() const { return editor->document(); }

@@ -35,6 +35,8 @@
 #include "skin/toolbar/HUDButton.h"
 #include "skin/toolbar/PillBar.h"
 
+#include "EditorWindowFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -69,39 +71,10 @@ int differingPixels(const QImage& a, const QImage& b, const QRect& area, int lim
     return count;
 }
 
-struct EditorPresentation : ::testing::Test {
-    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
-    std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
-    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
-    std::shared_ptr<platform::FakeCompositing> compositing = std::make_shared<platform::FakeCompositing>();
-    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
-    std::shared_ptr<platform::FakeDesktopAppearance> appearance = std::make_shared<platform::FakeDesktopAppearance>();
-    platform::ScopedService<platform::Screens> screensGuard{screens};
-    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
-    platform::ScopedService<platform::Clock> clockGuard{clock};
-    platform::ScopedService<platform::Compositing> compositingGuard{compositing};
-    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
-    platform::ScopedService<platform::DesktopAppearance> appearanceGuard{appearance};
+struct EditorPresentation : vq::editor::test::EditorWindowFixture {
     QImage image = test::canvasFixture(320, 200);
-    std::unique_ptr<Editor> editor;
 
-    void SetUp() override
-    {
-        const QRect qt = QGuiApplication::primaryScreen()->geometry();
-        screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, qt.width(), qt.height()))});
-        compositing->setRunning(false);
-        EditorOpenOptions options;
-        options.image = image;
-        editor = std::make_unique<Editor>(options);
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        MotionImageCache::shared().purge();
-        restorePasteboardItems({});
-    }
+    void SetUp() override { openEditor(image); }
 
     ImageCanvas* canvas() const { return editor->surface()->canvas(); }
     const EditorState& state() const { return editor->document()->state(); }
