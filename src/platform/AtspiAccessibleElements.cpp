@@ -50,6 +50,24 @@ std::optional<AccessibleElement> elementIn(const QVariant& value)
     return AccessibleElement{service, path.path()};
 }
 
+// The references (bus name, object path) of a reply's list, in order.
+QList<AccessibleElement> elementsIn(const QVariant& value)
+{
+    const QDBusArgument list = value.value<QDBusArgument>();
+    QList<AccessibleElement> elements;
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString service;
+        QDBusObjectPath path;
+        list.beginStructure();
+        list >> service >> path;
+        list.endStructure();
+        elements.append({service, path.path()});
+    }
+    list.endArray();
+    return elements;
+}
+
 AccessibleRole roleNamed(const QString& name)
 {
     // The roles that stand for a whole window of the application, or for the application.
@@ -142,18 +160,7 @@ std::optional<AccessibleElement> AtspiAccessibleElements::application(qint64 pid
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return std::nullopt;
     }
-    const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
-    QList<AccessibleElement> applications;
-    list.beginArray();
-    while (!list.atEnd()) {
-        QString service;
-        QDBusObjectPath path;
-        list.beginStructure();
-        list >> service >> path;
-        list.endStructure();
-        applications.append({service, path.path()});
-    }
-    list.endArray();
+    const QList<AccessibleElement> applications = elementsIn(reply.arguments().constFirst());
     for (const AccessibleElement& app : std::as_const(applications)) {
         QDBusMessage owner = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
@@ -204,18 +211,7 @@ std::optional<AccessibleElement> AtspiAccessibleElements::elementAt(qint64 pid, 
     QElapsedTimer spent;
     spent.start();
     const qint64 budget = qint64(milliseconds(timeout)) * 4;
-    const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
-    QList<AccessibleElement> windows;
-    list.beginArray();
-    while (!list.atEnd()) {
-        QString service;
-        QDBusObjectPath path;
-        list.beginStructure();
-        list >> service >> path;
-        list.endStructure();
-        windows.append({service, path.path()});
-    }
-    list.endArray();
+    const QList<AccessibleElement> windows = elementsIn(reply.arguments().constFirst());
     for (const AccessibleElement& window : std::as_const(windows)) {
         if (spent.elapsed() > budget) {
             return std::nullopt;
