@@ -31,8 +31,10 @@ cat >"$prefs" <<JSON
 JSON
 desktop="#2a5fa8"
 xsetroot -solid "$desktop"
-# A steady tone into the null sink for the whole test.
-ffmpeg -nostdin -v error -re -f lavfi -i "sine=frequency=440:sample_rate=48000" -f pulse -device vq_null tone \
+# A steady tone into the null sink for the whole test, written ahead into a half-second buffer of
+# the sound server's (not paced by the player): a player starved of the processor for a moment,
+# as when a recording starts on one core, would leave the sink silent for that moment.
+ffmpeg -nostdin -v error -f lavfi -i "sine=frequency=440:sample_rate=48000" -f pulse -buffer_duration 500 -device vq_null tone \
   >"$work/tone.log" 2>&1 &
 tone=$!
 "$bin" >"$log" 2>&1 & pid=$!
