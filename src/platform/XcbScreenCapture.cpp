@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
@@ -180,6 +181,15 @@ std::function<std::optional<CaptureWindow>()> XcbScreenCapture::askAboutWindow(q
     const xcb_atom_t typeDock = m_atoms("_NET_WM_WINDOW_TYPE_DOCK");
     const xcb_atom_t typeNormal = m_atoms("_NET_WM_WINDOW_TYPE_NORMAL");
     const xcb_atom_t typeDialog = m_atoms("_NET_WM_WINDOW_TYPE_DIALOG");
+    QSet<quint32> standardTypes{typeDesktop, typeDock, typeNormal, typeDialog};
+    for (const char* name : {"_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_UTILITY",
+                             "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+                             "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                             "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_COMBO",
+                             "_NET_WM_WINDOW_TYPE_DND"}) {
+        standardTypes.insert(m_atoms(name));
+    }
+    standardTypes.remove(XCB_ATOM_NONE);
 
     xcb_connection_t* c = m_x.get();
     const auto request = [c, window](xcb_atom_t property, xcb_atom_t type) {
@@ -243,14 +253,17 @@ std::function<std::optional<CaptureWindow>()> XcbScreenCapture::askAboutWindow(q
         const bool onDesktop = desktop.isEmpty() || desktop[0] == 0xFFFFFFFFu || desktop[0] == currentDesktop;
         w.onScreen = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !hidden && onDesktop;
 
+        // The types come in order of preference and may begin with private ones (Qt names its
+        // frameless windows with one of KDE's first): the first standard type is the window's.
         const QList<quint32> types = cardinals(typeData);
-        if (!types.isEmpty()) {
-            const quint32 type = types[0];
-            if (type == typeDesktop) {
+        const auto type = std::find_if(types.cbegin(), types.cend(),
+                                       [&](quint32 t) { return standardTypes.contains(t); });
+        if (type != types.cend()) {
+            if (*type == typeDesktop) {
                 w.layer = -1;
-            } else if (type == typeDock) {
+            } else if (*type == typeDock) {
                 w.layer = 20;
-            } else if (type != typeNormal && type != typeDialog) {
+            } else if (*type != typeNormal && *type != typeDialog) {
                 w.layer = 8;  // menus, toolbars, utilities, splashes, notifications
             }
         }

@@ -19,9 +19,6 @@ source "$(cd "$(dirname "$0")" && pwd)/lib.sh"
 start_panels() {
   "$panels" 300 200 900 600 260 >"$work/panels.log" 2>&1 & wpid=$!
   wait_until "the panels window" grep -q ready "$work/panels.log"
-  # Qt names a frameless window's type with a private one first; an ordinary window it is.
-  xprop -id "$(xdotool search --name '^Accessible panels$' | head -1)" -f _NET_WM_WINDOW_TYPE 32a \
-        -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_NORMAL
 }
 # box_under N: in the N-th recording chooser, window mode over the sidebar, then Alt held.
 box_under() {
