@@ -1,6 +1,7 @@
 #include "platform/TesseractTextRecognizer.h"
 
 #include "platform/FakeTextRecognizer.h"
+#include "platform/LibraryPages.h"
 #include "platform/PlatformError.h"
 #include "platform/PlatformLog.h"
 #include "platform/ReadingBands.h"
@@ -276,6 +277,9 @@ private:
         engines.clear();
         if (loaded() == 0) {
             tesseract::TessBaseAPI::ClearPersistentCache();
+            // The library and what it alone brought in are loaded on first use; with no engine
+            // left their code need not stay resident until the next recognition.
+            pageOutLibrary("libtesseract.so");
         }
         ::malloc_trim(0);
         qCDebug(lcPlatform) << "text recognition released" << count << "idle engines";
