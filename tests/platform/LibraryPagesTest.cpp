@@ -75,7 +75,12 @@ qint64 residentKb(const QByteArray& part)
 
 TEST(LibraryPages, ALibraryLoadedForOneFeatureLeavesTheResidentSet)
 {
-    // A library the test process does not otherwise load, read whole by the loader.
+    // A library the test process does not otherwise load (builds without libraries loaded on
+    // first use link it at start, and it is the program's then).
+    if (void* linked = dlopen("libtesseract.so.5", RTLD_NOW | RTLD_NOLOAD)) {
+        dlclose(linked);
+        GTEST_SKIP() << "libtesseract.so.5 is linked at start";
+    }
     void* handle = dlopen("libtesseract.so.5", RTLD_NOW | RTLD_GLOBAL);
     if (!handle) {
         GTEST_SKIP() << "no libtesseract.so.5";
