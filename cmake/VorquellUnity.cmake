@@ -60,16 +60,16 @@ set(VORQUELL_UNITY_ALONE
     tests/app/RecordingControlsTest.cpp
     tests/app/ShellGeometryTest.cpp
     tests/app/ShellWiringTest.cpp
-    tests/app/ShortcutBindingTest.cpp
-    tests/app/ShortcutManagerTest.cpp
     tests/app/StatusMenuFieldsTest.cpp
-    tests/capture/SelectionModelTest.cpp
-    tests/capture/TimedCaptureTest.cpp
-    tests/editor/CanvasStrokeCommitTest.cpp
-    tests/editor/EditorOutputTest.cpp
-    tests/editor/EditorToolsTest.cpp
-    tests/editor/EditorWindowTest.cpp
-    tests/editor/LazyPasteboardTest.cpp
+    tests/app/shortcuts/ShortcutBindingTest.cpp
+    tests/app/shortcuts/ShortcutManagerTest.cpp
+    tests/capture/selection/SelectionModelTest.cpp
+    tests/capture/timed/TimedCaptureTest.cpp
+    tests/editor/output/EditorOutputTest.cpp
+    tests/editor/tools/CanvasStrokeCommitTest.cpp
+    tests/editor/window/EditorToolsTest.cpp
+    tests/editor/window/EditorWindowTest.cpp
+    tests/foundation/LazyPasteboardTest.cpp
     tests/foundation/MaskColorTest.cpp
     tests/foundation/MemoryReliefTest.cpp
     tests/foundation/RGBABitmapTest.cpp
@@ -83,31 +83,31 @@ set(VORQUELL_UNITY_ALONE
     tests/scroll/InterruptibleSleepTest.cpp
     tests/scroll/ScrollCaptureHUDTest.cpp
     tests/scroll/ScrollMatcherTest.cpp
-    tests/shelf/CopyAcrossFileSystemsTest.cpp
-    tests/shelf/FilePosterTest.cpp
-    tests/shelf/FilmStoreDiscardTest.cpp
-    tests/shelf/HandOutCopiesTest.cpp
-    tests/shelf/HandleDragTest.cpp
-    tests/shelf/HandleHintUsageTest.cpp
-    tests/shelf/ImportResolutionTest.cpp
-    tests/shelf/PdfPagesTest.cpp
-    tests/shelf/PdfReaderTest.cpp
-    tests/shelf/PreparedImportTest.cpp
-    tests/shelf/ShelfBreezeTest.cpp
-    tests/shelf/ShelfControllerTest.cpp
-    tests/shelf/ShelfGesturesTest.cpp
-    tests/shelf/ShelfIntakeTest.cpp
-    tests/shelf/ShelfMotionTest.cpp
-    tests/shelf/ShelfPointerTickTest.cpp
-    tests/shelf/ShelfRepaintTest.cpp
-    tests/shelf/ShelfSelectionTest.cpp
-    tests/shelf/ShelfSourcesTest.cpp
-    tests/shelf/ShelfWindowTest.cpp
-    tests/shelf/StoreImportsTest.cpp
-    tests/shelf/StoreSavingTest.cpp
-    tests/shelf/ViewPointerTest.cpp
+    tests/shelf/controller/HandOutCopiesTest.cpp
+    tests/shelf/controller/HandleDragTest.cpp
+    tests/shelf/controller/HandleHintUsageTest.cpp
+    tests/shelf/controller/ShelfBreezeTest.cpp
+    tests/shelf/controller/ShelfControllerTest.cpp
+    tests/shelf/controller/ShelfGesturesTest.cpp
+    tests/shelf/controller/ShelfIntakeTest.cpp
+    tests/shelf/controller/ShelfPointerTickTest.cpp
+    tests/shelf/controller/ShelfSelectionTest.cpp
+    tests/shelf/import/FilePosterTest.cpp
+    tests/shelf/import/ImportResolutionTest.cpp
+    tests/shelf/import/PdfPagesTest.cpp
+    tests/shelf/import/PdfReaderTest.cpp
+    tests/shelf/import/ShelfSourcesTest.cpp
+    tests/shelf/store/CopyAcrossFileSystemsTest.cpp
+    tests/shelf/store/FilmStoreDiscardTest.cpp
+    tests/shelf/store/PreparedImportTest.cpp
+    tests/shelf/store/StoreImportsTest.cpp
+    tests/shelf/store/StoreSavingTest.cpp
+    tests/shelf/views/ShelfMotionTest.cpp
+    tests/shelf/views/ShelfRepaintTest.cpp
+    tests/shelf/views/ShelfWindowTest.cpp
+    tests/shelf/views/ViewPointerTest.cpp
+    tests/skin/toolbar/ToolIdentifiersTest.cpp
     tests/stitching/StitchStandInTest.cpp
-    tests/toolbar/ToolIdentifiersTest.cpp
 )
 
 # vorquell_unity(TARGET): TARGET is compiled in batches when unity builds are on.

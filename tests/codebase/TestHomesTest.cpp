@@ -1,4 +1,5 @@
 #include "SourceTree.h"
+#include "TestPlacement.h"
 #include "support/RealHomeGuard.h"
 
 #include <QDirIterator>
@@ -69,4 +70,54 @@ TEST(TestHomes, TheRealHomeGuardNamesWhatATestCreated)
     EXPECT_EQ(guard.created(), QStringList{root.filePath(QStringLiteral(".local/share/Vorquell"))});
     guard.mark();
     EXPECT_TRUE(guard.created().isEmpty()) << "a new mark takes what exists as the start";
+}
+
+// tests/ mirrors src/: a unit's tests are found where its code is, and a test put elsewhere (or a
+// folder of tests with no source folder) is named.
+TEST(TestHomes, TheTestsFoldersMirrorTheSourceFolders)
+{
+    const QStringList problems = misplacedTests(filesBelow(QStringLiteral("src")), filesBelow(QStringLiteral("tests")));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+TEST(TestHomes, AMisplacedTestOrFolderIsNamed)
+{
+    const QStringList sources = {
+        QStringLiteral("src/shelf/store/FilmIndex.h"), QStringLiteral("src/shelf/store/FilmIndex.cpp"),
+        QStringLiteral("src/shelf/views/FilmCard.cpp"), QStringLiteral("src/skin/menu/MenuLayout.h"),
+        QStringLiteral("src/foundation/Pasteboard.h"), QStringLiteral("src/shelf/import/Pasteboard.h"),
+        QStringLiteral("src/editor/i18n/en.json"),
+    };
+    struct Case {
+        const char* file;
+        const char* problem;  // empty: in its place
+    };
+    const Case cases[] = {
+        {"tests/shelf/store/FilmIndexTest.cpp", ""},
+        {"tests/shelf/FilmIndexTest.cpp", "tests/shelf/FilmIndexTest.cpp: belongs in tests/shelf/store, beside src/shelf/store/FilmIndex"},
+        // Found by its .cpp alone, and from tests/ itself.
+        {"tests/FilmCardTest.cpp", "tests/FilmCardTest.cpp: belongs in tests/shelf/views, beside src/shelf/views/FilmCard"},
+        // A test of no one class may sit anywhere in a mirrored folder; so may one of a name
+        // defined in two folders.
+        {"tests/shelf/ShelfGesturesTest.cpp", ""},
+        {"tests/shelf/PasteboardTest.cpp", ""},
+        // A folder of its own, with code, a script or a CMakeLists.txt.
+        {"tests/menu/MenuDrawingTest.cpp", "tests/menu: src/menu does not exist"},
+        {"tests/menu/drive-menu.sh", "tests/menu: src/menu does not exist"},
+        {"tests/platform/x11/CMakeLists.txt", "tests/platform/x11: src/platform/x11 does not exist"},
+        {"tests/editor/i18n/Helper.h", ""},
+        // Data, and the special folders.
+        {"tests/shelf/fixtures/reader-spins.pdf", ""},
+        {"tests/e2e/shelf/FilmIndexTest.cpp", ""},
+        {"tests/codebase/TestHomesTest.cpp", ""},
+        {"tests/fuzz/IntakeFuzz.cpp", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(misplacedTests(sources, {QString::fromUtf8(c.file)}).join(u'\n').toStdString(), c.problem) << c.file;
+    }
+    // A wrong folder is named once, however many files it holds; a test of a class there is
+    // named too.
+    const QStringList moved = misplacedTests(sources, {QStringLiteral("tests/menu/A.h"), QStringLiteral("tests/menu/MenuLayoutTest.cpp")});
+    EXPECT_EQ(moved.join(u'\n').toStdString(), "tests/menu: src/menu does not exist\n"
+                                                "tests/menu/MenuLayoutTest.cpp: belongs in tests/skin/menu, beside src/skin/menu/MenuLayout");
 }

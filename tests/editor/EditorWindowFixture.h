@@ -1,8 +1,10 @@
 #pragma once
 
 // A real editor window on the offscreen platform over the platform's fakes (one screen the size
-// of Qt's, no compositor, preferences in memory), opened on a given picture; what it leaves
-// behind (pool work, the motion cache, pasteboard items) is cleared after each test.
+// of Qt's, no compositor, preferences in memory, a recogniser that answers what it is told),
+// opened on a given picture; what it leaves behind (pool work, the motion cache, pasteboard items)
+// is cleared after each test. A test that counts its preference writes names its own kind of
+// memory preferences.
 #include "editor/window/Editor.h"
 #include "editor/window/MotionImageCache.h"
 #include "editor/window/PreviewSurface.h"
@@ -12,6 +14,7 @@
 #include "platform/FakeClipboard.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeScreens.h"
+#include "platform/FakeTextRecognizer.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 
@@ -22,34 +25,57 @@
 #include <QScreen>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 
 namespace vq::editor::test {
 
-struct EditorWindowFixture : ::testing::Test {
+template <class MemoryPreferencesKind = platform::MemoryPreferences>
+struct BasicEditorWindowFixture : ::testing::Test {
     std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
     std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
     std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
     std::shared_ptr<platform::FakeCompositing> compositing = std::make_shared<platform::FakeCompositing>();
-    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
+    std::shared_ptr<MemoryPreferencesKind> preferences = std::make_shared<MemoryPreferencesKind>();
     std::shared_ptr<platform::FakeDesktopAppearance> appearance = std::make_shared<platform::FakeDesktopAppearance>();
+    std::shared_ptr<platform::FakeTextRecognizer> recognizer = std::make_shared<platform::FakeTextRecognizer>();
     platform::ScopedService<platform::Screens> screensGuard{screens};
     platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
     platform::ScopedService<platform::Clock> clockGuard{clock};
     platform::ScopedService<platform::Compositing> compositingGuard{compositing};
     platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
     platform::ScopedService<platform::DesktopAppearance> appearanceGuard{appearance};
+    platform::ScopedService<platform::TextRecognizer> recognizerGuard{recognizer};
     std::unique_ptr<Editor> editor;
 
-    // Opens the editor on picture.
-    void openEditor(const QImage& picture)
+    // The fake screen is where the offscreen platform's screen is, so both agree.
+    void SetUp() override { useOnePlainScreen(); }
+
+    void useOnePlainScreen()
     {
         const QRect qt = QGuiApplication::primaryScreen()->geometry();
         screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, qt.width(), qt.height()))});
         compositing->setRunning(false);
+    }
+
+    // Opens the fixture's editor on picture, on one plain screen; change adjusts the options.
+    void openEditor(const QImage& picture, const std::function<void(EditorOpenOptions&)>& change = {})
+    {
+        useOnePlainScreen();
+        editor = makeEditor(picture, change);
+    }
+
+    // An editor of the test's own, on the fakes as they stand (for a test that opens several, or
+    // changes the screens or the compositor first).
+    static std::unique_ptr<Editor> makeEditor(const QImage& picture,
+                                              const std::function<void(EditorOpenOptions&)>& change = {})
+    {
         EditorOpenOptions options;
         options.image = picture;
-        editor = std::make_unique<Editor>(options);
+        if (change) {
+            change(options);
+        }
+        return std::make_unique<Editor>(options);
     }
 
     // A plain 640x400 picture of one colour.
@@ -69,5 +95,7 @@ struct EditorWindowFixture : ::testing::Test {
         restorePasteboardItems({});
     }
 };
+
+using EditorWindowFixture = BasicEditorWindowFixture<>;
 
 } // namespace vq::editor::test

@@ -1,5 +1,5 @@
 // The feedback form against a loopback HTTPS server: what it sends, what it keeps, what it hands on.
-#include "../update/TestTls.h"
+#include "../TestTls.h"
 
 #include "platform/FakeClipboard.h"
 #include "platform/FakeClock.h"

@@ -1,5 +1,5 @@
 // The report sent to a loopback HTTPS server that only this test's CA vouches for.
-#include "../update/TestTls.h"
+#include "../TestTls.h"
 
 #include "platform/FakeClock.h"
 #include "platform/Services.h"

@@ -1,5 +1,7 @@
 // The editor's picker, text and ruler modes on the offscreen platform, with fake screens,
 // clipboard, clock and recogniser: what each copies, its badges, and late results dropped.
+#include "EditorWindowFixture.h"
+
 #include "editor/EditorDocument.h"
 #include "editor/SensitiveText.h"
 #include "editor/canvas/ImageCanvas.h"
@@ -38,40 +40,13 @@ using namespace vq::editor;
 
 namespace {
 
-struct EditorInspectionModes : ::testing::Test {
-    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
-    std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
-    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
-    std::shared_ptr<platform::FakeCompositing> compositing = std::make_shared<platform::FakeCompositing>();
-    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
-    std::shared_ptr<platform::FakeTextRecognizer> recognizer = std::make_shared<platform::FakeTextRecognizer>();
-    platform::ScopedService<platform::Screens> screensGuard{screens};
-    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
-    platform::ScopedService<platform::Clock> clockGuard{clock};
-    platform::ScopedService<platform::Compositing> compositingGuard{compositing};
-    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
-    platform::ScopedService<platform::TextRecognizer> recognizerGuard{recognizer};
-    std::unique_ptr<Editor> editor;
-
+struct EditorInspectionModes : test::EditorWindowFixture {
     void SetUp() override
     {
-        const QRect qt = QGuiApplication::primaryScreen()->geometry();
-        screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, qt.width(), qt.height()))});
-        compositing->setRunning(false);
         QImage image(400, 300, QImage::Format_ARGB32);
         image.fill(QColor(0x34, 0x78, 0xF6));
         image.setPixelColor(20, 30, QColor(0xFF, 0x80, 0x00));
-        EditorOpenOptions options;
-        options.image = image;
-        options.activate = false;
-        editor = std::make_unique<Editor>(options);
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        MotionImageCache::shared().purge();
+        openEditor(image, [](EditorOpenOptions& options) { options.activate = false; });
     }
     // Lets the pool's work finish and its results arrive.
     static void settle()

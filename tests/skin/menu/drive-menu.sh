@@ -8,7 +8,7 @@ work=$(mktemp -d)
 trap 'kill ${menu_pid:-} ${target_pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 log="$work/menu.log"; tlog="$work/target.log"
 
-source "$(dirname "$0")/../e2e/lib/wait.sh"
+source "$(dirname "$0")/../../e2e/lib/wait.sh"
 fail_logs=("$tlog")
 count() { grep -c -x -- "$1" "$2" 2>/dev/null || true; }
 printed() { [ "$(count "$1" "$2")" -ge "$3" ]; }

@@ -1,6 +1,7 @@
 // The editor's toolbar actions, pop-up menus and colour panel on the offscreen platform, with
 // fake screens, clipboard, clock and preferences.
 #include "CanvasSupport.h"
+#include "EditorWindowFixture.h"
 
 #include "annotations/NoteSettings.h"
 #include "editor/EditorDocument.h"
@@ -47,37 +48,10 @@ public:
     QHash<QString, int> writes;
 };
 
-struct EditorTools : ::testing::Test {
-    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
-    std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
-    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
-    std::shared_ptr<platform::FakeCompositing> compositing = std::make_shared<platform::FakeCompositing>();
-    std::shared_ptr<CountingPreferences> preferences = std::make_shared<CountingPreferences>();
-    platform::ScopedService<platform::Screens> screensGuard{screens};
-    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
-    platform::ScopedService<platform::Clock> clockGuard{clock};
-    platform::ScopedService<platform::Compositing> compositingGuard{compositing};
-    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
+struct EditorTools : test::BasicEditorWindowFixture<CountingPreferences> {
     QImage image = test::canvasFixture(400, 300);
-    std::unique_ptr<Editor> editor;
 
-    void SetUp() override
-    {
-        const QRect qt = QGuiApplication::primaryScreen()->geometry();
-        screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, qt.width(), qt.height()))});
-        compositing->setRunning(false);
-        EditorOpenOptions options;
-        options.image = image;
-        editor = std::make_unique<Editor>(options);
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        MotionImageCache::shared().purge();
-        restorePasteboardItems({});
-    }
+    void SetUp() override { openEditor(image); }
 
     QString badge() const { return editor->surface()->badge()->text(); }
     EditorDocument& document() const { return *editor->document(); }

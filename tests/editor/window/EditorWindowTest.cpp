@@ -1,4 +1,6 @@
 // The editor window on the offscreen platform, with fake screens, clipboard, clock and compositor.
+#include "EditorWindowFixture.h"
+
 #include "editor/EditorDocument.h"
 #include "foundation/Pasteboard.h"
 #include "editor/canvas/ImageCanvas.h"
@@ -50,46 +52,18 @@ QImage pattern(int width, int height)
     return image;
 }
 
-struct EditorWindow : ::testing::Test {
-    std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
-    std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
-    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
-    std::shared_ptr<platform::FakeCompositing> compositing = std::make_shared<platform::FakeCompositing>();
-    std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
-    std::shared_ptr<platform::FakeDesktopAppearance> appearance = std::make_shared<platform::FakeDesktopAppearance>();
-    platform::ScopedService<platform::Screens> screensGuard{screens};
-    platform::ScopedService<platform::Clipboard> clipboardGuard{clipboard};
-    platform::ScopedService<platform::Clock> clockGuard{clock};
-    platform::ScopedService<platform::Compositing> compositingGuard{compositing};
-    platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
-    platform::ScopedService<platform::DesktopAppearance> appearanceGuard{appearance};
-
-    void SetUp() override
-    {
-        // The fake screen is where the offscreen platform's screen is, so both agree.
-        const QRect qt = QGuiApplication::primaryScreen()->geometry();
-        screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, qt.width(), qt.height()))});
-        compositing->setRunning(false);
-    }
-    void TearDown() override
-    {
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        MotionImageCache::shared().purge();
-        restorePasteboardItems({});
-    }
-
+struct EditorWindow : test::EditorWindowFixture {
+    // An editor with the shelf's hint whose closes are counted.
     std::unique_ptr<Editor> open(const QImage& image, std::function<void(EditorOpenOptions&)> change = {})
     {
-        EditorOpenOptions options;
-        options.image = image;
-        options.hint = QStringLiteral("双击预览 · ⌘C 复制 · Esc 关闭");
-        if (change) {
-            change(options);
-        }
-        auto editor = std::make_unique<Editor>(options);
-        QObject::connect(editor.get(), &Editor::closed, [this] { ++closed; });
-        return editor;
+        auto opened = makeEditor(image, [&](EditorOpenOptions& options) {
+            options.hint = QStringLiteral("双击预览 · ⌘C 复制 · Esc 关闭");
+            if (change) {
+                change(options);
+            }
+        });
+        QObject::connect(opened.get(), &Editor::closed, [this] { ++closed; });
+        return opened;
     }
 
     static bool press(Editor& editor, int key, Qt::KeyboardModifiers modifiers = {}, const QString& text = {})

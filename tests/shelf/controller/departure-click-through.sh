@@ -3,7 +3,7 @@
 # a click there must reach the window below, also under a window manager.
 set -uo pipefail
 probe="$1"
-source "$(dirname "$0")/../e2e/lib/program-log.sh"
+source "$(dirname "$0")/../../e2e/lib/program-log.sh"
 work=$(mktemp -d)
 trap 'exec 4>&- 2>/dev/null; kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 log="$work/probe.log"
