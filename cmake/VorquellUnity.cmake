@@ -41,7 +41,6 @@ set(VORQUELL_UNITY_ALONE
     src/shelf/import/PdfReader.cpp
     src/shelf/import/ShelfSources.cpp
     src/shelf/store/FileSystem.cpp
-    src/shelf/store/FilmStoreImports.cpp
     src/shelf/views/ShelfDropGlass.cpp
     src/shelf/views/ShelfViewEffects.cpp
     src/shelf/views/StatusBadge.cpp
