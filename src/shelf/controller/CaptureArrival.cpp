@@ -40,7 +40,7 @@ void CaptureArrival::acceptCapture(const QImage& image, const std::optional<QByt
     const quint64 arrival = m_nextArrival++;
     auto promise = std::make_shared<QPromise<Written>>();
     promise->start();
-    deliverLater(promise->future(), this, [this, arrival, image, quiet, done = std::move(done)](Written written) {
+    deliverLater(promise->future(), this, [this, arrival, quiet, done = std::move(done)](Written written) {
         m_written.emplace(arrival, [this, quiet, done, written] { adopt(quiet, done, written); });
         while (!m_written.empty() && m_written.begin()->first == m_nextToAdopt) {
             auto next = std::move(m_written.begin()->second);
