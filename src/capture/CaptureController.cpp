@@ -46,7 +46,7 @@ void playFeedback(FeedbackEvent event)
 }
 
 // The full-screen capture's PNG is encoded on a pool of its own, its bands too: what the global
-// pool holds meanwhile (an earlier capture's store write and thumbnail, the shelf's imports, the
+// pool holds meanwhile (an earlier capture's shelf write and thumbnail, the shelf's imports, the
 // raster engine's fills) must not queue ahead of the bands of the PNG that a paste waits for.
 Q_GLOBAL_STATIC(QThreadPool, capturePNGPool)
 
@@ -520,7 +520,7 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
         try {
             png = pngData(delivery.image);
         } catch (const std::exception& e) {
-            qCInfo(lcCapture) << "PNG encoding failed; the clipboard and the store encode again:" << e.what();
+            qCInfo(lcCapture) << "PNG encoding failed; the clipboard and the shelf encode again:" << e.what();
         }
     }
     if (!delivery.soundAlreadyPlayed) {

@@ -146,7 +146,7 @@ private:
     // Keeps the running operation's PNG off the clipboard; false when it is already on its way.
     bool voidPNGHandOff();
     void openEditorForDelivery(const CaptureDelivery& delivery, const QString& status, bool copies, int tone);
-    // The store refused the picture: it opens in the editor; until there is an editor it stays
+    // The shelf refused the picture: it opens in the editor; until there is an editor it stays
     // on the clipboard, and a toast and the failure sound say so.
     void keepCaptureTheShelfRefused(const CaptureDelivery& delivery, bool pasteboardFailed,
                                     const std::optional<QRectF>& anchor);
