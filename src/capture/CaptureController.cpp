@@ -19,9 +19,6 @@
 #include "platform/PlatformError.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
-#include "shelf/store/FilmStore.h"
-#include "shelf/store/ReferenceDate.h"
-#include "shelf/store/ShelfThumbnail.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
 
@@ -49,7 +46,7 @@ void playFeedback(FeedbackEvent event)
 }
 
 // The full-screen capture's PNG is encoded on a pool of its own, its bands too: what the global
-// pool holds meanwhile (an earlier capture's store write and thumbnail, the shelf's imports, the
+// pool holds meanwhile (an earlier capture's shelf write and thumbnail, the shelf's imports, the
 // raster engine's fills) must not queue ahead of the bands of the PNG that a paste waits for.
 Q_GLOBAL_STATIC(QThreadPool, capturePNGPool)
 
@@ -523,7 +520,7 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
         try {
             png = pngData(delivery.image);
         } catch (const std::exception& e) {
-            qCInfo(lcCapture) << "PNG encoding failed; the clipboard and the store encode again:" << e.what();
+            qCInfo(lcCapture) << "PNG encoding failed; the clipboard and the shelf encode again:" << e.what();
         }
     }
     if (!delivery.soundAlreadyPlayed) {
@@ -550,109 +547,39 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
         shelf->unpause();
     }
 
-    // The store's file write (with its flush to disk) and the card thumbnail leave the main
-    // thread, so the clipboard's reader is answered at once; deliveries still finish in order.
-    const QString folder = shelf->store().folder();
-    const QImage image = delivery.image;
-    const double created = referenceDateNow();
-    const quint64 sequence = m_nextDelivery++;
+    // The shelf writes the capture away from the main thread, so the clipboard's reader is
+    // answered at once; the toast waits until the shelf has kept it.
     const std::optional<QRectF> anchor = m_lastAnchor;
-    offMain<StoreWrite>(
-        [folder, image, png, created] {
-            StoreWrite written;
-            written.thumbnail = makeShelfThumbnail(image);
-            written.incoming = FilmStore::writeIncomingImage(folder, image.size(), false, png ? *png : pngData(image), created);
-            return written;
-        },
-        [this, sequence, delivery, png, pasteboardFailed, anchor](StoreWrite written, std::exception_ptr error) {
-            m_finishedDeliveries.emplace(sequence, [this, delivery, png, pasteboardFailed, anchor, written, error] {
-                finishDelivery(delivery, png, pasteboardFailed, anchor, written, error);
-            });
-            while (!m_finishedDeliveries.empty() && m_finishedDeliveries.begin()->first == m_nextDeliveryToFinish) {
-                auto finish = std::move(m_finishedDeliveries.begin()->second);
-                m_finishedDeliveries.erase(m_finishedDeliveries.begin());
-                ++m_nextDeliveryToFinish;
-                finish();
-            }
-        });
+    shelf->acceptCapture(delivery.image, png, delivery.timed,
+                         weakly(*this, [delivery, png, pasteboardFailed, anchor](
+                                           CaptureController& controller, const shelf::CaptureArrivalOutcome& outcome) {
+                             if (!outcome.kept) {
+                                 CaptureDelivery refused = delivery;
+                                 refused.encodedPNG = png;
+                                 controller.keepCaptureTheShelfRefused(refused, pasteboardFailed, anchor);
+                                 return;
+                             }
+                             controller.announceStored(delivery, outcome, pasteboardFailed, anchor);
+                         }));
 }
 
-void CaptureController::finishDelivery(const CaptureDelivery& delivery, const std::optional<QByteArray>& png,
-                                       bool pasteboardFailed, const std::optional<QRectF>& anchor,
-                                       const StoreWrite& written, std::exception_ptr error)
+void CaptureController::announceStored(const CaptureDelivery& delivery, const shelf::CaptureArrivalOutcome& outcome,
+                                       bool pasteboardFailed, const std::optional<QRectF>& anchor)
 {
-    CaptureShelf* shelf = m_targets.shelf;
-    if (!shelf) {
-        return;
-    }
-    FilmStore& store = shelf->store();
-    QUuid id;
-    try {
-        if (error) {
-            std::rethrow_exception(error);
-        }
-        id = store.adoptIncomingImage(*written.incoming);
-    } catch (const std::exception& e) {
-        qCWarning(lcCapture) << "the shelf could not keep the capture:" << e.what();
-        CaptureDelivery kept = delivery;
-        kept.encodedPNG = png;
-        keepCaptureTheShelfRefused(kept, pasteboardFailed, anchor);
-        return;
-    }
-    // Reported only once the record is on disk: a power cut before that could take back a
-    // capture already confirmed. The clipboard has had it all along.
-    const std::optional<FilmStore::AppendOutcome> outcome = store.lastAppendOutcome();
-    store.whenKept(weakly(*this, [delivery, png, id, thumbnail = written.thumbnail, outcome, pasteboardFailed,
-                                  anchor](CaptureController& controller, bool kept) {
-        if (!kept) {
-            CaptureDelivery unkept = delivery;
-            unkept.encodedPNG = png;
-            controller.keepCaptureTheShelfRefused(unkept, pasteboardFailed, anchor);
-            return;
-        }
-        controller.announceStored(delivery, id, thumbnail, outcome, pasteboardFailed, anchor);
-    }));
-}
-
-void CaptureController::announceStored(const CaptureDelivery& delivery, const QUuid& id, const QImage& thumbnail,
-                                       const std::optional<FilmStore::AppendOutcome>& outcome, bool pasteboardFailed,
-                                       const std::optional<QRectF>& anchor)
-{
-    CaptureShelf* shelf = m_targets.shelf;
-    if (!shelf) {
-        return;
-    }
     const platform::ScreenRef anchorScreen = screenForRect(anchor);
     const bool quiet = delivery.timed;
-    shelf->showNewCard(id, thumbnail);
-    if (!quiet) {
-        if (!outcome) {
-            shelf->reveal(3.0);
-        } else if (outcome->evictedCount > 0) {
-            shelf->reveal(3.8);
-            shelf->showStatus(localized(QStringLiteral("挂架已满 10 项 · 已自动顶掉最早 {0} 项"), {outcome->evictedCount}), 3.6);
-        } else if (outcome->reachedCapacity) {
-            shelf->reveal(3.6);
-            shelf->showStatus(localized(QStringLiteral("挂架已满 10/10 · 再新增将自动顶掉最早一项")), 3.4);
-        } else {
-            shelf->reveal(3.0);
-        }
-        shelf->playArrival(id);
-    }
-
-    const qint64 evicted = outcome ? outcome->evictedCount : 0;
-    const bool reachedCapacity = outcome ? outcome->reachedCapacity : false;
+    const QUuid& id = outcome.id;
+    const qint64 evicted = outcome.evicted;
     if (quiet && anchorScreen && m_targets.island) {
-        shelf->quietForIsland();
+        if (m_targets.shelf) {
+            m_targets.shelf->quietForIsland();
+        }
         m_lastIslandCapture = IslandCapture{id, delivery.image, anchorScreen};
         const QString title = pasteboardFailed ? localized(QStringLiteral("已暂存")) : localized(QStringLiteral("已复制"));
         m_targets.island->confirmTimedCapture(id, islandThumbnail(delivery.image), title, anchorScreen);
-        if (m_targets.toast) {
-            if (evicted > 0) {
-                m_targets.toast->show(localized(QStringLiteral("挂架已满 10 项 · 已自动顶掉最早 {0} 项"), {evicted}), 2.6, anchor);
-            } else if (reachedCapacity) {
-                m_targets.toast->show(localized(QStringLiteral("挂架已满 10/10 · 再新增将自动顶掉最早一项")), 2.4, anchor);
-            }
+        // The shelf stays up out of the island's way: its word about being full comes as a toast.
+        if (m_targets.toast && !outcome.capacityNotice.isEmpty()) {
+            m_targets.toast->show(outcome.capacityNotice, evicted > 0 ? 2.6 : 2.4, anchor);
         }
     } else if (m_targets.toast) {
         if (evicted > 0) {

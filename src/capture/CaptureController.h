@@ -6,7 +6,6 @@
 #include "capture/DisplayCapture.h"
 #include "foundation/CaptureMode.h"
 #include "foundation/OffMain.h"
-#include "shelf/store/FilmStore.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -15,7 +14,6 @@
 
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -148,21 +146,14 @@ private:
     // Keeps the running operation's PNG off the clipboard; false when it is already on its way.
     bool voidPNGHandOff();
     void openEditorForDelivery(const CaptureDelivery& delivery, const QString& status, bool copies, int tone);
-    // The store refused the picture: it opens in the editor; until there is an editor it stays
+    // The shelf refused the picture: it opens in the editor; until there is an editor it stays
     // on the clipboard, and a toast and the failure sound say so.
     void keepCaptureTheShelfRefused(const CaptureDelivery& delivery, bool pasteboardFailed,
                                     const std::optional<QRectF>& anchor);
-    // What a delivery prepared away from the main thread.
-    struct StoreWrite {
-        std::optional<FilmStore::IncomingImage> incoming;
-        QImage thumbnail;
-    };
-    void finishDelivery(const CaptureDelivery& delivery, const std::optional<QByteArray>& png, bool pasteboardFailed,
-                        const std::optional<QRectF>& anchor, const StoreWrite& written, std::exception_ptr error);
-    // The card, the reveal and the toasts of a stored capture, once its record is on disk.
-    void announceStored(const CaptureDelivery& delivery, const QUuid& id, const QImage& thumbnail,
-                        const std::optional<FilmStore::AppendOutcome>& outcome, bool pasteboardFailed,
-                        const std::optional<QRectF>& anchor);
+    // The toasts, the island's confirmation and the return to the previous application of a
+    // capture the shelf kept.
+    void announceStored(const CaptureDelivery& delivery, const shelf::CaptureArrivalOutcome& outcome,
+                        bool pasteboardFailed, const std::optional<QRectF>& anchor);
 
     CaptureHost& m_host;
     DeliveryTargets m_targets;
@@ -179,9 +170,6 @@ private:
     std::optional<QRectF> m_lastAnchor;
     std::optional<IslandCapture> m_lastIslandCapture;
     QElapsedTimer m_sinceStart;  // for the debug log of where a capture's time goes
-    quint64 m_nextDelivery = 0;
-    quint64 m_nextDeliveryToFinish = 0;
-    std::map<quint64, std::function<void()>> m_finishedDeliveries;
 };
 
 template <class Result>

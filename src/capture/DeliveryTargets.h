@@ -1,17 +1,17 @@
 #pragma once
 
 #include "platform/ScreenInfo.h"
+#include "shelf/controller/CaptureArrivalOutcome.h"
 
 #include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace vq {
-
-class FilmStore;
 
 // The shelf controller as capture sees it.
 class CaptureShelf {
@@ -26,14 +26,10 @@ public:
     // The "vorQuell.shelfPaused" preference; unpause clears it and restarts the pointer tick.
     virtual bool isPaused() const = 0;
     virtual void unpause() = 0;
-    virtual FilmStore& store() = 0;
-    // The new record's card: its thumbnail cached, selected, the cards rebuilt.
-    virtual void showNewCard(const QUuid& id, const QImage& thumbnail) = 0;
-    virtual void reveal(double seconds) = 0;
-    virtual void showStatus(const QString& text, double seconds) = 0;
-    // The card's arrival swing and the handle's pulse, when the shelf is on screen, not paused, not
-    // suspended and not taking a drop.
-    virtual void playArrival(const QUuid& id) = 0;
+    // Takes the capture in (png: its PNG, when encoded already); done hears, later on the main
+    // thread, whether it was kept (card hung, shown unless quiet) or refused.
+    virtual void acceptCapture(const QImage& image, const std::optional<QByteArray>& png, bool quiet,
+                               std::function<void(const shelf::CaptureArrivalOutcome&)> done) = 0;
     // Clears hints and hot buttons and hides the shelf (timed captures are confirmed by the island).
     virtual void quietForIsland() = 0;
 };

@@ -1,5 +1,6 @@
 #include "capture/ShelfCaptureTarget.h"
 
+#include "shelf/controller/CaptureArrival.h"
 #include "shelf/controller/FilmShelfController.h"
 
 namespace vq {
@@ -35,29 +36,10 @@ void ShelfCaptureTarget::unpause()
     m_controller.schedulePointerTick(0.08);
 }
 
-FilmStore& ShelfCaptureTarget::store()
+void ShelfCaptureTarget::acceptCapture(const QImage& image, const std::optional<QByteArray>& png, bool quiet,
+                                       std::function<void(const shelf::CaptureArrivalOutcome&)> done)
 {
-    return m_controller.store();
-}
-
-void ShelfCaptureTarget::showNewCard(const QUuid& id, const QImage& thumbnail)
-{
-    m_controller.showNewCard(id, thumbnail);
-}
-
-void ShelfCaptureTarget::reveal(double seconds)
-{
-    m_controller.reveal(seconds);
-}
-
-void ShelfCaptureTarget::showStatus(const QString& text, double seconds)
-{
-    m_controller.showStatus(text, seconds);
-}
-
-void ShelfCaptureTarget::playArrival(const QUuid& id)
-{
-    m_controller.playCaptureArrival(id);
+    m_controller.captureArrival().acceptCapture(image, png, quiet, std::move(done));
 }
 
 void ShelfCaptureTarget::quietForIsland()

@@ -19,11 +19,8 @@ public:
     void endSuspension() override;
     bool isPaused() const override;
     void unpause() override;
-    FilmStore& store() override;
-    void showNewCard(const QUuid& id, const QImage& thumbnail) override;
-    void reveal(double seconds) override;
-    void showStatus(const QString& text, double seconds) override;
-    void playArrival(const QUuid& id) override;
+    void acceptCapture(const QImage& image, const std::optional<QByteArray>& png, bool quiet,
+                       std::function<void(const shelf::CaptureArrivalOutcome&)> done) override;
     void quietForIsland() override;
 
 private:

@@ -8,21 +8,13 @@
 #include "platform/FakeScreenCapture.h"
 #include "platform/FakeScreens.h"
 #include "platform/FakeWindowWithdrawal.h"
-#include "shelf/store/FileSystem.h"
-#include "shelf/store/FilmStore.h"
-#include "shelf/store/ReferenceDate.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <mutex>
 
 #include <algorithm>
 
@@ -77,13 +69,18 @@ struct Host : CaptureHost {
 };
 
 struct Shelf : CaptureShelf {
-    explicit Shelf(const QString& folder) : filmStore(folder) {}
-    FilmStore filmStore;
     bool enabled = true, visible = false, paused = false, suspended = false;
     int endSuspensions = 0, quieted = 0;
-    QList<double> reveals;
-    QList<QPair<QString, double>> statuses;
-    QList<QUuid> cards, arrivals;
+    struct Taken {
+        QImage image;
+        std::optional<QByteArray> png;
+        bool quiet = false;
+    };
+    QList<Taken> taken;
+    // How the captures are answered: kept under a new record's id unless set otherwise.
+    shelf::CaptureArrivalOutcome answer{true, {}, 0, false, {}};
+    QList<QUuid> kept;
+    QList<std::function<void()>> answers;  // handed over by answerAll, as the shelf does later
 
     bool isShelfEnabled() const override { return enabled; }
     bool isWindowVisible() const override { return visible; }
@@ -95,15 +92,24 @@ struct Shelf : CaptureShelf {
     }
     bool isPaused() const override { return paused; }
     void unpause() override { paused = false; }
-    FilmStore& store() override
+    void acceptCapture(const QImage& image, const std::optional<QByteArray>& png, bool quiet,
+                       std::function<void(const shelf::CaptureArrivalOutcome&)> done) override
     {
-        EXPECT_FALSE(paused) << "the shelf is un-paused before the record is stored";
-        return filmStore;
+        EXPECT_FALSE(paused) << "the shelf is un-paused before it takes the capture";
+        taken.append({image, png, quiet});
+        shelf::CaptureArrivalOutcome outcome = answer;
+        if (outcome.kept) {
+            outcome.id = QUuid::createUuid();
+            kept.append(outcome.id);
+        }
+        answers.append([done = std::move(done), outcome] { done(outcome); });
     }
-    void showNewCard(const QUuid& id, const QImage&) override { cards.append(id); }
-    void reveal(double seconds) override { reveals.append(seconds); }
-    void showStatus(const QString& text, double seconds) override { statuses.append({text, seconds}); }
-    void playArrival(const QUuid& id) override { arrivals.append(id); }
+    void answerAll()
+    {
+        while (!answers.isEmpty()) {
+            answers.takeFirst()();
+        }
+    }
     void quietForIsland() override { ++quieted; }
 };
 
@@ -196,11 +202,11 @@ protected:
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();
             clock->runDue();
-            shelf.filmStore.waitForIndex();  // a stored capture is announced once it is on disk
+            shelf.answerAll();
         }
     }
 
-    // Delivers and lets the store write made off the main thread come back.
+    // Delivers and lets the shelf's answer come back.
     void deliver(const CaptureDelivery& d)
     {
         controller.deliverCapture(d);
@@ -217,7 +223,6 @@ protected:
     }
 
     test::TempHome home;
-    QTemporaryDir storeDir;
     std::shared_ptr<p::FakeClock> clock = std::make_shared<p::FakeClock>();
     std::shared_ptr<p::FakeScreens> screens = std::make_shared<p::FakeScreens>();
     std::shared_ptr<p::FakeScreenCapture> capture = std::make_shared<p::FakeScreenCapture>();
@@ -229,7 +234,7 @@ protected:
     std::shared_ptr<p::FakeWindowWithdrawal> withdrawal = std::make_shared<p::FakeWindowWithdrawal>();
     p::ScopedService<p::WindowWithdrawal> g5{withdrawal};
     Host host;
-    Shelf shelf{storeDir.path()};
+    Shelf shelf;
     Toast toast;
     Island island;
     Editor editor;
@@ -243,22 +248,22 @@ TEST_F(Capture, FullScreenDeliversTheDisplayUnderThePointer)
     EXPECT_TRUE(shelf.suspended);
     settle();
     EXPECT_FALSE(controller.busy());
-    ASSERT_EQ(shelf.filmStore.records().size(), 1);
+    ASSERT_EQ(shelf.taken.size(), 1);
     const QImage stored = QImage::fromData(*clipboard->read("image/png"), "PNG");
     EXPECT_EQ(stored.convertToFormat(QImage::Format_RGB32), pattern({200, 150}).mirrored());
+    EXPECT_EQ(shelf.taken[0].png, clipboard->read("image/png")) << "the shelf gets the PNG made already";
+    EXPECT_FALSE(shelf.taken[0].quiet);
     EXPECT_EQ(clipboard->servedWrites(), 1) << "a paste of the capture does not wait for the main thread";
     EXPECT_EQ(capture->requests().last().excluded, QList<quint32>{77});
     EXPECT_EQ(controller.lastAnchor(), QRectF(400, 0, 200, 150));
     EXPECT_EQ(toast.shown, (QList<QPair<QString, double>>{{"已截图，可直接粘贴到输入框", 1.5}}));
-    EXPECT_EQ(shelf.reveals, QList<double>{3.0});
-    EXPECT_EQ(shelf.arrivals, shelf.cards);
     EXPECT_EQ(host.activations, 1);
     EXPECT_EQ(controller.flash().flashGeneration(), 1);
     EXPECT_FALSE(shelf.suspended);
 }
 
 // Work off the main thread can outlast the controller (a quit during a capture): what it hands
-// back then reaches nothing, be it a picture, its PNG or a store write.
+// back then reaches nothing, be it a picture, its PNG or the shelf's answer.
 TEST_F(Capture, ResultsArrivingAfterTheControllerIsGoneReachNothing)
 {
     QList<std::function<void()>> jobs;
@@ -267,8 +272,10 @@ TEST_F(Capture, ResultsArrivingAfterTheControllerIsGoneReachNothing)
     gone->flash().setPanelFactory([](auto...) { return std::make_unique<NullPanel>(); });
     gone->deliverCapture(delivery());
     gone->startCapture(CaptureMode::full);
-    settle();
-    ASSERT_EQ(jobs.size(), 2) << "the store write and the picture";
+    QCoreApplication::processEvents();
+    clock->runDue();  // the shelf has not answered yet
+    ASSERT_EQ(jobs.size(), 1) << "the picture";
+    ASSERT_EQ(shelf.taken.size(), 1) << "the delivery went to the shelf";
     gone.reset();
     int ran = 0;
     while (!jobs.isEmpty()) {
@@ -276,9 +283,8 @@ TEST_F(Capture, ResultsArrivingAfterTheControllerIsGoneReachNothing)
         ++ran;
         settle();
     }
-    EXPECT_EQ(ran, 3) << "the picture's PNG too";
-    EXPECT_TRUE(shelf.filmStore.records().isEmpty());
-    EXPECT_TRUE(shelf.cards.isEmpty());
+    EXPECT_EQ(ran, 2) << "the picture's PNG too";
+    EXPECT_EQ(shelf.taken.size(), 1);
     EXPECT_TRUE(toast.shown.isEmpty());
     EXPECT_TRUE(editor.opened.isEmpty());
 }
@@ -536,7 +542,7 @@ TEST_F(Capture, CancelWhileEncodingDeliversNothing)
     jobs.takeFirst()();
     settle();
     EXPECT_TRUE(jobs.isEmpty());
-    EXPECT_TRUE(shelf.filmStore.records().isEmpty());
+    EXPECT_TRUE(shelf.taken.isEmpty());
     EXPECT_FALSE(clipboard->read("image/png"));
     EXPECT_EQ(clipboard->read("text/plain"), "kept") << "the previous clipboard stays";
     EXPECT_EQ(clipboard->writeAttempts(), 0);
@@ -568,12 +574,12 @@ TEST_F(Capture, TheEncodingWorkerPutsThePNGOnTheClipboardAndALaterCancelIsTooLat
     EXPECT_TRUE(controller.busy());
     settle();
     while (!jobs.isEmpty()) {
-        jobs.takeFirst()();  // the store write
+        jobs.takeFirst()();
         settle();
     }
     EXPECT_FALSE(controller.busy());
     EXPECT_EQ(controller.flash().flashGeneration(), 1) << "flash and sound, then the rest of the delivery";
-    EXPECT_EQ(shelf.filmStore.records().size(), 1);
+    EXPECT_EQ(shelf.taken.size(), 1);
     EXPECT_EQ(toast.shown, (QList<QPair<QString, double>>{{"已截图，可直接粘贴到输入框", 1.5}}));
     EXPECT_EQ(clipboard->writeAttempts(), 1) << "the main thread does not write it again";
 
@@ -619,56 +625,47 @@ TEST_F(Capture, TheClipboardIsClaimedWithThePictureBeforeThePNGIsEncoded)
         jobs.takeFirst()();
         settle();
     }
-    EXPECT_EQ(shelf.filmStore.records().size(), 1) << "the cancel came after the claim: delivered";
+    EXPECT_EQ(shelf.taken.size(), 1) << "the cancel came after the claim: delivered";
     EXPECT_EQ(clipboard->writeAttempts(), 0) << "nobody wrote it again";
 }
 
-TEST_F(Capture, DeliveryTextsAndTimesFollowTheStore)
+// The toast says what the shelf did with the capture: a full shelf's word stays on the shelf's
+// own pill, a record pushed out is told in the toast too.
+TEST_F(Capture, TheToastFollowsWhatTheShelfKept)
 {
-    for (int i = 0; i < 9; ++i) {
-        deliver(delivery());
+    const struct Case {
+        const char* name;
+        qint64 evicted;
+        bool reachedCapacity;
+        const char* toastText;
+        bool clipboardRefuses;
+        const char* toast;
+        double seconds;
+    } cases[] = {
+        {"kept", 0, false, nullptr, false, "已截图，可直接粘贴到输入框", 1.5},
+        {"now full", 0, true, nullptr, false, "已截图，可直接粘贴到输入框", 1.5},
+        {"one pushed out", 1, false, nullptr, false, "已截图，可直接粘贴 · 挂架已满，最早 1 项已被顶掉", 2.6},
+        {"pushed out, not copied", 1, false, nullptr, true, "已截图并暂存 · 挂架已满，最早 1 项已被顶掉", 2.6},
+        {"opened, pushed out", 1, false, "已打开 a.png", false, "已打开 a.png · 挂架已满，最早 1 项已被顶掉", 2.6},
+    };
+    for (const Case& c : cases) {
+        shelf.answer = shelf::CaptureArrivalOutcome{true, {}, c.evicted, c.reachedCapacity, QStringLiteral("full")};
+        clipboard->refuseWrites(c.clipboardRefuses);
+        CaptureDelivery d = delivery();
+        if (c.toastText) {
+            d.toastText = QString::fromUtf8(c.toastText);
+        }
+        toast.shown.clear();
+        deliver(d);
+        EXPECT_EQ(toast.shown, (QList<QPair<QString, double>>{{QString::fromUtf8(c.toast), c.seconds}})) << c.name;
     }
-    shelf.reveals.clear();
-    toast.shown.clear();
-    deliver(delivery());  // the tenth: the store just became full
-    EXPECT_EQ(shelf.reveals, QList<double>{3.6});
-    EXPECT_EQ(shelf.statuses.last(), qMakePair(QString("挂架已满 10/10 · 再新增将自动顶掉最早一项"), 3.4));
-    EXPECT_EQ(toast.shown.last(), qMakePair(QString("已截图，可直接粘贴到输入框"), 1.5));
-
-    deliver(delivery());  // the eleventh evicts one
-    EXPECT_EQ(shelf.reveals.last(), 3.8);
-    EXPECT_EQ(shelf.statuses.last(), qMakePair(QString("挂架已满 10 项 · 已自动顶掉最早 1 项"), 3.6));
-    EXPECT_EQ(toast.shown.last(), qMakePair(QString("已截图，可直接粘贴 · 挂架已满，最早 1 项已被顶掉"), 2.6));
-    EXPECT_EQ(shelf.filmStore.records().size(), 10);
-
-    CaptureDelivery opened = delivery();
-    opened.toastText = QStringLiteral("已打开 a.png");
-    deliver(opened);
-    EXPECT_EQ(toast.shown.last(), qMakePair(QString("已打开 a.png · 挂架已满，最早 1 项已被顶掉"), 2.6));
-}
-
-// Captures and the store's own imports share one clock, so a file hung after a run of captures
-// is the newest record and not the next one evicted.
-TEST_F(Capture, CapturesAreDatedOnTheStoresClock)
-{
-    for (int i = 0; i < 9; ++i) {
-        deliver(delivery());
-        clock->advance(1);
-    }
-    EXPECT_DOUBLE_EQ(shelf.filmStore.records().first().created, referenceDateNow() - 1);
-    const QUuid imported = shelf.filmStore.appendImage(pattern({8, 8}), true, std::nullopt, referenceDateNow());
-    clock->advance(1);
-    deliver(delivery());
-    deliver(delivery());  // the eleventh record evicts the first capture
-    const QList<FilmRecord> records = shelf.filmStore.records();
-    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const FilmRecord& r) { return r.id == imported; }));
 }
 
 TEST_F(Capture, RefusedClipboardStillStoresTheCapture)
 {
     clipboard->refuseWrites(true);
     deliver(delivery());
-    EXPECT_EQ(shelf.filmStore.records().size(), 1);
+    EXPECT_EQ(shelf.taken.size(), 1);
     EXPECT_EQ(toast.shown.last(), qMakePair(QString("已截图并暂存，复制失败，请单击胶片重试"), 1.5));
     deliver(delivery(true));
     EXPECT_EQ(island.titles, QList<QString>{"已暂存"});
@@ -680,26 +677,26 @@ TEST_F(Capture, TimedCaptureIsConfirmedByTheIsland)
     controller.setLastAnchor(QRectF(10, 10, 100, 80));
     deliver(delivery(true));
     EXPECT_FALSE(shelf.paused);
-    EXPECT_TRUE(shelf.reveals.isEmpty());
-    EXPECT_TRUE(shelf.arrivals.isEmpty());
+    ASSERT_EQ(shelf.taken.size(), 1);
+    EXPECT_TRUE(shelf.taken[0].quiet) << "the island confirms it, not the shelf";
     EXPECT_EQ(shelf.quieted, 1);
     EXPECT_EQ(island.titles, QList<QString>{"已复制"});
     EXPECT_EQ(island.thumbnail.size(), QSize(30, 30));
     EXPECT_TRUE(toast.shown.isEmpty());
     ASSERT_TRUE(controller.lastIslandCapture());
-    EXPECT_EQ(controller.lastIslandCapture()->id, shelf.cards.last());
+    EXPECT_EQ(controller.lastIslandCapture()->id, shelf.kept.last());
     // Its full picture stays only while the island offers its actions.
     controller.forgetIslandCapture(QUuid::createUuid());
     EXPECT_TRUE(controller.lastIslandCapture()) << "another capture's dismissal let it go";
-    controller.forgetIslandCapture(shelf.cards.last());
+    controller.forgetIslandCapture(shelf.kept.last());
     EXPECT_FALSE(controller.lastIslandCapture());
 
-    for (int i = 0; i < 8; ++i) {
-        deliver(delivery());
-    }
-    toast.shown.clear();
-    deliver(delivery(true));  // the tenth
-    EXPECT_EQ(toast.shown, (QList<QPair<QString, double>>{{"挂架已满 10/10 · 再新增将自动顶掉最早一项", 2.4}}));
+    // The shelf stays out of the island's way: its word about being full comes as a toast.
+    shelf.answer = shelf::CaptureArrivalOutcome{true, {}, 0, true, QStringLiteral("now full")};
+    deliver(delivery(true));
+    shelf.answer = shelf::CaptureArrivalOutcome{true, {}, 1, false, QStringLiteral("one pushed out")};
+    deliver(delivery(true));
+    EXPECT_EQ(toast.shown, (QList<QPair<QString, double>>{{"now full", 2.4}, {"one pushed out", 2.6}}));
 }
 
 TEST_F(Capture, EditorTakesTheImageWhenTheShelfCannot)
@@ -712,14 +709,13 @@ TEST_F(Capture, EditorTakesTheImageWhenTheShelfCannot)
     EXPECT_EQ(editor.opened[0].statusText, "caption");
     EXPECT_TRUE(editor.opened[0].copiesToPasteboard);
     EXPECT_EQ(editor.opened[0].badgeTone, 2);
-    EXPECT_TRUE(shelf.filmStore.records().isEmpty());
+    EXPECT_TRUE(shelf.taken.isEmpty());
     EXPECT_FALSE(clipboard->read("image/png"));
     EXPECT_EQ(host.activations, 0);
 
     // The store refuses: the editor keeps the image; it copies only when the clipboard failed.
     shelf.enabled = true;
-    QFile::remove(storeDir.filePath("index.json"));
-    QDir(storeDir.path()).removeRecursively();
+    shelf.answer = {};
     deliver(delivery());
     ASSERT_EQ(editor.opened.size(), 2);
     EXPECT_EQ(editor.opened[1].statusText, "展示架暂存失败，图片已在预览中保留，可手动保存");
@@ -734,90 +730,30 @@ TEST_F(Capture, ACaptureTheStoreRefusesIsAnnouncedWithoutAnEditor)
 {
     CaptureController bare{host, DeliveryTargets{&shelf, &toast, &island, nullptr}};
     bare.setOffMainRunner([](std::function<void()> job) { job(); });
-    QDir(storeDir.path()).removeRecursively();
+    shelf.answer = {};
     const quint64 soundsBefore = AppFeedback::shared().playRequestCount();
     bare.deliverCapture(delivery());
     settle();
     EXPECT_EQ(toast.shown, (QList<QPair<QString, double>>{{"展示架暂存失败，图片已在预览中保留，可手动保存", 2.6}}));
     EXPECT_TRUE(clipboard->read("image/png")) << "the picture stays on the clipboard";
-    EXPECT_TRUE(shelf.cards.isEmpty());
     EXPECT_EQ(AppFeedback::shared().playRequestCount(), soundsBefore + 2) << "the capture sound, then the failure";
     EXPECT_EQ(host.activations, 0);
 }
 
-TEST_F(Capture, TheClipboardIsServedBeforeTheStoreWriteAndDeliveriesFinishInOrder)
+// The clipboard has the capture before the shelf takes it; the toast waits for the shelf's word.
+TEST_F(Capture, TheClipboardIsServedBeforeTheShelfAndTheToastWaitsForIt)
 {
-    QList<std::function<void()>> jobs;
-    controller.setOffMainRunner([&jobs](std::function<void()> job) { jobs.append(std::move(job)); });
-    CaptureDelivery first = delivery();
-    CaptureDelivery second = delivery();
-    second.image = pattern({20, 10});
-    controller.deliverCapture(first);
-    EXPECT_TRUE(clipboard->read("image/png")) << "on the clipboard before any file is written";
-    controller.deliverCapture(second);
-    ASSERT_EQ(jobs.size(), 2);
-    EXPECT_TRUE(shelf.filmStore.records().isEmpty());
+    controller.deliverCapture(delivery());
+    const auto png = clipboard->read("image/png");
+    ASSERT_TRUE(png);
+    ASSERT_EQ(shelf.taken.size(), 1);
+    EXPECT_EQ(shelf.taken[0].png, png) << "encoded once, for both";
+    QCoreApplication::processEvents();
     EXPECT_TRUE(toast.shown.isEmpty()) << "the toast waits for the record";
-
-    jobs[1]();  // the later write finishes first
+    EXPECT_EQ(host.activations, 0);
     settle();
-    EXPECT_TRUE(shelf.filmStore.records().isEmpty()) << "held back until the earlier one is in";
-    jobs[0]();
-    settle();
-    ASSERT_EQ(shelf.filmStore.records().size(), 2);
-    EXPECT_EQ(shelf.filmStore.records()[0].width, 20) << "the later capture is the newest";
-    EXPECT_EQ(shelf.filmStore.records()[1].width, 40);
-    EXPECT_EQ(toast.shown.size(), 2);
-    EXPECT_EQ(shelf.cards.size(), 2);
-    shelf.filmStore.waitForIndex();  // the index's own temporary file goes once it is in place
-    const QStringList leftovers = QDir(storeDir.path()).entryList({QStringLiteral(".partial-*")}, QDir::Files | QDir::Hidden);
-    EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(u' ').toStdString();
-}
-
-// A capture is confirmed (card, toast) only once the index that holds it is on disk: a power
-// cut after the toast must not take the capture back. The clipboard does not wait.
-TEST_F(Capture, TheCaptureIsConfirmedOnlyOnceItsIndexIsOnDisk)
-{
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool held = true;
-    setFileFaultHook([&](const char* operation, const QString& target) {
-        if (QByteArray(operation) == "fsync" && target.endsWith(QStringLiteral("/index.json"))) {
-            std::unique_lock lock(mutex);
-            opened.wait(lock, [&] { return !held; });
-        }
-        return 0;
-    });
-    controller.deliverCapture(delivery());
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        clock->runDue();
-    }
-    EXPECT_TRUE(clipboard->read("image/png"));
-    EXPECT_EQ(shelf.filmStore.records().size(), 1);
-    EXPECT_TRUE(toast.shown.isEmpty()) << "confirmed while the index was still on its way";
-    EXPECT_TRUE(shelf.cards.isEmpty());
-    {
-        std::lock_guard lock(mutex);
-        held = false;
-    }
-    opened.notify_all();
-    settle();
-    setFileFaultHook({});
     EXPECT_EQ(toast.shown.size(), 1);
-    EXPECT_EQ(shelf.cards.size(), 1);
-
-    // An index that cannot be put in place is said as the refusal it is, not as a success.
-    setFileFaultHook([](const char* operation, const QString& target) {
-        return QByteArray(operation) == "fsync" && target.endsWith(QStringLiteral("/index.json")) ? EIO : 0;
-    });
-    controller.deliverCapture(delivery());
-    settle();
-    setFileFaultHook({});
-    EXPECT_EQ(toast.shown.size(), 1);
-    ASSERT_EQ(editor.opened.size(), 1);
-    EXPECT_EQ(editor.opened.first().statusText, "展示架暂存失败，图片已在预览中保留，可手动保存");
-    EXPECT_EQ(shelf.cards.size(), 1);
+    EXPECT_EQ(host.activations, 1);
 }
 
 TEST(IslandThumbnail, CentredSquareAtMost96Pixels)

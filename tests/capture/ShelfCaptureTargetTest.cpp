@@ -9,15 +9,19 @@
 #include "shelf/views/FilmShelfView.h"
 #include "support/TempHome.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 namespace vq {
 namespace {
 
-// A capture hung on the open shelf swings its new card in, as every other arrival does.
-TEST(ShelfCaptureTarget, ACapturesArrivalSwingsItsNewCard)
+// A capture handed to the open shelf is kept and swings its new card in, as every other
+// arrival does.
+TEST(ShelfCaptureTarget, ACaptureHandedToTheShelfSwingsItsNewCardIn)
 {
     test::TempHome home;
     auto clock = std::make_shared<platform::FakeClock>();
@@ -30,12 +34,19 @@ TEST(ShelfCaptureTarget, ACapturesArrivalSwingsItsNewCard)
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     const QUuid older = controller.store().appendImage(image, false, std::nullopt, 100);
-    const QUuid id = controller.store().appendImage(image, false, std::nullopt, 101);
     controller.reloadCards();
-    controller.reveal(5);
-    target.playArrival(id);
+    std::optional<shelf::CaptureArrivalOutcome> outcome;
+    target.acceptCapture(image, std::nullopt, false, [&](const shelf::CaptureArrivalOutcome& o) { outcome = o; });
+    const QDeadlineTimer deadline(10000);
+    while (!outcome && !deadline.hasExpired()) {
+        QThreadPool::globalInstance()->waitForDone(10);
+        QCoreApplication::processEvents();
+        controller.store().waitForIndex();
+    }
+    ASSERT_TRUE(outcome && outcome->kept);
+    ASSERT_EQ(controller.view().cards().size(), 2);
     for (const shelf::FilmCard* card : controller.view().cards()) {
-        EXPECT_EQ(card->hasMotion(shelf::CardMotion::Key::arrival), card->record().id == id)
+        EXPECT_EQ(card->hasMotion(shelf::CardMotion::Key::arrival), card->record().id == outcome->id)
             << (card->record().id == older ? "the older card stays still" : "the new card swings in");
     }
 }

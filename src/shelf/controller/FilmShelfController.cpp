@@ -9,6 +9,7 @@
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
 #include "foundation/Weakly.h"
+#include "shelf/controller/CaptureArrival.h"
 #include "shelf/controller/DeferredImageWrites.h"
 #include "shelf/controller/DiscardUndo.h"
 #include "shelf/controller/HandOutCopies.h"
@@ -103,6 +104,7 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     m_removalCompaction = std::make_unique<RemovalCompaction>(*this);
     m_stackDrag = std::make_unique<StackDrag>(*this);
     m_pointerWiring = std::make_unique<PointerWiring>(*this);
+    m_captureArrival = std::make_unique<CaptureArrival>(*m_store, *this);
     wireView();
     m_pointerWiring->wire();
     m_selection->wireView();

@@ -36,6 +36,7 @@ class Preferences;
 
 namespace vq::shelf {
 
+class CaptureArrival;
 class FilmCard;
 class DeferredImageWrites;
 class DiscardUndo;
@@ -219,6 +220,8 @@ public:
     void setImageLoader(ShelfImageLoaderFunction loader) { m_imageLoader = std::move(loader); }
     // A new capture's card: it swings in, and the handle pulses while the shelf is on show.
     void playCaptureArrival(const QUuid& id);
+    // Takes a capture in: its file, its record, its card and how the shelf greets it.
+    CaptureArrival& captureArrival() { return *m_captureArrival; }
     bool isWindowVisible() const;
 
     using StitchPreview = ShelfStitchPreview;
@@ -307,6 +310,7 @@ private:
     std::unique_ptr<RemovalCompaction> m_removalCompaction;
     std::unique_ptr<StackDrag> m_stackDrag;
     std::unique_ptr<PointerWiring> m_pointerWiring;
+    std::unique_ptr<CaptureArrival> m_captureArrival;
 
     bool m_suspended = false;
     std::optional<QUuid> m_selectedID;

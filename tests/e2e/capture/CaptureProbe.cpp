@@ -1,6 +1,6 @@
-// Runs the capture operation with the real X11 backend, clipboard, hot keys and film store. The
-// shelf, toast and host are stand-ins that print what they are asked to do, one line each.
-//   vq-capture-probe run <store folder> <x> <y> <w> <h>   shows a pattern window and waits for Ctrl+Alt+F
+// Runs the capture operation with the real X11 backend, clipboard and hot keys. The shelf, toast
+// and host are stand-ins that print what they are asked to do, one line each.
+//   vq-capture-probe run <unused> <x> <y> <w> <h>   shows a pattern window and waits for Ctrl+Alt+F
 //   vq-capture-probe check <png> <x> <y> <w> <h> <width> <height>   the PNG holds the pattern there
 //   vq-capture-probe pattern <x> <y> <w> <h> [managed]   only shows the pattern window (managed: with
 //   a window manager frame, titled "vq window")
@@ -8,7 +8,6 @@
 #include "platform/HotKeys.h"
 #include "platform/KeyCodes.h"
 #include "platform/Services.h"
-#include "shelf/store/FilmStore.h"
 
 #include <QApplication>
 #include <QImage>
@@ -75,19 +74,26 @@ private:
 };
 
 struct PrintingShelf : CaptureShelf {
-    explicit PrintingShelf(const QString& folder) : films(folder) {}
-    FilmStore films;
     bool isShelfEnabled() const override { return true; }
     bool isWindowVisible() const override { return false; }
     void suspend() override {}
     void endSuspension() override {}
     bool isPaused() const override { return false; }
     void unpause() override {}
-    FilmStore& store() override { return films; }
-    void showNewCard(const QUuid& id, const QImage&) override { say("card " + id.toString(QUuid::WithoutBraces)); }
-    void reveal(double seconds) override { say(QStringLiteral("reveal %1").arg(seconds)); }
-    void showStatus(const QString& text, double seconds) override { say(QStringLiteral("status %1 %2").arg(seconds).arg(text)); }
-    void playArrival(const QUuid&) override {}
+    // Keeps every capture, as a shelf with room does, and says so at the next turn of the loop.
+    void acceptCapture(const QImage& image, const std::optional<QByteArray>& png, bool,
+                       std::function<void(const shelf::CaptureArrivalOutcome&)> done) override
+    {
+        shelf::CaptureArrivalOutcome outcome;
+        outcome.kept = true;
+        outcome.id = QUuid::createUuid();
+        say(QStringLiteral("card %1 %2x%3 png %4")
+                .arg(outcome.id.toString(QUuid::WithoutBraces))
+                .arg(image.width())
+                .arg(image.height())
+                .arg(png ? png->size() : 0));
+        QTimer::singleShot(0, [done = std::move(done), outcome] { done(outcome); });
+    }
     void quietForIsland() override {}
 };
 
@@ -148,13 +154,13 @@ int main(int argc, char** argv)
         return app.exec();
     }
     if (args.size() < 7 || args[1] != "run") {
-        std::fprintf(stderr, "usage: vq-capture-probe run <store> <x> <y> <w> <h> | check <png> <x> <y> <w> <h> <width> <height>\n");
+        std::fprintf(stderr, "usage: vq-capture-probe run <unused> <x> <y> <w> <h> | check <png> <x> <y> <w> <h> <width> <height>\n");
         return 2;
     }
     PatternWindow window(QRect(args[3].toInt(), args[4].toInt(), args[5].toInt(), args[6].toInt()));
     window.show();
 
-    PrintingShelf shelf(args[2]);
+    PrintingShelf shelf;
     PrintingToast toast;
     PrintingHost host;
     CaptureController controller(host, DeliveryTargets{&shelf, &toast, nullptr, nullptr});
