@@ -78,16 +78,16 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     m_deferredWrites = std::make_unique<DeferredImageWrites>(*m_store);
 
     m_window = std::make_unique<ShelfWindow>();
-    m_presentation = std::make_unique<ShelfPresentation>(*this, m_revealState, m_suspended, m_breezeNeedsIntroduction);
+    m_presentation = std::make_unique<ShelfPresentation>(*this, *m_store, *view, *m_window);
     m_itemActions = std::make_unique<ShelfItemActions>(*this, m_preferences);
     m_recordEdits = std::make_unique<ShelfRecordEdits>(*this);
     m_pdfActions = std::make_unique<ShelfPdfActions>(*this, m_preferences);
     m_stitching = std::make_unique<ShelfStitchHandOff>(*this, m_preferences);
-    m_pointerTick = std::make_unique<ShelfPointerTick>(*this, m_revealState);
-    m_breeze = std::make_unique<ShelfBreeze>(
-        ShelfBreeze::Hooks{[this] { return breezeAllowed(); }, [this](double t) { m_view->applyBreeze(t); },
-                           [this] { m_view->resetWind(); }, [this] { return now(); }},
-        m_breezeNeedsIntroduction);
+    m_pointerTick = std::make_unique<ShelfPointerTick>(*this, *m_presentation, *m_store, *view, *m_window);
+    m_breeze = std::make_unique<ShelfBreeze>(ShelfBreeze::Hooks{
+        [this] { return breezeAllowed(); }, [this](double t) { m_view->applyBreeze(t); }, [this] { m_view->resetWind(); },
+        [this] { return now(); }, [this] { return m_presentation->breezeNeedsIntroduction(); },
+        [this] { m_presentation->setBreezeNeedsIntroduction(false); }});
     m_view = view.release();
     m_handleHints = std::make_unique<ShelfHandleHints>(*m_view, m_preferences);
     m_view->setDarkAppearance(m_preferences.boolValue(ShelfSettings::darkCord.key));
@@ -135,6 +135,31 @@ FilmShelfController::~FilmShelfController()
     disconnect(m_screensConnection);
 }
 
+bool FilmShelfController::breezeNeedsIntroduction() const
+{
+    return m_presentation->breezeNeedsIntroduction();
+}
+
+bool FilmShelfController::isSuspended() const
+{
+    return m_presentation->isSuspended();
+}
+
+bool FilmShelfController::isRevealed() const
+{
+    return m_presentation->isRevealed();
+}
+
+const ShelfRevealState& FilmShelfController::revealState() const
+{
+    return m_presentation->revealState();
+}
+
+void FilmShelfController::setRevealState(const ShelfRevealState& state)
+{
+    m_presentation->setRevealState(state);
+}
+
 void FilmShelfController::cancelTask(platform::Clock::TaskId& task)
 {
     if (task) {
@@ -160,13 +185,13 @@ bool FilmShelfController::isPaused() const
 
 bool FilmShelfController::isActive() const
 {
-    return isShelfEnabled() && !isPaused() && !m_suspended;
+    return isShelfEnabled() && !isPaused() && !m_presentation->isSuspended();
 }
 
 void FilmShelfController::wireView()
 {
     connect(m_window.get(), &ShelfWindow::escapePressed, this, [this] {
-        if (!m_revealState.revealed) {
+        if (!m_presentation->isRevealed()) {
             return;
         }
         if (m_view->capturePickerOpen()) {
@@ -181,7 +206,7 @@ void FilmShelfController::wireView()
     // context, nothing reaches a controller that went.
     FilmShelfView* view = m_view;
     connect(view, &FilmShelfView::collapseRequested, this, [this] {
-        if (m_revealState.revealed) {
+        if (m_presentation->isRevealed()) {
             collapseByUser();
         } else {
             reveal(1.0);
@@ -189,7 +214,7 @@ void FilmShelfController::wireView()
     });
     connect(view, &FilmShelfView::handleCollapsed, this, [this] {
         // Counted only when the click did leave the shelf collapsed (a card gesture can keep it up).
-        if (!m_revealState.revealed) {
+        if (!m_presentation->isRevealed()) {
             m_handleHints->note(HandleHintUse::collapse);
         }
     });
@@ -232,7 +257,7 @@ void FilmShelfController::collapseByUser()
     if (!m_interactions.isEmpty()) {
         return;
     }
-    m_revealState = ShelfRevealState::collapsed(true);
+    m_presentation->setRevealState(ShelfRevealState::collapsed(true));
     m_presentation->applyPresentation(true);
 }
 
@@ -270,10 +295,10 @@ void FilmShelfController::restoreDefaults(bool announce)
     m_view->setCapturePickerOpen(false);
     m_view->applyCaptureMode(ShelfCaptureMode::region);
     m_selection->updateStatus();
-    m_breezeNeedsIntroduction = true;
+    m_presentation->setBreezeNeedsIntroduction(true);
     stopBreeze();
     m_handleHints->refresh();
-    schedulePointerTick(0.08, m_suspended);
+    schedulePointerTick(0.08, m_presentation->isSuspended());
     if (announce) {
         reveal(3.0);
         showStatus(localized(QStringLiteral("已全部恢复预设")), 2.6);

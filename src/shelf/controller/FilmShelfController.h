@@ -92,7 +92,7 @@ public:
     void stopBreeze();
     ShelfBreeze& breeze() { return *m_breeze; }
     // The next sway waits the shorter first time (set whenever the shelf comes back).
-    bool breezeNeedsIntroduction() const { return m_breezeNeedsIntroduction; }
+    bool breezeNeedsIntroduction() const;
     // Set: stands in for the desktop's reduced-motion setting (none follows it).
     void overrideReducedMotion(std::optional<bool> reduced) { m_breezeReduceMotionOverride = reduced; }
 
@@ -102,14 +102,14 @@ public:
     void suspend();
     // Hidden for a capture: nothing shows and the tick stops until endSuspension(), which brings
     // a revealed shelf back at once.
-    bool isSuspended() const { return m_suspended; }
+    bool isSuspended() const;
     void endSuspension();
     // Collapses at once, without the fade (the island takes the top of the screen).
     void collapseQuietly();
-    bool isRevealed() const { return m_revealState.revealed; }
-    const ShelfRevealState& revealState() const { return m_revealState; }
+    bool isRevealed() const;
+    const ShelfRevealState& revealState() const;
     // Puts the shelf in a reveal state as it stands, without presenting it (applyPresentation does).
-    void setRevealState(const ShelfRevealState& state) { m_revealState = state; }
+    void setRevealState(const ShelfRevealState& state);
     void showStatus(const QString& text, double seconds);
     // The status line's current text stays for seconds; then runs unless another text came first.
     void holdStatus(double seconds, std::function<void(FilmShelfController&)> then);
@@ -278,8 +278,6 @@ private:
 
     platform::Preferences& m_preferences;
     std::function<bool(QPointF)> m_suppressesTopReveal;
-    ShelfRevealState m_revealState;
-    bool m_breezeNeedsIntroduction = true;
     std::optional<bool> m_breezeReduceMotionOverride;
     ShelfImageLoaderFunction m_imageLoader = defaultImageLoader();
     QSet<QUuid> m_interactions;
@@ -291,8 +289,9 @@ private:
     std::unique_ptr<HandOutCopies> m_handOut;
     // Before the store goes too: a write still waiting is dropped, not committed.
     std::unique_ptr<DeferredImageWrites> m_deferredWrites;
-    std::unique_ptr<ShelfWindow> m_window;
+    // Before the window: what the window's teardown still asks (revealed, suspended) is its.
     std::unique_ptr<ShelfPresentation> m_presentation;
+    std::unique_ptr<ShelfWindow> m_window;
     std::unique_ptr<ShelfItemActions> m_itemActions;
     std::unique_ptr<ShelfRecordEdits> m_recordEdits;
     std::unique_ptr<ShelfPointerTick> m_pointerTick;
@@ -308,7 +307,6 @@ private:
     std::unique_ptr<StackDrag> m_stackDrag;
     std::unique_ptr<PointerWiring> m_pointerWiring;
 
-    bool m_suspended = false;
     std::optional<QUuid> m_selectedID;
     platform::Clock::TaskId m_statusWork = 0;
     platform::Clock::TaskId m_idleThumbnailPurgeWork = 0;

@@ -158,7 +158,7 @@ void FilmShelfController::scheduleIdleThumbnailPurge()
 
 void FilmShelfController::purgeIdleThumbnails()
 {
-    if ((isActive() && m_revealState.revealed) || !m_interactions.isEmpty()) {
+    if ((isActive() && m_presentation->isRevealed()) || !m_interactions.isEmpty()) {
         return;
     }
     if (m_window->isVisible()) {
@@ -191,7 +191,7 @@ void FilmShelfController::showNewCard(const QUuid& id, const QImage& thumbnail)
 
 void FilmShelfController::greetArrival(const std::optional<QUuid>& id)
 {
-    if (!m_window->isVisible() || isPaused() || m_suspended) {
+    if (!m_window->isVisible() || isPaused() || m_presentation->isSuspended()) {
         return;
     }
     if (id) {
@@ -229,7 +229,7 @@ void FilmShelfController::playCaptureArrival(const QUuid& id)
             card->playArrivalSwing();
         }
     }
-    if (!m_window->isVisible() || isPaused() || m_suspended || m_view->acceptingDrop()) {
+    if (!m_window->isVisible() || isPaused() || m_presentation->isSuspended() || m_view->acceptingDrop()) {
         return;
     }
     if (ShelfHandle* handle = m_view->handle()) {

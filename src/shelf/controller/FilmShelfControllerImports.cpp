@@ -15,6 +15,7 @@
 #include "shelf/controller/ManageMenu.h"
 #include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfBreeze.h"
+#include "shelf/controller/ShelfPresentation.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/import/ClipboardContents.h"
 #include "shelf/import/Pasteboard.h"
@@ -115,9 +116,9 @@ bool FilmShelfController::isBreezeEnabled() const
 void FilmShelfController::setBreezeEnabled(bool on)
 {
     platform::writeSetting(m_preferences, ShelfSettings::breezeEnabled, on);
-    m_breezeNeedsIntroduction = on;
+    m_presentation->setBreezeNeedsIntroduction(on);
     stopBreeze();
-    if (on && m_revealState.revealed && m_window->isVisible()) {
+    if (on && m_presentation->isRevealed() && m_window->isVisible()) {
         updateBreeze();
     }
 }
@@ -125,7 +126,7 @@ void FilmShelfController::setBreezeEnabled(bool on)
 bool FilmShelfController::breezeAllowed() const
 {
     const bool reduced = m_breezeReduceMotionOverride ? *m_breezeReduceMotionOverride : reducedMotion();
-    return isShelfEnabled() && isBreezeEnabled() && !isPaused() && !m_suspended && m_revealState.revealed
+    return isShelfEnabled() && isBreezeEnabled() && !isPaused() && !m_presentation->isSuspended() && m_presentation->isRevealed()
            && m_window->isVisible() && !m_view->cards().isEmpty() && !reduced && !m_selection->isSelectMode() && !m_view->acceptingDrop()
            && !m_removalCompaction->frame() && m_interactions.isEmpty() && !m_manageMenu->isOpen() && !isImporting();
 }
@@ -700,7 +701,7 @@ void FilmShelfController::adoptAirDropItems(const QList<QPair<QString, QImage>>&
         shelf.m_selectedID = ids.last();
         shelf.reloadCards();
         shelf.reveal(3.0);
-        if (shelf.m_window->isVisible() && !shelf.isPaused() && !shelf.m_suspended && !shelf.m_view->acceptingDrop()) {
+        if (shelf.m_window->isVisible() && !shelf.isPaused() && !shelf.isSuspended() && !shelf.m_view->acceptingDrop()) {
             for (FilmCard* card : shelf.m_view->cards()) {
                 if (ids.contains(card->record().id)) {
                     card->playArrivalSwing();
@@ -720,7 +721,7 @@ void FilmShelfController::presentHung(const QList<QUuid>& ids)
     m_selectedID = ids.last();
     reloadCards();
     reveal(3.0);
-    const bool shown = m_window->isVisible() && !isPaused() && !m_suspended;
+    const bool shown = m_window->isVisible() && !isPaused() && !m_presentation->isSuspended();
     // The card swings in and the handle pulses, unless a drag is over the shelf; the paste button
     // lands on an open shelf only (a collapsed one does not show it).
     if (shown && !m_view->acceptingDrop()) {
