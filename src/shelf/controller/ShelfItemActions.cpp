@@ -41,8 +41,8 @@ bool isFolder(const FilmRecord& record)
 
 } // namespace
 
-ShelfItemActions::ShelfItemActions(FilmShelfController& shelf, platform::Preferences& preferences)
-    : m_shelf(shelf), m_preferences(preferences)
+ShelfItemActions::ShelfItemActions(FilmShelfController& shelf, FilmStore& store, platform::Preferences& preferences)
+    : m_shelf(shelf), m_store(store), m_preferences(preferences)
 {
 }
 
@@ -58,7 +58,7 @@ std::optional<QString> ShelfItemActions::exportFilm(const QUuid& id)
 
 void ShelfItemActions::openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor)
 {
-    const FilmRecord* found = m_shelf.store().record(id);
+    const FilmRecord* found = m_store.record(id);
     if (!found) {
         return;
     }
@@ -75,12 +75,12 @@ void ShelfItemActions::openRecord(const QUuid& id, bool edit, std::optional<QRec
         return;
     }
     ShelfOpening opening;
-    if (m_shelf.store().hasPendingImage(id)) {
-        opening.image = m_shelf.store().loadImage(id);
+    if (m_store.hasPendingImage(id)) {
+        opening.image = m_store.loadImage(id);
     } else {
         // Only the header is read here: the whole file is decoded off the main thread while the
         // window already shows the card's picture.
-        opening.path = m_shelf.store().filePath(record.posterFileName());
+        opening.path = m_store.filePath(record.posterFileName());
         opening.size = readPosterSize(opening.path);
         if (opening.size.isValid() && !posterThumbnailPlan(record).cropTop) {
             opening.reduced = m_shelf.thumbnails().cachedOrLoad(record);
@@ -117,11 +117,11 @@ void ShelfItemActions::openedImageUnreadable(const QUuid& id)
 void ShelfItemActions::copyRecord(const QUuid& id)
 {
     try {
-        m_shelf.store().flushPendingImage(id);
+        m_store.flushPendingImage(id);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "copying without the unwritten edit:" << error.message();
     }
-    const FilmRecord* found = m_shelf.store().record(id);
+    const FilmRecord* found = m_store.record(id);
     if (!found) {
         return;
     }
@@ -132,7 +132,7 @@ void ShelfItemActions::copyRecord(const QUuid& id)
         play(FeedbackEvent::failure);
     };
     if (record.isImage()) {
-        QFile poster(m_shelf.store().filePath(record.posterFileName()));
+        QFile poster(m_store.filePath(record.posterFileName()));
         if (!poster.open(QIODevice::ReadOnly)) {
             return fail(poster.errorString());
         }
@@ -164,7 +164,7 @@ void ShelfItemActions::copyRecord(const QUuid& id)
             if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/uri-list"), uriList)) {
                 return fail(QStringLiteral("the clipboard refused the write"));
             }
-            if (const FilmRecord* still = shelf.store().record(id)) {
+            if (const FilmRecord* still = m_store.record(id)) {
                 announceCopy(*still);
             }
         }));
@@ -203,7 +203,7 @@ void ShelfItemActions::announceCopy(const FilmRecord& record)
 QString ShelfItemActions::saveToDefaultFolder(const QUuid& id)
 {
     const QString folder = screenshotFolderURL(m_preferences).toLocalFile();
-    const QString saved = m_shelf.store().save(id, folder);
+    const QString saved = m_store.save(id, folder);
     m_shelf.setSelectedID(id);
     m_shelf.reloadCards();
     play(FeedbackEvent::save);
@@ -215,7 +215,7 @@ QString ShelfItemActions::saveToDefaultFolder(const QUuid& id)
 
 void ShelfItemActions::revealRecordInFinder(const QUuid& id)
 {
-    const FilmRecord* found = m_shelf.store().record(id);
+    const FilmRecord* found = m_store.record(id);
     if (!found) {
         return;
     }

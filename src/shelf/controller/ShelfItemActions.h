@@ -12,6 +12,10 @@ namespace vq::platform {
 class Preferences;
 }
 
+namespace vq {
+class FilmStore;
+}
+
 namespace vq::shelf {
 
 class FilmShelfController;
@@ -21,7 +25,7 @@ class FilmShelfController;
 // file, and the word after it was dragged out. Keeps where the last opened card stood. Main thread.
 class ShelfItemActions {
 public:
-    ShelfItemActions(FilmShelfController& shelf, platform::Preferences& preferences);
+    ShelfItemActions(FilmShelfController& shelf, FilmStore& store, platform::Preferences& preferences);
 
     void openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor = std::nullopt);
     // An opened image whose file did not decode after all: said as for a file that went.
@@ -39,6 +43,7 @@ private:
     void announceCopy(const FilmRecord& record);
 
     FilmShelfController& m_shelf;
+    FilmStore& m_store;
     platform::Preferences& m_preferences;
     std::optional<QRectF> m_lastRecallAnchor;
 };

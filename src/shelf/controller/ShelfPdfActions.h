@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace vq {
+class FilmStore;
+}
+
 namespace vq::shelf {
 
 class FilmShelfController;
@@ -17,7 +21,7 @@ class FilmShelfController;
 // (up to 200) exported as PNG files. Failures are said on the status pill. Main thread only.
 class ShelfPdfActions {
 public:
-    ShelfPdfActions(FilmShelfController& shelf, platform::Preferences& preferences);
+    ShelfPdfActions(FilmShelfController& shelf, FilmStore& store, platform::Preferences& preferences);
 
     std::optional<QString> convertImageToPDF(const QUuid& id, std::optional<QString> destination = std::nullopt);
     struct PagesHung {
@@ -34,6 +38,7 @@ private:
     void fail(const QString& text);
 
     FilmShelfController& m_shelf;
+    FilmStore& m_store;
     platform::Preferences& m_preferences;
 };
 

@@ -41,8 +41,8 @@ QString unreadableText()
 
 } // namespace
 
-ShelfStitchHandOff::ShelfStitchHandOff(FilmShelfController& shelf, platform::Preferences& preferences)
-    : m_shelf(shelf), m_preferences(preferences)
+ShelfStitchHandOff::ShelfStitchHandOff(FilmShelfController& shelf, FilmStore& store, platform::Preferences& preferences)
+    : m_shelf(shelf), m_store(store), m_preferences(preferences)
 {
 }
 
@@ -94,7 +94,7 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction di
         m_shelf.selection().setLastMultiAction(direction == Direction::vertical ? ShelfMultiAction::stitchVertical
                                                             : ShelfMultiAction::stitchHorizontal);
     } else {
-        const QList<FilmRecord>& records = m_shelf.store().records();
+        const QList<FilmRecord>& records = m_store.records();
         for (auto it = records.crbegin(); it != records.crend(); ++it) {
             if (it->isImage()) {
                 ids.append(it->id);
@@ -112,7 +112,7 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction di
                              .value_or(StitchBackgroundColor::white());
     // What the pool reads (nothing there touches the store), the stored sizes and the cards'
     // pictures for the stand-in.
-    FilmStore& store = m_shelf.store();
+    FilmStore& store = m_store;
     QList<SourceRead> reads;
     QList<QSize> sizes;
     QList<QImage> pictures;
@@ -194,13 +194,13 @@ std::optional<QUuid> ShelfStitchHandOff::hang(ShelfStitchPreview preview, const 
     record.height = preview.image.height();
     record.imported = true;
     try {
-        m_shelf.store().insertPending(record, preview.image);
+        m_store.insertPending(record, preview.image);
     } catch (const PirkError& error) {
         m_shelf.reloadCards();  // select mode was left
         return fail(error.message());
     }
     try {
-        m_shelf.store().pruneOrphans();
+        m_store.pruneOrphans();
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "orphans not pruned after a stitch:" << error.message();
     }
@@ -242,20 +242,20 @@ void ShelfStitchHandOff::announceWhenKept(const QUuid& id)
             return;  // another record's, or a newer edit of the stitch is still to be written
         }
         QObject::disconnect(*written);
-        if (!m_shelf.store().record(id)) {
+        if (!m_store.record(id)) {
             return;  // removed meanwhile
         }
-        if (m_shelf.store().hasPendingImage(id)) {
+        if (m_store.hasPendingImage(id)) {
             reportNotKept();  // the write failed; the quit flush tries again
             return;
         }
-        m_shelf.store().whenKept(weakly(m_shelf, [id](FilmShelfController& shelf, bool kept) {
+        m_store.whenKept(weakly(m_shelf, [id](FilmShelfController& shelf, bool kept) {
             ShelfStitchHandOff& self = shelf.stitching();
             if (!kept) {
                 self.reportNotKept();
                 return;
             }
-            if (!shelf.store().record(id)) {
+            if (!self.m_store.record(id)) {
                 return;
             }
             shelf.showHung(id);

@@ -11,6 +11,10 @@
 #include <functional>
 #include <optional>
 
+namespace vq {
+class FilmStore;
+}
+
 namespace vq::shelf {
 
 class FilmShelfController;
@@ -23,7 +27,7 @@ struct ShelfStitchPreview;
 // stitchComposed, or stitchFailed). Main thread only.
 class ShelfStitchHandOff {
 public:
-    ShelfStitchHandOff(FilmShelfController& shelf, platform::Preferences& preferences);
+    ShelfStitchHandOff(FilmShelfController& shelf, FilmStore& store, platform::Preferences& preferences);
 
     // Joins the chosen images (else every image, oldest first) into a new film, hangs it and
     // hands it on. Returns the new record (still being composed when a preview is set), or none
@@ -60,6 +64,7 @@ private:
     void reportNotKept();
 
     FilmShelfController& m_shelf;
+    FilmStore& m_store;
     platform::Preferences& m_preferences;
     std::optional<QUuid> m_composing;
     std::function<void(const ShelfStitchPreview&)> m_openPreview;
