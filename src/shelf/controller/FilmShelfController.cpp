@@ -18,6 +18,7 @@
 #include "shelf/controller/ShelfBreeze.h"
 #include "shelf/controller/ShelfCaptureButton.h"
 #include "shelf/controller/ShelfHandleHints.h"
+#include "shelf/controller/ShelfImports.h"
 #include "shelf/controller/ShelfItemActions.h"
 #include "shelf/controller/ShelfPdfActions.h"
 #include "shelf/controller/ShelfPointerTick.h"
@@ -35,6 +36,7 @@
 #include "shelf/views/ShelfWindow.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
+#include "skin/Motion.h"
 #include "skin/toolbar/SliderSettings.h"
 #include "skin/toolbar/StitchBackgroundColor.h"
 
@@ -78,6 +80,7 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     m_deferredWrites = std::make_unique<DeferredImageWrites>(*m_store);
 
     m_window = std::make_unique<ShelfWindow>();
+    m_imports = std::make_unique<ShelfImports>(*this, *m_store, *view, *m_window, *m_thumbnails, m_preferences);
     m_presentation = std::make_unique<ShelfPresentation>(*this, *m_store, *view, *m_window);
     m_itemActions = std::make_unique<ShelfItemActions>(*this, *m_store, m_preferences);
     m_recordEdits = std::make_unique<ShelfRecordEdits>(*this, *m_store, *view, *m_window);
@@ -118,9 +121,7 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
 
 FilmShelfController::~FilmShelfController()
 {
-    if (m_importCancel) {
-        m_importCancel->cancel();
-    }
+    m_imports->cancel();
     for (const QUuid& id : m_store->pendingImageIds()) {
         try {
             m_store->flushPendingImage(id);
@@ -314,6 +315,12 @@ void FilmShelfController::showStatus(const QString& text, double seconds)
     });
 }
 
+void FilmShelfController::showLastingStatus(const QString& text)
+{
+    cancelTask(m_statusWork);
+    m_view->setStatus(text, false, false);
+}
+
 void FilmShelfController::holdStatus(double seconds, std::function<void(FilmShelfController&)> then)
 {
     cancelTask(m_statusWork);
@@ -409,5 +416,92 @@ void FilmShelfController::syncHover()
     }
 }
 
+// The breeze -----------------------------------------------------------------------------------------
+
+bool FilmShelfController::isBreezeEnabled() const
+{
+    return platform::readSetting(m_preferences, ShelfSettings::breezeEnabled);
+}
+
+void FilmShelfController::setBreezeEnabled(bool on)
+{
+    platform::writeSetting(m_preferences, ShelfSettings::breezeEnabled, on);
+    m_presentation->setBreezeNeedsIntroduction(on);
+    stopBreeze();
+    if (on && m_presentation->isRevealed() && m_window->isVisible()) {
+        updateBreeze();
+    }
+}
+
+bool FilmShelfController::breezeAllowed() const
+{
+    const bool reduced = m_breezeReduceMotionOverride ? *m_breezeReduceMotionOverride : reducedMotion();
+    return isShelfEnabled() && isBreezeEnabled() && !isPaused() && !m_presentation->isSuspended() && m_presentation->isRevealed()
+           && m_window->isVisible() && !m_view->cards().isEmpty() && !reduced && !m_selection->isSelectMode() && !m_view->acceptingDrop()
+           && !m_removalCompaction->frame() && m_interactions.isEmpty() && !m_manageMenu->isOpen() && !isImporting();
+}
+
+void FilmShelfController::updateBreeze()
+{
+    m_breeze->update(now());
+}
+
+void FilmShelfController::stopBreeze()
+{
+    if (m_breeze) {
+        m_breeze->stop();
+    }
+}
+
+// Pending writes ---------------------------------------------------------------------------------
+
+void FilmShelfController::flushPendingWrites()
+{
+    m_deferredWrites->cancelAll();
+    for (const QUuid& id : m_store->pendingImageIds()) {
+        try {
+            m_store->flushPendingImage(id);
+        } catch (const PirkError& error) {
+            qCWarning(lcShelf) << "an edited image could not be written:" << error.message();
+        }
+    }
+}
+
+void FilmShelfController::importSource(const ShelfImageSource& source)
+{
+    m_imports->importSource(source);
+}
+
+void FilmShelfController::importSources(const QList<ShelfImageSource>& sources,
+                                        std::function<void(const QString& failure)> done, qsizetype notSent)
+{
+    m_imports->importSources(sources, std::move(done), notSent);
+}
+
+void FilmShelfController::paste()
+{
+    m_imports->paste();
+}
+
+void FilmShelfController::paste(const Pasteboard& board)
+{
+    m_imports->paste(board);
+}
+
+void FilmShelfController::hangAirDropItems(const QList<QPair<QString, QImage>>& items, bool keepInFinder,
+                                           std::function<void(const QSet<QString>& hung)> done)
+{
+    m_imports->hangAirDropItems(items, keepInFinder, std::move(done));
+}
+
+bool FilmShelfController::isImporting() const
+{
+    return m_imports && m_imports->isImporting();
+}
+
+void FilmShelfController::setImageLoader(ShelfImageLoaderFunction loader)
+{
+    m_imports->setImageLoader(std::move(loader));
+}
 
 } // namespace vq::shelf

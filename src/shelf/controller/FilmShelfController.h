@@ -7,7 +7,6 @@
 #include "shelf/controller/ShelfRevealState.h"
 #include "shelf/controller/ShelfStitchPreview.h"
 #include "shelf/import/ImportResolution.h"
-#include "shelf/import/WaitedWork.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/FilmRecord.h"
 #include "shelf/views/ShelfMultiAction.h"
@@ -47,6 +46,7 @@ class RemovalCompaction;
 class ShelfBreeze;
 class ShelfCaptureButton;
 class ShelfHandleHints;
+class ShelfImports;
 class ShelfItemActions;
 class ShelfPdfActions;
 class ShelfPresentation;
@@ -111,6 +111,8 @@ public:
     // Puts the shelf in a reveal state as it stands, without presenting it (applyPresentation does).
     void setRevealState(const ShelfRevealState& state);
     void showStatus(const QString& text, double seconds);
+    // The status line shows text until another text comes (no hold ends it).
+    void showLastingStatus(const QString& text);
     // The status line's current text stays for seconds; then runs unless another text came first.
     void holdStatus(double seconds, std::function<void(FilmShelfController&)> then);
     bool isStatusHeld() const { return m_statusWork != 0; }
@@ -187,7 +189,7 @@ public:
     // The capture button, its mode and picker.
     ShelfCaptureButton& captureButton() { return *m_captureButton; }
 
-    // Imports: resolved off the main thread, one import at a time; they return at once.
+    // Imports (ShelfImports): resolved off the main thread, one import at a time; they return at once.
     void importSource(const ShelfImageSource& source);
     // Hangs what the clipboard holds (the paste button, the menu's paste row); a refusal is
     // said on the status pill.
@@ -197,7 +199,7 @@ public:
     // notSent: sources handed over beyond these that never arrived, counted among those left out.
     void importSources(const QList<ShelfImageSource>& sources, std::function<void(const QString& failure)> done = {},
                        qsizetype notSent = 0);
-    bool isImporting() const { return bool(m_importCancel); }
+    bool isImporting() const;
     // Writes every edited image still waiting for its write, now (the quit).
     void flushPendingWrites();
     // An edited image (the editor, the comparison): the card shows it at once and its file is
@@ -216,7 +218,7 @@ public:
     void hangAirDropItems(const QList<QPair<QString, QImage>>& items, bool keepInFinder,
                           std::function<void(const QSet<QString>& hung)> done);
     // How an import reads an image (a test puts a slow or failing one in place).
-    void setImageLoader(ShelfImageLoaderFunction loader) { m_imageLoader = std::move(loader); }
+    void setImageLoader(ShelfImageLoaderFunction loader);
     // A new capture's card: it swings in, and the handle pulses while the shelf is on show.
     void playCaptureArrival(const QUuid& id);
     bool isWindowVisible() const;
@@ -255,31 +257,11 @@ private:
     void collapseByUser();
     void thumbnailArrived(const QUuid& id, qint64 revision, const QImage& image);
     void cancelTask(platform::Clock::TaskId& task);
-    struct ImportResult;
-    struct HungImport;
-    struct FinishedImport;
-    void startImport(const QList<ShelfImageSource>& sources, bool single,
-                     std::function<void(const QString& failure)> done = {}, qsizetype notSent = 0);
-    FinishedImport finishImport(const ImportResult& result, bool fromFile);
-    FinishedImport finishImports(const ImportResult& result, qsizetype leftOver);
-    // Puts the item in the store; its card waits for presentHung.
-    HungImport hangResolvedImport(const ImportResult& result, qsizetype index);
-    void presentHung(const QList<QUuid>& ids);
-    struct PreparedAirDrop;
-    void adoptAirDropItems(const QList<QPair<QString, QImage>>& items, const QList<PreparedAirDrop>& prepared,
-                           bool keepInFinder, std::function<void(const QSet<QString>& hung)> done);
-    void announceWhenKept(FinishedImport finished, std::function<void(const QString& failure)> done);
-    void announceWhenStored(FinishedImport finished, std::function<void(const QString& failure)> done);
-    // The two steps of an import start: a switched-off shelf is switched on, a paused one resumed.
-    void enableShelf();
-    void bringForward();
-    void applyNotice(const QString& shortText, const QString& longText, qint64 evicted, bool reachedCapacity);
     double now() const;
 
     platform::Preferences& m_preferences;
     std::function<bool(QPointF)> m_suppressesTopReveal;
     std::optional<bool> m_breezeReduceMotionOverride;
-    ShelfImageLoaderFunction m_imageLoader = defaultImageLoader();
     QSet<QUuid> m_interactions;
     FilmShelfView* m_view = nullptr;  // owned by the window
     std::unique_ptr<FilmStore> m_store;
@@ -289,6 +271,8 @@ private:
     std::unique_ptr<HandOutCopies> m_handOut;
     // Before the store goes too: a write still waiting is dropped, not committed.
     std::unique_ptr<DeferredImageWrites> m_deferredWrites;
+    // Before the store goes too: its pool work ends first. After the window: asked while it goes.
+    std::unique_ptr<ShelfImports> m_imports;
     // Before the window: what the window's teardown still asks (revealed, suspended) is its.
     std::unique_ptr<ShelfPresentation> m_presentation;
     std::unique_ptr<ShelfWindow> m_window;
@@ -311,9 +295,6 @@ private:
     platform::Clock::TaskId m_statusWork = 0;
     platform::Clock::TaskId m_idleThumbnailPurgeWork = 0;
     QMetaObject::Connection m_screensConnection;
-    QUuid m_importID;
-    std::shared_ptr<CancelToken> m_importCancel;  // set while an import runs
-    WaitedWork m_importWork;  // its pool tasks, which end before the store goes
 };
 
 } // namespace vq::shelf
