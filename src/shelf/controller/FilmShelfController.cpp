@@ -17,6 +17,7 @@
 #include "shelf/controller/RemovalCompaction.h"
 #include "shelf/controller/ShelfBreeze.h"
 #include "shelf/controller/ShelfCaptureButton.h"
+#include "shelf/controller/ShelfCards.h"
 #include "shelf/controller/ShelfHandleHints.h"
 #include "shelf/controller/ShelfImports.h"
 #include "shelf/controller/ShelfItemActions.h"
@@ -33,6 +34,7 @@
 #include "shelf/store/StaleExportSweep.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
+#include "shelf/views/ShelfHandle.h"
 #include "shelf/views/ShelfWindow.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
@@ -74,13 +76,13 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     // Throws before any panel, timer or observer exists.
     m_store = std::make_unique<FilmStore>(storeFolder);
     m_thumbnails = std::make_unique<ShelfThumbnails>(*m_store);
-    connect(m_thumbnails.get(), &ShelfThumbnails::arrived, this, &FilmShelfController::thumbnailArrived);
     sweepStaleDragExports();
     m_handOut = std::make_unique<HandOutCopies>(*m_store);
     m_deferredWrites = std::make_unique<DeferredImageWrites>(*m_store);
 
     m_window = std::make_unique<ShelfWindow>();
     m_imports = std::make_unique<ShelfImports>(*this, *m_store, *view, *m_window, *m_thumbnails, m_preferences);
+    m_cards = std::make_unique<ShelfCards>(*this, *m_store, *view, *m_window, *m_thumbnails, *m_handOut);
     m_presentation = std::make_unique<ShelfPresentation>(*this, *m_store, *view, *m_window);
     m_itemActions = std::make_unique<ShelfItemActions>(*this, *m_store, m_preferences);
     m_recordEdits = std::make_unique<ShelfRecordEdits>(*this, *m_store, *view, *m_window);
@@ -130,7 +132,6 @@ FilmShelfController::~FilmShelfController()
         }
     }
     cancelTask(m_statusWork);
-    cancelTask(m_idleThumbnailPurgeWork);
     m_pointerTick.reset();
     m_store->purgeDiscarded();
     disconnect(m_screensConnection);
@@ -502,6 +503,139 @@ bool FilmShelfController::isImporting() const
 void FilmShelfController::setImageLoader(ShelfImageLoaderFunction loader)
 {
     m_imports->setImageLoader(std::move(loader));
+}
+
+// Cards -------------------------------------------------------------------------------------------
+
+void FilmShelfController::reloadCards()
+{
+    m_cards->reload();
+}
+
+FilmCard* FilmShelfController::makeCard(int index, const FilmRecord& record)
+{
+    return m_cards->makeCard(index, record);
+}
+
+void FilmShelfController::configureCard(FilmCard& card, const FilmRecord& record)
+{
+    m_cards->configure(card, record);
+}
+
+void FilmShelfController::scheduleIdleThumbnailPurge()
+{
+    m_cards->scheduleIdleThumbnailPurge();
+}
+
+void FilmShelfController::cancelIdleThumbnailPurge()
+{
+    m_cards->cancelIdleThumbnailPurge();
+}
+
+void FilmShelfController::purgeIdleThumbnails()
+{
+    m_cards->purgeIdleThumbnails();
+}
+
+std::optional<QRectF> FilmShelfController::cardScreenFrame(const QUuid& id)
+{
+    return m_cards->screenFrame(id);
+}
+
+void FilmShelfController::showNewCard(const QUuid& id, const QImage& thumbnail)
+{
+    // The capture's own thumbnail spares the card a decode of its poster.
+    m_thumbnails->keep(id, 0, thumbnail);
+    m_selectedID = id;
+    reloadCards();
+}
+
+void FilmShelfController::greetArrival(const std::optional<QUuid>& id)
+{
+    if (!m_window->isVisible() || isPaused() || m_presentation->isSuspended()) {
+        return;
+    }
+    if (id) {
+        for (FilmCard* card : m_view->cards()) {
+            if (card->record().id == *id) {
+                card->playArrivalSwing();
+                break;
+            }
+        }
+    }
+    if (ShelfHandle* handle = m_view->handle()) {
+        handle->pulseAccent();
+    }
+    if (!m_view->collapsed()) {
+        m_view->playPlusLanding();
+    }
+}
+
+void FilmShelfController::showHung(const std::optional<QUuid>& focus)
+{
+    m_selectedID = focus;
+    reloadCards();
+}
+
+bool FilmShelfController::isWindowVisible() const
+{
+    return m_window->isVisible();
+}
+
+void FilmShelfController::playCaptureArrival(const QUuid& id)
+{
+    // The new card swings in (it leaves the motion out itself under reduced motion).
+    for (FilmCard* card : m_view->cards()) {
+        if (card->record().id == id) {
+            card->playArrivalSwing();
+        }
+    }
+    if (!m_window->isVisible() || isPaused() || m_presentation->isSuspended() || m_view->acceptingDrop()) {
+        return;
+    }
+    if (ShelfHandle* handle = m_view->handle()) {
+        handle->pulseAccent();
+    }
+}
+
+void FilmShelfController::focusCard(const QUuid& id)
+{
+    if (m_selectedID == id) {
+        return;
+    }
+    m_selectedID = id;
+    for (FilmCard* card : m_view->cards()) {
+        const bool selected = card->record().id == id;
+        if (card->selected() != selected) {
+            card->setSelected(selected);
+            card->update();
+        }
+    }
+}
+
+void FilmShelfController::setCardInteraction(const QUuid& id, bool active)
+{
+    if (active) {
+        m_interactions.insert(id);
+        // A press may become a drag-out, which needs the file at once: a large item's copy
+        // starts now, off the main thread, and the drag finds it made or on its way.
+        const FilmRecord* record = m_store->record(id);
+        if (record && !record->isImage()) {
+            m_handOut->request(id, [](std::optional<QString>, const QString&) {});
+        }
+    } else if (m_interactions.remove(id) && m_interactions.isEmpty()) {
+        syncHover();
+    }
+}
+
+void FilmShelfController::forgetRecords(const QSet<QUuid>& ids)
+{
+    for (const QUuid& id : ids) {
+        m_interactions.remove(id);
+    }
+    if (m_selectedID && ids.contains(*m_selectedID)) {
+        m_selectedID.reset();
+    }
 }
 
 } // namespace vq::shelf

@@ -45,6 +45,7 @@ class PointerWiring;
 class RemovalCompaction;
 class ShelfBreeze;
 class ShelfCaptureButton;
+class ShelfCards;
 class ShelfHandleHints;
 class ShelfImports;
 class ShelfItemActions;
@@ -123,7 +124,7 @@ public:
     // Hovers what lies under the pointer now, without waiting for it to move (none at shutdown).
     void syncHover();
 
-    // Cards and thumbnails.
+    // Cards and thumbnails (ShelfCards).
     void reloadCards();
     FilmCard* makeCard(int index, const FilmRecord& record);
     // The selection marks a new or kept card takes from the controller.
@@ -255,7 +256,6 @@ Q_SIGNALS:
 private:
     void wireView();
     void collapseByUser();
-    void thumbnailArrived(const QUuid& id, qint64 revision, const QImage& image);
     void cancelTask(platform::Clock::TaskId& task);
     double now() const;
 
@@ -273,6 +273,8 @@ private:
     std::unique_ptr<DeferredImageWrites> m_deferredWrites;
     // Before the store goes too: its pool work ends first. After the window: asked while it goes.
     std::unique_ptr<ShelfImports> m_imports;
+    // After the window too: its cards' signals reach it while the window goes.
+    std::unique_ptr<ShelfCards> m_cards;
     // Before the window: what the window's teardown still asks (revealed, suspended) is its.
     std::unique_ptr<ShelfPresentation> m_presentation;
     std::unique_ptr<ShelfWindow> m_window;
@@ -293,7 +295,6 @@ private:
 
     std::optional<QUuid> m_selectedID;
     platform::Clock::TaskId m_statusWork = 0;
-    platform::Clock::TaskId m_idleThumbnailPurgeWork = 0;
     QMetaObject::Connection m_screensConnection;
 };
 
