@@ -70,6 +70,7 @@ public:
     FilmShelfController(std::optional<QString> folder, platform::Preferences& preferences, QObject* parent = nullptr);
     ~FilmShelfController() override;
 
+    // For the shell and the tests: the collaborators are handed these when they are made.
     FilmStore& store() { return *m_store; }
     ShelfWindow& window() { return *m_window; }
     FilmShelfView& view() { return *m_view; }
