@@ -272,11 +272,12 @@ private:
     std::unique_ptr<HandOutCopies> m_handOut;
     // Before the store goes too: a write still waiting is dropped, not committed.
     std::unique_ptr<DeferredImageWrites> m_deferredWrites;
-    // Before the store goes too: its pool work ends first. After the window: asked while it goes.
+    // Before the store goes too: its pool work ends first. After the window goes, whose teardown
+    // still asks whether an import runs.
     std::unique_ptr<ShelfImports> m_imports;
-    // After the window too: its cards' signals reach it while the window goes.
+    // After the window goes too: its cards' signals still reach this while the window goes.
     std::unique_ptr<ShelfCards> m_cards;
-    // Before the window: what the window's teardown still asks (revealed, suspended) is its.
+    // After the window goes too: its teardown still asks whether the shelf is revealed or suspended.
     std::unique_ptr<ShelfPresentation> m_presentation;
     std::unique_ptr<ShelfWindow> m_window;
     std::unique_ptr<ShelfItemActions> m_itemActions;

@@ -64,7 +64,12 @@ QPointF viewPoint(ShelfWindow& window, QPointF p)
 
 ShelfPointerTick::ShelfPointerTick(FilmShelfController& controller, ShelfPresentation& presentation,
                                    FilmStore& store, FilmShelfView& view, ShelfWindow& window)
-    : m_controller(controller), m_presentation(presentation), m_store(store), m_view(view), m_window(window), m_dragBaseline(platform::service<platform::Pointer>().dragChangeCount())
+    : m_controller(controller),
+      m_presentation(presentation),
+      m_store(store),
+      m_view(view),
+      m_window(window),
+      m_dragBaseline(platform::service<platform::Pointer>().dragChangeCount())
 {
 }
 
