@@ -83,11 +83,13 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     m_window = std::make_unique<ShelfWindow>();
     m_imports = std::make_unique<ShelfImports>(*this, *m_store, *view, *m_window, *m_thumbnails, m_preferences);
     m_cards = std::make_unique<ShelfCards>(*this, *m_store, *view, *m_window, *m_thumbnails, *m_handOut);
-    m_presentation = std::make_unique<ShelfPresentation>(*this, *m_store, *view, *m_window);
-    m_itemActions = std::make_unique<ShelfItemActions>(*this, *m_store, m_preferences);
-    m_recordEdits = std::make_unique<ShelfRecordEdits>(*this, *m_store, *view, *m_window);
-    m_pdfActions = std::make_unique<ShelfPdfActions>(*this, *m_store, m_preferences);
-    m_stitching = std::make_unique<ShelfStitchHandOff>(*this, *m_store, m_preferences);
+    m_presentation = std::make_unique<ShelfPresentation>(*this, *m_store, *view, *m_window, *m_thumbnails);
+    m_itemActions = std::make_unique<ShelfItemActions>(*this, *m_store, *m_thumbnails, *m_handOut, m_preferences);
+    m_recordEdits = std::make_unique<ShelfRecordEdits>(*this, *m_store, *view, *m_window, *m_thumbnails,
+                                                       *m_deferredWrites);
+    m_pdfActions = std::make_unique<ShelfPdfActions>(*this, *m_store, *m_thumbnails, m_preferences);
+    m_stitching = std::make_unique<ShelfStitchHandOff>(*this, *m_store, *m_thumbnails, *m_deferredWrites,
+                                                       m_preferences);
     m_pointerTick = std::make_unique<ShelfPointerTick>(*this, *m_presentation, *m_store, *view, *m_window);
     m_breeze = std::make_unique<ShelfBreeze>(ShelfBreeze::Hooks{
         [this] { return breezeAllowed(); }, [this](double t) { m_view->applyBreeze(t); }, [this] { m_view->resetWind(); },
@@ -103,10 +105,10 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     m_window->setContentView(m_view);
     m_captureButton = std::make_unique<ShelfCaptureButton>(*this, *m_view, m_preferences);
     m_selection = std::make_unique<ShelfSelection>(*this, *m_store, *m_view, *m_window, m_preferences);
-    m_manageMenu = std::make_unique<ManageMenu>(*this, *m_store, *m_view, *m_window, m_preferences);
+    m_manageMenu = std::make_unique<ManageMenu>(*this, *m_store, *m_view, *m_window, *m_handOut, m_preferences);
     m_discardUndo = std::make_unique<DiscardUndo>(*this, *m_store, *m_view, *m_window);
     m_removalCompaction = std::make_unique<RemovalCompaction>(*this, *m_store, *m_view, *m_window);
-    m_stackDrag = std::make_unique<StackDrag>(*this, *m_store, *m_view);
+    m_stackDrag = std::make_unique<StackDrag>(*this, *m_store, *m_view, *m_thumbnails);
     m_pointerWiring = std::make_unique<PointerWiring>(*this, *m_view, *m_window);
     wireView();
     m_pointerWiring->wire();

@@ -32,8 +32,9 @@
 namespace vq::shelf {
 
 ManageMenu::ManageMenu(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window,
+                       HandOutCopies& handOut,
                        platform::Preferences& preferences)
-    : m_shelf(shelf), m_store(store), m_view(view), m_window(window), m_preferences(preferences)
+    : m_shelf(shelf), m_store(store), m_view(view), m_window(window), m_handOut(handOut), m_preferences(preferences)
 {
 }
 
@@ -85,7 +86,8 @@ void ManageMenu::open(PirkMenuRows rows, QPointF anchor)
     auto popup = std::make_unique<PirkPopup>(std::move(rows), !m_view.darkAppearance(), true, nullptr, std::nullopt,
                                              anchor);
     const QPointer<PirkPopup> weakPopup(popup.get());
-    QObject::connect(popup.get(), &PirkPopup::dismissed, popup.get(), weakly(m_shelf, [weakPopup](FilmShelfController& shelf) {
+    QObject::connect(popup.get(), &PirkPopup::dismissed, popup.get(), weakly(m_shelf,
+                     [weakPopup](FilmShelfController& shelf) {
         ManageMenu& menu = shelf.manageMenu();
         if (menu.m_popup.get() == weakPopup.data()) {
             // Deleted later: this runs inside the popup.
@@ -167,7 +169,7 @@ void ManageMenu::copyAll()
             continue;
         }
         try {
-            files.append(QUrl::fromLocalFile(m_shelf.handOutCopies().fileFor(it->id)));
+            files.append(QUrl::fromLocalFile(m_handOut.fileFor(it->id)));
         } catch (const PirkError& error) {
             qCWarning(lcShelf) << "copy all could not hand out an image:" << error.message();
             continue;

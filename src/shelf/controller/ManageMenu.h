@@ -20,6 +20,7 @@ class FilmStore;
 namespace vq::shelf {
 
 class FilmShelfController;
+class HandOutCopies;
 class ShelfWindow;
 class FilmShelfView;
 
@@ -28,6 +29,7 @@ class FilmShelfView;
 class ManageMenu {
 public:
     ManageMenu(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window,
+               HandOutCopies& handOut,
                platform::Preferences& preferences);
     ~ManageMenu();
 
@@ -52,6 +54,7 @@ private:
     FilmStore& m_store;
     FilmShelfView& m_view;
     ShelfWindow& m_window;
+    HandOutCopies& m_handOut;
     platform::Preferences& m_preferences;
     std::unique_ptr<PirkPopup> m_popup;
     bool m_open = false;

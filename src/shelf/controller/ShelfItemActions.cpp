@@ -41,15 +41,16 @@ bool isFolder(const FilmRecord& record)
 
 } // namespace
 
-ShelfItemActions::ShelfItemActions(FilmShelfController& shelf, FilmStore& store, platform::Preferences& preferences)
-    : m_shelf(shelf), m_store(store), m_preferences(preferences)
+ShelfItemActions::ShelfItemActions(FilmShelfController& shelf, FilmStore& store, ShelfThumbnails& thumbnails,
+                                   HandOutCopies& handOut, platform::Preferences& preferences)
+    : m_shelf(shelf), m_store(store), m_thumbnails(thumbnails), m_handOut(handOut), m_preferences(preferences)
 {
 }
 
 std::optional<QString> ShelfItemActions::exportFilm(const QUuid& id)
 {
     try {
-        return m_shelf.handOutCopies().fileFor(id);
+        return m_handOut.fileFor(id);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "no file to hand out:" << error.message();
         return std::nullopt;
@@ -83,7 +84,7 @@ void ShelfItemActions::openRecord(const QUuid& id, bool edit, std::optional<QRec
         opening.path = m_store.filePath(record.posterFileName());
         opening.size = readPosterSize(opening.path);
         if (opening.size.isValid() && !posterThumbnailPlan(record).cropTop) {
-            opening.reduced = m_shelf.thumbnails().cachedOrLoad(record);
+            opening.reduced = m_thumbnails.cachedOrLoad(record);
         }
     }
     if (!opening.decoded() && !opening.size.isValid()) {
@@ -150,7 +151,7 @@ void ShelfItemActions::copyRecord(const QUuid& id)
         // The copy handed out may be large: made off the main thread, announced once on the
         // clipboard.
         // The actions live as long as the shelf that owns them.
-        m_shelf.handOutCopies().request(id, weakly(m_shelf, [this, id, fail](FilmShelfController& shelf,
+        m_handOut.request(id, weakly(m_shelf, [this, id, fail](FilmShelfController& shelf,
                                                                           std::optional<QString> file,
                                                                           const QString& error) {
             if (!file) {

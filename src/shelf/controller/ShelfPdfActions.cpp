@@ -38,8 +38,9 @@ QString unreadablePDF()
 
 } // namespace
 
-ShelfPdfActions::ShelfPdfActions(FilmShelfController& shelf, FilmStore& store, platform::Preferences& preferences)
-    : m_shelf(shelf), m_store(store), m_preferences(preferences)
+ShelfPdfActions::ShelfPdfActions(FilmShelfController& shelf, FilmStore& store, ShelfThumbnails& thumbnails,
+                                 platform::Preferences& preferences)
+    : m_shelf(shelf), m_store(store), m_thumbnails(thumbnails), m_preferences(preferences)
 {
 }
 
@@ -116,7 +117,7 @@ ShelfPdfActions::PagesHung ShelfPdfActions::convertPDFToImages(const QUuid& id)
             [&](int index, int, const QImage& image, const QByteArray& png) {
                 // A thousandth of a second apart, so the pages keep their order by date.
                 const QUuid newID = m_store.appendImage(image, true, png, start + (index + 1) * 0.001);
-                m_shelf.thumbnails().keep(newID, 0, makeShelfThumbnail(image));
+                m_thumbnails.keep(newID, 0, makeShelfThumbnail(image));
                 result.ids.append(newID);
                 if (index == 0) {
                     firstPNG = png;

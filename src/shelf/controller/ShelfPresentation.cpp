@@ -40,8 +40,9 @@ QRect qtRect(const QRectF& yUp)
 
 } // namespace
 
-ShelfPresentation::ShelfPresentation(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window)
-    : m_shelf(shelf), m_store(store), m_view(view), m_window(window)
+ShelfPresentation::ShelfPresentation(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view,
+                                     ShelfWindow& window, ShelfThumbnails& thumbnails)
+    : m_shelf(shelf), m_store(store), m_view(view), m_window(window), m_thumbnails(thumbnails)
 {
 }
 
@@ -162,7 +163,7 @@ void ShelfPresentation::applyPresentation(bool animated)
         m_shelf.cancelIdleThumbnailPurge();
         for (FilmCard* card : m_view.cards()) {
             if (card->thumbnail().isNull()) {
-                card->setThumbnail(m_shelf.thumbnails().cachedOrLoad(card->record()));
+                card->setThumbnail(m_thumbnails.cachedOrLoad(card->record()));
             }
         }
         // Without the pointer tick nothing else gives the panel the mouse back.

@@ -15,6 +15,7 @@ class FilmStore;
 namespace vq::shelf {
 
 class FilmShelfController;
+class ShelfThumbnails;
 class FilmShelfView;
 class ShelfWindow;
 
@@ -24,7 +25,8 @@ class ShelfWindow;
 // the shorter first one; the others ask it. Main thread only.
 class ShelfPresentation {
 public:
-    ShelfPresentation(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window);
+    ShelfPresentation(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window,
+                      ShelfThumbnails& thumbnails);
 
     bool isRevealed() const { return m_revealState.revealed; }
     const ShelfRevealState& revealState() const { return m_revealState; }
@@ -73,6 +75,7 @@ private:
     FilmStore& m_store;
     FilmShelfView& m_view;
     ShelfWindow& m_window;
+    ShelfThumbnails& m_thumbnails;
     ShelfRevealState m_revealState;
     bool m_suspended = false;
     bool m_breezeNeedsIntroduction = true;

@@ -26,8 +26,11 @@
 
 namespace vq::shelf {
 
-ShelfRecordEdits::ShelfRecordEdits(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window)
-    : m_shelf(shelf), m_store(store), m_view(view), m_window(window)
+ShelfRecordEdits::ShelfRecordEdits(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view,
+                                   ShelfWindow& window, ShelfThumbnails& thumbnails,
+                                   DeferredImageWrites& deferredWrites)
+    : m_shelf(shelf), m_store(store), m_view(view), m_window(window), m_thumbnails(thumbnails),
+      m_deferredWrites(deferredWrites)
 {
 }
 
@@ -44,14 +47,14 @@ void ShelfRecordEdits::replaceImage(const QUuid& id, const QImage& image, std::o
     if (!stored) {
         return;  // gone, or not an image
     }
-    m_shelf.thumbnails().keep(id, *stored, makeShelfThumbnail(image));
+    m_thumbnails.keep(id, *stored, makeShelfThumbnail(image));
     m_shelf.reloadCards();
-    m_shelf.deferredWrites().schedule(id, image, DeferredImageWrites::kAfterEdit);
+    m_deferredWrites.schedule(id, image, DeferredImageWrites::kAfterEdit);
 }
 
 void ShelfRecordEdits::removeRecord(const QUuid& id)
 {
-    m_shelf.deferredWrites().cancel(id);
+    m_deferredWrites.cancel(id);
     m_shelf.releaseGesture(id);
     if (m_shelf.selectedID() == id) {
         m_shelf.setSelectedID(std::nullopt);

@@ -17,6 +17,8 @@ class FilmStore;
 namespace vq::shelf {
 
 class FilmShelfController;
+class DeferredImageWrites;
+class ShelfThumbnails;
 class ShelfWindow;
 class FilmShelfView;
 
@@ -25,7 +27,8 @@ class FilmShelfView;
 // card. Owns the recordings still being prepared off the main thread. Main thread.
 class ShelfRecordEdits {
 public:
-    ShelfRecordEdits(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window);
+    ShelfRecordEdits(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window,
+                     ShelfThumbnails& thumbnails, DeferredImageWrites& deferredWrites);
 
     // revision none means the next one.
     void replaceImage(const QUuid& id, const QImage& image, std::optional<qint64> revision = std::nullopt);
@@ -46,6 +49,8 @@ private:
     FilmStore& m_store;
     FilmShelfView& m_view;
     ShelfWindow& m_window;
+    ShelfThumbnails& m_thumbnails;
+    DeferredImageWrites& m_deferredWrites;
     // Parent of the preparations under way: they end unheard with this object.
     QObject m_preparations;
 };

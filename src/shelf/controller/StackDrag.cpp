@@ -28,8 +28,8 @@ constexpr double kNoticeSeconds = 2.6;
 
 } // namespace
 
-StackDrag::StackDrag(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view)
-    : m_shelf(shelf), m_store(store), m_view(view)
+StackDrag::StackDrag(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfThumbnails& thumbnails)
+    : m_shelf(shelf), m_store(store), m_view(view), m_thumbnails(thumbnails)
 {
 }
 
@@ -43,7 +43,7 @@ std::optional<StackDragItem> StackDrag::item(const FilmRecord& record)
     item.id = record.id;
     item.fileURL = QUrl::fromLocalFile(*file);
     item.offersImageData = record.isImage();
-    item.thumbnail = m_shelf.thumbnails().cachedOrDecoded(record);
+    item.thumbnail = m_thumbnails.cachedOrDecoded(record);
     if (record.isImage()) {
         const QUuid id = record.id;
         item.loadImage = weaklyOr(m_shelf, QImage(), [id, &store = m_store](FilmShelfController&) {

@@ -15,6 +15,7 @@ class FilmStore;
 namespace vq::shelf {
 
 class FilmShelfController;
+class ShelfThumbnails;
 class FilmShelfView;
 
 // Dragging the whole stack, or the chosen images, out of the shelf from the handle: one item
@@ -22,7 +23,7 @@ class FilmShelfView;
 // plucks when it starts and ends. Main thread only.
 class StackDrag {
 public:
-    StackDrag(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view);
+    StackDrag(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfThumbnails& thumbnails);
 
     // Hands the handle its drag sources and state callbacks.
     void wireHandle();
@@ -40,6 +41,7 @@ private:
     FilmShelfController& m_shelf;
     FilmStore& m_store;
     FilmShelfView& m_view;
+    ShelfThumbnails& m_thumbnails;
 };
 
 } // namespace vq::shelf
