@@ -51,13 +51,16 @@ std::optional<ShelfDeparture::Item> departureItem(FilmCard& card)
 
 } // namespace
 
-DiscardUndo::DiscardUndo(FilmShelfController& shelf) : m_shelf(shelf) {}
+DiscardUndo::DiscardUndo(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window)
+    : m_shelf(shelf), m_store(store), m_view(view), m_window(window)
+{
+}
 
 void DiscardUndo::discardRecords(const QSet<QUuid>& ids)
 {
     m_shelf.stopBreeze();
-    FilmShelfView& view = m_shelf.view();
-    ShelfWindow& window = m_shelf.window();
+    FilmShelfView& view = m_view;
+    ShelfWindow& window = m_window;
     const bool animated = window.isVisible() && m_shelf.isRevealed() && !m_shelf.isPaused() && !m_shelf.isSuspended();
     QList<FilmCard*> marked;
     QList<DiscardedCardShape> snapping;
@@ -88,7 +91,7 @@ void DiscardUndo::discardRecords(const QSet<QUuid>& ids)
     }
     int n = 0;
     try {
-        n = m_shelf.store().discard(ids);
+        n = m_store.discard(ids);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "discarding failed:" << error.message();
         // The films stay: so do their cards, which must take the pointer again.
@@ -122,7 +125,7 @@ void DiscardUndo::discardRecords(const QSet<QUuid>& ids)
         m_expiry.after(kUndoWindow, weakly(m_shelf, [](FilmShelfController& shelf) {
                            DiscardUndo& discards = shelf.discardUndo();
                            discards.m_expiry.done();
-                           shelf.store().purgeDiscarded();
+                           discards.m_store.purgeDiscarded();
                            discards.refreshUndoState();
                        }));
     }
@@ -137,7 +140,7 @@ void DiscardUndo::discardRecords(const QSet<QUuid>& ids)
 void DiscardUndo::discardAll()
 {
     QSet<QUuid> ids;
-    for (const FilmRecord& record : m_shelf.store().records()) {
+    for (const FilmRecord& record : m_store.records()) {
         ids.insert(record.id);
     }
     discardRecords(ids);
@@ -145,7 +148,7 @@ void DiscardUndo::discardAll()
 
 void DiscardUndo::showDiscardStatus(int n)
 {
-    FilmShelfView& view = m_shelf.view();
+    FilmShelfView& view = m_view;
     view.setStatus(countedText(n, textKey("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), textKey("已移除 {0} 项 · 30秒内点 ⋯ 也可撤销")),
                       true, true);
     m_shelf.presentation().playUndoRipple(true);
@@ -155,19 +158,20 @@ void DiscardUndo::showDiscardStatus(int n)
         if (shelf.isRevealed() && !shelf.removalCompaction().frame()) {
             shelf.presentation().foldEmptyShelf();
         }
-        if (shelf.store().canUndoDiscard() && shelf.store().records().isEmpty()) {
-            shelf.view().setStatus(localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, true);
+        const DiscardUndo& discards = shelf.discardUndo();
+        if (discards.m_store.canUndoDiscard() && discards.m_store.records().isEmpty()) {
+            discards.m_view.setStatus(localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, true);
             shelf.presentation().playUndoRipple(true);
         } else {
-            shelf.view().setStatus(QString(), false, false);
+            discards.m_view.setStatus(QString(), false, false);
         }
     });
 }
 
 void DiscardUndo::refreshUndoState()
 {
-    FilmStore& store = m_shelf.store();
-    FilmShelfView& view = m_shelf.view();
+    FilmStore& store = m_store;
+    FilmShelfView& view = m_view;
     if (store.finalizeExpiredDiscard(referenceDateNow())) {
         m_expiry.cancel();
     }
@@ -188,7 +192,7 @@ void DiscardUndo::undoDiscard()
 {
     int n = 0;
     try {
-        n = m_shelf.store().undoDiscard();
+        n = m_store.undoDiscard();
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "undoing the discard failed:" << error.message();
         m_shelf.showStatus(localized(QStringLiteral("暂时无法撤销，暂存副本仍保留")), 2.6);
@@ -196,7 +200,7 @@ void DiscardUndo::undoDiscard()
         return;
     }
     m_expiry.cancel();
-    m_shelf.view().cord()->stopSnaps();
+    m_view.cord()->stopSnaps();
     m_shelf.removalCompaction().abandon();
     ShelfDeparture::cancelAll();
     m_shelf.reloadCards();
@@ -210,7 +214,7 @@ void DiscardUndo::undoDiscard()
 
 void DiscardUndo::handleUndoExpired()
 {
-    m_shelf.store().purgeDiscarded();
+    m_store.purgeDiscarded();
     m_expiry.cancel();
     refreshUndoState();
 }

@@ -7,16 +7,22 @@
 
 #include <functional>
 
+namespace vq {
+class FilmStore;
+}
+
 namespace vq::shelf {
 
 class FilmShelfController;
+class ShelfWindow;
+class FilmShelfView;
 
 // Discarding films, with their departure and the cord's snaps, and the undo that brings them
 // back for 30 seconds; the status line and the manage button that offer the undo. Owns the
 // undo's expiry. Main thread only.
 class DiscardUndo {
 public:
-    explicit DiscardUndo(FilmShelfController& shelf);
+    DiscardUndo(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window);
 
     void discardRecords(const QSet<QUuid>& ids);
     void discardAll();
@@ -30,6 +36,9 @@ public:
 private:
 
     FilmShelfController& m_shelf;
+    FilmStore& m_store;
+    FilmShelfView& m_view;
+    ShelfWindow& m_window;
     platform::ClockTask m_expiry;
 };
 

@@ -7,7 +7,6 @@
 #include "shelf/controller/ShelfRevealState.h"
 #include "shelf/controller/ShelfStitchPreview.h"
 #include "shelf/import/ImportResolution.h"
-#include "shelf/import/WaitedWork.h"
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/FilmRecord.h"
 #include "shelf/views/ShelfMultiAction.h"
@@ -47,7 +46,9 @@ class PointerWiring;
 class RemovalCompaction;
 class ShelfBreeze;
 class ShelfCaptureButton;
+class ShelfCards;
 class ShelfHandleHints;
+class ShelfImports;
 class ShelfItemActions;
 class ShelfPdfActions;
 class ShelfPresentation;
@@ -70,6 +71,7 @@ public:
     FilmShelfController(std::optional<QString> folder, platform::Preferences& preferences, QObject* parent = nullptr);
     ~FilmShelfController() override;
 
+    // For the shell and the tests: the collaborators are handed these when they are made.
     FilmStore& store() { return *m_store; }
     ShelfWindow& window() { return *m_window; }
     FilmShelfView& view() { return *m_view; }
@@ -93,7 +95,7 @@ public:
     void stopBreeze();
     ShelfBreeze& breeze() { return *m_breeze; }
     // The next sway waits the shorter first time (set whenever the shelf comes back).
-    bool breezeNeedsIntroduction() const { return m_breezeNeedsIntroduction; }
+    bool breezeNeedsIntroduction() const;
     // Set: stands in for the desktop's reduced-motion setting (none follows it).
     void overrideReducedMotion(std::optional<bool> reduced) { m_breezeReduceMotionOverride = reduced; }
 
@@ -103,15 +105,17 @@ public:
     void suspend();
     // Hidden for a capture: nothing shows and the tick stops until endSuspension(), which brings
     // a revealed shelf back at once.
-    bool isSuspended() const { return m_suspended; }
+    bool isSuspended() const;
     void endSuspension();
     // Collapses at once, without the fade (the island takes the top of the screen).
     void collapseQuietly();
-    bool isRevealed() const { return m_revealState.revealed; }
-    const ShelfRevealState& revealState() const { return m_revealState; }
+    bool isRevealed() const;
+    const ShelfRevealState& revealState() const;
     // Puts the shelf in a reveal state as it stands, without presenting it (applyPresentation does).
-    void setRevealState(const ShelfRevealState& state) { m_revealState = state; }
+    void setRevealState(const ShelfRevealState& state);
     void showStatus(const QString& text, double seconds);
+    // The status line shows text until another text comes (no hold ends it).
+    void showLastingStatus(const QString& text);
     // The status line's current text stays for seconds; then runs unless another text came first.
     void holdStatus(double seconds, std::function<void(FilmShelfController&)> then);
     bool isStatusHeld() const { return m_statusWork != 0; }
@@ -122,7 +126,7 @@ public:
     // Hovers what lies under the pointer now, without waiting for it to move (none at shutdown).
     void syncHover();
 
-    // Cards and thumbnails.
+    // Cards and thumbnails (ShelfCards).
     void reloadCards();
     FilmCard* makeCard(int index, const FilmRecord& record);
     // The selection marks a new or kept card takes from the controller.
@@ -188,7 +192,7 @@ public:
     // The capture button, its mode and picker.
     ShelfCaptureButton& captureButton() { return *m_captureButton; }
 
-    // Imports: resolved off the main thread, one import at a time; they return at once.
+    // Imports (ShelfImports): resolved off the main thread, one import at a time; they return at once.
     void importSource(const ShelfImageSource& source);
     // Hangs what the clipboard holds (the paste button, the menu's paste row); a refusal is
     // said on the status pill.
@@ -198,7 +202,7 @@ public:
     // notSent: sources handed over beyond these that never arrived, counted among those left out.
     void importSources(const QList<ShelfImageSource>& sources, std::function<void(const QString& failure)> done = {},
                        qsizetype notSent = 0);
-    bool isImporting() const { return bool(m_importCancel); }
+    bool isImporting() const;
     // Writes every edited image still waiting for its write, now (the quit).
     void flushPendingWrites();
     // An edited image (the editor, the comparison): the card shows it at once and its file is
@@ -217,7 +221,7 @@ public:
     void hangAirDropItems(const QList<QPair<QString, QImage>>& items, bool keepInFinder,
                           std::function<void(const QSet<QString>& hung)> done);
     // How an import reads an image (a test puts a slow or failing one in place).
-    void setImageLoader(ShelfImageLoaderFunction loader) { m_imageLoader = std::move(loader); }
+    void setImageLoader(ShelfImageLoaderFunction loader);
     // A new capture's card: it swings in, and the handle pulses while the shelf is on show.
     void playCaptureArrival(const QUuid& id);
     // Takes a capture in: its file, its record, its card and how the shelf greets it.
@@ -256,35 +260,12 @@ Q_SIGNALS:
 private:
     void wireView();
     void collapseByUser();
-    void thumbnailArrived(const QUuid& id, qint64 revision, const QImage& image);
     void cancelTask(platform::Clock::TaskId& task);
-    struct ImportResult;
-    struct HungImport;
-    struct FinishedImport;
-    void startImport(const QList<ShelfImageSource>& sources, bool single,
-                     std::function<void(const QString& failure)> done = {}, qsizetype notSent = 0);
-    FinishedImport finishImport(const ImportResult& result, bool fromFile);
-    FinishedImport finishImports(const ImportResult& result, qsizetype leftOver);
-    // Puts the item in the store; its card waits for presentHung.
-    HungImport hangResolvedImport(const ImportResult& result, qsizetype index);
-    void presentHung(const QList<QUuid>& ids);
-    struct PreparedAirDrop;
-    void adoptAirDropItems(const QList<QPair<QString, QImage>>& items, const QList<PreparedAirDrop>& prepared,
-                           bool keepInFinder, std::function<void(const QSet<QString>& hung)> done);
-    void announceWhenKept(FinishedImport finished, std::function<void(const QString& failure)> done);
-    void announceWhenStored(FinishedImport finished, std::function<void(const QString& failure)> done);
-    // The two steps of an import start: a switched-off shelf is switched on, a paused one resumed.
-    void enableShelf();
-    void bringForward();
-    void applyNotice(const QString& shortText, const QString& longText, qint64 evicted, bool reachedCapacity);
     double now() const;
 
     platform::Preferences& m_preferences;
     std::function<bool(QPointF)> m_suppressesTopReveal;
-    ShelfRevealState m_revealState;
-    bool m_breezeNeedsIntroduction = true;
     std::optional<bool> m_breezeReduceMotionOverride;
-    ShelfImageLoaderFunction m_imageLoader = defaultImageLoader();
     QSet<QUuid> m_interactions;
     FilmShelfView* m_view = nullptr;  // owned by the window
     std::unique_ptr<FilmStore> m_store;
@@ -294,8 +275,14 @@ private:
     std::unique_ptr<HandOutCopies> m_handOut;
     // Before the store goes too: a write still waiting is dropped, not committed.
     std::unique_ptr<DeferredImageWrites> m_deferredWrites;
-    std::unique_ptr<ShelfWindow> m_window;
+    // Before the store goes too: its pool work ends first. After the window goes, whose teardown
+    // still asks whether an import runs.
+    std::unique_ptr<ShelfImports> m_imports;
+    // After the window goes too: its cards' signals still reach this while the window goes.
+    std::unique_ptr<ShelfCards> m_cards;
+    // After the window goes too: its teardown still asks whether the shelf is revealed or suspended.
     std::unique_ptr<ShelfPresentation> m_presentation;
+    std::unique_ptr<ShelfWindow> m_window;
     std::unique_ptr<ShelfItemActions> m_itemActions;
     std::unique_ptr<ShelfRecordEdits> m_recordEdits;
     std::unique_ptr<ShelfPointerTick> m_pointerTick;
@@ -312,14 +299,9 @@ private:
     std::unique_ptr<PointerWiring> m_pointerWiring;
     std::unique_ptr<CaptureArrival> m_captureArrival;
 
-    bool m_suspended = false;
     std::optional<QUuid> m_selectedID;
     platform::Clock::TaskId m_statusWork = 0;
-    platform::Clock::TaskId m_idleThumbnailPurgeWork = 0;
     QMetaObject::Connection m_screensConnection;
-    QUuid m_importID;
-    std::shared_ptr<CancelToken> m_importCancel;  // set while an import runs
-    WaitedWork m_importWork;  // its pool tasks, which end before the store goes
 };
 
 } // namespace vq::shelf

@@ -31,8 +31,10 @@
 
 namespace vq::shelf {
 
-ManageMenu::ManageMenu(FilmShelfController& shelf, platform::Preferences& preferences)
-    : m_shelf(shelf), m_preferences(preferences)
+ManageMenu::ManageMenu(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window,
+                       HandOutCopies& handOut,
+                       platform::Preferences& preferences)
+    : m_shelf(shelf), m_store(store), m_view(view), m_window(window), m_handOut(handOut), m_preferences(preferences)
 {
 }
 
@@ -41,7 +43,7 @@ ManageMenu::~ManageMenu() = default;
 ShelfMenuState ManageMenu::state()
 {
     ShelfMenuState state;
-    for (const FilmRecord& record : m_shelf.store().records()) {
+    for (const FilmRecord& record : m_store.records()) {
         ++state.records;
         if (record.isImage()) {
             ++state.images;
@@ -49,7 +51,7 @@ ShelfMenuState ManageMenu::state()
     }
     state.selected = int(m_shelf.selection().ids().size());
     state.selectMode = m_shelf.selection().isSelectMode();
-    state.canUndo = m_shelf.store().canUndoDiscard();
+    state.canUndo = m_store.canUndoDiscard();
     state.screenshotFolder = screenshotFolderURL(m_preferences).toLocalFile();
     return state;
 }
@@ -80,11 +82,12 @@ void ManageMenu::open(PirkMenuRows rows, QPointF anchor)
 {
     close();
     m_open = true;
-    m_shelf.window().clearShelfCursor();
-    auto popup = std::make_unique<PirkPopup>(std::move(rows), !m_shelf.view().darkAppearance(), true, nullptr, std::nullopt,
+    m_window.clearShelfCursor();
+    auto popup = std::make_unique<PirkPopup>(std::move(rows), !m_view.darkAppearance(), true, nullptr, std::nullopt,
                                              anchor);
     const QPointer<PirkPopup> weakPopup(popup.get());
-    QObject::connect(popup.get(), &PirkPopup::dismissed, popup.get(), weakly(m_shelf, [weakPopup](FilmShelfController& shelf) {
+    QObject::connect(popup.get(), &PirkPopup::dismissed, popup.get(), weakly(m_shelf,
+                     [weakPopup](FilmShelfController& shelf) {
         ManageMenu& menu = shelf.manageMenu();
         if (menu.m_popup.get() == weakPopup.data()) {
             // Deleted later: this runs inside the popup.
@@ -99,7 +102,7 @@ void ManageMenu::open(PirkMenuRows rows, QPointF anchor)
 
 void ManageMenu::openManage()
 {
-    ShelfActionButton* button = m_shelf.view().manageButton();
+    ShelfActionButton* button = m_view.manageButton();
     const QRectF global(button->mapToGlobal(QPointF(0, 0)), QSizeF(button->size()));
     // The bottom middle of the button, in the y-up space.
     const QPointF anchor = platform::GlobalCoordinates::current().pointFromQt(QPointF(global.center().x(), global.bottom()));
@@ -118,10 +121,10 @@ void ManageMenu::saveAll()
     const QString folder = screenshotFolderURL(m_preferences).toLocalFile();
     FilmStore::SaveAllOutcome outcome;
     try {
-        outcome = m_shelf.store().saveAll(folder);
+        outcome = m_store.saveAll(folder);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "saving everything failed:" << error.message();
-        for (const FilmRecord& record : m_shelf.store().records()) {
+        for (const FilmRecord& record : m_store.records()) {
             outcome.failed.append(record.id);
         }
     }
@@ -143,9 +146,9 @@ void ManageMenu::saveAll()
 
 void ManageMenu::copyAll()
 {
-    for (const QUuid& id : m_shelf.store().pendingImageIds()) {
+    for (const QUuid& id : m_store.pendingImageIds()) {
         try {
-            m_shelf.store().flushPendingImage(id);
+            m_store.flushPendingImage(id);
         } catch (const PirkError& error) {
             qCWarning(lcShelf) << "an edited image could not be written before copying:" << error.message();
         }
@@ -155,18 +158,18 @@ void ManageMenu::copyAll()
     // paste them all), and the oldest one's picture goes along for programs that paste images.
     QList<QUrl> files;
     QByteArray firstPicture;
-    const QList<FilmRecord>& records = m_shelf.store().records();
+    const QList<FilmRecord>& records = m_store.records();
     for (auto it = records.crbegin(); it != records.crend(); ++it) {
         if (!it->isImage()) {
             continue;
         }
-        QFile file(QDir(m_shelf.store().folder()).filePath(it->posterFileName()));
+        QFile file(QDir(m_store.folder()).filePath(it->posterFileName()));
         if (!file.open(QIODevice::ReadOnly) || file.peek(8) != kPngSignature) {
             qCInfo(lcShelf) << "copy all leaves out an image that cannot be read as PNG:" << file.fileName();
             continue;
         }
         try {
-            files.append(QUrl::fromLocalFile(m_shelf.handOutCopies().fileFor(it->id)));
+            files.append(QUrl::fromLocalFile(m_handOut.fileFor(it->id)));
         } catch (const PirkError& error) {
             qCWarning(lcShelf) << "copy all could not hand out an image:" << error.message();
             continue;
@@ -190,7 +193,7 @@ void ManageMenu::copyAll()
         return;
     }
     AppFeedback::shared().play(FeedbackEvent::copy);
-    m_shelf.view().handle()->pulseAccent();
+    m_view.handle()->pulseAccent();
     m_shelf.showStatus(countedText(files.size(), textKey("已复制图片的文件"), textKey("已复制全部 {0} 张图片的文件 · 粘贴图像时只有第一张")),
                2.6);
 }

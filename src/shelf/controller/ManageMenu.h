@@ -13,15 +13,24 @@ class Preferences;
 }
 }
 
+namespace vq {
+class FilmStore;
+}
+
 namespace vq::shelf {
 
 class FilmShelfController;
+class HandOutCopies;
+class ShelfWindow;
+class FilmShelfView;
 
 // The manage button's menu and the handle's menu (at most one open), and the whole-shelf
 // actions only they reach: save all, copy all. Owns the open popup. Main thread only.
 class ManageMenu {
 public:
-    ManageMenu(FilmShelfController& shelf, platform::Preferences& preferences);
+    ManageMenu(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window,
+               HandOutCopies& handOut,
+               platform::Preferences& preferences);
     ~ManageMenu();
 
     // Opens under the manage button.
@@ -42,6 +51,10 @@ private:
     void open(PirkMenuRows rows, QPointF anchor);
 
     FilmShelfController& m_shelf;
+    FilmStore& m_store;
+    FilmShelfView& m_view;
+    ShelfWindow& m_window;
+    HandOutCopies& m_handOut;
     platform::Preferences& m_preferences;
     std::unique_ptr<PirkPopup> m_popup;
     bool m_open = false;

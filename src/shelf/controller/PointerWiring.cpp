@@ -15,18 +15,21 @@
 
 namespace vq::shelf {
 
-PointerWiring::PointerWiring(FilmShelfController& shelf) : m_shelf(shelf) {}
+PointerWiring::PointerWiring(FilmShelfController& shelf, FilmShelfView& view, ShelfWindow& window)
+    : m_shelf(shelf), m_view(view), m_window(window)
+{
+}
 
 void PointerWiring::wire()
 {
-    FilmShelfView& view = m_shelf.view();
+    FilmShelfView& view = m_view;
     FilmShelfController* shelf = &m_shelf;
     QObject::connect(&view, &FilmShelfView::manageRequested, shelf, [shelf] { shelf->manageMenu().openManage(); });
     QObject::connect(&view, &FilmShelfView::handleMenuRequested, shelf,
                      [shelf](QPointF anchor) { shelf->manageMenu().openHandle(anchor); });
     QObject::connect(&view, &FilmShelfView::undoExpired, shelf, [shelf] { shelf->discardUndo().handleUndoExpired(); });
     QObject::connect(view.statusPill(), &ShelfStatusView::undoRequested, shelf, [shelf] { shelf->discardUndo().undoDiscard(); });
-    QObject::connect(&m_shelf.window(), &ShelfWindow::pointerMoved, shelf, [shelf](QPointF point) {
+    QObject::connect(&m_window, &ShelfWindow::pointerMoved, shelf, [shelf](QPointF point) {
         shelf->pointerWiring().syncCursor(point);  // the view fills the window: the same coordinates
     });
     m_shelf.stackDrag().wireHandle();
@@ -34,8 +37,8 @@ void PointerWiring::wire()
 
 void PointerWiring::syncCursor(std::optional<QPointF> point)
 {
-    FilmShelfView& view = m_shelf.view();
-    ShelfWindow& window = m_shelf.window();
+    FilmShelfView& view = m_view;
+    ShelfWindow& window = m_window;
     const bool buttonDown = platform::service<platform::Pointer>().state().anyDown;
     const bool busy = m_shelf.hasInteractions();
     if (m_shelf.isRevealed() && !m_shelf.manageMenu().isOpen() && !busy && !buttonDown && window.isVisible()

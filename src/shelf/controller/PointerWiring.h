@@ -8,13 +8,15 @@ namespace vq::shelf {
 
 class FilmCard;
 class FilmShelfController;
+class ShelfWindow;
+class FilmShelfView;
 
 // The pointer's part of the shelf's wiring: the view's menus and undo expiry, the window's
 // pointer motion, the handle's drags and a card's discard; and the cursor the pointer gets.
 // Main thread only.
 class PointerWiring {
 public:
-    explicit PointerWiring(FilmShelfController& shelf);
+    PointerWiring(FilmShelfController& shelf, FilmShelfView& view, ShelfWindow& window);
 
     void wire();
     void wireCard(FilmCard& card);
@@ -24,6 +26,8 @@ public:
 
 private:
     FilmShelfController& m_shelf;
+    FilmShelfView& m_view;
+    ShelfWindow& m_window;
 };
 
 } // namespace vq::shelf

@@ -28,26 +28,29 @@ constexpr double kCompactionStep = 1.0 / 60.0;
 
 } // namespace
 
-RemovalCompaction::RemovalCompaction(FilmShelfController& shelf) : m_shelf(shelf) {}
+RemovalCompaction::RemovalCompaction(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window)
+    : m_shelf(shelf), m_store(store), m_view(view), m_window(window)
+{
+}
 
 void RemovalCompaction::hold(const QRectF& panelFrame, double readyAt)
 {
     if (!m_frame) {
         m_frame = panelFrame;
-        m_shelf.view().beginRemovalSlots();
+        m_view.beginRemovalSlots();
     }
     m_readyAt = readyAt;
 }
 
 bool RemovalCompaction::blocked()
 {
-    return m_shelf.view().acceptingDrop() || m_shelf.hasInteractions() || m_shelf.manageMenu().isOpen()
+    return m_view.acceptingDrop() || m_shelf.hasInteractions() || m_shelf.manageMenu().isOpen()
         || platform::service<platform::Pointer>().state().anyDown;
 }
 
 void RemovalCompaction::startIfReady(QPointF p, double now)
 {
-    FilmShelfView& view = m_shelf.view();
+    FilmShelfView& view = m_view;
     if (!m_frame || !view.removalSlots()) {
         return;
     }
@@ -58,7 +61,7 @@ void RemovalCompaction::startIfReady(QPointF p, double now)
     if (m_timer.isPending() || now < m_readyAt) {
         return;
     }
-    const QRectF panel = platform::GlobalCoordinates::current().rectFromQt(QRectF(m_shelf.window().geometry()));
+    const QRectF panel = platform::GlobalCoordinates::current().rectFromQt(QRectF(m_window.geometry()));
     const QPointF q(p.x() - panel.left(), panel.top() + panel.height() - p.y());
     if (isInteractivePoint(view, q)) {
         return;
@@ -113,11 +116,11 @@ void RemovalCompaction::step(const QList<RemovalMove>& moves, double startedAt, 
     for (const RemovalMove& move : moves) {
         slots.insert(move.id, interpolateRect(move.start, move.target, e));
     }
-    FilmShelfView& view = m_shelf.view();
+    FilmShelfView& view = m_view;
     view.holdRemovalSlots(slots);
     const QRect geometry = platform::GlobalCoordinates::current().rectToQt(frame).toAlignedRect();
-    if (m_shelf.window().geometry() != geometry) {
-        m_shelf.window().setGeometry(geometry);
+    if (m_window.geometry() != geometry) {
+        m_window.setGeometry(geometry);
     }
     view.layoutShelf();
 }
@@ -130,7 +133,7 @@ void RemovalCompaction::finish()
         return;
     }
     m_shelf.presentation().applyPresentation(false);
-    if (m_shelf.store().records().isEmpty() && m_shelf.store().canUndoDiscard()) {
+    if (m_store.records().isEmpty() && m_store.canUndoDiscard()) {
         m_shelf.discardUndo().refreshUndoState();
         m_shelf.presentation().playUndoRipple(true);
     }
@@ -139,15 +142,15 @@ void RemovalCompaction::finish()
 void RemovalCompaction::end()
 {
     m_timer.cancel();
-    m_shelf.view().endCompacting();
+    m_view.endCompacting();
 }
 
 void RemovalCompaction::abandon()
 {
     end();
     m_frame.reset();
-    m_shelf.view().releaseRemovalSlots();
-    m_shelf.view().setNeedsLayout();
+    m_view.releaseRemovalSlots();
+    m_view.setNeedsLayout();
 }
 
 } // namespace vq::shelf

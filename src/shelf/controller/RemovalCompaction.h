@@ -8,16 +8,22 @@
 
 #include <optional>
 
+namespace vq {
+class FilmStore;
+}
+
 namespace vq::shelf {
 
 class FilmShelfController;
+class ShelfWindow;
+class FilmShelfView;
 
 // After a discard the shelf keeps its width and the gaps until the pointer is off the controls;
 // then the panel and the cards glide to their compact places. Owns the held panel frame and the
 // glide's timer; the pointer tick offers each pointer position. Main thread only.
 class RemovalCompaction {
 public:
-    explicit RemovalCompaction(FilmShelfController& shelf);
+    RemovalCompaction(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window);
 
     // A discard that animates: the panel's frame (global, y-up) is held from the first one on,
     // and the glide may start at readyAt (uptime) at the earliest.
@@ -38,6 +44,9 @@ private:
     bool blocked();
 
     FilmShelfController& m_shelf;
+    FilmStore& m_store;
+    FilmShelfView& m_view;
+    ShelfWindow& m_window;
     platform::ClockTask m_timer;
     std::optional<QRectF> m_frame;
     double m_readyAt = 0;

@@ -4,7 +4,7 @@
 
 namespace vq::shelf {
 
-ShelfBreeze::ShelfBreeze(Hooks hooks, bool& introduction) : m_hooks(std::move(hooks)), m_introduction(introduction) {}
+ShelfBreeze::ShelfBreeze(Hooks hooks) : m_hooks(std::move(hooks)) {}
 
 void ShelfBreeze::update(double now)
 {
@@ -16,13 +16,13 @@ void ShelfBreeze::update(double now)
     }
     if (!m_wasAllowed) {
         m_wasAllowed = true;
-        m_nextAt = now + (m_introduction ? kIntroductionWait : kWait);
+        m_nextAt = now + (m_hooks.needsIntroduction() ? kIntroductionWait : kWait);
     }
     if (m_startedAt || now < m_nextAt) {
         return;
     }
     m_startedAt = now;
-    m_introduction = false;
+    m_hooks.introduced();
     // The timer dies with this object, so its work never outlives it.
     m_timer.every(kInterval, [this] { tick(); });
 }

@@ -17,9 +17,10 @@ public:
         std::function<void(double t)> apply;  // seconds since the sway began
         std::function<void()> reset;
         std::function<double()> now;          // uptime
+        std::function<bool()> needsIntroduction;  // the shorter first wait is due
+        std::function<void()> introduced;         // a sway began: the next waits the usual time
     };
-    // introduction: the controller's flag for the shorter first wait, set and cleared here too.
-    ShelfBreeze(Hooks hooks, bool& introduction);
+    explicit ShelfBreeze(Hooks hooks);
 
     // The scheduling pass: after every pointer tick and when the switch turns on.
     void update(double now);
@@ -35,7 +36,6 @@ private:
     void tick();
 
     Hooks m_hooks;
-    bool& m_introduction;
     platform::ClockTask m_timer;
     std::optional<double> m_startedAt;
     bool m_wasAllowed = false;

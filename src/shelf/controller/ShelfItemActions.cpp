@@ -41,15 +41,16 @@ bool isFolder(const FilmRecord& record)
 
 } // namespace
 
-ShelfItemActions::ShelfItemActions(FilmShelfController& shelf, platform::Preferences& preferences)
-    : m_shelf(shelf), m_preferences(preferences)
+ShelfItemActions::ShelfItemActions(FilmShelfController& shelf, FilmStore& store, ShelfThumbnails& thumbnails,
+                                   HandOutCopies& handOut, platform::Preferences& preferences)
+    : m_shelf(shelf), m_store(store), m_thumbnails(thumbnails), m_handOut(handOut), m_preferences(preferences)
 {
 }
 
 std::optional<QString> ShelfItemActions::exportFilm(const QUuid& id)
 {
     try {
-        return m_shelf.handOutCopies().fileFor(id);
+        return m_handOut.fileFor(id);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "no file to hand out:" << error.message();
         return std::nullopt;
@@ -58,7 +59,7 @@ std::optional<QString> ShelfItemActions::exportFilm(const QUuid& id)
 
 void ShelfItemActions::openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor)
 {
-    const FilmRecord* found = m_shelf.store().record(id);
+    const FilmRecord* found = m_store.record(id);
     if (!found) {
         return;
     }
@@ -75,15 +76,15 @@ void ShelfItemActions::openRecord(const QUuid& id, bool edit, std::optional<QRec
         return;
     }
     ShelfOpening opening;
-    if (m_shelf.store().hasPendingImage(id)) {
-        opening.image = m_shelf.store().loadImage(id);
+    if (m_store.hasPendingImage(id)) {
+        opening.image = m_store.loadImage(id);
     } else {
         // Only the header is read here: the whole file is decoded off the main thread while the
         // window already shows the card's picture.
-        opening.path = m_shelf.store().filePath(record.posterFileName());
+        opening.path = m_store.filePath(record.posterFileName());
         opening.size = readPosterSize(opening.path);
         if (opening.size.isValid() && !posterThumbnailPlan(record).cropTop) {
-            opening.reduced = m_shelf.thumbnails().cachedOrLoad(record);
+            opening.reduced = m_thumbnails.cachedOrLoad(record);
         }
     }
     if (!opening.decoded() && !opening.size.isValid()) {
@@ -117,11 +118,11 @@ void ShelfItemActions::openedImageUnreadable(const QUuid& id)
 void ShelfItemActions::copyRecord(const QUuid& id)
 {
     try {
-        m_shelf.store().flushPendingImage(id);
+        m_store.flushPendingImage(id);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "copying without the unwritten edit:" << error.message();
     }
-    const FilmRecord* found = m_shelf.store().record(id);
+    const FilmRecord* found = m_store.record(id);
     if (!found) {
         return;
     }
@@ -132,7 +133,7 @@ void ShelfItemActions::copyRecord(const QUuid& id)
         play(FeedbackEvent::failure);
     };
     if (record.isImage()) {
-        QFile poster(m_shelf.store().filePath(record.posterFileName()));
+        QFile poster(m_store.filePath(record.posterFileName()));
         if (!poster.open(QIODevice::ReadOnly)) {
             return fail(poster.errorString());
         }
@@ -150,7 +151,7 @@ void ShelfItemActions::copyRecord(const QUuid& id)
         // The copy handed out may be large: made off the main thread, announced once on the
         // clipboard.
         // The actions live as long as the shelf that owns them.
-        m_shelf.handOutCopies().request(id, weakly(m_shelf, [this, id, fail](FilmShelfController& shelf,
+        m_handOut.request(id, weakly(m_shelf, [this, id, fail](FilmShelfController& shelf,
                                                                           std::optional<QString> file,
                                                                           const QString& error) {
             if (!file) {
@@ -164,7 +165,7 @@ void ShelfItemActions::copyRecord(const QUuid& id)
             if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/uri-list"), uriList)) {
                 return fail(QStringLiteral("the clipboard refused the write"));
             }
-            if (const FilmRecord* still = shelf.store().record(id)) {
+            if (const FilmRecord* still = m_store.record(id)) {
                 announceCopy(*still);
             }
         }));
@@ -203,7 +204,7 @@ void ShelfItemActions::announceCopy(const FilmRecord& record)
 QString ShelfItemActions::saveToDefaultFolder(const QUuid& id)
 {
     const QString folder = screenshotFolderURL(m_preferences).toLocalFile();
-    const QString saved = m_shelf.store().save(id, folder);
+    const QString saved = m_store.save(id, folder);
     m_shelf.setSelectedID(id);
     m_shelf.reloadCards();
     play(FeedbackEvent::save);
@@ -215,7 +216,7 @@ QString ShelfItemActions::saveToDefaultFolder(const QUuid& id)
 
 void ShelfItemActions::revealRecordInFinder(const QUuid& id)
 {
-    const FilmRecord* found = m_shelf.store().record(id);
+    const FilmRecord* found = m_store.record(id);
     if (!found) {
         return;
     }

@@ -12,16 +12,23 @@ namespace vq::platform {
 class Preferences;
 }
 
+namespace vq {
+class FilmStore;
+}
+
 namespace vq::shelf {
 
 class FilmShelfController;
+class HandOutCopies;
+class ShelfThumbnails;
 
 // What one card's item does when asked: opening it (the editor for an image, the desktop's
 // program for the rest), copying it, saving it, showing it in the file manager, handing out its
 // file, and the word after it was dragged out. Keeps where the last opened card stood. Main thread.
 class ShelfItemActions {
 public:
-    ShelfItemActions(FilmShelfController& shelf, platform::Preferences& preferences);
+    ShelfItemActions(FilmShelfController& shelf, FilmStore& store, ShelfThumbnails& thumbnails, HandOutCopies& handOut,
+                     platform::Preferences& preferences);
 
     void openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor = std::nullopt);
     // An opened image whose file did not decode after all: said as for a file that went.
@@ -39,6 +46,9 @@ private:
     void announceCopy(const FilmRecord& record);
 
     FilmShelfController& m_shelf;
+    FilmStore& m_store;
+    ShelfThumbnails& m_thumbnails;
+    HandOutCopies& m_handOut;
     platform::Preferences& m_preferences;
     std::optional<QRectF> m_lastRecallAnchor;
 };

@@ -38,8 +38,9 @@ QString unreadablePDF()
 
 } // namespace
 
-ShelfPdfActions::ShelfPdfActions(FilmShelfController& shelf, platform::Preferences& preferences)
-    : m_shelf(shelf), m_preferences(preferences)
+ShelfPdfActions::ShelfPdfActions(FilmShelfController& shelf, FilmStore& store, ShelfThumbnails& thumbnails,
+                                 platform::Preferences& preferences)
+    : m_shelf(shelf), m_store(store), m_thumbnails(thumbnails), m_preferences(preferences)
 {
 }
 
@@ -52,11 +53,11 @@ void ShelfPdfActions::fail(const QString& text)
 std::optional<QString> ShelfPdfActions::convertImageToPDF(const QUuid& id, std::optional<QString> destination)
 {
     try {
-        m_shelf.store().flushPendingImage(id);  // the PDF shows the edit even when its file is not written yet
+        m_store.flushPendingImage(id);  // the PDF shows the edit even when its file is not written yet
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "an edit could not be written before the PDF:" << error.message();
     }
-    const QImage image = m_shelf.store().loadImage(id);
+    const QImage image = m_store.loadImage(id);
     if (image.isNull()) {
         fail(localized(QStringLiteral("PDF 转换失败")));
         return std::nullopt;
@@ -74,7 +75,7 @@ std::optional<QString> ShelfPdfActions::convertImageToPDF(const QUuid& id, std::
             poster.height = ShelfFilePoster::kCardHeight;
             poster.creationDate = QDateTime::currentDateTime();
         }
-        const QUuid newID = m_shelf.store().importFile(url, poster, false);
+        const QUuid newID = m_store.importFile(url, poster, false);
         // The file in the folder, not the store's copy.
         platform::service<platform::Clipboard>().write(QStringLiteral("text/uri-list"),
                                                        QUrl::fromLocalFile(url).toEncoded() + "\r\n");
@@ -93,11 +94,11 @@ std::optional<QString> ShelfPdfActions::convertImageToPDF(const QUuid& id, std::
 
 std::optional<QString> ShelfPdfActions::pdfPayload(const QUuid& id)
 {
-    const FilmRecord* record = m_shelf.store().record(id);
+    const FilmRecord* record = m_store.record(id);
     if (!record || !record->isPDF()) {
         return std::nullopt;
     }
-    return m_shelf.store().payloadURL(id);
+    return m_store.payloadURL(id);
 }
 
 ShelfPdfActions::PagesHung ShelfPdfActions::convertPDFToImages(const QUuid& id)
@@ -115,8 +116,8 @@ ShelfPdfActions::PagesHung ShelfPdfActions::convertPDFToImages(const QUuid& id)
             *path, kPagesHung,
             [&](int index, int, const QImage& image, const QByteArray& png) {
                 // A thousandth of a second apart, so the pages keep their order by date.
-                const QUuid newID = m_shelf.store().appendImage(image, true, png, start + (index + 1) * 0.001);
-                m_shelf.thumbnails().keep(newID, 0, makeShelfThumbnail(image));
+                const QUuid newID = m_store.appendImage(image, true, png, start + (index + 1) * 0.001);
+                m_thumbnails.keep(newID, 0, makeShelfThumbnail(image));
                 result.ids.append(newID);
                 if (index == 0) {
                     firstPNG = png;
@@ -158,7 +159,7 @@ std::optional<QString> ShelfPdfActions::exportPDFPages(const QUuid& id, std::opt
         fail(unreadablePDF());
         return std::nullopt;
     }
-    const QString name = m_shelf.store().record(id)->originalFileName.value_or(QString());
+    const QString name = m_store.record(id)->originalFileName.value_or(QString());
     const QString folder = destination.value_or(screenshotFolderURL(m_preferences).toLocalFile());
     ExportedPages exported;
     try {

@@ -8,16 +8,22 @@
 
 #include <optional>
 
+namespace vq {
+class FilmStore;
+}
+
 namespace vq::shelf {
 
 class FilmShelfController;
+class ShelfThumbnails;
 
 // The cards' PDF actions: an image record written as a PDF (into a destination, else the
 // screenshot folder) and hung as a file; a PDF's first ten pages hung as images; all its pages
 // (up to 200) exported as PNG files. Failures are said on the status pill. Main thread only.
 class ShelfPdfActions {
 public:
-    ShelfPdfActions(FilmShelfController& shelf, platform::Preferences& preferences);
+    ShelfPdfActions(FilmShelfController& shelf, FilmStore& store, ShelfThumbnails& thumbnails,
+                    platform::Preferences& preferences);
 
     std::optional<QString> convertImageToPDF(const QUuid& id, std::optional<QString> destination = std::nullopt);
     struct PagesHung {
@@ -34,6 +40,8 @@ private:
     void fail(const QString& text);
 
     FilmShelfController& m_shelf;
+    FilmStore& m_store;
+    ShelfThumbnails& m_thumbnails;
     platform::Preferences& m_preferences;
 };
 

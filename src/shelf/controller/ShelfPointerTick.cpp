@@ -62,8 +62,14 @@ QPointF viewPoint(ShelfWindow& window, QPointF p)
 
 } // namespace
 
-ShelfPointerTick::ShelfPointerTick(FilmShelfController& controller, ShelfRevealState& revealState)
-    : m_controller(controller), m_revealState(revealState), m_dragBaseline(platform::service<platform::Pointer>().dragChangeCount())
+ShelfPointerTick::ShelfPointerTick(FilmShelfController& controller, ShelfPresentation& presentation,
+                                   FilmStore& store, FilmShelfView& view, ShelfWindow& window)
+    : m_controller(controller),
+      m_presentation(presentation),
+      m_store(store),
+      m_view(view),
+      m_window(window),
+      m_dragBaseline(platform::service<platform::Pointer>().dragChangeCount())
 {
 }
 
@@ -103,7 +109,7 @@ void ShelfPointerTick::schedule(double interval, bool stop)
 
 void ShelfPointerTick::probeDrag(const platform::Pointer::State& pointer)
 {
-    FilmShelfView& view = m_controller.view();
+    FilmShelfView& view = m_view;
     auto& service = platform::service<platform::Pointer>();
     bool hangable = false;
     if (pointer.leftDown) {
@@ -151,7 +157,7 @@ void ShelfPointerTick::handleIdleWake()
     auto& pointer = platform::service<platform::Pointer>();
     const auto state = pointer.state();
     // Far from the top only a drag that began while asleep wakes the tick.
-    if (!isPointerNearTop(state.location) && !m_controller.view().acceptingDrop()
+    if (!isPointerNearTop(state.location) && !m_view.acceptingDrop()
         && (!state.leftDown || pointer.dragChangeCount() == m_lastIdleDragChangeCount)) {
         return;
     }
@@ -161,7 +167,7 @@ void ShelfPointerTick::handleIdleWake()
 
 bool ShelfPointerTick::isPointerNearTop(QPointF p) const
 {
-    if (m_revealState.revealed) {
+    if (m_presentation.isRevealed()) {
         return true;
     }
     for (const auto& screen : platform::service<platform::Screens>().screens()) {
@@ -174,31 +180,30 @@ bool ShelfPointerTick::isPointerNearTop(QPointF p) const
 
 void ShelfPointerTick::handleMouseDown()
 {
-    FilmShelfController& c = m_controller;
     const QPointF p = platform::service<platform::Pointer>().state().location;
-    ShelfWindow& window = c.window();
-    if (c.view().capturePickerOpen()) {
-        const bool inside = window.isVisible() && c.view().capturePickerRect().contains(viewPoint(window, p));
+    ShelfWindow& window = m_window;
+    if (m_view.capturePickerOpen()) {
+        const bool inside = window.isVisible() && m_view.capturePickerRect().contains(viewPoint(window, p));
         if (!inside) {
-            c.view().setCapturePickerOpen(false);
+            m_view.setCapturePickerOpen(false);
         }
     }
     bool onFusedHandle = false;
-    if (window.isVisible() && m_revealState.revealed && c.view().fusedHeaderOffset() > 0) {
-        const QRectF handle = QRectF(c.view().handle()->geometry()).adjusted(-4, -4, 4, 4);
+    if (window.isVisible() && m_presentation.isRevealed() && m_view.fusedHeaderOffset() > 0) {
+        const QRectF handle = QRectF(m_view.handle()->geometry()).adjusted(-4, -4, 4, 4);
         onFusedHandle = handle.contains(viewPoint(window, p));
     }
     if (!onFusedHandle) {
         const auto screen = firstScreenContaining(p);
         if (screen && ShelfPointerGeometry(notchGeometry(screen)).inBand(p)) {
             m_menuBarSuppressed = true;
-            if (m_revealState.revealed) {
-                m_revealState = ShelfRevealState::collapsed(true);
-                c.presentation().applyPresentation(true);
+            if (m_presentation.isRevealed()) {
+                m_presentation.setRevealState(ShelfRevealState::collapsed(true));
+                m_presentation.applyPresentation(true);
             }
         }
     }
-    if (!m_revealState.revealed && !m_menuBarSuppressed && !isPointerNearTop(p)) {
+    if (!m_presentation.isRevealed() && !m_menuBarSuppressed && !isPointerNearTop(p)) {
         return;
     }
     if (m_idleWatch) {
@@ -219,12 +224,12 @@ void ShelfPointerTick::tick()
 void ShelfPointerTick::step()
 {
     FilmShelfController& c = m_controller;
-    FilmShelfView& view = c.view();
+    FilmShelfView& view = m_view;
     if (!c.isActive()) {
         stopAll();
         return;
     }
-    if (c.store().finalizeExpiredDiscard(referenceDateNow())) {
+    if (m_store.finalizeExpiredDiscard(referenceDateNow())) {
         c.discardUndo().refreshUndoState();
     }
     const double now = uptime();
@@ -238,14 +243,14 @@ void ShelfPointerTick::step()
     probeDrag(pointer);
     const bool dragActive = view.acceptingDrop();
     if (!dragActive) {
-        c.presentation().thawDropFrame();
+        m_presentation.thawDropFrame();
     }
-    if (dragActive != wasAccepting && m_revealState.revealed) {
+    if (dragActive != wasAccepting && m_presentation.isRevealed()) {
         // The panel takes or leaves its drop size at once.
-        c.presentation().thawDropFrame();
-        c.presentation().applyPresentation(false);
+        m_presentation.thawDropFrame();
+        m_presentation.applyPresentation(false);
     }
-    const bool revealed = m_revealState.revealed;
+    const bool revealed = m_presentation.isRevealed();
     const bool busy = c.removalCompaction().frame() || c.hasInteractions() || c.manageMenu().isOpen() || c.isImporting();
     if (!dragActive && !revealed && !pointer.leftDown && !busy && !m_emptyHoverDispatched
         && now - m_lastPointerMoveAt >= kRestBeforeSleep) {
@@ -254,7 +259,7 @@ void ShelfPointerTick::step()
     }
     platform::ScreenRef screen = firstScreenContaining(p);
     if (!screen) {
-        screen = c.presentation().targetScreen();
+        screen = m_presentation.targetScreen();
     }
     if (!screen) {
         return;
@@ -263,27 +268,23 @@ void ShelfPointerTick::step()
     if (!geometry.inBand(p)) {
         m_menuBarSuppressed = false;
     }
-    const bool collapsed = !m_revealState.revealed;
+    const bool collapsed = !m_presentation.isRevealed();
     const bool inHotBoxWithoutDrag = geometry.inHotBox(p) && collapsed && !dragActive;
     if (dragActive && collapsed && geometry.inDropZone(p)) {
         Q_EMIT c.externalDragBeckonChanged(false, screen);
-        c.presentation().setTargetScreen(screen);
+        m_presentation.setTargetScreen(screen);
         lightHapticTick();
-        m_revealState.revealed = true;
-        m_revealState.enterSince.reset();
-        m_revealState.leaveSince.reset();
-        m_revealState.awaitingPointerExit = false;
-        m_revealState.holdUntil = std::max(m_revealState.holdUntil, now + 1.4);
-        c.presentation().applyPresentation(true);
+        m_presentation.markRevealed(now + 1.4);
+        m_presentation.applyPresentation(true);
     } else {
         Q_EMIT c.externalDragBeckonChanged(dragActive && collapsed, screen);
     }
-    const bool isCollapsed = !m_revealState.revealed;
+    const bool isCollapsed = !m_presentation.isRevealed();
     // A full-screen window in front keeps the top edge to itself.
     const bool suppressed = isCollapsed
                             && (c.suppressesTopReveal(p)
                                 || platform::service<platform::Pointer>().fullScreenInFront());
-    const auto target = c.presentation().targetScreen();
+    const auto target = m_presentation.targetScreen();
     const bool sameDisplay = target && screenDisplayID(target) == screenDisplayID(screen);
     bool asking = false;
     if (suppressed || m_menuBarSuppressed || geometry.awayFromCentre(p)) {
@@ -294,16 +295,16 @@ void ShelfPointerTick::step()
     const bool quiet = !pointer.leftDown && isCollapsed && !dragActive && !busy && !geometry.nearVisibleTop(p) && !asking;
     schedule(quiet ? kQuietInterval : kInterval, false);
 
-    if (c.presentation().shouldReportEmptyReveal()) {
-        if (m_revealState.revealed) {
+    if (m_presentation.shouldReportEmptyReveal()) {
+        if (m_presentation.isRevealed()) {
             qCDebug(lcShelf) << "shelf folds away: it holds nothing";
-            m_revealState = ShelfRevealState::collapsed(false);
-            c.presentation().applyPresentation(false);
+            m_presentation.setRevealState(ShelfRevealState::collapsed(false));
+            m_presentation.applyPresentation(false);
         }
         if (asking && !m_emptyHoverDispatched) {
             m_emptyHoverDispatched = true;
-            c.presentation().setTargetScreen(screen);
-            c.presentation().reportEmptyReveal(screen);
+            m_presentation.setTargetScreen(screen);
+            m_presentation.reportEmptyReveal(screen);
         } else if (!asking) {
             m_emptyHoverDispatched = false;
         }
@@ -311,14 +312,28 @@ void ShelfPointerTick::step()
     }
     m_emptyHoverDispatched = false;
     if (isCollapsed && asking && (!target || !sameDisplay)) {
-        c.presentation().setTargetScreen(screen);
-        c.presentation().applyPresentation(false);
+        m_presentation.setTargetScreen(screen);
+        m_presentation.applyPresentation(false);
     }
-    const bool near = c.window().isVisible() && nearPanel(panelFrame(c.window()), p);
+    const bool near = m_window.isVisible() && nearPanel(panelFrame(m_window), p);
     c.removalCompaction().startIfReady(p, now);
     const bool keepOpen = c.removalCompaction().isCompacting() || c.hasInteractions() || c.manageMenu().isOpen() || c.isImporting()
-                          || c.view().acceptingDrop();  // a drag over the shelf
-    ShelfRevealState& state = m_revealState;
+                          || m_view.acceptingDrop();  // a drag over the shelf
+    followHover(asking, near, keepOpen, now);
+    updateExpandedMoveMonitors();
+    if (m_presentation.isRevealed()) {
+        syncHover();
+    }
+}
+
+void ShelfPointerTick::followHover(bool asking, bool near, bool keepOpen, double now)
+{
+    ShelfRevealState state = m_presentation.revealState();
+    // A change that shows is presented at once; the rest is kept as it stands.
+    const auto present = [this](const ShelfRevealState& changed) {
+        m_presentation.setRevealState(changed);
+        m_presentation.applyPresentation(true);
+    };
     if (state.revealed) {
         state.enterSince.reset();
         if (asking || near || keepOpen || now < state.holdUntil) {
@@ -329,8 +344,8 @@ void ShelfPointerTick::step()
             }
             if (now - *state.leaveSince >= kLeaveGrace) {
                 qCDebug(lcShelf) << "shelf folds away: the pointer left it";
-                state = ShelfRevealState::collapsed(false);
-                c.presentation().applyPresentation(true);
+                present(ShelfRevealState::collapsed(false));
+                return;
             }
         }
     } else {
@@ -344,25 +359,22 @@ void ShelfPointerTick::step()
                 state.enterSince = now;
             }
             if (now - *state.enterSince >= kHoverIntent) {
-                const double hold = std::max(state.holdUntil, now);
-                state = ShelfRevealState{};
-                state.revealed = true;
-                state.holdUntil = hold;
-                c.presentation().applyPresentation(true);
+                ShelfRevealState revealed;
+                revealed.revealed = true;
+                revealed.holdUntil = std::max(state.holdUntil, now);
+                present(revealed);
+                return;
             }
         } else {
             state.enterSince.reset();
         }
     }
-    updateExpandedMoveMonitors();
-    if (m_revealState.revealed) {
-        syncHover();
-    }
+    m_presentation.setRevealState(state);
 }
 
 void ShelfPointerTick::updateExpandedMoveMonitors()
 {
-    const bool want = m_controller.isActive() && m_revealState.revealed && m_controller.window().isVisible();
+    const bool want = m_controller.isActive() && m_presentation.isRevealed() && m_window.isVisible();
     if (!want) {
         m_expandedWatch.reset();
         m_inputRegion.reset();
@@ -382,12 +394,12 @@ void ShelfPointerTick::updateExpandedMoveMonitors()
 void ShelfPointerTick::syncHover()
 {
     FilmShelfController& c = m_controller;
-    if (!c.isActive() || !m_revealState.revealed || !c.window().isVisible()) {
+    if (!c.isActive() || !m_presentation.isRevealed() || !m_window.isVisible()) {
         return;
     }
-    FilmShelfView& view = c.view();
+    FilmShelfView& view = m_view;
     const QPointF p = platform::service<platform::Pointer>().state().location;
-    const QPointF q = viewPoint(c.window(), p);
+    const QPointF q = viewPoint(m_window, p);
     const bool accepting = view.acceptingDrop();
     std::optional<QPointF> handedOn;
     if (!c.hasInteractions() && !c.manageMenu().isOpen() && !view.compacting()) {
@@ -408,14 +420,14 @@ void ShelfPointerTick::syncHover()
 void ShelfPointerTick::applyInputRegion()
 {
     FilmShelfController& c = m_controller;
-    QWindow* handle = c.window().windowHandle();
+    QWindow* handle = m_window.windowHandle();
     if (!handle) {
         return;
     }
     // While a card is pressed or dragged the whole panel keeps the pointer; so does the opaque
     // panel drawn without a compositor, as it hides whatever a click would reach beneath it.
     const bool wholePanel = c.hasInteractions() || !platform::service<platform::Compositing>().running();
-    QList<QRect> region = wholePanel ? QList<QRect>{c.view().rect()} : interactiveRegion(c.view());
+    QList<QRect> region = wholePanel ? QList<QRect>{m_view.rect()} : interactiveRegion(m_view);
     if (m_inputRegion == region) {
         return;
     }

@@ -3,7 +3,6 @@
 #include "platform/ClockTask.h"
 #include "platform/GlobalInputMonitor.h"
 #include "platform/Pointer.h"
-#include "shelf/controller/ShelfRevealState.h"
 
 #include <QList>
 #include <QPointF>
@@ -12,9 +11,16 @@
 #include <memory>
 #include <optional>
 
+namespace vq {
+class FilmStore;
+}
+
 namespace vq::shelf {
 
 class FilmShelfController;
+class FilmShelfView;
+class ShelfPresentation;
+class ShelfWindow;
 
 // Follows the pointer for the shelf: every 0.08 s (0.16 s when nothing is near) it decides
 // whether the shelf reveals, stays or collapses and what is hovered. After 1.5 s at rest in the
@@ -22,8 +28,9 @@ class FilmShelfController;
 // While the shelf is open, pointer motion also runs a hover pass between ticks. Main thread.
 class ShelfPointerTick {
 public:
-    // revealState: the controller's, which the tick moves between revealed and collapsed.
-    ShelfPointerTick(FilmShelfController& controller, ShelfRevealState& revealState);
+    // Moves the presentation's reveal state between revealed and collapsed.
+    ShelfPointerTick(FilmShelfController& controller, ShelfPresentation& presentation, FilmStore& store,
+                     FilmShelfView& view, ShelfWindow& window);
     ~ShelfPointerTick();
 
     static constexpr double kInterval = 0.08;
@@ -61,8 +68,14 @@ private:
     void probeDrag(const platform::Pointer::State& pointer);
     void applyInputRegion();
 
+    // The reveal and collapse of the hover, on the presentation's state.
+    void followHover(bool asking, bool near, bool keepOpen, double now);
+
     FilmShelfController& m_controller;
-    ShelfRevealState& m_revealState;
+    ShelfPresentation& m_presentation;
+    FilmStore& m_store;
+    FilmShelfView& m_view;
+    ShelfWindow& m_window;
     platform::ClockTask m_timer;
     double m_interval = 0;
     std::optional<QPointF> m_lastTickPointer;

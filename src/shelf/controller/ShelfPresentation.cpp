@@ -40,10 +40,19 @@ QRect qtRect(const QRectF& yUp)
 
 } // namespace
 
-ShelfPresentation::ShelfPresentation(FilmShelfController& shelf, ShelfRevealState& revealState, bool& suspended,
-                                     bool& breezeIntroduction)
-    : m_shelf(shelf), m_revealState(revealState), m_suspended(suspended), m_breezeIntroduction(breezeIntroduction)
+ShelfPresentation::ShelfPresentation(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view,
+                                     ShelfWindow& window, ShelfThumbnails& thumbnails)
+    : m_shelf(shelf), m_store(store), m_view(view), m_window(window), m_thumbnails(thumbnails)
 {
+}
+
+void ShelfPresentation::markRevealed(double holdUntil)
+{
+    m_revealState.revealed = true;
+    m_revealState.enterSince.reset();
+    m_revealState.leaveSince.reset();
+    m_revealState.awaitingPointerExit = false;
+    m_revealState.holdUntil = std::max(m_revealState.holdUntil, holdUntil);
 }
 
 platform::ScreenRef ShelfPresentation::targetScreen()
@@ -79,8 +88,8 @@ bool ShelfPresentation::shouldReportEmptyReveal() const
     // An import on its way will fill the shelf: it shows its progress, not the empty state. The
     // discard's status keeps its undo chip on the shelf for its whole time: folded away meanwhile,
     // the chip would vanish under a pointer on its way to it.
-    const bool undoChipHeld = m_shelf.isStatusHeld() && m_shelf.view().statusPill()->offersUndo();
-    return m_shelf.hearsEmptyReveal() && m_shelf.store().records().isEmpty() && !m_shelf.view().acceptingDrop() && !m_shelf.removalCompaction().frame()
+    const bool undoChipHeld = m_shelf.isStatusHeld() && m_view.statusPill()->offersUndo();
+    return m_shelf.hearsEmptyReveal() && m_store.records().isEmpty() && !m_view.acceptingDrop() && !m_shelf.removalCompaction().frame()
            && !m_shelf.isImporting() && !undoChipHeld;
 }
 
@@ -89,7 +98,7 @@ void ShelfPresentation::reveal(double hold)
     if (!m_shelf.isActive()) {
         return;
     }
-    if (m_shelf.store().finalizeExpiredDiscard(referenceDateNow())) {
+    if (m_store.finalizeExpiredDiscard(referenceDateNow())) {
         m_shelf.discardUndo().refreshUndoState();
     }
     const QPointF mouse = platform::service<platform::Screens>().mouseLocation();
@@ -110,11 +119,7 @@ void ShelfPresentation::reveal(double hold)
     if (auto screen = screenContaining(mouse)) {
         setTargetScreen(screen);
     }
-    m_revealState.revealed = true;
-    m_revealState.enterSince.reset();
-    m_revealState.leaveSince.reset();
-    m_revealState.awaitingPointerExit = false;
-    m_revealState.holdUntil = std::max(m_revealState.holdUntil, platform::service<platform::Clock>().uptime() + hold);
+    markRevealed(platform::service<platform::Clock>().uptime() + hold);
     applyPresentation(true);
 }
 
@@ -124,92 +129,92 @@ std::optional<QRectF> ShelfPresentation::shelfFrame()
     if (!screen) {
         return std::nullopt;
     }
-    const ShelfPlacement placement = computeShelfPlacement(notchGeometry(screen), m_shelf.view(), int(m_shelf.store().records().size()));
-    m_shelf.window().setPanelLevel(placement.level);
+    const ShelfPlacement placement = computeShelfPlacement(notchGeometry(screen), m_view, int(m_store.records().size()));
+    m_window.setPanelLevel(placement.level);
     return placement.frame;
 }
 
 int ShelfPresentation::panelLevel() const
 {
-    return m_shelf.window().panelLevel();
+    return m_window.panelLevel();
 }
 
 void ShelfPresentation::applyPresentation(bool animated)
 {
     if (!m_shelf.isActive()) {
         m_shelf.scheduleIdleThumbnailPurge();
-        m_shelf.view().releaseHandCursor();
-        m_shelf.window().clearShelfCursor();
-        m_shelf.view().setRecentCaptureHighlight(false);
-        m_shelf.window().hide();
+        m_view.releaseHandCursor();
+        m_window.clearShelfCursor();
+        m_view.setRecentCaptureHighlight(false);
+        m_window.hide();
         parkHiddenWindow();
         reportExpandedIfChanged();
         return;
     }
     const int generation = ++m_animationGeneration;
     // A window's opacity shows only through a compositor; without one a fade is a pause.
-    const bool fade = animated && !m_shelf.view().acceptingDrop() && !reducedMotion()
+    const bool fade = animated && !m_view.acceptingDrop() && !reducedMotion()
                       && platform::service<platform::Compositing>().running();
-    if (!m_shelf.view().acceptingDrop()) {
+    if (!m_view.acceptingDrop()) {
         m_frozenDropFrame.reset();
     }
     m_fade.cancel();
     if (m_revealState.revealed) {
         m_shelf.cancelIdleThumbnailPurge();
-        for (FilmCard* card : m_shelf.view().cards()) {
+        for (FilmCard* card : m_view.cards()) {
             if (card->thumbnail().isNull()) {
-                card->setThumbnail(m_shelf.thumbnails().cachedOrLoad(card->record()));
+                card->setThumbnail(m_thumbnails.cachedOrLoad(card->record()));
             }
         }
         // Without the pointer tick nothing else gives the panel the mouse back.
-        m_shelf.window().setIgnoresMouseEvents(false);
-        const bool wasVisible = m_shelf.window().isVisible();
-        const bool countedCollapsed = !wasVisible || m_shelf.view().collapsed();
+        m_window.setIgnoresMouseEvents(false);
+        const bool wasVisible = m_window.isVisible();
+        const bool countedCollapsed = !wasVisible || m_view.collapsed();
         std::optional<QRectF> frame;
         const std::optional<QRectF> removalFrame = m_shelf.removalCompaction().frame();
-        if (m_shelf.view().acceptingDrop()) {
+        if (m_view.acceptingDrop()) {
             frame = m_frozenDropFrame ? m_frozenDropFrame : (removalFrame ? removalFrame : shelfFrame());
             m_frozenDropFrame = frame;
         } else {
             frame = removalFrame ? removalFrame : shelfFrame();
         }
         if (!frame) {
-            m_shelf.window().hide();
+            m_window.hide();
             return;
         }
         const QRect geometry = qtRect(*frame);
-        if (m_shelf.window().geometry() != geometry) {
-            m_shelf.window().setGeometry(geometry);
+        if (m_window.geometry() != geometry) {
+            m_window.setGeometry(geometry);
         }
-        m_shelf.view().setCollapsed(false);
-        m_shelf.view().layoutShelf();
+        m_view.setCollapsed(false);
+        m_view.layoutShelf();
         if (!wasVisible) {
-            m_shelf.window().setWindowOpacity(fade ? 0.0 : 1.0);
-            m_shelf.window().show();
-            m_shelf.window().raise();
+            m_window.setWindowOpacity(fade ? 0.0 : 1.0);
+            m_window.show();
+            m_window.raise();
         }
         // The X window keeps the input region of its last showing, laid out for other cards;
         // until the next tick a click on a card placed anew would fall through the panel.
         m_shelf.syncHover();
-        m_shelf.view().setRecentCaptureHighlight(m_shelf.window().isVisible());
+        m_view.setRecentCaptureHighlight(m_window.isVisible());
         reportExpandedIfChanged();
-        if (countedCollapsed && m_shelf.store().records().isEmpty() && m_shelf.store().canUndoDiscard()) {
+        if (countedCollapsed && m_store.records().isEmpty() && m_store.canUndoDiscard()) {
             m_shelf.discardUndo().refreshUndoState();
             playUndoRipple(true);
         }
         // Without a fade the alpha is set at once, which also ends a fade-out still running.
-        animateAlpha(&m_shelf.window(), fade ? kFadeDuration : 0.0, 1.0);
+        animateAlpha(&m_window, fade ? kFadeDuration : 0.0, 1.0);
         return;
     }
     m_shelf.scheduleIdleThumbnailPurge();
     m_shelf.removalCompaction().abandon();
-    m_shelf.view().releaseHandCursor();
-    m_shelf.window().clearShelfCursor();
-    m_shelf.view().setRecentCaptureHighlight(false);
-    m_shelf.window().setIgnoresMouseEvents(true);
+    m_view.releaseHandCursor();
+    m_window.clearShelfCursor();
+    m_view.setRecentCaptureHighlight(false);
+    m_window.setIgnoresMouseEvents(true);
     reportExpandedIfChanged();
-    if (fade && m_shelf.window().isVisible()) {
-        animateAlpha(&m_shelf.window(), kFadeDuration, 0.0);
+    if (fade && m_window.isVisible()) {
+        animateAlpha(&m_window, kFadeDuration, 0.0);
         // The task goes with this object, so it never outlives it.
         m_fade.after(kFadeDuration, [this, generation] {
             m_fade.done();
@@ -225,22 +230,22 @@ void ShelfPresentation::applyPresentation(bool animated)
 
 void ShelfPresentation::runHideSteps()
 {
-    m_breezeIntroduction = true;
+    m_breezeNeedsIntroduction = true;
     m_shelf.stopBreeze();
-    m_shelf.window().hide();
-    m_shelf.view().setCollapsed(true);
-    animateAlpha(&m_shelf.window(), 0.0, 1.0);
+    m_window.hide();
+    m_view.setCollapsed(true);
+    animateAlpha(&m_window, 0.0, 1.0);
     parkHiddenWindow();
     scheduleMemoryRelief(1.5);
 }
 
 void ShelfPresentation::parkHiddenWindow()
 {
-    if ((m_shelf.isActive() && m_revealState.revealed) || m_shelf.window().isVisible()) {
+    if ((m_shelf.isActive() && m_revealState.revealed) || m_window.isVisible()) {
         return;
     }
-    if (m_shelf.window().size() != QSize(1, 1)) {
-        m_shelf.window().resize(1, 1);
+    if (m_window.size() != QSize(1, 1)) {
+        m_window.resize(1, 1);
     }
 }
 
@@ -270,12 +275,12 @@ bool ShelfPresentation::foldEmptyShelf()
 
 void ShelfPresentation::reportEmptyReveal(const platform::ScreenRef& screen)
 {
-    Q_EMIT m_shelf.emptyShelfRevealed(screen, m_shelf.store().canUndoDiscard());
+    Q_EMIT m_shelf.emptyShelfRevealed(screen, m_store.canUndoDiscard());
 }
 
 void ShelfPresentation::playUndoRipple(bool force)
 {
-    if (!m_shelf.store().canUndoDiscard() || !m_revealState.revealed || m_shelf.isPaused() || m_suspended) {
+    if (!m_store.canUndoDiscard() || !m_revealState.revealed || m_shelf.isPaused() || m_suspended) {
         return;
     }
     const double t = platform::service<platform::Clock>().uptime();
@@ -283,11 +288,11 @@ void ShelfPresentation::playUndoRipple(bool force)
         return;
     }
     m_lastUndoRippleAt = t;
-    m_shelf.view().layoutShelf();
+    m_view.layoutShelf();
     if (!reducedMotion()) {
-        m_shelf.view().manageButton()->setManageEchoActive(true);
-        m_shelf.view().triggerManageEcho();
-        if (ShelfStatusView* pill = m_shelf.view().statusPill(); pill->isVisible() && pill->offersUndo()) {
+        m_view.manageButton()->setManageEchoActive(true);
+        m_view.triggerManageEcho();
+        if (ShelfStatusView* pill = m_view.statusPill(); pill->isVisible() && pill->offersUndo()) {
             pill->triggerUndoEcho();
         }
     }
@@ -312,21 +317,21 @@ void ShelfPresentation::suspend()
         Q_EMIT m_shelf.externalDragBeckonChanged(false, screen);
     }
     m_shelf.removalCompaction().abandon();
-    m_shelf.view().setCapturePickerOpen(false);
-    m_shelf.view().dismissActionHint();
-    m_shelf.view().endDropTargeting();
+    m_view.setCapturePickerOpen(false);
+    m_view.dismissActionHint();
+    m_view.endDropTargeting();
     m_frozenDropFrame.reset();
     m_suspended = true;
-    m_breezeIntroduction = true;
+    m_breezeNeedsIntroduction = true;
     m_shelf.stopBreeze();
     m_shelf.manageMenu().close();  // it would land in the picture and act on a hidden shelf
     m_shelf.endGestures();
-    for (FilmCard* card : m_shelf.view().cards()) {
+    for (FilmCard* card : m_view.cards()) {
         if (card->hot()) {
             card->setHot(false, false);
         }
     }
-    m_shelf.view().setRecentCaptureHighlight(false);
+    m_view.setRecentCaptureHighlight(false);
     takeWindowOffScreen();
 }
 
@@ -337,33 +342,33 @@ void ShelfPresentation::orderFrontIfRevealed()
     }
     applyPresentation(false);
     if (m_revealState.revealed) {
-        m_shelf.window().raise();
-        m_shelf.window().refreshCursorRects();
+        m_window.raise();
+        m_window.refreshCursorRects();
     }
 }
 
 void ShelfPresentation::hideForPause()
 {
     ++m_animationGeneration;
-    m_breezeIntroduction = true;
+    m_breezeNeedsIntroduction = true;
     m_shelf.stopBreeze();
     m_shelf.removalCompaction().abandon();
     m_shelf.manageMenu().close();
-    m_shelf.view().dismissActionHint();
-    m_shelf.view().endDropTargeting();
+    m_view.dismissActionHint();
+    m_view.endDropTargeting();
     m_frozenDropFrame.reset();
     m_shelf.endGestures();
     m_revealState = ShelfRevealState::collapsed(true);
-    m_shelf.view().setCollapsed(true);
-    m_shelf.window().setIgnoresMouseEvents(true);
+    m_view.setCollapsed(true);
+    m_window.setIgnoresMouseEvents(true);
     takeWindowOffScreen();
 }
 
 void ShelfPresentation::takeWindowOffScreen()
 {
-    m_shelf.view().releaseHandCursor();
-    m_shelf.window().clearShelfCursor();
-    m_shelf.window().hide();
+    m_view.releaseHandCursor();
+    m_window.clearShelfCursor();
+    m_window.hide();
     parkHiddenWindow();
     reportExpandedIfChanged();
     m_shelf.schedulePointerTick(0, true);
@@ -373,7 +378,7 @@ void ShelfPresentation::handleScreensChanged()
 {
     m_shelf.stopBreeze();
     m_shelf.removalCompaction().abandon();
-    m_shelf.view().endDropTargeting();
+    m_view.endDropTargeting();
     m_frozenDropFrame.reset();
     if (m_targetDisplayID) {
         if (auto screen = screenForDisplayID(*m_targetDisplayID)) {

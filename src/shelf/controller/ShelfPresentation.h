@@ -8,18 +8,37 @@
 
 #include <optional>
 
+namespace vq {
+class FilmStore;
+}
+
 namespace vq::shelf {
 
 class FilmShelfController;
+class ShelfThumbnails;
+class FilmShelfView;
+class ShelfWindow;
 
 // How the shelf stands on screen: the screen it follows, its frame, the reveal and the collapse
 // with their fade, the hiding for a capture and the reports of what the shell sees. Owns the
-// frozen drop frame and the fade. Main thread only.
+// frozen drop frame and the fade, the reveal state, the suspension and whether the next sway is
+// the shorter first one; the others ask it. Main thread only.
 class ShelfPresentation {
 public:
-    // revealState, suspended and breezeIntroduction: the controller's, which this moves too.
-    ShelfPresentation(FilmShelfController& shelf, ShelfRevealState& revealState, bool& suspended,
-                      bool& breezeIntroduction);
+    ShelfPresentation(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window,
+                      ShelfThumbnails& thumbnails);
+
+    bool isRevealed() const { return m_revealState.revealed; }
+    const ShelfRevealState& revealState() const { return m_revealState; }
+    // Puts the shelf in a reveal state as it stands, without presenting it (applyPresentation does).
+    void setRevealState(const ShelfRevealState& state) { m_revealState = state; }
+    // Revealed now, held at least until holdUntil (uptime seconds), nothing pending.
+    void markRevealed(double holdUntil);
+    // Hidden for a capture: nothing shows and the tick stops until endSuspension().
+    bool isSuspended() const { return m_suspended; }
+    // The next sway waits the shorter first time (set whenever the shelf comes back).
+    bool breezeNeedsIntroduction() const { return m_breezeNeedsIntroduction; }
+    void setBreezeNeedsIntroduction(bool needed) { m_breezeNeedsIntroduction = needed; }
 
     void reveal(double hold);
     void applyPresentation(bool animated);
@@ -53,9 +72,13 @@ private:
     void takeWindowOffScreen();
 
     FilmShelfController& m_shelf;
-    ShelfRevealState& m_revealState;
-    bool& m_suspended;
-    bool& m_breezeIntroduction;
+    FilmStore& m_store;
+    FilmShelfView& m_view;
+    ShelfWindow& m_window;
+    ShelfThumbnails& m_thumbnails;
+    ShelfRevealState m_revealState;
+    bool m_suspended = false;
+    bool m_breezeNeedsIntroduction = true;
     platform::ScreenRef m_targetScreen;
     std::optional<quint32> m_targetDisplayID;
     std::optional<QRectF> m_frozenDropFrame;

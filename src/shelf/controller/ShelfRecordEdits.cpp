@@ -26,13 +26,19 @@
 
 namespace vq::shelf {
 
-ShelfRecordEdits::ShelfRecordEdits(FilmShelfController& shelf) : m_shelf(shelf) {}
+ShelfRecordEdits::ShelfRecordEdits(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view,
+                                   ShelfWindow& window, ShelfThumbnails& thumbnails,
+                                   DeferredImageWrites& deferredWrites)
+    : m_shelf(shelf), m_store(store), m_view(view), m_window(window), m_thumbnails(thumbnails),
+      m_deferredWrites(deferredWrites)
+{
+}
 
 void ShelfRecordEdits::replaceImage(const QUuid& id, const QImage& image, std::optional<qint64> revision)
 {
     std::optional<qint64> stored;
     try {
-        stored = m_shelf.store().updateImage(id, image, revision);
+        stored = m_store.updateImage(id, image, revision);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "an edited image could not replace its record:" << error.message();
         AppFeedback::shared().play(FeedbackEvent::failure);
@@ -41,20 +47,20 @@ void ShelfRecordEdits::replaceImage(const QUuid& id, const QImage& image, std::o
     if (!stored) {
         return;  // gone, or not an image
     }
-    m_shelf.thumbnails().keep(id, *stored, makeShelfThumbnail(image));
+    m_thumbnails.keep(id, *stored, makeShelfThumbnail(image));
     m_shelf.reloadCards();
-    m_shelf.deferredWrites().schedule(id, image, DeferredImageWrites::kAfterEdit);
+    m_deferredWrites.schedule(id, image, DeferredImageWrites::kAfterEdit);
 }
 
 void ShelfRecordEdits::removeRecord(const QUuid& id)
 {
-    m_shelf.deferredWrites().cancel(id);
+    m_deferredWrites.cancel(id);
     m_shelf.releaseGesture(id);
     if (m_shelf.selectedID() == id) {
         m_shelf.setSelectedID(std::nullopt);
     }
     try {
-        m_shelf.store().remove(id);  // writes a pending edit first
+        m_store.remove(id);  // writes a pending edit first
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "a record could not be removed:" << error.message();
     }
@@ -71,7 +77,7 @@ void ShelfRecordEdits::hangRecording(const QString& savedPath, std::function<voi
         Prepared prepared;
         QString error;
     };
-    const QString folder = m_shelf.store().folder();
+    const QString folder = m_store.folder();
     auto* watcher = new QFutureWatcher<Outcome>(&m_preparations);
     QObject::connect(watcher, &QFutureWatcher<Outcome>::finished, &m_preparations, [this, watcher, savedPath, done] {
         watcher->deleteLater();
@@ -120,17 +126,17 @@ void ShelfRecordEdits::adoptRecording(FilmStore::PreparedImport& prepared, const
         m_shelf.setPaused(false);
     }
     const double created = referenceDateNow();
-    const QUuid id = m_shelf.store().adoptImport(prepared, created);
-    const std::optional<FilmStore::AppendOutcome> outcome = m_shelf.store().lastAppendOutcome();
+    const QUuid id = m_store.adoptImport(prepared, created);
+    const std::optional<FilmStore::AppendOutcome> outcome = m_store.lastAppendOutcome();
     try {
-        m_shelf.store().markSaved(id, savedPath);  // the recordings folder holds its saved copy
+        m_store.markSaved(id, savedPath);  // the recordings folder holds its saved copy
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "the recording's saved copy was not recorded:" << error.message();
     }
     // The card and the status line say the recording is on the shelf: they wait until the index
     // that holds it is on disk, so that a power cut cannot take it back. The recording itself
     // stays in its folder whatever happens here.
-    m_shelf.store().whenKept(weakly(m_preparations, [this, id, outcome, done = std::move(done)](QObject&, bool kept) {
+    m_store.whenKept(weakly(m_preparations, [this, id, outcome, done = std::move(done)](QObject&, bool kept) {
         if (!kept) {
             done(localized(QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失")));
             return;
@@ -142,7 +148,7 @@ void ShelfRecordEdits::adoptRecording(FilmStore::PreparedImport& prepared, const
 
 void ShelfRecordEdits::announceRecording(const QUuid& id, const std::optional<FilmStore::AppendOutcome>& outcome)
 {
-    if (!m_shelf.store().record(id)) {
+    if (!m_store.record(id)) {
         return;  // removed meanwhile
     }
     m_shelf.setSelectedID(id);
@@ -150,8 +156,8 @@ void ShelfRecordEdits::announceRecording(const QUuid& id, const std::optional<Fi
     const qint64 evicted = outcome ? outcome->evictedCount : 0;
     const bool full = outcome && outcome->reachedCapacity;
     m_shelf.reveal(evicted > 0 || full ? 3.8 : 3.0);
-    if (m_shelf.window().isVisible() && !m_shelf.isPaused() && !m_shelf.isSuspended() && !m_shelf.view().acceptingDrop()) {
-        for (FilmCard* card : m_shelf.view().cards()) {
+    if (m_window.isVisible() && !m_shelf.isPaused() && !m_shelf.isSuspended() && !m_view.acceptingDrop()) {
+        for (FilmCard* card : m_view.cards()) {
             if (card->record().id == id) {
                 card->playArrivalSwing();
             }

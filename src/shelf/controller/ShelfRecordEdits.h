@@ -10,16 +10,25 @@
 #include <functional>
 #include <optional>
 
+namespace vq {
+class FilmStore;
+}
+
 namespace vq::shelf {
 
 class FilmShelfController;
+class DeferredImageWrites;
+class ShelfThumbnails;
+class ShelfWindow;
+class FilmShelfView;
 
 // Changes to one record that come from outside the shelf: an edited image (shown at once,
 // written after a quiet moment), the editor's delete, and a finished recording hung as a new
 // card. Owns the recordings still being prepared off the main thread. Main thread.
 class ShelfRecordEdits {
 public:
-    explicit ShelfRecordEdits(FilmShelfController& shelf);
+    ShelfRecordEdits(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window,
+                     ShelfThumbnails& thumbnails, DeferredImageWrites& deferredWrites);
 
     // revision none means the next one.
     void replaceImage(const QUuid& id, const QImage& image, std::optional<qint64> revision = std::nullopt);
@@ -37,6 +46,11 @@ private:
     void announceRecording(const QUuid& id, const std::optional<FilmStore::AppendOutcome>& outcome);
 
     FilmShelfController& m_shelf;
+    FilmStore& m_store;
+    FilmShelfView& m_view;
+    ShelfWindow& m_window;
+    ShelfThumbnails& m_thumbnails;
+    DeferredImageWrites& m_deferredWrites;
     // Parent of the preparations under way: they end unheard with this object.
     QObject m_preparations;
 };

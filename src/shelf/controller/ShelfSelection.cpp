@@ -29,15 +29,15 @@ constexpr double kSelectionReveal = 15.0;
 
 } // namespace
 
-ShelfSelection::ShelfSelection(FilmShelfController& shelf, FilmShelfView& view, ShelfWindow& window,
+ShelfSelection::ShelfSelection(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window,
                                platform::Preferences& preferences)
-    : m_shelf(shelf), m_view(view), m_window(window), m_preferences(preferences)
+    : m_shelf(shelf), m_store(store), m_view(view), m_window(window), m_preferences(preferences)
 {
 }
 
 void ShelfSelection::toggle(const QUuid& id)
 {
-    const FilmRecord* record = m_shelf.store().record(id);
+    const FilmRecord* record = m_store.record(id);
     if (!record || !record->isImage()) {
         return;
     }
@@ -64,7 +64,7 @@ void ShelfSelection::toggle(const QUuid& id)
 
 void ShelfSelection::enterSelectMode(std::optional<QUuid> preselect)
 {
-    const QList<FilmRecord>& records = m_shelf.store().records();
+    const QList<FilmRecord>& records = m_store.records();
     if (std::none_of(records.cbegin(), records.cend(), [](const FilmRecord& r) { return r.isImage(); })) {
         m_shelf.showStatus(localized(QStringLiteral("展示架上还没有可选的图片")), 2.6);
         return;
@@ -73,7 +73,7 @@ void ShelfSelection::enterSelectMode(std::optional<QUuid> preselect)
     const bool wasOn = m_selectMode;
     m_selectMode = true;
     if (preselect) {
-        const FilmRecord* record = m_shelf.store().record(*preselect);
+        const FilmRecord* record = m_store.record(*preselect);
         if (record && record->isImage() && !m_ids.contains(*preselect)
             && m_ids.size() < kMaxSelection) {
             m_ids.append(*preselect);
@@ -154,7 +154,7 @@ void ShelfSelection::compare()
     const QList<QUuid> ids = m_ids;
     QList<QImage> images;
     for (const QUuid& id : ids) {
-        QImage image = m_shelf.store().loadImage(id);
+        QImage image = m_store.loadImage(id);
         if (image.isNull()) {
             qCWarning(lcShelf) << "comparison not started: an image cannot be read" << id;
             return;
@@ -163,7 +163,7 @@ void ShelfSelection::compare()
     }
     setLastMultiAction(ShelfMultiAction::compare);
     try {
-        m_shelf.store().markCompared(ids);
+        m_store.markCompared(ids);
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "the compared marks were not stored:" << error.message();
     }

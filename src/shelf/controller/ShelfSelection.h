@@ -9,6 +9,10 @@
 
 #include <optional>
 
+namespace vq {
+class FilmStore;
+}
+
 namespace vq::shelf {
 
 class FilmCard;
@@ -24,7 +28,7 @@ class ShelfSelection {
 public:
     static constexpr int kMaxSelection = 10;
 
-    ShelfSelection(FilmShelfController& shelf, FilmShelfView& view, ShelfWindow& window,
+    ShelfSelection(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window,
                    platform::Preferences& preferences);
 
     const QList<QUuid>& ids() const { return m_ids; }
@@ -63,6 +67,7 @@ private:
     void leaveAfterAction();
 
     FilmShelfController& m_shelf;
+    FilmStore& m_store;
     FilmShelfView& m_view;
     ShelfWindow& m_window;
     platform::Preferences& m_preferences;

@@ -41,8 +41,10 @@ QString unreadableText()
 
 } // namespace
 
-ShelfStitchHandOff::ShelfStitchHandOff(FilmShelfController& shelf, platform::Preferences& preferences)
-    : m_shelf(shelf), m_preferences(preferences)
+ShelfStitchHandOff::ShelfStitchHandOff(FilmShelfController& shelf, FilmStore& store, ShelfThumbnails& thumbnails,
+                                       DeferredImageWrites& deferredWrites, platform::Preferences& preferences)
+    : m_shelf(shelf), m_store(store), m_thumbnails(thumbnails), m_deferredWrites(deferredWrites),
+      m_preferences(preferences)
 {
 }
 
@@ -94,7 +96,7 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction di
         m_shelf.selection().setLastMultiAction(direction == Direction::vertical ? ShelfMultiAction::stitchVertical
                                                             : ShelfMultiAction::stitchHorizontal);
     } else {
-        const QList<FilmRecord>& records = m_shelf.store().records();
+        const QList<FilmRecord>& records = m_store.records();
         for (auto it = records.crbegin(); it != records.crend(); ++it) {
             if (it->isImage()) {
                 ids.append(it->id);
@@ -112,7 +114,7 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction di
                              .value_or(StitchBackgroundColor::white());
     // What the pool reads (nothing there touches the store), the stored sizes and the cards'
     // pictures for the stand-in.
-    FilmStore& store = m_shelf.store();
+    FilmStore& store = m_store;
     QList<SourceRead> reads;
     QList<QSize> sizes;
     QList<QImage> pictures;
@@ -125,7 +127,7 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction di
         reads.append(pending ? SourceRead{store.loadImage(id), {}} : SourceRead{{}, store.filePath(record->posterFileName())});
         sizes.append(QSize(int(record->width), int(record->height)));
         // A very tall image's thumbnail is its top only: its frame stays plain.
-        pictures.append(posterThumbnailPlan(*record).cropTop ? QImage() : m_shelf.thumbnails().cachedOrLoad(*record));
+        pictures.append(posterThumbnailPlan(*record).cropTop ? QImage() : m_thumbnails.cachedOrLoad(*record));
         if (const auto frame = m_shelf.cardScreenFrame(id)) {
             preview.sourceRect = preview.sourceRect ? preview.sourceRect->united(*frame) : *frame;
         }
@@ -194,17 +196,17 @@ std::optional<QUuid> ShelfStitchHandOff::hang(ShelfStitchPreview preview, const 
     record.height = preview.image.height();
     record.imported = true;
     try {
-        m_shelf.store().insertPending(record, preview.image);
+        m_store.insertPending(record, preview.image);
     } catch (const PirkError& error) {
         m_shelf.reloadCards();  // select mode was left
         return fail(error.message());
     }
     try {
-        m_shelf.store().pruneOrphans();
+        m_store.pruneOrphans();
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "orphans not pruned after a stitch:" << error.message();
     }
-    m_shelf.thumbnails().keep(record.id, 0, makeShelfThumbnail(preview.image));
+    m_thumbnails.keep(record.id, 0, makeShelfThumbnail(preview.image));
     m_shelf.manageMenu().close();
     m_shelf.endGestures();
     m_shelf.setRevealState(ShelfRevealState::collapsed(false));
@@ -217,7 +219,7 @@ std::optional<QUuid> ShelfStitchHandOff::hang(ShelfStitchPreview preview, const 
         }
     }
     // Written once the preview is up: encoding a large stitch must not hold it back.
-    m_shelf.deferredWrites().schedule(record.id, preview.image, DeferredImageWrites::kAfterStitch);
+    m_deferredWrites.schedule(record.id, preview.image, DeferredImageWrites::kAfterStitch);
     announceWhenKept(record.id);
     qCInfo(lcShelf) << "stitched" << preview.sources.size() << "images into" << preview.image.size();
     if (composedLater) {
@@ -236,26 +238,26 @@ void ShelfStitchHandOff::announceWhenKept(const QUuid& id)
     // picture not yet written loses the record at the next opening). The preview and the
     // clipboard have the picture all along; the main thread does not wait.
     auto written = std::make_shared<QMetaObject::Connection>();
-    *written = QObject::connect(&m_shelf.deferredWrites(), &DeferredImageWrites::finished, &m_shelf,
+    *written = QObject::connect(&m_deferredWrites, &DeferredImageWrites::finished, &m_shelf,
                                 [this, id, written](const QUuid& finished) {
-        if (finished != id || m_shelf.deferredWrites().isScheduled(id)) {
+        if (finished != id || m_deferredWrites.isScheduled(id)) {
             return;  // another record's, or a newer edit of the stitch is still to be written
         }
         QObject::disconnect(*written);
-        if (!m_shelf.store().record(id)) {
+        if (!m_store.record(id)) {
             return;  // removed meanwhile
         }
-        if (m_shelf.store().hasPendingImage(id)) {
+        if (m_store.hasPendingImage(id)) {
             reportNotKept();  // the write failed; the quit flush tries again
             return;
         }
-        m_shelf.store().whenKept(weakly(m_shelf, [id](FilmShelfController& shelf, bool kept) {
+        m_store.whenKept(weakly(m_shelf, [id](FilmShelfController& shelf, bool kept) {
             ShelfStitchHandOff& self = shelf.stitching();
             if (!kept) {
                 self.reportNotKept();
                 return;
             }
-            if (!shelf.store().record(id)) {
+            if (!self.m_store.record(id)) {
                 return;
             }
             shelf.showHung(id);

@@ -11,9 +11,15 @@
 #include <functional>
 #include <optional>
 
+namespace vq {
+class FilmStore;
+}
+
 namespace vq::shelf {
 
 class FilmShelfController;
+class DeferredImageWrites;
+class ShelfThumbnails;
 struct ShelfStitchPreview;
 
 // Joins several images of the shelf into one new film and hands it to the stitch preview (the
@@ -23,7 +29,8 @@ struct ShelfStitchPreview;
 // stitchComposed, or stitchFailed). Main thread only.
 class ShelfStitchHandOff {
 public:
-    ShelfStitchHandOff(FilmShelfController& shelf, platform::Preferences& preferences);
+    ShelfStitchHandOff(FilmShelfController& shelf, FilmStore& store, ShelfThumbnails& thumbnails,
+                       DeferredImageWrites& deferredWrites, platform::Preferences& preferences);
 
     // Joins the chosen images (else every image, oldest first) into a new film, hangs it and
     // hands it on. Returns the new record (still being composed when a preview is set), or none
@@ -60,6 +67,9 @@ private:
     void reportNotKept();
 
     FilmShelfController& m_shelf;
+    FilmStore& m_store;
+    ShelfThumbnails& m_thumbnails;
+    DeferredImageWrites& m_deferredWrites;
     platform::Preferences& m_preferences;
     std::optional<QUuid> m_composing;
     std::function<void(const ShelfStitchPreview&)> m_openPreview;

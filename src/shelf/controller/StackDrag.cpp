@@ -28,7 +28,10 @@ constexpr double kNoticeSeconds = 2.6;
 
 } // namespace
 
-StackDrag::StackDrag(FilmShelfController& shelf) : m_shelf(shelf) {}
+StackDrag::StackDrag(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfThumbnails& thumbnails)
+    : m_shelf(shelf), m_store(store), m_view(view), m_thumbnails(thumbnails)
+{
+}
 
 std::optional<StackDragItem> StackDrag::item(const FilmRecord& record)
 {
@@ -40,10 +43,13 @@ std::optional<StackDragItem> StackDrag::item(const FilmRecord& record)
     item.id = record.id;
     item.fileURL = QUrl::fromLocalFile(*file);
     item.offersImageData = record.isImage();
-    item.thumbnail = m_shelf.thumbnails().cachedOrDecoded(record);
+    item.thumbnail = m_thumbnails.cachedOrDecoded(record);
     if (record.isImage()) {
         const QUuid id = record.id;
-        item.loadImage = weaklyOr(m_shelf, QImage(), [id](FilmShelfController& shelf) { return shelf.store().loadImage(id); });
+        item.loadImage = weaklyOr(m_shelf, QImage(), [id, &store = m_store](FilmShelfController&) {
+            // The store lives as long as the controller held here.
+            return store.loadImage(id);
+        });
     }
     return item;
 }
@@ -51,7 +57,7 @@ std::optional<StackDragItem> StackDrag::item(const FilmRecord& record)
 QList<StackDragItem> StackDrag::itemsForAll()
 {
     QList<StackDragItem> items;
-    const QList<FilmRecord> records = m_shelf.store().records();
+    const QList<FilmRecord> records = m_store.records();
     for (auto record = records.crbegin(); record != records.crend(); ++record) {
         if (auto item = this->item(*record)) {
             items.append(*item);
@@ -64,7 +70,7 @@ QList<StackDragItem> StackDrag::itemsForSelection()
 {
     QList<StackDragItem> items;
     for (const QUuid& id : m_shelf.selection().ids()) {
-        if (const FilmRecord* record = m_shelf.store().record(id)) {
+        if (const FilmRecord* record = m_store.record(id)) {
             if (auto item = this->item(*record)) {
                 items.append(*item);
             }
@@ -85,7 +91,7 @@ void StackDrag::selectedBatchDragStateChanged(bool active, Qt::DropActions opera
 
 void StackDrag::stateChanged(bool active, Qt::DropActions operation, bool selectedOnly)
 {
-    FilmShelfView& view = m_shelf.view();
+    FilmShelfView& view = m_view;
     ShelfCordView& cord = *view.cord();
     const QList<FilmCard*>& cards = view.cards();
     const double middle = view.width() / 2.0;
@@ -136,7 +142,7 @@ void StackDrag::stateChanged(bool active, Qt::DropActions operation, bool select
     if (!(operation & Qt::CopyAction)) {
         return;
     }
-    if (selectedOnly ? m_shelf.selection().ids().isEmpty() : m_shelf.store().records().isEmpty()) {
+    if (selectedOnly ? m_shelf.selection().ids().isEmpty() : m_store.records().isEmpty()) {
         return;
     }
     if (!selectedOnly) {
@@ -151,7 +157,7 @@ void StackDrag::stateChanged(bool active, Qt::DropActions operation, bool select
 
 void StackDrag::wireHandle()
 {
-    ShelfHandle& handle = *m_shelf.view().handle();
+    ShelfHandle& handle = *m_view.handle();
     handle.setStackProviders(
         weaklyOr(m_shelf, QList<StackDragItem>(), [](FilmShelfController& shelf) { return shelf.stackDrag().itemsForAll(); }),
         weaklyOr(m_shelf, QList<StackDragItem>(),

@@ -8,16 +8,22 @@
 
 #include <optional>
 
+namespace vq {
+class FilmStore;
+}
+
 namespace vq::shelf {
 
 class FilmShelfController;
+class ShelfThumbnails;
+class FilmShelfView;
 
 // Dragging the whole stack, or the chosen images, out of the shelf from the handle: one item
 // per film, oldest first (or in the order chosen); the cards fade while it runs and the cord
 // plucks when it starts and ends. Main thread only.
 class StackDrag {
 public:
-    explicit StackDrag(FilmShelfController& shelf);
+    StackDrag(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfThumbnails& thumbnails);
 
     // Hands the handle its drag sources and state callbacks.
     void wireHandle();
@@ -33,6 +39,9 @@ private:
     void stateChanged(bool active, Qt::DropActions operation, bool selectedOnly);
 
     FilmShelfController& m_shelf;
+    FilmStore& m_store;
+    FilmShelfView& m_view;
+    ShelfThumbnails& m_thumbnails;
 };
 
 } // namespace vq::shelf

@@ -1,4 +1,6 @@
-// Hanging pasted, dropped and opened content on the shelf, pending writes and the breeze switch.
+// Hanging pasted, dropped and opened content on the shelf.
+#include "shelf/controller/ShelfImports.h"
+
 #include "shelf/controller/FilmShelfController.h"
 
 #include "foundation/ErrorText.h"
@@ -10,11 +12,6 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "shelf/ShelfLog.h"
-#include "shelf/controller/ShelfSelection.h"
-#include "shelf/controller/DeferredImageWrites.h"
-#include "shelf/controller/ManageMenu.h"
-#include "shelf/controller/RemovalCompaction.h"
-#include "shelf/controller/ShelfBreeze.h"
 #include "shelf/controller/ShelfSettings.h"
 #include "shelf/import/ClipboardContents.h"
 #include "shelf/import/Pasteboard.h"
@@ -25,7 +22,6 @@
 #include "shelf/store/ShelfThumbnail.h"
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
-#include "skin/Motion.h"
 #include "shelf/views/ShelfHandle.h"
 #include "shelf/views/ShelfWindow.h"
 
@@ -73,7 +69,7 @@ struct ArrivingImportFiles {
     QString error;
 };
 
-struct FilmShelfController::ImportResult {
+struct ShelfImports::ImportResult {
     QList<ResolvedShelfImport> items;
     // The store's files of each item, written by the worker; null where that failed, and the
     // item fails with the worker's error: it is not tried again on the main thread, where its
@@ -83,7 +79,7 @@ struct FilmShelfController::ImportResult {
     std::exception_ptr error;
 };
 
-struct FilmShelfController::HungImport {
+struct ShelfImports::HungImport {
     QUuid id;
     QString shortText;
     QString longText;
@@ -91,12 +87,12 @@ struct FilmShelfController::HungImport {
     std::optional<QFuture<ArrivingImportFiles>> arriving;  // its files are still being written
 };
 
-struct FilmShelfController::PreparedAirDrop {
+struct ShelfImports::PreparedAirDrop {
     std::shared_ptr<FilmStore::PreparedImport> files;  // null when the item could not be prepared
     QImage thumbnail;
 };
 
-struct FilmShelfController::FinishedImport {
+struct ShelfImports::FinishedImport {
     QString failure;  // what the user was told when nothing was hung
     QList<QUuid> hung;
     std::function<void(qsizetype count)> notice;  // the status line and sound of what was hung
@@ -105,83 +101,48 @@ struct FilmShelfController::FinishedImport {
     bool single = false;
 };
 
-// Breeze -----------------------------------------------------------------------------------------
-
-bool FilmShelfController::isBreezeEnabled() const
+ShelfImports::ShelfImports(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window,
+                           ShelfThumbnails& thumbnails, platform::Preferences& preferences)
+    : m_shelf(shelf), m_store(store), m_view(view), m_window(window), m_thumbnails(thumbnails), m_preferences(preferences)
 {
-    return platform::readSetting(m_preferences, ShelfSettings::breezeEnabled);
 }
 
-void FilmShelfController::setBreezeEnabled(bool on)
+ShelfImports::~ShelfImports()
 {
-    platform::writeSetting(m_preferences, ShelfSettings::breezeEnabled, on);
-    m_breezeNeedsIntroduction = on;
-    stopBreeze();
-    if (on && m_revealState.revealed && m_window->isVisible()) {
-        updateBreeze();
+    cancel();
+}
+
+void ShelfImports::cancel()
+{
+    if (m_importCancel) {
+        m_importCancel->cancel();
     }
 }
 
-bool FilmShelfController::breezeAllowed() const
-{
-    const bool reduced = m_breezeReduceMotionOverride ? *m_breezeReduceMotionOverride : reducedMotion();
-    return isShelfEnabled() && isBreezeEnabled() && !isPaused() && !m_suspended && m_revealState.revealed
-           && m_window->isVisible() && !m_view->cards().isEmpty() && !reduced && !m_selection->isSelectMode() && !m_view->acceptingDrop()
-           && !m_removalCompaction->frame() && m_interactions.isEmpty() && !m_manageMenu->isOpen() && !isImporting();
-}
-
-void FilmShelfController::updateBreeze()
-{
-    m_breeze->update(now());
-}
-
-void FilmShelfController::stopBreeze()
-{
-    if (m_breeze) {
-        m_breeze->stop();
-    }
-}
-
-// Pending writes ---------------------------------------------------------------------------------
-
-void FilmShelfController::flushPendingWrites()
-{
-    m_deferredWrites->cancelAll();
-    for (const QUuid& id : m_store->pendingImageIds()) {
-        try {
-            m_store->flushPendingImage(id);
-        } catch (const PirkError& error) {
-            qCWarning(lcShelf) << "an edited image could not be written:" << error.message();
-        }
-    }
-}
-
-// Imports ----------------------------------------------------------------------------------------
-
-void FilmShelfController::bringForward()
+void ShelfImports::bringForward()
 {
     enableShelf();
-    if (isPaused()) {
+    if (m_shelf.isPaused()) {
         platform::writeSetting(m_preferences, ShelfSettings::paused, false);
-        schedulePointerTick(0.08);
+        m_shelf.schedulePointerTick(0.08);
     }
 }
 
-void FilmShelfController::enableShelf()
+void ShelfImports::enableShelf()
 {
-    if (!isShelfEnabled()) {
+    if (!m_shelf.isShelfEnabled()) {
         platform::writeSetting(m_preferences, ShelfSettings::enabled, true);
-        schedulePointerTick(0.08);
-        reveal(2.0);
+        m_shelf.schedulePointerTick(0.08);
+        m_shelf.reveal(2.0);
     }
 }
 
-void FilmShelfController::importSource(const ShelfImageSource& source)
+void ShelfImports::importSource(const ShelfImageSource& source)
 {
     startImport({source}, true);
 }
 
-void FilmShelfController::importSources(const QList<ShelfImageSource>& sources,
+void ShelfImports::importSources(const QList<ShelfImageSource>& sources,
                                         std::function<void(const QString& failure)> done, qsizetype notSent)
 {
     if (sources.isEmpty()) {
@@ -190,13 +151,13 @@ void FilmShelfController::importSources(const QList<ShelfImageSource>& sources,
     startImport(sources, sources.size() == 1 && notSent == 0, std::move(done), notSent);
 }
 
-void FilmShelfController::paste()
+void ShelfImports::paste()
 {
     const std::unique_ptr<QMimeData> contents = clipboardContents(platform::service<platform::Clipboard>());
     paste(MimePasteboard(*contents));
 }
 
-void FilmShelfController::paste(const Pasteboard& board)
+void ShelfImports::paste(const Pasteboard& board)
 {
     ShelfImageSource source;
     try {
@@ -206,18 +167,18 @@ void FilmShelfController::paste(const Pasteboard& board)
         play(FeedbackEvent::failure);
         // Switched on to show the error, but a silenced shelf stays silenced: nothing came.
         enableShelf();
-        reveal(4.0);
-        showStatus(error.message(), 2.6);
+        m_shelf.reveal(4.0);
+        m_shelf.showStatus(error.message(), 2.6);
         return;
     }
     importSource(source);
 }
 
-void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bool single,
+void ShelfImports::startImport(const QList<ShelfImageSource>& sources, bool single,
                                       std::function<void(const QString& failure)> done, qsizetype notSent)
 {
     if (m_importCancel) {
-        showStatus(localized("正在收取上一项内容，请稍候"), 2.6);
+        m_shelf.showStatus(localized("正在收取上一项内容，请稍候"), 2.6);
         if (done) {
             done(localized("正在收取上一项内容，请稍候"));
         }
@@ -231,10 +192,9 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
     m_importCancel = cancel;  // first: an empty shelf that is being filled reveals as such
 
     bringForward();
-    reveal(3.0);
-    cancelTask(m_statusWork);
+    m_shelf.reveal(3.0);
     const bool fromFile = sources.first().kind == ShelfImageSource::Kind::fileURL;
-    m_view->setStatus(single && !fromFile ? localized("正在收取图片…") : localized("正在挂入展示架…"), false, false);
+    m_shelf.showLastingStatus(single && !fromFile ? localized("正在收取图片…") : localized("正在挂入展示架…"));
 
     auto* watcher = new QFutureWatcher<PreparedSource>(this);
     connect(watcher, &QFutureWatcher<PreparedSource>::finished, this,
@@ -293,7 +253,7 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
         }
     });
     const ShelfImageLoaderFunction loader = m_imageLoader;
-    const QString folder = m_store->folder();
+    const QString folder = m_store.folder();
     // Decoding, encoding and copying stay off the main thread, one source per pool task so that
     // a batch uses every core; the main thread only renames the files in. A large photo gives its
     // card alone here, read at a reduced scale: its card shows at once, and its full decode and
@@ -323,7 +283,7 @@ void FilmShelfController::startImport(const QList<ShelfImageSource>& sources, bo
 }
 
 
-FilmShelfController::FinishedImport FilmShelfController::finishImport(const ImportResult& result, bool fromFile)
+ShelfImports::FinishedImport ShelfImports::finishImport(const ImportResult& result, bool fromFile)
 {
     std::exception_ptr error = result.error;
     HungImport hung;
@@ -336,14 +296,14 @@ FilmShelfController::FinishedImport FilmShelfController::finishImport(const Impo
     }
     if (error) {
         if (isCancellation(error)) {
-            m_view->setStatus(QString(), false, false);
+            m_view.setStatus(QString(), false, false);
             return {localized("收取已取消，文件未挂上展示架"), {}, {}};
         }
         qCWarning(lcShelf) << "import failed:" << errorText(error, QString());
         play(FeedbackEvent::failure);
         const QString message = errorText(error, QString());
         const QString shown = fromFile && !message.isEmpty() ? message : localized("图片未能挂入，请在网页右键复制图片后重试");
-        showStatus(shown, 2.6);
+        m_shelf.showStatus(shown, 2.6);
         return {shown, {}, {}};
     }
     FinishedImport finished{{}, {hung.id}, [this, hung](qsizetype) {
@@ -356,10 +316,10 @@ FilmShelfController::FinishedImport FilmShelfController::finishImport(const Impo
     return finished;
 }
 
-FilmShelfController::FinishedImport FilmShelfController::finishImports(const ImportResult& result, qsizetype leftOver)
+ShelfImports::FinishedImport ShelfImports::finishImports(const ImportResult& result, qsizetype leftOver)
 {
     if (result.error && isCancellation(result.error)) {
-        m_view->setStatus(QString(), false, false);
+        m_view.setStatus(QString(), false, false);
         return {localized("收取已取消，文件未挂上展示架"), {}, {}};
     }
     QList<QUuid> ids;
@@ -391,21 +351,21 @@ FilmShelfController::FinishedImport FilmShelfController::finishImports(const Imp
     }
     if (count == 0) {
         play(FeedbackEvent::failure);
-        showStatus(localized("没有可挂入的内容"), 2.6);
+        m_shelf.showStatus(localized("没有可挂入的内容"), 2.6);
         return {localized("没有可挂入的内容"), {}, {}};
     }
     FinishedImport finished{{}, ids, [this, leftOver, evicted, reachedCapacity, shortText, longText](qsizetype hungCount) {
         const QString countText = localized(QStringLiteral("已挂入 {0} 项内容"), {qlonglong(hungCount)});
         if (leftOver > 0 && evicted > 0) {
             play(FeedbackEvent::commit);
-            reveal(4.0);
-            showStatus(localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项（其余 {0} 项未挂入），原有 {1} 项已被顶掉"),
+            m_shelf.reveal(4.0);
+            m_shelf.showStatus(localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项（其余 {0} 项未挂入），原有 {1} 项已被顶掉"),
                                  {qlonglong(leftOver), evicted}),
                        3.8);
         } else if (leftOver > 0) {
             play(FeedbackEvent::commit);
-            reveal(3.8);
-            showStatus(localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项，其余 {0} 项未挂入"), {qlonglong(leftOver)}), 3.6);
+            m_shelf.reveal(3.8);
+            m_shelf.showStatus(localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项，其余 {0} 项未挂入"), {qlonglong(leftOver)}), 3.6);
         } else {
             applyNotice(hungCount > 1 ? countText : shortText, hungCount > 1 ? countText : longText, evicted, reachedCapacity);
         }
@@ -414,13 +374,13 @@ FilmShelfController::FinishedImport FilmShelfController::finishImports(const Imp
     return finished;
 }
 
-void FilmShelfController::announceWhenKept(FinishedImport finished, std::function<void(const QString& failure)> done)
+void ShelfImports::announceWhenKept(FinishedImport finished, std::function<void(const QString& failure)> done)
 {
     // The cards, the status line and a later start's answer report the items as kept: they wait
     // until the index that holds them is on disk, so that a crash or power cut cannot take them
     // back. The main thread does not wait meanwhile.
-    m_store->whenKept(weakly(*this, [finished = std::move(finished), done = std::move(done)](FilmShelfController& shelf, bool kept) {
-        shelf.presentHung(finished.hung);
+    m_store.whenKept(weakly(*this, [finished = std::move(finished), done = std::move(done)](ShelfImports& imports, bool kept) {
+        imports.presentHung(finished.hung);
         if (kept) {
             finished.notice(finished.hung.size());
             if (done) {
@@ -430,15 +390,15 @@ void FilmShelfController::announceWhenKept(FinishedImport finished, std::functio
         }
         const QString failure = localized("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
         play(FeedbackEvent::failure);
-        shelf.reveal(4.0);
-        shelf.showStatus(failure, 3.6);
+        imports.m_shelf.reveal(4.0);
+        imports.m_shelf.showStatus(failure, 3.6);
         if (done) {
             done(failure);
         }
     }));
 }
 
-void FilmShelfController::announceWhenStored(FinishedImport finished, std::function<void(const QString& failure)> done)
+void ShelfImports::announceWhenStored(FinishedImport finished, std::function<void(const QString& failure)> done)
 {
     // The cards show now, from their reduced reads; the status line and the answer wait until
     // the photos' files are stored and the index that names them is on disk.
@@ -460,7 +420,7 @@ void FilmShelfController::announceWhenStored(FinishedImport finished, std::funct
         connect(watcher, &QFutureWatcher<ArrivingImportFiles>::finished, this, [this, watcher, id, waiting] {
             watcher->deleteLater();
             const ArrivingImportFiles files = watcher->future().result();
-            if (m_store->settleArriving(id) != FilmStore::Arrival::stored) {
+            if (m_store.settleArriving(id) != FilmStore::Arrival::stored) {
                 waiting->finished.hung.removeAll(id);
                 waiting->lost = true;
                 if (!files.error.isEmpty()) {
@@ -472,20 +432,20 @@ void FilmShelfController::announceWhenStored(FinishedImport finished, std::funct
             }
             FinishedImport& finished = waiting->finished;
             if (waiting->lost) {
-                reloadCards();
+                m_shelf.reloadCards();
             }
             if (finished.hung.isEmpty()) {
                 play(FeedbackEvent::failure);
                 const QString failure = finished.single
                     ? (finished.fromFile && !waiting->error.isEmpty() ? waiting->error : localized("图片未能挂入，请在网页右键复制图片后重试"))
                     : localized("没有可挂入的内容");
-                showStatus(failure, 2.6);
+                m_shelf.showStatus(failure, 2.6);
                 if (waiting->done) {
                     waiting->done(failure);
                 }
                 return;
             }
-            m_store->whenKept(weakly(*this, [waiting](FilmShelfController& shelf, bool kept) {
+            m_store.whenKept(weakly(*this, [waiting](ShelfImports& imports, bool kept) {
                 if (kept) {
                     waiting->finished.notice(waiting->finished.hung.size());
                     if (waiting->done) {
@@ -495,8 +455,8 @@ void FilmShelfController::announceWhenStored(FinishedImport finished, std::funct
                 }
                 const QString failure = localized("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
                 play(FeedbackEvent::failure);
-                shelf.reveal(4.0);
-                shelf.showStatus(failure, 3.6);
+                imports.m_shelf.reveal(4.0);
+                imports.m_shelf.showStatus(failure, 3.6);
                 if (waiting->done) {
                     waiting->done(failure);
                 }
@@ -506,20 +466,20 @@ void FilmShelfController::announceWhenStored(FinishedImport finished, std::funct
     }
 }
 
-void FilmShelfController::applyNotice(const QString& shortText, const QString& longText, qint64 evicted,
+void ShelfImports::applyNotice(const QString& shortText, const QString& longText, qint64 evicted,
                                       bool reachedCapacity)
 {
     if (evicted > 0) {
-        reveal(3.8);
+        m_shelf.reveal(3.8);
         play(FeedbackEvent::commit);
-        showStatus(shortText + QStringLiteral(" · ") + localized(QStringLiteral("已满 10 项，最早 {0} 项已被顶掉"), {evicted}), 3.6);
+        m_shelf.showStatus(shortText + QStringLiteral(" · ") + localized(QStringLiteral("已满 10 项，最早 {0} 项已被顶掉"), {evicted}), 3.6);
     } else if (reachedCapacity) {
-        reveal(3.8);
+        m_shelf.reveal(3.8);
         play(FeedbackEvent::commit);
-        showStatus(shortText + QStringLiteral(" · ") + localized("已满 10/10，再新增将顶掉最早一项"), 3.4);
+        m_shelf.showStatus(shortText + QStringLiteral(" · ") + localized("已满 10/10，再新增将顶掉最早一项"), 3.4);
     } else {
         play(FeedbackEvent::commit);
-        showStatus(longText, 2.6);
+        m_shelf.showStatus(longText, 2.6);
     }
 }
 
@@ -552,7 +512,7 @@ ArrivingImportFiles writeArrivingFiles(const QString& folder, ResolvedShelfImpor
 
 } // namespace
 
-FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const ImportResult& result, qsizetype index)
+ShelfImports::HungImport ShelfImports::hangResolvedImport(const ImportResult& result, qsizetype index)
 {
     const ResolvedShelfImport& item = result.items[index];
     FilmStore::PreparedImport* prepared = result.prepared.value(index).get();
@@ -563,12 +523,12 @@ FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const Im
         FilmRecord record = FilmStore::importRecord(item);
         record.created = created;
         const QFuture<ArrivingImportFiles> files =
-            QtConcurrent::run(arrivalPool(), writeArrivingFiles, m_store->folder(), item, record);
+            QtConcurrent::run(arrivalPool(), writeArrivingFiles, m_store.folder(), item, record);
         HungImport hung;
-        hung.outcome = m_store->insertArriving(record, [files]() { return files.result().prepared; });
+        hung.outcome = m_store.insertArriving(record, [files]() { return files.result().prepared; });
         hung.id = record.id;
         hung.arriving = files;
-        m_thumbnails->keep(hung.id, 0, item.thumbnail);
+        m_thumbnails.keep(hung.id, 0, item.thumbnail);
         hung.shortText = localized("图片已挂到顶部");
         hung.longText = localized("图片已挂到顶部 · 双击预览");
         return hung;
@@ -581,10 +541,10 @@ FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const Im
         throw PirkError(localized("图片未能挂入，请在网页右键复制图片后重试"));
     }
     HungImport hung;
-    hung.id = m_store->adoptImport(*prepared, created);
+    hung.id = m_store.adoptImport(*prepared, created);
     switch (item.kind) {
     case ResolvedShelfImport::Kind::image:
-        m_thumbnails->keep(hung.id, 0, item.thumbnail.isNull() ? makeShelfThumbnail(item.image) : item.thumbnail);
+        m_thumbnails.keep(hung.id, 0, item.thumbnail.isNull() ? makeShelfThumbnail(item.image) : item.thumbnail);
         hung.shortText = localized("图片已挂到顶部");
         hung.longText = localized("图片已挂到顶部 · 双击预览");
         break;
@@ -602,11 +562,11 @@ FilmShelfController::HungImport FilmShelfController::hangResolvedImport(const Im
         }
         break;
     }
-    hung.outcome = m_store->lastAppendOutcome();
+    hung.outcome = m_store.lastAppendOutcome();
     return hung;
 }
 
-void FilmShelfController::hangAirDropItems(const QList<QPair<QString, QImage>>& items, bool keepInFinder,
+void ShelfImports::hangAirDropItems(const QList<QPair<QString, QImage>>& items, bool keepInFinder,
                                            std::function<void(const QSet<QString>& hung)> done)
 {
     if (items.isEmpty()) {
@@ -615,7 +575,7 @@ void FilmShelfController::hangAirDropItems(const QList<QPair<QString, QImage>>& 
     }
     using Prepared = PreparedAirDrop;
     const QList<QPair<QString, QImage>> taken = items.mid(0, kMaxImports);
-    const QString folder = m_store->folder();
+    const QString folder = m_store.folder();
     // The posters are encoded and the files copied off the main thread, each on the pool.
     const auto prepare = [folder](const QPair<QString, QImage>& item) -> Prepared {
         try {
@@ -638,7 +598,7 @@ void FilmShelfController::hangAirDropItems(const QList<QPair<QString, QImage>>& 
     watcher->setFuture(QtConcurrent::mapped(QThreadPool::globalInstance(), taken, std::function(prepare)));
 }
 
-void FilmShelfController::adoptAirDropItems(const QList<QPair<QString, QImage>>& items,
+void ShelfImports::adoptAirDropItems(const QList<QPair<QString, QImage>>& items,
                                             const QList<PreparedAirDrop>& prepared, bool keepInFinder,
                                             std::function<void(const QSet<QString>& hung)> done)
 {
@@ -653,15 +613,15 @@ void FilmShelfController::adoptAirDropItems(const QList<QPair<QString, QImage>>&
         }
         QUuid id;
         try {
-            id = m_store->adoptImport(*prepared[i].files, referenceDateNow());
+            id = m_store.adoptImport(*prepared[i].files, referenceDateNow());
         } catch (const PirkError& error) {
             qCInfo(lcShelf) << "a received image was not hung:" << error.message();
             continue;
         }
-        m_thumbnails->keep(id, 0, prepared[i].thumbnail);
+        m_thumbnails.keep(id, 0, prepared[i].thumbnail);
         ids.append(id);
         hung.insert(items[i].first);
-        if (const std::optional<FilmStore::AppendOutcome> outcome = m_store->lastAppendOutcome()) {
+        if (const std::optional<FilmStore::AppendOutcome> outcome = m_store.lastAppendOutcome()) {
             evicted += outcome->evictedCount;
             reachedCapacity = reachedCapacity || outcome->reachedCapacity;
         }
@@ -687,54 +647,54 @@ void FilmShelfController::adoptAirDropItems(const QList<QPair<QString, QImage>>&
     // The cards, the status line and the originals' move to the Trash wait until the index that
     // holds the records is on disk: a power cut before that could take back what was reported
     // kept, its original already gone from Downloads. The main thread does not wait meanwhile.
-    m_store->whenKept(weakly(*this, [ids, hung, shortText, longText, evicted, reachedCapacity,
-                                     done = std::move(done)](FilmShelfController& shelf, bool kept) {
+    m_store.whenKept(weakly(*this, [ids, hung, shortText, longText, evicted, reachedCapacity,
+                                     done = std::move(done)](ShelfImports& imports, bool kept) {
         if (!kept) {
             const QString failure = localized("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
             play(FeedbackEvent::failure);
-            shelf.reveal(4.0);
-            shelf.showStatus(failure, 3.6);
+            imports.m_shelf.reveal(4.0);
+            imports.m_shelf.showStatus(failure, 3.6);
             done({});  // the originals stay where they are
             return;
         }
-        shelf.m_selectedID = ids.last();
-        shelf.reloadCards();
-        shelf.reveal(3.0);
-        if (shelf.m_window->isVisible() && !shelf.isPaused() && !shelf.m_suspended && !shelf.m_view->acceptingDrop()) {
-            for (FilmCard* card : shelf.m_view->cards()) {
+        imports.m_shelf.setSelectedID(ids.last());
+        imports.m_shelf.reloadCards();
+        imports.m_shelf.reveal(3.0);
+        if (imports.m_window.isVisible() && !imports.m_shelf.isPaused() && !imports.m_shelf.isSuspended() && !imports.m_view.acceptingDrop()) {
+            for (FilmCard* card : imports.m_view.cards()) {
                 if (ids.contains(card->record().id)) {
                     card->playArrivalSwing();
                 }
             }
-            if (ShelfHandle* handle = shelf.m_view->handle()) {
+            if (ShelfHandle* handle = imports.m_view.handle()) {
                 handle->pulseAccent();
             }
         }
-        shelf.applyNotice(shortText, longText, evicted, reachedCapacity);
+        imports.applyNotice(shortText, longText, evicted, reachedCapacity);
         done(hung);
     }));
 }
 
-void FilmShelfController::presentHung(const QList<QUuid>& ids)
+void ShelfImports::presentHung(const QList<QUuid>& ids)
 {
-    m_selectedID = ids.last();
-    reloadCards();
-    reveal(3.0);
-    const bool shown = m_window->isVisible() && !isPaused() && !m_suspended;
+    m_shelf.setSelectedID(ids.last());
+    m_shelf.reloadCards();
+    m_shelf.reveal(3.0);
+    const bool shown = m_window.isVisible() && !m_shelf.isPaused() && !m_shelf.isSuspended();
     // The card swings in and the handle pulses, unless a drag is over the shelf; the paste button
     // lands on an open shelf only (a collapsed one does not show it).
-    if (shown && !m_view->acceptingDrop()) {
-        for (FilmCard* card : m_view->cards()) {
+    if (shown && !m_view.acceptingDrop()) {
+        for (FilmCard* card : m_view.cards()) {
             if (ids.contains(card->record().id)) {
                 card->playArrivalSwing();
             }
         }
-        if (ShelfHandle* handle = m_view->handle()) {
+        if (ShelfHandle* handle = m_view.handle()) {
             handle->pulseAccent();
         }
     }
-    if (shown && !m_view->collapsed()) {
-        m_view->playPlusLanding();
+    if (shown && !m_view.collapsed()) {
+        m_view.playPlusLanding();
     }
 }
 
