@@ -26,13 +26,13 @@ TimedCapture* CaptureEntry::timedCapture() const
     return m_wiring ? &m_wiring->timed() : nullptr;
 }
 
-void CaptureEntry::startCapture(CaptureMode kind)
+void CaptureEntry::startCapture(const CaptureRequest& request)
 {
     m_app.idleMemory().restart();
     // A capture closes the menu itself once it watches the screen for its leaving; closed here
     // first, the menu would be gone before the capture could see it go.
     if (m_wiring) {
-        m_wiring->controller().startCapture(kind);
+        m_wiring->controller().startCapture(request);
     }
     m_app.menu().close();
 }

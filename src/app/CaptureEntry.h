@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/CaptureMode.h"
+#include "foundation/CaptureRequest.h"
 
 #include <memory>
 
@@ -28,7 +28,7 @@ public:
 
     // Any capture of the controller's kinds but the recording area (RecordingControls asks for
     // that itself); closes the status menu.
-    void startCapture(CaptureMode kind);
+    void startCapture(const CaptureRequest& request);
     void beginTimedCapture();
     void beginColorPicking();
     void toggleRegionRecording();

@@ -102,11 +102,11 @@ void IslandWiring::wire(PirkApp& app)
     QObject::connect(c, &IslandController::capturedActionsDismissed, actions, &IslandActions::forgetCapture);
     QObject::connect(c, &IslandController::emptyShelfCaptureRequested, a, [a, c] {
         c->clearEmptyShelf(false);
-        a->captures().startCapture(CaptureMode::region);
+        a->captures().startCapture({CaptureMode::region, CaptureOrigin::island});
     });
     QObject::connect(c, &IslandController::emptyShelfLongShotRequested, a, [a, c] {
         c->clearEmptyShelf(false);
-        a->captures().startCapture(CaptureMode::longShot);
+        a->captures().startCapture({CaptureMode::longShot, CaptureOrigin::island});
     });
     QObject::connect(c, &IslandController::emptyShelfPasteRequested, actions, &IslandActions::emptyShelfPaste);
     QObject::connect(c, &IslandController::emptyShelfUndoRequested, actions, &IslandActions::emptyShelfUndo);
@@ -118,7 +118,7 @@ void IslandWiring::wire(PirkApp& app)
             [c](island::IslandInspectorCopyTarget target) { copyInspectorValue(*c, target); });
     QObject::connect(c, &IslandController::inspectorPickColorRequested, a, [a] { a->captures().beginColorPicking(); });
     QObject::connect(c, &IslandController::inspectorRemeasureRequested, a,
-            [a] { a->captures().startCapture(CaptureMode::screenRuler); });
+            [a] { a->captures().startCapture({CaptureMode::screenRuler, CaptureOrigin::island}); });
     QObject::connect(c, &IslandController::inspectorClearColorRequested, c, &IslandController::clearInspectorColor);
     QObject::connect(c, &IslandController::inspectorClearMeasurementRequested, c, &IslandController::clearInspectorMeasurement);
 }

@@ -104,10 +104,10 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
     });
     QObject::connect(shelf, &Shelf::pauseRequested, app, [app] { app->shelfSwitches().toggleShelfPause(true); });
     QObject::connect(shelf, &Shelf::longShotRequested, app, [app] {
-        app->captures().startCapture(CaptureMode::longShot);
+        app->captures().startCapture({CaptureMode::longShot, CaptureOrigin::shelf});
     });
     QObject::connect(shelf, &Shelf::regionShotRequested, app, [app] {
-        app->captures().startCapture(CaptureMode::region);
+        app->captures().startCapture({CaptureMode::region, CaptureOrigin::shelf});
     });
     QObject::connect(shelf, &Shelf::regionRecordingRequested, app, [app] { app->captures().toggleRegionRecording(); });
 }

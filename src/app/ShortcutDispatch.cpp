@@ -29,9 +29,9 @@ void ShortcutDispatch::install()
     menu->refreshStatusToolTip();
 }
 
-void ShortcutDispatch::startCapture(CaptureMode mode)
+void ShortcutDispatch::startCapture(const CaptureRequest& request)
 {
-    m_app.captures().startCapture(mode);
+    m_app.captures().startCapture(request);
 }
 
 void ShortcutDispatch::beginColorPicking()

@@ -23,7 +23,7 @@ public:
     void install();
 
     // HotKeyActions.
-    void startCapture(CaptureMode mode) override;
+    void startCapture(const CaptureRequest& request) override;
     void beginColorPicking() override;
     void toggleRegionRecording() override;
     void toggleShelfPause(bool announce) override;

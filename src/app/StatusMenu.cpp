@@ -98,7 +98,7 @@ void StatusMenu::presentAnew(bool allowFallback)
 void StatusMenu::toggleMenu(bool doubleClick)
 {
     if (doubleClick) {
-        m_app.captures().startCapture(CaptureMode::region);  // closes the menu
+        m_app.captures().startCapture({CaptureMode::region, CaptureOrigin::statusItem});  // closes the menu
         return;
     }
     if (isOpen()) {

@@ -76,8 +76,8 @@ PirkMenuRow StatusMenuContent::shortcutItem(const QString& title, const QString&
 PirkMenuRow StatusMenuContent::shortcutItem(ShortcutAction action, const QString& symbol, std::function<void()> run)
 {
     const ShortcutActionRow& row = shortcutActionRow(action);
-    if (!run && row.capture) {
-        run = weakly(m_app, [kind = *row.capture](PirkApp& a) { a.captures().startCapture(kind); });
+    if (!run && row.request) {
+        run = weakly(m_app, [request = row.request->from(CaptureOrigin::menu)](PirkApp& a) { a.captures().startCapture(request); });
     }
     return shortcutItem(localized(QString::fromUtf8(row.titleKey)), symbol, action, std::move(run));
 }
