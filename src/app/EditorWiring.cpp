@@ -30,7 +30,7 @@ namespace vq {
 
 editor::Editor* PirkApp::openEditor(const editor::EditorOpenOptions& options, std::function<std::optional<QRectF>()> closeInto)
 {
-    return m_editors->open(options, std::move(closeInto));
+    return m_editors.open(options, std::move(closeInto));
 }
 
 EditorWiring::EditorWiring(PirkApp& app) : m_app(app)

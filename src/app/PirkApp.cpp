@@ -46,33 +46,22 @@ constexpr double kLaunchMemoryRelief = 8.0;
 } // namespace
 
 PirkApp::PirkApp(QObject* parent, std::shared_ptr<AirDropFolderAccess> downloads)
-    : QObject(parent), m_peers(std::make_unique<ShellPeers>()), m_hotKeys(std::make_unique<ShortcutDispatch>(*this)),
-      m_menu(std::make_unique<StatusMenu>(*this)), m_menuContent(std::make_unique<StatusMenuContent>(*this)),
-      m_editors(std::make_unique<EditorWiring>(*this)), m_comparisons(std::make_unique<ComparisonWiring>(*this)), m_captures(std::make_unique<CaptureEntry>(*this)), m_settings(std::make_unique<SettingsActions>(*this)),
-      m_shelfSwitches(std::make_unique<ShelfSwitches>(*this)), m_saveFolders(std::make_unique<SaveFolderActions>(*this)),
-      m_reset(std::make_unique<SettingsReset>(*this)), m_shelfWiring(std::make_unique<ShelfWiring>(*this)),
-      m_recording(std::make_unique<RecordingControls>(*this)), m_scrolling(std::make_unique<ScrollingControls>(this)),
-      m_colors(std::make_unique<ColorSampling>(*m_peers)), m_updateWiring(std::make_unique<UpdateWiring>(*this)),
-      m_airDrop(std::make_unique<AirDropWiring>(*this, std::move(downloads))),
-      m_supportWindows(std::make_unique<SupportWindows>(*this)),
-      m_desktop(std::make_unique<DesktopObserver>(*this)), m_requests(std::make_unique<InstanceRequests>(*this)),
-      m_termination(std::make_unique<ShellTermination>(*this)),
-      m_idleMemory(std::make_unique<IdleMemoryRelease>([this] { return m_captures->isBusy(); },
-                                                       [this] {
-                                                           m_captures->releaseKeptMemory();
-                                                           relieveMemory();
-                                                           relieveMallocPressure();
-                                                       })),
-      m_imageOpening(std::make_unique<ImageOpening>(*this)), m_documents(std::make_unique<DocumentCommands>(*this))
+    : QObject(parent), m_hotKeys(*this), m_menu(*this), m_menuContent(*this), m_editors(*this), m_comparisons(*this),
+      m_captures(*this), m_settings(*this), m_shelfSwitches(*this), m_saveFolders(*this), m_reset(*this),
+      m_shelfWiring(*this), m_recording(*this), m_scrolling(this), m_colors(m_peers), m_updateWiring(*this),
+      m_airDrop(*this, std::move(downloads)), m_supportWindows(*this), m_desktop(*this), m_requests(*this),
+      m_termination(*this),
+      m_idleMemory([this] { return m_captures.isBusy(); },
+                   [this] {
+                       m_captures.releaseKeptMemory();
+                       relieveMemory();
+                       relieveMallocPressure();
+                   }),
+      m_imageOpening(*this), m_documents(*this)
 {
 }
 
 PirkApp::~PirkApp() = default;
-
-ShortcutManager& PirkApp::shortcuts()
-{
-    return m_hotKeys->manager();
-}
 
 void PirkApp::launch(const QStringList& files)
 {
@@ -81,38 +70,38 @@ void PirkApp::launch(const QStringList& files)
     }
     m_launched = true;
 
-    m_menu->showItem();
-    m_hotKeys->install();
-    m_updateWiring->create();
+    m_menu.showItem();
+    m_hotKeys.install();
+    m_updateWiring.create();
 
     // Shelf, then the wiring that needs it. The island is wired whether or not the shelf came.
-    if (m_shelfWiring->createShelf()) {
-        m_peers->shelf()->reveal(3.0);
+    if (m_shelfWiring.createShelf()) {
+        m_peers.shelf()->reveal(3.0);
     }
-    m_captures->create(m_peers->shelf() ? m_peers->shelf()->captureTarget() : nullptr);
-    m_peers->setIsland(std::make_unique<IslandWiring>(*this));
+    m_captures.create(m_peers.shelf() ? m_peers.shelf()->captureTarget() : nullptr);
+    m_peers.setIsland(std::make_unique<IslandWiring>(*this));
     // Without a shelf the intake is neither started nor stopped for this run.
-    if (m_peers->shelf()) {
-        m_airDrop->followSwitch();
+    if (m_peers.shelf()) {
+        m_airDrop.followSwitch();
     }
-    m_settings->applyAppearance();
-    qApp->installEventFilter(m_documents.get());
+    m_settings.applyAppearance();
+    qApp->installEventFilter(&m_documents);
 
     // Files given at launch, or the menu.
     if (!files.isEmpty()) {
-        m_requests->handleInstanceRequest({platform::InstanceRequest::Command::openFiles, files},
+        m_requests.handleInstanceRequest({platform::InstanceRequest::Command::openFiles, files},
                                           [](const platform::InstanceAnswer& answer) {
                                               if (!answer.ok) {
                                                   qCWarning(lcApp) << "files given at launch not hung:" << answer.error;
                                               }
                                           });
     } else {
-        m_menu->presentAnew(false);
+        m_menu.presentAnew(false);
     }
 
     scheduleMemoryRelief(kLaunchMemoryRelief);
-    m_idleMemory->restart();
-    m_desktop->observe();
+    m_idleMemory.restart();
+    m_desktop.observe();
     // Share files the other programs have had an hour to take go, off the main thread.
     m_staleShareFiles.after(kStaleShareFilesDelay, [this] {
         m_staleShareFiles.done();
@@ -122,7 +111,7 @@ void PirkApp::launch(const QStringList& files)
             }
         });
     });
-    m_recording->scheduleLaunchCleanup();
+    m_recording.scheduleLaunchCleanup();
     // Preferences that could not be used are told once, after the start, so the alert holds up
     // nothing of it.
     QMetaObject::invokeMethod(
