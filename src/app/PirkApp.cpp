@@ -37,27 +37,54 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <memory>
+
 namespace vq {
 
 namespace {
 
 constexpr double kLaunchMemoryRelief = 8.0;
 
+// A sibling built after the collaborator it is handed to: kept by reference, and used only once
+// launch() runs.
+template <class Collaborator>
+Collaborator& later(Collaborator& sibling)
+{
+    return *std::addressof(sibling);
+}
+
 } // namespace
 
 PirkApp::PirkApp(QObject* parent, std::shared_ptr<AirDropFolderAccess> downloads)
-    : QObject(parent), m_hotKeys(*this), m_menu(*this), m_menuContent(*this), m_editors(*this), m_comparisons(*this),
-      m_captures(*this), m_settings(*this), m_shelfSwitches(*this), m_saveFolders(*this), m_reset(*this),
-      m_shelfWiring(*this), m_recording(*this), m_scrolling(this), m_colors(m_peers), m_updateWiring(*this),
-      m_airDrop(*this, std::move(downloads)), m_supportWindows(*this), m_desktop(*this), m_requests(*this),
-      m_termination(*this),
+    : QObject(parent),
+      m_hotKeys(*this),
+      m_menu(*this),
+      m_menuContent(*this),
+      m_editors(*this),
+      m_comparisons(*this),
+      m_captures(*this),
+      m_settings(later(m_airDrop), m_menu, m_peers, later(m_updateWiring)),
+      m_shelfSwitches(m_menu, m_peers, m_hotKeys.manager()),
+      m_saveFolders(m_menu, m_peers),
+      m_reset(*this),
+      m_shelfWiring(*this),
+      m_recording(*this),
+      m_scrolling(this),
+      m_colors(m_peers),
+      m_updateWiring(m_menu, later(m_supportWindows)),
+      m_airDrop(m_menu, m_peers, std::move(downloads)),
+      m_supportWindows(m_peers, m_settings, m_hotKeys.manager(), m_updateWiring),
+      m_desktop(*this),
+      m_requests(*this),
+      m_termination(m_airDrop, m_menu, m_peers, m_hotKeys.manager()),
       m_idleMemory([this] { return m_captures.isBusy(); },
                    [this] {
                        m_captures.releaseKeptMemory();
                        relieveMemory();
                        relieveMallocPressure();
                    }),
-      m_imageOpening(*this), m_documents(*this)
+      m_imageOpening(*this),
+      m_documents(*this)
 {
 }
 
