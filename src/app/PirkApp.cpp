@@ -28,7 +28,6 @@
 #include "app/SupportWindows.h"
 #include "app/UpdateWiring.h"
 #include "app/shortcuts/ShortcutManager.h"
-#include "foundation/Pasteboard.h"
 #include "editor/output/ShareFile.h"
 #include "foundation/MemoryRelief.h"
 #include "platform/Preferences.h"
@@ -57,16 +56,16 @@ Collaborator& later(Collaborator& sibling)
 
 PirkApp::PirkApp(QObject* parent, std::shared_ptr<AirDropFolderAccess> downloads)
     : QObject(parent),
-      m_hotKeys(*this),
-      m_menu(*this),
+      m_hotKeys(later(m_captures), later(m_menu), later(m_shelfSwitches)),
+      m_menu(later(m_captures), later(m_menuContent), later(m_settings), m_hotKeys.manager()),
       m_menuContent(*this),
-      m_editors(*this),
-      m_comparisons(*this),
+      m_editors(later(m_captures), later(m_comparisons), m_menu, m_peers),
+      m_comparisons(later(m_captures), m_editors, m_menu),
       m_captures(*this),
       m_settings(later(m_airDrop), m_menu, m_peers, later(m_updateWiring)),
       m_shelfSwitches(m_menu, m_peers, m_hotKeys.manager()),
       m_saveFolders(m_menu, m_peers),
-      m_reset(*this),
+      m_reset(later(m_airDrop), m_menu, m_peers, later(m_scrolling), m_settings, m_hotKeys.manager(), later(m_updateWiring)),
       m_shelfWiring(*this),
       m_recording(*this),
       m_scrolling(this),
@@ -74,8 +73,8 @@ PirkApp::PirkApp(QObject* parent, std::shared_ptr<AirDropFolderAccess> downloads
       m_updateWiring(m_menu, later(m_supportWindows)),
       m_airDrop(m_menu, m_peers, std::move(downloads)),
       m_supportWindows(m_peers, m_settings, m_hotKeys.manager(), m_updateWiring),
-      m_desktop(*this),
-      m_requests(*this),
+      m_desktop(m_captures, m_menu, m_peers, m_recording, later(m_termination)),
+      m_requests(m_captures, m_menu, m_peers, m_recording),
       m_termination(m_airDrop, m_menu, m_peers, m_hotKeys.manager()),
       m_idleMemory([this] { return m_captures.isBusy(); },
                    [this] {
@@ -83,8 +82,8 @@ PirkApp::PirkApp(QObject* parent, std::shared_ptr<AirDropFolderAccess> downloads
                        relieveMemory();
                        relieveMallocPressure();
                    }),
-      m_imageOpening(*this),
-      m_documents(*this)
+      m_imageOpening(m_captures, m_menu, m_recording),
+      m_documents(m_captures, m_comparisons, m_editors, m_menu, m_peers)
 {
 }
 
@@ -144,13 +143,6 @@ void PirkApp::launch(const QStringList& files)
     QMetaObject::invokeMethod(
         this, [] { tellPreferencesProblem(platform::service<platform::Preferences>()); }, Qt::QueuedConnection);
     qCInfo(lcApp) << "launched";
-}
-
-void PirkApp::editorDidClose()
-{
-    // The clipboard's lazy copy is encoded now, off the main thread, so the full image it holds
-    // is let go while nobody waits for a paste.
-    prepareLazyPNGInBackground();
 }
 
 } // namespace vq

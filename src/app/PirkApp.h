@@ -58,14 +58,6 @@ public:
     // paths the program was started with.
     void launch(const QStringList& files = {});
 
-    // An editor window calls this when it has closed: the clipboard keeps small PNG data
-    // instead of the editor's full image.
-    void editorDidClose();
-
-    // The one entry that opens the editor for an image; the open editor closes first. closeInto
-    // gives the rectangle it closes into (a shelf card), when there is one (EditorWiring.cpp).
-    editor::Editor* openEditor(const editor::EditorOpenOptions& options,
-                               std::function<std::optional<QRectF>()> closeInto = {});
     // The open editor window and its openers.
     EditorWiring& editors() { return m_editors; }
     // The open comparison window and its openers.

@@ -88,7 +88,7 @@ TEST_F(ComparisonOpeningTest, AShelfOrAWiringGoneWhileTheImagesAreReadOpensNothi
 
     ids.clear();
     shelf = shelfOfTwo();
-    auto wiring = std::make_unique<ComparisonWiring>(app);
+    auto wiring = std::make_unique<ComparisonWiring>(app.captures(), app.editors(), app.menu());
     wiring->openRecords(ids, shelf.get());
     wiring.reset();
     settle();  // the images read reach nobody

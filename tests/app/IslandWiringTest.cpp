@@ -20,6 +20,7 @@
 #include "app/CaptureWiring.h"
 #include "capture/CaptureController.h"
 #include "capture/timed/TimedCapture.h"
+#include "editor/window/Editor.h"
 #include "foundation/Pasteboard.h"
 #include "foundation/Localized.h"
 #include "island/IslandController.h"
@@ -478,11 +479,15 @@ TEST_F(IslandWiringTest, ALazyCopyIsEncodedWhenAnEditorClosesAndAtQuit)
     app.launch();
     QImage image(64, 48, QImage::Format_RGBA8888_Premultiplied);
     image.fill(Qt::red);
+    editor::EditorOpenOptions options;
+    options.image = image;
+    editor::Editor* editor = app.editors().open(options, {});
+    ASSERT_TRUE(editor);
     copyImageToPasteboard(image);
     const auto closed = currentLazyPNGProvider();
     ASSERT_TRUE(closed);
     EXPECT_FALSE(closed->hasCachedPNG());
-    app.editorDidClose();
+    editor->prepareToClose();
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(closed->hasCachedPNG());
     EXPECT_FALSE(closed->holdsImage());  // the clipboard keeps the small PNG, not the image
