@@ -11,6 +11,7 @@
 #include "app/IdleMemoryRelease.h"
 #include "app/ImageOpening.h"
 #include "app/InstanceRequests.h"
+#include "app/IslandShowcase.h"
 #include "app/IslandWiring.h"
 #include "app/PreferencesNotice.h"
 #include "app/RecordingControls.h"
@@ -58,7 +59,7 @@ PirkApp::PirkApp(QObject* parent, std::shared_ptr<AirDropFolderAccess> downloads
     : QObject(parent),
       m_hotKeys(later(m_captures), later(m_menu), later(m_shelfSwitches)),
       m_menu(later(m_captures), later(m_menuContent), later(m_settings), m_hotKeys.manager()),
-      m_menuContent(*this),
+      m_menuContent(later(m_captures), later(m_imageOpening), m_menu, m_peers, later(m_recording), later(m_reset), later(m_saveFolders), later(m_settings), later(m_shelfSwitches), later(m_shelfWiring), m_hotKeys.manager(), later(m_supportWindows), later(m_termination), later(m_updateWiring)),
       m_editors(later(m_captures), later(m_comparisons), m_menu, m_peers),
       m_comparisons(later(m_captures), m_editors, m_menu),
       m_captures(later(m_colors), m_editors, later(m_idleMemory), m_menu, m_peers, later(m_recording), later(m_scrolling)),
@@ -105,7 +106,7 @@ void PirkApp::launch(const QStringList& files)
         m_peers.shelf()->reveal(3.0);
     }
     m_captures.create(m_peers.shelf() ? m_peers.shelf()->captureTarget() : nullptr);
-    m_peers.setIsland(std::make_unique<IslandWiring>(*this));
+    m_peers.setIsland(std::make_unique<IslandWiring>(m_captures, m_recording, m_scrolling, m_colors, m_editors, m_peers));
     // Without a shelf the intake is neither started nor stopped for this run.
     if (m_peers.shelf()) {
         m_airDrop.followSwitch();
@@ -143,6 +144,16 @@ void PirkApp::launch(const QStringList& files)
     QMetaObject::invokeMethod(
         this, [] { tellPreferencesProblem(platform::service<platform::Preferences>()); }, Qt::QueuedConnection);
     qCInfo(lcApp) << "launched";
+}
+
+void PirkApp::handleInstanceRequest(const platform::InstanceRequest& request, const platform::InstanceChannel::Reply& reply)
+{
+    m_requests.handleInstanceRequest(request, reply);
+}
+
+bool PirkApp::showIslandShowcase(const QString& state)
+{
+    return vq::showIslandShowcase(m_peers, m_colors, state);
 }
 
 } // namespace vq

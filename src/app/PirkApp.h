@@ -25,27 +25,23 @@
 #include "app/SupportWindows.h"
 #include "app/UpdateWiring.h"
 #include "platform/ClockTask.h"
+#include "platform/InstanceChannel.h"
 
 #include <QObject>
-#include <QRectF>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 namespace vq {
 
 class AirDropFolderAccess;
-class ShortcutManager;
-namespace editor {
-class Editor;
-struct EditorOpenOptions;
+namespace test {
+class ShellAccess;
 }
 
-// The program's shell: owns one collaborator per role and runs the launch sequence. The
-// collaborators reach each other through it; every flow the menu, the hot keys and the desktop
-// start goes to the collaborator named after it. Main thread only.
+// The program's shell: owns one collaborator per role, hands each, when it builds it, the
+// siblings it uses, and runs the launch sequence; every flow the menu, the hot keys and the
+// desktop start goes to the collaborator named after it. Main thread only.
 class PirkApp final : public QObject {
     Q_OBJECT
 public:
@@ -58,51 +54,18 @@ public:
     // paths the program was started with.
     void launch(const QStringList& files = {});
 
-    // The open editor window and its openers.
-    EditorWiring& editors() { return m_editors; }
-    // The open comparison window and its openers.
-    ComparisonWiring& comparisons() { return m_comparisons; }
-
-    // The other units' controllers, through their ports, and the capture toast.
-    ShellPeers& peers() { return m_peers; }
-    const ShellPeers& peers() const { return m_peers; }
-    // The status item and its menu.
-    StatusMenu& menu() { return m_menu; }
-    StatusMenuContent& menuContent() { return m_menuContent; }
-    // The global shortcuts and what their presses start.
-    ShortcutDispatch& hotKeys() { return m_hotKeys; }
-    ShortcutManager& shortcuts() { return m_hotKeys.manager(); }
-    // Captures: their entry points and the busy rule.
-    CaptureEntry& captures() { return m_captures; }
-    const CaptureEntry& captures() const { return m_captures; }
-    // The settings rows' actions.
-    SettingsActions& settings() { return m_settings; }
-    ShelfSwitches& shelfSwitches() { return m_shelfSwitches; }
-    SaveFolderActions& saveFolders() { return m_saveFolders; }
-    SettingsReset& reset() { return m_reset; }
-    // The shelf's and the island's requests.
-    ShelfWiring& shelfWiring() { return m_shelfWiring; }
-    RecordingControls& recording() { return m_recording; }
-    ScrollingControls& scrolling() { return m_scrolling; }
-    ColorSampling& colors() { return m_colors; }
-    // The intake of images received into Downloads.
-    AirDropWiring& airDrop() { return m_airDrop; }
-    // The update check.
-    UpdateWiring& updateWiring() { return m_updateWiring; }
-    // The help and About windows.
-    SupportWindows& supportWindows() { return m_supportWindows; }
-    // Reactions to the desktop and to later starts; termination.
-    DesktopObserver& desktop() { return m_desktop; }
-    InstanceRequests& requests() { return m_requests; }
+    // A later start's reopen or files; reply hears once they are hung or refused.
+    void handleInstanceRequest(const platform::InstanceRequest& request, const platform::InstanceChannel::Reply& reply);
+    // Every quit goes through it; its terminated() ends the event loop.
     ShellTermination& termination() { return m_termination; }
-    // Gives back kept memory after a while without captures; each capture's entry restarts it.
-    IdleMemoryRelease& idleMemory() { return m_idleMemory; }
-    // The menu's "打开图片…".
-    ImageOpening& imageOpening() { return m_imageOpening; }
-    // Ctrl+Z, Ctrl+C, Ctrl+S and the like, sent to the window they mean.
-    DocumentCommands& documents() { return m_documents; }
+    // The island held in one of its demonstration states (islandShowcaseStates()); false for
+    // another name or without the island.
+    bool showIslandShowcase(const QString& state);
 
 private:
+    // The tests reach the collaborators through it (tests/app/ShellAccess.h).
+    friend class test::ShellAccess;
+
     bool m_launched = false;
     static constexpr double kStaleShareFilesDelay = 10.0;
     platform::ClockTask m_staleShareFiles;
