@@ -5,7 +5,7 @@
 #include "app/CaptureWiring.h"
 #include "capture/CaptureController.h"
 #include "app/EditorWiring.h"
-#include "app/ShellPeers.h"
+#include "app/ShellPorts.h"
 #include "editor/output/ShareFile.h"
 #include "editor/output/SharePopup.h"
 #include "foundation/AppFeedback.h"
@@ -23,7 +23,9 @@
 
 namespace vq {
 
-IslandActions::IslandActions(CaptureEntry& captures, EditorWiring& editors, ShellPeers& peers, island::IslandController& island) : m_captures(captures), m_editors(editors), m_peers(peers), m_island(island)
+IslandActions::IslandActions(CaptureEntry& captures, EditorWiring& editors, std::function<ShelfPort*()> shelf,
+                             island::IslandController& island)
+    : m_captures(captures), m_editors(editors), m_shelf(std::move(shelf)), m_island(island)
 {
     m_capturedImage = [&captures](const QUuid& id) {
         CaptureWiring* wiring = captures.wiring();
@@ -79,7 +81,7 @@ void IslandActions::perform(const QUuid& id, Action action, const QRectF& button
         return;
     case Action::shelf:
         m_island.dismissCapturedActions(true);
-        if (ShelfPort* shelf = m_peers.shelf()) {
+        if (ShelfPort* shelf = m_shelf()) {
             shelf->reveal(4.0);
         }
         return;
@@ -91,7 +93,7 @@ void IslandActions::annotate(const QUuid& id)
     // Taken before the dismissal, which forgets the capture.
     const QImage remembered = rememberedImage(id);
     m_island.dismissCapturedActions(true);
-    ShelfPort* shelf = m_peers.shelf();
+    ShelfPort* shelf = m_shelf();
     if (shelf && shelf->hasItem(id)) {
         // The shelf opens it in the editor, in annotate mode, from its card.
         shelf->openItem(id, QRectF());
@@ -106,7 +108,7 @@ void IslandActions::annotate(const QUuid& id)
 
 void IslandActions::save(const QUuid& id, const platform::ScreenRef& screen)
 {
-    ShelfPort* shelf = m_peers.shelf();
+    ShelfPort* shelf = m_shelf();
     bool saved = false;
     if (shelf && shelf->hasItem(id)) {
         try {
@@ -143,7 +145,7 @@ void IslandActions::save(const QUuid& id, const platform::ScreenRef& screen)
 
 void IslandActions::share(const QUuid& id, const QRectF& button, const platform::ScreenRef& screen)
 {
-    ShelfPort* shelf = m_peers.shelf();
+    ShelfPort* shelf = m_shelf();
     QImage image = shelf ? shelf->itemImage(id) : QImage();
     if (image.isNull()) {
         image = rememberedImage(id);
@@ -203,7 +205,7 @@ void IslandActions::shareFinished()
 void IslandActions::emptyShelfPaste()
 {
     m_island.clearEmptyShelf(true);
-    if (ShelfPort* shelf = m_peers.shelf()) {
+    if (ShelfPort* shelf = m_shelf()) {
         shelf->paste();
     }
 }
@@ -211,7 +213,7 @@ void IslandActions::emptyShelfPaste()
 void IslandActions::emptyShelfUndo()
 {
     m_island.clearEmptyShelf(true);
-    if (ShelfPort* shelf = m_peers.shelf()) {
+    if (ShelfPort* shelf = m_shelf()) {
         shelf->undoDiscard();
     }
 }

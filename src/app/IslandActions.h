@@ -16,7 +16,7 @@ namespace vq {
 
 class CaptureEntry;
 class EditorWiring;
-class ShellPeers;
+class ShelfPort;
 class PirkPopup;
 
 namespace island {
@@ -28,7 +28,9 @@ class IslandController;
 class IslandActions final : public QObject {
     Q_OBJECT
 public:
-    IslandActions(CaptureEntry& captures, EditorWiring& editors, ShellPeers& peers, island::IslandController& island);
+    // shelf: the shelf port as it stands (null without a shelf).
+    IslandActions(CaptureEntry& captures, EditorWiring& editors, std::function<ShelfPort*()> shelf,
+                  island::IslandController& island);
     ~IslandActions() override;
 
     enum class Action : quint8 { annotate = 0, save = 1, share = 2, shelf = 3 };
@@ -64,7 +66,7 @@ private:
 
     CaptureEntry& m_captures;
     EditorWiring& m_editors;
-    ShellPeers& m_peers;
+    std::function<ShelfPort*()> m_shelf;
     island::IslandController& m_island;
     std::function<QImage(const QUuid&)> m_capturedImage;
     std::optional<QUuid> m_captureId;

@@ -8,7 +8,6 @@
 #include "app/InspectorCopy.h"
 #include "app/RecordingControls.h"
 #include "app/ScrollingControls.h"
-#include "app/ShellPeers.h"
 #include "app/ShellSettings.h"
 #include "capture/timed/TimedCapture.h"
 #include "foundation/Weakly.h"
@@ -25,9 +24,9 @@ constexpr double kRevealMarginY = 12;
 } // namespace
 
 IslandWiring::IslandWiring(CaptureEntry& captures, RecordingControls& recording, ScrollingControls& scrolling,
-                           ColorSampling& colors, EditorWiring& editors, ShellPeers& peers)
+                           ColorSampling& colors, EditorWiring& editors, std::function<ShelfPort*()> shelf)
     : m_controller(std::make_unique<island::IslandController>())
-    , m_actions(std::make_unique<IslandActions>(captures, editors, peers, *m_controller))
+    , m_actions(std::make_unique<IslandActions>(captures, editors, std::move(shelf), *m_controller))
 {
     wire(captures, recording, scrolling, colors);
 }

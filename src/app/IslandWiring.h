@@ -2,6 +2,7 @@
 
 #include "app/ShellPorts.h"
 
+#include <functional>
 #include <memory>
 
 namespace vq {
@@ -12,7 +13,6 @@ class EditorWiring;
 class IslandActions;
 class RecordingControls;
 class ScrollingControls;
-class ShellPeers;
 
 namespace island {
 class IslandController;
@@ -23,7 +23,7 @@ class IslandController;
 class IslandWiring final : public IslandPort {
 public:
     IslandWiring(CaptureEntry& captures, RecordingControls& recording, ScrollingControls& scrolling, ColorSampling& colors,
-                 EditorWiring& editors, ShellPeers& peers);
+                 EditorWiring& editors, std::function<ShelfPort*()> shelf);
     ~IslandWiring() override;
 
     island::IslandController& controller() { return *m_controller; }

@@ -106,7 +106,8 @@ void PirkApp::launch(const QStringList& files)
         m_peers.shelf()->reveal(3.0);
     }
     m_captures.create(m_peers.shelf() ? m_peers.shelf()->captureTarget() : nullptr);
-    m_peers.setIsland(std::make_unique<IslandWiring>(m_captures, m_recording, m_scrolling, m_colors, m_editors, m_peers));
+    m_peers.setIsland(std::make_unique<IslandWiring>(m_captures, m_recording, m_scrolling, m_colors, m_editors,
+                                                   [peers = &m_peers] { return peers->shelf(); }));
     // Without a shelf the intake is neither started nor stopped for this run.
     if (m_peers.shelf()) {
         m_airDrop.followSwitch();

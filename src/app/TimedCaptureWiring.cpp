@@ -1,7 +1,6 @@
 #include "app/TimedCaptureWiring.h"
 
 #include "app/AppLog.h"
-#include "app/CaptureWiring.h"
 #include "app/ShellPeers.h"
 #include "app/ShellSettings.h"
 #include "capture/CaptureController.h"
