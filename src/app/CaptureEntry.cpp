@@ -14,7 +14,11 @@
 
 namespace vq {
 
-CaptureEntry::CaptureEntry(ColorSampling& colors, EditorWiring& editors, IdleMemoryRelease& idleMemory, StatusMenu& menu, ShellPeers& peers, RecordingControls& recording, ScrollingControls& scrolling) : m_colors(colors), m_editors(editors), m_idleMemory(idleMemory), m_menu(menu), m_peers(peers), m_recording(recording), m_scrolling(scrolling) {}
+CaptureEntry::CaptureEntry(ColorSampling& colors, EditorWiring& editors, IdleMemoryRelease& idleMemory,
+                           StatusMenu& menu, ShellPeers& peers, RecordingControls& recording,
+                           ScrollingControls& scrolling)
+    : m_colors(colors), m_editors(editors), m_idleMemory(idleMemory), m_menu(menu), m_peers(peers),
+      m_recording(recording), m_scrolling(scrolling) {}
 
 CaptureEntry::~CaptureEntry() = default;
 

@@ -22,7 +22,8 @@ class TimedCapture;
 // busy rule the other flows ask.
 class CaptureEntry final {
 public:
-    CaptureEntry(ColorSampling& colors, EditorWiring& editors, IdleMemoryRelease& idleMemory, StatusMenu& menu, ShellPeers& peers, RecordingControls& recording, ScrollingControls& scrolling);
+    CaptureEntry(ColorSampling& colors, EditorWiring& editors, IdleMemoryRelease& idleMemory, StatusMenu& menu,
+                 ShellPeers& peers, RecordingControls& recording, ScrollingControls& scrolling);
     ~CaptureEntry();
 
     // Builds the capture flows (launch); shelf: null when the program runs without a shelf.

@@ -67,7 +67,8 @@ void readOnPool(QObject& receiver, const QList<PendingRead>& reads, std::functio
 
 } // namespace
 
-ComparisonWiring::ComparisonWiring(CaptureEntry& captures, EditorWiring& editors, StatusMenu& menu) : m_captures(captures), m_editors(editors), m_menu(menu)
+ComparisonWiring::ComparisonWiring(CaptureEntry& captures, EditorWiring& editors, StatusMenu& menu)
+    : m_captures(captures), m_editors(editors), m_menu(menu)
 {
     connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, &ComparisonWiring::keepOnScreen);
 }

@@ -24,7 +24,8 @@ class StatusMenu;
 class DocumentCommands final : public QObject {
     Q_OBJECT
 public:
-    DocumentCommands(CaptureEntry& captures, ComparisonWiring& comparisons, EditorWiring& editors, StatusMenu& menu, ShellPeers& peers);
+    DocumentCommands(CaptureEntry& captures, ComparisonWiring& comparisons, EditorWiring& editors, StatusMenu& menu,
+                     ShellPeers& peers);
 
     // Runs command; returns who took it.
     DocumentTaker perform(DocumentCommand command);

@@ -29,7 +29,8 @@
 
 namespace vq {
 
-EditorWiring::EditorWiring(CaptureEntry& captures, ComparisonWiring& comparisons, StatusMenu& menu, ShellPeers& peers) : m_captures(captures), m_comparisons(comparisons), m_menu(menu), m_peers(peers)
+EditorWiring::EditorWiring(CaptureEntry& captures, ComparisonWiring& comparisons, StatusMenu& menu, ShellPeers& peers)
+    : m_captures(captures), m_comparisons(comparisons), m_menu(menu), m_peers(peers)
 {
     connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, &EditorWiring::keepOnScreen);
 }

@@ -36,7 +36,8 @@ struct Loaded {
 
 } // namespace
 
-ImageOpening::ImageOpening(CaptureEntry& captures, StatusMenu& menu, RecordingControls& recording, QObject* parent) : QObject(parent), m_chooseFile(askForImageFile), m_captures(captures), m_menu(menu), m_recording(recording) {}
+ImageOpening::ImageOpening(CaptureEntry& captures, StatusMenu& menu, RecordingControls& recording, QObject* parent)
+    : QObject(parent), m_chooseFile(askForImageFile), m_captures(captures), m_menu(menu), m_recording(recording) {}
 
 void ImageOpening::openImage()
 {

@@ -18,7 +18,8 @@ class StatusMenu;
 class ImageOpening final : public QObject {
     Q_OBJECT
 public:
-    explicit ImageOpening(CaptureEntry& captures, StatusMenu& menu, RecordingControls& recording, QObject* parent = nullptr);
+    explicit ImageOpening(CaptureEntry& captures, StatusMenu& menu, RecordingControls& recording,
+                          QObject* parent = nullptr);
 
     // Asks for a file and loads it; while a capture or a colour pick runs, only brings a
     // recorder forward.

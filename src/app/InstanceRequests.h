@@ -13,7 +13,8 @@ class StatusMenu;
 // the timed capture's staging window), or to hang files on the shelf.
 class InstanceRequests final {
 public:
-    InstanceRequests(CaptureEntry& captures, StatusMenu& menu, ShellPeers& peers, RecordingControls& recording) : m_captures(captures), m_menu(menu), m_peers(peers), m_recording(recording) {}
+    InstanceRequests(CaptureEntry& captures, StatusMenu& menu, ShellPeers& peers, RecordingControls& recording)
+        : m_captures(captures), m_menu(menu), m_peers(peers), m_recording(recording) {}
 
     // The answer carries any failure, in the user's words; files are answered for once they
     // are hung or refused.

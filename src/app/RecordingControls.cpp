@@ -104,7 +104,10 @@ private:
 
 } // namespace
 
-RecordingControls::RecordingControls(CaptureEntry& captures, StatusMenu& menu, ShellPeers& peers, ShortcutManager& shortcuts, ShellTermination& termination) : m_captures(captures), m_menu(menu), m_peers(peers), m_shortcuts(shortcuts), m_termination(termination), m_makeKeyGrabConnection(platform::makeKeyGrabConnection) {}
+RecordingControls::RecordingControls(CaptureEntry& captures, StatusMenu& menu, ShellPeers& peers,
+                                     ShortcutManager& shortcuts, ShellTermination& termination)
+    : m_captures(captures), m_menu(menu), m_peers(peers), m_shortcuts(shortcuts), m_termination(termination),
+      m_makeKeyGrabConnection(platform::makeKeyGrabConnection) {}
 
 RecordingControls::~RecordingControls()
 {

@@ -38,7 +38,8 @@ class SystemSoundHold;
 class RecordingControls final : public QObject {
     Q_OBJECT
 public:
-    RecordingControls(CaptureEntry& captures, StatusMenu& menu, ShellPeers& peers, ShortcutManager& shortcuts, ShellTermination& termination);
+    RecordingControls(CaptureEntry& captures, StatusMenu& menu, ShellPeers& peers, ShortcutManager& shortcuts,
+                      ShellTermination& termination);
     ~RecordingControls() override;
 
     bool hasSession() const;

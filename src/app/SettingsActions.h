@@ -17,7 +17,8 @@ class UpdateWiring;
 class SettingsActions final : public QObject {
     Q_OBJECT
 public:
-    SettingsActions(AirDropWiring& airDrop, StatusMenu& menu, ShellPeers& peers, UpdateWiring& updateWiring) : m_airDrop(airDrop), m_menu(menu), m_peers(peers), m_updateWiring(updateWiring) {}
+    SettingsActions(AirDropWiring& airDrop, StatusMenu& menu, ShellPeers& peers, UpdateWiring& updateWiring)
+        : m_airDrop(airDrop), m_menu(menu), m_peers(peers), m_updateWiring(updateWiring) {}
     // Animations no longer ask a desktop this program has stopped following.
     ~SettingsActions() override;
 

@@ -17,7 +17,10 @@ class Preferences;
 // running program brought back to the defaults.
 class SettingsReset final {
 public:
-    SettingsReset(AirDropWiring& airDrop, StatusMenu& menu, ShellPeers& peers, ScrollingControls& scrolling, SettingsActions& settings, ShortcutManager& shortcuts, UpdateWiring& updateWiring) : m_airDrop(airDrop), m_menu(menu), m_peers(peers), m_scrolling(scrolling), m_settings(settings), m_shortcuts(shortcuts), m_updateWiring(updateWiring) {}
+    SettingsReset(AirDropWiring& airDrop, StatusMenu& menu, ShellPeers& peers, ScrollingControls& scrolling,
+                  SettingsActions& settings, ShortcutManager& shortcuts, UpdateWiring& updateWiring)
+        : m_airDrop(airDrop), m_menu(menu), m_peers(peers), m_scrolling(scrolling), m_settings(settings),
+          m_shortcuts(shortcuts), m_updateWiring(updateWiring) {}
 
     void confirmResetAllSettings();
     // Only a reset of the program's own preferences touches the running program.

@@ -36,7 +36,10 @@ platform::Clock& clock()
 
 } // namespace
 
-StatusMenu::StatusMenu(CaptureEntry& captures, StatusMenuContent& menuContent, SettingsActions& settings, ShortcutManager& shortcuts) : m_captures(captures), m_menuContent(menuContent), m_settings(settings), m_shortcuts(shortcuts), m_menuRequest(QUuid::createUuid()) {}
+StatusMenu::StatusMenu(CaptureEntry& captures, StatusMenuContent& menuContent, SettingsActions& settings,
+                       ShortcutManager& shortcuts)
+    : m_captures(captures), m_menuContent(menuContent), m_settings(settings), m_shortcuts(shortcuts),
+      m_menuRequest(QUuid::createUuid()) {}
 
 StatusMenu::~StatusMenu()
 {

@@ -25,7 +25,8 @@ class StatusItem;
 class StatusMenu final : public QObject {
     Q_OBJECT
 public:
-    StatusMenu(CaptureEntry& captures, StatusMenuContent& menuContent, SettingsActions& settings, ShortcutManager& shortcuts);
+    StatusMenu(CaptureEntry& captures, StatusMenuContent& menuContent, SettingsActions& settings,
+               ShortcutManager& shortcuts);
     ~StatusMenu() override;
 
     // Puts the item in the tray (launch).

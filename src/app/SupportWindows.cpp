@@ -39,7 +39,9 @@ void bringToFront(QWidget* window)
 
 } // namespace
 
-SupportWindows::SupportWindows(ShellPeers& peers, SettingsActions& settings, ShortcutManager& shortcuts, UpdateWiring& updateWiring) : m_peers(peers), m_settings(settings), m_shortcuts(shortcuts), m_updateWiring(updateWiring) {}
+SupportWindows::SupportWindows(ShellPeers& peers, SettingsActions& settings, ShortcutManager& shortcuts,
+                               UpdateWiring& updateWiring)
+    : m_peers(peers), m_settings(settings), m_shortcuts(shortcuts), m_updateWiring(updateWiring) {}
 
 SupportWindows::~SupportWindows()
 {

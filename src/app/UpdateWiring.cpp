@@ -14,7 +14,8 @@
 
 namespace vq {
 
-UpdateWiring::UpdateWiring(StatusMenu& menu, SupportWindows& supportWindows) : m_menu(menu), m_supportWindows(supportWindows) {}
+UpdateWiring::UpdateWiring(StatusMenu& menu, SupportWindows& supportWindows)
+    : m_menu(menu), m_supportWindows(supportWindows) {}
 
 UpdateWiring::~UpdateWiring() = default;
 
