@@ -27,7 +27,7 @@ class ScrollCaptureHUDController;
 class ScrollingControls final : public QObject {
     Q_OBJECT
 public:
-    // Reads the stored speed.
+    // Reads the stored speed. peers: where the toasts and the island are; none, no toasts.
     explicit ScrollingControls(ShellPeers* peers = nullptr);
     ~ScrollingControls() override;
 
