@@ -1,7 +1,6 @@
 #include "app/AirDropWiring.h"
 
 #include "app/AppLog.h"
-#include "app/PirkApp.h"
 #include "app/ShellAlerts.h"
 #include "app/ShellPeers.h"
 #include "app/ShellSettings.h"
@@ -16,7 +15,8 @@
 
 namespace vq {
 
-AirDropWiring::AirDropWiring(PirkApp& app, std::shared_ptr<AirDropFolderAccess> downloads) : m_app(app)
+AirDropWiring::AirDropWiring(StatusMenu& menu, ShellPeers& peers, std::shared_ptr<AirDropFolderAccess> downloads)
+    : m_menu(menu), m_peers(peers)
 {
     if (!downloads) {
         downloads = makeLocalAirDropFolderAccess();
@@ -30,21 +30,21 @@ AirDropWiring::~AirDropWiring() = default;
 
 void AirDropWiring::wire(shelf::FilmShelfController& shelf)
 {
-    // The monitor is this wiring's, and the wiring the application's: the application outlives
-    // every signal the monitor sends; the shelf's ends the connection.
-    PirkApp* app = &m_app;
-    QObject::connect(m_monitor.get(), &AirDropShelfMonitor::imagesArrived, &shelf,
-                     [app, target = &shelf](const QList<QPair<QString, QImage>>& items, bool keepInFinder,
+    // The monitor is this wiring's: the wiring outlives every signal the monitor sends; the
+    // shelf's ends the connection.
+    AirDropShelfMonitor* monitor = m_monitor.get();
+    ShellPeers* peers = &m_peers;
+    QObject::connect(monitor, &AirDropShelfMonitor::imagesArrived, &shelf,
+                     [peers, target = &shelf](const QList<QPair<QString, QImage>>& items, bool keepInFinder,
                                             const AirDropShelfMonitor::HungPaths& done) {
-                         if (IslandPort* island = app->peers().island()) {
+                         if (IslandPort* island = peers->island()) {
                              island->clearEmptyShelf(false);
                          }
                          target->hangAirDropItems(items, keepInFinder, done);
                      });
     // The first listing of a folder the desktop guards can wait on the user: the menu goes.
-    QObject::connect(m_monitor.get(), &AirDropShelfMonitor::waitingForSystemPrompt, app, [app] { app->menu().close(); });
-    QObject::connect(m_monitor.get(), &AirDropShelfMonitor::permissionDenied, app,
-                     [app] { app->airDrop().tellFolderRefused(); });
+    QObject::connect(monitor, &AirDropShelfMonitor::waitingForSystemPrompt, monitor, [menu = &m_menu] { menu->close(); });
+    QObject::connect(monitor, &AirDropShelfMonitor::permissionDenied, monitor, [this] { tellFolderRefused(); });
 }
 
 void AirDropWiring::followSwitch()
@@ -77,7 +77,7 @@ bool AirDropWiring::isWatching() const
 void AirDropWiring::tellFolderRefused()
 {
     qCWarning(lcApp) << "the Downloads folder may not be read: the received-images intake is off";
-    m_app.menu().close();
+    m_menu.close();
     showShellError(localized(QStringLiteral("需要「下载」文件夹权限")) + QStringLiteral("\n\n")
                    + localized(QStringLiteral("请让 Vorquell 可以读取「下载」文件夹（检查它的所有者与权限），再重新开启隔空投送自动入架。")));
 }

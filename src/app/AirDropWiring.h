@@ -6,7 +6,8 @@ namespace vq {
 
 class AirDropFolderAccess;
 class AirDropShelfMonitor;
-class PirkApp;
+class ShellPeers;
+class StatusMenu;
 namespace shelf {
 class FilmShelfController;
 }
@@ -17,7 +18,7 @@ class FilmShelfController;
 class AirDropWiring final {
 public:
     // downloads: the folder the monitor watches; empty: the user's real Downloads folder.
-    AirDropWiring(PirkApp& app, std::shared_ptr<AirDropFolderAccess> downloads);
+    AirDropWiring(StatusMenu& menu, ShellPeers& peers, std::shared_ptr<AirDropFolderAccess> downloads);
     ~AirDropWiring();
     AirDropWiring(const AirDropWiring&) = delete;
     AirDropWiring& operator=(const AirDropWiring&) = delete;
@@ -35,7 +36,8 @@ public:
 private:
     void tellFolderRefused();
 
-    PirkApp& m_app;
+    StatusMenu& m_menu;
+    ShellPeers& m_peers;
     std::unique_ptr<AirDropShelfMonitor> m_monitor;
 };
 

@@ -2,7 +2,9 @@
 
 #include "app/CaptureWiring.h"
 #include "app/IdleMemoryRelease.h"
-#include "app/PirkApp.h"
+#include "app/ColorSampling.h"
+#include "app/EditorWiring.h"
+#include "app/ScrollingControls.h"
 #include "app/RecordingControls.h"
 #include "app/ShellPeers.h"
 #include "app/StatusMenu.h"
@@ -12,13 +14,17 @@
 
 namespace vq {
 
-CaptureEntry::CaptureEntry(PirkApp& app) : m_app(app) {}
+CaptureEntry::CaptureEntry(ColorSampling& colors, EditorWiring& editors, IdleMemoryRelease& idleMemory,
+                           StatusMenu& menu, ShellPeers& peers, RecordingControls& recording,
+                           ScrollingControls& scrolling)
+    : m_colors(colors), m_editors(editors), m_idleMemory(idleMemory), m_menu(menu), m_peers(peers),
+      m_recording(recording), m_scrolling(scrolling) {}
 
 CaptureEntry::~CaptureEntry() = default;
 
 void CaptureEntry::create(CaptureShelf* shelf)
 {
-    m_wiring = std::make_unique<CaptureWiring>(m_app, shelf);
+    m_wiring = std::make_unique<CaptureWiring>(m_peers, m_menu, m_editors, m_recording, m_scrolling, m_colors, shelf);
 }
 
 TimedCapture* CaptureEntry::timedCapture() const
@@ -26,21 +32,21 @@ TimedCapture* CaptureEntry::timedCapture() const
     return m_wiring ? &m_wiring->timed() : nullptr;
 }
 
-void CaptureEntry::startCapture(CaptureMode kind)
+void CaptureEntry::startCapture(const CaptureRequest& request)
 {
-    m_app.idleMemory().restart();
+    m_idleMemory.restart();
     // A capture closes the menu itself once it watches the screen for its leaving; closed here
     // first, the menu would be gone before the capture could see it go.
     if (m_wiring) {
-        m_wiring->controller().startCapture(kind);
+        m_wiring->controller().startCapture(request);
     }
-    m_app.menu().close();
+    m_menu.close();
 }
 
 void CaptureEntry::beginTimedCapture()
 {
-    m_app.menu().close();
-    m_app.idleMemory().restart();
+    m_menu.close();
+    m_idleMemory.restart();
     if (TimedCapture* timed = timedCapture()) {
         timed->beginTimedCapture();
     }
@@ -48,8 +54,8 @@ void CaptureEntry::beginTimedCapture()
 
 void CaptureEntry::beginColorPicking()
 {
-    m_app.menu().close();
-    m_app.idleMemory().restart();
+    m_menu.close();
+    m_idleMemory.restart();
     if (m_wiring) {
         m_wiring->colorPicker().begin();
     }
@@ -57,12 +63,12 @@ void CaptureEntry::beginColorPicking()
 
 void CaptureEntry::toggleRegionRecording()
 {
-    m_app.recording().toggleRegionRecording();
+    m_recording.toggleRegionRecording();
 }
 
 void CaptureEntry::toggleFullScreenRecording()
 {
-    m_app.recording().toggleFullScreenRecording();
+    m_recording.toggleFullScreenRecording();
 }
 
 void CaptureEntry::releaseKeptMemory()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/CaptureMode.h"
+#include "foundation/CaptureRequest.h"
 
 #include <memory>
 
@@ -8,7 +8,13 @@ namespace vq {
 
 class CaptureShelf;
 class CaptureWiring;
-class PirkApp;
+class ColorSampling;
+class EditorWiring;
+class IdleMemoryRelease;
+class RecordingControls;
+class ScrollingControls;
+class ShellPeers;
+class StatusMenu;
 class TimedCapture;
 
 // Where every capture starts, whether from the menu, a hot key, the shelf or the island: each
@@ -16,7 +22,8 @@ class TimedCapture;
 // busy rule the other flows ask.
 class CaptureEntry final {
 public:
-    explicit CaptureEntry(PirkApp& app);
+    CaptureEntry(ColorSampling& colors, EditorWiring& editors, IdleMemoryRelease& idleMemory, StatusMenu& menu,
+                 ShellPeers& peers, RecordingControls& recording, ScrollingControls& scrolling);
     ~CaptureEntry();
 
     // Builds the capture flows (launch); shelf: null when the program runs without a shelf.
@@ -28,7 +35,7 @@ public:
 
     // Any capture of the controller's kinds but the recording area (RecordingControls asks for
     // that itself); closes the status menu.
-    void startCapture(CaptureMode kind);
+    void startCapture(const CaptureRequest& request);
     void beginTimedCapture();
     void beginColorPicking();
     void toggleRegionRecording();
@@ -44,7 +51,13 @@ public:
     void releaseKeptMemory();
 
 private:
-    PirkApp& m_app;
+    ColorSampling& m_colors;
+    EditorWiring& m_editors;
+    IdleMemoryRelease& m_idleMemory;
+    StatusMenu& m_menu;
+    ShellPeers& m_peers;
+    RecordingControls& m_recording;
+    ScrollingControls& m_scrolling;
     std::unique_ptr<CaptureWiring> m_wiring;
 };
 

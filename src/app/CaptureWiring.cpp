@@ -2,7 +2,6 @@
 
 #include "app/AppLog.h"
 #include "app/EditorWiring.h"
-#include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/ShellPeers.h"
 #include "app/StatusMenu.h"
@@ -34,61 +33,63 @@ namespace vq {
 // Delivery's toasts go to the shell's capture toast.
 class CaptureWiring::Toast final : public CaptureToastTarget {
 public:
-    explicit Toast(PirkApp& app) : m_app(app) {}
+    explicit Toast(ShellPeers& peers) : m_peers(peers) {}
     void show(const QString& text, double seconds, const std::optional<QRectF>& anchor) override
     {
         qCInfo(lcApp).noquote() << "capture toast:" << seconds << text;
-        m_app.peers().captureToast().show(text, anchor, seconds);
+        m_peers.captureToast().show(text, anchor, seconds);
     }
     bool hideForCapture() override
     {
-        FloatingWindow* panel = m_app.peers().captureToast().panel();
+        FloatingWindow* panel = m_peers.captureToast().panel();
         const bool visible = panel && panel->isVisible();
-        m_app.peers().captureToast().hide();
+        m_peers.captureToast().hide();
         return visible;
     }
 
 private:
-    PirkApp& m_app;
+    ShellPeers& m_peers;
 };
 
 // Timed captures are confirmed by the island; through the shell's island port, whichever island
 // is plugged in at the time.
 class CaptureWiring::Island final : public CaptureIsland {
 public:
-    explicit Island(PirkApp& app) : m_app(app) {}
+    explicit Island(ShellPeers& peers) : m_peers(peers) {}
     void clearEmptyShelf() override {}
     void confirmTimedCapture(const QUuid& id, const QImage& thumbnail, const QString& title,
                              const platform::ScreenRef& screen) override
     {
-        if (IslandPort* island = m_app.peers().island()) {
+        if (IslandPort* island = m_peers.island()) {
             island->showCapturedActions(id, thumbnail, title, screen);
         } else {
-            m_app.peers().captureToast().show(title, std::nullopt, 2.4);
+            m_peers.captureToast().show(title, std::nullopt, 2.4);
         }
     }
     void setHiddenForCapture(bool hidden) override
     {
-        if (IslandPort* island = m_app.peers().island()) {
+        if (IslandPort* island = m_peers.island()) {
             island->setHiddenForCapture(hidden);
         }
     }
 
 private:
-    PirkApp& m_app;
+    ShellPeers& m_peers;
 };
 
-CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
-    : m_app(app), m_toast(std::make_unique<Toast>(app)), m_island(std::make_unique<Island>(app))
+CaptureWiring::CaptureWiring(ShellPeers& peers, StatusMenu& menu, EditorWiring& editors, RecordingControls& recording,
+                             ScrollingControls& scrolling, ColorSampling& colors, CaptureShelf* shelf)
+    : m_peers(peers), m_menu(menu), m_editors(editors), m_recording(recording), m_scrolling(scrolling), m_colors(colors),
+      m_toast(std::make_unique<Toast>(peers)), m_island(std::make_unique<Island>(peers))
 {
     DeliveryTargets targets;
     targets.shelf = shelf;
     targets.toast = m_toast.get();
     targets.island = m_island.get();
-    targets.editor = &app.editors();
+    targets.editor = &editors;
     m_controller = std::make_unique<CaptureController>(*this, targets);
     m_area = std::make_unique<AreaCapture>(*m_controller);
-    m_timed = std::make_unique<TimedCaptureWiring>(app, *m_controller, *this);
+    m_timed = std::make_unique<TimedCaptureWiring>(peers, *m_controller, *this);
     // The first capture is to be as quick as the next: the clipboard's serving thread is made
     // now, the rest of the full-screen path once the event loop runs.
     platform::service<platform::Clipboard>();
@@ -102,16 +103,16 @@ CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
                 if (!screen) {
                     return;
                 }
-                m_app.colors().setLast({colour, ColorCopyFormat::hex, screen});
-                if (IslandPort* island = m_app.peers().island()) {
+                m_colors.setLast({colour, ColorCopyFormat::hex, screen});
+                if (IslandPort* island = m_peers.island()) {
                     island->showInspectorColor(colour, screen);
                 }
             });
     connect(m_colorPicker.get(), &ScreenColorPicker::failed, this,
             [](const QString& message) { shellAlertRunners().error(message); });
     // A picked window is read from its own pixmap while a compositor keeps one.
-    connect(m_area.get(), &AreaCapture::recordRegionChosen, &app.recording(),
-            [recording = &app.recording()](const platform::ScreenRef& screen, const QRectF& rect) {
+    connect(m_area.get(), &AreaCapture::recordRegionChosen, &recording,
+            [recording = &recording](const platform::ScreenRef& screen, const QRectF& rect) {
                 recording->startRecorder(screen, false, rect);
             });
     m_area->setWindowPixelsReader(
@@ -119,7 +120,7 @@ CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
     connect(m_area.get(), &AreaCapture::scrollCaptureRequested, this,
             [this](const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame,
                    std::optional<bool> windowShadow) {
-                m_app.scrolling().start(*m_controller, entry, rect, firstFrame, windowShadow);
+                m_scrolling.start(*m_controller, entry, rect, firstFrame, windowShadow);
             });
 
     // A capture in flight is abandoned when the session sleeps or locks, without a word.
@@ -131,7 +132,7 @@ CaptureWiring::CaptureWiring(PirkApp& app, CaptureShelf* shelf)
 void CaptureWiring::abandonForSleep()
 {
     // A scrolling capture finishes with what it has instead (ScrollingControls).
-    if (m_app.scrolling().hasSession()) {
+    if (m_scrolling.hasSession()) {
         return;
     }
     cancelColorPicking();
@@ -144,7 +145,7 @@ void CaptureWiring::abandonForSleep()
 bool CaptureWiring::abandonSelection()
 {
     // A recording keeps the operation until it ends; it answers these events itself.
-    if (!m_controller->busy() || m_app.recording().hasSession()) {
+    if (!m_controller->busy() || m_recording.hasSession()) {
         return false;
     }
     m_controller->cancelRunningOperation();
@@ -153,7 +154,7 @@ bool CaptureWiring::abandonSelection()
 
 void CaptureWiring::handleDisplayChange()
 {
-    if (m_app.scrolling().hasSession()) {
+    if (m_scrolling.hasSession()) {
         return;
     }
     // A timed capture follows its display when it can, and says why it ended when it cannot.
@@ -191,7 +192,7 @@ void CaptureWiring::handleSpaceChange()
 void CaptureWiring::toastUnderPointer(const QString& text, const QString& symbol)
 {
     const platform::ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
-    IslandPort* island = m_app.peers().island();
+    IslandPort* island = m_peers.island();
     qCInfo(lcApp).noquote() << "system event toast:" << text << (screen && island ? "" : "(not shown)");
     if (screen && island) {
         island->showToast(text, symbol, screen);
@@ -202,12 +203,12 @@ CaptureWiring::~CaptureWiring() = default;
 
 void CaptureWiring::cancelPendingMenuPresentation()
 {
-    m_app.menu().cancelPendingPresentation();
+    m_menu.cancelPendingPresentation();
 }
 
 void CaptureWiring::dismissPopup()
 {
-    m_app.menu().dismiss();
+    m_menu.dismiss();
 }
 
 void CaptureWiring::showFailureAlert(const QString& message)
@@ -226,7 +227,7 @@ bool CaptureWiring::closeOverlays()
     // A capture that ends without a delivery gives the hidden editor back (a delivery closes it).
     QTimer::singleShot(0, this, [this] {
         if (!m_controller->busy()) {
-            m_app.editors().restoreAfterCapture();
+            m_editors.restoreAfterCapture();
         }
     });
     return m_area->closeOverlays();
@@ -245,12 +246,12 @@ void CaptureWiring::releaseKeptMemory()
 
 bool CaptureWiring::editorWindowVisible() const
 {
-    return m_app.editors().editorWindowVisible();
+    return m_editors.editorWindowVisible();
 }
 
 void CaptureWiring::orderOutEditorAndComparison()
 {
-    m_app.editors().orderOutForCapture();
+    m_editors.orderOutForCapture();
 }
 
 bool CaptureWiring::isColorPicking() const
@@ -277,7 +278,7 @@ void CaptureWiring::copyRulerMeasurement(const platform::ScreenRef& screen, doub
         qCWarning(lcApp) << "measurement not copied: the clipboard refused";
         AppFeedback::shared().play(FeedbackEvent::failure);
     }
-    if (IslandPort* island = m_app.peers().island()) {
+    if (IslandPort* island = m_peers.island()) {
         const auto copied = !written ? std::nullopt
             : copy.box            ? std::optional(island::IslandInspectorCopyTarget::pixelSize)
                                   : std::optional(island::IslandInspectorCopyTarget::diagonal);
@@ -308,10 +309,10 @@ bool CaptureWiring::cancelCountdown()
 
 bool CaptureWiring::requestScrollCancel()
 {
-    if (!m_app.scrolling().hasSession()) {
+    if (!m_scrolling.hasSession()) {
         return false;
     }
-    m_app.scrolling().requestCancel();
+    m_scrolling.requestCancel();
     return true;
 }
 

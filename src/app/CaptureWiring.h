@@ -12,7 +12,12 @@ namespace vq {
 class AreaCapture;
 class CaptureController;
 class CaptureShelf;
-class PirkApp;
+class ColorSampling;
+class EditorWiring;
+class RecordingControls;
+class ScrollingControls;
+class ShellPeers;
+class StatusMenu;
 class ScreenColorPicker;
 class TimedCapture;
 class TimedCaptureWiring;
@@ -23,7 +28,8 @@ class CaptureWiring final : public QObject, public CaptureHost {
     Q_OBJECT
 public:
     // shelf: null when the program runs without a shelf.
-    CaptureWiring(PirkApp& app, CaptureShelf* shelf);
+    CaptureWiring(ShellPeers& peers, StatusMenu& menu, EditorWiring& editors, RecordingControls& recording,
+                  ScrollingControls& scrolling, ColorSampling& colors, CaptureShelf* shelf);
     ~CaptureWiring() override;
 
     CaptureController& controller() { return *m_controller; }
@@ -60,7 +66,12 @@ private:
     class Toast;
     class Island;
 
-    PirkApp& m_app;
+    ShellPeers& m_peers;
+    StatusMenu& m_menu;
+    EditorWiring& m_editors;
+    RecordingControls& m_recording;
+    ScrollingControls& m_scrolling;
+    ColorSampling& m_colors;
     std::unique_ptr<Toast> m_toast;
     std::unique_ptr<Island> m_island;
     std::unique_ptr<CaptureController> m_controller;

@@ -4,7 +4,6 @@
 #include "app/CaptureEntry.h"
 #include "app/EditorWiring.h"
 #include "app/FilmBinding.h"
-#include "app/PirkApp.h"
 #include "app/StatusMenu.h"
 #include "comparison/ComparedImages.h"
 #include "comparison/ComparisonController.h"
@@ -68,7 +67,8 @@ void readOnPool(QObject& receiver, const QList<PendingRead>& reads, std::functio
 
 } // namespace
 
-ComparisonWiring::ComparisonWiring(PirkApp& app) : m_app(app)
+ComparisonWiring::ComparisonWiring(CaptureEntry& captures, EditorWiring& editors, StatusMenu& menu)
+    : m_captures(captures), m_editors(editors), m_menu(menu)
 {
     connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, &ComparisonWiring::keepOnScreen);
 }
@@ -83,7 +83,7 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
     if (!shelfController || ids.size() < 2 || ids.size() > 4) {
         return;
     }
-    if (m_app.captures().isBusy()) {
+    if (m_captures.isBusy()) {
         qCInfo(lcApp) << "a capture runs; the comparison is not opened";
         return;
     }
@@ -162,7 +162,7 @@ bool ComparisonWiring::openReduced(const QList<QUuid>& ids, shelf::FilmShelfCont
     }
     ++m_generation;
     closeImmediately();
-    m_app.editors().closeEditor();
+    m_editors.closeEditor();
     install(new comparison::ComparisonController(sizes, reduced, cardsFrame(*shelfController, ids), this));
     return true;
 }
@@ -176,7 +176,7 @@ comparison::ComparisonController* ComparisonWiring::open(const QList<QImage>& im
     closeMenu();
     ++m_generation;
     closeImmediately();
-    m_app.editors().closeEditor();
+    m_editors.closeEditor();
     install(new comparison::ComparisonController(images, source, this));
     if (shelf && ids.size() == images.size()) {
         bind(ids, shelf);
@@ -271,8 +271,8 @@ void ComparisonWiring::bind(const QList<QUuid>& ids, shelf::FilmShelfController*
 void ComparisonWiring::closeMenu()
 {
     // The window comes up in place of the menu, and a menu on its way is not shown over it.
-    m_app.menu().cancelPendingPresentation();
-    m_app.menu().dismiss();
+    m_menu.cancelPendingPresentation();
+    m_menu.dismiss();
 }
 
 void ComparisonWiring::closeImmediately()

@@ -13,7 +13,9 @@
 
 namespace vq {
 
-class PirkApp;
+class CaptureEntry;
+class EditorWiring;
+class StatusMenu;
 
 namespace shelf {
 class FilmShelfController;
@@ -26,7 +28,7 @@ class FilmShelfController;
 class ComparisonWiring final : public QObject {
     Q_OBJECT
 public:
-    explicit ComparisonWiring(PirkApp& app);
+    ComparisonWiring(CaptureEntry& captures, EditorWiring& editors, StatusMenu& menu);
     ~ComparisonWiring() override;
 
     // The shelf's compare: reads the items' images on a pool thread and opens the window out of
@@ -53,7 +55,9 @@ private:
     void bind(const QList<QUuid>& ids, shelf::FilmShelfController* shelf);
     void closeMenu();
 
-    PirkApp& m_app;
+    CaptureEntry& m_captures;
+    EditorWiring& m_editors;
+    StatusMenu& m_menu;
     QPointer<comparison::ComparisonController> m_controller;
     quint64 m_generation = 0;
 };

@@ -3,7 +3,6 @@
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
 #include "app/CaptureWiring.h"
-#include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/ShellPeers.h"
 #include "app/ShellTermination.h"
@@ -61,9 +60,9 @@ void DesktopObserver::observe()
     connect(&session, &platform::SessionEvents::aboutToSleep, this, &DesktopObserver::handleSleepOrLock);
     connect(&session, &platform::SessionEvents::screenLocked, this, &DesktopObserver::handleSleepOrLock);
     connect(&session, &platform::SessionEvents::woke, this, &DesktopObserver::handleWake);
-    connect(&session, &platform::SessionEvents::sessionEnding, &m_app.termination(), &ShellTermination::quit);
+    connect(&session, &platform::SessionEvents::sessionEnding, &m_termination, &ShellTermination::quit);
     connect(&session, &platform::SessionEvents::volumeUnmounted, this,
-            [this](const QString& path) { m_app.recording().rescueOnUnmount(path); });
+            [this](const QString& path) { m_recording.rescueOnUnmount(path); });
 }
 
 void DesktopObserver::handleDisplayChange()
@@ -71,17 +70,17 @@ void DesktopObserver::handleDisplayChange()
     const QList<DisplaySnapshot> snapshots = displaySnapshots();
     const bool changed = snapshots != m_lastDisplaySignature;
     m_lastDisplaySignature = snapshots;
-    m_app.menu().dismiss();
-    m_app.peers().captureToast().hide();
+    m_menu.dismiss();
+    m_peers.captureToast().hide();
     fitTitledWindows();
     if (!changed) {
         return;
     }
     // A spurious notification would refit a recording's set-up to the same screen, undoing the
     // area the user chose.
-    m_app.recording().handleScreenChange();
+    m_recording.handleScreenChange();
     qCInfo(lcApp) << "display configuration changed:" << snapshots.size() << "displays";
-    if (CaptureWiring* captures = m_app.captures().wiring()) {
+    if (CaptureWiring* captures = m_captures.wiring()) {
         captures->handleDisplayChange();
     }
 }
@@ -89,17 +88,17 @@ void DesktopObserver::handleDisplayChange()
 void DesktopObserver::handleSpaceChange()
 {
     qCInfo(lcApp) << "workspace switched";
-    m_app.menu().dismiss();
-    if (CaptureWiring* captures = m_app.captures().wiring()) {
+    m_menu.dismiss();
+    if (CaptureWiring* captures = m_captures.wiring()) {
         captures->handleSpaceChange();
     }
 }
 
 void DesktopObserver::handleSleepOrLock()
 {
-    m_app.menu().dismiss();
-    m_app.peers().captureToast().hide();
-    m_app.recording().endForSleep();
+    m_menu.dismiss();
+    m_peers.captureToast().hide();
+    m_recording.endForSleep();
 }
 
 void DesktopObserver::handleWake()

@@ -7,14 +7,20 @@
 
 namespace vq {
 
-class PirkApp;
+class CaptureEntry;
+class RecordingControls;
+class ShellPeers;
+class ShellTermination;
+class StatusMenu;
 
 // The shell's reactions to the desktop: displays changing, workspaces switching, the session
 // sleeping or locking and waking, and the end of the session (a quit).
 class DesktopObserver final : public QObject {
     Q_OBJECT
 public:
-    explicit DesktopObserver(PirkApp& app) : m_app(app) {}
+    DesktopObserver(CaptureEntry& captures, StatusMenu& menu, ShellPeers& peers, RecordingControls& recording,
+                    ShellTermination& termination)
+        : m_captures(captures), m_menu(menu), m_peers(peers), m_recording(recording), m_termination(termination) {}
 
     // Notes the displays as they are and starts listening (launch).
     void observe();
@@ -26,7 +32,11 @@ public:
     const QList<DisplaySnapshot>& lastDisplaySignature() const { return m_lastDisplaySignature; }
 
 private:
-    PirkApp& m_app;
+    CaptureEntry& m_captures;
+    StatusMenu& m_menu;
+    ShellPeers& m_peers;
+    RecordingControls& m_recording;
+    ShellTermination& m_termination;
     QList<DisplaySnapshot> m_lastDisplaySignature;
 };
 

@@ -4,7 +4,6 @@
 #include "app/CaptureEntry.h"
 #include "app/ComparisonWiring.h"
 #include "app/EditorWiring.h"
-#include "app/PirkApp.h"
 #include "app/ShellPeers.h"
 #include "app/ShellPorts.h"
 #include "app/StatusMenu.h"
@@ -35,7 +34,9 @@ bool shown(const QWidget* window)
 
 } // namespace
 
-DocumentCommands::DocumentCommands(PirkApp& app) : m_app(app) {}
+DocumentCommands::DocumentCommands(CaptureEntry& captures, ComparisonWiring& comparisons, EditorWiring& editors,
+                                   StatusMenu& menu, ShellPeers& peers)
+    : m_captures(captures), m_comparisons(comparisons), m_editors(editors), m_menu(menu), m_peers(peers) {}
 
 std::optional<DocumentCommand> DocumentCommands::commandForKey(const QKeyEvent& event)
 {
@@ -62,13 +63,13 @@ DocumentCandidates DocumentCommands::candidates() const
 {
     DocumentCandidates at;
     at.textViewFocused = isTextView(QApplication::focusWidget());
-    at.busy = m_app.captures().isBusy();
+    at.busy = m_captures.isBusy();
     at.modal = QApplication::activeModalWidget() != nullptr;
-    const editor::Editor* editor = m_app.editors().current();
+    const editor::Editor* editor = m_editors.current();
     at.editorVisible = editor && shown(editor->window());
-    const comparison::ComparisonController* comparison = m_app.comparisons().current();
+    const comparison::ComparisonController* comparison = m_comparisons.current();
     at.comparisonVisible = comparison && shown(comparison->window());
-    const ShelfPort* shelf = m_app.peers().shelf();
+    const ShelfPort* shelf = m_peers.shelf();
     at.shelfExists = shelf != nullptr;
     at.shelfCanUndoDiscard = shelf && shelf->canUndoDiscard();
     return at;
@@ -79,15 +80,15 @@ DocumentTaker DocumentCommands::perform(DocumentCommand command)
     const DocumentTaker taker = routeDocumentCommand(command, candidates());
     qCDebug(lcApp) << "document command" << int(command) << "taken by" << int(taker);
     if (command == DocumentCommand::paste && taker != DocumentTaker::textView) {
-        m_app.menu().cancelPendingPresentation();
-        m_app.menu().dismiss();
+        m_menu.cancelPendingPresentation();
+        m_menu.dismiss();
     }
     switch (taker) {
     case DocumentTaker::none:
     case DocumentTaker::textView: // the focused field keeps its own editing keys
         break;
     case DocumentTaker::editor: {
-        editor::Editor* editor = m_app.editors().current();
+        editor::Editor* editor = m_editors.current();
         switch (command) {
         case DocumentCommand::undo:
             editor->undo();
@@ -110,7 +111,7 @@ DocumentTaker DocumentCommands::perform(DocumentCommand command)
         break;
     }
     case DocumentTaker::comparison: {
-        comparison::ComparisonSurface* surface = m_app.comparisons().current()->surface();
+        comparison::ComparisonSurface* surface = m_comparisons.current()->surface();
         switch (command) {
         case DocumentCommand::undo:
             surface->undo();
@@ -132,9 +133,9 @@ DocumentTaker DocumentCommands::perform(DocumentCommand command)
     }
     case DocumentTaker::shelf:
         if (command == DocumentCommand::undo) {
-            m_app.peers().shelf()->undoDiscard();
+            m_peers.shelf()->undoDiscard();
         } else {
-            m_app.peers().shelf()->paste();
+            m_peers.shelf()->paste();
         }
         break;
     }
@@ -148,11 +149,11 @@ bool DocumentCommands::windowTakesItsOwnKeys(const QObject* receiver) const
         return true; // the window's own delivery; its widget gets the key next
     }
     const QWidget* window = widget->window();
-    const editor::Editor* editor = m_app.editors().current();
-    const comparison::ComparisonController* comparison = m_app.comparisons().current();
+    const editor::Editor* editor = m_editors.current();
+    const comparison::ComparisonController* comparison = m_comparisons.current();
     // The selection overlays of a capture answer their own keys (a measurement's copy).
     return (editor && window == editor->window()) || (comparison && window == comparison->window())
-        || m_app.captures().isBusy();
+        || m_captures.isBusy();
 }
 
 bool DocumentCommands::eventFilter(QObject* watched, QEvent* event)

@@ -10,7 +10,11 @@ class QKeyEvent;
 
 namespace vq {
 
-class PirkApp;
+class CaptureEntry;
+class ComparisonWiring;
+class EditorWiring;
+class ShellPeers;
+class StatusMenu;
 
 // The program's image commands (Ctrl+Z, Ctrl+Shift+Z, Ctrl+C, Ctrl+S, Ctrl+Shift+S, Ctrl+V)
 // pressed in any of its windows: each goes to the window it means (the editor, else the
@@ -20,7 +24,8 @@ class PirkApp;
 class DocumentCommands final : public QObject {
     Q_OBJECT
 public:
-    explicit DocumentCommands(PirkApp& app);
+    DocumentCommands(CaptureEntry& captures, ComparisonWiring& comparisons, EditorWiring& editors, StatusMenu& menu,
+                     ShellPeers& peers);
 
     // Runs command; returns who took it.
     DocumentTaker perform(DocumentCommand command);
@@ -35,7 +40,11 @@ protected:
 private:
     bool windowTakesItsOwnKeys(const QObject* receiver) const;
 
-    PirkApp& m_app;
+    CaptureEntry& m_captures;
+    ComparisonWiring& m_comparisons;
+    EditorWiring& m_editors;
+    StatusMenu& m_menu;
+    ShellPeers& m_peers;
 };
 
 } // namespace vq

@@ -4,7 +4,6 @@
 #include "app/CaptureEntry.h"
 #include "app/ComparisonWiring.h"
 #include "app/FilmBinding.h"
-#include "app/PirkApp.h"
 #include "app/StatusMenu.h"
 #include "app/ShellPeers.h"
 #include "editor/EditorDocument.h"
@@ -17,6 +16,7 @@
 #include "foundation/AppFeedback.h"
 #include "foundation/Localized.h"
 #include "foundation/OffMain.h"
+#include "foundation/Pasteboard.h"
 #include "foundation/ScreenLookup.h"
 #include "foundation/StandInImage.h"
 #include "platform/Screens.h"
@@ -24,16 +24,13 @@
 #include "skin/FloatingWindow.h"
 #include "skin/toolbar/KeyGlyphs.h"
 
+
 #include <QCoreApplication>
 
 namespace vq {
 
-editor::Editor* PirkApp::openEditor(const editor::EditorOpenOptions& options, std::function<std::optional<QRectF>()> closeInto)
-{
-    return m_editors->open(options, std::move(closeInto));
-}
-
-EditorWiring::EditorWiring(PirkApp& app) : m_app(app)
+EditorWiring::EditorWiring(CaptureEntry& captures, ComparisonWiring& comparisons, StatusMenu& menu, ShellPeers& peers)
+    : m_captures(captures), m_comparisons(comparisons), m_menu(menu), m_peers(peers)
 {
     connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, &EditorWiring::keepOnScreen);
 }
@@ -46,7 +43,7 @@ EditorWiring::~EditorWiring()
 editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, Retract retract)
 {
     closeEditor();
-    m_app.comparisons().closeImmediately();
+    m_comparisons.closeImmediately();
     ++m_openings;
     auto* opened = new editor::Editor(std::move(options), this);
     m_editor = opened;
@@ -57,7 +54,9 @@ editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, Retract re
             m_hiddenForCapture = false;
         }
         opened->deleteLater();
-        m_app.editorDidClose();
+        // The clipboard's lazy copy is encoded now, off the main thread, so the full image it
+        // holds is let go while nobody waits for a paste.
+        prepareLazyPNGInBackground();
     });
     // What the inspection modes pick and measure shows in the island, on the editor's screen
     // (the editor sends both, so it is alive while they run).
@@ -66,12 +65,12 @@ editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, Retract re
         return window ? screenForWindow(window->windowHandle()) : ScreenRef();
     };
     connect(opened, &editor::Editor::colorSampled, this, [this, editorScreen](const SampleColor& colour) {
-        if (IslandPort* island = m_app.peers().island()) {
+        if (IslandPort* island = m_peers.island()) {
             island->showInspectorColor(colour, editorScreen());
         }
     });
     connect(opened, &editor::Editor::measurementCaptured, this, [this, editorScreen](double w, double h, double d, double scale) {
-        if (IslandPort* island = m_app.peers().island()) {
+        if (IslandPort* island = m_peers.island()) {
             island->showInspectorMeasurement(std::nullopt, editorScreen(), w, h, d, scale);
         }
     });
@@ -81,7 +80,7 @@ editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, Retract re
 void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& opening, bool edit, std::optional<QRectF> card,
                               Retract retract, shelf::FilmShelfController* shelf)
 {
-    if (m_app.captures().isBusy()) {
+    if (m_captures.isBusy()) {
         qCInfo(lcApp) << "a capture runs; the item is not opened";
         return;
     }
@@ -95,8 +94,8 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
         return;
     }
     // The window comes up in place of the menu, and a menu on its way is not shown over it.
-    m_app.menu().cancelPendingPresentation();
-    m_app.menu().dismiss();
+    m_menu.cancelPendingPresentation();
+    m_menu.dismiss();
     qCInfo(lcApp) << "opening a shelf item in the editor:" << id;
     const QPointer<shelf::FilmShelfController> guardedShelf(shelf);
     // Opens the window on image, or on the reduced picture over a stand-in of the full size.

@@ -13,7 +13,10 @@
 
 namespace vq {
 
-class PirkApp;
+class CaptureEntry;
+class ComparisonWiring;
+class ShellPeers;
+class StatusMenu;
 
 namespace shelf {
 class FilmShelfController;
@@ -25,7 +28,7 @@ class FilmShelfController;
 class EditorWiring final : public QObject, public CaptureEditorHost {
     Q_OBJECT
 public:
-    explicit EditorWiring(PirkApp& app);
+    EditorWiring(CaptureEntry& captures, ComparisonWiring& comparisons, StatusMenu& menu, ShellPeers& peers);
     ~EditorWiring() override;
 
     // How long the shelf shows while an editor closes onto its card.
@@ -64,7 +67,10 @@ private:
     // The editing layers kept for a shelf item at its current revision.
     std::optional<EditorSession> sessionFor(const QUuid& id, shelf::FilmShelfController& shelf);
 
-    PirkApp& m_app;
+    CaptureEntry& m_captures;
+    ComparisonWiring& m_comparisons;
+    StatusMenu& m_menu;
+    ShellPeers& m_peers;
     QPointer<editor::Editor> m_editor;
     bool m_hiddenForCapture = false;
     // Counts the windows opened: a decode that ends after another opening is dropped.

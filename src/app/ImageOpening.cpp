@@ -3,7 +3,6 @@
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
 #include "app/CaptureWiring.h"
-#include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/ShellAlerts.h"
 #include "app/StatusMenu.h"
@@ -37,20 +36,21 @@ struct Loaded {
 
 } // namespace
 
-ImageOpening::ImageOpening(PirkApp& app, QObject* parent) : QObject(parent), m_chooseFile(askForImageFile), m_app(app) {}
+ImageOpening::ImageOpening(CaptureEntry& captures, StatusMenu& menu, RecordingControls& recording, QObject* parent)
+    : QObject(parent), m_chooseFile(askForImageFile), m_captures(captures), m_menu(menu), m_recording(recording) {}
 
 void ImageOpening::openImage()
 {
-    const CaptureWiring* wiring = m_app.captures().wiring();
-    if (m_app.captures().isBusy() || (wiring && wiring->isColorPicking())) {
+    const CaptureWiring* wiring = m_captures.wiring();
+    if (m_captures.isBusy() || (wiring && wiring->isColorPicking())) {
         // A recorder waiting behind the capture is what the user is after.
-        if (m_app.recording().hasSession()) {
-            m_app.recording().present();
+        if (m_recording.hasSession()) {
+            m_recording.present();
         }
         qCInfo(lcApp) << "opening an image waits for the running capture";
         return;
     }
-    m_app.menu().close();
+    m_menu.close();
     const std::optional<QString> path = m_chooseFile ? m_chooseFile() : std::nullopt;
     if (path) {
         loadOpenedImage(*path);
@@ -68,7 +68,7 @@ void ImageOpening::loadOpenedImage(const QString& path)
             showShellError(loaded.error);
             return;
         }
-        CaptureWiring* wiring = m_app.captures().wiring();
+        CaptureWiring* wiring = m_captures.wiring();
         if (!wiring) {
             return;
         }

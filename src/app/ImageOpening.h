@@ -8,7 +8,9 @@
 
 namespace vq {
 
-class PirkApp;
+class CaptureEntry;
+class RecordingControls;
+class StatusMenu;
 
 // The menu's "打开图片…": one image file chosen in the desktop's file dialog is delivered like a
 // fresh capture (clipboard, shelf, toast "已打开 {0}"). Reading and decoding run off the main
@@ -16,7 +18,8 @@ class PirkApp;
 class ImageOpening final : public QObject {
     Q_OBJECT
 public:
-    explicit ImageOpening(PirkApp& app, QObject* parent = nullptr);
+    explicit ImageOpening(CaptureEntry& captures, StatusMenu& menu, RecordingControls& recording,
+                          QObject* parent = nullptr);
 
     // Asks for a file and loads it; while a capture or a colour pick runs, only brings a
     // recorder forward.
@@ -29,7 +32,9 @@ public:
 
 private:
     FileChooser m_chooseFile;
-    PirkApp& m_app;
+    CaptureEntry& m_captures;
+    StatusMenu& m_menu;
+    RecordingControls& m_recording;
 };
 
 } // namespace vq

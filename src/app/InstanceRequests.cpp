@@ -4,7 +4,6 @@
 #include "app/CaptureEntry.h"
 #include "app/CaptureWiring.h"
 #include "app/HandedFiles.h"
-#include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/ShellPeers.h"
 #include "app/StatusMenu.h"
@@ -34,7 +33,7 @@ void InstanceRequests::handleInstanceRequest(const platform::InstanceRequest& re
         reply({false, localized(QStringLiteral("没有可挂上展示架的文件"))});
         return;
     }
-    ShelfPort* shelf = m_app.peers().shelf();
+    ShelfPort* shelf = m_peers.shelf();
     if (!shelf) {
         // Nothing is queued for a shelf that will not come in this run; the requester is told.
         reply({false, localized(QStringLiteral("展示架暂时不可用，文件未挂上展示架"))});
@@ -51,19 +50,19 @@ void InstanceRequests::handleInstanceRequest(const platform::InstanceRequest& re
 
 void InstanceRequests::handleReopen()
 {
-    if (m_app.recording().hasSession()) {
-        m_app.recording().present();
+    if (m_recording.hasSession()) {
+        m_recording.present();
         return;
     }
-    if (TimedCapture* timed = m_app.captures().timedCapture(); timed && timed->isStaging()) {
+    if (TimedCapture* timed = m_captures.timedCapture(); timed && timed->isStaging()) {
         // The staging window comes forward instead of the menu.
         timed->stagingView()->bringForward();
         return;
     }
-    if (CaptureWiring* capture = m_app.captures().wiring(); capture && capture->bringOverlaysForward()) {
+    if (CaptureWiring* capture = m_captures.wiring(); capture && capture->bringOverlaysForward()) {
         return;  // so does an open selection overlay
     }
-    m_app.menu().presentAnew(true);
+    m_menu.presentAnew(true);
 }
 
 } // namespace vq

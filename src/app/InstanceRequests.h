@@ -4,13 +4,17 @@
 
 namespace vq {
 
-class PirkApp;
+class CaptureEntry;
+class RecordingControls;
+class ShellPeers;
+class StatusMenu;
 
 // What a later start of the program asks of the running one: to come forward (the menu, or
 // the timed capture's staging window), or to hang files on the shelf.
 class InstanceRequests final {
 public:
-    explicit InstanceRequests(PirkApp& app) : m_app(app) {}
+    InstanceRequests(CaptureEntry& captures, StatusMenu& menu, ShellPeers& peers, RecordingControls& recording)
+        : m_captures(captures), m_menu(menu), m_peers(peers), m_recording(recording) {}
 
     // The answer carries any failure, in the user's words; files are answered for once they
     // are hung or refused.
@@ -18,7 +22,10 @@ public:
     void handleReopen();
 
 private:
-    PirkApp& m_app;
+    CaptureEntry& m_captures;
+    StatusMenu& m_menu;
+    ShellPeers& m_peers;
+    RecordingControls& m_recording;
 };
 
 } // namespace vq

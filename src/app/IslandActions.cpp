@@ -5,8 +5,7 @@
 #include "app/CaptureWiring.h"
 #include "capture/CaptureController.h"
 #include "app/EditorWiring.h"
-#include "app/PirkApp.h"
-#include "app/ShellPeers.h"
+#include "app/ShellPorts.h"
 #include "editor/output/ShareFile.h"
 #include "editor/output/SharePopup.h"
 #include "foundation/AppFeedback.h"
@@ -24,10 +23,12 @@
 
 namespace vq {
 
-IslandActions::IslandActions(PirkApp& app, island::IslandController& island) : m_app(app), m_island(island)
+IslandActions::IslandActions(CaptureEntry& captures, EditorWiring& editors, std::function<ShelfPort*()> shelf,
+                             island::IslandController& island)
+    : m_captures(captures), m_editors(editors), m_shelf(std::move(shelf)), m_island(island)
 {
-    m_capturedImage = [&app](const QUuid& id) {
-        CaptureWiring* wiring = app.captures().wiring();
+    m_capturedImage = [&captures](const QUuid& id) {
+        CaptureWiring* wiring = captures.wiring();
         if (!wiring) {
             return QImage();
         }
@@ -46,7 +47,7 @@ void IslandActions::rememberCapture(const QUuid& id, const platform::ScreenRef& 
 
 void IslandActions::forgetCapture()
 {
-    if (CaptureWiring* wiring = m_app.captures().wiring(); wiring && m_captureId) {
+    if (CaptureWiring* wiring = m_captures.wiring(); wiring && m_captureId) {
         wiring->controller().forgetIslandCapture(*m_captureId);
     }
     m_captureId.reset();
@@ -80,7 +81,7 @@ void IslandActions::perform(const QUuid& id, Action action, const QRectF& button
         return;
     case Action::shelf:
         m_island.dismissCapturedActions(true);
-        if (ShelfPort* shelf = m_app.peers().shelf()) {
+        if (ShelfPort* shelf = m_shelf()) {
             shelf->reveal(4.0);
         }
         return;
@@ -92,14 +93,14 @@ void IslandActions::annotate(const QUuid& id)
     // Taken before the dismissal, which forgets the capture.
     const QImage remembered = rememberedImage(id);
     m_island.dismissCapturedActions(true);
-    ShelfPort* shelf = m_app.peers().shelf();
+    ShelfPort* shelf = m_shelf();
     if (shelf && shelf->hasItem(id)) {
         // The shelf opens it in the editor, in annotate mode, from its card.
         shelf->openItem(id, QRectF());
         return;
     }
     if (!remembered.isNull()) {
-        m_app.editors().openRecord(id, shelf::ShelfOpening{remembered, {}, {}, {}}, true, std::nullopt, {});
+        m_editors.openRecord(id, shelf::ShelfOpening{remembered, {}, {}, {}}, true, std::nullopt, {});
         return;
     }
     qCInfo(lcApp) << "the captured item is neither on the shelf nor kept; nothing to annotate";
@@ -107,7 +108,7 @@ void IslandActions::annotate(const QUuid& id)
 
 void IslandActions::save(const QUuid& id, const platform::ScreenRef& screen)
 {
-    ShelfPort* shelf = m_app.peers().shelf();
+    ShelfPort* shelf = m_shelf();
     bool saved = false;
     if (shelf && shelf->hasItem(id)) {
         try {
@@ -144,7 +145,7 @@ void IslandActions::save(const QUuid& id, const platform::ScreenRef& screen)
 
 void IslandActions::share(const QUuid& id, const QRectF& button, const platform::ScreenRef& screen)
 {
-    ShelfPort* shelf = m_app.peers().shelf();
+    ShelfPort* shelf = m_shelf();
     QImage image = shelf ? shelf->itemImage(id) : QImage();
     if (image.isNull()) {
         image = rememberedImage(id);
@@ -204,7 +205,7 @@ void IslandActions::shareFinished()
 void IslandActions::emptyShelfPaste()
 {
     m_island.clearEmptyShelf(true);
-    if (ShelfPort* shelf = m_app.peers().shelf()) {
+    if (ShelfPort* shelf = m_shelf()) {
         shelf->paste();
     }
 }
@@ -212,7 +213,7 @@ void IslandActions::emptyShelfPaste()
 void IslandActions::emptyShelfUndo()
 {
     m_island.clearEmptyShelf(true);
-    if (ShelfPort* shelf = m_app.peers().shelf()) {
+    if (ShelfPort* shelf = m_shelf()) {
         shelf->undoDiscard();
     }
 }

@@ -14,7 +14,9 @@
 
 namespace vq {
 
-class PirkApp;
+class CaptureEntry;
+class EditorWiring;
+class ShelfPort;
 class PirkPopup;
 
 namespace island {
@@ -26,7 +28,9 @@ class IslandController;
 class IslandActions final : public QObject {
     Q_OBJECT
 public:
-    IslandActions(PirkApp& app, island::IslandController& island);
+    // shelf: the shelf port as it stands (null without a shelf).
+    IslandActions(CaptureEntry& captures, EditorWiring& editors, std::function<ShelfPort*()> shelf,
+                  island::IslandController& island);
     ~IslandActions() override;
 
     enum class Action : quint8 { annotate = 0, save = 1, share = 2, shelf = 3 };
@@ -60,7 +64,9 @@ private:
     // The remembered capture's image when the island still shows the capture id.
     QImage rememberedImage(const QUuid& id) const;
 
-    PirkApp& m_app;
+    CaptureEntry& m_captures;
+    EditorWiring& m_editors;
+    std::function<ShelfPort*()> m_shelf;
     island::IslandController& m_island;
     std::function<QImage(const QUuid&)> m_capturedImage;
     std::optional<QUuid> m_captureId;

@@ -2,11 +2,12 @@
 
 #include "app/AppLog.h"
 #include "app/ColorSampling.h"
-#include "app/PirkApp.h"
+#include "app/IslandWiring.h"
 #include "app/ShellPeers.h"
 #include "foundation/Localized.h"
 #include "foundation/ScreenLookup.h"
 #include "foundation/Weakly.h"
+#include "island/IslandController.h"
 #include "platform/Clock.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
@@ -25,31 +26,32 @@ QStringList islandShowcaseStates()
     return {QStringLiteral("toast"), QStringLiteral("copied-color")};
 }
 
-bool showIslandShowcase(PirkApp& app, const QString& state)
+bool showIslandShowcase(ShellPeers& peers, ColorSampling& colors, const QString& state)
 {
-    if (!islandShowcaseStates().contains(state) || !app.peers().island()) {
+    if (!islandShowcaseStates().contains(state) || !peers.island()) {
         return false;
     }
     const ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
-    std::function<void(PirkApp&)> show;
+    std::function<void()> show;
     if (state == QLatin1String("toast")) {
-        show = [screen](PirkApp& a) {
-            if (IslandPort* island = a.peers().island()) {
+        show = [&peers, screen] {
+            if (IslandPort* island = peers.island()) {
                 island->showToast(localized(QStringLiteral("已复制")), QStringLiteral("doc.on.doc"), screen);
             }
         };
     } else {
         // As a colour pick leaves it: the colour copied as HEX; a click on the toast cycles on.
-        app.colors().setLast({island::SampleColor::fromRGBA(0x34, 0x78, 0xF6), island::ColorCopyFormat::hex, screen});
-        show = [](PirkApp& a) {
-            const auto& last = a.colors().last();
-            if (IslandPort* island = a.peers().island(); island && last) {
+        colors.setLast({island::SampleColor::fromRGBA(0x34, 0x78, 0xF6), island::ColorCopyFormat::hex, screen});
+        show = [&peers, &colors] {
+            const auto& last = colors.last();
+            if (IslandPort* island = peers.island(); island && last) {
                 island->showCopiedColorToast(last->color, last->format, last->screen);
             }
         };
     }
-    show(app);
-    platform::service<platform::Clock>().every(kRenewInterval, weakly(app, show));
+    show();
+    // Renewed while the island lives.
+    platform::service<platform::Clock>().every(kRenewInterval, weakly(peers.islandWiring()->controller(), [show](island::IslandController&) { show(); }));
     qCInfo(lcApp).noquote() << "island showing" << state;
     return true;
 }

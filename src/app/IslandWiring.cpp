@@ -6,10 +6,8 @@
 #include "app/ColorSampling.h"
 #include "app/IslandActions.h"
 #include "app/InspectorCopy.h"
-#include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/ScrollingControls.h"
-#include "app/ShellPeers.h"
 #include "app/ShellSettings.h"
 #include "capture/timed/TimedCapture.h"
 #include "foundation/Weakly.h"
@@ -25,73 +23,78 @@ constexpr double kRevealMarginY = 12;
 
 } // namespace
 
-IslandWiring::IslandWiring(PirkApp& app)
+IslandWiring::IslandWiring(CaptureEntry& captures, RecordingControls& recording, ScrollingControls& scrolling,
+                           ColorSampling& colors, EditorWiring& editors, std::function<ShelfPort*()> shelf)
     : m_controller(std::make_unique<island::IslandController>())
-    , m_actions(std::make_unique<IslandActions>(app, *m_controller))
+    , m_actions(std::make_unique<IslandActions>(captures, editors, std::move(shelf), *m_controller))
 {
-    wire(app);
+    wire(captures, recording, scrolling, colors);
 }
 
 IslandWiring::~IslandWiring() = default;
 
-void IslandWiring::wire(PirkApp& app)
+void IslandWiring::wire(CaptureEntry& entry, RecordingControls& recorder, ScrollingControls& scroller, ColorSampling& sampling)
 {
     using island::IslandController;
     IslandController* c = m_controller.get();
-    PirkApp* a = &app;
-    // Each route is connected with the object it reaches as context: it ends with that object.
+    CaptureEntry* captures = &entry;
+    RecordingControls* recording = &recorder;
+    ScrollingControls* scrolling = &scroller;
+    ColorSampling* colors = &sampling;
+    // Each route is connected with the object it reaches as context, or the island controller for
+    // the collaborators that are no objects: it ends with that object.
 
     // Recording set-up and recording.
-    QObject::connect(c, &IslandController::recordingModeChosen, a, [a](bool full) { a->recording().changeMode(full); });
-    QObject::connect(c, &IslandController::recordingQualityCycled, a, [a] { a->recording().cycleQuality(); });
-    QObject::connect(c, &IslandController::recordingSystemAudioToggled, a, [a] { a->recording().toggleSystemAudio(); });
-    QObject::connect(c, &IslandController::recordingMicrophoneToggled, a, [a] { a->recording().toggleMicrophone(); });
-    QObject::connect(c, &IslandController::recordingCursorToggled, a, [a] { a->recording().toggleCursor(); });
-    c->setAudioLevelProvider(weaklyOr(app, std::pair(0.0, 0.0), [](PirkApp& p) { return p.recording().audioLevels(); }));
-    QObject::connect(c, &IslandController::recordingStartRequested, a, [a] { a->recording().begin(); });
-    QObject::connect(c, &IslandController::recordingSetupCancelled, a, [a] { a->recording().cancelSetup(); });
-    QObject::connect(c, &IslandController::recordingPauseToggled, a, [a] { a->recording().togglePause(); });
-    QObject::connect(c, &IslandController::recordingStopRequested, a, [a] { a->recording().stop(); });
-    QObject::connect(c, &IslandController::recordingDiscardRequested, a, [a] { a->recording().discard(); });
+    QObject::connect(c, &IslandController::recordingModeChosen, recording, [recording](bool full) { recording->changeMode(full); });
+    QObject::connect(c, &IslandController::recordingQualityCycled, recording, [recording] { recording->cycleQuality(); });
+    QObject::connect(c, &IslandController::recordingSystemAudioToggled, recording, [recording] { recording->toggleSystemAudio(); });
+    QObject::connect(c, &IslandController::recordingMicrophoneToggled, recording, [recording] { recording->toggleMicrophone(); });
+    QObject::connect(c, &IslandController::recordingCursorToggled, recording, [recording] { recording->toggleCursor(); });
+    c->setAudioLevelProvider(weaklyOr(recorder, std::pair(0.0, 0.0), [](RecordingControls& r) { return r.audioLevels(); }));
+    QObject::connect(c, &IslandController::recordingStartRequested, recording, [recording] { recording->begin(); });
+    QObject::connect(c, &IslandController::recordingSetupCancelled, recording, [recording] { recording->cancelSetup(); });
+    QObject::connect(c, &IslandController::recordingPauseToggled, recording, [recording] { recording->togglePause(); });
+    QObject::connect(c, &IslandController::recordingStopRequested, recording, [recording] { recording->stop(); });
+    QObject::connect(c, &IslandController::recordingDiscardRequested, recording, [recording] { recording->discard(); });
 
     // Timed capture.
-    QObject::connect(c, &IslandController::timedModeChosen, a, [a](bool full) {
-        if (TimedCapture* t = a->captures().timedCapture()) {
+    QObject::connect(c, &IslandController::timedModeChosen, c, [captures](bool full) {
+        if (TimedCapture* t = captures->timedCapture()) {
             t->setTimedStagingMode(full ? TimedCaptureMode::full : TimedCaptureMode::region);
         }
     });
-    QObject::connect(c, &IslandController::timedSecondsChosen, a, [a](int seconds) {
-        if (TimedCapture* t = a->captures().timedCapture()) {
+    QObject::connect(c, &IslandController::timedSecondsChosen, c, [captures](int seconds) {
+        if (TimedCapture* t = captures->timedCapture()) {
             t->setTimedStagingSeconds(seconds);
         }
     });
-    QObject::connect(c, &IslandController::timedStartRequested, a, [a] {
-        if (TimedCapture* t = a->captures().timedCapture()) {
+    QObject::connect(c, &IslandController::timedStartRequested, c, [captures] {
+        if (TimedCapture* t = captures->timedCapture()) {
             t->confirmTimedStaging();
         }
     });
-    QObject::connect(c, &IslandController::timedSetupCancelled, a, [a] {
-        if (TimedCapture* t = a->captures().timedCapture()) {
+    QObject::connect(c, &IslandController::timedSetupCancelled, c, [captures] {
+        if (TimedCapture* t = captures->timedCapture()) {
             t->cancelTimedStaging(true);
         }
     });
     // The timed capture keeps the countdown's state and ignores this without one.
-    QObject::connect(c, &IslandController::countdownCaptureNowRequested, a, [a] {
-        if (TimedCapture* t = a->captures().timedCapture()) {
+    QObject::connect(c, &IslandController::countdownCaptureNowRequested, c, [captures] {
+        if (TimedCapture* t = captures->timedCapture()) {
             t->captureNow();
         }
     });
-    QObject::connect(c, &IslandController::countdownCancelled, a, [a] {
-        if (TimedCapture* t = a->captures().timedCapture()) {
+    QObject::connect(c, &IslandController::countdownCancelled, c, [captures] {
+        if (TimedCapture* t = captures->timedCapture()) {
             t->cancelCountdown(true);
         }
     });
 
     // Scrolling capture: the capture listens to these requests.
-    QObject::connect(c, &IslandController::scrollingStopRequested, a, [a] { a->scrolling().requestStop(); });
-    QObject::connect(c, &IslandController::scrollingCancelled, a, [a] { a->scrolling().requestCancel(); });
-    QObject::connect(c, &IslandController::scrollingPauseToggled, a, [a] { a->scrolling().requestPauseToggle(); });
-    QObject::connect(c, &IslandController::scrollSpeedChosen, a, [a](island::ScrollAutoSpeed speed) { a->scrolling().setSpeed(speed); });
+    QObject::connect(c, &IslandController::scrollingStopRequested, scrolling, [scrolling] { scrolling->requestStop(); });
+    QObject::connect(c, &IslandController::scrollingCancelled, scrolling, [scrolling] { scrolling->requestCancel(); });
+    QObject::connect(c, &IslandController::scrollingPauseToggled, scrolling, [scrolling] { scrolling->requestPauseToggle(); });
+    QObject::connect(c, &IslandController::scrollSpeedChosen, scrolling, [scrolling](island::ScrollAutoSpeed speed) { scrolling->setSpeed(speed); });
 
     // After a capture, and the empty shelf.
     IslandActions* actions = m_actions.get();
@@ -100,25 +103,25 @@ void IslandWiring::wire(PirkApp& app)
                 actions->perform(id, static_cast<IslandActions::Action>(action), button);
             });
     QObject::connect(c, &IslandController::capturedActionsDismissed, actions, &IslandActions::forgetCapture);
-    QObject::connect(c, &IslandController::emptyShelfCaptureRequested, a, [a, c] {
+    QObject::connect(c, &IslandController::emptyShelfCaptureRequested, c, [captures, c] {
         c->clearEmptyShelf(false);
-        a->captures().startCapture(CaptureMode::region);
+        captures->startCapture({CaptureMode::region, CaptureOrigin::island});
     });
-    QObject::connect(c, &IslandController::emptyShelfLongShotRequested, a, [a, c] {
+    QObject::connect(c, &IslandController::emptyShelfLongShotRequested, c, [captures, c] {
         c->clearEmptyShelf(false);
-        a->captures().startCapture(CaptureMode::longShot);
+        captures->startCapture({CaptureMode::longShot, CaptureOrigin::island});
     });
     QObject::connect(c, &IslandController::emptyShelfPasteRequested, actions, &IslandActions::emptyShelfPaste);
     QObject::connect(c, &IslandController::emptyShelfUndoRequested, actions, &IslandActions::emptyShelfUndo);
 
     // Colours and measurements.
-    QObject::connect(c, &IslandController::colorFormatCycled, a, [a] { a->colors().cycleFormat(); });
+    QObject::connect(c, &IslandController::colorFormatCycled, c, [colors] { colors->cycleFormat(); });
     QObject::connect(c, &IslandController::inspectorColorChosen, c, &IslandController::selectInspectorColor);
     QObject::connect(c, &IslandController::inspectorCopyRequested, c,
             [c](island::IslandInspectorCopyTarget target) { copyInspectorValue(*c, target); });
-    QObject::connect(c, &IslandController::inspectorPickColorRequested, a, [a] { a->captures().beginColorPicking(); });
-    QObject::connect(c, &IslandController::inspectorRemeasureRequested, a,
-            [a] { a->captures().startCapture(CaptureMode::screenRuler); });
+    QObject::connect(c, &IslandController::inspectorPickColorRequested, c, [captures] { captures->beginColorPicking(); });
+    QObject::connect(c, &IslandController::inspectorRemeasureRequested, c,
+            [captures] { captures->startCapture({CaptureMode::screenRuler, CaptureOrigin::island}); });
     QObject::connect(c, &IslandController::inspectorClearColorRequested, c, &IslandController::clearInspectorColor);
     QObject::connect(c, &IslandController::inspectorClearMeasurementRequested, c, &IslandController::clearInspectorMeasurement);
 }

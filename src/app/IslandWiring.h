@@ -2,22 +2,28 @@
 
 #include "app/ShellPorts.h"
 
+#include <functional>
 #include <memory>
 
 namespace vq {
 
+class CaptureEntry;
+class ColorSampling;
+class EditorWiring;
 class IslandActions;
-class PirkApp;
+class RecordingControls;
+class ScrollingControls;
 
 namespace island {
 class IslandController;
 }
 
 // The shell's island: the island controller behind IslandPort, with every control of the
-// island routed to the application's actions. Each route holds the application weakly.
+// island routed to the collaborator that runs it, with that collaborator as its context.
 class IslandWiring final : public IslandPort {
 public:
-    explicit IslandWiring(PirkApp& app);
+    IslandWiring(CaptureEntry& captures, RecordingControls& recording, ScrollingControls& scrolling, ColorSampling& colors,
+                 EditorWiring& editors, std::function<ShelfPort*()> shelf);
     ~IslandWiring() override;
 
     island::IslandController& controller() { return *m_controller; }
@@ -56,7 +62,7 @@ public:
     void dismissCapturedActions() override;
 
 private:
-    void wire(PirkApp& app);
+    void wire(CaptureEntry& entry, RecordingControls& recorder, ScrollingControls& scroller, ColorSampling& sampling);
 
     std::unique_ptr<island::IslandController> m_controller;
     std::unique_ptr<IslandActions> m_actions;

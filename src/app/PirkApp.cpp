@@ -11,6 +11,7 @@
 #include "app/IdleMemoryRelease.h"
 #include "app/ImageOpening.h"
 #include "app/InstanceRequests.h"
+#include "app/IslandShowcase.h"
 #include "app/IslandWiring.h"
 #include "app/PreferencesNotice.h"
 #include "app/RecordingControls.h"
@@ -28,7 +29,6 @@
 #include "app/SupportWindows.h"
 #include "app/UpdateWiring.h"
 #include "app/shortcuts/ShortcutManager.h"
-#include "foundation/Pasteboard.h"
 #include "editor/output/ShareFile.h"
 #include "foundation/MemoryRelief.h"
 #include "platform/Preferences.h"
@@ -37,42 +37,60 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <memory>
+
 namespace vq {
 
 namespace {
 
 constexpr double kLaunchMemoryRelief = 8.0;
 
+// A sibling built after the collaborator it is handed to: kept by reference, and used only once
+// launch() runs.
+template <class Collaborator>
+Collaborator& later(Collaborator& sibling)
+{
+    return *std::addressof(sibling);
+}
+
 } // namespace
 
 PirkApp::PirkApp(QObject* parent, std::shared_ptr<AirDropFolderAccess> downloads)
-    : QObject(parent), m_peers(std::make_unique<ShellPeers>()), m_hotKeys(std::make_unique<ShortcutDispatch>(*this)),
-      m_menu(std::make_unique<StatusMenu>(*this)), m_menuContent(std::make_unique<StatusMenuContent>(*this)),
-      m_editors(std::make_unique<EditorWiring>(*this)), m_comparisons(std::make_unique<ComparisonWiring>(*this)), m_captures(std::make_unique<CaptureEntry>(*this)), m_settings(std::make_unique<SettingsActions>(*this)),
-      m_shelfSwitches(std::make_unique<ShelfSwitches>(*this)), m_saveFolders(std::make_unique<SaveFolderActions>(*this)),
-      m_reset(std::make_unique<SettingsReset>(*this)), m_shelfWiring(std::make_unique<ShelfWiring>(*this)),
-      m_recording(std::make_unique<RecordingControls>(*this)), m_scrolling(std::make_unique<ScrollingControls>(this)),
-      m_colors(std::make_unique<ColorSampling>(*m_peers)), m_updateWiring(std::make_unique<UpdateWiring>(*this)),
-      m_airDrop(std::make_unique<AirDropWiring>(*this, std::move(downloads))),
-      m_supportWindows(std::make_unique<SupportWindows>(*this)),
-      m_desktop(std::make_unique<DesktopObserver>(*this)), m_requests(std::make_unique<InstanceRequests>(*this)),
-      m_termination(std::make_unique<ShellTermination>(*this)),
-      m_idleMemory(std::make_unique<IdleMemoryRelease>([this] { return m_captures->isBusy(); },
-                                                       [this] {
-                                                           m_captures->releaseKeptMemory();
-                                                           relieveMemory();
-                                                           relieveMallocPressure();
-                                                       })),
-      m_imageOpening(std::make_unique<ImageOpening>(*this)), m_documents(std::make_unique<DocumentCommands>(*this))
+    : QObject(parent),
+      m_hotKeys(later(m_captures), later(m_menu), later(m_shelfSwitches)),
+      m_menu(later(m_captures), later(m_menuContent), later(m_settings), m_hotKeys.manager()),
+      m_menuContent(later(m_captures), later(m_imageOpening), m_menu, m_peers, later(m_recording), later(m_reset),
+                    later(m_saveFolders), later(m_settings), later(m_shelfSwitches), later(m_shelfWiring),
+                    m_hotKeys.manager(), later(m_supportWindows), later(m_termination), later(m_updateWiring)),
+      m_editors(later(m_captures), later(m_comparisons), m_menu, m_peers),
+      m_comparisons(later(m_captures), m_editors, m_menu),
+      m_captures(later(m_colors), m_editors, later(m_idleMemory), m_menu, m_peers, later(m_recording), later(m_scrolling)),
+      m_settings(later(m_airDrop), m_menu, m_peers, later(m_updateWiring)),
+      m_shelfSwitches(m_menu, m_peers, m_hotKeys.manager()),
+      m_saveFolders(m_menu, m_peers),
+      m_reset(later(m_airDrop), m_menu, m_peers, later(m_scrolling), m_settings, m_hotKeys.manager(), later(m_updateWiring)),
+      m_shelfWiring(later(m_airDrop), m_captures, m_comparisons, m_editors, m_menu, m_peers, later(m_recording), m_shelfSwitches),
+      m_recording(m_captures, m_menu, m_peers, m_hotKeys.manager(), later(m_termination)),
+      m_scrolling(&m_peers),
+      m_colors(m_peers),
+      m_updateWiring(m_menu, later(m_supportWindows)),
+      m_airDrop(m_menu, m_peers, std::move(downloads)),
+      m_supportWindows(m_peers, m_settings, m_hotKeys.manager(), m_updateWiring),
+      m_desktop(m_captures, m_menu, m_peers, m_recording, later(m_termination)),
+      m_requests(m_captures, m_menu, m_peers, m_recording),
+      m_termination(m_airDrop, m_menu, m_peers, m_hotKeys.manager()),
+      m_idleMemory([this] { return m_captures.isBusy(); },
+                   [this] {
+                       m_captures.releaseKeptMemory();
+                       relieveMemory();
+                       relieveMallocPressure();
+                   }),
+      m_imageOpening(m_captures, m_menu, m_recording),
+      m_documents(m_captures, m_comparisons, m_editors, m_menu, m_peers)
 {
 }
 
 PirkApp::~PirkApp() = default;
-
-ShortcutManager& PirkApp::shortcuts()
-{
-    return m_hotKeys->manager();
-}
 
 void PirkApp::launch(const QStringList& files)
 {
@@ -81,38 +99,39 @@ void PirkApp::launch(const QStringList& files)
     }
     m_launched = true;
 
-    m_menu->showItem();
-    m_hotKeys->install();
-    m_updateWiring->create();
+    m_menu.showItem();
+    m_hotKeys.install();
+    m_updateWiring.create();
 
     // Shelf, then the wiring that needs it. The island is wired whether or not the shelf came.
-    if (m_shelfWiring->createShelf()) {
-        m_peers->shelf()->reveal(3.0);
+    if (m_shelfWiring.createShelf()) {
+        m_peers.shelf()->reveal(3.0);
     }
-    m_captures->create(m_peers->shelf() ? m_peers->shelf()->captureTarget() : nullptr);
-    m_peers->setIsland(std::make_unique<IslandWiring>(*this));
+    m_captures.create(m_peers.shelf() ? m_peers.shelf()->captureTarget() : nullptr);
+    m_peers.setIsland(std::make_unique<IslandWiring>(m_captures, m_recording, m_scrolling, m_colors, m_editors,
+                                                   [peers = &m_peers] { return peers->shelf(); }));
     // Without a shelf the intake is neither started nor stopped for this run.
-    if (m_peers->shelf()) {
-        m_airDrop->followSwitch();
+    if (m_peers.shelf()) {
+        m_airDrop.followSwitch();
     }
-    m_settings->applyAppearance();
-    qApp->installEventFilter(m_documents.get());
+    m_settings.applyAppearance();
+    qApp->installEventFilter(&m_documents);
 
     // Files given at launch, or the menu.
     if (!files.isEmpty()) {
-        m_requests->handleInstanceRequest({platform::InstanceRequest::Command::openFiles, files},
+        m_requests.handleInstanceRequest({platform::InstanceRequest::Command::openFiles, files},
                                           [](const platform::InstanceAnswer& answer) {
                                               if (!answer.ok) {
                                                   qCWarning(lcApp) << "files given at launch not hung:" << answer.error;
                                               }
                                           });
     } else {
-        m_menu->presentAnew(false);
+        m_menu.presentAnew(false);
     }
 
     scheduleMemoryRelief(kLaunchMemoryRelief);
-    m_idleMemory->restart();
-    m_desktop->observe();
+    m_idleMemory.restart();
+    m_desktop.observe();
     // Share files the other programs have had an hour to take go, off the main thread.
     m_staleShareFiles.after(kStaleShareFilesDelay, [this] {
         m_staleShareFiles.done();
@@ -122,7 +141,7 @@ void PirkApp::launch(const QStringList& files)
             }
         });
     });
-    m_recording->scheduleLaunchCleanup();
+    m_recording.scheduleLaunchCleanup();
     // Preferences that could not be used are told once, after the start, so the alert holds up
     // nothing of it.
     QMetaObject::invokeMethod(
@@ -130,11 +149,14 @@ void PirkApp::launch(const QStringList& files)
     qCInfo(lcApp) << "launched";
 }
 
-void PirkApp::editorDidClose()
+void PirkApp::handleInstanceRequest(const platform::InstanceRequest& request, const platform::InstanceChannel::Reply& reply)
 {
-    // The clipboard's lazy copy is encoded now, off the main thread, so the full image it holds
-    // is let go while nobody waits for a paste.
-    prepareLazyPNGInBackground();
+    m_requests.handleInstanceRequest(request, reply);
+}
+
+bool PirkApp::showIslandShowcase(const QString& state)
+{
+    return vq::showIslandShowcase(m_peers, m_colors, state);
 }
 
 } // namespace vq

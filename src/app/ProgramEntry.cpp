@@ -4,7 +4,6 @@
 #include "app/HandedFiles.h"
 #include "app/IslandShowcase.h"
 #include "app/LoggingDefaults.h"
-#include "app/InstanceRequests.h"
 #include "app/PirkApp.h"
 #include "app/ShellTermination.h"
 #include "app/TerminationSignals.h"
@@ -137,7 +136,7 @@ int runProgram(int argc, char** argv)
     app.installEventFilter(&titles);
     PirkApp delegate;
     channel.onRequest = [&delegate](const platform::InstanceRequest& request, const platform::InstanceChannel::Reply& reply) {
-        delegate.requests().handleInstanceRequest(request, reply);
+        delegate.handleInstanceRequest(request, reply);
     };
     TerminationSignals terminationSignals;
     ShellTermination* termination = &delegate.termination();
@@ -148,7 +147,7 @@ int runProgram(int argc, char** argv)
     QTimer::singleShot(0, &delegate, [&delegate, files, islandState] {
         delegate.launch(files);
         if (!islandState.isEmpty()) {
-            showIslandShowcase(delegate, islandState);
+            delegate.showIslandShowcase(islandState);
         }
     });
     const int status = QApplication::exec();

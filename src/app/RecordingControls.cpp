@@ -3,7 +3,6 @@
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
 #include "app/CaptureWiring.h"
-#include "app/PirkApp.h"
 #include "app/ShellAlerts.h"
 #include "app/ShellPeers.h"
 #include "app/ShellTermination.h"
@@ -105,7 +104,10 @@ private:
 
 } // namespace
 
-RecordingControls::RecordingControls(PirkApp& app) : m_app(app), m_makeKeyGrabConnection(platform::makeKeyGrabConnection) {}
+RecordingControls::RecordingControls(CaptureEntry& captures, StatusMenu& menu, ShellPeers& peers,
+                                     ShortcutManager& shortcuts, ShellTermination& termination)
+    : m_captures(captures), m_menu(menu), m_peers(peers), m_shortcuts(shortcuts), m_termination(termination),
+      m_makeKeyGrabConnection(platform::makeKeyGrabConnection) {}
 
 RecordingControls::~RecordingControls()
 {
@@ -116,7 +118,7 @@ RecordingControls::~RecordingControls()
 
 bool RecordingControls::hasSession() const
 {
-    return m_app.peers().recording() != nullptr;
+    return m_peers.recording() != nullptr;
 }
 
 void RecordingControls::present()
@@ -139,7 +141,7 @@ std::optional<RecordingPhase> RecordingControls::phase() const
 
 QString RecordingControls::stopShortcutLabel(bool fullScreen) const
 {
-    const ShortcutBindings& bindings = m_app.hotKeys().manager().bindings();
+    const ShortcutBindings& bindings = m_shortcuts.bindings();
     const auto label = [&](ShortcutAction action) -> std::optional<QString> {
         if (shortcutIndex(action) >= bindings.size()) {
             return std::nullopt;
@@ -164,11 +166,11 @@ void RecordingControls::toggleRegionRecording()
         m_session->phase() == RecordingPhase::ready ? m_session->begin() : m_session->stop();
         return;
     }
-    CaptureWiring* wiring = m_app.captures().wiring();
+    CaptureWiring* wiring = m_captures.wiring();
     if (!wiring) {
         return;
     }
-    m_app.menu().close();
+    m_menu.close();
     loadMediaLibrariesInBackground();
     warmUpSound();
     wiring->controller().startCapture(vq::CaptureMode::recordRegion);
@@ -181,8 +183,8 @@ void RecordingControls::toggleFullScreenRecording()
         m_session->phase() == RecordingPhase::ready ? m_session->begin() : m_session->stop();
         return;
     }
-    CaptureWiring* wiring = m_app.captures().wiring();
-    if (!wiring || m_app.captures().isBusy()) {
+    CaptureWiring* wiring = m_captures.wiring();
+    if (!wiring || m_captures.isBusy()) {
         return;
     }
     CaptureController& controller = wiring->controller();
@@ -221,7 +223,7 @@ void RecordingControls::startRecorder(const platform::ScreenRef& screen, bool fu
     m_session = session;
     m_hadSetup = m_hadRecording = false;
     wire(*session);
-    m_app.peers().setRecording(std::make_shared<SessionPort>(session));
+    m_peers.setRecording(std::make_shared<SessionPort>(session));
     m_border = std::make_unique<RecordingBorderWindow>(*session);
     m_border->show();
     m_panel = std::make_unique<RecordingPanel>(*session);
@@ -265,7 +267,7 @@ void RecordingControls::refreshSetup()
     state.starting = s.phase() == RecordingPhase::starting;
     state.qualityText = qualityBadge(s.quality());
     state.shortcutText = s.shortcutLabel();
-    if (IslandPort* island = m_app.peers().island()) {
+    if (IslandPort* island = m_peers.island()) {
         island->setRecordingSetup(state, s.screen(), !m_hadSetup);
     }
     m_hadSetup = true;
@@ -300,7 +302,7 @@ void RecordingControls::statusChanged()
     state.pauseChanging = phase == RecordingPhase::pausing || phase == RecordingPhase::resuming;
     // Only the elapsed text changed: no animation.
     const bool animated = !m_hadRecording || m_hadSetup || state.paused != m_lastPaused || state.saving != m_lastSaving;
-    if (IslandPort* island = m_app.peers().island()) {
+    if (IslandPort* island = m_peers.island()) {
         if (m_hadSetup) {
             island->setRecordingSetup(std::nullopt, nullptr, false);
         }
@@ -346,7 +348,7 @@ void RecordingControls::checkSoundWarmUp()
         if (!c.m_soundWarmUp) {
             return;
         }
-        if (c.m_app.captures().isBusy() && !c.m_session) {
+        if (c.m_captures.isBusy() && !c.m_session) {
             c.checkSoundWarmUp();
             return;
         }
@@ -364,10 +366,10 @@ void RecordingControls::applyOffScreen()
                   : RecordingOffScreen{};
     const bool changed = now.hideIsland != m_offScreen.hideIsland || now.hideShelf != m_offScreen.hideShelf
         || (now.islandScreen && m_offScreen.islandScreen && now.islandScreen->displayNumber != m_offScreen.islandScreen->displayNumber);
-    if (IslandPort* island = m_app.peers().island(); island && now.hideIsland != m_offScreen.hideIsland) {
+    if (IslandPort* island = m_peers.island(); island && now.hideIsland != m_offScreen.hideIsland) {
         island->setHiddenForRecording(now.hideIsland);
     }
-    if (ShelfPort* shelf = m_app.peers().shelf(); shelf && now.hideShelf != m_offScreen.hideShelf) {
+    if (ShelfPort* shelf = m_peers.shelf(); shelf && now.hideShelf != m_offScreen.hideShelf) {
         shelf->setHiddenForRecording(now.hideShelf);
     }
     m_offScreen = now;
@@ -397,7 +399,7 @@ std::optional<QString> RecordingControls::trayStatus() const
 
 void RecordingControls::refreshTray()
 {
-    StatusItem* item = m_app.menu().statusItem();
+    StatusItem* item = m_menu.statusItem();
     if (!item) {
         return;
     }
@@ -413,12 +415,12 @@ void RecordingControls::refreshTray()
     const bool markChanged = item->recordingMark() != mark;
     item->setRecordingMark(mark);
     const QString before = item->toolTip();
-    m_app.menu().setRecordingStatus(trayStatus());
+    m_menu.setRecordingStatus(trayStatus());
     if (markChanged || item->toolTip() != before) {
         qCDebug(lcApp).noquote() << "tray shows the recording:" << int(mark) << item->toolTip();
     }
     if (markChanged) {
-        m_app.menu().rebuildOpenMenu();
+        m_menu.rebuildOpenMenu();
     }
 }
 
@@ -429,7 +431,7 @@ void RecordingControls::dropSession()
     armSetupKeys(false);
     m_border.reset();
     m_panel.reset();
-    m_app.peers().setRecording(nullptr);
+    m_peers.setRecording(nullptr);
     if (m_session) {
         // Dropped after the callback that reported its end has returned.
         QMetaObject::invokeMethod(this, [keep = std::move(m_session)] {}, Qt::QueuedConnection);
@@ -438,7 +440,7 @@ void RecordingControls::dropSession()
 
 void RecordingControls::endOperation()
 {
-    if (CaptureWiring* wiring = m_app.captures().wiring()) {
+    if (CaptureWiring* wiring = m_captures.wiring()) {
         wiring->controller().endCaptureOperation();
     }
 }
@@ -448,7 +450,7 @@ void RecordingControls::recordingFinished(const std::optional<QString>& file, co
     dropSession();
     applyOffScreen();
     endOperation();
-    if (IslandPort* island = m_app.peers().island()) {
+    if (IslandPort* island = m_peers.island()) {
         if (m_hadSetup) {
             island->setRecordingSetup(std::nullopt, nullptr, true);
         }
@@ -475,7 +477,7 @@ void RecordingControls::recordingFinished(const std::optional<QString>& file, co
 
 void RecordingControls::hangFinishedRecording(const QString& file)
 {
-    ShelfPort* shelf = m_app.peers().shelf();
+    ShelfPort* shelf = m_peers.shelf();
     if (!shelf) {
         answerPendingQuit();
         return;
@@ -485,7 +487,7 @@ void RecordingControls::hangFinishedRecording(const QString& file)
     shelf->hangRecording(file, weakly(*this, [](RecordingControls& c, const std::optional<QString>& refusal) {
         if (refusal) {
             AppFeedback::shared().play(FeedbackEvent::failure);
-            if (ShelfPort* shelf = c.m_app.peers().shelf()) {
+            if (ShelfPort* shelf = c.m_peers.shelf()) {
                 shelf->reveal(3.0);
                 shelf->showStatus(localized("录屏已保存，挂上失败 · 菜单可打开"), 2.6);
             }
@@ -497,7 +499,7 @@ void RecordingControls::hangFinishedRecording(const QString& file)
 
 void RecordingControls::answerPendingQuit()
 {
-    m_app.termination().recordingFinished();
+    m_termination.recordingFinished();
 }
 
 // Requests.
@@ -506,14 +508,14 @@ void RecordingControls::answerPendingQuit()
 
 void RecordingControls::begin()
 {
-    if (RecordingPort* session = m_app.peers().recording()) {
+    if (RecordingPort* session = m_peers.recording()) {
         session->begin();
     }
 }
 
 void RecordingControls::togglePause()
 {
-    RecordingPort* session = m_app.peers().recording();
+    RecordingPort* session = m_peers.recording();
     if (!session) {
         return;
     }
@@ -526,7 +528,7 @@ void RecordingControls::togglePause()
 
 void RecordingControls::stop()
 {
-    if (RecordingPort* session = m_app.peers().recording()) {
+    if (RecordingPort* session = m_peers.recording()) {
         session->stop();
     }
 }
@@ -544,7 +546,7 @@ void RecordingControls::discard()
     if (m_session) {
         m_session->cancel();
     }
-    if (IslandPort* island = m_app.peers().island()) {
+    if (IslandPort* island = m_peers.island()) {
         island->showToast(localized("已丢弃录屏"), QStringLiteral("trash"), screen);
     }
 }
@@ -574,7 +576,7 @@ void RecordingControls::changeMode(bool fullScreen)
     session->finish(std::nullopt, true, false);
     dropSession();
     endOperation();
-    if (IslandPort* island = m_app.peers().island()) {
+    if (IslandPort* island = m_peers.island()) {
         island->setRecordingSetup(std::nullopt, nullptr, false);
     }
     m_hadSetup = false;
@@ -637,7 +639,7 @@ void RecordingControls::toggleCursor()
 
 void RecordingControls::endForSleep()
 {
-    RecordingPort* session = m_app.peers().recording();
+    RecordingPort* session = m_peers.recording();
     if (!session) {
         return;
     }
@@ -661,7 +663,7 @@ void RecordingControls::handleScreenChange()
             refreshSetup();
         }
     } else if (outcome.kind == ScreenChangeOutcome::message) {
-        m_app.peers().toast(outcome.text, QStringLiteral("display"));
+        m_peers.toast(outcome.text, QStringLiteral("display"));
     }
 }
 
@@ -692,7 +694,7 @@ void RecordingControls::rescueOnUnmount(const QString& volumePath)
     }
     qCInfo(lcApp).noquote() << "recording rescue on unmount of" << volumePath << ":" << text;
     const platform::ScreenRef screen = screenUnderPointer();
-    if (IslandPort* island = m_app.peers().island(); island && screen) {
+    if (IslandPort* island = m_peers.island(); island && screen) {
         island->showToast(text, QStringLiteral("externaldrive.badge.xmark"), screen);
     }
 }

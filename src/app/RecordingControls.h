@@ -17,7 +17,11 @@
 
 namespace vq {
 
-class PirkApp;
+class CaptureEntry;
+class ShellPeers;
+class ShellTermination;
+class ShortcutManager;
+class StatusMenu;
 class RecordingBorderWindow;
 class RecordingPanel;
 class RegionRecorder;
@@ -34,7 +38,8 @@ class SystemSoundHold;
 class RecordingControls final : public QObject {
     Q_OBJECT
 public:
-    explicit RecordingControls(PirkApp& app);
+    RecordingControls(CaptureEntry& captures, StatusMenu& menu, ShellPeers& peers, ShortcutManager& shortcuts,
+                      ShellTermination& termination);
     ~RecordingControls() override;
 
     bool hasSession() const;
@@ -109,7 +114,11 @@ private:
     void dropSession();
     void endOperation();
 
-    PirkApp& m_app;
+    CaptureEntry& m_captures;
+    StatusMenu& m_menu;
+    ShellPeers& m_peers;
+    ShortcutManager& m_shortcuts;
+    ShellTermination& m_termination;
     std::shared_ptr<RegionRecorder> m_session;
     std::unique_ptr<RecordingBorderWindow> m_border;
     std::unique_ptr<RecordingPanel> m_panel;  // hidden: the island carries its controls

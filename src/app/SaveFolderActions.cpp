@@ -1,6 +1,5 @@
 #include "app/SaveFolderActions.h"
 
-#include "app/PirkApp.h"
 #include "app/SaveFolderChoice.h"
 #include "app/ShellAlerts.h"
 #include "app/ShellPeers.h"
@@ -19,7 +18,7 @@ namespace vq {
 
 void SaveFolderActions::chooseSaveFolder(const SaveFolderKind& kind)
 {
-    m_app.menu().cancelPendingPresentation();
+    m_menu.cancelPendingPresentation();
     auto& preferences = standardDefaults();
     const QString current = kind.resolver(preferences).toLocalFile();
     const QString start = QFileInfo::exists(current) ? current : QFileInfo(current).absolutePath();
@@ -33,14 +32,14 @@ void SaveFolderActions::chooseSaveFolder(const SaveFolderKind& kind)
         showShellError(error);
         return;
     }
-    m_app.peers().toast(localized(kind.chosenToast, {saveFolderName(kind, preferences)}), QStringLiteral("folder.badge.plus"));
+    m_peers.toast(localized(kind.chosenToast, {saveFolderName(kind, preferences)}), QStringLiteral("folder.badge.plus"));
 }
 
 void SaveFolderActions::restoreSaveFolder(const SaveFolderKind& kind)
 {
     auto& preferences = standardDefaults();
     preferences.remove(kind.key);
-    m_app.peers().toast(localized(kind.restoredToast, {saveFolderName(kind, preferences)}), QStringLiteral("arrow.uturn.backward"));
+    m_peers.toast(localized(kind.restoredToast, {saveFolderName(kind, preferences)}), QStringLiteral("arrow.uturn.backward"));
 }
 
 void SaveFolderActions::openSaveFolder(const SaveFolderKind& kind)

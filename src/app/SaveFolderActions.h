@@ -4,7 +4,8 @@
 
 namespace vq {
 
-class PirkApp;
+class ShellPeers;
+class StatusMenu;
 struct SaveFolderKind;
 
 // The save-folder rows of the status menu: choosing a folder, going back to the default one,
@@ -12,14 +13,15 @@ struct SaveFolderKind;
 class SaveFolderActions final : public QObject {
     Q_OBJECT
 public:
-    explicit SaveFolderActions(PirkApp& app) : m_app(app) {}
+    SaveFolderActions(StatusMenu& menu, ShellPeers& peers) : m_menu(menu), m_peers(peers) {}
 
     void chooseSaveFolder(const SaveFolderKind& kind);
     void restoreSaveFolder(const SaveFolderKind& kind);
     void openSaveFolder(const SaveFolderKind& kind);
 
 private:
-    PirkApp& m_app;
+    StatusMenu& m_menu;
+    ShellPeers& m_peers;
 };
 
 } // namespace vq

@@ -2,7 +2,6 @@
 
 #include "app/AppLog.h"
 #include "app/CaptureToast.h"
-#include "app/PirkApp.h"
 #include "app/ShellPeers.h"
 #include "capture/CaptureController.h"
 #include "capture/CapturedScreen.h"
@@ -120,7 +119,7 @@ public:
         // X11 cannot leave windows out of a picture: the frame lies outside the region, and
         // the island or a toast over the region leaves the screen for the grab.
         const std::optional<QRectF> island = islandFrame();
-        FloatingWindow* toast = m_owner.m_app ? m_owner.m_app->peers().captureToast().panel() : nullptr;
+        FloatingWindow* toast = m_owner.m_peers ? m_owner.m_peers->captureToast().panel() : nullptr;
         const bool clear = (island && island->intersects(m_region)) || (toast && toast->isVisible());
         const platform::ScreenRef screen = m_screen;
         const platform::CaptureDisplay display = m_display;
@@ -189,8 +188,8 @@ public:
     void showToast(const QString& text, double seconds) override
     {
         qCInfo(lcApp).noquote() << "capture toast:" << seconds << text;
-        if (m_owner.m_app) {
-            m_owner.m_app->peers().captureToast().show(text, m_hud->worldRect(), seconds);
+        if (m_owner.m_peers) {
+            m_owner.m_peers->captureToast().show(text, m_hud->worldRect(), seconds);
         }
     }
 
@@ -241,7 +240,7 @@ public:
     }
 
 private:
-    IslandPort* islandPort() const { return m_owner.m_app ? m_owner.m_app->peers().island() : nullptr; }
+    IslandPort* islandPort() const { return m_owner.m_peers ? m_owner.m_peers->island() : nullptr; }
 
     ScrollingControls& m_owner;
     QPointer<CaptureController> m_controller;
@@ -254,8 +253,8 @@ private:
     bool m_ended = false;
 };
 
-ScrollingControls::ScrollingControls(PirkApp* app)
-    : m_app(app),
+ScrollingControls::ScrollingControls(ShellPeers* peers)
+    : m_peers(peers),
       m_speed(scrollAutoSpeedFromStored(platform::readSetting(standardDefaults(), ShellSettings::scrollAutoSpeed)))
 {
 }

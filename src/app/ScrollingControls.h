@@ -12,7 +12,7 @@
 namespace vq {
 
 class CaptureController;
-class PirkApp;
+class ShellPeers;
 struct CapturedScreen;
 
 namespace Scrolling {
@@ -27,8 +27,8 @@ class ScrollCaptureHUDController;
 class ScrollingControls final : public QObject {
     Q_OBJECT
 public:
-    // Reads the stored speed.
-    explicit ScrollingControls(PirkApp* app = nullptr);
+    // Reads the stored speed. peers: where the toasts and the island are; none, no toasts.
+    explicit ScrollingControls(ShellPeers* peers = nullptr);
     ~ScrollingControls() override;
 
     ScrollAutoSpeed speed() const { return m_speed; }
@@ -59,7 +59,7 @@ private:
     void followDisplays();
     void stopForScreenChange();
 
-    PirkApp* m_app;
+    ShellPeers* m_peers;
     ScrollAutoSpeed m_speed;
     std::unique_ptr<Host> m_host;
     bool m_followsDisplays = false;

@@ -2,7 +2,6 @@
 
 #include "app/AirDropWiring.h"
 #include "app/AppLog.h"
-#include "app/PirkApp.h"
 #include "app/ShellAlerts.h"
 #include "app/ShellPeers.h"
 #include "app/ShellSettings.h"
@@ -45,7 +44,7 @@ void SettingsActions::applyAppearance()
         return appearance->prefersReducedMotion();
     });
     const bool dark = isDarkTheme();
-    if (IslandPort* island = m_app.peers().island()) {
+    if (IslandPort* island = m_peers.island()) {
         island->setDark(dark);
     }
     // The editor, comparison, help and about windows apply it once they exist; menus take it
@@ -56,12 +55,12 @@ void SettingsActions::toggleDarkTheme()
 {
     const bool dark = !isDarkTheme();
     platform::writeSetting(standardDefaults(), shelf::ShelfSettings::darkCord, dark);
-    if (ShelfPort* shelf = m_app.peers().shelf()) {
+    if (ShelfPort* shelf = m_peers.shelf()) {
         shelf->applyDarkTheme(dark);
     }
     applyAppearance();
     // After the switch has finished handling its click in the old menu.
-    QTimer::singleShot(0, &m_app.menu(), &StatusMenu::rebuildOpenMenu);
+    QTimer::singleShot(0, &m_menu, &StatusMenu::rebuildOpenMenu);
 }
 
 void SettingsActions::toggleSound()
@@ -119,7 +118,7 @@ void SettingsActions::loginItemSwitchChanged()
     }
     if (!ok) {
         qCWarning(lcApp) << "login item not changed:" << error;
-        m_app.menu().cancelPendingPresentation();
+        m_menu.cancelPendingPresentation();
         showShellError(localized("未能更改开机自动启动，设置未生效。请检查自动启动文件夹的权限。"));
     }
 }
@@ -133,8 +132,8 @@ PirkMenuRow::ToggleState SettingsActions::airDropIntakeRowState() const
 void SettingsActions::toggleAirDropIntake()
 {
     auto& preferences = standardDefaults();
-    m_app.airDrop().toggle();
-    PirkPopup* popup = m_app.menu().popup();
+    m_airDrop.toggle();
+    PirkPopup* popup = m_menu.popup();
     if (!popup) {
         return;
     }
@@ -166,7 +165,7 @@ void SettingsActions::chooseAirDropScheme(bool keepInFinder)
                            keepInFinder ? QStringLiteral("keepInFinder") : QStringLiteral("shelfOnly"));
     // The monitor reads the choice when it hands over each batch.
     AppFeedback::shared().play(FeedbackEvent::adjust);
-    if (ShelfPort* shelf = m_app.peers().shelf()) {
+    if (ShelfPort* shelf = m_peers.shelf()) {
         shelf->reveal(2.2);
         shelf->showStatus(keepInFinder ? localized("隔空投送：挂入展示架并存入访达") : localized("隔空投送：仅暂存到展示架"), 2.6);
     }
@@ -176,14 +175,14 @@ void SettingsActions::setRecordingQuality(RecordingQuality quality)
 {
     saveRecordingQualitySetting(standardDefaults(), quality);
     AppFeedback::shared().play(FeedbackEvent::adjust);
-    m_app.peers().toast(localized(QStringLiteral("录屏画质：{0}"), {localized(recordingQualityLongLabelKey(quality))}),
+    m_peers.toast(localized(QStringLiteral("录屏画质：{0}"), {localized(recordingQualityLongLabelKey(quality))}),
                 recordingQualitySymbol(quality));
 }
 
 void SettingsActions::setAutomaticUpdateChecks(bool on)
 {
     platform::writeSetting(standardDefaults(), support::SupportSettings::automaticUpdateChecks, on);
-    if (support::UpdateController* updates = m_app.updateWiring().updates()) {
+    if (support::UpdateController* updates = m_updateWiring.updates()) {
         updates->reschedule();
         if (on) {
             updates->checkIfDue(platform::service<platform::Clock>().wallTime());

@@ -7,14 +7,18 @@
 
 namespace vq {
 
-class PirkApp;
+class AirDropWiring;
+class ShellPeers;
+class StatusMenu;
+class UpdateWiring;
 
 // The actions behind the settings rows of the status menu that are not the shelf's: the theme,
 // sound and haptics, the login item, AirDrop intake, the recording quality and update checks.
 class SettingsActions final : public QObject {
     Q_OBJECT
 public:
-    explicit SettingsActions(PirkApp& app) : m_app(app) {}
+    SettingsActions(AirDropWiring& airDrop, StatusMenu& menu, ShellPeers& peers, UpdateWiring& updateWiring)
+        : m_airDrop(airDrop), m_menu(menu), m_peers(peers), m_updateWiring(updateWiring) {}
     // Animations no longer ask a desktop this program has stopped following.
     ~SettingsActions() override;
 
@@ -33,7 +37,10 @@ public:
     void setAutomaticUpdateChecks(bool on);
 
 private:
-    PirkApp& m_app;
+    AirDropWiring& m_airDrop;
+    StatusMenu& m_menu;
+    ShellPeers& m_peers;
+    UpdateWiring& m_updateWiring;
 };
 
 } // namespace vq

@@ -1,7 +1,6 @@
 #include "app/AirDropWiring.h"
 #include "app/SettingsReset.h"
 
-#include "app/PirkApp.h"
 #include "app/ResetAllSettings.h"
 #include "app/ScrollingControls.h"
 #include "app/SettingsActions.h"
@@ -21,7 +20,7 @@ namespace vq {
 
 void SettingsReset::confirmResetAllSettings()
 {
-    m_app.menu().cancelPendingPresentation();
+    m_menu.cancelPendingPresentation();
     const bool confirmed = shellAlertRunners().confirm(
         localized("确定全部恢复预设？"),
         localized("将把快捷键、保存位置、展示架外观与胶囊悬停提示、微风轻摆、音效触感、录屏画质与存储、录屏声音、定时截图记忆、打码样式及水印偏好全部恢复为初始状态。\n\n已保存的截图录屏和展示架暂存图片不会被删除。"),
@@ -35,18 +34,18 @@ void SettingsReset::resetAllSettings(platform::Preferences& preferences, bool an
 {
     removeAllResettableSettings(preferences);
     if (&preferences == &standardDefaults()) {
-        m_app.scrolling().forgetSpeed();
-        m_app.shortcuts().resetToDefaults();
-        m_app.airDrop().followSwitch();
+        m_scrolling.forgetSpeed();
+        m_shortcuts.resetToDefaults();
+        m_airDrop.followSwitch();
         platform::writeSetting(preferences, support::SupportSettings::automaticUpdateChecks, true);
-        if (support::UpdateController* updates = m_app.updateWiring().updates()) {
+        if (support::UpdateController* updates = m_updateWiring.updates()) {
             updates->reschedule();
         }
-        m_app.menu().refreshStatusToolTip();
-        if (ShelfPort* shelf = m_app.peers().shelf()) {
+        m_menu.refreshStatusToolTip();
+        if (ShelfPort* shelf = m_peers.shelf()) {
             shelf->restoreDefaults(announce);
         }
-        m_app.settings().applyAppearance();
+        m_settings.applyAppearance();
     }
     if (announce) {
         AppFeedback::shared().play(FeedbackEvent::undo);

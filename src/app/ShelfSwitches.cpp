@@ -1,6 +1,5 @@
 #include "app/ShelfSwitches.h"
 
-#include "app/PirkApp.h"
 #include "app/ShellPeers.h"
 #include "app/ShellSettings.h"
 #include "app/StatusMenu.h"
@@ -15,7 +14,7 @@ namespace vq {
 
 void ShelfSwitches::toggleBreeze()
 {
-    ShelfPort* shelf = m_app.peers().shelf();
+    ShelfPort* shelf = m_peers.shelf();
     if (!shelf) {
         return;
     }
@@ -25,7 +24,7 @@ void ShelfSwitches::toggleBreeze()
     if (on) {
         const QString text = localized("已开启微风轻摆");
         if (empty) {
-            m_app.peers().toast(text, QStringLiteral("wind"));
+            m_peers.toast(text, QStringLiteral("wind"));
         } else {
             shelf->reveal(4.5);
             shelf->showStatus(text, 2.6);
@@ -35,36 +34,36 @@ void ShelfSwitches::toggleBreeze()
         if (!empty && shelf->isRevealed()) {
             shelf->showStatus(text, 2.6);
         } else {
-            m_app.peers().toast(text, QStringLiteral("wind"));
+            m_peers.toast(text, QStringLiteral("wind"));
         }
     }
 }
 
 void ShelfSwitches::silence()
 {
-    m_app.peers().shelf()->setPaused(true);
-    if (IslandPort* island = m_app.peers().island()) {
+    m_peers.shelf()->setPaused(true);
+    if (IslandPort* island = m_peers.island()) {
         island->setBeckon(false);
     }
 }
 
 void ShelfSwitches::toggleShelfPause(bool announce)
 {
-    ShelfPort* shelf = m_app.peers().shelf();
+    ShelfPort* shelf = m_peers.shelf();
     if (!shelf) {
         return;
     }
-    if (announce && m_app.menu().isOpen()) {
-        m_app.menu().close();
+    if (announce && m_menu.isOpen()) {
+        m_menu.close();
     }
     if (!platform::readSetting(standardDefaults(), shelf::ShelfSettings::paused) && shelf->isShelfEnabled()) {
         silence();
         if (announce) {
             AppFeedback::shared().play(FeedbackEvent::toggleOff);
-            const auto& binding = shortcutBinding(m_app.shortcuts().bindings(), ShortcutAction::silenceShelf);
+            const auto& binding = shortcutBinding(m_shortcuts.bindings(), ShortcutAction::silenceShelf);
             const QString text = !binding ? localized("已静默展示架 · 可在菜单恢复")
                                           : localized(QStringLiteral("已静默展示架 · 按 {0} 恢复"), {binding->displayText()});
-            m_app.peers().shelfPauseToast(true, text);
+            m_peers.shelfPauseToast(true, text);
         }
         return;
     }
@@ -72,13 +71,13 @@ void ShelfSwitches::toggleShelfPause(bool announce)
     if (announce) {
         AppFeedback::shared().play(FeedbackEvent::toggleOn);
         shelf->showStatus(localized("展示架已恢复"), 2.6);
-        m_app.peers().shelfPauseToast(false, localized("展示架已恢复"));
+        m_peers.shelfPauseToast(false, localized("展示架已恢复"));
     }
 }
 
 void ShelfSwitches::resumeShelf()
 {
-    ShelfPort* shelf = m_app.peers().shelf();
+    ShelfPort* shelf = m_peers.shelf();
     if (!shelf) {
         return;
     }
@@ -93,7 +92,7 @@ void ShelfSwitches::resumeShelf()
 
 void ShelfSwitches::shelfSwitchChanged()
 {
-    ShelfPort* shelf = m_app.peers().shelf();
+    ShelfPort* shelf = m_peers.shelf();
     if (!shelf) {
         return;
     }

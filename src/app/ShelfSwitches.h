@@ -2,13 +2,16 @@
 
 namespace vq {
 
-class PirkApp;
+class ShellPeers;
+class ShortcutManager;
+class StatusMenu;
 
 // The shelf's switches from the menu, its hot key and its own capsule: silencing and resuming
 // it, and the breeze, each confirmed where the user looks.
 class ShelfSwitches final {
 public:
-    explicit ShelfSwitches(PirkApp& app) : m_app(app) {}
+    ShelfSwitches(StatusMenu& menu, ShellPeers& peers, ShortcutManager& shortcuts)
+        : m_menu(menu), m_peers(peers), m_shortcuts(shortcuts) {}
 
     // Silences a running shelf or resumes a silenced one; announce: confirm it with a sound
     // and a toast (the hot key and the capsule), closing the open menu first.
@@ -22,7 +25,9 @@ public:
 private:
     void silence();
 
-    PirkApp& m_app;
+    StatusMenu& m_menu;
+    ShellPeers& m_peers;
+    ShortcutManager& m_shortcuts;
 };
 
 } // namespace vq

@@ -5,7 +5,6 @@
 #include "app/CaptureEntry.h"
 #include "app/ComparisonWiring.h"
 #include "app/EditorWiring.h"
-#include "app/PirkApp.h"
 #include "app/StatusMenu.h"
 #include "app/RecordingControls.h"
 #include "app/ShellPeers.h"
@@ -58,77 +57,76 @@ bool ShelfWiring::createShelf()
         showShellError(*notice);
     }
     wire(*controller);
-    m_app.airDrop().wire(*controller);
-    m_app.peers().setShelf(std::make_unique<ShelfPortAdapter>(std::move(controller)));
+    m_airDrop.wire(*controller);
+    m_peers.setShelf(std::make_unique<ShelfPortAdapter>(std::move(controller)));
     return true;
 }
 
 void ShelfWiring::wire(shelf::FilmShelfController& controller)
 {
     using Shelf = shelf::FilmShelfController;
-    // Connected with the shell as context: a connection goes with whichever of the two goes first.
-    PirkApp* app = &m_app;
+    // Connected with this wiring as context: a connection goes with whichever of the two goes first.
     Shelf* shelf = &controller;
     // A double click and the "编辑" row open the item in the editor, which closes back onto its card.
-    const auto openInEditor = [app, shelf](const QUuid& id, const shelf::ShelfOpening& opening, bool edit) {
-        app->editors().openRecord(id, opening, edit, shelf->lastRecallAnchor(), retractOnto(*shelf, id), shelf);
+    const auto openInEditor = [this, shelf](const QUuid& id, const shelf::ShelfOpening& opening, bool edit) {
+        m_editors.openRecord(id, opening, edit, shelf->lastRecallAnchor(), retractOnto(*shelf, id), shelf);
     };
-    QObject::connect(shelf, &Shelf::recallRequested, app, [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) {
+    QObject::connect(shelf, &Shelf::recallRequested, this, [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) {
         openInEditor(id, opening, false);
     });
-    QObject::connect(shelf, &Shelf::editRequested, app, [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) {
+    QObject::connect(shelf, &Shelf::editRequested, this, [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) {
         openInEditor(id, opening, true);
     });
     // Remembered editing layers go with their items.
-    QObject::connect(shelf, &Shelf::recordsChanged, app, [app](const QSet<QUuid>& ids) { app->editors().sessions().prune(ids); });
-    QObject::connect(shelf, &Shelf::compareRequested, app, [app, shelf](const QList<QUuid>& ids, const QList<QImage>&) {
-        app->comparisons().openRecords(ids, shelf);
+    QObject::connect(shelf, &Shelf::recordsChanged, this, [this](const QSet<QUuid>& ids) { m_editors.sessions().prune(ids); });
+    QObject::connect(shelf, &Shelf::compareRequested, this, [this, shelf](const QList<QUuid>& ids, const QList<QImage>&) {
+        m_comparisons.openRecords(ids, shelf);
     });
-    controller.stitching().setPreviewOpener(weakly(m_app, controller, [](PirkApp& app, Shelf& shelf, const Shelf::StitchPreview& preview) {
-        app.shelfWiring().openStitchPreview(preview, shelf);
+    controller.stitching().setPreviewOpener(weakly(*this, controller, [](ShelfWiring& wiring, Shelf& shelf, const Shelf::StitchPreview& preview) {
+        wiring.openStitchPreview(preview, shelf);
     }));
-    QObject::connect(shelf, &Shelf::stitchComposed, app, [app, shelf](const Shelf::StitchPreview& preview) {
-        app->shelfWiring().stitchComposed(preview, *shelf);
+    QObject::connect(shelf, &Shelf::stitchComposed, this, [this, shelf](const Shelf::StitchPreview& preview) {
+        stitchComposed(preview, *shelf);
     });
-    QObject::connect(shelf, &Shelf::stitchFailed, app, [app](const QUuid&) { app->shelfWiring().stitchFailed(); });
-    QObject::connect(shelf, &Shelf::externalDragBeckonChanged, app, [app](bool beckoning, const platform::ScreenRef& screen) {
-        app->shelfWiring().islandBeckon(beckoning, screen);
+    QObject::connect(shelf, &Shelf::stitchFailed, this, [this](const QUuid&) { stitchFailed(); });
+    QObject::connect(shelf, &Shelf::externalDragBeckonChanged, this, [this](bool beckoning, const platform::ScreenRef& screen) {
+        islandBeckon(beckoning, screen);
     });
-    controller.setTopRevealSuppression(weaklyOr(m_app, false, [](PirkApp& app, QPointF point) {
-        return app.shelfWiring().shouldSuppressTopReveal(point);
+    controller.setTopRevealSuppression(weaklyOr(*this, false, [](ShelfWiring& wiring, QPointF point) {
+        return wiring.shouldSuppressTopReveal(point);
     }));
-    QObject::connect(shelf, &Shelf::expandedChanged, app, [app](bool expanded) {
-        if (app->peers().island()) {
-            app->peers().island()->setShelfExpanded(expanded);
+    QObject::connect(shelf, &Shelf::expandedChanged, this, [this](bool expanded) {
+        if (m_peers.island()) {
+            m_peers.island()->setShelfExpanded(expanded);
         }
     });
-    QObject::connect(shelf, &Shelf::pauseRequested, app, [app] { app->shelfSwitches().toggleShelfPause(true); });
-    QObject::connect(shelf, &Shelf::longShotRequested, app, [app] {
-        app->captures().startCapture(CaptureMode::longShot);
+    QObject::connect(shelf, &Shelf::pauseRequested, this, [this] { m_shelfSwitches.toggleShelfPause(true); });
+    QObject::connect(shelf, &Shelf::longShotRequested, this, [this] {
+        m_captures.startCapture({CaptureMode::longShot, CaptureOrigin::shelf});
     });
-    QObject::connect(shelf, &Shelf::regionShotRequested, app, [app] {
-        app->captures().startCapture(CaptureMode::region);
+    QObject::connect(shelf, &Shelf::regionShotRequested, this, [this] {
+        m_captures.startCapture({CaptureMode::region, CaptureOrigin::shelf});
     });
-    QObject::connect(shelf, &Shelf::regionRecordingRequested, app, [app] { app->captures().toggleRegionRecording(); });
+    QObject::connect(shelf, &Shelf::regionRecordingRequested, this, [this] { m_captures.toggleRegionRecording(); });
 }
 
 void ShelfWiring::islandBeckon(bool active, const platform::ScreenRef& screen)
 {
-    if (IslandPort* island = m_app.peers().island()) {
+    if (IslandPort* island = m_peers.island()) {
         // No hint while a capture is busy or a recording exists: a drop would not be taken.
-        island->setBeckon(active && !m_app.captures().isBusy() && !m_app.recording().hasSession(), screen);
+        island->setBeckon(active && !m_captures.isBusy() && !m_recording.hasSession(), screen);
     }
 }
 
 bool ShelfWiring::shouldSuppressTopReveal(const QPointF& location) const
 {
-    const IslandPort* island = m_app.peers().island();
+    const IslandPort* island = m_peers.island();
     return island && island->coversTopReveal(location);
 }
 
 void ShelfWiring::openRecentFromMenu(const QUuid& id, const QRectF& anchor)
 {
-    ShelfPort* shelf = m_app.peers().shelf();
+    ShelfPort* shelf = m_peers.shelf();
     if (shelf && shelf->openItem(id, anchor)) {
         return;
     }
@@ -140,15 +138,15 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
 {
     using ShelfImageStitcher::Direction;
     // Not while a capture runs or the open editor is busy, nor without two sources or the item.
-    const editor::Editor* current = m_app.editors().current();
+    const editor::Editor* current = m_editors.current();
     const qsizetype sources = preview.standIn ? preview.standIn->itemFrames.size() : preview.sources.size();
-    if (m_app.captures().isBusy() || (current && current->busy()) || sources < 2
+    if (m_captures.isBusy() || (current && current->busy()) || sources < 2
         || (!preview.standIn && !shelf.store().record(preview.id))) {
         qCInfo(lcApp) << "the stitch preview is not opened";
         return;
     }
-    m_app.menu().cancelPendingPresentation();
-    m_app.menu().dismiss();
+    m_menu.cancelPendingPresentation();
+    m_menu.dismiss();
     // Taken before the preview puts the stitch on the clipboard.
     const auto clipboard = std::make_shared<PasteboardSnapshot>(snapshotPasteboard());
     editor::EditorOpenOptions options;
@@ -172,9 +170,9 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
     }
     const QUuid id = preview.id;
     shelf::FilmShelfController* target = &shelf;
-    editor::Editor* opened = m_app.editors().open(std::move(options), retractOnto(shelf, id));
+    editor::Editor* opened = m_editors.open(std::move(options), retractOnto(shelf, id));
     if (!preview.standIn) {
-        m_app.editors().bindToFilm(id, &shelf);
+        m_editors.bindToFilm(id, &shelf);
     }
     editor::StitchMode* mode = opened->stitchMode();
     // The clipboard is put back even when the shelf went first.
@@ -201,7 +199,7 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
 void ShelfWiring::stitchComposed(const shelf::FilmShelfController::StitchPreview& preview,
                                  shelf::FilmShelfController& shelf)
 {
-    editor::Editor* opened = m_app.editors().current();
+    editor::Editor* opened = m_editors.current();
     editor::StitchMode* mode = opened ? opened->stitchMode() : nullptr;
     if (!mode || !mode->composing()) {
         return;  // the preview was closed meanwhile: the stitch stays on the shelf
@@ -209,12 +207,12 @@ void ShelfWiring::stitchComposed(const shelf::FilmShelfController::StitchPreview
     opened->stitchComposed(preview.image, editor::StitchRequest{preview.sources, preview.alignedSources,
                                                                 preview.direction, preview.gap, preview.border,
                                                                 preview.background, {}, {}});
-    m_app.editors().bindToFilm(preview.id, &shelf);
+    m_editors.bindToFilm(preview.id, &shelf);
 }
 
 void ShelfWiring::stitchFailed()
 {
-    editor::Editor* opened = m_app.editors().current();
+    editor::Editor* opened = m_editors.current();
     if (opened && opened->stitchMode() && opened->stitchMode()->composing()) {
         // The shelf said why; the window on a stitch that will not come closes.
         opened->stitchMode()->setFromShelf(false);

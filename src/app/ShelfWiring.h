@@ -3,22 +3,33 @@
 #include "platform/ScreenInfo.h"
 #include "shelf/controller/FilmShelfController.h"
 
+#include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QUuid>
 
 namespace vq {
 
-class PirkApp;
+class AirDropWiring;
+class CaptureEntry;
+class ComparisonWiring;
+class EditorWiring;
+class RecordingControls;
+class ShelfSwitches;
+class ShellPeers;
+class StatusMenu;
 namespace shelf {
 class FilmShelfController;
 }
 
 // The shelf's place in the shell: opened at launch (the program runs on without it), its
 // requests routed to the shell's flows, and the menu's recent item.
-class ShelfWiring final {
+class ShelfWiring final : public QObject {
 public:
-    explicit ShelfWiring(PirkApp& app) : m_app(app) {}
+    ShelfWiring(AirDropWiring& airDrop, CaptureEntry& captures, ComparisonWiring& comparisons, EditorWiring& editors,
+                StatusMenu& menu, ShellPeers& peers, RecordingControls& recording, ShelfSwitches& shelfSwitches)
+        : m_airDrop(airDrop), m_captures(captures), m_comparisons(comparisons), m_editors(editors), m_menu(menu),
+          m_peers(peers), m_recording(recording), m_shelfSwitches(shelfSwitches) {}
 
     // Opens the shelf and plugs it into the shell; false (after telling the user) when its
     // store could not be opened.
@@ -40,7 +51,14 @@ public:
 private:
     void wire(shelf::FilmShelfController& controller);
 
-    PirkApp& m_app;
+    AirDropWiring& m_airDrop;
+    CaptureEntry& m_captures;
+    ComparisonWiring& m_comparisons;
+    EditorWiring& m_editors;
+    StatusMenu& m_menu;
+    ShellPeers& m_peers;
+    RecordingControls& m_recording;
+    ShelfSwitches& m_shelfSwitches;
 };
 
 } // namespace vq

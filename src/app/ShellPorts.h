@@ -20,7 +20,7 @@ namespace vq {
 class CaptureShelf;
 
 // What the shell asks of the shelf controller. The controller (its own unit) implements it;
-// PirkApp holds one only when the shelf could be created.
+// The shell holds one only when the shelf could be created.
 class ShelfPort {
 public:
     virtual ~ShelfPort() = default;

@@ -2,7 +2,6 @@
 #include "app/ShellTermination.h"
 
 #include "app/AppLog.h"
-#include "app/PirkApp.h"
 #include "app/ShellPeers.h"
 #include "app/StatusMenu.h"
 #include "app/shortcuts/ShortcutManager.h"
@@ -43,7 +42,7 @@ bool ShellTermination::requestTermination()
     if (m_quittingAfterRecording) {
         return false;  // already waiting
     }
-    RecordingPort* recording = m_app.peers().recording();
+    RecordingPort* recording = m_peers.recording();
     const RecordingPhase phase = recording ? recording->phase() : RecordingPhase::finished;
     if (phase == RecordingPhase::finished) {
         return true;
@@ -54,7 +53,7 @@ bool ShellTermination::requestTermination()
     }
     m_quittingAfterRecording = true;
     recording->stop();
-    m_app.peers().toast(localized(QStringLiteral("正在保存录屏，保存后退出")), QStringLiteral("record.circle"));
+    m_peers.toast(localized(QStringLiteral("正在保存录屏，保存后退出")), QStringLiteral("record.circle"));
     qCInfo(lcApp) << "quit waits for the recording to be saved";
     m_quitDeadline = clock().after(kQuitWaitSeconds, weakly(*this, [](ShellTermination& shell) {
         if (shell.m_terminated) {
@@ -62,7 +61,7 @@ bool ShellTermination::requestTermination()
         }
         shell.m_quitDeadline = 0;
         qCWarning(lcApp) << "the recording was not saved within" << kQuitWaitSeconds << "s; quitting without it";
-        shell.m_app.peers().captureToast().show(localized(QStringLiteral("录屏未能及时保存完毕，Vorquell 已退出")),
+        shell.m_peers.captureToast().show(localized(QStringLiteral("录屏未能及时保存完毕，Vorquell 已退出")),
                                                 std::nullopt, 2.0);
         shell.willTerminate();
     }));
@@ -85,14 +84,14 @@ void ShellTermination::willTerminate()
         return;
     }
     m_terminated = true;
-    m_app.airDrop().stop();
-    m_app.menu().shutDown();
-    m_app.peers().captureToast().hide();
-    if (ShelfPort* shelf = m_app.peers().shelf()) {
+    m_airDrop.stop();
+    m_menu.shutDown();
+    m_peers.captureToast().hide();
+    if (ShelfPort* shelf = m_peers.shelf()) {
         shelf->flushPendingWrites();
         shelf->purgeDiscarded();
     }
-    m_app.shortcuts().backend().unregisterAll();
+    m_shortcuts.backend().unregisterAll();
     // A lazily offered copy is encoded now and handed to a clipboard manager, so it can still
     // be pasted once the program has ended.
     handLazyPNGToClipboardManager();

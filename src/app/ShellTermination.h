@@ -6,7 +6,10 @@
 
 namespace vq {
 
-class PirkApp;
+class AirDropWiring;
+class ShellPeers;
+class ShortcutManager;
+class StatusMenu;
 
 // How the program ends: every quit (menu, SIGTERM, end of session) goes through quit(), which
 // waits for a recording being saved, but not longer than kQuitWaitSeconds; the last clean-up
@@ -16,7 +19,8 @@ class ShellTermination final : public QObject {
 public:
     static constexpr double kQuitWaitSeconds = 30.0;
 
-    explicit ShellTermination(PirkApp& app) : m_app(app) {}
+    ShellTermination(AirDropWiring& airDrop, StatusMenu& menu, ShellPeers& peers, ShortcutManager& shortcuts)
+        : m_airDrop(airDrop), m_menu(menu), m_peers(peers), m_shortcuts(shortcuts) {}
     ~ShellTermination() override;
 
     void quit();
@@ -34,7 +38,10 @@ Q_SIGNALS:
     void terminated();
 
 private:
-    PirkApp& m_app;
+    AirDropWiring& m_airDrop;
+    StatusMenu& m_menu;
+    ShellPeers& m_peers;
+    ShortcutManager& m_shortcuts;
     bool m_terminated = false;
     bool m_quittingAfterRecording = false;
     platform::Clock::TaskId m_quitDeadline = 0;

@@ -1,7 +1,6 @@
 #include "app/ShortcutDispatch.h"
 
 #include "app/CaptureEntry.h"
-#include "app/PirkApp.h"
 #include "app/ShelfSwitches.h"
 #include "app/StatusMenu.h"
 #include "app/shortcuts/HotKeyDispatcher.h"
@@ -12,8 +11,8 @@
 
 namespace vq {
 
-ShortcutDispatch::ShortcutDispatch(PirkApp& app)
-    : m_app(app),
+ShortcutDispatch::ShortcutDispatch(CaptureEntry& captures, StatusMenu& menu, ShelfSwitches& shelfSwitches)
+    : m_captures(captures), m_menu(menu), m_shelfSwitches(shelfSwitches),
       m_manager(std::make_unique<ShortcutManager>(standardDefaults(), platform::service<platform::HotKeys>())),
       m_dispatcher(std::make_unique<HotKeyDispatcher>(*m_manager, *this))
 {
@@ -23,40 +22,40 @@ ShortcutDispatch::~ShortcutDispatch() = default;
 
 void ShortcutDispatch::install()
 {
-    StatusMenu* menu = &m_app.menu();
+    StatusMenu* menu = &m_menu;
     QObject::connect(m_manager.get(), &ShortcutManager::stateChanged, menu, &StatusMenu::refreshStatusToolTip);
     m_manager->start();
     menu->refreshStatusToolTip();
 }
 
-void ShortcutDispatch::startCapture(CaptureMode mode)
+void ShortcutDispatch::startCapture(const CaptureRequest& request)
 {
-    m_app.captures().startCapture(mode);
+    m_captures.startCapture(request);
 }
 
 void ShortcutDispatch::beginColorPicking()
 {
-    m_app.captures().beginColorPicking();
+    m_captures.beginColorPicking();
 }
 
 void ShortcutDispatch::toggleRegionRecording()
 {
-    m_app.captures().toggleRegionRecording();
+    m_captures.toggleRegionRecording();
 }
 
 void ShortcutDispatch::toggleShelfPause(bool announce)
 {
-    m_app.shelfSwitches().toggleShelfPause(announce);
+    m_shelfSwitches.toggleShelfPause(announce);
 }
 
 void ShortcutDispatch::beginTimedCapture()
 {
-    m_app.captures().beginTimedCapture();
+    m_captures.beginTimedCapture();
 }
 
 void ShortcutDispatch::toggleFullScreenRecording()
 {
-    m_app.captures().toggleFullScreenRecording();
+    m_captures.toggleFullScreenRecording();
 }
 
 } // namespace vq

@@ -7,14 +7,16 @@
 namespace vq {
 
 class HotKeyDispatcher;
-class PirkApp;
+class CaptureEntry;
+class ShelfSwitches;
+class StatusMenu;
 class ShortcutManager;
 
 // The global shortcuts in the shell: the manager that registers them and the routes from a
 // press to the collaborator that runs its action.
 class ShortcutDispatch final : public HotKeyActions {
 public:
-    explicit ShortcutDispatch(PirkApp& app);
+    ShortcutDispatch(CaptureEntry& captures, StatusMenu& menu, ShelfSwitches& shelfSwitches);
     ~ShortcutDispatch() override;
 
     ShortcutManager& manager() { return *m_manager; }
@@ -23,7 +25,7 @@ public:
     void install();
 
     // HotKeyActions.
-    void startCapture(CaptureMode mode) override;
+    void startCapture(const CaptureRequest& request) override;
     void beginColorPicking() override;
     void toggleRegionRecording() override;
     void toggleShelfPause(bool announce) override;
@@ -31,7 +33,9 @@ public:
     void toggleFullScreenRecording() override;
 
 private:
-    PirkApp& m_app;
+    CaptureEntry& m_captures;
+    StatusMenu& m_menu;
+    ShelfSwitches& m_shelfSwitches;
     std::unique_ptr<ShortcutManager> m_manager;
     std::unique_ptr<HotKeyDispatcher> m_dispatcher;
 };

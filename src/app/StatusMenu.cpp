@@ -2,7 +2,6 @@
 
 #include "app/AppLog.h"
 #include "app/CaptureEntry.h"
-#include "app/PirkApp.h"
 #include "app/SettingsActions.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenuAnchor.h"
@@ -37,7 +36,10 @@ platform::Clock& clock()
 
 } // namespace
 
-StatusMenu::StatusMenu(PirkApp& app) : m_app(app), m_menuRequest(QUuid::createUuid()) {}
+StatusMenu::StatusMenu(CaptureEntry& captures, StatusMenuContent& menuContent, SettingsActions& settings,
+                       ShortcutManager& shortcuts)
+    : m_captures(captures), m_menuContent(menuContent), m_settings(settings), m_shortcuts(shortcuts),
+      m_menuRequest(QUuid::createUuid()) {}
 
 StatusMenu::~StatusMenu()
 {
@@ -98,7 +100,7 @@ void StatusMenu::presentAnew(bool allowFallback)
 void StatusMenu::toggleMenu(bool doubleClick)
 {
     if (doubleClick) {
-        m_app.captures().startCapture(CaptureMode::region);  // closes the menu
+        m_captures.startCapture({CaptureMode::region, CaptureOrigin::statusItem});  // closes the menu
         return;
     }
     if (isOpen()) {
@@ -168,8 +170,8 @@ void StatusMenu::presentMenu(const QUuid& token, int attempt, bool allowFallback
 
 void StatusMenu::showPopup(const QPointF& anchor)
 {
-    auto* popup = new PirkPopup(m_app.menuContent().statusMenuRows(), !m_app.settings().isDarkTheme(), false,
-                                std::make_unique<MenuShortcutEditing>(m_app.shortcuts()), std::nullopt, anchor, true);
+    auto* popup = new PirkPopup(m_menuContent.statusMenuRows(), !m_settings.isDarkTheme(), false,
+                                std::make_unique<MenuShortcutEditing>(m_shortcuts), std::nullopt, anchor, true);
     attachPopup(popup);
     popup->present();
     qCInfo(lcApp) << "status menu shown";
@@ -209,8 +211,8 @@ void StatusMenu::rebuildOpenMenu()
     old->deleteLater();
     m_popup = nullptr;
 
-    auto* popup = new PirkPopup(m_app.menuContent().statusMenuRows(), !m_app.settings().isDarkTheme(), false,
-                                std::make_unique<MenuShortcutEditing>(m_app.shortcuts()), std::nullopt, QPointF());
+    auto* popup = new PirkPopup(m_menuContent.statusMenuRows(), !m_settings.isDarkTheme(), false,
+                                std::make_unique<MenuShortcutEditing>(m_shortcuts), std::nullopt, QPointF());
     attachPopup(popup);
     popup->panel()->move(origin);
     popup->present();
@@ -257,7 +259,7 @@ QString StatusMenu::statusToolTip() const
     if (m_recordingStatus) {
         return *m_recordingStatus;
     }
-    const QString note = m_app.shortcuts().unavailableNote();
+    const QString note = m_shortcuts.unavailableNote();
     return note.isEmpty() ? localized(QStringLiteral("Vorquell · 截图与展示架")) : note;
 }
 

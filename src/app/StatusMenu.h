@@ -12,7 +12,10 @@
 
 namespace vq {
 
-class PirkApp;
+class CaptureEntry;
+class SettingsActions;
+class ShortcutManager;
+class StatusMenuContent;
 class PirkPopup;
 class StatusItem;
 
@@ -22,7 +25,8 @@ class StatusItem;
 class StatusMenu final : public QObject {
     Q_OBJECT
 public:
-    explicit StatusMenu(PirkApp& app);
+    StatusMenu(CaptureEntry& captures, StatusMenuContent& menuContent, SettingsActions& settings,
+               ShortcutManager& shortcuts);
     ~StatusMenu() override;
 
     // Puts the item in the tray (launch).
@@ -62,7 +66,10 @@ private:
     void showPopup(const QPointF& anchor);
     void attachPopup(PirkPopup* popup);
 
-    PirkApp& m_app;
+    CaptureEntry& m_captures;
+    StatusMenuContent& m_menuContent;
+    SettingsActions& m_settings;
+    ShortcutManager& m_shortcuts;
     std::unique_ptr<StatusItem> m_item;
     QPointer<PirkPopup> m_popup;
     platform::Clock::TaskId m_presentationWork = 0;

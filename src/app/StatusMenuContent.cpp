@@ -4,7 +4,6 @@
 
 #include "app/CaptureEntry.h"
 #include "app/ImageOpening.h"
-#include "app/PirkApp.h"
 #include "app/RecordingControls.h"
 #include "app/SaveFolderActions.h"
 #include "app/SaveFolderChoice.h"
@@ -51,9 +50,22 @@ PirkMenuRow item(const char* title, const QString& symbol, std::function<void()>
 
 } // namespace
 
+StatusMenuContent::StatusMenuContent(CaptureEntry& captures, ImageOpening& imageOpening, StatusMenu& menu,
+                                      ShellPeers& peers, RecordingControls& recording, SettingsReset& reset,
+                                      SaveFolderActions& saveFolders, SettingsActions& settings,
+                                      ShelfSwitches& shelfSwitches, ShelfWiring& shelfWiring,
+                                      ShortcutManager& shortcuts, SupportWindows& supportWindows,
+                                      ShellTermination& termination, UpdateWiring& updateWiring)
+    : m_captures(captures), m_imageOpening(imageOpening), m_menu(menu), m_peers(peers), m_recording(recording),
+      m_reset(reset), m_saveFolders(saveFolders), m_settings(settings), m_shelfSwitches(shelfSwitches),
+      m_shelfWiring(shelfWiring), m_shortcuts(shortcuts), m_supportWindows(supportWindows),
+      m_termination(termination), m_updateWiring(updateWiring)
+{
+}
+
 QString StatusMenuContent::shortcutDetail(ShortcutAction action) const
 {
-    const auto& bindings = m_app.shortcuts().bindings();
+    const auto& bindings = m_shortcuts.bindings();
     if (bindings.size() <= shortcutIndex(action)) {
         return {};
     }
@@ -76,8 +88,8 @@ PirkMenuRow StatusMenuContent::shortcutItem(const QString& title, const QString&
 PirkMenuRow StatusMenuContent::shortcutItem(ShortcutAction action, const QString& symbol, std::function<void()> run)
 {
     const ShortcutActionRow& row = shortcutActionRow(action);
-    if (!run && row.capture) {
-        run = weakly(m_app, [kind = *row.capture](PirkApp& a) { a.captures().startCapture(kind); });
+    if (!run && row.request) {
+        run = weakly(*this, [request = row.request->from(CaptureOrigin::menu)](StatusMenuContent& a) { a.m_captures.startCapture(request); });
     }
     return shortcutItem(localized(QString::fromUtf8(row.titleKey)), symbol, action, std::move(run));
 }
@@ -85,57 +97,57 @@ PirkMenuRow StatusMenuContent::shortcutItem(ShortcutAction action, const QString
 PirkMenuRows StatusMenuContent::statusMenuRows()
 {
     PirkMenuRows rows;
-    rows.append(PirkMenuRow::header(weaklyOr(m_app, MenuHeaderContent{localized(QStringLiteral("随时开始截图")), {}, {}},
-                                              [](PirkApp& a) { return a.menuContent().menuHeaderContent(); })));
+    rows.append(PirkMenuRow::header(weaklyOr(*this, MenuHeaderContent{localized(QStringLiteral("随时开始截图")), {}, {}},
+                                              [](StatusMenuContent& a) { return a.menuHeaderContent(); })));
 
     rows.append(PirkMenuRow::caption(localized("截图")));
     rows.append(shortcutItem(ShortcutAction::areaCapture, "viewfinder"));
     rows.append(shortcutItem(ShortcutAction::scrollingCapture, "scroll"));
     rows.append(shortcutItem(ShortcutAction::fullScreenCapture, "rectangle"));
-    PirkMenuRow timed = shortcutItem(ShortcutAction::timedCapture, "timer", weakly(m_app, [](PirkApp& a) { a.captures().beginTimedCapture(); }));
+    PirkMenuRow timed = shortcutItem(ShortcutAction::timedCapture, "timer", weakly(*this, [](StatusMenuContent& a) { a.m_captures.beginTimedCapture(); }));
     timed.help = localized("先框选并调整区域，再由灵动岛倒计时自动抓取，适合录制悬停或右键菜单。");
     rows.append(timed);
     PirkMenuRow captureSettings = item("截图设置", "slider.horizontal.3", {}, "设置截图保存位置或打开截图文件夹。");
     captureSettings.detail = QStringLiteral("›");
-    captureSettings.submenu = weaklyOr(m_app, PirkMenuRows{}, [](PirkApp& a) { return a.menuContent().captureSettingsRows(); });
+    captureSettings.submenu = weaklyOr(*this, PirkMenuRows{}, [](StatusMenuContent& a) { return a.captureSettingsRows(); });
     rows.append(captureSettings);
-    if (m_app.captures().timedCaptureRunning()) {
-        rows.append(item("取消定时截图", "xmark.circle", weakly(m_app, [](PirkApp& a) { a.captures().stop(); })));
-    } else if (m_app.captures().isBusy() && !m_app.recording().hasSession()) {
-        rows.append(item("停止当前选取/长截图", "stop.circle", weakly(m_app, [](PirkApp& a) { a.captures().stop(); })));
+    if (m_captures.timedCaptureRunning()) {
+        rows.append(item("取消定时截图", "xmark.circle", weakly(*this, [](StatusMenuContent& a) { a.m_captures.stop(); })));
+    } else if (m_captures.isBusy() && !m_recording.hasSession()) {
+        rows.append(item("停止当前选取/长截图", "stop.circle", weakly(*this, [](StatusMenuContent& a) { a.m_captures.stop(); })));
     }
 
     rows.append(PirkMenuRow::caption(localized("录屏")));
-    const RecordingPort* recording = m_app.peers().recording();
+    const RecordingPort* recording = m_peers.recording();
     const std::optional<RecordingPhase> phase = recording ? std::optional(recording->phase()) : std::nullopt;
     if (phase == RecordingPhase::recording || phase == RecordingPhase::paused) {
         const bool recordingNow = phase == RecordingPhase::recording;
         rows.append(item(recordingNow ? "暂停录屏" : "继续录屏", recordingNow ? "pause.circle" : "play.circle",
-                         weakly(m_app, [](PirkApp& a) { a.recording().togglePause(); })));
+                         weakly(*this, [](StatusMenuContent& a) { a.m_recording.togglePause(); })));
     }
     const char* recordTitle = !phase ? "选区录屏" : phase == RecordingPhase::ready ? "开始录屏" : "停止并保存录屏";
     const bool recordingStarted = phase && phase != RecordingPhase::ready;
     rows.append(shortcutItem(localized(recordTitle), recordingStarted ? "stop.circle" : "record.circle", ShortcutAction::regionRecording,
-                             weakly(m_app, [](PirkApp& a) { a.captures().toggleRegionRecording(); })));
+                             weakly(*this, [](StatusMenuContent& a) { a.m_captures.toggleRegionRecording(); })));
     if (phase == RecordingPhase::recording || phase == RecordingPhase::paused) {
-        rows.append(item("丢弃录屏", "trash", weakly(m_app, [](PirkApp& a) { a.recording().discard(); })));
+        rows.append(item("丢弃录屏", "trash", weakly(*this, [](StatusMenuContent& a) { a.m_recording.discard(); })));
     }
     if (!recording) {
-        rows.append(shortcutItem(ShortcutAction::fullScreenRecording, "display", weakly(m_app, [](PirkApp& a) { a.captures().toggleFullScreenRecording(); })));
+        rows.append(shortcutItem(ShortcutAction::fullScreenRecording, "display", weakly(*this, [](StatusMenuContent& a) { a.m_captures.toggleFullScreenRecording(); })));
     }
     PirkMenuRow recordingSettings = item("录屏设置", "slider.horizontal.3", {}, "设置录屏画质（4K / 2K / 1080p）与独立录屏保存位置。");
     recordingSettings.detail = submenuDetail(recordingQualityShortLabel(recordingQualitySetting(standardDefaults())));
-    recordingSettings.submenu = weaklyOr(m_app, PirkMenuRows{}, [](PirkApp& a) { return a.menuContent().recordingSettingsRows(); });
+    recordingSettings.submenu = weaklyOr(*this, PirkMenuRows{}, [](StatusMenuContent& a) { return a.recordingSettingsRows(); });
     rows.append(recordingSettings);
 
     rows.append(PirkMenuRow::caption(localized("工具")));
-    rows.append(shortcutItem(ShortcutAction::screenColorPicking, "eyedropper.halffull", weakly(m_app, [](PirkApp& a) { a.captures().beginColorPicking(); })));
+    rows.append(shortcutItem(ShortcutAction::screenColorPicking, "eyedropper.halffull", weakly(*this, [](StatusMenuContent& a) { a.m_captures.beginColorPicking(); })));
     rows.append(shortcutItem(ShortcutAction::screenRuler, "ruler"));
 
     rows.append(PirkMenuRow::caption(localized("灵动岛展示架")));
-    const bool shelfOn = !m_app.peers().shelf() || !platform::readSetting(standardDefaults(), shelf::ShelfSettings::paused);
+    const bool shelfOn = !m_peers.shelf() || !platform::readSetting(standardDefaults(), shelf::ShelfSettings::paused);
     PirkMenuRow shelf = shortcutItem(localized("展示架"), shelfOn ? "eye" : "eye.slash", ShortcutAction::silenceShelf,
-                                     weakly(m_app, [](PirkApp& a) { a.shelfSwitches().shelfSwitchChanged(); }));
+                                     weakly(*this, [](StatusMenuContent& a) { a.m_shelfSwitches.shelfSwitchChanged(); }));
     shelf.toggle = shelfOn;
     shelf.symbolForState = [](bool on) { return on ? QStringLiteral("eye") : QStringLiteral("eye.slash"); };
     shelf.help = localized("开启：恢复展示架并允许自动弹出。关闭：静默展示架，图片仍保留。也可长按展示架胶囊静默。");
@@ -143,69 +155,69 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     PirkMenuRow airDrop = item("隔空投送入架", "antenna.radiowaves.left.and.right", {},
                                "设置隔空投送图片处理方式：关闭、仅暂存到展示架，或挂上展示架并保留访达「下载」原文件。");
     airDrop.detail = airDropMenuStatusText(standardDefaults());
-    airDrop.submenu = weaklyOr(m_app, PirkMenuRows{}, [](PirkApp& a) { return a.menuContent().airDropRows(); });
+    airDrop.submenu = weaklyOr(*this, PirkMenuRows{}, [](StatusMenuContent& a) { return a.airDropRows(); });
     rows.append(airDrop);
-    PirkMenuRow paste = item("挂入剪贴板图片", "plus.rectangle.on.rectangle", weakly(m_app, [](PirkApp& a) {
-        if (ShelfPort* shelf = a.peers().shelf()) {
+    PirkMenuRow paste = item("挂入剪贴板图片", "plus.rectangle.on.rectangle", weakly(*this, [](StatusMenuContent& a) {
+        if (ShelfPort* shelf = a.m_peers.shelf()) {
             shelf->paste();
         }
     }));
     paste.detail = QStringLiteral("Ctrl+V");
     rows.append(paste);
-    rows.append(item("打开图片…", "photo", weakly(m_app, [](PirkApp& a) { a.imageOpening().openImage(); })));
+    rows.append(item("打开图片…", "photo", weakly(*this, [](StatusMenuContent& a) { a.m_imageOpening.openImage(); })));
     rows.append(PirkMenuRow::separator());
 
     PirkMenuRow settings = platform::service<platform::Haptics>().isAvailable()
                                ? item("设置", "gearshape", {}, "展开设置：深色主题、微风轻摆、音效和触感反馈。")
                                : item("设置", "gearshape", {}, "展开设置：深色主题、微风轻摆与音效。");
     settings.detail = QStringLiteral("›");
-    settings.submenu = weaklyOr(m_app, PirkMenuRows{}, [](PirkApp& a) { return a.menuContent().settingsRows(); });
+    settings.submenu = weaklyOr(*this, PirkMenuRows{}, [](StatusMenuContent& a) { return a.settingsRows(); });
     rows.append(settings);
 
-    const PirkMenuRow::ToggleState login = m_app.settings().loginItemRowState();
+    const PirkMenuRow::ToggleState login = m_settings.loginItemRowState();
     PirkMenuRow loginRow;
     loginRow.title = login.title;
     loginRow.help = login.help;
     loginRow.symbol = QStringLiteral("power");
     loginRow.toggle = login.isOn;
-    loginRow.toggleRefresh = weaklyOr(m_app, PirkMenuRow::ToggleState{false, localized("开机自动启动"), {}},
-                                      [](PirkApp& a) { return a.settings().loginItemRowState(); });
-    loginRow.action = weakly(m_app, [](PirkApp& a) { a.settings().loginItemSwitchChanged(); });
+    loginRow.toggleRefresh = weaklyOr(*this, PirkMenuRow::ToggleState{false, localized("开机自动启动"), {}},
+                                      [](StatusMenuContent& a) { return a.m_settings.loginItemRowState(); });
+    loginRow.action = weakly(*this, [](StatusMenuContent& a) { a.m_settings.loginItemSwitchChanged(); });
     rows.append(loginRow);
 
-    rows.append(item("全部恢复预设…", "arrow.counterclockwise", weakly(m_app, [](PirkApp& a) { a.reset().confirmResetAllSettings(); }),
+    rows.append(item("全部恢复预设…", "arrow.counterclockwise", weakly(*this, [](StatusMenuContent& a) { a.m_reset.confirmResetAllSettings(); }),
                      "恢复所有快捷键、展示架外观与悬停提示、保存位置、音效触感及水印偏好为出厂初始设置；不会删除已保存文件和暂存内容。"));
-    rows.append(item("使用说明", "questionmark.circle", weakly(m_app, [](PirkApp& a) { a.supportWindows().showHelp(); })));
-    PirkMenuRow about = item("关于 Vorquell", "info.circle", weakly(m_app, [](PirkApp& a) { a.supportWindows().showAbout(); }),
+    rows.append(item("使用说明", "questionmark.circle", weakly(*this, [](StatusMenuContent& a) { a.m_supportWindows.showHelp(); })));
+    PirkMenuRow about = item("关于 Vorquell", "info.circle", weakly(*this, [](StatusMenuContent& a) { a.m_supportWindows.showAbout(); }),
                              "查看版本信息、访问官网或联系支持。");
     about.detail = QStringLiteral("v") + QCoreApplication::applicationVersion();
     rows.append(about);
-    if (const auto& availableVersion = m_app.menu().availableVersion()) {
-        PirkMenuRow update = item("有可用更新", "arrow.down.circle", weakly(m_app, [](PirkApp& a) { a.updateWiring().presentAvailableRelease(); }));
+    if (const auto& availableVersion = m_menu.availableVersion()) {
+        PirkMenuRow update = item("有可用更新", "arrow.down.circle", weakly(*this, [](StatusMenuContent& a) { a.m_updateWiring.presentAvailableRelease(); }));
         update.detail = QStringLiteral("v") + *availableVersion;
         rows.append(update);
     }
-    rows.append(item("退出 Vorquell", "rectangle.portrait.and.arrow.right", weakly(m_app, [](PirkApp& a) { a.termination().quit(); })));
+    rows.append(item("退出 Vorquell", "rectangle.portrait.and.arrow.right", weakly(*this, [](StatusMenuContent& a) { a.m_termination.quit(); })));
     return rows;
 }
 
 // The choose, open and (when offered) restore rows of one save folder.
-static void appendSaveFolderRows(PirkMenuRows& rows, PirkApp& app, const SaveFolderKind& kind, bool offerRestore)
+static void appendSaveFolderRows(PirkMenuRows& rows, SaveFolderActions& folders, const SaveFolderKind& kind, bool offerRestore)
 {
     auto& preferences = standardDefaults();
     const QString path = kind.resolver(preferences).toLocalFile();
     const SaveFolderKind* k = &kind;  // the kinds live as long as the program
-    PirkMenuRow choose = item("", "folder.badge.plus", weakly(app, [k](PirkApp& a) { a.saveFolders().chooseSaveFolder(*k); }));
+    PirkMenuRow choose = item("", "folder.badge.plus", weakly(folders, [k](SaveFolderActions& f) { f.chooseSaveFolder(*k); }));
     choose.title = localized(kind.chooseTitle);
     choose.detail = saveFolderName(kind, preferences);  // whole: a long name is elided where it is drawn
     choose.help = localized(kind.chooseHelp, {path});
     rows.append(choose);
-    PirkMenuRow open = item("", "folder", weakly(app, [k](PirkApp& a) { a.saveFolders().openSaveFolder(*k); }));
+    PirkMenuRow open = item("", "folder", weakly(folders, [k](SaveFolderActions& f) { f.openSaveFolder(*k); }));
     open.title = localized(kind.openTitle);
     open.help = path;
     rows.append(open);
     if (offerRestore) {
-        PirkMenuRow restore = item("恢复默认保存位置", "arrow.uturn.backward", weakly(app, [k](PirkApp& a) { a.saveFolders().restoreSaveFolder(*k); }));
+        PirkMenuRow restore = item("恢复默认保存位置", "arrow.uturn.backward", weakly(folders, [k](SaveFolderActions& f) { f.restoreSaveFolder(*k); }));
         restore.help = localized(kind.restoreHelp, {localized(kind.defaultNameKey)});
         rows.append(restore);
     }
@@ -217,7 +229,7 @@ PirkMenuRows StatusMenuContent::captureSettingsRows()
     rows.append(PirkMenuRow::caption(localized("截图存储")));
     // Any stored value offers the restore row here, only an absolute path for recordings.
     const SaveFolderKind& kind = SaveFolderKind::screenshots();
-    appendSaveFolderRows(rows, m_app, kind, standardDefaults().stringValue(kind.key).has_value());
+    appendSaveFolderRows(rows, m_saveFolders, kind, standardDefaults().stringValue(kind.key).has_value());
     return rows;
 }
 
@@ -239,11 +251,11 @@ PirkMenuRows StatusMenuContent::recordingSettingsRows()
         row.symbol = recordingQualitySymbol(quality);
         row.help = localized(helps[static_cast<int>(quality)]);
         row.checked = quality == current;
-        row.action = weakly(m_app, [quality](PirkApp& a) { a.settings().setRecordingQuality(quality); });
+        row.action = weakly(*this, [quality](StatusMenuContent& a) { a.m_settings.setRecordingQuality(quality); });
         rows.append(row);
     }
     rows.append(PirkMenuRow::caption(localized("录屏存储")));
-    appendSaveFolderRows(rows, m_app, kind, preferences.stringValue(kind.key).value_or(QString()).startsWith('/'));
+    appendSaveFolderRows(rows, m_saveFolders, kind, preferences.stringValue(kind.key).value_or(QString()).startsWith('/'));
     return rows;
 }
 
@@ -254,19 +266,19 @@ PirkMenuRows StatusMenuContent::airDropRows()
     const bool keep = airDropKeepsInFinder(preferences);
     PirkMenuRows rows;
     PirkMenuRow intake = item("自动接管隔空投送", "antenna.radiowaves.left.and.right",
-                              weakly(m_app, [](PirkApp& a) { a.settings().toggleAirDropIntake(); }),
+                              weakly(*this, [](StatusMenuContent& a) { a.m_settings.toggleAirDropIntake(); }),
                               "开启后自动识别隔空投送图片并挂上展示架；普通浏览器下载与非图片文件不受影响。");
     intake.toggle = on;
-    intake.toggleRefresh = weaklyOr(m_app, PirkMenuRow::ToggleState{false, localized("自动接管隔空投送"), {}},
-                                    [](PirkApp& a) { return a.settings().airDropIntakeRowState(); });
+    intake.toggleRefresh = weaklyOr(*this, PirkMenuRow::ToggleState{false, localized("自动接管隔空投送"), {}},
+                                    [](StatusMenuContent& a) { return a.m_settings.airDropIntakeRowState(); });
     rows.append(intake);
     rows.append(PirkMenuRow::caption(localized("入架方案")));
-    PirkMenuRow shelfOnly = item("仅暂存到展示架", "tray.and.arrow.down", weakly(m_app, [](PirkApp& a) { a.settings().chooseAirDropScheme(false); }),
+    PirkMenuRow shelfOnly = item("仅暂存到展示架", "tray.and.arrow.down", weakly(*this, [](StatusMenuContent& a) { a.m_settings.chooseAirDropScheme(false); }),
                                  "挂上展示架后，将访达「下载」里的原文件移入废纸篓，不在下载目录堆积。");
     shelfOnly.checked = on && !keep;
     shelfOnly.disabled = !on;
     rows.append(shelfOnly);
-    PirkMenuRow keepRow = item("挂入展示架并存入访达", "folder", weakly(m_app, [](PirkApp& a) { a.settings().chooseAirDropScheme(true); }),
+    PirkMenuRow keepRow = item("挂入展示架并存入访达", "folder", weakly(*this, [](StatusMenuContent& a) { a.m_settings.chooseAirDropScheme(true); }),
                                "自动挂上顶部展示架方便直接拖用，同时在访达「下载」文件夹保留原图。");
     keepRow.checked = on && keep;
     keepRow.disabled = !on;
@@ -284,22 +296,22 @@ PirkMenuRows StatusMenuContent::settingsRows()
     };
     switchItem("深色主题", "circle.lefthalf.filled",
                "开启后展示架、右键菜单、预览、多图对比、使用说明与灵动岛统一切换为深色外观，关闭恢复浅色外观；图片内容不变，选择自动保存。",
-               m_app.settings().isDarkTheme(), weakly(m_app, [](PirkApp& a) { a.settings().toggleDarkTheme(); }));
+               m_settings.isDarkTheme(), weakly(*this, [](StatusMenuContent& a) { a.m_settings.toggleDarkTheme(); }));
     switchItem("微风轻摆", "wind", "展示架展开时卡片和挂线会轻柔摆动，系统开启「减少动态效果」时自动停止。",
-               !m_app.peers().shelf() || m_app.peers().shelf()->isBreezeEnabled(), weakly(m_app, [](PirkApp& a) { a.shelfSwitches().toggleBreeze(); }));
+               !m_peers.shelf() || m_peers.shelf()->isBreezeEnabled(), weakly(*this, [](StatusMenuContent& a) { a.m_shelfSwitches.toggleBreeze(); }));
     switchItem("音效", "speaker.wave.2",
                "默认开启。截图、复制、保存、卸下、撤销及录屏等关键结果播放轻提示音。关闭后也不会播放错误音；跟随系统音量。",
-               AppFeedback::shared().soundEnabled(), weakly(m_app, [](PirkApp& a) { a.settings().toggleSound(); }));
+               AppFeedback::shared().soundEnabled(), weakly(*this, [](StatusMenuContent& a) { a.m_settings.toggleSound(); }));
     // A switch for a device this desktop does not have would change nothing.
     if (platform::service<platform::Haptics>().isAvailable()) {
         switchItem("触感反馈", "hand.tap",
                    "默认开启。关键操作完成时轻触感反馈，可独立关闭。仅支持具备触感反馈的触控板；普通鼠标或不支持的设备不会振动。",
-                   AppFeedback::shared().hapticsEnabled(), weakly(m_app, [](PirkApp& a) { a.settings().toggleHaptics(); }));
+                   AppFeedback::shared().hapticsEnabled(), weakly(*this, [](StatusMenuContent& a) { a.m_settings.toggleHaptics(); }));
     }
-    if (m_app.updateWiring().updates() && m_app.updateWiring().updates()->hasFeed()) {
-        rows.append(item("开启系统更新通知…", "bell", weakly(m_app, [](PirkApp& a) {
-                             if (a.updateWiring().updates()) {
-                                 a.updateWiring().updates()->enableNotifications();
+    if (m_updateWiring.updates() && m_updateWiring.updates()->hasFeed()) {
+        rows.append(item("开启系统更新通知…", "bell", weakly(*this, [](StatusMenuContent& a) {
+                             if (a.m_updateWiring.updates()) {
+                                 a.m_updateWiring.updates()->enableNotifications();
                              }
                          })));
     }
@@ -308,7 +320,7 @@ PirkMenuRows StatusMenuContent::settingsRows()
 
 MenuHeaderContent StatusMenuContent::menuHeaderContent()
 {
-    ShelfPort* shelf = m_app.peers().shelf();
+    ShelfPort* shelf = m_peers.shelf();
     const int count = shelf ? shelf->recordCount() : 0;
     const bool paused = shelf && platform::readSetting(standardDefaults(), shelf::ShelfSettings::paused);
     MenuHeaderContent content;
@@ -316,7 +328,7 @@ MenuHeaderContent StatusMenuContent::menuHeaderContent()
     if (const auto recent = shelf ? shelf->recentItem() : std::nullopt) {
         content.recentThumbnail = recent->thumbnail;
         const QUuid id = recent->id;
-        content.openRecent = weakly(m_app, [id](PirkApp& a, QRectF anchor) { a.shelfWiring().openRecentFromMenu(id, anchor); });
+        content.openRecent = weakly(*this, [id](StatusMenuContent& a, QRectF anchor) { a.m_shelfWiring.openRecentFromMenu(id, anchor); });
     }
     return content;
 }

@@ -1,7 +1,6 @@
 #include "app/SupportWindows.h"
 
 #include "app/AppLog.h"
-#include "app/PirkApp.h"
 #include "app/SaveFolderChoice.h"
 #include "app/SettingsActions.h"
 #include "app/ShellPeers.h"
@@ -40,7 +39,9 @@ void bringToFront(QWidget* window)
 
 } // namespace
 
-SupportWindows::SupportWindows(PirkApp& app) : m_app(app) {}
+SupportWindows::SupportWindows(ShellPeers& peers, SettingsActions& settings, ShortcutManager& shortcuts,
+                               UpdateWiring& updateWiring)
+    : m_peers(peers), m_settings(settings), m_shortcuts(shortcuts), m_updateWiring(updateWiring) {}
 
 SupportWindows::~SupportWindows()
 {
@@ -66,20 +67,20 @@ support::BugFeedbackController* SupportWindows::feedback() const
 
 bool SupportWindows::automaticChecks() const
 {
-    const support::UpdateController* updates = m_app.updateWiring().updates();
+    const support::UpdateController* updates = m_updateWiring.updates();
     return updates ? updates->automaticChecksEnabled()
                    : platform::readSetting(standardDefaults(), support::SupportSettings::automaticUpdateChecks);
 }
 
 bool SupportWindows::checking() const
 {
-    const support::UpdateController* updates = m_app.updateWiring().updates();
+    const support::UpdateController* updates = m_updateWiring.updates();
     return updates && updates->checking();
 }
 
 void SupportWindows::clearShelfAway()
 {
-    if (ShelfPort* shelf = m_app.peers().shelf()) {
+    if (ShelfPort* shelf = m_peers.shelf()) {
         shelf->clearAway();
     }
 }
@@ -92,7 +93,7 @@ void SupportWindows::showHelp()
         m_help->deleteLater();
     }
     support::HelpShortcutRows rows;
-    const ShortcutBindings& bindings = m_app.shortcuts().bindings();
+    const ShortcutBindings& bindings = m_shortcuts.bindings();
     const QStringList& titles = shortcutActionTitles();
     for (int i = 0; i < titles.size(); ++i) {
         QString keys;
@@ -123,15 +124,14 @@ void SupportWindows::showAbout()
     }
     m_about = new support::ProductAboutController(automaticChecks(), checking());
     m_about->setAttribute(Qt::WA_DeleteOnClose);
-    PirkApp* app = &m_app;
     // The window is heard with itself as context: it goes before these windows' owner does.
     using About = support::ProductAboutController;
     About* about = m_about;
     QObject::connect(about, &About::automaticChecksToggled, about,
-                     [app](bool on) { app->settings().setAutomaticUpdateChecks(on); });
-    QObject::connect(about, &About::checkUpdatesRequested, about, [app] {
+                     [this](bool on) { m_settings.setAutomaticUpdateChecks(on); });
+    QObject::connect(about, &About::checkUpdatesRequested, about, [this] {
         AppFeedback::shared().play(FeedbackEvent::tap);
-        if (support::UpdateController* updates = app->updateWiring().updates()) {
+        if (support::UpdateController* updates = m_updateWiring.updates()) {
             updates->checkNow(true);
         }
     });
@@ -164,19 +164,18 @@ void SupportWindows::showFeedback()
     }
     m_feedback = new support::BugFeedbackController();
     m_feedback->setAttribute(Qt::WA_DeleteOnClose);
-    PirkApp* app = &m_app;
-    QObject::connect(m_feedback, &support::BugFeedbackController::submitted, m_feedback, [app](const QString& message) {
-        if (ShelfPort* shelf = app->peers().shelf()) {
+    QObject::connect(m_feedback, &support::BugFeedbackController::submitted, m_feedback, [this](const QString& message) {
+        if (ShelfPort* shelf = m_peers.shelf()) {
             shelf->reveal(2.8);
             shelf->showStatus(message, 2.6);
         }
     });
     // Attached images decode as every outside image does: its formats, bounds and orientation.
     m_feedback->attachments().decoder = {decodedImageSize, decodeImageDataFitting};
-    if (app->peers().shelf()) {
+    if (m_peers.shelf()) {
         // An image only: a file's or folder's poster is no picture of the program's.
-        m_feedback->setLatestShelfImageProvider([app]() -> QImage {
-            const ShelfPort* shelf = app->peers().shelf();
+        m_feedback->setLatestShelfImageProvider([this]() -> QImage {
+            const ShelfPort* shelf = m_peers.shelf();
             return shelf ? shelf->latestImage() : QImage();
         });
     }
@@ -190,8 +189,7 @@ void SupportWindows::contactSupport()
 {
     AppFeedback::shared().play(FeedbackEvent::tap);
     const QString address = support::supportMailAddress();
-    PirkApp* app = &m_app;
-    platform::service<platform::Workspace>().openUrlReporting(support::supportMailURL(), [app, address](bool opened) {
+    platform::service<platform::Workspace>().openUrlReporting(support::supportMailURL(), [this, address](bool opened) {
         if (opened) {
             return;
         }
@@ -201,7 +199,7 @@ void SupportWindows::contactSupport()
             qCWarning(lcApp) << "the support address could not be put on the clipboard";
             return;
         }
-        if (ShelfPort* shelf = app->peers().shelf()) {
+        if (ShelfPort* shelf = m_peers.shelf()) {
             shelf->reveal(2.6);
             shelf->showStatus(localized("已复制联系邮箱：{0}", {address}), 2.6);
         }

@@ -4,7 +4,10 @@
 
 namespace vq {
 
-class PirkApp;
+class SettingsActions;
+class ShellPeers;
+class ShortcutManager;
+class UpdateWiring;
 namespace support {
 class ProductAboutController;
 class ProductHelpController;
@@ -15,7 +18,7 @@ class BugFeedbackController;
 // forgotten when they close. The About window's buttons reach the update check and the links.
 class SupportWindows final {
 public:
-    explicit SupportWindows(PirkApp& app);
+    SupportWindows(ShellPeers& peers, SettingsActions& settings, ShortcutManager& shortcuts, UpdateWiring& updateWiring);
     ~SupportWindows();
 
     // A new help window with the shortcuts and folders of this moment; an open one closes first.
@@ -38,7 +41,10 @@ private:
     bool automaticChecks() const;
     bool checking() const;
 
-    PirkApp& m_app;
+    ShellPeers& m_peers;
+    SettingsActions& m_settings;
+    ShortcutManager& m_shortcuts;
+    UpdateWiring& m_updateWiring;
     QPointer<support::ProductAboutController> m_about;
     QPointer<support::ProductHelpController> m_help;
     QPointer<support::BugFeedbackController> m_feedback;

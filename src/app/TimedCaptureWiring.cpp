@@ -1,8 +1,6 @@
 #include "app/TimedCaptureWiring.h"
 
 #include "app/AppLog.h"
-#include "app/CaptureWiring.h"
-#include "app/PirkApp.h"
 #include "app/ShellPeers.h"
 #include "app/ShellSettings.h"
 #include "capture/CaptureController.h"
@@ -20,10 +18,11 @@
 
 namespace vq {
 
-TimedCaptureWiring::TimedCaptureWiring(PirkApp& app, CaptureController& controller, CaptureHost& host)
-    : m_app(app), m_timed(std::make_unique<TimedCapture>(controller, host, *this))
+TimedCaptureWiring::TimedCaptureWiring(ShellPeers& peers, CaptureController& controller, CaptureHost& host)
+    : m_peers(peers), m_timed(std::make_unique<TimedCapture>(controller, host, *this))
 {
-    m_timed->setRecordingCheck(weaklyOr(app, false, [](PirkApp& a) { return a.peers().recording() != nullptr; }));
+    // The timed capture is this wiring's, and the peers outlive both.
+    m_timed->setRecordingCheck([peers = &peers] { return peers->recording() != nullptr; });
     m_timed->setDarkStyleCheck([] { return readSetting(standardDefaults(), shelf::ShelfSettings::darkCord); });
     const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
     if (onX) {
@@ -49,33 +48,33 @@ TimedCaptureWiring::~TimedCaptureWiring() = default;
 
 void TimedCaptureWiring::setTimedSetup(const std::optional<TimedSetupInfo>& setup, bool animated)
 {
-    if (IslandPort* island = m_app.peers().island()) {
+    if (IslandPort* island = m_peers.island()) {
         island->setTimedSetup(setup, animated);
     }
 }
 
 void TimedCaptureWiring::setCountdown(const std::optional<TimedCountdownInfo>& countdown, bool animated)
 {
-    if (IslandPort* island = m_app.peers().island()) {
+    if (IslandPort* island = m_peers.island()) {
         island->setCountdown(countdown, animated);
     }
 }
 
 bool TimedCaptureWiring::hasTimedSetup() const
 {
-    const IslandPort* island = m_app.peers().island();
+    const IslandPort* island = m_peers.island();
     return island && island->hasTimedSetup();
 }
 
 bool TimedCaptureWiring::hasCountdown() const
 {
-    const IslandPort* island = m_app.peers().island();
+    const IslandPort* island = m_peers.island();
     return island && island->hasCountdown();
 }
 
 void TimedCaptureWiring::dismissCapturedActions()
 {
-    if (IslandPort* island = m_app.peers().island()) {
+    if (IslandPort* island = m_peers.island()) {
         island->dismissCapturedActions();
     }
 }
@@ -83,10 +82,10 @@ void TimedCaptureWiring::dismissCapturedActions()
 void TimedCaptureWiring::showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen)
 {
     qCInfo(lcApp).noquote() << "timed capture toast:" << text;
-    if (IslandPort* island = m_app.peers().island()) {
+    if (IslandPort* island = m_peers.island()) {
         island->showToast(text, symbol, screen);
     } else {
-        m_app.peers().captureToast().show(text, std::nullopt, 1.45);
+        m_peers.captureToast().show(text, std::nullopt, 1.45);
     }
 }
 

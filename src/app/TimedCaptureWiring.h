@@ -8,13 +8,13 @@ namespace vq {
 
 class CaptureController;
 class CaptureHost;
-class PirkApp;
+class ShellPeers;
 
 // The timed capture inside the shell: the flow over the capture controller, with the island the
 // shell has (its timed set-up and countdown states) and the desktop's Esc key and compositor.
 class TimedCaptureWiring final : public TimedCaptureIsland {
 public:
-    TimedCaptureWiring(PirkApp& app, CaptureController& controller, CaptureHost& host);
+    TimedCaptureWiring(ShellPeers& peers, CaptureController& controller, CaptureHost& host);
     ~TimedCaptureWiring() override;
 
     TimedCapture& timed() { return *m_timed; }
@@ -28,7 +28,7 @@ public:
     void showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen) override;
 
 private:
-    PirkApp& m_app;
+    ShellPeers& m_peers;
     std::unique_ptr<TimedCapture> m_timed;
 };
 

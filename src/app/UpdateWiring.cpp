@@ -1,7 +1,6 @@
 #include "app/UpdateWiring.h"
 
 #include "app/AppLog.h"
-#include "app/PirkApp.h"
 #include "app/StatusMenu.h"
 #include "app/SupportWindows.h"
 #include "app/ShellSettings.h"
@@ -15,7 +14,8 @@
 
 namespace vq {
 
-UpdateWiring::UpdateWiring(PirkApp& app) : m_app(app) {}
+UpdateWiring::UpdateWiring(StatusMenu& menu, SupportWindows& supportWindows)
+    : m_menu(menu), m_supportWindows(supportWindows) {}
 
 UpdateWiring::~UpdateWiring() = default;
 
@@ -33,13 +33,12 @@ void UpdateWiring::create()
                                                : QStringLiteral("(not an address)"));
     }
     m_updates = std::make_unique<support::UpdateController>(std::move(feed));
-    m_updates->availabilityChanged = weakly(m_app.menu(), [](StatusMenu& menu, const std::optional<support::UpdateRelease>& release) {
+    m_updates->availabilityChanged = weakly(m_menu, [](StatusMenu& menu, const std::optional<support::UpdateRelease>& release) {
         menu.updateStatusItemBadge(release ? std::optional<QString>(release->version) : std::nullopt);
     });
-    PirkApp* app = &m_app;
-    m_updates->checkingChanged = [app](bool checking) {
+    m_updates->checkingChanged = [this](bool checking) {
         qCDebug(lcApp) << "update check running:" << checking;
-        app->supportWindows().updateCheckingChanged(checking);
+        m_supportWindows.updateCheckingChanged(checking);
     };
     m_updates->start();
 }

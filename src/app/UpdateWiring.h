@@ -4,7 +4,8 @@
 
 namespace vq {
 
-class PirkApp;
+class StatusMenu;
+class SupportWindows;
 namespace support {
 class UpdateController;
 }
@@ -12,7 +13,7 @@ class UpdateController;
 // The update check inside the shell: one controller for the run, its state on the status item.
 class UpdateWiring final {
 public:
-    explicit UpdateWiring(PirkApp& app);
+    UpdateWiring(StatusMenu& menu, SupportWindows& supportWindows);
     ~UpdateWiring();
 
     // Starts the check (launch), from the build's feed or one given in the preferences.
@@ -23,7 +24,8 @@ public:
     void presentAvailableRelease();
 
 private:
-    PirkApp& m_app;
+    StatusMenu& m_menu;
+    SupportWindows& m_supportWindows;
     std::unique_ptr<support::UpdateController> m_updates;
 };
 

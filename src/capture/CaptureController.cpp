@@ -99,8 +99,9 @@ ScreenLayout CaptureController::currentLayout() const
     return layout;
 }
 
-void CaptureController::startCapture(CaptureMode mode)
+void CaptureController::startCapture(const CaptureRequest& request)
 {
+    const CaptureMode mode = request.kind;
     if (m_busy || m_host.isColorPicking()) {
         return;
     }

@@ -4,7 +4,7 @@
 #include "capture/CapturePNGHandOff.h"
 #include "capture/DeliveryTargets.h"
 #include "capture/DisplayCapture.h"
-#include "foundation/CaptureMode.h"
+#include "foundation/CaptureRequest.h"
 #include "foundation/OffMain.h"
 
 #include <QElapsedTimer>
@@ -63,7 +63,7 @@ public:
     }
     CaptureFlash& flash() { return *m_flash; }
 
-    void startCapture(CaptureMode mode);
+    void startCapture(const CaptureRequest& request);
     // Readies the full-screen capture so that the first is as quick as the next: the grab's
     // shared memory and picture buffers and the PNG encoder's threads (off the main thread), and
     // the marquee's panel for the screen under the pointer.

@@ -14,6 +14,7 @@
 #include "skin/HUDLabel.h"
 #include "support/TempHome.h"
 #include "ShellFakes.h"
+#include "ShellAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using vq::test::shell;
 using vq::editor::ToolId;
 
 namespace {
@@ -32,7 +34,7 @@ class ComparisonOpeningTest : public ::testing::Test, protected test::ShellFakes
 protected:
     void TearDown() override
     {
-        app.comparisons().closeImmediately();
+        shell(app).comparisons().closeImmediately();
         settle();
         editor::MotionImageCache::shared().purge();
     }
@@ -80,19 +82,19 @@ TEST_F(ComparisonOpeningTest, AShelfOrAWiringGoneWhileTheImagesAreReadOpensNothi
 {
     // No thumbnail is cached yet: the window waits for the images.
     auto shelf = shelfOfTwo();
-    app.comparisons().openRecords(ids, shelf.get());
-    EXPECT_FALSE(app.comparisons().current());
+    shell(app).comparisons().openRecords(ids, shelf.get());
+    EXPECT_FALSE(shell(app).comparisons().current());
     shelf.reset();
     settle();
-    EXPECT_FALSE(app.comparisons().current()) << "nothing opens for a shelf that is gone";
+    EXPECT_FALSE(shell(app).comparisons().current()) << "nothing opens for a shelf that is gone";
 
     ids.clear();
     shelf = shelfOfTwo();
-    auto wiring = std::make_unique<ComparisonWiring>(app);
+    auto wiring = std::make_unique<ComparisonWiring>(shell(app).captures(), shell(app).editors(), shell(app).menu());
     wiring->openRecords(ids, shelf.get());
     wiring.reset();
     settle();  // the images read reach nobody
-    EXPECT_FALSE(app.comparisons().current());
+    EXPECT_FALSE(shell(app).comparisons().current());
 }
 
 TEST_F(ComparisonOpeningTest, EditsReachTheShelfWhileItIsThereAndFailOrGoNowhereOnceItIsGone)
@@ -102,7 +104,7 @@ TEST_F(ComparisonOpeningTest, EditsReachTheShelfWhileItIsThereAndFailOrGoNowhere
     for (const QUuid& id : ids) {
         images.append(shelf->store().loadImage(id));
     }
-    comparison::ComparisonController* controller = app.comparisons().open(images, std::nullopt, ids, shelf.get());
+    comparison::ComparisonController* controller = shell(app).comparisons().open(images, std::nullopt, ids, shelf.get());
     ASSERT_TRUE(controller);
     comparison::ComparisonSurface& surface = *controller->surface();
     surface.commitStroke({{10, 10}, {60, 40}}, ToolId::box, QColor(Qt::red), 0);
@@ -130,7 +132,7 @@ TEST_F(ComparisonOpeningTest, EditsReachTheShelfWhileItIsThereAndFailOrGoNowhere
     clock->advance(2);  // past the closing motion, when there is one
     settle();
     EXPECT_EQ(closed, 1);
-    EXPECT_FALSE(app.comparisons().current());
+    EXPECT_FALSE(shell(app).comparisons().current());
 }
 
 TEST_F(ComparisonOpeningTest, APaneWhoseItemLeftTheShelfIsStillSaved)
@@ -140,7 +142,7 @@ TEST_F(ComparisonOpeningTest, APaneWhoseItemLeftTheShelfIsStillSaved)
     for (const QUuid& id : ids) {
         images.append(shelf->store().loadImage(id));
     }
-    comparison::ComparisonController* controller = app.comparisons().open(images, std::nullopt, ids, shelf.get());
+    comparison::ComparisonController* controller = shell(app).comparisons().open(images, std::nullopt, ids, shelf.get());
     ASSERT_TRUE(controller);
     shelf->removeRecord(ids[0]);
     ASSERT_FALSE(shelf->store().record(ids[0]));

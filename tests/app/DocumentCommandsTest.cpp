@@ -10,6 +10,7 @@
 #include "support/TempHome.h"
 
 #include "ShellFakes.h"
+#include "ShellAccess.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,6 +21,8 @@
 
 namespace vq {
 namespace {
+
+using test::shell;
 
 using C = DocumentCommand;
 using T = DocumentTaker;
@@ -130,14 +133,14 @@ protected:
     {
         auto owned = std::make_unique<CountingShelf>();
         shelf = owned.get();
-        app.peers().setShelf(std::move(owned));
-        qApp->installEventFilter(&app.documents());
+        shell(app).peers().setShelf(std::move(owned));
+        qApp->installEventFilter(&shell(app).documents());
         other.resize(200, 100);
         other.show();
     }
     void TearDown() override
     {
-        if (editor::Editor* open = app.editors().current()) {
+        if (editor::Editor* open = shell(app).editors().current()) {
             open->prepareToClose();
         }
         QThreadPool::globalInstance()->waitForDone();
@@ -162,7 +165,7 @@ TEST_F(DocumentCommandsTest, KeysInAnotherWindowReachTheOpenEditorThenTheShelf)
     editor::EditorOpenOptions options;
     options.image = QImage(120, 80, QImage::Format_ARGB32_Premultiplied);
     options.image.fill(Qt::red);
-    editor::Editor* editor = app.editors().open(options);
+    editor::Editor* editor = shell(app).editors().open(options);
     ASSERT_TRUE(editor && editor->window()->isVisible());
 
     const quint64 before = clipboard->changeCount();

@@ -10,6 +10,7 @@
 #include "editor/window/PreviewSurface.h"
 #include "support/TempHome.h"
 #include "ShellFakes.h"
+#include "ShellAccess.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using vq::test::shell;
 
 namespace {
 
@@ -26,7 +28,7 @@ class EditorOpeningTest : public ::testing::Test, protected test::ShellFakes {
 protected:
     void TearDown() override
     {
-        app.editors().closeEditor();
+        shell(app).editors().closeEditor();
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
     }
@@ -75,15 +77,15 @@ TEST_F(EditorOpeningTest, OpensOnTheCardsPictureThenTakesTheDecodedImage)
     opening.path = writePNG(image);
     opening.size = image.size();
     opening.reduced = image.scaled(160, 90);
-    app.editors().openRecord(QUuid::createUuid(), opening, true, std::nullopt, {});
-    editor::Editor* editor = app.editors().current();
+    shell(app).editors().openRecord(QUuid::createUuid(), opening, true, std::nullopt, {});
+    editor::Editor* editor = shell(app).editors().current();
     ASSERT_TRUE(editor) << "open before the decode";
     EXPECT_TRUE(editor->waitingForImage());
     EXPECT_EQ(editor->surface()->canvas()->image().size(), image.size());
     EXPECT_FALSE(editor->annotating()) << "annotate mode waits for the image";
 
     settle();
-    ASSERT_EQ(app.editors().current(), editor);
+    ASSERT_EQ(shell(app).editors().current(), editor);
     EXPECT_FALSE(editor->waitingForImage());
     EXPECT_EQ(editor->document()->displayed().convertToFormat(QImage::Format_ARGB32_Premultiplied), image);
     EXPECT_TRUE(editor->annotating()) << "the \"编辑\" row's annotate mode";
@@ -96,24 +98,24 @@ TEST_F(EditorOpeningTest, AFileThatDoesNotDecodeClosesTheWindowAndAnotherOpening
     broken.path = writePNG(image, 200);  // the header reads, the pixels do not
     broken.size = image.size();
     broken.reduced = image.scaled(160, 90);
-    app.editors().openRecord(QUuid::createUuid(), broken, false, std::nullopt, {});
-    ASSERT_TRUE(app.editors().current());
+    shell(app).editors().openRecord(QUuid::createUuid(), broken, false, std::nullopt, {});
+    ASSERT_TRUE(shell(app).editors().current());
     settle();
-    EXPECT_FALSE(app.editors().current()) << "nothing is edited on the card's picture";
+    EXPECT_FALSE(shell(app).editors().current()) << "nothing is edited on the card's picture";
 
     // Without a card picture the window opens once the image is there; a later opening wins.
     shelf::ShelfOpening first;
     first.path = writePNG(picture(QSize(320, 200)));
     first.size = QSize(320, 200);
-    app.editors().openRecord(QUuid::createUuid(), first, false, std::nullopt, {});
-    EXPECT_FALSE(app.editors().current());
+    shell(app).editors().openRecord(QUuid::createUuid(), first, false, std::nullopt, {});
+    EXPECT_FALSE(shell(app).editors().current());
     shelf::ShelfOpening second;
     second.image = picture(QSize(100, 80));
-    app.editors().openRecord(QUuid::createUuid(), second, false, std::nullopt, {});
-    editor::Editor* shown = app.editors().current();
+    shell(app).editors().openRecord(QUuid::createUuid(), second, false, std::nullopt, {});
+    editor::Editor* shown = shell(app).editors().current();
     ASSERT_TRUE(shown);
     settle();
-    EXPECT_EQ(app.editors().current(), shown);
+    EXPECT_EQ(shell(app).editors().current(), shown);
     EXPECT_EQ(shown->document()->displayed().size(), QSize(100, 80));
 }
 
@@ -127,17 +129,17 @@ TEST_F(EditorOpeningTest, ASecondDoubleClickWhileDecodingKeepsTheWaitingWindowAn
     opening.reduced = image.scaled(240, 120);
     const QUuid id = QUuid::createUuid();
     const int reductions = MotionImageCache::shared().reductions();
-    app.editors().openRecord(id, opening, false, std::nullopt, {});
-    editor::Editor* editor = app.editors().current();
+    shell(app).editors().openRecord(id, opening, false, std::nullopt, {});
+    editor::Editor* editor = shell(app).editors().current();
     ASSERT_TRUE(editor);
     const QImage standIn = editor->surface()->canvas()->image();
 
-    app.editors().openRecord(id, opening, false, std::nullopt, {});
-    EXPECT_EQ(app.editors().current(), editor) << "the waiting window stays";
+    shell(app).editors().openRecord(id, opening, false, std::nullopt, {});
+    EXPECT_EQ(shell(app).editors().current(), editor) << "the waiting window stays";
     EXPECT_FALSE(editor->closing());
 
     settle();
-    ASSERT_EQ(app.editors().current(), editor);
+    ASSERT_EQ(shell(app).editors().current(), editor);
     EXPECT_FALSE(editor->waitingForImage());
     settle();  // the reduction starts once the image is in
     EXPECT_FALSE(MotionImageCache::shared().contains(standIn)) << "the empty stand-in is never reduced";

@@ -12,11 +12,14 @@
 #include "support/TempHome.h"
 
 #include "ShellFakes.h"
+#include "ShellAccess.h"
 
 #include <gtest/gtest.h>
 
 namespace vq {
 namespace {
+
+using test::shell;
 
 class ImageOpeningTest : public ::testing::Test, protected test::ShellFakes {
 protected:
@@ -34,32 +37,32 @@ TEST_F(ImageOpeningTest, WaitsForAColourPickOrACaptureAndBringsARecorderForward)
     PirkApp app;
     app.launch();
     int asked = 0;
-    app.imageOpening().setFileChooser([&asked]() -> std::optional<QString> {
+    shell(app).imageOpening().setFileChooser([&asked]() -> std::optional<QString> {
         ++asked;
         return std::nullopt;
     });
-    ASSERT_NE(app.captures().wiring(), nullptr);
+    ASSERT_NE(shell(app).captures().wiring(), nullptr);
 
-    app.captures().beginColorPicking();
-    ASSERT_TRUE(app.captures().wiring()->isColorPicking());
-    app.imageOpening().openImage();
+    shell(app).captures().beginColorPicking();
+    ASSERT_TRUE(shell(app).captures().wiring()->isColorPicking());
+    shell(app).imageOpening().openImage();
     EXPECT_EQ(asked, 0) << "the file dialog opened over the colour picker";
-    app.captures().wiring()->cancelColorPicking();
-    app.imageOpening().openImage();
+    shell(app).captures().wiring()->cancelColorPicking();
+    shell(app).imageOpening().openImage();
     EXPECT_EQ(asked, 1);
 
     // A recorder set up holds the capture: opening an image shows the recorder again.
     pointer->moveTo({700, 450});
-    app.recording().toggleFullScreenRecording();
-    RegionRecorder* session = app.recording().session();
+    shell(app).recording().toggleFullScreenRecording();
+    RegionRecorder* session = shell(app).recording().session();
     ASSERT_NE(session, nullptr);
-    ASSERT_TRUE(app.captures().isBusy());
+    ASSERT_TRUE(shell(app).captures().isBusy());
     int shown = 0;
     QObject::connect(session, &RegionRecorder::showRequested, [&shown] { ++shown; });
-    app.imageOpening().openImage();
+    shell(app).imageOpening().openImage();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(shown, 1);
-    app.recording().cancelSetup();
+    shell(app).recording().cancelSetup();
 }
 
 } // namespace

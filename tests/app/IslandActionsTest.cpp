@@ -11,6 +11,7 @@
 #include "support/TempHome.h"
 
 #include "ShellFakes.h"
+#include "ShellAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,8 @@
 namespace vq {
 namespace {
 
+using test::shell;
+
 class IslandActionsTest : public ::testing::Test, protected test::ShellFakes {
 protected:
     void SetUp() override
@@ -38,15 +41,15 @@ protected:
         stand.write("not a folder");
         stand.close();
         app.launch();
-        ASSERT_EQ(app.peers().shelf(), nullptr);
-        actions = &app.peers().islandWiring()->actions();
+        ASSERT_EQ(shell(app).peers().shelf(), nullptr);
+        actions = &shell(app).peers().islandWiring()->actions();
         image = QImage(64, 40, QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(20, 120, 220));
         actions->setCapturedImageSource([this](const QUuid& id) { return id == kept ? image : QImage(); });
     }
     void TearDown() override
     {
-        if (editor::Editor* open = app.editors().current()) {
+        if (editor::Editor* open = shell(app).editors().current()) {
             open->prepareToClose();
         }
         QThreadPool::globalInstance()->waitForDone();
@@ -55,7 +58,7 @@ protected:
     // The island's captured actions for id, as a capture's delivery shows them.
     void announce(const QUuid& id)
     {
-        app.peers().islandWiring()->showCapturedActions(id, image.scaled(32, 20), QStringLiteral("copied"), nullptr);
+        shell(app).peers().islandWiring()->showCapturedActions(id, image.scaled(32, 20), QStringLiteral("copied"), nullptr);
     }
     QStringList savedShots() const
     {
@@ -93,7 +96,7 @@ TEST_F(IslandActionsTest, AnnotateOpensTheKeptCaptureInTheEditorReadyToDraw)
 {
     announce(kept);
     actions->perform(kept, IslandActions::Action::annotate, {});
-    editor::Editor* opened = app.editors().current();
+    editor::Editor* opened = shell(app).editors().current();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->document()->state().source.size(), image.size());
     EXPECT_TRUE(opened->annotating());
@@ -104,7 +107,7 @@ TEST_F(IslandActionsTest, AnnotateOpensTheKeptCaptureInTheEditorReadyToDraw)
     QCoreApplication::processEvents();
     const QPointer<editor::Editor> first = opened;
     actions->perform(kept, IslandActions::Action::annotate, {});
-    EXPECT_EQ(app.editors().current(), first.data());
+    EXPECT_EQ(shell(app).editors().current(), first.data());
 }
 
 TEST_F(IslandActionsTest, ShareWritesThePrivateShareFileAndTheEmptyShelfButtonsNeedNoShelf)
@@ -117,7 +120,7 @@ TEST_F(IslandActionsTest, ShareWritesThePrivateShareFileAndTheEmptyShelfButtonsN
 
     actions->emptyShelfPaste();
     actions->emptyShelfUndo();
-    EXPECT_EQ(app.peers().shelf(), nullptr);
+    EXPECT_EQ(shell(app).peers().shelf(), nullptr);
 }
 
 } // namespace

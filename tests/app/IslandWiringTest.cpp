@@ -20,6 +20,7 @@
 #include "app/CaptureWiring.h"
 #include "capture/CaptureController.h"
 #include "capture/timed/TimedCapture.h"
+#include "editor/window/Editor.h"
 #include "foundation/Pasteboard.h"
 #include "foundation/Localized.h"
 #include "island/IslandController.h"
@@ -27,6 +28,7 @@
 #include "support/UpdateController.h"
 
 #include "ShellFakes.h"
+#include "ShellAccess.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -35,6 +37,8 @@
 
 namespace vq {
 namespace {
+
+using test::shell;
 
 using island::ColorCopyFormat;
 using island::SampleColor;
@@ -55,7 +59,7 @@ class IslandWiringTest : public ::testing::Test, protected test::ShellFakes {
 protected:
     island::IslandController& controllerOf(PirkApp& app)
     {
-        return app.peers().islandWiring()->controller();
+        return shell(app).peers().islandWiring()->controller();
     }
 
     QString text() const { return QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(QByteArray())); }
@@ -65,17 +69,17 @@ protected:
 TEST_F(IslandWiringTest, TheLaunchCreatesTheIslandWhichTakesTheShellsToastsAndLook)
 {
     PirkApp app;
-    EXPECT_FALSE(app.peers().island());
+    EXPECT_FALSE(shell(app).peers().island());
     app.launch();
-    ASSERT_TRUE(app.peers().island());
+    ASSERT_TRUE(shell(app).peers().island());
     auto& island = controllerOf(app);
-    app.settings().setRecordingQuality(RecordingQuality::fullHD1080p30);
+    shell(app).settings().setRecordingQuality(RecordingQuality::fullHD1080p30);
     ASSERT_TRUE(island.toastState());
     EXPECT_EQ(island.toastState()->state.title, localized(QStringLiteral("录屏画质：{0}"),
                                                           {localized(recordingQualityLongLabelKey(RecordingQuality::fullHD1080p30))}));
-    EXPECT_FALSE(app.peers().captureToast().panel() && app.peers().captureToast().panel()->isVisible());
+    EXPECT_FALSE(shell(app).peers().captureToast().panel() && shell(app).peers().captureToast().panel()->isVisible());
     EXPECT_FALSE(island.darkAppearance());
-    app.settings().toggleDarkTheme();
+    shell(app).settings().toggleDarkTheme();
     EXPECT_TRUE(island.darkAppearance());
 }
 
@@ -84,30 +88,30 @@ TEST_F(IslandWiringTest, TheBeckonIsOnlyOnWithoutARecording)
     PirkApp app;
     app.launch();
     auto& island = controllerOf(app);
-    app.shelfWiring().islandBeckon(true, nullptr);
+    shell(app).shelfWiring().islandBeckon(true, nullptr);
     EXPECT_TRUE(island.beckonOn());
     // A drag towards the top while a recording exists turns the hint off instead of on.
-    app.peers().setRecording(std::make_shared<FakeRecording>());
-    app.shelfWiring().islandBeckon(true, nullptr);
+    shell(app).peers().setRecording(std::make_shared<FakeRecording>());
+    shell(app).shelfWiring().islandBeckon(true, nullptr);
     EXPECT_FALSE(island.beckonOn());
 }
 
 TEST_F(IslandWiringTest, TheTopRevealYieldsToTheIsland)
 {
     PirkApp app;
-    EXPECT_FALSE(app.shelfWiring().shouldSuppressTopReveal(QPointF(720, 890)));  // no island yet
+    EXPECT_FALSE(shell(app).shelfWiring().shouldSuppressTopReveal(QPointF(720, 890)));  // no island yet
     app.launch();
     auto& island = controllerOf(app);
     const QPointF farAway(10, 10);
-    EXPECT_FALSE(app.shelfWiring().shouldSuppressTopReveal(farAway));  // hidden
+    EXPECT_FALSE(shell(app).shelfWiring().shouldSuppressTopReveal(farAway));  // hidden
 
     island.showToast(QStringLiteral("t"), QStringLiteral("checkmark"));
     clock->advance(0.5);
     ASSERT_TRUE(island.panelVisible());
-    EXPECT_TRUE(app.shelfWiring().shouldSuppressTopReveal(farAway));  // a toast covers the edge wherever the pointer is
+    EXPECT_TRUE(shell(app).shelfWiring().shouldSuppressTopReveal(farAway));  // a toast covers the edge wherever the pointer is
     clock->advance(3);
     ASSERT_FALSE(island.panelVisible());
-    EXPECT_FALSE(app.shelfWiring().shouldSuppressTopReveal(farAway));
+    EXPECT_FALSE(shell(app).shelfWiring().shouldSuppressTopReveal(farAway));
 
     // The inspector holds the reveal back only near it: its frame grown by 18 and 12 points.
     island.showInspectorColor(SampleColor::fromRGBA(10, 20, 30), std::nullopt);
@@ -129,7 +133,7 @@ TEST_F(IslandWiringTest, TheTopRevealYieldsToTheIsland)
         {farAway, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(app.shelfWiring().shouldSuppressTopReveal(c.at), c.suppressed) << c.at.x() << "," << c.at.y() << " frame " << f.x()
+        EXPECT_EQ(shell(app).shelfWiring().shouldSuppressTopReveal(c.at), c.suppressed) << c.at.x() << "," << c.at.y() << " frame " << f.x()
                                                                   << "," << f.y() << " " << f.width() << "x" << f.height();
     }
 }
@@ -145,7 +149,7 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
     // Pause and resume only from a settled phase; starting, pausing, resuming, saving: nothing.
     Q_EMIT island.recordingPauseToggled();  // no session: nothing to do, nothing breaks
     auto recording = std::make_shared<FakeRecording>();
-    app.peers().setRecording(recording);
+    shell(app).peers().setRecording(recording);
     using P = RecordingPhase;
     const struct {
         RecordingPhase phase;
@@ -166,7 +170,7 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
 
     // Scrolling capture: requests told to the capture, and the speed stored as its multiplier.
     QStringList told;
-    ScrollingControls& scrolling = app.scrolling();
+    ScrollingControls& scrolling = shell(app).scrolling();
     QObject::connect(&scrolling, &ScrollingControls::stopRequested, [&] { told.append(QStringLiteral("stop")); });
     QObject::connect(&scrolling, &ScrollingControls::cancelRequested, [&] { told.append(QStringLiteral("cancel")); });
     QObject::connect(&scrolling, &ScrollingControls::pauseToggleRequested, [&] { told.append(QStringLiteral("pause")); });
@@ -203,13 +207,13 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
     PirkApp app;
     app.launch();
     auto& island = controllerOf(app);
-    TimedCapture* timed = app.captures().timedCapture();
+    TimedCapture* timed = shell(app).captures().timedCapture();
     ASSERT_TRUE(timed);
 
-    app.captures().beginTimedCapture();
+    shell(app).captures().beginTimedCapture();
     ASSERT_TRUE(timed->isStaging());
     TimedStagingView* view = timed->stagingView();
-    app.requests().handleReopen();  // a later start brings staging forward; nothing is rebuilt
+    shell(app).requests().handleReopen();  // a later start brings staging forward; nothing is rebuilt
     EXPECT_EQ(timed->stagingView(), view);
     ASSERT_TRUE(island.slots().timedSetup());
     EXPECT_EQ(island.slots().timedSetup()->state.seconds, 5);
@@ -234,13 +238,13 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
     EXPECT_EQ(island.toastState()->state.title, QStringLiteral("已取消定时截图"));
 
     // The island's cancel of the set-up ends staging the same way.
-    app.captures().beginTimedCapture();
+    shell(app).captures().beginTimedCapture();
     Q_EMIT island.timedSetupCancelled();
     EXPECT_FALSE(timed->isStaging());
     EXPECT_FALSE(island.slots().timedSetup());
 
     // Capture now ends the countdown at its next tick, long before its seconds are up.
-    app.captures().beginTimedCapture();
+    shell(app).captures().beginTimedCapture();
     Q_EMIT island.timedStartRequested();
     ASSERT_TRUE(timed->countdownActive());
     Q_EMIT island.countdownCaptureNowRequested();
@@ -260,7 +264,7 @@ TEST_F(IslandWiringTest, AnEmptyShelfRevealsItselfInsteadOfTheIslandsOffer)
 {
     PirkApp app;
     app.launch();
-    ShelfPort* shelf = app.peers().shelf();
+    ShelfPort* shelf = shell(app).peers().shelf();
     ASSERT_TRUE(shelf);
     shelf->reveal(4.0);
     EXPECT_TRUE(shelf->isRevealed());
@@ -277,12 +281,12 @@ TEST_F(IslandWiringTest, AnOpenOverlayKeepsTheMenuAwayAndADisplayChangeSaysWhyIt
     capture->setImage(1, frozen);
     PirkApp app;
     app.launch();
-    app.menu().close();
+    shell(app).menu().close();
     auto& island = controllerOf(app);
-    CaptureWiring& capturing = *app.captures().wiring();
+    CaptureWiring& capturing = *shell(app).captures().wiring();
     // Whether an overlay is open: it is brought forward.
     const auto overlayOpen = [&capturing] { return capturing.bringOverlaysForward(); };
-    app.captures().startCapture(CaptureMode::region);
+    shell(app).captures().startCapture(CaptureMode::region);
     for (int i = 0; i < 500 && !overlayOpen(); ++i) {
         QThreadPool::globalInstance()->waitForDone(10);
         QCoreApplication::processEvents();
@@ -290,8 +294,8 @@ TEST_F(IslandWiringTest, AnOpenOverlayKeepsTheMenuAwayAndADisplayChangeSaysWhyIt
     }
     ASSERT_TRUE(overlayOpen());
 
-    app.requests().handleReopen();
-    EXPECT_FALSE(app.menu().isOpen()) << "the menu opened under the overlay";
+    shell(app).requests().handleReopen();
+    EXPECT_FALSE(shell(app).menu().isOpen()) << "the menu opened under the overlay";
     EXPECT_TRUE(overlayOpen());
 
     screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1280, 800))});
@@ -329,21 +333,21 @@ TEST_F(IslandWiringTest, WorkspaceSwitchesAndDisplayChangesEndWhatTheyInvalidate
     {
         PirkApp app;
         app.launch();
-        app.menu().toggleMenu(false);
+        shell(app).menu().toggleMenu(false);
         clock->advance(0.05 * 13);  // the offscreen tray has no place: the fallback place
-        ASSERT_TRUE(app.menu().isOpen());
+        ASSERT_TRUE(shell(app).menu().isOpen());
         spaces->switchSpace();
-        EXPECT_FALSE(app.menu().isOpen()) << "the menu stayed after a switch";
+        EXPECT_FALSE(shell(app).menu().isOpen()) << "the menu stayed after a switch";
     }
     int width = 1440;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.running) << " on " << int(c.event));
         PirkApp app;
         app.launch();
-        app.menu().close();
+        shell(app).menu().close();
         auto& island = controllerOf(app);
-        CaptureWiring& capturing = *app.captures().wiring();
-        TimedCapture& timed = *app.captures().timedCapture();
+        CaptureWiring& capturing = *shell(app).captures().wiring();
+        TimedCapture& timed = *shell(app).captures().timedCapture();
         const auto running = [&] {
             switch (c.running) {
             case Running::selection: return capturing.bringOverlaysForward();
@@ -354,11 +358,11 @@ TEST_F(IslandWiringTest, WorkspaceSwitchesAndDisplayChangesEndWhatTheyInvalidate
             return false;
         };
         switch (c.running) {
-        case Running::selection: app.captures().startCapture(CaptureMode::region); break;
-        case Running::picking: app.captures().beginColorPicking(); break;
-        case Running::staging: app.captures().beginTimedCapture(); break;
+        case Running::selection: shell(app).captures().startCapture(CaptureMode::region); break;
+        case Running::picking: shell(app).captures().beginColorPicking(); break;
+        case Running::staging: shell(app).captures().beginTimedCapture(); break;
         case Running::countdown:
-            app.captures().beginTimedCapture();
+            shell(app).captures().beginTimedCapture();
             Q_EMIT island.timedStartRequested();
             break;
         }
@@ -400,7 +404,7 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
     EXPECT_FALSE(clipboard->read(QStringLiteral("text/plain")));
 
     const SampleColor blue = SampleColor::fromRGBA(0x34, 0x78, 0xF6);
-    app.colors().setLast({blue, ColorCopyFormat::hex, nullptr});
+    shell(app).colors().setLast({blue, ColorCopyFormat::hex, nullptr});
     const struct {
         ColorCopyFormat format;
         QString text;
@@ -408,7 +412,7 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
                  {ColorCopyFormat::hex, blue.hexString()}};
     for (const auto& step : cycle) {
         Q_EMIT island.colorFormatCycled();
-        EXPECT_EQ(app.colors().last()->format, step.format);
+        EXPECT_EQ(shell(app).colors().last()->format, step.format);
         EXPECT_EQ(text(), step.text);
         ASSERT_TRUE(island.toastState());
         EXPECT_EQ(island.toastState()->state.title, step.text);
@@ -420,7 +424,7 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
     ASSERT_FALSE(island.toastState());
     clipboard->refuseWrites(true);
     Q_EMIT island.colorFormatCycled();
-    EXPECT_EQ(app.colors().last()->format, ColorCopyFormat::rgb);
+    EXPECT_EQ(shell(app).colors().last()->format, ColorCopyFormat::rgb);
     EXPECT_FALSE(island.toastState());
     EXPECT_EQ(text(), blue.hexString());
 }
@@ -478,11 +482,15 @@ TEST_F(IslandWiringTest, ALazyCopyIsEncodedWhenAnEditorClosesAndAtQuit)
     app.launch();
     QImage image(64, 48, QImage::Format_RGBA8888_Premultiplied);
     image.fill(Qt::red);
+    editor::EditorOpenOptions options;
+    options.image = image;
+    editor::Editor* editor = shell(app).editors().open(options, {});
+    ASSERT_TRUE(editor);
     copyImageToPasteboard(image);
     const auto closed = currentLazyPNGProvider();
     ASSERT_TRUE(closed);
     EXPECT_FALSE(closed->hasCachedPNG());
-    app.editorDidClose();
+    editor->prepareToClose();
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(closed->hasCachedPNG());
     EXPECT_FALSE(closed->holdsImage());  // the clipboard keeps the small PNG, not the image
@@ -525,13 +533,13 @@ TEST_F(UpdateWiringTest, AKnownReleaseShowsOnTheStatusItemAndItsRowOpensTheAlert
     cacheRelease();
     PirkApp app;
     app.launch();
-    ASSERT_TRUE(app.updateWiring().updates());
-    EXPECT_EQ(app.menu().statusAccessibleName(), localized(QStringLiteral("Vorquell 有新版")));
+    ASSERT_TRUE(shell(app).updateWiring().updates());
+    EXPECT_EQ(shell(app).menu().statusAccessibleName(), localized(QStringLiteral("Vorquell 有新版")));
     QStringList alerts;
-    app.updateWiring().updates()->presentUpdateAlert = [&](const QString& text, const std::optional<QUrl>&, std::function<void(bool)>) {
+    shell(app).updateWiring().updates()->presentUpdateAlert = [&](const QString& text, const std::optional<QUrl>&, std::function<void(bool)>) {
         alerts.append(text);
     };
-    const PirkMenuRows rows = app.menuContent().statusMenuRows();
+    const PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
     const PirkMenuRow* update = row(rows, "有可用更新");
     ASSERT_TRUE(update);
     EXPECT_EQ(update->detail, QStringLiteral("v9.1"));
@@ -545,13 +553,13 @@ TEST_F(UpdateWiringTest, TheNotificationRowNeedsAFeed)
     {
         PirkApp app;
         app.launch();
-        EXPECT_FALSE(row(app.menuContent().settingsRows(), "开启系统更新通知…"));
-        EXPECT_FALSE(row(app.menuContent().statusMenuRows(), "有可用更新"));
+        EXPECT_FALSE(row(shell(app).menuContent().settingsRows(), "开启系统更新通知…"));
+        EXPECT_FALSE(row(shell(app).menuContent().statusMenuRows(), "有可用更新"));
     }
     useFeed();
     PirkApp app;
     app.launch();
-    const PirkMenuRows settings = app.menuContent().settingsRows();
+    const PirkMenuRows settings = shell(app).menuContent().settingsRows();
     const PirkMenuRow* enable = row(settings, "开启系统更新通知…");
     ASSERT_TRUE(enable);
     notifications->status = platform::Notifications::Authorization::notDetermined;
@@ -565,17 +573,17 @@ TEST_F(UpdateWiringTest, TheAutomaticCheckSwitchAndTheResetReschedule)
     PirkApp app;
     app.launch();
     // Off before the first check is due: no check comes, and the hourly timer is gone too.
-    app.settings().setAutomaticUpdateChecks(false);
+    shell(app).settings().setAutomaticUpdateChecks(false);
     EXPECT_FALSE(preferences->boolValue(support::UpdateController::kAutomaticChecksKey, true));
     clock->advance(support::UpdateController::kTimerInterval + 10);
-    EXPECT_FALSE(app.updateWiring().updates()->checking());
+    EXPECT_FALSE(shell(app).updateWiring().updates()->checking());
     // The reset turns checks on again and the controller's timer follows.
-    app.reset().resetAllSettings(*preferences, false);
-    EXPECT_TRUE(app.updateWiring().updates()->automaticChecksEnabled());
+    shell(app).reset().resetAllSettings(*preferences, false);
+    EXPECT_TRUE(shell(app).updateWiring().updates()->automaticChecksEnabled());
     EXPECT_FALSE(preferences->contains(support::UpdateController::kLastAttemptKey));
     clock->advance(support::UpdateController::kTimerInterval + 1);  // within the fetch's 8 s
     EXPECT_TRUE(preferences->contains(support::UpdateController::kLastAttemptKey));
-    EXPECT_TRUE(app.updateWiring().updates()->checking());
+    EXPECT_TRUE(shell(app).updateWiring().updates()->checking());
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 #include "skin/menu/PirkPopup.h"
 
 #include "ShellFakes.h"
+#include "ShellAccess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -51,6 +52,8 @@
 
 namespace vq {
 namespace {
+
+using test::shell;
 
 class FakeRecording final : public RecordingPort {
 public:
@@ -128,34 +131,34 @@ TEST_F(PirkAppTest, LaunchRegistersTheHotKeysAndWaitsForTheTrayBeforeGivingUp)
     app.launch();
     EXPECT_EQ(hotKeys->registrations().size(), 9);
     // The offscreen tray tells no geometry: the launch menu retries, then gives up (no fallback).
-    EXPECT_TRUE(app.menu().hasPendingPresentation());
+    EXPECT_TRUE(shell(app).menu().hasPendingPresentation());
     clock->advance(0.05 * 41);
-    EXPECT_FALSE(app.menu().hasPendingPresentation());
-    EXPECT_EQ(app.menu().popup(), nullptr);
+    EXPECT_FALSE(shell(app).menu().hasPendingPresentation());
+    EXPECT_EQ(shell(app).menu().popup(), nullptr);
 }
 
 TEST_F(PirkAppTest, AClickFallsBackToTheScreenUnderTheMouseAfterRetries)
 {
     PirkApp app;
     app.launch();
-    const QUuid launchToken = app.menu().menuRequest();
-    app.menu().toggleMenu(false);
-    EXPECT_NE(app.menu().menuRequest(), launchToken);  // the launch request is superseded
+    const QUuid launchToken = shell(app).menu().menuRequest();
+    shell(app).menu().toggleMenu(false);
+    EXPECT_NE(shell(app).menu().menuRequest(), launchToken);  // the launch request is superseded
     clock->advance(0.05 * 11);
-    EXPECT_EQ(app.menu().popup(), nullptr);
+    EXPECT_EQ(shell(app).menu().popup(), nullptr);
     clock->advance(0.05 * 2);
-    ASSERT_NE(app.menu().popup(), nullptr);
-    EXPECT_FALSE(app.menu().hasPendingPresentation());
+    ASSERT_NE(shell(app).menu().popup(), nullptr);
+    EXPECT_FALSE(shell(app).menu().hasPendingPresentation());
     // Hung from 160 points left of the right edge, at the top of the visible frame; a menu too
     // wide to centre there stops 6 points inside the screen's edge.
-    const QRectF frame = app.menu().popup()->frame();
+    const QRectF frame = shell(app).menu().popup()->frame();
     EXPECT_NEAR(frame.center().x(), std::min(1280.0, 1440 - 6 - frame.width() / 2), 1);
     // A stale step with the old token does nothing; a second click closes the menu.
-    app.menu().presentMenu(launchToken, 0, true);
-    EXPECT_FALSE(app.menu().hasPendingPresentation());
-    app.menu().toggleMenu(false);
+    shell(app).menu().presentMenu(launchToken, 0, true);
+    EXPECT_FALSE(shell(app).menu().hasPendingPresentation());
+    shell(app).menu().toggleMenu(false);
     QCoreApplication::processEvents();
-    EXPECT_EQ(app.menu().popup(), nullptr);
+    EXPECT_EQ(shell(app).menu().popup(), nullptr);
 }
 
 TEST_F(PirkAppTest, ToolTipPrecedence)
@@ -163,14 +166,14 @@ TEST_F(PirkAppTest, ToolTipPrecedence)
     hotKeys->holdElsewhere(8, platform::keymod::control | platform::keymod::option);  // Ctrl+Alt+C
     PirkApp app;
     app.launch();
-    EXPECT_EQ(app.menu().statusToolTip(), app.shortcuts().unavailableNote());
-    EXPECT_FALSE(app.menu().statusToolTip().isEmpty());
-    app.menu().updateStatusItemBadge(QStringLiteral("1.2"));
-    EXPECT_EQ(app.menu().statusToolTip(), localized("Vorquell {0} 已发布。", {"v1.2"}));
-    EXPECT_TRUE(app.menu().statusItem()->hasBadge());
-    EXPECT_EQ(app.menu().statusAccessibleName(), localized("Vorquell 有新版"));
-    app.menu().updateStatusItemBadge(std::nullopt);
-    EXPECT_FALSE(app.menu().statusItem()->hasBadge());
+    EXPECT_EQ(shell(app).menu().statusToolTip(), shell(app).shortcuts().unavailableNote());
+    EXPECT_FALSE(shell(app).menu().statusToolTip().isEmpty());
+    shell(app).menu().updateStatusItemBadge(QStringLiteral("1.2"));
+    EXPECT_EQ(shell(app).menu().statusToolTip(), localized("Vorquell {0} 已发布。", {"v1.2"}));
+    EXPECT_TRUE(shell(app).menu().statusItem()->hasBadge());
+    EXPECT_EQ(shell(app).menu().statusAccessibleName(), localized("Vorquell 有新版"));
+    shell(app).menu().updateStatusItemBadge(std::nullopt);
+    EXPECT_FALSE(shell(app).menu().statusItem()->hasBadge());
 }
 
 TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
@@ -179,7 +182,7 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
     bindings[2].reset();
     preferences->setValue(kShortcutsPreferenceKey, encodeShortcutBindings(bindings));
     PirkApp app;
-    PirkMenuRows rows = app.menuContent().statusMenuRows();
+    PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
     const QStringList expected{
         "", localized("截图"), localized("框选截图"), localized("滚动长截图"), localized("全屏截图"), localized("定时截图"), localized("截图设置"),
         localized("录屏"), localized("选区录屏"), localized("全屏录屏"), localized("录屏设置"), localized("工具"), localized("屏幕吸色"), localized("屏幕像素标尺"),
@@ -196,20 +199,20 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
 
     // A running recording: pause, stop-and-save, discard, no full-screen row; an update row before quit.
     auto recording = std::make_shared<FakeRecording>();
-    app.peers().setRecording(recording);
-    app.menu().updateStatusItemBadge(QStringLiteral("2.0"));
-    rows = app.menuContent().statusMenuRows();
+    shell(app).peers().setRecording(recording);
+    shell(app).menu().updateStatusItemBadge(QStringLiteral("2.0"));
+    rows = shell(app).menuContent().statusMenuRows();
     const QStringList titles = rowTitles(rows);
     EXPECT_EQ(titles.mid(7, 5), (QStringList{localized("录屏"), localized("暂停录屏"), localized("停止并保存录屏"), localized("丢弃录屏"), localized("录屏设置")}));
     EXPECT_EQ(titles.mid(titles.size() - 3), (QStringList{localized("关于 Vorquell"), localized("有可用更新"), localized("退出 Vorquell")}));
     recording->currentPhase = RecordingPhase::ready;
-    EXPECT_TRUE(rowTitles(app.menuContent().statusMenuRows()).contains(localized("开始录屏")));
+    EXPECT_TRUE(rowTitles(shell(app).menuContent().statusMenuRows()).contains(localized("开始录屏")));
 
     // The header: the shelf's count and state.
-    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {0, localized("就绪")}));
-    app.peers().setShelf(std::make_unique<FakeShelf>());
+    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {0, localized("就绪")}));
+    shell(app).peers().setShelf(std::make_unique<FakeShelf>());
     preferences->setValue("vorQuell.shelfPaused", true);
-    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {3, localized("已静默")}));
+    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {3, localized("已静默")}));
 }
 
 // The stop rows show while a capture runs and cancel it; a recording hides the plain stop row.
@@ -218,79 +221,79 @@ TEST_F(PirkAppTest, StopRowsFollowTheCaptureAndStopIt)
     PirkApp app;
     app.launch();
     const auto stopRow = [&](const char* title) -> std::optional<PirkMenuRow> {
-        const PirkMenuRows rows = app.menuContent().statusMenuRows();
+        const PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
         const PirkMenuRow* row = rowTitled(rows, localized(title));
         return row ? std::optional<PirkMenuRow>(*row) : std::nullopt;
     };
     EXPECT_FALSE(stopRow("停止当前选取/长截图"));
 
     // The full-screen capture is busy until its picture arrives: stop makes the late picture void.
-    app.captures().startCapture(CaptureMode::full);
-    ASSERT_TRUE(app.captures().isBusy());
+    shell(app).captures().startCapture(CaptureMode::full);
+    ASSERT_TRUE(shell(app).captures().isBusy());
     EXPECT_FALSE(stopRow("取消定时截图"));
     auto recording = std::make_shared<FakeRecording>();
-    app.peers().setRecording(recording);
+    shell(app).peers().setRecording(recording);
     EXPECT_FALSE(stopRow("停止当前选取/长截图")) << "never offered during a recording";
-    app.peers().setRecording(nullptr);
+    shell(app).peers().setRecording(nullptr);
     const std::optional<PirkMenuRow> stop = stopRow("停止当前选取/长截图");
     ASSERT_TRUE(stop);
     EXPECT_EQ(stop->symbol, "stop.circle");
     stop->action();
     clock->advance(0.016);  // the shelf was on screen: the capture waits for it to go first
     QCoreApplication::processEvents();
-    EXPECT_FALSE(app.captures().isBusy());
+    EXPECT_FALSE(shell(app).captures().isBusy());
     EXPECT_TRUE(capture->requests().isEmpty()) << "the cancelled capture took no picture";
     EXPECT_FALSE(clipboard->read(QStringLiteral("image/png")));
     EXPECT_FALSE(stopRow("停止当前选取/长截图"));
 
     // A timed capture's staging offers its own cancel row instead, even though a capture is busy.
-    app.captures().beginTimedCapture();
-    ASSERT_TRUE(app.captures().timedCapture()->isStaging());
-    ASSERT_TRUE(app.captures().isBusy());
+    shell(app).captures().beginTimedCapture();
+    ASSERT_TRUE(shell(app).captures().timedCapture()->isStaging());
+    ASSERT_TRUE(shell(app).captures().isBusy());
     EXPECT_FALSE(stopRow("停止当前选取/长截图"));
     const std::optional<PirkMenuRow> cancel = stopRow("取消定时截图");
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->symbol, "xmark.circle");
     cancel->action();
-    EXPECT_FALSE(app.captures().timedCapture()->isStaging());
-    EXPECT_FALSE(app.captures().isBusy());
+    EXPECT_FALSE(shell(app).captures().timedCapture()->isStaging());
+    EXPECT_FALSE(shell(app).captures().isBusy());
     EXPECT_FALSE(stopRow("取消定时截图"));
 }
 
 TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
 {
     PirkApp app;
-    EXPECT_EQ(rowTitled(app.menuContent().captureSettingsRows(), localized("恢复默认保存位置")), nullptr);
+    EXPECT_EQ(rowTitled(shell(app).menuContent().captureSettingsRows(), localized("恢复默认保存位置")), nullptr);
     // The folder's whole name: the row draws it, elided only when it has no room.
     const QString folderName = localized("Vorquell/截图");
     ASSERT_GT(folderName.size(), 0);
-    for (const PirkMenuRow& row : app.menuContent().captureSettingsRows()) {
+    for (const PirkMenuRow& row : shell(app).menuContent().captureSettingsRows()) {
         if (!row.detail.isEmpty()) {
             EXPECT_EQ(row.detail, folderName);
         }
     }
     overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
-    const PirkMenuRows english = app.menuContent().captureSettingsRows();
+    const PirkMenuRows english = shell(app).menuContent().captureSettingsRows();
     overrideUILanguagesForTesting(std::nullopt);
     EXPECT_TRUE(std::any_of(english.begin(), english.end(),
                             [](const PirkMenuRow& row) { return row.detail == QStringLiteral("Vorquell/Screenshots"); }));
     preferences->setValue("screenshotSaveFolder", QStringLiteral("relative"));
     preferences->setValue("recordingSaveFolder", QStringLiteral("relative"));
-    EXPECT_NE(rowTitled(app.menuContent().captureSettingsRows(), localized("恢复默认保存位置")), nullptr);
-    EXPECT_EQ(rowTitled(app.menuContent().recordingSettingsRows(), localized("恢复默认保存位置")), nullptr);
+    EXPECT_NE(rowTitled(shell(app).menuContent().captureSettingsRows(), localized("恢复默认保存位置")), nullptr);
+    EXPECT_EQ(rowTitled(shell(app).menuContent().recordingSettingsRows(), localized("恢复默认保存位置")), nullptr);
 
     preferences->setValue("recordingQuality", QStringLiteral("2k60"));
-    const PirkMenuRows quality = app.menuContent().recordingSettingsRows();
+    const PirkMenuRows quality = shell(app).menuContent().recordingSettingsRows();
     EXPECT_FALSE(rowTitled(quality, localized("4K · 60 帧（超清）"))->checked);
     EXPECT_TRUE(rowTitled(quality, localized("2K · 60 帧（高清）"))->checked);
 
-    PirkMenuRows airDrop = app.menuContent().airDropRows();
+    PirkMenuRows airDrop = shell(app).menuContent().airDropRows();
     EXPECT_TRUE(rowTitled(airDrop, localized("仅暂存到展示架"))->disabled);
-    app.settings().chooseAirDropScheme(true);  // intake off: nothing changes
+    shell(app).settings().chooseAirDropScheme(true);  // intake off: nothing changes
     EXPECT_FALSE(preferences->contains("vorQuell.airDropStorageScheme"));
-    app.settings().toggleAirDropIntake();
-    app.settings().chooseAirDropScheme(true);
-    airDrop = app.menuContent().airDropRows();
+    shell(app).settings().toggleAirDropIntake();
+    shell(app).settings().chooseAirDropScheme(true);
+    airDrop = shell(app).menuContent().airDropRows();
     EXPECT_TRUE(rowTitled(airDrop, localized("挂入展示架并存入访达"))->checked);
     EXPECT_FALSE(rowTitled(airDrop, localized("仅暂存到展示架"))->checked);
     EXPECT_EQ(airDropMenuStatusText(*preferences), localized("存访达") + " ›");
@@ -337,24 +340,24 @@ TEST_F(PirkAppTest, TheIntakeSwitchStartsAndStopsTheDownloadsWatch)
     auto downloads = std::make_shared<WatchedDownloads>();
     PirkApp app(nullptr, downloads);
     app.launch();  // the refusal is told once the intake is wired to the shelf
-    app.settings().toggleAirDropIntake();
-    EXPECT_TRUE(app.airDrop().isWatching());
+    shell(app).settings().toggleAirDropIntake();
+    EXPECT_TRUE(shell(app).airDrop().isWatching());
     EXPECT_TRUE(settlesTo([&] { return downloads->watching.load(); }));
-    app.settings().toggleAirDropIntake();
-    EXPECT_FALSE(app.airDrop().isWatching());
+    shell(app).settings().toggleAirDropIntake();
+    EXPECT_FALSE(shell(app).airDrop().isWatching());
     EXPECT_TRUE(settlesTo([&] { return !downloads->watching; }));
 
     // The reset of all settings switches the intake off, and the watch with it.
-    app.settings().toggleAirDropIntake();
+    shell(app).settings().toggleAirDropIntake();
     ASSERT_TRUE(settlesTo([&] { return downloads->watching.load(); }));
-    app.reset().resetAllSettings(*preferences, false);
+    shell(app).reset().resetAllSettings(*preferences, false);
     EXPECT_FALSE(preferences->contains("vorQuell.airDropAutoShelf"));
     EXPECT_TRUE(settlesTo([&] { return !downloads->watching; }));
 
     // A folder that may not be read turns the switch off and says what to do.
     downloads->listError = EACCES;
-    app.settings().toggleAirDropIntake();
-    EXPECT_TRUE(settlesTo([&] { return !app.airDrop().isWatching(); }));
+    shell(app).settings().toggleAirDropIntake();
+    EXPECT_TRUE(settlesTo([&] { return !shell(app).airDrop().isWatching(); }));
     EXPECT_EQ(preferences->value("vorQuell.airDropAutoShelf"), QVariant(false));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(localized("需要「下载」文件夹权限"))) << errors[0].toStdString();
@@ -365,11 +368,11 @@ TEST_F(PirkAppTest, LaunchWatchesDownloadsWhenTheIntakeIsOnAndQuitStopsIt)
     preferences->setValue("vorQuell.airDropAutoShelf", true);
     auto downloads = std::make_shared<WatchedDownloads>();
     PirkApp app(nullptr, downloads);
-    EXPECT_FALSE(app.airDrop().isWatching());  // not before the launch
+    EXPECT_FALSE(shell(app).airDrop().isWatching());  // not before the launch
     app.launch();
     EXPECT_TRUE(settlesTo([&] { return downloads->watching.load(); }));
     app.termination().willTerminate();
-    EXPECT_FALSE(app.airDrop().isWatching());
+    EXPECT_FALSE(shell(app).airDrop().isWatching());
     EXPECT_TRUE(settlesTo([&] { return !downloads->watching; }));
 }
 
@@ -381,8 +384,8 @@ TEST_F(PirkAppTest, SwitchesWriteTheirPreferences)
         std::function<void()> toggle;
     };
     const Case cases[] = {
-        {"vorQuell.soundEnabled", [&] { app.settings().toggleSound(); }},
-        {"vorQuell.hapticsEnabled", [&] { app.settings().toggleHaptics(); }},
+        {"vorQuell.soundEnabled", [&] { shell(app).settings().toggleSound(); }},
+        {"vorQuell.hapticsEnabled", [&] { shell(app).settings().toggleHaptics(); }},
     };
     for (const Case& c : cases) {
         c.toggle();
@@ -390,33 +393,33 @@ TEST_F(PirkAppTest, SwitchesWriteTheirPreferences)
         c.toggle();
         EXPECT_EQ(preferences->value(c.key), QVariant(true)) << c.key;
     }
-    EXPECT_FALSE(app.settings().isDarkTheme());
-    app.settings().toggleDarkTheme();
+    EXPECT_FALSE(shell(app).settings().isDarkTheme());
+    shell(app).settings().toggleDarkTheme();
     EXPECT_EQ(preferences->value("vorQuell.darkShelfCord"), QVariant(true));
-    EXPECT_TRUE(app.settings().isDarkTheme());
+    EXPECT_TRUE(shell(app).settings().isDarkTheme());
 
-    app.settings().setRecordingQuality(RecordingQuality::qhd2k60);
+    shell(app).settings().setRecordingQuality(RecordingQuality::qhd2k60);
     EXPECT_EQ(preferences->value("recordingQuality"), QVariant(QStringLiteral("2k60")));
-    app.settings().setAutomaticUpdateChecks(false);
+    shell(app).settings().setAutomaticUpdateChecks(false);
     EXPECT_EQ(preferences->value("vorQuell.automaticUpdateChecks"), QVariant(false));
 }
 
 TEST_F(PirkAppTest, LoginItemSwitchAndItsRefusal)
 {
     PirkApp app;
-    EXPECT_FALSE(app.settings().loginItemRowState().isOn);
-    app.settings().loginItemSwitchChanged();
-    EXPECT_TRUE(app.settings().loginItemRowState().isOn);
+    EXPECT_FALSE(shell(app).settings().loginItemRowState().isOn);
+    shell(app).settings().loginItemSwitchChanged();
+    EXPECT_TRUE(shell(app).settings().loginItemRowState().isOn);
     loginItem->failChanges = true;
-    app.settings().loginItemSwitchChanged();
-    EXPECT_TRUE(app.settings().loginItemRowState().isOn);
+    shell(app).settings().loginItemSwitchChanged();
+    EXPECT_TRUE(shell(app).settings().loginItemRowState().isOn);
     ASSERT_EQ(errors.size(), 1);
 
     loginItem->failChanges = false;
     loginItem->current = platform::LoginItem::Status::notRegistered;
     loginItem->needsApproval = true;
-    app.settings().loginItemSwitchChanged();
-    EXPECT_EQ(app.settings().loginItemRowState().title, localized("开机自动启动 · 待允许"));
+    shell(app).settings().loginItemSwitchChanged();
+    EXPECT_EQ(shell(app).settings().loginItemRowState().title, localized("开机自动启动 · 待允许"));
     EXPECT_EQ(loginItem->settingsOpened, 1);
 }
 
@@ -426,17 +429,17 @@ TEST_F(PirkAppTest, ResetOnOtherPreferencesLeavesTheRunningProgramAlone)
     app.launch();
     ShortcutBindings bindings = defaultShortcutBindings();
     bindings[0].reset();
-    ASSERT_EQ(app.shortcuts().apply(bindings), QString());
+    ASSERT_EQ(shell(app).shortcuts().apply(bindings), QString());
     platform::MemoryPreferences other;
     other.setValue("vorQuell.soundEnabled", false);
     other.setValue("keep", 1.0);
-    app.reset().resetAllSettings(other, false);
+    shell(app).reset().resetAllSettings(other, false);
     EXPECT_EQ(other.all().keys(), QStringList{"keep"});
-    EXPECT_FALSE(app.shortcuts().bindings()[0].has_value());
+    EXPECT_FALSE(shell(app).shortcuts().bindings()[0].has_value());
 
     preferences->setValue("vorQuell.automaticUpdateChecks", false);
-    app.reset().resetAllSettings(*preferences, true);
-    EXPECT_TRUE(app.shortcuts().bindings()[0].has_value());
+    shell(app).reset().resetAllSettings(*preferences, true);
+    EXPECT_TRUE(shell(app).shortcuts().bindings()[0].has_value());
     EXPECT_FALSE(preferences->contains("vorQuell.globalShortcuts.v1"));
     EXPECT_EQ(preferences->value("vorQuell.automaticUpdateChecks"), QVariant(true));
 }
@@ -445,13 +448,13 @@ TEST_F(PirkAppTest, SaveFolderOpenFailureIsReported)
 {
     test::TempHome home;
     PirkApp app;
-    app.saveFolders().openSaveFolder(SaveFolderKind::screenshots());
+    shell(app).saveFolders().openSaveFolder(SaveFolderKind::screenshots());
     ASSERT_EQ(workspace->opened().size(), 1);
     EXPECT_TRUE(errors.isEmpty());
     // No file manager: the folder exists, and the message names it instead of asking for
     // another one.
     workspace->succeeds = false;
-    app.saveFolders().openSaveFolder(SaveFolderKind::screenshots());
+    shell(app).saveFolders().openSaveFolder(SaveFolderKind::screenshots());
     const QString folder = workspace->opened().last().toLocalFile();
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(errors, QStringList{localized(QStringLiteral("文件夹已就绪，但没有程序能打开它：{0}。请安装文件管理器，或手动打开这个路径。"),
@@ -461,7 +464,7 @@ TEST_F(PirkAppTest, SaveFolderOpenFailureIsReported)
     QFile blocker(home.path() + QStringLiteral("/blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     preferences->setValue(SaveFolderKind::screenshots().key, blocker.fileName() + QStringLiteral("/shots"));
-    app.saveFolders().openSaveFolder(SaveFolderKind::screenshots());
+    shell(app).saveFolders().openSaveFolder(SaveFolderKind::screenshots());
     EXPECT_EQ(errors, QStringList{localized("无法打开保存位置，请重新选择保存文件夹。")});
     EXPECT_EQ(workspace->opened().size(), 2);
 }
@@ -474,9 +477,9 @@ TEST_F(PirkAppTest, QuitWaitsForARecordingButNotForever)
         QObject::connect(&app.termination(), &ShellTermination::terminated, [&] { ++terminated; });
         auto shelf = std::make_unique<FakeShelf>();
         FakeShelf* shelfView = shelf.get();
-        app.peers().setShelf(std::move(shelf));
+        shell(app).peers().setShelf(std::move(shelf));
         auto recording = std::make_shared<FakeRecording>();
-        app.peers().setRecording(recording);
+        shell(app).peers().setRecording(recording);
         app.termination().quit();
         EXPECT_EQ(recording->stops, 1);
         EXPECT_EQ(terminated, 0);
@@ -491,7 +494,7 @@ TEST_F(PirkAppTest, QuitWaitsForARecordingButNotForever)
         PirkApp app;
         int terminated = 0;
         QObject::connect(&app.termination(), &ShellTermination::terminated, [&] { ++terminated; });
-        app.peers().setRecording(std::make_shared<FakeRecording>());
+        shell(app).peers().setRecording(std::make_shared<FakeRecording>());
         app.termination().quit();
         clock->advance(ShellTermination::kQuitWaitSeconds - 1);
         EXPECT_EQ(terminated, 0);
@@ -506,7 +509,7 @@ TEST_F(PirkAppTest, QuitWaitsForARecordingButNotForever)
         QObject::connect(&app.termination(), &ShellTermination::terminated, [&] { ++terminated; });
         auto ready = std::make_shared<FakeRecording>();
         ready->currentPhase = RecordingPhase::ready;
-        app.peers().setRecording(ready);
+        shell(app).peers().setRecording(ready);
         session->endSession();  // not observed before launch
         EXPECT_EQ(terminated, 0);
         app.launch();
@@ -521,19 +524,19 @@ TEST_F(PirkAppTest, SleepLockAndDisplayChanges)
     PirkApp app;
     app.launch();
     auto recording = std::make_shared<FakeRecording>();
-    app.peers().setRecording(recording);
+    shell(app).peers().setRecording(recording);
     session->lock();
     EXPECT_EQ(recording->stops, 1);
     recording->currentPhase = RecordingPhase::saving;  // left alone
     session->sleep();
     EXPECT_EQ(recording->stops, 1);
 
-    const auto before = app.desktop().lastDisplaySignature();
-    app.desktop().handleDisplayChange();  // an identical notification
-    EXPECT_EQ(app.desktop().lastDisplaySignature(), before);
+    const auto before = shell(app).desktop().lastDisplaySignature();
+    shell(app).desktop().handleDisplayChange();  // an identical notification
+    EXPECT_EQ(shell(app).desktop().lastDisplaySignature(), before);
     screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1440, 900)),
                          platform::FakeScreens::display(2, QRectF(1440, 0, 1280, 720))});
-    EXPECT_EQ(app.desktop().lastDisplaySignature().size(), 2);
+    EXPECT_EQ(shell(app).desktop().lastDisplaySignature().size(), 2);
 }
 
 // Silencing the shelf and bringing it back are told on the island by the shelf's own toast (the
@@ -542,11 +545,11 @@ TEST_F(PirkAppTest, SilencingTheShelfShowsTheShelfPauseToast)
 {
     PirkApp app;
     app.launch();
-    app.peers().setShelf(std::make_unique<FakeShelf>());
-    const island::IslandController& island = app.peers().islandWiring()->controller();
+    shell(app).peers().setShelf(std::make_unique<FakeShelf>());
+    const island::IslandController& island = shell(app).peers().islandWiring()->controller();
     for (const bool silenced : {true, false}) {
         preferences->setValue("vorQuell.shelfPaused", !silenced);  // the fake shelf keeps no state
-        app.shelfSwitches().toggleShelfPause(true);
+        shell(app).shelfSwitches().toggleShelfPause(true);
         ASSERT_TRUE(island.toastState()) << silenced;
         EXPECT_EQ(island.toastState()->state.kind, island::IslandToastKind::shelf(silenced)) << silenced;
     }
@@ -582,7 +585,7 @@ TEST_F(PirkAppTest, FilesFromALaterStartAreAnsweredForOnceHungOrRefused)
     std::optional<platform::InstanceAnswer> answer;
     const auto ask = [&](const QStringList& files) {
         answer.reset();
-        app.requests().handleInstanceRequest({platform::InstanceRequest::Command::openFiles, files},
+        shell(app).requests().handleInstanceRequest({platform::InstanceRequest::Command::openFiles, files},
                                              [&answer](const platform::InstanceAnswer& given) { answer = given; });
     };
     ask({home.file("shot.png")});
@@ -594,7 +597,7 @@ TEST_F(PirkAppTest, FilesFromALaterStartAreAnsweredForOnceHungOrRefused)
 
     auto shelf = std::make_unique<FakeShelf>();
     FakeShelf* shelfView = shelf.get();
-    app.peers().setShelf(std::move(shelf));
+    shell(app).peers().setShelf(std::move(shelf));
     for (const QString& failure : {QString(), QStringLiteral("不支持挂入这种特殊文件")}) {
         ask({home.file("shot.png")});
         EXPECT_FALSE(answer.has_value()) << "answered before the import ended";

@@ -19,6 +19,7 @@
 #include "support/TempHome.h"
 
 #include "ShellFakes.h"
+#include "ShellAccess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,6 +28,8 @@
 
 namespace vq {
 namespace {
+
+using test::shell;
 
 class RecordingControlsTest : public ::testing::Test, protected test::ShellFakes {
 protected:
@@ -40,7 +43,7 @@ protected:
 
     island::IslandController& islandOf(PirkApp& app)
     {
-        return app.peers().islandWiring()->controller();
+        return shell(app).peers().islandWiring()->controller();
     }
     bool waitUntil(const std::function<bool()>& condition)
     {
@@ -61,11 +64,11 @@ TEST_F(RecordingControlsTest, FullScreenSetUpFeedsTheIslandAndEndsCleanly)
     PirkApp app;
     app.launch();
     pointer->moveTo({700, 450});
-    app.recording().toggleFullScreenRecording();
-    RegionRecorder* session = app.recording().session();
+    shell(app).recording().toggleFullScreenRecording();
+    RegionRecorder* session = shell(app).recording().session();
     ASSERT_TRUE(session);
     EXPECT_TRUE(session->fullScreen());
-    EXPECT_TRUE(app.recording().hasSession());
+    EXPECT_TRUE(shell(app).recording().hasSession());
     const auto& setup = islandOf(app).slots().recordingSetup();
     ASSERT_TRUE(setup);
     EXPECT_TRUE(setup->state.fullScreen);
@@ -74,17 +77,17 @@ TEST_F(RecordingControlsTest, FullScreenSetUpFeedsTheIslandAndEndsCleanly)
     EXPECT_EQ(setup->state.qualityText, QStringLiteral("4K 60"));
     EXPECT_EQ(setup->state.shortcutText, QStringLiteral("Ctrl+Alt+V"));
 
-    app.recording().cycleQuality();
+    shell(app).recording().cycleQuality();
     EXPECT_EQ(islandOf(app).slots().recordingSetup()->state.qualityText, QStringLiteral("2K 60"));
     EXPECT_EQ(recordingQualitySetting(*preferences), RecordingQuality::qhd2k60);
 
     // The set-up's cancel: the session goes, the island's set-up with it.
-    app.recording().cancelSetup();
-    EXPECT_FALSE(app.recording().hasSession());
+    shell(app).recording().cancelSetup();
+    EXPECT_FALSE(shell(app).recording().hasSession());
     EXPECT_FALSE(islandOf(app).slots().recordingSetup());
     // A second entry sets up anew.
-    app.recording().toggleFullScreenRecording();
-    EXPECT_TRUE(app.recording().hasSession());
+    shell(app).recording().toggleFullScreenRecording();
+    EXPECT_TRUE(shell(app).recording().hasSession());
 }
 
 // The set-up's keys as the X server hands them out: each press goes to whichever connection holds
@@ -130,31 +133,31 @@ TEST_F(RecordingControlsTest, EachSetUpKeyDoesItsOwnThingInBothSetUps)
     PirkApp app;
     app.launch();
     GrabbingKeyboard keyboard;
-    app.recording().setKeyGrabConnections([&keyboard] { return keyboard.connect(); });
+    shell(app).recording().setKeyGrabConnections([&keyboard] { return keyboard.connect(); });
     for (const bool fullScreen : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (fullScreen ? " (full screen)" : " (area)"));
             const std::size_t streamsBefore = backend->streams().size();
             if (fullScreen) {
-                app.recording().toggleFullScreenRecording();
+                shell(app).recording().toggleFullScreenRecording();
             } else {
-                app.recording().startRecorder(screens->screens().front(), false, QRectF(100, 100, 400, 300));
+                shell(app).recording().startRecorder(screens->screens().front(), false, QRectF(100, 100, 400, 300));
             }
-            ASSERT_EQ(app.recording().phase(), RecordingPhase::ready);
+            ASSERT_EQ(shell(app).recording().phase(), RecordingPhase::ready);
             keyboard.press(c.key, c.modifiers);
-            EXPECT_EQ(app.recording().phase().value_or(RecordingPhase::finished), c.expected);
+            EXPECT_EQ(shell(app).recording().phase().value_or(RecordingPhase::finished), c.expected);
             if (c.expected == RecordingPhase::finished) {
                 EXPECT_FALSE(islandOf(app).slots().recordingSetup());
             }
             // A second press of any set-up key after the begin changes nothing.
             keyboard.press(platform::kEscapeKeyCode, 0);
             if (c.expected == RecordingPhase::starting) {
-                EXPECT_NE(app.recording().phase(), RecordingPhase::finished) << "Esc after the begin";
+                EXPECT_NE(shell(app).recording().phase(), RecordingPhase::finished) << "Esc after the begin";
             }
             // Whatever happened, the session goes before the next case: discarded, files and all.
-            if (app.recording().hasSession()) {
-                app.recording().discard();
-                ASSERT_TRUE(waitUntil([&] { return !app.recording().hasSession(); }));
+            if (shell(app).recording().hasSession()) {
+                shell(app).recording().discard();
+                ASSERT_TRUE(waitUntil([&] { return !shell(app).recording().hasSession(); }));
             }
             if (c.expected != RecordingPhase::starting) {
                 EXPECT_EQ(backend->streams().size(), streamsBefore) << "no recording was started";
@@ -169,32 +172,32 @@ TEST_F(RecordingControlsTest, AFullScreenRecordingKeepsTheProgramOffThePicture)
 {
     PirkApp app;
     app.launch();
-    app.recording().toggleFullScreenRecording();
+    shell(app).recording().toggleFullScreenRecording();
     island::IslandController& island = islandOf(app);
     EXPECT_FALSE(island.hiddenForRecording()) << "the set-up shows on the island";
-    app.recording().begin();
+    shell(app).recording().begin();
     EXPECT_TRUE(island.hiddenForRecording());
-    EXPECT_TRUE(app.recording().offScreen().hideShelf);
-    ASSERT_TRUE(waitUntil([&] { return app.recording().phase() == RecordingPhase::recording; }));
+    EXPECT_TRUE(shell(app).recording().offScreen().hideShelf);
+    ASSERT_TRUE(waitUntil([&] { return shell(app).recording().phase() == RecordingPhase::recording; }));
     EXPECT_TRUE(island.hiddenForRecording());
-    ASSERT_TRUE(app.recording().trayStatus());
-    EXPECT_EQ(*app.recording().trayStatus(), QStringLiteral("录屏中 00:00"));
-    StatusItem* tray = app.menu().statusItem();
+    ASSERT_TRUE(shell(app).recording().trayStatus());
+    EXPECT_EQ(*shell(app).recording().trayStatus(), QStringLiteral("录屏中 00:00"));
+    StatusItem* tray = shell(app).menu().statusItem();
     ASSERT_TRUE(tray);
     EXPECT_EQ(tray->toolTip(), QStringLiteral("录屏中 00:00"));
     EXPECT_EQ(tray->recordingMark(), StatusRecordingMark::recording);
-    app.recording().togglePause();
-    ASSERT_TRUE(waitUntil([&] { return app.recording().phase() == RecordingPhase::paused; }));
+    shell(app).recording().togglePause();
+    ASSERT_TRUE(waitUntil([&] { return shell(app).recording().phase() == RecordingPhase::paused; }));
     EXPECT_TRUE(island.hiddenForRecording());
-    EXPECT_EQ(*app.recording().trayStatus(), QStringLiteral("录屏已暂停 00:00"));
+    EXPECT_EQ(*shell(app).recording().trayStatus(), QStringLiteral("录屏已暂停 00:00"));
     EXPECT_EQ(tray->recordingMark(), StatusRecordingMark::paused);
-    app.recording().stop();
-    ASSERT_TRUE(waitUntil([&] { return !app.recording().hasSession(); }));
+    shell(app).recording().stop();
+    ASSERT_TRUE(waitUntil([&] { return !shell(app).recording().hasSession(); }));
     EXPECT_FALSE(island.hiddenForRecording());
-    EXPECT_FALSE(app.recording().offScreen().hideShelf);
-    EXPECT_FALSE(app.recording().trayStatus());
+    EXPECT_FALSE(shell(app).recording().offScreen().hideShelf);
+    EXPECT_FALSE(shell(app).recording().trayStatus());
     EXPECT_EQ(tray->recordingMark(), StatusRecordingMark::none);
-    EXPECT_EQ(tray->toolTip(), app.menu().statusToolTip());
+    EXPECT_EQ(tray->toolTip(), shell(app).menu().statusToolTip());
     EXPECT_NE(tray->toolTip(), QStringLiteral("录屏中 00:00"));
 }
 
@@ -206,22 +209,22 @@ TEST_F(RecordingControlsTest, TheSoundIsHeldReadyFromTheAreaChooserOn)
     preferences->setValue(kRecordingSystemAudioKey, true);
     PirkApp app;
     app.launch();
-    app.recording().toggleRegionRecording();
-    ASSERT_TRUE(app.captures().isBusy()) << "the chooser is open";
+    shell(app).recording().toggleRegionRecording();
+    ASSERT_TRUE(shell(app).captures().isBusy()) << "the chooser is open";
     EXPECT_EQ(backend->soundHolds(), 1);
-    app.recording().startRecorder(screens->screens().front(), false, QRectF(100, 100, 400, 300));
+    shell(app).recording().startRecorder(screens->screens().front(), false, QRectF(100, 100, 400, 300));
     EXPECT_EQ(backend->soundHolds(), 1) << "the session took it over";
     clock->advance(1.5);
     EXPECT_EQ(backend->soundHolds(), 1);
-    app.recording().cancelSetup();
+    shell(app).recording().cancelSetup();
     EXPECT_EQ(backend->soundHolds(), 0);
 
-    app.recording().toggleRegionRecording();
+    shell(app).recording().toggleRegionRecording();
     EXPECT_EQ(backend->soundHolds(), 1);
-    app.captures().stop();
+    shell(app).captures().stop();
     ASSERT_TRUE(waitUntil([&] {
         clock->advance(0.25);
-        return !app.captures().isBusy();
+        return !shell(app).captures().isBusy();
     })) << "the chooser closes";
     clock->advance(1.5);
     EXPECT_EQ(backend->soundHolds(), 0);
@@ -232,12 +235,12 @@ TEST_F(RecordingControlsTest, OnlyARealDisplayChangeReachesTheRecording)
 {
     PirkApp app;
     app.launch();
-    app.recording().toggleFullScreenRecording();
-    RegionRecorder* session = app.recording().session();
+    shell(app).recording().toggleFullScreenRecording();
+    RegionRecorder* session = shell(app).recording().session();
     ASSERT_TRUE(session);
     int refits = 0;
     QObject::connect(session, &RegionRecorder::geometryChanged, [&refits] { ++refits; });
-    app.desktop().handleDisplayChange();  // the same displays
+    shell(app).desktop().handleDisplayChange();  // the same displays
     EXPECT_EQ(refits, 0);
     screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1280, 800))});
     EXPECT_EQ(refits, 1);
@@ -249,23 +252,23 @@ TEST_F(RecordingControlsTest, AnUnmountStopsOrCancelsOnlyTheSessionOnThatDisk)
     preferences->setValue(kRecordingSaveFolderKey, disk + "/Recordings");
     PirkApp app;
     app.launch();
-    app.recording().toggleFullScreenRecording();
-    ASSERT_TRUE(app.recording().hasSession());
-    app.recording().rescueOnUnmount(disk + " 2");  // another disk whose name begins alike
-    app.recording().rescueOnUnmount(QStringLiteral("/media/other"));
-    EXPECT_TRUE(app.recording().hasSession());
-    app.recording().rescueOnUnmount(disk);
-    EXPECT_FALSE(app.recording().hasSession()) << "a set-up on the disk is cancelled";
+    shell(app).recording().toggleFullScreenRecording();
+    ASSERT_TRUE(shell(app).recording().hasSession());
+    shell(app).recording().rescueOnUnmount(disk + " 2");  // another disk whose name begins alike
+    shell(app).recording().rescueOnUnmount(QStringLiteral("/media/other"));
+    EXPECT_TRUE(shell(app).recording().hasSession());
+    shell(app).recording().rescueOnUnmount(disk);
+    EXPECT_FALSE(shell(app).recording().hasSession()) << "a set-up on the disk is cancelled";
     ASSERT_TRUE(islandOf(app).toastState());
     EXPECT_EQ(islandOf(app).toastState()->state.title, QStringLiteral("保存磁盘已拔出，已取消录屏"));
 
     // A running recording is stopped, so what was recorded is saved while that can be.
     preferences->setValue(kRecordingSaveFolderKey, tempHome.file("Recordings"));
-    app.recording().toggleFullScreenRecording();
-    app.recording().begin();
-    ASSERT_TRUE(waitUntil([&] { return app.recording().phase() == RecordingPhase::recording; }));
-    app.recording().rescueOnUnmount(tempHome.file("Recordings") + "/");
-    EXPECT_GE(app.recording().phase().value_or(RecordingPhase::finished), RecordingPhase::saving);
+    shell(app).recording().toggleFullScreenRecording();
+    shell(app).recording().begin();
+    ASSERT_TRUE(waitUntil([&] { return shell(app).recording().phase() == RecordingPhase::recording; }));
+    shell(app).recording().rescueOnUnmount(tempHome.file("Recordings") + "/");
+    EXPECT_GE(shell(app).recording().phase().value_or(RecordingPhase::finished), RecordingPhase::saving);
     EXPECT_EQ(islandOf(app).toastState()->state.title, QStringLiteral("保存磁盘已拔出，正在尝试抢救录屏"));
 }
 

@@ -17,6 +17,7 @@
 #include "support/TempHome.h"
 
 #include "ShellFakes.h"
+#include "ShellAccess.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -30,6 +31,8 @@
 
 namespace vq {
 namespace {
+
+using test::shell;
 
 namespace p = platform;
 
@@ -79,14 +82,14 @@ protected:
     void launch(PirkApp& app)
     {
         app.launch();
-        ASSERT_NE(app.captures().wiring(), nullptr);
-        app.captures().wiring()->controller().flash().setPanelFactory([](auto...) { return std::make_unique<NullPanel>(); });
+        ASSERT_NE(shell(app).captures().wiring(), nullptr);
+        shell(app).captures().wiring()->controller().flash().setPanelFactory([](auto...) { return std::make_unique<NullPanel>(); });
     }
 
     // The full-screen hot key, as the X server would deliver it.
     void pressFullScreen(PirkApp& app)
     {
-        const auto binding = app.shortcuts().bindings()[2];
+        const auto binding = shell(app).shortcuts().bindings()[2];
         ASSERT_TRUE(binding.has_value());
         hotKeys->press(binding->keyCode, binding->modifiers);
     }
@@ -121,20 +124,20 @@ TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
 {
     PirkApp app;
     launch(app);
-    ASSERT_NE(app.peers().shelf(), nullptr);
-    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {0, localized("就绪")}));
-    EXPECT_FALSE(app.menuContent().menuHeaderContent().showsRecentButton());
+    ASSERT_NE(shell(app).peers().shelf(), nullptr);
+    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {0, localized("就绪")}));
+    EXPECT_FALSE(shell(app).menuContent().menuHeaderContent().showsRecentButton());
 
     pressFullScreen(app);
-    ASSERT_TRUE(settleUntil([&] { return app.peers().shelf()->recordCount() == 1 && !app.captures().wiring()->controller().busy(); }));
+    ASSERT_TRUE(settleUntil([&] { return shell(app).peers().shelf()->recordCount() == 1 && !shell(app).captures().wiring()->controller().busy(); }));
     const auto png = clipboard->read(QStringLiteral("image/png"));
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32), pattern({200, 150}).mirrored())
         << "the display under the pointer only";
     // The toast confirms the capture once its record is on disk.
-    ASSERT_TRUE(settleUntil([&] { return app.peers().captureToast().panel() != nullptr; })) << "no toast confirms the copy";
+    ASSERT_TRUE(settleUntil([&] { return shell(app).peers().captureToast().panel() != nullptr; })) << "no toast confirms the copy";
 
-    const MenuHeaderContent header = app.menuContent().menuHeaderContent();
+    const MenuHeaderContent header = shell(app).menuContent().menuHeaderContent();
     EXPECT_EQ(header.statusText, localized("{0} 项暂存 · {1}", {1, localized("就绪")}));
     ASSERT_TRUE(header.showsRecentButton());
     EXPECT_FALSE(header.recentThumbnail->isNull());
@@ -157,12 +160,12 @@ TEST_F(ShellWiring, AStoreThatCannotOpenLeavesAShelflessProgramThatStillCaptures
 
     PirkApp app;
     launch(app);
-    EXPECT_EQ(app.peers().shelf(), nullptr);
+    EXPECT_EQ(shell(app).peers().shelf(), nullptr);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().startsWith(localized("展示架暂时无法载入：{0}", {QString()}))) << errors.first().toStdString();
-    EXPECT_EQ(app.menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {0, localized("就绪")}));
+    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {0, localized("就绪")}));
     std::optional<p::InstanceAnswer> answer;
-    app.requests().handleInstanceRequest({p::InstanceRequest::Command::openFiles, {index.fileName()}},
+    shell(app).requests().handleInstanceRequest({p::InstanceRequest::Command::openFiles, {index.fileName()}},
                                          [&answer](const p::InstanceAnswer& given) { answer = given; });
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->ok);
@@ -180,7 +183,7 @@ TEST_F(ShellWiring, FilesFromALaterStartHangOnTheShelf)
     launch(app);
     std::optional<p::InstanceAnswer> answer;
     qsizetype recordsWhenAnswered = -1;
-    app.requests().handleInstanceRequest({p::InstanceRequest::Command::openFiles, {file}},
+    shell(app).requests().handleInstanceRequest({p::InstanceRequest::Command::openFiles, {file}},
                                          [&](const p::InstanceAnswer& given) {
                                              answer = given;
                                              recordsWhenAnswered = recordsOnDisk();
@@ -188,11 +191,11 @@ TEST_F(ShellWiring, FilesFromALaterStartHangOnTheShelf)
     ASSERT_TRUE(settleUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, p::InstanceAnswer{});
     EXPECT_EQ(recordsWhenAnswered, 1) << "answered before the index holding the file was on disk";
-    const auto recent = app.peers().shelf()->recentItem();
+    const auto recent = shell(app).peers().shelf()->recentItem();
     ASSERT_TRUE(recent.has_value());
-    EXPECT_TRUE(app.peers().shelf()->openItem(recent->id, {}));
-    EXPECT_FALSE(app.peers().shelf()->openItem(QUuid::createUuid(), {}));
-    app.shelfWiring().openRecentFromMenu(QUuid::createUuid(), {});
+    EXPECT_TRUE(shell(app).peers().shelf()->openItem(recent->id, {}));
+    EXPECT_FALSE(shell(app).peers().shelf()->openItem(QUuid::createUuid(), {}));
+    shell(app).shelfWiring().openRecentFromMenu(QUuid::createUuid(), {});
     EXPECT_EQ(errors, QStringList{localized("最近截图已更新，请重新打开菜单。")});
 }
 
@@ -202,9 +205,9 @@ TEST_F(ShellWiring, TheMenusPasteRowHangsTheClipboardPicture)
 {
     PirkApp app;
     launch(app);
-    ASSERT_NE(app.peers().shelf(), nullptr);
+    ASSERT_NE(shell(app).peers().shelf(), nullptr);
     const auto pasteRow = [&app]() -> PirkMenuRow {
-        for (const PirkMenuRow& row : app.menuContent().statusMenuRows()) {
+        for (const PirkMenuRow& row : shell(app).menuContent().statusMenuRows()) {
             if (row.title == localized("挂入剪贴板图片")) {
                 return row;
             }
@@ -221,7 +224,7 @@ TEST_F(ShellWiring, TheMenusPasteRowHangsTheClipboardPicture)
     ASSERT_TRUE(pattern({30, 20}).save(&buffer, "PNG"));
     ASSERT_TRUE(clipboard->write(QStringLiteral("image/png"), png));
     row.action();
-    ASSERT_TRUE(settleUntil([&] { return app.peers().shelf()->recordCount() == 1; }));
+    ASSERT_TRUE(settleUntil([&] { return shell(app).peers().shelf()->recordCount() == 1; }));
     EXPECT_TRUE(settleUntil([&] { return recordsOnDisk() == 1; })) << "kept in the store";
 }
 

@@ -21,6 +21,7 @@
 
 #include "ShellFakes.h"
 #include "support/KeptPictures.h"
+#include "ShellAccess.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -30,6 +31,8 @@
 
 namespace vq {
 namespace {
+
+using test::shell;
 
 namespace keymod = platform::keymod;
 
@@ -42,9 +45,9 @@ protected:
     {
         app.launch();
         clock->advance(0.05 * 41);  // the launch presentation gives up
-        app.menu().toggleMenu(false);
+        shell(app).menu().toggleMenu(false);
         clock->advance(0.05 * 13);
-        return app.menu().popup();
+        return shell(app).menu().popup();
     }
     static QList<InlineShortcutButton*> fields(PirkPopup& popup)
     {
@@ -197,7 +200,7 @@ TEST_F(StatusMenuFieldsTest, EveryRowReadsWholeInEveryLanguage)
         SCOPED_TRACE(language);
         overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
         PirkApp app;
-        const PirkMenuRows rows = app.menuContent().statusMenuRows();
+        const PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
         check(rows, QStringLiteral("menu"));
         for (const PirkMenuRow& row : rows) {
             if (row.hasSubmenu()) {
@@ -229,9 +232,9 @@ TEST_F(StatusMenuFieldsTest, SpaceOrReturnRightAfterOpeningTouchesNoControl)
     }
     press(Qt::Key_Space);
     press(Qt::Key_Return);
-    ASSERT_EQ(app.menu().popup(), popup);  // still open: nothing was chosen
+    ASSERT_EQ(shell(app).menu().popup(), popup);  // still open: nothing was chosen
     EXPECT_FALSE(popup->menuView()->shortcutHost()->isRecording());
-    EXPECT_FALSE(app.shortcuts().isPaused());
+    EXPECT_FALSE(shell(app).shortcuts().isPaused());
     QList<bool> after;
     for (auto* toggle : popup->menuView()->findChildren<MenuToggleSwitch*>()) {
         after.append(toggle->isOn());
@@ -242,8 +245,8 @@ TEST_F(StatusMenuFieldsTest, SpaceOrReturnRightAfterOpeningTouchesNoControl)
 TEST_F(StatusMenuFieldsTest, EveryRowOfTheMenuAndItsSubmenusHasItsSymbol)
 {
     PirkApp app;
-    PirkMenuRows rows = app.menuContent().statusMenuRows();
-    for (const PirkMenuRow& row : app.menuContent().statusMenuRows()) {
+    PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
+    for (const PirkMenuRow& row : shell(app).menuContent().statusMenuRows()) {
         if (row.submenu) {
             rows += row.submenu();
         }

@@ -6,12 +6,14 @@
 #include "support/feedback/BugFeedbackController.h"
 #include "support/feedback/FeedbackAttachments.h"
 #include "ShellFakes.h"
+#include "ShellAccess.h"
 
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 using namespace vq;
+using vq::test::shell;
 
 namespace {
 
@@ -49,9 +51,9 @@ protected:
     {
         auto shelf = std::make_unique<FoldingShelf>();
         m_shelf = shelf.get();
-        m_app.peers().setShelf(std::move(shelf));
+        shell(m_app).peers().setShelf(std::move(shelf));
     }
-    ~SupportWindowsTest() override { m_app.peers().setShelf(nullptr); }
+    ~SupportWindowsTest() override { shell(m_app).peers().setShelf(nullptr); }
 
     test::TempHome m_home;
     PirkApp m_app;
@@ -62,7 +64,7 @@ protected:
 
 TEST_F(SupportWindowsTest, EachWindowFoldsTheShelfAwayBeforeItOpens)
 {
-    SupportWindows& windows = m_app.supportWindows();
+    SupportWindows& windows = shell(m_app).supportWindows();
     windows.showHelp();
     EXPECT_EQ(m_shelf->clearances, 1);
     windows.showAbout();
@@ -74,8 +76,8 @@ TEST_F(SupportWindowsTest, EachWindowFoldsTheShelfAwayBeforeItOpens)
 
 TEST_F(SupportWindowsTest, TheFormsLatestShelfImageIsAnImageNeverAPoster)
 {
-    m_app.supportWindows().showFeedback();
-    support::BugFeedbackController* form = m_app.supportWindows().feedback();
+    shell(m_app).supportWindows().showFeedback();
+    support::BugFeedbackController* form = shell(m_app).supportWindows().feedback();
     ASSERT_TRUE(form);
     form->attachRecentButton()->click();
     EXPECT_TRUE(form->attachments().items().isEmpty()) << "only files and folders on the shelf: nothing to attach";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/CaptureMode.h"
+#include "foundation/CaptureRequest.h"
 
 namespace vq {
 
@@ -10,8 +10,8 @@ class HotKeyActions {
 public:
     virtual ~HotKeyActions() = default;
 
-    // A plain capture of that kind (a row's capture in ShortcutActions).
-    virtual void startCapture(CaptureMode kind) = 0;
+    // A plain capture (a row's request in ShortcutActions).
+    virtual void startCapture(const CaptureRequest& request) = 0;
     virtual void beginColorPicking() = 0;
     virtual void toggleRegionRecording() = 0;
     virtual void toggleShelfPause(bool fromHotKey) = 0;

@@ -22,8 +22,8 @@ void HotKeyDispatcher::dispatch(quint32 id)
     if (!action) {
         return;  // not one of ours
     }
-    if (const std::optional<CaptureMode> capture = shortcutActionRow(*action).capture) {
-        m_actions.startCapture(*capture);
+    if (const std::optional<CaptureRequest>& request = shortcutActionRow(*action).request) {
+        m_actions.startCapture(*request);
         return;
     }
     switch (*action) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shortcuts/ShortcutBinding.h"
-#include "foundation/CaptureMode.h"
+#include "foundation/CaptureRequest.h"
 #include "foundation/Localized.h"
 
 #include <QStringList>
@@ -26,23 +26,23 @@ enum class ShortcutAction {
 };
 
 // One global action: its title (a text key), its default key (pressed with Ctrl+Alt), and the
-// capture a press starts when it is a plain capture; the others run a command of their own.
+// capture a press asks for when it is a plain capture; the others run a command of their own.
 struct ShortcutActionRow {
     ShortcutAction action;
     const char* titleKey;
     quint16 defaultKey;
-    std::optional<CaptureMode> capture;
+    std::optional<CaptureRequest> request;
 };
 
 // Everything the hot keys, the menu's shortcut rows and the default bindings read of the
 // actions, in action order.
 inline constexpr std::array kShortcutActionRows{
-    ShortcutActionRow{ShortcutAction::areaCapture, textKey("框选截图"), 1, CaptureMode::region},              // S
-    ShortcutActionRow{ShortcutAction::scrollingCapture, textKey("滚动长截图"), 37, CaptureMode::longShot},    // L
-    ShortcutActionRow{ShortcutAction::fullScreenCapture, textKey("全屏截图"), 3, CaptureMode::full},          // F
+    ShortcutActionRow{ShortcutAction::areaCapture, textKey("框选截图"), 1, CaptureRequest(CaptureMode::region)},              // S
+    ShortcutActionRow{ShortcutAction::scrollingCapture, textKey("滚动长截图"), 37, CaptureRequest(CaptureMode::longShot)},    // L
+    ShortcutActionRow{ShortcutAction::fullScreenCapture, textKey("全屏截图"), 3, CaptureRequest(CaptureMode::full)},          // F
     ShortcutActionRow{ShortcutAction::screenColorPicking, textKey("屏幕吸色"), 8, std::nullopt},              // C
     ShortcutActionRow{ShortcutAction::regionRecording, textKey("选区录屏"), 15, std::nullopt},                // R
-    ShortcutActionRow{ShortcutAction::screenRuler, textKey("屏幕像素标尺"), 46, CaptureMode::screenRuler},    // M
+    ShortcutActionRow{ShortcutAction::screenRuler, textKey("屏幕像素标尺"), 46, CaptureRequest(CaptureMode::screenRuler)},    // M
     ShortcutActionRow{ShortcutAction::silenceShelf, textKey("静默展示架"), 35, std::nullopt},                 // P
     ShortcutActionRow{ShortcutAction::timedCapture, textKey("定时截图"), 17, std::nullopt},                   // T
     ShortcutActionRow{ShortcutAction::fullScreenRecording, textKey("全屏录屏"), 9, std::nullopt},             // V

@@ -52,9 +52,9 @@ void say(const QString& line)
 
 class PrintingActions : public HotKeyActions {
 public:
-    void startCapture(CaptureMode mode) override
+    void startCapture(const CaptureRequest& request) override
     {
-        switch (mode) {
+        switch (request.kind) {
         case CaptureMode::region: say("action 1"); break;
         case CaptureMode::longShot: say("action 2"); break;
         case CaptureMode::full: say("action 3"); break;
