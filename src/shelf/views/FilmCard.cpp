@@ -361,14 +361,16 @@ void FilmCard::hideEvent(QHideEvent* event)
 {
     QAbstractButton::hideEvent(event);
     stopSweep();
-    // A hidden shelf keeps no finished pictures.
-    m_picture.clear();
-    m_borderCache = {};
+    m_pictureRelease.hidden([this] {
+        m_picture.clear();
+        m_borderCache = {};
+    });
 }
 
 void FilmCard::showEvent(QShowEvent* event)
 {
     QAbstractButton::showEvent(event);
+    m_pictureRelease.shown();
     updateRecentBorder();
 }
 

@@ -5,6 +5,7 @@
 #include "shelf/views/CardGeometry.h"
 #include "shelf/views/CardMotion.h"
 #include "shelf/views/PictureCache.h"
+#include "shelf/views/HiddenPictureRelease.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -202,6 +203,7 @@ private:
     quint64 m_motionTask = 0;
     // The finished card, drawn again only when what it shows changes.
     CachedPicture m_picture;
+    HiddenPictureRelease m_pictureRelease;
     RecentBorderCache m_borderCache;
     ExportProvider m_exportProvider;
     OriginalImageLoader m_originalImageLoader;

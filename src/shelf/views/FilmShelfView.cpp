@@ -757,8 +757,13 @@ void FilmShelfView::resizeEvent(QResizeEvent* event)
 void FilmShelfView::hideEvent(QHideEvent* event)
 {
     FlippedView::hideEvent(event);
-    // A hidden shelf keeps no finished pictures.
-    m_backdrop.clear();
+    m_pictureRelease.hidden([this] { m_backdrop.clear(); });
+}
+
+void FilmShelfView::showEvent(QShowEvent* event)
+{
+    FlippedView::showEvent(event);
+    m_pictureRelease.shown();
 }
 
 bool FilmShelfView::translucentPanel() const

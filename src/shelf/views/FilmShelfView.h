@@ -10,6 +10,7 @@
 #include "shelf/views/ViewCursor.h"
 #include "shelf/views/PictureCache.h"
 #include "shelf/views/ShelfMultiAction.h"
+#include "shelf/views/HiddenPictureRelease.h"
 #include "skin/FlippedView.h"
 
 #include <QCursor>
@@ -239,6 +240,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -296,6 +298,7 @@ private:
     double m_upwardScrollAccum = 0;
     bool m_collapsedDuringScrollGesture = false;
     CachedPicture m_backdrop;
+    HiddenPictureRelease m_pictureRelease;
     ShelfViewEffects m_effects{*this};
     ShelfDropTarget m_dropTarget{*this};
     ShelfWindSway m_wind{*this};

@@ -203,8 +203,13 @@ CordLook ShelfCordView::look() const
 void ShelfCordView::hideEvent(QHideEvent* event)
 {
     FlippedView::hideEvent(event);
-    // A hidden shelf keeps no finished pictures.
-    m_restingLayer.clear();
+    m_pictureRelease.hidden([this] { m_restingLayer.clear(); });
+}
+
+void ShelfCordView::showEvent(QShowEvent* event)
+{
+    FlippedView::showEvent(event);
+    m_pictureRelease.shown();
 }
 
 void ShelfCordView::paintEvent(QPaintEvent*)

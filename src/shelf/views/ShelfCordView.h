@@ -2,6 +2,7 @@
 
 #include "shelf/views/Cord.h"
 #include "shelf/views/PictureCache.h"
+#include "shelf/views/HiddenPictureRelease.h"
 #include "skin/FlippedView.h"
 
 #include <QList>
@@ -67,6 +68,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     double m_topOffset = 0;
@@ -90,6 +92,7 @@ private:
     bool m_snapIgnoresReduceMotion = false;
     quint64 m_snapTask = 0;
     CachedPicture m_restingLayer;
+    HiddenPictureRelease m_pictureRelease;
 };
 
 } // namespace vq::shelf

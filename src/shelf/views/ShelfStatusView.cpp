@@ -90,7 +90,13 @@ void ShelfStatusView::hideEvent(QHideEvent* event)
 {
     FlippedView::hideEvent(event);
     removeEchoLayers();
-    m_picture.clear();
+    m_pictureRelease.hidden([this] { m_picture.clear(); });
+}
+
+void ShelfStatusView::showEvent(QShowEvent* event)
+{
+    FlippedView::showEvent(event);
+    m_pictureRelease.shown();
 }
 
 void ShelfStatusView::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,7 @@
 #include "shelf/views/EffectsLayer.h"
 #include "shelf/views/PictureCache.h"
 #include "shelf/views/StatusPill.h"
+#include "shelf/views/HiddenPictureRelease.h"
 #include "skin/FlippedView.h"
 
 #include <functional>
@@ -61,6 +62,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -76,6 +78,7 @@ private:
     double m_echoStart = 0;
     quint64 m_echoTask = 0;
     CachedPicture m_picture;
+    HiddenPictureRelease m_pictureRelease;
     bool m_offersUndo = false;
 };
 

@@ -8,6 +8,7 @@
 #include "shelf/views/FilmCard.h"
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/HandleDrawing.h"
+#include "shelf/views/HiddenPictureRelease.h"
 #include "shelf/views/PictureCache.h"
 #include "shelf/views/ShadowCache.h"
 #include "shelf/views/ShelfActionButton.h"
@@ -97,6 +98,35 @@ TEST_F(ShelfRepaint, ARepaintThatChangesNothingDrawsNothingAnew)
     const int resting = pictureCacheStats().misses;
     render();
     EXPECT_EQ(pictureCacheStats().misses, resting);
+}
+
+// Back from a capture's moment off the screen, the shelf repaints from its pictures; hidden for
+// longer, it has let them go.
+TEST_F(ShelfRepaint, AHiddenShelfKeepsItsPicturesOnlyAWhile)
+{
+    view.show();
+    render();
+    const int drawn = pictureCacheStats().misses;
+    view.hide();
+    m_clock->advance(HiddenPictureRelease::kKeepSeconds - 1);
+    view.show();
+    render();
+    EXPECT_EQ(pictureCacheStats().misses, drawn) << "shown again within the keep time: nothing drawn afresh";
+
+    view.hide();
+    m_clock->advance(HiddenPictureRelease::kKeepSeconds - 1);
+    view.show();
+    view.hide();  // the keep time starts again from the last hiding
+    m_clock->advance(2);
+    view.show();
+    render();
+    EXPECT_EQ(pictureCacheStats().misses, drawn);
+
+    view.hide();
+    m_clock->advance(HiddenPictureRelease::kKeepSeconds + 1);
+    view.show();
+    render();
+    EXPECT_GE(pictureCacheStats().misses, drawn + 4) << "cards, cord, pill and backdrop let go while hidden";
 }
 
 TEST_F(ShelfRepaint, TheCordCastsABlurredShadowOnePointDown)
