@@ -112,8 +112,17 @@ bool tenPainted(shelf::FilmShelfController& controller)
     return std::all_of(cards.cbegin(), cards.cend(), [](const shelf::FilmCard* card) { return !card->thumbnail().isNull(); });
 }
 
+// The processor time of every thread of the process so far, in ms.
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 struct DropTimes {
     double painted = -1;  // ms from the drop to ten painted cards
+    double busy = 0;      // the processor time over that wall time: how many cores were kept busy
     double stored = -1;   // ms from the drop to ten records stored with their files
 };
 
@@ -139,6 +148,7 @@ DropTimes dropOnce(const QStringList& photos)
     }
     data.setUrls(urls);
 
+    const double cpu = processCpuMs();
     QElapsedTimer timer;
     timer.start();
     if (!controller.view().performDrop(data)) {
@@ -155,6 +165,7 @@ DropTimes dropOnce(const QStringList& photos)
     const QImage painted = controller.window().grab().toImage();
     DropTimes times;
     times.painted = double(timer.nsecsElapsed()) / 1e6;
+    times.busy = (processCpuMs() - cpu) / times.painted;
     if (painted.isNull()) {
         return {};
     }
@@ -223,6 +234,7 @@ int main(int argc, char** argv)
         dropOnce(set.photos);  // warm-up: the files in the page cache, the libraries loaded
         std::vector<double> painted;
         std::vector<double> stored;
+        std::vector<double> busy;
         for (int run = 0; run < runs; ++run) {
             const DropTimes times = dropOnce(set.photos);
             if (times.painted < 0 || times.stored < 0) {
@@ -230,8 +242,12 @@ int main(int argc, char** argv)
             }
             painted.push_back(times.painted);
             stored.push_back(times.stored);
+            busy.push_back(times.busy);
         }
+        std::sort(busy.begin(), busy.end());
         printRow(QByteArray(QByteArray("ours: drop of ") + set.what + " to ten painted cards").constData(), painted);
+        std::printf("| ours: cores kept busy until then (processor time / wall time) | %.2f | %.2f | %.2f |\n",
+                    busy[busy.size() / 2], busy.front(), busy.back());
         printRow(QByteArray(QByteArray("ours: drop of ") + set.what + " to ten records stored with their files").constData(), stored);
     }
     for (const Set& set : sets) {

@@ -43,4 +43,5 @@ import json, sys
 for r in json.load(open(sys.argv[1]))["results"]:
     t = sorted(r["times"])
     print(f"| {r['command']} | {t[len(t)//2]*1000:.0f} ms | {t[0]*1000:.0f} ms | {t[-1]*1000:.0f} ms |")
+    print(f"|   cores kept busy (mean processor time / mean wall time) | {(r['user'] + r['system']) / r['mean']:.2f} | | |")
 PY
