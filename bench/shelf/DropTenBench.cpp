@@ -112,6 +112,13 @@ bool tenPainted(shelf::FilmShelfController& controller)
     return std::all_of(cards.cbegin(), cards.cend(), [](const shelf::FilmCard* card) { return !card->thumbnail().isNull(); });
 }
 
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // The processor time of every thread of the process so far, in ms.
 double processCpuMs()
 {
@@ -123,6 +130,7 @@ double processCpuMs()
 struct DropTimes {
     double painted = -1;  // ms from the drop to ten painted cards
     double busy = 0;      // the processor time over that wall time: how many cores were kept busy
+    double main = 0;      // of which the main thread's (in cores)
     double stored = -1;   // ms from the drop to ten records stored with their files
 };
 
@@ -149,6 +157,7 @@ DropTimes dropOnce(const QStringList& photos)
     data.setUrls(urls);
 
     const double cpu = processCpuMs();
+    const double mainCpu = threadCpuMs();
     QElapsedTimer timer;
     timer.start();
     if (!controller.view().performDrop(data)) {
@@ -166,6 +175,7 @@ DropTimes dropOnce(const QStringList& photos)
     DropTimes times;
     times.painted = double(timer.nsecsElapsed()) / 1e6;
     times.busy = (processCpuMs() - cpu) / times.painted;
+    times.main = (threadCpuMs() - mainCpu) / times.painted;
     if (painted.isNull()) {
         return {};
     }
@@ -179,13 +189,6 @@ DropTimes dropOnce(const QStringList& photos)
     times.stored = double(timer.nsecsElapsed()) / 1e6;
     QThreadPool::globalInstance()->waitForDone();
     return times;
-}
-
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The processor time (this thread's, in ms) of fn, the median of five.
@@ -235,6 +238,7 @@ int main(int argc, char** argv)
         std::vector<double> painted;
         std::vector<double> stored;
         std::vector<double> busy;
+        std::vector<double> mainBusy;
         for (int run = 0; run < runs; ++run) {
             const DropTimes times = dropOnce(set.photos);
             if (times.painted < 0 || times.stored < 0) {
@@ -243,11 +247,15 @@ int main(int argc, char** argv)
             painted.push_back(times.painted);
             stored.push_back(times.stored);
             busy.push_back(times.busy);
+            mainBusy.push_back(times.main);
         }
         std::sort(busy.begin(), busy.end());
+        std::sort(mainBusy.begin(), mainBusy.end());
         printRow(QByteArray(QByteArray("ours: drop of ") + set.what + " to ten painted cards").constData(), painted);
         std::printf("| ours: cores kept busy until then (processor time / wall time) | %.2f | %.2f | %.2f |\n",
                     busy[busy.size() / 2], busy.front(), busy.back());
+        std::printf("| ours: of which the main thread | %.2f | %.2f | %.2f |\n", mainBusy[mainBusy.size() / 2],
+                    mainBusy.front(), mainBusy.back());
         printRow(QByteArray(QByteArray("ours: drop of ") + set.what + " to ten records stored with their files").constData(), stored);
     }
     for (const Set& set : sets) {

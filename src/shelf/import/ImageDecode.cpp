@@ -296,7 +296,9 @@ QImage exifCard(const QByteArray& bytes, QSize stored, PosterThumbnailPlan plan,
     reader.setAutoTransform(false);  // the photo's orientation is the one that counts
     const QSize size = reader.size();
     const int longer = std::max(size.width(), size.height());
-    if (!size.isValid() || longer * 4 < plan.largestSide * 3 || longer > kMaxBitmapSide) {
+    // An Exif block holds at most 64 KB: a header claiming more pixels than the photo is no thumbnail.
+    if (!size.isValid() || longer * 4 < plan.largestSide * 3 || longer >= std::max(stored.width(), stored.height())
+        || !isBitmapSizeAllowed(size.width(), size.height())) {
         return {};
     }
     // Within half a thumbnail pixel of the photo's shape on either side.
