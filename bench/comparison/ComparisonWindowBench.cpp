@@ -1,6 +1,7 @@
 // The comparison window with four busy captures (3840 x 2160 unless given): a wheel step in one
 // pane to all four panes painted and flushed through the window's own update (p50 and p95 over
-// many steps, where the main thread's wall time went and which widgets painted), beside its
+// many steps, where the main thread's wall time went and which widgets painted), as the panes
+// draw while the wheel turns and, in the same run, drawn smoothly at every step; beside its
 // floor in the same run (the four images drawn as the panes show them, into bare images); and
 // opening the window over four stored captures as the shelf's compare does: on the cards'
 // thumbnails to the first painted frame, then the PNG files read on the pool and put in place.
@@ -183,56 +184,78 @@ int main(int argc, char** argv)
         repaintPanes(surface);
         vq::editor::ImageViewport* viewport = surface.pane(0).viewport();
         const QPointF centre(viewport->width() / 2.0, viewport->height() / 2.0);
-        QList<double> times;
-        QList<double> paints;
-        QList<double> work;
-        QList<double> queued;
-        QList<double> blocked;
-        long switches = 0;
+        std::printf("screen %dx%d, window %dx%d, each pane %dx%d points at %.0fx\n", surface.screen()->size().width(),
+                    surface.screen()->size().height(), surface.width(), surface.height(), viewport->width(),
+                    viewport->height(), surface.devicePixelRatioF());
         int painted = 0;
         for (int i = 0; i < surface.paneCount(); ++i) {
             QObject::connect(surface.pane(i).canvas(), &vq::editor::ImageCanvas::painted, [&painted] { ++painted; });
         }
-        std::printf("screen %dx%d, window %dx%d, each pane %dx%d points at %.0fx\n", surface.screen()->size().width(),
-                    surface.screen()->size().height(), surface.width(), surface.height(), viewport->width(),
-                    viewport->height(), surface.devicePixelRatioF());
-        PaintTally tally;
-        app.installEventFilter(&tally);
-        for (int i = 0; i < steps; ++i) {
-            // In and out around the fit, as a person scrolling back and forth would.
-            const int delta = (i / 10) % 2 == 0 ? 120 : -120;
-            const double cpu = threadMs();
-            const double waited = runQueueMs();
-            const long yielded = voluntarySwitches();
-            QElapsedTimer timer;
-            timer.start();
-            QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
-                              Qt::ControlModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(viewport, &wheel);
-            const qint64 zoomed = timer.nsecsElapsed();
-            // As the program paints it: the window's next update, flushed to the screen.
-            painted = 0;
-            tally.begin();
+        const auto waitForPaints = [&painted, &surface] {
             while (painted < surface.paneCount()) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
             }
-            tally.end();
-            times.append(timer.nsecsElapsed() / 1e6);
-            paints.append((timer.nsecsElapsed() - zoomed) / 1e6);
-            work.append(threadMs() - cpu);
-            queued.append(runQueueMs() - waited);
-            blocked.append(std::max(0.0, times.last() - work.last() - queued.last()));
-            switches += voluntarySwitches() - yielded;
+        };
+        // As the program draws them (unsmoothed while the wheel turns), then smoothly at every
+        // step as before, in the same run.
+        for (const bool quick : {true, false}) {
+            QList<double> times;
+            QList<double> paints;
+            QList<double> work;
+            QList<double> queued;
+            QList<double> blocked;
+            long switches = 0;
+            PaintTally tally;
+            app.installEventFilter(&tally);
+            for (int i = 0; i < steps; ++i) {
+                // In and out around the fit, as a person scrolling back and forth would.
+                const int delta = (i / 10) % 2 == 0 ? 120 : -120;
+                const double cpu = threadMs();
+                const double waited = runQueueMs();
+                const long yielded = voluntarySwitches();
+                QElapsedTimer timer;
+                timer.start();
+                QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+                                  Qt::ControlModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(viewport, &wheel);
+                if (!quick) {
+                    for (int i = 0; i < surface.paneCount(); ++i) {
+                        surface.pane(i).canvas()->drawSmoothly();
+                    }
+                }
+                const qint64 zoomed = timer.nsecsElapsed();
+                // As the program paints it: the window's next update, flushed to the screen.
+                painted = 0;
+                tally.begin();
+                waitForPaints();
+                tally.end();
+                times.append(timer.nsecsElapsed() / 1e6);
+                paints.append((timer.nsecsElapsed() - zoomed) / 1e6);
+                work.append(threadMs() - cpu);
+                queued.append(runQueueMs() - waited);
+                blocked.append(std::max(0.0, times.last() - work.last() - queued.last()));
+                switches += voluntarySwitches() - yielded;
+            }
+            const char* how = quick ? "as drawn (unsmoothed while the wheel turns)" : "smooth at every step (as before)";
+            report(QByteArray("wheel step to four repainted panes, 4 x " + size + ", " + how).constData(), times);
+            report("  of which the window's update (four panes painted and flushed)", paints);
+            report("  main thread's processor time", work);
+            report("  main thread runnable but without a processor", queued);
+            report("  main thread blocked (the rest)", blocked);
+            std::printf("  voluntary switches of the main thread: %.2f per step\n", double(switches) / steps);
+            std::printf("  widgets painted in a step (a paint's start to the next one's):\n");
+            tally.print(steps);
+            app.removeEventFilter(&tally);
+            if (quick) {
+                // The one smooth repaint once the wheel stops.
+                QElapsedTimer settle;
+                settle.start();
+                painted = 0;
+                waitForPaints();
+                std::printf("  the smooth repaint once the wheel stops came %.1f ms after the last step\n",
+                            settle.nsecsElapsed() / 1e6);
+            }
         }
-        report(QByteArray("wheel step to four repainted panes, 4 x " + size).constData(), times);
-        report("  of which the window's update (four panes painted and flushed)", paints);
-        report("  main thread's processor time", work);
-        report("  main thread runnable but without a processor", queued);
-        report("  main thread blocked (the rest)", blocked);
-        std::printf("  voluntary switches of the main thread: %.2f per step\n", double(switches) / steps);
-        std::printf("  widgets painted in a step (a paint's start to the next one's):\n");
-        tally.print(steps);
-        app.removeEventFilter(&tally);
 
         // The floor: each pane's image drawn smoothly at its fitted size into an image of the
         // pane's device pixels, the four one after the other.

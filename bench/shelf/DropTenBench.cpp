@@ -3,8 +3,9 @@
 // (the store in a fresh folder each run). Beside them, the processor time one photo takes on the
 // way to its card, read whole and prepared as a stored item or read for its card alone: a
 // figure the machine's load barely moves.
-//   bench_shelf_drop FIXTURES [RUNS]   makes ten 4000 x 3000 JPEGs in FIXTURES once, then prints
-//                                      table rows with the median, fastest and slowest run.
+//   bench_shelf_drop FIXTURES [RUNS]   makes ten 4000 x 3000 JPEGs in FIXTURES once (photo-N.jpg),
+//                                      and the same with an Exif thumbnail (camera-N.jpg), then
+//                                      prints table rows with the median, fastest and slowest run.
 #include "platform/Preferences.h"
 #include "shelf/controller/FilmShelfController.h"
 #include "shelf/import/ImportResolution.h"
@@ -14,6 +15,7 @@
 #include "shelf/views/ShelfWindow.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,16 +54,49 @@ QImage photo(unsigned seed)
     return image;
 }
 
-QStringList makePhotos(const QString& folder)
+// The photo with an Exif block that carries a 512 x 384 thumbnail of it, as cameras that keep a
+// large one write it (most keep 160 x 120, too small for a sharp card: read as a plain photo).
+QByteArray withExifThumbnail(const QByteArray& jpeg, const QImage& picture)
+{
+    QByteArray thumbnail;
+    QBuffer buffer(&thumbnail);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.write(picture.scaled(512, 384, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const auto u32 = [](quint32 v) { return QByteArray(1, char(v >> 24)) + char(v >> 16 & 0xff) + char(v >> 8 & 0xff) + char(v & 0xff); };
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);                 // big-endian, first directory at 8
+    tiff += QByteArray("\0\x01\x01\x12\0\x03\0\0\0\x01\0\x01\0\0", 14);  // Orientation 1
+    tiff += u32(26) + QByteArray("\0\x02", 2);                    // the thumbnail's directory
+    tiff += QByteArray("\x02\x01\0\x04\0\0\0\x01", 8) + u32(56);
+    tiff += QByteArray("\x02\x02\0\x04\0\0\0\x01", 8) + u32(quint32(thumbnail.size()));
+    tiff += QByteArray(4, '\0') + thumbnail;
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(body.size()) + 2;
+    QByteArray out = jpeg;
+    out.insert(2, QByteArray("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) + body);
+    return out;
+}
+
+// Ten photos named prefix-N.jpg in folder, made once; with an Exif thumbnail when exif is set.
+QStringList makePhotos(const QString& folder, const QString& prefix, bool exif)
 {
     QDir().mkpath(folder);
     QStringList paths;
     for (int i = 0; i < kPhotos; ++i) {
-        const QString path = QStringLiteral("%1/photo-%2.jpg").arg(folder).arg(i);
+        const QString path = QStringLiteral("%1/%2-%3.jpg").arg(folder, prefix).arg(i);
         if (!QFile::exists(path)) {
-            QImageWriter writer(path, "jpeg");
+            const QImage picture = photo(unsigned(i));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
             writer.setQuality(92);
-            writer.write(photo(unsigned(i)));
+            writer.write(picture);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(exif ? withExifThumbnail(bytes, picture) : bytes) < 0) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            }
         }
         paths << QFileInfo(path).absoluteFilePath();  // a drop names files by absolute URLs
     }
@@ -77,8 +112,25 @@ bool tenPainted(shelf::FilmShelfController& controller)
     return std::all_of(cards.cbegin(), cards.cend(), [](const shelf::FilmCard* card) { return !card->thumbnail().isNull(); });
 }
 
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The processor time of every thread of the process so far, in ms.
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 struct DropTimes {
     double painted = -1;  // ms from the drop to ten painted cards
+    double busy = 0;      // the processor time over that wall time: how many cores were kept busy
+    double main = 0;      // of which the main thread's (in cores)
     double stored = -1;   // ms from the drop to ten records stored with their files
 };
 
@@ -104,6 +156,8 @@ DropTimes dropOnce(const QStringList& photos)
     }
     data.setUrls(urls);
 
+    const double cpu = processCpuMs();
+    const double mainCpu = threadCpuMs();
     QElapsedTimer timer;
     timer.start();
     if (!controller.view().performDrop(data)) {
@@ -120,6 +174,8 @@ DropTimes dropOnce(const QStringList& photos)
     const QImage painted = controller.window().grab().toImage();
     DropTimes times;
     times.painted = double(timer.nsecsElapsed()) / 1e6;
+    times.busy = (processCpuMs() - cpu) / times.painted;
+    times.main = (threadCpuMs() - mainCpu) / times.painted;
     if (painted.isNull()) {
         return {};
     }
@@ -133,13 +189,6 @@ DropTimes dropOnce(const QStringList& photos)
     times.stored = double(timer.nsecsElapsed()) / 1e6;
     QThreadPool::globalInstance()->waitForDone();
     return times;
-}
-
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The processor time (this thread's, in ms) of fn, the median of five.
@@ -174,29 +223,50 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_shelf_drop FIXTURES [RUNS]\n");
         return 2;
     }
-    const QStringList photos = makePhotos(QString::fromLocal8Bit(argv[1]));
+    const QString fixtures = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    dropOnce(photos);  // warm-up: the files in the page cache, the libraries loaded
-    std::vector<double> painted;
-    std::vector<double> stored;
-    for (int run = 0; run < runs; ++run) {
-        const DropTimes times = dropOnce(photos);
-        if (times.painted < 0 || times.stored < 0) {
-            return 1;
+    struct Set {
+        const char* what;
+        QStringList photos;
+    };
+    const Set sets[] = {
+        {"ten 4000x3000 JPEGs", makePhotos(fixtures, QStringLiteral("photo"), false)},
+        {"ten 4000x3000 JPEGs with a 512x384 Exif thumbnail", makePhotos(fixtures, QStringLiteral("camera"), true)},
+    };
+    for (const Set& set : sets) {
+        dropOnce(set.photos);  // warm-up: the files in the page cache, the libraries loaded
+        std::vector<double> painted;
+        std::vector<double> stored;
+        std::vector<double> busy;
+        std::vector<double> mainBusy;
+        for (int run = 0; run < runs; ++run) {
+            const DropTimes times = dropOnce(set.photos);
+            if (times.painted < 0 || times.stored < 0) {
+                return 1;
+            }
+            painted.push_back(times.painted);
+            stored.push_back(times.stored);
+            busy.push_back(times.busy);
+            mainBusy.push_back(times.main);
         }
-        painted.push_back(times.painted);
-        stored.push_back(times.stored);
+        std::sort(busy.begin(), busy.end());
+        std::sort(mainBusy.begin(), mainBusy.end());
+        printRow(QByteArray(QByteArray("ours: drop of ") + set.what + " to ten painted cards").constData(), painted);
+        std::printf("| ours: cores kept busy until then (processor time / wall time) | %.2f | %.2f | %.2f |\n",
+                    busy[busy.size() / 2], busy.front(), busy.back());
+        std::printf("| ours: of which the main thread | %.2f | %.2f | %.2f |\n", mainBusy[mainBusy.size() / 2],
+                    mainBusy.front(), mainBusy.back());
+        printRow(QByteArray(QByteArray("ours: drop of ") + set.what + " to ten records stored with their files").constData(), stored);
     }
-    printRow("ours: drop of ten 4000x3000 JPEGs to ten painted cards", painted);
-    printRow("ours: drop of ten 4000x3000 JPEGs to ten records stored with their files", stored);
-
-    const ShelfImageSource source = ShelfImageSource::fromFileURL(QUrl::fromLocalFile(photos.first()));
-    QTemporaryDir folder;
-    const double whole = cpuMs([&] {
-        FilmStore::prepareImport(folder.path(), resolveImport(source, defaultImageLoader()));
-    });
-    const double cardFirst = cpuMs([&] { resolveImportCardFirst(source, defaultImageLoader()); });
-    std::printf("| processor time of one photo on its card's path: read whole and prepared as a stored item | %.0f ms | | |\n", whole);
-    std::printf("| processor time of one photo on its card's path: read for its card alone | %.0f ms | | |\n", cardFirst);
+    for (const Set& set : sets) {
+        const ShelfImageSource source = ShelfImageSource::fromFileURL(QUrl::fromLocalFile(set.photos.first()));
+        QTemporaryDir folder;
+        const double whole = cpuMs([&] {
+            FilmStore::prepareImport(folder.path(), resolveImport(source, defaultImageLoader()));
+        });
+        const double cardFirst = cpuMs([&] { resolveImportCardFirst(source, defaultImageLoader()); });
+        std::printf("| processor time of one of the %s: read whole and prepared as a stored item | %.0f ms | | |\n", set.what, whole);
+        std::printf("| processor time of one of the %s: read for its card alone | %.0f ms | | |\n", set.what, cardFirst);
+    }
     return 0;
 }

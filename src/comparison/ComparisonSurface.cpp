@@ -166,7 +166,16 @@ void ComparisonSurface::wirePane(int i)
             logLayout();
         }
     });
-    connect(p.viewport(), &editor::ImageViewport::zoomed, this, [this, i](double) { m_zoomLink->paneZoomed(i); });
+    connect(p.viewport(), &editor::ImageViewport::zoomed, this, [this, i](double) {
+        // A user's step (not a fit as the window is sized) zooms every pane at once: four smooth
+        // redraws of large pictures miss the frame while the wheel turns.
+        if (!pane(i).viewport()->followsFit()) {
+            for (const auto& each : m_panes) {
+                each->canvas()->drawQuickly();
+            }
+        }
+        m_zoomLink->paneZoomed(i);
+    });
     // A drag pans its own pane only (the viewport's own connection); the tests read where it went.
     connect(canvas, &editor::ImageCanvas::panned, this, [this] {
         if (m_firstFrameLogged) {

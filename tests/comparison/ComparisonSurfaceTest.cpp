@@ -44,6 +44,8 @@
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QApplication>
+#include <QWheelEvent>
 #include <QThreadPool>
 #include <QtTest/QTest>
 
@@ -725,4 +727,51 @@ TEST_F(Surface, EachCommitInAPaneSaysWhatItDidAndAPlacedNoteSaysWhenItsCopyFaile
     EXPECT_EQ(surface.pane(1).document().state().notes.size(), 1);
     EXPECT_EQ(surface.badge()->text(), QStringLiteral("注释已放置，复制失败，可点复制重试"));
     EXPECT_TRUE(surface.badge()->failure());
+}
+
+TEST_F(Surface, AWheelStepDrawsThePanesUnsmoothedUntilTheWheelStopsThenRepaintsThemSmoothly)
+{
+    // A one-pixel checkerboard shown at a fraction of its size: smoothed it is grey, unsmoothed
+    // each pixel stays black or white.
+    QImage grain(2400, 1600, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < grain.height(); ++y) {
+        for (int x = 0; x < grain.width(); ++x) {
+            grain.setPixel(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+        }
+    }
+    ComparisonSurface& surface = open({grain, grain});
+    controller->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    editor::ImageViewport* viewport = surface.pane(0).viewport();
+    editor::ImageCanvas* other = surface.pane(1).canvas();
+    QList<bool> quickAtPaint;
+    QObject::connect(other, &editor::ImageCanvas::painted, [&quickAtPaint, other] { quickAtPaint.append(other->isDrawingQuickly()); });
+    // The share of black or white pixels in the middle of the image as the pane shows it.
+    const auto starkShare = [other] {
+        const QRect middle = other->imageRect().toRect().intersected(other->rect()).adjusted(30, 30, -30, -30);
+        const QImage shot = other->grab(middle).toImage();
+        int stark = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const int g = qGray(shot.pixel(x, y));
+                stark += g < 30 || g > 225;
+            }
+        }
+        return double(stark) / std::max(1, shot.width() * shot.height());
+    };
+    ASSERT_FALSE(other->isDrawingQuickly());  // opening is no zoom step
+    ASSERT_LT(starkShare(), 0.5);
+
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    // The linked pane zoomed too and draws unsmoothed while the wheel turns.
+    ASSERT_TRUE(other->isDrawingQuickly());
+    EXPECT_GT(starkShare(), 0.9);
+
+    // Without another step it repaints smoothly on its own.
+    quickAtPaint.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !quickAtPaint.isEmpty() && !quickAtPaint.last(); }, 5000));
+    EXPECT_LT(starkShare(), 0.5);
 }

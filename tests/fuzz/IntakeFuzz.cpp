@@ -6,6 +6,7 @@
 #include "VideoFixture.h"
 #include "foundation/PirkError.h"
 #include "shelf/import/Cancellation.h"
+#include "shelf/import/ExifThumbnail.h"
 #include "shelf/import/ImageDecode.h"
 #include "shelf/import/Pasteboard.h"
 #include "shelf/import/PdfPages.h"
@@ -125,7 +126,18 @@ Target imageTarget()
     for (const char* format : {"png", "jpeg", "gif", "bmp", "webp", "tiff"}) {
         target.seeds.append(encoded(picture, format));
     }
+    // A JPEG whose Exif block's second directory holds a thumbnail (the JPEG itself).
+    const Bytes jpeg = encoded(picture, "jpeg");
+    const auto u32 = [](quint32 v) { return Bytes(1, char(v >> 24)) + char(v >> 16 & 0xff) + char(v >> 8 & 0xff) + char(v & 0xff); };
+    const Bytes tiff = Bytes("MM\0\x2a\0\0\0\x08\0\0", 10) + u32(14) + Bytes("\0\x02\x02\x01\0\x04\0\0\0\x01", 10) + u32(44)
+        + Bytes("\x02\x02\0\x04\0\0\0\x01", 8) + u32(quint32(jpeg.size())) + Bytes(4, '\0') + jpeg;
+    const Bytes app1 = Bytes("Exif\0\0", 6) + tiff;
+    target.seeds.append(Bytes(jpeg).insert(2, Bytes("\xff\xe1", 2) + char((app1.size() + 2) >> 8) + char((app1.size() + 2) & 0xff) + app1));
     target.run = [](const Bytes& bytes) {
+        const Bytes thumbnail = vq::exifThumbnail(bytes);
+        if (!thumbnail.isEmpty() && (!thumbnail.startsWith("\xff\xd8") || !bytes.contains(thumbnail))) {
+            broken("an Exif thumbnail that is not a JPEG within the bytes");
+        }
         try {
             const QImage image = vq::decodeImageData(bytes);
             if (image.width() < 1 || image.height() < 1 || qint64(image.width()) * image.height() > 100'000'000) {

@@ -22,6 +22,10 @@ constexpr int kLeftPress = 1;
 constexpr int kLeftRelease = 2;
 constexpr int kLeftDrag = 6;
 
+// A mouse wheel's notches come at most about 100 ms apart while it turns: the smooth repaint
+// waits until none came for longer.
+constexpr int kZoomSettleMs = 150;
+
 // Posted behind a frame's update request, at its low priority, so it runs after that paint.
 class FrameWorkEvent : public QEvent {
 public:
@@ -59,6 +63,23 @@ ImageCanvas::ImageCanvas(QImage image, std::optional<QImage> presentationBase, Q
     });
     connect(&m_pen, &PenSnap::changed, this, &ImageCanvas::redrawPreview);
     connect(&m_pen, &PenSnap::snapped, this, &ImageCanvas::penShapeSnapped);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kZoomSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &ImageCanvas::drawSmoothly);
+}
+
+void ImageCanvas::drawQuickly()
+{
+    m_quick = true;
+    m_settle.start();
+}
+
+void ImageCanvas::drawSmoothly()
+{
+    m_settle.stop();
+    if (std::exchange(m_quick, false)) {
+        update();
+    }
 }
 
 void ImageCanvas::setPanAllowed(std::function<bool()> allowed)
@@ -276,6 +297,8 @@ void ImageCanvas::teardown()
     m_reduced = QImage();
     m_preview.points.clear();
     m_frameWork.clear();
+    m_settle.stop();
+    m_quick = false;
     m_panAllowed = nullptr;
     m_stitchPointer = nullptr;
     m_note = nullptr;
@@ -315,7 +338,7 @@ void ImageCanvas::paintImage(QPaintEvent* event)
     // of the time. Up close only the exposed pixels of the full image are sampled.
     const QImage& reduced = m_presentationBase ? m_baseReduced : m_reduced;
     const QImage& source = (!reduced.isNull() && scale <= double(reduced.width()) / image.width()) ? reduced : image;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale < 1);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale < 1 && !m_quick);
     const double sx = source.width() / target.width();
     const double sy = source.height() / target.height();
     const QRectF from((exposed.x() - target.x()) * sx, (exposed.y() - target.y()) * sy, exposed.width() * sx,

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -59,6 +60,11 @@ public:
     // Where the whole image lies in the canvas's coordinates.
     QRectF imageRect() const { return m_imageRect; }
     void setImageRect(const QRectF& rect);
+    // Draws the image unsmoothed until no call has come for a moment, then repaints it smoothly:
+    // a wheel turning over several large panes keeps to the frame rate. drawSmoothly ends it now.
+    void drawQuickly();
+    void drawSmoothly();
+    bool isDrawingQuickly() const { return m_quick; }
     // A canvas point in image pixels, clamped to the image.
     QPointF imagePoint(const QPointF& canvasPoint) const;
     // Re-chooses the cursor (after a zoom, a tool change, a pan).
@@ -145,6 +151,8 @@ private:
     std::optional<Qt::CursorShape> m_stitchCursor;
     std::optional<QPointF> m_panLast;
     QRectF m_imageRect;
+    bool m_quick = false;  // drawn unsmoothed until m_settle fires
+    QTimer m_settle;
     int m_clickCount = 1;
     std::function<bool()> m_panAllowed;
     std::function<bool(QMouseEvent*, QPointF)> m_stitchPointer;

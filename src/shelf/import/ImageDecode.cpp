@@ -6,12 +6,15 @@
 #include "foundation/RGBABitmap.h"
 #include "shelf/ShelfLog.h"
 #include "shelf/import/CutShortImage.h"
+#include "shelf/import/ExifThumbnail.h"
 #include "shelf/import/OutsideImageFormat.h"
 #include "shelf/store/PosterFile.h"
 #include "shelf/store/ShelfThumbnail.h"
+#include "shelf/store/ThumbnailSizes.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QTransform>
 
 #include <libheif/heif.h>
 
@@ -166,6 +169,7 @@ public:
     QSize size() const { return m_size; }
     QByteArray format() { return m_reader.format(); }
     bool upright() { return m_reader.transformation() == QImageIOHandler::TransformationNone; }
+    QImageIOHandler::Transformations transformation() { return m_reader.transformation(); }
 
     // Has read() give at most longestSide pixels on the longer side, the aspect kept. A JPEG is
     // then decoded at a reduced DCT scale; other formats decode whole and are scaled down.
@@ -265,6 +269,60 @@ QImage decodeImageDataFitting(const QByteArray& bytes, int longestSide)
 
 namespace {
 
+// As the reader turns a picture upright: mirrored, then turned a quarter clockwise.
+QImage turnedUpright(QImage image, QImageIOHandler::Transformations turn)
+{
+    image = image.mirrored(turn & QImageIOHandler::TransformationMirror, turn & QImageIOHandler::TransformationFlip);
+    return turn & QImageIOHandler::TransformationRotate90 ? image.transformed(QTransform().rotate(90)) : image;
+}
+
+// The card from the thumbnail a camera stored in the photo's Exif block: no entropy decoding of
+// the photo itself, which is most of a card's cost. Taken only when it is as sharp as the
+// photo's own reduced read would be and shows the same whole picture (a thumbnail with bars, or
+// of another shape, is not); null otherwise. stored: the photo's size before it is turned.
+QImage exifCard(const QByteArray& bytes, QSize stored, PosterThumbnailPlan plan, QImageIOHandler::Transformations turn)
+{
+    if (plan.cropTop) {
+        return {};
+    }
+    QByteArray thumbnail = exifThumbnail(bytes);
+    if (thumbnail.isEmpty()) {
+        return {};
+    }
+    QBuffer buffer(&thumbnail);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(false);  // the photo's orientation is the one that counts
+    const QSize size = reader.size();
+    const int longer = std::max(size.width(), size.height());
+    // An Exif block holds at most 64 KB: a header claiming more pixels than the photo is no thumbnail.
+    if (!size.isValid() || longer * 4 < plan.largestSide * 3 || longer >= std::max(stored.width(), stored.height())
+        || !isBitmapSizeAllowed(size.width(), size.height())) {
+        return {};
+    }
+    // Within half a thumbnail pixel of the photo's shape on either side.
+    const double across = double(stored.width()) * size.height() / stored.height();
+    const double down = double(stored.height()) * size.width() / stored.width();
+    if (std::abs(across - size.width()) > 1 || std::abs(down - size.height()) > 1) {
+        return {};
+    }
+    if (longer > plan.largestSide) {
+        const double scale = double(plan.largestSide) / longer;
+        reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
+                                   std::max(1, int(std::lround(size.height() * scale)))));
+    }
+    const QImage decoded = turnedUpright(reader.read(), turn);
+    if (decoded.isNull()) {
+        return {};
+    }
+    try {
+        return makeRGBABitmapContext(decoded);
+    } catch (const PirkError&) {
+        return {};
+    }
+}
+
 enum class CardRead { withImage, cardFirst };
 
 DecodedImage decodeWithCard(const QByteArray& bytes, CardRead mode)
@@ -289,10 +347,15 @@ DecodedImage decodeWithCard(const QByteArray& bytes, CardRead mode)
     // this task: a pool task never waits for another.
     const bool reducedRead = decoded.format == "jpeg" && std::max(decoded.size.width(), decoded.size.height()) > plan.largestSide;
     if (reducedRead) {
-        QByteArray copy = bytes;
-        QBuffer buffer(&copy);
-        buffer.open(QIODevice::ReadOnly);
-        decoded.card = readPosterThumbnail(&buffer, plan);
+        const QSize stored = reader.transformation() & QImageIOHandler::TransformationRotate90 ? decoded.size.transposed()
+                                                                                               : decoded.size;
+        decoded.card = exifCard(bytes, stored, plan, reader.transformation());
+        if (decoded.card.isNull()) {
+            QByteArray copy = bytes;
+            QBuffer buffer(&copy);
+            buffer.open(QIODevice::ReadOnly);
+            decoded.card = readPosterThumbnail(&buffer, plan);
+        }
         if (mode == CardRead::cardFirst && !decoded.card.isNull()) {
             return decoded;
         }

@@ -26,7 +26,8 @@ QImage decodeImageDataFitting(const QByteArray& bytes, int longestSide);
 
 // decodeImageData that also makes the shelf card's picture (makeShelfThumbnail's size and cut).
 // The limits are checked from the header first; a JPEG card is then read at a reduced DCT scale
-// beside the full decode, so it costs a fraction of scaling the full image down.
+// beside the full decode, so it costs a fraction of scaling the full image down, or taken from
+// the thumbnail in the photo's Exif block when that is as sharp and of the photo's shape.
 struct DecodedImage {
     QImage image;
     QImage card;

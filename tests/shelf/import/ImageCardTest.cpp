@@ -43,14 +43,24 @@ QByteArray encoded(const QImage& image, const char* format)
     return bytes;
 }
 
-// Inserts an EXIF block with this orientation after the JPEG's start marker.
-QByteArray withOrientation(QByteArray jpeg, char orientation)
+// Inserts an EXIF block with this orientation after the JPEG's start marker, and a thumbnail in
+// its second directory when one is given (at the offset given, or right after the directory).
+QByteArray withOrientation(QByteArray jpeg, char orientation, const QByteArray& thumbnail = {}, int offset = -1)
 {
+    const auto u32 = [](quint32 v) { return QByteArray(1, char(v >> 24)) + char(v >> 16 & 0xff) + char(v >> 8 & 0xff) + char(v & 0xff); };
     QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);       // big-endian header, first directory at 8
     tiff += QByteArray("\0\x01", 2);                 // one entry:
     tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);  // Orientation, SHORT, one value
     tiff += QByteArray("\0", 1) + orientation + QByteArray(2, '\0');
-    tiff += QByteArray(4, '\0');  // no further directory
+    if (thumbnail.isEmpty()) {
+        tiff += QByteArray(4, '\0');  // no further directory
+    } else {
+        tiff += u32(26);  // the thumbnail's directory, two entries: where it is and its length
+        tiff += QByteArray("\0\x02", 2);
+        tiff += QByteArray("\x02\x01\0\x04\0\0\0\x01", 8) + u32(offset < 0 ? 56 : quint32(offset));
+        tiff += QByteArray("\x02\x02\0\x04\0\0\0\x01", 8) + u32(quint32(thumbnail.size()));
+        tiff += QByteArray(4, '\0') + thumbnail;
+    }
     const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
     const int length = int(body.size()) + 2;
     jpeg.insert(2, QByteArray("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) + body);
@@ -118,6 +128,65 @@ TEST(ImageCard, TheCardIsTheShelfThumbnailOfTheDecodedImage)
     EXPECT_FALSE(turned.upright);
     EXPECT_TRUE(isRed(turned.card.pixelColor(295, 5)));
     EXPECT_FALSE(isRed(turned.card.pixelColor(5, 5)));
+}
+
+// A camera's thumbnail in the photo's Exif block gives the card when it is as sharp as the
+// photo's eighth and of the photo's shape, turned as the photo is; otherwise the photo is read.
+TEST(ImageCard, ALargeEnoughExifThumbnailGivesTheCardTurnedAsThePhoto)
+{
+    const QByteArray photo = encoded(marked(3200, 2400), "JPEG");
+    // The thumbnail's mark is green where the photo's is red: the card tells which was read.
+    const auto thumbnailOf = [](int width, int height) {
+        QImage image = marked(width, height);
+        const int block = std::min(width, height) / 6;
+        for (int y = 0; y < block; ++y) {
+            for (int x = 0; x < block; ++x) {
+                image.setPixel(x, y, qRgb(0, 255, 0));
+            }
+        }
+        return encoded(image, "JPEG");
+    };
+    const auto markAt = [](const QImage& card, QPointF at) {
+        const QColor c = card.pixelColor(std::min(card.width() - 1, int(at.x() * card.width())),
+                                         std::min(card.height() - 1, int(at.y() * card.height())));
+        return c.red() > 200 && c.green() < 60 ? 'r' : c.green() > 200 && c.red() < 60 ? 'g' : '-';
+    };
+    const QByteArray thumbnail = thumbnailOf(512, 384);
+    for (char orientation = 1; orientation <= 8; ++orientation) {
+        // Where the photo's own reduced read puts the mark: the thumbnail's must be there too.
+        const QImage plain = decodeImageCardFirst(withOrientation(photo, orientation)).card;
+        const bool turned = orientation >= 5;
+        ASSERT_EQ(plain.size(), turned ? QSize(300, 400) : QSize(400, 300)) << int(orientation);
+        QPointF mark;
+        for (const QPointF corner : {QPointF(0.05, 0.05), QPointF(0.95, 0.05), QPointF(0.05, 0.95), QPointF(0.95, 0.95)}) {
+            if (markAt(plain, corner) == 'r') {
+                mark = corner;
+            }
+        }
+        ASSERT_FALSE(mark.isNull()) << int(orientation);
+        const QByteArray bytes = withOrientation(photo, orientation, thumbnail);
+        const DecodedImage first = decodeImageCardFirst(bytes);
+        EXPECT_TRUE(first.image.isNull());
+        EXPECT_EQ(first.size, turned ? QSize(2400, 3200) : QSize(3200, 2400));
+        ASSERT_EQ(first.card.size(), turned ? QSize(384, 512) : QSize(512, 384)) << int(orientation);
+        EXPECT_EQ(markAt(first.card, mark), 'g') << int(orientation);
+        EXPECT_EQ(decodeImageDataWithCard(bytes).image, decodeImageData(bytes)) << int(orientation);
+    }
+    struct Refused {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Refused refused[] = {
+        {"a thumbnail too small for a sharp card", withOrientation(photo, 1, thumbnailOf(160, 120))},
+        {"a thumbnail of another shape (bars)", withOrientation(photo, 1, thumbnailOf(512, 288))},
+        {"a thumbnail said to lie past its block", withOrientation(photo, 1, thumbnail, 1'000'000)},
+        {"a thumbnail said to lie in the directory", withOrientation(photo, 1, thumbnail, 10)},
+    };
+    for (const Refused& r : refused) {
+        const QImage card = decodeImageCardFirst(r.bytes).card;
+        EXPECT_EQ(card.size(), QSize(400, 300)) << r.name;
+        EXPECT_EQ(markAt(card, {0.05, 0.05}), 'r') << r.name;
+    }
 }
 
 TEST(ImageCard, LimitsComeBeforeAnyDecode)
