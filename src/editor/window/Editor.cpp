@@ -15,7 +15,8 @@
 #include "editor/tools/ToolRegistry.h"
 #include "editor/window/EditorGeometry.h"
 #include "editor/window/EditorMenus.h"
-#include "editor/window/EditorSettings.h"
+#include "editor/window/EditorToolbarAction.h"
+#include "editor/window/EditorWindowSettings.h"
 #include "editor/window/EditorStitchHost.h"
 #include "editor/window/EditorWatermarkHost.h"
 #include "editor/window/ImageViewport.h"
@@ -80,7 +81,7 @@ QRectF fromQt(const QRectF& qt)
 Editor::Editor(EditorOpenOptions options, QObject* parent)
     : QObject(parent), m_session(std::make_unique<AnnotationSession>(static_cast<AnnotationSessionHost&>(*this)))
 {
-    platform::service<platform::Preferences>().remove(EditorSettings::legacyRedactionColorKey);
+    platform::service<platform::Preferences>().remove(EditorWindowSettings::legacyRedactionColorKey);
     // The first edits of a large image find their bitmaps' memory ready.
     BitmapRecycling::begin();
     m_recyclesBitmaps = true;
@@ -177,7 +178,7 @@ void Editor::buildWindow(const EditorOpenOptions& options)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_surface);
     const auto& preferences = platform::service<platform::Preferences>();
-    m_surface->setDark(platform::readSetting(preferences, EditorSettings::darkWindow)
+    m_surface->setDark(platform::readSetting(preferences, EditorWindowSettings::darkWindow)
                        || platform::service<platform::DesktopAppearance>().prefersDark());
 }
 
@@ -635,46 +636,53 @@ void Editor::performToolbarAction(const QString& id)
     if (m_closing) {
         return;
     }
+    using Action = EditorToolbarAction;
+    const auto action = editorToolbarActionOf(id);
     // While recognition runs only its own button and closing act; before the image is there,
     // only closing.
-    if (m_waitingForImage && id != QLatin1String("close")) {
+    if (m_waitingForImage && action != Action::close) {
         return;
     }
-    if (m_busy && id != QLatin1String("redact") && id != QLatin1String("close")) {
+    if (m_busy && action != Action::smartRedaction && action != Action::close) {
         return;
     }
-    const Tool* chosen = toolRegistry().byToolbarId(id);
     m_surface->hideTooltip();
-    auto& feedback = AppFeedback::shared();
     if (m_stitch && m_stitch->active() && m_stitch->performToolbarAction(id)) {
         return;
     }
     if (m_watermark && m_watermark->active() && m_watermark->performToolbarAction(id)) {
         return;
     }
-    if (id == QLatin1String("wm")) {
-        beginWatermarkMode();
-        return;
-    }
-
-    // Choices that work in any mode without settling anything.
-    if (id == QLatin1String("inkColorMenu")) {
-        showInkColorMenu();
-        return;
-    }
-    if (id == QLatin1String("noteColorMenu")) {
-        showNoteColorMenu();
-        return;
-    }
-    if (id == QLatin1String("noteSize") || id == QLatin1String("noteSizeMenu")) {
-        showNoteSizeMenu();
-        return;
-    }
     if (const Tool* tool = toolRegistry().byStrokeMenuId(id)) {
         showStrokeMenu(tool->id());
         return;
     }
-    if (id == QLatin1String("noteColor")) {
+    if (const Tool* chosen = toolRegistry().byToolbarId(id)) {
+        chooseToolbarTool(*chosen);
+        return;
+    }
+    if (!action) {
+        notBuilt(id);
+        refreshToolbar();
+        return;
+    }
+
+    auto& feedback = AppFeedback::shared();
+    switch (*action) {
+    case Action::watermark:
+        beginWatermarkMode();
+        return;
+    // Choices that work in any mode without settling anything.
+    case Action::inkColorMenu:
+        showInkColorMenu();
+        return;
+    case Action::noteColorMenu:
+        showNoteColorMenu();
+        return;
+    case Action::noteSizeMenu:
+        showNoteSizeMenu();
+        return;
+    case Action::noteColor: {
         // New notes take the next text colour.
         auto& preferences = platform::service<platform::Preferences>();
         saveNoteTextColor(nextNoteTextColor(readNoteTextColor(preferences)), preferences);
@@ -682,23 +690,16 @@ void Editor::performToolbarAction(const QString& id)
         restoreFocus();
         return;
     }
-    if (id == QLatin1String("annotCancel")) {
+    case Action::annotateCancel:
         abandonAnnotation();
         return;
-    }
 
-    const bool noteTool = chosen && chosen->id() == ToolId::note;
-    if (id == QLatin1String("annot") || noteTool) {
-        enterAnnotate(noteTool ? ToolId::note : ToolId::arrow);
-        if (id == QLatin1String("annot")) {
-            feedback.play(FeedbackEvent::toggleOn);
-            showOutcome(localized(QStringLiteral("在图上拖拽即可标注")), false);
-        } else {
-            feedback.play(FeedbackEvent::toolSelect);
-            m_notes->interaction().setEnabled(true);
-            m_notes->interaction().beginDraft(m_session->ink().current());
-        }
-    } else if (id == QLatin1String("done")) {
+    case Action::annotate:
+        enterAnnotate(ToolId::arrow);
+        feedback.play(FeedbackEvent::toggleOn);
+        showOutcome(localized(QStringLiteral("在图上拖拽即可标注")), false);
+        break;
+    case Action::done:
         if (colorPanelTarget() == ColorPanelTarget::ink || colorPanelTarget() == ColorPanelTarget::noteText) {
             detachColorPanel();
         }
@@ -706,67 +707,87 @@ void Editor::performToolbarAction(const QString& id)
         m_session->setAnnotating(false);
         feedback.play(FeedbackEvent::toggleOff);
         showOutcome(localized(QStringLiteral("已退出标注")), false);
-    } else if (chosen && chosen->hasStrokeScale()) {
-        if (m_session->annotating() && m_session->tool() == chosen->id()) {
-            cycleStrokeScale(chosen->id());
-            return;
-        }
-        selectShapeTool(chosen->id());
-    } else if (chosen && isMaskTool(chosen->id())) {
-        m_session->setTool(chosen->id());
-        m_surface->canvas()->resetPenSnap();
-        feedback.play(FeedbackEvent::toolSelect);
-        showOutcome(localized(QStringLiteral("拖出矩形遮挡 · 右键或长按图标切换样式")), false);
-    } else if (id == QLatin1String("ink")) {
+        break;
+    case Action::ink: {
         const quint64 before = feedback.playRequestCount();
         m_session->cycleInk();
         playUnlessPlayed(before, FeedbackEvent::adjust);
-    } else if (id == QLatin1String("style")) {
+        break;
+    }
+    case Action::maskStyle:
         m_masking.setStyle(redactionStyleIsMosaic() ? MaskStyle::black : MaskStyle::mosaic);
-    } else if (id == QLatin1String("maskBlack")) {
-        if (redactionStyleIsMosaic()) {
-            m_masking.setStyle(MaskStyle::black);
-        } else {
+        break;
+    case Action::maskBlack:
+        if (!redactionStyleIsMosaic()) {
             m_masking.nextSolidColor();
             return;
         }
-    } else if (id == QLatin1String("maskMosaic")) {
+        m_masking.setStyle(MaskStyle::black);
+        break;
+    case Action::maskMosaic:
         m_masking.setStyle(MaskStyle::mosaic);
-    } else if (id == QLatin1String("maskStyleMenu")) {
+        break;
+    case Action::maskStyleMenu:
         showMaskStyleMenu();
         return;
-    } else if (id == QLatin1String("maskColorMenu")) {
+    case Action::maskColorMenu:
         showMaskColorMenu();
         return;
-    } else if (id == QLatin1String("manual")) {
+    case Action::manualMasking:
         m_masking.toggle();
         return;
-    } else if (const auto wanted = chosen ? inspectionModeOf(chosen->id()) : std::nullopt) {
-        m_masking.leave();
-        m_inspectionTools->enter(*wanted);
-        return;
-    } else if (id == QLatin1String("copy")) {
+    case Action::copy:
         copy();
-    } else if (id == QLatin1String("close")) {
+        break;
+    case Action::close:
         feedback.play(FeedbackEvent::toggleOff);
         dismiss();
         return;
-    } else if (id == QLatin1String("undo")) {
+    case Action::undo:
         undo();
-    } else if (id == QLatin1String("share")) {
+        break;
+    case Action::share:
         feedback.play(FeedbackEvent::tap);
         m_output->share();
         return;
-    } else if (id == QLatin1String("save")) {
+    case Action::save:
         save();
-    } else if (id == QLatin1String("redact")) {
+        break;
+    case Action::smartRedaction:
         m_redaction->toggle();
         return;
-    } else if (id == QLatin1String("options")) {
+    case Action::options:
         showOptionsMenu();
         return;
+    }
+    refreshToolbar();
+}
+
+void Editor::chooseToolbarTool(const Tool& chosen)
+{
+    auto& feedback = AppFeedback::shared();
+    if (chosen.id() == ToolId::note) {
+        enterAnnotate(ToolId::note);
+        feedback.play(FeedbackEvent::toolSelect);
+        m_notes->interaction().setEnabled(true);
+        m_notes->interaction().beginDraft(m_session->ink().current());
+    } else if (chosen.hasStrokeScale()) {
+        if (m_session->annotating() && m_session->tool() == chosen.id()) {
+            cycleStrokeScale(chosen.id());
+            return;
+        }
+        selectShapeTool(chosen.id());
+    } else if (isMaskTool(chosen.id())) {
+        m_session->setTool(chosen.id());
+        m_surface->canvas()->resetPenSnap();
+        feedback.play(FeedbackEvent::toolSelect);
+        showOutcome(localized(QStringLiteral("拖出矩形遮挡 · 右键或长按图标切换样式")), false);
+    } else if (const auto wanted = inspectionModeOf(chosen.id())) {
+        m_masking.leave();
+        m_inspectionTools->enter(*wanted);
+        return;
     } else {
-        notBuilt(id);
+        notBuilt(chosen.descriptor().toolbarId);
     }
     refreshToolbar();
 }

@@ -44,6 +44,7 @@ class EditorOutput;
 class EditorNotes;
 class PreviewSurface;
 class StitchMode;
+class Tool;
 class WatermarkMode;
 
 // What opening an editor takes. Rectangles are global y-up screen coordinates.
@@ -243,6 +244,8 @@ private:
     void exitInspection();
     void showSliderValue(const QString& identifier, double value, const QString& title);
     void notBuilt(const QString& identifier) const;
+    // A tool's own button: the tool chosen, or its stroke scale stepped when it is chosen already.
+    void chooseToolbarTool(const Tool& chosen);
     void enterAnnotate(ToolId tool);
     void selectShapeTool(ToolId tool);
     void refreshCurrentState();
