@@ -295,7 +295,7 @@ EditorModeInputs Editor::modeInputs() const
     in.mosaicStyle = redactionStyleIsMosaic();
     if (m_stitch && m_stitch->draft()) {
         in.stitchDraft = true;
-        in.stitchVertical = m_stitch->draft()->direction == ShelfImageStitcher::Direction::vertical;
+        in.stitchVertical = m_stitch->draft()->direction == stitching::Direction::vertical;
     }
     return in;
 }
