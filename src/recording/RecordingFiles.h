@@ -7,11 +7,11 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
-
-namespace platform {
+namespace vq::platform {
 class Mounts;
 }
+
+namespace vq {
 
 // Prefixes of a session folder's name; the last is recognised but never made.
 inline const QStringList kRecordingSessionFolderPrefixes = {

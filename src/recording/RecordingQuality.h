@@ -3,11 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-namespace vq {
-
-namespace platform {
+namespace vq::platform {
 class Preferences;
 }
+
+namespace vq {
 
 // The quality presets, stored as one byte.
 enum class RecordingQuality : quint8 {

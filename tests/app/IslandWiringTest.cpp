@@ -110,7 +110,7 @@ TEST_F(IslandWiringTest, TheTopRevealYieldsToTheIsland)
     EXPECT_FALSE(app.shelfWiring().shouldSuppressTopReveal(farAway));
 
     // The inspector holds the reveal back only near it: its frame grown by 18 and 12 points.
-    island.showInspectorColor(SampleColor::fromRGBA(10, 20, 30), std::nullopt);
+    island.showInspectorColor(inspection::SampleColor::fromRGBA(10, 20, 30), std::nullopt);
     clock->advance(0.5);
     ASSERT_TRUE(island.panelVisible());
     ASSERT_TRUE(island.isShowingInspector());
@@ -189,8 +189,8 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
     }
 
     // The inspector's own controls act on the island.
-    island.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
-    island.showInspectorColor(SampleColor::fromRGBA(4, 5, 6), std::nullopt);
+    island.showInspectorColor(inspection::SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    island.showInspectorColor(inspection::SampleColor::fromRGBA(4, 5, 6), std::nullopt);
     Q_EMIT island.inspectorColorChosen(1);
     EXPECT_EQ(island.inspectorState()->state.selectedIndex, 1);
     Q_EMIT island.inspectorClearColorRequested();
@@ -399,13 +399,13 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
     Q_EMIT island.colorFormatCycled();  // nothing picked yet: nothing copied
     EXPECT_FALSE(clipboard->read(QStringLiteral("text/plain")));
 
-    const SampleColor blue = SampleColor::fromRGBA(0x34, 0x78, 0xF6);
-    app.colors().setLast({blue, ColorCopyFormat::hex, nullptr});
+    const inspection::SampleColor blue = inspection::SampleColor::fromRGBA(0x34, 0x78, 0xF6);
+    app.colors().setLast({blue, inspection::ColorCopyFormat::hex, nullptr});
     const struct {
-        ColorCopyFormat format;
+        inspection::ColorCopyFormat format;
         QString text;
-    } cycle[] = {{ColorCopyFormat::rgb, blue.rgbString()}, {ColorCopyFormat::hsl, blue.hslString()},
-                 {ColorCopyFormat::hex, blue.hexString()}};
+    } cycle[] = {{inspection::ColorCopyFormat::rgb, blue.rgbString()}, {inspection::ColorCopyFormat::hsl, blue.hslString()},
+                 {inspection::ColorCopyFormat::hex, blue.hexString()}};
     for (const auto& step : cycle) {
         Q_EMIT island.colorFormatCycled();
         EXPECT_EQ(app.colors().last()->format, step.format);
@@ -420,7 +420,7 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
     ASSERT_FALSE(island.toastState());
     clipboard->refuseWrites(true);
     Q_EMIT island.colorFormatCycled();
-    EXPECT_EQ(app.colors().last()->format, ColorCopyFormat::rgb);
+    EXPECT_EQ(app.colors().last()->format, inspection::ColorCopyFormat::rgb);
     EXPECT_FALSE(island.toastState());
     EXPECT_EQ(text(), blue.hexString());
 }
@@ -439,8 +439,8 @@ TEST_F(IslandWiringTest, AnInspectorTileCopiesItsValueAndShowsItWasCopied)
     Q_EMIT island.inspectorCopyRequested(T::colorRGB);
     EXPECT_FALSE(clipboard->read(QStringLiteral("text/plain")));
 
-    const SampleColor orange = SampleColor::fromRGBA(0xFF, 0x80, 0x00);
-    island.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    const inspection::SampleColor orange = inspection::SampleColor::fromRGBA(0xFF, 0x80, 0x00);
+    island.showInspectorColor(inspection::SampleColor::fromRGBA(1, 2, 3), std::nullopt);
     island.showInspectorColor(orange, std::nullopt);
     island.selectInspectorColor(0);
     const struct {

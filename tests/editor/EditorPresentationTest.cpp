@@ -290,10 +290,10 @@ TEST_F(EditorPresentation, TheRulersWidthLabelStaysVisibleBesideItsSummary)
 {
     clickButton(QStringLiteral("ruler"));
     drag({100, 110}, {230, 188});
-    RulerOverlay* ruler = editor->inspection()->rulerOverlay();
+    inspection::RulerOverlay* ruler = editor->inspection()->rulerOverlay();
     ASSERT_TRUE(ruler && ruler->isVisible() && ruler->a && ruler->b);
     const QRectF box = QRectF(*ruler->a, *ruler->b).normalized();
-    ASSERT_LT(rulerSummaryLabelCentre(box, ruler->size()).y(), box.top()) << "the summary is above the box";
+    ASSERT_LT(inspection::rulerSummaryLabelCentre(box, ruler->size()).y(), box.top()) << "the summary is above the box";
     QImage shown(ruler->size(), QImage::Format_ARGB32_Premultiplied);
     shown.fill(Qt::white);
     ruler->render(&shown);
@@ -302,15 +302,15 @@ TEST_F(EditorPresentation, TheRulersWidthLabelStaysVisibleBesideItsSummary)
         int count = 0;
         for (int y = int(top); y < int(top) + 12; ++y) {
             for (int x = int(box.center().x()) - 12; x < int(box.center().x()) + 12; ++x) {
-                count += channelDistance(shown.pixel(x, y), rulerBlue().rgb()) < 40 ? 1 : 0;
+                count += channelDistance(shown.pixel(x, y), inspection::rulerBlue().rgb()) < 40 ? 1 : 0;
             }
         }
         return count;
     };
     EXPECT_GT(labelPixels(box.top() + 9), 120) << "the width label inside the box";
-    const RulerMeasurement& m = *ruler->measurement;
-    const QRectF summary = rulerLabelRect(measurementLabelText(QString(), 1, m.width, m.height, m.distance), RulerLabelSize::regular,
-                                          rulerSummaryLabelCentre(box, ruler->size()), ruler->size());
+    const inspection::RulerMeasurement& m = *ruler->measurement;
+    const QRectF summary = rulerLabelRect(inspection::measurementLabelText(QString(), 1, m.width, m.height, m.distance), inspection::RulerLabelSize::regular,
+                                          inspection::rulerSummaryLabelCentre(box, ruler->size()), ruler->size());
     EXPECT_LT(qGray(shown.pixel(QPointF(summary.left() + 4, summary.center().y()).toPoint())), 80) << "the dark summary pill above it";
 }
 

@@ -165,7 +165,7 @@ Q_SIGNALS:
     // The window has closed (once).
     void closed();
     // A colour picked and a measurement copied in the inspection modes (pixels, scale 1).
-    void colorSampled(const SampleColor& colour);
+    void colorSampled(const inspection::SampleColor& colour);
     void measurementCaptured(double width, double height, double distance, double scale);
 
 public:

@@ -35,6 +35,7 @@
 
 using namespace vq;
 using namespace vq::editor;
+using namespace vq::inspection;
 
 namespace {
 
