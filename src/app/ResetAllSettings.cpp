@@ -25,7 +25,7 @@ QStringList resetAllSettingsKeys()
     for (const QStringList& owned :
          {shelf::ShelfSettings::resetKeys(), ShellSettings::resetKeys(), FeedbackSettings::resetKeys(),
           support::SupportSettings::resetKeys(), MenuSettings::resetKeys(), recordingResetKeys(),
-          EditorSettings::resetKeys(), noteResetKeys(), watermarkResetKeys(), sliderResetKeys(),
+          EditorSettings::resetKeys(), annotations::noteResetKeys(), annotations::watermarkResetKeys(), sliderResetKeys(),
           TimedCaptureSettings::resetKeys()}) {
         keys += owned;
     }

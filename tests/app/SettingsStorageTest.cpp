@@ -189,8 +189,8 @@ TEST(StoredPreferences, AnEarlierVersionsFileReadsThroughTheOwnersTables)
     EXPECT_EQ(loadTimedCaptureMode(now), TimedCaptureMode::full);
     EXPECT_EQ(loadTimedCaptureSeconds(now), 10);
     EXPECT_EQ(now.stringValue(EditorSettings::redactionStyleKey), "mosaic");
-    EXPECT_DOUBLE_EQ(readNoteFontScale(now), 1.5);
-    EXPECT_EQ(readSetting(now, kWatermarkLabelSetting), "Studio");
+    EXPECT_DOUBLE_EQ(annotations::readNoteFontScale(now), 1.5);
+    EXPECT_EQ(readSetting(now, annotations::kWatermarkLabelSetting), "Studio");
     EXPECT_DOUBLE_EQ(readSetting(now, kWatermarkMarginSetting), 0.1);
     EXPECT_EQ(readSetting(now, kStitchGapSetting), 24);
     EXPECT_EQ(readSetting(now, kStitchBackgroundColorSetting), "transparent");

@@ -15,7 +15,7 @@ const QSet<QString>& unitsNotYetInTheirNamespace()
 {
     static const QSet<QString> units = {
         "app", "capture", "comparison", "editor", "foundation", "shelf", "skin",
-        "annotations", "recording",
+        "recording",
     };
     return units;
 }

@@ -282,7 +282,7 @@ EditorModeInputs Editor::modeInputs() const
     in.inspection = inspectionMode();
     in.manual = m_masking.active();
     if (m_watermark && m_watermark->draft()) {
-        const WatermarkDraft& draft = *m_watermark->draft();
+        const annotations::WatermarkDraft& draft = *m_watermark->draft();
         in.watermarkDraft = true;
         in.watermarkHasMark = draft.mark.has_value();
         in.watermarkIsLogo = draft.content.hasLogo();
@@ -340,7 +340,7 @@ void Editor::refreshToolbar()
         if (id == QLatin1String("ink")) {
             button->setSwatchColor(m_session->ink().current(), HUDButton::SwatchField::ink);
         } else if (id == QLatin1String("wmColor")) {
-            const WatermarkColor colour = watermarkSwatchColor(m_watermark ? m_watermark->draft() : std::nullopt);
+            const annotations::WatermarkColor colour = watermarkSwatchColor(m_watermark ? m_watermark->draft() : std::nullopt);
             button->setSwatchColor(colour.color(), HUDButton::SwatchField::ink);
         } else if (id == QLatin1String("noteSize") && m_notes) {
             button->setTitle(localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
@@ -354,7 +354,7 @@ void Editor::refreshToolbar()
             const QColor colour = m_notes->interaction().currentTextColor();
             button->setSwatchColor(colour, HUDButton::SwatchField::ink);
             button->setTitle(localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
-                                       {noteTextColorName(colour)}));
+                                       {annotations::noteTextColorName(colour)}));
         }
     }
     wireToolbarControls();
@@ -544,7 +544,7 @@ void Editor::buildNotesAndWatermark()
         return editor.m_notes ? editor.m_notes->shownNoteBubble() : std::nullopt;
     }));
 
-    auto* overlay = new WatermarkOverlay(canvas);
+    auto* overlay = new annotations::WatermarkOverlay(canvas);
     overlay->setImageSpace(
         vq::weaklyOr(*this, QSizeF(), [](Editor& editor) { return QSizeF(editor.m_surface->canvas()->image().size()); }),
         vq::weaklyOr(*this, QTransform(), [](Editor& editor) { return editor.m_notes->imageToView(); }));
@@ -556,8 +556,8 @@ void Editor::buildNotesAndWatermark()
         m_watermark->toggleCleanPreview();
         restoreFocus();
     });
-    connect(overlay, &WatermarkOverlay::positionSelected, this,
-            [this](WatermarkPosition position) { m_watermark->setPosition(position); });
+    connect(overlay, &annotations::WatermarkOverlay::positionSelected, this,
+            [this](annotations::WatermarkPosition position) { m_watermark->setPosition(position); });
     connect(canvas, &ImageCanvas::watermarkPointed, this, [this](int kind, QPointF point) {
         m_watermark->handlePointer(kind, point);
     });
@@ -685,7 +685,7 @@ void Editor::performToolbarAction(const QString& id)
     case Action::noteColor: {
         // New notes take the next text colour.
         auto& preferences = platform::service<platform::Preferences>();
-        saveNoteTextColor(nextNoteTextColor(readNoteTextColor(preferences)), preferences);
+        annotations::saveNoteTextColor(annotations::nextNoteTextColor(annotations::readNoteTextColor(preferences)), preferences);
         refreshToolbar();
         restoreFocus();
         return;
@@ -1104,22 +1104,22 @@ void Editor::inkChanged(const QColor&) {}
 
 QColor Editor::noteTextColor() const
 {
-    return readNoteTextColor(platform::service<platform::Preferences>());
+    return annotations::readNoteTextColor(platform::service<platform::Preferences>());
 }
 
 void Editor::setNoteTextColor(const QColor& colour, bool)
 {
-    saveNoteTextColor(colour, platform::service<platform::Preferences>());
+    annotations::saveNoteTextColor(colour, platform::service<platform::Preferences>());
 }
 
 double Editor::noteFontScale() const
 {
-    return readNoteFontScale(platform::service<platform::Preferences>());
+    return annotations::readNoteFontScale(platform::service<platform::Preferences>());
 }
 
 void Editor::setNoteFontScale(double scale)
 {
-    saveNoteFontScale(platform::service<platform::Preferences>(), scale);
+    annotations::saveNoteFontScale(platform::service<platform::Preferences>(), scale);
 }
 
 QSize Editor::noteImageSize() const
@@ -1174,7 +1174,7 @@ void Editor::otherPanelColor(ColorPanelTarget target, const QColor& colour)
         }
     } else if (target == ColorPanelTarget::watermark && m_watermark) {
         const QColor rgb = colour.toRgb();
-        m_watermark->setColor(WatermarkColor{quint8(rgb.red()), quint8(rgb.green()), quint8(rgb.blue())}, false);
+        m_watermark->setColor(annotations::WatermarkColor{quint8(rgb.red()), quint8(rgb.green()), quint8(rgb.blue())}, false);
     }
 }
 
@@ -1328,8 +1328,8 @@ void Editor::dismiss()
     if (m_notes) {
         // Text typed into a stored note is kept; a note that cannot be stored keeps the window
         // open with the note still in editing, as an output would. A new note's draft is dropped.
-        NoteInteraction& notes = m_notes->interaction();
-        if (notes.draft() && notes.mode() == NoteInteraction::Mode::editing) {
+        annotations::NoteInteraction& notes = m_notes->interaction();
+        if (notes.draft() && notes.mode() == annotations::NoteInteraction::Mode::editing) {
             if (!notes.finishDraft()) {
                 return;
             }

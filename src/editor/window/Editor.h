@@ -29,11 +29,14 @@
 #include <memory>
 #include <optional>
 
+namespace vq::annotations {
+class WatermarkOverlay;
+}
+
 namespace vq {
 class EditorDocument;
 class PirkPopup;
 class SmartRedaction;
-class WatermarkOverlay;
 }
 
 namespace vq::editor {

@@ -205,7 +205,7 @@ void PreviewSurface::layoutRulerControls(double w, double zw)
 
 void PreviewSurface::layoutWatermarkControls(double w)
 {
-    const WatermarkOverlay* overlay = m_watermarkOverlay;
+    const annotations::WatermarkOverlay* overlay = m_watermarkOverlay;
     const bool active = overlay && overlay->flags().active && !overlay->flags().spacePreview;
     const bool button = active && overlay->flags().mark.has_value();
     m_watermarkPreview->setVisible(button);
@@ -235,7 +235,7 @@ void PreviewSurface::layoutWatermarkControls(double w)
     m_watermarkHint->raise();
 }
 
-void PreviewSurface::setWatermarkOverlay(WatermarkOverlay* overlay)
+void PreviewSurface::setWatermarkOverlay(annotations::WatermarkOverlay* overlay)
 {
     m_watermarkOverlay = overlay;
     layoutNow();
