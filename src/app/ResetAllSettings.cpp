@@ -24,7 +24,7 @@ QStringList resetAllSettingsKeys()
                      kStitchBackgroundColorSetting.key};
     for (const QStringList& owned :
          {shelf::ShelfSettings::resetKeys(), ShellSettings::resetKeys(), FeedbackSettings::resetKeys(),
-          support::SupportSettings::resetKeys(), MenuSettings::resetKeys(), recordingResetKeys(),
+          support::SupportSettings::resetKeys(), MenuSettings::resetKeys(), recording::recordingResetKeys(),
           EditorSettings::resetKeys(), annotations::noteResetKeys(), annotations::watermarkResetKeys(), sliderResetKeys(),
           TimedCaptureSettings::resetKeys()}) {
         keys += owned;

@@ -44,11 +44,11 @@ bool ShellTermination::requestTermination()
         return false;  // already waiting
     }
     RecordingPort* recording = m_app.peers().recording();
-    const RecordingPhase phase = recording ? recording->phase() : RecordingPhase::finished;
-    if (phase == RecordingPhase::finished) {
+    const recording::RecordingPhase phase = recording ? recording->phase() : recording::RecordingPhase::finished;
+    if (phase == recording::RecordingPhase::finished) {
         return true;
     }
-    if (phase == RecordingPhase::ready) {
+    if (phase == recording::RecordingPhase::ready) {
         recording->finishCancelled();
         return true;
     }

@@ -107,24 +107,24 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
 
     rows.append(PirkMenuRow::caption(localized("录屏")));
     const RecordingPort* recording = m_app.peers().recording();
-    const std::optional<RecordingPhase> phase = recording ? std::optional(recording->phase()) : std::nullopt;
-    if (phase == RecordingPhase::recording || phase == RecordingPhase::paused) {
-        const bool recordingNow = phase == RecordingPhase::recording;
+    const std::optional<recording::RecordingPhase> phase = recording ? std::optional(recording->phase()) : std::nullopt;
+    if (phase == recording::RecordingPhase::recording || phase == recording::RecordingPhase::paused) {
+        const bool recordingNow = phase == recording::RecordingPhase::recording;
         rows.append(item(recordingNow ? "暂停录屏" : "继续录屏", recordingNow ? "pause.circle" : "play.circle",
                          weakly(m_app, [](PirkApp& a) { a.recording().togglePause(); })));
     }
-    const char* recordTitle = !phase ? "选区录屏" : phase == RecordingPhase::ready ? "开始录屏" : "停止并保存录屏";
-    const bool recordingStarted = phase && phase != RecordingPhase::ready;
+    const char* recordTitle = !phase ? "选区录屏" : phase == recording::RecordingPhase::ready ? "开始录屏" : "停止并保存录屏";
+    const bool recordingStarted = phase && phase != recording::RecordingPhase::ready;
     rows.append(shortcutItem(localized(recordTitle), recordingStarted ? "stop.circle" : "record.circle", ShortcutAction::regionRecording,
                              weakly(m_app, [](PirkApp& a) { a.captures().toggleRegionRecording(); })));
-    if (phase == RecordingPhase::recording || phase == RecordingPhase::paused) {
+    if (phase == recording::RecordingPhase::recording || phase == recording::RecordingPhase::paused) {
         rows.append(item("丢弃录屏", "trash", weakly(m_app, [](PirkApp& a) { a.recording().discard(); })));
     }
     if (!recording) {
         rows.append(shortcutItem(ShortcutAction::fullScreenRecording, "display", weakly(m_app, [](PirkApp& a) { a.captures().toggleFullScreenRecording(); })));
     }
     PirkMenuRow recordingSettings = item("录屏设置", "slider.horizontal.3", {}, "设置录屏画质（4K / 2K / 1080p）与独立录屏保存位置。");
-    recordingSettings.detail = submenuDetail(recordingQualityShortLabel(recordingQualitySetting(standardDefaults())));
+    recordingSettings.detail = submenuDetail(recordingQualityShortLabel(recording::recordingQualitySetting(standardDefaults())));
     recordingSettings.submenu = weaklyOr(m_app, PirkMenuRows{}, [](PirkApp& a) { return a.menuContent().recordingSettingsRows(); });
     rows.append(recordingSettings);
 
@@ -225,7 +225,7 @@ PirkMenuRows StatusMenuContent::recordingSettingsRows()
 {
     const SaveFolderKind& kind = SaveFolderKind::recordings();
     auto& preferences = standardDefaults();
-    const RecordingQuality current = recordingQualitySetting(preferences);
+    const recording::RecordingQuality current = recording::recordingQualitySetting(preferences);
     static const char* const helps[] = {
         "最高 4K / 60 帧，硬件 HEVC 编码，适合演示代码、UI 细节与高刷动效；文件体积较大。",
         "最高 2K / 60 帧，硬件 H.264 编码，兼顾 Retina 清晰度、丝滑帧率与体积。",
@@ -233,7 +233,7 @@ PirkMenuRows StatusMenuContent::recordingSettingsRows()
     };
     PirkMenuRows rows;
     rows.append(PirkMenuRow::caption(localized("录屏画质")));
-    for (const RecordingQuality quality : kRecordingQualities) {
+    for (const recording::RecordingQuality quality : kRecordingQualities) {
         PirkMenuRow row;
         row.title = localized(recordingQualityLongLabelKey(quality));
         row.symbol = recordingQualitySymbol(quality);

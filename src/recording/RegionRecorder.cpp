@@ -22,7 +22,7 @@
 #include <cmath>
 #include <sys/stat.h>
 
-namespace vq {
+namespace vq::recording {
 
 namespace {
 
@@ -1070,4 +1070,4 @@ void RegionRecorder::completeRecording(const QString& file)
     relieve();
 }
 
-} // namespace vq
+} // namespace vq::recording

@@ -51,11 +51,11 @@ TEST_F(ImageOpeningTest, WaitsForAColourPickOrACaptureAndBringsARecorderForward)
     // A recorder set up holds the capture: opening an image shows the recorder again.
     pointer->moveTo({700, 450});
     app.recording().toggleFullScreenRecording();
-    RegionRecorder* session = app.recording().session();
+    recording::RegionRecorder* session = app.recording().session();
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(app.captures().isBusy());
     int shown = 0;
-    QObject::connect(session, &RegionRecorder::showRequested, [&shown] { ++shown; });
+    QObject::connect(session, &recording::RegionRecorder::showRequested, [&shown] { ++shown; });
     app.imageOpening().openImage();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(shown, 1);

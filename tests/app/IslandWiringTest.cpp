@@ -41,9 +41,9 @@ using island::SampleColor;
 
 class FakeRecording final : public RecordingPort {
 public:
-    RecordingPhase currentPhase = RecordingPhase::ready;
+    recording::RecordingPhase currentPhase = recording::RecordingPhase::ready;
     QStringList calls;
-    RecordingPhase phase() const override { return currentPhase; }
+    recording::RecordingPhase phase() const override { return currentPhase; }
     void begin() override { calls.append(QStringLiteral("begin")); }
     void pause() override { calls.append(QStringLiteral("pause")); }
     void resume() override { calls.append(QStringLiteral("resume")); }
@@ -69,10 +69,10 @@ TEST_F(IslandWiringTest, TheLaunchCreatesTheIslandWhichTakesTheShellsToastsAndLo
     app.launch();
     ASSERT_TRUE(app.peers().island());
     auto& island = controllerOf(app);
-    app.settings().setRecordingQuality(RecordingQuality::fullHD1080p30);
+    app.settings().setRecordingQuality(recording::RecordingQuality::fullHD1080p30);
     ASSERT_TRUE(island.toastState());
     EXPECT_EQ(island.toastState()->state.title, localized(QStringLiteral("录屏画质：{0}"),
-                                                          {localized(recordingQualityLongLabelKey(RecordingQuality::fullHD1080p30))}));
+                                                          {localized(recordingQualityLongLabelKey(recording::RecordingQuality::fullHD1080p30))}));
     EXPECT_FALSE(app.peers().captureToast().panel() && app.peers().captureToast().panel()->isVisible());
     EXPECT_FALSE(island.darkAppearance());
     app.settings().toggleDarkTheme();
@@ -146,9 +146,9 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
     Q_EMIT island.recordingPauseToggled();  // no session: nothing to do, nothing breaks
     auto recording = std::make_shared<FakeRecording>();
     app.peers().setRecording(recording);
-    using P = RecordingPhase;
+    using P = recording::RecordingPhase;
     const struct {
-        RecordingPhase phase;
+        recording::RecordingPhase phase;
         QString call;
     } phases[] = {{P::ready, {}},   {P::starting, {}}, {P::recording, QStringLiteral("pause")},
                   {P::pausing, {}}, {P::paused, QStringLiteral("resume")},

@@ -54,10 +54,10 @@ namespace {
 
 class FakeRecording final : public RecordingPort {
 public:
-    RecordingPhase currentPhase = RecordingPhase::recording;
+    recording::RecordingPhase currentPhase = recording::RecordingPhase::recording;
     int stops = 0;
     int cancels = 0;
-    RecordingPhase phase() const override { return currentPhase; }
+    recording::RecordingPhase phase() const override { return currentPhase; }
     void begin() override {}
     void pause() override {}
     void resume() override {}
@@ -202,7 +202,7 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
     const QStringList titles = rowTitles(rows);
     EXPECT_EQ(titles.mid(7, 5), (QStringList{localized("录屏"), localized("暂停录屏"), localized("停止并保存录屏"), localized("丢弃录屏"), localized("录屏设置")}));
     EXPECT_EQ(titles.mid(titles.size() - 3), (QStringList{localized("关于 Vorquell"), localized("有可用更新"), localized("退出 Vorquell")}));
-    recording->currentPhase = RecordingPhase::ready;
+    recording->currentPhase = recording::RecordingPhase::ready;
     EXPECT_TRUE(rowTitles(app.menuContent().statusMenuRows()).contains(localized("开始录屏")));
 
     // The header: the shelf's count and state.
@@ -395,7 +395,7 @@ TEST_F(PirkAppTest, SwitchesWriteTheirPreferences)
     EXPECT_EQ(preferences->value("vorQuell.darkShelfCord"), QVariant(true));
     EXPECT_TRUE(app.settings().isDarkTheme());
 
-    app.settings().setRecordingQuality(RecordingQuality::qhd2k60);
+    app.settings().setRecordingQuality(recording::RecordingQuality::qhd2k60);
     EXPECT_EQ(preferences->value("recordingQuality"), QVariant(QStringLiteral("2k60")));
     app.settings().setAutomaticUpdateChecks(false);
     EXPECT_EQ(preferences->value("vorQuell.automaticUpdateChecks"), QVariant(false));
@@ -505,7 +505,7 @@ TEST_F(PirkAppTest, QuitWaitsForARecordingButNotForever)
         int terminated = 0;
         QObject::connect(&app.termination(), &ShellTermination::terminated, [&] { ++terminated; });
         auto ready = std::make_shared<FakeRecording>();
-        ready->currentPhase = RecordingPhase::ready;
+        ready->currentPhase = recording::RecordingPhase::ready;
         app.peers().setRecording(ready);
         session->endSession();  // not observed before launch
         EXPECT_EQ(terminated, 0);
@@ -524,7 +524,7 @@ TEST_F(PirkAppTest, SleepLockAndDisplayChanges)
     app.peers().setRecording(recording);
     session->lock();
     EXPECT_EQ(recording->stops, 1);
-    recording->currentPhase = RecordingPhase::saving;  // left alone
+    recording->currentPhase = recording::RecordingPhase::saving;  // left alone
     session->sleep();
     EXPECT_EQ(recording->stops, 1);
 

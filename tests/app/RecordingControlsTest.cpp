@@ -62,7 +62,7 @@ TEST_F(RecordingControlsTest, FullScreenSetUpFeedsTheIslandAndEndsCleanly)
     app.launch();
     pointer->moveTo({700, 450});
     app.recording().toggleFullScreenRecording();
-    RegionRecorder* session = app.recording().session();
+    recording::RegionRecorder* session = app.recording().session();
     ASSERT_TRUE(session);
     EXPECT_TRUE(session->fullScreen());
     EXPECT_TRUE(app.recording().hasSession());
@@ -76,7 +76,7 @@ TEST_F(RecordingControlsTest, FullScreenSetUpFeedsTheIslandAndEndsCleanly)
 
     app.recording().cycleQuality();
     EXPECT_EQ(islandOf(app).slots().recordingSetup()->state.qualityText, QStringLiteral("2K 60"));
-    EXPECT_EQ(recordingQualitySetting(*preferences), RecordingQuality::qhd2k60);
+    EXPECT_EQ(recording::recordingQualitySetting(*preferences), recording::RecordingQuality::qhd2k60);
 
     // The set-up's cancel: the session goes, the island's set-up with it.
     app.recording().cancelSetup();
@@ -118,14 +118,14 @@ TEST_F(RecordingControlsTest, EachSetUpKeyDoesItsOwnThingInBothSetUps)
         const char* name;
         quint16 key;
         quint32 modifiers;
-        RecordingPhase expected;  // finished: the set-up was cancelled
+        recording::RecordingPhase expected;  // finished: the set-up was cancelled
     };
     const Case cases[] = {
-        {"Esc cancels", platform::kEscapeKeyCode, 0, RecordingPhase::finished},
-        {"Return begins", returnKey, 0, RecordingPhase::starting},
-        {"the keypad's Enter begins", keypadEnter, 0, RecordingPhase::starting},
-        {"Ctrl+Return is not the set-up's", returnKey, platform::keymod::control, RecordingPhase::ready},
-        {"Shift+Esc is not the set-up's", platform::kEscapeKeyCode, platform::keymod::shift, RecordingPhase::ready},
+        {"Esc cancels", platform::kEscapeKeyCode, 0, recording::RecordingPhase::finished},
+        {"Return begins", returnKey, 0, recording::RecordingPhase::starting},
+        {"the keypad's Enter begins", keypadEnter, 0, recording::RecordingPhase::starting},
+        {"Ctrl+Return is not the set-up's", returnKey, platform::keymod::control, recording::RecordingPhase::ready},
+        {"Shift+Esc is not the set-up's", platform::kEscapeKeyCode, platform::keymod::shift, recording::RecordingPhase::ready},
     };
     PirkApp app;
     app.launch();
@@ -140,23 +140,23 @@ TEST_F(RecordingControlsTest, EachSetUpKeyDoesItsOwnThingInBothSetUps)
             } else {
                 app.recording().startRecorder(screens->screens().front(), false, QRectF(100, 100, 400, 300));
             }
-            ASSERT_EQ(app.recording().phase(), RecordingPhase::ready);
+            ASSERT_EQ(app.recording().phase(), recording::RecordingPhase::ready);
             keyboard.press(c.key, c.modifiers);
-            EXPECT_EQ(app.recording().phase().value_or(RecordingPhase::finished), c.expected);
-            if (c.expected == RecordingPhase::finished) {
+            EXPECT_EQ(app.recording().phase().value_or(recording::RecordingPhase::finished), c.expected);
+            if (c.expected == recording::RecordingPhase::finished) {
                 EXPECT_FALSE(islandOf(app).slots().recordingSetup());
             }
             // A second press of any set-up key after the begin changes nothing.
             keyboard.press(platform::kEscapeKeyCode, 0);
-            if (c.expected == RecordingPhase::starting) {
-                EXPECT_NE(app.recording().phase(), RecordingPhase::finished) << "Esc after the begin";
+            if (c.expected == recording::RecordingPhase::starting) {
+                EXPECT_NE(app.recording().phase(), recording::RecordingPhase::finished) << "Esc after the begin";
             }
             // Whatever happened, the session goes before the next case: discarded, files and all.
             if (app.recording().hasSession()) {
                 app.recording().discard();
                 ASSERT_TRUE(waitUntil([&] { return !app.recording().hasSession(); }));
             }
-            if (c.expected != RecordingPhase::starting) {
+            if (c.expected != recording::RecordingPhase::starting) {
                 EXPECT_EQ(backend->streams().size(), streamsBefore) << "no recording was started";
             }
         }
@@ -175,7 +175,7 @@ TEST_F(RecordingControlsTest, AFullScreenRecordingKeepsTheProgramOffThePicture)
     app.recording().begin();
     EXPECT_TRUE(island.hiddenForRecording());
     EXPECT_TRUE(app.recording().offScreen().hideShelf);
-    ASSERT_TRUE(waitUntil([&] { return app.recording().phase() == RecordingPhase::recording; }));
+    ASSERT_TRUE(waitUntil([&] { return app.recording().phase() == recording::RecordingPhase::recording; }));
     EXPECT_TRUE(island.hiddenForRecording());
     ASSERT_TRUE(app.recording().trayStatus());
     EXPECT_EQ(*app.recording().trayStatus(), QStringLiteral("录屏中 00:00"));
@@ -184,7 +184,7 @@ TEST_F(RecordingControlsTest, AFullScreenRecordingKeepsTheProgramOffThePicture)
     EXPECT_EQ(tray->toolTip(), QStringLiteral("录屏中 00:00"));
     EXPECT_EQ(tray->recordingMark(), StatusRecordingMark::recording);
     app.recording().togglePause();
-    ASSERT_TRUE(waitUntil([&] { return app.recording().phase() == RecordingPhase::paused; }));
+    ASSERT_TRUE(waitUntil([&] { return app.recording().phase() == recording::RecordingPhase::paused; }));
     EXPECT_TRUE(island.hiddenForRecording());
     EXPECT_EQ(*app.recording().trayStatus(), QStringLiteral("录屏已暂停 00:00"));
     EXPECT_EQ(tray->recordingMark(), StatusRecordingMark::paused);
@@ -203,7 +203,7 @@ TEST_F(RecordingControlsTest, AFullScreenRecordingKeepsTheProgramOffThePicture)
 // hold over, and a chooser closed without an area lets it go.
 TEST_F(RecordingControlsTest, TheSoundIsHeldReadyFromTheAreaChooserOn)
 {
-    preferences->setValue(kRecordingSystemAudioKey, true);
+    preferences->setValue(recording::kRecordingSystemAudioKey, true);
     PirkApp app;
     app.launch();
     app.recording().toggleRegionRecording();
@@ -233,10 +233,10 @@ TEST_F(RecordingControlsTest, OnlyARealDisplayChangeReachesTheRecording)
     PirkApp app;
     app.launch();
     app.recording().toggleFullScreenRecording();
-    RegionRecorder* session = app.recording().session();
+    recording::RegionRecorder* session = app.recording().session();
     ASSERT_TRUE(session);
     int refits = 0;
-    QObject::connect(session, &RegionRecorder::geometryChanged, [&refits] { ++refits; });
+    QObject::connect(session, &recording::RegionRecorder::geometryChanged, [&refits] { ++refits; });
     app.desktop().handleDisplayChange();  // the same displays
     EXPECT_EQ(refits, 0);
     screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1280, 800))});
@@ -263,9 +263,9 @@ TEST_F(RecordingControlsTest, AnUnmountStopsOrCancelsOnlyTheSessionOnThatDisk)
     preferences->setValue(kRecordingSaveFolderKey, tempHome.file("Recordings"));
     app.recording().toggleFullScreenRecording();
     app.recording().begin();
-    ASSERT_TRUE(waitUntil([&] { return app.recording().phase() == RecordingPhase::recording; }));
+    ASSERT_TRUE(waitUntil([&] { return app.recording().phase() == recording::RecordingPhase::recording; }));
     app.recording().rescueOnUnmount(tempHome.file("Recordings") + "/");
-    EXPECT_GE(app.recording().phase().value_or(RecordingPhase::finished), RecordingPhase::saving);
+    EXPECT_GE(app.recording().phase().value_or(recording::RecordingPhase::finished), recording::RecordingPhase::saving);
     EXPECT_EQ(islandOf(app).toastState()->state.title, QStringLiteral("保存磁盘已拔出，正在尝试抢救录屏"));
 }
 

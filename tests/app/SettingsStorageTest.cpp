@@ -185,7 +185,7 @@ TEST(StoredPreferences, AnEarlierVersionsFileReadsThroughTheOwnersTables)
     EXPECT_EQ(readSetting(now, ShellSettings::updateFeedURL), "https://mirror.invalid/feed.json");
     EXPECT_FALSE(readSetting(now, FeedbackSettings::soundEnabled));
     EXPECT_FALSE(readSetting(now, FeedbackSettings::hapticsEnabled));
-    EXPECT_EQ(recordingQualitySetting(now), RecordingQuality::qhd2k60);
+    EXPECT_EQ(recording::recordingQualitySetting(now), recording::RecordingQuality::qhd2k60);
     EXPECT_EQ(loadTimedCaptureMode(now), TimedCaptureMode::full);
     EXPECT_EQ(loadTimedCaptureSeconds(now), 10);
     EXPECT_EQ(now.stringValue(EditorSettings::redactionStyleKey), "mosaic");

@@ -15,7 +15,6 @@ const QSet<QString>& unitsNotYetInTheirNamespace()
 {
     static const QSet<QString> units = {
         "app", "capture", "comparison", "editor", "foundation", "shelf", "skin",
-        "recording",
     };
     return units;
 }
