@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace vq;
+using namespace vq::annotations;
 
 namespace {
 

@@ -50,8 +50,8 @@ int main(int argc, char** argv)
 
     // Typing: each key lands in the note and the canvas repaints the bubble's area.
     editor->performToolbarAction(QStringLiteral("note"));
-    vq::NoteInteraction& notes = editor->notes()->interaction();
-    vq::NotePreview* preview = notes.preview();
+    vq::annotations::NoteInteraction& notes = editor->notes()->interaction();
+    vq::annotations::NotePreview* preview = notes.preview();
     QList<double> typing;
     const QString text = QStringLiteral("The build passed on every target 这里的按钮颜色不对 ");
     for (int i = 0; i < steps; ++i) {
@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     editor->performToolbarAction(QStringLiteral("done"));
     editor->performToolbarAction(QStringLiteral("wm"));
     vq::editor::WatermarkMode* mode = editor->watermarkMode();
-    mode->setPosition(vq::WatermarkPosition::tiled);
+    mode->setPosition(vq::annotations::WatermarkPosition::tiled);
     canvas->repaint();
     QList<double> tiling;
     for (int i = 0; i < steps; ++i) {

@@ -35,7 +35,7 @@ EditorState editedState(MaskStyle style)
         state.smartRects.append(QRectF(60 + (i % 5) * 560, 40 + (i / 5) * 280, 180 + (i % 3) * 40, 26));
     }
     for (int i = 0; i < 4; ++i) {
-        NoteAnnotation note;
+        annotations::NoteAnnotation note;
         note.id = QUuid::createUuid();
         note.origin = QPointF(300 + i * 600, 900);
         note.text = QStringLiteral("注释 %1 · a note over the screenshot").arg(i);

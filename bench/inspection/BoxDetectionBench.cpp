@@ -22,7 +22,7 @@
 
 namespace {
 
-using vq::RulerBoxDetector;
+using vq::inspection::RulerBoxDetector;
 using vq::bench::InterfaceScreen;
 
 constexpr int kPositions = 200;
@@ -111,7 +111,7 @@ void BM_SnapPoint(benchmark::State& state)
     const Fixture& f = fixture(int(state.range(0)), int(state.range(1)));
     const QRectF bounds(0, 0, f.detector.width(), f.detector.height());
     runPerPosition(state, f, [&](QPointF p) {
-        const vq::PointSnap snap = f.detector.snapPoint(f.screen.windows, bounds, p, 6.5);
+        const vq::inspection::PointSnap snap = f.detector.snapPoint(f.screen.windows, bounds, p, 6.5);
         return snap.guideX || snap.guideY;
     });
 }

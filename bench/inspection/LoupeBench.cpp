@@ -26,8 +26,8 @@ QImage still4K()
 
 void BM_LoupePointerMove(benchmark::State& state)
 {
-    const vq::PixelSampler sampler = vq::PixelSampler::fromImage(still4K());
-    QImage target(int(vq::ColorLoupe::kDesignWidth), int(vq::ColorLoupe::kDesignHeight), QImage::Format_ARGB32_Premultiplied);
+    const vq::inspection::PixelSampler sampler = vq::inspection::PixelSampler::fromImage(still4K());
+    QImage target(int(vq::inspection::ColorLoupe::kDesignWidth), int(vq::inspection::ColorLoupe::kDesignHeight), QImage::Format_ARGB32_Premultiplied);
     int step = 0;
     for (auto _ : state) {
         const double x = (step * 37) % 3840 + 0.5, y = (step * 53) % 2160 + 0.5;
@@ -36,7 +36,7 @@ void BM_LoupePointerMove(benchmark::State& state)
         const QImage grid = sampler.grid(x, y);
         target.fill(Qt::transparent);
         QPainter p(&target);
-        vq::ColorLoupe::draw(p, colour, grid);
+        vq::inspection::ColorLoupe::draw(p, colour, grid);
         p.end();
         benchmark::DoNotOptimize(target.constBits());
     }
@@ -46,7 +46,7 @@ void BM_SamplerFromStill(benchmark::State& state)
 {
     const QImage still = still4K();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(vq::PixelSampler::fromImage(still).pixels.size());
+        benchmark::DoNotOptimize(vq::inspection::PixelSampler::fromImage(still).pixels.size());
     }
 }
 

@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     }
     const QString output = arguments.takeFirst();
     try {
-        vq::mergeRecordingSegments(arguments, output);
+        vq::recording::mergeRecordingSegments(arguments, output);
     } catch (const vq::PirkError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -26,6 +26,7 @@
 #include <ctime>
 
 using namespace vq;
+using namespace vq::recording;
 using vq::bench::threadCpuMs;
 
 namespace {

@@ -25,7 +25,7 @@
 
 namespace {
 
-using vq::Scrolling::CaptureSession;
+using vq::scroll::CaptureSession;
 using vq::test::PageBuilder;
 using vq::test::ScrollView;
 
@@ -53,7 +53,7 @@ void resetPeak()
     }
 }
 
-class RunHost final : public vq::Scrolling::CaptureSessionHost {
+class RunHost final : public vq::scroll::CaptureSessionHost {
 public:
     RunHost(const ScrollView& view, int speed) : view(view), speed(speed) {}
 
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
     const QRectF region(0, 0, width, height);
     pointer->moveTo(region.center());  // resting on the page: each step is the wheel train
 
-    const vq::Scrolling::SpeedRow& row = vq::Scrolling::speedRow(speed);
+    const vq::scroll::SpeedRow& row = vq::scroll::speedRow(speed);
     std::printf("machine: %d cores, load average %s", QThread::idealThreadCount(),
                 [] {
                     QFile f(QStringLiteral("/proc/loadavg"));

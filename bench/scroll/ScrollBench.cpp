@@ -71,7 +71,7 @@ void BM_FindScrollMatch(benchmark::State& state)
 {
     const FramePair& pair = framePair(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
-        const auto match = vq::findScrollMatch(pair.previous, pair.next);
+        const auto match = vq::scroll::findScrollMatch(pair.previous, pair.next);
         if (!match || match->offset != pair.moved) {
             state.SkipWithError("the matcher missed the offset");
             break;
@@ -111,19 +111,19 @@ const std::vector<QImage>& fortyFrames()
     return frames;
 }
 
-vq::Scrolling::Session fortyStrips()
+vq::scroll::Session fortyStrips()
 {
     const std::vector<QImage>& frames = fortyFrames();
-    vq::Scrolling::Session store(frames.front(), 32'000);
+    vq::scroll::Session store(frames.front(), 32'000);
     for (std::size_t i = 1; i < frames.size(); ++i) {
-        store.append(frames[i], vq::ScrollMatch{300, 0, 64, 0.0, 40});
+        store.append(frames[i], vq::scroll::ScrollMatch{300, 0, 64, 0.0, 40});
     }
     return store;
 }
 
 void BM_ComposeFortyStrips(benchmark::State& state)
 {
-    const vq::Scrolling::Session store = fortyStrips();
+    const vq::scroll::Session store = fortyStrips();
     qsizetype held = 0;
     for (const QImage& strip : store.strips()) {
         held += strip.sizeInBytes();
@@ -144,7 +144,7 @@ void BM_TakeComposedFortyStrips(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        vq::Scrolling::Session store = fortyStrips();
+        vq::scroll::Session store = fortyStrips();
         state.ResumeTiming();
         const QImage image = store.takeComposed();
         benchmark::DoNotOptimize(image.constBits());
@@ -155,7 +155,7 @@ BENCHMARK(BM_TakeComposedFortyStrips)->Unit(benchmark::kMillisecond);
 // The floor under compose: making (and so first touching) a bitmap of the same size.
 void BM_FreshBitmapOfTheComposedSize(benchmark::State& state)
 {
-    const vq::Scrolling::Session store = fortyStrips();
+    const vq::scroll::Session store = fortyStrips();
     for (auto _ : state) {
         const QImage image = vq::makeRGBABitmapContext(store.width(), store.bodyHeight() + store.currentFooterHeight());
         benchmark::DoNotOptimize(image.constBits());

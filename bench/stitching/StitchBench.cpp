@@ -92,7 +92,7 @@ int main(int argc, char** argv)
         reads.append({QImage(), store.filePath(record->posterFileName())});
     }
     vq::shelf::ShelfStitchPreview settings;
-    settings.direction = vq::ShelfImageStitcher::Direction::vertical;
+    settings.direction = vq::stitching::Direction::vertical;
 
     // The process's first editor window loads what every later one shares (fonts, glyph and icon
     // caches, the style): paid once, whatever it shows, so it is measured apart from the stitch.
@@ -125,8 +125,8 @@ int main(int argc, char** argv)
         QElapsedTimer step;
         step.start();
         // As the shelf's button does: the stand-in from the cards, the composition on the pool.
-        vq::StitchStandIn laidOut = vq::stitchStandIn(sizes, cards, settings.direction, settings.gap,
-                                                            settings.border, settings.background);
+        vq::stitching::StitchStandIn laidOut = vq::stitching::stitchStandIn(sizes, cards, settings.direction, settings.gap,
+                                                                            settings.border, settings.background);
         standIn.add(step.nsecsElapsed() / 1e6);
         vq::shelf::ShelfStitchHandOff::Composition composition;
         std::atomic<bool> done = false;
@@ -160,7 +160,7 @@ int main(int argc, char** argv)
         editor->surface()->canvas()->repaint();
         swap.add(step.nsecsElapsed() / 1e6);
         total.add(all.nsecsElapsed() / 1e6);
-        const vq::StitchRendering out{composition.image, {}, {}};
+        const vq::stitching::StitchRendering out{composition.image, {}, {}};
         double bytes = double(out.image.sizeInBytes());
         for (const QImage& source : composition.images) {
             bytes += double(source.sizeInBytes());

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::annotations {
 
 std::optional<QPainterPath> arrowPath(QPointF start, QPointF end, double width, double height, double strokeScale)
 {
@@ -36,4 +36,4 @@ std::optional<QPainterPath> arrowPath(QPointF start, QPointF end, double width, 
     return path;
 }
 
-} // namespace vq
+} // namespace vq::annotations

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::annotations {
 
 // The filled, tapered arrow outline from start to end for an image of width x height pixels: the
 // shaft and head grow with the image's shorter side / 400 (clamped to 2.8...6) and the stroke
@@ -13,4 +13,4 @@ namespace vq {
 // None for an arrow shorter than 0.75 pixels or of no finite length. Fill it, never stroke it.
 std::optional<QPainterPath> arrowPath(QPointF start, QPointF end, double width, double height, double strokeScale);
 
-} // namespace vq
+} // namespace vq::annotations

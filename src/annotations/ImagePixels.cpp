@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QTransform>
 
-namespace vq {
+namespace vq::annotations {
 
 void paintInImagePixels(QPainter& painter)
 {
@@ -20,4 +20,4 @@ void paintInImagePixels(QPainter& painter)
     painter.setWorldTransform(painter.worldTransform() * QTransform::fromScale(1 / ratio, 1 / ratio));
 }
 
-} // namespace vq
+} // namespace vq::annotations

@@ -2,7 +2,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::annotations {
 
 // Puts a painter that paints straight onto an image into that image's pixels. Qt measures such
 // a painter in the image's logical units (pixels divided by its device pixel ratio), while notes
@@ -11,4 +11,4 @@ namespace vq {
 // pixmaps) keep their logical units. Call after save() and undo with restore().
 void paintInImagePixels(QPainter& painter);
 
-} // namespace vq
+} // namespace vq::annotations

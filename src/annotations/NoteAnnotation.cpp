@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::annotations {
 
 namespace {
 
@@ -146,4 +146,4 @@ void NoteAnnotation::drawText(QPainter& painter, QSizeF imageSize) const
     painter.restore();
 }
 
-} // namespace vq
+} // namespace vq::annotations

@@ -12,7 +12,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::annotations {
 
 // A note callout on an image: a rounded bubble of wrapped text, optionally with a leader arrow
 // from the bubble's edge to a tip. Geometry is in the image's pixels, origin top-left, y down.
@@ -55,4 +55,4 @@ QString notePlaceholderText();
 // bottom edges out.
 bool containsHalfOpen(const QRectF& rect, QPointF point);
 
-} // namespace vq
+} // namespace vq::annotations

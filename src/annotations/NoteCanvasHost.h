@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace vq {
+namespace vq::annotations {
 
 // What the note interaction needs of the canvas whose image it annotates. The editor's canvas
 // implements it; tests use a fake. Points are image pixels (origin top-left, y down).
@@ -41,4 +41,4 @@ public:
     virtual void focusCanvas() = 0;
 };
 
-} // namespace vq
+} // namespace vq::annotations

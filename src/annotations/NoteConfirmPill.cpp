@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::annotations {
 
 namespace {
 
@@ -247,4 +247,4 @@ void NoteConfirmPill::drawFace(QPainter& painter) const
     painter.restore();
 }
 
-} // namespace vq
+} // namespace vq::annotations

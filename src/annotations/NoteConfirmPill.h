@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-namespace vq {
+namespace vq::annotations {
 
 // The small two-segment capsule beside the note being edited or selected: confirm on the left,
 // "取消" (editing in place) or a delete cross on the right. Scales with the note on screen.
@@ -58,4 +58,4 @@ private:
     Segment m_pressed = Segment::none;
 };
 
-} // namespace vq
+} // namespace vq::annotations

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::annotations {
 
 namespace {
 
@@ -131,4 +131,4 @@ double NoteConfirmPillLayout::scaleFor(double reference, double availableWidth, 
     return std::abs(s - current) > 0.004 ? s : current;
 }
 
-} // namespace vq
+} // namespace vq::annotations

@@ -5,7 +5,7 @@
 #include <QSizeF>
 #include <QString>
 
-namespace vq {
+namespace vq::annotations {
 
 // Width of a text set in one line: its glyphs' ink, rounded up; 0 for an empty text.
 double measureTextWidth(const QString& text, const QFont& font);
@@ -42,4 +42,4 @@ private:
     bool m_editing;
 };
 
-} // namespace vq
+} // namespace vq::annotations

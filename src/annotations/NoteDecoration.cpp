@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::annotations {
 
 namespace {
 
@@ -87,4 +87,4 @@ void NoteDecoration::paintEvent(QPaintEvent*)
     drawNoteDecoration(painter, m_state);
 }
 
-} // namespace vq
+} // namespace vq::annotations

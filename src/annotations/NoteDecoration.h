@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::annotations {
 
 // What the selection decoration of the shown note draws. Rectangles are image pixels.
 struct NoteDecorationState {
@@ -46,4 +46,4 @@ private:
     QTransform m_imageToView;
 };
 
-} // namespace vq
+} // namespace vq::annotations

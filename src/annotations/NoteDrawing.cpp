@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::annotations {
 
 namespace {
 
@@ -113,4 +113,4 @@ void drawNotes(QImage& bitmap, const QList<NoteAnnotation>& notes)
     bitmap.setDevicePixelRatio(ratio);
 }
 
-} // namespace vq
+} // namespace vq::annotations

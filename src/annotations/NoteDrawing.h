@@ -7,7 +7,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::annotations {
 
 // Burns the notes into a bitmap the size of their image, over what it holds, in list order
 // (later notes cover earlier ones), in the bitmap's pixels whatever its device pixel ratio (kept). Images taller or wider than the raster engine's device
@@ -18,4 +18,4 @@ void drawNotes(QImage& bitmap, const QList<NoteAnnotation>& notes);
 // a painter on an image is taken in that image's pixels whatever its device pixel ratio.
 void drawNotes(QPainter& painter, QSizeF imageSize, const QList<NoteAnnotation>& notes);
 
-} // namespace vq
+} // namespace vq::annotations

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::annotations {
 
 double noteBaseFontSize(double width, double height)
 {
@@ -72,4 +72,4 @@ NoteAnnotation shrunkToFit(NoteAnnotation note, double width, double height)
     return note;
 }
 
-} // namespace vq
+} // namespace vq::annotations

@@ -2,7 +2,7 @@
 
 #include "annotations/NoteAnnotation.h"
 
-namespace vq {
+namespace vq::annotations {
 
 // The base font size of notes on an image: its shorter side / 20, kept within 14...64 pixels.
 double noteBaseFontSize(double width, double height);
@@ -30,4 +30,4 @@ bool noteTooTallForImage(const NoteAnnotation& note, double width, double height
 // result may stay too tall. Its origin becomes the origin of its body rectangle.
 NoteAnnotation shrunkToFit(NoteAnnotation note, double width, double height);
 
-} // namespace vq
+} // namespace vq::annotations

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::annotations {
 
 namespace {
 
@@ -118,4 +118,4 @@ bool noteHitEdgeDot(const NoteAnnotation& note, QPointF point, const QRectF& dot
     return d <= std::max(15.0, 2.5 * noteEdgeDotRadius(note, space)) / scale;
 }
 
-} // namespace vq
+} // namespace vq::annotations

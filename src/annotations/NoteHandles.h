@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::annotations {
 
 // Where a note's handles are measured: the image's pixel size and the canvas's window points
 // per image pixel (at least 0.02; 1 without a canvas). Handle sizes and hit radii are window
@@ -34,4 +34,4 @@ bool noteHitTip(const NoteAnnotation& note, QPointF point, const NoteHandleSpace
 // bubble's dead centre.
 bool noteHitEdgeDot(const NoteAnnotation& note, QPointF point, const QRectF& dotRect, const NoteHandleSpace& space);
 
-} // namespace vq
+} // namespace vq::annotations

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <deque>
 
-namespace vq {
+namespace vq::annotations {
 
 namespace {
 
@@ -100,4 +100,4 @@ void NoteImageCache::clear()
     cache().bytes = 0;
 }
 
-} // namespace vq
+} // namespace vq::annotations

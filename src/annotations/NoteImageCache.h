@@ -6,7 +6,7 @@
 #include <QPoint>
 #include <QSizeF>
 
-namespace vq {
+namespace vq::annotations {
 
 // The shapes of notes (leader, bubble, outline) drawn once each into an image of their own, so
 // that re-rendering a picture whose notes did not change only composites them; the text is
@@ -30,4 +30,4 @@ public:
     static void clear();
 };
 
-} // namespace vq
+} // namespace vq::annotations

@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::annotations {
 
 namespace {
 
@@ -569,4 +569,4 @@ void NoteInput::focusOutEvent(QFocusEvent* event)
     update();
 }
 
-} // namespace vq
+} // namespace vq::annotations

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::annotations {
 
 // The note's text being typed: a plain-text editor that draws its text exactly as the finished
 // note draws it (same layout, same place), with the caret and an input method's composition.
@@ -119,4 +119,4 @@ private:
     QTransform m_imageToLocal;
 };
 
-} // namespace vq
+} // namespace vq::annotations

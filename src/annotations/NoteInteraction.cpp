@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::annotations {
 
 namespace {
 
@@ -1062,4 +1062,4 @@ bool NoteInteraction::mouseUp()
     return as<notemode::Typing>() || as<notemode::Editing>();
 }
 
-} // namespace vq
+} // namespace vq::annotations

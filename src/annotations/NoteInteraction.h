@@ -16,7 +16,7 @@
 
 class QKeyEvent;
 
-namespace vq {
+namespace vq::annotations {
 
 class NoteCanvasHost;
 class NotePreview;
@@ -152,4 +152,4 @@ private:
     bool m_enabled = false;
 };
 
-} // namespace vq
+} // namespace vq::annotations

@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-namespace vq {
+namespace vq::annotations {
 
 // What the note interaction is doing; the values are the indices of notemode::State.
 enum class NoteMode : quint8 { idle = 0, typing, placing, editing, moving, aiming };
@@ -95,4 +95,4 @@ constexpr bool mayFollow(NoteMode from, NoteMode to)
 }
 
 } // namespace notemode
-} // namespace vq
+} // namespace vq::annotations

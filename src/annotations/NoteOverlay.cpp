@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::annotations {
 
 NoteOverlay::NoteOverlay(QWidget* parent) : QWidget(parent)
 {
@@ -77,4 +77,4 @@ void NoteOverlay::paintEvent(QPaintEvent*)
     drawContents(painter);
 }
 
-} // namespace vq
+} // namespace vq::annotations

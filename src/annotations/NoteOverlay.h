@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
+namespace vq::annotations {
 
 // The live view of notes over an image canvas: draws a presentation (shapes and notes, or only
 // the mask patches) in the canvas's image space, clipped to the canvas's rounded image area, with
@@ -54,4 +54,4 @@ private:
     bool m_masksOnly = false;
 };
 
-} // namespace vq
+} // namespace vq::annotations

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::annotations {
 
 QRectF placeNoteConfirmPill(const QRectF& body, const std::optional<QRectF>& leader, const QSizeF& size, double gap,
                             const QRectF& area)
@@ -43,4 +43,4 @@ QRectF placeNoteConfirmPill(const QRectF& body, const std::optional<QRectF>& lea
     return best;
 }
 
-} // namespace vq
+} // namespace vq::annotations

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::annotations {
 
 // Where a note's confirm pill of size goes beside the note (its bubble body and, when it points
 // somewhere, its leader's bounds, in the same coordinates) inside area: below, above, right or
@@ -14,4 +14,4 @@ namespace vq {
 QRectF placeNoteConfirmPill(const QRectF& body, const std::optional<QRectF>& leader, const QSizeF& size, double gap,
                             const QRectF& area);
 
-} // namespace vq
+} // namespace vq::annotations

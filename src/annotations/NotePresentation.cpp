@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-namespace vq {
+namespace vq::annotations {
 
 void NotePresentation::draw(QPainter& painter, QSizeF size) const
 {
@@ -32,4 +32,4 @@ void NotePresentation::drawPatches(QPainter& painter) const
     painter.restore();
 }
 
-} // namespace vq
+} // namespace vq::annotations

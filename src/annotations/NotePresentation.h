@@ -11,7 +11,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::annotations {
 
 // What a note overlay shows: vector shapes under the notes, or, in masks-only mode, the
 // pre-rendered pieces of the smart masks.
@@ -36,4 +36,4 @@ struct NotePresentation {
     void drawPatches(QPainter& painter) const;
 };
 
-} // namespace vq
+} // namespace vq::annotations

@@ -3,7 +3,7 @@
 #include "foundation/HexColor.h"
 #include "foundation/Localized.h"
 
-namespace vq {
+namespace vq::annotations {
 
 QString NoteFontSizePreset::title() const
 {
@@ -63,4 +63,4 @@ QColor nextNoteTextColor(const QColor& current)
     return presets.first().colour;
 }
 
-} // namespace vq
+} // namespace vq::annotations

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-namespace vq {
+namespace vq::annotations {
 
 // A size preset: its name (the key of its interface text) and the factor on the base size.
 struct NoteFontSizePreset {
@@ -33,4 +33,4 @@ QString noteTextColorName(const QColor& colour);
 // preset for a colour that is none of them.
 QColor nextNoteTextColor(const QColor& current);
 
-} // namespace vq
+} // namespace vq::annotations

@@ -10,7 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace vq {
+namespace vq::annotations {
 
 QColor notePlaceholderColor(const QColor& textColor)
 {
@@ -81,4 +81,4 @@ void NotePreview::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-} // namespace vq
+} // namespace vq::annotations

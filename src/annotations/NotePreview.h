@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::annotations {
 
 class NoteInput;
 
@@ -54,4 +54,4 @@ private:
 // The colour of the placeholder on a bubble with this text colour.
 QColor notePlaceholderColor(const QColor& textColor);
 
-} // namespace vq
+} // namespace vq::annotations

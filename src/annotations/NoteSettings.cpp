@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::annotations {
 
 double readNoteFontScale(const platform::Preferences& preferences)
 {
@@ -42,4 +42,4 @@ void saveNoteTextColor(const QColor& colour, platform::Preferences& preferences)
     }
 }
 
-} // namespace vq
+} // namespace vq::annotations

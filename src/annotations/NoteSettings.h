@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QStringList>
 
-namespace vq {
+namespace vq::annotations {
 
 // The defaults of new notes. A scale within 0.005 of 1 and the colour white are stored by
 // removing their keys.
@@ -22,4 +22,4 @@ QColor readNoteTextColor(const platform::Preferences& preferences);
 void saveNoteFontScale(platform::Preferences& preferences, double scale);
 void saveNoteTextColor(const QColor& colour, platform::Preferences& preferences);
 
-} // namespace vq
+} // namespace vq::annotations

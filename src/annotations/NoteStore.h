@@ -5,7 +5,7 @@
 #include <QList>
 #include <QUuid>
 
-namespace vq {
+namespace vq::annotations {
 
 // Where the notes of one image are kept: the note interaction reads them and asks to change
 // them; the keeper decides (one undo step per change in the editor). Main thread.
@@ -20,4 +20,4 @@ public:
     virtual bool deleteNote(const QUuid& id) = 0;
 };
 
-} // namespace vq
+} // namespace vq::annotations

@@ -16,7 +16,7 @@
 #include <map>
 #include <tuple>
 
-namespace vq {
+namespace vq::annotations {
 
 namespace {
 
@@ -168,4 +168,4 @@ void NoteTextLayout::clearCache()
     cache().order.clear();
 }
 
-} // namespace vq
+} // namespace vq::annotations

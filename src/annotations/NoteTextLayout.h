@@ -11,7 +11,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::annotations {
 
 // The font of every note: the interface font at the note's size in image pixels, medium weight.
 QFont noteFont(double fontSize);
@@ -55,4 +55,4 @@ private:
     QRectF m_used;
 };
 
-} // namespace vq
+} // namespace vq::annotations

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <optional>
 
-namespace vq {
+namespace vq::annotations {
 
 namespace {
 
@@ -238,4 +238,4 @@ void drawWatermark(QPainter& painter, const WatermarkMark& mark, double W, doubl
     painter.restore();
 }
 
-} // namespace vq
+} // namespace vq::annotations

@@ -9,7 +9,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::annotations {
 
 // The mark's size on a width x height image, both sides at least 1: a logo is base x scale
 // pixels tall (base = 8 % of the shorter side, within 8...512) unless that makes it wider than
@@ -43,4 +43,4 @@ void drawWatermark(QPainter& painter, const WatermarkMark& mark, double width, d
 // The first count characters (whole grapheme clusters) of a text.
 QString firstCharacters(const QString& text, int count);
 
-} // namespace vq
+} // namespace vq::annotations

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::annotations {
 
 namespace {
 
@@ -210,4 +210,4 @@ std::optional<WatermarkSwipeHint> watermarkSwipeHint(const WatermarkGuideSpace& 
     return hint;
 }
 
-} // namespace vq
+} // namespace vq::annotations

@@ -9,7 +9,7 @@
 #include <array>
 #include <optional>
 
-namespace vq {
+namespace vq::annotations {
 
 // Where the watermark overlay measures its guides: the image's pixel size (0 x 0 without a
 // canvas), image pixels mapped into the overlay's points, and the overlay's bounds.
@@ -103,4 +103,4 @@ std::optional<WatermarkSwipeHint> watermarkSwipeHint(const WatermarkGuideSpace& 
                                                      const WatermarkGuidePlacement& placement,
                                                      const WatermarkOverlayFlags& flags, double textWidth);
 
-} // namespace vq
+} // namespace vq::annotations

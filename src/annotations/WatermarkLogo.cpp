@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::annotations {
 
 namespace {
 
@@ -76,4 +76,4 @@ QImage readWatermarkLogoFile(const QString& path)
     return decodeWatermarkLogo(file.read(kWatermarkLogoMaximumBytes + 1));
 }
 
-} // namespace vq
+} // namespace vq::annotations

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QString>
 
-namespace vq {
+namespace vq::annotations {
 
 // The largest logo file or stored logo accepted, in bytes.
 inline constexpr qint64 kWatermarkLogoMaximumBytes = 32'000'000;
@@ -20,4 +20,4 @@ QImage decodeWatermarkLogo(const QByteArray& data);
 // Throws PirkError with the same message.
 QImage readWatermarkLogoFile(const QString& path);
 
-} // namespace vq
+} // namespace vq::annotations

@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::annotations {
 
 namespace {
 
@@ -348,4 +348,4 @@ void WatermarkOverlay::drawContents(QPainter& painter) const
     painter.restore();
 }
 
-} // namespace vq
+} // namespace vq::annotations

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::annotations {
 
 // The watermark mode's view over the canvas: the preview of the mark (drawn as it will be burnt
 // in), the five position guides, the margin guides and the swipe hint. It takes no clicks: the
@@ -52,7 +52,7 @@ public:
     bool breathing() const { return m_pulse.isPending(); }
 
 Q_SIGNALS:
-    void positionSelected(vq::WatermarkPosition position);
+    void positionSelected(vq::annotations::WatermarkPosition position);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -87,4 +87,4 @@ private:
     double m_pulseStart = 0;
 };
 
-} // namespace vq
+} // namespace vq::annotations

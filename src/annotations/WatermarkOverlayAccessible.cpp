@@ -5,7 +5,7 @@
 
 #include <QAccessibleWidget>
 
-namespace vq {
+namespace vq::annotations {
 
 namespace {
 
@@ -74,4 +74,4 @@ QAccessibleInterface* watermarkOverlayAccessible(const QString& className, QObje
     return nullptr;
 }
 
-} // namespace vq
+} // namespace vq::annotations

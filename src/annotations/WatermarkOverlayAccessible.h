@@ -6,7 +6,7 @@ class QAccessibleInterface;
 class QObject;
 class QString;
 
-namespace vq {
+namespace vq::annotations {
 
 // What screen readers see of the watermark overlay: a group named after what it offers, with one
 // action per position ("左上水印" ... "铺满水印") that places the mark there. It counts as an
@@ -16,4 +16,4 @@ QAccessibleInterface* watermarkOverlayAccessible(const QString& className, QObje
 // The name of a position's action, in the user's language.
 QString watermarkPositionActionName(WatermarkPosition position);
 
-} // namespace vq
+} // namespace vq::annotations

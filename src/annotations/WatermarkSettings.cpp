@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::annotations {
 
 WatermarkContent loadWatermarkContentFromDefaults(const platform::Preferences& preferences)
 {
@@ -63,4 +63,4 @@ double watermarkMarginYRatio()
     return watermarkMarginYRatio(standardDefaults());
 }
 
-} // namespace vq
+} // namespace vq::annotations

@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-namespace vq {
+namespace vq::annotations {
 
 // The watermark's stored settings; the editor's watermark mode writes them. "wmTextScale" and
 // "wmMargin" are the toolbar sliders' settings (kWatermarkTextScaleSetting, kWatermarkMarginSetting).
@@ -43,4 +43,4 @@ WatermarkColor watermarkSwatchColor(const std::optional<WatermarkDraft>& draft);
 double watermarkMarginYRatio(const platform::Preferences& preferences);
 double watermarkMarginYRatio();
 
-} // namespace vq
+} // namespace vq::annotations

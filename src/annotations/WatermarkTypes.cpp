@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::annotations {
 
 QString WatermarkColor::displayName() const
 {
@@ -128,4 +128,4 @@ const QList<WatermarkPreset<double>>& watermarkMarginPresets()
     return presets;
 }
 
-} // namespace vq
+} // namespace vq::annotations

@@ -9,7 +9,7 @@
 #include <array>
 #include <optional>
 
-namespace vq {
+namespace vq::annotations {
 
 // The text colour of a watermark: three sRGB bytes.
 struct WatermarkColor {
@@ -100,4 +100,4 @@ const QList<WatermarkPreset<double>>& watermarkMarginPresets();
 
 inline constexpr WatermarkColor kDefaultWatermarkColor{0x4C, 0x53, 0x5E};
 
-} // namespace vq
+} // namespace vq::annotations

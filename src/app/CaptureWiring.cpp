@@ -99,11 +99,11 @@ CaptureWiring::CaptureWiring(ShellPeers& peers, StatusMenu& menu, EditorWiring& 
     connect(m_area.get(), &AreaCapture::rulerMeasured, this, &CaptureWiring::copyRulerMeasurement);
     m_colorPicker = std::make_unique<ScreenColorPicker>(*m_controller);
     connect(m_colorPicker.get(), &ScreenColorPicker::picked, this,
-            [this](const SampleColor& colour, const platform::ScreenRef& screen) {
+            [this](const inspection::SampleColor& colour, const platform::ScreenRef& screen) {
                 if (!screen) {
                     return;
                 }
-                m_colors.setLast({colour, ColorCopyFormat::hex, screen});
+                m_colors.setLast({colour, inspection::ColorCopyFormat::hex, screen});
                 if (IslandPort* island = m_peers.island()) {
                     island->showInspectorColor(colour, screen);
                 }
@@ -267,7 +267,7 @@ bool CaptureWiring::cancelColorPicking()
 void CaptureWiring::copyRulerMeasurement(const platform::ScreenRef& screen, double width, double height,
                                          double distance, double scale)
 {
-    const ScreenRulerCopy copy = screenRulerCopyText(width, height, distance);
+    const inspection::ScreenRulerCopy copy = inspection::screenRulerCopyText(width, height, distance);
     auto& clipboard = platform::service<platform::Clipboard>();
     clipboard.clear();
     const bool written = clipboard.write(QStringLiteral("text/plain"), copy.text.toUtf8());

@@ -64,7 +64,7 @@ editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, Retract re
         FloatingWindow* window = opened->window();
         return window ? screenForWindow(window->windowHandle()) : ScreenRef();
     };
-    connect(opened, &editor::Editor::colorSampled, this, [this, editorScreen](const SampleColor& colour) {
+    connect(opened, &editor::Editor::colorSampled, this, [this, editorScreen](const inspection::SampleColor& colour) {
         if (IslandPort* island = m_peers.island()) {
             island->showInspectorColor(colour, editorScreen());
         }

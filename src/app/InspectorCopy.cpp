@@ -20,7 +20,7 @@ std::optional<QString> inspectorCopyText(const island::IslandInspectorData& data
         if (data.colors.isEmpty()) {
             return std::nullopt;
         }
-        return colorText(data.selectedColor(), static_cast<ColorCopyFormat>(static_cast<int>(target)));
+        return colorText(data.selectedColor(), static_cast<inspection::ColorCopyFormat>(static_cast<int>(target)));
     case IslandInspectorCopyTarget::pixelSize:
     case IslandInspectorCopyTarget::logicalSize:
     case IslandInspectorCopyTarget::diagonal:
@@ -36,7 +36,7 @@ std::optional<QString> inspectorCopyText(const island::IslandInspectorData& data
     if (target == IslandInspectorCopyTarget::logicalSize) {
         return island::logicalSizeText(m.widthPx, m.heightPx, m.scale);
     }
-    return measurementClipboardText(m.widthPx, m.heightPx, m.diagonalPx);
+    return inspection::measurementClipboardText(m.widthPx, m.heightPx, m.diagonalPx);
 }
 
 void copyInspectorValue(island::IslandController& island, IslandInspectorCopyTarget target)

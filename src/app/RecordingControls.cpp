@@ -50,24 +50,24 @@ constexpr quint16 kKeypadEnterKey = 76;
 constexpr quint16 kEscapeKey = 53;
 constexpr double kLaunchCleanupDelay = 10.0;
 
-QString qualityBadge(RecordingQuality quality)
+QString qualityBadge(recording::RecordingQuality quality)
 {
     switch (quality) {
-    case RecordingQuality::uhd4k60: return QStringLiteral("4K 60");
-    case RecordingQuality::qhd2k60: return QStringLiteral("2K 60");
-    case RecordingQuality::fullHD1080p30: return QStringLiteral("1080p 30");
+    case recording::RecordingQuality::uhd4k60: return QStringLiteral("4K 60");
+    case recording::RecordingQuality::qhd2k60: return QStringLiteral("2K 60");
+    case recording::RecordingQuality::fullHD1080p30: return QStringLiteral("1080p 30");
     }
     return QStringLiteral("4K 60");
 }
 
-bool isRunning(RecordingPhase phase)
+bool isRunning(recording::RecordingPhase phase)
 {
     switch (phase) {
-    case RecordingPhase::starting:
-    case RecordingPhase::recording:
-    case RecordingPhase::pausing:
-    case RecordingPhase::paused:
-    case RecordingPhase::resuming: return true;
+    case recording::RecordingPhase::starting:
+    case recording::RecordingPhase::recording:
+    case recording::RecordingPhase::pausing:
+    case recording::RecordingPhase::paused:
+    case recording::RecordingPhase::resuming: return true;
     default: return false;
     }
 }
@@ -80,26 +80,26 @@ platform::ScreenRef screenUnderPointer()
 // The session as the shell's other flows see it (the quit, the status menu).
 class SessionPort final : public RecordingPort {
 public:
-    explicit SessionPort(std::weak_ptr<RegionRecorder> session) : m_session(std::move(session)) {}
-    RecordingPhase phase() const override
+    explicit SessionPort(std::weak_ptr<recording::RegionRecorder> session) : m_session(std::move(session)) {}
+    recording::RecordingPhase phase() const override
     {
         const auto s = m_session.lock();
-        return s ? s->phase() : RecordingPhase::finished;
+        return s ? s->phase() : recording::RecordingPhase::finished;
     }
-    void begin() override { act([](RegionRecorder& s) { s.begin(); }); }
-    void pause() override { act([](RegionRecorder& s) { s.pause(); }); }
-    void resume() override { act([](RegionRecorder& s) { s.resume(); }); }
-    void stop() override { act([](RegionRecorder& s) { s.stop(); }); }
-    void finishCancelled() override { act([](RegionRecorder& s) { s.finish(std::nullopt, true, false); }); }
+    void begin() override { act([](recording::RegionRecorder& s) { s.begin(); }); }
+    void pause() override { act([](recording::RegionRecorder& s) { s.pause(); }); }
+    void resume() override { act([](recording::RegionRecorder& s) { s.resume(); }); }
+    void stop() override { act([](recording::RegionRecorder& s) { s.stop(); }); }
+    void finishCancelled() override { act([](recording::RegionRecorder& s) { s.finish(std::nullopt, true, false); }); }
 
 private:
-    void act(const std::function<void(RegionRecorder&)>& work)
+    void act(const std::function<void(recording::RegionRecorder&)>& work)
     {
         if (const auto s = m_session.lock()) {
             work(*s);
         }
     }
-    std::weak_ptr<RegionRecorder> m_session;
+    std::weak_ptr<recording::RegionRecorder> m_session;
 };
 
 } // namespace
@@ -112,7 +112,7 @@ RecordingControls::RecordingControls(CaptureEntry& captures, StatusMenu& menu, S
 RecordingControls::~RecordingControls()
 {
     if (m_session) {
-        disconnect(m_session.get(), &RegionRecorder::finished, this, nullptr);
+        disconnect(m_session.get(), &recording::RegionRecorder::finished, this, nullptr);
     }
 }
 
@@ -134,7 +134,7 @@ void RecordingControls::present()
     }
 }
 
-std::optional<RecordingPhase> RecordingControls::phase() const
+std::optional<recording::RecordingPhase> RecordingControls::phase() const
 {
     return m_session ? std::optional(m_session->phase()) : std::nullopt;
 }
@@ -163,7 +163,7 @@ QString RecordingControls::stopShortcutLabel(bool fullScreen) const
 void RecordingControls::toggleRegionRecording()
 {
     if (m_session) {
-        m_session->phase() == RecordingPhase::ready ? m_session->begin() : m_session->stop();
+        m_session->phase() == recording::RecordingPhase::ready ? m_session->begin() : m_session->stop();
         return;
     }
     CaptureWiring* wiring = m_captures.wiring();
@@ -171,7 +171,7 @@ void RecordingControls::toggleRegionRecording()
         return;
     }
     m_menu.close();
-    loadMediaLibrariesInBackground();
+    recording::loadMediaLibrariesInBackground();
     warmUpSound();
     wiring->controller().startCapture(vq::CaptureMode::recordRegion);
     qCInfo(lcApp) << "recording: area selection opened";
@@ -180,7 +180,7 @@ void RecordingControls::toggleRegionRecording()
 void RecordingControls::toggleFullScreenRecording()
 {
     if (m_session) {
-        m_session->phase() == RecordingPhase::ready ? m_session->begin() : m_session->stop();
+        m_session->phase() == recording::RecordingPhase::ready ? m_session->begin() : m_session->stop();
         return;
     }
     CaptureWiring* wiring = m_captures.wiring();
@@ -192,7 +192,7 @@ void RecordingControls::toggleFullScreenRecording()
         return;
     }
     controller.beginOperation(false);
-    loadMediaLibrariesInBackground();
+    recording::loadMediaLibrariesInBackground();
     const platform::ScreenRef screen = screenUnderPointer();
     if (!screen) {
         controller.endCaptureOperation();
@@ -203,18 +203,18 @@ void RecordingControls::toggleFullScreenRecording()
 
 void RecordingControls::startRecorder(const platform::ScreenRef& screen, bool fullScreen, const QRectF& rect)
 {
-    RegionRecorder::Options options;
+    recording::RegionRecorder::Options options;
     options.screen = screen;
     options.destination = recordingFolderURL(standardDefaults()).toLocalFile();
     options.fullScreen = fullScreen;
     options.useIslandUI = true;
-    options.quality = recordingQualitySetting(standardDefaults());
+    options.quality = recording::recordingQualitySetting(standardDefaults());
     options.shortcutLabel = stopShortcutLabel(fullScreen);
     options.captureRect = rect;
     options.soundHold = std::move(m_soundWarmUp);
-    std::shared_ptr<RegionRecorder> session;
+    std::shared_ptr<recording::RegionRecorder> session;
     try {
-        session = std::make_shared<RegionRecorder>(std::move(options));
+        session = std::make_shared<recording::RegionRecorder>(std::move(options));
     } catch (const PirkError& error) {
         endOperation();
         showShellError(error.message());
@@ -224,9 +224,9 @@ void RecordingControls::startRecorder(const platform::ScreenRef& screen, bool fu
     m_hadSetup = m_hadRecording = false;
     wire(*session);
     m_peers.setRecording(std::make_shared<SessionPort>(session));
-    m_border = std::make_unique<RecordingBorderWindow>(*session);
+    m_border = std::make_unique<recording::RecordingBorderWindow>(*session);
     m_border->show();
-    m_panel = std::make_unique<RecordingPanel>(*session);
+    m_panel = std::make_unique<recording::RecordingPanel>(*session);
     m_panel->present(true);
     qCInfo(lcApp) << "recording set up:" << (fullScreen ? "full screen" : "area") << session->geometry().rect
                   << "output" << session->outputSizeText();
@@ -234,29 +234,29 @@ void RecordingControls::startRecorder(const platform::ScreenRef& screen, bool fu
     armSetupKeys(true);
 }
 
-void RecordingControls::wire(RegionRecorder& session)
+void RecordingControls::wire(recording::RegionRecorder& session)
 {
-    connect(&session, &RegionRecorder::showRequested, this, &RecordingControls::refreshSetup);
-    connect(&session, &RegionRecorder::beginStarted, this, [this] {
+    connect(&session, &recording::RegionRecorder::showRequested, this, &RecordingControls::refreshSetup);
+    connect(&session, &recording::RegionRecorder::beginStarted, this, [this] {
         armSetupKeys(false);
         refreshSetup();
     });
-    connect(&session, &RegionRecorder::began, this, &RecordingControls::recordingBegan);
-    connect(&session, &RegionRecorder::phaseChanged, this, &RecordingControls::applyOffScreen);
-    connect(&session, &RegionRecorder::elapsedChanged, this, &RecordingControls::statusChanged);
-    connect(&session, &RegionRecorder::finished, this,
+    connect(&session, &recording::RegionRecorder::began, this, &RecordingControls::recordingBegan);
+    connect(&session, &recording::RegionRecorder::phaseChanged, this, &RecordingControls::applyOffScreen);
+    connect(&session, &recording::RegionRecorder::elapsedChanged, this, &RecordingControls::statusChanged);
+    connect(&session, &recording::RegionRecorder::finished, this,
             [this](std::optional<QString> file, std::optional<QString> message) { recordingFinished(file, message); });
-    connect(&session, &RegionRecorder::permissionDeclined, this, [] { showShellError(localized("需要重新允许屏幕录制权限")); });
+    connect(&session, &recording::RegionRecorder::permissionDeclined, this, [] { showShellError(localized("需要重新允许屏幕录制权限")); });
 }
 
 // The island.
 
 void RecordingControls::refreshSetup()
 {
-    if (!m_session || (m_session->phase() != RecordingPhase::ready && m_session->phase() != RecordingPhase::starting)) {
+    if (!m_session || (m_session->phase() != recording::RecordingPhase::ready && m_session->phase() != recording::RecordingPhase::starting)) {
         return;
     }
-    RegionRecorder& s = *m_session;
+    recording::RegionRecorder& s = *m_session;
     s.setShortcutLabel(stopShortcutLabel(s.fullScreen()));
     island::RecordingSetupState state;
     state.fullScreen = s.fullScreen();
@@ -264,7 +264,7 @@ void RecordingControls::refreshSetup()
     state.systemAudio = s.systemAudio();
     state.microphone = s.microphone();
     state.showCursor = s.showCursor();
-    state.starting = s.phase() == RecordingPhase::starting;
+    state.starting = s.phase() == recording::RecordingPhase::starting;
     state.qualityText = qualityBadge(s.quality());
     state.shortcutText = s.shortcutLabel();
     if (IslandPort* island = m_peers.island()) {
@@ -287,19 +287,19 @@ void RecordingControls::statusChanged()
     if (!m_session) {
         return;
     }
-    RegionRecorder& s = *m_session;
-    const RecordingPhase phase = s.phase();
-    if (phase == RecordingPhase::ready || phase == RecordingPhase::starting || phase == RecordingPhase::finished) {
+    recording::RegionRecorder& s = *m_session;
+    const recording::RecordingPhase phase = s.phase();
+    if (phase == recording::RecordingPhase::ready || phase == recording::RecordingPhase::starting || phase == recording::RecordingPhase::finished) {
         return;
     }
     island::RecordingState state;
     state.elapsedText = s.lastElapsedText();
-    state.saving = phase == RecordingPhase::saving;
+    state.saving = phase == recording::RecordingPhase::saving;
     state.shortcutText = s.shortcutLabel();
     state.systemAudio = s.systemAudio();
     state.microphone = s.microphone();
-    state.paused = phase == RecordingPhase::pausing || phase == RecordingPhase::paused;
-    state.pauseChanging = phase == RecordingPhase::pausing || phase == RecordingPhase::resuming;
+    state.paused = phase == recording::RecordingPhase::pausing || phase == recording::RecordingPhase::paused;
+    state.pauseChanging = phase == recording::RecordingPhase::pausing || phase == recording::RecordingPhase::resuming;
     // Only the elapsed text changed: no animation.
     const bool animated = !m_hadRecording || m_hadSetup || state.paused != m_lastPaused || state.saving != m_lastSaving;
     if (IslandPort* island = m_peers.island()) {
@@ -321,7 +321,7 @@ void RecordingControls::statusChanged()
 
 std::pair<double, double> RecordingControls::audioLevels() const
 {
-    if (!m_session || m_session->phase() != RecordingPhase::recording) {
+    if (!m_session || m_session->phase() != recording::RecordingPhase::recording) {
         return {0.0, 0.0};
     }
     return m_session->audioMeter().levels();
@@ -332,7 +332,7 @@ std::pair<double, double> RecordingControls::audioLevels() const
 void RecordingControls::warmUpSound()
 {
     const platform::Preferences& preferences = standardDefaults();
-    if (!preferences.boolValue(kRecordingSystemAudioKey, false) && !preferences.boolValue(kRecordingMicrophoneKey, false)) {
+    if (!preferences.boolValue(recording::kRecordingSystemAudioKey, false) && !preferences.boolValue(recording::kRecordingMicrophoneKey, false)) {
         return;
     }
     if (!m_soundWarmUp) {
@@ -387,12 +387,12 @@ std::optional<QString> RecordingControls::trayStatus() const
     }
     const QString elapsed = m_session->lastElapsedText();
     switch (m_session->phase()) {
-    case RecordingPhase::starting:
-    case RecordingPhase::recording:
-    case RecordingPhase::resuming: return localized(QStringLiteral("录屏中 {0}"), {elapsed});
-    case RecordingPhase::pausing:
-    case RecordingPhase::paused: return localized(QStringLiteral("录屏已暂停 {0}"), {elapsed});
-    case RecordingPhase::saving: return localized("正在保存录屏…");
+    case recording::RecordingPhase::starting:
+    case recording::RecordingPhase::recording:
+    case recording::RecordingPhase::resuming: return localized(QStringLiteral("录屏中 {0}"), {elapsed});
+    case recording::RecordingPhase::pausing:
+    case recording::RecordingPhase::paused: return localized(QStringLiteral("录屏已暂停 {0}"), {elapsed});
+    case recording::RecordingPhase::saving: return localized("正在保存录屏…");
     default: return std::nullopt;
     }
 }
@@ -405,10 +405,10 @@ void RecordingControls::refreshTray()
     }
     StatusRecordingMark mark = StatusRecordingMark::none;
     if (m_session) {
-        const RecordingPhase phase = m_session->phase();
-        if (phase == RecordingPhase::pausing || phase == RecordingPhase::paused) {
+        const recording::RecordingPhase phase = m_session->phase();
+        if (phase == recording::RecordingPhase::pausing || phase == recording::RecordingPhase::paused) {
             mark = StatusRecordingMark::paused;
-        } else if (phase != RecordingPhase::ready && phase != RecordingPhase::finished) {
+        } else if (phase != recording::RecordingPhase::ready && phase != recording::RecordingPhase::finished) {
             mark = StatusRecordingMark::recording;
         }
     }
@@ -461,7 +461,7 @@ void RecordingControls::recordingFinished(const std::optional<QString>& file, co
     m_hadSetup = m_hadRecording = false;
     if (file) {
         AppFeedback::shared().play(FeedbackEvent::recordStop);
-        standardDefaults().setValue(kFormerLastRecordingPathKey, *file);
+        standardDefaults().setValue(recording::kFormerLastRecordingPathKey, *file);
         qCInfo(lcApp).noquote() << "recording saved:" << *file;
         hangFinishedRecording(*file);
         return;
@@ -520,8 +520,8 @@ void RecordingControls::togglePause()
         return;
     }
     switch (session->phase()) {
-    case RecordingPhase::recording: session->pause(); break;
-    case RecordingPhase::paused: session->resume(); break;
+    case recording::RecordingPhase::recording: session->pause(); break;
+    case recording::RecordingPhase::paused: session->resume(); break;
     default: break;
     }
 }
@@ -535,7 +535,7 @@ void RecordingControls::stop()
 
 void RecordingControls::cancelSetup()
 {
-    if (m_session && m_session->phase() == RecordingPhase::ready) {
+    if (m_session && m_session->phase() == recording::RecordingPhase::ready) {
         m_session->finish(std::nullopt, true, false);
     }
 }
@@ -553,7 +553,7 @@ void RecordingControls::discard()
 
 void RecordingControls::changeMode(bool fullScreen)
 {
-    if (!m_session || m_session->phase() != RecordingPhase::ready) {
+    if (!m_session || m_session->phase() != recording::RecordingPhase::ready) {
         return;
     }
     if (fullScreen) {
@@ -570,9 +570,9 @@ void RecordingControls::changeMode(bool fullScreen)
         return;
     }
     // Back to an area: this set-up goes quietly and the selection opens.
-    std::shared_ptr<RegionRecorder> session = m_session;
-    disconnect(session.get(), &RegionRecorder::finished, this, nullptr);
-    disconnect(session.get(), &RegionRecorder::showRequested, this, nullptr);
+    std::shared_ptr<recording::RegionRecorder> session = m_session;
+    disconnect(session.get(), &recording::RegionRecorder::finished, this, nullptr);
+    disconnect(session.get(), &recording::RegionRecorder::showRequested, this, nullptr);
     session->finish(std::nullopt, true, false);
     dropSession();
     endOperation();
@@ -585,10 +585,10 @@ void RecordingControls::changeMode(bool fullScreen)
 
 void RecordingControls::cycleQuality()
 {
-    if (!m_session || m_session->phase() != RecordingPhase::ready) {
+    if (!m_session || m_session->phase() != recording::RecordingPhase::ready) {
         return;
     }
-    const auto next = RecordingQuality((quint8(m_session->quality()) + 1) % 3);
+    const auto next = recording::RecordingQuality((quint8(m_session->quality()) + 1) % 3);
     try {
         m_session->setQuality(next);
     } catch (const PirkError& error) {
@@ -601,7 +601,7 @@ void RecordingControls::cycleQuality()
 
 void RecordingControls::toggleSystemAudio()
 {
-    if (m_session && m_session->phase() == RecordingPhase::ready) {
+    if (m_session && m_session->phase() == recording::RecordingPhase::ready) {
         m_session->setSystemAudio(!m_session->systemAudio());
         refreshSetup();
     }
@@ -609,7 +609,7 @@ void RecordingControls::toggleSystemAudio()
 
 void RecordingControls::toggleMicrophone()
 {
-    if (!m_session || m_session->phase() != RecordingPhase::ready) {
+    if (!m_session || m_session->phase() != recording::RecordingPhase::ready) {
         return;
     }
     if (m_session->microphone()) {
@@ -627,7 +627,7 @@ void RecordingControls::toggleMicrophone()
 
 void RecordingControls::toggleCursor()
 {
-    if (m_session && m_session->phase() == RecordingPhase::ready) {
+    if (m_session && m_session->phase() == recording::RecordingPhase::ready) {
         const bool on = !m_session->showCursor();
         m_session->setShowCursor(on);
         AppFeedback::shared().play(on ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
@@ -643,10 +643,10 @@ void RecordingControls::endForSleep()
     if (!session) {
         return;
     }
-    const RecordingPhase phase = session->phase();
+    const recording::RecordingPhase phase = session->phase();
     if (isRunning(phase)) {
         session->stop();
-    } else if (phase == RecordingPhase::ready) {
+    } else if (phase == recording::RecordingPhase::ready) {
         session->finishCancelled();
     }
 }
@@ -656,13 +656,13 @@ void RecordingControls::handleScreenChange()
     if (!m_session) {
         return;
     }
-    std::shared_ptr<RegionRecorder> session = m_session;
-    const ScreenChangeOutcome outcome = session->handleScreenChange(platform::service<platform::Screens>().screens());
-    if (outcome.kind == ScreenChangeOutcome::refitted) {
-        if (session->phase() == RecordingPhase::ready || session->phase() == RecordingPhase::starting) {
+    std::shared_ptr<recording::RegionRecorder> session = m_session;
+    const recording::ScreenChangeOutcome outcome = session->handleScreenChange(platform::service<platform::Screens>().screens());
+    if (outcome.kind == recording::ScreenChangeOutcome::refitted) {
+        if (session->phase() == recording::RecordingPhase::ready || session->phase() == recording::RecordingPhase::starting) {
             refreshSetup();
         }
-    } else if (outcome.kind == ScreenChangeOutcome::message) {
+    } else if (outcome.kind == recording::ScreenChangeOutcome::message) {
         m_peers.toast(outcome.text, QStringLiteral("display"));
     }
 }
@@ -682,11 +682,11 @@ void RecordingControls::rescueOnUnmount(const QString& volumePath)
         return;
     }
     QString text;
-    const RecordingPhase phase = m_session->phase();
+    const recording::RecordingPhase phase = m_session->phase();
     if (isRunning(phase)) {
         m_session->stop();
         text = localized("保存磁盘已拔出，正在尝试抢救录屏");
-    } else if (phase == RecordingPhase::ready) {
+    } else if (phase == recording::RecordingPhase::ready) {
         m_session->finish(std::nullopt, true, false);
         text = localized("保存磁盘已拔出，已取消录屏");
     } else {
@@ -708,7 +708,7 @@ void RecordingControls::scheduleLaunchCleanup()
         const QDateTime now = QDateTime::currentDateTime();
         QThreadPool::globalInstance()->start([temporary, recordings, mounts, now] {
             const int removed =
-                purgeStaleTemporaryFiles(temporary.value_or(QString()), recordings, now, *mounts);
+                recording::purgeStaleTemporaryFiles(temporary.value_or(QString()), recordings, now, *mounts);
             qCInfo(lcApp) << "launch clean-up removed" << removed << "entries";
         }, QThread::LowPriority);
     });

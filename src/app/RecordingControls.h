@@ -15,6 +15,12 @@
 #include <utility>
 #include <vector>
 
+namespace vq::recording {
+class RecordingBorderWindow;
+class RecordingPanel;
+class RegionRecorder;
+}
+
 namespace vq {
 
 class CaptureEntry;
@@ -22,9 +28,6 @@ class ShellPeers;
 class ShellTermination;
 class ShortcutManager;
 class StatusMenu;
-class RecordingBorderWindow;
-class RecordingPanel;
-class RegionRecorder;
 namespace platform {
 class HotKeys;
 class KeyGrab;
@@ -45,9 +48,9 @@ public:
     bool hasSession() const;
     // Shows the session again (a reopen of the program).
     void present();
-    RegionRecorder* session() const { return m_session.get(); }
-    RecordingPanel* panel() const { return m_panel.get(); }
-    std::optional<RecordingPhase> phase() const;
+    recording::RegionRecorder* session() const { return m_session.get(); }
+    recording::RecordingPanel* panel() const { return m_panel.get(); }
+    std::optional<recording::RecordingPhase> phase() const;
 
     // The hot keys and menu rows: begin or stop the session, else open the area selection in
     // record mode, or set up the display under the pointer.
@@ -95,7 +98,7 @@ public:
     void setKeyGrabConnections(KeyGrabConnections make) { m_makeKeyGrabConnection = std::move(make); }
 
 private:
-    void wire(RegionRecorder& session);
+    void wire(recording::RegionRecorder& session);
     void refreshSetup();
     void recordingBegan();
     void statusChanged();
@@ -119,16 +122,16 @@ private:
     ShellPeers& m_peers;
     ShortcutManager& m_shortcuts;
     ShellTermination& m_termination;
-    std::shared_ptr<RegionRecorder> m_session;
-    std::unique_ptr<RecordingBorderWindow> m_border;
-    std::unique_ptr<RecordingPanel> m_panel;  // hidden: the island carries its controls
+    std::shared_ptr<recording::RegionRecorder> m_session;
+    std::unique_ptr<recording::RecordingBorderWindow> m_border;
+    std::unique_ptr<recording::RecordingPanel> m_panel;  // hidden: the island carries its controls
     std::vector<std::unique_ptr<platform::KeyGrab>> m_setupKeys;
     KeyGrabConnections m_makeKeyGrabConnection;
     bool m_hadSetup = false;
     bool m_hadRecording = false;
     bool m_lastPaused = false;
     bool m_lastSaving = false;
-    std::optional<RecordingPhase> m_lastPhase;
+    std::optional<recording::RecordingPhase> m_lastPhase;
     RecordingOffScreen m_offScreen;
     std::shared_ptr<platform::SystemSoundHold> m_soundWarmUp;
 };

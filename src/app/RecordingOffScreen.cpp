@@ -10,14 +10,14 @@ namespace {
 constexpr double kIslandReachWidth = 640;
 constexpr double kIslandReachHeight = 180;
 
-bool films(RecordingPhase phase)
+bool films(recording::RecordingPhase phase)
 {
     switch (phase) {
-    case RecordingPhase::starting:
-    case RecordingPhase::recording:
-    case RecordingPhase::pausing:
-    case RecordingPhase::paused:  // still off: the resume films at once
-    case RecordingPhase::resuming: return true;
+    case recording::RecordingPhase::starting:
+    case recording::RecordingPhase::recording:
+    case recording::RecordingPhase::pausing:
+    case recording::RecordingPhase::paused:  // still off: the resume films at once
+    case recording::RecordingPhase::resuming: return true;
     default: return false;
     }
 }
@@ -31,7 +31,7 @@ QRectF RecordingOffScreen::islandReach(const QRectF& screenFrame)
     return QRectF(screenFrame.center().x() - width / 2, screenFrame.bottom() - height, width, height);
 }
 
-RecordingOffScreen RecordingOffScreen::decide(RecordingPhase phase, bool fullScreen, const QRectF& captured,
+RecordingOffScreen RecordingOffScreen::decide(recording::RecordingPhase phase, bool fullScreen, const QRectF& captured,
                                               const platform::ScreenRef& recorded, const QList<platform::ScreenRef>& screens)
 {
     RecordingOffScreen placement;

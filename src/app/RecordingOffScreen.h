@@ -18,7 +18,7 @@ struct RecordingOffScreen {
     platform::ScreenRef islandScreen;  // where the island shows the recording when it shows
 
     // captured: the recorded area in global y-up points, on the recorded screen.
-    static RecordingOffScreen decide(RecordingPhase phase, bool fullScreen, const QRectF& captured,
+    static RecordingOffScreen decide(recording::RecordingPhase phase, bool fullScreen, const QRectF& captured,
                                      const platform::ScreenRef& recorded, const QList<platform::ScreenRef>& screens);
     // Where the island can stand on a screen, grown to its widest and tallest (y-up).
     static QRectF islandReach(const QRectF& screenFrame);

@@ -24,8 +24,8 @@ QStringList resetAllSettingsKeys()
                      kStitchBackgroundColorSetting.key};
     for (const QStringList& owned :
          {shelf::ShelfSettings::resetKeys(), ShellSettings::resetKeys(), FeedbackSettings::resetKeys(),
-          support::SupportSettings::resetKeys(), MenuSettings::resetKeys(), recordingResetKeys(),
-          EditorSettings::resetKeys(), noteResetKeys(), watermarkResetKeys(), sliderResetKeys(),
+          support::SupportSettings::resetKeys(), MenuSettings::resetKeys(), recording::recordingResetKeys(),
+          EditorSettings::resetKeys(), annotations::noteResetKeys(), annotations::watermarkResetKeys(), sliderResetKeys(),
           TimedCaptureSettings::resetKeys()}) {
         keys += owned;
     }

@@ -63,18 +63,18 @@ std::function<QImage(const QImage&)> windowStyle(std::optional<bool> withShadow,
 
 // One running session and what it reaches of the program: frames through the capture service,
 // the island, the capture toast and the capture operation's delivery.
-class ScrollingControls::Host final : public Scrolling::CaptureSessionHost {
+class ScrollingControls::Host final : public scroll::CaptureSessionHost {
 public:
     Host(ScrollingControls& owner, CaptureController& controller, const CapturedScreen& entry, const QRectF& rect,
          const QImage& firstFrame, std::optional<bool> windowShadow)
         : m_owner(owner), m_controller(&controller), m_screen(entry.screen), m_display(entry.display), m_rect(rect),
           m_region(globalRegion(entry.screen->frame, rect)),
-          m_hud(std::make_unique<Scrolling::ScrollCaptureHUDController>(m_region, entry.screen->frame, true,
+          m_hud(std::make_unique<scroll::ScrollCaptureHUDController>(m_region, entry.screen->frame, true,
                                                                         spectrumStops())),
-          m_session(std::make_unique<Scrolling::CaptureSession>(*this, firstFrame, m_region,
+          m_session(std::make_unique<scroll::CaptureSession>(*this, firstFrame, m_region,
                                                                 windowStyle(windowShadow, entry.screen->backingScaleFactor)))
     {
-        using Hud = Scrolling::ScrollCaptureHUDController;
+        using Hud = scroll::ScrollCaptureHUDController;
         QObject::connect(m_hud.get(), &Hud::doneRequested, &m_owner, [this] { m_owner.requestStop(); });
         QObject::connect(m_hud.get(), &Hud::cancelRequested, &m_owner, [this] { m_owner.requestCancel(); });
         QObject::connect(m_hud.get(), &Hud::pauseToggleRequested, &m_owner, [this] { m_owner.requestPauseToggle(); });
@@ -89,7 +89,7 @@ public:
         m_session->start();
     }
 
-    Scrolling::Requests& requests() { return m_session->requests(); }
+    scroll::Requests& requests() { return m_session->requests(); }
     bool ended() const { return m_ended; }
 
     // The display moved: the frame follows when the screen kept its size and scale.
@@ -248,8 +248,8 @@ private:
     platform::CaptureDisplay m_display;
     QRectF m_rect;
     QRectF m_region;
-    std::unique_ptr<Scrolling::ScrollCaptureHUDController> m_hud;
-    std::unique_ptr<Scrolling::CaptureSession> m_session;
+    std::unique_ptr<scroll::ScrollCaptureHUDController> m_hud;
+    std::unique_ptr<scroll::CaptureSession> m_session;
     bool m_ended = false;
 };
 

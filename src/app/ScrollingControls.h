@@ -15,10 +15,10 @@ class CaptureController;
 class ShellPeers;
 struct CapturedScreen;
 
-namespace Scrolling {
+namespace scroll {
 class CaptureSession;
 class ScrollCaptureHUDController;
-} // namespace Scrolling
+} // namespace scroll
 
 // The scrolling capture in the shell: it runs the session for a region the overlay hands over,
 // routes the island's and the keys' requests to it (stop, cancel, pause, the automatic speed),

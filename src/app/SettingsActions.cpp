@@ -171,7 +171,7 @@ void SettingsActions::chooseAirDropScheme(bool keepInFinder)
     }
 }
 
-void SettingsActions::setRecordingQuality(RecordingQuality quality)
+void SettingsActions::setRecordingQuality(recording::RecordingQuality quality)
 {
     saveRecordingQualitySetting(standardDefaults(), quality);
     AppFeedback::shared().play(FeedbackEvent::adjust);

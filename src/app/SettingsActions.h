@@ -33,7 +33,7 @@ public:
     PirkMenuRow::ToggleState airDropIntakeRowState() const;
     void toggleAirDropIntake();
     void chooseAirDropScheme(bool keepInFinder);
-    void setRecordingQuality(RecordingQuality quality);
+    void setRecordingQuality(recording::RecordingQuality quality);
     void setAutomaticUpdateChecks(bool on);
 
 private:

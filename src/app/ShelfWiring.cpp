@@ -136,7 +136,7 @@ void ShelfWiring::openRecentFromMenu(const QUuid& id, const QRectF& anchor)
 void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPreview& preview,
                                     shelf::FilmShelfController& shelf)
 {
-    using ShelfImageStitcher::Direction;
+    using stitching::Direction;
     // Not while a capture runs or the open editor is busy, nor without two sources or the item.
     const editor::Editor* current = m_editors.current();
     const qsizetype sources = preview.standIn ? preview.standIn->itemFrames.size() : preview.sources.size();

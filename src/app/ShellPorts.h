@@ -127,7 +127,7 @@ class RecordingPort {
 public:
     virtual ~RecordingPort() = default;
 
-    virtual RecordingPhase phase() const = 0;
+    virtual recording::RecordingPhase phase() const = 0;
     // Starts recording from the ready phase.
     virtual void begin() = 0;
     virtual void pause() = 0;

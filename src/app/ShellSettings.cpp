@@ -21,7 +21,7 @@ const std::array<QualityPreset, 3> kPresets{{
     {"1080p 30", "1080p · 30 帧（轻量）", "video"},
 }};
 
-const QualityPreset& preset(RecordingQuality quality)
+const QualityPreset& preset(recording::RecordingQuality quality)
 {
     const auto index = static_cast<std::size_t>(quality);
     return kPresets[index < kPresets.size() ? index : 0];
@@ -29,17 +29,17 @@ const QualityPreset& preset(RecordingQuality quality)
 
 } // namespace
 
-QString recordingQualityShortLabel(RecordingQuality quality)
+QString recordingQualityShortLabel(recording::RecordingQuality quality)
 {
     return QString::fromUtf8(preset(quality).shortLabel);
 }
 
-QString recordingQualityLongLabelKey(RecordingQuality quality)
+QString recordingQualityLongLabelKey(recording::RecordingQuality quality)
 {
     return QString::fromUtf8(preset(quality).longLabel);
 }
 
-QString recordingQualitySymbol(RecordingQuality quality)
+QString recordingQualitySymbol(recording::RecordingQuality quality)
 {
     return QString::fromLatin1(preset(quality).symbol);
 }

@@ -22,13 +22,13 @@ struct ShellSettings {
 };
 
 // The recording quality presets in the menu's order.
-inline constexpr RecordingQuality kRecordingQualities[] = {RecordingQuality::uhd4k60, RecordingQuality::qhd2k60,
-                                                           RecordingQuality::fullHD1080p30};
+inline constexpr recording::RecordingQuality kRecordingQualities[] = {recording::RecordingQuality::uhd4k60, recording::RecordingQuality::qhd2k60,
+                                                           recording::RecordingQuality::fullHD1080p30};
 // "4K 60", "2K 60", "1080p 30" (shown as they stand).
-QString recordingQualityShortLabel(RecordingQuality quality);
+QString recordingQualityShortLabel(recording::RecordingQuality quality);
 // The localised long label, e.g. "4K · 60 帧（超清）", and the preset's symbol name.
-QString recordingQualityLongLabelKey(RecordingQuality quality);
-QString recordingQualitySymbol(RecordingQuality quality);
+QString recordingQualityLongLabelKey(recording::RecordingQuality quality);
+QString recordingQualitySymbol(recording::RecordingQuality quality);
 
 // The automatic scrolling speed, as the island's chips offer it.
 using ScrollAutoSpeed = island::ScrollAutoSpeed;

@@ -13,6 +13,8 @@
 
 namespace vq {
 
+using recording::RecordingPhase;
+
 namespace {
 
 platform::Clock& clock()
@@ -47,7 +49,7 @@ bool ShellTermination::requestTermination()
     if (phase == RecordingPhase::finished) {
         return true;
     }
-    if (phase == RecordingPhase::ready) {
+    if (phase == recording::RecordingPhase::ready) {
         recording->finishCancelled();
         return true;
     }

@@ -33,6 +33,8 @@
 
 namespace vq {
 
+using recording::RecordingPhase;
+
 namespace {
 
 PirkMenuRow item(const char* title, const QString& symbol, std::function<void()> action, const char* help = nullptr)
@@ -125,8 +127,8 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
         rows.append(item(recordingNow ? "暂停录屏" : "继续录屏", recordingNow ? "pause.circle" : "play.circle",
                          weakly(*this, [](StatusMenuContent& a) { a.m_recording.togglePause(); })));
     }
-    const char* recordTitle = !phase ? "选区录屏" : phase == RecordingPhase::ready ? "开始录屏" : "停止并保存录屏";
-    const bool recordingStarted = phase && phase != RecordingPhase::ready;
+    const char* recordTitle = !phase ? "选区录屏" : phase == recording::RecordingPhase::ready ? "开始录屏" : "停止并保存录屏";
+    const bool recordingStarted = phase && phase != recording::RecordingPhase::ready;
     rows.append(shortcutItem(localized(recordTitle), recordingStarted ? "stop.circle" : "record.circle", ShortcutAction::regionRecording,
                              weakly(*this, [](StatusMenuContent& a) { a.m_captures.toggleRegionRecording(); })));
     if (phase == RecordingPhase::recording || phase == RecordingPhase::paused) {
@@ -136,7 +138,7 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
         rows.append(shortcutItem(ShortcutAction::fullScreenRecording, "display", weakly(*this, [](StatusMenuContent& a) { a.m_captures.toggleFullScreenRecording(); })));
     }
     PirkMenuRow recordingSettings = item("录屏设置", "slider.horizontal.3", {}, "设置录屏画质（4K / 2K / 1080p）与独立录屏保存位置。");
-    recordingSettings.detail = submenuDetail(recordingQualityShortLabel(recordingQualitySetting(standardDefaults())));
+    recordingSettings.detail = submenuDetail(recordingQualityShortLabel(recording::recordingQualitySetting(standardDefaults())));
     recordingSettings.submenu = weaklyOr(*this, PirkMenuRows{}, [](StatusMenuContent& a) { return a.recordingSettingsRows(); });
     rows.append(recordingSettings);
 
@@ -237,7 +239,7 @@ PirkMenuRows StatusMenuContent::recordingSettingsRows()
 {
     const SaveFolderKind& kind = SaveFolderKind::recordings();
     auto& preferences = standardDefaults();
-    const RecordingQuality current = recordingQualitySetting(preferences);
+    const recording::RecordingQuality current = recording::recordingQualitySetting(preferences);
     static const char* const helps[] = {
         "最高 4K / 60 帧，硬件 HEVC 编码，适合演示代码、UI 细节与高刷动效；文件体积较大。",
         "最高 2K / 60 帧，硬件 H.264 编码，兼顾 Retina 清晰度、丝滑帧率与体积。",
@@ -245,7 +247,7 @@ PirkMenuRows StatusMenuContent::recordingSettingsRows()
     };
     PirkMenuRows rows;
     rows.append(PirkMenuRow::caption(localized("录屏画质")));
-    for (const RecordingQuality quality : kRecordingQualities) {
+    for (const recording::RecordingQuality quality : kRecordingQualities) {
         PirkMenuRow row;
         row.title = localized(recordingQualityLongLabelKey(quality));
         row.symbol = recordingQualitySymbol(quality);

@@ -393,10 +393,10 @@ void ComparisonSurface::activatePane(int index)
     }
     if (index != m_activeIndex) {
         // The old pane's draft is settled: placed when it holds text, else dropped.
-        NoteInteraction& old = active().notes()->interaction();
-        if (old.mode() == NoteInteraction::Mode::editing) {
+        annotations::NoteInteraction& old = active().notes()->interaction();
+        if (old.mode() == annotations::NoteInteraction::Mode::editing) {
             old.finishDraft();
-        } else if (old.mode() == NoteInteraction::Mode::typing) {
+        } else if (old.mode() == annotations::NoteInteraction::Mode::typing) {
             if (old.draft() && !old.draft()->text.trimmed().isEmpty()) {
                 old.finishDraft();
             } else {
@@ -485,7 +485,7 @@ QWidget* ComparisonSurface::dialogParent() const
 bool ComparisonSurface::typing() const
 {
     const auto mode = active().notes()->interaction().mode();
-    return mode == NoteInteraction::Mode::typing || mode == NoteInteraction::Mode::editing;
+    return mode == annotations::NoteInteraction::Mode::typing || mode == annotations::NoteInteraction::Mode::editing;
 }
 
 bool ComparisonSurface::finishPendingEdits()
@@ -550,8 +550,8 @@ void ComparisonSurface::escape()
         return;
     }
     ComparisonPane& p = active();
-    NoteInteraction& notes = p.notes()->interaction();
-    if (notes.mode() != NoteInteraction::Mode::idle) {
+    annotations::NoteInteraction& notes = p.notes()->interaction();
+    if (notes.mode() != annotations::NoteInteraction::Mode::idle) {
         notes.cancelDraft();
         showBadge(localized(QStringLiteral("已取消这条注释的修改")), false, 3);
         return;
@@ -662,8 +662,8 @@ void ComparisonSurface::prepareToClose()
         if (!p->notes()) {
             continue;
         }
-        NoteInteraction& notes = p->notes()->interaction();
-        if (notes.mode() == NoteInteraction::Mode::typing || notes.mode() == NoteInteraction::Mode::editing) {
+        annotations::NoteInteraction& notes = p->notes()->interaction();
+        if (notes.mode() == annotations::NoteInteraction::Mode::typing || notes.mode() == annotations::NoteInteraction::Mode::editing) {
             notes.finishDraft();
         } else {
             notes.cancelDraft();
@@ -753,7 +753,7 @@ void ComparisonSurface::refreshToolbar()
         }));
     const bool mosaic = redactionStyleIsMosaic();
     const QColor ink = m_session->ink().current();
-    NoteInteraction& notes = active().notes()->interaction();
+    annotations::NoteInteraction& notes = active().notes()->interaction();
     for (HUDButton* button : m_pill->buttons()) {
         const QString id = button->identifierName();
         button->setActive(id == activeTool());
@@ -780,7 +780,7 @@ void ComparisonSurface::refreshToolbar()
             const QColor colour = notes.currentTextColor();
             button->setSwatchColor(colour, HUDButton::SwatchField::ink);
             longPress = weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showNoteColorMenu(); });
-            title = localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"), {noteTextColorName(colour)});
+            title = localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"), {annotations::noteTextColorName(colour)});
         } else if (id == QLatin1String("ink")) {
             longPress = weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showInkMenu(); });
             title = localized(QStringLiteral("标注颜色 · 点按切换 / 长按或右键选更多颜色"));
@@ -822,7 +822,7 @@ void ComparisonSurface::refreshToolbar()
             canvas->setTool(canvasTool);
         }
         canvas->updateHoverTracking();
-        NoteInteraction& paneNotes = p.notes()->interaction();
+        annotations::NoteInteraction& paneNotes = p.notes()->interaction();
         const bool notesOn = activeTool().isEmpty() || activeTool() == noteButton();
         if (paneNotes.enabled() != notesOn) {
             paneNotes.setEnabled(notesOn);
@@ -884,9 +884,9 @@ void ComparisonSurface::performTool(const QString& id)
         return;
     }
     hideTooltip();
-    NoteInteraction& notes = active().notes()->interaction();
+    annotations::NoteInteraction& notes = active().notes()->interaction();
     const auto mode = notes.mode();
-    const bool typingNow = mode == NoteInteraction::Mode::typing || mode == NoteInteraction::Mode::editing;
+    const bool typingNow = mode == annotations::NoteInteraction::Mode::typing || mode == annotations::NoteInteraction::Mode::editing;
     if (id == QLatin1String("ink") && notes.enabled() && (typingNow || notes.selectedID())) {
         const quint64 before = AppFeedback::shared().playRequestCount();
         m_session->cycleInk();
@@ -923,7 +923,7 @@ void ComparisonSurface::performTool(const QString& id)
         return;
     }
     if (id != noteButton() && typingNow) {
-        const bool finishes = mode == NoteInteraction::Mode::editing || id == QLatin1String("save")
+        const bool finishes = mode == annotations::NoteInteraction::Mode::editing || id == QLatin1String("save")
             || id == QLatin1String("copy") || id == QLatin1String("done");
         if (finishes) {
             if (!notes.finishDraft()) {
@@ -1026,7 +1026,7 @@ void ComparisonSurface::refocus(bool canvasOnly)
     }
     window()->raise();
     window()->activateWindow();
-    NotePreview* preview = active().notes()->interaction().preview();
+    annotations::NotePreview* preview = active().notes()->interaction().preview();
     if (!canvasOnly && typing() && preview && preview->input()) {
         preview->input()->setFocus(Qt::OtherFocusReason);
     } else {
@@ -1074,7 +1074,7 @@ void ComparisonSurface::refocusAfterChoice(bool canvasOnly)
 
 void ComparisonSurface::inkChanged(const QColor& ink)
 {
-    NoteInteraction& notes = active().notes()->interaction();
+    annotations::NoteInteraction& notes = active().notes()->interaction();
     if (notes.enabled()) {
         notes.setLeaderColor(ink);
     }

@@ -11,15 +11,15 @@
 
 namespace vq::comparison {
 
-std::optional<NotePresentation> panePresentation(const EditorState& state, const QImage& image,
+std::optional<annotations::NotePresentation> panePresentation(const EditorState& state, const QImage& image,
                                                  const std::optional<QUuid>& excluded)
 {
     if ((state.notes.isEmpty() && !state.shapePresentation) || image.size() != state.source.size()) {
         return std::nullopt;
     }
-    NotePresentation presentation;
+    annotations::NotePresentation presentation;
     presentation.imageSize = QSizeF(image.size());
-    for (const NoteAnnotation& note : state.notes) {
+    for (const annotations::NoteAnnotation& note : state.notes) {
         if (!excluded || note.id != *excluded) {
             presentation.notes.append(note);
         }
@@ -41,7 +41,7 @@ std::optional<NotePresentation> panePresentation(const EditorState& state, const
 }
 
 PaneOverlays::PaneOverlays(editor::ImageCanvas* canvas, QWidget* viewport)
-    : m_canvas(canvas), m_notes(new NoteOverlay(viewport)), m_masks(new NoteOverlay(viewport))
+    : m_canvas(canvas), m_notes(new annotations::NoteOverlay(viewport)), m_masks(new annotations::NoteOverlay(viewport))
 {
     m_masks->setMasksOnly(true);
     // Image pixels into the canvas's coordinates at its zoom and scroll position.
@@ -53,7 +53,7 @@ PaneOverlays::PaneOverlays(editor::ImageCanvas* canvas, QWidget* viewport)
         const QSizeF size = shown.image().size();
         return QTransform(r.width() / std::max(size.width(), 1.0), 0, 0, r.height() / std::max(size.height(), 1.0), r.x(), r.y());
     });
-    for (NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
+    for (annotations::NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
         overlay->setCanvas(canvas, toCanvas);
         overlay->raise();
         overlay->hide();
@@ -62,7 +62,7 @@ PaneOverlays::PaneOverlays(editor::ImageCanvas* canvas, QWidget* viewport)
 
 void PaneOverlays::setGeometry(const QRect& rect)
 {
-    for (NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
+    for (annotations::NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
         if (overlay) {
             overlay->setGeometry(rect);
         }
@@ -74,7 +74,7 @@ void PaneOverlays::present(const EditorState& state, const QImage& image, const 
     if (!m_notes || !m_masks || !m_canvas) {
         return;
     }
-    const std::optional<NotePresentation> presentation = panePresentation(state, image, excluded);
+    const std::optional<annotations::NotePresentation> presentation = panePresentation(state, image, excluded);
     m_notes->setPresentation(presentation);
     m_masks->setPresentation(presentation);
     // Hidden while there is nothing to draw, so a plain pane repaints its canvas alone.
@@ -90,7 +90,7 @@ void PaneOverlays::present(const EditorState& state, const QImage& image, const 
 
 void PaneOverlays::update()
 {
-    for (NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
+    for (annotations::NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
         if (overlay) {
             overlay->update();
         }
@@ -99,7 +99,7 @@ void PaneOverlays::update()
 
 void PaneOverlays::clear()
 {
-    for (NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
+    for (annotations::NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
         if (overlay) {
             overlay->setPresentation(std::nullopt);
             overlay->setCanvas(nullptr);

@@ -23,7 +23,7 @@ namespace vq::comparison {
 // vectors, and the areas of the masks laid since the first shape cut from image, so those masks
 // still cover the shapes. Nothing when the pane has neither notes nor shapes, or image is of
 // another size.
-std::optional<NotePresentation> panePresentation(const EditorState& state, const QImage& image,
+std::optional<annotations::NotePresentation> panePresentation(const EditorState& state, const QImage& image,
                                                  const std::optional<QUuid>& excluded);
 
 // The two click-through layers over a pane's canvas: shapes and notes, then the mask pieces.
@@ -33,8 +33,8 @@ class PaneOverlays {
 public:
     PaneOverlays(editor::ImageCanvas* canvas, QWidget* viewport);
 
-    NoteOverlay* notes() const { return m_notes; }
-    NoteOverlay* masks() const { return m_masks; }
+    annotations::NoteOverlay* notes() const { return m_notes; }
+    annotations::NoteOverlay* masks() const { return m_masks; }
 
     // Over the whole viewport.
     void setGeometry(const QRect& rect);
@@ -45,8 +45,8 @@ public:
 
 private:
     QPointer<editor::ImageCanvas> m_canvas;
-    QPointer<NoteOverlay> m_notes;
-    QPointer<NoteOverlay> m_masks;
+    QPointer<annotations::NoteOverlay> m_notes;
+    QPointer<annotations::NoteOverlay> m_masks;
 };
 
 } // namespace vq::comparison

@@ -33,9 +33,9 @@ struct EditorState {
     QList<QRectF> smartRects;
     MaskStyle smartStyle = MaskStyle::black;
     MaskColor smartMaskColor;
-    QList<NoteAnnotation> notes;
+    QList<annotations::NoteAnnotation> notes;
     std::optional<ShapePresentation> shapePresentation;
-    std::optional<WatermarkMark> watermark;
+    std::optional<annotations::WatermarkMark> watermark;
 
     // Flattens the state: notes, then smart masks, then the watermark, each pass into a fresh
     // bitmap; a pass with nothing to draw is skipped, so a plain state renders to source itself.

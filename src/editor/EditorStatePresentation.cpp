@@ -17,14 +17,14 @@ bool hasOverlayContent(const EditorState& state)
 
 // The masked areas cut from what the flattened image shows there, a little wider than the mask
 // as its edge is drawn, so masks keep covering the shapes and notes drawn beneath them.
-QList<NotePresentation::Patch> maskPatches(const EditorState& state, const QImage& patchSource)
+QList<annotations::NotePresentation::Patch> maskPatches(const EditorState& state, const QImage& patchSource)
 {
     QList<QRectF> rects;
     if (state.shapePresentation) {
         rects = state.shapePresentation->rects;
     }
     rects += state.smartRects;
-    QList<NotePresentation::Patch> patches;
+    QList<annotations::NotePresentation::Patch> patches;
     const QRect bounds = patchSource.rect();
     for (const QRectF& rect : rects) {
         const QRect piece = rect.adjusted(-6, -4, 6, 4).toAlignedRect().intersected(bounds);
@@ -55,9 +55,9 @@ StatePresentation presentState(const EditorState& state, const PresentationInput
                 qCWarning(lcEditor) << "the masks' patches are cut from the watermarked image:" << error.message();
             }
         }
-        NotePresentation presentation;
+        annotations::NotePresentation presentation;
         presentation.imageSize = QSizeF(patchSource.size());
-        for (const NoteAnnotation& note : state.notes) {
+        for (const annotations::NoteAnnotation& note : state.notes) {
             if (!inputs.excludedNote || note.id != *inputs.excludedNote) {
                 presentation.notes.append(note);
             }

@@ -28,7 +28,7 @@ struct PresentationInputs {
 // stay editable and shapes sharp at every zoom. No base: the canvas draws the displayed image
 // (always so for a card or an image of another size than the state's, such as a stitch preview).
 struct StatePresentation {
-    std::optional<NotePresentation> overlay;
+    std::optional<annotations::NotePresentation> overlay;
     std::optional<QImage> base;
 };
 

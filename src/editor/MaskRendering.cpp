@@ -129,7 +129,7 @@ void drawMosaicMasks(QImage& bitmap, const QList<QRectF>& rects, const QImage& i
     }
 }
 
-QImage renderNotesIntoImage(const QImage& image, const QList<NoteAnnotation>& notes)
+QImage renderNotesIntoImage(const QImage& image, const QList<annotations::NoteAnnotation>& notes)
 {
     if (notes.isEmpty()) {
         return image;

@@ -31,6 +31,6 @@ QImage drawSolidMasks(const QImage& image, const QList<QRectF>& rects, const Mas
 void drawMosaicMasks(QImage& bitmap, const QList<QRectF>& rects, const QImage& image);
 
 // image with the notes drawn in; image itself when there are none.
-QImage renderNotesIntoImage(const QImage& image, const QList<NoteAnnotation>& notes);
+QImage renderNotesIntoImage(const QImage& image, const QList<annotations::NoteAnnotation>& notes);
 
 } // namespace vq

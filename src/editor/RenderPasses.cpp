@@ -13,10 +13,10 @@ namespace {
 EditorRenderPasses annotationPasses()
 {
     EditorRenderPasses passes;
-    passes.drawNotes = [](QImage& bitmap, const QImage&, const QList<NoteAnnotation>& notes) {
+    passes.drawNotes = [](QImage& bitmap, const QImage&, const QList<annotations::NoteAnnotation>& notes) {
         drawNotes(bitmap, notes);
     };
-    passes.drawWatermark = [](QImage& bitmap, const WatermarkMark& mark) {
+    passes.drawWatermark = [](QImage& bitmap, const annotations::WatermarkMark& mark) {
         QPainter painter(&bitmap);
         drawWatermark(painter, mark, bitmap.width(), bitmap.height());
     };

@@ -14,9 +14,9 @@ namespace vq {
 // calls it through these two functions (the annotations unit's drawing unless replaced).
 struct EditorRenderPasses {
     // Draws notes over bitmap (the size of image, already holding it).
-    std::function<void(QImage& bitmap, const QImage& image, const QList<NoteAnnotation>& notes)> drawNotes;
+    std::function<void(QImage& bitmap, const QImage& image, const QList<annotations::NoteAnnotation>& notes)> drawNotes;
     // Draws the mark over bitmap (already holding the image), top-left origin.
-    std::function<void(QImage& bitmap, const WatermarkMark& mark)> drawWatermark;
+    std::function<void(QImage& bitmap, const annotations::WatermarkMark& mark)> drawWatermark;
 };
 
 // Main thread, like the renders that read them.

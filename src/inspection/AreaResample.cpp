@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace vq {
+namespace vq::inspection {
 
 namespace {
 
@@ -235,4 +235,4 @@ void resampleByArea(const QImage& image, QImage& destination)
     }
 }
 
-} // namespace vq
+} // namespace vq::inspection

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-namespace vq {
+namespace vq::inspection {
 
 // Draws source into destination (premultiplied RGBA8888, any size), scaled to fill it, where each
 // destination pixel is the average of the source area it covers (a box filter, exact at
@@ -12,4 +12,4 @@ namespace vq {
 // copied unchanged.
 void resampleByArea(const QImage& source, QImage& destination);
 
-} // namespace vq
+} // namespace vq::inspection

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdlib>
 
-namespace vq {
+namespace vq::inspection {
 
 namespace {
 
@@ -373,4 +373,4 @@ std::optional<PixelBox> RulerBoxDetector::searchBoxCandidates(int seedX, int see
     return bestBox(g, Sides{tops, bottoms, lefts, rights}, region);
 }
 
-} // namespace vq
+} // namespace vq::inspection

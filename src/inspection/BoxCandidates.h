@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-namespace vq {
+namespace vq::inspection {
 
 // One kept row or column of a side scan; distance is how far the scanned line lies from the seed.
 struct EdgeCandidate {
@@ -42,4 +42,4 @@ bool edgeScoresFormBox(const std::array<double, 4>& scores);
 // The inset that keeps edge samples off the rounded corners of a side of the given length.
 int edgeScoreInset(int length);
 
-} // namespace vq
+} // namespace vq::inspection

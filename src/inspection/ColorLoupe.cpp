@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::inspection {
 
 namespace {
 
@@ -166,4 +166,4 @@ QPointF editorLoupeOrigin(QPointF anchor, QSizeF loupe, const QRectF& area)
     return {x, y};
 }
 
-} // namespace vq
+} // namespace vq::inspection

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::inspection {
 
 // The magnifier that follows the pointer of the colour pickers: a round lens with the 7 x 7
 // neighbourhood of the sampled pixel drawn as sharp squares, and a panel with the colour's HEX
@@ -51,4 +51,4 @@ QPointF screenLoupeOrigin(QPointF p, QSizeF loupe, QSizeF bounds);
 // flipped left or up where it would pass the area's right or bottom edge, then 4 points inside.
 QPointF editorLoupeOrigin(QPointF anchor, QSizeF loupe, const QRectF& area);
 
-} // namespace vq
+} // namespace vq::inspection

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace vq {
+namespace vq::inspection {
 
 namespace {
 
@@ -109,4 +109,4 @@ std::optional<double> RulerBoxDetector::findContentEdge(bool vertical, int radiu
     return std::round(*line / s);
 }
 
-} // namespace vq
+} // namespace vq::inspection

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vq {
+namespace vq::inspection {
 
 struct PixelGrid;
 
@@ -28,4 +28,4 @@ private:
     std::array<Plane, 4> m_planes;
 };
 
-} // namespace vq
+} // namespace vq::inspection

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace vq {
+namespace vq::inspection {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::vector<int> pickEdgeCandidates(std::vector<EdgeCandidate> candidates, const
     return set;
 }
 
-} // namespace vq
+} // namespace vq::inspection

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::inspection {
 
 namespace {
 
@@ -108,4 +108,4 @@ void drawEdgeDistances(QPainter& p, const QColor& colour, bool showLabels, const
     p.restore();
 }
 
-} // namespace vq
+} // namespace vq::inspection

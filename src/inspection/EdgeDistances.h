@@ -7,7 +7,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::inspection {
 
 // One labelled gap between a box and a screen edge: its text (pixels) and its pill.
 struct EdgeGapLabel {
@@ -26,4 +26,4 @@ QList<EdgeGapLabel> edgeGapLabels(const QRectF& rect, QSizeF bounds, double scal
 void drawEdgeDistances(QPainter& painter, const QColor& colour, bool showLabels, const QList<QRectF>& avoid,
                        const QRectF& rect, QSizeF bounds, double scale);
 
-} // namespace vq
+} // namespace vq::inspection

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::inspection {
 
 int edgeScoreInset(int length)
 {
@@ -39,4 +39,4 @@ EdgeTrace RulerBoxDetector::traceVerticalEdge(int direction, int limit, int star
     return grid().trace<true>(direction, limit, start, column, outsideBefore);
 }
 
-} // namespace vq
+} // namespace vq::inspection

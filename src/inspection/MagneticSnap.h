@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-namespace vq {
+namespace vq::inspection {
 
 // A pointer after snapping, with the lines it snapped to (absent on an axis that did not snap).
 struct PointSnap {
@@ -26,4 +26,4 @@ struct RectSnap {
 // or more also a quarter in from each end.
 std::vector<double> snapProbes(double lo, double hi);
 
-} // namespace vq
+} // namespace vq::inspection

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::inspection {
 
 namespace {
 
@@ -130,4 +130,4 @@ RectSnap RulerBoxDetector::snapMovingRect(const QList<QRectF>& candidateRects, Q
     return snap;
 }
 
-} // namespace vq
+} // namespace vq::inspection

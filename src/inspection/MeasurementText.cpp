@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::inspection {
 
 namespace {
 
@@ -133,4 +133,4 @@ const QCursor& measurementCrosshairCursor()
     return cursor;
 }
 
-} // namespace vq
+} // namespace vq::inspection

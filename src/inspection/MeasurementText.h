@@ -4,7 +4,7 @@
 
 class QCursor;
 
-namespace vq {
+namespace vq::inspection {
 
 // Texts of a measurement in pixels (points times the backing scale on the screen, image pixels in
 // the editor). Width and height are written rounded half away from zero, the distance with one
@@ -33,4 +33,4 @@ long long roundedPixels(double value);
 // The crosshair shown while measuring on the frozen screen (made once, hot spot in its centre).
 const QCursor& measurementCrosshairCursor();
 
-} // namespace vq
+} // namespace vq::inspection

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-namespace vq {
+namespace vq::inspection {
 
 // A box in pixels of the detector's copy; all four sides inclusive, so it spans
 // right - left + 1 columns and bottom - top + 1 rows.
@@ -20,4 +20,4 @@ inline std::ostream& operator<<(std::ostream& out, const PixelBox& box)
     return out << "PixelBox(" << box.left << ", " << box.top << ", " << box.right << ", " << box.bottom << ")";
 }
 
-} // namespace vq
+} // namespace vq::inspection

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace vq {
+namespace vq::inspection {
 
 // A read-only view of the detector's RGBA bytes with the pixel edge tests, written once for
 // both line directions. Vertical names the direction of the line: a horizontal line (the edge
@@ -173,4 +173,4 @@ bool EdgeCache::test(const PixelGrid& grid, int along, int across, bool outsideB
     return (plane.bits[word] >> (along % 64)) & 1;
 }
 
-} // namespace vq
+} // namespace vq::inspection

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::inspection {
 
 // Rounds half away from zero (2.5 gives 3, -2.5 gives -3) and keeps the result within
 // lo ... hi; a value that is not a number lands on lo.
@@ -15,4 +15,4 @@ inline int roundIntoRange(double value, int lo, int hi)
     return rounded > hi ? hi : static_cast<int>(rounded);
 }
 
-} // namespace vq
+} // namespace vq::inspection

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-namespace vq {
+namespace vq::inspection {
 
 PixelSampler PixelSampler::fromImage(const QImage& image)
 {
@@ -72,4 +72,4 @@ QImage PixelSampler::grid(double x, double y) const
     return out;
 }
 
-} // namespace vq
+} // namespace vq::inspection

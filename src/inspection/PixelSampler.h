@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::inspection {
 
 // One image's pixels in sRGB, 8 bits a channel, in the byte order red, green, blue, alpha with
 // alpha premultiplied, rows from the top without padding: reading the colour under the pointer and
@@ -30,4 +30,4 @@ struct PixelSampler {
     QImage grid(double x, double y) const;
 };
 
-} // namespace vq
+} // namespace vq::inspection

@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::inspection {
 
 namespace {
 
@@ -165,4 +165,4 @@ void PrecisionRulerOverlay::drawSnapGuides(QPainter& p, QSizeF bounds) const
     p.restore();
 }
 
-} // namespace vq
+} // namespace vq::inspection

@@ -9,7 +9,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::inspection {
 
 // The pixel ruler drawn over one frozen display in measurement mode (top-down view points). Its
 // owner, the selection overlay, sets the fields as the pointer moves and paints it in front of
@@ -41,4 +41,4 @@ private:
     void drawPointer(QPainter& painter, QSizeF bounds) const;
 };
 
-} // namespace vq
+} // namespace vq::inspection

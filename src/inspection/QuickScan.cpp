@@ -1,6 +1,6 @@
 #include "inspection/RulerBoxDetector.h"
 
-namespace vq {
+namespace vq::inspection {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::optional<PixelBox> RulerBoxDetector::quickScanBox(int seedX, int seedY, int
     return PixelBox{left, top, right, bottom};
 }
 
-} // namespace vq
+} // namespace vq::inspection

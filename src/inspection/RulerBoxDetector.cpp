@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::inspection {
 
 namespace {
 
@@ -146,4 +146,4 @@ std::optional<QRectF> RulerBoxDetector::detect(QPointF point, std::optional<QRec
     return rect.intersected(region);
 }
 
-} // namespace vq
+} // namespace vq::inspection

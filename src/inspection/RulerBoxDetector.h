@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::inspection {
 
 // Finds boxes (buttons, fields, panels: rectangles of uniform background) and strong straight
 // edges in a frozen screen image, and pulls pointers and selection edges onto nearby lines.
@@ -108,4 +108,4 @@ private:
     std::unique_ptr<EdgeCache> m_edges = std::make_unique<EdgeCache>();
 };
 
-} // namespace vq
+} // namespace vq::inspection

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::inspection {
 
 namespace {
 
@@ -237,4 +237,4 @@ QPainterPath rulerCornerPath(const QRectF& r, double l)
     return path;
 }
 
-} // namespace vq
+} // namespace vq::inspection

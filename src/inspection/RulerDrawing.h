@@ -7,7 +7,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::inspection {
 
 // The rulers' palette.
 QColor rulerBlue();       // #0A84FF: measuring rulers
@@ -49,4 +49,4 @@ void drawRulerTicks(QPainter& painter, const QColor& colour, const QRectF& rect)
 void drawRulerEndpoint(QPainter& painter, const QColor& colour, QPointF point);
 QPainterPath rulerCornerPath(const QRectF& rect, double arm);
 
-} // namespace vq
+} // namespace vq::inspection

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::inspection {
 
 namespace {
 
@@ -73,4 +73,4 @@ void drawRulerLabel(QPainter& p, const QString& text, const std::optional<QColor
     p.restore();
 }
 
-} // namespace vq
+} // namespace vq::inspection

@@ -8,7 +8,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::inspection {
 
 // The three label sizes of the pixel rulers.
 enum class RulerLabelSize { regular, compact, small };
@@ -26,4 +26,4 @@ QRectF rulerLabelRect(const QString& text, RulerLabelSize size, QPointF centre, 
 void drawRulerLabel(QPainter& painter, const QString& text, const std::optional<QColor>& fill, RulerLabelSize size,
                     QPointF centre, QSizeF bounds);
 
-} // namespace vq
+} // namespace vq::inspection

@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-namespace vq {
+namespace vq::inspection {
 
 RulerOverlay::RulerOverlay(QWidget* parent) : FlippedView(parent)
 {
@@ -34,4 +34,4 @@ void RulerOverlay::paintEvent(QPaintEvent*)
     drawRulerMeasurement(p, ruler);
 }
 
-} // namespace vq
+} // namespace vq::inspection

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::inspection {
 
 // A measurement in image pixels.
 struct RulerMeasurement {
@@ -32,4 +32,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-} // namespace vq
+} // namespace vq::inspection

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::inspection {
 
 namespace {
 
@@ -123,4 +123,4 @@ QString colorText(const SampleColor& color, ColorCopyFormat format)
     return color.hexString();
 }
 
-} // namespace vq
+} // namespace vq::inspection

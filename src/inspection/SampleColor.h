@@ -7,7 +7,7 @@
 
 class QColor;
 
-namespace vq {
+namespace vq::inspection {
 
 // A picked colour packed as r | g << 8 | b << 16 | a << 24 (red in the low byte), straight
 // (not premultiplied) sRGB channels. A fully transparent pixel is the value 0, a valid colour.
@@ -47,4 +47,4 @@ ColorCopyFormat nextColorFormat(ColorCopyFormat format);
 QString colorFormatName(ColorCopyFormat format);
 QString colorText(const SampleColor& color, ColorCopyFormat format);
 
-} // namespace vq
+} // namespace vq::inspection

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::inspection {
 
 QList<QPair<int, int>> textBands(int imageHeight)
 {
@@ -131,4 +131,4 @@ QString textBlocksInRect(const QList<TextBlock>& blocks, const QRectF& rect)
     return covered.join(QLatin1Char('\n'));
 }
 
-} // namespace vq
+} // namespace vq::inspection

@@ -9,11 +9,11 @@
 
 #include <functional>
 
-namespace vq {
-
-namespace platform {
+namespace vq::platform {
 class TextRecognizer;
 }
+
+namespace vq::inspection {
 
 // One recognised line: its text (never empty) and box in image pixels (top-left origin).
 struct TextBlock {
@@ -56,4 +56,4 @@ QList<TextBlock> recognizeTextBlocks(const QImage& image, platform::TextRecogniz
 // overlap must be wider than min(0.1 of the box's width, 3) and higher than 0.2 of its height.
 QString textBlocksInRect(const QList<TextBlock>& blocks, const QRectF& rect);
 
-} // namespace vq
+} // namespace vq::inspection

@@ -86,7 +86,7 @@ bool isCopied(const IslandInspectorData& d, const InspectorExpandedLayout::Card&
 }
 
 // The compact read-out's dot: a ring, the colour and a white rim.
-void drawDot(IslandDrawContext& c, const SampleColor& colour, QPointF centre, double diameter)
+void drawDot(IslandDrawContext& c, const inspection::SampleColor& colour, QPointF centre, double diameter)
 {
     drawColorSwatch(c, colour, centre, diameter);
 }
@@ -98,7 +98,7 @@ void drawInspectorExpanded(IslandDrawContext& c, const IslandInspectorData& d)
     const InspectorExpandedLayout l = c.in.model.inspectorExpandedLayout(d, c.sizes);
     if (!d.colors.isEmpty() && l.colorSwatchRect && l.hexOrigin) {
         const int selected = std::clamp(d.selectedIndex, 0, int(d.colors.size()) - 1);
-        const SampleColor colour = d.colors[selected];
+        const inspection::SampleColor colour = d.colors[selected];
         const QPainterPath swatch = continuousRoundedRectPath(*l.colorSwatchRect, 4.5);
         c.p.fillPath(swatch, sampleQColor(colour));
         c.p.save();
@@ -167,7 +167,7 @@ void drawInspectorCompact(IslandDrawContext& c, const IslandInspectorData& d)
         return;
     }
     const bool hasColors = !d.colors.isEmpty();
-    const SampleColor colour = hasColors ? d.selectedColor() : SampleColor{};
+    const inspection::SampleColor colour = hasColors ? d.selectedColor() : inspection::SampleColor{};
     const QString hex = hasColors ? colour.hexString() : QString();
     const IslandFont D12 = IslandFont::monoDigits(12, kSemibold);
     const IslandFont D115 = IslandFont::monoDigits(11.5, kSemibold);

@@ -244,7 +244,7 @@ InspectorExpandedLayout IslandViewModel::inspectorExpandedLayout(const IslandIns
 
     double r = y0;
     if (!data.colors.isEmpty()) {
-        const SampleColor c = data.selectedColor();
+        const inspection::SampleColor c = data.selectedColor();
         const QRectF clear(x0 + C - 20, y0 + 2, 20, 20);
         const double wp = z.textWidth(localized("吸色"), sys(11.5, medium)) + 33;
         const QRectF pick(clear.left() - 6 - wp, y0 + 1, wp, 22);
@@ -269,11 +269,11 @@ InspectorExpandedLayout IslandViewModel::inspectorExpandedLayout(const IslandIns
         const double wHex = std::floor(0.23 * a), wRgb = std::floor(0.39 * a);
         const double wHsl = std::max(a - wHex - wRgb, 60.0);
         const struct {
-            ColorCopyFormat f;
+            inspection::ColorCopyFormat f;
             double x, w;
-        } tiles[] = {{ColorCopyFormat::hex, x0, wHex},
-                     {ColorCopyFormat::rgb, x0 + wHex + 6, wRgb},
-                     {ColorCopyFormat::hsl, x0 + wHex + 6 + wRgb + 6, wHsl}};
+        } tiles[] = {{inspection::ColorCopyFormat::hex, x0, wHex},
+                     {inspection::ColorCopyFormat::rgb, x0 + wHex + 6, wRgb},
+                     {inspection::ColorCopyFormat::hsl, x0 + wHex + 6 + wRgb + 6, wHsl}};
         for (const auto& t : tiles) {
             const auto target = colorTarget(t.f);
             InspectorExpandedLayout::Card card{target, titleFor(target, colorFormatName(t.f)), colorText(c, t.f),

@@ -52,7 +52,7 @@ struct InspectorExpandedLayout {
     };
     struct Swatch {
         int index;
-        SampleColor color;
+        inspection::SampleColor color;
         QRectF rect;
     };
     std::optional<QRectF> colorSwatchRect;

@@ -445,7 +445,7 @@ void IslandController::showShelfPauseToast(bool paused, const QString& message, 
     m_dismissal->dismissToastAfter(paused ? 1.85 : 1.35);
 }
 
-void IslandController::showCopiedColorToast(const SampleColor& color, ColorCopyFormat format,
+void IslandController::showCopiedColorToast(const inspection::SampleColor& color, inspection::ColorCopyFormat format,
                                             const platform::ScreenRef& screen)
 {
     const QString subtitle = colorFormatName(format) + QStringLiteral(" · ") + localized(QStringLiteral("已复制"));
@@ -478,7 +478,7 @@ void IslandController::inspectorCleared(bool emptied)
     refresh(true);
 }
 
-void IslandController::showInspectorColor(const SampleColor& color, std::optional<ColorCopyFormat> format,
+void IslandController::showInspectorColor(const inspection::SampleColor& color, std::optional<inspection::ColorCopyFormat> format,
                                           const platform::ScreenRef& screen)
 {
     m_inspector->showColor(color, format, screen);

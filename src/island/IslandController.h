@@ -91,8 +91,8 @@ public:
     void clearEmptyShelf(bool animated);
     void showToast(const QString& title, const QString& symbol, const platform::ScreenRef& screen = nullptr);
     void showShelfPauseToast(bool paused, const QString& message, const platform::ScreenRef& screen = nullptr);
-    void showCopiedColorToast(const SampleColor& color, ColorCopyFormat format, const platform::ScreenRef& screen = nullptr);
-    void showInspectorColor(const SampleColor& color, std::optional<ColorCopyFormat> format,
+    void showCopiedColorToast(const inspection::SampleColor& color, inspection::ColorCopyFormat format, const platform::ScreenRef& screen = nullptr);
+    void showInspectorColor(const inspection::SampleColor& color, std::optional<inspection::ColorCopyFormat> format,
                             const platform::ScreenRef& screen = nullptr);
     void showInspectorMeasurement(std::optional<IslandInspectorCopyTarget> copied, const platform::ScreenRef& screen,
                                   double widthPx, double heightPx, double diagonalPx, double scale);

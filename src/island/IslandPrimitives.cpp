@@ -471,12 +471,12 @@ void drawPulseDot(IslandDrawContext& c, const QColor& colour, bool pulsing, QPoi
     }
 }
 
-QColor sampleQColor(const SampleColor& colour)
+QColor sampleQColor(const inspection::SampleColor& colour)
 {
     return QColor(colour.red(), colour.green(), colour.blue(), colour.alpha());
 }
 
-void drawColorSwatch(IslandDrawContext& c, const SampleColor& colour, QPointF centre, double diameter)
+void drawColorSwatch(IslandDrawContext& c, const inspection::SampleColor& colour, QPointF centre, double diameter)
 {
     const double r = diameter / 2;
     c.p.save();

@@ -94,7 +94,7 @@ std::array<QRectF, 4> liveLevelBars(double level, double phaseOffset, double wav
                                     double barsX, double centreY);
 
 void drawPulseDot(IslandDrawContext& c, const QColor& colour, bool pulsing, QPointF centre);
-void drawColorSwatch(IslandDrawContext& c, const SampleColor& colour, QPointF centre, double diameter = 12.5);
+void drawColorSwatch(IslandDrawContext& c, const inspection::SampleColor& colour, QPointF centre, double diameter = 12.5);
 void drawProgressRing(IslandDrawContext& c, double progress, QPointF origin);
 void drawDoneMark(IslandDrawContext& c, QPointF origin);
 void drawKeyCap(IslandDrawContext& c, const QString& text, bool onDark, double x, double y, double width);
@@ -103,6 +103,6 @@ void drawKeyCap(IslandDrawContext& c, const QString& text, bool onDark, double x
 void fillCapsule(QPainter& p, const QRectF& rect, const QColor& colour);
 
 // The colours of the system's picked colour.
-QColor sampleQColor(const SampleColor& colour);
+QColor sampleQColor(const inspection::SampleColor& colour);
 
 } // namespace vq::island

@@ -8,7 +8,7 @@
 
 namespace vq::island {
 
-IslandInspectorCopyTarget colorTarget(ColorCopyFormat format)
+IslandInspectorCopyTarget colorTarget(inspection::ColorCopyFormat format)
 {
     return static_cast<IslandInspectorCopyTarget>(static_cast<quint8>(format));
 }
@@ -18,7 +18,7 @@ bool isSizeTarget(IslandInspectorCopyTarget target)
     return static_cast<quint8>(target) >= 3;
 }
 
-void IslandInspectorData::insertColor(const SampleColor& color)
+void IslandInspectorData::insertColor(const inspection::SampleColor& color)
 {
     colors.removeAll(color);
     colors.prepend(color);
@@ -28,7 +28,7 @@ void IslandInspectorData::insertColor(const SampleColor& color)
     selectedIndex = 0;
 }
 
-SampleColor IslandInspectorData::selectedColor() const
+inspection::SampleColor IslandInspectorData::selectedColor() const
 {
     return colors.at(std::clamp(selectedIndex, 0, int(colors.size()) - 1));
 }

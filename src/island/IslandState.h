@@ -13,13 +13,13 @@
 
 namespace vq::island {
 
-using vq::ColorCopyFormat;
-using vq::colorFormatName;
-using vq::colorText;
+using vq::inspection::ColorCopyFormat;
+using vq::inspection::colorFormatName;
+using vq::inspection::colorText;
 
 // The tile copied last: the three colour formats keep their values 0 to 2.
 enum class IslandInspectorCopyTarget : quint8 { colorHex = 0, colorRGB = 1, colorHSL = 2, pixelSize = 3, logicalSize = 4, diagonal = 5 };
-IslandInspectorCopyTarget colorTarget(ColorCopyFormat format);
+IslandInspectorCopyTarget colorTarget(inspection::ColorCopyFormat format);
 bool isSizeTarget(IslandInspectorCopyTarget target);
 
 struct IslandMeasurement {
@@ -28,27 +28,27 @@ struct IslandMeasurement {
 };
 
 struct IslandInspectorData {
-    QList<SampleColor> colors;  // newest first, at most five, no two equal
+    QList<inspection::SampleColor> colors;  // newest first, at most five, no two equal
     int selectedIndex = 0;
     std::optional<IslandMeasurement> measurement;
     std::optional<IslandInspectorCopyTarget> copied;
 
     static constexpr int kMaximumColors = 5;
-    void insertColor(const SampleColor& color);
+    void insertColor(const inspection::SampleColor& color);
     bool isEmpty() const { return colors.isEmpty() && !measurement; }
     // The colour shown large: selectedIndex clamped to the list. Requires colours.
-    SampleColor selectedColor() const;
+    inspection::SampleColor selectedColor() const;
     bool operator==(const IslandInspectorData&) const = default;
 };
 
 struct IslandToastKind {
     enum Case : quint8 { copiedColor, shelfPause, symbol, plain };
     Case kind = plain;
-    SampleColor color;  // copiedColor
+    inspection::SampleColor color;  // copiedColor
     bool paused = false;  // shelfPause
     QString symbolName;  // symbol
 
-    static IslandToastKind copied(SampleColor c) { return {copiedColor, c, false, {}}; }
+    static IslandToastKind copied(inspection::SampleColor c) { return {copiedColor, c, false, {}}; }
     static IslandToastKind shelf(bool p) { return {shelfPause, {}, p, {}}; }
     static IslandToastKind symbolToast(const QString& name) { return {symbol, {}, false, name}; }
     bool operator==(const IslandToastKind& o) const;

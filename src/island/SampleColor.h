@@ -7,7 +7,7 @@
 
 namespace vq::island {
 
-using vq::SampleColor;
+using vq::inspection::SampleColor;
 
 // The automatic-scroll speeds of a scrolling capture: 0.5x, 1x, 2x and 4x.
 enum class ScrollAutoSpeed : quint8 { half = 0, normal = 1, twice = 2, fourTimes = 3 };

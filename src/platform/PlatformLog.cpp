@@ -1,3 +1,7 @@
 #include "platform/PlatformLog.h"
 
+namespace vq::platform {
+
 Q_LOGGING_CATEGORY(lcPlatform, "vorquell.platform")
+
+} // namespace vq::platform

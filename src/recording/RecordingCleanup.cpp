@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-namespace vq {
+namespace vq::recording {
 
 namespace {
 
@@ -121,4 +121,4 @@ int purgeStaleTemporaryFiles(const QString& temporaryFolder, const std::optional
     return removed;
 }
 
-} // namespace vq
+} // namespace vq::recording

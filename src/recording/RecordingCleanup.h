@@ -5,11 +5,11 @@
 
 #include <optional>
 
-namespace vq {
-
-namespace platform {
+namespace vq::platform {
 class Mounts;
 }
+
+namespace vq::recording {
 
 inline constexpr double kRecordingSessionFolderAgeLimit = 43'200.0;  // 12 hours
 inline constexpr double kShareCopyAgeLimit = 3'600.0;
@@ -26,4 +26,4 @@ int purgeStaleTemporaryFiles(const QString& temporaryFolder, const std::optional
                              double sessionAgeLimit = kRecordingSessionFolderAgeLimit,
                              double shareAgeLimit = kShareCopyAgeLimit);
 
-} // namespace vq
+} // namespace vq::recording

@@ -26,7 +26,7 @@ extern "C" {
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-namespace vq {
+namespace vq::recording {
 
 namespace {
 
@@ -317,4 +317,4 @@ void checkRecordingVolume(const QString& folder, qint64 bytes, const platform::M
     }
 }
 
-} // namespace vq
+} // namespace vq::recording

@@ -7,11 +7,11 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
-
-namespace platform {
+namespace vq::platform {
 class Mounts;
 }
+
+namespace vq::recording {
 
 // Prefixes of a session folder's name; the last is recognised but never made.
 inline const QStringList kRecordingSessionFolderPrefixes = {
@@ -52,4 +52,4 @@ using CapacityProbe = std::function<std::optional<qint64>(const QString&)>;
 void checkRecordingVolume(const QString& folder, qint64 bytes, const platform::Mounts& mounts,
                           const CapacityProbe& capacity = availableCapacity);
 
-} // namespace vq
+} // namespace vq::recording

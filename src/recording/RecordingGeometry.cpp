@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::recording {
 
 RecordingGeometry makeRecordingGeometry(const QRectF& requested, const QSizeF& displaySize, double backingScale,
                                         RecordingQuality quality)
@@ -37,4 +37,4 @@ RecordingGeometry makeRecordingGeometry(const QRectF& requested, const QSizeF& d
     return geometry;
 }
 
-} // namespace vq
+} // namespace vq::recording

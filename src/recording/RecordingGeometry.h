@@ -5,7 +5,7 @@
 #include <QRectF>
 #include <QSizeF>
 
-namespace vq {
+namespace vq::recording {
 
 // The recorded rectangle (points, display coordinates, top-left origin), its size in pixels and
 // the encoded frame size (even, at least 2, never larger than the pixels).
@@ -20,4 +20,4 @@ struct RecordingGeometry {
 RecordingGeometry makeRecordingGeometry(const QRectF& requested, const QSizeF& displaySize, double backingScale,
                                         RecordingQuality quality);
 
-} // namespace vq
+} // namespace vq::recording

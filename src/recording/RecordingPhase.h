@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-namespace vq {
+namespace vq::recording {
 
 // Where a recording session stands; the shell's port reports it too.
 enum class RecordingPhase : quint8 {
@@ -16,4 +16,4 @@ enum class RecordingPhase : quint8 {
     finished = 7,
 };
 
-} // namespace vq
+} // namespace vq::recording

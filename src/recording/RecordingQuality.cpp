@@ -2,7 +2,7 @@
 
 #include "platform/Preferences.h"
 
-namespace vq {
+namespace vq::recording {
 
 const RecordingPreset& recordingPreset(RecordingQuality quality)
 {
@@ -33,4 +33,4 @@ void saveRecordingQualitySetting(platform::Preferences& preferences, RecordingQu
     preferences.setValue(kRecordingQualityKey, QString::fromLatin1(text));
 }
 
-} // namespace vq
+} // namespace vq::recording

@@ -3,11 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-namespace vq {
-
-namespace platform {
+namespace vq::platform {
 class Preferences;
 }
+
+namespace vq::recording {
 
 // The quality presets, stored as one byte.
 enum class RecordingQuality : quint8 {
@@ -44,4 +44,4 @@ inline QStringList recordingResetKeys()
 RecordingQuality recordingQualitySetting(const platform::Preferences& preferences);
 void saveRecordingQualitySetting(platform::Preferences& preferences, RecordingQuality quality);
 
-} // namespace vq
+} // namespace vq::recording

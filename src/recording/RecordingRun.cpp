@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-namespace vq {
+namespace vq::recording {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::optional<RecordingRequest> RecordingRun::takePending()
     return std::exchange(m_pending, std::nullopt);
 }
 
-} // namespace vq
+} // namespace vq::recording

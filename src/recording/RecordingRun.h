@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-namespace vq {
+namespace vq::recording {
 
 // What the user, the shell or a display change asks of a recording.
 enum class RecordingRequest : quint8 { begin, stop, pause, resume };
@@ -54,4 +54,4 @@ private:
     std::optional<RecordingRequest> m_pending;
 };
 
-} // namespace vq
+} // namespace vq::recording

@@ -22,7 +22,7 @@
 #include <cmath>
 #include <sys/stat.h>
 
-namespace vq {
+namespace vq::recording {
 
 namespace {
 
@@ -39,14 +39,10 @@ platform::Clock& clock()
     return platform::service<platform::Clock>();
 }
 
-QString L(const char* key)
-{
-    return localized(QString::fromUtf8(key));
-}
-
+// Takes a key marked with textKey, so the text-table check sees it.
 RecordingFailure failureOf(const char* key)
 {
-    return RecordingFailure::fromMessage(L(key));
+    return RecordingFailure::fromMessage(localized(QString::fromUtf8(key)));
 }
 
 // A callback for another thread: each call runs f(recorder, arguments...) on the main thread,
@@ -89,9 +85,9 @@ RegionRecorder::RegionRecorder(Options options, QObject* parent)
     if (m_microphone && !platform::service<platform::CaptureBackend>().microphoneAvailable()) {
         m_microphone = false;
     }
-    m_chrome.action = {L("开始录屏"), m_options.shortcutLabel, false, true, true};
-    m_chrome.pause = {L("暂停"), QString(), false, false, false};
-    m_chrome.setStatus(L("准备录屏"));
+    m_chrome.action = {localized(QStringLiteral("开始录屏")), m_options.shortcutLabel, false, true, true};
+    m_chrome.pause = {localized(QStringLiteral("暂停")), QString(), false, false, false};
+    m_chrome.setStatus(localized(QStringLiteral("准备录屏")));
     m_soundHold = std::move(m_options.soundHold);
     updateSoundHold();
 }
@@ -111,13 +107,13 @@ QString RegionRecorder::summaryText() const
 {
     QString audio;
     if (m_systemAudio && m_microphone) {
-        audio = L("含系统声音与麦克风");
+        audio = localized(QStringLiteral("含系统声音与麦克风"));
     } else if (m_systemAudio) {
-        audio = L("含系统声音");
+        audio = localized(QStringLiteral("含系统声音"));
     } else if (m_microphone) {
-        audio = L("含麦克风");
+        audio = localized(QStringLiteral("含麦克风"));
     } else {
-        audio = L("无声");
+        audio = localized(QStringLiteral("无声"));
     }
     return localized(QStringLiteral("输出 {0} × {1} px · {2} 帧 · {3}"),
                      {qlonglong(m_geometry.outputSize.width()), qlonglong(m_geometry.outputSize.height()),
@@ -236,11 +232,11 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
     if (!found) {
         if (running) {
             stop();
-            return {ScreenChangeOutcome::message, L("录屏显示器已断开，正在保存已录制内容")};
+            return {ScreenChangeOutcome::message, localized(QStringLiteral("录屏显示器已断开，正在保存已录制内容"))};
         }
         if (phase() == RecordingPhase::ready) {
             finish(std::nullopt, true, false);
-            return {ScreenChangeOutcome::message, L("录屏显示器已断开，已取消录屏")};
+            return {ScreenChangeOutcome::message, localized(QStringLiteral("录屏显示器已断开，已取消录屏"))};
         }
         return {};
     }
@@ -251,7 +247,7 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
     if (running) {
         if (std::abs(found->backingScaleFactor - m_capturedBackingScale) > 0.01 || sizeChanged) {
             stop();
-            return {ScreenChangeOutcome::message, L("屏幕分辨率已变化，已自动停止并保存录屏")};
+            return {ScreenChangeOutcome::message, localized(QStringLiteral("屏幕分辨率已变化，已自动停止并保存录屏"))};
         }
         Q_EMIT geometryChanged();
         return {ScreenChangeOutcome::refitted, {}};
@@ -259,7 +255,7 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
     if (phase() == RecordingPhase::saving) {
         return {};
     }
-    const QString refit = L("屏幕分辨率已变化，请重新框选录屏区域");
+    const QString refit = localized(QStringLiteral("屏幕分辨率已变化，请重新框选录屏区域"));
     const QRectF bounds(QPointF(0, 0), size);
     QRectF rect = m_options.fullScreen ? bounds : m_options.captureRect.normalized().intersected(bounds);
     if (rect.isEmpty() || rect.width() < 32 || rect.height() < 32) {
@@ -376,10 +372,10 @@ void RegionRecorder::beginSession()
     m_hasBegunSession = false;
     changeChrome([&](RecordingChrome& c) {
         c.showAudioToggles = false;
-        c.setStatus(L("正在开始…"));
+        c.setStatus(localized(QStringLiteral("正在开始…")));
         c.action.enabled = false;
         c.cancelShown = false;
-        c.pause = {L("暂停"), QString(), false, false, false};
+        c.pause = {localized(QStringLiteral("暂停")), QString(), false, false, false};
     });
     Q_EMIT beginStarted();
     // The recording reads the microphone itself from now on.
@@ -404,7 +400,7 @@ void RegionRecorder::prepare()
     try {
         // Linux has no microphone permission: only the device has to exist.
         if (m_wantsMicrophoneAtStart && !platform::service<platform::CaptureBackend>().microphoneAvailable()) {
-            throw PirkError(L("未检测到麦克风，请先连接耳机或关闭麦克风开关再录屏。"));
+            throw PirkError(localized(QStringLiteral("未检测到麦克风，请先连接耳机或关闭麦克风开关再录屏。")));
         }
         const QString destination = m_options.destination;
         checkRecordingVolume(destination, kRecordingRequiredFreeBytes, platform::service<platform::Mounts>(), m_capacityProbe);
@@ -413,7 +409,7 @@ void RegionRecorder::prepare()
                                           QStringLiteral("cannot create ") + destination);
         }
         if (!QFileInfo(destination).isWritable()) {
-            throw PirkError(L("录屏保存位置不可写，请在菜单「录屏 → 录屏设置」里更换保存位置。"));
+            throw PirkError(localized(QStringLiteral("录屏保存位置不可写，请在菜单「录屏 → 录屏设置」里更换保存位置。")));
         }
         m_sessionFolder = makeRecordingSessionFolder(destination);
     } catch (const PirkError& error) {
@@ -440,11 +436,11 @@ void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(co
             savingStep();
             finalize();
         } else {
-            finish(failureOf("录屏启动超时，请重试。"), false, false);
+            finish(failureOf(textKey("录屏启动超时，请重试。")), false, false);
         }
     });
     if (!m_sessionFolder) {
-        onFailure(failureOf("录屏临时目录不可用，请重试。"));
+        onFailure(failureOf(textKey("录屏临时目录不可用，请重试。")));
         return;
     }
     const QString segment = QDir(*m_sessionFolder).filePath(segmentFileName(m_segmentIndex));
@@ -462,7 +458,7 @@ void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(co
         return;
     }
     if (!displays.contains(m_displayID)) {
-        onFailure(failureOf("录屏显示器已断开，请重新选择。"));
+        onFailure(failureOf(textKey("录屏显示器已断开，请重新选择。")));
         return;
     }
     const platform::CaptureBackend::Capabilities capabilities = backend.capabilities();
@@ -572,7 +568,7 @@ void RegionRecorder::scheduleClock(double second)
 void RegionRecorder::updateClock(double atLeast)
 {
     m_lastElapsedText = elapsedText(std::max(elapsedSeconds(), atLeast));
-    changeChrome([&](RecordingChrome& c) { c.setStatus(L("● 正在录屏  ") + m_lastElapsedText); });
+    changeChrome([&](RecordingChrome& c) { c.setStatus(localized(QStringLiteral("● 正在录屏  ")) + m_lastElapsedText); });
     Q_EMIT elapsedChanged(m_lastElapsedText);
 }
 
@@ -589,9 +585,9 @@ void RegionRecorder::savingStep()
 {
     setPhase(RecordingPhase::saving);
     changeChrome([&](RecordingChrome& c) {
-        c.setStatus(L("正在保存…"));
+        c.setStatus(localized(QStringLiteral("正在保存…")));
         c.action.enabled = false;
-        c.pause = {L("暂停"), c.pause.shortcut, false, false, false};
+        c.pause = {localized(QStringLiteral("暂停")), c.pause.shortcut, false, false, false};
     });
     Q_EMIT elapsedChanged(m_lastElapsedText);
 }
@@ -618,7 +614,7 @@ void RegionRecorder::stopCapture()
     stopClock();
     setBorder(false, false);
     savingStep();
-    armWatchdog(kStopTimeout, RecordingPhase::saving, [this] { finish(failureOf("保存超时，临时录屏已保留。"), false, false); });
+    armWatchdog(kStopTimeout, RecordingPhase::saving, [this] { finish(failureOf(textKey("保存超时，临时录屏已保留。")), false, false); });
     stopCaptureTask(m_stream);
 }
 
@@ -639,13 +635,13 @@ void RegionRecorder::pauseCapture()
     setBorder(false, true);
     changeChrome([&](RecordingChrome& c) {
         c.statusColor = kAmber;
-        c.setStatus(L("正在暂停…"), true);
+        c.setStatus(localized(QStringLiteral("正在暂停…")), true);
         c.action.enabled = false;
-        c.pause = {L("继续"), c.pause.shortcut, false, false, true};
+        c.pause = {localized(QStringLiteral("继续")), c.pause.shortcut, false, false, true};
     });
     Q_EMIT elapsedChanged(m_lastElapsedText);
     armWatchdog(kPauseTimeout, RecordingPhase::pausing,
-                [this] { finish(failureOf("暂停录屏超时，临时录屏已保留。"), false, false); });
+                [this] { finish(failureOf(textKey("暂停录屏超时，临时录屏已保留。")), false, false); });
     stopCaptureTask(m_stream);
 }
 
@@ -654,9 +650,9 @@ void RegionRecorder::startNextSegment()
     setPhase(RecordingPhase::resuming);
     changeChrome([&](RecordingChrome& c) {
         c.statusColor = kAmber;
-        c.setStatus(L("正在继续…"));
+        c.setStatus(localized(QStringLiteral("正在继续…")));
         c.action.enabled = false;
-        c.pause = {L("暂停"), c.pause.shortcut, false, false, true};
+        c.pause = {localized(QStringLiteral("暂停")), c.pause.shortcut, false, false, true};
     });
     Q_EMIT elapsedChanged(m_lastElapsedText);
     post([this] {
@@ -706,8 +702,8 @@ void RegionRecorder::recordingStarted(StreamId id)
     }
     setBorder(true, false);
     changeChrome([&](RecordingChrome& c) {
-        c.action = {L("停止并保存"), m_options.shortcutLabel, true, true, true};
-        c.pause = {L("暂停"), c.pause.shortcut, false, true, true};
+        c.action = {localized(QStringLiteral("停止并保存")), m_options.shortcutLabel, true, true, true};
+        c.pause = {localized(QStringLiteral("暂停")), c.pause.shortcut, false, true, true};
         c.statusColor = kAlertRed;
     });
     if (!m_hasBegunSession) {
@@ -757,11 +753,11 @@ void RegionRecorder::segmentFinished(StreamId id)
         return;
     case RecordingPhase::starting:
         // The segment ended before it reported its start: nothing would move the session on.
-        finish(failureOf("录屏未能开始，请重试。"), false, false);
+        finish(failureOf(textKey("录屏未能开始，请重试。")), false, false);
         return;
     case RecordingPhase::resuming:
         if (usableSegments(m_completedSegments).isEmpty()) {
-            finish(failureOf("录屏未能开始，请重试。"), false, false);
+            finish(failureOf(textKey("录屏未能开始，请重试。")), false, false);
         } else {
             savingStep();
             finalize();
@@ -778,9 +774,9 @@ void RegionRecorder::showPausedLook()
     setBorder(false, true);
     changeChrome([&](RecordingChrome& c) {
         c.statusColor = kAmber;
-        c.setStatus(L("已暂停  ") + m_lastElapsedText, true);
-        c.action = {L("停止并保存"), m_options.shortcutLabel, true, true, true};
-        c.pause = {L("继续"), c.pause.shortcut, false, true, true};
+        c.setStatus(localized(QStringLiteral("已暂停  ")) + m_lastElapsedText, true);
+        c.action = {localized(QStringLiteral("停止并保存")), m_options.shortcutLabel, true, true, true};
+        c.pause = {localized(QStringLiteral("继续")), c.pause.shortcut, false, true, true};
     });
     AppFeedback::shared().play(AppFeedback::Event::toggleOff);
     Q_EMIT elapsedChanged(m_lastElapsedText);
@@ -806,7 +802,7 @@ void RegionRecorder::streamStopped(StreamId id, const RecordingFailure& error)
             setBorder(false, false);
             savingStep();
             armWatchdog(kStopTimeout, RecordingPhase::saving,
-                        [this] { finish(failureOf("保存超时，临时录屏已保留。"), false, false); });
+                        [this] { finish(failureOf(textKey("保存超时，临时录屏已保留。")), false, false); });
             return;
         case RecordingPhase::pausing:
         case RecordingPhase::saving:
@@ -829,7 +825,7 @@ void RegionRecorder::finalize()
     const QString destination = m_options.destination;
     const std::optional<QString> folder = m_sessionFolder;
     armWatchdog(kFinaliseTimeout, RecordingPhase::saving,
-                [this] { finish(failureOf("保存超时，临时录屏已保留。"), false, false); });
+                [this] { finish(failureOf(textKey("保存超时，临时录屏已保留。")), false, false); });
 
     auto fail = weakly(*this, [](RegionRecorder& r, const RecordingFailure& failure) {
         if (r.phase() == RecordingPhase::saving) {
@@ -852,7 +848,7 @@ void RegionRecorder::finalize()
     post([segments, folder, fail, deliver] {
         const QStringList usable = usableSegments(segments);
         if (usable.isEmpty()) {
-            fail(failureOf("没有生成录屏文件。"));
+            fail(failureOf(textKey("没有生成录屏文件。")));
             return;
         }
         if (usable.size() == 1) {
@@ -861,7 +857,7 @@ void RegionRecorder::finalize()
             return;
         }
         if (!folder) {
-            fail(failureOf("录屏临时目录不可用，请重试。"));
+            fail(failureOf(textKey("录屏临时目录不可用，请重试。")));
             return;
         }
         const QString merged = QDir(*folder).filePath(kMergedRecordingName);
@@ -946,7 +942,7 @@ QString RegionRecorder::ordinaryFailureMessage(const RecordingFailure& error, co
     const QStringList usable = usableSegments(candidates);
     QString kept;
     if (!usable.isEmpty()) {
-        kept = L("\n临时文件：") + (usable.size() >= 2 && folder ? *folder : usable.front());
+        kept = localized(QStringLiteral("\n临时文件：")) + (usable.size() >= 2 && folder ? *folder : usable.front());
     } else if (folder) {
         QDir(*folder).removeRecursively();
         folderDropped = true;
@@ -1003,7 +999,7 @@ void RegionRecorder::finish(std::optional<RecordingFailure> error, bool cancelle
         }
         declined = true;
     } else if (error && duringFinalisation) {
-        const QString where = folder ? *folder : kept ? *kept : L("临时目录");
+        const QString where = folder ? *folder : kept ? *kept : localized(QStringLiteral("临时目录"));
         message = localized(QStringLiteral("保存失败：{0}\n录屏仍保留在：{1}"), {error->message, where});
     } else if (error) {
         message = ordinaryFailureMessage(*error, folder, folderDropped);
@@ -1074,4 +1070,4 @@ void RegionRecorder::completeRecording(const QString& file)
     relieve();
 }
 
-} // namespace vq
+} // namespace vq::recording

@@ -22,7 +22,7 @@
 #include <optional>
 #include <utility>
 
-namespace vq {
+namespace vq::recording {
 
 
 // Why a step failed: the text the user reads and, for platform errors, where it came from.
@@ -161,7 +161,7 @@ Q_SIGNALS:
     void chromeChanged();
     // The recorded area or its display moved (the border follows).
     void geometryChanged();
-    void phaseChanged(vq::RecordingPhase phase);
+    void phaseChanged(vq::recording::RecordingPhase phase);
     // The outcome, once: the saved file, or the message to show, or neither.
     void finished(std::optional<QString> file, std::optional<QString> message);
     // The clock's text changed ("%02d:%02d").
@@ -258,4 +258,4 @@ private:
     CapacityProbe m_capacityProbe = availableCapacity;
 };
 
-} // namespace vq
+} // namespace vq::recording

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 namespace {
 platform::Pointer::State pointerNow()
@@ -134,4 +134,4 @@ void AutoScroller::cancel()
     m_done = nullptr;
 }
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 // One automatic-scrolling step of a capture region: a train of small wheel ticks where the
 // pointer rests inside the region, otherwise one wheel event at the region's centre with the
@@ -57,4 +57,4 @@ private:
     platform::Clock::TaskId m_task = 0;
 };
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

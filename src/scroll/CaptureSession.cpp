@@ -11,7 +11,7 @@
 
 #include <QElapsedTimer>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 template <class F>
 auto CaptureSession::whileRunning(F f)
@@ -409,4 +409,4 @@ void CaptureSession::end()
     m_host.finished();
 }
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

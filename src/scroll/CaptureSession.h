@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 // One scrolling capture from the first frame to the delivery: it starts paused; once the user
 // starts automatic scrolling it repeats scroll one step, settle, grab, match against the last
@@ -80,4 +80,4 @@ private:
     platform::Clock::TaskId m_next = 0;
 };
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 // What a scrolling capture needs of the program around it: frames of the region, work away
 // from the main thread, the island and the frame, toasts and the delivery. Main thread.
@@ -39,4 +39,4 @@ public:
     virtual void finished() = 0;
 };
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::scroll {
 
 bool isDistinctiveBand(int start, int rows, const SampledFrame& frame)
 {
@@ -30,4 +30,4 @@ bool isDistinctiveBand(int start, int rows, const SampledFrame& frame)
     return largest > 1.5;
 }
 
-} // namespace vq
+} // namespace vq::scroll

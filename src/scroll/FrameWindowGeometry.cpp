@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 FrameWindowGeometry::FrameWindowGeometry(QRectF region_, QRectF screen) : region(region_)
 {
@@ -32,4 +32,4 @@ std::optional<QPointF> FrameWindowGeometry::cueCentre() const
     return QPointF(rail.center().x(), regionInWindow().bottom() + 2);
 }
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 // Where the frame window of a scrolling capture goes around its region. X11 cannot leave a window
 // out of a picture, so the frame lies wholly outside the region: the window reaches kMargin
@@ -32,4 +32,4 @@ struct FrameWindowGeometry {
     std::optional<QPointF> cueCentre() const;
 };
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

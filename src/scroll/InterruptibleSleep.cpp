@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 InterruptibleSleep::InterruptibleSleep(std::shared_ptr<platform::Clock> clock, std::function<bool()> requested,
                                        std::function<void()> look)
@@ -69,4 +69,4 @@ void InterruptibleSleep::cancel()
     m_done = nullptr;
 }
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

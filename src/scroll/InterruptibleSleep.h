@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 // A wait of the scrolling capture that ends early when a request comes: it looks at the
 // requests every 25 ms at most, so a key takes effect within one slice even during a long
@@ -38,4 +38,4 @@ private:
     platform::Clock::TaskId m_task = 0;
 };
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 void PointerIdle::look(QPointF location, double uptime)
 {
@@ -13,4 +13,4 @@ void PointerIdle::look(QPointF location, double uptime)
     }
 }
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

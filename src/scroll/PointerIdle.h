@@ -2,7 +2,7 @@
 
 #include <QPointF>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 // Where the pointer was last seen and when it last moved by more than 1.5 points; a single
 // wheel event waits until the user's hand has rested for a moment.
@@ -14,4 +14,4 @@ struct PointerIdle {
     bool restedFor(double seconds, double uptime) const { return uptime - idleSince >= seconds; }
 };
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

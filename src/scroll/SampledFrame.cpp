@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::scroll {
 
 namespace {
 
@@ -88,4 +88,4 @@ int changedSamples(const SampledFrame& x, int r, const SampledFrame& y, int s, i
     return count;
 }
 
-} // namespace vq
+} // namespace vq::scroll

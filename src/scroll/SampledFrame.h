@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace vq {
+namespace vq::scroll {
 
 // A frame reduced for matching: per row, the red, green and blue bytes of `columns` sampled
 // pixels as a premultiplied RGBA bitmap holds them. Rows are padded with zeros to a multiple of
@@ -70,4 +70,4 @@ inline int sampleDifference(const std::uint8_t* p, const std::uint8_t* q)
 // How many of the N samples differ by more than threshold between row r of x and row s of y.
 int changedSamples(const SampledFrame& x, int r, const SampledFrame& y, int s, int threshold);
 
-} // namespace vq
+} // namespace vq::scroll

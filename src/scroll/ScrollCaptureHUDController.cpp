@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QRegion>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 namespace {
 
@@ -210,4 +210,4 @@ void ScrollCaptureHUDController::dismiss()
     qCDebug(lcScroll) << "scroll frame dismissed";
 }
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

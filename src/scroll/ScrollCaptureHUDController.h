@@ -17,7 +17,7 @@ class HotKeys;
 }
 } // namespace vq
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 class ScrollFrameBorderView;
 
@@ -77,4 +77,4 @@ private:
     bool m_dismissed = false;
 };
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 namespace {
 
@@ -231,4 +231,4 @@ void ScrollFrameBorderView::drawChevrons(QPainter& painter, double seconds) cons
     painter.restore();
 }
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

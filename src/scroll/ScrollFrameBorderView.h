@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 // The rail around a scrolling capture's region: left, top and right edges, open at the bottom,
 // a dark shadow, a slowly turning spectrum with a violet glow and a thin white accent, all
@@ -56,4 +56,4 @@ private:
     platform::Clock::TaskId m_tick = 0;
 };
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

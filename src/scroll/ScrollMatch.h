@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vq {
+namespace vq::scroll {
 
 // How two consecutive frames of equal size line up. Rows count from the top edge of a frame.
 struct ScrollMatch {
@@ -19,4 +19,4 @@ struct ScrollMatch {
     friend bool operator==(const ScrollMatch&, const ScrollMatch&) = default;
 };
 
-} // namespace vq
+} // namespace vq::scroll

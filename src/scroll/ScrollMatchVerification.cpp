@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace vq {
+namespace vq::scroll {
 
 namespace {
 
@@ -195,4 +195,4 @@ std::optional<ScrollMatch> verifyScrollMatch(int offset, int height, const Sampl
     return ScrollMatch{refined, header, footer, meanAligned, joinDepth(refined, header, footer, h, a, b)};
 }
 
-} // namespace vq
+} // namespace vq::scroll

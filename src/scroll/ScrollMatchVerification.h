@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::scroll {
 
 // Checks a proposed offset between the sampled previous frame a and new frame b (both of the
 // given height) against their whole overlap: refines the offset by up to 4 rows, finds the
@@ -17,4 +17,4 @@ std::optional<ScrollMatch> verifyScrollMatch(int offset, int height, const Sampl
                                              const SampledFrame& b, double tolerance, int knownHeader = 0,
                                              int knownFooter = 0);
 
-} // namespace vq
+} // namespace vq::scroll

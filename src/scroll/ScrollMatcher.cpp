@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-namespace vq {
+namespace vq::scroll {
 
 namespace {
 
@@ -269,4 +269,4 @@ std::optional<ScrollMatch> findScrollMatch(const QImage& previous, const QImage&
     return matchInBody(Body{top, h - top - bottom}, a, b);
 }
 
-} // namespace vq
+} // namespace vq::scroll

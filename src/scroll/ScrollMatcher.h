@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::scroll {
 
 // How far the content moved up from previous to next, with the fixed bars and the join row;
 // nothing when it did not move, moved fewer than 4 rows, left fewer than 16 rows of overlap,
@@ -15,4 +15,4 @@ namespace vq {
 // Throws the bitmap factory's error ("图片过大或无法分配内存") for a frame it cannot sample.
 std::optional<ScrollMatch> findScrollMatch(const QImage& previous, const QImage& next);
 
-} // namespace vq
+} // namespace vq::scroll

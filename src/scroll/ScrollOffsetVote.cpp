@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace vq {
+namespace vq::scroll {
 
 int countSupporters(const std::vector<OffsetCandidate>& candidates, int offset)
 {
@@ -34,4 +34,4 @@ std::optional<OffsetCandidate> voteScrollOffset(const std::vector<OffsetCandidat
     return std::nullopt;
 }
 
-} // namespace vq
+} // namespace vq::scroll

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-namespace vq {
+namespace vq::scroll {
 
 // An offset proposed by one anchor band, with the row difference of its best position.
 struct OffsetCandidate {
@@ -20,4 +20,4 @@ int countSupporters(const std::vector<OffsetCandidate>& candidates, int offset);
 std::optional<OffsetCandidate> voteScrollOffset(const std::vector<OffsetCandidate>& candidates,
                                                 int minimumSupport, bool allowLowScoreSingle);
 
-} // namespace vq
+} // namespace vq::scroll

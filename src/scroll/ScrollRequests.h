@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 // What the user (or the program) asked of a running scrolling capture. The keys, the island and
 // the program's handlers set them; the session reads them between its steps and in every wait.
@@ -16,4 +16,4 @@ struct Requests {
     bool any() const { return cancelled || cancel || stop || togglePause || speedChanged; }
 };
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 namespace {
 constexpr std::array<SpeedRow, 4> kRows{{
@@ -51,4 +51,4 @@ int singleEventPoints(double reduced)
     return int(std::clamp(rounded, 18.0, double(INT_MAX)));
 }
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

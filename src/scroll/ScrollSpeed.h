@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 // What each automatic-scrolling speed means, by speed index 0 (slowest) to 3.
 struct SpeedRow {
@@ -31,4 +31,4 @@ int tickPoints(int index, double step);
 // The single wheel event's amount (at least 18 points, halves away from zero).
 int singleEventPoints(double reduced);
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

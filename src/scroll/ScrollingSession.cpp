@@ -14,7 +14,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 namespace {
 
@@ -301,4 +301,4 @@ void Session::reset()
     m_lastFooterHeight = 0;
 }
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

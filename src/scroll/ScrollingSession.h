@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq::Scrolling {
+namespace vq::scroll {
 
 // The strip store of one scrolling capture: the first frame whole, then of every later frame
 // only the rows that scrolled into view, top to bottom. A fixed bottom bar is kept apart and
@@ -65,4 +65,4 @@ private:
     bool m_firstFooterCut = false;
 };
 
-} // namespace vq::Scrolling
+} // namespace vq::scroll

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq::ShelfImageStitcher {
+namespace vq::stitching {
 
 namespace {
 
@@ -128,4 +128,4 @@ LayoutPlan layoutPlan(const QList<QSizeF>& sizes, Direction direction, qint64 ga
     return plan;
 }
 
-} // namespace vq::ShelfImageStitcher
+} // namespace vq::stitching

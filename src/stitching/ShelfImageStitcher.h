@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace vq::ShelfImageStitcher {
+namespace vq::stitching {
 
 // Top to bottom, or left to right.
 enum class Direction : quint8 { vertical = 0, horizontal = 1 };
@@ -45,4 +45,4 @@ struct LayoutPlan {
 // clamped (0…80, 0…120). Throws PirkError for fewer than 2 sizes or a side below 1.
 LayoutPlan layoutPlan(const QList<QSizeF>& sizes, Direction direction, qint64 gap, qint64 border);
 
-} // namespace vq::ShelfImageStitcher
+} // namespace vq::stitching

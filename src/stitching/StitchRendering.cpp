@@ -14,7 +14,7 @@
 #include <atomic>
 #include <numeric>
 
-namespace vq {
+namespace vq::stitching {
 
 namespace {
 
@@ -28,7 +28,7 @@ QList<QSizeF> pixelSizes(const QList<QImage>& images)
     return sizes;
 }
 
-QImage resampled(const QImage& image, const ShelfImageStitcher::PixelSize& size)
+QImage resampled(const QImage& image, const PixelSize& size)
 {
     if (image.width() == size.width && image.height() == size.height) {
         return image;
@@ -118,14 +118,14 @@ QImage itemView(const QImage& canvas, const QRect& frame)
 
 } // namespace
 
-QList<QImage> alignStitchSources(const QList<QImage>& images, ShelfImageStitcher::Direction direction)
+QList<QImage> alignStitchSources(const QList<QImage>& images, Direction direction)
 {
     if (images.size() < 2) {
         return images;
     }
-    ShelfImageStitcher::LayoutPlan plan;
+    LayoutPlan plan;
     try {
-        plan = ShelfImageStitcher::layoutPlan(pixelSizes(images), direction, 0, 0);
+        plan = layoutPlan(pixelSizes(images), direction, 0, 0);
     } catch (const PirkError& error) {
         qCInfo(lcStitching) << "stitch sources not aligned:" << error.message();
         return images;
@@ -138,10 +138,10 @@ QList<QImage> alignStitchSources(const QList<QImage>& images, ShelfImageStitcher
 }
 
 StitchRendering renderStitchImage(const QList<QImage>& images, const QList<QImage>& aligned,
-                                  ShelfImageStitcher::Direction direction, qint64 gap, qint64 border,
+                                  Direction direction, qint64 gap, qint64 border,
                                   const StitchBackgroundColor& background)
 {
-    const ShelfImageStitcher::LayoutPlan plan = ShelfImageStitcher::layoutPlan(pixelSizes(images), direction, gap, border);
+    const LayoutPlan plan = layoutPlan(pixelSizes(images), direction, gap, border);
     bool useAligned = aligned.size() == images.size();
     for (qsizetype i = 0; useAligned && i < aligned.size(); ++i) {
         useAligned = aligned[i].width() == plan.sizes[i].width && aligned[i].height() == plan.sizes[i].height;
@@ -203,4 +203,4 @@ void adoptStitchItemViews(QList<QImage>& images, QList<QImage>& aligned, const Q
                         << "and aligned copies:" << copies;
 }
 
-} // namespace vq
+} // namespace vq::stitching

@@ -7,12 +7,12 @@
 #include <QList>
 #include <QRectF>
 
-namespace vq {
+namespace vq::stitching {
 
 // The sources resampled once to the sizes the layout gives them for direction (gap and border
 // 0), so that every later composition draws them 1:1. An image that already has its size, or
 // that cannot be laid out or resampled, comes back unchanged. Never throws.
-QList<QImage> alignStitchSources(const QList<QImage>& images, ShelfImageStitcher::Direction direction);
+QList<QImage> alignStitchSources(const QList<QImage>& images, Direction direction);
 
 struct StitchRendering {
     QImage image;
@@ -27,7 +27,7 @@ struct StitchRendering {
 // matches the plan item for item (else the images are scaled while drawing). Every item's
 // pixels lie exactly in its frame. Throws PirkError with the user-facing message.
 StitchRendering renderStitchImage(const QList<QImage>& images, const QList<QImage>& aligned,
-                                  ShelfImageStitcher::Direction direction, qint64 gap, qint64 border,
+                                  Direction direction, qint64 gap, qint64 border,
                                   const StitchBackgroundColor& background);
 
 // Lets a composed stitch stand in for its own sources: every aligned image that has a view
@@ -37,4 +37,4 @@ StitchRendering renderStitchImage(const QList<QImage>& images, const QList<QImag
 // Nothing changes when the lists do not match in length.
 void adoptStitchItemViews(QList<QImage>& images, QList<QImage>& aligned, const QList<QImage>& views);
 
-} // namespace vq
+} // namespace vq::stitching

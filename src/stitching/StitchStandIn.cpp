@@ -9,17 +9,17 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::stitching {
 
 StitchStandIn stitchStandIn(const QList<QSize>& sizes, const QList<QImage>& pictures,
-                            ShelfImageStitcher::Direction direction, qint64 gap, qint64 border,
+                            Direction direction, qint64 gap, qint64 border,
                             const StitchBackgroundColor& background, int longestSide)
 {
     QList<QSizeF> pixelSizes;
     for (const QSize& size : sizes) {
         pixelSizes.append(QSizeF(size));
     }
-    const ShelfImageStitcher::LayoutPlan plan = ShelfImageStitcher::layoutPlan(pixelSizes, direction, gap, border);
+    const LayoutPlan plan = layoutPlan(pixelSizes, direction, gap, border);
     // Refused here as the composition would refuse it, before any window opens on it.
     if (!isBitmapSizeAllowed(plan.canvasWidth, plan.canvasHeight)) {
         throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
@@ -44,4 +44,4 @@ StitchStandIn stitchStandIn(const QList<QSize>& sizes, const QList<QImage>& pict
     return {picture, QSize(int(plan.canvasWidth), int(plan.canvasHeight)), plan.itemFrames};
 }
 
-} // namespace vq
+} // namespace vq::stitching

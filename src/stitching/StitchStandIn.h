@@ -8,7 +8,7 @@
 #include <QRectF>
 #include <QSize>
 
-namespace vq {
+namespace vq::stitching {
 
 // What a stitch looks like before its sources are read: the layout of their sizes, drawn small
 // from small pictures of them (the shelf cards' thumbnails), so a window can show the stitch at
@@ -23,7 +23,7 @@ struct StitchStandIn {
 // layout gives sizes[i], on the background. Throws PirkError with the user-facing message when
 // the layout fails or the result would be too large to compose.
 StitchStandIn stitchStandIn(const QList<QSize>& sizes, const QList<QImage>& pictures,
-                            ShelfImageStitcher::Direction direction, qint64 gap, qint64 border,
+                            Direction direction, qint64 gap, qint64 border,
                             const StitchBackgroundColor& background, int longestSide = 1600);
 
-} // namespace vq
+} // namespace vq::stitching

@@ -1,3 +1,7 @@
 #include "stitching/StitchingLog.h"
 
+namespace vq::stitching {
+
 Q_LOGGING_CATEGORY(lcStitching, "vorquell.stitching")
+
+} // namespace vq::stitching

@@ -1,3 +1,7 @@
 #include "support/SupportLog.h"
 
+namespace vq::support {
+
 Q_LOGGING_CATEGORY(lcSupport, "vorquell.support")
+
+} // namespace vq::support

@@ -3,4 +3,8 @@
 #include <QLoggingCategory>
 
 // Everything the support unit logs goes to "vorquell.support".
+namespace vq::support {
+
 Q_DECLARE_LOGGING_CATEGORY(lcSupport)
+
+} // namespace vq::support

@@ -9,12 +9,12 @@ namespace vq::test {
 void AnnotationsTest::SetUp()
 {
     pinInterfaceFont();
-    NoteTextLayout::clearCache();
+    annotations::NoteTextLayout::clearCache();
 }
 
-NoteAnnotation makeNote(const QString& text, QPointF origin, double fontSize, std::optional<QPointF> tip)
+annotations::NoteAnnotation makeNote(const QString& text, QPointF origin, double fontSize, std::optional<QPointF> tip)
 {
-    NoteAnnotation note;
+    annotations::NoteAnnotation note;
     note.id = QUuid::createUuid();
     note.text = text;
     note.origin = origin;

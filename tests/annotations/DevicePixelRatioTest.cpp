@@ -10,6 +10,7 @@
 #include <functional>
 
 using namespace vq;
+using namespace vq::annotations;
 
 namespace {
 

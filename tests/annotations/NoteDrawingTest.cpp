@@ -9,6 +9,7 @@
 #include <QPainter>
 
 using namespace vq;
+using namespace vq::annotations;
 using vq::test::makeNote;
 using vq::test::near;
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 using namespace vq;
+using namespace vq::annotations;
 using vq::test::makeNote;
 
 class NoteGeometry : public vq::test::AnnotationsTest {};

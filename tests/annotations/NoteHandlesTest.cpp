@@ -5,6 +5,7 @@
 #include <cmath>
 
 using namespace vq;
+using namespace vq::annotations;
 using vq::test::makeNote;
 
 class NoteHandles : public vq::test::AnnotationsTest {

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 using namespace vq;
+using namespace vq::annotations;
 using namespace vq::test;
 using Mode = NoteInteraction::Mode;
 

@@ -11,6 +11,7 @@
 #include <limits>
 
 using namespace vq;
+using namespace vq::annotations;
 using vq::test::makeNote;
 
 class NoteSizeAndColour : public vq::test::AnnotationsTest {};

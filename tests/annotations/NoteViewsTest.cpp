@@ -17,6 +17,7 @@
 #include <cmath>
 
 using namespace vq;
+using namespace vq::annotations;
 using namespace vq::test;
 
 namespace {

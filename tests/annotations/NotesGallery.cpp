@@ -20,6 +20,7 @@
 #include <cstdio>
 
 using namespace vq;
+using namespace vq::annotations;
 using vq::test::textMark;
 
 namespace {

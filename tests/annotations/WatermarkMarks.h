@@ -7,11 +7,11 @@
 namespace vq::test {
 
 // A text watermark in the default colour, as the tests and the gallery draw it.
-inline WatermarkMark textMark(const QString& text, WatermarkPosition position, double scale = 1)
+inline annotations::WatermarkMark textMark(const QString& text, annotations::WatermarkPosition position, double scale = 1)
 {
-    WatermarkMark mark;
+    annotations::WatermarkMark mark;
     mark.content.text = text;
-    mark.content.color = kDefaultWatermarkColor;
+    mark.content.color = annotations::kDefaultWatermarkColor;
     mark.content.scale = scale;
     mark.position = position;
     return mark;

@@ -17,6 +17,7 @@
 #include <limits>
 
 using namespace vq;
+using namespace vq::annotations;
 using vq::test::textMark;
 
 namespace {

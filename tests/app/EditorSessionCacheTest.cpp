@@ -75,7 +75,7 @@ TEST(EditorSessionCache, CountsTheWatermarksLogo)
 {
     EditorSession session = layered(40'000);
     const qint64 without = EditorSessionCache::imageBytes(session);
-    WatermarkMark mark;
+    annotations::WatermarkMark mark;
     mark.content.logo = QImage(100, 50, QImage::Format_ARGB32);
     session.state.watermark = mark;
     EXPECT_EQ(EditorSessionCache::imageBytes(session), without + 100 * 4 * 50);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vq::recording;
+
 namespace vq {
 namespace {
 

@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vq::recording;
+
 namespace vq {
 namespace {
 
@@ -45,9 +47,9 @@ using island::SampleColor;
 
 class FakeRecording final : public RecordingPort {
 public:
-    RecordingPhase currentPhase = RecordingPhase::ready;
+    recording::RecordingPhase currentPhase = recording::RecordingPhase::ready;
     QStringList calls;
-    RecordingPhase phase() const override { return currentPhase; }
+    recording::RecordingPhase phase() const override { return currentPhase; }
     void begin() override { calls.append(QStringLiteral("begin")); }
     void pause() override { calls.append(QStringLiteral("pause")); }
     void resume() override { calls.append(QStringLiteral("resume")); }
@@ -114,7 +116,7 @@ TEST_F(IslandWiringTest, TheTopRevealYieldsToTheIsland)
     EXPECT_FALSE(shell(app).shelfWiring().shouldSuppressTopReveal(farAway));
 
     // The inspector holds the reveal back only near it: its frame grown by 18 and 12 points.
-    island.showInspectorColor(SampleColor::fromRGBA(10, 20, 30), std::nullopt);
+    island.showInspectorColor(inspection::SampleColor::fromRGBA(10, 20, 30), std::nullopt);
     clock->advance(0.5);
     ASSERT_TRUE(island.panelVisible());
     ASSERT_TRUE(island.isShowingInspector());
@@ -152,7 +154,7 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
     shell(app).peers().setRecording(recording);
     using P = RecordingPhase;
     const struct {
-        RecordingPhase phase;
+        recording::RecordingPhase phase;
         QString call;
     } phases[] = {{P::ready, {}},   {P::starting, {}}, {P::recording, QStringLiteral("pause")},
                   {P::pausing, {}}, {P::paused, QStringLiteral("resume")},
@@ -193,8 +195,8 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
     }
 
     // The inspector's own controls act on the island.
-    island.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
-    island.showInspectorColor(SampleColor::fromRGBA(4, 5, 6), std::nullopt);
+    island.showInspectorColor(inspection::SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    island.showInspectorColor(inspection::SampleColor::fromRGBA(4, 5, 6), std::nullopt);
     Q_EMIT island.inspectorColorChosen(1);
     EXPECT_EQ(island.inspectorState()->state.selectedIndex, 1);
     Q_EMIT island.inspectorClearColorRequested();
@@ -406,10 +408,10 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
     const SampleColor blue = SampleColor::fromRGBA(0x34, 0x78, 0xF6);
     shell(app).colors().setLast({blue, ColorCopyFormat::hex, nullptr});
     const struct {
-        ColorCopyFormat format;
+        inspection::ColorCopyFormat format;
         QString text;
-    } cycle[] = {{ColorCopyFormat::rgb, blue.rgbString()}, {ColorCopyFormat::hsl, blue.hslString()},
-                 {ColorCopyFormat::hex, blue.hexString()}};
+    } cycle[] = {{inspection::ColorCopyFormat::rgb, blue.rgbString()}, {inspection::ColorCopyFormat::hsl, blue.hslString()},
+                 {inspection::ColorCopyFormat::hex, blue.hexString()}};
     for (const auto& step : cycle) {
         Q_EMIT island.colorFormatCycled();
         EXPECT_EQ(shell(app).colors().last()->format, step.format);
@@ -443,8 +445,8 @@ TEST_F(IslandWiringTest, AnInspectorTileCopiesItsValueAndShowsItWasCopied)
     Q_EMIT island.inspectorCopyRequested(T::colorRGB);
     EXPECT_FALSE(clipboard->read(QStringLiteral("text/plain")));
 
-    const SampleColor orange = SampleColor::fromRGBA(0xFF, 0x80, 0x00);
-    island.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    const inspection::SampleColor orange = inspection::SampleColor::fromRGBA(0xFF, 0x80, 0x00);
+    island.showInspectorColor(inspection::SampleColor::fromRGBA(1, 2, 3), std::nullopt);
     island.showInspectorColor(orange, std::nullopt);
     island.selectInspectorColor(0);
     const struct {

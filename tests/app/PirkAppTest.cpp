@@ -50,6 +50,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vq::recording;
+
 namespace vq {
 namespace {
 
@@ -57,10 +59,10 @@ using test::shell;
 
 class FakeRecording final : public RecordingPort {
 public:
-    RecordingPhase currentPhase = RecordingPhase::recording;
+    recording::RecordingPhase currentPhase = recording::RecordingPhase::recording;
     int stops = 0;
     int cancels = 0;
-    RecordingPhase phase() const override { return currentPhase; }
+    recording::RecordingPhase phase() const override { return currentPhase; }
     void begin() override {}
     void pause() override {}
     void resume() override {}
@@ -527,7 +529,7 @@ TEST_F(PirkAppTest, SleepLockAndDisplayChanges)
     shell(app).peers().setRecording(recording);
     session->lock();
     EXPECT_EQ(recording->stops, 1);
-    recording->currentPhase = RecordingPhase::saving;  // left alone
+    recording->currentPhase = recording::RecordingPhase::saving;  // left alone
     session->sleep();
     EXPECT_EQ(recording->stops, 1);
 

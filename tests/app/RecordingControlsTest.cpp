@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vq::recording;
+
 namespace vq {
 namespace {
 
@@ -79,7 +81,7 @@ TEST_F(RecordingControlsTest, FullScreenSetUpFeedsTheIslandAndEndsCleanly)
 
     shell(app).recording().cycleQuality();
     EXPECT_EQ(islandOf(app).slots().recordingSetup()->state.qualityText, QStringLiteral("2K 60"));
-    EXPECT_EQ(recordingQualitySetting(*preferences), RecordingQuality::qhd2k60);
+    EXPECT_EQ(recording::recordingQualitySetting(*preferences), recording::RecordingQuality::qhd2k60);
 
     // The set-up's cancel: the session goes, the island's set-up with it.
     shell(app).recording().cancelSetup();
@@ -121,14 +123,14 @@ TEST_F(RecordingControlsTest, EachSetUpKeyDoesItsOwnThingInBothSetUps)
         const char* name;
         quint16 key;
         quint32 modifiers;
-        RecordingPhase expected;  // finished: the set-up was cancelled
+        recording::RecordingPhase expected;  // finished: the set-up was cancelled
     };
     const Case cases[] = {
-        {"Esc cancels", platform::kEscapeKeyCode, 0, RecordingPhase::finished},
-        {"Return begins", returnKey, 0, RecordingPhase::starting},
-        {"the keypad's Enter begins", keypadEnter, 0, RecordingPhase::starting},
-        {"Ctrl+Return is not the set-up's", returnKey, platform::keymod::control, RecordingPhase::ready},
-        {"Shift+Esc is not the set-up's", platform::kEscapeKeyCode, platform::keymod::shift, RecordingPhase::ready},
+        {"Esc cancels", platform::kEscapeKeyCode, 0, recording::RecordingPhase::finished},
+        {"Return begins", returnKey, 0, recording::RecordingPhase::starting},
+        {"the keypad's Enter begins", keypadEnter, 0, recording::RecordingPhase::starting},
+        {"Ctrl+Return is not the set-up's", returnKey, platform::keymod::control, recording::RecordingPhase::ready},
+        {"Shift+Esc is not the set-up's", platform::kEscapeKeyCode, platform::keymod::shift, recording::RecordingPhase::ready},
     };
     PirkApp app;
     app.launch();
@@ -159,7 +161,7 @@ TEST_F(RecordingControlsTest, EachSetUpKeyDoesItsOwnThingInBothSetUps)
                 shell(app).recording().discard();
                 ASSERT_TRUE(waitUntil([&] { return !shell(app).recording().hasSession(); }));
             }
-            if (c.expected != RecordingPhase::starting) {
+            if (c.expected != recording::RecordingPhase::starting) {
                 EXPECT_EQ(backend->streams().size(), streamsBefore) << "no recording was started";
             }
         }
@@ -206,7 +208,7 @@ TEST_F(RecordingControlsTest, AFullScreenRecordingKeepsTheProgramOffThePicture)
 // hold over, and a chooser closed without an area lets it go.
 TEST_F(RecordingControlsTest, TheSoundIsHeldReadyFromTheAreaChooserOn)
 {
-    preferences->setValue(kRecordingSystemAudioKey, true);
+    preferences->setValue(recording::kRecordingSystemAudioKey, true);
     PirkApp app;
     app.launch();
     shell(app).recording().toggleRegionRecording();

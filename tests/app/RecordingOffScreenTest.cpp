@@ -22,7 +22,7 @@ TEST(RecordingOffScreen, KeepsTheIslandAndShelfOffWhatIsFilmed)
     const QRectF underIsland(800, 900, 400, 150);  // across the top middle
     struct Case {
         const char* name;
-        RecordingPhase phase;
+        recording::RecordingPhase phase;
         bool fullScreen;
         QRectF captured;
         QList<platform::ScreenRef> screens;
@@ -31,14 +31,14 @@ TEST(RecordingOffScreen, KeepsTheIslandAndShelfOffWhatIsFilmed)
         quint32 islandDisplay;
     };
     const Case cases[] = {
-        {"set-up: nothing is filmed", RecordingPhase::ready, true, whole, {main}, false, false, 1},
-        {"full screen, one display", RecordingPhase::recording, true, whole, {main}, true, true, 1},
-        {"full screen, starting", RecordingPhase::starting, true, whole, {main}, true, true, 1},
-        {"full screen, paused: the resume films at once", RecordingPhase::paused, true, whole, {main}, true, true, 1},
-        {"full screen, saving: the filming is over", RecordingPhase::saving, true, whole, {main}, false, false, 1},
-        {"full screen, a second display holds the island", RecordingPhase::recording, true, whole, {main, side}, false, true, 2},
-        {"an area away from the island", RecordingPhase::recording, false, lowLeft, {main}, false, true, 1},
-        {"an area under the island", RecordingPhase::recording, false, underIsland, {main}, true, true, 1},
+        {"set-up: nothing is filmed", recording::RecordingPhase::ready, true, whole, {main}, false, false, 1},
+        {"full screen, one display", recording::RecordingPhase::recording, true, whole, {main}, true, true, 1},
+        {"full screen, starting", recording::RecordingPhase::starting, true, whole, {main}, true, true, 1},
+        {"full screen, paused: the resume films at once", recording::RecordingPhase::paused, true, whole, {main}, true, true, 1},
+        {"full screen, saving: the filming is over", recording::RecordingPhase::saving, true, whole, {main}, false, false, 1},
+        {"full screen, a second display holds the island", recording::RecordingPhase::recording, true, whole, {main, side}, false, true, 2},
+        {"an area away from the island", recording::RecordingPhase::recording, false, lowLeft, {main}, false, true, 1},
+        {"an area under the island", recording::RecordingPhase::recording, false, underIsland, {main}, true, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

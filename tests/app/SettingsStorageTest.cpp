@@ -185,12 +185,12 @@ TEST(StoredPreferences, AnEarlierVersionsFileReadsThroughTheOwnersTables)
     EXPECT_EQ(readSetting(now, ShellSettings::updateFeedURL), "https://mirror.invalid/feed.json");
     EXPECT_FALSE(readSetting(now, FeedbackSettings::soundEnabled));
     EXPECT_FALSE(readSetting(now, FeedbackSettings::hapticsEnabled));
-    EXPECT_EQ(recordingQualitySetting(now), RecordingQuality::qhd2k60);
+    EXPECT_EQ(recording::recordingQualitySetting(now), recording::RecordingQuality::qhd2k60);
     EXPECT_EQ(loadTimedCaptureMode(now), TimedCaptureMode::full);
     EXPECT_EQ(loadTimedCaptureSeconds(now), 10);
     EXPECT_EQ(now.stringValue(EditorSettings::redactionStyleKey), "mosaic");
-    EXPECT_DOUBLE_EQ(readNoteFontScale(now), 1.5);
-    EXPECT_EQ(readSetting(now, kWatermarkLabelSetting), "Studio");
+    EXPECT_DOUBLE_EQ(annotations::readNoteFontScale(now), 1.5);
+    EXPECT_EQ(readSetting(now, annotations::kWatermarkLabelSetting), "Studio");
     EXPECT_DOUBLE_EQ(readSetting(now, kWatermarkMarginSetting), 0.1);
     EXPECT_EQ(readSetting(now, kStitchGapSetting), 24);
     EXPECT_EQ(readSetting(now, kStitchBackgroundColorSetting), "transparent");

@@ -89,13 +89,13 @@ TEST(ShellSettings, StoredValuesMapExactly)
         EXPECT_EQ(scrollAutoSpeedFromStored(other), ScrollAutoSpeed::normal) << other;
     }
     platform::MemoryPreferences preferences;
-    EXPECT_EQ(recordingQualitySetting(preferences), RecordingQuality::uhd4k60);
-    saveRecordingQualitySetting(preferences, RecordingQuality::fullHD1080p30);
+    EXPECT_EQ(recording::recordingQualitySetting(preferences), recording::RecordingQuality::uhd4k60);
+    saveRecordingQualitySetting(preferences, recording::RecordingQuality::fullHD1080p30);
     EXPECT_EQ(preferences.stringValue("recordingQuality"), "1080p30");
-    EXPECT_EQ(recordingQualitySetting(preferences), RecordingQuality::fullHD1080p30);
-    EXPECT_EQ(recordingQualityShortLabel(RecordingQuality::fullHD1080p30), "1080p 30");
+    EXPECT_EQ(recording::recordingQualitySetting(preferences), recording::RecordingQuality::fullHD1080p30);
+    EXPECT_EQ(recordingQualityShortLabel(recording::RecordingQuality::fullHD1080p30), "1080p 30");
     preferences.setValue("recordingQuality", QStringLiteral("8k"));
-    EXPECT_EQ(recordingQualitySetting(preferences), RecordingQuality::uhd4k60);
+    EXPECT_EQ(recording::recordingQualitySetting(preferences), recording::RecordingQuality::uhd4k60);
 }
 
 } // namespace

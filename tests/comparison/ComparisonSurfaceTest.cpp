@@ -70,9 +70,9 @@ QImage filled(int width, int height, QColor colour)
     return image;
 }
 
-NoteAnnotation noteAt(QPointF origin, const QString& text)
+annotations::NoteAnnotation noteAt(QPointF origin, const QString& text)
 {
-    NoteAnnotation note;
+    annotations::NoteAnnotation note;
     note.id = QUuid::createUuid();
     note.text = text;
     note.origin = origin;
@@ -276,7 +276,7 @@ TEST_F(Surface, ThePillFollowsTheToolAndTheActivePanesHistory)
 
     // Leaving the note tool drops the unfinished note.
     surface.performTool(QStringLiteral("arrow"));
-    EXPECT_EQ(surface.pane(0).notes()->interaction().mode(), NoteInteraction::Mode::idle);
+    EXPECT_EQ(surface.pane(0).notes()->interaction().mode(), annotations::NoteInteraction::Mode::idle);
     EXPECT_FALSE(surface.pane(0).notes()->interaction().enabled());
 }
 
@@ -309,9 +309,9 @@ TEST_F(Surface, TabCyclesThePanesAndEscBacksOutOneLayerAtATime)
     EXPECT_FALSE(key(surface, Qt::Key_Tab, Qt::ControlModifier));
 
     surface.performTool(QStringLiteral("note"));
-    EXPECT_NE(surface.pane(0).notes()->interaction().mode(), NoteInteraction::Mode::idle);
+    EXPECT_NE(surface.pane(0).notes()->interaction().mode(), annotations::NoteInteraction::Mode::idle);
     EXPECT_TRUE(key(surface, Qt::Key_Escape));
-    EXPECT_EQ(surface.pane(0).notes()->interaction().mode(), NoteInteraction::Mode::idle);
+    EXPECT_EQ(surface.pane(0).notes()->interaction().mode(), annotations::NoteInteraction::Mode::idle);
     EXPECT_EQ(surface.activeTool(), QStringLiteral("note"));
     key(surface, Qt::Key_Escape);
     EXPECT_TRUE(surface.activeTool().isEmpty());
@@ -355,7 +355,7 @@ TEST_F(Surface, ANoteIsOneUndoEntryAndConfirmingItUnchangedAddsNone)
 {
     ComparisonSurface& surface = open({filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
     editor::EditorNotes& notes = *surface.pane(1).notes();
-    NoteAnnotation note;
+    annotations::NoteAnnotation note;
     note.id = QUuid::createUuid();
     note.text = QStringLiteral("before");
     note.origin = {20, 20};
@@ -389,7 +389,7 @@ TEST_F(Surface, UndoAndRedoInAPaneLeaveNoNoteSelected)
     ComparisonSurface& surface = open({filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
     surface.window()->show();
     editor::EditorNotes& notes = *surface.pane(0).notes();
-    NoteInteraction& interaction = notes.interaction();
+    annotations::NoteInteraction& interaction = notes.interaction();
     editor::ImageCanvas* canvas = surface.pane(0).canvas();
     const auto send = [](QWidget* target, int code, Qt::KeyboardModifiers modifiers, const QString& text) {
         QKeyEvent event(QEvent::KeyPress, code, modifiers, text);
@@ -447,7 +447,7 @@ TEST_F(Surface, DeletingANoteIsOneUndoEntryWithItsBadgeAndAGoneNoteDeletesSilent
 {
     ComparisonSurface& surface = open({filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
     editor::EditorNotes& notes = *surface.pane(0).notes();
-    NoteAnnotation note;
+    annotations::NoteAnnotation note;
     note.id = QUuid::createUuid();
     note.text = QStringLiteral("gone");
     note.origin = {20, 20};
@@ -483,7 +483,7 @@ TEST_F(Surface, AWindowOpenedOnReducedPicturesTakesNoEditUntilItsImagesArrive)
     // Nothing is drawn into, copied from or noted on a picture that is not the image yet.
     drag(surface, ToolId::arrow, 0);
     EXPECT_TRUE(key(surface, Qt::Key_C, Qt::ControlModifier));
-    NoteAnnotation note;
+    annotations::NoteAnnotation note;
     note.id = QUuid::createUuid();
     note.text = QStringLiteral("early");
     note.origin = {20, 20};
@@ -543,7 +543,7 @@ TEST_F(Surface, ShapesAndNotesAreDrawnOverTheImageBeforeTheFirstShapeAndLaterMas
 
     // A note edited in place leaves the overlay until it is back.
     editor::EditorNotes& notes = *pane.notes();
-    NoteAnnotation note;
+    annotations::NoteAnnotation note;
     note.id = QUuid::createUuid();
     note.text = QStringLiteral("look");
     note.origin = {10, 60};
@@ -591,7 +591,7 @@ TEST_F(Surface, AnEditWhoseRenderFailsLeavesThePaneItsPictureAndItsHistory)
     const auto restore = qScopeGuard([] { restoreEditorRenderPasses(); });
     const auto failRenders = [&] {
         EditorRenderPasses failing = passes;
-        failing.drawNotes = [](QImage&, const QImage&, const QList<NoteAnnotation>&) {
+        failing.drawNotes = [](QImage&, const QImage&, const QList<annotations::NoteAnnotation>&) {
             throw PirkError(QStringLiteral("图片过大或无法分配内存"));
         };
         setEditorRenderPasses(failing);

@@ -35,16 +35,16 @@ public:
     RecordingPasses()
     {
         EditorRenderPasses passes;
-        passes.drawNotes = [this](QImage& bitmap, const QImage& image, const QList<NoteAnnotation>& notes) {
+        passes.drawNotes = [this](QImage& bitmap, const QImage& image, const QList<annotations::NoteAnnotation>& notes) {
             calls.append(QStringLiteral("notes"));
             bitmaps.append(bitmap);
             inputs.append(image);
             QPainter painter(&bitmap);
-            for (const NoteAnnotation& note : notes) {
+            for (const annotations::NoteAnnotation& note : notes) {
                 painter.fillRect(QRectF(note.origin, QSizeF(20, 10)), Qt::white);
             }
         };
-        passes.drawWatermark = [this](QImage& bitmap, const WatermarkMark& mark) {
+        passes.drawWatermark = [this](QImage& bitmap, const annotations::WatermarkMark& mark) {
             calls.append(QStringLiteral("watermark"));
             bitmaps.append(bitmap);
             QPainter painter(&bitmap);
@@ -59,9 +59,9 @@ public:
     QList<QImage> inputs;
 };
 
-NoteAnnotation noteAt(QPointF origin)
+annotations::NoteAnnotation noteAt(QPointF origin)
 {
-    NoteAnnotation note;
+    annotations::NoteAnnotation note;
     note.id = QUuid::createUuid();
     note.origin = origin;
     note.text = QStringLiteral("注释");
@@ -89,8 +89,8 @@ TEST(RenderPipeline, PassesRunInOrderEachOnAFreshPremultipliedBitmap)
     // The smart mask covers the note's bubble: masks are drawn over the notes.
     state.smartRects = {QRectF(100, 50, 10, 5)};
     state.smartMaskColor = {200, 0, 0};
-    WatermarkMark mark;
-    mark.content.color = WatermarkColor{0, 0, 255};
+    annotations::WatermarkMark mark;
+    mark.content.color = annotations::WatermarkColor{0, 0, 255};
     state.watermark = mark;
 
     const QImage rendered = state.render();
@@ -113,7 +113,7 @@ TEST(RenderPipeline, NotesThenMasksThenTheWatermarkWithTheRealDrawing)
     EditorState state;
     state.source = QImage(400, 300, QImage::Format_ARGB32_Premultiplied);
     state.source.fill(QColor(90, 140, 60));
-    NoteAnnotation note = noteAt({20, 20});
+    annotations::NoteAnnotation note = noteAt({20, 20});
     note.text = QStringLiteral("注释 note");
     note.fontSize = 24;
     note.textColor = Qt::black;  // a light bubble
@@ -122,10 +122,10 @@ TEST(RenderPipeline, NotesThenMasksThenTheWatermarkWithTheRealDrawing)
     // The mask covers the bubble's top-left corner and the bottom-right corner, where the mark goes.
     state.smartRects = {QRectF(20, 20, 30, 20), QRectF(300, 230, 100, 70)};
     state.smartMaskColor = {200, 0, 0};
-    WatermarkMark mark;
+    annotations::WatermarkMark mark;
     mark.content.text = QStringLiteral("WM");
-    mark.content.color = WatermarkColor{0, 0, 255};
-    mark.position = WatermarkPosition::bottomRight;
+    mark.content.color = annotations::WatermarkColor{0, 0, 255};
+    mark.position = annotations::WatermarkPosition::bottomRight;
     state.watermark = mark;
 
     const QImage rendered = state.render().convertToFormat(QImage::Format_ARGB32);

@@ -148,7 +148,7 @@ int main(int argc, char** argv)
         ok &= vq::test::saveGalleryImage(grabEditor(editor), folder, QStringLiteral("surface-watermark-unplaced.png"));
         WatermarkMode* mode = editor.watermarkMode();
         click(editor.surface()->canvas(),
-              viewPoint(editor, watermarkGuideCentre(WatermarkPosition::bottomRight, mode->overlay()->placement(),
+              viewPoint(editor, watermarkGuideCentre(annotations::WatermarkPosition::bottomRight, mode->overlay()->placement(),
                                                      QSizeF(options.image.size()))));
         ok &= vq::test::saveGalleryImage(grabEditor(editor), folder, QStringLiteral("surface-watermark-placed.png"));
         click(editor.surface()->watermarkPreview(), QRectF(editor.surface()->watermarkPreview()->rect()).center());

@@ -4,9 +4,9 @@
 
 namespace {
 
-using vq::EdgeCandidate;
-using vq::PixelBox;
-using vq::RulerBoxDetector;
+using vq::inspection::EdgeCandidate;
+using vq::inspection::PixelBox;
+using vq::inspection::RulerBoxDetector;
 using vq::test::ScreenFixture;
 
 // An outlined box filled with a left-to-right gradient, like a picture or a banner: the quick
@@ -100,7 +100,7 @@ TEST(BoxCandidateSearch, PickEdgeCandidatesMergesRanksAndCaps)
         {"the bound is always there", {}, {}, {500}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(vq::pickEdgeCandidates(c.candidates, c.extras, 500), c.expected) << c.name;
+        EXPECT_EQ(vq::inspection::pickEdgeCandidates(c.candidates, c.extras, 500), c.expected) << c.name;
     }
 }
 
@@ -125,7 +125,7 @@ TEST(BoxCandidateSearch, EdgeScoreRule)
         for (int i = 0; i < 4; ++i) {
             scores[i] = c.in24ths[i] / 24.0;
         }
-        EXPECT_EQ(vq::edgeScoresFormBox(scores), c.expected)
+        EXPECT_EQ(vq::inspection::edgeScoresFormBox(scores), c.expected)
             << c.in24ths[0] << " " << c.in24ths[1] << " " << c.in24ths[2] << " " << c.in24ths[3];
     }
 }

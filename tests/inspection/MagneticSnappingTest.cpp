@@ -4,9 +4,9 @@
 
 namespace {
 
-using vq::PointSnap;
-using vq::RectSnap;
-using vq::RulerBoxDetector;
+using vq::inspection::PointSnap;
+using vq::inspection::RectSnap;
+using vq::inspection::RulerBoxDetector;
 using vq::test::ScreenFixture;
 
 const QColor kLight(230, 230, 230);
@@ -138,8 +138,8 @@ TEST(MagneticSnapping, WindowEdgesWinOverNearerImageEdges)
 
 TEST(MagneticSnapping, EdgeSpansAreProbedAtTheMiddleAndTheQuarters)
 {
-    EXPECT_EQ(vq::snapProbes(0, 35.9), (std::vector<double>{17.95}));
-    EXPECT_EQ(vq::snapProbes(10, 46), (std::vector<double>{28, 19, 37}));
+    EXPECT_EQ(vq::inspection::snapProbes(0, 35.9), (std::vector<double>{17.95}));
+    EXPECT_EQ(vq::inspection::snapProbes(10, 46), (std::vector<double>{28, 19, 37}));
 
     // An edge only over rows 140 ... 160: a long span finds it through its lower quarter probe.
     const RulerBoxDetector d = ScreenFixture(200, 200, kLight).fill(QRect(100, 140, 100, 21), kDark).detector();

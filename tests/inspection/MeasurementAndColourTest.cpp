@@ -9,6 +9,7 @@
 #include <cmath>
 
 using namespace vq;
+using namespace vq::inspection;
 
 namespace {
 

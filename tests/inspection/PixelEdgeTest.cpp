@@ -6,9 +6,9 @@
 
 namespace {
 
-using vq::EdgeTrace;
-using vq::PixelBox;
-using vq::RulerBoxDetector;
+using vq::inspection::EdgeTrace;
+using vq::inspection::PixelBox;
+using vq::inspection::RulerBoxDetector;
 using vq::test::ScreenFixture;
 
 // Rows that are not one grey: 60, 60, 90, 90, ... along x, or 180, 150, 180, 150, ...
@@ -141,7 +141,7 @@ TEST(PixelEdge, EdgeScoreInsetFollowsSideLength)
 {
     const std::pair<int, int> cases[] = {{0, 3}, {29, 3}, {30, 3}, {49, 4}, {139, 13}, {140, 14}, {4000, 14}};
     for (const auto& [length, inset] : cases) {
-        EXPECT_EQ(vq::edgeScoreInset(length), inset) << length;
+        EXPECT_EQ(vq::inspection::edgeScoreInset(length), inset) << length;
     }
 }
 
@@ -234,7 +234,7 @@ TEST(PixelEdge, KeptAnswersAreThePixelsOwn)
         .fill(QRect(21, 61, 118, 1), QColor(160, 160, 160))  // a step spread over two rows
         .noise(QRect(70, 50, 80, 47), 12);
     const RulerBoxDetector detector = fixture.detector();
-    const vq::PixelGrid fresh{detector.pixels().constBits(), detector.width(), detector.height()};
+    const vq::inspection::PixelGrid fresh{detector.pixels().constBits(), detector.width(), detector.height()};
     // A box search first fills the cache the way the overlay does, then every position is asked.
     ASSERT_TRUE(detector.detect(QPointF(50, 25)).has_value());
     int differ = 0;

@@ -12,7 +12,7 @@
 
 namespace {
 
-using vq::RulerBoxDetector;
+using vq::inspection::RulerBoxDetector;
 using vq::test::ScreenFixture;
 
 const QColor kGround(40, 40, 40);
@@ -285,7 +285,7 @@ TEST(RulerBoxDetectorHiDPI, OneDevicePixelLinesAreImageEdgesToSnapTo)
             const double y = std::floor((line - 50) / scale);
             EXPECT_EQ(d->findContentEdge(true, 6, x - 2, 40), x) << name.toStdString();
             EXPECT_EQ(d->findContentEdge(false, 6, 40, y - 2), y) << name.toStdString();
-            const vq::PointSnap snap = d->snapPoint({}, std::nullopt, QPointF(x - 2, y - 2), 5.5);
+            const vq::inspection::PointSnap snap = d->snapPoint({}, std::nullopt, QPointF(x - 2, y - 2), 5.5);
             EXPECT_EQ(snap.guideX, x) << name.toStdString();
             EXPECT_EQ(snap.guideY, y) << name.toStdString();
         }
@@ -330,7 +330,7 @@ TEST(RulerBoxDetectorRelease, ReleasedCopyFindsNothingButStillSnapsToRects)
     EXPECT_FALSE(d->isHorizontalEdge(100, 41, true));
     EXPECT_EQ(d->horizontalEdgeScore(41, true, 51, 3, 248), 0);
 
-    const vq::PointSnap snap = d->snapPoint({QRectF(48, 10, 100, 100)}, QRectF(0, 0, 300, 200), QPointF(52.5, 70), 6.5);
+    const vq::inspection::PointSnap snap = d->snapPoint({QRectF(48, 10, 100, 100)}, QRectF(0, 0, 300, 200), QPointF(52.5, 70), 6.5);
     EXPECT_EQ(snap.guideX, 48);
     EXPECT_EQ(snap.guideY, std::nullopt);  // the panel's top at 41 is an image edge only
 }

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 using namespace vq;
+using namespace vq::inspection;
 
 namespace {
 

@@ -59,9 +59,9 @@ QImage ScreenFixture::transposed() const
     return out;
 }
 
-RulerBoxDetector ScreenFixture::detector() const
+inspection::RulerBoxDetector ScreenFixture::detector() const
 {
-    std::optional<RulerBoxDetector> detector = RulerBoxDetector::create(m_image, m_image.size());
+    std::optional<inspection::RulerBoxDetector> detector = inspection::RulerBoxDetector::create(m_image, m_image.size());
     if (!detector) {
         throw std::runtime_error("fixture too small for a detector");
     }

@@ -33,7 +33,7 @@ public:
     const QImage& image() const { return m_image; }
     QImage transposed() const;
     // A detector at one pixel per point.
-    RulerBoxDetector detector() const;
+    inspection::RulerBoxDetector detector() const;
 
 private:
     QImage m_image;

@@ -13,7 +13,7 @@ using namespace vq::island;
 TEST(IslandAccessible, InspectorCloseButtonsAreNamedButtonsThatPress)
 {
     IslandInspectorData data;
-    data.insertColor(SampleColor::fromRGBA(0x34, 0x78, 0xF6));
+    data.insertColor(vq::inspection::SampleColor::fromRGBA(0x34, 0x78, 0xF6));
     data.measurement = IslandMeasurement{320, 200, 377, 2};
     IslandView view;
     view.setMetrics(vq::island::test::floatingScreen());

@@ -45,7 +45,7 @@ TEST_F(ControllerFixture, ResolvesInOrderOfUrgency)
     IslandController c;
     c.setRecording(IslandSlot<RecordingState>{{}, nullptr});
     c.setCountdown(IslandSlot<CountdownState>{{3, 3, 1, "x"}, nullptr});
-    c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    c.showInspectorColor(inspection::SampleColor::fromRGBA(1, 2, 3), std::nullopt);
     ASSERT_TRUE(c.resolveTarget());
     EXPECT_TRUE(std::holds_alternative<RecordingState>(c.resolveTarget()->first));
     c.setRecording(std::nullopt);
@@ -136,10 +136,10 @@ TEST_F(ControllerFixture, FloatsBelowTheMenuBarAndGrowsFromAPill)
 TEST_F(ControllerFixture, ARefreshDuringAMoveToTheSamePlaceLetsItArrive)
 {
     IslandController c;
-    c.showCopiedColorToast(SampleColor::fromRGBA(1, 2, 3), ColorCopyFormat::hex);
+    c.showCopiedColorToast(inspection::SampleColor::fromRGBA(1, 2, 3), inspection::ColorCopyFormat::hex);
     clock->advance(0.5);
     const QRectF shown = c.panelFrame();
-    c.showCopiedColorToast(SampleColor::fromRGBA(1, 2, 3), ColorCopyFormat::rgb);  // a wider text
+    c.showCopiedColorToast(inspection::SampleColor::fromRGBA(1, 2, 3), inspection::ColorCopyFormat::rgb);  // a wider text
     clock->advance(0.05);
     const QRectF partWay = c.panelFrame();
     ASSERT_NE(partWay, shown);
@@ -199,7 +199,7 @@ TEST_F(ControllerFixture, AutoDismissDelays)
         {"symbol", [&] { c.showToast("t", "checkmark"); }, 1.45},
         {"silenced", [&] { c.showShelfPauseToast(true, "m"); }, 1.85},
         {"resumed", [&] { c.showShelfPauseToast(false, "m"); }, 1.35},
-        {"copied colour", [&] { c.showCopiedColorToast(SampleColor::fromRGBA(1, 2, 3), ColorCopyFormat::rgb); }, 2.8},
+        {"copied colour", [&] { c.showCopiedColorToast(inspection::SampleColor::fromRGBA(1, 2, 3), inspection::ColorCopyFormat::rgb); }, 2.8},
     };
     for (const auto& k : cases) {
         k.show();
@@ -214,7 +214,7 @@ TEST_F(ControllerFixture, AutoDismissDelays)
 TEST_F(ControllerFixture, CopiedColorToastStaysUnderThePointer)
 {
     IslandController c;
-    c.showCopiedColorToast(SampleColor::fromRGBA(1, 2, 3), ColorCopyFormat::hex);
+    c.showCopiedColorToast(inspection::SampleColor::fromRGBA(1, 2, 3), inspection::ColorCopyFormat::hex);
     EXPECT_FALSE(c.panelIgnoresMouse());
     EXPECT_EQ(c.toastState()->state.subtitle, QStringLiteral("HEX · 已复制"));
     c.pointerActivity(true);
@@ -245,7 +245,7 @@ TEST_F(ControllerFixture, InspectorCopiedMarkerAndClearing)
 {
     IslandController c;
     c.showInspectorMeasurement(IslandInspectorCopyTarget::pixelSize, nullptr, 300, 200, 360.6, 2);
-    c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    c.showInspectorColor(inspection::SampleColor::fromRGBA(1, 2, 3), std::nullopt);
     c.setInspectorCopied(IslandInspectorCopyTarget::pixelSize);
     c.clearInspectorColor();  // keeps a size marker
     EXPECT_EQ(c.inspectorState()->state.copied, IslandInspectorCopyTarget::pixelSize);
@@ -261,7 +261,7 @@ TEST_F(ControllerFixture, InspectorCopiedMarkerAndClearing)
 TEST_F(ControllerFixture, TapPinEndsOnAnOutsideClickOnly)
 {
     IslandController c;
-    c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    c.showInspectorColor(inspection::SampleColor::fromRGBA(1, 2, 3), std::nullopt);
     clock->advance(0.5);
     c.tapCompactBody();
     EXPECT_TRUE(c.hoverExpanded());
@@ -284,7 +284,7 @@ TEST_F(ControllerFixture, HoverExpandsAfterIntentAndCollapsesAfterGrace)
 {
     IslandController c;
     c.setMouseButtonsProbe([] { return false; });
-    c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    c.showInspectorColor(inspection::SampleColor::fromRGBA(1, 2, 3), std::nullopt);
     clock->advance(0.5);
     screens->setMouseLocation(c.lastTargetFrame()->center());
     c.pointerActivity(true);
@@ -309,7 +309,7 @@ TEST_F(ControllerFixture, TapPinGrabsEscOnlyWhilePinned)
         auto grab = std::make_shared<platform::FakeHotKeys>();
         IslandController c;
         c.setEscapeGrabFactory([grab] { return grab; });
-        c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+        c.showInspectorColor(inspection::SampleColor::fromRGBA(1, 2, 3), std::nullopt);
         clock->advance(0.5);
         EXPECT_TRUE(grab->registrations().isEmpty());
         c.tapCompactBody();
@@ -330,7 +330,7 @@ TEST_F(ControllerFixture, TapPinGrabsEscOnlyWhilePinned)
     taken->holdElsewhere(53, 0);
     IslandController c;
     c.setEscapeGrabFactory([taken] { return taken; });
-    c.showInspectorColor(SampleColor::fromRGBA(1, 2, 3), std::nullopt);
+    c.showInspectorColor(inspection::SampleColor::fromRGBA(1, 2, 3), std::nullopt);
     clock->advance(0.5);
     c.tapCompactBody();
     EXPECT_TRUE(c.tapPinnedExpanded());

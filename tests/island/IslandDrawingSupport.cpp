@@ -75,9 +75,9 @@ QList<IslandSample> islandSamples(bool english)
     RecordingState changing = rec;
     changing.pauseChanging = true;
     IslandInspectorData colours;
-    for (const auto& c : {SampleColor::fromRGBA(0x2E, 0xC4, 0xB6), SampleColor::fromRGBA(0xE8, 0x5C, 0x36),
-                          SampleColor::fromRGBA(0x3F, 0x64, 0xE8, 128), SampleColor::fromRGBA(0xF5, 0xBC, 0x5C),
-                          SampleColor::fromRGBA(0x14, 0x16, 0x1C)}) {
+    for (const auto& c : {inspection::SampleColor::fromRGBA(0x2E, 0xC4, 0xB6), inspection::SampleColor::fromRGBA(0xE8, 0x5C, 0x36),
+                          inspection::SampleColor::fromRGBA(0x3F, 0x64, 0xE8, 128), inspection::SampleColor::fromRGBA(0xF5, 0xBC, 0x5C),
+                          inspection::SampleColor::fromRGBA(0x14, 0x16, 0x1C)}) {
         colours.colors.append(c);
     }
     colours.selectedIndex = 1;
@@ -87,7 +87,7 @@ QList<IslandSample> islandSamples(bool english)
     IslandInspectorData sizeOnly;
     sizeOnly.measurement = IslandMeasurement{1440, 900, 1698.1, 1};
     IslandInspectorData oneColour;
-    oneColour.colors.append(SampleColor::fromRGBA(0x0A, 0x84, 0xFF));
+    oneColour.colors.append(inspection::SampleColor::fromRGBA(0x0A, 0x84, 0xFF));
 
     return {
         {"timed-setup", TimedSetupState{5, 0}, false, false, B::seconds(10), std::nullopt},
@@ -117,9 +117,9 @@ QList<IslandSample> islandSamples(bool english)
         {"toast-unknown-symbol", ToastState{IslandToastKind::symbolToast("no.such"), T("标题照常", "Title as usual"), std::nullopt}},
         {"toast-long", ToastState{IslandToastKind{}, T("这是一条非常非常长的提示", "This is a very, very long notice ").repeated(16), std::nullopt},
          false, false, std::nullopt, std::nullopt, true},
-        {"toast-copied-colour", ToastState{IslandToastKind::copied(SampleColor::fromRGBA(0xE8, 0x5C, 0x36)),
+        {"toast-copied-colour", ToastState{IslandToastKind::copied(inspection::SampleColor::fromRGBA(0xE8, 0x5C, 0x36)),
                                            QStringLiteral("#E85C36"), std::nullopt}},
-        {"toast-copied-colour-hovered", ToastState{IslandToastKind::copied(SampleColor::fromRGBA(0x2E, 0xC4, 0xB6)),
+        {"toast-copied-colour-hovered", ToastState{IslandToastKind::copied(inspection::SampleColor::fromRGBA(0x2E, 0xC4, 0xB6)),
                                                    QStringLiteral("rgb(46, 196, 182)"), QStringLiteral("RGB")},
          true},
         {"inspector-colours", colours},

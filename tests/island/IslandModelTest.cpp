@@ -59,16 +59,16 @@ TEST(IslandModel, InsertColorMovesToFrontKeepsFiveAndSelectsNewest)
 {
     IslandInspectorData d;
     for (int i = 0; i < 5; ++i) {
-        d.insertColor(SampleColor::fromRGBA(i, 0, 0));
+        d.insertColor(vq::inspection::SampleColor::fromRGBA(i, 0, 0));
     }
     d.selectedIndex = 3;
-    d.insertColor(SampleColor::fromRGBA(2, 0, 0));  // already there: moved, not duplicated
+    d.insertColor(vq::inspection::SampleColor::fromRGBA(2, 0, 0));  // already there: moved, not duplicated
     EXPECT_EQ(d.colors.size(), 5);
-    EXPECT_EQ(d.colors.front(), SampleColor::fromRGBA(2, 0, 0));
+    EXPECT_EQ(d.colors.front(), vq::inspection::SampleColor::fromRGBA(2, 0, 0));
     EXPECT_EQ(d.selectedIndex, 0);
-    d.insertColor(SampleColor::fromRGBA(9, 0, 0));  // a sixth drops the oldest
+    d.insertColor(vq::inspection::SampleColor::fromRGBA(9, 0, 0));  // a sixth drops the oldest
     EXPECT_EQ(d.colors.size(), 5);
-    EXPECT_FALSE(d.colors.contains(SampleColor::fromRGBA(0, 0, 0)));
+    EXPECT_FALSE(d.colors.contains(vq::inspection::SampleColor::fromRGBA(0, 0, 0)));
 }
 
 TEST(IslandModel, EqualityRules)
@@ -79,19 +79,19 @@ TEST(IslandModel, EqualityRules)
     const SharedImage shared = image();
     EXPECT_EQ(IslandState(ScrollingState{3, 100, shared}), IslandState(ScrollingState{3, 100, shared}));
     EXPECT_NE(IslandState(ScrollingState{3, 100, image()}), IslandState(ScrollingState{3, 100, image()}));
-    EXPECT_NE(IslandState(ToastState{IslandToastKind::copied(SampleColor{1}), "a", std::nullopt}),
-              IslandState(ToastState{IslandToastKind::copied(SampleColor{2}), "a", std::nullopt}));
+    EXPECT_NE(IslandState(ToastState{IslandToastKind::copied(vq::inspection::SampleColor{1}), "a", std::nullopt}),
+              IslandState(ToastState{IslandToastKind::copied(vq::inspection::SampleColor{2}), "a", std::nullopt}));
     EXPECT_NE(IslandState(ToastState{{}, "a", std::nullopt}), IslandState(ToastState{{}, "a", QStringLiteral("")}));
     EXPECT_NE(IslandState(HiddenState{}), IslandState(BeckonState{}));
 }
 
 TEST(IslandModel, ColorTexts)
 {
-    const SampleColor c = SampleColor::fromRGBA(255, 0, 128);
+    const vq::inspection::SampleColor c = vq::inspection::SampleColor::fromRGBA(255, 0, 128);
     EXPECT_EQ(c.hexString(), QStringLiteral("#FF0080"));
     EXPECT_EQ(c.rgbString(), QStringLiteral("rgb(255, 0, 128)"));
     EXPECT_EQ(c.hslString(), QStringLiteral("hsl(330, 100%, 50%)"));
-    const SampleColor half = SampleColor::fromRGBA(0, 0, 0, 128);
+    const vq::inspection::SampleColor half = vq::inspection::SampleColor::fromRGBA(0, 0, 0, 128);
     EXPECT_EQ(half.hexString(), QStringLiteral("#00000080"));
     EXPECT_EQ(half.rgbString(), QStringLiteral("rgba(0, 0, 0, 0.50)"));
 }
@@ -141,7 +141,7 @@ TEST(IslandSizes, PreferredSizesFloatingAndNotched)
               std::ceil(5 * 11.5) - std::ceil(2 * 11.5));
     // Expanded inspector: min(412, cap) + 36 whatever it holds; colours only: 8 + 72 + 28.
     IslandInspectorData d;
-    d.insertColor(SampleColor::fromRGBA(1, 2, 3));
+    d.insertColor(vq::inspection::SampleColor::fromRGBA(1, 2, 3));
     EXPECT_EQ(sizes.preferredSize(floating(), d, true, false), QSizeF(448, 108));
 }
 
@@ -198,7 +198,7 @@ TEST(IslandButtons, InspectorLayoutAtNarrowestAndWidestPanels)
     FixedMeasurer m;
     IslandSizes sizes(m);
     IslandInspectorData d;
-    d.insertColor(SampleColor::fromRGBA(1, 2, 3));
+    d.insertColor(vq::inspection::SampleColor::fromRGBA(1, 2, 3));
     d.measurement = IslandMeasurement{301, 200, 360.9, 2};
     d.copied = IslandInspectorCopyTarget::logicalSize;
     IslandViewModel v;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::recording;
 
 namespace {
 

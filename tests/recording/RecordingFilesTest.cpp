@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 
 using namespace vq;
+using namespace vq::recording;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 using namespace vq;
+using namespace vq::recording;
 using P = RecordingPhase;
 using R = RecordingRequest;
 using E = RecordingEffect;

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 using namespace vq;
+using namespace vq::recording;
 using platform::PlatformError;
 using recording::FakeCaptureBackend;
 using Phase = RecordingPhase;

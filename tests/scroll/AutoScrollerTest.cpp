@@ -8,7 +8,7 @@
 
 namespace {
 
-using vq::Scrolling::AutoScroller;
+using vq::scroll::AutoScroller;
 using namespace vq::platform;
 
 TEST(ScrollSpeed, StepSizesFollowTheTable)
@@ -16,12 +16,12 @@ TEST(ScrollSpeed, StepSizesFollowTheTable)
     struct Case { int speed; double height; double step; int tick; };
     for (const Case& c : {Case{1, 600, 150, 30}, Case{0, 2000, 110, 22}, Case{3, 400, 180, 45},
                           Case{3, 120, 90, 23}, Case{1, 120, 76, 15}}) {
-        EXPECT_EQ(vq::Scrolling::stepPoints(c.speed, c.height), c.step) << c.speed << " " << c.height;
-        EXPECT_EQ(vq::Scrolling::tickPoints(c.speed, c.step), c.tick) << c.speed << " " << c.height;
+        EXPECT_EQ(vq::scroll::stepPoints(c.speed, c.height), c.step) << c.speed << " " << c.height;
+        EXPECT_EQ(vq::scroll::tickPoints(c.speed, c.step), c.tick) << c.speed << " " << c.height;
     }
-    EXPECT_DOUBLE_EQ(vq::Scrolling::reducedStep(180, 1), 99);
-    EXPECT_EQ(vq::Scrolling::reducedStep(60, 2), 44);
-    EXPECT_EQ(vq::Scrolling::reducedStep(180, 0), 180);
+    EXPECT_DOUBLE_EQ(vq::scroll::reducedStep(180, 1), 99);
+    EXPECT_EQ(vq::scroll::reducedStep(60, 2), 44);
+    EXPECT_EQ(vq::scroll::reducedStep(180, 0), 180);
 }
 
 class AutoScrollerTest : public ::testing::Test {
@@ -42,7 +42,7 @@ protected:
     ScopedService<Clock> clockGuard{clock};
     ScopedService<Pointer> pointerGuard{pointer};
     ScopedService<SyntheticScroll> wheelGuard{wheel};
-    vq::Scrolling::Requests requests;
+    vq::scroll::Requests requests;
     std::optional<QRectF> island;
     AutoScroller scroller{requests, QRectF(100, 100, 800, 600), [this] { return island; }};
 };

@@ -14,8 +14,8 @@
 
 namespace {
 
-using vq::Scrolling::CaptureSession;
-using vq::Scrolling::CaptureSessionHost;
+using vq::scroll::CaptureSession;
+using vq::scroll::CaptureSessionHost;
 using vq::test::PageBuilder;
 using vq::test::ScrollView;
 using vq::test::fixedBar;
@@ -182,7 +182,7 @@ TEST_F(CaptureSessionTest, AutomaticScrollingJoinsThePageWithItsBarsOnce)
         SCOPED_TRACE(testing::Message() << "speed " << c.speed << " bars " << c.header << "/" << c.footer);
         open(barredPage(c.header, c.footer));
         host->speed = c.speed;
-        EXPECT_LT(vq::Scrolling::stepPoints(c.speed, 400), std::max({c.header, c.footer, 1000}));
+        EXPECT_LT(vq::scroll::stepPoints(c.speed, 400), std::max({c.header, c.footer, 1000}));
         space();
         ASSERT_TRUE(runUntil([&] { return host->toasts.contains(kBottom); }));
         EXPECT_EQ(host->scroll, host->view.maxScroll());
@@ -233,9 +233,9 @@ TEST_F(CaptureSessionTest, OneJoinBetweenMissesResetsTheCount)
     ASSERT_TRUE(runUntil([&] { return !host->toasts.isEmpty(); }));
     EXPECT_EQ(host->wheels, 6);
     // After a miss the step shrinks: the single event carries the reduced amount.
-    const double full = vq::Scrolling::stepPoints(1, 400);
-    EXPECT_EQ(wheel->wheels[0].points, vq::Scrolling::singleEventPoints(full));
-    EXPECT_EQ(wheel->wheels[1].points, vq::Scrolling::singleEventPoints(vq::Scrolling::reducedStep(full, 1)));
+    const double full = vq::scroll::stepPoints(1, 400);
+    EXPECT_EQ(wheel->wheels[0].points, vq::scroll::singleEventPoints(full));
+    EXPECT_EQ(wheel->wheels[1].points, vq::scroll::singleEventPoints(vq::scroll::reducedStep(full, 1)));
 }
 
 TEST_F(CaptureSessionTest, EscCancelsAtAnyPointAndDeliversNothing)
@@ -393,7 +393,7 @@ TEST_F(CaptureSessionTest, ASpeedChangeMidSettleSkipsTheFrame)
     EXPECT_FALSE(session->requests().speedChanged);
     ASSERT_TRUE(runUntil([&] { return host->wheels == 2; }));
     EXPECT_EQ(host->grabs, grabs);
-    EXPECT_EQ(wheel->wheels[1].points, vq::Scrolling::singleEventPoints(vq::Scrolling::stepPoints(3, 400)));
+    EXPECT_EQ(wheel->wheels[1].points, vq::scroll::singleEventPoints(vq::scroll::stepPoints(3, 400)));
     EXPECT_EQ(session->misses(), 0);
 }
 

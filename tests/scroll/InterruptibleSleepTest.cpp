@@ -7,7 +7,7 @@
 
 namespace {
 
-using vq::Scrolling::InterruptibleSleep;
+using vq::scroll::InterruptibleSleep;
 
 // 110 ms without a request: slices of 25, 25, 25, 25 and 10 ms, a look at each and one at the
 // end; a request during the first slice ends the wait after it; 0 ms only looks.

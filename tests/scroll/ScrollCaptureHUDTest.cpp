@@ -15,9 +15,9 @@
 
 namespace {
 
-using vq::Scrolling::FrameWindowGeometry;
-using vq::Scrolling::ScrollCaptureHUDController;
-using vq::Scrolling::ScrollFrameBorderView;
+using vq::scroll::FrameWindowGeometry;
+using vq::scroll::ScrollCaptureHUDController;
+using vq::scroll::ScrollFrameBorderView;
 
 const QGradientStops kSpectrum{{0, Qt::cyan}, {0.5, Qt::magenta}, {1, Qt::cyan}};
 

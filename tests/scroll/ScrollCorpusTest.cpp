@@ -62,10 +62,10 @@ TEST(ScrollCorpus, CaptureComposesThePage)
         ASSERT_NE((positions.back() - positions.front()) % c.step, 0) << "the last scroll should be short";
 
         QImage previous = c.view.frame(0);
-        vq::Scrolling::Session store(previous, 32'000);
+        vq::scroll::Session store(previous, 32'000);
         for (std::size_t i = 1; i < positions.size(); ++i) {
             const QImage next = c.view.frame(positions[i]);
-            const auto match = vq::findScrollMatch(previous, next);
+            const auto match = vq::scroll::findScrollMatch(previous, next);
             ASSERT_TRUE(match) << "scroll " << i;
             EXPECT_EQ(match->offset, positions[i] - positions[i - 1]) << "scroll " << i;
             EXPECT_FALSE(store.append(next, *match));
@@ -87,7 +87,7 @@ TEST(ScrollCorpus, EveryDistanceIsFoundExactlyOrRefused)
         SCOPED_TRACE(c.name);
         const QImage previous = c.view.frame(sweep.from);
         for (int distance = 3; distance < c.view.bodyRows() && sweep.from + distance <= c.view.maxScroll(); ++distance) {
-            const auto match = vq::findScrollMatch(previous, c.view.frame(sweep.from + distance));
+            const auto match = vq::scroll::findScrollMatch(previous, c.view.frame(sweep.from + distance));
             if (match) {
                 EXPECT_EQ(match->offset, distance);
             } else {
@@ -96,7 +96,7 @@ TEST(ScrollCorpus, EveryDistanceIsFoundExactlyOrRefused)
         }
     }
     // Fewer than 4 rows is never a scroll.
-    EXPECT_FALSE(vq::findScrollMatch(corpus()[0].view.frame(137), corpus()[0].view.frame(140)));
+    EXPECT_FALSE(vq::scroll::findScrollMatch(corpus()[0].view.frame(137), corpus()[0].view.frame(140)));
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-using vq::OffsetCandidate;
+using vq::scroll::OffsetCandidate;
 using vq::test::PageBuilder;
 using vq::test::ScrollView;
 using vq::test::fixedBar;
@@ -35,7 +35,7 @@ QImage xCoded(int width, int height)
     return image;
 }
 
-int sampledX(const vq::SampledFrame& frame, int column)
+int sampledX(const vq::scroll::SampledFrame& frame, int column)
 {
     const std::uint8_t* pixel = frame.row(0) + 3 * column;
     return pixel[0] | (pixel[1] << 8);
@@ -53,7 +53,7 @@ TEST(SampleColumns, ColumnCountAndMarginsFollowTheWidth)
         {3840, 128, 4, 3819},
     };
     for (const Case& c : cases) {
-        const vq::SampledFrame frame = vq::sampleColumns(xCoded(c.width, 4));
+        const vq::scroll::SampledFrame frame = vq::scroll::sampleColumns(xCoded(c.width, 4));
         EXPECT_EQ(frame.columns, c.columns) << c.width;
         EXPECT_EQ(frame.height, 4);
         EXPECT_EQ(sampledX(frame, 0), c.firstX) << c.width;
@@ -69,16 +69,16 @@ TEST(SampleColumns, ReadsEveryFormatAsAPremultipliedBitmapHoldsIt)
             translucent.setPixel(x, y, qRgba(x % 256, (x * 7) % 256, y * 90, 40 + (x % 200)));
         }
     }
-    const vq::SampledFrame reference =
-        vq::sampleColumns(translucent.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+    const vq::scroll::SampledFrame reference =
+        vq::scroll::sampleColumns(translucent.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
     for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied,
                                         QImage::Format_RGBA8888, QImage::Format_RGBA8888_Premultiplied}) {
-        EXPECT_EQ(vq::sampleColumns(translucent.convertToFormat(format)).bytes, reference.bytes) << format;
+        EXPECT_EQ(vq::scroll::sampleColumns(translucent.convertToFormat(format)).bytes, reference.bytes) << format;
     }
     const QImage opaque = xCoded(700, 3);
-    const vq::SampledFrame opaqueReference = vq::sampleColumns(opaque.convertToFormat(QImage::Format_RGBA8888));
+    const vq::scroll::SampledFrame opaqueReference = vq::scroll::sampleColumns(opaque.convertToFormat(QImage::Format_RGBA8888));
     for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGBX8888, QImage::Format_RGB888}) {
-        EXPECT_EQ(vq::sampleColumns(opaque.convertToFormat(format)).bytes, opaqueReference.bytes) << format;
+        EXPECT_EQ(vq::scroll::sampleColumns(opaque.convertToFormat(format)).bytes, opaqueReference.bytes) << format;
     }
 }
 
@@ -86,7 +86,7 @@ TEST(SampleColumns, RefusesAFrameNoBitmapMayHold)
 {
     for (const QSize size : {QSize(40'001, 1), QSize(0, 0)}) {
         try {
-            vq::sampleColumns(QImage(size, QImage::Format_RGB32));
+            vq::scroll::sampleColumns(QImage(size, QImage::Format_RGB32));
             ADD_FAILURE() << "sampled " << size.width() << "x" << size.height();
         } catch (const vq::PirkError& error) {
             EXPECT_EQ(error.message(), QStringLiteral("图片过大或无法分配内存"));
@@ -106,11 +106,11 @@ TEST(DistinctiveBand, NeedsVarianceAndChangeFromRowToRow)
     }
     const QImage text = PageBuilder(600, 3).text(3).build();
 
-    EXPECT_FALSE(vq::isDistinctiveBand(0, 48, vq::sampleColumns(flat)));
-    EXPECT_FALSE(vq::isDistinctiveBand(0, 48, vq::sampleColumns(ramp)));
-    EXPECT_TRUE(vq::isDistinctiveBand(0, 48, vq::sampleColumns(steps)));
-    EXPECT_TRUE(vq::isDistinctiveBand(0, 48, vq::sampleColumns(text)));
-    EXPECT_FALSE(vq::isDistinctiveBand(22, 2, vq::sampleColumns(steps)));  // two rows are never enough
+    EXPECT_FALSE(vq::scroll::isDistinctiveBand(0, 48, vq::scroll::sampleColumns(flat)));
+    EXPECT_FALSE(vq::scroll::isDistinctiveBand(0, 48, vq::scroll::sampleColumns(ramp)));
+    EXPECT_TRUE(vq::scroll::isDistinctiveBand(0, 48, vq::scroll::sampleColumns(steps)));
+    EXPECT_TRUE(vq::scroll::isDistinctiveBand(0, 48, vq::scroll::sampleColumns(text)));
+    EXPECT_FALSE(vq::scroll::isDistinctiveBand(22, 2, vq::scroll::sampleColumns(steps)));  // two rows are never enough
 }
 
 TEST(VoteScrollOffset, CountsNeighboursWithinFourRows)
@@ -134,21 +134,21 @@ TEST(VoteScrollOffset, CountsNeighboursWithinFourRows)
         {"minimum support 1 takes a single", {{30, 9}}, 1, false, 30},
     };
     for (const Case& c : cases) {
-        const auto voted = vq::voteScrollOffset(c.candidates, c.minimumSupport, c.allowLowScoreSingle);
+        const auto voted = vq::scroll::voteScrollOffset(c.candidates, c.minimumSupport, c.allowLowScoreSingle);
         ASSERT_EQ(voted.has_value(), c.offset.has_value()) << c.name;
         if (voted) {
             EXPECT_EQ(voted->offset, *c.offset) << c.name;
         }
     }
-    EXPECT_EQ(vq::countSupporters({{10, 1}, {14, 1}, {6, 1}, {15, 1}, {5, 1}}, 10), 3);
+    EXPECT_EQ(vq::scroll::countSupporters({{10, 1}, {14, 1}, {6, 1}, {15, 1}, {5, 1}}, 10), 3);
 }
 
 TEST(VerifyScrollMatch, RefusesFewerThan16RowsOfOverlap)
 {
-    const vq::SampledFrame a = vq::sampleColumns(article().frame(100));
+    const vq::scroll::SampledFrame a = vq::scroll::sampleColumns(article().frame(100));
     for (const auto& [moved, accepted] : {std::pair{584, true}, std::pair{585, false}}) {
-        const vq::SampledFrame b = vq::sampleColumns(article().frame(100 + moved));
-        const auto match = vq::verifyScrollMatch(moved, 600, a, b, 14.0);
+        const vq::scroll::SampledFrame b = vq::scroll::sampleColumns(article().frame(100 + moved));
+        const auto match = vq::scroll::verifyScrollMatch(moved, 600, a, b, 14.0);
         ASSERT_EQ(match.has_value(), accepted) << moved;
         if (match) {
             EXPECT_EQ(match->offset, moved);
@@ -159,10 +159,10 @@ TEST(VerifyScrollMatch, RefusesFewerThan16RowsOfOverlap)
 
 TEST(VerifyScrollMatch, PlacesTheJoinNearTheBottomOfALargeOverlap)
 {
-    const vq::SampledFrame a = vq::sampleColumns(article().frame(120));
+    const vq::scroll::SampledFrame a = vq::scroll::sampleColumns(article().frame(120));
     struct Case { int moved; int minimumDepth; int maximumDepth; };
     for (const Case c : {Case{560, 0, 0}, Case{300, 20, 76}, Case{100, 20, 76}}) {
-        const auto match = vq::verifyScrollMatch(c.moved, 600, a, vq::sampleColumns(article().frame(120 + c.moved)), 14.0);
+        const auto match = vq::scroll::verifyScrollMatch(c.moved, 600, a, vq::scroll::sampleColumns(article().frame(120 + c.moved)), 14.0);
         ASSERT_TRUE(match) << c.moved;
         EXPECT_EQ(match->offset, c.moved);
         EXPECT_EQ(match->meanDifference, 0.0);
@@ -173,12 +173,12 @@ TEST(VerifyScrollMatch, PlacesTheJoinNearTheBottomOfALargeOverlap)
 
 TEST(VerifyScrollMatch, RefinesANearbyOffsetAndRefusesAWrongOne)
 {
-    const vq::SampledFrame a = vq::sampleColumns(article().frame(0));
-    const vq::SampledFrame b = vq::sampleColumns(article().frame(200));
-    EXPECT_EQ(vq::verifyScrollMatch(197, 600, a, b, 14.0)->offset, 200);
-    EXPECT_EQ(vq::verifyScrollMatch(204, 600, a, b, 14.0)->offset, 200);
-    EXPECT_FALSE(vq::verifyScrollMatch(150, 600, a, b, 14.0));
-    EXPECT_FALSE(vq::verifyScrollMatch(200, 600, a, b, 0.0));  // nothing is below a tolerance of 0
+    const vq::scroll::SampledFrame a = vq::scroll::sampleColumns(article().frame(0));
+    const vq::scroll::SampledFrame b = vq::scroll::sampleColumns(article().frame(200));
+    EXPECT_EQ(vq::scroll::verifyScrollMatch(197, 600, a, b, 14.0)->offset, 200);
+    EXPECT_EQ(vq::scroll::verifyScrollMatch(204, 600, a, b, 14.0)->offset, 200);
+    EXPECT_FALSE(vq::scroll::verifyScrollMatch(150, 600, a, b, 14.0));
+    EXPECT_FALSE(vq::scroll::verifyScrollMatch(200, 600, a, b, 0.0));  // nothing is below a tolerance of 0
 }
 
 TEST(FindScrollMatch, RefusesWhatCannotBeMatched)
@@ -202,16 +202,16 @@ TEST(FindScrollMatch, RefusesWhatCannotBeMatched)
         {"identical items all over", repeated.frame(0), repeated.frame(100)},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(vq::findScrollMatch(c.previous, c.next)) << c.name;
+        EXPECT_FALSE(vq::scroll::findScrollMatch(c.previous, c.next)) << c.name;
     }
-    EXPECT_EQ(vq::findScrollMatch(frame, article().frame(4))->offset, 4);
+    EXPECT_EQ(vq::scroll::findScrollMatch(frame, article().frame(4))->offset, 4);
 }
 
 TEST(FindScrollMatch, FindsFixedBarsWithContentOfTheirOwn)
 {
     const ScrollView view{PageBuilder(800, 30).text(30).list(10).text(20).build(), fixedBar(800, 60, true, 31),
                           fixedBar(800, 44, false, 32), 600};
-    const auto match = vq::findScrollMatch(view.frame(100), view.frame(300));
+    const auto match = vq::scroll::findScrollMatch(view.frame(100), view.frame(300));
     ASSERT_TRUE(match);
     EXPECT_EQ(match->offset, 200);
     EXPECT_EQ(match->headerHeight, 60);
@@ -222,7 +222,7 @@ TEST(FindScrollMatch, FlatBottomBandIsABarOnlyWhereItStandsApart)
 {
     // The page ends in white space that the window shows in both frames.
     const ScrollView tail{PageBuilder(800, 40).text(30).flat(300).build(), {}, {}, 600};
-    const auto blank = vq::findScrollMatch(tail.frame(tail.maxScroll() - 80), tail.frame(tail.maxScroll()));
+    const auto blank = vq::scroll::findScrollMatch(tail.frame(tail.maxScroll() - 80), tail.frame(tail.maxScroll()));
     ASSERT_TRUE(blank);
     EXPECT_EQ(blank->offset, 80);
     EXPECT_EQ(blank->footerHeight, 0);
@@ -231,7 +231,7 @@ TEST(FindScrollMatch, FlatBottomBandIsABarOnlyWhereItStandsApart)
     QImage grey(800, 36, QImage::Format_RGB32);
     grey.fill(qRgb(200, 200, 200));
     const ScrollView barred{PageBuilder(800, 41).flat(40).text(60).build(), {}, grey, 600};
-    const auto bar = vq::findScrollMatch(barred.frame(20), barred.frame(220));
+    const auto bar = vq::scroll::findScrollMatch(barred.frame(20), barred.frame(220));
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->offset, 200);
     EXPECT_EQ(bar->footerHeight, 36);
@@ -248,7 +248,7 @@ TEST(FindScrollMatch, BarsTallerThanTheScrollAreFoundAndKept)
     const ScrollView view{PageBuilder(480, 5).text(20).picture(300).list(30).text(200).build(),
                           fixedBar(480, 130, true, 3), fixedBar(480, 110, false, 4), 400};
     for (const int distance : {8, 20, 64, 100, 120}) {
-        const auto match = vq::findScrollMatch(view.frame(300), view.frame(300 + distance));
+        const auto match = vq::scroll::findScrollMatch(view.frame(300), view.frame(300 + distance));
         ASSERT_TRUE(match) << distance;
         EXPECT_EQ(match->offset, distance);
         EXPECT_GE(match->headerHeight, 130) << distance;

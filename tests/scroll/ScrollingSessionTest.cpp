@@ -9,8 +9,8 @@
 
 namespace {
 
-using vq::ScrollMatch;
-using vq::Scrolling::Session;
+using vq::scroll::ScrollMatch;
+using vq::scroll::Session;
 
 // A frame whose every row tells where it came from: red = frame number, green and blue = row.
 QImage codedFrame(int frameNumber, int width = 300, int height = 900)

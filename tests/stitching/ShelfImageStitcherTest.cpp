@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
-using namespace vq::ShelfImageStitcher;
+using namespace vq::stitching;
 
 namespace {
 

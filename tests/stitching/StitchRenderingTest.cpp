@@ -6,7 +6,7 @@
 #include <QPainter>
 
 using namespace vq;
-using ShelfImageStitcher::Direction;
+using namespace vq::stitching;
 
 namespace {
 

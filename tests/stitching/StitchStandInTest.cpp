@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
-using ShelfImageStitcher::Direction;
+using namespace vq::stitching;
 
 namespace {
 

@@ -33,7 +33,7 @@ constexpr int kGrabAttemptsLogged = 50;
 
 struct ScreenColorPicker::Frozen {
     QList<CapturedScreen> entries;
-    QList<std::shared_ptr<const PixelSampler>> samplers;
+    QList<std::shared_ptr<const inspection::PixelSampler>> samplers;
 };
 
 ScreenColorPicker::ScreenColorPicker(CaptureController& controller, QObject* parent)
@@ -100,7 +100,7 @@ void ScreenColorPicker::freeze(const QUuid& operation)
             auto frozen = std::make_shared<Frozen>();
             frozen->entries = loadCaptureTargets(*capture, layout, false, rule);
             for (const CapturedScreen& entry : frozen->entries) {
-                frozen->samplers.append(std::make_shared<const PixelSampler>(PixelSampler::fromImage(entry.image)));
+                frozen->samplers.append(std::make_shared<const inspection::PixelSampler>(inspection::PixelSampler::fromImage(entry.image)));
             }
             return frozen;
         },
@@ -118,7 +118,7 @@ void ScreenColorPicker::freeze(const QUuid& operation)
         }));
 }
 
-void ScreenColorPicker::show(const QList<CapturedScreen>& entries, const QList<std::shared_ptr<const PixelSampler>>& samplers)
+void ScreenColorPicker::show(const QList<CapturedScreen>& entries, const QList<std::shared_ptr<const inspection::PixelSampler>>& samplers)
 {
     const QPoint mouse = QCursor::pos();
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -254,7 +254,7 @@ bool ScreenColorPicker::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void ScreenColorPicker::finish(std::optional<SampleColor> colour)
+void ScreenColorPicker::finish(std::optional<inspection::SampleColor> colour)
 {
     const QPoint mouse = QCursor::pos();
     const int at = viewAt(QPointF(mouse));

@@ -37,7 +37,7 @@ public:
 
 Q_SIGNALS:
     // A colour was copied (HEX) from that screen.
-    void picked(const vq::SampleColor& colour, const vq::platform::ScreenRef& screen);
+    void picked(const vq::inspection::SampleColor& colour, const vq::platform::ScreenRef& screen);
     // The stills could not be taken or prepared: the message to show.
     void failed(const QString& message);
 
@@ -47,8 +47,8 @@ protected:
 private:
     struct Frozen;
     void freeze(const QUuid& operation);
-    void show(const QList<CapturedScreen>& entries, const QList<std::shared_ptr<const PixelSampler>>& samplers);
-    void finish(std::optional<SampleColor> colour);
+    void show(const QList<CapturedScreen>& entries, const QList<std::shared_ptr<const inspection::PixelSampler>>& samplers);
+    void finish(std::optional<inspection::SampleColor> colour);
     // The stills were not taken: the pick ends and failed says why.
     void fail(const std::exception_ptr& error);
     void end();

@@ -10,9 +10,9 @@
 
 namespace vq {
 
-ScreenColorView::ScreenColorView(std::shared_ptr<const PixelSampler> sampler, const QImage& still, QSizeF size,
+ScreenColorView::ScreenColorView(std::shared_ptr<const inspection::PixelSampler> sampler, const QImage& still, QSizeF size,
                                  QWidget* parent)
-    : QWidget(parent), m_sampler(std::move(sampler)), m_still(still), m_loupe(new ColorLoupe(this))
+    : QWidget(parent), m_sampler(std::move(sampler)), m_still(still), m_loupe(new inspection::ColorLoupe(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -42,13 +42,13 @@ void ScreenColorView::updateLoupe(QPointF p)
     // The last row and column of the still are readable: the pointer's point lies in [0, size)
     // and maps inside the picture (a y-up mapping would put the top row's edge out of range).
     const QPointF px = stillPixel(p, size(), m_sampler->width, m_sampler->height);
-    const std::optional<SampleColor> c = m_sampler->color(px.x(), px.y());
+    const std::optional<inspection::SampleColor> c = m_sampler->color(px.x(), px.y());
     if (!c) {
         hideLoupe();
         return;
     }
     m_selected = c;
-    m_loupe->move(screenLoupeOrigin(p, m_loupe->size(), size()).toPoint());
+    m_loupe->move(inspection::screenLoupeOrigin(p, m_loupe->size(), size()).toPoint());
     m_loupe->setSample(c, m_sampler->grid(px.x(), px.y()));
     m_loupe->show();
 }

@@ -10,9 +10,11 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
-
+namespace vq::inspection {
 class ColorLoupe;
+}
+
+namespace vq {
 
 // One display's colour-picker window: the display's still, the hint at the top and the loupe
 // beside the pointer with the colour of the pixel under it, read from the still. It draws and
@@ -21,15 +23,15 @@ class ScreenColorView : public QWidget {
     Q_OBJECT
 public:
     // still: the display's picture (device pixels); size: the display in points.
-    ScreenColorView(std::shared_ptr<const PixelSampler> sampler, const QImage& still, QSizeF size, QWidget* parent = nullptr);
+    ScreenColorView(std::shared_ptr<const inspection::PixelSampler> sampler, const QImage& still, QSizeF size, QWidget* parent = nullptr);
     ~ScreenColorView() override;
 
     // Places the loupe beside p (view points) with the colour under it, or hides it where no
     // pixel is read.
     void updateLoupe(QPointF p);
     void hideLoupe();
-    const std::optional<SampleColor>& selected() const { return m_selected; }
-    ColorLoupe* loupe() const { return m_loupe; }
+    const std::optional<inspection::SampleColor>& selected() const { return m_selected; }
+    inspection::ColorLoupe* loupe() const { return m_loupe; }
     // The pixel of the still under p (view points): the still's size times p over the view's.
     static QPointF stillPixel(QPointF p, QSizeF view, qint64 width, qint64 height);
     // Drops the sampler and the still; the view is not used again.
@@ -39,11 +41,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::shared_ptr<const PixelSampler> m_sampler;
+    std::shared_ptr<const inspection::PixelSampler> m_sampler;
     QImage m_still;
     OverlayPromptLayer m_hint;
-    ColorLoupe* m_loupe;
-    std::optional<SampleColor> m_selected;
+    inspection::ColorLoupe* m_loupe;
+    std::optional<inspection::SampleColor> m_selected;
     bool m_painted = false;
 };
 

@@ -8,13 +8,13 @@ namespace {
 
 class RulerSelectionDetector final : public SelectionDetector {
 public:
-    explicit RulerSelectionDetector(RulerBoxDetector detector) : m_detector(std::move(detector)) {}
+    explicit RulerSelectionDetector(inspection::RulerBoxDetector detector) : m_detector(std::move(detector)) {}
 
     std::optional<QRectF> detect(QPointF point, std::optional<QRectF> searchRect) const override
     {
         return m_detector.detect(point, searchRect);
     }
-    PointSnap snapPoint(const QList<QRectF>& candidates, std::optional<QRectF> screen, QPointF point,
+    inspection::PointSnap snapPoint(const QList<QRectF>& candidates, std::optional<QRectF> screen, QPointF point,
                         double threshold) const override
     {
         return m_detector.snapPoint(candidates, screen, point, threshold);
@@ -29,21 +29,21 @@ public:
     {
         return m_detector.snapHorizontalEdge(candidates, screen, y, x0, x1, threshold);
     }
-    RectSnap snapMovingRect(const QList<QRectF>& candidates, QRectF rect, QRectF bounds, double threshold) const override
+    inspection::RectSnap snapMovingRect(const QList<QRectF>& candidates, QRectF rect, QRectF bounds, double threshold) const override
     {
         return m_detector.snapMovingRect(candidates, rect, bounds, threshold);
     }
     void releasePixels() override { m_detector.releasePixels(); }
 
 private:
-    RulerBoxDetector m_detector;
+    inspection::RulerBoxDetector m_detector;
 };
 
 } // namespace
 
 std::unique_ptr<SelectionDetector> makeRulerSelectionDetector(const QImage& image, QSizeF size)
 {
-    auto detector = RulerBoxDetector::create(image, size);
+    auto detector = inspection::RulerBoxDetector::create(image, size);
     if (!detector) {
         return nullptr;
     }

@@ -307,7 +307,7 @@ QPointF SelectionModel::snapPointer(QPointF point, bool bypass)
     const double threshold = recordingMode() ? kRecordingThreshold : kMeasurementThreshold;
     const std::optional<QRectF> screen = recordingMode() ? std::optional<QRectF>(bounds()) : std::nullopt;
     if (SelectionDetector* detector = ensureBoxDetector()) {
-        const PointSnap snap = detector->snapPoint(snapCandidates(), screen, point, threshold);
+        const inspection::PointSnap snap = detector->snapPoint(snapCandidates(), screen, point, threshold);
         setMagneticSnap(snap.guideX, snap.guideY);
         return {snap.x, snap.y};
     }
@@ -321,7 +321,7 @@ QRectF SelectionModel::snapMovedRect(QRectF rect, bool bypass)
                 std::max(0.0, std::min(rect.y(), m_size.height() - rect.height())));
     if (recordingMode() && !bypass && !windowCaptureMode()) {
         if (SelectionDetector* detector = ensureBoxDetector()) {
-            const RectSnap snap = detector->snapMovingRect(snapCandidates(), rect, bounds(), kRecordingThreshold);
+            const inspection::RectSnap snap = detector->snapMovingRect(snapCandidates(), rect, bounds(), kRecordingThreshold);
             setMagneticSnap(snap.guideX, snap.guideY);
             return snap.rect;
         }
@@ -847,7 +847,7 @@ void SelectionModel::copyMeasurement()
         height = std::abs(end->y() - start->y()) * m_scale;
     }
     const double distance = std::hypot(width, height);
-    const QString text = measurementClipboardText(width, height, distance);
+    const QString text = inspection::measurementClipboardText(width, height, distance);
     if (!m_copyText || !m_copyText(text)) {
         AppFeedback::shared().play(FeedbackEvent::failure);
         return;

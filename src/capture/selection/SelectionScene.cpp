@@ -210,7 +210,7 @@ void SelectionModel::updateLayers()
                 scene.hole.addRect(*measured);
             }
             const double w = measured->width() * m_scale, h = measured->height() * m_scale;
-            const QString text = measurementSummaryText(w, h, std::hypot(w, h));
+            const QString text = inspection::measurementSummaryText(w, h, std::hypot(w, h));
             scene.label = OverlayLabel{text, measurementLabelRect(*measured, measure(text, 12), size)};
             scene.measurementLabelStyle = true;
         }

@@ -136,7 +136,7 @@ void SelectionView::refreshCursor()
     const OverlayCursor cursor = m_model->cursorForPointer();
     switch (cursor.kind) {
     case OverlayCursor::Kind::camera: setCursor(windowCaptureCursor()); break;
-    case OverlayCursor::Kind::measurement: setCursor(measurementCrosshairCursor()); break;
+    case OverlayCursor::Kind::measurement: setCursor(inspection::measurementCrosshairCursor()); break;
     case OverlayCursor::Kind::shape: setCursor(cursor.shape); break;
     }
 }
@@ -352,7 +352,7 @@ void SelectionView::paintRing(QPainter& p, const OverlayScene& scene)
 void SelectionView::paintRuler(QPainter& p, const OverlayScene& scene)
 {
     const SelectionModel& m = *m_model;
-    PrecisionRulerOverlay ruler;
+    inspection::PrecisionRulerOverlay ruler;
     ruler.scale = m.scale();
     ruler.snapMode = m.windowCaptureMode();
     if (ruler.snapMode) {

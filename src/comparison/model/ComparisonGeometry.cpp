@@ -86,7 +86,7 @@ QRectF placeBadgeFrame(const std::optional<QRectF>& avoid, const QSizeF& size, c
 QRectF placeNoteConfirmPill(const QRectF& body, const std::optional<QRectF>& leader, const QSizeF& size, double gap,
                             const QRectF& area)
 {
-    return vq::placeNoteConfirmPill(body, leader, size, gap, area);
+    return vq::annotations::placeNoteConfirmPill(body, leader, size, gap, area);
 }
 
 } // namespace vq::comparison

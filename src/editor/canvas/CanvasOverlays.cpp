@@ -11,7 +11,7 @@
 namespace vq::editor {
 
 CanvasOverlays::CanvasOverlays(ImageCanvas* canvas)
-    : QObject(canvas), m_canvas(canvas), m_notes(new NoteOverlay(canvas)), m_masks(new NoteOverlay(canvas))
+    : QObject(canvas), m_canvas(canvas), m_notes(new annotations::NoteOverlay(canvas)), m_masks(new annotations::NoteOverlay(canvas))
 {
     m_notes->setObjectName(QStringLiteral("vorquell-note-overlay"));
     m_masks->setObjectName(QStringLiteral("vorquell-mask-overlay"));
@@ -25,7 +25,7 @@ CanvasOverlays::CanvasOverlays(ImageCanvas* canvas)
         const QSizeF size = shown.image().size();
         return QTransform(r.width() / std::max(size.width(), 1.0), 0, 0, r.height() / std::max(size.height(), 1.0), r.x(), r.y());
     });
-    for (NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
+    for (annotations::NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
         overlay->setCanvas(canvas, toCanvas);
         overlay->setGeometry(canvas->rect());
         overlay->hide();
@@ -44,7 +44,7 @@ void CanvasOverlays::follow()
     if (!m_canvas) {
         return;
     }
-    for (NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
+    for (annotations::NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
         if (overlay) {
             overlay->setGeometry(m_canvas->rect());
             overlay->update();
@@ -52,13 +52,13 @@ void CanvasOverlays::follow()
     }
 }
 
-void CanvasOverlays::present(const std::optional<NotePresentation>& presentation, const std::optional<QImage>& base,
+void CanvasOverlays::present(const std::optional<annotations::NotePresentation>& presentation, const std::optional<QImage>& base,
                              bool enabled)
 {
     if (!m_canvas || !m_notes || !m_masks) {
         return;
     }
-    for (NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
+    for (annotations::NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
         overlay->setPresentation(presentation);
         overlay->setOverlayEnabled(enabled);
         // Hidden while there is nothing to draw, so a plain image repaints its canvas alone.
@@ -70,7 +70,7 @@ void CanvasOverlays::present(const std::optional<NotePresentation>& presentation
 
 void CanvasOverlays::update()
 {
-    for (NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
+    for (annotations::NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
         if (overlay) {
             overlay->update();
         }
@@ -79,7 +79,7 @@ void CanvasOverlays::update()
 
 void CanvasOverlays::clear()
 {
-    for (NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
+    for (annotations::NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
         if (overlay) {
             overlay->setPresentation(std::nullopt);
             overlay->hide();

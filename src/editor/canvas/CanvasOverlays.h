@@ -22,12 +22,12 @@ public:
     explicit CanvasOverlays(ImageCanvas* canvas);
     ~CanvasOverlays() override;
 
-    NoteOverlay* notes() const { return m_notes; }
-    NoteOverlay* masks() const { return m_masks; }
+    annotations::NoteOverlay* notes() const { return m_notes; }
+    annotations::NoteOverlay* masks() const { return m_masks; }
 
     // The overlays' content and the canvas's base beneath them; enabled false hides what they
     // draw (colour picking and text selection look at the flat image).
-    void present(const std::optional<NotePresentation>& presentation, const std::optional<QImage>& base, bool enabled);
+    void present(const std::optional<annotations::NotePresentation>& presentation, const std::optional<QImage>& base, bool enabled);
     // Redraws both (after a zoom, a scroll or a resize they follow the canvas themselves).
     void update();
     // Drops the content and the base when the window closes.
@@ -37,8 +37,8 @@ private:
     void follow();
 
     QPointer<ImageCanvas> m_canvas;
-    QPointer<NoteOverlay> m_notes;
-    QPointer<NoteOverlay> m_masks;
+    QPointer<annotations::NoteOverlay> m_notes;
+    QPointer<annotations::NoteOverlay> m_masks;
 };
 
 } // namespace vq::editor

@@ -53,8 +53,8 @@ QRect visibleImageRect(const PreviewSurface* surface)
 } // namespace
 
 EditorInspection::EditorInspection(PreviewSurface* surface, EditorInspectionHost& host, QObject* parent)
-    : QObject(parent), m_surface(surface), m_host(&host), m_loupe(new ColorLoupe(surface)),
-      m_ruler(new RulerOverlay(surface->canvas())), m_bar(new TextSelectionBar(surface))
+    : QObject(parent), m_surface(surface), m_host(&host), m_loupe(new inspection::ColorLoupe(surface)),
+      m_ruler(new inspection::RulerOverlay(surface->canvas())), m_bar(new TextSelectionBar(surface))
 {
     connect(m_bar, &TextSelectionBar::copySelectedClicked, this, &EditorInspection::copySelectedText);
     connect(m_bar, &TextSelectionBar::copyAllClicked, this, &EditorInspection::copyAllRecognizedText);
@@ -216,12 +216,12 @@ void EditorInspection::prepareSampler()
 {
     const QImage image = displayed();
     const QUuid id = m_id;
-    using Built = std::variant<std::shared_ptr<const PixelSampler>, QString>;
+    using Built = std::variant<std::shared_ptr<const inspection::PixelSampler>, QString>;
     runOffMain(
         this,
         [image]() -> Built {
             try {
-                return std::make_shared<const PixelSampler>(PixelSampler::fromImage(image));
+                return std::make_shared<const inspection::PixelSampler>(inspection::PixelSampler::fromImage(image));
             } catch (const PirkError& error) {
                 return error.message();
             }
@@ -237,7 +237,7 @@ void EditorInspection::prepareSampler()
                 exit(true);
                 return;
             }
-            m_sampler = std::get<std::shared_ptr<const PixelSampler>>(built);
+            m_sampler = std::get<std::shared_ptr<const inspection::PixelSampler>>(built);
             m_pixelKey = key;
             qCInfo(lcEditor) << "editor colour sampler ready";
         });
@@ -253,12 +253,12 @@ QPointF EditorInspection::canvasToSurface(QPointF p) const
     return canvas->mapTo(m_surface.data(), c);
 }
 
-void EditorInspection::placeLoupe(const SampleColor& colour, const QImage& grid, QPointF anchor)
+void EditorInspection::placeLoupe(const inspection::SampleColor& colour, const QImage& grid, QPointF anchor)
 {
     const QRectF viewport = m_surface->viewport()->geometry();
     const QRectF area = viewport.height() < 192 ? QRectF(8, 8, m_surface->width() - 16, m_surface->height() - 78) : viewport;
     m_loupe->fitSize(area.width() - 8, area.height() - 8);
-    m_loupe->move(editorLoupeOrigin(anchor, m_loupe->size(), area).toPoint());
+    m_loupe->move(inspection::editorLoupeOrigin(anchor, m_loupe->size(), area).toPoint());
     m_loupe->setSample(colour, grid);
     m_loupe->show();
     m_loupe->raise();
@@ -275,7 +275,7 @@ void EditorInspection::sampleHoveredColor(bool copy, QPointF p)
         }
         return;
     }
-    const std::optional<SampleColor> c = m_sampler->color(p.x(), p.y());
+    const std::optional<inspection::SampleColor> c = m_sampler->color(p.x(), p.y());
     if (!c) {
         m_loupe->hide();
         m_hoverColor.reset();
@@ -300,7 +300,7 @@ void EditorInspection::pointerLeft()
 
 void EditorInspection::copyHoveredColor()
 {
-    const std::optional<SampleColor> c = m_hoverColor ? m_hoverColor : m_lastHoverColor;
+    const std::optional<inspection::SampleColor> c = m_hoverColor ? m_hoverColor : m_lastHoverColor;
     if (!c) {
         badge(QStringLiteral("把光标移到图片上，再点击取色"));
         return;
@@ -378,7 +378,7 @@ void EditorInspection::updateRulerOverlay()
     const QPointF p = points.first(), q = points.last();
     const double w = std::abs(q.x() - p.x()), h = std::abs(q.y() - p.y());
     const std::optional<QPointF> a = toView(p), b = toView(q);
-    const RulerMeasurement m{w, h, std::hypot(w, h)};
+    const inspection::RulerMeasurement m{w, h, std::hypot(w, h)};
     if (m_ruler->geometry() != canvas->rect()) {
         m_ruler->setGeometry(canvas->rect());
     }
@@ -406,11 +406,11 @@ void EditorInspection::copyRulerMeasurement()
     const double w = std::abs(q.x() - p.x()), h = std::abs(q.y() - p.y()), d = std::hypot(w, h);
     auto& clipboard = platform::service<platform::Clipboard>();
     clipboard.clear();
-    if (!clipboard.write(QStringLiteral("text/plain"), measurementClipboardText(w, h, d).toUtf8())) {
+    if (!clipboard.write(QStringLiteral("text/plain"), inspection::measurementClipboardText(w, h, d).toUtf8())) {
         showBadge(localized(QStringLiteral("复制失败，请重试")), true);
         return;
     }
-    qCInfo(lcEditor).noquote() << "editor copied the measurement" << measurementSummaryText(w, h, d);
+    qCInfo(lcEditor).noquote() << "editor copied the measurement" << inspection::measurementSummaryText(w, h, d);
     AppFeedback::shared().play(FeedbackEvent::copy);
     m_surface->flashMeasurementCopied();
     Q_EMIT measurementCaptured(w, h, d, 1);
@@ -434,11 +434,11 @@ void EditorInspection::recognize()
     // The lines a person sees are read first.
     const QRect visible = visibleImageRect(m_surface);
     qCDebug(lcEditor) << "text mode: reading" << visible << "of" << image.size() << "first";
-    using Read = std::variant<QList<TextBlock>, QString>;
+    using Read = std::variant<QList<inspection::TextBlock>, QString>;
     // The lines of each part of the image become selectable as it is read; the first part is
     // there long before the whole image is. They are posted to the application (it outlives this
     // object) and reach this object only while it lives.
-    const auto applyPart = vq::weakly(*this, [id, cancel](EditorInspection& inspection, const QList<TextBlock>& blocks) {
+    const auto applyPart = vq::weakly(*this, [id, cancel](EditorInspection& inspection, const QList<inspection::TextBlock>& blocks) {
         if (cancel->load() || inspection.closing() || inspection.m_id != id
             || inspection.m_mode != InspectionMode::text || inspection.m_textComplete) {
             qCDebug(lcEditor) << "dropped late recognised lines";
@@ -446,7 +446,7 @@ void EditorInspection::recognize()
         }
         inspection.applyPartialBlocks(blocks);
     });
-    auto partRead = [applyPart, cancel](const QList<TextBlock>& blocks) {
+    auto partRead = [applyPart, cancel](const QList<inspection::TextBlock>& blocks) {
         if (cancel->load()) {
             return;
         }
@@ -456,7 +456,7 @@ void EditorInspection::recognize()
         this,
         [image, recognizer, languages, cancel, partRead, visible]() -> Read {
             try {
-                return recognizeTextBlocks(image, *recognizer, languages, [cancel] { return cancel->load(); }, partRead,
+                return inspection::recognizeTextBlocks(image, *recognizer, languages, [cancel] { return cancel->load(); }, partRead,
                                            visible);
             } catch (const platform::PlatformError& error) {
                 return error.description();
@@ -475,31 +475,31 @@ void EditorInspection::recognize()
                 exit(true);
                 return;
             }
-            auto& blocks = std::get<QList<TextBlock>>(read);
+            auto& blocks = std::get<QList<inspection::TextBlock>>(read);
             m_textCache = std::make_pair(key, blocks);
             applyBlocks(std::move(blocks));
         });
 }
 
-void EditorInspection::applyPartialBlocks(const QList<TextBlock>& blocks)
+void EditorInspection::applyPartialBlocks(const QList<inspection::TextBlock>& blocks)
 {
     // Selecting and copying a selection work on these lines; copying or selecting all waits for
     // the whole image, so that it never takes a part for all.
     m_blocks = blocks;
     QList<QRectF> boxes;
-    for (const TextBlock& block : m_blocks) {
+    for (const inspection::TextBlock& block : m_blocks) {
         boxes.append(block.box);
     }
     m_surface->canvas()->setTextBlocks(boxes, false);
     qCInfo(lcEditor) << "editor text lines selectable:" << m_blocks.size() << "while reading goes on";
 }
 
-void EditorInspection::applyBlocks(QList<TextBlock> blocks)
+void EditorInspection::applyBlocks(QList<inspection::TextBlock> blocks)
 {
     m_blocks = std::move(blocks);
     QStringList texts;
     QList<QRectF> boxes;
-    for (const TextBlock& block : m_blocks) {
+    for (const inspection::TextBlock& block : m_blocks) {
         texts.append(block.text);
         boxes.append(block.box);
     }
@@ -519,7 +519,7 @@ void EditorInspection::setSelectAll(bool on)
     }
     m_selectAll = on;
     QList<QRectF> boxes;
-    for (const TextBlock& block : m_blocks) {
+    for (const inspection::TextBlock& block : m_blocks) {
         boxes.append(block.box);
     }
     m_surface->canvas()->setTextBlocks(boxes, on);

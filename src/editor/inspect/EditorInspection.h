@@ -63,20 +63,20 @@ public:
 
 Q_SIGNALS:
     // A colour picked and a measurement copied (pixels, scale 1); neither after teardown.
-    void colorSampled(const SampleColor& colour);
+    void colorSampled(const inspection::SampleColor& colour);
     void measurementCaptured(double width, double height, double distance, double scale);
 
 public:
 
     // State read by tests.
-    const std::optional<SampleColor>& hoverColor() const { return m_hoverColor; }
+    const std::optional<inspection::SampleColor>& hoverColor() const { return m_hoverColor; }
     const QString& recognizedText() const { return m_recognizedText; }
     bool textAnalysisComplete() const { return m_textComplete; }
-    const QList<TextBlock>& textBlocks() const { return m_blocks; }
+    const QList<inspection::TextBlock>& textBlocks() const { return m_blocks; }
     const QString& selectedText() const { return m_selection; }
     bool samplerReady() const;
-    ColorLoupe* loupe() const { return m_loupe; }
-    RulerOverlay* rulerOverlay() const { return m_ruler; }
+    inspection::ColorLoupe* loupe() const { return m_loupe; }
+    inspection::RulerOverlay* rulerOverlay() const { return m_ruler; }
     TextSelectionBar* selectionBar() const { return m_bar; }
 
 protected:
@@ -85,15 +85,15 @@ protected:
 private:
     void prepareSampler();
     void recognize();
-    void applyBlocks(QList<TextBlock> blocks);
+    void applyBlocks(QList<inspection::TextBlock> blocks);
     // Lines of the image read so far, while the rest is read.
-    void applyPartialBlocks(const QList<TextBlock>& blocks);
+    void applyPartialBlocks(const QList<inspection::TextBlock>& blocks);
     bool copyString(const QString& text, const QString& confirmation);
     void badge(const QString& key);
     void hideSelectionBar();
     void showSelectionBarAt(QPointF surfacePoint);
     void setSelectAll(bool on);
-    void placeLoupe(const SampleColor& colour, const QImage& grid, QPointF anchor);
+    void placeLoupe(const inspection::SampleColor& colour, const QImage& grid, QPointF anchor);
     void updateRulerOverlay();
     // The surface's copy controls: copy all in the text mode, the ruler's own copy button.
     void refreshCopyControl();
@@ -112,21 +112,21 @@ private:
     std::shared_ptr<std::atomic_bool> m_cancel;
     // The sampler of one image (the image's cache key) and the image it was built from.
     std::optional<qint64> m_pixelKey;
-    std::shared_ptr<const PixelSampler> m_sampler;
-    std::optional<SampleColor> m_hoverColor;
-    std::optional<SampleColor> m_lastHoverColor;
+    std::shared_ptr<const inspection::PixelSampler> m_sampler;
+    std::optional<inspection::SampleColor> m_hoverColor;
+    std::optional<inspection::SampleColor> m_lastHoverColor;
     QString m_recognizedText;
     bool m_textComplete = false;
-    QList<TextBlock> m_blocks;
+    QList<inspection::TextBlock> m_blocks;
     // The lines read from the displayed image (its cache key): entering the text mode again on
     // the same image shows them at once instead of reading the image again.
-    std::optional<std::pair<qint64, QList<TextBlock>>> m_textCache;
+    std::optional<std::pair<qint64, QList<inspection::TextBlock>>> m_textCache;
     QString m_selection;
     bool m_selectAll = false;
     double m_suppressBarUntil = 0;
     // Children of the surface and its canvas, gone with them.
-    QPointer<ColorLoupe> m_loupe;
-    QPointer<RulerOverlay> m_ruler;
+    QPointer<inspection::ColorLoupe> m_loupe;
+    QPointer<inspection::RulerOverlay> m_ruler;
     QPointer<TextSelectionBar> m_bar;
 };
 

@@ -28,8 +28,8 @@ constexpr double kPillFadeSeconds = 0.14;
 } // namespace
 
 EditorNotes::EditorNotes(ImageCanvas* canvas, QWidget* pillParent, EditorNotesHost host)
-    : m_canvas(canvas), m_pill(new NoteConfirmPill(pillParent)), m_host(std::move(host)),
-      m_interaction(std::make_unique<NoteInteraction>(this))
+    : m_canvas(canvas), m_pill(new annotations::NoteConfirmPill(pillParent)), m_host(std::move(host)),
+      m_interaction(std::make_unique<annotations::NoteInteraction>(this))
 {
     // The decoration lies under the bubble, both over the image and clipped to the canvas.
     m_interaction->decoration()->setParent(canvas);
@@ -49,33 +49,33 @@ EditorNotes::~EditorNotes()
 void EditorNotes::wire()
 {
     // The interaction is ours: its signals are heard with itself as context and end with it.
-    NoteInteraction* notes = m_interaction.get();
+    annotations::NoteInteraction* notes = m_interaction.get();
     notes->setStore(this);
-    QObject::connect(notes, &NoteInteraction::noteExcluded, notes, [this](const QUuid& id) { exclude(id); });
-    QObject::connect(notes, &NoteInteraction::noteRestored, notes, [this] { restore(); });
-    QObject::connect(notes, &NoteInteraction::hintPosted, notes, [this](const QString& text, int tone) {
+    QObject::connect(notes, &annotations::NoteInteraction::noteExcluded, notes, [this](const QUuid& id) { exclude(id); });
+    QObject::connect(notes, &annotations::NoteInteraction::noteRestored, notes, [this] { restore(); });
+    QObject::connect(notes, &annotations::NoteInteraction::hintPosted, notes, [this](const QString& text, int tone) {
         if (m_host.showBadge) {
             m_host.showBadge(text, false, tone);
         }
     });
-    QObject::connect(notes, &NoteInteraction::displayChanged, notes, [this] { placePill(); });
-    QObject::connect(notes, &NoteInteraction::typingStarted, notes, [this] {
+    QObject::connect(notes, &annotations::NoteInteraction::displayChanged, notes, [this] { placePill(); });
+    QObject::connect(notes, &annotations::NoteInteraction::typingStarted, notes, [this] {
         if (m_host.quietBadge) {
             m_host.quietBadge();
         }
     });
-    QObject::connect(notes, &NoteInteraction::fontSizeChanged, notes, [this] {
+    QObject::connect(notes, &annotations::NoteInteraction::fontSizeChanged, notes, [this] {
         if (m_host.refreshToolbar) {
             m_host.refreshToolbar();
         }
     });
-    QObject::connect(notes, &NoteInteraction::activated, notes, [this] {
+    QObject::connect(notes, &annotations::NoteInteraction::activated, notes, [this] {
         if (m_host.activateNoteTool) {
             m_host.activateNoteTool();
         }
     });
-    QObject::connect(m_pill, &NoteConfirmPill::confirmed, m_interaction.get(), &NoteInteraction::confirmFromPill);
-    QObject::connect(m_pill, &NoteConfirmPill::secondaryChosen, m_interaction.get(), &NoteInteraction::cancelOrDeleteFromPill);
+    QObject::connect(m_pill, &annotations::NoteConfirmPill::confirmed, m_interaction.get(), &annotations::NoteInteraction::confirmFromPill);
+    QObject::connect(m_pill, &annotations::NoteConfirmPill::secondaryChosen, m_interaction.get(), &annotations::NoteInteraction::cancelOrDeleteFromPill);
 
     if (!m_canvas) {
         return;
@@ -140,20 +140,20 @@ void EditorNotes::realign()
     }
 }
 
-QList<NoteAnnotation> EditorNotes::notes() const
+QList<annotations::NoteAnnotation> EditorNotes::notes() const
 {
     EditorDocument* document = m_host.document ? m_host.document() : nullptr;
-    return document ? document->state().notes : QList<NoteAnnotation>();
+    return document ? document->state().notes : QList<annotations::NoteAnnotation>();
 }
 
-bool EditorNotes::storeNote(const NoteAnnotation& note)
+bool EditorNotes::storeNote(const annotations::NoteAnnotation& note)
 {
     EditorDocument* document = m_host.document ? m_host.document() : nullptr;
     if (!document || (m_host.busy && m_host.busy())) {
         return false;
     }
     EditorState changed = document->state();
-    const auto it = std::find_if(changed.notes.begin(), changed.notes.end(), [&](const NoteAnnotation& n) { return n.id == note.id; });
+    const auto it = std::find_if(changed.notes.begin(), changed.notes.end(), [&](const annotations::NoteAnnotation& n) { return n.id == note.id; });
     if (it != changed.notes.end() && *it == note) {
         return true;
     }
@@ -194,7 +194,7 @@ bool EditorNotes::deleteNote(const QUuid& id)
         return false;
     }
     EditorState changed = document->state();
-    const qsizetype removed = changed.notes.removeIf([&](const NoteAnnotation& n) { return n.id == id; });
+    const qsizetype removed = changed.notes.removeIf([&](const annotations::NoteAnnotation& n) { return n.id == id; });
     if (removed == 0) {
         restore();
         return true;
@@ -233,7 +233,7 @@ void EditorNotes::exclude(const QUuid& id)
     }
     // The note being edited is drawn by its editing views; the image shows the others.
     EditorState without = document->state();
-    without.notes.removeIf([&](const NoteAnnotation& n) { return n.id == id; });
+    without.notes.removeIf([&](const annotations::NoteAnnotation& n) { return n.id == id; });
     try {
         m_canvas->setPresentationBase(without.render());
     } catch (const PirkError& error) {
@@ -279,7 +279,7 @@ void EditorNotes::placePill()
     if (const auto path = note.leaderPath(imageSize())) {
         leader = imageToView().map(*path).boundingRect().translated(offset);
     }
-    const auto place = m_host.pillFrame ? m_host.pillFrame : placeNoteConfirmPill;
+    const auto place = m_host.pillFrame ? m_host.pillFrame : annotations::placeNoteConfirmPill;
     const QRectF placed = place(bubble, leader, m_pill->preferredSize(), std::round(14 * m_pill->uiScale()), area);
     const QRect frame = placed.toAlignedRect();
     if (frame != m_pill->geometry()) {

@@ -16,10 +16,13 @@
 
 class QKeyEvent;
 
-namespace vq {
-class EditorDocument;
+namespace vq::annotations {
 class NoteConfirmPill;
 class NoteInteraction;
+}
+
+namespace vq {
+class EditorDocument;
 }
 
 namespace vq::editor {
@@ -55,13 +58,13 @@ struct EditorNotesHost {
 // The editor's notes: the note interaction over the editor's canvas, its editing views laid
 // over the canvas, the confirm pill on the surface, and the stored notes changed through the
 // document (one undo step per change). Main thread.
-class EditorNotes : public NoteCanvasHost, public NoteStore, public CanvasNoteInput {
+class EditorNotes : public annotations::NoteCanvasHost, public annotations::NoteStore, public CanvasNoteInput {
 public:
     EditorNotes(ImageCanvas* canvas, QWidget* pillParent, EditorNotesHost host);
     ~EditorNotes() override;
 
-    NoteInteraction& interaction() { return *m_interaction; }
-    NoteConfirmPill* pill() const { return m_pill; }
+    annotations::NoteInteraction& interaction() { return *m_interaction; }
+    annotations::NoteConfirmPill* pill() const { return m_pill; }
     // Places (or hides) the confirm pill for the interaction's target note.
     void placePill();
     // The bubble of the note selected or edited in place, in the pill parent's coordinates; none
@@ -73,8 +76,8 @@ public:
     void teardown();
 
     // The document's notes, changed one undo step at a time; refused while the editor is busy.
-    QList<NoteAnnotation> notes() const override;
-    bool storeNote(const NoteAnnotation& note) override;
+    QList<annotations::NoteAnnotation> notes() const override;
+    bool storeNote(const annotations::NoteAnnotation& note) override;
     bool deleteNote(const QUuid& id) override;
 
     QSizeF imageSize() const override;
@@ -103,9 +106,9 @@ private:
     void restore();
 
     QPointer<ImageCanvas> m_canvas;
-    QPointer<NoteConfirmPill> m_pill;
+    QPointer<annotations::NoteConfirmPill> m_pill;
     EditorNotesHost m_host;
-    std::unique_ptr<NoteInteraction> m_interaction;
+    std::unique_ptr<annotations::NoteInteraction> m_interaction;
 };
 
 } // namespace vq::editor

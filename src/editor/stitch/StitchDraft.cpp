@@ -19,15 +19,15 @@ StitchDraft makeStitchDraft(const QImage& stitched, const StitchRequest& request
         : alignStitchSources(request.images, request.direction);
     draft.initialImage = stitched;
     draft.direction = request.direction;
-    draft.gapPx = std::clamp<qint64>(request.gapPx, 0, ShelfImageStitcher::kMaxGap);
-    draft.borderPx = std::clamp<qint64>(request.borderPx, 0, ShelfImageStitcher::kMaxBorder);
+    draft.gapPx = std::clamp<qint64>(request.gapPx, 0, stitching::kMaxGap);
+    draft.borderPx = std::clamp<qint64>(request.borderPx, 0, stitching::kMaxBorder);
     draft.backgroundColor = request.backgroundColor;
     QList<QSizeF> sizes;
     for (const QImage& image : request.images) {
         sizes.append(QSizeF(image.size()));
     }
     try {
-        draft.itemFrames = ShelfImageStitcher::layoutPlan(sizes, draft.direction, draft.gapPx, draft.borderPx).itemFrames;
+        draft.itemFrames = stitching::layoutPlan(sizes, draft.direction, draft.gapPx, draft.borderPx).itemFrames;
     } catch (const PirkError& error) {
         qCWarning(lcEditor) << "the stitch opened without item frames:" << error.message();
     }

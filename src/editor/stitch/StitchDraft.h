@@ -17,7 +17,7 @@ namespace vq::editor {
 struct StitchRequest {
     QList<QImage> images;
     QList<QImage> alignedImages;
-    ShelfImageStitcher::Direction direction = ShelfImageStitcher::Direction::vertical;
+    stitching::Direction direction = stitching::Direction::vertical;
     qint64 gapPx = 10;
     qint64 borderPx = 0;
     StitchBackgroundColor backgroundColor = StitchBackgroundColor::white();
@@ -33,7 +33,7 @@ struct StitchDraft {
     QList<QImage> sourceImages;
     QList<QImage> alignedImages;
     QImage initialImage;
-    ShelfImageStitcher::Direction direction = ShelfImageStitcher::Direction::vertical;
+    stitching::Direction direction = stitching::Direction::vertical;
     qint64 gapPx = 10;
     qint64 borderPx = 0;
     StitchBackgroundColor backgroundColor = StitchBackgroundColor::white();

@@ -15,7 +15,7 @@
 
 namespace vq::editor {
 
-using ShelfImageStitcher::Direction;
+using stitching::Direction;
 
 struct StitchMode::Composition {
     QImage image;
@@ -63,7 +63,7 @@ std::optional<StitchMode::Composition> StitchMode::compose(const QList<QImage>& 
                                                            qint64 border, const StitchBackgroundColor& colour)
 {
     try {
-        StitchRendering out = renderStitchImage(m_draft->sourceImages, aligned, direction, gap, border, colour);
+        stitching::StitchRendering out = renderStitchImage(m_draft->sourceImages, aligned, direction, gap, border, colour);
         return Composition{std::move(out.image), std::move(out.itemFrames)};
     } catch (const PirkError& error) {
         // Nothing changes and nothing is said: the previous stitch stays on screen.
@@ -102,7 +102,7 @@ void StitchMode::setSpacing(bool gap, qint64 value, bool announce, bool live)
     if (!m_draft || m_draft->sourceImages.size() < 2) {
         return;
     }
-    value = std::clamp<qint64>(value, 0, gap ? ShelfImageStitcher::kMaxGap : ShelfImageStitcher::kMaxBorder);
+    value = std::clamp<qint64>(value, 0, gap ? stitching::kMaxGap : stitching::kMaxBorder);
     qint64& field = gap ? m_draft->gapPx : m_draft->borderPx;
     if (live && value == field) {
         return;

@@ -70,7 +70,7 @@ public:
 
     void setGap(qint64 value, bool announce, bool live);
     void setBorder(qint64 value, bool announce, bool live);
-    void setDirection(ShelfImageStitcher::Direction direction);
+    void setDirection(stitching::Direction direction);
     void setBackgroundColor(const StitchBackgroundColor& colour, bool announce, bool live);
     // Turns a live preview into a committed change (nothing when none is pending).
     void commitDrag();
@@ -104,7 +104,7 @@ public:
 
 Q_SIGNALS:
     // A commit stored the settings: the direction, gap and border (pixels) and background.
-    void preferenceChanged(vq::ShelfImageStitcher::Direction direction, qint64 gap, qint64 border,
+    void preferenceChanged(vq::stitching::Direction direction, qint64 gap, qint64 border,
                            const vq::StitchBackgroundColor& background);
     // A stitch from the shelf was cancelled: the card the window would close onto goes away
     // first (retractDropped), then the shelf takes its stitch back.
@@ -113,7 +113,7 @@ Q_SIGNALS:
 
 private:
     struct Composition;
-    std::optional<Composition> compose(const QList<QImage>& aligned, ShelfImageStitcher::Direction direction,
+    std::optional<Composition> compose(const QList<QImage>& aligned, stitching::Direction direction,
                                        qint64 gap, qint64 border, const StitchBackgroundColor& colour);
     void installFrames(const QList<QRectF>& frames);
     void commitSettings(const QImage& image, bool keepZoom);

@@ -92,8 +92,8 @@ void storeStitchBackgroundColor(const StitchBackgroundColor& colour)
 void storeStitchSettings(qint64 gap, qint64 border, const StitchBackgroundColor& colour)
 {
     auto& preferences = platform::service<platform::Preferences>();
-    preferences.setValue(kStitchGapSetting.key, std::clamp<qint64>(gap, 0, ShelfImageStitcher::kMaxGap));
-    preferences.setValue(kStitchBorderSetting.key, std::clamp<qint64>(border, 0, ShelfImageStitcher::kMaxBorder));
+    preferences.setValue(kStitchGapSetting.key, std::clamp<qint64>(gap, 0, stitching::kMaxGap));
+    preferences.setValue(kStitchBorderSetting.key, std::clamp<qint64>(border, 0, stitching::kMaxBorder));
     storeStitchBackgroundColor(colour);
 }
 

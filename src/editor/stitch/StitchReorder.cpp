@@ -17,9 +17,9 @@ std::optional<int> stitchItemAt(const QList<QRectF>& frames, QPointF point)
 }
 
 QRectF stitchFloatingFrame(const QRectF& frame, QPointF pointer, QPointF grabOffset, QSizeF imageSize,
-                           ShelfImageStitcher::Direction direction)
+                           stitching::Direction direction)
 {
-    if (direction == ShelfImageStitcher::Direction::horizontal) {
+    if (direction == stitching::Direction::horizontal) {
         const double x = std::min(std::max(imageSize.width() - frame.width(), 0.0), std::max(pointer.x() - grabOffset.x(), 0.0));
         return QRectF(QPointF(x, frame.top()), frame.size());
     }
@@ -28,12 +28,12 @@ QRectF stitchFloatingFrame(const QRectF& frame, QPointF pointer, QPointF grabOff
 }
 
 std::optional<int> stitchReorderTarget(const QList<QRectF>& frames, int u, const QRectF& floating,
-                                       ShelfImageStitcher::Direction direction)
+                                       stitching::Direction direction)
 {
     if (u < 0 || u >= frames.size()) {
         return std::nullopt;
     }
-    const bool horizontal = direction == ShelfImageStitcher::Direction::horizontal;
+    const bool horizontal = direction == stitching::Direction::horizontal;
     const auto minOf = [horizontal](const QRectF& r) { return horizontal ? r.left() : r.top(); };
     const auto maxOf = [horizontal](const QRectF& r) { return horizontal ? r.right() : r.bottom(); };
     const QRectF& f = frames[u];

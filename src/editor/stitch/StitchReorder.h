@@ -21,12 +21,12 @@ std::optional<int> stitchItemAt(const QList<QRectF>& frames, QPointF point);
 // Where the held item floats: it follows the pointer along the stitch only, kept inside the
 // stitched image (imageSize).
 QRectF stitchFloatingFrame(const QRectF& frame, QPointF pointer, QPointF grabOffset, QSizeF imageSize,
-                           ShelfImageStitcher::Direction direction);
+                           stitching::Direction direction);
 
 // The neighbour the held item (now at index u) has passed: it crosses 52 % of the distance to
 // the neighbour's place. None when it stays.
 std::optional<int> stitchReorderTarget(const QList<QRectF>& frames, int u, const QRectF& floating,
-                                       ShelfImageStitcher::Direction direction);
+                                       stitching::Direction direction);
 
 // Moves the element at from to index to, the others keeping their order.
 template <typename T>

@@ -71,7 +71,7 @@ void StitchReorderOverlay::setActive(bool active)
     update();
 }
 
-void StitchReorderOverlay::setDirection(ShelfImageStitcher::Direction direction)
+void StitchReorderOverlay::setDirection(stitching::Direction direction)
 {
     if (m_direction != direction) {
         m_direction = direction;

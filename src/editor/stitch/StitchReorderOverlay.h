@@ -28,7 +28,7 @@ public:
 
     bool active() const { return m_active; }
     void setActive(bool active);
-    void setDirection(ShelfImageStitcher::Direction direction);
+    void setDirection(stitching::Direction direction);
     const QList<QRectF>& itemFrames() const { return m_frames; }
     void setItemFrames(const QList<QRectF>& frames);
     std::optional<int> hoveredIndex() const { return m_hovered; }
@@ -47,7 +47,7 @@ private:
     void drawDrag(QPainter& painter, int k) const;
 
     bool m_active = false;
-    ShelfImageStitcher::Direction m_direction = ShelfImageStitcher::Direction::vertical;
+    stitching::Direction m_direction = stitching::Direction::vertical;
     QList<QRectF> m_frames;
     std::optional<int> m_hovered;
     std::optional<int> m_origin;

@@ -7,11 +7,11 @@
 
 namespace vq {
 
-QList<NoteAnnotation> notesUnderMask(const QList<NoteAnnotation>& notes, const QRectF& rect, QSizeF imageSize)
+QList<annotations::NoteAnnotation> notesUnderMask(const QList<annotations::NoteAnnotation>& notes, const QRectF& rect, QSizeF imageSize)
 {
     const QRectF grown = rect.normalized().adjusted(-6, -4, 6, 4);
-    QList<NoteAnnotation> under;
-    for (const NoteAnnotation& note : notes) {
+    QList<annotations::NoteAnnotation> under;
+    for (const annotations::NoteAnnotation& note : notes) {
         if (note.bodyRect(imageSize).intersects(grown)) {
             under.append(note);
         } else if (const auto leader = note.leaderPath(imageSize); leader && leader->boundingRect().intersects(grown)) {

@@ -32,7 +32,7 @@ struct StrokeCommit {
 
 // The notes a mask rectangle reaches: their bubble, or the outline of their leader, meets the
 // rectangle grown by 6 pixels left and right and 4 top and bottom (as the mask is filled).
-QList<NoteAnnotation> notesUnderMask(const QList<NoteAnnotation>& notes, const QRectF& rect, QSizeF imageSize);
+QList<annotations::NoteAnnotation> notesUnderMask(const QList<annotations::NoteAnnotation>& notes, const QRectF& rect, QSizeF imageSize);
 
 // Burns a finished gesture into the document as one undo entry, as its tool commits it: a shape
 // (arrow, box, pen stroke) in ink at its tool's scale, or a solid (in maskColor) or mosaic mask

@@ -19,7 +19,7 @@ std::optional<ToolCommit> MaskTool::commit(const EditorState& state, const ToolS
         return std::nullopt;
     }
     const QRectF rect = QRectF(stroke.points.first(), stroke.points.last()).normalized();
-    const QList<NoteAnnotation> covered = notesUnderMask(state.notes, rect, state.source.size());
+    const QList<annotations::NoteAnnotation> covered = notesUnderMask(state.notes, rect, state.source.size());
     ToolCommit result;
     result.next = state;
     const QImage before = renderNotesIntoImage(state.source, covered);
@@ -38,10 +38,10 @@ std::optional<ToolCommit> MaskTool::commit(const EditorState& state, const ToolS
     }
     // The covered notes now live in the pixels, under the mask.
     QSet<QUuid> burned;
-    for (const NoteAnnotation& note : covered) {
+    for (const annotations::NoteAnnotation& note : covered) {
         burned.insert(note.id);
     }
-    result.next.notes.removeIf([&](const NoteAnnotation& note) { return burned.contains(note.id); });
+    result.next.notes.removeIf([&](const annotations::NoteAnnotation& note) { return burned.contains(note.id); });
     result.maskBase = before;
     result.maskRects = {rect};
     result.doneKey = textKey("已打码 · 可撤销");

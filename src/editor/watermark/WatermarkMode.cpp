@@ -65,7 +65,7 @@ QString watermarkMarginLabel(double ratio)
 {
     const double r = clampMargin(ratio);
     const QString s = percent(r, 1);
-    for (const auto& preset : watermarkMarginPresets()) {
+    for (const auto& preset : annotations::watermarkMarginPresets()) {
         if (std::abs(preset.value - r) <= 0.001) {
             return preset.title() + QStringLiteral(" · ") + s;
         }
@@ -73,12 +73,12 @@ QString watermarkMarginLabel(double ratio)
     return s;
 }
 
-void saveWatermarkColor(const WatermarkColor& colour)
+void saveWatermarkColor(const annotations::WatermarkColor& colour)
 {
-    platform::writeSetting(preferences(), kWatermarkColorSetting, colour.hexString());
+    platform::writeSetting(preferences(), annotations::kWatermarkColorSetting, colour.hexString());
 }
 
-WatermarkMode::WatermarkMode(WatermarkOverlay* overlay, WatermarkModeHost& host) : m_overlay(overlay), m_host(host)
+WatermarkMode::WatermarkMode(annotations::WatermarkOverlay* overlay, WatermarkModeHost& host) : m_overlay(overlay), m_host(host)
 {
 }
 
@@ -114,7 +114,7 @@ void WatermarkMode::flushSettings()
     }
 }
 
-void WatermarkMode::begin(const std::optional<WatermarkMark>& existing)
+void WatermarkMode::begin(const std::optional<annotations::WatermarkMark>& existing)
 {
     m_draft.emplace(existing);
     resetOverlayFlags();
@@ -135,8 +135,8 @@ void WatermarkMode::logGuides() const
     }
     // Where each guide lies in the window (the end-to-end tests click there).
     QStringList guides;
-    const WatermarkGuideSpace space = m_overlay->space();
-    for (const WatermarkPosition position : watermarkGuidePositions) {
+    const annotations::WatermarkGuideSpace space = m_overlay->space();
+    for (const annotations::WatermarkPosition position : annotations::watermarkGuidePositions) {
         const QPointF inOverlay = space.imageToOverlay.map(watermarkGuideCentre(position, m_overlay->placement(), space.image));
         const QPoint inWindow = m_overlay->mapTo(m_overlay->window(), inOverlay.toPoint());
         guides << QStringLiteral("%1=%2,%3").arg(watermarkPositionName(position)).arg(inWindow.x()).arg(inWindow.y());
@@ -155,7 +155,7 @@ double WatermarkMode::contentScale() const
     return m_draft ? m_draft->content.scale : watermarkTextScaleSetting();
 }
 
-void WatermarkMode::syncOverlay(const std::optional<WatermarkMark>& applied)
+void WatermarkMode::syncOverlay(const std::optional<annotations::WatermarkMark>& applied)
 {
     if (!m_overlay) {
         return;
@@ -173,7 +173,7 @@ void WatermarkMode::syncOverlay(const std::optional<WatermarkMark>& applied)
         m_overlay->setMark(m_appliedMarkShown ? applied : std::nullopt);
     } else {
         m_overlay->setMarginValue(false, watermarkMarginSetting());
-        m_overlay->setMarginValue(true, watermarkMarginYRatio());
+        m_overlay->setMarginValue(true, annotations::watermarkMarginYRatio());
         m_overlay->setMark(std::nullopt);
     }
     m_overlay->setActive(m_draft.has_value());
@@ -198,7 +198,7 @@ bool WatermarkMode::performToolbarAction(const QString& id)
         // The slider reports through its own callback.
     } else if (id == QLatin1String("wmColor")) {
         if (!m_draft->content.hasLogo()) {
-            const auto& presets = watermarkColorPresets();
+            const auto& presets = annotations::watermarkColorPresets();
             qsizetype next = 0;
             for (qsizetype i = 0; i < presets.size(); ++i) {
                 if (presets[i].value == m_draft->content.color) {
@@ -213,7 +213,7 @@ bool WatermarkMode::performToolbarAction(const QString& id)
             m_host.presentMenu(colorMenuRows());
         }
     } else if (id == QLatin1String("wmMargin")) {
-        const auto& presets = watermarkMarginPresets();
+        const auto& presets = annotations::watermarkMarginPresets();
         qsizetype next = 0;
         for (qsizetype i = 0; i < presets.size(); ++i) {
             if (std::abs(presets[i].value - m_draft->marginRatio) <= 0.001) {
@@ -264,14 +264,14 @@ void WatermarkMode::handlePointer(int kind, QPointF point)
     if (!m_draft) {
         return;
     }
-    WatermarkDraft& d = *m_draft;
+    annotations::WatermarkDraft& d = *m_draft;
     if (kind == kPress) {
         d.gestureStart = point;
         d.didDrag = false;
         d.draggingCornerMargin = false;
         d.lastCornerDetent.reset();
         if (d.mark && isCornerPosition(d.mark->position) && m_overlay) {
-            const WatermarkGuideSpace space = m_overlay->space();
+            const annotations::WatermarkGuideSpace space = m_overlay->space();
             const QRectF rect =
                 space.imageToOverlay.mapRect(watermarkMarkRect(*d.mark, space.image.width(), space.image.height()));
             if (rect.adjusted(-kMarkGrab, -kMarkGrab, kMarkGrab, kMarkGrab).contains(space.imageToOverlay.map(point))) {
@@ -297,9 +297,9 @@ void WatermarkMode::handlePointer(int kind, QPointF point)
                 return;
             }
             const QPointF delta = point - *d.gestureStart;
-            const WatermarkPosition p = d.mark->position;
-            const double dx = (p == WatermarkPosition::topLeft || p == WatermarkPosition::bottomLeft) ? delta.x() : -delta.x();
-            const double dy = (p == WatermarkPosition::topLeft || p == WatermarkPosition::topRight) ? delta.y() : -delta.y();
+            const annotations::WatermarkPosition p = d.mark->position;
+            const double dx = (p == annotations::WatermarkPosition::topLeft || p == annotations::WatermarkPosition::bottomLeft) ? delta.x() : -delta.x();
+            const double dy = (p == annotations::WatermarkPosition::topLeft || p == annotations::WatermarkPosition::topRight) ? delta.y() : -delta.y();
             const QSizeF source = m_host.sourceSize();
             const double ratio = clampMargin((dx + dy) / 2 / std::max(std::min(source.width(), source.height()), 1.0)
                                              + d.dragStartMargin);
@@ -324,7 +324,7 @@ void WatermarkMode::handlePointer(int kind, QPointF point)
         }
         if (!d.didDrag && travelled >= kTileDrag) {
             d.didDrag = true;
-            setPosition(WatermarkPosition::tiled);
+            setPosition(annotations::WatermarkPosition::tiled);
         }
         return;
     }
@@ -344,7 +344,7 @@ void WatermarkMode::handlePointer(int kind, QPointF point)
     } else if (!d.didDrag) {
         if (travelled >= kTileDrag) {
             d.didDrag = true;
-            setPosition(WatermarkPosition::tiled);
+            setPosition(annotations::WatermarkPosition::tiled);
         } else if (m_overlay) {
             if (const auto position = m_overlay->positionAt(point)) {
                 setPosition(*position);
@@ -359,12 +359,12 @@ void WatermarkMode::handlePointer(int kind, QPointF point)
     }
 }
 
-void WatermarkMode::setPosition(WatermarkPosition position)
+void WatermarkMode::setPosition(annotations::WatermarkPosition position)
 {
     if (!m_draft) {
         return;
     }
-    WatermarkMark mark;
+    annotations::WatermarkMark mark;
     mark.content = m_draft->content;
     mark.position = position;
     mark.marginRatio = m_draft->marginRatio;
@@ -390,7 +390,7 @@ void WatermarkMode::toggleCleanPreview()
     m_host.layoutSurface();
 }
 
-void WatermarkMode::replaceContent(const WatermarkContent& content)
+void WatermarkMode::replaceContent(const annotations::WatermarkContent& content)
 {
     m_draft->content = content;
     if (m_draft->mark) {
@@ -405,19 +405,19 @@ void WatermarkMode::setScale(bool forceText, bool showBadge, bool live, double s
     }
     const double s = clampScale(scale);
     auto& prefs = preferences();
-    WatermarkContent content;
+    annotations::WatermarkContent content;
     const bool text = !m_draft->content.hasLogo() || forceText;
     writeLater([s, text] {
         auto& prefs = preferences();
         platform::writeSetting(prefs, kWatermarkTextScaleSetting, s);
         if (text) {
-            platform::writeSetting(prefs, kWatermarkContentSetting, QStringLiteral("text"));
+            platform::writeSetting(prefs, annotations::kWatermarkContentSetting, QStringLiteral("text"));
         }
     }, live ? WriteKind::scale : WriteKind::now);
     if (text) {
         QString label = m_draft->content.text;
         if (label.isEmpty()) {
-            label = platform::readSetting(prefs, kWatermarkLabelSetting);
+            label = platform::readSetting(prefs, annotations::kWatermarkLabelSetting);
         }
         if (label.trimmed().isEmpty()) {
             label = QStringLiteral("Vorquell");
@@ -457,7 +457,7 @@ void WatermarkMode::setMargin(bool showBadge, bool live, double ratio)
     writeLater([r] {
         auto& prefs = preferences();
         platform::writeSetting(prefs, kWatermarkMarginSetting, r);
-        platform::writeSetting(prefs, kWatermarkMarginYSetting, r);
+        platform::writeSetting(prefs, annotations::kWatermarkMarginYSetting, r);
     }, live ? WriteKind::margin : WriteKind::now);
     m_draft->marginRatio = r;
     m_draft->marginYRatio = r;
@@ -487,13 +487,13 @@ void WatermarkMode::setMargin(bool showBadge, bool live, double ratio)
     }
 }
 
-void WatermarkMode::setColor(const WatermarkColor& colour, bool showBadge)
+void WatermarkMode::setColor(const annotations::WatermarkColor& colour, bool showBadge)
 {
     if (!m_draft || m_draft->content.hasLogo()) {
         return;
     }
     saveWatermarkColor(colour);
-    WatermarkContent content;
+    annotations::WatermarkContent content;
     content.text = m_draft->content.text.trimmed();
     content.color = colour;
     content.scale = clampScale(m_draft->content.scale);
@@ -505,7 +505,7 @@ void WatermarkMode::setColor(const WatermarkColor& colour, bool showBadge)
     }
 }
 
-void WatermarkMode::setContent(const WatermarkContent& content)
+void WatermarkMode::setContent(const annotations::WatermarkContent& content)
 {
     if (!m_draft) {
         return;
@@ -537,7 +537,7 @@ void WatermarkMode::loadLogo(const QString& path)
     QImage logo;
     QByteArray png;
     try {
-        logo = readWatermarkLogoFile(path);
+        logo = annotations::readWatermarkLogoFile(path);
         png = pngData(logo);
         if (png.isEmpty()) {
             throw PirkError(localized(QStringLiteral("Logo 无法读取")));
@@ -548,9 +548,9 @@ void WatermarkMode::loadLogo(const QString& path)
         return;
     }
     auto& prefs = preferences();
-    platform::writeSetting(prefs, kWatermarkLogoSetting, png);
-    platform::writeSetting(prefs, kWatermarkContentSetting, QStringLiteral("logo"));
-    WatermarkContent content;
+    platform::writeSetting(prefs, annotations::kWatermarkLogoSetting, png);
+    platform::writeSetting(prefs, annotations::kWatermarkContentSetting, QStringLiteral("logo"));
+    annotations::WatermarkContent content;
     content.logo = logo;
     content.color = m_draft->content.color;
     content.scale = clampScale(m_draft->content.scale);
@@ -565,22 +565,22 @@ void WatermarkMode::editText()
         return;
     }
     auto& prefs = preferences();
-    QString initial = platform::readSetting(prefs, kWatermarkLabelSetting);
+    QString initial = platform::readSetting(prefs, annotations::kWatermarkLabelSetting);
     if (initial.isEmpty()) {
         initial = QStringLiteral("Vorquell");
     }
     const auto answer = m_host.promptText(initial, m_draft->content.scale);
     if (answer && m_draft) {
-        const QString text = firstCharacters(answer->first.trimmed(), 80);
+        const QString text = annotations::firstCharacters(answer->first.trimmed(), 80);
         if (text.isEmpty()) {
             m_host.showBadge(localized(QStringLiteral("水印文字不能为空")), true);
             return;
         }
         const double scale = clampScale(answer->second);
-        platform::writeSetting(prefs, kWatermarkLabelSetting, text);
+        platform::writeSetting(prefs, annotations::kWatermarkLabelSetting, text);
         platform::writeSetting(prefs, kWatermarkTextScaleSetting, scale);
-        platform::writeSetting(prefs, kWatermarkContentSetting, QStringLiteral("text"));
-        WatermarkContent content;
+        platform::writeSetting(prefs, annotations::kWatermarkContentSetting, QStringLiteral("text"));
+        annotations::WatermarkContent content;
         content.text = text.trimmed();
         content.color = m_draft->content.color;
         content.scale = scale;
@@ -620,7 +620,7 @@ bool WatermarkMode::apply()
         qCInfo(lcEditor) << "watermark mode off: nothing to apply";
         return true;
     }
-    const std::optional<WatermarkMark> applied = mark;
+    const std::optional<annotations::WatermarkMark> applied = mark;
     bool copied = false;
     if (!m_host.commit(applied, &copied)) {
         m_host.showBadge(localized(QStringLiteral("水印未能应用，请重试或取消")), true);
@@ -667,7 +667,7 @@ PirkMenuRows WatermarkMode::logoMenuRows()
                                      QStringLiteral("photo.badge.plus")));
     rows.append(PirkMenuRow::separator());
     const double current = m_draft ? m_draft->content.scale : 1;
-    for (const auto& preset : watermarkSizePresets()) {
+    for (const auto& preset : annotations::watermarkSizePresets()) {
         rows.append(PirkMenuRow::choice(preset.title(), std::abs(current - preset.value) < 0.02,
                                         [this, value = preset.value] {
                                             setScale(false, true, false, value);
@@ -683,7 +683,7 @@ PirkMenuRows WatermarkMode::textMenuRows()
     rows.append(PirkMenuRow::command(localized(QStringLiteral("设置水印文字…")), [this] { editText(); }, QStringLiteral("pencil")));
     rows.append(PirkMenuRow::separator());
     const double current = m_draft ? m_draft->content.scale : 1;
-    for (const auto& preset : watermarkSizePresets()) {
+    for (const auto& preset : annotations::watermarkSizePresets()) {
         rows.append(PirkMenuRow::choice(preset.title(), std::abs(current - preset.value) < 0.02,
                                         [this, value = preset.value] {
                                             setScale(true, true, false, value);
@@ -696,9 +696,9 @@ PirkMenuRows WatermarkMode::textMenuRows()
 PirkMenuRows WatermarkMode::colorMenuRows()
 {
     PirkMenuRows rows;
-    const WatermarkColor current = m_draft ? m_draft->content.color : kDefaultWatermarkColor;
+    const annotations::WatermarkColor current = m_draft ? m_draft->content.color : annotations::kDefaultWatermarkColor;
     bool matched = false;
-    for (const auto& preset : watermarkColorPresets()) {
+    for (const auto& preset : annotations::watermarkColorPresets()) {
         const PirkMenuRow row = PirkMenuRow::colourChoice(preset.title(), preset.value.color(), preset.value == current,
                                                           [this, colour = preset.value] {
                                                               setColor(colour, true);
@@ -722,7 +722,7 @@ PirkMenuRows WatermarkMode::marginMenuRows()
 {
     PirkMenuRows rows;
     const double current = m_draft ? m_draft->marginRatio : 0.04;
-    for (const auto& preset : watermarkMarginPresets()) {
+    for (const auto& preset : annotations::watermarkMarginPresets()) {
         rows.append(PirkMenuRow::choice(watermarkMarginLabel(preset.value), std::abs(current - preset.value) < 0.001,
                                         [this, value = preset.value] {
                                             setMargin(true, false, value);

@@ -12,7 +12,7 @@
 #include <map>
 #include <optional>
 
-namespace vq {
+namespace vq::annotations {
 class WatermarkOverlay;
 }
 
@@ -24,7 +24,7 @@ QString watermarkMarginLabel(double ratio);
 // "1000%".
 QString watermarkSizePercent(double scale);
 // Stores the colour as "#RRGGBB" under "wmColor".
-void saveWatermarkColor(const WatermarkColor& colour);
+void saveWatermarkColor(const annotations::WatermarkColor& colour);
 
 // What the watermark mode needs of its editor window.
 class WatermarkModeHost {
@@ -41,7 +41,7 @@ public:
     virtual void updateHoverTracking() = 0;
     // Renders the edit state with this watermark as one undo step, shows and copies it. Returns
     // false when it did not render (nothing changed); copied tells whether the copy worked.
-    virtual bool commit(const std::optional<WatermarkMark>& mark, bool* copied) = 0;
+    virtual bool commit(const std::optional<annotations::WatermarkMark>& mark, bool* copied) = 0;
     virtual void presentMenu(PirkMenuRows rows) = 0;
     // The desktop's file dialog for a PNG, JPEG or TIFF logo; none when cancelled.
     virtual std::optional<QString> chooseLogoFile() = 0;
@@ -59,7 +59,7 @@ public:
 class WatermarkMode {
 public:
     // The host outlives the mode.
-    WatermarkMode(WatermarkOverlay* overlay, WatermarkModeHost& host);
+    WatermarkMode(annotations::WatermarkOverlay* overlay, WatermarkModeHost& host);
     ~WatermarkMode();
     WatermarkMode(const WatermarkMode&) = delete;
     WatermarkMode& operator=(const WatermarkMode&) = delete;
@@ -70,22 +70,22 @@ public:
     void flushSettings();
 
     bool active() const { return m_draft.has_value(); }
-    const std::optional<WatermarkDraft>& draft() const { return m_draft; }
-    WatermarkOverlay* overlay() const { return m_overlay; }
+    const std::optional<annotations::WatermarkDraft>& draft() const { return m_draft; }
+    annotations::WatermarkOverlay* overlay() const { return m_overlay; }
 
     // Starts the mode from the applied watermark (if any).
-    void begin(const std::optional<WatermarkMark>& existing);
+    void begin(const std::optional<annotations::WatermarkMark>& existing);
     // A toolbar identifier while the mode is on. Returns true when it was handled here; false
     // when the editor goes on with it (the draft was applied first).
     bool performToolbarAction(const QString& identifier);
     // A canvas gesture: 1 press, 6 drag, 2 release.
     void handlePointer(int kind, QPointF point);
-    void setPosition(WatermarkPosition position);
+    void setPosition(annotations::WatermarkPosition position);
     void toggleCleanPreview();
     void setScale(bool forceText, bool showBadge, bool live, double scale);
     void setMargin(bool showBadge, bool live, double ratio);
-    void setColor(const WatermarkColor& colour, bool showBadge);
-    void setContent(const WatermarkContent& content);
+    void setColor(const annotations::WatermarkColor& colour, bool showBadge);
+    void setContent(const annotations::WatermarkContent& content);
     void chooseLogo();
     void loadLogo(const QString& path);
     void editText();
@@ -95,7 +95,7 @@ public:
     void cancel();
     void clearMark();
     // Copies the draft (else the applied mark's values, else the settings) into the overlay.
-    void syncOverlay(const std::optional<WatermarkMark>& applied);
+    void syncOverlay(const std::optional<annotations::WatermarkMark>& applied);
     // Whether the overlay draws the applied mark (the canvas then shows the image without it).
     void setAppliedMarkShown(bool shown) { m_appliedMarkShown = shown; }
     // The draft's content scale, else the stored one.
@@ -113,12 +113,12 @@ private:
     enum class WriteKind { now, scale, margin };
     void writeLater(std::function<void()> write, WriteKind kind);
     void resetOverlayFlags();
-    void replaceContent(const WatermarkContent& content);
+    void replaceContent(const annotations::WatermarkContent& content);
     double overlayDistance(QPointF a, QPointF b) const;
 
-    WatermarkOverlay* m_overlay;
+    annotations::WatermarkOverlay* m_overlay;
     WatermarkModeHost& m_host;
-    std::optional<WatermarkDraft> m_draft;
+    std::optional<annotations::WatermarkDraft> m_draft;
     bool m_appliedMarkShown = false;
     std::map<WriteKind, std::function<void()>> m_pendingWrites;
     platform::ClockTask m_settingsWrite;

@@ -78,7 +78,7 @@ WatermarkTextPrompt::WatermarkTextPrompt(const QString& text, double scale)
     const QString sizeTitle = localized(QStringLiteral("字号"));
     const QString cancelTitle = localized(QStringLiteral("取消"));
     const QString confirmTitle = localized(QStringLiteral("确定"));
-    const auto& presets = watermarkSizePresets();
+    const auto& presets = annotations::watermarkSizePresets();
     const qsizetype n = presets.size();
     const auto textWidth = [](const QFont& font, const QString& text) {
         return std::ceil(QFontMetricsF(font).horizontalAdvance(text));

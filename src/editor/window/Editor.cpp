@@ -15,7 +15,8 @@
 #include "editor/tools/ToolRegistry.h"
 #include "editor/window/EditorGeometry.h"
 #include "editor/window/EditorMenus.h"
-#include "editor/window/EditorSettings.h"
+#include "editor/window/EditorToolbarAction.h"
+#include "editor/window/EditorWindowSettings.h"
 #include "editor/window/EditorStitchHost.h"
 #include "editor/window/EditorWatermarkHost.h"
 #include "editor/window/ImageViewport.h"
@@ -80,7 +81,7 @@ QRectF fromQt(const QRectF& qt)
 Editor::Editor(EditorOpenOptions options, QObject* parent)
     : QObject(parent), m_session(std::make_unique<AnnotationSession>(static_cast<AnnotationSessionHost&>(*this)))
 {
-    platform::service<platform::Preferences>().remove(EditorSettings::legacyRedactionColorKey);
+    platform::service<platform::Preferences>().remove(EditorWindowSettings::legacyRedactionColorKey);
     // The first edits of a large image find their bitmaps' memory ready.
     BitmapRecycling::begin();
     m_recyclesBitmaps = true;
@@ -177,7 +178,7 @@ void Editor::buildWindow(const EditorOpenOptions& options)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_surface);
     const auto& preferences = platform::service<platform::Preferences>();
-    m_surface->setDark(platform::readSetting(preferences, EditorSettings::darkWindow)
+    m_surface->setDark(platform::readSetting(preferences, EditorWindowSettings::darkWindow)
                        || platform::service<platform::DesktopAppearance>().prefersDark());
 }
 
@@ -281,7 +282,7 @@ EditorModeInputs Editor::modeInputs() const
     in.inspection = inspectionMode();
     in.manual = m_masking.active();
     if (m_watermark && m_watermark->draft()) {
-        const WatermarkDraft& draft = *m_watermark->draft();
+        const annotations::WatermarkDraft& draft = *m_watermark->draft();
         in.watermarkDraft = true;
         in.watermarkHasMark = draft.mark.has_value();
         in.watermarkIsLogo = draft.content.hasLogo();
@@ -294,7 +295,7 @@ EditorModeInputs Editor::modeInputs() const
     in.mosaicStyle = redactionStyleIsMosaic();
     if (m_stitch && m_stitch->draft()) {
         in.stitchDraft = true;
-        in.stitchVertical = m_stitch->draft()->direction == ShelfImageStitcher::Direction::vertical;
+        in.stitchVertical = m_stitch->draft()->direction == stitching::Direction::vertical;
     }
     return in;
 }
@@ -339,7 +340,7 @@ void Editor::refreshToolbar()
         if (id == QLatin1String("ink")) {
             button->setSwatchColor(m_session->ink().current(), HUDButton::SwatchField::ink);
         } else if (id == QLatin1String("wmColor")) {
-            const WatermarkColor colour = watermarkSwatchColor(m_watermark ? m_watermark->draft() : std::nullopt);
+            const annotations::WatermarkColor colour = watermarkSwatchColor(m_watermark ? m_watermark->draft() : std::nullopt);
             button->setSwatchColor(colour.color(), HUDButton::SwatchField::ink);
         } else if (id == QLatin1String("noteSize") && m_notes) {
             button->setTitle(localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
@@ -353,7 +354,7 @@ void Editor::refreshToolbar()
             const QColor colour = m_notes->interaction().currentTextColor();
             button->setSwatchColor(colour, HUDButton::SwatchField::ink);
             button->setTitle(localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
-                                       {noteTextColorName(colour)}));
+                                       {annotations::noteTextColorName(colour)}));
         }
     }
     wireToolbarControls();
@@ -543,7 +544,7 @@ void Editor::buildNotesAndWatermark()
         return editor.m_notes ? editor.m_notes->shownNoteBubble() : std::nullopt;
     }));
 
-    auto* overlay = new WatermarkOverlay(canvas);
+    auto* overlay = new annotations::WatermarkOverlay(canvas);
     overlay->setImageSpace(
         vq::weaklyOr(*this, QSizeF(), [](Editor& editor) { return QSizeF(editor.m_surface->canvas()->image().size()); }),
         vq::weaklyOr(*this, QTransform(), [](Editor& editor) { return editor.m_notes->imageToView(); }));
@@ -555,8 +556,8 @@ void Editor::buildNotesAndWatermark()
         m_watermark->toggleCleanPreview();
         restoreFocus();
     });
-    connect(overlay, &WatermarkOverlay::positionSelected, this,
-            [this](WatermarkPosition position) { m_watermark->setPosition(position); });
+    connect(overlay, &annotations::WatermarkOverlay::positionSelected, this,
+            [this](annotations::WatermarkPosition position) { m_watermark->setPosition(position); });
     connect(canvas, &ImageCanvas::watermarkPointed, this, [this](int kind, QPointF point) {
         m_watermark->handlePointer(kind, point);
     });
@@ -635,70 +636,70 @@ void Editor::performToolbarAction(const QString& id)
     if (m_closing) {
         return;
     }
+    using Action = EditorToolbarAction;
+    const auto action = editorToolbarActionOf(id);
     // While recognition runs only its own button and closing act; before the image is there,
     // only closing.
-    if (m_waitingForImage && id != QLatin1String("close")) {
+    if (m_waitingForImage && action != Action::close) {
         return;
     }
-    if (m_busy && id != QLatin1String("redact") && id != QLatin1String("close")) {
+    if (m_busy && action != Action::smartRedaction && action != Action::close) {
         return;
     }
-    const Tool* chosen = toolRegistry().byToolbarId(id);
     m_surface->hideTooltip();
-    auto& feedback = AppFeedback::shared();
     if (m_stitch && m_stitch->active() && m_stitch->performToolbarAction(id)) {
         return;
     }
     if (m_watermark && m_watermark->active() && m_watermark->performToolbarAction(id)) {
         return;
     }
-    if (id == QLatin1String("wm")) {
-        beginWatermarkMode();
-        return;
-    }
-
-    // Choices that work in any mode without settling anything.
-    if (id == QLatin1String("inkColorMenu")) {
-        showInkColorMenu();
-        return;
-    }
-    if (id == QLatin1String("noteColorMenu")) {
-        showNoteColorMenu();
-        return;
-    }
-    if (id == QLatin1String("noteSize") || id == QLatin1String("noteSizeMenu")) {
-        showNoteSizeMenu();
-        return;
-    }
     if (const Tool* tool = toolRegistry().byStrokeMenuId(id)) {
         showStrokeMenu(tool->id());
         return;
     }
-    if (id == QLatin1String("noteColor")) {
+    if (const Tool* chosen = toolRegistry().byToolbarId(id)) {
+        chooseToolbarTool(*chosen);
+        return;
+    }
+    if (!action) {
+        notBuilt(id);
+        refreshToolbar();
+        return;
+    }
+
+    auto& feedback = AppFeedback::shared();
+    switch (*action) {
+    case Action::watermark:
+        beginWatermarkMode();
+        return;
+    // Choices that work in any mode without settling anything.
+    case Action::inkColorMenu:
+        showInkColorMenu();
+        return;
+    case Action::noteColorMenu:
+        showNoteColorMenu();
+        return;
+    case Action::noteSizeMenu:
+        showNoteSizeMenu();
+        return;
+    case Action::noteColor: {
         // New notes take the next text colour.
         auto& preferences = platform::service<platform::Preferences>();
-        saveNoteTextColor(nextNoteTextColor(readNoteTextColor(preferences)), preferences);
+        annotations::saveNoteTextColor(annotations::nextNoteTextColor(annotations::readNoteTextColor(preferences)), preferences);
         refreshToolbar();
         restoreFocus();
         return;
     }
-    if (id == QLatin1String("annotCancel")) {
+    case Action::annotateCancel:
         abandonAnnotation();
         return;
-    }
 
-    const bool noteTool = chosen && chosen->id() == ToolId::note;
-    if (id == QLatin1String("annot") || noteTool) {
-        enterAnnotate(noteTool ? ToolId::note : ToolId::arrow);
-        if (id == QLatin1String("annot")) {
-            feedback.play(FeedbackEvent::toggleOn);
-            showOutcome(localized(QStringLiteral("在图上拖拽即可标注")), false);
-        } else {
-            feedback.play(FeedbackEvent::toolSelect);
-            m_notes->interaction().setEnabled(true);
-            m_notes->interaction().beginDraft(m_session->ink().current());
-        }
-    } else if (id == QLatin1String("done")) {
+    case Action::annotate:
+        enterAnnotate(ToolId::arrow);
+        feedback.play(FeedbackEvent::toggleOn);
+        showOutcome(localized(QStringLiteral("在图上拖拽即可标注")), false);
+        break;
+    case Action::done:
         if (colorPanelTarget() == ColorPanelTarget::ink || colorPanelTarget() == ColorPanelTarget::noteText) {
             detachColorPanel();
         }
@@ -706,67 +707,87 @@ void Editor::performToolbarAction(const QString& id)
         m_session->setAnnotating(false);
         feedback.play(FeedbackEvent::toggleOff);
         showOutcome(localized(QStringLiteral("已退出标注")), false);
-    } else if (chosen && chosen->hasStrokeScale()) {
-        if (m_session->annotating() && m_session->tool() == chosen->id()) {
-            cycleStrokeScale(chosen->id());
-            return;
-        }
-        selectShapeTool(chosen->id());
-    } else if (chosen && isMaskTool(chosen->id())) {
-        m_session->setTool(chosen->id());
-        m_surface->canvas()->resetPenSnap();
-        feedback.play(FeedbackEvent::toolSelect);
-        showOutcome(localized(QStringLiteral("拖出矩形遮挡 · 右键或长按图标切换样式")), false);
-    } else if (id == QLatin1String("ink")) {
+        break;
+    case Action::ink: {
         const quint64 before = feedback.playRequestCount();
         m_session->cycleInk();
         playUnlessPlayed(before, FeedbackEvent::adjust);
-    } else if (id == QLatin1String("style")) {
+        break;
+    }
+    case Action::maskStyle:
         m_masking.setStyle(redactionStyleIsMosaic() ? MaskStyle::black : MaskStyle::mosaic);
-    } else if (id == QLatin1String("maskBlack")) {
-        if (redactionStyleIsMosaic()) {
-            m_masking.setStyle(MaskStyle::black);
-        } else {
+        break;
+    case Action::maskBlack:
+        if (!redactionStyleIsMosaic()) {
             m_masking.nextSolidColor();
             return;
         }
-    } else if (id == QLatin1String("maskMosaic")) {
+        m_masking.setStyle(MaskStyle::black);
+        break;
+    case Action::maskMosaic:
         m_masking.setStyle(MaskStyle::mosaic);
-    } else if (id == QLatin1String("maskStyleMenu")) {
+        break;
+    case Action::maskStyleMenu:
         showMaskStyleMenu();
         return;
-    } else if (id == QLatin1String("maskColorMenu")) {
+    case Action::maskColorMenu:
         showMaskColorMenu();
         return;
-    } else if (id == QLatin1String("manual")) {
+    case Action::manualMasking:
         m_masking.toggle();
         return;
-    } else if (const auto wanted = chosen ? inspectionModeOf(chosen->id()) : std::nullopt) {
-        m_masking.leave();
-        m_inspectionTools->enter(*wanted);
-        return;
-    } else if (id == QLatin1String("copy")) {
+    case Action::copy:
         copy();
-    } else if (id == QLatin1String("close")) {
+        break;
+    case Action::close:
         feedback.play(FeedbackEvent::toggleOff);
         dismiss();
         return;
-    } else if (id == QLatin1String("undo")) {
+    case Action::undo:
         undo();
-    } else if (id == QLatin1String("share")) {
+        break;
+    case Action::share:
         feedback.play(FeedbackEvent::tap);
         m_output->share();
         return;
-    } else if (id == QLatin1String("save")) {
+    case Action::save:
         save();
-    } else if (id == QLatin1String("redact")) {
+        break;
+    case Action::smartRedaction:
         m_redaction->toggle();
         return;
-    } else if (id == QLatin1String("options")) {
+    case Action::options:
         showOptionsMenu();
         return;
+    }
+    refreshToolbar();
+}
+
+void Editor::chooseToolbarTool(const Tool& chosen)
+{
+    auto& feedback = AppFeedback::shared();
+    if (chosen.id() == ToolId::note) {
+        enterAnnotate(ToolId::note);
+        feedback.play(FeedbackEvent::toolSelect);
+        m_notes->interaction().setEnabled(true);
+        m_notes->interaction().beginDraft(m_session->ink().current());
+    } else if (chosen.hasStrokeScale()) {
+        if (m_session->annotating() && m_session->tool() == chosen.id()) {
+            cycleStrokeScale(chosen.id());
+            return;
+        }
+        selectShapeTool(chosen.id());
+    } else if (isMaskTool(chosen.id())) {
+        m_session->setTool(chosen.id());
+        m_surface->canvas()->resetPenSnap();
+        feedback.play(FeedbackEvent::toolSelect);
+        showOutcome(localized(QStringLiteral("拖出矩形遮挡 · 右键或长按图标切换样式")), false);
+    } else if (const auto wanted = inspectionModeOf(chosen.id())) {
+        m_masking.leave();
+        m_inspectionTools->enter(*wanted);
+        return;
     } else {
-        notBuilt(id);
+        notBuilt(chosen.descriptor().toolbarId);
     }
     refreshToolbar();
 }
@@ -1083,22 +1104,22 @@ void Editor::inkChanged(const QColor&) {}
 
 QColor Editor::noteTextColor() const
 {
-    return readNoteTextColor(platform::service<platform::Preferences>());
+    return annotations::readNoteTextColor(platform::service<platform::Preferences>());
 }
 
 void Editor::setNoteTextColor(const QColor& colour, bool)
 {
-    saveNoteTextColor(colour, platform::service<platform::Preferences>());
+    annotations::saveNoteTextColor(colour, platform::service<platform::Preferences>());
 }
 
 double Editor::noteFontScale() const
 {
-    return readNoteFontScale(platform::service<platform::Preferences>());
+    return annotations::readNoteFontScale(platform::service<platform::Preferences>());
 }
 
 void Editor::setNoteFontScale(double scale)
 {
-    saveNoteFontScale(platform::service<platform::Preferences>(), scale);
+    annotations::saveNoteFontScale(platform::service<platform::Preferences>(), scale);
 }
 
 QSize Editor::noteImageSize() const
@@ -1153,7 +1174,7 @@ void Editor::otherPanelColor(ColorPanelTarget target, const QColor& colour)
         }
     } else if (target == ColorPanelTarget::watermark && m_watermark) {
         const QColor rgb = colour.toRgb();
-        m_watermark->setColor(WatermarkColor{quint8(rgb.red()), quint8(rgb.green()), quint8(rgb.blue())}, false);
+        m_watermark->setColor(annotations::WatermarkColor{quint8(rgb.red()), quint8(rgb.green()), quint8(rgb.blue())}, false);
     }
 }
 
@@ -1307,8 +1328,8 @@ void Editor::dismiss()
     if (m_notes) {
         // Text typed into a stored note is kept; a note that cannot be stored keeps the window
         // open with the note still in editing, as an output would. A new note's draft is dropped.
-        NoteInteraction& notes = m_notes->interaction();
-        if (notes.draft() && notes.mode() == NoteInteraction::Mode::editing) {
+        annotations::NoteInteraction& notes = m_notes->interaction();
+        if (notes.draft() && notes.mode() == annotations::NoteInteraction::Mode::editing) {
             if (!notes.finishDraft()) {
                 return;
             }

@@ -29,11 +29,14 @@
 #include <memory>
 #include <optional>
 
+namespace vq::annotations {
+class WatermarkOverlay;
+}
+
 namespace vq {
 class EditorDocument;
 class PirkPopup;
 class SmartRedaction;
-class WatermarkOverlay;
 }
 
 namespace vq::editor {
@@ -44,6 +47,7 @@ class EditorOutput;
 class EditorNotes;
 class PreviewSurface;
 class StitchMode;
+class Tool;
 class WatermarkMode;
 
 // What opening an editor takes. Rectangles are global y-up screen coordinates.
@@ -164,7 +168,7 @@ Q_SIGNALS:
     // The window has closed (once).
     void closed();
     // A colour picked and a measurement copied in the inspection modes (pixels, scale 1).
-    void colorSampled(const SampleColor& colour);
+    void colorSampled(const inspection::SampleColor& colour);
     void measurementCaptured(double width, double height, double distance, double scale);
 
 public:
@@ -243,6 +247,8 @@ private:
     void exitInspection();
     void showSliderValue(const QString& identifier, double value, const QString& title);
     void notBuilt(const QString& identifier) const;
+    // A tool's own button: the tool chosen, or its stroke scale stepped when it is chosen already.
+    void chooseToolbarTool(const Tool& chosen);
     void enterAnnotate(ToolId tool);
     void selectShapeTool(ToolId tool);
     void refreshCurrentState();

@@ -119,7 +119,7 @@ void EditorKeyRouter::cancel()
     CancelContext context;
     context.stitchDraft = m_targets.stitch && m_targets.stitch->active();
     context.watermarkDraft = m_targets.watermark && m_targets.watermark->active();
-    context.noteBusy = m_targets.notes && m_targets.notes->interaction().mode() != NoteInteraction::Mode::idle;
+    context.noteBusy = m_targets.notes && m_targets.notes->interaction().mode() != annotations::NoteInteraction::Mode::idle;
     context.inspectionMode = int(m_targets.inspection ? m_targets.inspection->mode() : InspectionMode::none);
     ImageCanvas* canvas = m_targets.surface->canvas();
     context.unfinishedStroke = !canvas->points().isEmpty();

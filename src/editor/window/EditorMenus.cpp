@@ -99,8 +99,8 @@ PirkMenuRows strokeMenuRows(ToolId tool, double scale, const std::function<void(
 QStringList noteSizeMenuTitles(const QSize& pixels)
 {
     QStringList titles;
-    for (const NoteFontSizePreset& preset : noteFontSizePresets()) {
-        const double size = noteFontSize(pixels.width(), pixels.height(), preset.scale);
+    for (const annotations::NoteFontSizePreset& preset : annotations::noteFontSizePresets()) {
+        const double size = annotations::noteFontSize(pixels.width(), pixels.height(), preset.scale);
         titles << localized(QStringLiteral("{0} · {1}px"), {preset.title(), QString::number(std::lround(size))});
     }
     return titles;
@@ -110,7 +110,7 @@ PirkMenuRows noteSizeMenuRows(const QSize& pixels, double currentScale, const st
 {
     const QStringList titles = noteSizeMenuTitles(pixels);
     PirkMenuRows rows;
-    const auto& presets = noteFontSizePresets();
+    const auto& presets = annotations::noteFontSizePresets();
     for (qsizetype i = 0; i < presets.size(); ++i) {
         const double scale = presets[i].scale;
         rows.append(PirkMenuRow::choice(titles[i], std::abs(currentScale - scale) < 0.04, [choose, scale] { choose(scale); }));
@@ -124,7 +124,7 @@ PirkMenuRows noteColorMenuRows(const QColor& current, const std::function<void(Q
     const QString hex = hexRGBString(current);
     PirkMenuRows rows;
     bool matched = false;
-    for (const NoteTextColorPreset& preset : noteTextColorPresets()) {
+    for (const annotations::NoteTextColorPreset& preset : annotations::noteTextColorPresets()) {
         const bool checked = preset.hex.compare(hex, Qt::CaseInsensitive) == 0;
         matched = matched || checked;
         const QColor colour = preset.colour;

@@ -70,7 +70,7 @@ void Editor::WatermarkHost::updateHoverTracking()
     m_editor.m_surface->canvas()->updateHoverTracking();
 }
 
-bool Editor::WatermarkHost::commit(const std::optional<WatermarkMark>& mark, bool* copied)
+bool Editor::WatermarkHost::commit(const std::optional<annotations::WatermarkMark>& mark, bool* copied)
 {
     if (!m_editor.m_document) {
         return false;

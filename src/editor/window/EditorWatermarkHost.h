@@ -19,7 +19,7 @@ public:
     void detachColorPanel() override;
     void dismissPopup() override;
     void updateHoverTracking() override;
-    bool commit(const std::optional<WatermarkMark>& mark, bool* copied) override;
+    bool commit(const std::optional<annotations::WatermarkMark>& mark, bool* copied) override;
     void presentMenu(PirkMenuRows rows) override;
     std::optional<QString> chooseLogoFile() override;
     std::optional<std::pair<QString, double>> promptText(const QString& text, double scale) override;

@@ -15,6 +15,7 @@
 #include "skin/BadgePlacement.h"
 #include "skin/Fonts.h"
 #include "skin/HUDLabel.h"
+#include "skin/HUDLabelTone.h"
 #include "skin/RoundedRectPath.h"
 #include "skin/toolbar/HUDButton.h"
 #include "skin/toolbar/KeyGlyphs.h"
@@ -35,7 +36,6 @@ namespace vq::editor {
 
 namespace {
 
-constexpr double kBadgeSeconds = 2.5;
 constexpr double kRulerCopiedSeconds = 1.4;
 // Below this width the ruler's zoom row goes and its hint starts at the left edge.
 constexpr double kRulerNarrow = 600;
@@ -48,14 +48,6 @@ double titleWidth(const QPushButton* button)
 QIcon symbolIcon(const QString& name, double scale)
 {
     return QIcon(QPixmap::fromImage(symbolImage(name, 13, QColor(40, 44, 52), scale)));
-}
-
-std::optional<HUDLabelTone> toneOf(int tone)
-{
-    if (tone < 0 || tone > 4) {
-        return std::nullopt;  // 5: chosen from the text
-    }
-    return HUDLabelTone(tone);
 }
 
 } // namespace
@@ -213,7 +205,7 @@ void PreviewSurface::layoutRulerControls(double w, double zw)
 
 void PreviewSurface::layoutWatermarkControls(double w)
 {
-    const WatermarkOverlay* overlay = m_watermarkOverlay;
+    const annotations::WatermarkOverlay* overlay = m_watermarkOverlay;
     const bool active = overlay && overlay->flags().active && !overlay->flags().spacePreview;
     const bool button = active && overlay->flags().mark.has_value();
     m_watermarkPreview->setVisible(button);
@@ -243,7 +235,7 @@ void PreviewSurface::layoutWatermarkControls(double w)
     m_watermarkHint->raise();
 }
 
-void PreviewSurface::setWatermarkOverlay(WatermarkOverlay* overlay)
+void PreviewSurface::setWatermarkOverlay(annotations::WatermarkOverlay* overlay)
 {
     m_watermarkOverlay = overlay;
     layoutNow();
@@ -290,10 +282,10 @@ void PreviewSurface::showBadge(const QString& text, bool failure, int tone)
     }
     m_badgeDismiss.cancel();
     // Hints and outcomes name keys with the shared glyphs; Linux keyboards say Ctrl.
-    m_badge->setText(withLinuxKeyNames(text), false, failure, toneOf(tone), std::max(width() - 24.0, 48.0));
+    m_badge->setText(withLinuxKeyNames(text), false, failure, hudLabelToneOf(tone), std::max(width() - 24.0, 48.0));
     m_badge->raise();
     layoutNow();
-    m_badgeDismiss.after(kBadgeSeconds, vq::weakly(*this, [](PreviewSurface& surface) {
+    m_badgeDismiss.after(kHUDBadgeSeconds, vq::weakly(*this, [](PreviewSurface& surface) {
         surface.m_badgeDismiss.done();
         surface.m_badge->hide();
     }));

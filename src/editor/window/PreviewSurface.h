@@ -12,11 +12,14 @@
 
 class QPushButton;
 
+namespace vq::annotations {
+class WatermarkOverlay;
+}
+
 namespace vq {
 class HUDButton;
 class HUDLabel;
 class PillBar;
-class WatermarkOverlay;
 }
 
 namespace vq::editor {
@@ -52,7 +55,7 @@ public:
     HUDLabel* watermarkHint() const { return m_watermarkHint; }
 
     // The watermark mode's overlay, whose state the top row follows (its preview button and hint).
-    void setWatermarkOverlay(WatermarkOverlay* overlay);
+    void setWatermarkOverlay(annotations::WatermarkOverlay* overlay);
     // Ruler mode: the zoom row moves left (or goes on a narrow window), the copy button and the
     // hint chosen by the room show; a visible badge and tooltip go.
     void setRulerMode(bool on);
@@ -113,7 +116,7 @@ private:
     HUDLabel* m_rulerHint;
     QPushButton* m_watermarkPreview;
     HUDLabel* m_watermarkHint;
-    QPointer<WatermarkOverlay> m_watermarkOverlay;
+    QPointer<annotations::WatermarkOverlay> m_watermarkOverlay;
     std::function<std::optional<QRectF>()> m_badgeAvoid;
     bool m_rulerActive = false;
     platform::ClockTask m_rulerCopyReset;

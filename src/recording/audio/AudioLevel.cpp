@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::recording {
 
 namespace {
 
@@ -70,4 +70,4 @@ double audioLevelDecay(double age)
     return std::max(0.0, 1.0 - (a - 0.12) / 0.38);
 }
 
-} // namespace vq
+} // namespace vq::recording

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vq {
+namespace vq::recording {
 
 // Levels run from 0 to 1: -52 dBFS and below read 0, about -6 dBFS and above read 1.
 double levelFromRMS(double rms);
@@ -23,4 +23,4 @@ double smoothAudioLevel(AudioLevelSource source, double stored, double x);
 // linearly less until nothing at 0.5 s.
 double audioLevelDecay(double age);
 
-} // namespace vq
+} // namespace vq::recording

@@ -4,7 +4,7 @@
 #include "platform/Services.h"
 #include "recording/RecordingLog.h"
 
-namespace vq {
+namespace vq::recording {
 
 struct RecordingAudioMeter::Shared {
     mutable std::mutex lock;
@@ -101,4 +101,4 @@ bool RecordingAudioMeter::microphonePreviewRunning() const
     return bool(m_tap);
 }
 
-} // namespace vq
+} // namespace vq::recording

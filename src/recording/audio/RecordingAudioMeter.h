@@ -11,7 +11,7 @@
 #include <mutex>
 #include <utility>
 
-namespace vq {
+namespace vq::recording {
 
 // The live levels of the two sounds a recording takes in: fed from the recording's own audio
 // while it runs, and from the microphone preview while the session is set up with the
@@ -43,4 +43,4 @@ private:
     std::unique_ptr<platform::MicrophoneTap> m_tap;
 };
 
-} // namespace vq
+} // namespace vq::recording

@@ -12,7 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace vq {
+namespace vq::recording {
 
 void loadMediaLibrariesInBackground()
 {
@@ -31,4 +31,4 @@ void loadMediaLibrariesInBackground()
     });
 }
 
-} // namespace vq
+} // namespace vq::recording

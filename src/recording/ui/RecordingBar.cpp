@@ -18,7 +18,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::recording {
 
 namespace {
 
@@ -375,4 +375,4 @@ void RecordingBar::activate(Part part)
     update();
 }
 
-} // namespace vq
+} // namespace vq::recording

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::recording {
 
 class RegionRecorder;
 
@@ -51,4 +51,4 @@ private:
     Part m_pressed = Part::none;
 };
 
-} // namespace vq
+} // namespace vq::recording

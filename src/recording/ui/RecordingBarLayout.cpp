@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::recording {
 
 namespace {
 
@@ -75,4 +75,4 @@ RecordingBarLayout RecordingBarLayout::make(QSizeF bar, const RecordingBarMeasur
     return out;
 }
 
-} // namespace vq
+} // namespace vq::recording

@@ -2,7 +2,7 @@
 
 #include <QRectF>
 
-namespace vq {
+namespace vq::recording {
 
 // What the bar's layout measures: the preferred widths of its controls and of the status text.
 struct RecordingBarMeasures {
@@ -29,4 +29,4 @@ double recordingPrimaryButtonWidth(double titleWidth, double shortcutWidth);
 double recordingPlainButtonWidth(double titleWidth);
 double recordingPillWidth(double labelWidth);
 
-} // namespace vq
+} // namespace vq::recording

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::recording {
 
 namespace {
 
@@ -123,4 +123,4 @@ void RecordingBorderWindow::spin(bool on)
     });
 }
 
-} // namespace vq
+} // namespace vq::recording

@@ -8,8 +8,11 @@
 #include <memory>
 
 namespace vq {
-
 class FloatingWindow;
+}
+
+namespace vq::recording {
+
 class RecordingFrameView;
 class RegionRecorder;
 
@@ -43,4 +46,4 @@ private:
     double m_spinStartedAt = 0;
 };
 
-} // namespace vq
+} // namespace vq::recording

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::recording {
 
 namespace {
 
@@ -225,4 +225,4 @@ void RecordingFrameRaster::paint(QPainter& painter, const QRegion& region) const
     painter.restore();
 }
 
-} // namespace vq
+} // namespace vq::recording

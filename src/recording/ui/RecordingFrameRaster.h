@@ -11,7 +11,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::recording {
 
 // The border's pixels, kept from one turn step to the next. The dark line and the ring's coverage
 // stay the same while the ring's colours turn, so they are drawn once per style, size and pixel
@@ -69,4 +69,4 @@ private:
     bool m_turned = false;
 };
 
-} // namespace vq
+} // namespace vq::recording

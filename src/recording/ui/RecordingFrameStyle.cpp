@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::recording {
 
 std::optional<RecordingFrameStyle> RecordingFrameStyle::make(QSizeF windowSize, bool fullScreen, bool recording,
                                                              bool paused, bool reduceMotion)
@@ -30,4 +30,4 @@ std::optional<RecordingFrameStyle> RecordingFrameStyle::make(QSizeF windowSize, 
     return style;
 }
 
-} // namespace vq
+} // namespace vq::recording

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::recording {
 
 // How the border around the recorded area looks for one state: a thin dark line under a ring of
 // the brand gradient, turning while live, dashed while paused.
@@ -27,4 +27,4 @@ struct RecordingFrameStyle {
 inline constexpr double kRecordingBorderMargin = 6.0;  // the window around a region, per side
 inline constexpr double kRecordingFrameTurnSeconds = 5.0;
 
-} // namespace vq
+} // namespace vq::recording

@@ -5,7 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-namespace vq {
+namespace vq::recording {
 
 RecordingFrameView::RecordingFrameView(bool fullScreen, QWidget* parent) : QWidget(parent), m_fullScreen(fullScreen)
 {
@@ -73,4 +73,4 @@ void RecordingFrameView::paintEvent(QPaintEvent* event)
     m_raster->paint(painter, event->region());
 }
 
-} // namespace vq
+} // namespace vq::recording

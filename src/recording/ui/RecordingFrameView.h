@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::recording {
 
 // Draws the border of the recorded area: still while set up or saving, turning while live,
 // dashed while paused. The angle is set by its owner's timer, so a hidden border costs nothing.
@@ -40,4 +40,4 @@ private:
     std::optional<RecordingFrameRaster> m_raster;  // made at the next paint after any change
 };
 
-} // namespace vq
+} // namespace vq::recording

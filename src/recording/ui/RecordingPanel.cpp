@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::recording {
 
 namespace {
 
@@ -73,4 +73,4 @@ void RecordingPanel::place()
     }
 }
 
-} // namespace vq
+} // namespace vq::recording

@@ -5,8 +5,11 @@
 #include <memory>
 
 namespace vq {
-
 class FloatingWindow;
+}
+
+namespace vq::recording {
+
 class RecordingBar;
 class RegionRecorder;
 
@@ -33,4 +36,4 @@ private:
     RecordingBar* m_bar = nullptr;  // owned by the window
 };
 
-} // namespace vq
+} // namespace vq::recording

@@ -193,9 +193,9 @@ void ShelfSelection::wireView()
     QObject::connect(&m_view, &FilmShelfView::compareRequested, shelf, [shelf] { shelf->selection().compare(); });
     QObject::connect(&m_view, &FilmShelfView::airDropRequested, shelf, [shelf] { shelf->selection().airDrop(); });
     QObject::connect(&m_view, &FilmShelfView::stitchVerticalRequested, shelf,
-                     [shelf] { shelf->stitching().stitch(ShelfImageStitcher::Direction::vertical); });
+                     [shelf] { shelf->stitching().stitch(stitching::Direction::vertical); });
     QObject::connect(&m_view, &FilmShelfView::stitchHorizontalRequested, shelf,
-                     [shelf] { shelf->stitching().stitch(ShelfImageStitcher::Direction::horizontal); });
+                     [shelf] { shelf->stitching().stitch(stitching::Direction::horizontal); });
 }
 
 void ShelfSelection::wireCard(FilmCard& card)
@@ -212,10 +212,10 @@ void ShelfSelection::addMenuActions(ShelfMenuActions& actions)
     actions.clearSelection = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().clear(); });
     actions.enterSelectMode = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().enterSelectMode(); });
     actions.stitchVertical = weakly(m_shelf, [](FilmShelfController& shelf) {
-        shelf.stitching().stitch(ShelfImageStitcher::Direction::vertical);
+        shelf.stitching().stitch(stitching::Direction::vertical);
     });
     actions.stitchHorizontal = weakly(m_shelf, [](FilmShelfController& shelf) {
-        shelf.stitching().stitch(ShelfImageStitcher::Direction::horizontal);
+        shelf.stitching().stitch(stitching::Direction::horizontal);
     });
     actions.compare = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().compare(); });
     actions.airDrop = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().airDrop(); });

@@ -71,10 +71,10 @@ ShelfStitchHandOff::Composition ShelfStitchHandOff::compose(const QList<SourceRe
     // Resampled once here; the preview reuses the copies for every later composition.
     out.aligned = alignStitchSources(out.images, settings.direction);
     try {
-        StitchRendering rendering = renderStitchImage(out.images, out.aligned, settings.direction, settings.gap,
+        stitching::StitchRendering rendering = renderStitchImage(out.images, out.aligned, settings.direction, settings.gap,
                                                       settings.border, settings.background);
         // The result holds the sources' pixels already: the decoded copies go here.
-        adoptStitchItemViews(out.images, out.aligned, rendering.itemViews);
+        stitching::adoptStitchItemViews(out.images, out.aligned, rendering.itemViews);
         out.image = std::move(rendering.image);
     } catch (const PirkError& error) {
         out = Composition{};
@@ -83,9 +83,9 @@ ShelfStitchHandOff::Composition ShelfStitchHandOff::compose(const QList<SourceRe
     return out;
 }
 
-std::optional<QUuid> ShelfStitchHandOff::stitch(ShelfImageStitcher::Direction direction)
+std::optional<QUuid> ShelfStitchHandOff::stitch(stitching::Direction direction)
 {
-    using ShelfImageStitcher::Direction;
+    using stitching::Direction;
     if (m_composing) {
         qCInfo(lcShelf) << "a stitch is still being composed; another is not started";
         return std::nullopt;

@@ -35,7 +35,7 @@ public:
     // Joins the chosen images (else every image, oldest first) into a new film, hangs it and
     // hands it on. Returns the new record (still being composed when a preview is set), or none
     // when it failed (said on the status pill).
-    std::optional<QUuid> stitch(ShelfImageStitcher::Direction direction);
+    std::optional<QUuid> stitch(stitching::Direction direction);
     // Drops the stitch id while it is still being composed: nothing is hung for it.
     void cancel(const QUuid& id);
     bool composing() const { return m_composing.has_value(); }

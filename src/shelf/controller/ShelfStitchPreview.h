@@ -21,12 +21,12 @@ struct ShelfStitchPreview {
     QImage image;
     QList<QImage> sources;
     QList<QImage> alignedSources;
-    ShelfImageStitcher::Direction direction = ShelfImageStitcher::Direction::vertical;
+    stitching::Direction direction = stitching::Direction::vertical;
     qint64 gap = 10;
     qint64 border = 0;
     StitchBackgroundColor background = StitchBackgroundColor::white();
     std::optional<QRectF> sourceRect;
-    std::optional<StitchStandIn> standIn;
+    std::optional<stitching::StitchStandIn> standIn;
 };
 
 } // namespace vq::shelf

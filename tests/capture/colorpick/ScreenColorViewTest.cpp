@@ -40,12 +40,12 @@ TEST(ScreenColorView, ReadsThePixelUnderThePointerUpToTheLastRowAndColumn)
         {"at scale 1.25, the bottom-right pixel", 1.25, {159.9, 79.9}, 199, 99},
     };
     const QImage still = numberedStill(200, 100);
-    auto sampler = std::make_shared<const PixelSampler>(PixelSampler::fromImage(still));
+    auto sampler = std::make_shared<const inspection::PixelSampler>(inspection::PixelSampler::fromImage(still));
     for (const Case& c : cases) {
         ScreenColorView view(sampler, still, QSizeF(200 / c.scale, 100 / c.scale));
         view.updateLoupe(c.point);
         ASSERT_TRUE(view.selected()) << c.what;
-        EXPECT_EQ(view.selected()->hexString(), SampleColor::fromRGBA(c.x, c.y, 7, 255).hexString()) << c.what;
+        EXPECT_EQ(view.selected()->hexString(), inspection::SampleColor::fromRGBA(c.x, c.y, 7, 255).hexString()) << c.what;
         EXPECT_FALSE(view.loupe()->isHidden()) << c.what;
     }
 }
@@ -53,7 +53,7 @@ TEST(ScreenColorView, ReadsThePixelUnderThePointerUpToTheLastRowAndColumn)
 TEST(ScreenColorView, APointOffTheStillHidesTheLoupeAndSelectsNothing)
 {
     const QImage still = numberedStill(20, 10);
-    ScreenColorView view(std::make_shared<const PixelSampler>(PixelSampler::fromImage(still)), still, QSizeF(20, 10));
+    ScreenColorView view(std::make_shared<const inspection::PixelSampler>(inspection::PixelSampler::fromImage(still)), still, QSizeF(20, 10));
     view.updateLoupe({5, 5});
     ASSERT_TRUE(view.selected());
     view.updateLoupe({20, 5});

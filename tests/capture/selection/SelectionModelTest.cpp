@@ -31,9 +31,9 @@ struct FakeDetector : SelectionDetector {
     {
         return box && box->contains(p) ? box : std::nullopt;
     }
-    PointSnap snapPoint(const QList<QRectF>&, std::optional<QRectF>, QPointF p, double t) const override
+    inspection::PointSnap snapPoint(const QList<QRectF>&, std::optional<QRectF>, QPointF p, double t) const override
     {
-        PointSnap s{p.x(), p.y(), nearest(xs, p.x(), t), nearest(ys, p.y(), t)};
+        inspection::PointSnap s{p.x(), p.y(), nearest(xs, p.x(), t), nearest(ys, p.y(), t)};
         s.x = s.guideX.value_or(p.x());
         s.y = s.guideY.value_or(p.y());
         return s;
@@ -48,9 +48,9 @@ struct FakeDetector : SelectionDetector {
     {
         return nearest(ys, y, t);
     }
-    RectSnap snapMovingRect(const QList<QRectF>&, QRectF rect, QRectF, double t) const override
+    inspection::RectSnap snapMovingRect(const QList<QRectF>&, QRectF rect, QRectF, double t) const override
     {
-        RectSnap s{rect, nearest(xs, rect.left(), t), nearest(ys, rect.top(), t)};
+        inspection::RectSnap s{rect, nearest(xs, rect.left(), t), nearest(ys, rect.top(), t)};
         if (s.guideX) {
             s.rect.moveLeft(*s.guideX);
         }

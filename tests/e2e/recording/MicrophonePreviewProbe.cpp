@@ -13,7 +13,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    vq::RecordingAudioMeter meter;
+    vq::recording::RecordingAudioMeter meter;
     meter.startMicrophonePreview();
     if (!meter.microphonePreviewRunning()) {
         std::printf("unavailable\n");

@@ -27,13 +27,13 @@ int main(int argc, char** argv)
     const QStringList arguments = app.arguments();
     const bool audio = !arguments.contains(QStringLiteral("--silent"));
     const bool single = arguments.contains(QStringLiteral("--single"));
-    RecordingQuality quality = RecordingQuality::fullHD1080p30;
+    recording::RecordingQuality quality = recording::RecordingQuality::fullHD1080p30;
     QString stopFile;
     QString pauseFile;
     for (const QString& argument : arguments) {
         if (argument.startsWith(QLatin1String("--quality="))) {
-            standardDefaults().setValue(kRecordingQualityKey, argument.mid(10));
-            quality = recordingQualitySetting(standardDefaults());
+            standardDefaults().setValue(recording::kRecordingQualityKey, argument.mid(10));
+            quality = recording::recordingQualitySetting(standardDefaults());
         } else if (argument.startsWith(QLatin1String("--pause-file="))) {
             pauseFile = argument.mid(13);
         } else if (argument.startsWith(QLatin1String("--stop-file="))) {
@@ -45,15 +45,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no screen\n");
         return 2;
     }
-    standardDefaults().setValue(kRecordingSystemAudioKey, audio);
-    standardDefaults().setValue(kRecordingMicrophoneKey, audio);
-    RegionRecorder::Options options;
+    standardDefaults().setValue(recording::kRecordingSystemAudioKey, audio);
+    standardDefaults().setValue(recording::kRecordingMicrophoneKey, audio);
+    recording::RegionRecorder::Options options;
     options.screen = screen;
     options.destination = recordingFolderURL(standardDefaults()).toLocalFile();
     options.quality = quality;
     options.captureRect = QRectF(QPointF(0, 0), screen->frame.size());
     options.fullScreen = true;
-    RegionRecorder recorder(options);
+    recording::RegionRecorder recorder(options);
     std::printf("switches audio=%d microphone=%d\n", recorder.systemAudio(), recorder.microphone());
 
     // run: from the started notification to the pause or stop, as the recorder counts it; span: from
@@ -61,13 +61,13 @@ int main(int argc, char** argv)
     QElapsedTimer run;
     QElapsedTimer span;
     int runs = 0;
-    QObject::connect(&recorder, &RegionRecorder::phaseChanged, [&](RecordingPhase phase) {
+    QObject::connect(&recorder, &recording::RegionRecorder::phaseChanged, [&](recording::RecordingPhase phase) {
         std::printf("phase %d\n", int(phase));
         std::fflush(stdout);
-        if (phase == RecordingPhase::starting || phase == RecordingPhase::resuming) {
+        if (phase == recording::RecordingPhase::starting || phase == recording::RecordingPhase::resuming) {
             span.start();
         }
-        if (phase == RecordingPhase::recording) {
+        if (phase == recording::RecordingPhase::recording) {
             run.start();
             ++runs;
             const bool last = runs > 1 || single;
@@ -90,16 +90,16 @@ int main(int argc, char** argv)
                     recorder.pause();
                 }
             });
-        } else if ((phase == RecordingPhase::pausing || phase == RecordingPhase::saving) && run.isValid()) {
+        } else if ((phase == recording::RecordingPhase::pausing || phase == recording::RecordingPhase::saving) && run.isValid()) {
             std::printf("run %.3f\n", run.nsecsElapsed() / 1e9);
             std::printf("span %.3f\n", span.nsecsElapsed() / 1e9);
             run.invalidate();
-        } else if (phase == RecordingPhase::paused) {
+        } else if (phase == recording::RecordingPhase::paused) {
             recorder.resume();
         }
     });
     int result = 1;
-    QObject::connect(&recorder, &RegionRecorder::finished, &recorder, [&](std::optional<QString> file, std::optional<QString> message) {
+    QObject::connect(&recorder, &recording::RegionRecorder::finished, &recorder, [&](std::optional<QString> file, std::optional<QString> message) {
         if (file) {
             std::printf("saved %s\n", qPrintable(*file));
             result = 0;

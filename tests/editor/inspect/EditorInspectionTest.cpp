@@ -37,6 +37,7 @@
 
 using namespace vq;
 using namespace vq::editor;
+using namespace vq::inspection;
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 using namespace vq;
 using namespace vq::editor;
-using ShelfImageStitcher::Direction;
+using stitching::Direction;
 
 namespace {
 

@@ -55,9 +55,9 @@ struct StrokeFixture : ::testing::Test {
         return commitCanvasStroke(document, points, tool, kInk, scales, MaskColor{0x2C, 0x6C, 0xF2});
     }
 
-    static NoteAnnotation noteAt(QPointF origin, std::optional<QPointF> tip = std::nullopt)
+    static annotations::NoteAnnotation noteAt(QPointF origin, std::optional<QPointF> tip = std::nullopt)
     {
-        NoteAnnotation note;
+        annotations::NoteAnnotation note;
         note.id = QUuid::createUuid();
         note.text = QStringLiteral("note");
         note.origin = origin;
@@ -137,9 +137,9 @@ TEST_F(StrokeFixture, EachShapeIsOneUndoStepBurnedAtItsPlaceAndRecordedForTheScr
 
 TEST_F(StrokeFixture, AMaskOverANotesBubbleOrLeaderBurnsItInAndUndoBringsTheNoteBack)
 {
-    const NoteAnnotation bubble = noteAt({20, 20});
-    const NoteAnnotation leader = noteAt({130, 10}, QPointF(150, 90));  // its leader runs down to (150, 90)
-    const NoteAnnotation elsewhere = noteAt({20, 70});
+    const annotations::NoteAnnotation bubble = noteAt({20, 20});
+    const annotations::NoteAnnotation leader = noteAt({130, 10}, QPointF(150, 90));  // its leader runs down to (150, 90)
+    const annotations::NoteAnnotation elsewhere = noteAt({20, 70});
     EditorState withNotes = document.state();
     withNotes.notes = {bubble, leader, elsewhere};
     ASSERT_FALSE(document.commit(withNotes));

@@ -42,7 +42,7 @@ struct FakeWatermarkHost final : WatermarkModeHost {
     void detachColorPanel() override {}
     void dismissPopup() override {}
     void updateHoverTracking() override {}
-    bool commit(const std::optional<WatermarkMark>& mark, bool* copied) override;
+    bool commit(const std::optional<annotations::WatermarkMark>& mark, bool* copied) override;
     void presentMenu(PirkMenuRows) override {}
     std::optional<QString> chooseLogoFile() override { return std::nullopt; }
     std::optional<std::pair<QString, double>> promptText(const QString&, double) override;
@@ -54,8 +54,8 @@ struct FakeWatermarkHost final : WatermarkModeHost {
 struct WatermarkModeTest : ::testing::Test {
     std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
     platform::ScopedService<platform::Preferences> preferencesGuard{preferences};
-    WatermarkOverlay overlay;
-    QList<std::optional<WatermarkMark>> commits;
+    annotations::WatermarkOverlay overlay;
+    QList<std::optional<annotations::WatermarkMark>> commits;
     bool renders = true;
     bool copies = true;
     QStringList badges;
@@ -77,7 +77,7 @@ struct WatermarkModeTest : ::testing::Test {
         mode->handlePointer(2, p);
     }
 
-    QPointF guide(WatermarkPosition position) const
+    QPointF guide(annotations::WatermarkPosition position) const
     {
         return watermarkGuideCentre(position, overlay.placement(), QSizeF(800, 600));
     }
@@ -93,7 +93,7 @@ void FakeWatermarkHost::showBadge(const QString& text, bool failure)
     (failure ? test.failures : test.badges).append(text);
 }
 
-bool FakeWatermarkHost::commit(const std::optional<WatermarkMark>& mark, bool* copied)
+bool FakeWatermarkHost::commit(const std::optional<annotations::WatermarkMark>& mark, bool* copied)
 {
     if (!test.renders) {
         return false;
@@ -116,9 +116,9 @@ TEST_F(WatermarkModeTest, AClickOnAGuidePlacesTheMarkAndAClickElsewhereDoesNothi
     EXPECT_TRUE(overlay.flags().active);
     click(QPointF(300, 150));
     EXPECT_FALSE(mode->draft()->mark);
-    click(guide(WatermarkPosition::topRight));
+    click(guide(annotations::WatermarkPosition::topRight));
     ASSERT_TRUE(mode->draft()->mark);
-    EXPECT_EQ(mode->draft()->mark->position, WatermarkPosition::topRight);
+    EXPECT_EQ(mode->draft()->mark->position, annotations::WatermarkPosition::topRight);
     EXPECT_EQ(overlay.mark(), mode->draft()->mark);
 }
 
@@ -130,16 +130,16 @@ TEST_F(WatermarkModeTest, AFreeDragTilesTheMarkFromEightPoints)
     EXPECT_FALSE(mode->draft()->mark);
     mode->handlePointer(6, QPointF(308, 150));
     ASSERT_TRUE(mode->draft()->mark);
-    EXPECT_EQ(mode->draft()->mark->position, WatermarkPosition::tiled) << "before the release";
-    mode->handlePointer(2, guide(WatermarkPosition::center));
-    EXPECT_EQ(mode->draft()->mark->position, WatermarkPosition::tiled) << "the release changes nothing";
+    EXPECT_EQ(mode->draft()->mark->position, annotations::WatermarkPosition::tiled) << "before the release";
+    mode->handlePointer(2, guide(annotations::WatermarkPosition::center));
+    EXPECT_EQ(mode->draft()->mark->position, annotations::WatermarkPosition::tiled) << "the release changes nothing";
 }
 
 TEST_F(WatermarkModeTest, DraggingACornerMarkChangesItsMarginWithDetents)
 {
     mode->begin(std::nullopt);
     mode->setMargin(false, false, 0.05);
-    mode->setPosition(WatermarkPosition::bottomRight);
+    mode->setPosition(annotations::WatermarkPosition::bottomRight);
     const QRectF rect = watermarkMarkRect(*mode->draft()->mark, 800, 600);
     const QPointF start = rect.center();
     auto& feedback = AppFeedback::shared();
@@ -172,7 +172,7 @@ TEST_F(WatermarkModeTest, ApplyingMakesOneStepOnlyForAChange)
     EXPECT_FALSE(mode->active());
 
     mode->begin(std::nullopt);
-    mode->setPosition(WatermarkPosition::topRight);
+    mode->setPosition(annotations::WatermarkPosition::topRight);
     renders = false;
     EXPECT_FALSE(mode->apply());
     EXPECT_TRUE(mode->active()) << "a failed render keeps the mode";
@@ -180,7 +180,7 @@ TEST_F(WatermarkModeTest, ApplyingMakesOneStepOnlyForAChange)
     renders = true;
     EXPECT_TRUE(mode->apply());
     ASSERT_EQ(commits.size(), 1);
-    EXPECT_EQ(commits[0]->position, WatermarkPosition::topRight);
+    EXPECT_EQ(commits[0]->position, annotations::WatermarkPosition::topRight);
     EXPECT_EQ(badges.last(), "已添加水印 · 可撤销");
 
     // Removing the applied mark is a change too; a failed copy keeps it applied.
@@ -197,7 +197,7 @@ TEST_F(WatermarkModeTest, ApplyingMakesOneStepOnlyForAChange)
 
     // Cancelling leaves everything as it was.
     mode->begin(std::nullopt);
-    mode->setPosition(WatermarkPosition::center);
+    mode->setPosition(annotations::WatermarkPosition::center);
     mode->performToolbarAction(QStringLiteral("wmCancel"));
     EXPECT_FALSE(mode->active());
     EXPECT_EQ(commits.size(), 2);
@@ -213,11 +213,11 @@ TEST_F(WatermarkModeTest, SizesColoursAndTextFollowTheContentKind)
     ASSERT_TRUE(logoImage.save(path));
     mode->loadLogo(path);
     ASSERT_TRUE(mode->draft()->content.hasLogo());
-    EXPECT_EQ(preferences->value(kWatermarkContentSetting.key)->toString(), "logo");
+    EXPECT_EQ(preferences->value(annotations::kWatermarkContentSetting.key)->toString(), "logo");
 
     // With a logo the colour does not change; a size from the logo menu keeps the logo, one
     // from the text menu switches to the text.
-    const WatermarkColor before = mode->draft()->content.color;
+    const annotations::WatermarkColor before = mode->draft()->content.color;
     mode->performToolbarAction(QStringLiteral("wmColor"));
     EXPECT_EQ(mode->draft()->content.color, before);
     mode->logoMenuRows()[4].action();  // "大号" 2
@@ -229,8 +229,8 @@ TEST_F(WatermarkModeTest, SizesColoursAndTextFollowTheContentKind)
     EXPECT_EQ(badges.last(), "水印大小：400%");
 
     mode->performToolbarAction(QStringLiteral("wmColor"));
-    EXPECT_EQ(mode->draft()->content.color, watermarkColorPresets()[1].value);
-    EXPECT_EQ(preferences->value(kWatermarkColorSetting.key)->toString(), watermarkColorPresets()[1].value.hexString());
+    EXPECT_EQ(mode->draft()->content.color, annotations::watermarkColorPresets()[1].value);
+    EXPECT_EQ(preferences->value(annotations::kWatermarkColorSetting.key)->toString(), annotations::watermarkColorPresets()[1].value.hexString());
 
     promptAnswer = std::make_pair(QStringLiteral("   "), 1.0);
     mode->editText();
@@ -240,7 +240,7 @@ TEST_F(WatermarkModeTest, SizesColoursAndTextFollowTheContentKind)
     mode->editText();
     EXPECT_EQ(mode->draft()->content.text, "Studio");
     EXPECT_EQ(mode->draft()->content.scale, 10);
-    EXPECT_EQ(preferences->value(kWatermarkLabelSetting.key)->toString(), "Studio");
+    EXPECT_EQ(preferences->value(annotations::kWatermarkLabelSetting.key)->toString(), "Studio");
 
     // An unreadable logo changes nothing and says so.
     const QString broken = folder.filePath(QStringLiteral("broken.png"));
@@ -258,7 +258,7 @@ TEST_F(WatermarkModeTest, ASliderDragWritesItsSettingsOnceItRests)
     auto clock = std::make_shared<platform::FakeClock>();
     platform::ScopedService<platform::Clock> clockGuard(clock);
     mode->begin(std::nullopt);
-    mode->setPosition(WatermarkPosition::tiled);
+    mode->setPosition(annotations::WatermarkPosition::tiled);
     mode->setScale(false, false, false, 1.0);
     mode->setMargin(false, false, 0.05);
     int writes = 0;

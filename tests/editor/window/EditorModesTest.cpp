@@ -1,4 +1,7 @@
+#include "editor/tools/ToolRegistry.h"
 #include "editor/window/EditorModes.h"
+#include "editor/window/EditorToolbarAction.h"
+#include "skin/toolbar/ToolIdentifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,27 @@ TEST(EditorModes, GroupsOfEachMode)
     EXPECT_EQ(toolbarGroups(EditorMode::annotateNote)[1], (QStringList{"note", "noteColor", "noteSize"}));
     EXPECT_EQ(toolbarGroups(EditorMode::stitch).last(), (QStringList{"done", "stitchCancel"}));
     EXPECT_EQ(toolbarGroups(EditorMode::watermark).last(), (QStringList{"done", "wmCancel"}));
+}
+
+// A button of the editor's own modes, and the menu its right click opens, names a tool or an
+// action the window performs: one that names neither does nothing when pressed.
+TEST(EditorModes, EveryButtonOfTheEditorsModesNamesAToolOrAnAction)
+{
+    for (const EditorMode mode : {EditorMode::preview, EditorMode::annotate, EditorMode::annotateNote}) {
+        for (const QStringList& group : toolbarGroups(mode)) {
+            for (const QString& id : group) {
+                QStringList reached{id};
+                if (const auto menu = vq::secondaryMenuAction(id)) {
+                    reached << *menu;
+                }
+                for (const QString& each : reached) {
+                    const bool tool = toolRegistry().byToolbarId(each) || toolRegistry().byStrokeMenuId(each);
+                    const bool action = editorToolbarActionOf(each).has_value();
+                    EXPECT_TRUE(tool != action) << each.toStdString() << (tool ? " names a tool and an action" : " is not handled");
+                }
+            }
+        }
+    }
 }
 
 TEST(EditorModes, EnabledButtons)

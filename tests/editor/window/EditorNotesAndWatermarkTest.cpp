@@ -65,8 +65,8 @@ struct EditorNotesAndWatermark : vq::editor::test::EditorWindowFixture {
 TEST_F(EditorNotesAndWatermark, APlacedNoteIsOneUndoStepAndIsCopied)
 {
     editor->performToolbarAction(QStringLiteral("note"));
-    NoteInteraction& notes = editor->notes()->interaction();
-    ASSERT_EQ(notes.mode(), NoteInteraction::Mode::typing);
+    annotations::NoteInteraction& notes = editor->notes()->interaction();
+    ASSERT_EQ(notes.mode(), annotations::NoteInteraction::Mode::typing);
     EXPECT_EQ(notes.preview()->parentWidget(), canvas());
     for (const QChar c : QStringLiteral("Hello")) {
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -79,7 +79,7 @@ TEST_F(EditorNotesAndWatermark, APlacedNoteIsOneUndoStepAndIsCopied)
     EXPECT_EQ(document()->state().notes[0].text, "Hello");
     EXPECT_EQ(document()->history().size(), before + 1);
     EXPECT_GT(clipboard->changeCount(), copies);
-    NoteConfirmPill* pill = editor->notes()->pill();
+    annotations::NoteConfirmPill* pill = editor->notes()->pill();
     EXPECT_TRUE(pill->isVisible()) << "the stored note is selected, with its pill";
     EXPECT_EQ(currentAlpha(pill), 0.0) << "the pill fades in as it appears";
     clock->advance(0.2);
@@ -96,8 +96,8 @@ TEST_F(EditorNotesAndWatermark, CtrlZUndoesANotesTypingInsideItAndTheHistoryOuts
 {
     editor->window()->show();
     editor->performToolbarAction(QStringLiteral("note"));
-    NoteInteraction& notes = editor->notes()->interaction();
-    NoteInput* input = notes.preview()->input();
+    annotations::NoteInteraction& notes = editor->notes()->interaction();
+    annotations::NoteInput* input = notes.preview()->input();
     const auto press = [](QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
         QCoreApplication::sendEvent(target, &event);
@@ -117,13 +117,13 @@ TEST_F(EditorNotesAndWatermark, CtrlZUndoesANotesTypingInsideItAndTheHistoryOuts
     type(QStringLiteral(" world"));
     press(input, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("z"));
     EXPECT_EQ(notes.draft()->text, "Hello");
-    EXPECT_EQ(notes.mode(), NoteInteraction::Mode::editing);
+    EXPECT_EQ(notes.mode(), annotations::NoteInteraction::Mode::editing);
     EXPECT_EQ(document()->history().size(), steps) << "the image's history is not touched";
     press(input, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("Z"));
     EXPECT_EQ(notes.draft()->text, "Hello world");
     press(input, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("z"));
     press(input, Qt::Key_Return, Qt::ControlModifier, QStringLiteral("\r"));
-    ASSERT_EQ(notes.mode(), NoteInteraction::Mode::idle);
+    ASSERT_EQ(notes.mode(), annotations::NoteInteraction::Mode::idle);
     EXPECT_EQ(document()->state().notes[0].text, "Hello");
     ASSERT_TRUE(notes.selectedID());
     EXPECT_TRUE(editor->notes()->pill()->isVisible());
@@ -150,14 +150,14 @@ TEST_F(EditorNotesAndWatermark, TheWatermarkModeAppliesAsOneStepThatUndoRemoves)
     EXPECT_TRUE(mode->overlay()->flags().active);
     EXPECT_EQ(canvas()->tool(), ToolId::watermark);
     const qsizetype before = document()->history().size();
-    click(watermarkGuideCentre(WatermarkPosition::topRight, mode->overlay()->placement(), QSizeF(640, 400)));
+    click(watermarkGuideCentre(annotations::WatermarkPosition::topRight, mode->overlay()->placement(), QSizeF(640, 400)));
     ASSERT_TRUE(mode->draft()->mark);
     EXPECT_EQ(document()->history().size(), before) << "nothing reaches the image before applying";
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_TRUE(editor->keys().handleKeyDown(&enter));
     EXPECT_FALSE(mode->active());
     ASSERT_TRUE(document()->state().watermark);
-    EXPECT_EQ(document()->state().watermark->position, WatermarkPosition::topRight);
+    EXPECT_EQ(document()->state().watermark->position, annotations::WatermarkPosition::topRight);
     EXPECT_EQ(document()->history().size(), before + 1);
     EXPECT_FALSE(mode->overlay()->flags().active);
 
@@ -166,7 +166,7 @@ TEST_F(EditorNotesAndWatermark, TheWatermarkModeAppliesAsOneStepThatUndoRemoves)
 
     // Esc leaves the mode without touching the image.
     editor->performToolbarAction(QStringLiteral("wm"));
-    click(watermarkGuideCentre(WatermarkPosition::center, mode->overlay()->placement(), QSizeF(640, 400)));
+    click(watermarkGuideCentre(annotations::WatermarkPosition::center, mode->overlay()->placement(), QSizeF(640, 400)));
     editor->keys().cancel();
     EXPECT_FALSE(mode->active());
     EXPECT_FALSE(document()->state().watermark);
@@ -216,9 +216,9 @@ TEST_F(EditorNotesAndWatermark, TheNoteInputAndTheWatermarkPositionsReachTheAcce
     EXPECT_EQ(actions->actionNames(), QStringList({"左上水印", "右上水印", "左下水印", "右下水印", "居中水印", "铺满水印"}));
     actions->doAction(QStringLiteral("右下水印"));
     ASSERT_TRUE(mode->draft()->mark);
-    EXPECT_EQ(mode->draft()->mark->position, WatermarkPosition::bottomRight);
+    EXPECT_EQ(mode->draft()->mark->position, annotations::WatermarkPosition::bottomRight);
     actions->doAction(QStringLiteral("铺满水印"));
-    EXPECT_EQ(mode->draft()->mark->position, WatermarkPosition::tiled);
+    EXPECT_EQ(mode->draft()->mark->position, annotations::WatermarkPosition::tiled);
     editor->keys().cancel();
     actions->doAction(QStringLiteral("左上水印"));
     EXPECT_FALSE(mode->active()) << "an action outside the mode does nothing";
@@ -241,7 +241,7 @@ TEST_F(EditorNotesAndWatermark, TheWatermarkColourButtonShowsTheMarksColour)
     EXPECT_EQ(swatch(), QColor(0x4C, 0x53, 0x5E));
     // A click takes the next preset, white.
     editor->performToolbarAction(QStringLiteral("wmColor"));
-    EXPECT_EQ(editor->watermarkMode()->draft()->content.color, (WatermarkColor{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(editor->watermarkMode()->draft()->content.color, (annotations::WatermarkColor{0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(swatch(), QColor(Qt::white));
     // Cancelled and started again, the stored choice shows.
     editor->keys().cancel();
@@ -252,7 +252,7 @@ TEST_F(EditorNotesAndWatermark, TheWatermarkColourButtonShowsTheMarksColour)
 TEST_F(EditorNotesAndWatermark, ClosingKeepsTextTypedIntoAStoredNoteOrStaysOpenWhenItCannotBeStored)
 {
     editor->performToolbarAction(QStringLiteral("note"));
-    NoteInteraction& notes = editor->notes()->interaction();
+    annotations::NoteInteraction& notes = editor->notes()->interaction();
     const auto type = [&](const QString& text) {
         for (const QChar c : text) {
             QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -265,14 +265,14 @@ TEST_F(EditorNotesAndWatermark, ClosingKeepsTextTypedIntoAStoredNoteOrStaysOpenW
 
     // Too long to be stored: the close is refused and the note stays in editing.
     notes.beginEditInPlace(document()->state().notes[0]);
-    ASSERT_EQ(notes.mode(), NoteInteraction::Mode::editing);
+    ASSERT_EQ(notes.mode(), annotations::NoteInteraction::Mode::editing);
     notes.preview()->input()->setText(QString(2001, QLatin1Char('x')));
     editor->dismiss();
     EXPECT_FALSE(editor->closing());
-    EXPECT_EQ(notes.mode(), NoteInteraction::Mode::editing);
+    EXPECT_EQ(notes.mode(), annotations::NoteInteraction::Mode::editing);
 
     // The session handed to the opener is what the card keeps once the window is gone.
-    QList<NoteAnnotation> kept;
+    QList<annotations::NoteAnnotation> kept;
     QObject::connect(editor.get(), &Editor::sessionChanged, [&](const EditorSession& session) { kept = session.state.notes; });
     notes.preview()->input()->setText(QStringLiteral("Hello world"));
     editor->dismiss();
@@ -284,7 +284,7 @@ TEST_F(EditorNotesAndWatermark, ClosingKeepsTextTypedIntoAStoredNoteOrStaysOpenW
 TEST_F(EditorNotesAndWatermark, ClosingDropsANewNotesDraft)
 {
     editor->performToolbarAction(QStringLiteral("note"));
-    NoteInteraction& notes = editor->notes()->interaction();
+    annotations::NoteInteraction& notes = editor->notes()->interaction();
     QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("x"));
     QCoreApplication::sendEvent(notes.preview()->input(), &key);
     ASSERT_TRUE(notes.draft());

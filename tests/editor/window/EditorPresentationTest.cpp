@@ -78,7 +78,7 @@ struct EditorPresentation : vq::editor::test::EditorWindowFixture {
 
     ImageCanvas* canvas() const { return editor->surface()->canvas(); }
     const EditorState& state() const { return editor->document()->state(); }
-    NoteOverlay* overlay(const char* name) const { return canvas()->findChild<NoteOverlay*>(QLatin1String(name)); }
+    annotations::NoteOverlay* overlay(const char* name) const { return canvas()->findChild<annotations::NoteOverlay*>(QLatin1String(name)); }
 
     static void mouse(QWidget* widget, QEvent::Type type, QPointF at, int clicks = 1)
     {
@@ -189,7 +189,7 @@ TEST_F(EditorPresentation, AManualMaskCoversTheArrowBeneathIt)
     drag({140, 80}, {180, 120});
     ASSERT_TRUE(state().shapePresentation);
     ASSERT_EQ(state().shapePresentation->rects.size(), 1);
-    NoteOverlay* masks = overlay("vorquell-mask-overlay");
+    annotations::NoteOverlay* masks = overlay("vorquell-mask-overlay");
     ASSERT_TRUE(masks && masks->presentation());
     ASSERT_EQ(masks->presentation()->patches.size(), 1);
     EXPECT_EQ(masks->presentation()->patches[0].rect, QRectF(134, 76, 52, 48)) << "grown by 6 and 4 pixels";
@@ -209,15 +209,15 @@ TEST_F(EditorPresentation, ANoteIsShownAboveTheBaseAndLeavesItWhileEdited)
 {
     clickButton(QStringLiteral("annot"));
     clickButton(QStringLiteral("note"));
-    NoteInteraction& notes = editor->notes()->interaction();
-    ASSERT_EQ(notes.mode(), NoteInteraction::Mode::typing);
+    annotations::NoteInteraction& notes = editor->notes()->interaction();
+    ASSERT_EQ(notes.mode(), annotations::NoteInteraction::Mode::typing);
     for (const QChar c : QStringLiteral("Hello")) {
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(notes.preview()->input(), &key);
     }
     clickImage({100, 100});
     ASSERT_EQ(state().notes.size(), 1);
-    NoteOverlay* shapes = overlay("vorquell-note-overlay");
+    annotations::NoteOverlay* shapes = overlay("vorquell-note-overlay");
     ASSERT_TRUE(shapes && shapes->presentation());
     EXPECT_TRUE(shapes->isVisible());
     EXPECT_EQ(shapes->presentation()->notes.size(), 1);
@@ -226,13 +226,13 @@ TEST_F(EditorPresentation, ANoteIsShownAboveTheBaseAndLeavesItWhileEdited)
 
     const QRectF body = state().notes[0].bodyRect(QSizeF(image.size()));
     clickImage(body.center(), 2);
-    ASSERT_EQ(notes.mode(), NoteInteraction::Mode::editing);
+    ASSERT_EQ(notes.mode(), annotations::NoteInteraction::Mode::editing);
     EXPECT_TRUE(shapes->presentation()->notes.isEmpty()) << "the edited note is drawn by its editing views alone";
     EXPECT_TRUE(isSameImage(*canvas()->presentationBase(), state().source));
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     editor->keys().handleKeyDown(&escape);
-    EXPECT_NE(notes.mode(), NoteInteraction::Mode::editing);
+    EXPECT_NE(notes.mode(), annotations::NoteInteraction::Mode::editing);
     ASSERT_EQ(state().notes.size(), 1);
     EXPECT_EQ(shapes->presentation()->notes.size(), 1);
 }
@@ -264,7 +264,7 @@ TEST_F(EditorPresentation, AnAppliedWatermarkIsShownOnceAboveTheShapes)
     clickButton(QStringLiteral("wm"));
     WatermarkMode* mode = editor->watermarkMode();
     ASSERT_TRUE(mode->active());
-    clickImage(watermarkGuideCentre(WatermarkPosition::bottomRight, mode->overlay()->placement(), QSizeF(image.size())));
+    clickImage(watermarkGuideCentre(annotations::WatermarkPosition::bottomRight, mode->overlay()->placement(), QSizeF(image.size())));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     editor->keys().handleKeyDown(&enter);
     ASSERT_FALSE(mode->active());
@@ -290,10 +290,10 @@ TEST_F(EditorPresentation, TheRulersWidthLabelStaysVisibleBesideItsSummary)
 {
     clickButton(QStringLiteral("ruler"));
     drag({100, 110}, {230, 188});
-    RulerOverlay* ruler = editor->inspection()->rulerOverlay();
+    inspection::RulerOverlay* ruler = editor->inspection()->rulerOverlay();
     ASSERT_TRUE(ruler && ruler->isVisible() && ruler->a && ruler->b);
     const QRectF box = QRectF(*ruler->a, *ruler->b).normalized();
-    ASSERT_LT(rulerSummaryLabelCentre(box, ruler->size()).y(), box.top()) << "the summary is above the box";
+    ASSERT_LT(inspection::rulerSummaryLabelCentre(box, ruler->size()).y(), box.top()) << "the summary is above the box";
     QImage shown(ruler->size(), QImage::Format_ARGB32_Premultiplied);
     shown.fill(Qt::white);
     ruler->render(&shown);
@@ -302,15 +302,15 @@ TEST_F(EditorPresentation, TheRulersWidthLabelStaysVisibleBesideItsSummary)
         int count = 0;
         for (int y = int(top); y < int(top) + 12; ++y) {
             for (int x = int(box.center().x()) - 12; x < int(box.center().x()) + 12; ++x) {
-                count += channelDistance(shown.pixel(x, y), rulerBlue().rgb()) < 40 ? 1 : 0;
+                count += channelDistance(shown.pixel(x, y), inspection::rulerBlue().rgb()) < 40 ? 1 : 0;
             }
         }
         return count;
     };
     EXPECT_GT(labelPixels(box.top() + 9), 120) << "the width label inside the box";
-    const RulerMeasurement& m = *ruler->measurement;
-    const QRectF summary = rulerLabelRect(measurementLabelText(QString(), 1, m.width, m.height, m.distance), RulerLabelSize::regular,
-                                          rulerSummaryLabelCentre(box, ruler->size()), ruler->size());
+    const inspection::RulerMeasurement& m = *ruler->measurement;
+    const QRectF summary = rulerLabelRect(inspection::measurementLabelText(QString(), 1, m.width, m.height, m.distance), inspection::RulerLabelSize::regular,
+                                          inspection::rulerSummaryLabelCentre(box, ruler->size()), ruler->size());
     EXPECT_LT(qGray(shown.pixel(QPointF(summary.left() + 4, summary.center().y()).toPoint())), 80) << "the dark summary pill above it";
 }
 
@@ -371,7 +371,7 @@ TEST(StatePresentation, WhenTheOverlaysShowAndWhatTheCanvasDraws)
     EXPECT_FALSE(presentState(plain, inputs).base);
     inputs.watermarkDraftOpen = true;
     EXPECT_TRUE(presentState(plain, inputs).base) << "the draft is drawn over the image without a mark";
-    plain.watermark = WatermarkMark{};
+    plain.watermark = annotations::WatermarkMark{};
     inputs.displayed = filled({140, 90}, Qt::black);
     EXPECT_FALSE(presentState(plain, inputs).base) << "a stitch preview is not replaced by the state's source";
 }
@@ -383,7 +383,7 @@ TEST(StatePresentation, PatchesUnderAWatermarkComeFromTheImageWithoutIt)
     EditorState state;
     state.source = filled({100, 60}, Qt::white);
     state.smartRects = {QRectF(20, 20, 10, 10)};
-    state.watermark = WatermarkMark{};
+    state.watermark = annotations::WatermarkMark{};
     PresentationInputs inputs;
     inputs.displayed = filled({100, 60}, Qt::red);
     inputs.renderWithoutWatermark = [] { return filled({100, 60}, Qt::black); };

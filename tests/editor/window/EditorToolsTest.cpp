@@ -262,7 +262,7 @@ TEST_F(EditorTools, TheNoteSizeMenuNamesThePixelsEachSizeGivesOnTheImage)
     editor->performToolbarAction("noteSizeMenu");
     EXPECT_EQ(checkedTitles(), QStringList{"标准 · 15px"});
     choose("大 · 20px");
-    EXPECT_EQ(preferences->writes.value(kNoteFontScaleSetting.key), 1);
+    EXPECT_EQ(preferences->writes.value(annotations::kNoteFontScaleSetting.key), 1);
     editor->performToolbarAction("noteSizeMenu");
     EXPECT_EQ(checkedTitles(), QStringList{"大 · 20px"});
 }

@@ -405,7 +405,7 @@ TEST_F(EditorWindow, AStitchOpensOnItsStandInAndItsGapSliderWritesOnceOnRelease)
 
     int reports = 0;
     QObject::connect(editor->stitchMode(), &StitchMode::preferenceChanged,
-                     [&reports](ShelfImageStitcher::Direction, qint64, qint64, const StitchBackgroundColor&) { ++reports; });
+                     [&reports](stitching::Direction, qint64, qint64, const StitchBackgroundColor&) { ++reports; });
     HUDButton* gap = toolbarButton(*editor, QStringLiteral("stitchGap"));
     ASSERT_NE(gap, nullptr);
     const double y = gap->height() / 2.0;

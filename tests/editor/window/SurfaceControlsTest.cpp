@@ -106,8 +106,8 @@ struct SurfaceControls : vq::editor::test::EditorWindowFixture {
     {
         pressToolbar(QStringLiteral("annot"));
         pressToolbar(QStringLiteral("note"));
-        NoteInteraction& notes = editor->notes()->interaction();
-        ASSERT_EQ(notes.mode(), NoteInteraction::Mode::typing);
+        annotations::NoteInteraction& notes = editor->notes()->interaction();
+        ASSERT_EQ(notes.mode(), annotations::NoteInteraction::Mode::typing);
         for (const QChar c : text) {
             QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
             QCoreApplication::sendEvent(notes.preview()->input(), &key);
@@ -142,7 +142,7 @@ TEST_F(SurfaceControls, TheWatermarkPreviewButtonTogglesTheCleanPreviewAndSpaceH
     EXPECT_TRUE(toolbarButton(QStringLiteral("wmText"))->title().contains(QStringLiteral("（100%）")));
     EXPECT_TRUE(toolbarButton(QStringLiteral("wmLogo"))->title().contains(QStringLiteral("（100%）")));
 
-    clickCanvas(watermarkGuideCentre(WatermarkPosition::topRight, mode->overlay()->placement(), QSizeF(640, 400)));
+    clickCanvas(watermarkGuideCentre(annotations::WatermarkPosition::topRight, mode->overlay()->placement(), QSizeF(640, 400)));
     ASSERT_TRUE(mode->draft()->mark);
     QPushButton* preview = surface()->watermarkPreview();
     ASSERT_TRUE(preview->isVisible());
@@ -272,7 +272,7 @@ TEST_F(SurfaceControls, TheBadgeAndTheConfirmPillKeepClearOfTheNote)
     ASSERT_TRUE(badge->isVisible());
     EXPECT_FALSE(QRectF(badge->geometry()).intersects(bubble.adjusted(-8, -8, 8, 8)))
         << "badge " << badge->y() << " bubble " << bubble.top() << "..." << bubble.bottom();
-    NoteConfirmPill* pill = editor->notes()->pill();
+    annotations::NoteConfirmPill* pill = editor->notes()->pill();
     ASSERT_TRUE(pill->isVisible());
     EXPECT_GE(pill->y(), bubble.bottom()) << "below the bubble";
     EXPECT_TRUE(QRectF(surface()->viewport()->geometry()).contains(pill->geometry()));
@@ -282,7 +282,7 @@ TEST_F(SurfaceControls, ANoteAtTheBottomEdgeHasItsPillAbove)
 {
     placeNote(QStringLiteral("Bottom"), QPointF(320, 392));
     const QRectF bubble = bubbleOnSurface();
-    NoteConfirmPill* pill = editor->notes()->pill();
+    annotations::NoteConfirmPill* pill = editor->notes()->pill();
     ASSERT_TRUE(pill->isVisible());
     EXPECT_LE(pill->geometry().bottom(), bubble.top()) << "pill " << pill->y() << " bubble " << bubble.top();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 using namespace vq;
+using namespace vq::recording;
 
 namespace {
 

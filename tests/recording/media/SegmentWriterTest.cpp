@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 
 using namespace vq;
+using namespace vq::recording;
 using recording::SegmentWriter;
 using recording::SegmentWriterSettings;
 

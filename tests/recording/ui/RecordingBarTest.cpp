@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::recording;
 
 TEST(RecordingBarLayout, ButtonsRightAlignedAndPillsOnlyWhereTheyFit)
 {

@@ -14,6 +14,7 @@
 #include <optional>
 
 using namespace vq;
+using namespace vq::recording;
 
 namespace {
 

@@ -142,7 +142,7 @@ TEST_F(ShelfSelection, stitchUsesTheChoiceInOrderElseEveryImageOldestFirst)
 
     // One chosen image is no choice: every image, oldest first, and the last action stays.
     m_controller->selection().toggle(r[2].id);
-    const auto all = m_controller->stitching().stitch(ShelfImageStitcher::Direction::vertical);
+    const auto all = m_controller->stitching().stitch(stitching::Direction::vertical);
     ASSERT_TRUE(all);
     // The preview opens at once on the stand-in; the film is hung once it is composed.
     ASSERT_EQ(opened.size(), 1);
@@ -168,7 +168,7 @@ TEST_F(ShelfSelection, stitchUsesTheChoiceInOrderElseEveryImageOldestFirst)
     m_preferences.setValue(kStitchBackgroundColorSetting.key, QStringLiteral("transparent"));
     m_controller->selection().toggle(r[2].id);
     m_controller->selection().toggle(r[0].id);
-    ASSERT_TRUE(m_controller->stitching().stitch(ShelfImageStitcher::Direction::horizontal));
+    ASSERT_TRUE(m_controller->stitching().stitch(stitching::Direction::horizontal));
     ASSERT_TRUE(waitUntil([&] { return previews.size() == 2; }));
     EXPECT_EQ(previews[1].sources[0].width(), 420);
     EXPECT_EQ(previews[1].sources[1].width(), 400);
@@ -189,7 +189,7 @@ TEST_F(ShelfSelection, aStitchThatCannotBeReadOrIsCancelledHangsNothing)
     QObject::connect(m_controller.get(), &FilmShelfController::stitchFailed, [&failed](const QUuid& id) { failed.append(id); });
 
     // Cancelled while composing: the composition is dropped when it arrives.
-    const auto cancelled = m_controller->stitching().stitch(ShelfImageStitcher::Direction::vertical);
+    const auto cancelled = m_controller->stitching().stitch(stitching::Direction::vertical);
     ASSERT_TRUE(cancelled);
     m_controller->stitching().cancel(*cancelled);
     QThreadPool::globalInstance()->waitForDone();
@@ -199,7 +199,7 @@ TEST_F(ShelfSelection, aStitchThatCannotBeReadOrIsCancelledHangsNothing)
 
     // A file gone before the pool reads it: the preview hears of it, the status says why.
     QFile::remove(m_controller->store().filePath(r[1].posterFileName()));
-    const auto broken = m_controller->stitching().stitch(ShelfImageStitcher::Direction::vertical);
+    const auto broken = m_controller->stitching().stitch(stitching::Direction::vertical);
     ASSERT_TRUE(broken);
     ASSERT_TRUE(waitUntil([&] { return !failed.isEmpty(); }));
     EXPECT_EQ(failed, QList<QUuid>{*broken});
@@ -239,7 +239,7 @@ TEST_F(ShelfSelection, aStitchIsShownHungOnlyOnceItIsOnDisk)
         setFileFaultHook({});
     });
 
-    const auto held = m_controller->stitching().stitch(ShelfImageStitcher::Direction::vertical);
+    const auto held = m_controller->stitching().stitch(stitching::Direction::vertical);
     ASSERT_TRUE(held);
     ASSERT_NE(m_controller->store().record(*held), nullptr);
     QCoreApplication::processEvents();
@@ -262,7 +262,7 @@ TEST_F(ShelfSelection, aStitchIsShownHungOnlyOnceItIsOnDisk)
         indexFsync = c.indexFsync;
         pictureFails = c.pictureFails;
         m_controller->showStatus(QStringLiteral("-"), 30);
-        const auto stitched = m_controller->stitching().stitch(ShelfImageStitcher::Direction::vertical);
+        const auto stitched = m_controller->stitching().stitch(stitching::Direction::vertical);
         ASSERT_TRUE(stitched);
         m_clock->advance(DeferredImageWrites::kAfterStitch);
         ASSERT_TRUE(waitUntil([&] { return status() == QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失"); }));
@@ -274,7 +274,7 @@ TEST_F(ShelfSelection, aStitchIsShownHungOnlyOnceItIsOnDisk)
 TEST_F(ShelfSelection, stitchNeedsTwoImages)
 {
     storeImages({40});
-    EXPECT_FALSE(m_controller->stitching().stitch(ShelfImageStitcher::Direction::vertical));
+    EXPECT_FALSE(m_controller->stitching().stitch(stitching::Direction::vertical));
     EXPECT_EQ(status(), QStringLiteral("请至少选择 2 张图片"));
     EXPECT_EQ(m_controller->store().records().size(), 1);
 }
