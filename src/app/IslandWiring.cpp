@@ -105,11 +105,11 @@ void IslandWiring::wire(CaptureEntry& entry, RecordingControls& recorder, Scroll
     QObject::connect(c, &IslandController::capturedActionsDismissed, actions, &IslandActions::forgetCapture);
     QObject::connect(c, &IslandController::emptyShelfCaptureRequested, c, [captures, c] {
         c->clearEmptyShelf(false);
-        captures->startCapture({CaptureMode::region, CaptureOrigin::island});
+        captures->startCapture(CaptureRequest(CaptureMode::region));
     });
     QObject::connect(c, &IslandController::emptyShelfLongShotRequested, c, [captures, c] {
         c->clearEmptyShelf(false);
-        captures->startCapture({CaptureMode::longShot, CaptureOrigin::island});
+        captures->startCapture(CaptureRequest(CaptureMode::longShot));
     });
     QObject::connect(c, &IslandController::emptyShelfPasteRequested, actions, &IslandActions::emptyShelfPaste);
     QObject::connect(c, &IslandController::emptyShelfUndoRequested, actions, &IslandActions::emptyShelfUndo);
@@ -121,7 +121,7 @@ void IslandWiring::wire(CaptureEntry& entry, RecordingControls& recorder, Scroll
             [c](island::IslandInspectorCopyTarget target) { copyInspectorValue(*c, target); });
     QObject::connect(c, &IslandController::inspectorPickColorRequested, c, [captures] { captures->beginColorPicking(); });
     QObject::connect(c, &IslandController::inspectorRemeasureRequested, c,
-            [captures] { captures->startCapture({CaptureMode::screenRuler, CaptureOrigin::island}); });
+            [captures] { captures->startCapture(CaptureRequest(CaptureMode::screenRuler)); });
     QObject::connect(c, &IslandController::inspectorClearColorRequested, c, &IslandController::clearInspectorColor);
     QObject::connect(c, &IslandController::inspectorClearMeasurementRequested, c, &IslandController::clearInspectorMeasurement);
 }

@@ -173,7 +173,7 @@ void RecordingControls::toggleRegionRecording()
     m_menu.close();
     recording::loadMediaLibrariesInBackground();
     warmUpSound();
-    wiring->controller().startCapture(vq::CaptureMode::recordRegion);
+    wiring->controller().startCapture(vq::CaptureRequest(vq::CaptureMode::recordRegion));
     qCInfo(lcApp) << "recording: area selection opened";
 }
 

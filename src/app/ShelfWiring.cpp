@@ -102,10 +102,10 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
     });
     QObject::connect(shelf, &Shelf::pauseRequested, this, [this] { m_shelfSwitches.toggleShelfPause(true); });
     QObject::connect(shelf, &Shelf::longShotRequested, this, [this] {
-        m_captures.startCapture({CaptureMode::longShot, CaptureOrigin::shelf});
+        m_captures.startCapture(CaptureRequest(CaptureMode::longShot));
     });
     QObject::connect(shelf, &Shelf::regionShotRequested, this, [this] {
-        m_captures.startCapture({CaptureMode::region, CaptureOrigin::shelf});
+        m_captures.startCapture(CaptureRequest(CaptureMode::region));
     });
     QObject::connect(shelf, &Shelf::regionRecordingRequested, this, [this] { m_captures.toggleRegionRecording(); });
 }

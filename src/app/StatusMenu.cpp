@@ -100,7 +100,7 @@ void StatusMenu::presentAnew(bool allowFallback)
 void StatusMenu::toggleMenu(bool doubleClick)
 {
     if (doubleClick) {
-        m_captures.startCapture({CaptureMode::region, CaptureOrigin::statusItem});  // closes the menu
+        m_captures.startCapture(CaptureRequest(CaptureMode::region));  // closes the menu
         return;
     }
     if (isOpen()) {

@@ -91,7 +91,7 @@ PirkMenuRow StatusMenuContent::shortcutItem(ShortcutAction action, const QString
 {
     const ShortcutActionRow& row = shortcutActionRow(action);
     if (!run && row.request) {
-        run = weakly(*this, [request = row.request->from(CaptureOrigin::menu)](StatusMenuContent& a) { a.m_captures.startCapture(request); });
+        run = weakly(*this, [request = *row.request](StatusMenuContent& a) { a.m_captures.startCapture(request); });
     }
     return shortcutItem(localized(QString::fromUtf8(row.titleKey)), symbol, action, std::move(run));
 }

@@ -102,6 +102,10 @@ ScreenLayout CaptureController::currentLayout() const
 void CaptureController::startCapture(const CaptureRequest& request)
 {
     const CaptureMode mode = request.kind;
+    if (request.delay > 0 || request.quiet) {
+        qCWarning(lcCapture) << "a delayed capture belongs to the timed capture; request ignored";
+        return;
+    }
     if (m_busy || m_host.isColorPicking()) {
         return;
     }
@@ -551,7 +555,7 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
     // The shelf writes the capture away from the main thread, so the clipboard's reader is
     // answered at once; the toast waits until the shelf has kept it.
     const std::optional<QRectF> anchor = m_lastAnchor;
-    shelf->acceptCapture(delivery.image, png, delivery.timed,
+    shelf->acceptCapture(delivery.image, png, delivery.quiet,
                          weakly(*this, [delivery, png, pasteboardFailed, anchor](
                                            CaptureController& controller, const shelf::CaptureArrivalOutcome& outcome) {
                              if (!outcome.kept) {
@@ -568,7 +572,7 @@ void CaptureController::announceStored(const CaptureDelivery& delivery, const sh
                                        bool pasteboardFailed, const std::optional<QRectF>& anchor)
 {
     const platform::ScreenRef anchorScreen = screenForRect(anchor);
-    const bool quiet = delivery.timed;
+    const bool quiet = delivery.quiet;
     const QUuid& id = outcome.id;
     const qint64 evicted = outcome.evicted;
     if (quiet && anchorScreen && m_targets.island) {

@@ -33,7 +33,8 @@ struct IslandCapture {
 struct CaptureDelivery {
     QImage image;
     QString caption;
-    bool timed = false;
+    // Its request's: the landing leaves the word to the island and keeps the shelf quiet.
+    bool quiet = false;
     std::optional<QByteArray> encodedPNG;
     bool soundAlreadyPlayed = false;
     std::optional<QString> toastText;
@@ -63,6 +64,8 @@ public:
     }
     CaptureFlash& flash() { return *m_flash; }
 
+    // Takes a request's picture at once; a delayed (and quiet) one is the timed capture's, which
+    // counts it down and takes the picture itself.
     void startCapture(const CaptureRequest& request);
     // Readies the full-screen capture so that the first is as quick as the next: the grab's
     // shared memory and picture buffers and the PNG encoder's threads (off the main thread), and

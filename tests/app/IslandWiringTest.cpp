@@ -288,7 +288,7 @@ TEST_F(IslandWiringTest, AnOpenOverlayKeepsTheMenuAwayAndADisplayChangeSaysWhyIt
     CaptureWiring& capturing = *shell(app).captures().wiring();
     // Whether an overlay is open: it is brought forward.
     const auto overlayOpen = [&capturing] { return capturing.bringOverlaysForward(); };
-    shell(app).captures().startCapture(CaptureMode::region);
+    shell(app).captures().startCapture(CaptureRequest(CaptureMode::region));
     for (int i = 0; i < 500 && !overlayOpen(); ++i) {
         QThreadPool::globalInstance()->waitForDone(10);
         QCoreApplication::processEvents();
@@ -360,7 +360,7 @@ TEST_F(IslandWiringTest, WorkspaceSwitchesAndDisplayChangesEndWhatTheyInvalidate
             return false;
         };
         switch (c.running) {
-        case Running::selection: shell(app).captures().startCapture(CaptureMode::region); break;
+        case Running::selection: shell(app).captures().startCapture(CaptureRequest(CaptureMode::region)); break;
         case Running::picking: shell(app).captures().beginColorPicking(); break;
         case Running::staging: shell(app).captures().beginTimedCapture(); break;
         case Running::countdown:

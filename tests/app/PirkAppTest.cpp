@@ -230,7 +230,7 @@ TEST_F(PirkAppTest, StopRowsFollowTheCaptureAndStopIt)
     EXPECT_FALSE(stopRow("停止当前选取/长截图"));
 
     // The full-screen capture is busy until its picture arrives: stop makes the late picture void.
-    shell(app).captures().startCapture(CaptureMode::full);
+    shell(app).captures().startCapture(CaptureRequest(CaptureMode::full));
     ASSERT_TRUE(shell(app).captures().isBusy());
     EXPECT_FALSE(stopRow("取消定时截图"));
     auto recording = std::make_shared<FakeRecording>();

@@ -213,12 +213,12 @@ protected:
         settle();
     }
 
-    CaptureDelivery delivery(bool timed = false)
+    CaptureDelivery delivery(bool quiet = false)
     {
         CaptureDelivery d;
         d.image = pattern({40, 30});
         d.caption = "caption";
-        d.timed = timed;
+        d.quiet = quiet;
         return d;
     }
 
@@ -243,7 +243,7 @@ protected:
 
 TEST_F(Capture, FullScreenDeliversTheDisplayUnderThePointer)
 {
-    controller.startCapture(CaptureMode::full);
+    controller.startCapture(CaptureRequest(CaptureMode::full));
     EXPECT_TRUE(controller.busy());
     EXPECT_TRUE(shelf.suspended);
     settle();
@@ -271,7 +271,7 @@ TEST_F(Capture, ResultsArrivingAfterTheControllerIsGoneReachNothing)
     gone->setOffMainRunner([&jobs](std::function<void()> job) { jobs.append(std::move(job)); });
     gone->flash().setPanelFactory([](auto...) { return std::make_unique<NullPanel>(); });
     gone->deliverCapture(delivery());
-    gone->startCapture(CaptureMode::full);
+    gone->startCapture(CaptureRequest(CaptureMode::full));
     QCoreApplication::processEvents();
     clock->runDue();  // the shelf has not answered yet
     ASSERT_EQ(jobs.size(), 1) << "the picture";
@@ -291,21 +291,28 @@ TEST_F(Capture, ResultsArrivingAfterTheControllerIsGoneReachNothing)
 
 TEST_F(Capture, SecondRequestWhileBusyAndColourPickingAreIgnored)
 {
-    controller.startCapture(CaptureMode::full);
+    controller.startCapture(CaptureRequest(CaptureMode::full));
     const QUuid first = controller.captureOperationID();
-    controller.startCapture(CaptureMode::region);
+    controller.startCapture(CaptureRequest(CaptureMode::region));
     EXPECT_EQ(controller.captureOperationID(), first);
     settle();
     EXPECT_EQ(capture->contentRequests(), 1);
 
     host.colorPicking = true;
-    controller.startCapture(CaptureMode::region);
+    controller.startCapture(CaptureRequest(CaptureMode::region));
     EXPECT_FALSE(controller.busy());
+
+    // A delayed request is the timed capture's: taking it at once would lose its countdown.
+    host.colorPicking = false;
+    controller.startCapture(CaptureRequest::timed(CaptureMode::full, 3));
+    EXPECT_FALSE(controller.busy());
+    settle();
+    EXPECT_EQ(capture->contentRequests(), 1);
 }
 
 TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
 {
-    controller.startCapture(CaptureMode::region);
+    controller.startCapture(CaptureRequest(CaptureMode::region));
     clock->runDue();
     EXPECT_EQ(capture->contentRequests(), 1) << "no wait without windows on the screen";
     EXPECT_TRUE(withdrawal->watched().isEmpty());
@@ -318,7 +325,7 @@ TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
     const quint64 menuID = menu.windowHandle()->winId();
     host.onDismissPopup = [&menu] { menu.hide(); };
     island.hidden = false;
-    controller.startCapture(CaptureMode::region);
+    controller.startCapture(CaptureRequest(CaptureMode::region));
     settle();
     EXPECT_EQ(capture->contentRequests(), 1) << "the picture waits for the server's word";
     ASSERT_EQ(withdrawal->pendingCount(), 1);
@@ -336,7 +343,7 @@ TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
     host.onDismissPopup = nullptr;
     menu.show();
     menu.hide();
-    controller.startCapture(CaptureMode::region);
+    controller.startCapture(CaptureRequest(CaptureMode::region));
     settle();
     EXPECT_EQ(withdrawal->pendingCount(), 1);
     EXPECT_TRUE(withdrawal->hidden().last().contains(menuID));
@@ -348,7 +355,7 @@ TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
     // Long gone, it is not.
     clock->advance(1.0);
     const qsizetype watches = withdrawal->watched().size();
-    controller.startCapture(CaptureMode::region);
+    controller.startCapture(CaptureRequest(CaptureMode::region));
     settle();
     EXPECT_EQ(withdrawal->watched().size(), watches);
     EXPECT_EQ(capture->contentRequests(), 4);
@@ -357,7 +364,7 @@ TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
     // A window that stays (the About window keeps the others) is not waited for.
     host.aboutVisible = true;
     menu.show();
-    controller.startCapture(CaptureMode::region);
+    controller.startCapture(CaptureRequest(CaptureMode::region));
     settle();
     EXPECT_EQ(withdrawal->pendingCount(), 0);
     EXPECT_EQ(capture->contentRequests(), 5);
@@ -384,7 +391,7 @@ TEST_F(Capture, WindowManagerHoldingOwnWindowsPastTheBoundRefusesThePicture)
         const qsizetype requests = capture->contentRequests();
         host.alerts.clear();
         menu.show();
-        controller.startCapture(CaptureMode::region);
+        controller.startCapture(CaptureRequest(CaptureMode::region));
         settle();
         ASSERT_EQ(withdrawal->pendingCount(), 1) << c.name;
         withdrawal->finish(c.outcome);
@@ -408,7 +415,7 @@ TEST_F(Capture, CancelledWhileWaitingForTheServerTakesNoPicture)
     QWidget menu;
     menu.show();
     host.onDismissPopup = [&menu] { menu.hide(); };
-    controller.startCapture(CaptureMode::full);
+    controller.startCapture(CaptureRequest(CaptureMode::full));
     settle();
     ASSERT_EQ(withdrawal->pendingCount(), 1);
     controller.cancelRunningOperation();
@@ -421,7 +428,7 @@ TEST_F(Capture, CancelledWhileWaitingForTheServerTakesNoPicture)
 
 TEST_F(Capture, FeedbackOfTheLastCaptureLeavesTheScreenBeforeTheNextPicture)
 {
-    controller.startCapture(CaptureMode::full);
+    controller.startCapture(CaptureRequest(CaptureMode::full));
     settle();
     ASSERT_TRUE(toast.visible);
     ASSERT_EQ(controller.flash().panelCount(), 1) << "the marquee of the first capture is still up";
@@ -432,7 +439,7 @@ TEST_F(Capture, FeedbackOfTheLastCaptureLeavesTheScreenBeforeTheNextPicture)
         toastInPicture = toast.visible;
         flashPanelsInPicture = controller.flash().panelCount();
     });
-    controller.startCapture(CaptureMode::full);
+    controller.startCapture(CaptureRequest(CaptureMode::full));
     settle();
     ASSERT_EQ(capture->requests().size(), 2);
     EXPECT_FALSE(toastInPicture);
@@ -445,7 +452,7 @@ TEST_F(Capture, AboutWindowKeepsOwnWindowsAndExcludesOnlyListedOnes)
 {
     host.aboutVisible = true;
     shelf.visible = true;
-    controller.startCapture(CaptureMode::region);
+    controller.startCapture(CaptureRequest(CaptureMode::region));
     EXPECT_EQ(host.orderedOut, 0);
     EXPECT_FALSE(shelf.suspended);
     EXPECT_EQ(clock->pendingCount(), 1);
@@ -454,7 +461,7 @@ TEST_F(Capture, AboutWindowKeepsOwnWindowsAndExcludesOnlyListedOnes)
     EXPECT_EQ(capture->requests().last().excluded, QList<quint32>{77});
     host.own = {};
     controller.stop();
-    controller.startCapture(CaptureMode::region);
+    controller.startCapture(CaptureRequest(CaptureMode::region));
     settle();
     EXPECT_EQ(capture->requests().last().excluded, QList<quint32>{});
 }
@@ -462,7 +469,7 @@ TEST_F(Capture, AboutWindowKeepsOwnWindowsAndExcludesOnlyListedOnes)
 TEST_F(Capture, StopDuringTheSnapshotEndsTheOperationWithoutOverlay)
 {
     capture->setDuringScreenshot([&] { controller.stop(); });
-    controller.startCapture(CaptureMode::region);
+    controller.startCapture(CaptureRequest(CaptureMode::region));
     settle();
     EXPECT_EQ(host.overlaysShown, 0);
     EXPECT_FALSE(controller.busy());
@@ -504,20 +511,20 @@ TEST_F(Capture, FailuresShowTheirAlerts)
         return PermissionAlertChoice::Later;
     });
     capture->setScreenshotError(p::PlatformError("x", 3, "server gone"));
-    controller.startCapture(CaptureMode::full);
+    controller.startCapture(CaptureRequest(CaptureMode::full));
     settle();
     EXPECT_EQ(host.alerts, QList<QString>{"截图失败：server gone"});
     EXPECT_FALSE(controller.busy());
 
     capture->setScreenshotError(
         p::PlatformError(p::kScreenCaptureStreamErrorDomain, p::kScreenCaptureUserDeclinedCode, "declined"));
-    controller.startCapture(CaptureMode::region);
+    controller.startCapture(CaptureRequest(CaptureMode::region));
     settle();
     ASSERT_EQ(permissionAlerts.size(), 1);
     EXPECT_EQ(permissionAlerts[0].message, "需要重新允许屏幕录制权限");
 
     capture->setPermission(false);
-    controller.startCapture(CaptureMode::region);
+    controller.startCapture(CaptureRequest(CaptureMode::region));
     EXPECT_FALSE(controller.busy());
     EXPECT_EQ(capture->permissionRequests(), 1);
     ASSERT_EQ(permissionAlerts.size(), 2);
@@ -531,7 +538,7 @@ TEST_F(Capture, CancelWhileEncodingDeliversNothing)
     clipboard->setExternalContents({{"text/plain", "kept"}});
     QList<std::function<void()>> jobs;
     controller.setOffMainRunner([&](std::function<void()> job) { jobs.append(std::move(job)); });
-    controller.startCapture(CaptureMode::full);
+    controller.startCapture(CaptureRequest(CaptureMode::full));
     settle();
     ASSERT_EQ(jobs.size(), 1);
     jobs.takeFirst()();  // the picture; it starts the encoding at once
@@ -558,7 +565,7 @@ TEST_F(Capture, TheEncodingWorkerPutsThePNGOnTheClipboardAndALaterCancelIsTooLat
     clipboard->setServesOffMain(true);
     QList<std::function<void()>> jobs;
     controller.setOffMainRunner([&](std::function<void()> job) { jobs.append(std::move(job)); });
-    controller.startCapture(CaptureMode::full);
+    controller.startCapture(CaptureRequest(CaptureMode::full));
     settle();
     ASSERT_EQ(jobs.size(), 1);
     jobs.takeFirst()();  // the picture
@@ -585,7 +592,7 @@ TEST_F(Capture, TheEncodingWorkerPutsThePNGOnTheClipboardAndALaterCancelIsTooLat
 
     // Delivered to the editor, the capture leaves the clipboard to the editor.
     shelf.enabled = false;
-    controller.startCapture(CaptureMode::full);
+    controller.startCapture(CaptureRequest(CaptureMode::full));
     clock->advance(0.016);  // the first capture's toast was up
     settle();
     while (!jobs.isEmpty()) {
@@ -606,7 +613,7 @@ TEST_F(Capture, TheClipboardIsClaimedWithThePictureBeforeThePNGIsEncoded)
     clipboard->setExternalContents({{"text/plain", "before"}});
     QList<std::function<void()>> jobs;
     controller.setOffMainRunner([&](std::function<void()> job) { jobs.append(std::move(job)); });
-    controller.startCapture(CaptureMode::full);
+    controller.startCapture(CaptureRequest(CaptureMode::full));
     settle();
     ASSERT_EQ(jobs.size(), 1);
     jobs.takeFirst()();  // the picture

@@ -230,7 +230,7 @@ void TimedCapture::confirmTimedStaging()
     }
     closeStagingWindow();
     m_stagingScreen = nullptr;
-    startTimedCountdown(seconds, mode, mode == TimedCaptureMode::region ? std::optional<QRectF>(rect) : std::nullopt, screen);
+    startTimedCountdown(CaptureRequest::timed(mode, seconds), rect, screen);
 }
 
 bool TimedCapture::cancelTimedStaging(bool showToast)
@@ -255,14 +255,14 @@ bool TimedCapture::cancelTimedStaging(bool showToast)
 
 // Countdown ------------------------------------------------------------------------------------
 
-void TimedCapture::startTimedCountdown(int seconds, TimedCaptureMode mode, std::optional<QRectF> rect,
+void TimedCapture::startTimedCountdown(const CaptureRequest& request, std::optional<QRectF> rect,
                                        const platform::ScreenRef& screen)
 {
     Countdown c;
     c.operation = m_controller.captureOperationID();
-    c.seconds = std::max(seconds, 1);
-    c.mode = mode;
-    c.rect = mode == TimedCaptureMode::region ? rect : std::nullopt;
+    c.request = request;
+    c.request.delay = std::max(request.delay, 1);
+    c.rect = request.kind == TimedCaptureMode::region ? rect : std::nullopt;
     c.screen = screen;
     m_countdownActive = true;
     m_triggerNow = false;
@@ -272,9 +272,9 @@ void TimedCapture::startTimedCountdown(int seconds, TimedCaptureMode mode, std::
     m_host.activatePreviousApplication();
     c.frame = c.rect ? AreaCapture::globalAnchor(screen->frame, *c.rect) : screen->frame;
     m_liveOverlay = std::make_unique<TimedLiveFrameOverlay>();
-    m_liveOverlay->show(screen, c.seconds, c.rect.has_value(), m_darkStyle && m_darkStyle(), c.frame);
+    m_liveOverlay->show(screen, c.request.delay, c.rect.has_value(), m_darkStyle && m_darkStyle(), c.frame);
     c.label = c.rect ? localized(QStringLiteral("截取选区")) : localized(QStringLiteral("截全屏"));
-    m_island.setCountdown(TimedCountdownInfo{c.seconds, c.seconds, 1.0, c.label, screen}, !m_island.hasCountdown());
+    m_island.setCountdown(TimedCountdownInfo{c.request.delay, c.request.delay, 1.0, c.label, screen}, !m_island.hasCountdown());
     if (m_island.hasTimedSetup()) {
         m_island.setTimedSetup(std::nullopt, false);
     }
@@ -282,9 +282,9 @@ void TimedCapture::startTimedCountdown(int seconds, TimedCaptureMode mode, std::
     stopTicking();
     c.start = clock().uptime();
     c.escapeAtStart = m_escapeHeld && m_escapeHeld();
-    c.lastShown = c.seconds;
+    c.lastShown = c.request.delay;
     m_countdown = c;
-    qCInfo(lcCapture) << "timed countdown started:" << c.seconds << "s" << (c.rect ? "region" : "full");
+    qCInfo(lcCapture) << "timed countdown started:" << c.request.delay << "s" << (c.rect ? "region" : "full");
     m_ticker = clock().every(kTick, weakly(*this, [](TimedCapture& timed) { timed.tick(); }));
     tick();
 }
@@ -314,12 +314,12 @@ void TimedCapture::tick()
     if (!held) {
         c.escapeAtStart = false;  // released: the next press cancels
     }
-    const double remaining = c.seconds - (clock().uptime() - c.start);
+    const double remaining = c.request.delay - (clock().uptime() - c.start);
     if (remaining <= 0) {
         reachZero();
         return;
     }
-    const int left = std::clamp(int(std::ceil(remaining)), 1, c.seconds);
+    const int left = std::clamp(int(std::ceil(remaining)), 1, c.request.delay);
     if (left != c.lastShown) {
         if (m_liveOverlay && m_liveOverlay->badgeView()) {
             m_liveOverlay->badgeView()->setSecondsLeft(left);
@@ -330,7 +330,7 @@ void TimedCapture::tick()
         qCInfo(lcCapture) << "timed countdown:" << left;
     }
     c.lastShown = left;
-    m_island.setCountdown(TimedCountdownInfo{left, c.seconds, remaining / c.seconds, c.label, c.screen},
+    m_island.setCountdown(TimedCountdownInfo{left, c.request.delay, remaining / c.request.delay, c.label, c.screen},
                           !m_island.hasCountdown());
 }
 
@@ -395,7 +395,7 @@ void TimedCapture::capture(const Countdown& c)
             }
             CaptureDelivery delivery;
             delivery.image = image;
-            delivery.timed = true;
+            delivery.quiet = c.request.quiet;
             if (c.rect) {
                 controller.flash().flashCaptureRects({c.frame});
                 controller.setLastAnchor(c.frame);

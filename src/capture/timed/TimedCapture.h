@@ -3,6 +3,7 @@
 #include "capture/timed/TimedCaptureSettings.h"
 #include "capture/timed/TimedLiveFrame.h"
 #include "capture/timed/TimedStagingView.h"
+#include "foundation/CaptureRequest.h"
 #include "platform/Clock.h"
 #include "platform/GlobalInputMonitor.h"
 #include "platform/ScreenInfo.h"
@@ -48,9 +49,10 @@ public:
     virtual void showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen) = 0;
 };
 
-// A timed capture: staging (region or full display, the seconds), the countdown with its live
-// frame, and the capture at zero, delivered as a timed capture. Runs inside the capture
-// operation of the controller (busy from the entry to the delivery). Main thread.
+// A timed capture: staging (region or full display, the seconds) that makes a timed request, the
+// countdown of its delay with the live frame, and the capture at zero, delivered quiet. Runs
+// inside the capture operation of the controller (busy from the entry to the delivery). Main
+// thread.
 class TimedCapture : public QObject {
     Q_OBJECT
 public:
@@ -78,10 +80,13 @@ public:
     void showTimedStaging(int seconds, TimedCaptureMode mode, const platform::ScreenRef& screen);
     void setTimedStagingMode(TimedCaptureMode mode);
     void setTimedStagingSeconds(int seconds);
+    // The staging's choice becomes a timed request (its kind and seconds) whose countdown starts.
     void confirmTimedStaging();
     // True when staging was open.
     bool cancelTimedStaging(bool showToast);
-    void startTimedCountdown(int seconds, TimedCaptureMode mode, std::optional<QRectF> rect,
+    // Counts the request's delay down (at least a second), then takes its kind: the region rect
+    // of the screen or the whole screen; the delivery is as quiet as the request.
+    void startTimedCountdown(const CaptureRequest& request, std::optional<QRectF> rect,
                              const platform::ScreenRef& screen);
     // True when a countdown was counting.
     bool cancelCountdown(bool showToast);
@@ -105,8 +110,7 @@ public:
 private:
     struct Countdown {
         QUuid operation;
-        int seconds = 0;
-        TimedCaptureMode mode = TimedCaptureMode::region;
+        CaptureRequest request{TimedCaptureMode::region};  // its delay is the seconds counted
         std::optional<QRectF> rect;
         QRectF frame;  // global y-up points
         platform::ScreenRef screen;

@@ -5,6 +5,7 @@
 #include "capture/timed/TimedCapture.h"
 #include "foundation/ScreenLookup.h"
 #include "platform/Compositing.h"
+#include "platform/FakeClipboard.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeGlobalInputMonitor.h"
 #include "platform/KeyCodes.h"
@@ -37,6 +38,23 @@ struct Editor : CaptureEditorHost {
     bool hasOpenEditor() const override { return false; }
     void closeEditor() override {}
     void openEditor(const EditorOpenRequest& r) override { opened.append(r); }
+};
+
+// Takes captures in and remembers whether each landed quiet.
+struct Shelf : CaptureShelf {
+    QList<bool> quiet;
+    bool isShelfEnabled() const override { return true; }
+    bool isWindowVisible() const override { return false; }
+    void suspend() override {}
+    void endSuspension() override {}
+    bool isPaused() const override { return false; }
+    void unpause() override {}
+    void acceptCapture(const QImage&, const std::optional<QByteArray>&, bool q,
+                       std::function<void(const shelf::CaptureArrivalOutcome&)>) override
+    {
+        quiet.append(q);
+    }
+    void quietForIsland() override {}
 };
 
 struct Island : TimedCaptureIsland {
@@ -248,6 +266,32 @@ TEST_F(TimedCaptureFlow, FullModeCapturesTheDisplayWithThePlainCaption)
     ASSERT_EQ(editor.opened.size(), 1);
     EXPECT_EQ(editor.opened[0].statusText, QStringLiteral("全屏截图 1440 × 900"));
     EXPECT_EQ(flashed, QList<QRectF>{QRectF(0, 0, 1440, 900)});
+}
+
+TEST_F(TimedCaptureFlow, TheCountdownRunsItsRequestAndLandsItQuietOnTheShelf)
+{
+    auto withdrawal = std::make_shared<p::FakeWindowWithdrawal>();
+    p::ScopedService<p::WindowWithdrawal> guard{withdrawal};
+    p::ScopedService<p::Clipboard> clipboardGuard{std::make_shared<p::FakeClipboard>()};
+    Shelf shelf;
+    controller.setTargets(DeliveryTargets{&shelf, nullptr, nullptr, &editor});
+    // The seconds and the kind are the request's, not the staging's remembered ones.
+    saveTimedCaptureSeconds(10, *prefs);
+    controller.beginOperation(false);
+    timed.startTimedCountdown(CaptureRequest::timed(CaptureMode::full, 2), QRectF(10, 10, 50, 50), screens->screens()[0]);
+    EXPECT_EQ(island.countdown->totalSeconds, 2);
+    EXPECT_EQ(island.countdown->label, QStringLiteral("截全屏"));
+    advance(2.2);
+    withdrawal->finish();
+    advance(0.01);
+    EXPECT_EQ(shelf.quiet, QList<bool>{true}) << "the island confirms a timed capture, not the shelf";
+    EXPECT_EQ(flashed, QList<QRectF>{QRectF(0, 0, 1440, 900)});
+
+    // A request without a delay still counts one second.
+    controller.beginOperation(false);
+    timed.startTimedCountdown(CaptureRequest::timed(CaptureMode::region, 0), QRectF(10, 10, 50, 50), screens->screens()[0]);
+    EXPECT_EQ(island.countdown->totalSeconds, 1);
+    EXPECT_TRUE(timed.countdownActive());
 }
 
 TEST_F(TimedCaptureFlow, FrameHeldOnTheScreenAtZeroEndsTheCaptureWithoutAPicture)
