@@ -41,9 +41,17 @@ PlatformError recognitionError(qlonglong code, const QString& description)
     return PlatformError(kTextRecognitionErrorDomain, code, description);
 }
 
+// The pool's name for engines that find layouts only: they load no language.
+const QString kLayoutOnly;
+
 std::unique_ptr<tesseract::TessBaseAPI> makeEngine(const QString& languages)
 {
     auto engine = std::make_unique<tesseract::TessBaseAPI>();
+    if (languages == kLayoutOnly) {
+        engine->InitForAnalysePage();
+        engine->SetPageSegMode(tesseract::PSM_AUTO);
+        return engine;
+    }
     // No language correction: the dictionaries are not loaded.
     const std::vector<std::string> names{"load_system_dawg", "load_freq_dawg"};
     const std::vector<std::string> values{"0", "0"};
@@ -554,14 +562,15 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
     const ThreadCpuClock cpu;
     const QString codes = tesseractLanguages(languages);
     // The engines the areas will read on are made while the layout is found. The layout does not
-    // depend on the languages: on a page for several engines it is found on an English one, made
-    // in a fraction of the time, so finding it does not wait for the languages' models.
+    // depend on the languages: on a page for several engines it is found on an engine that loads
+    // none, made at once, so finding it neither waits for the languages' models nor loads a
+    // language beside them (an English one cost a tenth of a second of CPU and memory kept).
     // A page for one engine is read on the one its layout is found on.
     const int engines = enginesForPixels(image.size());
     if (engines > 1) {
         makeAhead(codes, engines);
     }
-    const QString layoutCodes = engines > 1 ? QStringLiteral("eng") : codes;
+    const QString layoutCodes = engines > 1 ? kLayoutOnly : codes;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
 
     // The page's layout, found once.
@@ -605,7 +614,8 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
     if (areas.size() < 2) {
         std::optional<EngineLoan> reader;
         if (layoutCodes != codes) {
-            // Few lines after all: read on an engine of the languages, which finds the layout again.
+            // Few lines after all: read on an engine of the languages, which finds the layout again
+            // (the layout's engine cannot read).
             engine.giveBack();
             reader.emplace(*m_pool, codes, rgb);
             (*reader)->SetPageSegMode(tesseract::PSM_AUTO);

@@ -13,7 +13,7 @@ namespace vq::platform {
 // Initialised engines are kept per language set and reused, at most one per core (and four) for
 // each set, until releaseResources. None is made before the first call (or prepare), which makes
 // the engines a page of its size reads on, all at once. A page's layout is found once (on an
-// English engine when the page is for several, made in a fraction of the time); a small page is
+// engine that loads no language when the page is for several, made at once); a small page is
 // then read on the same engine, a larger one in areas (its columns cut into bands), at once on
 // several cores.
 class TesseractTextRecognizer final : public TextRecognizer {
