@@ -64,6 +64,8 @@ set(VORQUELL_UNITY_ALONE
     tests/app/shortcuts/ShortcutManagerTest.cpp
     tests/capture/selection/SelectionModelTest.cpp
     tests/capture/timed/TimedCaptureTest.cpp
+    tests/editor/SmartRedactionTest.cpp
+    tests/editor/canvas/CanvasInputTest.cpp
     tests/editor/output/EditorOutputTest.cpp
     tests/editor/tools/CanvasStrokeCommitTest.cpp
     tests/editor/window/EditorToolsTest.cpp
@@ -79,6 +81,7 @@ set(VORQUELL_UNITY_ALONE
     tests/inspection/TextBlocksTest.cpp
     tests/platform/LoginItemTest.cpp
     tests/platform/ScreensTest.cpp
+    tests/recording/media/AudioTimelineTest.cpp
     tests/scroll/InterruptibleSleepTest.cpp
     tests/scroll/ScrollCaptureHUDTest.cpp
     tests/scroll/ScrollMatcherTest.cpp
