@@ -13,7 +13,7 @@
 
 #include <QPointer>
 
-namespace vq {
+namespace vq::app {
 
 AirDropWiring::AirDropWiring(StatusMenu& menu, ShellPeers& peers, std::shared_ptr<AirDropFolderAccess> downloads)
     : m_menu(menu), m_peers(peers)
@@ -82,4 +82,4 @@ void AirDropWiring::tellFolderRefused()
                    + localized(QStringLiteral("请让 Vorquell 可以读取「下载」文件夹（检查它的所有者与权限），再重新开启隔空投送自动入架。")));
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -3,14 +3,18 @@
 #include <memory>
 
 namespace vq {
-
 class AirDropFolderAccess;
 class AirDropShelfMonitor;
-class ShellPeers;
-class StatusMenu;
-namespace shelf {
+}
+
+namespace vq::shelf {
 class FilmShelfController;
 }
+
+namespace vq::app {
+
+class ShellPeers;
+class StatusMenu;
 
 // The intake of images received into Downloads: one monitor for the program's life, wired to the
 // shelf at launch and watching while its switch is on. Under the "shelf only" choice the files
@@ -41,4 +45,4 @@ private:
     std::unique_ptr<AirDropShelfMonitor> m_monitor;
 };
 
-} // namespace vq
+} // namespace vq::app

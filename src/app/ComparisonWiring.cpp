@@ -26,7 +26,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -294,4 +294,4 @@ void ComparisonWiring::keepOnScreen()
     }
 }
 
-} // namespace vq
+} // namespace vq::app

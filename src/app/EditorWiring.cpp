@@ -27,7 +27,7 @@
 
 #include <QCoreApplication>
 
-namespace vq {
+namespace vq::app {
 
 EditorWiring::EditorWiring(CaptureEntry& captures, ComparisonWiring& comparisons, StatusMenu& menu, ShellPeers& peers)
     : m_captures(captures), m_comparisons(comparisons), m_menu(menu), m_peers(peers)
@@ -324,4 +324,4 @@ void EditorWiring::keepOnScreen()
     }
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -17,7 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -132,4 +132,4 @@ void HandedFiles::release(const QString& path)
     removeItem(path.left(end));
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -18,7 +18,7 @@
 #include <QStandardPaths>
 #include <QtConcurrent>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -90,4 +90,4 @@ void ImageOpening::loadOpenedImage(const QString& path)
     }));
 }
 
-} // namespace vq
+} // namespace vq::app

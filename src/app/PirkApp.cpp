@@ -39,7 +39,7 @@
 
 #include <memory>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -156,7 +156,7 @@ void PirkApp::handleInstanceRequest(const platform::InstanceRequest& request, co
 
 bool PirkApp::showIslandShowcase(const QString& state)
 {
-    return vq::showIslandShowcase(m_peers, m_colors, state);
+    return vq::app::showIslandShowcase(m_peers, m_colors, state);
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -33,8 +33,11 @@
 #include <memory>
 
 namespace vq {
-
 class AirDropFolderAccess;
+}
+
+namespace vq::app {
+
 namespace test {
 class ShellAccess;
 }
@@ -96,4 +99,4 @@ private:
     DocumentCommands m_documents;
 };
 
-} // namespace vq
+} // namespace vq::app

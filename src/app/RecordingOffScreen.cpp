@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -51,4 +51,4 @@ RecordingOffScreen RecordingOffScreen::decide(RecordingPhase phase, bool fullScr
     return placement;
 }
 
-} // namespace vq
+} // namespace vq::app

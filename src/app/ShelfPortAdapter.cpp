@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QUrl>
 
-namespace vq {
+namespace vq::app {
 
 ShelfPortAdapter::ShelfPortAdapter(std::unique_ptr<shelf::FilmShelfController> controller)
     : m_controller(std::move(controller)), m_captureTarget(std::make_unique<ShelfCaptureTarget>(*m_controller))
@@ -189,4 +189,4 @@ void ShelfPortAdapter::setHiddenForRecording(bool hidden)
     hidden ? m_controller->suspend() : m_controller->endSuspension();
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -11,7 +11,7 @@
 #include "platform/HotKeys.h"
 #include "platform/Services.h"
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -99,4 +99,4 @@ void ShellTermination::willTerminate()
     Q_EMIT terminated();
 }
 
-} // namespace vq
+} // namespace vq::app

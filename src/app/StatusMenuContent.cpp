@@ -31,7 +31,7 @@
 
 #include <QCoreApplication>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -333,4 +333,4 @@ MenuHeaderContent StatusMenuContent::menuHeaderContent()
     return content;
 }
 
-} // namespace vq
+} // namespace vq::app

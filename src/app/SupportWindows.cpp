@@ -26,7 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -213,4 +213,4 @@ void SupportWindows::updateCheckingChanged(bool checking)
     }
 }
 
-} // namespace vq
+} // namespace vq::app

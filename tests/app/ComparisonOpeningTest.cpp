@@ -25,12 +25,13 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
-using vq::test::shell;
+using namespace vq::app;
+using vq::app::test::shell;
 using vq::editor::ToolId;
 
 namespace {
 
-class ComparisonOpeningTest : public ::testing::Test, protected test::ShellFakes {
+class ComparisonOpeningTest : public ::testing::Test, protected vq::app::test::ShellFakes {
 protected:
     void TearDown() override
     {
@@ -70,7 +71,7 @@ protected:
         return std::make_unique<shelf::FilmShelfController>(folder, *preferences);
     }
 
-    test::TempHome home;
+    vq::test::TempHome home;
     PirkApp app;
     QList<QUuid> ids;
     int shelves = 0;

@@ -35,7 +35,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 using test::shell;
@@ -587,4 +587,4 @@ TEST_F(UpdateWiringTest, TheAutomaticCheckSwitchAndTheResetReschedule)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

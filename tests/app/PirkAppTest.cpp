@@ -50,7 +50,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 using test::shell;
@@ -122,7 +122,7 @@ protected:
         return nullptr;
     }
 
-    test::TempHome tempHome;  // the shelf opens its store in the data folder
+    vq::test::TempHome tempHome;  // the shelf opens its store in the data folder
 };
 
 TEST_F(PirkAppTest, LaunchRegistersTheHotKeysAndWaitsForTheTrayBeforeGivingUp)
@@ -446,7 +446,7 @@ TEST_F(PirkAppTest, ResetOnOtherPreferencesLeavesTheRunningProgramAlone)
 
 TEST_F(PirkAppTest, SaveFolderOpenFailureIsReported)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     PirkApp app;
     shell(app).saveFolders().openSaveFolder(SaveFolderKind::screenshots());
     ASSERT_EQ(workspace->opened().size(), 1);
@@ -577,7 +577,7 @@ TEST_F(PirkAppTest, AnimationsFollowTheDesktopsReducedMotion)
 // import's end: a success at hand-over once hid an import that failed afterwards.
 TEST_F(PirkAppTest, FilesFromALaterStartAreAnsweredForOnceHungOrRefused)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     QFile file(home.file("shot.png"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
@@ -640,4 +640,4 @@ TEST_F(PirkAppTest, PreferencesThatCouldNotBeUsedAreToldOnceAfterLaunch)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

@@ -29,7 +29,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 using test::shell;
@@ -117,7 +117,7 @@ protected:
         return true;
     }
 
-    test::TempHome home;
+    vq::test::TempHome home;
 };
 
 TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
@@ -229,4 +229,4 @@ TEST_F(ShellWiring, TheMenusPasteRowHangsTheClipboardPicture)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app
