@@ -32,6 +32,7 @@
 #include <time.h>
 
 using namespace vq;
+using namespace vq::shelf;
 
 namespace {
 

@@ -15,7 +15,10 @@
 
 namespace vq::app {
 
-AirDropWiring::AirDropWiring(StatusMenu& menu, ShellPeers& peers, std::shared_ptr<AirDropFolderAccess> downloads)
+using shelf::AirDropShelfMonitor;
+using shelf::makeLocalAirDropFolderAccess;
+
+AirDropWiring::AirDropWiring(StatusMenu& menu, ShellPeers& peers, std::shared_ptr<shelf::AirDropFolderAccess> downloads)
     : m_menu(menu), m_peers(peers)
 {
     if (!downloads) {
@@ -32,7 +35,7 @@ void AirDropWiring::wire(shelf::FilmShelfController& shelf)
 {
     // The monitor is this wiring's: the wiring outlives every signal the monitor sends; the
     // shelf's ends the connection.
-    AirDropShelfMonitor* monitor = m_monitor.get();
+    shelf::AirDropShelfMonitor* monitor = m_monitor.get();
     ShellPeers* peers = &m_peers;
     QObject::connect(monitor, &AirDropShelfMonitor::imagesArrived, &shelf,
                      [peers, target = &shelf](const QList<QPair<QString, QImage>>& items, bool keepInFinder,

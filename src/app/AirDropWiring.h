@@ -2,12 +2,9 @@
 
 #include <memory>
 
-namespace vq {
+namespace vq::shelf {
 class AirDropFolderAccess;
 class AirDropShelfMonitor;
-}
-
-namespace vq::shelf {
 class FilmShelfController;
 }
 
@@ -22,7 +19,7 @@ class StatusMenu;
 class AirDropWiring final {
 public:
     // downloads: the folder the monitor watches; empty: the user's real Downloads folder.
-    AirDropWiring(StatusMenu& menu, ShellPeers& peers, std::shared_ptr<AirDropFolderAccess> downloads);
+    AirDropWiring(StatusMenu& menu, ShellPeers& peers, std::shared_ptr<shelf::AirDropFolderAccess> downloads);
     ~AirDropWiring();
     AirDropWiring(const AirDropWiring&) = delete;
     AirDropWiring& operator=(const AirDropWiring&) = delete;
@@ -42,7 +39,7 @@ private:
 
     StatusMenu& m_menu;
     ShellPeers& m_peers;
-    std::unique_ptr<AirDropShelfMonitor> m_monitor;
+    std::unique_ptr<shelf::AirDropShelfMonitor> m_monitor;
 };
 
 } // namespace vq::app

@@ -55,7 +55,7 @@ Collaborator& later(Collaborator& sibling)
 
 } // namespace
 
-PirkApp::PirkApp(QObject* parent, std::shared_ptr<AirDropFolderAccess> downloads)
+PirkApp::PirkApp(QObject* parent, std::shared_ptr<shelf::AirDropFolderAccess> downloads)
     : QObject(parent),
       m_hotKeys(later(m_captures), later(m_menu), later(m_shelfSwitches)),
       m_menu(later(m_captures), later(m_menuContent), later(m_settings), m_hotKeys.manager()),

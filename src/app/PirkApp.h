@@ -32,7 +32,7 @@
 
 #include <memory>
 
-namespace vq {
+namespace vq::shelf {
 class AirDropFolderAccess;
 }
 
@@ -50,7 +50,7 @@ class PirkApp final : public QObject {
 public:
     // Builds the collaborators; shows and registers nothing (that is launch()). downloads: the
     // folder the received-images intake watches; empty: the user's Downloads folder.
-    explicit PirkApp(QObject* parent = nullptr, std::shared_ptr<AirDropFolderAccess> downloads = {});
+    explicit PirkApp(QObject* parent = nullptr, std::shared_ptr<shelf::AirDropFolderAccess> downloads = {});
     ~PirkApp() override;
 
     // The launch sequence, once, after the single-instance channel was claimed. files: absolute

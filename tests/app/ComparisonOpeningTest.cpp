@@ -51,9 +51,9 @@ protected:
     {
         const QString folder = home.file(QStringLiteral("shelf-%1").arg(++shelves));
         QDir().mkpath(folder);
-        QList<FilmRecord> records;
+        QList<shelf::FilmRecord> records;
         for (const QColor colour : {QColor(Qt::white), QColor(Qt::gray)}) {
-            FilmRecord record;
+            shelf::FilmRecord record;
             record.id = QUuid::createUuid();
             record.created = 100 + records.size();
             record.width = 120;
@@ -66,7 +66,7 @@ protected:
         }
         QFile index(QDir(folder).filePath(QStringLiteral("index.json")));
         index.open(QIODevice::WriteOnly);
-        index.write(encodeFilmIndex(records));
+        index.write(shelf::encodeFilmIndex(records));
         index.close();
         return std::make_unique<shelf::FilmShelfController>(folder, *preferences);
     }

@@ -300,13 +300,13 @@ TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
 }
 
 // A Downloads folder that only tells whether it is watched; its listing can be refused.
-class WatchedDownloads final : public AirDropFolderAccess {
+class WatchedDownloads final : public shelf::AirDropFolderAccess {
 public:
     std::optional<QByteArray> extendedAttribute(const QString&, const QString&) const override { return std::nullopt; }
     std::optional<QVariantMap> quarantineProperties(const QString&) const override { return std::nullopt; }
     std::optional<QString> downloadsFolder() const override { return QStringLiteral("/downloads"); }
     Listing list(const QString&) const override { return {{}, listError.load()}; }
-    std::optional<AirDropFileStatus> status(const QString&) const override { return std::nullopt; }
+    std::optional<shelf::AirDropFileStatus> status(const QString&) const override { return std::nullopt; }
     std::optional<QByteArray> read(const QString&) const override { return std::nullopt; }
     int watch(const QString&, std::function<void()>) override
     {

@@ -20,7 +20,7 @@
 #include <memory>
 #include <mutex>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -317,4 +317,4 @@ DecodedImage decodeImageCardFirst(const QByteArray& bytes)
     return decodeWithCard(bytes, CardRead::cardFirst);
 }
 
-} // namespace vq
+} // namespace vq::shelf
