@@ -294,7 +294,7 @@ int main(int argc, char** argv)
     QList<QImage> thumbnails;
     QList<QSize> sizes;
     for (const QString& file : files) {
-        thumbnails.append(vq::readPosterThumbnail(file, vq::imageThumbnailPlan(width, height)));
+        thumbnails.append(vq::shelf::readPosterThumbnail(file, vq::shelf::imageThumbnailPlan(width, height)));
         sizes.append(QSize(width, height));
     }
     QList<double> firstFrames;
@@ -315,7 +315,7 @@ int main(int argc, char** argv)
         decode.start();
         QThreadPool::globalInstance()->start([&files, &loaded, &decode, &decodes] {
             QList<QImage> read = vq::comparison::readComparedImages(files.size(), [&files](int i) {
-                return vq::comparison::withReducedCopy(vq::readPosterImage(files[i]));
+                return vq::comparison::withReducedCopy(vq::shelf::readPosterImage(files[i]));
             });
             const double ms = decode.nsecsElapsed() / 1e6;
             QMetaObject::invokeMethod(

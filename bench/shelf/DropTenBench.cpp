@@ -34,6 +34,7 @@
 #include <time.h>
 
 using namespace vq;
+using namespace vq::shelf;
 
 namespace {
 

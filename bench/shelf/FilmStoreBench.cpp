@@ -19,6 +19,7 @@
 #include <random>
 
 using namespace vq;
+using namespace vq::shelf;
 
 namespace {
 

@@ -35,6 +35,7 @@
 #include <sys/resource.h>
 
 using namespace vq;
+using namespace vq::shelf;
 
 namespace {
 

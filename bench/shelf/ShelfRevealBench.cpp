@@ -21,6 +21,7 @@
 #include <random>
 
 using namespace vq;
+using namespace vq::shelf;
 
 namespace {
 

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir home;
-    vq::FilmStore store(home.filePath(QStringLiteral("FilmShelf")));
+    vq::shelf::FilmStore store(home.filePath(QStringLiteral("FilmShelf")));
     QList<QUuid> ids;
     for (int i = 0; i < 10; ++i) {
         ids.prepend(store.appendImage(capture(i), false, std::nullopt, 100 + i));
@@ -86,9 +86,9 @@ int main(int argc, char** argv)
     QList<QImage> cards;
     QList<vq::shelf::ShelfStitchHandOff::SourceRead> reads;
     for (const QUuid& id : ids) {
-        const vq::FilmRecord* record = store.record(id);
+        const vq::shelf::FilmRecord* record = store.record(id);
         sizes.append(QSize(int(record->width), int(record->height)));
-        cards.append(vq::makeShelfThumbnail(store.loadImage(id)));
+        cards.append(vq::shelf::makeShelfThumbnail(store.loadImage(id)));
         reads.append({QImage(), store.filePath(record->posterFileName())});
     }
     vq::shelf::ShelfStitchPreview settings;

@@ -68,9 +68,9 @@ int main(int argc, char** argv)
     const QString jpeg = writeFile(dir, QStringLiteral("photo.jpg"), QSize(7200, 4800), "jpeg", 95);
     const QString png = writeFile(dir, QStringLiteral("shot.png"), QSize(3600, 2400), "png", 0);
 
-    const vq::support::FeedbackImageDecoder fitted{vq::decodedImageSize, vq::decodeImageDataFitting};
-    const vq::support::FeedbackImageDecoder whole{vq::decodedImageSize,
-                                                  [](const QByteArray& bytes, int) { return vq::decodeImageData(bytes); }};
+    const vq::support::FeedbackImageDecoder fitted{vq::shelf::decodedImageSize, vq::shelf::decodeImageDataFitting};
+    const vq::support::FeedbackImageDecoder whole{vq::shelf::decodedImageSize,
+                                                  [](const QByteArray& bytes, int) { return vq::shelf::decodeImageData(bytes); }};
     std::printf("%-10s %-12s %9s %12s %12s\n", "file", "loader", "MiB", "p50 ms", "max ms");
     for (const QString& path : {jpeg, png}) {
         const double mib = QFileInfo(path).size() / 1048576.0;

@@ -13,9 +13,12 @@
 
 #include <QPointer>
 
-namespace vq {
+namespace vq::app {
 
-AirDropWiring::AirDropWiring(StatusMenu& menu, ShellPeers& peers, std::shared_ptr<AirDropFolderAccess> downloads)
+using shelf::AirDropShelfMonitor;
+using shelf::makeLocalAirDropFolderAccess;
+
+AirDropWiring::AirDropWiring(StatusMenu& menu, ShellPeers& peers, std::shared_ptr<shelf::AirDropFolderAccess> downloads)
     : m_menu(menu), m_peers(peers)
 {
     if (!downloads) {
@@ -32,7 +35,7 @@ void AirDropWiring::wire(shelf::FilmShelfController& shelf)
 {
     // The monitor is this wiring's: the wiring outlives every signal the monitor sends; the
     // shelf's ends the connection.
-    AirDropShelfMonitor* monitor = m_monitor.get();
+    shelf::AirDropShelfMonitor* monitor = m_monitor.get();
     ShellPeers* peers = &m_peers;
     QObject::connect(monitor, &AirDropShelfMonitor::imagesArrived, &shelf,
                      [peers, target = &shelf](const QList<QPair<QString, QImage>>& items, bool keepInFinder,
@@ -82,4 +85,4 @@ void AirDropWiring::tellFolderRefused()
                    + localized(QStringLiteral("请让 Vorquell 可以读取「下载」文件夹（检查它的所有者与权限），再重新开启隔空投送自动入架。")));
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -2,15 +2,16 @@
 
 #include <memory>
 
-namespace vq {
-
+namespace vq::shelf {
 class AirDropFolderAccess;
 class AirDropShelfMonitor;
-class ShellPeers;
-class StatusMenu;
-namespace shelf {
 class FilmShelfController;
 }
+
+namespace vq::app {
+
+class ShellPeers;
+class StatusMenu;
 
 // The intake of images received into Downloads: one monitor for the program's life, wired to the
 // shelf at launch and watching while its switch is on. Under the "shelf only" choice the files
@@ -18,7 +19,7 @@ class FilmShelfController;
 class AirDropWiring final {
 public:
     // downloads: the folder the monitor watches; empty: the user's real Downloads folder.
-    AirDropWiring(StatusMenu& menu, ShellPeers& peers, std::shared_ptr<AirDropFolderAccess> downloads);
+    AirDropWiring(StatusMenu& menu, ShellPeers& peers, std::shared_ptr<shelf::AirDropFolderAccess> downloads);
     ~AirDropWiring();
     AirDropWiring(const AirDropWiring&) = delete;
     AirDropWiring& operator=(const AirDropWiring&) = delete;
@@ -38,7 +39,7 @@ private:
 
     StatusMenu& m_menu;
     ShellPeers& m_peers;
-    std::unique_ptr<AirDropShelfMonitor> m_monitor;
+    std::unique_ptr<shelf::AirDropShelfMonitor> m_monitor;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -12,7 +12,7 @@
 #include "capture/colorpick/ScreenColorPicker.h"
 #include "capture/timed/TimedCapture.h"
 
-namespace vq {
+namespace vq::app {
 
 CaptureEntry::CaptureEntry(ColorSampling& colors, EditorWiring& editors, IdleMemoryRelease& idleMemory,
                            StatusMenu& menu, ShellPeers& peers, RecordingControls& recording,
@@ -96,4 +96,4 @@ void CaptureEntry::stop()
     }
 }
 
-} // namespace vq
+} // namespace vq::app

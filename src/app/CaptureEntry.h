@@ -5,8 +5,12 @@
 #include <memory>
 
 namespace vq {
-
 class CaptureShelf;
+class TimedCapture;
+}
+
+namespace vq::app {
+
 class CaptureWiring;
 class ColorSampling;
 class EditorWiring;
@@ -15,7 +19,6 @@ class RecordingControls;
 class ScrollingControls;
 class ShellPeers;
 class StatusMenu;
-class TimedCapture;
 
 // Where every capture starts, whether from the menu, a hot key, the shelf or the island: each
 // entry closes the status menu first. Owns the capture flows once launched, and answers the
@@ -61,4 +64,4 @@ private:
     std::unique_ptr<CaptureWiring> m_wiring;
 };
 
-} // namespace vq
+} // namespace vq::app

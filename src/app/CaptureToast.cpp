@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <QPainter>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -152,4 +152,4 @@ void CaptureToast::closePanel()
     m_panel = nullptr;
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::app {
 
 // The small dark panel that confirms a capture in one line when the island does not: below the
 // captured area (or the pointer), never taking focus or clicks, fading out by itself. One panel
@@ -35,4 +35,4 @@ private:
     platform::Clock::TaskId m_fadeEnd = 0;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -39,4 +39,4 @@ QRectF captureToastFrame(double width, const std::optional<QRectF>& anchor, cons
     return QRectF(x, y, width, kCaptureToastHeight);
 }
 
-} // namespace vq
+} // namespace vq::app

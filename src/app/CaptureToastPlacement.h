@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::app {
 
 inline constexpr double kCaptureToastHeight = 42;
 
@@ -19,4 +19,4 @@ double captureToastWidth(double textWidth, const QRectF& visibleFrame);
 QRectF captureToastFrame(double width, const std::optional<QRectF>& anchor, const QPointF& pointer,
                          const QRectF& screenFrame, const QRectF& visibleFrame);
 
-} // namespace vq
+} // namespace vq::app

@@ -28,7 +28,7 @@
 
 #include <QTimer>
 
-namespace vq {
+namespace vq::app {
 
 // Delivery's toasts go to the shell's capture toast.
 class CaptureWiring::Toast final : public CaptureToastTarget {
@@ -316,4 +316,4 @@ bool CaptureWiring::requestScrollCancel()
     return true;
 }
 
-} // namespace vq
+} // namespace vq::app

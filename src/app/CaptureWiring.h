@@ -8,18 +8,21 @@
 #include <memory>
 
 namespace vq {
-
 class AreaCapture;
 class CaptureController;
 class CaptureShelf;
+class ScreenColorPicker;
+class TimedCapture;
+}
+
+namespace vq::app {
+
 class ColorSampling;
 class EditorWiring;
 class RecordingControls;
 class ScrollingControls;
 class ShellPeers;
 class StatusMenu;
-class ScreenColorPicker;
-class TimedCapture;
 class TimedCaptureWiring;
 
 // The capture operation plugged into the shell: the shell's side of it (CaptureHost), the capture
@@ -90,4 +93,4 @@ private:
                               double scale);
 };
 
-} // namespace vq
+} // namespace vq::app

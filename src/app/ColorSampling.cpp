@@ -6,7 +6,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Services.h"
 
-namespace vq {
+namespace vq::app {
 
 void ColorSampling::cycleFormat()
 {
@@ -31,4 +31,4 @@ void ColorSampling::cycleFormat()
     }
 }
 
-} // namespace vq
+} // namespace vq::app

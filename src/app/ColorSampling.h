@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::app {
 
 class ShellPeers;
 
@@ -31,4 +31,4 @@ private:
     std::optional<SampledColor> m_last;
 };
 
-} // namespace vq
+} // namespace vq::app

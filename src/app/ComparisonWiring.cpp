@@ -26,7 +26,10 @@
 #include <algorithm>
 #include <memory>
 
-namespace vq {
+namespace vq::app {
+
+using shelf::FilmRecord;
+using shelf::FilmStore;
 
 namespace {
 
@@ -60,7 +63,7 @@ void readOnPool(QObject& receiver, const QList<PendingRead>& reads, std::functio
 {
     runOffMain(&receiver, [reads] {
         return comparison::readComparedImages(int(reads.size()), [&reads](int i) {
-            return comparison::withReducedCopy(reads[i].image.isNull() ? readPosterImage(reads[i].path) : reads[i].image);
+            return comparison::withReducedCopy(reads[i].image.isNull() ? shelf::readPosterImage(reads[i].path) : reads[i].image);
         });
     }, std::move(arrived));
 }
@@ -89,7 +92,7 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
     }
     closeMenu();
     QList<PendingRead> reads;
-    FilmStore& store = shelfController->store();
+    shelf::FilmStore& store = shelfController->store();
     for (const QUuid& id : ids) {
         const FilmRecord* record = store.record(id);
         if (!record || !record->isImage()) {
@@ -144,13 +147,13 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
 
 bool ComparisonWiring::openReduced(const QList<QUuid>& ids, shelf::FilmShelfController* shelfController)
 {
-    FilmStore& store = shelfController->store();
+    shelf::FilmStore& store = shelfController->store();
     QList<QSize> sizes;
     QList<QImage> reduced;
     for (const QUuid& id : ids) {
         const FilmRecord* record = store.record(id);
         // An edit not yet written has no thumbnail of its own yet; a very tall image's is its top.
-        if (!record || store.hasPendingImage(id) || posterThumbnailPlan(*record).cropTop) {
+        if (!record || store.hasPendingImage(id) || shelf::posterThumbnailPlan(*record).cropTop) {
             return false;
         }
         const QImage thumbnail = shelfController->thumbnails().cachedOrLoad(*record);
@@ -294,4 +297,4 @@ void ComparisonWiring::keepOnScreen()
     }
 }
 
-} // namespace vq
+} // namespace vq::app

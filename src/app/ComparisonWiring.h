@@ -11,15 +11,15 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::shelf {
+class FilmShelfController;
+}
+
+namespace vq::app {
 
 class CaptureEntry;
 class EditorWiring;
 class StatusMenu;
-
-namespace shelf {
-class FilmShelfController;
-}
 
 // The comparison window's place in the shell: at most one, opened for two to four shelf items
 // (their images loaded off the main thread) or for images the shell already holds. Opening it
@@ -62,4 +62,4 @@ private:
     quint64 m_generation = 0;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -19,7 +19,7 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -106,4 +106,4 @@ void DesktopObserver::handleWake()
     m_lastDisplaySignature = displaySnapshots();
 }
 
-} // namespace vq
+} // namespace vq::app

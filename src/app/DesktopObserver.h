@@ -5,7 +5,7 @@
 #include <QList>
 #include <QObject>
 
-namespace vq {
+namespace vq::app {
 
 class CaptureEntry;
 class RecordingControls;
@@ -40,4 +40,4 @@ private:
     QList<DisplaySnapshot> m_lastDisplaySignature;
 };
 
-} // namespace vq
+} // namespace vq::app

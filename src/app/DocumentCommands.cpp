@@ -17,7 +17,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -168,4 +168,4 @@ bool DocumentCommands::eventFilter(QObject* watched, QEvent* event)
     return perform(*command) != DocumentTaker::textView;
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -8,7 +8,7 @@
 
 class QKeyEvent;
 
-namespace vq {
+namespace vq::app {
 
 class CaptureEntry;
 class ComparisonWiring;
@@ -47,4 +47,4 @@ private:
     ShellPeers& m_peers;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -1,6 +1,6 @@
 #include "app/DocumentRouting.h"
 
-namespace vq {
+namespace vq::app {
 
 DocumentTaker routeDocumentCommand(DocumentCommand command, const DocumentCandidates& at)
 {
@@ -58,4 +58,4 @@ DocumentTaker routeDocumentCommand(DocumentCommand command, const DocumentCandid
     return DocumentTaker::none;
 }
 
-} // namespace vq
+} // namespace vq::app

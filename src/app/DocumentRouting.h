@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-namespace vq {
+namespace vq::app {
 
 // The image commands that the program's windows share, whichever of them has the keyboard.
 enum class DocumentCommand : quint8 { undo, redo, copy, save, saveAs, paste };
@@ -26,4 +26,4 @@ struct DocumentCandidates {
 // neither is visible, and redo never does.
 DocumentTaker routeDocumentCommand(DocumentCommand command, const DocumentCandidates& at);
 
-} // namespace vq
+} // namespace vq::app

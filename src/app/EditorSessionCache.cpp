@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -93,4 +93,4 @@ qint64 EditorSessionCache::bytes() const
     return total;
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::app {
 
 // The editing layers (smart masks, notes, shape, watermark) of shelf items that were edited and
 // closed, so that reopening an unchanged item brings them back. Only items still on the shelf
@@ -46,4 +46,4 @@ private:
     QHash<QUuid, Entry> m_entries;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -27,7 +27,10 @@
 
 #include <QCoreApplication>
 
-namespace vq {
+namespace vq::app {
+
+using shelf::FilmRecord;
+using shelf::FilmStore;
 
 EditorWiring::EditorWiring(CaptureEntry& captures, ComparisonWiring& comparisons, StatusMenu& menu, ShellPeers& peers)
     : m_captures(captures), m_comparisons(comparisons), m_menu(menu), m_peers(peers)
@@ -138,7 +141,7 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
     const quint64 opened = m_openings;
     const bool waited = !waiting.isNull();
     // The worker only decodes; the result comes back on the main thread while this object lives.
-    runOffMain(this, [path = opening.path] { return readPosterImage(path); },
+    runOffMain(this, [path = opening.path] { return shelf::readPosterImage(path); },
         [this, guardedShelf, id, opened, waited, waiting, openOn, ready](const QImage& image) {
             if (opened != m_openings) {
                 return;  // another window opened meanwhile
@@ -324,4 +327,4 @@ void EditorWiring::keepOnScreen()
     }
 }
 
-} // namespace vq
+} // namespace vq::app

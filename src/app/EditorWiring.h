@@ -11,16 +11,16 @@
 
 #include <memory>
 
-namespace vq {
+namespace vq::shelf {
+class FilmShelfController;
+}
+
+namespace vq::app {
 
 class CaptureEntry;
 class ComparisonWiring;
 class ShellPeers;
 class StatusMenu;
-
-namespace shelf {
-class FilmShelfController;
-}
 
 // The editor's place in the shell: the one open editor window, opened for a shelf item, for a
 // capture the shelf did not take, or for any image the shell hands it; a new one replaces the
@@ -81,4 +81,4 @@ private:
     EditorSessionCache m_sessions;
 };
 
-} // namespace vq
+} // namespace vq::app

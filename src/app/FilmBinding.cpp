@@ -2,7 +2,7 @@
 
 #include "editor/EditorState.h"
 
-namespace vq {
+namespace vq::app {
 
 std::optional<qint64> FilmBinding::revisionFor(const QImage& image) const
 {
@@ -18,4 +18,4 @@ std::optional<qint64> FilmBinding::revisionFor(const QImage& image) const
     return std::nullopt;
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::app {
 
 // What an editor opened for a shelf item remembers of it, to tell the shelf which revision an
 // edited image is: the image shown at open is the revision at open again, the image last saved
@@ -22,4 +22,4 @@ struct FilmBinding {
     std::optional<qint64> revisionFor(const QImage& image) const;
 };
 
-} // namespace vq
+} // namespace vq::app

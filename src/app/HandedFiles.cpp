@@ -17,7 +17,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace vq {
+namespace vq::app {
+
+using shelf::DataHome;
+using shelf::FilmStore;
 
 namespace {
 
@@ -97,7 +100,7 @@ std::optional<QString> HandedFiles::usablePath(const QByteArray& argument, QStri
     const QString folder = stagingFolder() + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString staged = folder + u'/' + (name.isEmpty() ? QStringLiteral("file") : name);
     try {
-        makeFolderPath(folder, 0700);
+        shelf::makeFolderPath(folder, 0700);
     } catch (const std::exception& e) {
         *error = QString::fromUtf8(e.what());
         return std::nullopt;
@@ -112,7 +115,7 @@ std::optional<QString> HandedFiles::usablePath(const QByteArray& argument, QStri
         qCInfo(lcApp) << "a file whose name is not UTF-8 is hung through a copy:" << staged;
         return staged;
     }
-    removeItem(folder);
+    shelf::removeItem(folder);
     *error = QStringLiteral("%1: %2").arg(QFile::decodeName(raw), QString::fromLocal8Bit(std::strerror(linkError)));
     return std::nullopt;
 }
@@ -129,7 +132,7 @@ void HandedFiles::release(const QString& path)
         qCInfo(lcApp) << "a linked file past the copy limit stays where the shelf refers to it:" << path;
         return;
     }
-    removeItem(path.left(end));
+    shelf::removeItem(path.left(end));
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::app {
 
 // Files named on the command line, as paths the program can open. A name whose bytes are not
 // valid UTF-8 has no lossless QString; such a file is reached through a hard link (else a
@@ -23,4 +23,4 @@ public:
     static QString stagingFolder();
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -3,7 +3,7 @@
 #include "app/AppLog.h"
 #include "platform/Services.h"
 
-namespace vq {
+namespace vq::app {
 
 IdleMemoryRelease::IdleMemoryRelease(std::function<bool()> busy, std::function<void()> release, double delay)
     : m_busy(std::move(busy)), m_release(std::move(release)), m_delay(delay)
@@ -49,4 +49,4 @@ void IdleMemoryRelease::fire()
     }
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-namespace vq {
+namespace vq::app {
 
 // Gives back the memory kept for quick captures, and the caches, once the program has been idle a
 // while: every capture's entry restarts the wait, and a capture still running when it ends makes
@@ -36,4 +36,4 @@ private:
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -18,7 +18,7 @@
 #include <QStandardPaths>
 #include <QtConcurrent>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -82,7 +82,7 @@ void ImageOpening::loadOpenedImage(const QString& path)
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [path] {
         Loaded loaded;
         try {
-            loaded.image = vq::loadOpenedImage(path);
+            loaded.image = vq::shelf::loadOpenedImage(path);
         } catch (const PirkError& error) {
             loaded.error = error.message();
         }
@@ -90,4 +90,4 @@ void ImageOpening::loadOpenedImage(const QString& path)
     }));
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
+namespace vq::app {
 
 class CaptureEntry;
 class RecordingControls;
@@ -37,4 +37,4 @@ private:
     RecordingControls& m_recording;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -7,7 +7,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Services.h"
 
-namespace vq {
+namespace vq::app {
 
 using island::IslandInspectorCopyTarget;
 
@@ -60,4 +60,4 @@ void copyInspectorValue(island::IslandController& island, IslandInspectorCopyTar
     island.setInspectorCopied(target);
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -6,11 +6,11 @@
 
 #include <optional>
 
-namespace vq {
-
-namespace island {
+namespace vq::island {
 class IslandController;
 }
+
+namespace vq::app {
 
 // What a tile of the island's inspector copies: the selected colour in the tile's format, or a
 // text of the measurement. None when the inspector has nothing for that tile (no colour, no
@@ -21,4 +21,4 @@ std::optional<QString> inspectorCopyText(const island::IslandInspectorData& data
 // A refused write sounds the failure and leaves the marker as it was.
 void copyInspectorValue(island::IslandController& island, island::IslandInspectorCopyTarget target);
 
-} // namespace vq
+} // namespace vq::app

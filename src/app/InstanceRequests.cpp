@@ -12,7 +12,7 @@
 
 #include <QFileInfo>
 
-namespace vq {
+namespace vq::app {
 
 void InstanceRequests::handleInstanceRequest(const platform::InstanceRequest& request,
                                              const platform::InstanceChannel::Reply& reply)
@@ -65,4 +65,4 @@ void InstanceRequests::handleReopen()
     m_menu.presentAnew(true);
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -2,7 +2,7 @@
 
 #include "platform/InstanceChannel.h"
 
-namespace vq {
+namespace vq::app {
 
 class CaptureEntry;
 class RecordingControls;
@@ -28,4 +28,4 @@ private:
     RecordingControls& m_recording;
 };
 
-} // namespace vq
+} // namespace vq::app

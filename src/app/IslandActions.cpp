@@ -21,7 +21,7 @@
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
 
-namespace vq {
+namespace vq::app {
 
 IslandActions::IslandActions(CaptureEntry& captures, EditorWiring& editors, std::function<ShelfPort*()> shelf,
                              island::IslandController& island)
@@ -218,4 +218,4 @@ void IslandActions::emptyShelfUndo()
     }
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -13,15 +13,18 @@
 #include <optional>
 
 namespace vq {
+class PirkPopup;
+}
+
+namespace vq::island {
+class IslandController;
+}
+
+namespace vq::app {
 
 class CaptureEntry;
 class EditorWiring;
 class ShelfPort;
-class PirkPopup;
-
-namespace island {
-class IslandController;
-}
 
 // What the island's buttons after a capture (annotate, save, share, shelf) and on the empty
 // shelf (paste, undo) do in the shell. Main thread.
@@ -76,4 +79,4 @@ private:
     platform::ClockTask m_dismissAfterShare;
 };
 
-} // namespace vq
+} // namespace vq::app

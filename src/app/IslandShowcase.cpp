@@ -12,7 +12,7 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -56,4 +56,4 @@ bool showIslandShowcase(ShellPeers& peers, ColorSampling& colors, const QString&
     return true;
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace vq {
+namespace vq::app {
 
 class ColorSampling;
 class ShellPeers;
@@ -16,4 +16,4 @@ QStringList islandShowcaseStates();
 // toasts would otherwise dismiss themselves). False for an unknown state.
 bool showIslandShowcase(ShellPeers& peers, ColorSampling& colors, const QString& state);
 
-} // namespace vq
+} // namespace vq::app

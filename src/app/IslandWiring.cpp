@@ -13,7 +13,7 @@
 #include "foundation/Weakly.h"
 #include "island/IslandController.h"
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -292,4 +292,4 @@ void IslandWiring::dismissCapturedActions()
     m_controller->dismissCapturedActions(false);
 }
 
-} // namespace vq
+} // namespace vq::app

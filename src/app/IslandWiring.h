@@ -5,7 +5,11 @@
 #include <functional>
 #include <memory>
 
-namespace vq {
+namespace vq::island {
+class IslandController;
+}
+
+namespace vq::app {
 
 class CaptureEntry;
 class ColorSampling;
@@ -13,10 +17,6 @@ class EditorWiring;
 class IslandActions;
 class RecordingControls;
 class ScrollingControls;
-
-namespace island {
-class IslandController;
-}
 
 // The shell's island: the island controller behind IslandPort, with every control of the
 // island routed to the collaborator that runs it, with that collaborator as its context.
@@ -68,4 +68,4 @@ private:
     std::unique_ptr<IslandActions> m_actions;
 };
 
-} // namespace vq
+} // namespace vq::app

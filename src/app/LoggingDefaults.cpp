@@ -2,11 +2,11 @@
 
 #include <QLoggingCategory>
 
-namespace vq {
+namespace vq::app {
 
 void applyDefaultLoggingRules()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("vorquell.*.debug=false\nvorquell.*.info=false"));
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -39,7 +39,7 @@
 
 #include <memory>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -55,7 +55,7 @@ Collaborator& later(Collaborator& sibling)
 
 } // namespace
 
-PirkApp::PirkApp(QObject* parent, std::shared_ptr<AirDropFolderAccess> downloads)
+PirkApp::PirkApp(QObject* parent, std::shared_ptr<shelf::AirDropFolderAccess> downloads)
     : QObject(parent),
       m_hotKeys(later(m_captures), later(m_menu), later(m_shelfSwitches)),
       m_menu(later(m_captures), later(m_menuContent), later(m_settings), m_hotKeys.manager()),
@@ -156,7 +156,7 @@ void PirkApp::handleInstanceRequest(const platform::InstanceRequest& request, co
 
 bool PirkApp::showIslandShowcase(const QString& state)
 {
-    return vq::showIslandShowcase(m_peers, m_colors, state);
+    return vq::app::showIslandShowcase(m_peers, m_colors, state);
 }
 
-} // namespace vq
+} // namespace vq::app

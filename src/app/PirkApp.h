@@ -32,9 +32,12 @@
 
 #include <memory>
 
-namespace vq {
-
+namespace vq::shelf {
 class AirDropFolderAccess;
+}
+
+namespace vq::app {
+
 namespace test {
 class ShellAccess;
 }
@@ -47,7 +50,7 @@ class PirkApp final : public QObject {
 public:
     // Builds the collaborators; shows and registers nothing (that is launch()). downloads: the
     // folder the received-images intake watches; empty: the user's Downloads folder.
-    explicit PirkApp(QObject* parent = nullptr, std::shared_ptr<AirDropFolderAccess> downloads = {});
+    explicit PirkApp(QObject* parent = nullptr, std::shared_ptr<shelf::AirDropFolderAccess> downloads = {});
     ~PirkApp() override;
 
     // The launch sequence, once, after the single-instance channel was claimed. files: absolute
@@ -96,4 +99,4 @@ private:
     DocumentCommands m_documents;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -5,7 +5,7 @@
 #include "foundation/Localized.h"
 #include "platform/PreferencesLoadProblem.h"
 
-namespace vq {
+namespace vq::app {
 
 void tellPreferencesProblem(const platform::Preferences& preferences)
 {
@@ -31,4 +31,4 @@ void tellPreferencesProblem(const platform::Preferences& preferences)
     showShellError(text);
 }
 
-} // namespace vq
+} // namespace vq::app

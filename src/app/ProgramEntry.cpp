@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -155,4 +155,4 @@ int runProgram(int argc, char** argv)
     return status;
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -40,7 +40,7 @@
 #include <QThread>
 #include <QThreadPool>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -745,4 +745,4 @@ void RecordingControls::armSetupKeys(bool armed)
     qCDebug(lcApp) << "recording set-up keys armed:" << m_setupKeys.size();
 }
 
-} // namespace vq
+} // namespace vq::app

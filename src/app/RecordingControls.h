@@ -21,18 +21,19 @@ class RecordingPanel;
 class RegionRecorder;
 }
 
-namespace vq {
+namespace vq::platform {
+class HotKeys;
+class KeyGrab;
+class SystemSoundHold;
+}
+
+namespace vq::app {
 
 class CaptureEntry;
 class ShellPeers;
 class ShellTermination;
 class ShortcutManager;
 class StatusMenu;
-namespace platform {
-class HotKeys;
-class KeyGrab;
-class SystemSoundHold;
-}
 
 // The program's side of screen recording: the two entries (an area, a whole display), the one
 // session it creates and wires, the island's set-up and live states and its controls, the set-up
@@ -136,4 +137,4 @@ private:
     std::shared_ptr<platform::SystemSoundHold> m_soundWarmUp;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -51,4 +51,4 @@ RecordingOffScreen RecordingOffScreen::decide(recording::RecordingPhase phase, b
     return placement;
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QRectF>
 
-namespace vq {
+namespace vq::app {
 
 // Where the program's windows go while a recording films the screen. A grab of the screen cannot
 // leave a window out, so they keep off the recorded picture: the island moves to a display that is
@@ -24,4 +24,4 @@ struct RecordingOffScreen {
     static QRectF islandReach(const QRectF& screenFrame);
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -16,7 +16,7 @@
 #include "skin/toolbar/StitchBackgroundColor.h"
 #include "support/SupportSettings.h"
 
-namespace vq {
+namespace vq::app {
 
 QStringList resetAllSettingsKeys()
 {
@@ -39,4 +39,4 @@ void removeAllResettableSettings(platform::Preferences& preferences)
     }
 }
 
-} // namespace vq
+} // namespace vq::app

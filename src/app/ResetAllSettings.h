@@ -6,7 +6,7 @@ namespace vq::platform {
 class Preferences;
 }
 
-namespace vq {
+namespace vq::app {
 
 // The preference keys the reset of all settings removes, gathered from the tables of the units
 // that own them.
@@ -15,4 +15,4 @@ QStringList resetAllSettingsKeys();
 // Removes every key of the list.
 void removeAllResettableSettings(platform::Preferences& preferences);
 
-} // namespace vq
+} // namespace vq::app

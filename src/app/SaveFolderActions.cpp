@@ -14,7 +14,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-namespace vq {
+namespace vq::app {
 
 void SaveFolderActions::chooseSaveFolder(const SaveFolderKind& kind)
 {
@@ -60,4 +60,4 @@ void SaveFolderActions::openSaveFolder(const SaveFolderKind& kind)
     }));
 }
 
-} // namespace vq
+} // namespace vq::app

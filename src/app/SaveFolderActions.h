@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-namespace vq {
+namespace vq::app {
 
 class ShellPeers;
 class StatusMenu;
@@ -24,4 +24,4 @@ private:
     ShellPeers& m_peers;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -9,7 +9,7 @@
 #include <QSaveFile>
 #include <QUuid>
 
-namespace vq {
+namespace vq::app {
 
 const SaveFolderKind& SaveFolderKind::screenshots()
 {
@@ -94,4 +94,4 @@ QString ensureSaveFolder(const SaveFolderKind& kind, const platform::Preferences
     return path;
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QUrl>
 
-namespace vq {
+namespace vq::app {
 
 // The two save folders differ only in these.
 struct SaveFolderKind {
@@ -39,4 +39,4 @@ QString saveFolderName(const SaveFolderKind& kind, const platform::Preferences& 
 // Creates the resolved folder (with its parents); empty on failure.
 QString ensureSaveFolder(const SaveFolderKind& kind, const platform::Preferences& preferences);
 
-} // namespace vq
+} // namespace vq::app

@@ -28,7 +28,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -344,4 +344,4 @@ void ScrollingControls::requestPauseToggle()
     Q_EMIT pauseToggleRequested();
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -10,15 +10,18 @@
 #include <optional>
 
 namespace vq {
-
 class CaptureController;
-class ShellPeers;
 struct CapturedScreen;
+}
 
-namespace scroll {
+namespace vq::scroll {
 class CaptureSession;
 class ScrollCaptureHUDController;
-} // namespace scroll
+}
+
+namespace vq::app {
+
+class ShellPeers;
 
 // The scrolling capture in the shell: it runs the session for a region the overlay hands over,
 // routes the island's and the keys' requests to it (stop, cancel, pause, the automatic speed),
@@ -65,4 +68,4 @@ private:
     bool m_followsDisplays = false;
 };
 
-} // namespace vq
+} // namespace vq::app

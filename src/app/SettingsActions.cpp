@@ -25,7 +25,7 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace vq {
+namespace vq::app {
 
 SettingsActions::~SettingsActions()
 {
@@ -191,4 +191,4 @@ void SettingsActions::setAutomaticUpdateChecks(bool on)
     AppFeedback::shared().play(on ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
 }
 
-} // namespace vq
+} // namespace vq::app

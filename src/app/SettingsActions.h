@@ -5,7 +5,7 @@
 
 #include <QObject>
 
-namespace vq {
+namespace vq::app {
 
 class AirDropWiring;
 class ShellPeers;
@@ -43,4 +43,4 @@ private:
     UpdateWiring& m_updateWiring;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -16,7 +16,7 @@
 #include "support/SupportSettings.h"
 #include "support/UpdateController.h"
 
-namespace vq {
+namespace vq::app {
 
 void SettingsReset::confirmResetAllSettings()
 {
@@ -52,4 +52,4 @@ void SettingsReset::resetAllSettings(platform::Preferences& preferences, bool an
     }
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -1,6 +1,10 @@
 #pragma once
 
-namespace vq {
+namespace vq::platform {
+class Preferences;
+}
+
+namespace vq::app {
 
 class AirDropWiring;
 class ScrollingControls;
@@ -9,9 +13,6 @@ class ShellPeers;
 class ShortcutManager;
 class StatusMenu;
 class UpdateWiring;
-namespace platform {
-class Preferences;
-}
 
 // The reset of all settings: asked for from the menu, then every owner's keys removed and the
 // running program brought back to the defaults.
@@ -36,4 +37,4 @@ private:
     UpdateWiring& m_updateWiring;
 };
 
-} // namespace vq
+} // namespace vq::app

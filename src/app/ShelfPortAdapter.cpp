@@ -12,7 +12,10 @@
 #include <QPointer>
 #include <QUrl>
 
-namespace vq {
+namespace vq::app {
+
+using shelf::FilmRecord;
+using shelf::ShelfImageSource;
 
 ShelfPortAdapter::ShelfPortAdapter(std::unique_ptr<shelf::FilmShelfController> controller)
     : m_controller(std::move(controller)), m_captureTarget(std::make_unique<ShelfCaptureTarget>(*m_controller))
@@ -73,7 +76,7 @@ int ShelfPortAdapter::recordCount() const
 
 void ShelfPortAdapter::importFiles(const QStringList& paths, qsizetype leftOut, std::function<void(const QString& failure)> done)
 {
-    QList<ShelfImageSource> sources;
+    QList<shelf::ShelfImageSource> sources;
     for (const QString& path : paths) {
         sources.append(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(path)));
     }
@@ -189,4 +192,4 @@ void ShelfPortAdapter::setHiddenForRecording(bool hidden)
     hidden ? m_controller->suspend() : m_controller->endSuspension();
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -5,11 +5,14 @@
 #include <memory>
 
 namespace vq {
-
 class ShelfCaptureTarget;
-namespace shelf {
+}
+
+namespace vq::shelf {
 class FilmShelfController;
 }
+
+namespace vq::app {
 
 // The film shelf controller as the shell sees it.
 class ShelfPortAdapter final : public ShelfPort {
@@ -50,4 +53,4 @@ private:
     std::unique_ptr<ShelfCaptureTarget> m_captureTarget;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -10,7 +10,7 @@
 #include "foundation/StandardDefaults.h"
 #include "shelf/controller/ShelfSettings.h"
 
-namespace vq {
+namespace vq::app {
 
 void ShelfSwitches::toggleBreeze()
 {
@@ -103,4 +103,4 @@ void ShelfSwitches::shelfSwitchChanged()
     }
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vq {
+namespace vq::app {
 
 class ShellPeers;
 class ShortcutManager;
@@ -30,4 +30,4 @@ private:
     ShortcutManager& m_shortcuts;
 };
 
-} // namespace vq
+} // namespace vq::app

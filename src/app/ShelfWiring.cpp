@@ -26,7 +26,7 @@
 
 #include <QPointer>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -221,4 +221,4 @@ void ShelfWiring::stitchFailed()
     }
 }
 
-} // namespace vq
+} // namespace vq::app

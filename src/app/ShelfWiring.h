@@ -8,7 +8,11 @@
 #include <QRectF>
 #include <QUuid>
 
-namespace vq {
+namespace vq::shelf {
+class FilmShelfController;
+}
+
+namespace vq::app {
 
 class AirDropWiring;
 class CaptureEntry;
@@ -18,9 +22,6 @@ class RecordingControls;
 class ShelfSwitches;
 class ShellPeers;
 class StatusMenu;
-namespace shelf {
-class FilmShelfController;
-}
 
 // The shelf's place in the shell: opened at launch (the program runs on without it), its
 // requests routed to the shell's flows, and the menu's recent item.
@@ -61,4 +62,4 @@ private:
     ShelfSwitches& m_shelfSwitches;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -86,4 +86,4 @@ void showShellError(const QString& informativeText)
     }
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
+namespace vq::app {
 
 // The shell's modal questions, replaceable so tests never block on a dialog.
 struct ShellAlertRunners {
@@ -38,4 +38,4 @@ private:
 // Plays the failure sound, then shows the error alert.
 void showShellError(const QString& informativeText);
 
-} // namespace vq
+} // namespace vq::app

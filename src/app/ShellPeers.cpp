@@ -5,7 +5,7 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 
-namespace vq {
+namespace vq::app {
 
 ShellPeers::ShellPeers() = default;
 
@@ -49,4 +49,4 @@ void ShellPeers::shelfPauseToast(bool silenced, const QString& text)
     }
 }
 
-} // namespace vq
+} // namespace vq::app

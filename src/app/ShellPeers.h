@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace vq {
+namespace vq::app {
 
 // The controllers of other units the shell talks to, each through its port and each absent
 // until its create step (or a test) plugs it in, and the capture toast that stands in for the
@@ -41,4 +41,4 @@ private:
     CaptureToast m_captureToast;
 };
 
-} // namespace vq
+} // namespace vq::app

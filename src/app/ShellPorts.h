@@ -16,8 +16,10 @@
 #include <optional>
 
 namespace vq {
-
 class CaptureShelf;
+}
+
+namespace vq::app {
 
 // What the shell asks of the shelf controller. The controller (its own unit) implements it;
 // The shell holds one only when the shelf could be created.
@@ -138,4 +140,4 @@ public:
     virtual void finishCancelled() = 0;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -71,4 +71,4 @@ QString airDropMenuStatusText(const platform::Preferences& preferences)
     return submenuDetail(localized(airDropKeepsInFinder(preferences) ? QStringLiteral("存访达") : QStringLiteral("仅暂存")));
 }
 
-} // namespace vq
+} // namespace vq::app

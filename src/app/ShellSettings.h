@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-namespace vq {
+namespace vq::app {
 
 // The preferences only the shell reads and writes, with their defaults; the shelf's, the
 // support's and the recording's keys are read through their own tables.
@@ -39,4 +39,4 @@ ScrollAutoSpeed scrollAutoSpeedFromStored(double stored);
 QString airDropMenuStatusText(const platform::Preferences& preferences);
 bool airDropKeepsInFinder(const platform::Preferences& preferences);
 
-} // namespace vq
+} // namespace vq::app

@@ -11,7 +11,7 @@
 #include "platform/HotKeys.h"
 #include "platform/Services.h"
 
-namespace vq {
+namespace vq::app {
 
 using recording::RecordingPhase;
 
@@ -101,4 +101,4 @@ void ShellTermination::willTerminate()
     Q_EMIT terminated();
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-namespace vq {
+namespace vq::app {
 
 class AirDropWiring;
 class ShellPeers;
@@ -47,4 +47,4 @@ private:
     platform::Clock::TaskId m_quitDeadline = 0;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -9,7 +9,7 @@
 #include "platform/HotKeys.h"
 #include "platform/Services.h"
 
-namespace vq {
+namespace vq::app {
 
 ShortcutDispatch::ShortcutDispatch(CaptureEntry& captures, StatusMenu& menu, ShelfSwitches& shelfSwitches)
     : m_captures(captures), m_menu(menu), m_shelfSwitches(shelfSwitches),
@@ -58,4 +58,4 @@ void ShortcutDispatch::toggleFullScreenRecording()
     m_captures.toggleFullScreenRecording();
 }
 
-} // namespace vq
+} // namespace vq::app

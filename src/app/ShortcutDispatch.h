@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace vq {
+namespace vq::app {
 
 class HotKeyDispatcher;
 class CaptureEntry;
@@ -40,4 +40,4 @@ private:
     std::unique_ptr<HotKeyDispatcher> m_dispatcher;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -11,7 +11,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -112,4 +112,4 @@ void StatusItem::updateIcon()
     m_tray->setIcon(icon);
 }
 
-} // namespace vq
+} // namespace vq::app

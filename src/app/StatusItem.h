@@ -11,7 +11,7 @@
 
 class QSystemTrayIcon;
 
-namespace vq {
+namespace vq::app {
 
 // The program's tray icon: the status logo (tinted for the panel), the update badge drawn into
 // it, the tooltip, and its clicks. Left and right clicks toggle the menu; a double click is the
@@ -51,4 +51,4 @@ private:
     QString m_accessibleName;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::app {
 
 QImage statusItemIcon(int size, bool darkPanel, bool badge, StatusRecordingMark recording)
 {
@@ -49,4 +49,4 @@ QImage statusItemIcon(int size, bool darkPanel, bool badge, StatusRecordingMark 
     return icon;
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-namespace vq {
+namespace vq::app {
 
 // What the tray icon says of a recording: none runs, one is filmed, or it is paused.
 enum class StatusRecordingMark { none, recording, paused };
@@ -12,4 +12,4 @@ enum class StatusRecordingMark { none, recording, paused };
 // (recording) or amber (paused) dot in its bottom right corner while a recording runs.
 QImage statusItemIcon(int size, bool darkPanel, bool badge, StatusRecordingMark recording = StatusRecordingMark::none);
 
-} // namespace vq
+} // namespace vq::app

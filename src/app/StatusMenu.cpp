@@ -20,7 +20,7 @@
 
 #include <utility>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -276,4 +276,4 @@ void StatusMenu::refreshStatusToolTip()
     }
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -11,12 +11,15 @@
 #include <optional>
 
 namespace vq {
+class PirkPopup;
+}
+
+namespace vq::app {
 
 class CaptureEntry;
 class SettingsActions;
 class ShortcutManager;
 class StatusMenuContent;
-class PirkPopup;
 class StatusItem;
 
 // The status item in the tray and the menu it opens: placing the menu under the icon (retrying
@@ -82,4 +85,4 @@ private:
     bool m_closedByClickOnIcon = false;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::app {
 
 std::optional<QPointF> statusItemAnchor(const QRectF& iconRect, const QRectF& screenFrame)
 {
@@ -19,4 +19,4 @@ QPointF fallbackMenuAnchor(const QRectF& visible)
     return QPointF(std::max(visible.left() + 160, visible.right() - 160), visible.bottom());  // bottom() = top edge (y up)
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::app {
 
 // Where the status menu hangs from the tray icon, all in the global y-up space: the middle of
 // the icon's lower edge, when the icon's rectangle is known and lies on its screen. Trays that
@@ -15,4 +15,4 @@ std::optional<QPointF> statusItemAnchor(const QRectF& iconRect, const QRectF& sc
 // Without an anchor: near the top right of the visible frame of the screen under the mouse.
 QPointF fallbackMenuAnchor(const QRectF& visibleFrame);
 
-} // namespace vq
+} // namespace vq::app

@@ -31,7 +31,7 @@
 
 #include <QCoreApplication>
 
-namespace vq {
+namespace vq::app {
 
 using recording::RecordingPhase;
 
@@ -335,4 +335,4 @@ MenuHeaderContent StatusMenuContent::menuHeaderContent()
     return content;
 }
 
-} // namespace vq
+} // namespace vq::app

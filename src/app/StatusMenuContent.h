@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::app {
 
 class CaptureEntry;
 class ImageOpening;
@@ -63,4 +63,4 @@ private:
     UpdateWiring& m_updateWiring;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -26,7 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -171,7 +171,7 @@ void SupportWindows::showFeedback()
         }
     });
     // Attached images decode as every outside image does: its formats, bounds and orientation.
-    m_feedback->attachments().decoder = {decodedImageSize, decodeImageDataFitting};
+    m_feedback->attachments().decoder = {shelf::decodedImageSize, shelf::decodeImageDataFitting};
     if (m_peers.shelf()) {
         // An image only: a file's or folder's poster is no picture of the program's.
         m_feedback->setLatestShelfImageProvider([this]() -> QImage {
@@ -213,4 +213,4 @@ void SupportWindows::updateCheckingChanged(bool checking)
     }
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -2,17 +2,18 @@
 
 #include <QPointer>
 
-namespace vq {
+namespace vq::support {
+class ProductAboutController;
+class ProductHelpController;
+class BugFeedbackController;
+}
+
+namespace vq::app {
 
 class SettingsActions;
 class ShellPeers;
 class ShortcutManager;
 class UpdateWiring;
-namespace support {
-class ProductAboutController;
-class ProductHelpController;
-class BugFeedbackController;
-} // namespace support
 
 // The help and About windows: at most one of each, brought to the front when asked again, and
 // forgotten when they close. The About window's buttons reach the update check and the links.
@@ -50,4 +51,4 @@ private:
     QPointer<support::BugFeedbackController> m_feedback;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -61,4 +61,4 @@ TerminationSignals::~TerminationSignals()
     g_pipe[0] = g_pipe[1] = -1;
 }
 
-} // namespace vq
+} // namespace vq::app

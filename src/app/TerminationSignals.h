@@ -6,7 +6,7 @@
 
 class QSocketNotifier;
 
-namespace vq {
+namespace vq::app {
 
 // Turns SIGTERM, SIGINT and SIGHUP into a signal on the main thread, so a terminated program
 // goes through its ordinary quit path (pending writes flushed) instead of dying mid-write.
@@ -23,4 +23,4 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
-} // namespace vq
+} // namespace vq::app

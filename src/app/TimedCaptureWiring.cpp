@@ -16,7 +16,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-namespace vq {
+namespace vq::app {
 
 TimedCaptureWiring::TimedCaptureWiring(ShellPeers& peers, CaptureController& controller, CaptureHost& host)
     : m_peers(peers), m_timed(std::make_unique<TimedCapture>(controller, host, *this))
@@ -89,4 +89,4 @@ void TimedCaptureWiring::showToast(const QString& text, const QString& symbol, c
     }
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -5,9 +5,12 @@
 #include <memory>
 
 namespace vq {
-
 class CaptureController;
 class CaptureHost;
+}
+
+namespace vq::app {
+
 class ShellPeers;
 
 // The timed capture inside the shell: the flow over the capture controller, with the island the
@@ -32,4 +35,4 @@ private:
     std::unique_ptr<TimedCapture> m_timed;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -12,7 +12,7 @@
 
 #include <QUrl>
 
-namespace vq {
+namespace vq::app {
 
 UpdateWiring::UpdateWiring(StatusMenu& menu, SupportWindows& supportWindows)
     : m_menu(menu), m_supportWindows(supportWindows) {}
@@ -52,4 +52,4 @@ void UpdateWiring::presentAvailableRelease()
     }
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -2,13 +2,14 @@
 
 #include <memory>
 
-namespace vq {
+namespace vq::support {
+class UpdateController;
+}
+
+namespace vq::app {
 
 class StatusMenu;
 class SupportWindows;
-namespace support {
-class UpdateController;
-}
 
 // The update check inside the shell: one controller for the run, its state on the status item.
 class UpdateWiring final {
@@ -29,4 +30,4 @@ private:
     std::unique_ptr<support::UpdateController> m_updates;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::app {
 
 QRectF fittedWindowFrame(const QRectF& frame, const QSizeF& minimumSize, const QRectF& visible)
 {
@@ -19,4 +19,4 @@ QRectF fittedWindowFrame(const QRectF& frame, const QSizeF& minimumSize, const Q
     return QRectF(std::round(x), std::round(y), std::round(width), std::round(height));
 }
 
-} // namespace vq
+} // namespace vq::app

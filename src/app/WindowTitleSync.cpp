@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace vq {
+namespace vq::app {
 
 bool WindowTitleSync::eventFilter(QObject* watched, QEvent* event)
 {
@@ -25,4 +25,4 @@ bool WindowTitleSync::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-} // namespace vq
+} // namespace vq::app

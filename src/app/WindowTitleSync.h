@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-namespace vq {
+namespace vq::app {
 
 // Hands every top-level window's title to the platform's WindowTitles once the window is shown
 // and whenever its title changes, so the window system's copies all read the same.
@@ -15,4 +15,4 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 class CaptureToastTest : public ::testing::Test {
@@ -73,8 +73,8 @@ TEST_F(CaptureToastTest, ItsShapeKeepsTheSoftEdgeAndNoClearPixelWithoutAComposit
         FloatingWindow* panel = toast.panel();
         ASSERT_NE(panel, nullptr);
         const QImage picture = panel->grab().toImage();
-        test::keepRendered(picture, QStringLiteral("capture-toast-%1.png").arg(compositor ? "composited" : "plain"));
-        const test::ShapeFaults faults = test::shapeFaults(picture, panel->mask());
+        vq::test::keepRendered(picture, QStringLiteral("capture-toast-%1.png").arg(compositor ? "composited" : "plain"));
+        const vq::test::ShapeFaults faults = vq::test::shapeFaults(picture, panel->mask());
         EXPECT_EQ(faults.drawnOutside, 0);
         if (!compositor) {
             EXPECT_EQ(faults.clearInside, 0);
@@ -122,4 +122,4 @@ TEST_F(CaptureToastTest, NothingWithoutAScreenAndHideCancels)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

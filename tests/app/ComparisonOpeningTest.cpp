@@ -25,12 +25,13 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
-using vq::test::shell;
+using namespace vq::app;
+using vq::app::test::shell;
 using vq::editor::ToolId;
 
 namespace {
 
-class ComparisonOpeningTest : public ::testing::Test, protected test::ShellFakes {
+class ComparisonOpeningTest : public ::testing::Test, protected vq::app::test::ShellFakes {
 protected:
     void TearDown() override
     {
@@ -50,9 +51,9 @@ protected:
     {
         const QString folder = home.file(QStringLiteral("shelf-%1").arg(++shelves));
         QDir().mkpath(folder);
-        QList<FilmRecord> records;
+        QList<shelf::FilmRecord> records;
         for (const QColor colour : {QColor(Qt::white), QColor(Qt::gray)}) {
-            FilmRecord record;
+            shelf::FilmRecord record;
             record.id = QUuid::createUuid();
             record.created = 100 + records.size();
             record.width = 120;
@@ -65,12 +66,12 @@ protected:
         }
         QFile index(QDir(folder).filePath(QStringLiteral("index.json")));
         index.open(QIODevice::WriteOnly);
-        index.write(encodeFilmIndex(records));
+        index.write(shelf::encodeFilmIndex(records));
         index.close();
         return std::make_unique<shelf::FilmShelfController>(folder, *preferences);
     }
 
-    test::TempHome home;
+    vq::test::TempHome home;
     PirkApp app;
     QList<QUuid> ids;
     int shelves = 0;

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 using test::shell;
@@ -154,7 +154,7 @@ protected:
         return event.isAccepted();
     }
 
-    test::TempHome tempHome;
+    vq::test::TempHome tempHome;
     PirkApp app;
     CountingShelf* shelf = nullptr;
     QWidget other; // another of the program's windows (the status menu, a settings window)
@@ -207,4 +207,4 @@ TEST_F(DocumentCommandsTest, ATextFieldKeepsItsEditingKeys)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

@@ -20,11 +20,12 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
-using vq::test::shell;
+using namespace vq::app;
+using vq::app::test::shell;
 
 namespace {
 
-class EditorOpeningTest : public ::testing::Test, protected test::ShellFakes {
+class EditorOpeningTest : public ::testing::Test, protected vq::app::test::ShellFakes {
 protected:
     void TearDown() override
     {
@@ -53,7 +54,7 @@ protected:
         return path;
     }
 
-    test::TempHome tempHome;
+    vq::test::TempHome tempHome;
     PirkApp app;
     int files = 0;
 };

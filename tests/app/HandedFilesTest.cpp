@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 // A temporary folder removed by the bytes of its entries' names: QTemporaryDir cannot name those
@@ -44,7 +44,7 @@ QByteArray readAll(const QString& path)
 // the staging goes once released. Names that are UTF-8 are used as they are.
 TEST(HandedFiles, ANameThatIsNotUtf8IsReachedThroughAStagedName)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     RawTempDir dir;
     const QByteArray raw = QFile::encodeName(dir.path()) + "/shot-\xff\xfe.png";
     const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
@@ -86,7 +86,7 @@ void writeRaw(const QByteArray& path, const QByteArray& bytes)
 // channel can open them too.
 TEST(HandedFiles, FilesInFoldersWhoseNamesAreNotUtf8AreReached)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     RawTempDir dir;
     const QByteArray odd = QFile::encodeName(dir.path()) + "/folder-\xff";
     ASSERT_EQ(::mkdir(odd.constData(), 0700), 0);
@@ -127,4 +127,4 @@ TEST(HandedFiles, FilesInFoldersWhoseNamesAreNotUtf8AreReached)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

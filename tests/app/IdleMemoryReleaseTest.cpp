@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 struct IdleMemoryReleaseTest : ::testing::Test {
@@ -53,4 +53,4 @@ TEST_F(IdleMemoryReleaseTest, NothingRunsAfterItIsGone)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

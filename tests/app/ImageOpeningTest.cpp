@@ -18,14 +18,14 @@
 
 using namespace vq::recording;
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 using test::shell;
 
 class ImageOpeningTest : public ::testing::Test, protected test::ShellFakes {
 protected:
-    test::TempHome tempHome;
+    vq::test::TempHome tempHome;
     std::shared_ptr<platform::FakePointer> pointer = std::make_shared<platform::FakePointer>();
     platform::ScopedService<platform::Pointer> pointerGuard{pointer};
     std::shared_ptr<recording::FakeCaptureBackend> backend = std::make_shared<recording::FakeCaptureBackend>();
@@ -68,4 +68,4 @@ TEST_F(ImageOpeningTest, WaitsForAColourPickOrACaptureAndBringsARecorderForward)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 using test::shell;
@@ -70,7 +70,7 @@ protected:
         return found;
     }
 
-    test::TempHome tempHome;
+    vq::test::TempHome tempHome;
     PirkApp app;
     IslandActions* actions = nullptr;
     QImage image;
@@ -124,4 +124,4 @@ TEST_F(IslandActionsTest, ShareWritesThePrivateShareFileAndTheEmptyShelfButtonsN
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

@@ -37,7 +37,7 @@
 
 using namespace vq::recording;
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 using test::shell;
@@ -589,4 +589,4 @@ TEST_F(UpdateWiringTest, TheAutomaticCheckSwitchAndTheResetReschedule)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 TEST(LoggingDefaults, ProgramCategoriesPrintWarningsOnlyOthersUntouched)
@@ -25,4 +25,4 @@ TEST(LoggingDefaults, ProgramCategoriesPrintWarningsOnlyOthersUntouched)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

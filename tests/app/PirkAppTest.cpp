@@ -52,7 +52,7 @@
 
 using namespace vq::recording;
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 using test::shell;
@@ -124,7 +124,7 @@ protected:
         return nullptr;
     }
 
-    test::TempHome tempHome;  // the shelf opens its store in the data folder
+    vq::test::TempHome tempHome;  // the shelf opens its store in the data folder
 };
 
 TEST_F(PirkAppTest, LaunchRegistersTheHotKeysAndWaitsForTheTrayBeforeGivingUp)
@@ -302,13 +302,13 @@ TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
 }
 
 // A Downloads folder that only tells whether it is watched; its listing can be refused.
-class WatchedDownloads final : public AirDropFolderAccess {
+class WatchedDownloads final : public shelf::AirDropFolderAccess {
 public:
     std::optional<QByteArray> extendedAttribute(const QString&, const QString&) const override { return std::nullopt; }
     std::optional<QVariantMap> quarantineProperties(const QString&) const override { return std::nullopt; }
     std::optional<QString> downloadsFolder() const override { return QStringLiteral("/downloads"); }
     Listing list(const QString&) const override { return {{}, listError.load()}; }
-    std::optional<AirDropFileStatus> status(const QString&) const override { return std::nullopt; }
+    std::optional<shelf::AirDropFileStatus> status(const QString&) const override { return std::nullopt; }
     std::optional<QByteArray> read(const QString&) const override { return std::nullopt; }
     int watch(const QString&, std::function<void()>) override
     {
@@ -448,7 +448,7 @@ TEST_F(PirkAppTest, ResetOnOtherPreferencesLeavesTheRunningProgramAlone)
 
 TEST_F(PirkAppTest, SaveFolderOpenFailureIsReported)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     PirkApp app;
     shell(app).saveFolders().openSaveFolder(SaveFolderKind::screenshots());
     ASSERT_EQ(workspace->opened().size(), 1);
@@ -579,7 +579,7 @@ TEST_F(PirkAppTest, AnimationsFollowTheDesktopsReducedMotion)
 // import's end: a success at hand-over once hid an import that failed afterwards.
 TEST_F(PirkAppTest, FilesFromALaterStartAreAnsweredForOnceHungOrRefused)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     QFile file(home.file("shot.png"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
@@ -642,4 +642,4 @@ TEST_F(PirkAppTest, PreferencesThatCouldNotBeUsedAreToldOnceAfterLaunch)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

@@ -28,14 +28,14 @@
 
 using namespace vq::recording;
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 using test::shell;
 
 class RecordingControlsTest : public ::testing::Test, protected test::ShellFakes {
 protected:
-    test::TempHome tempHome;
+    vq::test::TempHome tempHome;
     std::shared_ptr<platform::FakePointer> pointer = std::make_shared<platform::FakePointer>();
     platform::ScopedService<platform::Pointer> pointerGuard{pointer};
     std::shared_ptr<recording::FakeCaptureBackend> backend = std::make_shared<recording::FakeCaptureBackend>();
@@ -275,4 +275,4 @@ TEST_F(RecordingControlsTest, AnUnmountStopsOrCancelsOnlyTheSessionOnThatDisk)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

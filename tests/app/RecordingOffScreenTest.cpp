@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 platform::ScreenRef display(quint32 number, const QRectF& frame)
@@ -51,4 +51,4 @@ TEST(RecordingOffScreen, KeepsTheIslandAndShelfOffWhatIsFilmed)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

@@ -26,7 +26,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 QStringList probesIn(const QString& folder)
@@ -100,7 +100,7 @@ TEST(ResetAllSettings, TheOwnersTablesListEveryStoredKeyOnce)
 
 TEST(ResetAllSettings, RemovesExactlyTheListedKeysFromThePreferencesFile)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QString path = home.file("config/vorquell/preferences.json");
     QStringList kept{"vorQuell.updateCachedRelease", "vorQuell.lastUpdateCheck", "vorQuell.updateFeedURL", "someOtherKey"};
     {
@@ -138,7 +138,7 @@ TEST(ResetAllSettings, RemovesExactlyTheListedKeysFromThePreferencesFile)
 // the table that owns the key now.
 TEST(StoredPreferences, AnEarlierVersionsFileReadsThroughTheOwnersTables)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QString path = home.file("config/vorquell/preferences.json");
     {
         platform::FilePreferences old(path);
@@ -199,4 +199,4 @@ TEST(StoredPreferences, AnEarlierVersionsFileReadsThroughTheOwnersTables)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

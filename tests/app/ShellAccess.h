@@ -3,7 +3,7 @@
 #include "app/PirkApp.h"
 #include "app/shortcuts/ShortcutManager.h"
 
-namespace vq::test {
+namespace vq::app::test {
 
 // A test's way into the shell it built: the collaborators the program's own code only reaches
 // through the constructors that were handed them.
@@ -61,4 +61,4 @@ inline ShellAccess shell(PirkApp& app)
     return ShellAccess(app);
 }
 
-} // namespace vq::test
+} // namespace vq::app::test

@@ -24,7 +24,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq::test {
+namespace vq::app::test {
 
 struct ShellFakes {
     // One 1440 × 900 display with the pointer in its middle.
@@ -67,4 +67,4 @@ struct ShellFakes {
                                     }}};
 };
 
-} // namespace vq::test
+} // namespace vq::app::test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 // A 1440 x 900 screen (y up) whose visible frame leaves 25 points for a top panel.
@@ -99,4 +99,4 @@ TEST(ShellSettings, StoredValuesMapExactly)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

@@ -29,7 +29,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 using test::shell;
@@ -50,9 +50,9 @@ QImage pattern(QSize size)
 // The records of the index on disk (read, not opened as a second store), or -1.
 qsizetype recordsOnDisk()
 {
-    QFile index(QDir(FilmStore::defaultFolder()).filePath(QStringLiteral("index.json")));
+    QFile index(QDir(shelf::FilmStore::defaultFolder()).filePath(QStringLiteral("index.json")));
     try {
-        return index.open(QIODevice::ReadOnly) ? decodeFilmIndex(index.readAll()).size() : -1;
+        return index.open(QIODevice::ReadOnly) ? shelf::decodeFilmIndex(index.readAll()).size() : -1;
     } catch (const std::exception&) {
         return -1;
     }
@@ -117,7 +117,7 @@ protected:
         return true;
     }
 
-    test::TempHome home;
+    vq::test::TempHome home;
 };
 
 TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
@@ -151,9 +151,9 @@ TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
 TEST_F(ShellWiring, AStoreThatCannotOpenLeavesAShelflessProgramThatStillCaptures)
 {
     // Another program holds the store.
-    QDir().mkpath(FilmStore::defaultFolder());
-    FolderLock otherProgram(FilmStore::defaultFolder());
-    QFile index(QDir(FilmStore::defaultFolder()).filePath(QStringLiteral("index.json")));
+    QDir().mkpath(shelf::FilmStore::defaultFolder());
+    shelf::FolderLock otherProgram(shelf::FilmStore::defaultFolder());
+    QFile index(QDir(shelf::FilmStore::defaultFolder()).filePath(QStringLiteral("index.json")));
     ASSERT_TRUE(index.open(QIODevice::WriteOnly));
     index.write("[]");
     index.close();
@@ -229,4 +229,4 @@ TEST_F(ShellWiring, TheMenusPasteRowHangsTheClipboardPicture)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

@@ -29,7 +29,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::app {
 namespace {
 
 using test::shell;
@@ -55,7 +55,7 @@ protected:
     }
     static void saveScreenshot(PirkPopup& popup, const QString& name)
     {
-        test::keepRendered(popup.panel()->grab().toImage(), QStringLiteral("status-menu/%1.png").arg(name));
+        vq::test::keepRendered(popup.panel()->grab().toImage(), QStringLiteral("status-menu/%1.png").arg(name));
     }
     // The title of every shortcut row ends left of its field (reset button included).
     static void expectTitlesBesideFields(PirkPopup& popup)
@@ -277,4 +277,4 @@ TEST_F(StatusMenuFieldsTest, EveryRowOfTheMenuAndItsSubmenusHasItsSymbol)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::app

@@ -13,7 +13,8 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
-using vq::test::shell;
+using namespace vq::app;
+using vq::app::test::shell;
 
 namespace {
 
@@ -45,7 +46,7 @@ public:
     void clearAway() override { ++clearances; }
 };
 
-class SupportWindowsTest : public ::testing::Test, protected test::ShellFakes {
+class SupportWindowsTest : public ::testing::Test, protected vq::app::test::ShellFakes {
 protected:
     SupportWindowsTest()
     {
@@ -55,7 +56,7 @@ protected:
     }
     ~SupportWindowsTest() override { shell(m_app).peers().setShelf(nullptr); }
 
-    test::TempHome m_home;
+    vq::test::TempHome m_home;
     PirkApp m_app;
     FoldingShelf* m_shelf = nullptr;
 };

@@ -134,12 +134,12 @@ Target imageTarget()
     const Bytes app1 = Bytes("Exif\0\0", 6) + tiff;
     target.seeds.append(Bytes(jpeg).insert(2, Bytes("\xff\xe1", 2) + char((app1.size() + 2) >> 8) + char((app1.size() + 2) & 0xff) + app1));
     target.run = [](const Bytes& bytes) {
-        const Bytes thumbnail = vq::exifThumbnail(bytes);
+        const Bytes thumbnail = vq::shelf::exifThumbnail(bytes);
         if (!thumbnail.isEmpty() && (!thumbnail.startsWith("\xff\xd8") || !bytes.contains(thumbnail))) {
             broken("an Exif thumbnail that is not a JPEG within the bytes");
         }
         try {
-            const QImage image = vq::decodeImageData(bytes);
+            const QImage image = vq::shelf::decodeImageData(bytes);
             if (image.width() < 1 || image.height() < 1 || qint64(image.width()) * image.height() > 100'000'000) {
                 broken("decoded image outside the bounds");
             }
@@ -159,7 +159,7 @@ Target pasteboardTarget()
     };
     target.run = [](const Bytes& bytes) {
         static const QStringList formats = {"text/uri-list", "text/plain", "image/png", "image/tiff", "image/jpeg",
-                                            "image/gif", vq::ShelfImageLoader::ownedFilmDragType};
+                                            "image/gif", vq::shelf::loader::ownedFilmDragType};
         QMimeData mime;
         // The bytes are split among a few formats, the way several representations arrive.
         const qsizetype parts = 1 + qsizetype(bytes.size() % 3);
@@ -167,22 +167,22 @@ Target pasteboardTarget()
             const QString& format = formats[qsizetype(below(std::size_t(formats.size() - (below(20) ? 1 : 0))))];
             mime.setData(format, bytes.mid(i * bytes.size() / parts, bytes.size() / parts + 1));
         }
-        const vq::MimePasteboard board(mime);
-        vq::ShelfImageLoader::canHang(board);
-        auto check = [](const vq::ShelfImageSource& source) {
-            if (source.kind == vq::ShelfImageSource::Kind::data && source.bytes.size() > 32'000'000) broken("oversized data");
-            if (source.kind == vq::ShelfImageSource::Kind::fileURL && !source.url.isLocalFile()) broken("file source not local");
-            if (source.kind == vq::ShelfImageSource::Kind::remoteURL) {
+        const vq::shelf::MimePasteboard board(mime);
+        vq::shelf::loader::canHang(board);
+        auto check = [](const vq::shelf::ShelfImageSource& source) {
+            if (source.kind == vq::shelf::ShelfImageSource::Kind::data && source.bytes.size() > 32'000'000) broken("oversized data");
+            if (source.kind == vq::shelf::ShelfImageSource::Kind::fileURL && !source.url.isLocalFile()) broken("file source not local");
+            if (source.kind == vq::shelf::ShelfImageSource::Kind::remoteURL) {
                 const QString scheme = source.url.scheme().toLower();
                 if (scheme != "http" && scheme != "https") broken("remote source of another scheme");
             }
         };
         try {
-            check(vq::ShelfImageLoader::sourceFromPasteboard(board));
+            check(vq::shelf::loader::sourceFromPasteboard(board));
         } catch (const vq::PirkError&) {
         }
         try {
-            const auto sources = vq::ShelfImageLoader::sourcesFromDrop(board, 64);
+            const auto sources = vq::shelf::loader::sourcesFromDrop(board, 64);
             if (sources.isEmpty() || sources.size() > 64) broken("drop list size");
             for (const auto& source : sources) check(source);
         } catch (const vq::PirkError&) {
@@ -195,19 +195,19 @@ Target videoTarget(const QString& folder)
 {
     Target target;
     const QString seed = folder + "/seed.mp4";
-    vq::test::writeTestVideo(seed, 32, 24, 4, 25);
+    vq::shelf::test::writeTestVideo(seed, 32, 24, 4, 25);
     target.seeds.append(fileBytes(seed));
-    vq::test::writeTestVideo(seed, 32, 24, 3, 25, 90);
+    vq::shelf::test::writeTestVideo(seed, 32, 24, 3, 25, 90);
     target.seeds.append(fileBytes(seed));
-    vq::test::writeTestVideo(seed, 36, 20, 3, 25);  // rows that are no whole number of vectors
+    vq::shelf::test::writeTestVideo(seed, 36, 20, 3, 25);  // rows that are no whole number of vectors
     target.seeds.append(fileBytes(seed));
-    vq::test::writeAudioOnlyMovie(seed);
+    vq::shelf::test::writeAudioOnlyMovie(seed);
     target.seeds.append(fileBytes(seed));
     const QString input = folder + "/input.mp4";
     target.run = [input](const Bytes& bytes) {
         writeFile(input, bytes);
         try {
-            const vq::RecordingShelfMedia media = vq::probeShelfVideo(input);
+            const vq::shelf::RecordingShelfMedia media = vq::shelf::probeShelfVideo(input);
             if (media.width < 1 || media.height < 1 || !(media.duration >= 0) || media.poster.isNull()
                 || media.poster.width() > 512 || media.poster.height() > 512) {
                 broken("video facts outside their ranges");
@@ -223,18 +223,18 @@ Target videoTarget(const QString& folder)
 Target pdfTarget(const QString& folder)
 {
     Target target;
-    target.seeds = {vq::test::minimalPdf({{200, 100, 0}, {100, 200, 90}}), vq::test::lockedPdf()};
+    target.seeds = {vq::shelf::test::minimalPdf({{200, 100, 0}, {100, 200, 90}}), vq::shelf::test::lockedPdf()};
     const QString input = folder + "/input.pdf";
-    vq::PdfReadLimits limits;
+    vq::shelf::PdfReadLimits limits;
     limits.openMs = 2000;
     limits.pageMs = 2000;
-    vq::setPdfReadLimits(limits);
+    vq::shelf::setPdfReadLimits(limits);
     target.run = [input, limits](const Bytes& bytes) {
         writeFile(input, bytes);
         QElapsedTimer clock;
         clock.start();
         try {
-            vq::renderPDFPages(input, 2, [](int, int, const QImage& image, const QByteArray&) {
+            vq::shelf::renderPDFPages(input, 2, [](int, int, const QImage& image, const QByteArray&) {
                 if (image.width() > 400 || image.height() > 400) broken("page larger than twice its size");
             }, 200);
         } catch (const vq::PirkError&) {

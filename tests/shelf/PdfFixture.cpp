@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-namespace vq::test {
+namespace vq::shelf::test {
 
 namespace {
 
@@ -67,4 +67,4 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     }
 }
 
-} // namespace vq::test
+} // namespace vq::shelf::test

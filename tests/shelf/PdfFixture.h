@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-namespace vq::test {
+namespace vq::shelf::test {
 
 struct PdfPage {
     int width = 612;   // points
@@ -18,4 +18,4 @@ QByteArray minimalPdf(const QList<PdfPage>& pages);
 QByteArray lockedPdf();
 void writeBytes(const QString& path, const QByteArray& bytes);
 
-} // namespace vq::test
+} // namespace vq::shelf::test

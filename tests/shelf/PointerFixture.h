@@ -14,7 +14,7 @@
 #include "shelf/views/FilmShelfView.h"
 #include "shelf/views/ShelfStatusView.h"
 
-namespace vq::test {
+namespace vq::shelf::test {
 
 // A shelf on one 1440 x 900 screen with a 24 pt top panel, a pointer the test moves and fake
 // time: the pointer tick runs only when the test advances the clock.
@@ -70,4 +70,4 @@ protected:
     std::unique_ptr<shelf::FilmShelfController> m_controller;
 };
 
-} // namespace vq::test
+} // namespace vq::shelf::test

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QThreadPool>
 
-namespace vq::test {
+namespace vq::shelf::test {
 
 StoreFixture::StoreFixture()
     : m_clock(std::make_shared<platform::FakeClock>()), m_clockGuard(m_clock)
@@ -112,4 +112,4 @@ bool waitUntil(const std::function<bool()>& condition)
     return true;
 }
 
-} // namespace vq::test
+} // namespace vq::shelf::test

@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq::test {
+namespace vq::shelf::test {
 
 // A private home with a fake clock, and a store folder that tests fill or open.
 class StoreFixture : public ::testing::Test {
@@ -39,7 +39,7 @@ public:
     // Makes every later write of "index.json" fail.
     void breakIndexWrites();
 
-    TempHome m_home;
+    vq::test::TempHome m_home;
     std::shared_ptr<platform::FakeClock> m_clock;
     platform::ScopedService<platform::Clock> m_clockGuard;
     std::optional<FilmStore> m_store;
@@ -51,4 +51,4 @@ QImage filledImage(int width, int height, QColor color = Qt::red);
 bool waitUntil(const std::function<bool()>& condition);
 QList<QUuid> idsOf(const QList<FilmRecord>& records);
 
-} // namespace vq::test
+} // namespace vq::shelf::test

@@ -11,7 +11,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
-namespace vq::test {
+namespace vq::shelf::test {
 
 namespace {
 
@@ -139,4 +139,4 @@ bool writeAudioOnlyMovie(const QString& path)
     return ok;
 }
 
-} // namespace vq::test
+} // namespace vq::shelf::test

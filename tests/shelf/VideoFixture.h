@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace vq::test {
+namespace vq::shelf::test {
 
 // Writes a small MPEG-4 video: frame i is grey level min(255, 20 * i) with a red square in the
 // stored picture's top-left corner; rotation is the stored display rotation in degrees
@@ -11,4 +11,4 @@ bool writeTestVideo(const QString& path, int width, int height, int frames, int 
 // A QuickTime file with one PCM audio track and no picture.
 bool writeAudioOnlyMovie(const QString& path);
 
-} // namespace vq::test
+} // namespace vq::shelf::test

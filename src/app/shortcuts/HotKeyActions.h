@@ -2,7 +2,7 @@
 
 #include "foundation/CaptureRequest.h"
 
-namespace vq {
+namespace vq::app {
 
 // What a global hot key starts. The application shell implements it; each operation decides
 // for itself whether it can run now (a capture refuses while another one is busy).
@@ -19,4 +19,4 @@ public:
     virtual void toggleFullScreenRecording() = 0;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -5,7 +5,7 @@
 #include "app/shortcuts/ShortcutManager.h"
 #include "platform/HotKeys.h"
 
-namespace vq {
+namespace vq::app {
 
 HotKeyDispatcher::HotKeyDispatcher(ShortcutManager& manager, HotKeyActions& actions, QObject* parent)
     : QObject(parent), m_manager(manager), m_actions(actions)
@@ -39,4 +39,4 @@ void HotKeyDispatcher::dispatch(quint32 id)
     }
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-namespace vq {
+namespace vq::app {
 
 class HotKeyActions;
 class ShortcutManager;
@@ -22,4 +22,4 @@ private:
     HotKeyActions& m_actions;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::app {
 
 InlineShortcutButton::InlineShortcutButton(ShortcutAction action, std::optional<ShortcutBinding> binding, bool light,
                                            QWidget* parent)
@@ -183,4 +183,4 @@ void InlineShortcutButton::paintEvent(QPaintEvent*)
                       m_recording ? Qt::AlignHCenter : Qt::AlignRight, textRect);
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
+namespace vq::app {
 
 // The small field at the right of a menu row that shows one action's combination, and its
 // recording or conflict state. A click (clicked()) begins the recording; keys go to the key
@@ -70,4 +70,4 @@ private:
     KeyUpHandler m_keyUp;
 };
 
-} // namespace vq
+} // namespace vq::app

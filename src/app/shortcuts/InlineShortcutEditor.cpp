@@ -17,7 +17,7 @@
 
 #include <utility>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 constexpr quint16 kBackspace = 51;
@@ -275,4 +275,4 @@ void InlineShortcutEditor::refreshFields()
     }
 }
 
-} // namespace vq
+} // namespace vq::app

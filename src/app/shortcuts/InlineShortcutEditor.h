@@ -15,7 +15,7 @@
 class QKeyEvent;
 class QWidget;
 
-namespace vq {
+namespace vq::app {
 
 class InlineShortcutButton;
 class InlineShortcutField;
@@ -81,4 +81,4 @@ private:
     FeedbackPlayer m_play;
 };
 
-} // namespace vq
+} // namespace vq::app

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 // The reset button sits 24 points left of the field (22 beside a switch).
@@ -47,4 +47,4 @@ void InlineShortcutField::fitToTitle()
     }
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-namespace vq {
+namespace vq::app {
 
 class InlineShortcutButton;
 class ShortcutResetButton;
@@ -35,4 +35,4 @@ private:
     bool m_besideSwitch;
 };
 
-} // namespace vq
+} // namespace vq::app

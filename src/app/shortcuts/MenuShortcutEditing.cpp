@@ -2,7 +2,7 @@
 
 #include "app/shortcuts/ShortcutManager.h"
 
-namespace vq {
+namespace vq::app {
 
 MenuShortcutEditing::MenuShortcutEditing(ShortcutManager& manager) : m_manager(manager), m_editor(manager)
 {
@@ -40,4 +40,4 @@ std::optional<QString> MenuShortcutEditing::bindingText(int index) const
     return bindings[index]->displayText();
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -5,7 +5,7 @@
 #include "app/shortcuts/InlineShortcutField.h"
 #include "skin/menu/MenuShortcutHost.h"
 
-namespace vq {
+namespace vq::app {
 
 class ShortcutManager;
 
@@ -32,4 +32,4 @@ private:
     InlineShortcutEditor m_editor;
 };
 
-} // namespace vq
+} // namespace vq::app

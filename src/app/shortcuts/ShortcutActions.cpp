@@ -2,7 +2,7 @@
 
 #include "platform/KeyCodes.h"
 
-namespace vq {
+namespace vq::app {
 
 const QStringList& shortcutActionTitles()
 {
@@ -41,4 +41,4 @@ const ShortcutBindings& defaultShortcutBindings()
     return defaults;
 }
 
-} // namespace vq
+} // namespace vq::app

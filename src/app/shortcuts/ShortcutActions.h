@@ -9,7 +9,7 @@
 #include <array>
 #include <optional>
 
-namespace vq {
+namespace vq::app {
 
 // The nine global actions, in their fixed order. The hot-key identifier of an action is its
 // index plus 1.
@@ -85,4 +85,4 @@ constexpr std::optional<ShortcutAction> actionForHotKeyId(quint32 id)
     return id >= 1 && id <= quint32(kShortcutActionCount) ? shortcutActionAt(int(id) - 1) : std::nullopt;
 }
 
-} // namespace vq
+} // namespace vq::app

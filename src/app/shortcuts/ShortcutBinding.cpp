@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::app {
 
 namespace keymod = platform::keymod;
 
@@ -116,4 +116,4 @@ QString ShortcutBinding::validationMessage() const
     return {};
 }
 
-} // namespace vq
+} // namespace vq::app

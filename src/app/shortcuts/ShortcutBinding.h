@@ -8,7 +8,7 @@
 
 class QKeyEvent;
 
-namespace vq {
+namespace vq::app {
 
 // A global hot key: a 16-bit stored key code and modifier bits (platform/KeyCodes.h: control
 // 0x1000, option 0x800, shift 0x200, command 0x100; physically Ctrl, Alt, Shift, Super).
@@ -35,4 +35,4 @@ inline size_t qHash(const ShortcutBinding& b, size_t seed = 0)
     return qHashMulti(seed, b.keyCode, b.modifiers);
 }
 
-} // namespace vq
+} // namespace vq::app

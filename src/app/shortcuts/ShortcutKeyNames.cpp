@@ -2,7 +2,7 @@
 
 #include "foundation/Localized.h"
 
-namespace vq {
+namespace vq::app {
 
 const QHash<quint16, QString>& shortcutKeyNames()
 {
@@ -52,4 +52,4 @@ const QSet<quint16>& modifierFreeShortcutKeys()
     return keys;
 }
 
-} // namespace vq
+} // namespace vq::app

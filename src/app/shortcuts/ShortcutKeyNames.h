@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QString>
 
-namespace vq {
+namespace vq::app {
 
 // The keys that can be bound, by stored key code, with the label shown for each in the current
 // interface language. Main thread.
@@ -12,4 +12,4 @@ const QHash<quint16, QString>& shortcutKeyNames();
 // F1 to F16: the only keys that may be bound without Ctrl, Alt or Super.
 const QSet<quint16>& modifierFreeShortcutKeys();
 
-} // namespace vq
+} // namespace vq::app

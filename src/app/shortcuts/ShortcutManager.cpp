@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 constexpr double kGuardSeconds = 4.0;
@@ -187,4 +187,4 @@ void ShortcutManager::stopGuardTimer()
     m_guardClock.reset();
 }
 
-} // namespace vq
+} // namespace vq::app

@@ -10,12 +10,12 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
-
-namespace platform {
+namespace vq::platform {
 class HotKeys;
 class Preferences;
 }
+
+namespace vq::app {
 
 // The single owner of the nine global shortcuts: loads and stores them, registers them with
 // the hot-key backend, rolls back a set that cannot be registered, pauses while a combination
@@ -83,4 +83,4 @@ private:
     platform::Clock::TaskId m_releaseTimer = 0;
 };
 
-} // namespace vq
+} // namespace vq::app

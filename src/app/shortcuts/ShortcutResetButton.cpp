@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace vq {
+namespace vq::app {
 
 ShortcutResetButton::ShortcutResetButton(ShortcutAction action, bool light, QWidget* parent)
     : QAbstractButton(parent), m_action(action), m_light(light)
@@ -37,4 +37,4 @@ void ShortcutResetButton::paintEvent(QPaintEvent*)
     }
 }
 
-} // namespace vq
+} // namespace vq::app

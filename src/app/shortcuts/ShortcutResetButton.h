@@ -4,7 +4,7 @@
 
 #include <QAbstractButton>
 
-namespace vq {
+namespace vq::app {
 
 // The button beside a shortcut field that puts the action's default combination back.
 class ShortcutResetButton : public QAbstractButton {
@@ -23,4 +23,4 @@ private:
     bool m_light;
 };
 
-} // namespace vq
+} // namespace vq::app

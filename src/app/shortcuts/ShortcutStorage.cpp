@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-namespace vq {
+namespace vq::app {
 
 namespace {
 
@@ -116,4 +116,4 @@ ShortcutBindings loadShortcutBindings(const platform::Preferences& preferences)
     return bindings;
 }
 
-} // namespace vq
+} // namespace vq::app

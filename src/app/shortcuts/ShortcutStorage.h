@@ -6,11 +6,11 @@
 
 #include <optional>
 
-namespace vq {
-
-namespace platform {
+namespace vq::platform {
 class Preferences;
 }
+
+namespace vq::app {
 
 // The preference that holds the bindings: UTF-8 JSON data, an array in action order whose
 // entries are null or {"keyCode": n, "modifiers": m}.
@@ -27,4 +27,4 @@ ShortcutBindings padShortcutBindings(ShortcutBindings bindings);
 // Reading never rewrites the stored value.
 ShortcutBindings loadShortcutBindings(const platform::Preferences& preferences);
 
-} // namespace vq
+} // namespace vq::app

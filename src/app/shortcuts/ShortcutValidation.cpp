@@ -5,7 +5,7 @@
 
 #include <QHash>
 
-namespace vq {
+namespace vq::app {
 
 QString shortcutSetValidationMessage(const ShortcutBindings& bindings)
 {
@@ -33,4 +33,4 @@ QString shortcutSetValidationMessage(const ShortcutBindings& bindings)
     return {};
 }
 
-} // namespace vq
+} // namespace vq::app

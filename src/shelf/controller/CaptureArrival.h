@@ -10,11 +10,8 @@
 #include <map>
 #include <optional>
 
-namespace vq {
-class FilmStore;
-}
-
 namespace vq::shelf {
+class FilmStore;
 
 class FilmShelfController;
 

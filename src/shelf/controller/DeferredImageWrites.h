@@ -9,11 +9,8 @@
 
 #include <memory>
 
-namespace vq {
-class FilmStore;
-}
-
 namespace vq::shelf {
+class FilmStore;
 
 // The delayed writes of edited images: at most one per record, waiting for a quiet moment so a
 // burst of edits costs one encode. The PNG is encoded on the pool and committed on the main

@@ -7,11 +7,8 @@
 
 #include <functional>
 
-namespace vq {
-class FilmStore;
-}
-
 namespace vq::shelf {
+class FilmStore;
 
 class FilmShelfController;
 class ShelfWindow;

@@ -26,7 +26,6 @@
 #include <optional>
 
 namespace vq {
-class Pasteboard;
 class PirkPopup;
 namespace platform {
 class Preferences;
@@ -34,6 +33,7 @@ class Preferences;
 }
 
 namespace vq::shelf {
+class Pasteboard;
 
 class CaptureArrival;
 class FilmCard;

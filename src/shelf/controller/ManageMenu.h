@@ -13,11 +13,8 @@ class Preferences;
 }
 }
 
-namespace vq {
-class FilmStore;
-}
-
 namespace vq::shelf {
+class FilmStore;
 
 class FilmShelfController;
 class HandOutCopies;

@@ -9,12 +9,9 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::shelf {
 class FilmStore;
 struct FilmRecord;
-}
-
-namespace vq::shelf {
 
 class FilmCard;
 class FilmShelfController;

@@ -161,7 +161,7 @@ void ShelfImports::paste(const Pasteboard& board)
 {
     ShelfImageSource source;
     try {
-        source = ShelfImageLoader::sourceFromPasteboard(board);
+        source = loader::sourceFromPasteboard(board);
     } catch (const PirkError& error) {
         qCInfo(lcShelf) << "nothing pasted:" << error.message();
         play(FeedbackEvent::failure);

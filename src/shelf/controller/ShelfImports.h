@@ -15,14 +15,14 @@
 #include <memory>
 
 namespace vq {
-class FilmStore;
-class Pasteboard;
 namespace platform {
 class Preferences;
 }
 }
 
 namespace vq::shelf {
+class FilmStore;
+class Pasteboard;
 
 class FilmShelfController;
 class FilmShelfView;

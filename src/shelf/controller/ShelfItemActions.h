@@ -12,11 +12,8 @@ namespace vq::platform {
 class Preferences;
 }
 
-namespace vq {
-class FilmStore;
-}
-
 namespace vq::shelf {
+class FilmStore;
 
 class FilmShelfController;
 class HandOutCopies;

@@ -65,14 +65,14 @@ std::optional<QString> ShelfPdfActions::convertImageToPDF(const QUuid& id, std::
     const QString folder = destination.value_or(screenshotFolderURL(m_preferences).toLocalFile());
     try {
         const QString url = writeImagePDF(image, folder, QDateTime::currentDateTime());
-        ShelfFilePoster::Output poster;
-        if (const auto first = ShelfFilePoster::pdfPoster(url)) {
+        poster::Output poster;
+        if (const auto first = poster::pdfPoster(url)) {
             poster = *first;
         } else {
-            poster.poster = QImage(ShelfFilePoster::kCardWidth, ShelfFilePoster::kCardHeight, QImage::Format_RGB32);
+            poster.poster = QImage(poster::kCardWidth, poster::kCardHeight, QImage::Format_RGB32);
             poster.poster.fill(Qt::white);
-            poster.width = ShelfFilePoster::kCardWidth;
-            poster.height = ShelfFilePoster::kCardHeight;
+            poster.width = poster::kCardWidth;
+            poster.height = poster::kCardHeight;
             poster.creationDate = QDateTime::currentDateTime();
         }
         const QUuid newID = m_store.importFile(url, poster, false);

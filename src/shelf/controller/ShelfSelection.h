@@ -9,11 +9,8 @@
 
 #include <optional>
 
-namespace vq {
-class FilmStore;
-}
-
 namespace vq::shelf {
+class FilmStore;
 
 class FilmCard;
 class FilmShelfController;

@@ -11,11 +11,8 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
-class FilmStore;
-}
-
 namespace vq::shelf {
+class FilmStore;
 
 class FilmShelfController;
 class DeferredImageWrites;

@@ -11,11 +11,8 @@
 #include <QPair>
 #include <QUuid>
 
-namespace vq {
-class FilmStore;
-}
-
 namespace vq::shelf {
+class FilmStore;
 
 // The cards' thumbnails: a cache per record revision, decodes off the main thread and the small
 // files kept beside the store for the next start. Its background writes end with it: once it is

@@ -8,11 +8,8 @@
 
 #include <optional>
 
-namespace vq {
-class FilmStore;
-}
-
 namespace vq::shelf {
+class FilmStore;
 
 class FilmShelfController;
 class ShelfThumbnails;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::shelf {
 
 // An entry as lstat sees it, links not followed. The inode key ("device:inode") stays with a file
 // through a rename, so a download keeps it when it takes its final name.
@@ -48,4 +48,4 @@ public:
 // no receiver on this desktop writes them.
 std::unique_ptr<AirDropFolderAccess> makeLocalAirDropFolderAccess();
 
-} // namespace vq
+} // namespace vq::shelf

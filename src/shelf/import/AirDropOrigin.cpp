@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -183,4 +183,4 @@ bool isAirDropImageExtension(const QString& extension)
     });
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::shelf {
 
 // What a received file's metadata says of where it came from. A file still being received may
 // lack it for a moment: unknown is asked again, other is final.
@@ -33,4 +33,4 @@ AirDropOrigin classifyAirDropOrigin(const QString& path, const FileOriginAttribu
 bool isAirDropImageExtension(const QString& extension);
 bool isAirDropPartialExtension(const QString& extension);
 
-} // namespace vq
+} // namespace vq::shelf

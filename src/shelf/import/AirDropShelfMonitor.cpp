@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace vq {
+namespace vq::shelf {
 
 // Read and written on the worker only.
 struct AirDropShelfMonitor::WorkerState {
@@ -492,4 +492,4 @@ void AirDropShelfMonitor::finishDelivery(const QList<PickedItem>& batch, const Q
     }
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -17,7 +17,7 @@ namespace vq::platform {
 class Clock;
 }
 
-namespace vq {
+namespace vq::shelf {
 
 // Takes images that arrive in the Downloads folder from a nearby device and hands them to the
 // shelf in batches of at most ten. A file is read once its size and modification time hold
@@ -67,7 +67,7 @@ Q_SIGNALS:
     // A batch to hang; whoever hangs it answers through done, exactly once. Unheard, nothing is
     // hung and the files stay where they are.
     void imagesArrived(const QList<QPair<QString, QImage>>& items, bool keepInFinder,
-                       const vq::AirDropShelfMonitor::HungPaths& done);
+                       const vq::shelf::AirDropShelfMonitor::HungPaths& done);
 
 private:
     struct WorkerState;
@@ -94,4 +94,4 @@ private:
     bool m_running = false;
 };
 
-} // namespace vq
+} // namespace vq::shelf

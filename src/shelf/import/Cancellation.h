@@ -4,7 +4,7 @@
 #include <exception>
 #include <memory>
 
-namespace vq {
+namespace vq::shelf {
 
 // A cancellation flag shared between the one who starts off-main work and the work itself.
 class CancelToken {
@@ -29,4 +29,4 @@ inline void throwIfCancelled(const CancelToken* token)
     }
 }
 
-} // namespace vq
+} // namespace vq::shelf

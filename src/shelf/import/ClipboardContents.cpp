@@ -4,12 +4,12 @@
 #include "shelf/import/Pasteboard.h"
 #include "shelf/import/ShelfSources.h"
 
-namespace vq {
+namespace vq::shelf {
 
 std::unique_ptr<QMimeData> clipboardContents(const platform::Clipboard& clipboard)
 {
     auto contents = std::make_unique<QMimeData>();
-    for (const QString& type : {pasteboardType::url, pasteboardType::plainText, ShelfImageLoader::ownedFilmDragType}) {
+    for (const QString& type : {pasteboardType::url, pasteboardType::plainText, loader::ownedFilmDragType}) {
         if (const std::optional<QByteArray> data = clipboard.read(type)) {
             contents->setData(type, *data);
         }
@@ -26,4 +26,4 @@ std::unique_ptr<QMimeData> clipboardContents(const platform::Clipboard& clipboar
     return contents;
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-namespace vq {
-
-namespace platform {
+namespace vq::platform {
 class Clipboard;
 }
+
+namespace vq::shelf {
 
 // What the shelf's paste rules read of the clipboard, gathered into a QMimeData for a
 // MimePasteboard: the URI list, the plain text, the shelf's own drag type, and of the image
@@ -16,4 +16,4 @@ class Clipboard;
 // type is never read).
 std::unique_ptr<QMimeData> clipboardContents(const platform::Clipboard& clipboard);
 
-} // namespace vq
+} // namespace vq::shelf

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -136,4 +136,4 @@ bool isCutShort(const QByteArray& bytes, OutsideImageFormat format)
     }
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 
-namespace vq {
+namespace vq::shelf {
 
 // True when the bytes of a JPEG or BMP end before their picture does. Qt's readers of those two
 // report success for data cut short (libjpeg only warns, the BMP reader leaves the rows unread)
@@ -14,4 +14,4 @@ namespace vq {
 // every row its header declares.
 bool isCutShort(const QByteArray& bytes, OutsideImageFormat format);
 
-} // namespace vq
+} // namespace vq::shelf

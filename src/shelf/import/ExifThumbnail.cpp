@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -131,4 +131,4 @@ QByteArray exifThumbnail(const QByteArray& jpeg)
     return {};
 }
 
-} // namespace vq
+} // namespace vq::shelf

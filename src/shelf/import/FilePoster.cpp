@@ -31,7 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -168,7 +168,7 @@ std::optional<QImage> pdfFirstPageImage(const QString& path, int longest)
     }
 }
 
-namespace ShelfFilePoster {
+namespace poster {
 
 QString subtitle(const QString& path, bool isFolder, qint64 size, std::optional<int> entryCount)
 {
@@ -342,5 +342,5 @@ Output makePoster(const QString& path, bool isFolder)
                   facts.size, facts.created};
 }
 
-} // namespace ShelfFilePoster
-} // namespace vq
+} // namespace poster
+} // namespace vq::shelf

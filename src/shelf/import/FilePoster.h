@@ -11,10 +11,10 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::shelf {
 
 // The poster of a file, folder or PDF item with the facts the store records.
-namespace ShelfFilePoster {
+namespace poster {
 
 inline constexpr int kCardWidth = 240;
 inline constexpr int kCardHeight = 168;
@@ -35,7 +35,7 @@ QImage drawCard(const QString& path, bool isFolder, const QImage& thumbnail, qin
 // The subtitle under a card's title.
 QString subtitle(const QString& path, bool isFolder, qint64 size, std::optional<int> entryCount);
 
-} // namespace ShelfFilePoster
+} // namespace poster
 
 // The text shortened in its middle ("head…tail") to fit maxWidth with font; a text of six
 // characters or fewer is returned whole.
@@ -45,4 +45,4 @@ QString middleTruncated(const QString& text, const QFont& font, double maxWidth)
 // when it cannot be read within the reader's limits.
 std::optional<QImage> pdfFirstPageImage(const QString& path, int longest);
 
-} // namespace vq
+} // namespace vq::shelf

@@ -23,7 +23,7 @@
 #include <memory>
 #include <mutex>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -380,4 +380,4 @@ DecodedImage decodeImageCardFirst(const QByteArray& bytes)
     return decodeWithCard(bytes, CardRead::cardFirst);
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
-namespace vq {
+namespace vq::shelf {
 
 inline constexpr qsizetype kMaxDecodedImageBytes = 32'000'000;
 
@@ -46,4 +46,4 @@ DecodedImage decodeImageCardFirst(const QByteArray& bytes);
 // True when the bytes begin like a HEIF/HEIC file (an ftyp box with a HEIF brand).
 bool looksLikeHeif(const QByteArray& bytes);
 
-} // namespace vq
+} // namespace vq::shelf

@@ -15,7 +15,7 @@ target_link_libraries(vq_shelf PUBLIC vq_skin)
 # a program run from inside the build tree may also take it from there.
 set(pdf_helper_dir ${PROJECT_BINARY_DIR}/src/app)
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/pdf_render_main.cpp
-     CONTENT "#include \"shelf/import/PdfRenderHelper.h\"\nint main(int argc, char** argv) { return vq::runPdfRenderHelper(argc, argv); }\n")
+     CONTENT "#include \"shelf/import/PdfRenderHelper.h\"\nint main(int argc, char** argv) { return vq::shelf::runPdfRenderHelper(argc, argv); }\n")
 add_executable(vorquell-pdf-render ${CMAKE_CURRENT_BINARY_DIR}/pdf_render_main.cpp
                ${CMAKE_CURRENT_SOURCE_DIR}/import/PdfRenderHelper.cpp ${CMAKE_CURRENT_SOURCE_DIR}/import/PdfRaster.cpp)
 target_include_directories(vorquell-pdf-render PRIVATE ${PROJECT_SOURCE_DIR}/src)

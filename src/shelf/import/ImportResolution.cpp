@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -76,7 +76,7 @@ bool isKernelTable(const QByteArray& native)
 struct DefaultImageLoader {
     QImage operator()(const ShelfImageSource& source, const CancelToken* cancel) const
     {
-        return ShelfImageLoader::loadImage(source, ShelfImageLoader::kDefaultDownloadCap, cancel);
+        return loader::loadImage(source, loader::kDefaultDownloadCap, cancel);
     }
 };
 
@@ -90,9 +90,9 @@ void loadImageFile(ResolvedShelfImport& result, const QString& path, const Shelf
                    const CancelToken* cancel, Detail detail)
 {
     if (loader.target<DefaultImageLoader>()) {
-        ShelfImageLoader::LoadedImageFile loaded = detail == Detail::cardFirst
-            ? ShelfImageLoader::loadImageFileCardFirst(path, cancel)
-            : ShelfImageLoader::loadImageFileWithCard(path, cancel);
+        loader::LoadedImageFile loaded = detail == Detail::cardFirst
+            ? loader::loadImageFileCardFirst(path, cancel)
+            : loader::loadImageFileWithCard(path, cancel);
         result.image = loaded.decoded.image;
         result.thumbnail = loaded.decoded.card;
         if (result.image.isNull()) {
@@ -113,7 +113,7 @@ ResolvedShelfImport fileItem(const QString& path, bool isDirectory)
     ResolvedShelfImport result;
     result.kind = ResolvedShelfImport::Kind::file;
     result.path = path;
-    result.poster = ShelfFilePoster::makePoster(path, isDirectory);
+    result.poster = poster::makePoster(path, isDirectory);
     result.isDirectory = isDirectory;
     return result;
 }
@@ -252,4 +252,4 @@ QList<ResolvedShelfImport> resolveImports(const QList<ShelfImageSource>& sources
     return results;
 }
 
-} // namespace vq
+} // namespace vq::shelf

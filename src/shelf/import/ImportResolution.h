@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
+namespace vq::shelf {
 
 // Turns a source into a decoded image; throws PirkError or ImportCancelled.
 using ShelfImageLoaderFunction = std::function<QImage(const ShelfImageSource&, const CancelToken*)>;
@@ -44,4 +44,4 @@ void decodeImageFully(ResolvedShelfImport& item);
 QList<ResolvedShelfImport> resolveImports(const QList<ShelfImageSource>& sources, const ShelfImageLoaderFunction& loader,
                                           const CancelToken* cancel = nullptr);
 
-} // namespace vq
+} // namespace vq::shelf

@@ -21,7 +21,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -54,7 +54,7 @@ QByteArray readImageFile(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
         throwSystemError(path, errno);
     }
-    if (!S_ISREG(status.st_mode) || status.st_size > ShelfImageLoader::kMaxLocalImageFileBytes) {
+    if (!S_ISREG(status.st_mode) || status.st_size > loader::kMaxLocalImageFileBytes) {
         refuse(kChooseSmallFile);
     }
     // A pipe swapped in since the check would block the read: only a regular file is opened.
@@ -64,11 +64,11 @@ QByteArray readImageFile(const QString& path)
         throw PirkError(path + QStringLiteral(": ") + error);
     }
     // The file may have grown since it was measured: read no more than the limit allows.
-    const QByteArray bytes = file.read(ShelfImageLoader::kMaxLocalImageFileBytes + 1);
+    const QByteArray bytes = file.read(loader::kMaxLocalImageFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         throw PirkError(path + QStringLiteral(": ") + file.errorString());
     }
-    if (bytes.size() > ShelfImageLoader::kMaxLocalImageFileBytes) {
+    if (bytes.size() > loader::kMaxLocalImageFileBytes) {
         refuse(kChooseSmallFile);
     }
     return bytes;
@@ -272,7 +272,7 @@ bool isICloudPlaceholder(const QString& path)
     return path.section(u'/', -1).endsWith(QLatin1String(".icloud"));
 }
 
-namespace ShelfImageLoader {
+namespace loader {
 
 QByteArray fetchRemoteImageBytes(const QUrl& url, qint64 cap, const CancelToken* cancel, const RemoteFetchPolicy& policy)
 {
@@ -347,5 +347,5 @@ LoadedImageFile loadImageFileCardFirst(const QString& path, const CancelToken* c
     return loadFileWith(path, cancel, decodeImageCardFirst);
 }
 
-} // namespace ShelfImageLoader
-} // namespace vq
+} // namespace loader
+} // namespace vq::shelf

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::shelf {
 
 // The rules a web fetch follows. The defaults are the program's; tests loosen them to reach a
 // server on the loopback address.
@@ -28,7 +28,7 @@ struct RemoteFetchPolicy {
 
 RemoteFetchPolicy defaultRemoteFetchPolicy();
 
-namespace ShelfImageLoader {
+namespace loader {
 
 inline constexpr qint64 kMaxLocalImageFileBytes = 32'000'000;
 inline constexpr qint64 kDefaultDownloadCap = 32'000'000;
@@ -52,9 +52,9 @@ LoadedImageFile loadImageFileCardFirst(const QString& path, const CancelToken* c
 // The body of a web image under the same rules, undecoded.
 QByteArray fetchRemoteImageBytes(const QUrl& url, qint64 cap, const CancelToken* cancel, const RemoteFetchPolicy& policy);
 
-} // namespace ShelfImageLoader
+} // namespace loader
 
 // A file that is only a placeholder of a cloud copy: on this desktop, a name ending in ".icloud".
 bool isICloudPlaceholder(const QString& path);
 
-} // namespace vq
+} // namespace vq::shelf

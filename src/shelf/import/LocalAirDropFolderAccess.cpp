@@ -19,7 +19,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -168,4 +168,4 @@ std::unique_ptr<AirDropFolderAccess> makeLocalAirDropFolderAccess()
     return std::make_unique<LocalAirDropFolderAccess>();
 }
 
-} // namespace vq
+} // namespace vq::shelf

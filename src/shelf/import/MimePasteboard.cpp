@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -138,4 +138,4 @@ std::optional<QByteArray> MimePasteboard::data(const QString& type) const
     return m_mime.data(type);
 }
 
-} // namespace vq
+} // namespace vq::shelf

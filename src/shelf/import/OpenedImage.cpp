@@ -8,7 +8,7 @@
 
 #include <QFile>
 
-namespace vq {
+namespace vq::shelf {
 
 QImage loadOpenedImage(const QString& path)
 {
@@ -42,4 +42,4 @@ QImage loadOpenedImage(const QString& path)
     return image;
 }
 
-} // namespace vq
+} // namespace vq::shelf

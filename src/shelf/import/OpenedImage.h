@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QString>
 
-namespace vq {
+namespace vq::shelf {
 
 // The largest image file the open action reads.
 inline constexpr qint64 kMaxOpenedImageBytes = 32'000'000;
@@ -13,4 +13,4 @@ inline constexpr qint64 kMaxOpenedImageBytes = 32'000'000;
 // read) or data that does not decode throws PirkError "无法打开图片". Any thread.
 QImage loadOpenedImage(const QString& path);
 
-} // namespace vq
+} // namespace vq::shelf

@@ -2,7 +2,7 @@
 
 #include "shelf/import/ImageDecode.h"
 
-namespace vq {
+namespace vq::shelf {
 
 OutsideImageFormat outsideImageFormat(const QByteArray& bytes)
 {
@@ -52,4 +52,4 @@ QByteArray qtReaderName(OutsideImageFormat format)
     return {};
 }
 
-} // namespace vq
+} // namespace vq::shelf

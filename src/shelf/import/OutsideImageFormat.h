@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-namespace vq {
+namespace vq::shelf {
 
 // The formats taken from outside (pasted, dropped, downloaded, opened): PNG, JPEG, GIF, BMP,
 // WebP and TIFF, decoded by Qt, and HEIF/HEIC, decoded by libheif. Nothing else is ever handed
@@ -17,4 +17,4 @@ OutsideImageFormat outsideImageFormat(const QByteArray& bytes);
 // Qt's name of the format's reader ("png", "jpeg", ...); empty for none and for HEIF.
 QByteArray qtReaderName(OutsideImageFormat format);
 
-} // namespace vq
+} // namespace vq::shelf

@@ -12,7 +12,7 @@
 
 class QMimeData;
 
-namespace vq {
+namespace vq::shelf {
 
 // The pasteboard types the shelf reads, named as on the X11 clipboard and in drags. The image
 // clipboard itself (writing, lazy copies, snapshots) is foundation/Pasteboard.
@@ -64,4 +64,4 @@ private:
     QList<QByteArray> m_uriEntries;
 };
 
-} // namespace vq
+} // namespace vq::shelf

@@ -24,7 +24,7 @@
 #include <cerrno>
 #include <algorithm>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -193,4 +193,4 @@ QString pdfPageFileName(const QString& stem, int pageNumber)
     return stem + QStringLiteral("_p") + QStringLiteral("%1").arg(pageNumber, 3, 10, QChar(u'0')) + QStringLiteral(".png");
 }
 
-} // namespace vq
+} // namespace vq::shelf

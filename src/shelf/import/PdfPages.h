@@ -10,7 +10,7 @@
 
 class QPdfDocument;
 
-namespace vq {
+namespace vq::shelf {
 
 // The page size, in points, of a PDF written from an image of width x height pixels: 0.75 pt a
 // pixel unless the longer side would pass 14,000 pt, which it then equals.
@@ -53,4 +53,4 @@ QString pdfFileStem(const QString& name);
 // The name of an exported page: "<stem>_p007.png".
 QString pdfPageFileName(const QString& stem, int pageNumber);
 
-} // namespace vq
+} // namespace vq::shelf

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::shelf {
 
 QSize pdfPagePixelSize(const QSizeF& pagePoints, int longest)
 {
@@ -49,4 +49,4 @@ QImage rasterizePdfPage(QPdfDocument& document, int page, int longest)
     return canvas;
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -6,7 +6,7 @@
 
 class QPdfDocument;
 
-namespace vq {
+namespace vq::shelf {
 
 // The pixel size of a page of pagePoints (as shown, its rotation applied) drawn with its longer
 // side at most longest pixels and at most twice its size in points; empty for a page smaller
@@ -17,4 +17,4 @@ QSize pdfPagePixelSize(const QSizeF& pagePoints, int longest);
 // page is empty or cannot be drawn. Uses nothing but Qt, so the reader's helper process shares it.
 QImage rasterizePdfPage(QPdfDocument& document, int page, int longest);
 
-} // namespace vq
+} // namespace vq::shelf

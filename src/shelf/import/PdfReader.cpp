@@ -22,7 +22,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -248,4 +248,4 @@ void PdfReader::fail(const char* what)
     throw PirkError(localized(kUnreadablePDF));
 }
 
-} // namespace vq
+} // namespace vq::shelf

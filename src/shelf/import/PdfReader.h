@@ -10,7 +10,7 @@
 
 class QProcess;
 
-namespace vq {
+namespace vq::shelf {
 
 // Bounds on reading one outside PDF. The reader runs in a helper process, which is killed when
 // it passes them; the read then fails like any unreadable document.
@@ -78,4 +78,4 @@ private:
     int m_next = 0;
 };
 
-} // namespace vq
+} // namespace vq::shelf

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -105,4 +105,4 @@ int runPdfRenderHelper(int argc, char** argv)
     return 0;
 }
 
-} // namespace vq
+} // namespace vq::shelf

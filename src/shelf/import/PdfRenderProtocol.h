@@ -11,7 +11,7 @@
 //     then pixel width x pixel height x 4 bytes of premultiplied RGBA, row after row.
 // It exits with 0 after the last page, with kPdfHelperUnreadable when the document cannot be
 // opened, is locked or has no page (writing nothing), and with kPdfHelperUsage on bad arguments.
-namespace vq::pdfhelper {
+namespace vq::shelf::pdfhelper {
 
 inline constexpr char kProgramName[] = "vorquell-pdf-render";
 inline constexpr char kMagic[4] = {'V', 'Q', 'P', 'D'};
@@ -20,4 +20,4 @@ inline constexpr int kPageHeaderBytes = 4 + 8 + 8 + 4 + 4;
 inline constexpr int kUnreadable = 2;
 inline constexpr int kUsage = 64;
 
-} // namespace vq::pdfhelper
+} // namespace vq::shelf::pdfhelper

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -122,4 +122,4 @@ bool isPublicAddress(const QHostAddress& address)
     return isSafeIPv6(bytes);
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace vq {
+namespace vq::shelf {
 
 // True for a local, private or reserved IPv4 address (host order).
 bool isPrivateIPv4(std::uint32_t address);
@@ -18,4 +18,4 @@ bool isSafeRemoteURL(const QUrl& url);
 // The same rule for an address a host name resolved to.
 bool isPublicAddress(const QHostAddress& address);
 
-} // namespace vq
+} // namespace vq::shelf

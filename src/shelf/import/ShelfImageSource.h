@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QUrl>
 
-namespace vq {
+namespace vq::shelf {
 
 // Something to hang on the shelf: encoded image bytes, a file on disk or a web address.
 struct ShelfImageSource {
@@ -20,4 +20,4 @@ struct ShelfImageSource {
     bool operator==(const ShelfImageSource&) const = default;
 };
 
-} // namespace vq
+} // namespace vq::shelf

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QSet>
 
-namespace vq::ShelfImageLoader {
+namespace vq::shelf::loader {
 
 namespace {
 
@@ -312,4 +312,4 @@ QList<ShelfImageSource> sourcesFromDrop(const Pasteboard& board, int limit)
     return sources;
 }
 
-} // namespace vq::ShelfImageLoader
+} // namespace vq::shelf::loader

@@ -9,11 +9,11 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::shelf {
 
 // Turns a pasteboard (paste, drop, a hand-over from another program) into shelf sources. Reads
 // nothing from disk and nothing from the network. Main thread; keeps no state.
-namespace ShelfImageLoader {
+namespace loader {
 
 // The marker the shelf's own drags carry, so a card dropped back is not hung twice.
 inline const QString ownedFilmDragType = QStringLiteral("local.pirk.owned-film-drag");
@@ -45,5 +45,5 @@ QUrl normalisedFileURL(const QUrl& url);
 // The data-URL rule: the decoded bytes of ";base64," data of at most 32,000,000 bytes, else none.
 std::optional<QByteArray> imageBytesFromDataURL(const QString& text);
 
-} // namespace ShelfImageLoader
-} // namespace vq
+} // namespace loader
+} // namespace vq::shelf

@@ -20,7 +20,7 @@ extern "C" {
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -267,4 +267,4 @@ RecordingShelfMedia probeShelfVideo(const QString& path)
     return media;
 }
 
-} // namespace vq
+} // namespace vq::shelf

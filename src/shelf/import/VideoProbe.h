@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace vq {
+namespace vq::shelf {
 
 inline constexpr int kVideoPosterMaxSide = 512;
 
@@ -16,4 +16,4 @@ double videoPosterTime(double durationSeconds);
 // ("视频没有可读取的画面轨道" without a picture track; FFmpeg's own text otherwise). Any thread.
 RecordingShelfMedia probeShelfVideo(const QString& path);
 
-} // namespace vq
+} // namespace vq::shelf

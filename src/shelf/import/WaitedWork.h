@@ -2,7 +2,7 @@
 
 #include <QFuture>
 
-namespace vq {
+namespace vq::shelf {
 
 // The future of work on the pool that must end before its owner does: the work writes into a
 // folder that its owner's store holds, and a store opened after it (a restart, a new shelf)
@@ -26,4 +26,4 @@ private:
     QFuture<void> m_future;
 };
 
-} // namespace vq
+} // namespace vq::shelf

@@ -20,7 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -296,4 +296,4 @@ QString uniqueDestinationURL(const QString& folder, const QString& name)
     }
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace vq {
+namespace vq::shelf {
 
 // Puts a copy of the file or folder at source under destination, whose name must be free:
 // a copy-on-write clone (FICLONE) where the file system offers one, else a plain copy. The copy
@@ -31,4 +31,4 @@ QString uniqueDestinationURL(const QString& folder, const QString& name);
 // and the source removed. Throws PirkError, leaving the source in place.
 void moveItem(const QString& source, const QString& destination);
 
-} // namespace vq
+} // namespace vq::shelf

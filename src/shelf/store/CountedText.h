@@ -2,7 +2,7 @@
 
 #include "foundation/Localized.h"
 
-namespace vq {
+namespace vq::shelf {
 
 // A text about a number of things: its own key for one (the English reads "1 item", not
 // "1 items"), the general key with the number as {0} otherwise. Both keys are written with
@@ -12,4 +12,4 @@ inline QString countedText(qint64 count, const char* one, const char* many)
     return count == 1 ? localized(QString::fromUtf8(one)) : localized(QString::fromUtf8(many), {count});
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -86,4 +86,4 @@ QString DataHome::reachable()
     }
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace vq {
+namespace vq::shelf {
 
 // The user's data folder ($XDG_DATA_HOME when it is absolute, else ~/.local/share), where the
 // store and the staged command-line files live.
@@ -23,4 +23,4 @@ public:
     static QString reachable();
 };
 
-} // namespace vq
+} // namespace vq::shelf

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-namespace vq {
+namespace vq::shelf {
 
 // A path as the system calls take it.
 inline QByteArray nativePath(const QString& path)
@@ -28,4 +28,4 @@ struct FileDescriptor {
     }
 };
 
-} // namespace vq
+} // namespace vq::shelf

@@ -1,6 +1,6 @@
 #include "shelf/store/FileNames.h"
 
-namespace vq {
+namespace vq::shelf {
 
 QString uuidText(const QUuid& id)
 {
@@ -32,4 +32,4 @@ NameParts splitFileName(const QString& name)
     return {name.left(dot), name.mid(dot + 1)};
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::shelf {
 
 // The canonical text of a UUID as the store writes it: 36 characters, upper case, no braces.
 QString uuidText(const QUuid& id);
@@ -22,4 +22,4 @@ struct NameParts {
 };
 NameParts splitFileName(const QString& name);
 
-} // namespace vq
+} // namespace vq::shelf

@@ -1,6 +1,6 @@
 #include "shelf/store/FilePosterOutput.h"
 
-namespace vq::ShelfFilePoster {
+namespace vq::shelf::poster {
 
 QString displayName(const QString& path, const QString& fallback)
 {
@@ -12,4 +12,4 @@ QString displayName(const QString& path, const QString& fallback)
     return name;
 }
 
-} // namespace vq::ShelfFilePoster
+} // namespace vq::shelf::poster

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QString>
 
-namespace vq::ShelfFilePoster {
+namespace vq::shelf::poster {
 
 // The poster of a file, folder or PDF item with the facts the store records.
 struct Output {
@@ -19,4 +19,4 @@ struct Output {
 // The item's last path component, trimmed, "/" and ":" made "-"; the fallback when unusable.
 QString displayName(const QString& path, const QString& fallback);
 
-} // namespace vq::ShelfFilePoster
+} // namespace vq::shelf::poster

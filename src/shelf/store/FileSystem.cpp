@@ -20,7 +20,7 @@
 #include <chrono>
 #include <thread>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -318,4 +318,4 @@ bool syncFolder(const QString& folder)
     return syncNativeFolder(nativePath(folder));
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::shelf {
 
 // The store's file-system primitives on POSIX calls. Failures throw PirkError carrying the
 // system's own text and the path.
@@ -72,4 +72,4 @@ bool syncFolder(const QString& folder);
 using FileFaultHook = std::function<int(const char* operation, const QString& path)>;
 void setFileFaultHook(FileFaultHook hook);
 
-} // namespace vq
+} // namespace vq::shelf

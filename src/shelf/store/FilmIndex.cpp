@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace vq {
+namespace vq::shelf {
 
 using Json = nlohmann::ordered_json;
 
@@ -176,4 +176,4 @@ QList<FilmRecord> decodeFilmIndex(const QByteArray& bytes)
     return records;
 }
 
-} // namespace vq
+} // namespace vq::shelf

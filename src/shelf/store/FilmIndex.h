@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace vq {
+namespace vq::shelf {
 
 // "index.json": a compact JSON array of records, newest first. Keys follow the field order of
 // FilmRecord; absent fields are left out, never written as null.
@@ -23,4 +23,4 @@ public:
 // in either case, integer fields refuse fractions and strings.
 QList<FilmRecord> decodeFilmIndex(const QByteArray& bytes);
 
-} // namespace vq
+} // namespace vq::shelf

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -137,4 +137,4 @@ void sortNewestFirst(QList<FilmRecord>& records)
                      [](const FilmRecord& a, const FilmRecord& b) { return a.created > b.created; });
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::shelf {
 
 // One item of the film shelf as the store keeps it: a capture, an imported image, a video,
 // a file or a folder. The fields, in this order, are the keys of one element of "index.json".
@@ -57,4 +57,4 @@ struct FilmRecord {
 // records of the same date keep the order they are given in.
 void sortNewestFirst(QList<FilmRecord>& records);
 
-} // namespace vq
+} // namespace vq::shelf

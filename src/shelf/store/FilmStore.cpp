@@ -29,7 +29,7 @@
 
 #include <sys/stat.h>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -841,7 +841,7 @@ void FilmStore::describeImageFile(FilmRecord& record, const ResolvedShelfImport&
     record.height = size.height();
     const QString extension = item.path ? lowerExtension(*item.path) : QString();
     if (item.path) {
-        record.originalFileName = ShelfFilePoster::displayName(
+        record.originalFileName = poster::displayName(
             *item.path, QStringLiteral("Image.") + (extension.isEmpty() ? QStringLiteral("png") : extension));
         if (!extension.isEmpty() && extension != u"png") {
             record.payloadExtension = extension;
@@ -904,7 +904,7 @@ void FilmStore::prepareVideoFiles(PreparedImport& prepared, FilmRecord& record, 
     record.height = item.media.height;
     record.mediaKind = QStringLiteral("video");
     record.duration = item.media.duration;
-    record.originalFileName = ShelfFilePoster::displayName(path, QStringLiteral("Video.mp4"));
+    record.originalFileName = poster::displayName(path, QStringLiteral("Video.mp4"));
     record.payloadExtension = extension.isEmpty() ? QStringLiteral("mp4") : extension;
     record.savedRevision = 0;
     record.savedFilePath = path;
@@ -924,12 +924,12 @@ void FilmStore::prepareVideoFiles(PreparedImport& prepared, FilmRecord& record, 
 void FilmStore::prepareFileFiles(PreparedImport& prepared, FilmRecord& record, const ResolvedShelfImport& item)
 {
     const QString path = item.path.value_or(QString());
-    const ShelfFilePoster::Output& output = item.poster;
+    const poster::Output& output = item.poster;
     record.width = output.width;
     record.height = output.height;
     record.mediaKind = output.isFolder ? QStringLiteral("folder") : QStringLiteral("file");
     record.originalFileName =
-        ShelfFilePoster::displayName(path, output.isFolder ? QStringLiteral("Folder") : QStringLiteral("File"));
+        poster::displayName(path, output.isFolder ? QStringLiteral("Folder") : QStringLiteral("File"));
     record.savedRevision = 0;
     record.savedFilePath = path;
     record.fileSizeBytes = output.size;
@@ -1071,7 +1071,7 @@ QUuid FilmStore::importVideoFile(const QString& path, const RecordingShelfMedia&
     return adoptImport(*prepared, referenceDateNow());
 }
 
-QUuid FilmStore::importFile(const QString& path, const ShelfFilePoster::Output& output, bool keepByReference)
+QUuid FilmStore::importFile(const QString& path, const poster::Output& output, bool keepByReference)
 {
     ResolvedShelfImport item;
     item.kind = ResolvedShelfImport::Kind::file;
@@ -1471,4 +1471,4 @@ std::optional<QString> FilmStore::payloadURL(const QUuid& id)
     return std::nullopt;
 }
 
-} // namespace vq
+} // namespace vq::shelf

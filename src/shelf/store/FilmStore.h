@@ -20,7 +20,7 @@
 #include <optional>
 #include <utility>
 
-namespace vq {
+namespace vq::shelf {
 
 // The shelf's store: at most ten records, newest first, with their files in one folder and the
 // index "index.json" beside them. Every change writes the new index first and only then takes
@@ -159,7 +159,7 @@ public:
     QUuid appendRecording(const QString& savedPath, const RecordingShelfMedia& media,
                           const std::optional<QString>& moveIn = std::nullopt);
     QUuid importVideoFile(const QString& path, const RecordingShelfMedia& media);
-    QUuid importFile(const QString& path, const ShelfFilePoster::Output& output, bool keepByReference);
+    QUuid importFile(const QString& path, const poster::Output& output, bool keepByReference);
 
     // An import made ready off the main thread: the item's files (poster, and the copy of a
     // video, file or image file) are written under hidden temporary names in the store folder,
@@ -277,4 +277,4 @@ private:
     void reportKept();
 };
 
-} // namespace vq
+} // namespace vq::shelf

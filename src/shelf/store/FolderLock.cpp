@@ -8,7 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace vq {
+namespace vq::shelf {
 
 FolderLock::FolderLock(const QString& folder)
 {
@@ -38,4 +38,4 @@ FolderLock::~FolderLock()
     }
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace vq {
+namespace vq::shelf {
 
 // An exclusive lock on a folder, held while the object lives (flock on the folder itself, so
 // the system lets it go when the process ends, however it ends). Two programs sharing one store
@@ -23,4 +23,4 @@ private:
     int m_fd = -1;
 };
 
-} // namespace vq
+} // namespace vq::shelf

@@ -6,7 +6,7 @@
 
 #include <QRegularExpression>
 
-namespace vq {
+namespace vq::shelf {
 
 IndexWriter::IndexWriter(QString indexPath, std::function<void()> settled)
     : m_path(std::move(indexPath)), m_settledHandler(std::move(settled))
@@ -187,4 +187,4 @@ void IndexWriter::run()
     }
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -12,7 +12,7 @@
 #include <optional>
 #include <thread>
 
-namespace vq {
+namespace vq::shelf {
 
 // Puts the store's index in place off the main thread. The caller writes each new index to a
 // hidden temporary file (no flush: that part is quick and reports a full disk at once); one
@@ -87,4 +87,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace vq
+} // namespace vq::shelf

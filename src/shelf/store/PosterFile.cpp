@@ -15,7 +15,7 @@
 #include <cmath>
 #include <optional>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -146,4 +146,4 @@ QImage readPosterThumbnail(QIODevice* device, PosterThumbnailPlan plan)
     }
 }
 
-} // namespace vq
+} // namespace vq::shelf

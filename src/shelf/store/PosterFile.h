@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QString>
 
-namespace vq {
+namespace vq::shelf {
 
 // How a card thumbnail is decoded from a record's poster file: the longest side to decode at
 // (never enlarging the source), and whether only the top strip stays (very tall images).
@@ -35,4 +35,4 @@ QImage readPosterThumbnail(const QString& path, PosterThumbnailPlan plan);
 // at a reduced scale, so this costs a fraction of a full decode.
 QImage readPosterThumbnail(QIODevice* device, PosterThumbnailPlan plan);
 
-} // namespace vq
+} // namespace vq::shelf

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QImage>
 
-namespace vq {
+namespace vq::shelf {
 
 // The poster and facts of a video hung on the shelf.
 struct RecordingShelfMedia {
@@ -14,4 +14,4 @@ struct RecordingShelfMedia {
     QDateTime creationDate;  // the file's birth time, else the moment of the probe
 };
 
-} // namespace vq
+} // namespace vq::shelf

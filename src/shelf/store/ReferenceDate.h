@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Services.h"
 
-namespace vq {
+namespace vq::shelf {
 
 // Dates of the shelf store are seconds, with fraction, since 1 January 2001 00:00:00 UTC:
 // the unit of "index.json", kept as a double so that stored times round-trip exactly.
@@ -33,4 +33,4 @@ inline double referenceDateNow()
     return referenceDateFromUnix(platform::service<platform::Clock>().wallTime());
 }
 
-} // namespace vq
+} // namespace vq::shelf

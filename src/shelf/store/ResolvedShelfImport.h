@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::shelf {
 
 // What a source becomes before it is added to the store.
 struct ResolvedShelfImport {
@@ -27,8 +27,8 @@ struct ResolvedShelfImport {
     QSize imageSize;
     std::optional<QString> path;      // the normalised file path (none for bytes and web images)
     RecordingShelfMedia media;        // video
-    ShelfFilePoster::Output poster;   // file
+    poster::Output poster;   // file
     bool isDirectory = false;         // file: kept by reference in the store
 };
 
-} // namespace vq
+} // namespace vq::shelf

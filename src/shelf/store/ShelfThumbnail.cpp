@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -83,4 +83,4 @@ QImage makeShelfThumbnail(const QImage& image)
     }
 }
 
-} // namespace vq
+} // namespace vq::shelf

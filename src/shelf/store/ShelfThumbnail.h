@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-namespace vq {
+namespace vq::shelf {
 
 // The image a shelf card shows for a full-size image: at most 512 pixels on the longer side;
 // of a tall image (height > 1.9 x width) only the top strip, 0.8 of its width high, scaled to
@@ -10,4 +10,4 @@ namespace vq {
 // Holds no state; callable from any thread.
 QImage makeShelfThumbnail(const QImage& image);
 
-} // namespace vq
+} // namespace vq::shelf

@@ -10,7 +10,7 @@
 
 #include <sys/stat.h>
 
-namespace vq {
+namespace vq::shelf {
 
 namespace {
 
@@ -61,4 +61,4 @@ void sweepStaleDragExports()
     }
 }
 
-} // namespace vq
+} // namespace vq::shelf

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vq {
+namespace vq::shelf {
 
 // Deletes hand-out copies older than a day from "Vorquell-Drag-Exports" (entries named
 // "Vorquell-...") and the former "Pirk-Drag-Exports" (entries named "Pirk-...") in the private
@@ -8,4 +8,4 @@ namespace vq {
 // Reports nothing: whatever cannot be listed, read or removed is skipped.
 void sweepStaleDragExports();
 
-} // namespace vq
+} // namespace vq::shelf

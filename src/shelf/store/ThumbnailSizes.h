@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vq::thumbnail {
+namespace vq::shelf::thumbnail {
 
 // Card thumbnails: an image is tall when its height is greater than 1.9 times its width; a tall
 // image shows a top strip 0.8 of its width high, at most 320 pixels wide; other images are
@@ -11,4 +11,4 @@ inline constexpr int kTallWidth = 320;
 inline constexpr int kSizeLimit = 512;
 inline constexpr int kTallSideLimit = 8192;
 
-} // namespace vq::thumbnail
+} // namespace vq::shelf::thumbnail

@@ -18,7 +18,7 @@ FilmDragMimeData::FilmDragMimeData(const QList<QUrl>& urls, const QByteArray& ow
     : m_pngFile(std::move(pngFile))
 {
     setUrls(urls);
-    setData(ShelfImageLoader::ownedFilmDragType, ownedIds);
+    setData(loader::ownedFilmDragType, ownedIds);
 }
 
 QStringList FilmDragMimeData::formats() const

@@ -44,7 +44,7 @@ std::optional<Qt::DropAction> ShelfDropTarget::dragOperation(const QMimeData& da
     bool ok = m_dragSequence == sequence;
     if (!ok) {
         const bool actions = offered & (Qt::CopyAction | Qt::LinkAction | Qt::MoveAction);
-        ok = actions && ShelfImageLoader::canHang(MimePasteboard(data));
+        ok = actions && loader::canHang(MimePasteboard(data));
     }
     if (!beginTargeting(sequence, ok)) {
         return std::nullopt;
@@ -107,7 +107,7 @@ bool ShelfDropTarget::performDrop(const QMimeData& data)
     }
     QList<ShelfImageSource> sources;
     try {
-        sources = ShelfImageLoader::sourcesFromDrop(MimePasteboard(data), ShelfImageLoader::kDropLimit);
+        sources = loader::sourcesFromDrop(MimePasteboard(data), loader::kDropLimit);
     } catch (const PirkError& error) {
         qCInfo(lcShelf) << "drop refused:" << error.message();
         Q_EMIT m_view.dropFailed(error.message());

@@ -6,7 +6,8 @@
 #include <QCoreApplication>
 
 using namespace vq;
-using namespace vq::test;
+using namespace vq::app;
+using namespace vq::app::test;
 
 namespace {
 

@@ -15,7 +15,8 @@
 #include <QWidget>
 
 using namespace vq;
-using namespace vq::test;
+using namespace vq::app;
+using namespace vq::app::test;
 
 namespace {
 constexpr Qt::KeyboardModifiers kCtrlAltQt = Qt::ControlModifier | Qt::AltModifier;

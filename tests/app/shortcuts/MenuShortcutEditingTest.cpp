@@ -8,7 +8,8 @@
 #include <QKeyEvent>
 
 using namespace vq;
-using namespace vq::test;
+using namespace vq::app;
+using namespace vq::app::test;
 
 // The status menu's shortcut rows: a menu view hosts the real inline editor over the manager.
 class MenuShortcutEditingTest : public ShortcutFixture {

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace vq::test {
+namespace vq::app::test {
 
 constexpr quint32 kCtrlAlt = platform::keymod::control | platform::keymod::option;
 
@@ -38,4 +38,4 @@ protected:
     std::unique_ptr<ShortcutManager> manager;
 };
 
-} // namespace vq::test
+} // namespace vq::app::test

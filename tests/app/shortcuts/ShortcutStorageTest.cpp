@@ -1,7 +1,8 @@
 #include "ShortcutFixture.h"
 
 using namespace vq;
-using namespace vq::test;
+using namespace vq::app;
+using namespace vq::app::test;
 
 namespace {
 const QByteArray kDefaultsJson =

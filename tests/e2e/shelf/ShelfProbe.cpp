@@ -57,6 +57,7 @@
 #include <unistd.h>
 
 using namespace vq;
+using namespace vq::shelf;
 
 namespace {
 

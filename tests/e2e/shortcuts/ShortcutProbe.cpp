@@ -42,6 +42,7 @@
 #include <iostream>
 
 using namespace vq;
+using namespace vq::app;
 
 namespace {
 

@@ -34,7 +34,7 @@ protected:
         QObject::connect(&handle(), &ShelfHandle::hideRequested, [this] { calls << QStringLiteral("hide"); });
         HandlePointer::of(handle())->setDragRunner([this](const QMimeData& mime, Qt::DropActions allowed) {
             urls = mime.urls();
-            owned = QString::fromLatin1(mime.data(ShelfImageLoader::ownedFilmDragType)).split(u'\n');
+            owned = QString::fromLatin1(mime.data(loader::ownedFilmDragType)).split(u'\n');
             offered = allowed;
             duringDrag = m_controller->isInteracting(m_controller->stackDrag().dragID);
             for (const FilmCard* card : m_controller->view().cards()) {

@@ -99,7 +99,7 @@ TEST(BreezeView, ABusyCardSettlesWhileTheOthersSway)
     EXPECT_TRUE(view.cord()->windAngles().isEmpty());
 }
 
-class Breeze : public vq::test::PointerFixture {
+class Breeze : public vq::shelf::test::PointerFixture {
 protected:
     Breeze() { m_pointer->moveTo({720, 300}); }
 

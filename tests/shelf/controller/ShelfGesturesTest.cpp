@@ -178,7 +178,7 @@ TEST_F(CardGestures, ADragPastFivePointsHandsOutTheFileAndAMoveDiscardsTheFilm)
     Qt::DropActions allowed;
     pointer().setDragRunner([&](const QMimeData& mime, Qt::DropActions offered) {
         urls = mime.urls();
-        owned = mime.data(ShelfImageLoader::ownedFilmDragType);
+        owned = mime.data(loader::ownedFilmDragType);
         png = mime.data(QStringLiteral("image/png"));
         allowed = offered;
         return Qt::MoveAction;

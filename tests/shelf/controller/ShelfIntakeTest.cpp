@@ -204,7 +204,7 @@ TEST_F(ShelfIntake, RemovingAPngFileItemTakesItsPosterToo)
         out.write(pngData(filledImage(20, 20)));
     }
     FilmStore& store = openStore();
-    ShelfFilePoster::Output poster;
+    poster::Output poster;
     poster.poster = filledImage(480, 336, Qt::white);
     poster.width = 240;
     poster.height = 168;
@@ -821,7 +821,7 @@ TEST_F(ShelfIntake, APdfCardHangsItsPagesAndAnImageCardBecomesAPdf)
     m_preferences.setValue(QStringLiteral("screenshotSaveFolder"), m_home.file(QStringLiteral("Shots")));
     FilmShelfController& c = open();
     FilmStore& store = c.store();
-    const QUuid pdfID = store.importFile(pdf, *ShelfFilePoster::pdfPoster(pdf), false);
+    const QUuid pdfID = store.importFile(pdf, *poster::pdfPoster(pdf), false);
     c.reloadCards();
 
     const ShelfPdfActions::PagesHung hung = c.pdfActions().convertPDFToImages(pdfID);
@@ -856,7 +856,7 @@ TEST_F(ShelfIntake, AOnePagePdfIsNotCountedAsPages)
     m_preferences.setValue(QStringLiteral("screenshotSaveFolder"), m_home.file(QStringLiteral("Shots")));
     overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
     FilmShelfController& c = open();
-    const QUuid pdfID = c.store().importFile(pdf, *ShelfFilePoster::pdfPoster(pdf), false);
+    const QUuid pdfID = c.store().importFile(pdf, *poster::pdfPoster(pdf), false);
     c.reloadCards();
 
     EXPECT_EQ(c.pdfActions().convertPDFToImages(pdfID).hung, 1);
@@ -871,7 +871,7 @@ TEST_F(ShelfIntake, AOnePagePdfIsNotCountedAsPages)
 
 TEST(OpenedImage, RefusesFoldersHugeFilesAndWhatDoesNotDecode)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QString png = home.file(QStringLiteral("shot.png"));
     {
         QFile out(png);

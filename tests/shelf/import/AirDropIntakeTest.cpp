@@ -13,7 +13,7 @@
 
 #include <deque>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 const QByteArray kAirDropQuarantine = "0081;65a1b2c3;sharingd;";
@@ -547,4 +547,4 @@ TEST_F(AirDropIntake, AListingStillPendingAfterAMomentLetsTheOwnerGetOutOfTheWay
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
-using namespace ShelfFilePoster;
+using namespace poster;
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {
@@ -69,7 +69,7 @@ TEST(FilePoster, MiddleTruncation)
 
 TEST(FilePoster, FoldersFilesAndPDFs)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QString folder = home.file("stuff.pdf");  // a folder whose name ends in .pdf
     QDir().mkpath(folder);
     for (const char* name : {"a", "b", "c", ".hidden1", ".hidden2"}) {
@@ -135,7 +135,7 @@ QByteArray thumbnailPng(const QImage& image, const QByteArray& uri, qint64 mtime
 
 TEST(FilePoster, DesktopThumbnailCacheIsUsedWhenCurrent)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QString path = home.file("photo.raw");
     touch(path, "raw bytes");
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
@@ -158,4 +158,4 @@ TEST(FilePoster, DesktopThumbnailCacheIsUsedWhenCurrent)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 // A gradient with a red block in the stored top-left corner, so a wrong cut, scale or turn shows.
@@ -206,7 +206,7 @@ TEST(ImageCard, LimitsComeBeforeAnyDecode)
 
 TEST(ImageCard, ResolvedImageFilesCarryTheirCard)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QByteArray png = pngData(marked(1600, 900));
     {
         QFile file(home.file("shot.png"));
@@ -225,4 +225,4 @@ TEST(ImageCard, ResolvedImageFilesCarryTheirCard)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

@@ -12,7 +12,7 @@
 
 #include <libheif/heif.h>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 const QString kUnreadable = QStringLiteral("无法读取这张图片，请复制图片本身；单张最多 32 MB、1 亿像素");
@@ -152,7 +152,7 @@ TEST(DecodeImageData, OnlyTheOutsideFormatsAreDecoded)
         }
     }
 
-    test::TempHome home;
+    vq::test::TempHome home;
     QFile secret(home.file("secret.png"));
     ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
     secret.write(encode(image, "png"));
@@ -218,7 +218,7 @@ TEST(DecodeImageData, HeicThroughLibheif)
 
 TEST(LoadImageFile, LimitsAndRefusals)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     auto write = [&](const QString& name, const QByteArray& bytes) {
         QFile file(home.file(name));
         file.open(QIODevice::WriteOnly);
@@ -230,28 +230,28 @@ TEST(LoadImageFile, LimitsAndRefusals)
     QByteArray exact = encode(image, "png");
     exact.append(QByteArray(32'000'000 - exact.size(), '\0'));
     const QString exactPath = write("exact.png", exact);
-    EXPECT_EQ(ShelfImageLoader::loadImage(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(exactPath))).size(), QSize(10, 10));
+    EXPECT_EQ(loader::loadImage(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(exactPath))).size(), QSize(10, 10));
     exact.append('\0');
     const QString overPath = write("over.png", exact);
     const QString tooLarge = QStringLiteral("请选择 32 MB 以内的图片文件");
     for (const QString& path : {overPath, home.path()}) {
         try {
-            ShelfImageLoader::loadImage(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(path)));
+            loader::loadImage(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(path)));
             ADD_FAILURE() << path.toStdString();
         } catch (const PirkError& error) {
             EXPECT_EQ(error.message(), tooLarge);
         }
     }
     try {
-        ShelfImageLoader::loadImage(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(home.file("Photo.jpg.icloud"))));
+        loader::loadImage(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(home.file("Photo.jpg.icloud"))));
         ADD_FAILURE();
     } catch (const PirkError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("该文件还在 iCloud 云端，已开始自动下载，稍后再拖入"));
     }
     CancelToken cancelled;
     cancelled.cancel();
-    EXPECT_THROW(ShelfImageLoader::loadImage(ShelfImageSource::fromData(encode(image, "png")), 1, &cancelled), ImportCancelled);
+    EXPECT_THROW(loader::loadImage(ShelfImageSource::fromData(encode(image, "png")), 1, &cancelled), ImportCancelled);
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 using Kind = ResolvedShelfImport::Kind;
@@ -43,7 +43,7 @@ QString refusal(const ShelfImageSource& source)
 
 TEST(ImportResolution, WhatEachFileBecomes)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QImage image(12, 8, QImage::Format_RGB32);
     writeAll(home.file("shot.png"), pngData(image));
     QByteArray damaged = pngData(image);
@@ -88,7 +88,7 @@ TEST(ImportResolution, WhatEachFileBecomes)
 
 TEST(ImportResolution, SpecialFilesAndMissingOnes)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     QLocalServer socket;
     ASSERT_TRUE(socket.listen(home.file("app.sock")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(home.file("pipe")).constData(), 0600), 0);
@@ -113,7 +113,7 @@ TEST(ImportResolution, SpecialFilesAndMissingOnes)
 
 TEST(ImportResolution, Batches)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     writeAll(home.file("a.png"), pngData(QImage(3, 3, QImage::Format_RGB32)));
     writeAll(home.file("c.png"), pngData(QImage(5, 5, QImage::Format_RGB32)));
     const QList<ShelfImageSource> three = {fileSource(home.file("a.png")), fileSource(home.file("b.png")),
@@ -144,4 +144,4 @@ TEST(ImportResolution, Batches)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

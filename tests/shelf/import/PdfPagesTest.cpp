@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 const QString kUnreadable = QStringLiteral("无法读取此 PDF（可能已加密或已损坏）");
@@ -32,7 +32,7 @@ TEST(ImagePDF, PageSizesNamesAndModes)
     EXPECT_EQ(imagePDFPageSize(40'000, 100), QSizeF(14'000, 35));
     EXPECT_EQ(imagePDFPageSize(1, 1), QSizeF(1, 1));
 
-    test::TempHome home;
+    vq::test::TempHome home;
     const QString folder = home.file("out/pdfs");
     QImage image(1000, 500, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -55,7 +55,7 @@ TEST(ImagePDF, PageSizesNamesAndModes)
 
 TEST(PdfPages, RenderSizesAndRotation)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QString path = home.file("pages.pdf");
     test::writeBytes(path, test::minimalPdf({{612, 792, 0}, {2384, 3370, 0}, {612, 792, 90}}));
     QPdfDocument document;
@@ -68,7 +68,7 @@ TEST(PdfPages, RenderSizesAndRotation)
 
 TEST(PdfPages, ExportNamesLimitsAndBrokenFiles)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QString path = home.file("long.pdf");
     test::writeBytes(path, test::minimalPdf(QList<test::PdfPage>(250, test::PdfPage{60, 80, 0})));
     const ExportedPages pages = exportPDFPageImages(path, home.file("export"), QStringLiteral("Report: Q1/Q2.pdf"), 200, 40);
@@ -119,4 +119,4 @@ TEST(PdfPages, FileStems)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

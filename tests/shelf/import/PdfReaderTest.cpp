@@ -20,7 +20,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 const QString kUnreadable = QStringLiteral("无法读取此 PDF（可能已加密或已损坏）");
@@ -80,7 +80,7 @@ QByteArray pageHeader(qint32 index, double widthPt, double heightPt, qint32 widt
 }
 
 // A stand-in for the helper: prints `output`, then runs `then` (a shell line).
-QString fakeHelper(const test::TempHome& home, const QString& name, const QByteArray& output, const QByteArray& then)
+QString fakeHelper(const vq::test::TempHome& home, const QString& name, const QByteArray& output, const QByteArray& then)
 {
     test::writeBytes(home.file(name + ".out"), output);
     const QString script = home.file(name + ".sh");
@@ -91,7 +91,7 @@ QString fakeHelper(const test::TempHome& home, const QString& name, const QByteA
 
 TEST(PdfReader, PagesAreTheSameAsDrawnInProcess)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QString path = home.file("pages.pdf");
     test::writeBytes(path, test::minimalPdf({{612, 792, 0}, {2384, 3370, 0}, {612, 792, 90}, {100, 100, 0}}));
     QPdfDocument document;
@@ -110,15 +110,15 @@ TEST(PdfReader, PagesAreTheSameAsDrawnInProcess)
     }
     EXPECT_FALSE(reader.nextPage()) << "three pages asked for";
 
-    const std::optional<QImage> poster = pdfFirstPageImage(path, ShelfFilePoster::kPDFPosterSide);
+    const std::optional<QImage> poster = pdfFirstPageImage(path, poster::kPDFPosterSide);
     ASSERT_TRUE(poster);
-    EXPECT_TRUE(*poster == renderPDFPage(document, 0, ShelfFilePoster::kPDFPosterSide));
+    EXPECT_TRUE(*poster == renderPDFPage(document, 0, poster::kPDFPosterSide));
 }
 
 // A mutation of our own locked seed document on which the reader never returns from opening.
 TEST(PdfReader, ADocumentThatHangsTheReaderIsStoppedAtTheLimit)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QString path = home.file("spins.pdf");
     ASSERT_TRUE(QFile::copy(QStringLiteral(VQ_SHELF_FIXTURES "/reader-spins.pdf"), path));
     ScopedPdfReadLimits limits(quickLimits());
@@ -126,14 +126,14 @@ TEST(PdfReader, ADocumentThatHangsTheReaderIsStoppedAtTheLimit)
     EXPECT_EQ(refusal([&] { renderPDFPages(path, 2, [](int, int, const QImage&, const QByteArray&) {}, 200); }), kUnreadable);
     EXPECT_EQ(refusal([&] { exportPDFPageImages(path, home.file("out"), {}, 2, 200); }), kUnreadable);
     EXPECT_FALSE(QFileInfo::exists(home.file("out"))) << "nothing made for a document that never opened";
-    const ShelfFilePoster::Output poster = ShelfFilePoster::makePoster(path, false);
-    EXPECT_EQ(poster.width, ShelfFilePoster::kCardWidth) << "the file's card instead of its first page";
+    const poster::Output poster = poster::makePoster(path, false);
+    EXPECT_EQ(poster.width, poster::kCardWidth) << "the file's card instead of its first page";
     EXPECT_TRUE(childProcesses().isEmpty()) << "every helper killed and reaped";
 }
 
 TEST(PdfReader, AHelperThatMisbehavesGivesTheErrorAndIsStopped)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QByteArray onePage = QByteArray("VQPD") + int32Bytes(1);
     struct Case {
         const char* name;
@@ -166,7 +166,7 @@ TEST(PdfReader, AHelperThatMisbehavesGivesTheErrorAndIsStopped)
 
 TEST(PdfReader, TheHelperRunsConfined)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     // An open file of ours that is not close-on-exec must not reach the helper.
     const QString marker = home.file("marker");
     test::writeBytes(marker, "x");
@@ -231,4 +231,4 @@ TEST(PdfReader, TheProgramFindsItsHelperBuiltOrInstalled)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

@@ -24,7 +24,7 @@
 #include <cstring>
 #include <sys/xattr.h>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 std::atomic<bool> g_watching = false;
@@ -74,7 +74,7 @@ void receive(const QString& folder, const QString& name, const QByteArray& quara
 TEST(RealDownloadsFolder, TakesWhatArrivesFromADeviceAndTrashesItUnderShelfOnly)
 {
     platform::ScopedService<platform::Clock> clock(std::make_shared<platform::SystemClock>());
-    test::TempHome home;
+    vq::test::TempHome home;
     // The XDG user folder, not a guess at "~/Downloads".
     const QString downloads = home.file("Incoming");
     ASSERT_TRUE(QDir().mkpath(downloads));
@@ -154,4 +154,4 @@ TEST(RealDownloadsFolder, TakesWhatArrivesFromADeviceAndTrashesItUnderShelfOnly)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

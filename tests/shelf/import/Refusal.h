@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace vq::test {
+namespace vq::shelf::test {
 
 // The message a call refuses with, or "(no refusal)" when it returns.
 inline QString refusal(const std::function<void()>& call)
@@ -19,4 +19,4 @@ inline QString refusal(const std::function<void()>& call)
     return QStringLiteral("(no refusal)");
 }
 
-} // namespace vq::test
+} // namespace vq::shelf::test

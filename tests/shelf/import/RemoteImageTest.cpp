@@ -18,7 +18,7 @@
 
 #include <arpa/inet.h>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 QByteArray pngBytes(int width = 8, int height = 6)
@@ -201,7 +201,7 @@ TEST(RemoteImage, ResponsesAndTheirRefusals)
     LoopbackServer server;
     const RemoteFetchPolicy policy = loopbackPolicy();
     auto load = [&](const QString& path) {
-        return ShelfImageLoader::loadImage(ShelfImageSource::fromRemoteURL(QUrl(server.base() + path)), LoopbackServer::kCap,
+        return loader::loadImage(ShelfImageSource::fromRemoteURL(QUrl(server.base() + path)), LoopbackServer::kCap,
                                            nullptr, policy);
     };
     EXPECT_EQ(load("/ok.png").size(), QSize(8, 6));
@@ -222,7 +222,7 @@ TEST(RemoteImage, ResponsesAndTheirRefusals)
     }
     // With the program's own rules the loopback server is out of reach.
     EXPECT_EQ(refusal([&] {
-                  ShelfImageLoader::loadImage(ShelfImageSource::fromRemoteURL(QUrl(server.base() + "/ok.png")));
+                  loader::loadImage(ShelfImageSource::fromRemoteURL(QUrl(server.base() + "/ok.png")));
               }),
               QStringLiteral("请拖入网页图片本身"));
 }
@@ -234,11 +234,11 @@ TEST(RemoteImage, NamesAreCheckedByTheAddressTheyResolveTo)
     // A public-looking name that resolves to the loopback address is refused before any request.
     RemoteFetchPolicy strict = loopbackPolicy();
     strict.addressAllowed = [](const QHostAddress& address) { return isPublicAddress(address); };
-    EXPECT_EQ(refusal([&] { ShelfImageLoader::loadImage(ShelfImageSource::fromRemoteURL(byName), LoopbackServer::kCap, nullptr, strict); }),
+    EXPECT_EQ(refusal([&] { loader::loadImage(ShelfImageSource::fromRemoteURL(byName), LoopbackServer::kCap, nullptr, strict); }),
               QStringLiteral("请拖入网页图片本身"));
     EXPECT_TRUE(server.lastHost().isEmpty());
     // Allowed, the request goes to the checked address and still names the host.
-    const QImage image = ShelfImageLoader::loadImage(ShelfImageSource::fromRemoteURL(byName), LoopbackServer::kCap, nullptr,
+    const QImage image = loader::loadImage(ShelfImageSource::fromRemoteURL(byName), LoopbackServer::kCap, nullptr,
                                                      loopbackPolicy());
     EXPECT_EQ(image.size(), QSize(8, 6));
     EXPECT_EQ(server.lastHost(), QStringLiteral("images.example:%1").arg(server.port()).toLatin1());
@@ -249,7 +249,7 @@ TEST(RemoteImage, CancellingASlowBodyEndsTheDownloadAndItsConnection)
     LoopbackServer server;
     CancelToken token;
     QTimer::singleShot(200, [&token] { token.cancel(); });
-    EXPECT_THROW(ShelfImageLoader::loadImage(ShelfImageSource::fromRemoteURL(QUrl(server.base() + "/slow")), 1'000'000'000,
+    EXPECT_THROW(loader::loadImage(ShelfImageSource::fromRemoteURL(QUrl(server.base() + "/slow")), 1'000'000'000,
                                              &token, loopbackPolicy()),
                  ImportCancelled);
     // The connection is closed once the call is over: wait for the server to see it.
@@ -262,4 +262,4 @@ TEST(RemoteImage, CancellingASlowBodyEndsTheDownloadAndItsConnection)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

@@ -8,10 +8,10 @@
 
 #include <map>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
-using namespace ShelfImageLoader;
+using namespace loader;
 
 // A pasteboard whose items are spelled out, as a drag from another program would bring them.
 struct FakeItem : PasteboardItem {
@@ -248,4 +248,4 @@ TEST(ShelfSources, MimeDataAsDeliveredByX11)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 // Frame i stores luma 20 i in video range (16 to 235): shown as (20 i - 16) * 255 / 219.
@@ -42,7 +42,7 @@ TEST(VideoProbe, PosterTime)
 
 TEST(VideoProbe, PosterFrameSizeDurationAndRotation)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     // 25 frames a second, frame i at grey 20 i: 2 s puts the poster at 0.1 s (frame 3 at 0.12 s),
     // 3 s at 0.15 s (frame 4 at 0.16 s).
     const QString twoSeconds = home.file("two.mp4");
@@ -80,7 +80,7 @@ TEST(VideoProbe, PosterFrameSizeDurationAndRotation)
 // poster's last row (caught by the sanitizer build, and by "free(): invalid next size" without it).
 TEST(VideoProbe, PostersOfWidthsOffTheVectorSize)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     for (const QSize size : {QSize(360, 240), QSize(200, 200), QSize(500, 300), QSize(34, 18)}) {
         const QString path = home.file(QStringLiteral("odd-%1x%2.mp4").arg(size.width()).arg(size.height()));
         ASSERT_TRUE(test::writeTestVideo(path, size.width(), size.height(), 50, 25)) << size.width();
@@ -94,7 +94,7 @@ TEST(VideoProbe, PostersOfWidthsOffTheVectorSize)
 
 TEST(VideoProbe, RefusesFilesWithoutPictures)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QString audio = home.file("voice.mov");
     ASSERT_TRUE(test::writeAudioOnlyMovie(audio));
     try {
@@ -114,7 +114,7 @@ TEST(VideoProbe, RefusesFilesWithoutPictures)
 // A playlist may name other files or addresses; the probe opens only the file it was given.
 TEST(VideoProbe, PlaylistsCannotReachFurther)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     ASSERT_TRUE(test::writeTestVideo(home.file("inner.mp4"), 64, 48, 5, 25));
     QFile list(home.file("list.mp4"));
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
@@ -129,4 +129,4 @@ TEST(VideoProbe, PlaylistsCannotReachFurther)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

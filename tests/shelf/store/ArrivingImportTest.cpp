@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vq::test {
+namespace vq::shelf::test {
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -153,4 +153,4 @@ TEST_F(ArrivingImport, TheStoresEndStoresWhatIsStillArriving)
 }
 
 } // namespace
-} // namespace vq::test
+} // namespace vq::shelf::test

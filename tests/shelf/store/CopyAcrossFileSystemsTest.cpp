@@ -10,7 +10,7 @@
 
 #include <limits>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -39,7 +39,7 @@ QByteArray patternBytes(qsizetype size)
 // file systems, where copy_file_range refuses.
 TEST(CloneOrCopyAcrossFileSystems, CopiesFilesAndFoldersBothWays)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     QTemporaryDir shm(QStringLiteral("/dev/shm/vq-copy-XXXXXX"));
     ASSERT_TRUE(shm.isValid());
     const QByteArray big = patternBytes(3 * 1024 * 1024 + 17);
@@ -58,7 +58,7 @@ TEST(CloneOrCopyAcrossFileSystems, CopiesFilesAndFoldersBothWays)
 
 TEST(CloneOrCopyAcrossFileSystems, NamesNearTheLimitAndLinkedSources)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     writeAll(home.file("source.txt"), "payload");
     // 250 bytes: 80 Chinese characters of three bytes each plus ".png" and six ASCII letters.
     const QString longName = QString(80, QChar(0x56FE)) + QStringLiteral("abcdef.png");
@@ -88,4 +88,4 @@ TEST(FilmIndexDuration, NonFiniteDurationIsLeftOutNotNull)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

@@ -15,7 +15,7 @@
 
 #include <sys/stat.h>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 void writeText(const QString& path, const QByteArray& text)
@@ -34,7 +34,7 @@ QByteArray readText(const QString& path)
 
 TEST(UniqueDestination, NumbersTakenNames)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QString dir = home.path();
     for (const char* taken : {"shot.png", "shot-2.png", "notes", "archive.tar.gz", ".profile"}) {
         writeText(dir + "/" + taken, "x");
@@ -51,7 +51,7 @@ TEST(UniqueDestination, NumbersTakenNames)
 
 TEST(CloneOrCopy, CopiesFilesAndFoldersWithoutReplacingAnything)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QString source = home.file("source");
     QDir().mkpath(source + "/inner");
     writeText(source + "/inner/a.txt", "alpha");
@@ -81,7 +81,7 @@ TEST(CloneOrCopy, CopiesFilesAndFoldersWithoutReplacingAnything)
 // is empty and never ends (pagemap once filled a disk), another says empty and holds a little.
 TEST(CloneOrCopy, CopiesNoMoreThanTheLimit)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     constexpr qint64 limit = 4096;
     writeText(home.file("exact"), QByteArray(limit, 'e'));
     writeText(home.file("over"), QByteArray(limit + 1, 'o'));
@@ -101,7 +101,7 @@ TEST(CloneOrCopy, CopiesNoMoreThanTheLimit)
 // A pipe where a poster or a kept thumbnail should be is no picture, and is not waited on.
 TEST(StoreFileReads, PipesAreNotReadNorWaitedOn)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QUuid id = QUuid::createUuid();
     const shelf::ThumbnailFiles thumbnails(home.path());
     const QString poster = home.file("poster.png");
@@ -121,7 +121,7 @@ TEST(StoreFileReads, PipesAreNotReadNorWaitedOn)
 
 TEST(AtomicWrite, ReplacesOrKeepsAndLeavesNoTemporaryFile)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QString target = home.file("data.json");
     writeFileAtomically(target, "one");
     writeFileAtomically(target, "two");
@@ -148,4 +148,4 @@ TEST(FileNames, UuidTextIsStrict)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

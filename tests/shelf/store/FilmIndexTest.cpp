@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -110,4 +110,4 @@ TEST(FilmIndex, OneBadElementFailsTheWholeArray)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

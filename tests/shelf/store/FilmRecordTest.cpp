@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 const QUuid kId = QUuid::fromString(QStringLiteral("6f1c2a3b-4d5e-4f60-8a9b-0c1d2e3f4a5b"));
@@ -101,7 +101,7 @@ TEST(FilmRecord, DurationText)
 
 TEST(FilmRecord, SavedCopyIsCurrentOnlyForAnExistingCopyOfThisRevision)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     const QString saved = home.file("saved.png");
     QFile(saved).open(QIODevice::WriteOnly);
 
@@ -133,4 +133,4 @@ TEST(FilmRecord, ExportNameOfAnEditedImportedImageIsPng)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

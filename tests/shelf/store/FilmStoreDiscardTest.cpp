@@ -11,7 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 using test::idsOf;
@@ -284,4 +284,4 @@ TEST_F(FilmStoreDiscard, ADiscardIsFinalAfterARestart)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

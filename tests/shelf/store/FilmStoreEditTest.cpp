@@ -6,7 +6,7 @@
 
 #include <QFile>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 using test::idsOf;
@@ -164,4 +164,4 @@ TEST_F(FilmStoreEdits, RemovalWritesThePendingEditThenDeletesTheFiles)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

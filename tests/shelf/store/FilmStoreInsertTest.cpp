@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 using test::idsOf;
@@ -155,4 +155,4 @@ TEST_F(FilmStoreInsert, EncodingFailureIsTheFoundationsError)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <thread>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 QByteArray readFile(const QString& path)
@@ -119,4 +119,4 @@ TEST_F(FilmStoreIndexFlush, NothingIsLostAtQuit)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

@@ -11,7 +11,7 @@
 
 #include <sys/stat.h>
 
-namespace vq::test {
+namespace vq::shelf::test {
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -150,4 +150,4 @@ TEST_F(PreparedImport, VideosAndFilesArePreparedTheSameWay)
 }
 
 } // namespace
-} // namespace vq::test
+} // namespace vq::shelf::test

@@ -12,7 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 // Makes path with the given modification time (seconds since 1970).
@@ -29,7 +29,7 @@ void makeEntry(const QString& path, double modified, bool folder = false)
 
 TEST(StaleExportSweep, RemovesHandOutCopiesOlderThanADay)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     auto clock = std::make_shared<platform::FakeClock>(1000.0, 2'000'000'000.0);
     platform::ScopedService<platform::Clock> clockGuard(clock);
     const QString exports = *platform::privateTemporaryFolder() + "/Vorquell-Drag-Exports";
@@ -57,4 +57,4 @@ TEST(StaleExportSweep, RemovesHandOutCopiesOlderThanADay)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

@@ -19,6 +19,7 @@
 #include <thread>
 
 using namespace vq;
+using namespace vq::shelf;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 using FilmStoreCrash = test::StoreFixture;
@@ -160,4 +160,4 @@ TEST_F(FilmStoreCrash, KeepsEveryReportedChangeThroughAKill)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vq::test {
+namespace vq::shelf::test {
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -37,7 +37,7 @@ void sparseFile(const QString& path, qint64 size)
     ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), size), 0);
 }
 
-ShelfFilePoster::Output posterOutput(bool folder, qint64 size)
+poster::Output posterOutput(bool folder, qint64 size)
 {
     return {filledImage(48, 32, Qt::gray), 240, 168, folder, size, QDateTime::currentDateTime()};
 }
@@ -174,4 +174,4 @@ TEST_F(StoreImports, AFailedOrphanSweepDoesNotFailTheAdd)
 }
 
 } // namespace
-} // namespace vq::test
+} // namespace vq::shelf::test

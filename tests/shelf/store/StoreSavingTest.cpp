@@ -11,7 +11,7 @@
 
 #include <sys/stat.h>
 
-namespace vq::test {
+namespace vq::shelf::test {
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -43,7 +43,7 @@ protected:
     }
     QString in(const QString& name) const { return m_home.file("in/" + name); }
     QString pictures() const { return m_home.file("Pictures"); }
-    ShelfFilePoster::Output output(bool folder) const
+    poster::Output output(bool folder) const
     {
         return {filledImage(8, 8), 240, 168, folder, 0, QDateTime::currentDateTime()};
     }
@@ -151,4 +151,4 @@ TEST_F(StoreSaving, HandOutCopiesAcrossFileSystems)
 }
 
 } // namespace
-} // namespace vq::test
+} // namespace vq::shelf::test

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QPainter>
 
-namespace vq {
+namespace vq::shelf {
 namespace {
 
 using test::filledImage;
@@ -111,7 +111,7 @@ quint32 crc32(QByteArrayView bytes)
 
 TEST(PosterFile, RefusesImagesBeyondTheBitmapBoundsBeforeDecoding)
 {
-    test::TempHome home;
+    vq::test::TempHome home;
     // A valid PNG header that claims 50,000 x 50,000 pixels (its pixel data would not even fit).
     QByteArray png = pngData(filledImage(1, 1));
     const char huge[] = {0, 0, char(0xC3), 0x50};
@@ -130,4 +130,4 @@ TEST(PosterFile, RefusesImagesBeyondTheBitmapBoundsBeforeDecoding)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::shelf

@@ -36,7 +36,7 @@ TEST(FilmDragMimeData, ThePictureIsReadOnlyWhenAskedFor)
     EXPECT_EQ(mime.data(kPng), QByteArray("\x89PNG later")) << "one drag hands out one picture";
     EXPECT_EQ(mime.pictureReads(), 1);
     EXPECT_EQ(mime.urls(), QList<QUrl>{QUrl::fromLocalFile(file)});
-    EXPECT_EQ(mime.data(ShelfImageLoader::ownedFilmDragType), QByteArray("ID-1"));
+    EXPECT_EQ(mime.data(loader::ownedFilmDragType), QByteArray("ID-1"));
 }
 
 TEST(FilmDragMimeData, WithoutAReadablePictureOnlyTheFilesGo)
@@ -55,7 +55,7 @@ TEST(FilmDragMimeData, WithoutAReadablePictureOnlyTheFilesGo)
         EXPECT_TRUE(mime.data(kPng).isEmpty()) << c.name;
         EXPECT_EQ(mime.pictureReads(), c.offered ? 1 : 0) << c.name;
         EXPECT_EQ(mime.urls().size(), 1) << c.name;
-        EXPECT_EQ(mime.data(ShelfImageLoader::ownedFilmDragType), QByteArray("ID-2")) << c.name;
+        EXPECT_EQ(mime.data(loader::ownedFilmDragType), QByteArray("ID-2")) << c.name;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::shelf;
 using namespace vq::support;
 
 namespace {

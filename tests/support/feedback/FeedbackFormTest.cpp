@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::shelf;
 using namespace vq::support;
 using test::httpResponse;
 using test::LoopbackHttpsServer;
