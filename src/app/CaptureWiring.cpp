@@ -41,7 +41,7 @@ public:
     }
     bool hideForCapture() override
     {
-        FloatingWindow* panel = m_peers.captureToast().panel();
+        skin::FloatingWindow* panel = m_peers.captureToast().panel();
         const bool visible = panel && panel->isVisible();
         m_peers.captureToast().hide();
         return visible;

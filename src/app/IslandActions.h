@@ -17,7 +17,9 @@ namespace vq {
 class CaptureEntry;
 class EditorWiring;
 class ShelfPort;
+namespace skin {
 class PirkPopup;
+}
 
 namespace island {
 class IslandController;
@@ -72,7 +74,7 @@ private:
     std::optional<QUuid> m_captureId;
     platform::ScreenRef m_captureScreen;
     QString m_shareFile;
-    std::unique_ptr<PirkPopup> m_sharePopup;
+    std::unique_ptr<skin::PirkPopup> m_sharePopup;
     platform::ClockTask m_dismissAfterShare;
 };
 

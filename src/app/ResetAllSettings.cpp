@@ -21,11 +21,11 @@ namespace vq {
 QStringList resetAllSettingsKeys()
 {
     QStringList keys{kShortcutsPreferenceKey, kScreenshotSaveFolderKey, kRecordingSaveFolderKey,
-                     kStitchBackgroundColorSetting.key};
+                     skin::kStitchBackgroundColorSetting.key};
     for (const QStringList& owned :
          {shelf::ShelfSettings::resetKeys(), ShellSettings::resetKeys(), FeedbackSettings::resetKeys(),
-          support::SupportSettings::resetKeys(), MenuSettings::resetKeys(), recordingResetKeys(),
-          EditorSettings::resetKeys(), noteResetKeys(), watermarkResetKeys(), sliderResetKeys(),
+          support::SupportSettings::resetKeys(), skin::MenuSettings::resetKeys(), recordingResetKeys(),
+          EditorSettings::resetKeys(), noteResetKeys(), watermarkResetKeys(), skin::sliderResetKeys(),
           TimedCaptureSettings::resetKeys()}) {
         keys += owned;
     }

@@ -119,7 +119,7 @@ public:
         // X11 cannot leave windows out of a picture: the frame lies outside the region, and
         // the island or a toast over the region leaves the screen for the grab.
         const std::optional<QRectF> island = islandFrame();
-        FloatingWindow* toast = m_owner.m_peers ? m_owner.m_peers->captureToast().panel() : nullptr;
+        skin::FloatingWindow* toast = m_owner.m_peers ? m_owner.m_peers->captureToast().panel() : nullptr;
         const bool clear = (island && island->intersects(m_region)) || (toast && toast->isVisible());
         const platform::ScreenRef screen = m_screen;
         const platform::CaptureDisplay display = m_display;

@@ -16,7 +16,9 @@ class CaptureEntry;
 class SettingsActions;
 class ShortcutManager;
 class StatusMenuContent;
+namespace skin {
 class PirkPopup;
+}
 class StatusItem;
 
 // The status item in the tray and the menu it opens: placing the menu under the icon (retrying
@@ -49,7 +51,7 @@ public:
     // Closes the menu for good, without its dismissal handling (termination).
     void shutDown();
 
-    PirkPopup* popup() const;
+    skin::PirkPopup* popup() const;
     const QUuid& menuRequest() const { return m_menuRequest; }
     bool hasPendingPresentation() const { return m_presentationWork != 0; }
 
@@ -64,14 +66,14 @@ public:
 
 private:
     void showPopup(const QPointF& anchor);
-    void attachPopup(PirkPopup* popup);
+    void attachPopup(skin::PirkPopup* popup);
 
     CaptureEntry& m_captures;
     StatusMenuContent& m_menuContent;
     SettingsActions& m_settings;
     ShortcutManager& m_shortcuts;
     std::unique_ptr<StatusItem> m_item;
-    QPointer<PirkPopup> m_popup;
+    QPointer<skin::PirkPopup> m_popup;
     platform::Clock::TaskId m_presentationWork = 0;
     QUuid m_menuRequest;
     std::optional<QString> m_availableVersion;

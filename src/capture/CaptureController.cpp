@@ -140,7 +140,7 @@ void CaptureController::clearScreen(const std::function<void()>& hide, std::func
             m_host.cancelPendingMenuPresentation();
             m_host.dismissPopup();
             // The shelf's manage menu and a card's menu too.
-            PirkPopup::dismissOpenPopups();
+            skin::PirkPopup::dismissOpenPopups();
             if (m_targets.toast) {
                 m_targets.toast->hideForCapture();
             }

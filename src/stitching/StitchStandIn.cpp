@@ -13,7 +13,7 @@ namespace vq {
 
 StitchStandIn stitchStandIn(const QList<QSize>& sizes, const QList<QImage>& pictures,
                             ShelfImageStitcher::Direction direction, qint64 gap, qint64 border,
-                            const StitchBackgroundColor& background, int longestSide)
+                            const skin::StitchBackgroundColor& background, int longestSide)
 {
     QList<QSizeF> pixelSizes;
     for (const QSize& size : sizes) {

@@ -516,9 +516,9 @@ protected:
                                        QUrl(QStringLiteral("https://127.0.0.1:9/download"))};
         preferences->setValue(support::UpdateController::kCachedReleaseKey, release.toJson());
     }
-    static const PirkMenuRow* row(const PirkMenuRows& rows, const char* title)
+    static const skin::PirkMenuRow* row(const skin::PirkMenuRows& rows, const char* title)
     {
-        for (const PirkMenuRow& r : rows) {
+        for (const skin::PirkMenuRow& r : rows) {
             if (r.title == localized(QString::fromUtf8(title))) {
                 return &r;
             }
@@ -539,8 +539,8 @@ TEST_F(UpdateWiringTest, AKnownReleaseShowsOnTheStatusItemAndItsRowOpensTheAlert
     shell(app).updateWiring().updates()->presentUpdateAlert = [&](const QString& text, const std::optional<QUrl>&, std::function<void(bool)>) {
         alerts.append(text);
     };
-    const PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
-    const PirkMenuRow* update = row(rows, "有可用更新");
+    const skin::PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
+    const skin::PirkMenuRow* update = row(rows, "有可用更新");
     ASSERT_TRUE(update);
     EXPECT_EQ(update->detail, QStringLiteral("v9.1"));
     update->action();
@@ -559,8 +559,8 @@ TEST_F(UpdateWiringTest, TheNotificationRowNeedsAFeed)
     useFeed();
     PirkApp app;
     app.launch();
-    const PirkMenuRows settings = shell(app).menuContent().settingsRows();
-    const PirkMenuRow* enable = row(settings, "开启系统更新通知…");
+    const skin::PirkMenuRows settings = shell(app).menuContent().settingsRows();
+    const skin::PirkMenuRow* enable = row(settings, "开启系统更新通知…");
     ASSERT_TRUE(enable);
     notifications->status = platform::Notifications::Authorization::notDetermined;
     enable->action();

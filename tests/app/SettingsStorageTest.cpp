@@ -191,9 +191,9 @@ TEST(StoredPreferences, AnEarlierVersionsFileReadsThroughTheOwnersTables)
     EXPECT_EQ(now.stringValue(EditorSettings::redactionStyleKey), "mosaic");
     EXPECT_DOUBLE_EQ(readNoteFontScale(now), 1.5);
     EXPECT_EQ(readSetting(now, kWatermarkLabelSetting), "Studio");
-    EXPECT_DOUBLE_EQ(readSetting(now, kWatermarkMarginSetting), 0.1);
-    EXPECT_EQ(readSetting(now, kStitchGapSetting), 24);
-    EXPECT_EQ(readSetting(now, kStitchBackgroundColorSetting), "transparent");
+    EXPECT_DOUBLE_EQ(readSetting(now, skin::kWatermarkMarginSetting), 0.1);
+    EXPECT_EQ(readSetting(now, skin::kStitchGapSetting), 24);
+    EXPECT_EQ(readSetting(now, skin::kStitchBackgroundColorSetting), "transparent");
     EXPECT_EQ(now.dataValue(kShortcutsPreferenceKey), QByteArray("[null]"));
     EXPECT_EQ(now.stringValue(kScreenshotSaveFolderKey), "/tmp/shots");
 }

@@ -41,7 +41,7 @@ protected:
 private:
     std::shared_ptr<const PixelSampler> m_sampler;
     QImage m_still;
-    OverlayPromptLayer m_hint;
+    skin::OverlayPromptLayer m_hint;
     ColorLoupe* m_loupe;
     std::optional<SampleColor> m_selected;
     bool m_painted = false;

@@ -72,7 +72,7 @@ private:
 
     std::unique_ptr<SelectionModel> m_model;
     QImage m_picture;  // the model's pixels, not a copy
-    OverlayPromptLayer m_hint;
+    skin::OverlayPromptLayer m_hint;
     double m_ringAngle = 0;
     // What was last scheduled for painting, so that a change repaints only what it moved.
     OverlayScene m_drawnScene;

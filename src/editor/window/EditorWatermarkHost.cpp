@@ -88,14 +88,14 @@ bool Editor::WatermarkHost::commit(const std::optional<WatermarkMark>& mark, boo
     return committed;
 }
 
-void Editor::WatermarkHost::presentMenu(PirkMenuRows rows)
+void Editor::WatermarkHost::presentMenu(skin::PirkMenuRows rows)
 {
     m_editor.presentMenu(std::move(rows), true);
 }
 
 std::optional<QString> Editor::WatermarkHost::chooseLogoFile()
 {
-    return chooseExistingFile(m_editor.m_window.data(), localized(QStringLiteral("选择水印 Logo")), QString(),
+    return skin::chooseExistingFile(m_editor.m_window.data(), localized(QStringLiteral("选择水印 Logo")), QString(),
                               QStringLiteral("PNG, JPEG, TIFF (*.png *.jpg *.jpeg *.tif *.tiff)"));
 }
 

@@ -6,7 +6,9 @@
 
 namespace vq {
 
+namespace skin {
 class FloatingWindow;
+}
 class RecordingBar;
 class RegionRecorder;
 
@@ -22,14 +24,14 @@ public:
     // Island mode hides it; otherwise it shows, placed and sized for its bar.
     void present(bool islandMode);
     bool isVisible() const;
-    FloatingWindow& window() const { return *m_window; }
+    skin::FloatingWindow& window() const { return *m_window; }
     RecordingBar& bar() const { return *m_bar; }
 
 private:
     void place();
 
     RegionRecorder& m_session;
-    std::unique_ptr<FloatingWindow> m_window;
+    std::unique_ptr<skin::FloatingWindow> m_window;
     RecordingBar* m_bar = nullptr;  // owned by the window
 };
 

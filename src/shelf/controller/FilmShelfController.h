@@ -27,7 +27,9 @@
 
 namespace vq {
 class Pasteboard;
+namespace skin {
 class PirkPopup;
+}
 namespace platform {
 class Preferences;
 }

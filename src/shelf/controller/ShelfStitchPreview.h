@@ -24,7 +24,7 @@ struct ShelfStitchPreview {
     ShelfImageStitcher::Direction direction = ShelfImageStitcher::Direction::vertical;
     qint64 gap = 10;
     qint64 border = 0;
-    StitchBackgroundColor background = StitchBackgroundColor::white();
+    skin::StitchBackgroundColor background = skin::StitchBackgroundColor::white();
     std::optional<QRectF> sourceRect;
     std::optional<StitchStandIn> standIn;
 };

@@ -54,7 +54,7 @@ TEST(EditorModes, ModeActiveButtonAndCanvasToolFollowThePrecedence)
 TEST(EditorModes, GroupsOfEachMode)
 {
     EXPECT_EQ(toolbarGroups(EditorMode::preview),
-              (vq::ToolGroups{{"annot"}, {"redact", "manual"}, {"picker", "text", "ruler"}, {"undo", "wm"},
+              (vq::skin::ToolGroups{{"annot"}, {"redact", "manual"}, {"picker", "text", "ruler"}, {"undo", "wm"},
                               {"copy", "save", "share", "options", "close"}}));
     // The note tool moves "note" into a group of its own with its colour and size.
     EXPECT_EQ(toolbarGroups(EditorMode::annotate).size(), 4);
