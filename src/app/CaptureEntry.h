@@ -6,7 +6,10 @@
 
 namespace vq {
 
+namespace capture {
 class CaptureShelf;
+class TimedCapture;
+}
 class CaptureWiring;
 class ColorSampling;
 class EditorWiring;
@@ -15,7 +18,6 @@ class RecordingControls;
 class ScrollingControls;
 class ShellPeers;
 class StatusMenu;
-class TimedCapture;
 
 // Where every capture starts, whether from the menu, a hot key, the shelf or the island: each
 // entry closes the status menu first. Owns the capture flows once launched, and answers the
@@ -27,11 +29,11 @@ public:
     ~CaptureEntry();
 
     // Builds the capture flows (launch); shelf: null when the program runs without a shelf.
-    void create(CaptureShelf* shelf);
+    void create(capture::CaptureShelf* shelf);
     // The capture flows (null before launch).
     CaptureWiring* wiring() const { return m_wiring.get(); }
     // The timed capture; null before launch.
-    TimedCapture* timedCapture() const;
+    capture::TimedCapture* timedCapture() const;
 
     // Any capture of the controller's kinds but the recording area (RecordingControls asks for
     // that itself); closes the status menu.

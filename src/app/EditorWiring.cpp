@@ -285,7 +285,7 @@ void EditorWiring::closeEditor()
     m_hiddenForCapture = false;
 }
 
-void EditorWiring::openEditor(const EditorOpenRequest& request)
+void EditorWiring::openEditor(const capture::EditorOpenRequest& request)
 {
     editor::EditorOpenOptions options;
     options.image = request.image;

@@ -73,7 +73,7 @@ void ImageOpening::loadOpenedImage(const QString& path)
             return;
         }
         const QString caption = localized(QStringLiteral("已打开 {0}"), {QFileInfo(path).fileName()});
-        CaptureDelivery delivery;
+        capture::CaptureDelivery delivery;
         delivery.image = loaded.image;
         delivery.caption = caption;
         delivery.toastText = caption;

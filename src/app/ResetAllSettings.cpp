@@ -26,7 +26,7 @@ QStringList resetAllSettingsKeys()
          {shelf::ShelfSettings::resetKeys(), ShellSettings::resetKeys(), FeedbackSettings::resetKeys(),
           support::SupportSettings::resetKeys(), skin::MenuSettings::resetKeys(), recordingResetKeys(),
           EditorSettings::resetKeys(), noteResetKeys(), watermarkResetKeys(), skin::sliderResetKeys(),
-          TimedCaptureSettings::resetKeys()}) {
+          capture::TimedCaptureSettings::resetKeys()}) {
         keys += owned;
     }
     return keys;

@@ -11,9 +11,11 @@
 
 namespace vq {
 
+namespace capture {
 class CaptureController;
-class ShellPeers;
 struct CapturedScreen;
+}
+class ShellPeers;
 
 namespace Scrolling {
 class CaptureSession;
@@ -40,7 +42,7 @@ public:
     // Starts a session for rect (points, top-down on entry's display) seeded with firstFrame; the
     // capture operation stays busy until the session delivers or is cancelled.
     // windowShadow: for a picked window, its long image is styled like a window capture.
-    void start(CaptureController& controller, const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame,
+    void start(capture::CaptureController& controller, const capture::CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame,
                std::optional<bool> windowShadow = std::nullopt);
     bool hasSession() const;
 

@@ -6,7 +6,9 @@
 
 namespace vq {
 
+namespace capture {
 class ShelfCaptureTarget;
+}
 namespace shelf {
 class FilmShelfController;
 }
@@ -42,12 +44,12 @@ public:
     QString saveItem(const QUuid& id) override;
     void undoDiscard() override;
     bool canUndoDiscard() const override;
-    CaptureShelf* captureTarget() override;
+    capture::CaptureShelf* captureTarget() override;
     void setHiddenForRecording(bool hidden) override;
 
 private:
     std::unique_ptr<shelf::FilmShelfController> m_controller;
-    std::unique_ptr<ShelfCaptureTarget> m_captureTarget;
+    std::unique_ptr<capture::ShelfCaptureTarget> m_captureTarget;
 };
 
 } // namespace vq

@@ -25,7 +25,7 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -608,4 +608,4 @@ void CaptureController::announceStored(const CaptureDelivery& delivery, const sh
     m_host.activatePreviousApplication();
 }
 
-} // namespace vq
+} // namespace vq::capture

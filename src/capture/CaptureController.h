@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 
 class CaptureFlash;
 class ScreenClearance;
@@ -200,4 +200,4 @@ void CaptureController::offMain(QObject* receiver, std::function<Result()> work,
     });
 }
 
-} // namespace vq
+} // namespace vq::capture

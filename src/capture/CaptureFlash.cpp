@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::capture {
 
 CaptureFlash::CaptureFlash() : m_pool(std::make_shared<FlashPanelPool>())
 {
@@ -137,4 +137,4 @@ void CaptureFlash::flashFullScreenMarquee(const platform::ScreenRef& screen)
     });
 }
 
-} // namespace vq
+} // namespace vq::capture

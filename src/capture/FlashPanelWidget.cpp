@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -177,9 +177,9 @@ void FlashPanelWidget::paintContent(QPainter& painter, Kind kind, const QSizeF& 
     drawMarqueeRim(painter, size);
 }
 
-} // namespace vq
+} // namespace vq::capture
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -260,4 +260,4 @@ std::unique_ptr<FlashPanel> FlashPanelPool::take(FlashPanel::Kind kind, const QR
     return std::make_unique<LentPanel>(widget, slot.inUse);
 }
 
-} // namespace vq
+} // namespace vq::capture

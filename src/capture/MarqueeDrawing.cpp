@@ -13,7 +13,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -78,4 +78,4 @@ void drawMarqueeRim(QPainter& painter, const QSizeF& size)
     painter.strokePath(rim, QPen(QColor(255, 255, 255, qRound(0.75 * 255)), 1.15));
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -207,19 +207,19 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
     PirkApp app;
     app.launch();
     auto& island = controllerOf(app);
-    TimedCapture* timed = shell(app).captures().timedCapture();
+    capture::TimedCapture* timed = shell(app).captures().timedCapture();
     ASSERT_TRUE(timed);
 
     shell(app).captures().beginTimedCapture();
     ASSERT_TRUE(timed->isStaging());
-    TimedStagingView* view = timed->stagingView();
+    capture::TimedStagingView* view = timed->stagingView();
     shell(app).requests().handleReopen();  // a later start brings staging forward; nothing is rebuilt
     EXPECT_EQ(timed->stagingView(), view);
     ASSERT_TRUE(island.slots().timedSetup());
     EXPECT_EQ(island.slots().timedSetup()->state.seconds, 5);
     Q_EMIT island.timedModeChosen(true);
     Q_EMIT island.timedSecondsChosen(3);
-    EXPECT_EQ(timed->stagingView()->mode(), TimedCaptureMode::full);
+    EXPECT_EQ(timed->stagingView()->mode(), capture::TimedCaptureMode::full);
     EXPECT_EQ(island.slots().timedSetup()->state, (island::TimedSetupState{3, 1}));
     EXPECT_EQ(preferences->stringValue(QStringLiteral("timedCaptureMode")), QStringLiteral("full"));
 
@@ -347,7 +347,7 @@ TEST_F(IslandWiringTest, WorkspaceSwitchesAndDisplayChangesEndWhatTheyInvalidate
         shell(app).menu().close();
         auto& island = controllerOf(app);
         CaptureWiring& capturing = *shell(app).captures().wiring();
-        TimedCapture& timed = *shell(app).captures().timedCapture();
+        capture::TimedCapture& timed = *shell(app).captures().timedCapture();
         const auto running = [&] {
             switch (c.running) {
             case Running::selection: return capturing.bringOverlaysForward();

@@ -186,8 +186,8 @@ TEST(StoredPreferences, AnEarlierVersionsFileReadsThroughTheOwnersTables)
     EXPECT_FALSE(readSetting(now, FeedbackSettings::soundEnabled));
     EXPECT_FALSE(readSetting(now, FeedbackSettings::hapticsEnabled));
     EXPECT_EQ(recordingQualitySetting(now), RecordingQuality::qhd2k60);
-    EXPECT_EQ(loadTimedCaptureMode(now), TimedCaptureMode::full);
-    EXPECT_EQ(loadTimedCaptureSeconds(now), 10);
+    EXPECT_EQ(capture::loadTimedCaptureMode(now), capture::TimedCaptureMode::full);
+    EXPECT_EQ(capture::loadTimedCaptureSeconds(now), 10);
     EXPECT_EQ(now.stringValue(EditorSettings::redactionStyleKey), "mosaic");
     EXPECT_DOUBLE_EQ(readNoteFontScale(now), 1.5);
     EXPECT_EQ(readSetting(now, kWatermarkLabelSetting), "Studio");

@@ -58,7 +58,7 @@ qsizetype recordsOnDisk()
     }
 }
 
-struct NullPanel : FlashPanel {
+struct NullPanel : capture::FlashPanel {
     void show() override {}
     void fadeOut(double) override {}
     void orderOut() override {}

@@ -11,8 +11,10 @@
 #include <optional>
 
 namespace vq {
-
 class ColorLoupe;
+}
+
+namespace vq::capture {
 
 // One display's colour-picker window: the display's still, the hint at the top and the loupe
 // beside the pointer with the colour of the pixel under it, read from the still. It draws and
@@ -47,4 +49,4 @@ private:
     bool m_painted = false;
 };
 
-} // namespace vq
+} // namespace vq::capture

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -224,4 +224,4 @@ void SelectionModel::updateLayers()
     m_scene = std::move(scene);
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -21,7 +21,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -457,4 +457,4 @@ void SelectionView::keyReleaseEvent(QKeyEvent* event)
     event->accept();
 }
 
-} // namespace vq
+} // namespace vq::capture

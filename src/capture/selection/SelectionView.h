@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace vq {
+namespace vq::capture {
 
 // Shows one display's overlay: the frozen picture, the dimmed shade with its hole, the outline,
 // the turning spectrum ring, grips, size label, confirm pill, snap guides and the key hint. It
@@ -86,4 +86,4 @@ private:
 // The camera cursor of window picking, made once.
 const QCursor& windowCaptureCursor();
 
-} // namespace vq
+} // namespace vq::capture

@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 
 class CaptureController;
 class CaptureHost;
@@ -155,4 +155,4 @@ private:
     std::optional<Snapshot> m_countdownSnapshot;
 };
 
-} // namespace vq
+} // namespace vq::capture

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -242,4 +242,4 @@ QList<quint32> TimedLiveFrameOverlay::windowNumbers() const
     return numbers;
 }
 
-} // namespace vq
+} // namespace vq::capture

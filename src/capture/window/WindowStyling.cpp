@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -99,4 +99,4 @@ QImage stylizeWindowImage(const QImage& image, bool withShadow, bool maskCorners
     return canvas;
 }
 
-} // namespace vq
+} // namespace vq::capture
